@@ -1,0 +1,47 @@
+# Helpers shared by the subsystem directories.
+#
+# zn_core_library(NAME DEPS...)   static library from <dir>/*.cpp, QtCore only
+# zn_ui_library(NAME DEPS...)     static library from <dir>/ui/*.cpp, widgets allowed
+# zn_tests(LIB DEPS...)           one GoogleTest executable per <dir>/tests/*.cpp
+#
+# Sources are globbed so that new files join their library without editing
+# this file; built-in self-test suites register themselves from static
+# objects, so everything that links a library takes it whole.
+
+set(ZN_ALL_LIBS "" CACHE INTERNAL "")  # reset on every configure
+
+function(zn_core_library name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Boost::headers ${ARGN})
+  set(ZN_ALL_LIBS ${ZN_ALL_LIBS} ${name} CACHE INTERNAL "")
+endfunction()
+
+function(zn_ui_library name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::DBus ${ARGN})
+  set(ZN_ALL_LIBS ${ZN_ALL_LIBS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# Link libraries whole, so that self-registering suites are kept.
+function(zn_link_whole target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+function(zn_tests prefix)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(exe ${prefix}_${base})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Qt6::Test)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endforeach()
+endfunction()
