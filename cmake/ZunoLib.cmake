@@ -10,28 +10,47 @@
 
 set(ZN_ALL_LIBS "" CACHE INTERNAL "")  # reset on every configure
 
+# A directory without sources yet yields an interface library, so that
+# dependants can name it before its first file lands.
+function(zn_add_static_or_interface name srcs)
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
 function(zn_core_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC Qt6::Core Boost::headers ${ARGN})
+  zn_add_static_or_interface(${name} "${srcs}" Qt6::Core Boost::headers ${ARGN})
   set(ZN_ALL_LIBS ${ZN_ALL_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
 
 function(zn_ui_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::DBus ${ARGN})
+  zn_add_static_or_interface(${name} "${srcs}" Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::DBus ${ARGN})
   set(ZN_ALL_LIBS ${ZN_ALL_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
 
 # Link libraries whole, so that self-registering suites are kept.
 function(zn_link_whole target)
+  set(whole "")
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_libraries(${target} PRIVATE ${lib})
+    get_target_property(type ${lib} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND whole "$<TARGET_FILE:${lib}>")
+    endif()
   endforeach()
+  if(whole)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
+  endif()
 endfunction()
 
 function(zn_tests prefix)
