@@ -1,0 +1,188 @@
+#pragma once
+// Settings of the editor that do not depend on a file type: named booleans,
+// integers, strings and enumerated values, each with a built-in default,
+// reached by table index inside the program and by name from scripts,
+// settings files and the profile.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class CSettingsStore;
+
+// Indices of the tables (the index is the identity inside the program).
+namespace GB {
+enum : int {
+    vi, ruler, showmatch, highlightMatchParen, ignorecase, iclower, diffIgnHTSpc, diffIgnSpcChg, diffIgnSpc,
+    MDITabs, cmdArgSpcSep, ignoreParenInComment, incSearch, autoOpenHomeDir, autoOpenDirView, scrollBeyondEOF,
+    captionFullPath, captionCharCode, captionFNameFirst, grepSubdir, findRegexp, hideRereMenu, exitAtQCmd,
+    exitQcmdIgnDirView, shortTextMacro, lgrAutoInput, commonCbYb, maximizeChFrame, systemTray, dirviewAutoRef,
+    collapseTolH, keisenProtect, autoUpdateColorDlg, delSpcWhenInsEnter, insSpcWhenJoin, highlightMatch,
+    clrOutputAtExec, dirviewConfirmDel, regexpViParen, multiInstance, vSelCharAtCursor, MDITabsFullpath,
+    MDITabsIcon, hScrollBar, grepCrntExt, newdocAllclosed, escCancelBoxKeisen, exclusiveBoxKeisen, restoreIMEmode,
+    cdHomeAtAllClosed, wordSearch, ANSIKanaSJIS, templateSrcCrntdir, captionNewlineCode, updateNewlineInBuffer,
+    clearOutputAtGrep, outputSetModflag, cdCrntFileDir, fFtTMatchZenkaku, fFtTMatchKanaHira, grepFileNameTogether,
+    dblColonToAutoNum, scriptAutoWatch, diffOutput, openMatchedFiles, dirViewTwoPane, changeNewLineToDocNewLine,
+    clearSelectEnterPressed, noEditReadOnlyFile, openOpenedDocs, lockOpenedFile, cfcbCurposViCompatible,
+    selstrAsFindstr, copyYBDeletedStr, openWebByZuno, scripyAllowCommaDigit, changeLayoutRetAtCopy, blsGenAscent,
+    addSCmdPatToFindHist, delTailSpaces, pathSepSlash, excmdHistory, outputViewOrBar, blinkCursor, viSearchOpt,
+    olDblclkToView, cmdModeAtStart, cmdModeAtOPen, grepPrNotMatchLine, grepPrFirstMatched, grepOpenedDocs,
+    grepOnlyFileName, tagsJumpListDef, outlineAnlzCG, closeDupDirview, diffIgnoreCase, overWriteCharByChar,
+    confirmReload, indentToSpace, grepCurDir, chgEOLatSave, MDITabsDblClkClose, MDITabsMClkClose, SWScrollMode,
+    wndTopMoset, resetBoxVModeAfterEdit, distinguishRetSym, MDITabsViewICON, outputbarForScript, clipBoardHist,
+    matchYoCenter, grepNewOutputview, ASCII_LF_SJIS, MDITabsMultiRows, ingZenHan, menuHanKana, autoAbbrev,
+    captionDate, viHLAcrossLine, cppForLongScope, boxPasteObeyBoxMode, searchPrjDirTags, visualizeFileSizeBar,
+    visualizeGDPPlus, visualizeIncludeForce, visualizeAutoLoad, binSearchLE, visualizeHCppGroup,
+    COUNT
+};
+}
+namespace GI {
+enum : int {
+    fillColumn, stgInitDispLevel, outlineCharColor, outlineMarkColor, outlineBgColor, outputCharColor,
+    outputSpCharColor, outputDiffColor, outputBgColor, MDITabMaxPath, olimgMaxLine, dirViewTextColor,
+    dirViewBgColor, dirViewCursorColor, dirViewHighlightBgColor, dirViewCreatedColor, dirViewRecentColor,
+    dirViewAncientColor, delayedReadSize, bufferUnitSize, diffSplitRatio, autoSaveInterval, outlineBarWidth,
+    outlineBarHeight, wibWidth, MDITabsBgColor, matchLineLimit, MDITabsTrapezoidBG, checkReleaseFreq, nMRUFile,
+    ToDoViewHeight, nFilePos, fnameAbbrevLength, binViewAdrTextColor, binViewAdrBgColor, binViewTextColor,
+    binViewBgColor, visualizeBgColor, visualizeSelColor, visualizeLine, visualizeDDLine, visualizeArrowheadColor,
+    visualize1dayColor, visualize1weekColor, visualize4weekColor, visualize4weekOverColor, visualizeRemovedColor,
+    visualizeDirColor, visualizeConstSpring, visualizeConstReflection, visualizeDirDist0, visualizeShadowLength,
+    binViewTextColorSel, binViewBgColorSel, binViewMatchedBgColor, lexEditTipDelay, lexEditTipShowDuration,
+    COUNT
+};
+}
+namespace GS {
+enum : int {
+    homeDir, prjtype, tagsexe, tags, burasageChars, tolKinsokuChars, eolKinsokuChars, wikiLinkTag, wikiLinkExt,
+    dateFormat, diffLogSpcdir, diffLogExt, quoteStr, grepExtList, noGrepExt, seqNumPrefix, seqNumPostfix,
+    fFtTMatchTable, difflogSubDir, zunoScriptDir, zunoScriptIncludeDir,
+    scriptTitle1, scriptTitle10 = scriptTitle1 + 9,
+    scriptFileName1, scriptFileName10 = scriptFileName1 + 9,
+    saveDefaultExt, dirViewExecExt, startupScript, tagjumpRegexp, fnameCmpExt, shellLinkTag, noGrepDir,
+    includePath, htdocsPath, binExt, utSuccessSound, utFailureSound, romajiSearchDic,
+    COUNT
+};
+}
+namespace GE {
+enum : int {
+    editAtDiff, MDITabsPos, diffLogDir, grepCharCode, cusorInd, cusorRep, cusorCmd, lineCursor, cursorScroll,
+    outlineBarOpen, outputBarOpen, insUndoUnit, dirviewDClick, repStr, joinSpace, startWinPos, startWinWidth,
+    startWinHeight, dispMarkChar, diffViewPosition, wrapScan2, outlineBarWdAtStart, MDITabsInsPos, MDITabsStyle,
+    MDITabsPos2, diffBlockAutoDiff, warnMemAcOp, defaultCharCode,
+    COUNT
+};
+}
+
+struct SNamedBool { const char *name; uint8_t def; };
+struct SNamedInt { const char *name; int32_t def; };
+struct SNamedString { const char *name; const char16_t *def; };
+struct SNamedEnum { const char *name; int count; int def; const char *const *values; };
+
+// The constant tables, in index order.
+extern const SNamedBool globalBoolTable[GB::COUNT];
+extern const SNamedInt globalIntTable[GI::COUNT];
+extern const SNamedString globalStringTable[GS::COUNT];
+extern const SNamedEnum globalEnumTable[GE::COUNT];
+
+// A value 0x01000000 + n stands for system colour n.
+constexpr uint32_t SYS_COLOR_BASE = 0x01000000u;
+enum { SYS_COLOR_WINDOW = 5, SYS_COLOR_WINDOWTEXT = 8, SYS_COLOR_HIGHLIGHT = 13, SYS_COLOR_HIGHLIGHTTEXT = 14 };
+
+// Answers of the first-start question ("viコマンドを使用しますか？").
+enum class EYesNoCancel { Yes, No, Cancel };
+using FirstStartQuestion = std::function<EYesNoCancel(const QString &question)>;
+
+class CGlobalSettings {
+public:
+    CGlobalSettings();
+    ~CGlobalSettings();
+    CGlobalSettings(const CGlobalSettings &) = delete;
+    CGlobalSettings &operator=(const CGlobalSettings &) = delete;
+
+    // Values, read and written directly by index.
+    std::map<QString, QString> dirAlias;
+    uint8_t bools[GB::COUNT] = {};
+    int32_t ints[GI::COUNT] = {};
+    QString strings[GS::COUNT];
+    uint8_t enums[GE::COUNT] = {};
+    QStringList seqNumPrefixList;
+    QStringList seqNumPostfixList;
+
+    // Access by index.
+    QString getStringByIndex(int n) const;
+    void setStringByIndex(int n, const QString &text);
+    int getEnum(int n) const;
+    void setEnum(int n, int value);
+    QString enumValueName(int n) const;
+    void setEnumByValueName(int n, const QString &text);
+    void enumValueNames(int n, QStringList &list) const;
+
+    // Access by name (exact, first table entry that matches).
+    static int boolIndex(const QString &name);
+    static int intIndex(const QString &name);
+    static int stringIndex(const QString &name);
+    static int enumIndex(const QString &name);
+    bool getBoolByName(const QString &name) const;
+    int setBoolByName(const QString &name, bool value);
+    int getIntByName(const QString &name) const;
+    int setIntByName(const QString &name, int value);
+    QString getStringByName(const QString &name) const;
+    void setStringByName(const QString &name, const QString &text);
+    QString getEnumValueNameByName(const QString &name) const;
+    void setEnumByName(const QString &name, const QString &valueName);
+
+    // Directory aliases.
+    bool lookupDirAlias(const QString &name, QString &out) const;
+    void setDirAlias(const QString &name, const QString &folder);
+    int matchDirAlias(const QString &prefix, QString &out) const;
+    void parseDirAliases(const QString &text);
+    void formatDirAliases(QString &out) const;
+
+    // Global abbreviation table (filled by the ex command "ab").
+    bool lookupAbbreviation(const QString &word, QString &out) const;
+    void setAbbreviation(const QString &word, const QString &expansion);
+    bool removeAbbreviation(const QString &word);
+    const std::map<QString, QString> &abbreviations() const { return m_abbrevs; }
+    int abbreviationCount() const { return int(m_abbrevs.size()); }
+
+    // Derived values and tests.
+    bool isBinaryExt(const QString &ext) const;
+    void tagsFileList(QStringList &list, const QString &projectFolder = QString()) const;
+    bool ignoreCaseFor(const QString &pattern) const;
+    bool isProjectType(const QString &typeName) const;
+    int kinsokuClassOf(char16_t ch) const;
+    void parseSeqNumLists();
+    void parseWikiLinkTag();
+
+    // Generation-backup log of a document (folder created when missing).
+    QString diffLogDirOf(const QString &docPath) const;
+    bool diffLogPathOf(const QString &docPath, QString &out) const;
+    QString diffLogPathOf(const QString &docPath) const;
+
+    // Storage.
+    void loadFromRegistry();
+    void saveToRegistry() const;
+    void writeSection(QString &out) const;   // appends the "[GlobalSettings]" section text
+    void loadFromSection(const QMap<QString, QString> &map);
+    void resetToDefaults();
+
+    // The store this object reads and writes (null: the process-wide store).
+    void setStore(CSettingsStore *store) { m_store = store; }
+    CSettingsStore *store() const;
+    // Asked once, at the first start, whether the vi command layer is used.
+    void setFirstStartQuestion(FirstStartQuestion question) { m_firstStartQuestion = std::move(question); }
+
+private:
+    CSettingsStore *m_store = nullptr;
+    FirstStartQuestion m_firstStartQuestion;
+    std::map<QString, QString> m_abbrevs;
+};
+
+CGlobalSettings *globalSettingsInstance();
+
+// Wiki-link and shell-link opening and closing tags (from wikiLinkTag, shellLinkTag).
+extern QString wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag;

@@ -1,0 +1,272 @@
+#pragma once
+// Settings of one file type: font, tab width, colours, printing, wrapping,
+// outline and completion help, cell (CSV) mode, the three colouring rule
+// lists and the outline heading rules. Addressed by index inside the program
+// and by name from scripts and settings files.
+
+#include "settings/globalsettings.h"
+
+#include <QFont>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CStgText;
+class CRulePattern;
+class QSettings;
+class QLibrary;
+
+namespace TB {
+enum : int {
+    number, lgcNumber, autoIndent, autoIndentBrace, autoIndentLabel, autoIndentCase, autoIndentSharp, outlineImage,
+    htmlTag, openBrowser, EOFatOpen, outlineSortItems, selOlItemAtCursor, drawClExButton, snglQuoteStr,
+    printLineNumber, printLgcNumber, printLayout, printColor, print2Column, printNewLine, printUseANSIFont,
+    printDankanLine, printConnectKeisen, printFillBg, printLineHighlight, printAutoIndent, stringEscBackslash,
+    softTab, ifCmntoutColor, startTagAutoIndent, endTagAutoIndent, followEncoding, autoEndTag, highlightBalancedTag,
+    outlineAnalizeAtOpen, swapParenEffective, swapSmclnEffective, validNumColor, kinsoku, embededTag,
+    useOutlineParser, outlineSortNoCase, wordWrap, viewTabZenspcRet, delTailSpaces, evalIfdef, printMatchedBG,
+    olimgHighlightMatch, shIfCollapse, dollarPrefixWord, viewTab, viewZenspc, viewRet, dispHTMLSpcChar,
+    dispHTMLspchCmp, funcNameIGC, funcArgHelp, tagHelp, CSSHelp, matchCharBG, scopeOprCC, sabrIgnoreAfterTab,
+    autoUpdateTags, emUnBalanceBrase, dabbrevIncFiles, dabbrevFileNameInDQ, CSVHeaderBold, CSVHeaderCenter,
+    ViewCSVMode, drawCellBorderRight, drawCellBorderBottom, drawCSVTableBorderLeft, drawCSVTableBorderTop,
+    dispImage, autoCollapse, CSVDigitsAlgnRight, HTMZenCoding, viewVertKeisen,
+    COUNT
+};
+}
+namespace TI {
+enum : int {
+    fontSize, lineSpace, tabWidth, lineLength, printTopMargin, printHdrLines, printBtmMargin, printFtrLines,
+    printFontSize, printLineCount, printCharCount, printLineSpace, printLeftMargin, printRightMargin,
+    printCenterGap, colorChar, colorBG, colorCharSel, colorBGSel, colorTab, colorZenSpace, colorNewline,
+    colorLayoutNewline, colorEOF, colorDblQuote, colorSglQuote, colorLink, colorNumber, colorTag,
+    colorShIfComment, colorRuler, colorLineNum, colorLineNumBg, colorMatched, colorDiffMod, colorDiffIns,
+    colorDiffDel, colorCursor, colorCursorChar, colorLineCursor, colorCursorIME, olimgBgColor, olimgTextColor,
+    olimgHeadingColor, olimgModifiedColor, olimgInsertedColor, olimgMhltColor, olimgMarkColor, olimgFrameColor,
+    colorCorrespond, maxLineLength, colorCollapseLine, colorMarkedLine, colorHTMLspch, colorDiffChar,
+    colorDiffDelChar, colorMatchChar, colorModifiedSave, colorModifiedLoad, colorUnBalanceBrase,
+    colorCellBorderRight, colorCellBorderBottom, colorCSVHeaderBG, colorCSVBilineBG, colorCSVTableBorderLeft,
+    colorCSVTableBorderTop, CSVAutoReductionRecLimit, colorViewVertKeisen,
+    COUNT
+};
+}
+namespace TS {
+enum : int {
+    fontFace, indentWords, printHeader, printFooter, printJFontFace, printEFontFace, abbrevFile,
+    shortText1, shortText10 = shortText1 + 9,
+    shortTextSel1, shortTextSel10 = shortTextSel1 + 9,
+    tabPos,
+    scriptTitle1, scriptTitle10 = scriptTitle1 + 9,
+    scriptFileName1, scriptFileName10 = scriptFileName1 + 9,
+    keywordList, ignoreTagList, initScript, openScript, saveScript, outlineDLL, funcArgsFile, tagHelpFile,
+    fnameCmpExt, cssHelpFile, abFile, dabbrevScript, DSVChar, CSVHeaderStartChar, viewVertKeisenCols,
+    COUNT
+};
+}
+namespace TE {
+enum : int { diffLogUpdate, printOri, printSpecify, layout, openCharCode, XSV, COUNT };
+}
+
+extern const SNamedBool typeBoolTable[TB::COUNT];
+extern const SNamedInt typeIntTable[TI::COUNT];
+extern const char *const typeStringNames[TS::COUNT];
+extern const SNamedEnum typeEnumTable[TE::COUNT];
+
+// Built-in type names.
+extern const char *const builtinTypeNames[];   // null-terminated list
+bool isBuiltinTypeName(const QString &name);    // ignoring case; excludes "Default"
+// Name of the pseudo type of the settings dialog, never saved.
+extern const QString currentDocTypeName;       // "現文書"
+
+// Whether a type name may become a file or key name: no separators, no "..",
+// no control characters, at most 64 characters. msg receives the refusal.
+bool isSafeTypeName(const QString &name, QString *msg = nullptr);
+
+// Settings that start programs, load libraries or run scripts.
+bool isPrivilegedTypeString(int index);
+bool isPrivilegedGlobalString(int index);
+
+// One outline heading rule.
+struct SOutlineHeading {
+    uint8_t level = 1;
+    uint8_t icon = 1;
+    uint8_t kind = 1;   // 1 literal prefix, 2 sequence-number pattern, 3 regular expression
+    QString pattern;
+    QString headingTemplate;
+    std::unique_ptr<CRulePattern> compiled;
+
+    SOutlineHeading();
+    SOutlineHeading(int level, int kind, const QString &pattern, const QString &headingTemplate, int icon = 1);
+    SOutlineHeading(const SOutlineHeading &other);   // copies the first five fields
+    SOutlineHeading &operator=(const SOutlineHeading &other);
+    SOutlineHeading(SOutlineHeading &&) noexcept;
+    SOutlineHeading &operator=(SOutlineHeading &&) noexcept;
+    ~SOutlineHeading();
+
+    // "%d:%s\t%s\t%d" form; parse returns false for a text that does not parse.
+    QString toText() const;
+    static bool parse(const QString &text, SOutlineHeading &out);
+};
+
+// Result of matching a heading rule against a line.
+struct SOutlineMatch {
+    const QChar *matchEnd = nullptr;     // end of the heading marker
+    const QChar *afterBlanks = nullptr;  // after the blanks that follow it
+    const QChar *numberStart = nullptr;  // kind 2: the sequence number
+    const QChar *numberEnd = nullptr;
+    int ruleIndex = -1;
+    const SOutlineHeading *rule = nullptr;
+};
+
+// Working record of the colour dialog.
+struct STypeColorRecord {
+    int32_t ints[TI::COUNT] = {};
+    QStringList ruleTexts[3];
+};
+
+// Signature of the outline parser library's entry point; its arguments are
+// fixed by the outline pass.
+using OutlineParseProc = void *;
+
+// Privileged values about to be applied from outside (settings file, clipboard):
+// shown to the user, who confirms them. Each entry is "name = value".
+using PrivilegedConfirm = std::function<bool(const QString &typeName, const QStringList &entries)>;
+void setPrivilegedConfirm(PrivilegedConfirm confirm);
+bool confirmPrivileged(const QString &typeName, const QStringList &entries);
+
+class CTypeSettings {
+public:
+    CTypeSettings(const QString &name, CGlobalSettings *global);
+    ~CTypeSettings();
+    CTypeSettings(const CTypeSettings &) = delete;
+    CTypeSettings &operator=(const CTypeSettings &) = delete;
+    static CTypeSettings *cloneAs(const CTypeSettings &other, const QString &name);
+
+    QString name;
+    CGlobalSettings *global = nullptr;
+    char16_t cellSeparatorOverride = 0;
+    uint8_t bools[TB::COUNT] = {};
+    int32_t ints[TI::COUNT] = {};
+    QString strings[TS::COUNT];
+    uint8_t enums[TE::COUNT] = {};
+    std::vector<std::unique_ptr<CStgText>> ruleLists[3];
+    QStringList indentWordList;
+    std::vector<int> tabStops;
+    std::vector<int> vertKeisenCols;
+    std::vector<SOutlineHeading> outlineHeadings;
+    int fontHeight = 0;
+    int charWidth = 0;
+    int lineHeight = 0;
+    QFont font;
+    std::map<QString, QString> funcArgsMap, tagHelpMap, cssHelpMap, abbrevMap;
+
+    const QString &typeName() const { return name; }
+
+    // Access by index.
+    QString getStringByIndex(int n) const;
+    void getStringByIndex(QString &out, int n) const { out = getStringByIndex(n); }
+    void setStringByIndex(int n, const QString &text);
+    int getEnum(int n) const;
+    void setEnum(int n, int value);
+    QString enumValueName(int n) const;
+    void setEnumByValueName(int n, const QString &text);
+    void enumValueNames(int n, QStringList &list) const;
+
+    // Access by name.
+    static int boolIndex(const QString &name);
+    static int intIndex(const QString &name);
+    static int stringIndex(const QString &name);
+    static int enumIndex(const QString &name);
+    bool getBoolByName(const QString &name) const;
+    int setBoolByName(const QString &name, bool value);
+    int getIntByName(const QString &name) const;
+    int setIntByName(const QString &name, int value);
+    QString getStringByName(const QString &name) const;
+    void setStringByName(const QString &name, const QString &text);
+    QString getEnumValueNameByName(const QString &name) const;
+    void setEnumByName(const QString &name, const QString &valueName);
+
+    // Built-in defaults by type name.
+    void setBuiltinDefaults();
+
+    // Colouring rules (context 0 = any).
+    bool matchLineComment(const QChar *lineStart, const QChar *pos, const QChar *end, int column,
+                          uint32_t &color, int &length, int context) const;
+    int matchBlockCommentBegin(const QChar *pos, const QChar *end, int &length, uint32_t &color, int context) const;
+    uint32_t blockCommentColor(int n) const;
+    bool matchBlockCommentEnd(const QChar *pos, const QChar *end, int &length) const;
+    bool matchBlockCommentEndOf(const QChar *pos, const QChar *end, int &length, int n) const;
+    const QChar *findBlockCommentEnd(const QChar *first, const QChar *last, int n) const;
+    bool matchHighlight(const QChar *pos, const QChar *end, int column, int &length, uint32_t &color,
+                        bool &bold, int context, const QChar *lineStart = nullptr) const;
+    void setItemList(int n, const QStringList &texts);
+    QStringList itemTexts(int n) const;
+    void copyColorsTo(STypeColorRecord &record) const;
+    void takeColorsFrom(const STypeColorRecord &record);
+
+    // Outline headings.
+    void compileOutlineHeadings();
+    const SOutlineHeading *matchOutlineHeading(const QChar *line, const QChar *end, SOutlineMatch &result,
+                                               int skipRegex) const;
+    int outlineHeadingLevel(const QChar *line, const QChar *end) const;
+    int headingLevel(const QChar *first, const QChar *last) const { return outlineHeadingLevel(first, last); }
+    // Level of the heading (0 for none); marker and heading text of the line.
+    int parseOutlineHeading(const QChar *line, const QChar *end, QString &marker, QString &heading) const;
+
+    // Layout helpers (1-based display columns).
+    int nextTabStop(int column) const;
+    int columnAfter(const QChar *text, int count, int startColumn) const;
+    int indexAtColumn(const QChar *first, const QChar *last, int &column, int startColumn) const;
+    char16_t cellSeparator() const;
+    bool isIndentWord(const QString &word) const;
+    void parseIndentWords();
+    void parseTabPositions();
+    void parseVertKeisenCols();
+
+    // Fonts and metrics.
+    void setDpi(int resolution);
+    void createFont();
+
+    // Help and completion data.
+    bool lookupAbbreviation(const QString &word, QString &out) const;
+    bool lookupTagHelp(const QString &tag, QString &out) const;
+    bool lookupCssHelp(const QString &property, QChar ch, QString &out) const;
+    bool lookupFuncArgs(const QString &name, QString &out) const;
+    bool nextCodeToken(QString &out, const QChar *&pos, const QChar *lineStart, const QChar *end) const;
+    void loadHelpFiles();
+    // Binds the outline parser's entry "doParse"; libraries load only from
+    // the program's own plugin folder. Null when none is bound.
+    OutlineParseProc bindOutlineParser();
+    QString globalDiffLogExt() const;
+
+    // Storage.
+    void load();
+    void save();
+    void saveToRegistry(QSettings &key) const;
+    void loadFromRegistry(QSettings &key);
+    void writeLines(QStringList &lines) const;
+    void writeSection(QString &out) const;
+    void toText(QString &out) const;
+    void loadFromSection(const QMap<QString, QString> &map);
+    // Clipboard form; values that start programs are confirmed first.
+    // False when the user refused them (nothing changes then).
+    bool loadFromText(const QString &text);
+    // Group of the type in the store: "Settings/" + name.
+    static QString registryGroup(const QString &typeName);
+    // The per-type file of ini mode.
+    QString typeFilePath() const;
+
+private:
+    void afterLoad();
+    void applyHeadingValues(const QStringList &values);
+    QLibrary *m_parserLib = nullptr;
+    OutlineParseProc m_doParse = nullptr;
+};
+
+// Folder the outline parser libraries are loaded from (program folder + "plugins/").
+QString outlinePluginDir();
