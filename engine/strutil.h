@@ -1,0 +1,180 @@
+#pragma once
+// String and character helpers shared by every subsystem.
+//
+// Text is UTF-16. A unit is a char16_t; a "range" is [first, last) and a
+// "text" without a range ends at its NUL unit. Strings handed back are
+// QStrings; u16() gives the units of a QString (always NUL-terminated) or
+// of QChar storage without copying. The blank set is space and TAB only;
+// letter, digit and case tests are those of ASCII (A-Z folds to a-z, every
+// other unit compares exactly). None of these functions reports an error:
+// searches give null, index lookups -1, tests false, and no function reads
+// outside the text or range it is given.
+
+#include "engine/charclass.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// ---- Unit access ----
+
+inline const char16_t *u16(const QString &s) { return reinterpret_cast<const char16_t *>(s.utf16()); }
+inline const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+inline char16_t *u16(QChar *p) { return reinterpret_cast<char16_t *>(p); }
+inline const char16_t *u16end(const QString &s) { return u16(s) + s.size(); }
+// A QString over the units [first, last).
+inline QString qstr(const char16_t *first, const char16_t *last)
+{
+    return last > first ? QString(reinterpret_cast<const QChar *>(first), qsizetype(last - first)) : QString();
+}
+// A QString over a NUL-terminated text (empty for null).
+QString qstr(const char16_t *text);
+
+constexpr char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+constexpr bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+constexpr bool isAsciiWordChar(char16_t c) { return isAsciiAlpha(c) || isAsciiDigit(c) || c == u'_'; }
+
+// ---- Searching ----
+
+// First p in [first, last) where the NUL-terminated pattern fits before last
+// and matches exactly; an empty pattern matches at first.
+const char16_t *findString(const char16_t *first, const char16_t *last, const char16_t *pattern);
+// First case-folded match in a NUL-terminated text; null for an empty text.
+const char16_t *findNoCase(const char16_t *text, const char16_t *pattern);
+const char16_t *findChar(const char16_t *first, const char16_t *last, char16_t unit);
+// Last occurrence, searching from last - 1 down to first.
+const char16_t *findCharBackward(const char16_t *first, const char16_t *last, char16_t unit);
+// First unit of the NUL-terminated text that occurs in the NUL-terminated set.
+const char16_t *findFirstOf(const char16_t *text, const char16_t *set);
+const char16_t *findFirstOfInRange(const char16_t *first, const char16_t *last, const char16_t *set);
+// Byte twins (pattern and set NUL-terminated).
+const char *findBytes(const char *first, const char *last, const char *pattern);
+const char *findFirstOfBytes(const char *first, const char *last, const char *set);
+
+// ---- Prefix and suffix tests ----
+
+// n = 0: the NUL-terminated prefix is matched whole; n > 0: exactly n units
+// are compared. The text itself is not bounded.
+bool startsWith(const char16_t *text, const char16_t *prefix, int n = 0);
+bool startsWithNoCase(const char16_t *text, const char16_t *prefix, int n = 0);
+// The same with the text limited to [first, last); false for an empty range
+// and when the range ends before the prefix does.
+bool rangeStartsWith(const char16_t *first, const char16_t *last, const char16_t *prefix, int n = 0);
+bool rangeStartsWithNoCase(const char16_t *first, const char16_t *last, const char16_t *prefix, int n = 0);
+bool rangeStartsWithNoCaseBytes(const char *first, const char *last, const char *prefix, int n = 0);
+// True when the suffix is strictly shorter than the string and equals its end.
+bool endsWith(const QString &s, const QString &suffix);
+// Index of the first entry that is a prefix of the NUL-terminated text (an
+// empty entry matches), -1 if none.
+int findPrefixEntry(const char16_t *text, const std::vector<QString> &entries);
+int findPrefixEntry(const char16_t *text, const QStringList &entries);
+// Over a range: an empty range matches nothing.
+int findPrefixEntryInRange(const char16_t *first, const char16_t *last, const std::vector<QString> &entries);
+int findPrefixEntryInRange(const char16_t *first, const char16_t *last, const QStringList &entries);
+// Case-folded; empty entries are skipped.
+int findPrefixEntryNoCase(const char16_t *first, const char16_t *last, const std::vector<QString> &entries);
+int findPrefixEntryNoCase(const char16_t *first, const char16_t *last, const QStringList &entries);
+
+// ---- Lengths and line ends ----
+
+int wideLength(const char16_t *text);
+int countUnits(const char16_t *first, const char16_t *last);
+constexpr bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+bool isBlankString(QStringView s);
+// Position of the line's single trailing line end: at the CR of a final
+// CR LF, else at a final CR or LF, else line + length.
+const char16_t *lineContentEnd(const char16_t *line, int length);
+const char16_t *lineContentEndInRange(const char16_t *first, const char16_t *last);
+// Length after dropping every trailing CR and LF.
+int lengthWithoutLineEnd(const char16_t *text, int length);
+
+// ---- Field and token scanners (pos advances in place) ----
+
+// Skips spaces (not tabs); false at end or at CR or LF; otherwise the field
+// runs up to the separator, CR, LF or end (trailing spaces kept) and one
+// separator is consumed. out may be null.
+bool nextField(const char16_t *&pos, const char16_t *end, QString *out, char16_t separator);
+inline bool nextField(const char16_t *&pos, const char16_t *end, QString &out, char16_t separator)
+{ return nextField(pos, end, &out, separator); }
+void splitFields(std::vector<QString> &out, const char16_t *first, const char16_t *last, char16_t separator);
+void splitString(std::vector<QString> &out, const QString &s, char16_t separator);
+// One field of a settings comma list, a backslash making the next unit
+// literal; false when no field is left.
+bool parseEscapedField(const char16_t *&pos, const char16_t *end, QString &out, bool stopAtLineEnd, bool skipSpaces);
+bool containsCommaItem(const QString &item, const QString &list, bool ignoreCase);
+QString takeWord(const char16_t *&pos, const char16_t *end);
+// NUL-terminated: skips blanks; false at CR, LF or the end of the text.
+bool getNextWord(const char16_t *&pos, QString &out);
+bool getNextToken(const char16_t *&pos, const char16_t *end, QString &out);
+bool getNextTokenInText(const char16_t *&pos, QString &out);
+// Reads decimal digits into out (0 when there are none); returns out.
+int parseDecimal(const char16_t *&pos, int &out);
+QString nextLine(const char16_t *&text);
+bool isDoubleQuoted(const char16_t *first, const char16_t *last);
+bool isSingleQuoted(const char16_t *first, const char16_t *last);
+bool isUnescapedBackslash(const char16_t *units, int index);
+
+// ---- In-place transformations ----
+
+// Units up to U+001F become "\x%02x", a backslash becomes two.
+void escapeControlChars(QString &s);
+// Reverse of escapeControlChars: \n \r \t \xHH, \<other> gives <other>.
+void unescapeString(QString &s);
+// " " -> "%20", "+" -> "%2b", "&" -> "%26"; nothing else.
+void urlEncodeSpecial(QString &s);
+// Removes a trailing " *" when the string is at least 3 units long.
+void stripModifiedMark(QString &s);
+// Only for a string holding a NUL unit: control bytes become "^" + (byte+64)
+// and the low bytes are decoded through the ANSI code page; true then.
+bool toCaretNotation(QString &s);
+// Decimal with ',' between groups of three ("1,234,567").
+void formatThousands(QString &out, quint64 value);
+QString formatThousands(quint64 value);
+
+// ---- Hexadecimal ----
+
+constexpr bool isHexDigit(char16_t c)
+{ return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+constexpr int hexDigitValue(char16_t c)
+{
+    return isAsciiDigit(c) ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : 0;
+}
+constexpr char16_t hexDigitChar(unsigned value) { return u"0123456789abcdef"[value & 15]; }
+quint32 parseHex(const char16_t *text);
+quint32 parseHexRange(const char16_t *first, const char16_t *last);
+
+// ---- Misc ----
+
+void fillUnits(char16_t *units, int count, char16_t value);
+
+// A string-keyed map of integers. Iteration (GetStartPosition/GetNextAssoc)
+// follows insertion order; a Position of 0 means none.
+class CMapStringToInt {
+public:
+    using Position = qsizetype;
+
+    explicit CMapStringToInt(int blockSize = 10);
+
+    bool Lookup(const QString &key, int &value) const;
+    void SetAt(const QString &key, int value);
+    int &operator[](const QString &key);
+    bool RemoveKey(const QString &key);
+    void RemoveAll();
+    int GetCount() const { return int(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.empty(); }
+    Position GetStartPosition() const { return m_entries.empty() ? 0 : 1; }
+    void GetNextAssoc(Position &pos, QString &key, int &value) const;
+    // Sets this[key] = value for each entry of other; other entries stay.
+    void copyFrom(const CMapStringToInt &other);
+
+private:
+    qsizetype indexOf(const QString &key) const;
+    std::vector<std::pair<QString, int>> m_entries;
+    QHash<QString, qsizetype> m_index;
+};
