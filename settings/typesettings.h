@@ -115,10 +115,10 @@ struct SOutlineHeading {
 
 // Result of matching a heading rule against a line.
 struct SOutlineMatch {
-    const QChar *matchEnd = nullptr;     // end of the heading marker
-    const QChar *afterBlanks = nullptr;  // after the blanks that follow it
-    const QChar *numberStart = nullptr;  // kind 2: the sequence number
-    const QChar *numberEnd = nullptr;
+    const char16_t *matchEnd = nullptr;     // end of the heading marker
+    const char16_t *afterBlanks = nullptr;  // after the blanks that follow it
+    const char16_t *numberStart = nullptr;  // kind 2: the sequence number
+    const char16_t *numberEnd = nullptr;
     int ruleIndex = -1;
     const SOutlineHeading *rule = nullptr;
 };
@@ -195,15 +195,15 @@ public:
     void setBuiltinDefaults();
 
     // Colouring rules (context 0 = any).
-    bool matchLineComment(const QChar *lineStart, const QChar *pos, const QChar *end, int column,
+    bool matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
                           uint32_t &color, int &length, int context) const;
-    int matchBlockCommentBegin(const QChar *pos, const QChar *end, int &length, uint32_t &color, int context) const;
+    int matchBlockCommentBegin(const char16_t *pos, const char16_t *end, int &length, uint32_t &color, int context) const;
     uint32_t blockCommentColor(int n) const;
-    bool matchBlockCommentEnd(const QChar *pos, const QChar *end, int &length) const;
-    bool matchBlockCommentEndOf(const QChar *pos, const QChar *end, int &length, int n) const;
-    const QChar *findBlockCommentEnd(const QChar *first, const QChar *last, int n) const;
-    bool matchHighlight(const QChar *pos, const QChar *end, int column, int &length, uint32_t &color,
-                        bool &bold, int context, const QChar *lineStart = nullptr) const;
+    bool matchBlockCommentEnd(const char16_t *pos, const char16_t *end, int &length) const;
+    bool matchBlockCommentEndOf(const char16_t *pos, const char16_t *end, int &length, int n) const;
+    const char16_t *findBlockCommentEnd(const char16_t *first, const char16_t *last, int n) const;
+    bool matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color,
+                        bool &bold, int context, const char16_t *lineStart = nullptr) const;
     void setItemList(int n, const QStringList &texts);
     QStringList itemTexts(int n) const;
     void copyColorsTo(STypeColorRecord &record) const;
@@ -211,17 +211,17 @@ public:
 
     // Outline headings.
     void compileOutlineHeadings();
-    const SOutlineHeading *matchOutlineHeading(const QChar *line, const QChar *end, SOutlineMatch &result,
+    const SOutlineHeading *matchOutlineHeading(const char16_t *line, const char16_t *end, SOutlineMatch &result,
                                                int skipRegex) const;
-    int outlineHeadingLevel(const QChar *line, const QChar *end) const;
-    int headingLevel(const QChar *first, const QChar *last) const { return outlineHeadingLevel(first, last); }
+    int outlineHeadingLevel(const char16_t *line, const char16_t *end) const;
+    int headingLevel(const char16_t *first, const char16_t *last) const { return outlineHeadingLevel(first, last); }
     // Level of the heading (0 for none); marker and heading text of the line.
-    int parseOutlineHeading(const QChar *line, const QChar *end, QString &marker, QString &heading) const;
+    int parseOutlineHeading(const char16_t *line, const char16_t *end, QString &marker, QString &heading) const;
 
     // Layout helpers (1-based display columns).
     int nextTabStop(int column) const;
-    int columnAfter(const QChar *text, int count, int startColumn) const;
-    int indexAtColumn(const QChar *first, const QChar *last, int &column, int startColumn) const;
+    int columnAfter(const char16_t *text, int count, int startColumn) const;
+    int indexAtColumn(const char16_t *first, const char16_t *last, int &column, int startColumn) const;
     char16_t cellSeparator() const;
     bool isIndentWord(const QString &word) const;
     void parseIndentWords();
@@ -235,9 +235,9 @@ public:
     // Help and completion data.
     bool lookupAbbreviation(const QString &word, QString &out) const;
     bool lookupTagHelp(const QString &tag, QString &out) const;
-    bool lookupCssHelp(const QString &property, QChar ch, QString &out) const;
+    bool lookupCssHelp(const QString &property, char16_t ch, QString &out) const;
     bool lookupFuncArgs(const QString &name, QString &out) const;
-    bool nextCodeToken(QString &out, const QChar *&pos, const QChar *lineStart, const QChar *end) const;
+    bool nextCodeToken(QString &out, const char16_t *&pos, const char16_t *lineStart, const char16_t *end) const;
     void loadHelpFiles();
     // Binds the outline parser's entry "doParse"; libraries load only from
     // the program's own plugin folder. Null when none is bound.

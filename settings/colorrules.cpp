@@ -1,0 +1,381 @@
+// Colouring rules: parsing of rule texts and matching at a position.
+
+#include "settings/colorrules.h"
+
+#include "settings/colornames.h"
+#include "settings/globalsettings_store.h"
+#include "settings/stgfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+struct CRulePattern::Impl {
+    QRegularExpression re;
+};
+
+CRulePattern::~CRulePattern() = default;
+
+std::unique_ptr<CRulePattern> CRulePattern::compile(const QString &pattern, bool ignoreCase)
+{
+    if (pattern.isEmpty())
+        return nullptr;
+    QRegularExpression::PatternOptions opts = QRegularExpression::NoPatternOption;
+    if (ignoreCase)
+        opts |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression re(pattern, opts);
+    if (!re.isValid())
+        return nullptr;
+    std::unique_ptr<CRulePattern> p(new CRulePattern);
+    p->d = std::make_unique<Impl>();
+    p->d->re = re;
+    p->m_bol = pattern.startsWith(u'^');
+    p->m_eol = pattern.endsWith(u'$') && !pattern.endsWith(QStringLiteral("\\$"));
+    return p;
+}
+
+int CRulePattern::matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end,
+                          QStringList *groups) const
+{
+    if (!lineStart || pos < lineStart || pos > end)
+        return -1;
+    const QString subject = QString::fromRawData(reinterpret_cast<const QChar *>(lineStart), end - lineStart);
+    const QRegularExpressionMatch m =
+        d->re.match(subject, pos - lineStart, QRegularExpression::NormalMatch,
+                    QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return -1;
+    if (groups) {
+        groups->clear();
+        for (int i = 0; i <= m.lastCapturedIndex(); ++i)
+            groups->append(m.captured(i));
+    }
+    return int(m.capturedLength(0));
+}
+
+QString CRulePattern::expandTemplate(const QString &tmpl, const QStringList &groups)
+{
+    QString out;
+    for (qsizetype i = 0; i < tmpl.size(); ++i) {
+        const QChar c = tmpl[i];
+        if (c == u'&') {
+            out += groups.value(0);
+        } else if (c == u'\\' && i + 1 < tmpl.size()) {
+            const QChar n = tmpl[++i];
+            if (n >= u'0' && n <= u'9')
+                out += groups.value(n.unicode() - u'0');
+            else if (n == u't')
+                out += u'\t';
+            else if (n == u'n')
+                out += u'\n';
+            else
+                out += n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+uint8_t contextBitOf(char16_t c)
+{
+    switch (c) {
+    case u'n': return CTX_NORMAL;
+    case u'q': return CTX_QUOTE;
+    case u't': return CTX_TAG;
+    case u's': return CTX_SCRIPT;
+    case u'?': return CTX_PHP;
+    case u'%': return CTX_ASP;
+    case u'l': return CTX_LINECMT;
+    case u'c': return CTX_BLOCKCMT;
+    default: return 0;
+    }
+}
+
+QString readEscapedField(const QString &text, int &pos, QChar sep)
+{
+    QString out;
+    const int n = int(text.size());
+    while (pos < n && text[pos] == u' ')
+        ++pos;
+    while (pos < n) {
+        const QChar c = text[pos];
+        if (c == sep) {
+            ++pos;
+            break;
+        }
+        if (c == u'\\' && pos + 1 < n) {
+            out += text[pos + 1];
+            pos += 2;
+            continue;
+        }
+        out += c;
+        ++pos;
+    }
+    return out;
+}
+
+QStringList splitFieldList(const QString &text, QChar sep)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    int pos = 0;
+    const int n = int(text.size());
+    while (pos <= n) {
+        while (pos < n && text[pos] == u' ')
+            ++pos;
+        int e = pos;
+        while (e < n && text[e] != sep)
+            ++e;
+        out.append(text.mid(pos, e - pos));
+        if (e >= n)
+            break;
+        pos = e + 1;
+    }
+    return out;
+}
+
+QString programRelativePath(const QString &name)
+{
+    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    return CSettingsStore::instance().programDir() + name;
+}
+
+namespace {
+
+inline bool allowed(uint8_t contexts, int context)
+{
+    return context == 0 || (contexts & uint8_t(context)) != 0;
+}
+
+inline char16_t fold(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
+
+bool textAt(const char16_t *pos, const char16_t *end, const QString &what, bool ignoreCase)
+{
+    const qsizetype n = what.size();
+    if (n == 0 || end - pos < n)
+        return false;
+    const char16_t *w = reinterpret_cast<const char16_t *>(what.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (ignoreCase ? fold(pos[i]) != fold(w[i]) : pos[i] != w[i])
+            return false;
+    }
+    return true;
+}
+
+QString restOf(const QString &text, int pos)
+{
+    return pos < text.size() ? text.mid(pos) : QString();
+}
+
+} // namespace
+
+// ---- highlight ----
+
+void CStgHighlight::parse(const QString &text)
+{
+    ruleText = text;
+    int pos = 0;
+    color = parseColor(readEscapedField(text, pos));
+    const QString flags = readEscapedField(text, pos);
+    target = restOf(text, pos);
+    isKeywordFile = bold = ignoreCase = contexts = 0;
+    for (QChar f : flags) {
+        if (f == u'f')
+            isKeywordFile = 1;
+        else if (f == u'b')
+            bold = 1;
+        else if (f == u'i')
+            ignoreCase = 1;
+        else
+            contexts |= contextBitOf(f.unicode());
+    }
+    if (!contexts)
+        contexts = CTX_NORMAL;
+    keywords.reset();
+    regex.reset();
+    if (isKeywordFile) {
+        loadKeywordFile();
+    } else if (target != QStringLiteral("^") && target != QStringLiteral("$")) {
+        regex = CRulePattern::compile(target, ignoreCase);
+    }
+}
+
+void CStgHighlight::loadKeywordFile()
+{
+    keywords.reset();
+    QString text;
+    if (target.isEmpty() || !readTextFileAutoCode(programRelativePath(target), text))
+        return;
+    auto tree = std::make_unique<CKeywordTree>(ignoreCase != 0);
+    const QStringList lines = text.split(u'\n');
+    for (QString line : lines) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (line.isEmpty() || line[0] == u'/')
+            continue;
+        tree->insert(line);
+    }
+    if (!tree->empty())
+        keywords = std::move(tree);
+}
+
+bool CStgHighlight::matchAt(const char16_t *pos, const char16_t *end, const char16_t *lineStart, int column,
+                            int &length, bool &boldOut, int context) const
+{
+    length = 0;
+    if (!allowed(contexts, context) || !pos || pos >= end)
+        return false;
+    if (keywords) {
+        length = keywords->match(pos, end);
+    } else if (regex) {
+        if (regex->anchoredAtLineStart() && column != 1)
+            return false;
+        const int n = regex->matchAt(lineStart ? lineStart : pos, pos, end);
+        if (n < 0)
+            return false;
+        length = n;
+    } else {
+        return false;
+    }
+    boldOut = bold != 0;
+    return length > 0;
+}
+
+// ---- line comment ----
+
+void CStgLineComment::parse(const QString &text)
+{
+    ruleText = text;
+    int pos = 0;
+    color = parseColor(readEscapedField(text, pos));
+    const QString options = readEscapedField(text, pos);
+    startText = restOf(text, pos);
+    startColumn = 0;
+    contexts = bold = ignoreCase = isRegex = 0;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QChar f = options[i];
+        if (f.unicode() >= u'0' && f.unicode() <= u'9') {
+            int v = 0;
+            while (i < options.size() && options[i].unicode() >= u'0' && options[i].unicode() <= u'9') {
+                v = v * 10 + (options[i].unicode() - u'0');
+                ++i;
+            }
+            --i;
+            startColumn = v;
+        } else if (f == u'b') {
+            bold = 1;
+        } else if (f == u'i') {
+            ignoreCase = 1;
+        } else if (f == u'r') {
+            isRegex = 1;
+        } else if (f == u'n' || f == u's' || f == u'?' || f == u'%') {
+            contexts |= contextBitOf(f.unicode());
+        }
+    }
+    if (!contexts)
+        contexts = CTX_NORMAL;
+    regex.reset();
+    if (isRegex && !options.isEmpty())
+        regex = CRulePattern::compile(startText, ignoreCase);
+}
+
+bool CStgLineComment::matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
+                              int &length, int context) const
+{
+    length = 0;
+    if (!allowed(contexts, context) || !pos || pos >= end)
+        return false;
+    if (startColumn != 0 && column != startColumn)
+        return false;
+    if (!isRegex) {
+        if (!textAt(pos, end, startText, ignoreCase))
+            return false;
+        length = int(startText.size());
+        return true;
+    }
+    if (!regex)
+        return false;
+    if (regex->anchoredAtLineStart() && pos != lineStart)
+        return false;
+    const int n = regex->matchAt(lineStart ? lineStart : pos, pos, end);
+    if (n <= 0)
+        return false;
+    if (regex->anchoredAtLineEnd() && pos + n != end)
+        return false;
+    length = n;
+    return true;
+}
+
+// ---- block comment ----
+
+void CStgBlockComment::parse(const QString &text)
+{
+    ruleText = text;
+    int pos = 0;
+    color = parseColor(readEscapedField(text, pos));
+    const QString a = readEscapedField(text, pos);
+    const QString b = readEscapedField(text, pos);
+    const QString rest = restOf(text, pos);
+    contexts = bold = ignoreCase = 0;
+    QString flags;
+    if (!rest.isEmpty()) {
+        flags = a;
+        beginText = b;
+        endText = rest;
+    } else {
+        beginText = a;
+        endText = b;
+    }
+    for (QChar f : std::as_const(flags)) {
+        if (f == u'b')
+            bold = 1;
+        else if (f == u'i')
+            ignoreCase = 1;
+        else if (f == u'n' || f == u's' || f == u'?' || f == u'%')
+            contexts |= contextBitOf(f.unicode());
+    }
+    if (!contexts)
+        contexts = CTX_NORMAL;
+}
+
+bool CStgBlockComment::matchBegin(const char16_t *pos, const char16_t *end, int &length, int context) const
+{
+    length = 0;
+    if (!allowed(contexts, context) || !textAt(pos, end, beginText, ignoreCase))
+        return false;
+    length = int(beginText.size());
+    return true;
+}
+
+bool CStgBlockComment::matchEnd(const char16_t *pos, const char16_t *end, int &length) const
+{
+    length = 0;
+    if (!textAt(pos, end, endText, ignoreCase))
+        return false;
+    length = int(endText.size());
+    return true;
+}
+
+std::unique_ptr<CStgText> createStgItem(int kind)
+{
+    switch (kind) {
+    case 0: return std::make_unique<CStgHighlight>();
+    case 1: return std::make_unique<CStgLineComment>();
+    case 2: return std::make_unique<CStgBlockComment>();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<CStgText> makeStgItem(int kind, const QString &text)
+{
+    auto item = createStgItem(kind);
+    if (item)
+        item->parse(text);
+    return item;
+}

@@ -1,0 +1,627 @@
+// Global settings: access by index and by name, directory aliases, derived
+// lists and storage in the profile and in settings files.
+
+#include "settings/globalsettings.h"
+
+#include "settings/colorrules.h"
+#include "settings/globalsettings_store.h"
+#include "settings/stgfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+
+QString wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag;
+
+namespace {
+
+CGlobalSettings *g_instance = nullptr;
+
+const QString kSection = QStringLiteral("Settings");
+// The second MDI-tab position used to share the name "MDITabsPos"; files
+// written before it had its own name hold its value under that name.
+const QString kLegacyTabsPos = QStringLiteral("MDITabsPos");
+
+template <typename T, int N>
+int indexIn(const T (&table)[N], const QString &name)
+{
+    for (int i = 0; i < N; ++i) {
+        if (name == QLatin1String(table[i].name))
+            return i;
+    }
+    return -1;
+}
+
+uint32_t colorRefOf(const QColor &c)
+{
+    return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
+}
+
+int systemWindowTextColor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return int(colorRefOf(QGuiApplication::palette().color(QPalette::WindowText)));
+    return 0x000000;
+}
+
+int systemWindowColor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return int(colorRefOf(QGuiApplication::palette().color(QPalette::Base)));
+    return 0xFFFFFF;
+}
+
+QString defaultScriptDir()
+{
+    return CSettingsStore::instance().programDir() + QStringLiteral("script");
+}
+
+bool startsWithNoCaseAscii(const QString &value, const QString &text)
+{
+    if (text.size() > value.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t a = value[i].unicode(), b = text[i].unicode();
+        if (a >= 'A' && a <= 'Z')
+            a += 32;
+        if (b >= 'A' && b <= 'Z')
+            b += 32;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+void splitTwoTags(const QString &text, QString &open, QString &close)
+{
+    int pos = 0;
+    open = readEscapedField(text, pos);
+    close = readEscapedField(text, pos);
+}
+
+} // namespace
+
+CGlobalSettings *globalSettingsInstance()
+{
+    return g_instance;
+}
+
+CGlobalSettings::CGlobalSettings()
+{
+    g_instance = this;
+    for (int i = 0; i < GB::COUNT; ++i)
+        bools[i] = globalBoolTable[i].def;
+    for (int i = 0; i < GI::COUNT; ++i)
+        ints[i] = globalIntTable[i].def;
+    for (int i = 0; i < GS::COUNT; ++i)
+        strings[i] = QString::fromUtf16(globalStringTable[i].def);
+    for (int i = 0; i < GE::COUNT; ++i)
+        enums[i] = uint8_t(globalEnumTable[i].def);
+    parseSeqNumLists();
+    parseWikiLinkTag();
+}
+
+CGlobalSettings::~CGlobalSettings()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CSettingsStore *CGlobalSettings::store() const
+{
+    return m_store ? m_store : &CSettingsStore::instance();
+}
+
+// ---- by index ----
+
+QString CGlobalSettings::getStringByIndex(int n) const
+{
+    return (n >= 0 && n < GS::COUNT) ? strings[n] : QString();
+}
+
+void CGlobalSettings::setStringByIndex(int n, const QString &text)
+{
+    if (n >= 0 && n < GS::COUNT)
+        strings[n] = text;
+}
+
+int CGlobalSettings::getEnum(int n) const
+{
+    return (n >= 0 && n < GE::COUNT) ? enums[n] : 0;
+}
+
+void CGlobalSettings::setEnum(int n, int value)
+{
+    if (n >= 0 && n < GE::COUNT)
+        enums[n] = uint8_t(value);
+}
+
+QString CGlobalSettings::enumValueName(int n) const
+{
+    if (n < 0 || n >= GE::COUNT || enums[n] >= globalEnumTable[n].count)
+        return QString();
+    return QLatin1String(globalEnumTable[n].values[enums[n]]);
+}
+
+void CGlobalSettings::setEnumByValueName(int n, const QString &text)
+{
+    if (n < 0 || n >= GE::COUNT)
+        return;
+    const SNamedEnum &e = globalEnumTable[n];
+    for (int v = 0; v < e.count; ++v) {
+        if (startsWithNoCaseAscii(QLatin1String(e.values[v]), text)) {
+            enums[n] = uint8_t(v);
+            return;
+        }
+    }
+    enums[n] = uint8_t(e.def);
+}
+
+void CGlobalSettings::enumValueNames(int n, QStringList &list) const
+{
+    if (n < 0 || n >= GE::COUNT)
+        return;
+    for (int v = 0; v < globalEnumTable[n].count; ++v)
+        list.append(QLatin1String(globalEnumTable[n].values[v]));
+}
+
+// ---- by name ----
+
+int CGlobalSettings::boolIndex(const QString &name) { return indexIn(globalBoolTable, name); }
+int CGlobalSettings::intIndex(const QString &name) { return indexIn(globalIntTable, name); }
+int CGlobalSettings::stringIndex(const QString &name) { return indexIn(globalStringTable, name); }
+int CGlobalSettings::enumIndex(const QString &name) { return indexIn(globalEnumTable, name); }
+
+bool CGlobalSettings::getBoolByName(const QString &name) const
+{
+    const int i = boolIndex(name);
+    return i >= 0 && bools[i] != 0;
+}
+
+int CGlobalSettings::setBoolByName(const QString &name, bool value)
+{
+    const int i = boolIndex(name);
+    if (i >= 0)
+        bools[i] = value ? 1 : 0;
+    return i;
+}
+
+int CGlobalSettings::getIntByName(const QString &name) const
+{
+    const int i = intIndex(name);
+    return i >= 0 ? ints[i] : 0;
+}
+
+int CGlobalSettings::setIntByName(const QString &name, int value)
+{
+    const int i = intIndex(name);
+    if (i >= 0)
+        ints[i] = value;
+    return i;
+}
+
+QString CGlobalSettings::getStringByName(const QString &name) const
+{
+    const int i = stringIndex(name);
+    return i >= 0 ? strings[i] : QString();
+}
+
+void CGlobalSettings::setStringByName(const QString &name, const QString &text)
+{
+    const int i = stringIndex(name);
+    if (i >= 0)
+        strings[i] = text;
+}
+
+QString CGlobalSettings::getEnumValueNameByName(const QString &name) const
+{
+    const int i = enumIndex(name);
+    return i >= 0 ? enumValueName(i) : QString();
+}
+
+void CGlobalSettings::setEnumByName(const QString &name, const QString &valueName)
+{
+    const int i = enumIndex(name);
+    if (i >= 0)
+        setEnumByValueName(i, valueName);
+}
+
+// ---- directory aliases ----
+
+bool CGlobalSettings::lookupDirAlias(const QString &name, QString &out) const
+{
+    const auto it = dirAlias.find(name);
+    if (it == dirAlias.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void CGlobalSettings::setDirAlias(const QString &name, const QString &folder)
+{
+    if (folder.isEmpty())
+        dirAlias.erase(name);
+    else
+        dirAlias[name] = folder;
+}
+
+int CGlobalSettings::matchDirAlias(const QString &prefix, QString &out) const
+{
+    int count = 0;
+    if (QStringLiteral("zns").startsWith(prefix)) {
+        out = strings[GS::zunoScriptDir];
+        if (!out.isEmpty())
+            ++count;
+    }
+    for (const auto &[name, folder] : dirAlias) {
+        if (name.startsWith(prefix)) {
+            out = folder;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CGlobalSettings::parseDirAliases(const QString &text)
+{
+    dirAlias.clear();
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype eq = text.indexOf(u'=', pos);
+        if (eq < 0)
+            break;
+        QString name = text.mid(pos, eq - pos);
+        while (!name.isEmpty() && name.back().isSpace())
+            name.chop(1);
+        const qsizetype start = eq + 2;
+        if (start > text.size())
+            break;
+        const qsizetype quote = text.indexOf(u'"', start);
+        if (quote < 0)
+            break;
+        dirAlias[name] = text.mid(start, quote - start);
+        if (quote + 1 < text.size() && text[quote + 1] == u',')
+            pos = quote + 2;
+        else
+            break;
+    }
+}
+
+void CGlobalSettings::formatDirAliases(QString &out) const
+{
+    out.clear();
+    for (const auto &[name, folder] : dirAlias) {
+        if (!out.isEmpty())
+            out += u',';
+        out += name + QStringLiteral("=\"") + folder.trimmed() + u'"';
+    }
+}
+
+// ---- global abbreviations ----
+
+bool CGlobalSettings::lookupAbbreviation(const QString &word, QString &out) const
+{
+    const auto it = m_abbrevs.find(word);
+    if (it == m_abbrevs.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void CGlobalSettings::setAbbreviation(const QString &word, const QString &expansion)
+{
+    m_abbrevs[word] = expansion;
+}
+
+bool CGlobalSettings::removeAbbreviation(const QString &word)
+{
+    return m_abbrevs.erase(word) > 0;
+}
+
+// ---- derived values ----
+
+bool CGlobalSettings::isBinaryExt(const QString &ext) const
+{
+    const QStringList entries = splitFieldList(strings[GS::binExt]);
+    for (const QString &e : entries) {
+        if (e.compare(ext, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CGlobalSettings::tagsFileList(QStringList &list, const QString &projectFolder) const
+{
+    const QStringList entries = splitFieldList(strings[GS::tags]);
+    for (const QString &e : entries) {
+        if (!e.isEmpty())
+            list.append(e);
+    }
+    if (projectFolder.isEmpty() || !bools[GB::searchPrjDirTags])
+        return;
+    QString folder = projectFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString prjTags = folder + QStringLiteral("tags");
+    auto canon = [](const QString &p) { return QDir::cleanPath(QFileInfo(p).absoluteFilePath()); };
+    const QString want = canon(prjTags);
+    for (const QString &e : std::as_const(list)) {
+        if (canon(e) == want)
+            return;
+    }
+    list.append(prjTags);
+}
+
+bool CGlobalSettings::ignoreCaseFor(const QString &pattern) const
+{
+    if (!pattern.isEmpty() && bools[GB::iclower]) {
+        bool lower = false;
+        for (QChar c : pattern) {
+            const char16_t u = c.unicode();
+            if (u >= 'A' && u <= 'Z')
+                return false;
+            if (u >= 'a' && u <= 'z')
+                lower = true;
+        }
+        return lower;
+    }
+    return bools[GB::ignorecase] != 0;
+}
+
+bool CGlobalSettings::isProjectType(const QString &typeName) const
+{
+    return typeName.compare(strings[GS::prjtype], Qt::CaseInsensitive) == 0;
+}
+
+int CGlobalSettings::kinsokuClassOf(char16_t) const
+{
+    return 0;
+}
+
+void CGlobalSettings::parseSeqNumLists()
+{
+    seqNumPrefixList = splitFieldList(strings[GS::seqNumPrefix]);
+    seqNumPostfixList = splitFieldList(strings[GS::seqNumPostfix]);
+}
+
+void CGlobalSettings::parseWikiLinkTag()
+{
+    splitTwoTags(strings[GS::wikiLinkTag], wikiLinkOpenTag, wikiLinkCloseTag);
+    splitTwoTags(strings[GS::shellLinkTag], shellLinkOpenTag, shellLinkCloseTag);
+}
+
+// ---- generation-backup logs ----
+
+QString CGlobalSettings::diffLogDirOf(const QString &docPath) const
+{
+    const QFileInfo fi(docPath);
+    QString docDir = fi.absolutePath();
+    if (!docDir.endsWith(u'/'))
+        docDir += u'/';
+    int mode = enums[GE::diffLogDir];
+    QString spc = strings[GS::diffLogSpcdir];
+    if (mode == 2 && spc.isEmpty())
+        mode = 1;
+    switch (mode) {
+    case 0:
+        return docDir;
+    case 2: {
+        spc.replace(u'\\', u'/');
+        if (!spc.endsWith(u'/'))
+            spc += u'/';
+        QDir().mkpath(spc);
+        return spc;
+    }
+    default: {
+        QString sub = docDir + strings[GS::difflogSubDir];
+        if (!sub.endsWith(u'/'))
+            sub += u'/';
+        QDir().mkpath(sub);
+        return sub;
+    }
+    }
+}
+
+bool CGlobalSettings::diffLogPathOf(const QString &docPath, QString &out) const
+{
+    out.clear();
+    if (docPath.isEmpty())
+        return false;
+    const QString folder = diffLogDirOf(docPath);
+    const QFileInfo fi(docPath);
+    QString name;
+    const bool spcdir = enums[GE::diffLogDir] == 2 && !strings[GS::diffLogSpcdir].isEmpty();
+    if (spcdir) {
+        QString whole = fi.absolutePath();
+        if (!whole.endsWith(u'/'))
+            whole += u'/';
+        whole += fi.fileName();
+        for (QChar c : std::as_const(whole)) {
+            if (c == u'/')
+                name += QStringLiteral("_.");
+            else if (c == u':')
+                name += u'%';
+            else if (c == u'_')
+                name += QStringLiteral("__");
+            else if (c == u'%')
+                name += QStringLiteral("%%");
+            else
+                name += c;
+        }
+    } else {
+        name = fi.fileName();
+    }
+    const QString tail = u'.' + strings[GS::diffLogExt];
+    const qsizetype total = folder.size() + name.size() + tail.size();
+    if (total >= 259) {
+        const qsizetype cut = total - 258;
+        name = cut < name.size() ? name.mid(cut) : QString();
+    }
+    out = folder + name + tail;
+    return true;
+}
+
+QString CGlobalSettings::diffLogPathOf(const QString &docPath) const
+{
+    QString out;
+    diffLogPathOf(docPath, out);
+    return out;
+}
+
+// ---- storage ----
+
+void CGlobalSettings::saveToRegistry() const
+{
+    auto s = store()->open();
+    s->beginGroup(kSection);
+    for (int i = 0; i < GB::COUNT; ++i)
+        s->setValue(QLatin1String(globalBoolTable[i].name), int(bools[i] != 0));
+    for (int i = 0; i < GI::COUNT; ++i)
+        s->setValue(QLatin1String(globalIntTable[i].name), ints[i]);
+    for (int i = 0; i < GS::COUNT; ++i)
+        s->setValue(QLatin1String(globalStringTable[i].name), strings[i]);
+    for (int i = 0; i < GE::COUNT; ++i)
+        s->setValue(QLatin1String(globalEnumTable[i].name), enumValueName(i));
+    QString aliases;
+    formatDirAliases(aliases);
+    s->setValue(QStringLiteral("dirAlias"), aliases);
+    s->endGroup();
+    s->sync();
+}
+
+namespace {
+
+QString storedString(QSettings &s, const QString &name, const QString &fallback)
+{
+    const QVariant v = s.value(name);
+    if (!v.isValid())
+        return fallback;
+    // An ini value holding unquoted commas comes back as a list.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    return v.toString();
+}
+
+int storedIntOr(QSettings &s, const QString &name, int fallback)
+{
+    int v = fallback;
+    return storedInt(s.value(name), v) ? v : fallback;
+}
+
+} // namespace
+
+void CGlobalSettings::loadFromRegistry()
+{
+    auto s = store()->open();
+    s->beginGroup(kSection);
+    for (int i = 0; i < GB::COUNT; ++i) {
+        const QString name = QLatin1String(globalBoolTable[i].name);
+        int fallback = globalBoolTable[i].def;
+        if (i == GB::vi) {
+            if (storedIntOr(*s, name, -1) == -1) {
+                const EYesNoCancel answer = m_firstStartQuestion
+                    ? m_firstStartQuestion(QStringLiteral("viコマンドを使用しますか？"))
+                    : EYesNoCancel::No;
+                fallback = answer == EYesNoCancel::Yes ? 1 : 0;
+            }
+        }
+        bools[i] = storedIntOr(*s, name, fallback) != 0;
+    }
+    for (int i = 0; i < GI::COUNT; ++i) {
+        int fallback = globalIntTable[i].def;
+        if (i == GI::dirViewTextColor)
+            fallback = systemWindowTextColor();
+        else if (i == GI::dirViewBgColor)
+            fallback = systemWindowColor();
+        ints[i] = storedIntOr(*s, QLatin1String(globalIntTable[i].name), fallback);
+    }
+    for (int i = 0; i < GS::COUNT; ++i) {
+        QString fallback = QString::fromUtf16(globalStringTable[i].def);
+        if (i == GS::zunoScriptDir || i == GS::zunoScriptIncludeDir)
+            fallback = defaultScriptDir();
+        strings[i] = storedString(*s, QLatin1String(globalStringTable[i].name), fallback);
+    }
+    for (int i = 0; i < GE::COUNT; ++i) {
+        const SNamedEnum &e = globalEnumTable[i];
+        QString name = QLatin1String(e.name);
+        if (i == GE::MDITabsPos2 && !s->contains(name))
+            name = kLegacyTabsPos;
+        setEnumByValueName(i, storedString(*s, name, QLatin1String(e.values[e.def])));
+    }
+    if (!strings[GS::homeDir].isEmpty()) {
+        if (strings[GS::zunoScriptDir].isEmpty())
+            strings[GS::zunoScriptDir] = strings[GS::homeDir];
+        if (strings[GS::zunoScriptIncludeDir].isEmpty())
+            strings[GS::zunoScriptIncludeDir] = strings[GS::homeDir];
+    }
+    parseDirAliases(storedString(*s, QStringLiteral("dirAlias"), QString()));
+    s->endGroup();
+    parseSeqNumLists();
+    parseWikiLinkTag();
+}
+
+void CGlobalSettings::writeSection(QString &out) const
+{
+    out += QStringLiteral("\n[GlobalSettings]\n");
+    for (int i = 0; i < GB::COUNT; ++i)
+        out += QStringLiteral("%1 = %2\n").arg(QLatin1String(globalBoolTable[i].name)).arg(bools[i] ? 1 : 0);
+    for (int i = 0; i < GI::COUNT; ++i)
+        out += QStringLiteral("%1 = %2\n").arg(QLatin1String(globalIntTable[i].name)).arg(ints[i]);
+    for (int i = 0; i < GS::COUNT; ++i)
+        out += QLatin1String(globalStringTable[i].name) + QStringLiteral(" = ") + escapeSettingText(strings[i]) + u'\n';
+    for (int i = 0; i < GE::COUNT; ++i) {
+        if (enums[i] < globalEnumTable[i].count)
+            out += QLatin1String(globalEnumTable[i].name) + QStringLiteral(" = ") + enumValueName(i) + u'\n';
+    }
+    if (!dirAlias.empty()) {
+        QString aliases;
+        formatDirAliases(aliases);
+        out += QStringLiteral("dirAlias = ") + aliases + u'\n';
+    }
+}
+
+void CGlobalSettings::loadFromSection(const QMap<QString, QString> &map)
+{
+    for (int i = 0; i < GB::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(globalBoolTable[i].name));
+        bools[i] = it != map.end() ? (leadingInt(*it) != 0) : globalBoolTable[i].def;
+    }
+    for (int i = 0; i < GI::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(globalIntTable[i].name));
+        ints[i] = it != map.end() ? leadingInt(*it) : globalIntTable[i].def;
+    }
+    for (int i = 0; i < GS::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(globalStringTable[i].name));
+        strings[i] = it != map.end() ? unescapeSettingText(*it) : QString::fromUtf16(globalStringTable[i].def);
+    }
+    for (int i = 0; i < GE::COUNT; ++i) {
+        const SNamedEnum &e = globalEnumTable[i];
+        auto it = map.find(QLatin1String(e.name));
+        if (it == map.end() && i == GE::MDITabsPos2)
+            it = map.find(kLegacyTabsPos);
+        setEnumByValueName(i, it != map.end() ? *it : QLatin1String(e.values[e.def]));
+    }
+    const auto alias = map.find(QStringLiteral("dirAlias"));
+    parseDirAliases(alias != map.end() ? *alias : QString());
+    parseSeqNumLists();
+    parseWikiLinkTag();
+}
+
+void CGlobalSettings::resetToDefaults()
+{
+    const QString scriptDir = strings[GS::zunoScriptDir];
+    for (int i = 0; i < GB::COUNT; ++i)
+        bools[i] = globalBoolTable[i].def;
+    for (int i = 0; i < GI::COUNT; ++i)
+        ints[i] = globalIntTable[i].def;
+    ints[GI::dirViewTextColor] = systemWindowTextColor();
+    ints[GI::dirViewBgColor] = systemWindowColor();
+    for (int i = 0; i < GS::COUNT; ++i)
+        strings[i] = QString::fromUtf16(globalStringTable[i].def);
+    strings[GS::zunoScriptDir] = scriptDir;
+    for (int i = 0; i < GE::COUNT; ++i)
+        enums[i] = uint8_t(globalEnumTable[i].def);
+    parseSeqNumLists();
+    parseWikiLinkTag();
+}
