@@ -1,0 +1,278 @@
+#include "engine/profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVariant>
+
+CProfileStore &CProfileStore::instance()
+{
+    static CProfileStore store;
+    return store;
+}
+
+void CProfileStore::useNative(const QString &organization, const QString &application)
+{
+    if (m_profile)
+        m_profile->sync();
+    if (m_registry)
+        m_registry->sync();
+    m_profile = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application);
+    m_registry = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, application);
+    m_iniMode = false;
+    m_iniPath.clear();
+}
+
+void CProfileStore::useIni(const QString &iniPath)
+{
+    useNative();
+    m_profile = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    m_iniMode = true;
+    m_iniPath = iniPath;
+}
+
+void CProfileStore::useFiles(const QString &profileIni, const QString &registryIni)
+{
+    if (m_profile)
+        m_profile->sync();
+    if (m_registry)
+        m_registry->sync();
+    m_profile = std::make_unique<QSettings>(profileIni, QSettings::IniFormat);
+    m_registry = std::make_unique<QSettings>(registryIni, QSettings::IniFormat);
+    m_iniMode = true;
+    m_iniPath = profileIni;
+}
+
+bool CProfileStore::chooseAtStartup(const QString &programDir, bool useRegistryOption)
+{
+    const QString ini = QDir(programDir).filePath(QStringLiteral("zuno.ini"));
+    if (!useRegistryOption && QFileInfo(ini).isFile()) {
+        useIni(ini);
+        return true;
+    }
+    useNative();
+    return false;
+}
+
+QSettings &CProfileStore::profile()
+{
+    if (!m_profile)
+        useNative();
+    return *m_profile;
+}
+
+QSettings &CProfileStore::registry()
+{
+    if (!m_registry)
+        useNative();
+    return *m_registry;
+}
+
+bool CProfileStore::sync()
+{
+    bool ok = true;
+    for (QSettings *s : {m_profile.get(), m_registry.get()}) {
+        if (!s)
+            continue;
+        s->sync();
+        ok = ok && s->status() == QSettings::NoError;
+    }
+    return ok;
+}
+
+// ---- Profile values ----
+
+namespace {
+
+QString keyOf(const QString &section, const QString &entry)
+{
+    return section.isEmpty() ? entry : section + QLatin1Char('/') + entry;
+}
+
+bool storeOk(QSettings &s) { return s.status() == QSettings::NoError && s.isWritable(); }
+
+// Integer from a stored value: numbers as they are, texts by their leading
+// (optionally signed) decimal number.
+bool leadingInt(const QVariant &v, qint64 &out)
+{
+    if (!v.isValid())
+        return false;
+    const int type = v.typeId();
+    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong ||
+        type == QMetaType::ULongLong) {
+        out = v.toLongLong();
+        return true;
+    }
+    if (type == QMetaType::QByteArray)
+        return false;
+    const QString s = v.toString().trimmed();
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        neg = s[i++] == QLatin1Char('-');
+    const qsizetype digitsStart = i;
+    qint64 value = 0;
+    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 0x80 && value < (qint64(1) << 40))
+        value = value * 10 + (s[i++].unicode() - '0');
+    if (i == digitsStart)
+        return false;
+    out = neg ? -value : value;
+    return true;
+}
+
+} // namespace
+
+int getProfileInt(const QString &section, const QString &entry, int fallback)
+{
+    qint64 v;
+    return leadingInt(CProfileStore::instance().profile().value(keyOf(section, entry)), v) ? int(v) : fallback;
+}
+
+QString getProfileString(const QString &section, const QString &entry, const QString &fallback)
+{
+    const QVariant v = CProfileStore::instance().profile().value(keyOf(section, entry));
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+        return fallback;
+    return v.toString();
+}
+
+bool getProfileBinary(const QString &section, const QString &entry, QByteArray &out)
+{
+    const QVariant v = CProfileStore::instance().profile().value(keyOf(section, entry));
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
+        return false;
+    out = v.toByteArray();
+    return true;
+}
+
+bool writeProfileInt(const QString &section, const QString &entry, int value)
+{
+    QSettings &s = CProfileStore::instance().profile();
+    s.setValue(keyOf(section, entry), value);
+    return storeOk(s);
+}
+
+bool writeProfileString(const QString &section, const QString &entry, const QString &value)
+{
+    QSettings &s = CProfileStore::instance().profile();
+    s.setValue(keyOf(section, entry), value);
+    return storeOk(s);
+}
+
+bool writeProfileBinary(const QString &section, const QString &entry, const QByteArray &value)
+{
+    QSettings &s = CProfileStore::instance().profile();
+    s.setValue(keyOf(section, entry), value);
+    return storeOk(s);
+}
+
+void removeProfileEntry(const QString &section, const QString &entry)
+{
+    CProfileStore::instance().profile().remove(keyOf(section, entry));
+}
+
+// ---- Registry ----
+
+QString regKeyPath(const QString &pathIn)
+{
+    QString p = pathIn;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    while (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    const QString prefix = QStringLiteral("Software/Kelto/zuno4");
+    if (p.compare(prefix, Qt::CaseInsensitive) == 0)
+        return QString();
+    if (p.startsWith(prefix + QLatin1Char('/'), Qt::CaseInsensitive))
+        p = p.mid(prefix.size() + 1);
+    return p;
+}
+
+bool regKeyExists(const QString &path)
+{
+    const QString p = regKeyPath(path);
+    if (p.isEmpty())
+        return true;
+    QSettings &s = CProfileStore::instance().registry();
+    s.beginGroup(p);
+    const bool exists = !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
+    s.endGroup();
+    return exists;
+}
+
+bool regOpenKey(const QString &path, CRegKey &key, bool create)
+{
+    const QString p = regKeyPath(path);
+    if (p.isEmpty())
+        return false;
+    if (!create && !regKeyExists(p))
+        return false;
+    key.path = p;
+    return true;
+}
+
+void regDeleteKey(const QString &path)
+{
+    const QString p = regKeyPath(path);
+    if (!p.isEmpty())
+        CProfileStore::instance().registry().remove(p);
+}
+
+namespace {
+QVariant regValue(const CRegKey &key, const QString &name)
+{
+    if (!key.isOpen() || name.isEmpty())
+        return QVariant();
+    return CProfileStore::instance().registry().value(key.path + QLatin1Char('/') + name);
+}
+bool regSet(const CRegKey &key, const QString &name, const QVariant &v)
+{
+    if (!key.isOpen() || name.isEmpty())
+        return false;
+    QSettings &s = CProfileStore::instance().registry();
+    s.setValue(key.path + QLatin1Char('/') + name, v);
+    return storeOk(s);
+}
+} // namespace
+
+bool regReadString(const CRegKey &key, const QString &name, QString &out)
+{
+    const QVariant v = regValue(key, name);
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray || !v.canConvert<QString>())
+        return false;
+    QString s = v.toString();
+    const qsizetype nul = s.indexOf(QChar(0));
+    if (nul >= 0)
+        s.truncate(nul);
+    out = s;
+    return true;
+}
+
+bool regReadBinary(const CRegKey &key, const QString &name, QByteArray &out)
+{
+    const QVariant v = regValue(key, name);
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
+        return false;
+    out = v.toByteArray();
+    return true;
+}
+
+bool regReadDword(const CRegKey &key, const QString &name, quint32 &out)
+{
+    const QVariant v = regValue(key, name);
+    if (!v.isValid() || v.typeId() == QMetaType::QByteArray)
+        return false;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    if (!ok || n < -qint64(0x80000000LL) || n > qint64(0xFFFFFFFFLL))
+        return false;
+    out = quint32(n);
+    return true;
+}
+
+bool regWriteString(const CRegKey &key, const QString &name, const QString &text) { return regSet(key, name, text); }
+bool regWriteBinary(const CRegKey &key, const QString &name, const QByteArray &data)
+{
+    return regSet(key, name, QVariant(data));
+}
+bool regWriteDword(const CRegKey &key, const QString &name, quint32 value) { return regSet(key, name, value); }

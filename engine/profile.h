@@ -1,0 +1,80 @@
+#pragma once
+// The application profile and the "registry" on QSettings.
+//
+// Two stores: the profile (the application's sections such as "Settings"
+// and the history lists) and the registry (per-type keys, key maps, menus),
+// which stays in the native store even when the profile lives in the ini
+// file. The application chooses at start-up: QSettings' native format under
+// organisation "Kelto", application "zuno4", or the ini file "zuno.ini"
+// beside the executable. Tests point both stores at temporary ini files.
+//
+// Used from the user-interface thread only.
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+class CProfileStore {
+public:
+    static CProfileStore &instance();
+
+    // Both stores in the native format (the default until told otherwise).
+    void useNative(const QString &organization = QStringLiteral("Kelto"),
+                   const QString &application = QStringLiteral("zuno4"));
+    // Ini mode: the profile in that file, the registry native.
+    void useIni(const QString &iniPath);
+    // Both stores in files of their own (tests).
+    void useFiles(const QString &profileIni, const QString &registryIni);
+    // Ini mode when "zuno.ini" lies in programDir and useRegistryOption was
+    // not given; returns whether ini mode was chosen.
+    bool chooseAtStartup(const QString &programDir, bool useRegistryOption);
+
+    bool iniMode() const { return m_iniMode; }
+    QString iniPath() const { return m_iniPath; }
+
+    QSettings &profile();
+    QSettings &registry();
+    // Writes pending changes of both stores; false when a store reports an error.
+    bool sync();
+
+private:
+    CProfileStore() = default;
+    std::unique_ptr<QSettings> m_profile;
+    std::unique_ptr<QSettings> m_registry;
+    bool m_iniMode = false;
+    QString m_iniPath;
+};
+
+// ---- Profile values (section, entry) ----
+
+int getProfileInt(const QString &section, const QString &entry, int fallback);
+QString getProfileString(const QString &section, const QString &entry, const QString &fallback = QString());
+bool getProfileBinary(const QString &section, const QString &entry, QByteArray &out);
+bool writeProfileInt(const QString &section, const QString &entry, int value);
+bool writeProfileString(const QString &section, const QString &entry, const QString &value);
+bool writeProfileBinary(const QString &section, const QString &entry, const QByteArray &value);
+void removeProfileEntry(const QString &section, const QString &entry);
+
+// ---- Registry keys and typed values ----
+
+// An open key: a group path inside the registry store ("Settings",
+// "Settings/CPP"). Windows-style paths ("Software\Kelto\zuno4\Settings")
+// are accepted and reduced to the same group.
+struct CRegKey {
+    QString path;
+    bool isOpen() const { return !path.isEmpty(); }
+};
+QString regKeyPath(const QString &path);
+// Opens a key; without create, false when the key holds nothing yet.
+bool regOpenKey(const QString &path, CRegKey &key, bool create);
+bool regKeyExists(const QString &path);
+void regDeleteKey(const QString &path);
+
+// Reads leave out unchanged on failure (missing value or another type).
+bool regReadString(const CRegKey &key, const QString &name, QString &out);
+bool regReadBinary(const CRegKey &key, const QString &name, QByteArray &out);
+bool regReadDword(const CRegKey &key, const QString &name, quint32 &out);
+bool regWriteString(const CRegKey &key, const QString &name, const QString &text);
+bool regWriteBinary(const CRegKey &key, const QString &name, const QByteArray &data);
+bool regWriteDword(const CRegKey &key, const QString &name, quint32 value);
