@@ -1,0 +1,62 @@
+// Lookups over the command catalogue and the key-name table. The tables are
+// small and only searched from dialogs, menu building and file reading, so
+// every lookup is a linear scan in table order where the first match wins.
+#include "settings/cmdcatalog.h"
+
+QString commandNameFromId(quint32 id)
+{
+    const SCommandEntry* e = findCommandById(id);
+    return e ? e->nameText() : QString();
+}
+
+const SCommandEntry* findCommandById(quint32 id, int* categoryIndex)
+{
+    const quint32 low = id & 0xffff;
+    int index = 0;
+    for (const SCommandCategory& cat : commandCatalogue()) {
+        for (const SCommandEntry& e : cat.commands()) {
+            if ((e.id & 0xffff) == low) {
+                if (categoryIndex)
+                    *categoryIndex = index;
+                return &e;
+            }
+        }
+        ++index;
+    }
+    if (categoryIndex)
+        *categoryIndex = -1;
+    return nullptr;
+}
+
+const SCommandEntry* findCommandByName(const QString& name)
+{
+    for (const SCommandCategory& cat : commandCatalogue())
+        for (const SCommandEntry& e : cat.commands())
+            if (name == QStringView(e.name))
+                return &e;
+    return nullptr;
+}
+
+const SKeyName* findKeyName(bool isVirtual, quint16 code)
+{
+    for (const SKeyNameGroup& g : keyNameTable())
+        for (const SKeyName& k : g.keys())
+            if (k.isVirtual() == isVirtual && k.code == code)
+                return &k;
+    return nullptr;
+}
+
+QString keyNameOf(bool isVirtual, quint16 code)
+{
+    const SKeyName* k = findKeyName(isVirtual, code);
+    return k ? k->nameText() : QString();
+}
+
+const SKeyName* findKeyByName(const QString& name)
+{
+    for (const SKeyNameGroup& g : keyNameTable())
+        for (const SKeyName& k : g.keys())
+            if (name == QStringView(k.name))
+                return &k;
+    return nullptr;
+}
