@@ -1,0 +1,312 @@
+#include "engine/charcode.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr std::ptrdiff_t kScanLimit = 65536;
+constexpr qint64 kFileSample = 4096;
+
+inline bool isSjisLead(uchar b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFD); }
+inline bool isSjisTrail(uchar b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFD); }
+inline bool isHalfKana(uchar b) { return b >= 0xA1 && b <= 0xDF; }
+inline bool isEucByte(uchar b) { return b >= 0xA1 && b <= 0xFE; }
+inline bool isContinuation(uchar b) { return b >= 0x80 && b <= 0xBF; }
+
+bool startsWithNoCase(const uchar *p, const uchar *end, const char *s)
+{
+    std::size_t n = std::strlen(s);
+    if (std::size_t(end - p) < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        uchar a = p[i], b = uchar(s[i]);
+        if (a >= 'a' && a <= 'z')
+            a = uchar(a - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The code named by an encoding="..." declaration on the first line, or 0.
+int declaredCode(const uchar *p, const uchar *end)
+{
+    const uchar *eol = p;
+    while (eol < end && *eol != '\r' && *eol != '\n')
+        ++eol;
+    if (eol == end)
+        return 0;  // no line end: not looked at
+    static const char kWord[] = "encoding=";
+    const std::size_t n = sizeof kWord - 1;
+    for (const uchar *q = p; q + n <= eol; ++q) {
+        if (std::memcmp(q, kWord, n) != 0)
+            continue;
+        const uchar *v = q + n;
+        if (startsWithNoCase(v, end, "\"UTF-8\""))
+            return CharCodeUtf8;
+        if (startsWithNoCase(v, end, "\"SHIFT_JIS\""))
+            return CharCodeSjis;
+        if (startsWithNoCase(v, end, "\"EUC-JP\""))
+            return CharCodeEucJp;
+        return 0;
+    }
+    return 0;
+}
+
+// Byte statistics over the first 64 KB; 0 when undecided.
+int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf)
+{
+    const std::ptrdiff_t size = bufEnd - buf;
+    const std::ptrdiff_t range = size < kScanLimit ? size : kScanLimit;
+    // The last two bytes of the range serve as look-ahead only.
+    const std::ptrdiff_t scanEnd = range >= 2 ? range - 2 : range;
+    auto at = [&](std::ptrdiff_t i) -> int { return i < size ? buf[i] : -1; };
+
+    bool sjisValid = true, eucValid = true, utf8Valid = true;
+    long sCount = 0, eCount = 0, uCount = 0;
+    bool sjisPairSeen = false, inSjisPair = false, inEucPair = false;
+    int utf8Pending = 0;
+    long nulEven = 0, nulOdd = 0;
+
+    for (std::ptrdiff_t i = 0; i < scanEnd; ++i) {
+        const uchar b = buf[i];
+        if (b >= 0x80) {
+            const int next = at(i + 1);
+            if (sjisValid) {
+                if (inSjisPair) {
+                    inSjisPair = false;
+                } else if (isSjisLead(b) && next >= 0 && isSjisTrail(uchar(next))) {
+                    sCount += 2;
+                    sjisPairSeen = true;
+                    inSjisPair = true;
+                } else if (!isHalfKana(b)) {
+                    sjisValid = false;
+                }
+            }
+            if (eucValid) {
+                if (inEucPair) {
+                    inEucPair = false;
+                } else if ((isEucByte(b) && next >= 0 && isEucByte(uchar(next)))
+                           || (b == 0x8E && next >= 0 && isHalfKana(uchar(next)))) {
+                    eCount += 2;
+                    inEucPair = true;
+                } else {
+                    eucValid = false;
+                }
+            }
+            if (utf8Valid) {
+                if (utf8Pending > 0) {
+                    --utf8Pending;
+                } else {
+                    // Well-formed sequences only: no overlong forms, no
+                    // encoded surrogates, nothing above U+10FFFF. A sequence
+                    // cut off by the end of the buffer does not count
+                    // against UTF-8.
+                    int need = 0;
+                    int lower = 0x80, upper = 0xBF;
+                    if (b >= 0xC2 && b <= 0xDF) {
+                        need = 1;
+                    } else if (b >= 0xE0 && b <= 0xEF) {
+                        need = 2;
+                        if (b == 0xE0)
+                            lower = 0xA0;
+                        else if (b == 0xED)
+                            upper = 0x9F;
+                    } else if (b >= 0xF0 && b <= 0xF4) {
+                        need = 3;
+                        if (b == 0xF0)
+                            lower = 0x90;
+                        else if (b == 0xF4)
+                            upper = 0x8F;
+                    }
+                    bool ok = need > 0;
+                    int present = 0;
+                    for (int k = 1; ok && k <= need; ++k) {
+                        int c = at(i + k);
+                        if (c < 0)
+                            break;  // cut off by the end of the buffer
+                        if (c < (k == 1 ? lower : 0x80) || c > (k == 1 ? upper : 0xBF))
+                            ok = false;
+                        else
+                            ++present;
+                    }
+                    if (ok) {
+                        uCount += need + 1;
+                        utf8Pending = present;
+                    } else {
+                        utf8Valid = false;
+                    }
+                }
+            }
+            continue;
+        }
+
+        inSjisPair = false;
+        inEucPair = false;
+        if (b == 0x00) {
+            if (i % 2 == 0)
+                ++nulEven;
+            else
+                ++nulOdd;
+            if (at(i + 2) == 0 && at(i + 4) == 0 && at(i + 6) == 0)
+                return nulEven > nulOdd ? CharCodeUtf16Be : CharCodeUtf16Le;
+        } else if (b == '\n') {
+            ++loneLf;
+        } else if (b == '\r') {
+            if (i == scanEnd - 1)
+                break;
+            if (at(i + 1) == '\n') {
+                ++crLf;
+                ++i;
+            }
+        } else if (b == 0x1B && i + 2 < range) {
+            const uchar c1 = buf[i + 1], c2 = buf[i + 2];
+            if ((c1 == '(' && (c2 == 'B' || c2 == 'J')) || (c1 == '$' && (c2 == 'B' || c2 == '@')))
+                return CharCodeJis;
+        }
+    }
+
+    if (sjisValid) {
+        if (!eucValid && !utf8Valid)
+            return CharCodeSjis;
+        if (sCount > eCount && sCount > uCount)
+            return CharCodeSjis;
+        if (eucValid && eCount > sCount && eCount > uCount)
+            return CharCodeEucJp;
+        if (utf8Valid && uCount > sCount && uCount > eCount)
+            return CharCodeUtf8;
+        if (sjisPairSeen && !eucValid)
+            return CharCodeSjis;
+        return 0;
+    }
+    if (!eucValid)
+        return utf8Valid ? CharCodeUtf8 : 0;
+    if (!utf8Valid)
+        return CharCodeEucJp;
+    if (eCount > sCount && eCount > uCount)
+        return CharCodeEucJp;
+    if (uCount > sCount && uCount > eCount)
+        return CharCodeUtf8;
+    return 0;
+}
+
+}  // namespace
+
+bool hasUtf16LeBom(const char *first, const char *last)
+{
+    return first && last - first >= 2 && uchar(first[0]) == 0xFF && uchar(first[1]) == 0xFE;
+}
+
+bool hasUtf16BeBom(const char *first, const char *last)
+{
+    return first && last - first >= 2 && uchar(first[0]) == 0xFE && uchar(first[1]) == 0xFF;
+}
+
+bool hasUtf8Bom(const char *first, const char *last)
+{
+    return first && last - first >= 3 && uchar(first[0]) == 0xEF && uchar(first[1]) == 0xBB
+           && uchar(first[2]) == 0xBF;
+}
+
+int getBomLength(int code, const char *first, const char *last, int *length)
+{
+    int n = 0;
+    if (code == CharCodeUtf16Le || code == CharCodeUtf16Be || code == CharCodeUtf8) {
+        if (hasUtf16LeBom(first, last) || hasUtf16BeBom(first, last))
+            n = 2;
+        else if (hasUtf8Bom(first, last))
+            n = 3;
+    }
+    if (length)
+        *length = n;
+    return n;
+}
+
+CharCode detectCharCode(int hint, const char *first, const char *last, int &bomLength,
+                        const SCharCodeDetectSettings *settings, bool checkEncodingDecl)
+{
+    bomLength = 0;
+    if (!first || last < first)
+        first = last = nullptr;
+    if (hasUtf16LeBom(first, last)) {
+        bomLength = 2;
+        return CharCodeUtf16Le;
+    }
+    if (hasUtf16BeBom(first, last)) {
+        bomLength = 2;
+        return CharCodeUtf16Be;
+    }
+    if (hasUtf8Bom(first, last)) {
+        bomLength = 3;
+        return CharCodeUtf8;
+    }
+    const uchar *p = reinterpret_cast<const uchar *>(first);
+    const uchar *end = reinterpret_cast<const uchar *>(last);
+    if (checkEncodingDecl && p) {
+        if (int code = declaredCode(p, end))
+            return CharCode(code);
+    }
+    if (hint != CharCodeAuto && hint != CharCodeUnknown)
+        return CharCode(hint);
+
+    int loneLf = 0, crLf = 0;
+    if (p) {
+        if (int code = statisticsCode(p, end, loneLf, crLf))
+            return CharCode(code);
+    }
+    if (settings && settings->asciiLfSjis)
+        return CharCodeSjis;
+    return loneLf > crLf ? CharCodeEucJp : CharCodeSjis;
+}
+
+CharCode detectFileCharCode(int hint, const QString &path, int &bomLength,
+                            const SCharCodeDetectSettings *settings, bool checkEncodingDecl)
+{
+    bomLength = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return CharCodeAuto;
+    QByteArray sample = file.read(kFileSample);
+    file.close();
+    return detectCharCode(hint, sample.constData(), sample.constData() + sample.size(), bomLength, settings,
+                          checkEncodingDecl);
+}
+
+NewlineCode detectLineEnd(const char *first, const char *last, int code)
+{
+    if (!first || last <= first)
+        return NewlineUnknown;
+    std::ptrdiff_t size = last - first;
+    if (size > kScanLimit)
+        size = kScanLimit;
+    const uchar *p = reinterpret_cast<const uchar *>(first);
+    const bool wide = code == CharCodeUtf16Le || code == CharCodeUtf16Be;
+    const int step = wide ? 2 : 1;
+    const std::ptrdiff_t units = size / step;
+    auto unitAt = [&](std::ptrdiff_t i) -> unsigned {
+        if (!wide)
+            return p[i];
+        const uchar *q = p + i * 2;
+        return code == CharCodeUtf16Le ? unsigned(q[0] | q[1] << 8) : unsigned(q[0] << 8 | q[1]);
+    };
+    int crs = 0, lfs = 0;
+    for (std::ptrdiff_t i = 0; i < units; ++i) {
+        unsigned u = unitAt(i);
+        if (u == '\r') {
+            if (i + 1 < units && unitAt(i + 1) == '\n')
+                return NewlineCrLf;
+            if (++crs == 4)
+                return NewlineCr;
+        } else if (u == '\n') {
+            if (++lfs == 4)
+                return NewlineLf;
+        }
+    }
+    if (crs == 0 && lfs == 0)
+        return NewlineUnknown;
+    return lfs <= crs ? NewlineCr : NewlineLf;
+}

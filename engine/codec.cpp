@@ -1,0 +1,801 @@
+#include "engine/codec.h"
+
+#include "engine/codec_tables.h"
+#include "engine/jis.h"
+
+#include <cstring>
+
+using namespace codec_detail;
+
+namespace {
+
+using uchar = unsigned char;
+
+inline char16_t keptUnit(unsigned b) { return char16_t(0xDC00 + b); }
+
+inline bool isHighSurrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
+inline bool isLowSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
+// ---- Decoders ----
+// Each decodes [p, end) to o and returns where it stopped: end, or, unless
+// final is set, the start of a character cut off at the end.
+
+const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, char16_t *&o,
+                        qsizetype &invalid, bool final)
+{
+    char16_t *w = o;
+    while (p < end) {
+        uchar b = *p;
+        if (b < 0x80) {
+            *w++ = t.single[b];
+            ++p;
+            continue;
+        }
+        char16_t c = t.single[b];
+        if (c < kLead) {
+            *w++ = c;
+            ++p;
+            continue;
+        }
+        if (c == kInvalid) {
+            *w++ = keptUnit(b);
+            ++invalid;
+            ++p;
+            continue;
+        }
+        if (end - p < 2) {
+            if (!final)
+                break;
+            *w++ = keptUnit(b);
+            ++invalid;
+            ++p;
+            continue;
+        }
+        uchar b2 = p[1];
+        char16_t d = t.pair[b << 8 | b2];
+        if (d < kLead) {
+            *w++ = d;
+            p += 2;
+            continue;
+        }
+        if (d == kLead) {
+            if (end - p < 3) {
+                if (!final)
+                    break;
+            } else {
+                uchar b3 = p[2];
+                char16_t e = t.triple[b2 << 8 | b3];
+                if (e < kLead) {
+                    *w++ = e;
+                    p += 3;
+                    continue;
+                }
+                if (b3 >= 0x80) {
+                    *w++ = keptUnit(b);
+                    *w++ = keptUnit(b2);
+                    *w++ = keptUnit(b3);
+                    invalid += 3;
+                    p += 3;
+                    continue;
+                }
+            }
+            *w++ = keptUnit(b);
+            ++invalid;
+            ++p;
+            continue;
+        }
+        // No character: a second byte of 0x80 and above belongs to the
+        // damaged character; an ASCII one is read again on its own.
+        *w++ = keptUnit(b);
+        ++invalid;
+        ++p;
+        if (b2 >= 0x80) {
+            *w++ = keptUnit(b2);
+            ++invalid;
+            ++p;
+        }
+    }
+    o = w;
+    return p;
+}
+
+const uchar *decodeUtf8(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, bool final)
+{
+    char16_t *w = o;
+    while (p < end) {
+        uchar b = *p;
+        if (b < 0x80) {
+            // Runs of ASCII eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t v;
+                std::memcpy(&v, p, 8);
+                if (v & 0x8080808080808080ull)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    w[i] = p[i];
+                w += 8;
+                p += 8;
+            }
+            if (p < end && *p < 0x80) {
+                *w++ = *p++;
+            }
+            continue;
+        }
+        int need;
+        std::uint32_t cp;
+        uchar lower = 0x80, upper = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            cp = b & 0x0F;
+            if (b == 0xE0)
+                lower = 0xA0;  // no overlong forms
+            else if (b == 0xED)
+                upper = 0x9F;  // no encoded surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            cp = b & 0x07;
+            if (b == 0xF0)
+                lower = 0x90;
+            else if (b == 0xF4)
+                upper = 0x8F;  // nothing above U+10FFFF
+        } else {
+            *w++ = keptUnit(b);
+            ++invalid;
+            ++p;
+            continue;
+        }
+        bool ok = true;
+        bool cut = false;
+        for (int k = 1; k <= need; ++k) {
+            if (end - p <= k) {
+                cut = true;
+                ok = false;
+                break;
+            }
+            uchar c = p[k];
+            if (c < (k == 1 ? lower : 0x80) || c > (k == 1 ? upper : 0xBF)) {
+                ok = false;
+                break;
+            }
+            cp = cp << 6 | (c & 0x3F);
+        }
+        if (!ok) {
+            if (cut && !final)
+                break;
+            *w++ = keptUnit(b);
+            ++invalid;
+            ++p;
+            continue;
+        }
+        p += need + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *w++ = char16_t(0xD800 + (cp >> 10));
+            *w++ = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            *w++ = char16_t(cp);
+        }
+    }
+    o = w;
+    return p;
+}
+
+// UTF-16 in either byte order. Lone surrogates stay as they are and are
+// counted; an odd last byte is kept as U+DC00 + byte.
+const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid,
+                         bool final)
+{
+    char16_t *w = o;
+    const int hi = bigEndian ? 0 : 1;
+    const int lo = bigEndian ? 1 : 0;
+    while (end - p >= 2) {
+        char16_t u = char16_t(p[hi] << 8 | p[lo]);
+        if ((u & 0xF800) == 0xD800) {
+            if (isHighSurrogate(u)) {
+                if (end - p >= 4) {
+                    char16_t v = char16_t(p[2 + hi] << 8 | p[2 + lo]);
+                    if (isLowSurrogate(v)) {
+                        *w++ = u;
+                        *w++ = v;
+                        p += 4;
+                        continue;
+                    }
+                } else if (!final) {
+                    break;
+                }
+            }
+            ++invalid;
+        }
+        *w++ = u;
+        p += 2;
+    }
+    if (end - p == 1 && final) {
+        *w++ = keptUnit(*p);
+        ++invalid;
+        ++p;
+    }
+    o = w;
+    return p;
+}
+
+// JIS: escapes switch between one-byte mode (0) and the JIS X 0208 two-byte
+// mode (1); pairs go through Shift_JIS into CP932. A 7-bit byte of a
+// two-byte run that forms no character is kept as U+DC00 + byte, and so is
+// any 8-bit byte other than half-width katakana in one-byte mode.
+const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, int &mode,
+                       bool final)
+{
+    const SMbcsTables &t = sjisTables();
+    char16_t *w = o;
+    while (p < end) {
+        uchar b = *p;
+        if (b == 0x1B) {
+            if (end - p >= 3) {
+                if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
+                    mode = 1;
+                    p += 3;
+                    continue;
+                }
+                if (p[1] == '(' && (p[2] == 'B' || p[2] == 'J')) {
+                    mode = 0;
+                    p += 3;
+                    continue;
+                }
+            } else if (!final && (end - p == 1 || p[1] == '$' || p[1] == '(')) {
+                break;  // an escape cut off by the end of the piece
+            }
+        }
+        if (mode == 1) {
+            if (end - p < 2) {
+                if (!final)
+                    break;
+                *w++ = keptUnit(b);
+                ++invalid;
+                ++p;
+                continue;
+            }
+            uchar b2 = p[1];
+            if (b >= 0x21 && b <= 0x7E && b2 >= 0x21 && b2 <= 0x7E) {
+                char16_t c = t.pair[jisPairToSjis(b, b2)];
+                if (c < kLead)
+                    *w++ = c;
+                else {
+                    *w++ = keptUnit(b);
+                    *w++ = keptUnit(b2);
+                    invalid += 2;
+                }
+                p += 2;
+                continue;
+            }
+            *w++ = keptUnit(b);
+            ++invalid;
+            ++p;
+            continue;
+        }
+        if (b < 0x80) {
+            *w++ = b;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            *w++ = t.single[b];
+        } else {
+            *w++ = keptUnit(b);
+            ++invalid;
+        }
+        ++p;
+    }
+    o = w;
+    return p;
+}
+
+const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out, qsizetype &invalid,
+                        int &jisMode, bool final)
+{
+    const qsizetype start = out.size();
+    out.resize(start + (end - p) + 1);
+    char16_t *base = reinterpret_cast<char16_t *>(out.data());
+    char16_t *o = base + start;
+    const uchar *stop;
+    switch (code) {
+    case CharCodeSjis:
+        stop = decodeMbcs(sjisTables(), p, end, o, invalid, final);
+        break;
+    case CharCodeEucJp:
+        stop = decodeMbcs(eucJpTables(), p, end, o, invalid, final);
+        break;
+    case CharCodeJis:
+        stop = decodeJis(p, end, o, invalid, jisMode, final);
+        break;
+    case CharCodeUtf16Be:
+        stop = decodeUtf16(true, p, end, o, invalid, final);
+        break;
+    case CharCodeUtf8:
+        stop = decodeUtf8(p, end, o, invalid, final);
+        break;
+    default:
+        stop = decodeUtf16(false, p, end, o, invalid, final);
+        break;
+    }
+    out.resize(o - base);
+    return stop;
+}
+
+// ---- Encoders ----
+// Each writes the text to o (room for the worst case given by
+// encodeCapacity) and returns the number of characters the code cannot hold.
+
+struct SEncodeState {
+    bool sameSource;      // the text was decoded from the target code
+    qsizetype unmappable = 0;
+    qsizetype kept = 0;
+};
+
+qsizetype encodeCapacity(int code, qsizetype units)
+{
+    switch (code) {
+    case CharCodeSjis:
+        return units * 2;
+    case CharCodeEucJp:
+    case CharCodeUtf8:
+        return units * 3;
+    case CharCodeJis:
+        return units * 5 + 3;
+    default:
+        return units * 2;
+    }
+}
+
+// A kept byte (U+DC80-U+DCFF) written back as its byte.
+inline void writeKeptByte(uchar *&w, char16_t u, SEncodeState &st)
+{
+    *w++ = uchar(u & 0xFF);
+    ++st.kept;
+    if (!st.sameSource)
+        ++st.unmappable;
+}
+
+void encodeMbcs(const SMbcsTables &t, const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st)
+{
+    uchar *w = o;
+    const std::uint32_t *enc = t.encode.data();
+    while (s < end) {
+        char16_t u = *s++;
+        if (u < 0x80) {
+            *w++ = uchar(u);
+            continue;
+        }
+        if ((u & 0xF800) == 0xD800) {
+            if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
+                ++s;  // outside the BMP: no multibyte code here holds it
+                *w++ = '?';
+                ++st.unmappable;
+            } else if (u >= 0xDC80 && u <= 0xDCFF) {
+                writeKeptByte(w, u, st);
+            } else {
+                *w++ = '?';
+                ++st.unmappable;
+            }
+            continue;
+        }
+        std::uint32_t e = enc[u];
+        switch (e >> 24) {
+        case 1:
+            *w++ = uchar(e);
+            break;
+        case 2:
+            *w++ = uchar(e >> 8);
+            *w++ = uchar(e);
+            break;
+        case 3:
+            *w++ = uchar(e >> 16);
+            *w++ = uchar(e >> 8);
+            *w++ = uchar(e);
+            break;
+        default:
+            *w++ = '?';
+            ++st.unmappable;
+            break;
+        }
+    }
+    o = w;
+}
+
+void encodeUtf8(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st)
+{
+    uchar *w = o;
+    while (s < end) {
+        char16_t u = *s;
+        if (u < 0x80) {
+            *w++ = uchar(u);
+            ++s;
+            continue;
+        }
+        ++s;
+        if (u < 0x800) {
+            *w++ = uchar(0xC0 | (u >> 6));
+            *w++ = uchar(0x80 | (u & 0x3F));
+        } else if ((u & 0xF800) != 0xD800) {
+            *w++ = uchar(0xE0 | (u >> 12));
+            *w++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *w++ = uchar(0x80 | (u & 0x3F));
+        } else if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
+            std::uint32_t cp = 0x10000 + ((std::uint32_t(u) - 0xD800) << 10) + (*s++ - 0xDC00);
+            *w++ = uchar(0xF0 | (cp >> 18));
+            *w++ = uchar(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = uchar(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = uchar(0x80 | (cp & 0x3F));
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            writeKeptByte(w, u, st);
+        } else {
+            *w++ = 0xEF;
+            *w++ = 0xBF;
+            *w++ = 0xBD;
+            ++st.unmappable;
+        }
+    }
+    o = w;
+}
+
+void encodeUtf16(bool bigEndian, const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st,
+                 bool fromUtf16)
+{
+    uchar *w = o;
+    const int hi = bigEndian ? 0 : 1;
+    const int lo = bigEndian ? 1 : 0;
+    while (s < end) {
+        char16_t u = *s++;
+        if ((u & 0xF800) == 0xD800) {
+            if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
+                w[hi] = uchar(u >> 8);
+                w[lo] = uchar(u);
+                w += 2;
+                u = *s++;
+            } else if (s == end && st.sameSource && isKeptByteUnit(u)) {
+                // The odd last byte of the file this text came from.
+                *w++ = uchar(u & 0xFF);
+                ++st.kept;
+                continue;
+            } else if (!fromUtf16) {
+                ++st.unmappable;
+            }
+        }
+        w[hi] = uchar(u >> 8);
+        w[lo] = uchar(u);
+        w += 2;
+    }
+    o = w;
+}
+
+void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st)
+{
+    const SMbcsTables &t = sjisTables();
+    uchar *w = o;
+    bool twoByte = false;
+    auto toOneByte = [&] {
+        if (twoByte) {
+            *w++ = 0x1B;
+            *w++ = '(';
+            *w++ = 'B';
+            twoByte = false;
+        }
+    };
+    auto toTwoByte = [&] {
+        if (!twoByte) {
+            *w++ = 0x1B;
+            *w++ = '$';
+            *w++ = 'B';
+            twoByte = true;
+        }
+    };
+    auto unmappable = [&] {
+        toOneByte();
+        *w++ = '?';
+        ++st.unmappable;
+    };
+    while (s < end) {
+        char16_t u = *s++;
+        if (u < 0x80) {
+            toOneByte();
+            *w++ = uchar(u);
+            continue;
+        }
+        if ((u & 0xF800) == 0xD800) {
+            if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
+                ++s;
+                unmappable();
+            } else if (isKeptByteUnit(u)) {
+                unsigned b = u & 0xFF;
+                bool twoByteByte = b < 0x80 || (b >= 0xA1 && b <= 0xDF);
+                if (!st.sameSource && b < 0x80) {
+                    unmappable();
+                    continue;
+                }
+                // Bytes kept from a two-byte run go back into one.
+                if (twoByteByte)
+                    toTwoByte();
+                writeKeptByte(w, u, st);
+            } else {
+                unmappable();
+            }
+            continue;
+        }
+        std::uint32_t e = t.encode[u];
+        unsigned len = e >> 24;
+        if (len == 1 && (e & 0xFF) >= 0xA1 && (e & 0xFF) <= 0xDF) {
+            toOneByte();  // half-width katakana stay 8-bit bytes
+            *w++ = uchar(e);
+        } else if (len == 2) {
+            unsigned code = sjisJisSafeCode(e & 0xFFFF);
+            if ((code >> 8) >= 0xF0) {
+                unmappable();  // user-defined area: no JIS row
+                continue;
+            }
+            unsigned j = sjisPairToJis(code >> 8, code & 0xFF);
+            toTwoByte();
+            *w++ = uchar(j >> 8);
+            *w++ = uchar(j);
+        } else {
+            unmappable();
+        }
+    }
+    toOneByte();
+    o = w;
+}
+
+qsizetype encodeCore(QStringView text, int code, QByteArray &out, int sourceCode, qsizetype *keptBytes)
+{
+    const qsizetype start = out.size();
+    out.resize(start + encodeCapacity(code, text.size()));
+    uchar *base = reinterpret_cast<uchar *>(out.data());
+    uchar *o = base + start;
+    const char16_t *s = text.utf16();
+    const char16_t *end = s + text.size();
+    SEncodeState st{sourceCode == code};
+    switch (code) {
+    case CharCodeSjis:
+        encodeMbcs(sjisTables(), s, end, o, st);
+        break;
+    case CharCodeEucJp:
+        encodeMbcs(eucJpTables(), s, end, o, st);
+        break;
+    case CharCodeJis:
+        encodeJis(s, end, o, st);
+        break;
+    case CharCodeUtf8:
+        encodeUtf8(s, end, o, st);
+        break;
+    case CharCodeUtf16Be:
+        encodeUtf16(true, s, end, o, st, sourceCode == CharCodeUtf16Le || sourceCode == CharCodeUtf16Be);
+        break;
+    default:
+        encodeUtf16(false, s, end, o, st, sourceCode == CharCodeUtf16Le || sourceCode == CharCodeUtf16Be);
+        break;
+    }
+    out.resize(o - base);
+    if (keptBytes)
+        *keptBytes = st.kept;
+    return st.unmappable;
+}
+
+void squeezeLarge(QString &s)
+{
+    if (s.capacity() > 4096 && s.capacity() > s.size() + s.size() / 4)
+        s.squeeze();
+}
+
+}  // namespace
+
+// ---- Whole texts ----
+
+qsizetype decodeAppend(const char *first, const char *last, int code, QString &out)
+{
+    qsizetype invalid = 0;
+    int mode = 0;
+    if (first && last > first)
+        decodeCore(code, reinterpret_cast<const uchar *>(first), reinterpret_cast<const uchar *>(last), out,
+                   invalid, mode, true);
+    return invalid;
+}
+
+SDecodeResult decodeText(QByteArrayView bytes, int code)
+{
+    SDecodeResult r;
+    r.invalidCount = decodeAppend(bytes.data(), bytes.data() + bytes.size(), code, r.text);
+    squeezeLarge(r.text);
+    return r;
+}
+
+qsizetype encodeAppend(QStringView text, int code, QByteArray &out, int sourceCode, qsizetype *keptBytes)
+{
+    return encodeCore(text, code, out, sourceCode, keptBytes);
+}
+
+QByteArrayView bomBytes(int code)
+{
+    switch (code) {
+    case CharCodeUtf16Le:
+        return QByteArrayView("\xFF\xFE", 2);
+    case CharCodeUtf16Be:
+        return QByteArrayView("\xFE\xFF", 2);
+    case CharCodeUtf8:
+        return QByteArrayView("\xEF\xBB\xBF", 3);
+    default:
+        return QByteArrayView();
+    }
+}
+
+SEncodeResult encodeText(QStringView text, int code, bool withBom, int sourceCode)
+{
+    SEncodeResult r;
+    if (withBom)
+        r.bytes.append(bomBytes(code));
+    r.unmappableCount = encodeCore(text, code, r.bytes, sourceCode, &r.keptByteCount);
+    return r;
+}
+
+// ---- Pieces ----
+
+CTextDecoder::CTextDecoder(int code) : m_code(code) {}
+
+void CTextDecoder::decode(const char *first, const char *last, QString &out, bool lastPiece)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(first);
+    const uchar *end = reinterpret_cast<const uchar *>(last);
+    if (!first || last < first)
+        p = end = nullptr;
+    if (!m_held.isEmpty()) {
+        QByteArray joined = m_held;
+        if (p != end)
+            joined.append(reinterpret_cast<const char *>(p), end - p);
+        m_held.clear();
+        const uchar *jp = reinterpret_cast<const uchar *>(joined.constData());
+        const uchar *jend = jp + joined.size();
+        const uchar *stop = decodeCore(m_code, jp, jend, out, m_invalid, m_jisMode, lastPiece);
+        m_held = QByteArray(reinterpret_cast<const char *>(stop), jend - stop);
+        return;
+    }
+    if (p == end) {
+        return;
+    }
+    const uchar *stop = decodeCore(m_code, p, end, out, m_invalid, m_jisMode, lastPiece);
+    m_held = QByteArray(reinterpret_cast<const char *>(stop), end - stop);
+}
+
+QString CTextDecoder::decode(QByteArrayView piece, bool lastPiece)
+{
+    QString out;
+    decode(piece.data(), piece.data() + piece.size(), out, lastPiece);
+    return out;
+}
+
+// ---- Decoders into a UTF-16 buffer ----
+
+namespace {
+void bytesToWide(int code, const char *first, const char *last, QString &out, qsizetype *invalidCount)
+{
+    out.clear();
+    qsizetype n = decodeAppend(first, last, code, out);
+    if (invalidCount)
+        *invalidCount = n;
+}
+}  // namespace
+
+void ansiBytesToWide(const char *first, const char *last, QString &out, qsizetype *invalidCount)
+{
+    bytesToWide(CharCodeSjis, first, last, out, invalidCount);
+}
+
+void eucJpBytesToWide(const char *first, const char *last, QString &out, qsizetype *invalidCount)
+{
+    bytesToWide(CharCodeEucJp, first, last, out, invalidCount);
+}
+
+void jisBytesToWide(const char *first, const char *last, QString &out, qsizetype *invalidCount)
+{
+    bytesToWide(CharCodeJis, first, last, out, invalidCount);
+}
+
+void utf16BeBytesToWide(const char *first, const char *last, QString &out, qsizetype *invalidCount)
+{
+    bytesToWide(CharCodeUtf16Be, first, last, out, invalidCount);
+}
+
+void utf8BytesToWide(const char *first, const char *last, QString &out, qsizetype *invalidCount)
+{
+    bytesToWide(CharCodeUtf8, first, last, out, invalidCount);
+}
+
+qsizetype wideToAnsiBytes(QStringView text, QByteArray &out)
+{
+    out.clear();
+    return encodeCore(text, CharCodeSjis, out, CharCodeSjis, nullptr);
+}
+
+// ---- Packed byte strings ----
+
+QString packBytes(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    QString out;
+    out.resize((n + 1) / 2);
+    char16_t *w = reinterpret_cast<char16_t *>(out.data());
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype i = 0; i + 1 < n; i += 2)
+        *w++ = char16_t(p[i] | (p[i + 1] << 8));
+    if (n & 1)
+        *w++ = char16_t(p[n - 1] | (0x20 << 8));
+    return out;
+}
+
+QByteArray unpackBytes(QStringView units)
+{
+    QByteArray out;
+    out.resize(units.size() * 2);
+    char *w = out.data();
+    for (QChar c : units) {
+        char16_t u = c.unicode();
+        *w++ = char(u & 0xFF);
+        *w++ = char(u >> 8);
+    }
+    return out;
+}
+
+namespace {
+bool packedToString(int code, QStringView units, QString &out, qsizetype *problems)
+{
+    QByteArray bytes = unpackBytes(units);
+    out.clear();
+    qsizetype n = decodeAppend(bytes.constData(), bytes.constData() + bytes.size(), code, out);
+    if (problems)
+        *problems = n;
+    return true;
+}
+
+bool stringToPacked(int code, QStringView text, QString &out, qsizetype *problems)
+{
+    QByteArray bytes;
+    qsizetype n = encodeCore(text, code, bytes, code, nullptr);
+    out = packBytes(bytes);
+    if (problems)
+        *problems = n;
+    return true;
+}
+}  // namespace
+
+bool ansiBytesToString(QStringView units, QString &out, qsizetype *problems)
+{ return packedToString(CharCodeSjis, units, out, problems); }
+bool stringToAnsiBytes(QStringView text, QString &out, qsizetype *problems)
+{ return stringToPacked(CharCodeSjis, text, out, problems); }
+bool eucJpBytesToString(QStringView units, QString &out, qsizetype *problems)
+{ return packedToString(CharCodeEucJp, units, out, problems); }
+bool stringToEucJpBytes(QStringView text, QString &out, qsizetype *problems)
+{ return stringToPacked(CharCodeEucJp, text, out, problems); }
+bool jisBytesToString(QStringView units, QString &out, qsizetype *problems)
+{ return packedToString(CharCodeJis, units, out, problems); }
+bool stringToJisBytes(QStringView text, QString &out, qsizetype *problems)
+{ return stringToPacked(CharCodeJis, text, out, problems); }
+bool utf8BytesToString(QStringView units, QString &out, qsizetype *problems)
+{ return packedToString(CharCodeUtf8, units, out, problems); }
+bool stringToUtf8Bytes(QStringView text, QString &out, qsizetype *problems)
+{ return stringToPacked(CharCodeUtf8, text, out, problems); }
+
+bool eucJpBytesToString(const char *first, const char *last, QString &out, qsizetype *problems)
+{
+    out.clear();
+    qsizetype n = decodeAppend(first, last, CharCodeEucJp, out);
+    if (problems)
+        *problems = n;
+    return true;
+}
+
+bool swapStringBytes(QStringView units, QString &out)
+{
+    out.resize(units.size());
+    char16_t *w = reinterpret_cast<char16_t *>(out.data());
+    for (QChar c : units) {
+        char16_t u = c.unicode();
+        *w++ = char16_t((u >> 8) | (u << 8));
+    }
+    return true;
+}

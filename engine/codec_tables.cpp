@@ -1,0 +1,177 @@
+#include "engine/codec_tables.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <unordered_map>
+
+namespace codec_detail {
+
+namespace {
+
+// Decodes one byte sequence with ICU. Returns the single UTF-16 unit it maps
+// to, kLead when ICU wants more bytes, kInvalid otherwise.
+char16_t icuDecodeOne(UConverter *cnv, const char *bytes, int length)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UChar out[4];
+    int32_t n = ucnv_toUChars(cnv, out, 4, bytes, length, &err);
+    if (err == U_TRUNCATED_CHAR_FOUND)
+        return kLead;
+    if (U_FAILURE(err) || n != 1)
+        return kInvalid;
+    // A mapping onto one of our own markers (both are noncharacters) cannot
+    // be represented; such bytes are treated as invalid.
+    if (out[0] == kLead || out[0] == kInvalid)
+        return kInvalid;
+    return out[0];
+}
+
+void buildTables(SMbcsTables &t, const char *name)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter *cnv = ucnv_open(name, &err);
+    if (U_FAILURE(err) || !cnv) {
+        // Without the converter only ASCII is known.
+        for (int b = 0; b < 256; ++b)
+            t.single[b] = b < 0x80 ? char16_t(b) : kInvalid;
+        t.pair.assign(65536, kInvalid);
+        t.encode.assign(65536, 0);
+        for (int u = 0; u < 0x80; ++u)
+            t.encode[u] = (1u << 24) | unsigned(u);
+        return;
+    }
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    ucnv_setFallback(cnv, false);
+
+    t.pair.assign(65536, kInvalid);
+    for (int b = 0; b < 256; ++b) {
+        char c = char(b);
+        t.single[b] = icuDecodeOne(cnv, &c, 1);
+    }
+    for (int lead = 0; lead < 256; ++lead) {
+        if (t.single[lead] != kLead)
+            continue;
+        for (int trail = 0; trail < 256; ++trail) {
+            char bytes[2] = {char(lead), char(trail)};
+            char16_t ch = icuDecodeOne(cnv, bytes, 2);
+            t.pair[lead << 8 | trail] = ch;
+            if (ch == kLead)
+                t.tripleLead = unsigned(lead);
+        }
+    }
+    if (t.tripleLead < 0x100) {
+        t.triple.assign(65536, kInvalid);
+        for (int second = 0; second < 256; ++second) {
+            if (t.pair[t.tripleLead << 8 | second] != kLead)
+                continue;
+            for (int third = 0; third < 256; ++third) {
+                char bytes[3] = {char(t.tripleLead), char(second), char(third)};
+                char16_t ch = icuDecodeOne(cnv, bytes, 3);
+                t.triple[second << 8 | third] = (ch == kLead) ? kInvalid : ch;
+            }
+        }
+        // Any other lead that asked for a third byte is not supported.
+        for (int lead = 0; lead < 256; ++lead)
+            if (unsigned(lead) != t.tripleLead && t.single[lead] == kLead)
+                for (int trail = 0; trail < 256; ++trail)
+                    if (t.pair[lead << 8 | trail] == kLead)
+                        t.pair[lead << 8 | trail] = kInvalid;
+    } else {
+        for (auto &ch : t.pair)
+            if (ch == kLead)
+                ch = kInvalid;
+    }
+
+    // Encoding: ICU's own choice among duplicates, kept only when the bytes
+    // read back as the same character.
+    t.encode.assign(65536, 0);
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        UChar in = UChar(u);
+        char out[8];
+        err = U_ZERO_ERROR;
+        int32_t n = ucnv_fromUChars(cnv, out, sizeof out, &in, 1, &err);
+        if (U_FAILURE(err) || n < 1 || n > 3)
+            continue;
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(out);
+        char16_t back = kInvalid;
+        if (n == 1)
+            back = t.single[b[0]];
+        else if (n == 2 && t.single[b[0]] == kLead)
+            back = t.pair[b[0] << 8 | b[1]];
+        else if (n == 3 && b[0] == t.tripleLead && !t.triple.empty())
+            back = t.triple[b[1] << 8 | b[2]];
+        if (back != in)
+            continue;
+        std::uint32_t packed = 0;
+        for (int i = 0; i < n; ++i)
+            packed = packed << 8 | b[i];
+        t.encode[u] = (std::uint32_t(n) << 24) | packed;
+    }
+    ucnv_close(cnv);
+}
+
+}  // namespace
+
+const SMbcsTables &sjisTables()
+{
+    static const SMbcsTables tables = [] {
+        SMbcsTables t;
+        buildTables(t, "windows-31j");
+        return t;
+    }();
+    return tables;
+}
+
+const SMbcsTables &eucJpTables()
+{
+    static const SMbcsTables tables = [] {
+        SMbcsTables t;
+        buildTables(t, "EUC-JP");
+        return t;
+    }();
+    return tables;
+}
+
+const std::vector<std::uint16_t> &sjisIbmToNecTable()
+{
+    static const std::vector<std::uint16_t> table = [] {
+        const SMbcsTables &t = sjisTables();
+        // Lowest code below the user-defined area for each character.
+        std::unordered_map<char16_t, std::uint16_t> lowest;
+        for (unsigned code = 0x8100; code < 0xF000; ++code) {
+            char16_t ch = t.pair[code];
+            if (t.single[code >> 8] != kLead || ch == kInvalid || ch == kLead)
+                continue;
+            lowest.emplace(ch, std::uint16_t(code));
+        }
+        std::vector<std::uint16_t> map(3 * 256);
+        for (unsigned lead = 0xFA; lead <= 0xFC; ++lead) {
+            for (unsigned trail = 0; trail < 256; ++trail) {
+                unsigned code = lead << 8 | trail;
+                std::uint16_t target = std::uint16_t(code);
+                char16_t ch = t.pair[code];
+                auto it = (ch == kInvalid || ch == kLead) ? lowest.end() : lowest.find(ch);
+                if (it != lowest.end()) {
+                    target = it->second;
+                } else if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
+                    // No duplicate known: move by position onto the
+                    // NEC-selected rows (0xFA5C lands on 0xED40).
+                    int pos = int(lead - 0xFA) * 188 + int(trail <= 0x7E ? trail - 0x40 : trail - 0x41) - 28;
+                    int newLead = 0xED + (pos >= 0 ? pos / 188 : -1);
+                    int idx = pos >= 0 ? pos % 188 : pos + 188;
+                    int newTrail = idx < 63 ? idx + 0x40 : idx + 0x41;
+                    target = std::uint16_t(newLead << 8 | newTrail);
+                }
+                map[(lead - 0xFA) * 256 + trail] = target;
+            }
+        }
+        return map;
+    }();
+    return table;
+}
+
+}  // namespace codec_detail
