@@ -268,5 +268,11 @@ private:
     OutlineParseProc m_doParse = nullptr;
 };
 
+// Privileged entries of a parsed section whose values differ from the type's
+// current values ("name = value" each).
+QStringList privilegedChanges(const CTypeSettings &ts, const QMap<QString, QString> &map);
+// Replaces the privileged entries of a parsed section by the type's current values.
+void keepPrivileged(const CTypeSettings &ts, QMap<QString, QString> &map);
+
 // Folder the outline parser libraries are loaded from (program folder + "plugins/").
 QString outlinePluginDir();

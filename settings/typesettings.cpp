@@ -1,0 +1,830 @@
+// Type settings: construction, access by index and by name, built-in
+// defaults and storage (store group, per-type file, section and clipboard).
+
+#include "settings/typesettings.h"
+
+#include "settings/colorrules.h"
+#include "settings/globalsettings_store.h"
+#include "settings/stgfile.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QSettings>
+
+const char *const builtinTypeNames[] = {"CPP", "JAVA", "HTML", "JS", "CSS", "XML", "RUBY", "ZNS", "TXT",
+                                        "CSV", "TSV", "DSV", "OUTPUT", "Default", nullptr};
+const QString currentDocTypeName = QStringLiteral("現文書");
+
+namespace {
+
+const char *const kListNames[3] = {"highlight", "lineComment", "blockComment"};
+
+bool sameType(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isOneOf(const QString &name, std::initializer_list<const char *> types)
+{
+    for (const char *t : types) {
+        if (sameType(name, t))
+            return true;
+    }
+    return false;
+}
+
+// Types whose stored values do not fall back to those of "Default".
+bool hasOwnBuiltinStore(const QString &name)
+{
+    return isOneOf(name, {"CPP", "JAVA", "ZNS", "RUBY", "XML", "HTML", "CSV", "TSV", "DSV", "TXT", "OUTPUT"});
+}
+
+template <typename T, int N>
+int indexIn(const T (&table)[N], const QString &name)
+{
+    for (int i = 0; i < N; ++i) {
+        if (name == QLatin1String(table[i].name))
+            return i;
+    }
+    return -1;
+}
+
+bool startsWithNoCaseAscii(const QString &value, const QString &text)
+{
+    if (text.size() > value.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t a = value[i].unicode(), b = text[i].unicode();
+        if (a >= 'A' && a <= 'Z')
+            a += 32;
+        if (b >= 'A' && b <= 'Z')
+            b += 32;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+PrivilegedConfirm &confirmProc()
+{
+    static PrivilegedConfirm proc;
+    return proc;
+}
+
+// Default font of the display: a monospace face with Japanese glyphs.
+const QString kDefaultFontFace = QStringLiteral("Noto Sans Mono CJK JP");
+
+struct SHeadingDef {
+    int level;
+    int kind;
+    const char16_t *pattern;
+    const char16_t *tmpl;
+    const char *type;  // null: every type
+};
+
+const SHeadingDef kHeadingTable[] = {
+    {1, 1, u"■", u"", nullptr},
+    {1, 2, u"*1+", u"", nullptr},
+    {1, 2, u"*1.", u"", nullptr},
+    {1, 3, u"^<h1>(.+)</h1>", u"\\1", "HTML"},
+    {2, 1, u"●", u"", nullptr},
+    {2, 2, u"*1.1*", u"", nullptr},
+    {2, 3, u"^<h2>(.+)</h2>", u"\\1", "HTML"},
+    {2, 3, u"^(class\\s.+)", u"\\1", "RUBY"},
+    {3, 1, u"○", u"", nullptr},
+    {3, 2, u"*1.1.1*", u"", nullptr},
+    {3, 3, u"^<h3>(.+)</h3>", u"\\1", "HTML"},
+    {3, 3, u"^\\s*(def\\s.+)", u"\\1", "RUBY"},
+    {4, 2, u"*1.1.1.1*", u"", nullptr},
+    {5, 1, u"・", u"", nullptr},
+};
+
+} // namespace
+
+bool isBuiltinTypeName(const QString &name)
+{
+    for (int i = 0; builtinTypeNames[i]; ++i) {
+        if (qstrcmp(builtinTypeNames[i], "Default") != 0 && sameType(name, builtinTypeNames[i]))
+            return true;
+    }
+    return false;
+}
+
+bool isSafeTypeName(const QString &name, QString *msg)
+{
+    bool ok = !name.isEmpty() && name.size() <= 64 && name != QStringLiteral(".") && !name.contains(QStringLiteral(".."));
+    for (QChar c : name) {
+        if (!ok)
+            break;
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || QStringLiteral("/\\:*?\"<>|[]=").contains(c))
+            ok = false;
+    }
+    if (!ok && msg) {
+        *msg = QStringLiteral("ファイルタイプ名「%1」は使用できません。"
+                              "区切り文字（/ \\ など）や「..」を含まない64文字以内の名前を指定してください。")
+                   .arg(name.left(80));
+    }
+    return ok;
+}
+
+bool isPrivilegedTypeString(int index)
+{
+    return (index >= TS::scriptFileName1 && index <= TS::scriptFileName10) || index == TS::initScript ||
+           index == TS::openScript || index == TS::saveScript || index == TS::outlineDLL ||
+           index == TS::dabbrevScript;
+}
+
+bool isPrivilegedGlobalString(int index)
+{
+    return index == GS::tagsexe || index == GS::startupScript || index == GS::zunoScriptDir ||
+           index == GS::zunoScriptIncludeDir || index == GS::dirViewExecExt ||
+           (index >= GS::scriptFileName1 && index <= GS::scriptFileName10);
+}
+
+void setPrivilegedConfirm(PrivilegedConfirm confirm)
+{
+    confirmProc() = std::move(confirm);
+}
+
+bool confirmPrivileged(const QString &typeName, const QStringList &entries)
+{
+    if (entries.isEmpty())
+        return true;
+    // Without someone to ask, values that start programs are never taken.
+    return confirmProc() ? confirmProc()(typeName, entries) : false;
+}
+
+// ---- SOutlineHeading ----
+
+SOutlineHeading::SOutlineHeading() = default;
+
+SOutlineHeading::SOutlineHeading(int lv, int k, const QString &p, const QString &t, int ic)
+    : level(uint8_t(lv)), icon(uint8_t(ic)), kind(uint8_t(k)), pattern(p), headingTemplate(t)
+{
+}
+
+SOutlineHeading::SOutlineHeading(const SOutlineHeading &o)
+    : level(o.level), icon(o.icon), kind(o.kind), pattern(o.pattern), headingTemplate(o.headingTemplate)
+{
+}
+
+SOutlineHeading &SOutlineHeading::operator=(const SOutlineHeading &o)
+{
+    if (this != &o) {
+        level = o.level;
+        icon = o.icon;
+        kind = o.kind;
+        pattern = o.pattern;
+        headingTemplate = o.headingTemplate;
+        compiled.reset();
+    }
+    return *this;
+}
+
+SOutlineHeading::SOutlineHeading(SOutlineHeading &&) noexcept = default;
+SOutlineHeading &SOutlineHeading::operator=(SOutlineHeading &&) noexcept = default;
+SOutlineHeading::~SOutlineHeading() = default;
+
+QString SOutlineHeading::toText() const
+{
+    return QStringLiteral("%1:%2\t%3\t%4").arg(level).arg(pattern, headingTemplate).arg(icon);
+}
+
+bool SOutlineHeading::parse(const QString &text, SOutlineHeading &out)
+{
+    if (text.isEmpty() || !(text[0] >= u'0' && text[0] <= u'9'))
+        return false;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return false;
+    const int lv = leadingInt(text.left(colon));
+    const qsizetype tab = text.indexOf(u'\t', colon + 1);
+    if (tab < 0)
+        return false;
+    const QString pat = text.mid(colon + 1, tab - colon - 1);
+    if (pat.isEmpty())
+        return false;
+    out = SOutlineHeading();
+    out.level = uint8_t(lv);
+    out.pattern = pat;
+    out.kind = pat.startsWith(u'^') ? 3 : pat.contains(u'1') ? 2 : 1;
+    const QString rest = text.mid(tab + 1);
+    out.icon = 1;
+    if (rest.isEmpty())
+        return true;
+    if (rest[0] == u'\t') {
+        out.icon = uint8_t(leadingInt(rest.mid(1)));
+        return true;
+    }
+    const qsizetype tab2 = rest.indexOf(u'\t');
+    if (tab2 < 0) {
+        out.headingTemplate = rest;
+        return true;
+    }
+    out.headingTemplate = rest.left(tab2);
+    out.icon = uint8_t(leadingInt(rest.mid(tab2 + 1)));
+    return true;
+}
+
+// ---- construction ----
+
+CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g)
+{
+}
+
+CTypeSettings::~CTypeSettings()
+{
+    // The parser library stays loaded: parsed outlines may still refer to it.
+}
+
+CTypeSettings *CTypeSettings::cloneAs(const CTypeSettings &o, const QString &newName)
+{
+    auto *t = new CTypeSettings(newName, o.global);
+    t->cellSeparatorOverride = o.cellSeparatorOverride;
+    std::copy(std::begin(o.bools), std::end(o.bools), t->bools);
+    std::copy(std::begin(o.ints), std::end(o.ints), t->ints);
+    for (int i = 0; i < TS::COUNT; ++i)
+        t->strings[i] = o.strings[i];
+    std::copy(std::begin(o.enums), std::end(o.enums), t->enums);
+    for (int k = 0; k < 3; ++k) {
+        for (const auto &r : o.ruleLists[k])
+            t->ruleLists[k].push_back(r ? makeStgItem(k, r->ruleText) : nullptr);
+    }
+    t->outlineHeadings = o.outlineHeadings;
+    t->compileOutlineHeadings();
+    t->fontHeight = o.fontHeight;
+    t->charWidth = o.charWidth;
+    t->lineHeight = o.lineHeight;
+    t->createFont();
+    t->parseIndentWords();
+    t->parseTabPositions();
+    t->parseVertKeisenCols();
+    return t;
+}
+
+// ---- by index ----
+
+QString CTypeSettings::getStringByIndex(int n) const
+{
+    return (n >= 0 && n < TS::COUNT) ? strings[n] : QString();
+}
+
+void CTypeSettings::setStringByIndex(int n, const QString &text)
+{
+    if (n < 0 || n >= TS::COUNT)
+        return;
+    strings[n] = text;
+    if (n == TS::indentWords)
+        parseIndentWords();
+}
+
+int CTypeSettings::getEnum(int n) const
+{
+    return (n >= 0 && n < TE::COUNT) ? enums[n] : 0;
+}
+
+void CTypeSettings::setEnum(int n, int value)
+{
+    if (n >= 0 && n < TE::COUNT)
+        enums[n] = uint8_t(value);
+}
+
+QString CTypeSettings::enumValueName(int n) const
+{
+    if (n < 0 || n >= TE::COUNT || enums[n] >= typeEnumTable[n].count)
+        return QString();
+    return QLatin1String(typeEnumTable[n].values[enums[n]]);
+}
+
+void CTypeSettings::setEnumByValueName(int n, const QString &text)
+{
+    if (n < 0 || n >= TE::COUNT)
+        return;
+    const SNamedEnum &e = typeEnumTable[n];
+    for (int v = 0; v < e.count; ++v) {
+        if (startsWithNoCaseAscii(QLatin1String(e.values[v]), text)) {
+            enums[n] = uint8_t(v);
+            return;
+        }
+    }
+    enums[n] = uint8_t(e.def);
+}
+
+void CTypeSettings::enumValueNames(int n, QStringList &list) const
+{
+    if (n < 0 || n >= TE::COUNT)
+        return;
+    for (int v = 0; v < typeEnumTable[n].count; ++v)
+        list.append(QLatin1String(typeEnumTable[n].values[v]));
+}
+
+// ---- by name ----
+
+int CTypeSettings::boolIndex(const QString &n) { return indexIn(typeBoolTable, n); }
+int CTypeSettings::intIndex(const QString &n) { return indexIn(typeIntTable, n); }
+int CTypeSettings::enumIndex(const QString &n) { return indexIn(typeEnumTable, n); }
+
+int CTypeSettings::stringIndex(const QString &n)
+{
+    for (int i = 0; i < TS::COUNT; ++i) {
+        if (n == QLatin1String(typeStringNames[i]))
+            return i;
+    }
+    return -1;
+}
+
+bool CTypeSettings::getBoolByName(const QString &n) const
+{
+    const int i = boolIndex(n);
+    return i >= 0 && bools[i] != 0;
+}
+
+int CTypeSettings::setBoolByName(const QString &n, bool value)
+{
+    const int i = boolIndex(n);
+    if (i >= 0)
+        bools[i] = value ? 1 : 0;
+    return i;
+}
+
+int CTypeSettings::getIntByName(const QString &n) const
+{
+    const int i = intIndex(n);
+    return i >= 0 ? ints[i] : 0;
+}
+
+int CTypeSettings::setIntByName(const QString &n, int value)
+{
+    const int i = intIndex(n);
+    if (i >= 0)
+        ints[i] = value;
+    return i;
+}
+
+QString CTypeSettings::getStringByName(const QString &n) const
+{
+    const int i = stringIndex(n);
+    return i >= 0 ? strings[i] : QString();
+}
+
+void CTypeSettings::setStringByName(const QString &n, const QString &text)
+{
+    const int i = stringIndex(n);
+    if (i >= 0)
+        setStringByIndex(i, text);
+}
+
+QString CTypeSettings::getEnumValueNameByName(const QString &n) const
+{
+    const int i = enumIndex(n);
+    return i >= 0 ? enumValueName(i) : QString();
+}
+
+void CTypeSettings::setEnumByName(const QString &n, const QString &valueName)
+{
+    const int i = enumIndex(n);
+    if (i >= 0)
+        setEnumByValueName(i, valueName);
+}
+
+// ---- built-in defaults ----
+
+void CTypeSettings::setBuiltinDefaults()
+{
+    const QString &t = name;
+    auto is = [&](std::initializer_list<const char *> types) { return isOneOf(t, types); };
+
+    for (int i = 0; i < TB::COUNT; ++i)
+        bools[i] = typeBoolTable[i].def;
+    if (is({"CPP", "JAVA"}))
+        bools[TB::useOutlineParser] = bools[TB::outlineAnalizeAtOpen] = 1;
+    if (is({"CPP", "JAVA", "ZNS"})) {
+        for (int b : {TB::autoIndentCase, TB::outlineSortItems, TB::swapParenEffective, TB::swapSmclnEffective,
+                      TB::outlineSortNoCase})
+            bools[b] = 1;
+    }
+    if (is({"CPP"}))
+        bools[TB::autoIndentLabel] = bools[TB::autoIndentSharp] = bools[TB::ifCmntoutColor] = 1;
+    if (is({"HTML", "XML"})) {
+        for (int b : {TB::htmlTag, TB::openBrowser, TB::embededTag, TB::dollarPrefixWord, TB::HTMZenCoding})
+            bools[b] = 1;
+    }
+    if (is({"XML"})) {
+        for (int b : {TB::startTagAutoIndent, TB::endTagAutoIndent, TB::followEncoding, TB::autoEndTag,
+                      TB::highlightBalancedTag, TB::dabbrevFileNameInDQ})
+            bools[b] = 1;
+    }
+    if (is({"TXT"}))
+        bools[TB::kinsoku] = 1;
+    if (is({"OUTPUT"}))
+        bools[TB::number] = 0;
+
+    for (int i = 0; i < TI::COUNT; ++i)
+        ints[i] = typeIntTable[i].def;
+
+    for (QString &s : strings)
+        s.clear();
+    strings[TS::fontFace] = kDefaultFontFace;
+    strings[TS::printHeader] = QStringLiteral("&f &rpage &p (&d &t)");
+    strings[TS::printJFontFace] = kDefaultFontFace;
+    strings[TS::printEFontFace] = QStringLiteral("Courier New");
+    if (is({"CPP"})) {
+        strings[TS::indentWords] = QStringLiteral("do,else,for,if,switch,while");
+        strings[TS::shortTextSel1 + 8] = QStringLiteral("#if 0\r,#endif\r");
+        strings[TS::shortTextSel10] = QStringLiteral("/*,*/");
+        strings[TS::outlineDLL] = QStringLiteral("parseCpp.dll");
+        strings[TS::funcArgsFile] = QStringLiteral("arg/C.txt");
+        strings[TS::fnameCmpExt] = QStringLiteral("h");
+    } else if (is({"JAVA"})) {
+        strings[TS::indentWords] = QStringLiteral("do,else,for,if,switch,while");
+        strings[TS::outlineDLL] = QStringLiteral("parseJava.dll");
+    } else if (is({"RUBY"})) {
+        strings[TS::indentWords] = QStringLiteral("case,def,else,elseif,for,if,loop,switch,unless,until,while");
+        strings[TS::shortTextSel10] = QStringLiteral("=begin\r,=end");
+        strings[TS::outlineDLL] = QStringLiteral("parseRuby.dll");
+    } else if (is({"TXT"})) {
+        strings[TS::keywordList] = QStringLiteral("日曜;月曜;火曜;水曜;木曜;金曜;土曜");
+        strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
+    } else if (is({"HTML"})) {
+        strings[TS::ignoreTagList] = QStringLiteral("br,hr");
+        strings[TS::outlineDLL] = QStringLiteral("parsePHP.dll");
+        strings[TS::funcArgsFile] = QStringLiteral("arg/PHP.txt,arg/JavaScript.txt");
+        strings[TS::tagHelpFile] = QStringLiteral("arg/HTML.txt");
+        strings[TS::cssHelpFile] = QStringLiteral("arg/CSS.txt");
+    } else if (is({"CSS"})) {
+        strings[TS::ignoreTagList] = QStringLiteral("br,hr");
+        strings[TS::outlineDLL] = QStringLiteral("parsePHP.dll");
+        strings[TS::cssHelpFile] = QStringLiteral("arg/CSS.txt");
+    } else if (is({"JS"})) {
+        strings[TS::ignoreTagList] = QStringLiteral("br,hr");
+        strings[TS::outlineDLL] = QStringLiteral("parsePHP.dll");
+        strings[TS::funcArgsFile] = QStringLiteral("arg/PHP.txt,arg/JavaScript.txt");
+    } else if (is({"XML"})) {
+        strings[TS::outlineDLL] = QStringLiteral("parseXML.dll");
+    } else if (is({"ZNS"})) {
+        strings[TS::outlineDLL] = QStringLiteral("parseZNS.dll");
+        strings[TS::funcArgsFile] = QStringLiteral("arg/ZunoScript.txt");
+    } else {
+        strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
+    }
+
+    for (int i = 0; i < TE::COUNT; ++i)
+        enums[i] = uint8_t(typeEnumTable[i].def);
+    if (is({"TSV"}))
+        enums[TE::XSV] = 1;
+    else if (is({"DSV"}))
+        enums[TE::XSV] = 2;
+
+    QStringList lists[3];
+    if (is({"CPP"})) {
+        lists[0] << QStringLiteral("#0000ff,f,keyword/cpp.txt");
+        lists[1] << QStringLiteral("#008000,,//");
+        lists[2] << QStringLiteral("#008000,/*,*/");
+    } else if (is({"JAVA"})) {
+        lists[0] << QStringLiteral("#0000ff,f,keyword/java.txt");
+        lists[1] << QStringLiteral("#008000,,//");
+        lists[2] << QStringLiteral("#008000,/*,*/");
+    } else if (is({"RUBY"})) {
+        lists[0] << QStringLiteral("#0000ff,f,keyword/ruby.txt");
+        lists[1] << QStringLiteral("#008000,0,#");
+        lists[2] << QStringLiteral("#008000,?, =begin,=end");
+    } else if (is({"HTML"})) {
+        lists[0] << QStringLiteral("#0000ff,fi?,keyword/php.txt");
+        lists[1] << QStringLiteral("#008000,?,//");
+        lists[2] << QStringLiteral("#008000,?, /*,*/") << QStringLiteral("#008000,n, <!--,-->");
+    } else if (is({"TXT"})) {
+        lists[1] << QStringLiteral("#008000,1,#");
+    } else if (is({"XML"})) {
+        lists[2] << QStringLiteral("#008000,n, <!--,-->");
+    }
+    for (int k = 0; k < 3; ++k) {
+        ruleLists[k].clear();
+        for (const QString &r : std::as_const(lists[k]))
+            ruleLists[k].push_back(makeStgItem(k, r));
+    }
+
+    outlineHeadings.clear();
+    for (const SHeadingDef &h : kHeadingTable) {
+        if (h.type && !sameType(t, h.type))
+            continue;
+        outlineHeadings.emplace_back(h.level, h.kind, QString::fromUtf16(h.pattern), QString::fromUtf16(h.tmpl), 1);
+    }
+
+    compileOutlineHeadings();
+    parseIndentWords();
+    createFont();
+    parseTabPositions();
+    parseVertKeisenCols();
+}
+
+// ---- storage ----
+
+namespace {
+
+QString storageNameOf(const QString &typeName)
+{
+    if (typeName.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Default");
+    return typeName.toUpper();
+}
+
+QString storedText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    return v.toString();
+}
+
+} // namespace
+
+QString CTypeSettings::registryGroup(const QString &typeName)
+{
+    return QStringLiteral("Settings/") + storageNameOf(typeName);
+}
+
+QString CTypeSettings::typeFilePath() const
+{
+    return CSettingsStore::instance().typeSettingsDir() + storageNameOf(name) + QStringLiteral(".txt");
+}
+
+void CTypeSettings::load()
+{
+    setBuiltinDefaults();
+    if (!isSafeTypeName(name)) {
+        afterLoad();
+        return;
+    }
+    CSettingsStore &store = CSettingsStore::instance();
+    if (store.iniMode()) {
+        QString path = typeFilePath();
+        if (!QFileInfo::exists(path) && !hasOwnBuiltinStore(name))
+            path = store.typeSettingsDir() + QStringLiteral("Default.txt");
+        auto file = QFileInfo::exists(path) ? openTextFileAutoCode(path) : nullptr;
+        if (file) {
+            QString line;
+            while (file->readString(line)) {
+                if (line.startsWith(QStringLiteral("[TypeSettings ")))
+                    break;
+                if (line.startsWith(u'[')) {
+                    file->pushBack(line);
+                    break;
+                }
+            }
+            loadFromSection(readSettingsSection(*file));
+            return;
+        }
+        save();
+        afterLoad();
+        return;
+    }
+    QString group = registryGroup(name);
+    if (!store.hasGroup(group) && !hasOwnBuiltinStore(name))
+        group = registryGroup(QStringLiteral("Default"));
+    auto s = store.open();
+    s->beginGroup(group);
+    loadFromRegistry(*s);
+}
+
+void CTypeSettings::afterLoad()
+{
+    parseIndentWords();
+    createFont();
+    parseTabPositions();
+    parseVertKeisenCols();
+    loadHelpFiles();
+}
+
+void CTypeSettings::save()
+{
+    if (name == currentDocTypeName || !isSafeTypeName(name))
+        return;
+    CSettingsStore &store = CSettingsStore::instance();
+    if (store.iniMode()) {
+        QString text;
+        writeSection(text);
+        writeTextFileUtf8Bom(typeFilePath(), text);
+        return;
+    }
+    auto s = store.open();
+    s->beginGroup(registryGroup(name));
+    saveToRegistry(*s);
+    s->endGroup();
+    s->sync();
+}
+
+void CTypeSettings::saveToRegistry(QSettings &key) const
+{
+    for (int i = 0; i < TB::COUNT; ++i)
+        key.setValue(QLatin1String(typeBoolTable[i].name), int(bools[i] != 0));
+    for (int i = 0; i < TI::COUNT; ++i)
+        key.setValue(QLatin1String(typeIntTable[i].name), ints[i]);
+    for (int i = 0; i < TS::COUNT; ++i)
+        key.setValue(QLatin1String(typeStringNames[i]), strings[i]);
+    for (int i = 0; i < TE::COUNT; ++i)
+        key.setValue(QLatin1String(typeEnumTable[i].name), enumValueName(i));
+    for (int k = 0; k < 3; ++k) {
+        const QString list = QLatin1String(kListNames[k]);
+        key.setValue(list + QStringLiteral("_size"), int(ruleLists[k].size()));
+        for (size_t n = 0; n < ruleLists[k].size(); ++n) {
+            if (ruleLists[k][n])
+                key.setValue(QStringLiteral("%1[%2]").arg(list).arg(n), ruleLists[k][n]->ruleText);
+        }
+    }
+    key.setValue(QStringLiteral("outlineHeadingCount"), int(outlineHeadings.size()));
+    for (size_t n = 0; n < outlineHeadings.size(); ++n)
+        key.setValue(QStringLiteral("olhdng_%1").arg(n + 1), outlineHeadings[n].toText());
+}
+
+void CTypeSettings::applyHeadingValues(const QStringList &values)
+{
+    outlineHeadings.clear();
+    QStringList seen;
+    for (const QString &v : values) {
+        if (v.isEmpty() || seen.contains(v))
+            continue;
+        SOutlineHeading h;
+        if (!SOutlineHeading::parse(v, h))
+            continue;
+        seen.append(v);
+        outlineHeadings.push_back(std::move(h));
+    }
+}
+
+void CTypeSettings::loadFromRegistry(QSettings &key)
+{
+    for (int i = 0; i < TB::COUNT; ++i) {
+        int v;
+        if (storedInt(key.value(QLatin1String(typeBoolTable[i].name)), v))
+            bools[i] = v != 0;
+    }
+    for (int i = 0; i < TI::COUNT; ++i) {
+        int v;
+        if (storedInt(key.value(QLatin1String(typeIntTable[i].name)), v))
+            ints[i] = v;
+    }
+    for (int i = 0; i < TS::COUNT; ++i) {
+        const QVariant v = key.value(QLatin1String(typeStringNames[i]));
+        if (v.isValid())
+            strings[i] = storedText(v);
+    }
+    for (int i = 0; i < TE::COUNT; ++i) {
+        const QVariant v = key.value(QLatin1String(typeEnumTable[i].name));
+        if (v.isValid())
+            setEnumByValueName(i, storedText(v));
+    }
+    bool emptied = false;
+    for (int k = 0; k < 3; ++k) {
+        const QString list = QLatin1String(kListNames[k]);
+        int size;
+        if (!storedInt(key.value(list + QStringLiteral("_size")), size))
+            continue;
+        if (!emptied) {
+            for (auto &l : ruleLists)
+                l.clear();
+            emptied = true;
+        }
+        size = std::clamp(size, 0, 4096);
+        for (int n = 0; n < size; ++n) {
+            const QString text = storedText(key.value(QStringLiteral("%1[%2]").arg(list).arg(n)));
+            ruleLists[k].push_back(text.isEmpty() ? nullptr : makeStgItem(k, text));
+        }
+    }
+    int count;
+    if (storedInt(key.value(QStringLiteral("outlineHeadingCount")), count)) {
+        QStringList values;
+        for (int n = 1; n <= std::min(count, 4096); ++n)
+            values.append(storedText(key.value(QStringLiteral("olhdng_%1").arg(n))));
+        applyHeadingValues(values);
+    }
+    compileOutlineHeadings();
+    save();
+    afterLoad();
+}
+
+void CTypeSettings::writeLines(QStringList &lines) const
+{
+    for (int i = 0; i < TB::COUNT; ++i)
+        lines.append(QStringLiteral("%1 = %2").arg(QLatin1String(typeBoolTable[i].name)).arg(bools[i] ? 1 : 0));
+    for (int i = 0; i < TI::COUNT; ++i)
+        lines.append(QStringLiteral("%1 = %2").arg(QLatin1String(typeIntTable[i].name)).arg(ints[i]));
+    for (int i = 0; i < TS::COUNT; ++i)
+        lines.append(QLatin1String(typeStringNames[i]) + QStringLiteral(" = ") + escapeSettingText(strings[i]));
+    for (int i = 0; i < TE::COUNT; ++i)
+        lines.append(QLatin1String(typeEnumTable[i].name) + QStringLiteral(" = ") + enumValueName(i));
+    for (int k = 0; k < 3; ++k) {
+        const QString list = QLatin1String(kListNames[k]);
+        lines.append(QStringLiteral("%1_size = %2").arg(list).arg(ruleLists[k].size()));
+        for (size_t n = 0; n < ruleLists[k].size(); ++n) {
+            if (ruleLists[k][n])
+                lines.append(QStringLiteral("%1[%2] = ").arg(list).arg(n) + ruleLists[k][n]->ruleText);
+        }
+    }
+    lines.append(QStringLiteral("outlineHeadingCount = %1").arg(outlineHeadings.size()));
+    for (size_t n = 0; n < outlineHeadings.size(); ++n)
+        lines.append(QStringLiteral("olhdng_%1 = ").arg(n + 1) + outlineHeadings[n].toText());
+}
+
+void CTypeSettings::writeSection(QString &out) const
+{
+    out += QStringLiteral("\n[TypeSettings ") + name + QStringLiteral("]\n");
+    QStringList lines;
+    writeLines(lines);
+    for (const QString &l : std::as_const(lines))
+        out += l + u'\n';
+}
+
+void CTypeSettings::toText(QString &out) const
+{
+    out.clear();
+    QStringList lines;
+    writeLines(lines);
+    for (const QString &l : std::as_const(lines))
+        out += l + u'\n';
+}
+
+void CTypeSettings::loadFromSection(const QMap<QString, QString> &map)
+{
+    setBuiltinDefaults();
+    for (int i = 0; i < TB::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(typeBoolTable[i].name));
+        if (it != map.end())
+            bools[i] = leadingInt(*it) != 0;
+    }
+    for (int i = 0; i < TI::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(typeIntTable[i].name));
+        if (it != map.end())
+            ints[i] = leadingInt(*it);
+    }
+    for (int i = 0; i < TS::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(typeStringNames[i]));
+        if (it != map.end())
+            strings[i] = unescapeSettingText(*it);
+    }
+    for (int i = 0; i < TE::COUNT; ++i) {
+        const auto it = map.find(QLatin1String(typeEnumTable[i].name));
+        if (it != map.end())
+            setEnumByValueName(i, *it);
+    }
+    bool emptied = false;
+    for (int k = 0; k < 3; ++k) {
+        const QString list = QLatin1String(kListNames[k]);
+        const auto it = map.find(list + QStringLiteral("_size"));
+        if (it == map.end())
+            continue;
+        const int size = std::clamp(leadingInt(*it), 0, 4096);
+        if (size <= 0)
+            continue;
+        if (!emptied) {
+            for (auto &l : ruleLists)
+                l.clear();
+            emptied = true;
+        }
+        for (int n = 0; n < size; ++n) {
+            const auto r = map.find(QStringLiteral("%1[%2]").arg(list).arg(n));
+            ruleLists[k].push_back(r != map.end() && !r->isEmpty() ? makeStgItem(k, *r) : nullptr);
+        }
+    }
+    const auto hc = map.find(QStringLiteral("outlineHeadingCount"));
+    if (hc != map.end()) {
+        QStringList values;
+        const int count = std::min(leadingInt(*hc), 4096);
+        for (int n = 1; n <= count; ++n)
+            values.append(map.value(QStringLiteral("olhdng_%1").arg(n)));
+        applyHeadingValues(values);
+    }
+    save();
+    compileOutlineHeadings();
+    afterLoad();
+}
+
+QStringList privilegedChanges(const CTypeSettings &ts, const QMap<QString, QString> &map)
+{
+    QStringList entries;
+    for (int i = 0; i < TS::COUNT; ++i) {
+        if (!isPrivilegedTypeString(i))
+            continue;
+        const auto it = map.find(QLatin1String(typeStringNames[i]));
+        if (it != map.end() && unescapeSettingText(*it) != ts.strings[i])
+            entries.append(QLatin1String(typeStringNames[i]) + QStringLiteral(" = ") + unescapeSettingText(*it));
+    }
+    return entries;
+}
+
+void keepPrivileged(const CTypeSettings &ts, QMap<QString, QString> &map)
+{
+    for (int i = 0; i < TS::COUNT; ++i) {
+        if (isPrivilegedTypeString(i))
+            map.insert(QLatin1String(typeStringNames[i]), escapeSettingText(ts.strings[i]));
+    }
+}
+
+bool CTypeSettings::loadFromText(const QString &text)
+{
+    QMap<QString, QString> map = readSettingsSectionFromText(text);
+    const QStringList changes = privilegedChanges(*this, map);
+    if (!confirmPrivileged(name, changes))
+        return false;
+    loadFromSection(map);
+    return true;
+}
