@@ -473,21 +473,21 @@ QString CGlobalSettings::diffLogPathOf(const QString &docPath) const
 
 void CGlobalSettings::saveToRegistry() const
 {
-    auto s = store()->open();
-    s->beginGroup(kSection);
+    QSettings &s = store()->profile();
+    s.beginGroup(kSection);
     for (int i = 0; i < GB::COUNT; ++i)
-        s->setValue(QLatin1String(globalBoolTable[i].name), int(bools[i] != 0));
+        s.setValue(QLatin1String(globalBoolTable[i].name), int(bools[i] != 0));
     for (int i = 0; i < GI::COUNT; ++i)
-        s->setValue(QLatin1String(globalIntTable[i].name), ints[i]);
+        s.setValue(QLatin1String(globalIntTable[i].name), ints[i]);
     for (int i = 0; i < GS::COUNT; ++i)
-        s->setValue(QLatin1String(globalStringTable[i].name), strings[i]);
+        s.setValue(QLatin1String(globalStringTable[i].name), strings[i]);
     for (int i = 0; i < GE::COUNT; ++i)
-        s->setValue(QLatin1String(globalEnumTable[i].name), enumValueName(i));
+        s.setValue(QLatin1String(globalEnumTable[i].name), enumValueName(i));
     QString aliases;
     formatDirAliases(aliases);
-    s->setValue(QStringLiteral("dirAlias"), aliases);
-    s->endGroup();
-    s->sync();
+    s.setValue(QStringLiteral("dirAlias"), aliases);
+    s.endGroup();
+    s.sync();
 }
 
 namespace {
@@ -513,20 +513,20 @@ int storedIntOr(QSettings &s, const QString &name, int fallback)
 
 void CGlobalSettings::loadFromRegistry()
 {
-    auto s = store()->open();
-    s->beginGroup(kSection);
+    QSettings &s = store()->profile();
+    s.beginGroup(kSection);
     for (int i = 0; i < GB::COUNT; ++i) {
         const QString name = QLatin1String(globalBoolTable[i].name);
         int fallback = globalBoolTable[i].def;
         if (i == GB::vi) {
-            if (storedIntOr(*s, name, -1) == -1) {
+            if (storedIntOr(s, name, -1) == -1) {
                 const EYesNoCancel answer = m_firstStartQuestion
                     ? m_firstStartQuestion(QStringLiteral("viコマンドを使用しますか？"))
                     : EYesNoCancel::No;
                 fallback = answer == EYesNoCancel::Yes ? 1 : 0;
             }
         }
-        bools[i] = storedIntOr(*s, name, fallback) != 0;
+        bools[i] = storedIntOr(s, name, fallback) != 0;
     }
     for (int i = 0; i < GI::COUNT; ++i) {
         int fallback = globalIntTable[i].def;
@@ -534,20 +534,20 @@ void CGlobalSettings::loadFromRegistry()
             fallback = systemWindowTextColor();
         else if (i == GI::dirViewBgColor)
             fallback = systemWindowColor();
-        ints[i] = storedIntOr(*s, QLatin1String(globalIntTable[i].name), fallback);
+        ints[i] = storedIntOr(s, QLatin1String(globalIntTable[i].name), fallback);
     }
     for (int i = 0; i < GS::COUNT; ++i) {
         QString fallback = QString::fromUtf16(globalStringTable[i].def);
         if (i == GS::zunoScriptDir || i == GS::zunoScriptIncludeDir)
             fallback = defaultScriptDir();
-        strings[i] = storedString(*s, QLatin1String(globalStringTable[i].name), fallback);
+        strings[i] = storedString(s, QLatin1String(globalStringTable[i].name), fallback);
     }
     for (int i = 0; i < GE::COUNT; ++i) {
         const SNamedEnum &e = globalEnumTable[i];
         QString name = QLatin1String(e.name);
-        if (i == GE::MDITabsPos2 && !s->contains(name))
+        if (i == GE::MDITabsPos2 && !s.contains(name))
             name = kLegacyTabsPos;
-        setEnumByValueName(i, storedString(*s, name, QLatin1String(e.values[e.def])));
+        setEnumByValueName(i, storedString(s, name, QLatin1String(e.values[e.def])));
     }
     if (!strings[GS::homeDir].isEmpty()) {
         if (strings[GS::zunoScriptDir].isEmpty())
@@ -555,8 +555,8 @@ void CGlobalSettings::loadFromRegistry()
         if (strings[GS::zunoScriptIncludeDir].isEmpty())
             strings[GS::zunoScriptIncludeDir] = strings[GS::homeDir];
     }
-    parseDirAliases(storedString(*s, QStringLiteral("dirAlias"), QString()));
-    s->endGroup();
+    parseDirAliases(storedString(s, QStringLiteral("dirAlias"), QString()));
+    s.endGroup();
     parseSeqNumLists();
     parseWikiLinkTag();
 }

@@ -2,11 +2,11 @@
 
 #include "settings/globalsettings_store.h"
 
+#include "engine/profile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-CSettingsStore::CSettingsStore() = default;
 
 CSettingsStore &CSettingsStore::instance()
 {
@@ -14,30 +14,16 @@ CSettingsStore &CSettingsStore::instance()
     return store;
 }
 
-void CSettingsStore::useNative(const QString &organization, const QString &application)
-{
-    m_ini = false;
-    m_iniPath.clear();
-    m_org = organization;
-    m_app = application;
-}
-
-void CSettingsStore::useIni(const QString &iniPath)
-{
-    m_ini = true;
-    m_iniPath = iniPath;
-}
-
 void CSettingsStore::chooseAtStartup(const QString &programDir, bool useRegistryOption)
 {
     setProgramDir(programDir);
-    const QString ini = m_programDir + QStringLiteral("zuno.ini");
-    if (!useRegistryOption && QFileInfo::exists(ini)) {
-        useIni(ini);
+    if (CProfileStore::instance().chooseAtStartup(m_programDir, useRegistryOption))
         QDir().mkpath(typeSettingsDir());
-    } else {
-        useNative();
-    }
+}
+
+bool CSettingsStore::iniMode() const
+{
+    return CProfileStore::instance().iniMode();
 }
 
 void CSettingsStore::setProgramDir(const QString &dir)
@@ -52,25 +38,14 @@ QString CSettingsStore::typeSettingsDir() const
     return m_programDir + QStringLiteral("typeSettings/");
 }
 
-std::unique_ptr<QSettings> CSettingsStore::open() const
+QSettings &CSettingsStore::profile() const
 {
-    if (m_ini)
-        return std::make_unique<QSettings>(m_iniPath, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, m_org, m_app);
+    return CProfileStore::instance().profile();
 }
 
-bool CSettingsStore::contains(const QString &group, const QString &name) const
+QSettings &CSettingsStore::registry() const
 {
-    auto s = open();
-    s->beginGroup(group);
-    return s->contains(name);
-}
-
-QVariant CSettingsStore::value(const QString &group, const QString &name) const
-{
-    auto s = open();
-    s->beginGroup(group);
-    return s->value(name);
+    return CProfileStore::instance().registry();
 }
 
 bool storedInt(const QVariant &v, int &out)
@@ -105,45 +80,3 @@ bool storedInt(const QVariant &v, int &out)
     return true;
 }
 
-int CSettingsStore::readInt(const QString &group, const QString &name, int fallback) const
-{
-    int v = fallback;
-    if (!storedInt(value(group, name), v))
-        return fallback;
-    return v;
-}
-
-QString CSettingsStore::readString(const QString &group, const QString &name, const QString &fallback) const
-{
-    const QVariant v = value(group, name);
-    if (!v.isValid())
-        return fallback;
-    return v.toString();
-}
-
-void CSettingsStore::writeInt(const QString &group, const QString &name, int v)
-{
-    auto s = open();
-    s->beginGroup(group);
-    s->setValue(name, v);
-}
-
-void CSettingsStore::writeString(const QString &group, const QString &name, const QString &text)
-{
-    auto s = open();
-    s->beginGroup(group);
-    s->setValue(name, text);
-}
-
-void CSettingsStore::removeGroup(const QString &group)
-{
-    auto s = open();
-    s->remove(group);
-}
-
-bool CSettingsStore::hasGroup(const QString &group) const
-{
-    auto s = open();
-    s->beginGroup(group);
-    return !s->childKeys().isEmpty() || !s->childGroups().isEmpty();
-}

@@ -6,155 +6,10 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <unicode/ucnv.h>
+#include "engine/charcode.h"
+#include "engine/codec.h"
 
 namespace {
-
-bool isValidUtf8(const QByteArray &b, bool allowTruncatedTail)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
-    const qsizetype n = b.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        int extra;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return allowTruncatedTail;   // the sequence runs past the bytes read
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Scores how well the bytes read as Shift_JIS and as EUC-JP (higher is better;
-// negative: impossible).
-int scoreSjis(const QByteArray &b)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
-    const qsizetype n = b.size();
-    int score = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c < 0x80)
-            continue;
-        if (c >= 0xA1 && c <= 0xDF) {  // half-width kana
-            score += 1;
-            continue;
-        }
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-            if (i + 1 >= n)
-                return score;
-            const unsigned char d = p[i + 1];
-            if ((d >= 0x40 && d <= 0x7E) || (d >= 0x80 && d <= 0xFC)) {
-                score += 2;
-                ++i;
-                continue;
-            }
-        }
-        return -1;
-    }
-    return score;
-}
-
-int scoreEuc(const QByteArray &b)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
-    const qsizetype n = b.size();
-    int score = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c < 0x80)
-            continue;
-        if (i + 1 >= n)
-            return score;
-        const unsigned char d = p[i + 1];
-        if (c == 0x8E && d >= 0xA1 && d <= 0xDF) {
-            score += 1;
-            ++i;
-            continue;
-        }
-        if (c == 0x8F && i + 2 < n && d >= 0xA1 && p[i + 2] >= 0xA1) {
-            score += 2;
-            i += 2;
-            continue;
-        }
-        if (c >= 0xA1 && c <= 0xFE && d >= 0xA1 && d <= 0xFE) {
-            score += 2;
-            ++i;
-            continue;
-        }
-        return -1;
-    }
-    return score;
-}
-
-bool icuDecode(const char *converterName, const QByteArray &bytes, QString &text)
-{
-    UErrorCode err = U_ZERO_ERROR;
-    UConverter *conv = ucnv_open(converterName, &err);
-    if (U_FAILURE(err) || !conv) {
-        text = QString::fromLatin1(bytes);
-        return false;
-    }
-    // Report invalid input instead of substituting silently.
-    bool clean = true;
-    err = U_ZERO_ERROR;
-    ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    QString out;
-    out.resize(bytes.size() * 2 + 16);
-    const char *src = bytes.constData();
-    const char *srcEnd = src + bytes.size();
-    auto *dst = reinterpret_cast<UChar *>(out.data());
-    UChar *dstStart = dst;
-    UChar *dstEnd = dst + out.size();
-    while (true) {
-        err = U_ZERO_ERROR;
-        ucnv_toUnicode(conv, &dst, dstEnd, &src, srcEnd, nullptr, true, &err);
-        if (err == U_ILLEGAL_CHAR_FOUND || err == U_INVALID_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
-            clean = false;
-            // Keep the undecodable byte as a lone U+DCxx unit and go on.
-            if (src < srcEnd && dst < dstEnd) {
-                char buf[8];
-                int8_t len = sizeof buf;
-                UErrorCode e2 = U_ZERO_ERROR;
-                ucnv_getInvalidChars(conv, buf, &len, &e2);
-                for (int k = 0; k < len && dst < dstEnd; ++k)
-                    *dst++ = UChar(0xDC00 | (unsigned char)buf[k]);
-                ucnv_reset(conv);
-                continue;
-            }
-            if (src >= srcEnd) {
-                char buf[8];
-                int8_t len = sizeof buf;
-                UErrorCode e2 = U_ZERO_ERROR;
-                ucnv_getInvalidChars(conv, buf, &len, &e2);
-                for (int k = 0; k < len && dst < dstEnd; ++k)
-                    *dst++ = UChar(0xDC00 | (unsigned char)buf[k]);
-            }
-            break;
-        }
-        break;
-    }
-    out.resize(dst - dstStart);
-    ucnv_close(conv);
-    text = out;
-    return clean;
-}
 
 QStringList splitLines(const QString &text)
 {
@@ -185,66 +40,37 @@ bool isCommentLine(const QString &line)
 
 ESettingsCode detectSettingsCode(const QByteArray &head)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(head.constData());
-    const qsizetype n = head.size();
-    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-        return ESettingsCode::Utf8;
-    if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE)
-        return ESettingsCode::Utf16le;
-    if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF)
-        return ESettingsCode::Utf16be;
-    // UTF-16 without BOM: NUL bytes in alternate positions.
-    int zeroEven = 0, zeroOdd = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == 0)
-            ++((i & 1) ? zeroOdd : zeroEven);
+    int bom = 0;
+    const CharCode code = detectCharCode(CharCodeAuto, head.constData(), head.constData() + head.size(), bom);
+    switch (code) {
+    case CharCodeEucJp: return ESettingsCode::Euc;
+    case CharCodeJis: return ESettingsCode::Jis;
+    case CharCodeUtf16Le: return ESettingsCode::Utf16le;
+    case CharCodeUtf16Be: return ESettingsCode::Utf16be;
+    case CharCodeUtf8: return ESettingsCode::Utf8;
+    default: return ESettingsCode::Sjis;
     }
-    if (n >= 2 && (zeroEven + zeroOdd) * 4 >= n / 2) {
-        return zeroOdd >= zeroEven ? ESettingsCode::Utf16le : ESettingsCode::Utf16be;
+}
+
+int charCodeOf(ESettingsCode code)
+{
+    switch (code) {
+    case ESettingsCode::Euc: return CharCodeEucJp;
+    case ESettingsCode::Jis: return CharCodeJis;
+    case ESettingsCode::Utf16le: return CharCodeUtf16Le;
+    case ESettingsCode::Utf16be: return CharCodeUtf16Be;
+    case ESettingsCode::Utf8: return CharCodeUtf8;
+    default: return CharCodeSjis;
     }
-    for (qsizetype i = 0; i + 2 < n; ++i) {
-        if (p[i] == 0x1B && (p[i + 1] == '$' || p[i + 1] == '(')) {
-            return ESettingsCode::Jis;
-        }
-    }
-    if (isValidUtf8(head, n >= 4096))
-        return ESettingsCode::Utf8;
-    const int sj = scoreSjis(head);
-    const int eu = scoreEuc(head);
-    if (eu > sj)
-        return ESettingsCode::Euc;
-    return ESettingsCode::Sjis;
 }
 
 bool decodeSettingsText(const QByteArray &bytes, ESettingsCode code, QString &text)
 {
-    switch (code) {
-    case ESettingsCode::Utf8: {
-        QByteArray b = bytes;
-        if (b.startsWith("\xEF\xBB\xBF"))
-            b.remove(0, 3);
-        return icuDecode("UTF-8", b, text);
-    }
-    case ESettingsCode::Utf16le: {
-        QByteArray b = bytes;
-        if (b.startsWith("\xFF\xFE"))
-            b.remove(0, 2);
-        return icuDecode("UTF-16LE", b, text);
-    }
-    case ESettingsCode::Utf16be: {
-        QByteArray b = bytes;
-        if (b.startsWith("\xFE\xFF"))
-            b.remove(0, 2);
-        return icuDecode("UTF-16BE", b, text);
-    }
-    case ESettingsCode::Euc:
-        return icuDecode("EUC-JP", bytes, text);
-    case ESettingsCode::Jis:
-        return icuDecode("ISO-2022-JP", bytes, text);
-    case ESettingsCode::Sjis:
-    default:
-        return icuDecode("windows-31j", bytes, text);
-    }
+    const int cc = charCodeOf(code);
+    const int bom = getBomLength(cc, bytes.constData(), bytes.constData() + bytes.size());
+    SDecodeResult r = decodeText(QByteArrayView(bytes.constData() + bom, bytes.size() - bom), cc);
+    text = std::move(r.text);
+    return r.invalidCount == 0;
 }
 
 bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code)

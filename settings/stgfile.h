@@ -19,6 +19,8 @@ ESettingsCode detectSettingsCode(const QByteArray &head);
 // Bytes decoded from a code (a BOM of that code is dropped); false when the
 // bytes do not decode cleanly (the text is still filled as far as possible).
 bool decodeSettingsText(const QByteArray &bytes, ESettingsCode code, QString &text);
+// The character code number (engine/charcode.h) of a settings code.
+int charCodeOf(ESettingsCode code);
 // Reads a whole text file in its detected code; false when it cannot be read.
 bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code = nullptr);
 // Writes text as UTF-8 with a BOM through a temporary file and a rename;

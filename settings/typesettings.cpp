@@ -578,12 +578,17 @@ void CTypeSettings::load()
         afterLoad();
         return;
     }
+    QSettings &reg = store.registry();
     QString group = registryGroup(name);
-    if (!store.hasGroup(group) && !hasOwnBuiltinStore(name))
+    reg.beginGroup(group);
+    const bool existed = !reg.childKeys().isEmpty();
+    reg.endGroup();
+    if (!existed && !hasOwnBuiltinStore(name))
         group = registryGroup(QStringLiteral("Default"));
-    auto s = store.open();
-    s->beginGroup(group);
-    loadFromRegistry(*s);
+    reg.beginGroup(group);
+    loadFromRegistry(reg);   // ends with save(), which positions the store itself
+    while (!reg.group().isEmpty())
+        reg.endGroup();
 }
 
 void CTypeSettings::afterLoad()
@@ -606,11 +611,17 @@ void CTypeSettings::save()
         writeTextFileUtf8Bom(typeFilePath(), text);
         return;
     }
-    auto s = store.open();
-    s->beginGroup(registryGroup(name));
-    saveToRegistry(*s);
-    s->endGroup();
-    s->sync();
+    QSettings &reg = store.registry();
+    const QString outer = reg.group();
+    // Write at the top level whatever group a caller left the store in.
+    while (!reg.group().isEmpty())
+        reg.endGroup();
+    reg.beginGroup(registryGroup(name));
+    saveToRegistry(reg);
+    reg.endGroup();
+    reg.sync();
+    if (!outer.isEmpty())
+        reg.beginGroup(outer);
 }
 
 void CTypeSettings::saveToRegistry(QSettings &key) const
