@@ -1,0 +1,19 @@
+#include "engine/appservices.h"
+
+#include <algorithm>
+
+namespace {
+CNullAppServices g_nullServices;
+IAppServices *g_services = &g_nullServices;
+} // namespace
+
+int CNullAppServices::indexAtColumn(const CTypeSettings *, const QChar *first, const QChar *last, int column)
+{
+    if (!first || last <= first || column <= 1)
+        return 0;
+    return int(std::min<qptrdiff>(last - first, column - 1));
+}
+
+IAppServices &appServices() { return *g_services; }
+
+void setAppServices(IAppServices *services) { g_services = services ? services : &g_nullServices; }

@@ -1,0 +1,64 @@
+#pragma once
+// What the text engine needs from the rest of the application: the settings
+// (type settings by name, global settings by name, column measuring), the
+// main frame's status text and notifications. The application installs its
+// implementation with setAppServices(); until then a headless default
+// answers with built-in defaults, so the engine works in tests and tools.
+
+#include <QString>
+
+class CTypeSettings;
+class CEditEngine;
+
+class IAppServices {
+public:
+    virtual ~IAppServices() = default;
+
+    // ---- type settings (owned by the settings manager) ----
+    // The settings of a type by name; an empty name asks for the manager's
+    // default settings. May return null when there is no settings manager.
+    virtual CTypeSettings *typeSettings(const QString &name) = 0;
+    // Frees type settings that an engine owns.
+    virtual void destroyTypeSettings(CTypeSettings *ts) = 0;
+    // Number of characters of [first, last) that lie wholly before the
+    // 1-based display column under the type's column rule (tabs to the next
+    // tab stop, wide characters two columns).
+    virtual int indexAtColumn(const CTypeSettings *ts, const QChar *first, const QChar *last, int column) = 0;
+    // A boolean setting of a type by name ("ViewCSVMode"); false when unknown.
+    virtual bool typeBool(const CTypeSettings *ts, const QString &name) = 0;
+
+    // ---- global settings by name ----
+    virtual bool globalBool(const QString &name, bool fallback) = 0;
+    // Index of the value of an enumerated setting ("defaultCharCode": 0 SJIS … 5 UTF-8).
+    virtual int globalEnum(const QString &name, int fallback) = 0;
+
+    // ---- main frame ----
+    virtual void setStatusText(const QString &text) = 0;
+};
+
+// The headless default: no settings manager (null type settings, fallbacks
+// for global settings, one column per UTF-16 unit), status text ignored.
+class CNullAppServices : public IAppServices {
+public:
+    CTypeSettings *typeSettings(const QString &) override { return nullptr; }
+    void destroyTypeSettings(CTypeSettings *) override {}
+    int indexAtColumn(const CTypeSettings *, const QChar *first, const QChar *last, int column) override;
+    bool typeBool(const CTypeSettings *, const QString &) override { return false; }
+    bool globalBool(const QString &, bool fallback) override { return fallback; }
+    int globalEnum(const QString &, int fallback) override { return fallback; }
+    void setStatusText(const QString &) override {}
+};
+
+// The installed services; never null (the headless default until one is set).
+IAppServices &appServices();
+// Installs the application's services; null restores the headless default.
+// The caller keeps ownership and keeps the object alive while it is installed.
+void setAppServices(IAppServices *services);
+
+// A project document that wants to hear when one of its engine's global
+// marks moves or is cleared (it then marks itself modified).
+class IProjectDocLink {
+public:
+    virtual ~IProjectDocLink() = default;
+    virtual void setModified(bool modified) = 0;
+};

@@ -1,0 +1,993 @@
+#include "engine/editengine.h"
+
+#include "engine/appservices.h"
+
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+inline bool isNl(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// Length of a line's text without its newline characters.
+inline int contentLength(const QChar *text, int len)
+{
+    while (len > 0 && isNl(text[len - 1]))
+        --len;
+    return len;
+}
+
+int columnIndexViaServices(const CTypeSettings *ts, const QChar *first, const QChar *last, int column)
+{
+    return appServices().indexAtColumn(ts, first, last, column);
+}
+
+// End of the first line end in text from `from` (CR LF, a lone LF or a lone
+// CR), or -1 when there is none.
+int nextLineEnd(const QString &text, int from)
+{
+    const int n = int(text.size());
+    for (int i = from; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n'))
+            return i + 1;
+        if (c == QLatin1Char('\r'))
+            return (i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? i + 2 : i + 1;
+    }
+    return -1;
+}
+
+// The text cut after each line end; a rest without line end comes last.
+std::vector<QString> splitAfterLineEnds(const QString &text)
+{
+    std::vector<QString> pieces;
+    int start = 0;
+    for (;;) {
+        const int e = nextLineEnd(text, start);
+        if (e < 0)
+            break;
+        pieces.push_back(text.mid(start, e - start));
+        start = e;
+    }
+    if (start < text.size())
+        pieces.push_back(text.mid(start));
+    return pieces;
+}
+
+inline bool isIdentStart(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+}
+
+inline bool isIdentChar(QChar c) { return isIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9'); }
+
+} // namespace
+
+bool isConditionalDirective(const QChar *text, int length)
+{
+    if (!text)
+        return false;
+    int i = 0;
+    auto skipBlanks = [&] {
+        while (i < length && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= length || text[i] != QLatin1Char('#'))
+        return false;
+    ++i;
+    skipBlanks();
+    if (i >= length || !isIdentStart(text[i]))
+        return false;
+    const int start = i;
+    while (i < length && isIdentChar(text[i]))
+        ++i;
+    const QStringView word(text + start, i - start);
+    return word == u"if" || word == u"ifdef" || word == u"ifndef" || word == u"else" || word == u"elif"
+        || word == u"endif";
+}
+
+const QChar *CLineIterator::text(int &length) const { return engine->getLineText(line, length); }
+const SLineRecord *CLineIterator::record() const { return engine->lineRecord(line); }
+
+// ---- construction ----
+
+void CEditEngine::initCommon()
+{
+    CLineMgrImpl::setColumnIndexProc(columnIndexViaServices);
+    lineMgr = std::make_unique<CLineMgrImpl>(CLineMgrImpl::GrowStep);
+    newlineCode = NewlineUnknown;
+    int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), 0) + 1;
+    if (code < CharCodeSjis || code > CharCodeUtf8)
+        code = CharCodeSjis;
+    charCode = quint8(code);
+    hasBom = charCode == CharCodeUtf16Le || charCode == CharCodeUtf16Be || charCode == CharCodeUtf8;
+    keepFileOpen = true;
+    backupAllowed = true;
+    undoMgr = std::make_unique<CUndoMgr>(this);
+}
+
+CEditEngine::CEditEngine()
+{
+    initCommon();
+    typeSettings = appServices().typeSettings(QStringLiteral("Default"));
+}
+
+CEditEngine::CEditEngine(CTypeSettings *ts)
+{
+    initCommon();
+    typeSettings = ts ? ts : appServices().typeSettings(QString());
+}
+
+CEditEngine::CEditEngine(const QChar *text, int length, CTypeSettings *ts)
+{
+    initCommon();
+    typeSettings = ts ? ts : appServices().typeSettings(QStringLiteral("Default"));
+    if (text && length > 0) {
+        int start = 0;
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == QLatin1Char('\n')) {
+                appendString(QString(text + start, i + 1 - start), false);
+                start = i + 1;
+            }
+        }
+        if (start < length)
+            appendString(QString(text + start, length - start), false);
+    }
+}
+
+CEditEngine::CEditEngine(SShareSettingsWith, const CEditEngine &other)
+{
+    initCommon();
+    typeSettings = other.typeSettings;
+}
+
+std::unique_ptr<CEditEngine> CEditEngine::constructWithSettings(CTypeSettings *ts)
+{
+    return std::make_unique<CEditEngine>(ts);
+}
+
+CEditEngine::~CEditEngine()
+{
+    while (delayedReadBusy.load()) {
+        delayedReadAbort = true;
+        QThread::msleep(10);
+    }
+    undoMgr.reset();
+    if (typeSettingsOwned && typeSettings)
+        appServices().destroyTypeSettings(typeSettings);
+    typeSettings = nullptr;
+    // Unhook this engine from the process-wide tables so that nothing keeps
+    // a dangling pointer to it.
+    unbindEngineMarks(this);
+    // The buffers are freed with the remaining members; the line table,
+    // declared first, goes last and never reads the borrowed characters.
+}
+
+// ---- reading ----
+
+STextPos CEditEngine::endPosition() const
+{
+    const int n = lineCount();
+    if (n == 0)
+        return STextPos(1, 0);
+    if (endsWithNewline())
+        return STextPos(n + 1, 0);
+    return STextPos(n, lineLength(n));
+}
+
+bool CEditEngine::getLineString(int line, QString &out) const
+{
+    const SLineRecord *r = lineRecord(line);
+    if (!r) {
+        out.clear();
+        return false;
+    }
+    out = r->toString();
+    return true;
+}
+
+bool CEditEngine::isLineEmpty(int line) const
+{
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    return t && contentLength(t, len) == 0;
+}
+
+bool CEditEngine::getText(const STextPos &from, const STextPos &to, QString &out, bool crlf, int *lineCountOut) const
+{
+    out.clear();
+    if (from >= to || from.line < 1 || from.offset < 0)
+        return false;
+    const STextPos endPos = endPosition();
+    const STextPos end = std::min(to, endPos);
+    int firstLen = 0;
+    const QChar *first = getLineText(from.line, firstLen);
+    if (!first || from.offset >= firstLen)
+        return false;
+    static const QString crlfText = QStringLiteral("\r\n");
+
+    if (end.line == from.line) {
+        const int stop = std::min(end.offset, firstLen);
+        if (stop <= from.offset)
+            return false;
+        const int content = contentLength(first, firstLen);
+        if (crlf && stop > content) {
+            if (from.offset < content)
+                out.append(first + from.offset, content - from.offset);
+            out.append(crlfText);
+        } else {
+            out.append(first + from.offset, stop - from.offset);
+        }
+        if (lineCountOut)
+            *lineCountOut = 1;
+        return true;
+    }
+
+    const int n = lineCount();
+    if (end.line == n && endsWithNewline() && end.offset >= lineLength(n))
+        return false;
+
+    // Compute the size first, then fill one buffer.
+    qsizetype total = 0;
+    for (int l = from.line; l <= std::min(end.line, n); ++l)
+        total += lineLength(l) + 1;
+    out.reserve(total);
+
+    auto appendLine = [&](const QChar *t, int len, int startOffset) {
+        if (!crlf) {
+            out.append(t + startOffset, len - startOffset);
+            return;
+        }
+        const int content = contentLength(t, len);
+        if (startOffset < content)
+            out.append(t + startOffset, content - startOffset);
+        if (content < len)
+            out.append(crlfText);
+    };
+    appendLine(first, firstLen, from.offset);
+    int lines = 1;
+    for (int l = from.line + 1; l < end.line && l <= n; ++l) {
+        int len = 0;
+        const QChar *t = getLineText(l, len);
+        appendLine(t, len, 0);
+        ++lines;
+    }
+    if (end.line <= n && end.offset > 0) {
+        int len = 0;
+        const QChar *t = getLineText(end.line, len);
+        const int stop = std::min(end.offset, len);
+        const int content = contentLength(t, len);
+        if (crlf && stop > content) {
+            out.append(t, content);
+            out.append(crlfText);
+        } else {
+            out.append(t, stop);
+        }
+        ++lines;
+    }
+    if (lineCountOut)
+        *lineCountOut = lines;
+    return true;
+}
+
+QString CEditEngine::text() const
+{
+    QString out;
+    qsizetype total = 0;
+    for (int l = 1; l <= lineCount(); ++l)
+        total += lineLength(l);
+    out.reserve(total);
+    for (int l = 1; l <= lineCount(); ++l) {
+        int len = 0;
+        const QChar *t = getLineText(l, len);
+        out.append(t, len);
+    }
+    return out;
+}
+
+QString CEditEngine::newlineString() const
+{
+    switch (newlineCode) {
+    case NewlineLf:
+        return QStringLiteral("\n");
+    case NewlineCr:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\r\n");
+    }
+}
+
+void CEditEngine::convertNewlines(QString &text) const
+{
+    const QString nl = newlineString();
+    QString out;
+    out.reserve(text.size());
+    const int n = int(text.size());
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        out.append(QStringView(text).mid(start, i - start));
+        out.append(nl);
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    out.append(QStringView(text).mid(start));
+    text = out;
+}
+
+int CEditEngine::countCharacters(int &nonBlank, int &all) const
+{
+    nonBlank = 0;
+    all = 0;
+    int total = 0;
+    for (int l = 1; l <= lineCount(); ++l) {
+        int len = 0;
+        const QChar *t = getLineText(l, len);
+        total += len;
+        const int content = contentLength(t, len);
+        all += content;
+        for (int i = 0; i < content; ++i) {
+            const ushort u = t[i].unicode();
+            if (u != ' ' && u != '\t' && u != 0x3000)
+                ++nonBlank;
+        }
+    }
+    return total * 2;
+}
+
+bool CEditEngine::isEditable() const
+{
+    if (delayedReadBusy.load())
+        return false;
+    if (readOnly && appServices().globalBool(QStringLiteral("noEditReadOnlyFile"), false))
+        return false;
+    return true;
+}
+
+STextPos CEditEngine::clampPosition(const STextPos &pos) const
+{
+    const STextPos endPos = endPosition();
+    if (pos.line < 1)
+        return STextPos(1, 0);
+    if (pos >= endPos)
+        return endPos;
+    const int len = lineLength(pos.line);
+    const bool last = pos.line == lineCount() && !endsWithNewline();
+    int off = std::max(0, pos.offset);
+    off = std::min(off, last ? len : std::max(0, len - 1));
+    return STextPos(pos.line, off);
+}
+
+// ---- per-line flags ----
+
+int CEditEngine::getLineColorState(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->colorState() : 0;
+}
+
+void CEditEngine::setLineColorState(int line, int state)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setColorState(state);
+}
+
+int CEditEngine::getLineColorSubState(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->colorSubState() : 255;
+}
+
+void CEditEngine::setLineColorSubState(int line, int state)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setColorSubState(state);
+}
+
+int CEditEngine::getLineDiffMark(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->diffMark() : 0;
+}
+
+void CEditEngine::setLineDiffMark(int line, int mark)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setDiffMark(mark);
+}
+
+void CEditEngine::resetDiffMarks()
+{
+    for (int l = 1; l <= lineCount(); ++l)
+        setLineDiffMark(l, 0);
+}
+
+void CEditEngine::clearDiffMarkBits()
+{
+    lineMgr->forEachRecord([](SLineRecord &r) { r.flags &= ~LineFlags::DiffMarkMask; });
+}
+
+bool CEditEngine::isLineGlobalCmdMarked(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r && r->flag(LineFlags::GlobalCmdMark);
+}
+
+void CEditEngine::setLineGlobalCmdMarked(int line, bool on)
+{
+    if (SLineRecord *r = lineRecord(line))
+        r->setFlag(LineFlags::GlobalCmdMark, on);
+}
+
+void CEditEngine::invalidateHeadingLevels()
+{
+    lineMgr->forEachRecord([](SLineRecord &r) { r.setHeadingLevel(LineFlags::HeadingLevelUnknown); });
+}
+
+// ---- whole-text changes ----
+
+bool CEditEngine::clearText()
+{
+    fileHandle.reset();
+    modified = false;
+    lineMgr->reset(CLineMgrImpl::GrowStep);
+    ++changeCount;
+    // The line indexes refer to lines that no longer exist.
+    directiveLines.clear();
+    bracketPairs.clear();
+    return true;
+}
+
+void CEditEngine::setTypeSettings(CTypeSettings *ts, bool owned)
+{
+    if (typeSettingsOwned && typeSettings && typeSettings != ts)
+        appServices().destroyTypeSettings(typeSettings);
+    typeSettings = ts;
+    typeSettingsOwned = owned && ts != nullptr;
+    invalidateHeadingLevels();
+}
+
+// ---- layer 1 ----
+
+bool CEditEngine::appendString(const QString &text, bool unmarked)
+{
+    const int before = lineCount();
+    if (!lineMgr->appendText(text, unmarked))
+        return false;
+    if (lineCount() > before)
+        noteLineInserted(lineCount());
+    else
+        noteLineReplaced(lineCount());
+    return true;
+}
+
+bool CEditEngine::appendMultiline(const QString &text, bool unmarked)
+{
+    if (text.isEmpty())
+        return false;
+    int start = 0;
+    const int n = int(text.size());
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        if (text[i] == QLatin1Char('\n')) {
+            ok = appendString(text.mid(start, i + 1 - start), unmarked) && ok;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        ok = appendString(text.mid(start), unmarked) && ok;
+    return ok;
+}
+
+bool CEditEngine::appendChars(const QChar *chars, int length)
+{
+    const int before = lineCount();
+    if (!lineMgr->appendChars(chars, length))
+        return false;
+    if (lineCount() > before)
+        noteLineInserted(lineCount());
+    else
+        noteLineReplaced(lineCount());
+    return true;
+}
+
+bool CEditEngine::insertLine(int index, const QString &text)
+{
+    const int before = lineCount();
+    if (!lineMgr->insertLine(index, text))
+        return false;
+    lineLevelChanged();
+    if (lineCount() > before)
+        noteLineInserted(std::min(index + 1, lineCount()));
+    else
+        noteLineReplaced(lineCount());
+    return true;
+}
+
+bool CEditEngine::insertChars(int index, const QChar *chars, int length)
+{
+    const int before = lineCount();
+    if (!lineMgr->insertChars(index, chars, length))
+        return false;
+    lineLevelChanged();
+    if (lineCount() > before)
+        noteLineInserted(std::min(index + 1, lineCount()));
+    else
+        noteLineReplaced(lineCount());
+    return true;
+}
+
+bool CEditEngine::setLineText(int line, const QString &text, QString &old)
+{
+    if (!lineMgr->setLineText(line, text, old))
+        return false;
+    lineLevelChanged();
+    noteLineReplaced(line);
+    return true;
+}
+
+bool CEditEngine::setLineInternal(int line, const QString &text)
+{
+    QString old;
+    return setLineText(line, text, old);
+}
+
+bool CEditEngine::removeLine(int line, QString &removed)
+{
+    if (!lineMgr->removeLine(line, removed))
+        return false;
+    lineLevelChanged();
+    noteLineRemoved(line);
+    return true;
+}
+
+bool CEditEngine::appendAllLines(CLineMgrImpl &other)
+{
+    const int before = lineCount();
+    bool ok;
+    {
+        QMutexLocker guard(&lock);
+        ok = lineMgr->appendAll(other);
+    }
+    if (!ok)
+        return false;
+    lineLevelChanged();
+    for (int l = before + 1; l <= lineCount(); ++l) {
+        int len = 0;
+        const QChar *t = getLineText(l, len);
+        if (isConditionalDirective(t, len))
+            directiveLines.push_back(SDirectiveEntry{l, 0});
+    }
+    return true;
+}
+
+void CEditEngine::permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse)
+{
+    lineMgr->permuteLines(first, end, permutation, inverse);
+    lineLevelChanged();
+    // Rebuild the directive entries of the range.
+    auto lo = std::lower_bound(directiveLines.begin(), directiveLines.end(), first,
+                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    auto hi = std::lower_bound(lo, directiveLines.end(), end,
+                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    std::vector<SDirectiveEntry> fresh;
+    for (int l = first; l < end; ++l) {
+        int len = 0;
+        const QChar *t = getLineText(l, len);
+        if (isConditionalDirective(t, len))
+            fresh.push_back(SDirectiveEntry{l, 0});
+    }
+    const auto at = directiveLines.erase(lo, hi);
+    directiveLines.insert(at, fresh.begin(), fresh.end());
+}
+
+// ---- directive index ----
+
+void CEditEngine::noteLineInserted(int line)
+{
+    auto it = std::lower_bound(directiveLines.begin(), directiveLines.end(), line,
+                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    for (auto j = it; j != directiveLines.end(); ++j)
+        ++j->line;
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    if (isConditionalDirective(t, len))
+        directiveLines.insert(it, SDirectiveEntry{line, 0});
+}
+
+void CEditEngine::noteLineReplaced(int line)
+{
+    auto it = std::lower_bound(directiveLines.begin(), directiveLines.end(), line,
+                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    const bool has = it != directiveLines.end() && it->line == line;
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    const bool is = isConditionalDirective(t, len);
+    if (is && !has)
+        directiveLines.insert(it, SDirectiveEntry{line, 0});
+    else if (!is && has)
+        directiveLines.erase(it);
+}
+
+void CEditEngine::noteLineRemoved(int line)
+{
+    auto it = std::lower_bound(directiveLines.begin(), directiveLines.end(), line,
+                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    if (it != directiveLines.end() && it->line == line)
+        it = directiveLines.erase(it);
+    for (; it != directiveLines.end(); ++it)
+        --it->line;
+}
+
+// ---- layer 2 ----
+
+// A position between the CR and the LF of a CR LF line end moves to before
+// the CR: nothing may be put between the two or split them by a join.
+void CEditEngine::normalizeStart(STextPos &pos) const
+{
+    int len = 0;
+    const QChar *t = getLineText(pos.line, len);
+    if (t && pos.offset > 0 && pos.offset < len && t[pos.offset - 1] == QLatin1Char('\r')
+        && t[pos.offset] == QLatin1Char('\n'))
+        --pos.offset;
+}
+
+// The end of a range that reaches the end of a line with a newline is the
+// start of the next line, so that the deletion joins the lines instead of
+// leaving a line without newline; a range end past the text is the end
+// position.
+void CEditEngine::normalizeEnd(STextPos &pos) const
+{
+    const STextPos endPos = endPosition();
+    if (pos >= endPos) {
+        pos = endPos;
+        return;
+    }
+    int len = 0;
+    const QChar *t = getLineText(pos.line, len);
+    if (t && len > 0 && pos.offset >= len && isNl(t[len - 1]))
+        pos = STextPos(pos.line + 1, 0);
+}
+
+bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked)
+{
+    if (text.isEmpty() || pos.offset < 0 || pos.line < 1)
+        return false;
+    const STextPos endPos = endPosition();
+    if (pos >= endPos) {
+        for (const QString &piece : splitAfterLineEnds(text))
+            appendMultiline(piece, unmarked);
+        pos = endPosition();
+        return true;
+    }
+    int len = 0;
+    const QChar *t = getLineText(pos.line, len);
+    if (!t)
+        return false;
+    const bool lastWithoutNewline = pos.line == lineCount() && !endsWithNewline();
+    if (!(pos.offset < len || (lastWithoutNewline && pos.offset == len)))
+        return false;
+    normalizeStart(pos);
+    t = getLineText(pos.line, len);
+
+    const QString head(t, pos.offset);
+    const QString tail(t + pos.offset, len - pos.offset);
+    const int firstEnd = nextLineEnd(text, 0);
+
+    if (firstEnd < 0) {
+        if (!setLineInternal(pos.line, head + text + tail))
+            return false;
+        pos.offset += int(text.size());
+        return true;
+    }
+
+    std::vector<QString> pieces = splitAfterLineEnds(text);
+    QString lastPart;
+    if (!isNl(pieces.back().back())) {
+        lastPart = pieces.back();
+        pieces.pop_back();
+    }
+
+    if (pos.offset > 0) {
+        int line = pos.line;
+        if (!setLineInternal(line, head + pieces[0]))
+            return false;
+        for (size_t i = 1; i < pieces.size(); ++i) {
+            insertLine(line, pieces[i]); // before line index line+1
+            ++line;
+        }
+        // `line` holds the last complete piece.
+        const QString rest = lastPart + tail;
+        if (rest.isEmpty()) {
+            pos = STextPos(line + 1, 0);
+        } else if (lastPart.isEmpty() && tail == QLatin1String("\n")
+                   && pieces.back().back() == QLatin1Char('\r')) {
+            // The CR just placed and the old LF form one line end.
+            int plen = 0;
+            const QChar *pt = getLineText(line, plen);
+            const int endOffset = plen; // before the LF, after the inserted CR
+            setLineInternal(line, QString(pt, plen) + tail);
+            pos = STextPos(line, endOffset);
+        } else {
+            insertLine(line, rest);
+            pos = STextPos(line + 1, int(lastPart.size()));
+        }
+        return true;
+    }
+
+    // At the start of a line: the pieces go in as lines before it.
+    const int index = pos.line - 1;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        insertLine(index + int(i), pieces[i]);
+    const int oldLine = pos.line + int(pieces.size());
+    if (!lastPart.isEmpty()) {
+        int olen = 0;
+        const QChar *ot = getLineText(oldLine, olen);
+        setLineInternal(oldLine, lastPart + QString(ot, olen));
+        pos = STextPos(oldLine, int(lastPart.size()));
+    } else {
+        pos = STextPos(oldLine, 0);
+    }
+    return true;
+}
+
+bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QString *removed)
+{
+    if (removed)
+        removed->clear();
+    if (fromIn >= toIn || fromIn.line < 1 || fromIn.offset < 0)
+        return false;
+    STextPos from = fromIn;
+    STextPos end = toIn;
+    normalizeStart(from);
+    normalizeEnd(end);
+    if (from >= end)
+        return false;
+    int firstLen = 0;
+    const QChar *first = getLineText(from.line, firstLen);
+    if (!first || from.offset >= firstLen)
+        return false;
+
+    if (from.line == end.line) {
+        if (end.offset > firstLen)
+            return false;
+        if (removed)
+            *removed = QString(first + from.offset, end.offset - from.offset);
+        const QString rest = QString(first, from.offset) + QString(first + end.offset, firstLen - end.offset);
+        if (rest.isEmpty()) {
+            QString dummy;
+            return removeLine(from.line, dummy);
+        }
+        return setLineInternal(from.line, rest);
+    }
+
+    QString removedText;
+    getText(from, end, removedText, false, nullptr);
+    const QString before(first, from.offset);
+    QString kept;
+    if ((from.offset > 0 || end.offset > 0) && end.line <= lineCount()) {
+        int elen = 0;
+        const QChar *et = getLineText(end.line, elen);
+        if (end.offset < elen)
+            kept = QString(et + end.offset, elen - end.offset);
+        QString dummy;
+        removeLine(end.line, dummy);
+    }
+    for (int l = std::min(end.line - 1, lineCount()); l > from.line; --l) {
+        QString dummy;
+        removeLine(l, dummy);
+    }
+    const QString joined = before + kept;
+    bool ok;
+    if (joined.isEmpty()) {
+        QString dummy;
+        ok = removeLine(from.line, dummy);
+    } else {
+        ok = setLineInternal(from.line, joined);
+    }
+    if (removed)
+        *removed = removedText;
+    return ok;
+}
+
+bool CEditEngine::insertAndUpdate(STextPos &pos, const QString &text, bool unmarked)
+{
+    const STextPos start = pos;
+    if (!insertRaw(pos, text, unmarked))
+        return false;
+    afterRawInsert(start, pos);
+    return true;
+}
+
+bool CEditEngine::deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed)
+{
+    if (!deleteRaw(from, to, removed))
+        return false;
+    afterRawDelete(from, to);
+    return true;
+}
+
+bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                             QString *removed, SavedMarkList *savedMarks)
+{
+    if (from == to) {
+        if (removed)
+            removed->clear();
+    } else {
+        if (!deleteRaw(from, to, removed))
+            return false;
+        adjustMarks(from, to, savedMarks, true);
+        afterRawDelete(from, to);
+    }
+    newEnd = from;
+    if (!text.isEmpty()) {
+        if (!insertRaw(newEnd, text, false))
+            return false;
+        adjustMarks(from, newEnd, nullptr, false);
+        afterRawInsert(from, newEnd);
+    }
+    afterRawReplace(from, newEnd);
+    return true;
+}
+
+bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text,
+                                       STextPos &newEnd, QString *removed, SavedMarkList *savedMarks)
+{
+    return replaceRaw(from, to, text, newEnd, removed, savedMarks);
+}
+
+void CEditEngine::afterRawInsert(const STextPos &, const STextPos &)
+{
+    // CSV table blocks and inline images keep their own caches up to date here.
+}
+
+void CEditEngine::afterRawDelete(const STextPos &, const STextPos &)
+{
+    // CSV table blocks and inline images keep their own caches up to date here.
+}
+
+void CEditEngine::afterRawReplace(const STextPos &, const STextPos &)
+{
+    // The CSV block of the first changed line is measured again here.
+}
+
+// ---- layer 3 ----
+
+void CEditEngine::saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const
+{
+    lineMgr->saveChangeMarks(first, std::min(last, lineCount()), v23, v24);
+}
+
+bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+{
+    if (text.isEmpty() || pos.line < 1 || pos.offset < 0)
+        return false;
+    {
+        // Positions past the end append; positions inside a CR LF go before it.
+        const STextPos endPos = endPosition();
+        if (pos > endPos)
+            pos = endPos;
+        else
+            normalizeStart(pos);
+    }
+    const STextPos start = pos;
+    const bool wasModified = modified;
+    bool b23 = false, b24 = false;
+    lineMgr->getChangeMarks(start.line, b23, b24);
+    if (!insertAndUpdate(pos, text, unmarked)) {
+        pos = start;
+        return false;
+    }
+    if (pos.line == start.line)
+        textChangedSignal(start, 0, pos.offset - start.offset);
+    adjustMarks(start, pos, nullptr, false);
+    undoMgr->addItem(new CUndoItemInsertText(start, pos, b23, b24, kind), wasModified);
+    modified = true;
+    lastEditPos = pos;
+    return true;
+}
+
+bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool keepCursor)
+{
+    if (fromIn >= toIn || fromIn.line < 1 || fromIn.offset < 0)
+        return false;
+    STextPos from = fromIn, to = toIn;
+    normalizeStart(from);
+    normalizeEnd(to);
+    if (from >= to)
+        return false;
+    const bool wasModified = modified;
+    std::vector<bool> v23, v24;
+    saveChangeMarksOf(from.line, to.line, v23, v24);
+    QString removed;
+    if (!deleteAndUpdate(from, to, &removed))
+        return false;
+    if (from.line == to.line)
+        textChangedSignal(from, to.offset - from.offset, 0);
+    auto *item = new CUndoItemDeleteText(from, to, removed, std::move(v23), std::move(v24), keepCursor);
+    adjustMarks(from, to, &item->removedMarks, true);
+    undoMgr->addItem(item, wasModified);
+    modified = true;
+    lastEditPos = from;
+    return true;
+}
+
+bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, const QString &text, STextPos &newEnd,
+                              QString *removed)
+{
+    if (fromIn > toIn || fromIn.line < 1 || fromIn.offset < 0)
+        return false;
+    STextPos from = fromIn, to = toIn;
+    {
+        const STextPos endPos = endPosition();
+        if (from > endPos)
+            from = endPos;
+        normalizeStart(from);
+        if (to != from)
+            normalizeEnd(to);
+        if (to < from)
+            to = from;
+    }
+    if (from == to && text.isEmpty()) {
+        newEnd = from;
+        if (removed)
+            removed->clear();
+        return true; // nothing to change
+    }
+    const bool wasModified = modified;
+    std::vector<bool> v23, v24;
+    saveChangeMarksOf(from.line, to.line, v23, v24);
+    QString removedText;
+    SavedMarkList savedMarks;
+    if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks))
+        return false;
+    if (from.line == to.line && to.line == newEnd.line)
+        textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);
+    if (removed)
+        *removed = removedText;
+    undoMgr->addItem(new CUndoItemReplaceText(from, to, newEnd, removedText, std::move(v23), std::move(v24),
+                                              std::move(savedMarks)),
+                     wasModified);
+    modified = true;
+    lastEditPos = newEnd;
+    return true;
+}
+
+// ---- undo ----
+
+bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to)
+{
+    if (!undoMgr->canUndo())
+        return false;
+    modified = undoMgr->undo(cursor, from, to);
+    lastEditPos = to;
+    return true;
+}
+
+bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to)
+{
+    if (!undoMgr->canRedo())
+        return false;
+    modified = undoMgr->redo(cursor, from, to);
+    lastEditPos = to;
+    return true;
+}
+
+bool CEditEngine::getUndoRange(STextPos &from, STextPos &to) const
+{
+    if (!undoMgr->canUndo())
+        return false;
+    return undoMgr->undoRange(from, to);
+}
+
+bool CEditEngine::getRedoRange(STextPos &from, STextPos &to) const
+{
+    if (!undoMgr->canRedo())
+        return false;
+    return undoMgr->redoRange(from, to);
+}

@@ -1,0 +1,250 @@
+#pragma once
+// The text of one text document. Every other part of the program reads and
+// changes document text only through this class: line access, positions,
+// the three editing layers (line-level operations, raw primitives, the change
+// API with undo), the change signal, the per-line flag accessors and marks.
+//
+// Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
+// includes its newline (CR LF, LF or CR) and only the last line may lack one.
+
+#include "engine/linemgr.h"
+#include "engine/marks.h"
+#include "engine/textpos.h"
+#include "engine/undo.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CTypeSettings;
+class IProjectDocLink;
+
+// Newline codes.
+enum : quint8 { NewlineCrLf = 0, NewlineLf = 1, NewlineCr = 2, NewlineUnknown = 255 };
+// Character codes.
+enum : quint8 {
+    CharCodeAuto = 0, CharCodeSjis = 1, CharCodeEucJp = 2, CharCodeJis = 3,
+    CharCodeUtf16Le = 4, CharCodeUtf16Be = 5, CharCodeUtf8 = 6, CharCodeUnknown = 255
+};
+
+// A line of the preprocessor-directive index: line number and its cached state.
+struct SDirectiveEntry {
+    int line = 0;
+    int state = 0;
+};
+
+// Whether a line is a conditional directive (#if, #ifdef, #ifndef, #else,
+// #elif, #endif after optional blanks).
+bool isConditionalDirective(const QChar *text, int length);
+
+class CEditEngine;
+
+// Iterator over the lines of an engine.
+struct CLineIterator {
+    const CEditEngine *engine = nullptr;
+    int line = 0;
+    CLineIterator &operator++() { ++line; return *this; }
+    friend bool operator==(const CLineIterator &a, const CLineIterator &b)
+    { return a.engine == b.engine && a.line == b.line; }
+    friend bool operator!=(const CLineIterator &a, const CLineIterator &b) { return !(a == b); }
+    const QChar *text(int &length) const;
+    const SLineRecord *record() const;
+};
+
+class CEditEngine {
+public:
+    using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
+    struct SShareSettingsWith {};
+    static constexpr SShareSettingsWith shareSettingsWith{};
+
+    // Empty text with the type settings named "Default".
+    CEditEngine();
+    // Empty text with the given settings (not owned); null: the default settings.
+    explicit CEditEngine(CTypeSettings *ts);
+    // The text cut after every LF into lines.
+    CEditEngine(const QChar *text, int length, CTypeSettings *ts = nullptr);
+    // Empty text sharing another engine's type settings (not owned).
+    CEditEngine(SShareSettingsWith, const CEditEngine &other);
+    ~CEditEngine();
+    CEditEngine(const CEditEngine &) = delete;
+    CEditEngine &operator=(const CEditEngine &) = delete;
+
+    // A temporary engine with the given settings (not owned; null = default type).
+    static std::unique_ptr<CEditEngine> constructWithSettings(CTypeSettings *ts);
+
+    // ---- reading ----
+    int lineCount() const { return lineMgr->nLines; }
+    bool endsWithNewline() const { return lineMgr->endsWithNewline; }
+    STextPos endPosition() const;
+    STextPos &endPosition(STextPos &out) const { out = endPosition(); return out; }
+    const QChar *getLineText(int line, int &length) const { return lineMgr->getLineText(line, length); }
+    int lineLength(int line) const { return lineMgr->lineLength(line); }
+    bool getLineString(int line, QString &out) const;
+    QString lineString(int line) const { return lineMgr->lineString(line); }
+    bool isLineEmpty(int line) const;
+    SLineRecord *lineRecord(int line) { return lineMgr->lineRecord(line); }
+    const SLineRecord *lineRecord(int line) const { return lineMgr->lineRecord(line); }
+    bool findLineRecord(int line, SLineRecord *&record) { return lineMgr->findRecord(line, record); }
+    bool getText(const STextPos &from, const STextPos &to, QString &out, bool crlf = false, int *lineCountOut = nullptr) const;
+    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool crlf) const
+    { return getText(from, to, out, crlf, lineCountOut); }
+    // The whole text.
+    QString text() const;
+    void getNewlineString(QString &out) const { out = newlineString(); }
+    QString newlineString() const;
+    void convertNewlines(QString &text) const;
+    int countCharacters(int &nonBlank, int &all) const;
+    bool isEditable() const;
+    bool isModified() const { return modified; }
+    CUndoMgr *undoManager() { return undoMgr.get(); }
+    const QDateTime *getFileTime() const { return hasFileTime ? &fileTime : nullptr; }
+    void setFileTime(const QDateTime &t) { fileTime = t; hasFileTime = true; }
+    CLineIterator linesBegin() const { return CLineIterator{this, 1}; }
+    CLineIterator linesEnd() const { return CLineIterator{this, lineCount() + 1}; }
+    bool isConsistent() const { return lineMgr->isConsistent(); }
+    // The position clamped into the text (line 1 … end, offset within the line).
+    STextPos clampPosition(const STextPos &pos) const;
+
+    // ---- per-line flags ----
+    int getLineColorState(int line) const;
+    void setLineColorState(int line, int state);
+    int getLineColorSubState(int line) const;
+    void setLineColorSubState(int line, int state);
+    int getLineDiffMark(int line) const;
+    void setLineDiffMark(int line, int mark);
+    void resetDiffMarks();
+    void clearDiffMarkBits();
+    bool isLineGlobalCmdMarked(int line) const;
+    void setLineGlobalCmdMarked(int line, bool on);
+    bool isLineChanged(int line) const { return lineMgr->isLineChanged(line); }
+    void clearChangeMarks() { lineMgr->clearChangeMarks(); }
+    void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
+    void invalidateHeadingLevels();
+
+    // ---- whole-text changes ----
+    bool clearText();
+    void setTypeSettings(CTypeSettings *ts, bool owned);
+
+    // ---- layer 1: line-level operations (no undo) ----
+    bool appendString(const QString &text, bool unmarked = false);
+    bool appendLineText(const QString &text) { return appendString(text, false); }
+    bool appendMultiline(const QString &text, bool unmarked = false);
+    bool appendChars(const QChar *chars, int length);
+    bool appendText(const QChar *, int) { return true; } // kept for the performance test
+    bool insertLine(int index, const QString &text);
+    bool insertChars(int index, const QChar *chars, int length);
+    bool setLineText(int line, const QString &text, QString &old);
+    bool removeLine(int line, QString &removed);
+    // Moves every line of another table to the end under the engine's lock
+    // (the merge of a background reader); the other table is reset.
+    bool appendAllLines(CLineMgrImpl &other);
+    // Reorders lines [first, end) (1-based permutation), keeping the engine's
+    // indexes current; used by line-order undo items and line sorting.
+    void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
+
+    // ---- layer 2: raw primitives (no undo, no signal, no modified) ----
+    bool insertRaw(STextPos &pos, const QString &text, bool unmarked = false);
+    bool deleteRaw(const STextPos &from, const STextPos &to, QString *removed = nullptr);
+    bool insertAndUpdate(STextPos &pos, const QString &text, bool unmarked = false);
+    bool deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed = nullptr);
+    bool replaceRaw(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                    QString *removed = nullptr, SavedMarkList *savedMarks = nullptr);
+    bool replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                              QString *removed = nullptr, SavedMarkList *savedMarks = nullptr);
+
+    // ---- layer 3: the change API (undo, marks, signal, modified) ----
+    // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
+    bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
+    bool deleteText(const STextPos &from, const STextPos &to, bool keepCursor = false);
+    bool replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                     QString *removed = nullptr);
+
+    // ---- undo ----
+    bool canUndo() const { return undoMgr->canUndo(); }
+    bool canRedo() const { return undoMgr->canRedo(); }
+    bool undo(STextPos &cursor, STextPos &from, STextPos &to);
+    bool redo(STextPos &cursor, STextPos &from, STextPos &to);
+    bool getUndoRange(STextPos &from, STextPos &to) const;
+    bool getRedoRange(STextPos &from, STextPos &to) const;
+    void beginUndoGroup() { undoMgr->beginGroup(); }
+    void endUndoGroup() { undoMgr->endGroup(); }
+
+    // ---- marks ----
+    // The first of 'a'-'z' whose mark is unset; 0 when all are set.
+    QChar firstFreeMarkLetter() const;
+    // Letter of a mark on the line ('a'-'z', then '<' '>' unless lettersOnly,
+    // then global marks of this engine 'A'…); 0 when none.
+    QChar markCharAtLine(int line, bool lettersOnly) const;
+    bool clearMarksAt(const STextPos &pos);
+    void clearMarks();
+    // Moves local marks, this engine's global marks and history entries after
+    // an insertion or deletion of from … to; a deletion records removed marks
+    // in `saved`, an insertion puts the records of `saved` back.
+    void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
+                     bool keepAtStart = false);
+
+    // ---- directive index upkeep ----
+    void noteLineInserted(int line);
+    void noteLineReplaced(int line);
+    void noteLineRemoved(int line);
+
+    // ---- state ----
+    std::unique_ptr<CLineMgrImpl> lineMgr;
+    quint8 newlineCode = NewlineUnknown;
+    int changeCount = 0;
+    QString filePath;
+    IProjectDocLink *projectDoc = nullptr;
+    std::vector<std::pair<STextPos, STextPos>> bracketPairs;
+    std::vector<SDirectiveEntry> directiveLines;
+    quint8 charCode = CharCodeUnknown;
+    bool readOnlyForced = false;
+    bool readOnlyAttribute = false;
+    bool readOnly = false;
+    bool newlinesChanged = false;
+    bool noDelayedRead = false;
+    std::atomic<bool> delayedReadBusy{false};
+    bool keepFileOpen = true;
+    bool trailingBlanksRemoved = false;
+    bool backupAllowed = true;
+    bool typeSettingsOwned = false;
+    bool typeForced = false;
+    bool outlineBuilt = false;
+    bool csvWidthsFrozen = false;
+    CTypeSettings *typeSettings = nullptr;
+    void *ifdefContext = nullptr;
+    STextPos lastEditPos;
+    std::array<STextPos, LocalMarkCount> marks{};
+    TextChangedSignal textChangedSignal;
+    bool hasBom = false;
+    bool modified = false;
+    bool hasFileTime = false;
+    QDateTime fileTime;
+    std::atomic<bool> delayedReadAbort{false};
+    QMutex lock;
+    std::unique_ptr<QFile> fileHandle;
+    QString firstBuffer;               // decoded text the first lines borrow from
+    std::vector<QString> chunkBuffers; // decoded chunks later lines borrow from
+    std::unique_ptr<CUndoMgr> undoMgr;
+
+private:
+    void initCommon();
+    void lineLevelChanged() { ++changeCount; bracketPairs.clear(); }
+    // Upkeep of derived per-line data (CSV table blocks, inline images) after
+    // a raw change; the owners of those caches fill these in.
+    void afterRawInsert(const STextPos &from, const STextPos &to);
+    void afterRawDelete(const STextPos &from, const STextPos &to);
+    void afterRawReplace(const STextPos &from, const STextPos &newEnd);
+    bool setLineInternal(int line, const QString &text);
+    void normalizeStart(STextPos &pos) const;
+    void normalizeEnd(STextPos &pos) const;
+    void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
+};

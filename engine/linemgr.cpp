@@ -1,0 +1,656 @@
+#include "engine/linemgr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+// Records are moved across the gap as plain bytes: a QString is relocatable
+// (its heap block does not point back at the object), and an all-zero record
+// is a valid empty one.
+static_assert(QTypeInfo<QString>::isRelocatable, "line records are moved as plain values");
+
+namespace {
+
+CLineMgrImpl::ColumnIndexProc g_columnIndexProc = nullptr;
+
+inline bool isNewlineChar(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+inline void zeroRecords(SLineRecord *p, int count)
+{
+    if (count > 0)
+        std::memset(static_cast<void *>(p), 0, sizeof(SLineRecord) * size_t(count));
+}
+
+inline void moveRecords(SLineRecord *dst, SLineRecord *src, int count)
+{
+    if (count > 0)
+        std::memmove(static_cast<void *>(dst), static_cast<const void *>(src), sizeof(SLineRecord) * size_t(count));
+}
+
+inline bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+} // namespace
+
+// ---- SLineRecord ----
+
+SLineRecord::SLineRecord(const SLineRecord &other)
+    : text(other.text), length(other.length), flags(other.flags), shared(other.shared)
+{
+    if (length == 0)
+        text = shared.isEmpty() ? nullptr : shared.constData();
+}
+
+SLineRecord &SLineRecord::operator=(const SLineRecord &other)
+{
+    if (this != &other) {
+        shared = other.shared;
+        length = other.length;
+        flags = other.flags;
+        text = length != 0 ? other.text : (shared.isEmpty() ? nullptr : shared.constData());
+    }
+    return *this;
+}
+
+SLineRecord::SLineRecord(SLineRecord &&other) noexcept
+    : text(other.text), length(other.length), flags(other.flags), shared(std::move(other.shared))
+{
+    other.text = nullptr;
+    other.length = 0;
+    other.shared = QString();
+}
+
+SLineRecord &SLineRecord::operator=(SLineRecord &&other) noexcept
+{
+    if (this != &other) {
+        shared = std::move(other.shared);
+        text = other.text;
+        length = other.length;
+        flags = other.flags;
+        other.shared = QString();
+        other.text = nullptr;
+        other.length = 0;
+    }
+    return *this;
+}
+
+QString SLineRecord::toString() const
+{
+    if (length != 0)
+        return QString(text, length);
+    return shared;
+}
+
+void SLineRecord::setShared(const QString &s)
+{
+    if (s.isEmpty()) {
+        clearText();
+        return;
+    }
+    shared = s;
+    length = 0;
+    text = shared.constData();
+}
+
+void SLineRecord::setBorrowed(const QChar *chars, int len)
+{
+    shared = QString();
+    if (len <= 0 || !chars) {
+        text = nullptr;
+        length = 0;
+        return;
+    }
+    text = chars;
+    length = len;
+}
+
+void SLineRecord::clearText()
+{
+    shared = QString();
+    text = nullptr;
+    length = 0;
+}
+
+// ---- CLineMgrImpl ----
+
+void CLineMgrImpl::setColumnIndexProc(ColumnIndexProc proc) { g_columnIndexProc = proc; }
+
+CLineMgrImpl::CLineMgrImpl(int capacity) { reset(capacity); }
+
+CLineMgrImpl::~CLineMgrImpl()
+{
+    if (records) {
+        for (int i = 0; i < allocSize; ++i)
+            records[i].~SLineRecord();
+        ::operator delete(static_cast<void *>(records));
+    }
+}
+
+void CLineMgrImpl::allocate(int capacity)
+{
+    if (capacity < 1)
+        capacity = GrowStep;
+    void *raw = ::operator new(sizeof(SLineRecord) * size_t(capacity));
+    records = static_cast<SLineRecord *>(raw);
+    zeroRecords(records, capacity);
+    allocSize = capacity;
+}
+
+void CLineMgrImpl::reset(int capacity)
+{
+    if (capacity < 1)
+        capacity = GrowStep;
+    if (records && nLines == 0 && allocSize >= capacity) {
+        // Keep the array; the gap already covers it and holds no text.
+    } else {
+        if (records) {
+            for (int i = 0; i < allocSize; ++i)
+                records[i].~SLineRecord();
+            ::operator delete(static_cast<void *>(records));
+            records = nullptr;
+        }
+        allocate(capacity);
+    }
+    endsWithNewline = true;
+    nLines = 0;
+    gapBegin = 0;
+    gapSize = allocSize;
+}
+
+void CLineMgrImpl::moveGapTo(int index)
+{
+    if (index == gapBegin)
+        return;
+    if (index < gapBegin) {
+        // Records index … gapBegin-1 go behind the gap.
+        const int count = gapBegin - index;
+        moveRecords(records + index + gapSize, records + index, count);
+        zeroRecords(records + index, std::min(count, gapSize));
+    } else {
+        // Records after the gap, up to the new position, come down.
+        const int count = index - gapBegin;
+        moveRecords(records + gapBegin, records + gapBegin + gapSize, count);
+        zeroRecords(records + gapBegin + std::max(count, gapSize), std::min(count, gapSize));
+    }
+    gapBegin = index;
+}
+
+void CLineMgrImpl::grow(int extra)
+{
+    if (extra <= 0)
+        extra = GrowStep;
+    moveGapTo(nLines);
+    const int newSize = allocSize + extra;
+    SLineRecord *old = records;
+    void *raw = ::operator new(sizeof(SLineRecord) * size_t(newSize));
+    records = static_cast<SLineRecord *>(raw);
+    moveRecords(records, old, nLines);
+    zeroRecords(records + nLines, newSize - nLines);
+    ::operator delete(static_cast<void *>(old));
+    allocSize = newSize;
+    gapSize += extra;
+}
+
+bool CLineMgrImpl::appendText(const QString &text, bool unmarked)
+{
+    if (text.isEmpty())
+        return false;
+    if (gapSize > 0)
+        moveGapTo(nLines);
+    else
+        grow(0);
+    if (endsWithNewline) {
+        SLineRecord &r = records[gapBegin];
+        r.setShared(text);
+        r.flags = LineFlags::Default;
+        if (!unmarked)
+            r.flags |= LineFlags::ChangeMarks;
+        ++gapBegin;
+        --gapSize;
+        ++nLines;
+    } else {
+        SLineRecord &r = records[indexOfLine(nLines)];
+        r.setShared(r.toString() + text);
+        if (!unmarked)
+            r.flags |= LineFlags::ChangeMarks;
+    }
+    endsWithNewline = isNewlineChar(text.back());
+    return true;
+}
+
+bool CLineMgrImpl::appendChars(const QChar *chars, int length)
+{
+    if (!chars || length <= 0)
+        return false;
+    if (gapSize > 0)
+        moveGapTo(nLines);
+    else
+        grow(0);
+    if (endsWithNewline) {
+        SLineRecord &r = records[gapBegin];
+        r.setBorrowed(chars, length);
+        r.flags = LineFlags::Default | LineFlags::ChangeMarks;
+        ++gapBegin;
+        --gapSize;
+        ++nLines;
+    } else {
+        SLineRecord &r = records[indexOfLine(nLines)];
+        r.setShared(r.toString() + QString(chars, length));
+        r.resetFlags();
+        r.flags |= LineFlags::ChangeMarks;
+    }
+    endsWithNewline = isNewlineChar(chars[length - 1]);
+    return true;
+}
+
+bool CLineMgrImpl::insertLine(int index, const QString &text)
+{
+    if (text.isEmpty() || index < 0)
+        return false;
+    if (index >= nLines)
+        return appendText(text, false);
+    if (gapSize == 0)
+        grow(0);
+    moveGapTo(index);
+    SLineRecord &r = records[gapBegin];
+    r.setShared(text);
+    r.flags = LineFlags::Default | LineFlags::ChangeMarks;
+    ++gapBegin;
+    ++nLines;
+    --gapSize;
+    return true;
+}
+
+bool CLineMgrImpl::insertChars(int index, const QChar *chars, int length)
+{
+    if (!chars || length <= 0 || index < 0)
+        return false;
+    if (index >= nLines)
+        return appendChars(chars, length);
+    if (gapSize == 0)
+        grow(0);
+    moveGapTo(index);
+    SLineRecord &r = records[gapBegin];
+    r.setBorrowed(chars, length);
+    r.flags = LineFlags::Default | LineFlags::ChangeMarks;
+    ++gapBegin;
+    ++nLines;
+    --gapSize;
+    return true;
+}
+
+bool CLineMgrImpl::removeLine(int line, QString &removed)
+{
+    if (line < 1 || line > nLines)
+        return false;
+    const bool wasLast = line == nLines;
+    const int idx = line - 1;
+    removed = records[indexOfLine(line)].toString();
+    SLineRecord *rec;
+    if (idx < gapBegin) {
+        // Before the gap: the gap moves to just after it and extends backwards.
+        moveGapTo(idx + 1);
+        --gapBegin;
+        rec = &records[gapBegin];
+    } else {
+        // After the gap: the gap moves up to it and extends forwards.
+        moveGapTo(idx);
+        rec = &records[gapBegin + gapSize];
+    }
+    rec->~SLineRecord();
+    zeroRecords(rec, 1);
+    ++gapSize;
+    --nLines;
+    if (wasLast)
+        endsWithNewline = true;
+    return true;
+}
+
+bool CLineMgrImpl::setLineText(int line, const QString &text, QString &old)
+{
+    if (line < 1 || line > nLines || text.isEmpty())
+        return false;
+    const bool nl = isNewlineChar(text.back());
+    if (line == nLines)
+        endsWithNewline = nl;
+    else if (!nl)
+        return false;
+    SLineRecord &r = records[indexOfLine(line)];
+    old = r.toString();
+    r.setShared(text);
+    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
+    r.flags |= LineFlags::ChangeMarks;
+    return true;
+}
+
+bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
+{
+    if (other.nLines == 0)
+        return false;
+    const int count = other.nLines;
+    grow(count);
+    // grow() put the gap at the end; the other table's lines go in order.
+    for (int line = 1; line <= count; ++line) {
+        SLineRecord &src = other.records[other.indexOfLine(line)];
+        moveRecords(records + gapBegin + line - 1, &src, 1);
+        zeroRecords(&src, 1);
+    }
+    nLines += count;
+    gapBegin += count;
+    gapSize -= count;
+    endsWithNewline = other.endsWithNewline;
+    // The other table keeps only empty records now.
+    other.nLines = 0;
+    other.gapBegin = 0;
+    other.gapSize = other.allocSize;
+    other.endsWithNewline = true;
+    return true;
+}
+
+void CLineMgrImpl::bringRangeBeforeGap(int end)
+{
+    // Lines [first, end) are 1-based; they lie before the gap when the gap
+    // begins at record index end-1 or later.
+    if (gapBegin < end - 1)
+        moveGapTo(std::min(end - 1, nLines));
+}
+
+void CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, bool inverse)
+{
+    if (first < 1 || end > nLines + 1 || end - first < 1 || int(p.size()) < end - first)
+        return;
+    const int n = end - first;
+    // Only a true permutation of the range may move records: anything else
+    // would lose one line and duplicate another.
+    std::vector<bool> seen(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        const int target = p[size_t(i)];
+        if (target < first || target >= end || seen[size_t(target - first)])
+            return;
+        seen[size_t(target - first)] = true;
+    }
+    bringRangeBeforeGap(end);
+    std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
+    SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
+    moveRecords(aside, records + first - 1, n);
+    for (int i = 0; i < n; ++i) {
+        const int target = p[size_t(i)];
+        if (!inverse)
+            moveRecords(records + first - 1 + i, aside + (target - first), 1);
+        else
+            moveRecords(records + target - 1, aside + i, 1);
+    }
+}
+
+void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first,
+                             int end, std::vector<bool> &v23, std::vector<bool> &v24, int keyColumn)
+{
+    permutation.clear();
+    if (first < 1 || end > nLines + 1 || end - first < 1)
+        return;
+    const int n = end - first;
+    bringRangeBeforeGap(end);
+    struct Key {
+        const QChar *start;
+        int length;
+        int index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        SLineRecord &r = records[first - 1 + i];
+        v23.push_back(r.changedSinceLoad());
+        v24.push_back(r.changedSinceSave());
+        r.flags |= LineFlags::ChangeMarks;
+        const int len = r.textLength();
+        int skip = 0;
+        if (keyColumn > 1 && len > 0) {
+            if (g_columnIndexProc)
+                skip = g_columnIndexProc(ts, r.text, r.text + len, keyColumn);
+            else
+                skip = std::min(len, keyColumn - 1);
+            skip = std::clamp(skip, 0, len);
+        }
+        keys.push_back(Key{r.text ? r.text + skip : nullptr, len - skip, first - 1 + i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        const int m = std::min(a.length, b.length);
+        for (int k = 0; k < m; ++k) {
+            const ushort ca = a.start[k].unicode(), cb = b.start[k].unicode();
+            if (ca != cb)
+                return ca < cb;
+        }
+        return a.length < b.length;
+    });
+    std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
+    SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
+    moveRecords(aside, records + first - 1, n);
+    permutation.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const Key &k = ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)];
+        permutation[size_t(i)] = k.index + 1;
+        moveRecords(records + first - 1 + i, aside + (k.index - (first - 1)), 1);
+    }
+}
+
+void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int end, std::vector<bool> &v23,
+                                std::vector<bool> &v24)
+{
+    permutation.clear();
+    if (first < 1 || end > nLines + 1 || end - first < 1)
+        return;
+    const int n = end - first;
+    bringRangeBeforeGap(end);
+    for (int i = 0; i < n; ++i) {
+        SLineRecord &r = records[first - 1 + i];
+        v23.push_back(r.changedSinceLoad());
+        v24.push_back(r.changedSinceSave());
+        r.flags |= LineFlags::ChangeMarks;
+    }
+    for (int a = first - 1, b = end - 2; a < b; ++a, --b) {
+        char tmp[sizeof(SLineRecord)];
+        std::memcpy(tmp, static_cast<void *>(records + a), sizeof(SLineRecord));
+        moveRecords(records + a, records + b, 1);
+        std::memcpy(static_cast<void *>(records + b), tmp, sizeof(SLineRecord));
+    }
+    permutation.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        permutation[size_t(i)] = end - 1 - i;
+}
+
+bool CLineMgrImpl::trimTrailingBlanks()
+{
+    bool changed = false;
+    for (int line = 1; line <= nLines; ++line) {
+        SLineRecord &r = records[indexOfLine(line)];
+        const int len = r.textLength();
+        if (len == 0)
+            continue;
+        int contentEnd = len;
+        while (contentEnd > 0 && isNewlineChar(r.text[contentEnd - 1]))
+            --contentEnd;
+        int blankStart = contentEnd;
+        while (blankStart > 0 && isBlank(r.text[blankStart - 1]))
+            --blankStart;
+        if (blankStart == contentEnd)
+            continue;
+        changed = true;
+        // The trimmed text becomes a string of its own, so neither a shared
+        // string used elsewhere nor a decoded buffer is written to.
+        QString s(r.text, blankStart);
+        s.append(r.text + contentEnd, len - contentEnd);
+        if (s.isEmpty())
+            r.clearText();
+        else
+            r.setShared(s);
+    }
+    if (nLines > 0 && records[indexOfLine(nLines)].textLength() == 0) {
+        QString dummy;
+        removeLine(nLines, dummy);
+        // The new last line still ends with its newline.
+    }
+    return changed;
+}
+
+SLineRecord *CLineMgrImpl::lineRecord(int line)
+{
+    if (line < 1 || line > nLines)
+        return nullptr;
+    return &records[indexOfLine(line)];
+}
+
+const SLineRecord *CLineMgrImpl::lineRecord(int line) const
+{
+    if (line < 1 || line > nLines)
+        return nullptr;
+    return &records[indexOfLine(line)];
+}
+
+bool CLineMgrImpl::findRecord(int line, SLineRecord *&record)
+{
+    record = lineRecord(line);
+    return record != nullptr;
+}
+
+bool CLineMgrImpl::copyRecord(int line, SLineRecord &record) const
+{
+    const SLineRecord *r = lineRecord(line);
+    if (!r)
+        return false;
+    record = *r;
+    return true;
+}
+
+const QChar *CLineMgrImpl::getLineText(int line, int &length) const
+{
+    const SLineRecord *r = lineRecord(line);
+    if (!r) {
+        length = 0;
+        return nullptr;
+    }
+    length = r->textLength();
+    return r->text;
+}
+
+int CLineMgrImpl::lineLength(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->textLength() : 0;
+}
+
+QString CLineMgrImpl::lineString(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r ? r->toString() : QString();
+}
+
+bool CLineMgrImpl::isLineChanged(int line) const
+{
+    const SLineRecord *r = lineRecord(line);
+    return r && (r->flags & LineFlags::ChangeMarks) != 0;
+}
+
+bool CLineMgrImpl::getChangeMarks(int line, bool &sinceLoad, bool &sinceSave) const
+{
+    const SLineRecord *r = lineRecord(line);
+    if (!r) {
+        sinceLoad = sinceSave = false;
+        return false;
+    }
+    sinceLoad = r->changedSinceLoad();
+    sinceSave = r->changedSinceSave();
+    return true;
+}
+
+bool CLineMgrImpl::setChangeMarks(int line, bool sinceLoad, bool sinceSave)
+{
+    SLineRecord *r = lineRecord(line);
+    if (!r)
+        return false;
+    r->setFlag(LineFlags::ChangedSinceLoad, sinceLoad);
+    r->setFlag(LineFlags::ChangedSinceSave, sinceSave);
+    return true;
+}
+
+void CLineMgrImpl::saveChangeMarks(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const
+{
+    for (int line = first; line <= last; ++line) {
+        const SLineRecord *r = lineRecord(line);
+        if (!r)
+            continue;
+        v23.push_back(r->changedSinceLoad());
+        v24.push_back(r->changedSinceSave());
+    }
+}
+
+void CLineMgrImpl::getUnsavedMarks(int first, int end, std::vector<bool> &v24) const
+{
+    for (int line = first; line < end; ++line) {
+        const SLineRecord *r = lineRecord(line);
+        if (r)
+            v24.push_back(r->changedSinceSave());
+    }
+}
+
+void CLineMgrImpl::getUnsavedMarksOfSpan(const STextPos &from, const STextPos &to, std::vector<bool> &v24) const
+{
+    getUnsavedMarks(from.line, to.offset != 0 ? to.line + 1 : to.line, v24);
+}
+
+void CLineMgrImpl::restoreChangeMarks(int line, const std::vector<bool> &v23, const std::vector<bool> &v24)
+{
+    const size_t n = std::min(v23.size(), v24.size());
+    for (size_t i = 0; i < n; ++i) {
+        SLineRecord *r = lineRecord(line + int(i));
+        if (!r)
+            break;
+        r->setFlag(LineFlags::ChangedSinceLoad, v23[i]);
+        r->setFlag(LineFlags::ChangedSinceSave, v24[i]);
+    }
+}
+
+void CLineMgrImpl::restoreChangedSinceLoad(int line, const std::vector<bool> &v23)
+{
+    for (size_t i = 0; i < v23.size(); ++i) {
+        SLineRecord *r = lineRecord(line + int(i));
+        if (!r)
+            break;
+        r->setFlag(LineFlags::ChangedSinceLoad, v23[i]);
+    }
+}
+
+void CLineMgrImpl::restoreChangedSinceSave(int line, const std::vector<bool> &v24)
+{
+    for (size_t i = 0; i < v24.size(); ++i) {
+        SLineRecord *r = lineRecord(line + int(i));
+        if (!r)
+            break;
+        r->setFlag(LineFlags::ChangedSinceSave, v24[i]);
+    }
+}
+
+void CLineMgrImpl::clearChangeMarks()
+{
+    forEachRecord([](SLineRecord &r) { r.flags &= ~LineFlags::ChangeMarks; });
+}
+
+void CLineMgrImpl::markAllLinesSaved()
+{
+    forEachRecord([](SLineRecord &r) { r.flags &= ~LineFlags::ChangedSinceSave; });
+}
+
+void CLineMgrImpl::describe(QString &out) const
+{
+    out = QStringLiteral(" allocSize = %1, nLines = %2, gapBegin = %3, gapEnd = %4, gapSize = %5")
+              .arg(allocSize)
+              .arg(nLines)
+              .arg(gapBegin)
+              .arg(gapBegin + gapSize)
+              .arg(gapSize);
+}
+
+void makeLineTexts(std::vector<QString> &out, int n)
+{
+    out.clear();
+    for (int i = 1; i <= n; ++i)
+        out.push_back(QStringLiteral("line-%1\n").arg(i));
+}

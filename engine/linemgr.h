@@ -1,0 +1,173 @@
+#pragma once
+// The line table of a text engine: a gap array of line records addressed by
+// 1-based line numbers. It knows nothing of undo, marks or notification; the
+// engine wraps every operation and adds those.
+
+#include "engine/textpos.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class CTypeSettings;
+
+// Per-line flag word.
+namespace LineFlags {
+constexpr quint32 ColorStateMask = 0x000003FFu;     // bits 0-9
+constexpr quint32 HeadingLevelShift = 10;
+constexpr quint32 HeadingLevelMask = 0x00007C00u;   // bits 10-14
+constexpr quint32 ColorSubStateShift = 15;
+constexpr quint32 ColorSubStateMask = 0x00078000u;  // bits 15-18
+constexpr quint32 DiffMarkShift = 19;
+constexpr quint32 DiffMarkMask = 0x00380000u;       // bits 19-21
+constexpr quint32 GlobalCmdMark = 0x00400000u;      // bit 22
+constexpr quint32 ChangedSinceLoad = 0x00800000u;   // bit 23
+constexpr quint32 ChangedSinceSave = 0x01000000u;   // bit 24
+constexpr quint32 ChangeMarks = ChangedSinceLoad | ChangedSinceSave;
+constexpr quint32 CsvRow = 0x02000000u;             // bit 25
+constexpr quint32 CsvHeader = 0x04000000u;          // bit 26
+constexpr quint32 UnusedMask = 0xF8000000u;         // bits 27-31, kept by a reset
+constexpr quint32 Default = 0x7D00u;                // colour state 256, heading level 31
+constexpr int ColorStateUnknown = 256;
+constexpr int HeadingLevelUnknown = 31;
+constexpr int HeadingLevelNone = 30;
+} // namespace LineFlags
+
+// One line: its UTF-16 text (newline included) and the flag word.
+// The text is either a shared string (text points into `shared`, length 0)
+// or characters borrowed from a buffer the engine owns (length > 0), which
+// the table never frees. A record with null text holds nothing.
+struct SLineRecord {
+    const QChar *text = nullptr;
+    qint32 length = 0;
+    quint32 flags = LineFlags::Default;
+    QString shared; // holds the reference of a shared text
+
+    SLineRecord() = default;
+    SLineRecord(const SLineRecord &other);
+    SLineRecord &operator=(const SLineRecord &other);
+    SLineRecord(SLineRecord &&other) noexcept;
+    SLineRecord &operator=(SLineRecord &&other) noexcept;
+    ~SLineRecord() = default;
+
+    // Length of the text in UTF-16 units.
+    int textLength() const { return length != 0 ? length : int(shared.size()); }
+    bool isShared() const { return length == 0 && text != nullptr; }
+    // The text as a string: borrowed characters are copied, a shared text is shared.
+    QString toString() const;
+    // Take a shared string (an empty one leaves the record without text).
+    void setShared(const QString &s);
+    // Take borrowed characters (length 0 leaves the record without text).
+    void setBorrowed(const QChar *chars, int len);
+    void clearText();
+
+    void resetFlags() { flags = (flags & LineFlags::UnusedMask) | LineFlags::Default; }
+
+    int colorState() const { return int(flags & LineFlags::ColorStateMask); }
+    void setColorState(int v) { flags = (flags & ~LineFlags::ColorStateMask) | (quint32(v) & LineFlags::ColorStateMask); }
+    int headingLevel() const { return int((flags & LineFlags::HeadingLevelMask) >> LineFlags::HeadingLevelShift); }
+    void setHeadingLevel(int v)
+    { flags = (flags & ~LineFlags::HeadingLevelMask) | ((quint32(v) << LineFlags::HeadingLevelShift) & LineFlags::HeadingLevelMask); }
+    int colorSubState() const { return int((flags & LineFlags::ColorSubStateMask) >> LineFlags::ColorSubStateShift); }
+    void setColorSubState(int v)
+    { flags = (flags & ~LineFlags::ColorSubStateMask) | ((quint32(v) << LineFlags::ColorSubStateShift) & LineFlags::ColorSubStateMask); }
+    int diffMark() const { return int((flags & LineFlags::DiffMarkMask) >> LineFlags::DiffMarkShift); }
+    void setDiffMark(int v)
+    { flags = (flags & ~LineFlags::DiffMarkMask) | ((quint32(v) << LineFlags::DiffMarkShift) & LineFlags::DiffMarkMask); }
+    bool flag(quint32 bit) const { return (flags & bit) != 0; }
+    void setFlag(quint32 bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+    bool changedSinceLoad() const { return flag(LineFlags::ChangedSinceLoad); }
+    bool changedSinceSave() const { return flag(LineFlags::ChangedSinceSave); }
+};
+
+class CLineMgrImpl {
+public:
+    static constexpr int GrowStep = 341;
+
+    explicit CLineMgrImpl(int capacity = GrowStep);
+    virtual ~CLineMgrImpl();
+    CLineMgrImpl(const CLineMgrImpl &) = delete;
+    CLineMgrImpl &operator=(const CLineMgrImpl &) = delete;
+
+    // ---- state ----
+    bool endsWithNewline = true; // the last line ends with a newline; true when empty
+    int nLines = 0;
+    int allocSize = 0;
+    int gapBegin = 0;
+    int gapSize = 0;
+
+    int lineCount() const { return nLines; }
+    // Lines that end with a newline.
+    int completeLineCount() const { return endsWithNewline ? nLines : nLines - 1; }
+
+    // ---- building ----
+    void reset(int capacity = GrowStep);
+    void grow(int extra = 0);
+    bool appendText(const QString &text, bool unmarked = false);
+    bool appendChars(const QChar *chars, int length);
+    bool insertLine(int index, const QString &text);
+    bool insertChars(int index, const QChar *chars, int length);
+    bool removeLine(int line, QString &removed);
+    bool setLineText(int line, const QString &text, QString &old);
+    bool appendAll(CLineMgrImpl &other);
+
+    // ---- reordering (permutations hold 1-based line numbers) ----
+    void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
+    // Column measuring for a sort key column: returns how many characters of
+    // [first, last) lie wholly before the given 1-based display column.
+    using ColumnIndexProc = int (*)(const CTypeSettings *ts, const QChar *first, const QChar *last, int column);
+    void sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first, int end,
+                   std::vector<bool> &changedSinceLoad, std::vector<bool> &changedSinceSave, int keyColumn);
+    void reverseLines(std::vector<int> &permutation, int first, int end,
+                      std::vector<bool> &changedSinceLoad, std::vector<bool> &changedSinceSave);
+    bool trimTrailingBlanks();
+
+    // ---- access ----
+    SLineRecord *lineRecord(int line);
+    const SLineRecord *lineRecord(int line) const;
+    SLineRecord &lineRecordUnchecked(int line) { return records[indexOfLine(line)]; }
+    const SLineRecord &lineRecordUnchecked(int line) const { return records[indexOfLine(line)]; }
+    bool findRecord(int line, SLineRecord *&record);
+    bool copyRecord(int line, SLineRecord &record) const;
+    const QChar *getLineText(int line, int &length) const;
+    int lineLength(int line) const;
+    QString lineString(int line) const;
+
+    // ---- change marks (bits 23 and 24) ----
+    bool isLineChanged(int line) const;
+    bool getChangeMarks(int line, bool &sinceLoad, bool &sinceSave) const;
+    bool setChangeMarks(int line, bool sinceLoad, bool sinceSave);
+    void saveChangeMarks(int first, int last, std::vector<bool> &sinceLoad, std::vector<bool> &sinceSave) const;
+    void getUnsavedMarks(int first, int end, std::vector<bool> &sinceSave) const;
+    void getUnsavedMarksOfSpan(const STextPos &from, const STextPos &to, std::vector<bool> &sinceSave) const;
+    void restoreChangeMarks(int line, const std::vector<bool> &sinceLoad, const std::vector<bool> &sinceSave);
+    void restoreChangedSinceLoad(int line, const std::vector<bool> &sinceLoad);
+    void restoreChangedSinceSave(int line, const std::vector<bool> &sinceSave);
+    void clearChangeMarks();
+    void markAllLinesSaved();
+
+    bool isConsistent() const { return true; }
+    void describe(QString &out) const;
+
+    // Whole-table walk for helpers that need every record (flags resets).
+    template <typename F> void forEachRecord(F f)
+    {
+        for (int line = 1; line <= nLines; ++line)
+            f(records[indexOfLine(line)]);
+    }
+
+    // Column measurer used by sortLines for key columns above 1; installed by
+    // the engine from the application services (null: one column per unit).
+    static void setColumnIndexProc(ColumnIndexProc proc);
+
+private:
+    int indexOfLine(int line) const { return line - 1 < gapBegin ? line - 1 : line - 1 + gapSize; }
+    void moveGapTo(int index);
+    void bringRangeBeforeGap(int end);
+    void allocate(int capacity);
+
+    SLineRecord *records = nullptr;
+};
+
+// Fills `out` with "line-1\n" … "line-n\n" after emptying it.
+void makeLineTexts(std::vector<QString> &out, int n);

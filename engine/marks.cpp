@@ -1,0 +1,323 @@
+#include "engine/marks.h"
+
+#include "engine/appservices.h"
+#include "engine/editengine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// ---- process-wide tables ----
+
+CGlobalMarkTable &CGlobalMarkTable::instance()
+{
+    static CGlobalMarkTable table;
+    return table;
+}
+
+SMarkEntry *CGlobalMarkTable::entry(int index)
+{
+    if (index < 0 || index >= GlobalMarkCount)
+        return nullptr;
+    return &entries[index];
+}
+
+void CGlobalMarkTable::clearAll()
+{
+    for (SMarkEntry &e : entries)
+        e = SMarkEntry{};
+}
+
+CPositionHistory &CPositionHistory::instance()
+{
+    static CPositionHistory history;
+    return history;
+}
+
+SMarkEntry *CPositionHistory::entry(int index)
+{
+    if (index < 0 || index >= PositionHistorySize)
+        return nullptr;
+    return &entries[index];
+}
+
+void CPositionHistory::clearAll()
+{
+    for (SMarkEntry &e : entries)
+        e = SMarkEntry{};
+    current = -1;
+}
+
+void CPositionHistory::push(const STextPos &pos, const QString &rawPath, CEditEngine *engine)
+{
+    QString path = rawPath;
+    if (path.size() >= 3 && path.endsWith(QLatin1String(" *")))
+        path.chop(2);
+    int k = -1;
+    for (int i = 0; i < PositionHistorySize; ++i) {
+        if (entries[i].pos.line == pos.line && entries[i].path == path) {
+            k = i;
+            break;
+        }
+    }
+    const int last = k >= 0 ? k : PositionHistorySize - 1;
+    for (int i = last; i > 0; --i)
+        entries[i] = entries[i - 1];
+    entries[0] = SMarkEntry{pos, path, engine};
+    current = -1;
+}
+
+SMarkEntry *CPositionHistory::back()
+{
+    const int start = std::min(current, PositionHistorySize - 2) + 1;
+    for (int i = start; i < PositionHistorySize; ++i) {
+        if (entries[i].pos.line != 0) {
+            current = i;
+            return &entries[i];
+        }
+    }
+    if (current >= 0 && current < PositionHistorySize && entries[current].pos.line != 0)
+        return &entries[current];
+    return nullptr;
+}
+
+SMarkEntry *CPositionHistory::forward()
+{
+    const int start = std::max(current, 1) - 1;
+    for (int i = start; i >= 0; --i) {
+        if (entries[i].pos.line != 0) {
+            current = i;
+            return &entries[i];
+        }
+    }
+    return nullptr;
+}
+
+int markIndexOfChar(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= 'a' && u <= 'z')
+        return u - 'a';
+    if (u == '<')
+        return MarkSelectionStart;
+    if (u == '>')
+        return MarkSelectionEnd;
+    return -1;
+}
+
+SMarkEntry *getGlobalMark(int index) { return CGlobalMarkTable::instance().entry(index); }
+
+void setGlobalMark(int index, const STextPos &pos, const QString &path, CEditEngine *engine)
+{
+    if (SMarkEntry *e = CGlobalMarkTable::instance().entry(index))
+        *e = SMarkEntry{pos, path, engine};
+}
+
+bool isSameFilePath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+void bindGlobalMarksToEngine(const QString &path, CEditEngine *engine)
+{
+    for (SMarkEntry &e : CGlobalMarkTable::instance().entries) {
+        if (!e.path.isEmpty() && isSameFilePath(e.path, path))
+            e.engine = engine;
+    }
+}
+
+void unbindEngineMarks(CEditEngine *engine)
+{
+    if (!engine)
+        return;
+    for (SMarkEntry &e : CGlobalMarkTable::instance().entries) {
+        if (e.engine == engine)
+            e.engine = nullptr;
+    }
+    CPositionHistory &h = CPositionHistory::instance();
+    int w = 0;
+    for (int r = 0; r < PositionHistorySize; ++r) {
+        if (h.entries[r].engine == engine && h.entries[r].pos.line != 0)
+            continue;
+        if (w != r)
+            h.entries[w] = h.entries[r];
+        ++w;
+    }
+    for (; w < PositionHistorySize; ++w)
+        h.entries[w] = SMarkEntry{};
+}
+
+void pushPositionHistory(const STextPos &pos, const QString &path, CEditEngine *engine)
+{
+    CPositionHistory::instance().push(pos, path, engine);
+}
+
+SMarkEntry *getPositionHistoryEntry(int index) { return CPositionHistory::instance().entry(index); }
+SMarkEntry *positionHistoryBack() { return CPositionHistory::instance().back(); }
+SMarkEntry *positionHistoryForward() { return CPositionHistory::instance().forward(); }
+
+// ---- the engine's marks ----
+
+QChar CEditEngine::firstFreeMarkLetter() const
+{
+    for (int i = 0; i < 26; ++i) {
+        if (marks[size_t(i)].line == 0)
+            return QChar(u'a' + i);
+    }
+    return QChar();
+}
+
+QChar CEditEngine::markCharAtLine(int line, bool lettersOnly) const
+{
+    if (line <= 0)
+        return QChar();
+    for (int i = 0; i < 26; ++i) {
+        if (marks[size_t(i)].line == line)
+            return QChar(u'a' + i);
+    }
+    if (!lettersOnly) {
+        if (marks[MarkSelectionStart].line == line)
+            return QLatin1Char('<');
+        if (marks[MarkSelectionEnd].line == line)
+            return QLatin1Char('>');
+    }
+    const CGlobalMarkTable &g = CGlobalMarkTable::instance();
+    for (int i = 0; i < GlobalMarkCount; ++i) {
+        if (g.entries[i].engine == this && g.entries[i].pos.line == line)
+            return QChar(u'A' + i);
+    }
+    return QChar();
+}
+
+bool CEditEngine::clearMarksAt(const STextPos &pos)
+{
+    bool any = false;
+    for (STextPos &m : marks) {
+        if (m.line != 0 && m == pos) {
+            m = STextPos();
+            any = true;
+        }
+    }
+    return any;
+}
+
+void CEditEngine::clearMarks()
+{
+    for (STextPos &m : marks)
+        m = STextPos();
+}
+
+namespace {
+
+// Moves one position for an insertion of from … to; true when it moved.
+bool shiftForInsert(STextPos &p, const STextPos &from, const STextPos &to, bool keepAtStart)
+{
+    if (p.line == 0)
+        return false;
+    const int delta = to.line - from.line;
+    if (p.line > from.line) {
+        p.line += delta;
+        return delta != 0;
+    }
+    if (p.line == from.line && (keepAtStart ? p.offset > from.offset : p.offset >= from.offset)) {
+        const STextPos old = p;
+        p = STextPos(to.line, to.offset + p.offset - from.offset);
+        return p != old;
+    }
+    return false;
+}
+
+enum class EDeleteEffect { None, Moved, Removed };
+
+EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &to, bool keepAtStart)
+{
+    if (p.line == 0)
+        return EDeleteEffect::None;
+    const int delta = to.line - from.line;
+    if (p.line > to.line) {
+        p.line -= delta;
+        return delta != 0 ? EDeleteEffect::Moved : EDeleteEffect::None;
+    }
+    if (p.line == to.line && p.offset >= to.offset) {
+        const STextPos old = p;
+        p = STextPos(from.line, from.offset + p.offset - to.offset);
+        return p != old ? EDeleteEffect::Moved : EDeleteEffect::None;
+    }
+    if (p >= from && !(keepAtStart && p == from)) {
+        p = STextPos();
+        return EDeleteEffect::Removed;
+    }
+    return EDeleteEffect::None;
+}
+
+} // namespace
+
+void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
+                              bool keepAtStart)
+{
+    CGlobalMarkTable &g = CGlobalMarkTable::instance();
+    CPositionHistory &h = CPositionHistory::instance();
+    bool globalChanged = false;
+
+    if (!deletion) {
+        for (STextPos &m : marks)
+            shiftForInsert(m, from, to, keepAtStart);
+        for (SMarkEntry &e : g.entries) {
+            if (e.engine == this && shiftForInsert(e.pos, from, to, keepAtStart))
+                globalChanged = true;
+        }
+        for (SMarkEntry &e : h.entries) {
+            if (e.engine == this)
+                shiftForInsert(e.pos, from, to, keepAtStart);
+        }
+        if (saved) {
+            for (const SSavedMark &s : *saved) {
+                if (s.global) {
+                    if (SMarkEntry *e = g.entry(s.index)) {
+                        if (e->pos != s.pos)
+                            globalChanged = true;
+                        e->pos = s.pos;
+                        if (!e->engine)
+                            e->engine = this;
+                    }
+                } else if (s.index < LocalMarkCount) {
+                    marks[s.index] = s.pos;
+                }
+            }
+        }
+    } else {
+        SavedMarkList aside;
+        if (saved) {
+            aside.swap(*saved);
+        }
+        for (int i = 0; i < LocalMarkCount; ++i) {
+            const STextPos old = marks[size_t(i)];
+            if (shiftForDelete(marks[size_t(i)], from, to, keepAtStart) == EDeleteEffect::Removed && saved)
+                saved->push_back(SSavedMark{false, quint16(i), old});
+        }
+        for (int i = 0; i < GlobalMarkCount; ++i) {
+            SMarkEntry &e = g.entries[i];
+            if (e.engine != this)
+                continue;
+            const STextPos old = e.pos;
+            const EDeleteEffect eff = shiftForDelete(e.pos, from, to, keepAtStart);
+            if (eff != EDeleteEffect::None)
+                globalChanged = true;
+            if (eff == EDeleteEffect::Removed && saved)
+                saved->push_back(SSavedMark{true, quint16(i), old});
+        }
+        for (SMarkEntry &e : h.entries) {
+            if (e.engine == this)
+                shiftForDelete(e.pos, from, to, keepAtStart);
+        }
+        if (keepAtStart && saved)
+            saved->insert(saved->end(), aside.begin(), aside.end());
+    }
+    if (globalChanged && projectDoc)
+        projectDoc->setModified(true);
+}

@@ -1,0 +1,599 @@
+#include "engine/undo.h"
+
+#include "engine/editengine.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<bool> unsavedMarksOfLines(const CEditEngine &engine, int first, int last)
+{
+    std::vector<bool> v;
+    for (int l = first; l <= last; ++l) {
+        const SLineRecord *r = engine.lineRecord(l);
+        if (!r)
+            break;
+        v.push_back(r->changedSinceSave());
+    }
+    return v;
+}
+
+void restoreBit24(CEditEngine &engine, int first, const std::vector<bool> &v)
+{
+    engine.lineMgr->restoreChangedSinceSave(first, v);
+}
+
+} // namespace
+
+// ---- line order ----
+
+CUndoItemLineorder::CUndoItemLineorder(int f, int e, std::vector<int> p, std::vector<bool> sinceLoad,
+                                       std::vector<bool> sinceSave)
+    : CUndoItem(EUndoKind::LineOrder, 0), first(f), end(e), permutation(std::move(p)),
+      savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
+{
+}
+
+void CUndoItemLineorder::undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    engine.permuteLines(first, end, permutation, true);
+    engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
+    cursor = STextPos(first, 0);
+    from = STextPos(first, 0);
+    to = STextPos(end + 1, 0);
+}
+
+void CUndoItemLineorder::redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    engine.permuteLines(first, end, permutation, false);
+    cursor = STextPos(first, 0);
+    from = STextPos(first, 0);
+    to = STextPos(end + 1, 0);
+}
+
+void CUndoItemLineorder::undoRange(STextPos &from, STextPos &to) const
+{
+    from = STextPos(first, 0);
+    to = STextPos(end, 0);
+}
+
+void CUndoItemLineorder::redoRange(STextPos &from, STextPos &to) const
+{
+    from = STextPos(first, 0);
+    to = STextPos(end, 0);
+}
+
+// ---- insert ----
+
+CUndoItemInsertText::CUndoItemInsertText(const STextPos &f, const STextPos &t, bool sinceLoad, bool sinceSave,
+                                         int mergeKind)
+    : CUndoItem(EUndoKind::Insert,
+                quint16(UndoFlags::InsertItem
+                        | (mergeKind == 1 ? UndoFlags::MergeLine : mergeKind == 2 ? UndoFlags::MergeRun : 0))),
+      from(f), to(t), savedSinceLoad(sinceLoad), savedSinceSave(sinceSave)
+{
+}
+
+void CUndoItemInsertText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    if (donePreSave)
+        preSaveSinceSave = unsavedMarksOfLines(engine, from.line, to.line);
+    text.clear();
+    engine.deleteAndUpdate(from, to, &text);
+    engine.adjustMarks(from, to, &removedMarks, true);
+    if (!donePreSave)
+        engine.lineMgr->setChangeMarks(from.line, savedSinceLoad, savedSinceSave);
+    cursor = from;
+    f = from;
+    t = from;
+}
+
+void CUndoItemInsertText::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    STextPos end = from;
+    if (!text.isEmpty() && engine.insertAndUpdate(end, text, false))
+        engine.adjustMarks(from, end, &removedMarks, false);
+    text.clear();
+    text.squeeze();
+    if (donePreSave)
+        restoreBit24(engine, from.line, preSaveSinceSave);
+    cursor = end;
+    f = from;
+    t = end;
+}
+
+void CUndoItemInsertText::undoRange(STextPos &f, STextPos &t) const
+{
+    f = from;
+    t = to;
+}
+
+void CUndoItemInsertText::redoRange(STextPos &f, STextPos &t) const
+{
+    f = from;
+    t = from;
+}
+
+// ---- delete ----
+
+CUndoItemDeleteText::CUndoItemDeleteText(const STextPos &f, const STextPos &t, QString removed,
+                                         std::vector<bool> sinceLoad, std::vector<bool> sinceSave, bool keepCursor)
+    : CUndoItem(EUndoKind::Delete, quint16(UndoFlags::DeleteItem | (keepCursor ? UndoFlags::KeepCursorEnd : 0))),
+      from(f), to(t), text(std::move(removed)), savedSinceLoad(std::move(sinceLoad)),
+      savedSinceSave(std::move(sinceSave))
+{
+}
+
+void CUndoItemDeleteText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    std::vector<bool> preSave23;
+    if (donePreSave) {
+        preSaveSinceSave.clear();
+        engine.lineMgr->saveChangeMarks(from.line, std::min(to.line, engine.lineCount()), preSave23,
+                                        preSaveSinceSave);
+    }
+    STextPos end = from;
+    if (!text.isEmpty() && engine.insertAndUpdate(end, text, false))
+        engine.adjustMarks(from, end, &removedMarks, false);
+    if (!donePreSave)
+        engine.lineMgr->restoreChangeMarks(from.line, savedSinceLoad, savedSinceSave);
+    else
+        engine.lineMgr->restoreChangedSinceLoad(from.line, preSave23);
+    cursor = (flags & UndoFlags::KeepCursorEnd) ? end : from;
+    f = from;
+    t = end;
+}
+
+void CUndoItemDeleteText::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    QString again;
+    if (engine.deleteAndUpdate(from, to, &again)) {
+        text = again;
+        engine.adjustMarks(from, to, &removedMarks, true);
+    }
+    if (donePreSave)
+        restoreBit24(engine, from.line, preSaveSinceSave);
+    cursor = from;
+    f = from;
+    t = from;
+}
+
+void CUndoItemDeleteText::undoRange(STextPos &f, STextPos &t) const
+{
+    f = from;
+    t = from;
+}
+
+void CUndoItemDeleteText::redoRange(STextPos &f, STextPos &t) const
+{
+    f = from;
+    t = to;
+}
+
+// ---- replace ----
+
+CUndoItemReplaceText::CUndoItemReplaceText(const STextPos &f, const STextPos &t, const STextPos &ne, QString removed,
+                                           std::vector<bool> sinceLoad, std::vector<bool> sinceSave,
+                                           SavedMarkList marks)
+    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), from(f), to(t), newEnd(ne),
+      removedText(std::move(removed)), savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave)),
+      removedMarks(std::move(marks))
+{
+}
+
+void CUndoItemReplaceText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    std::vector<bool> preSave23;
+    if (donePreSave) {
+        preSaveSinceSave.clear();
+        engine.lineMgr->saveChangeMarks(from.line, std::min(newEnd.line, engine.lineCount()), preSave23,
+                                        preSaveSinceSave);
+    }
+    STextPos reached = from;
+    newText.clear();
+    if (engine.replaceRawWithWidths(from, newEnd, removedText, reached, &newText, &removedMarks))
+        to = reached;
+    if (!donePreSave)
+        engine.lineMgr->restoreChangeMarks(from.line, savedSinceLoad, savedSinceSave);
+    else
+        engine.lineMgr->restoreChangedSinceLoad(from.line, preSave23);
+    cursor = from;
+    f = from;
+    t = to;
+}
+
+void CUndoItemReplaceText::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    STextPos reached = from;
+    QString again;
+    if (engine.replaceRawWithWidths(from, to, newText, reached, &again, &removedMarks)) {
+        newEnd = reached;
+        removedText = again;
+    }
+    newText.clear();
+    newText.squeeze();
+    if (donePreSave)
+        restoreBit24(engine, from.line, preSaveSinceSave);
+    cursor = from;
+    f = from;
+    t = newEnd;
+}
+
+void CUndoItemReplaceText::undoRange(STextPos &f, STextPos &t) const
+{
+    f = from;
+    t = newEnd;
+}
+
+void CUndoItemReplaceText::redoRange(STextPos &f, STextPos &t) const
+{
+    f = from;
+    t = to;
+}
+
+// ---- shift ----
+
+CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, std::vector<QString> p, std::vector<bool> sinceLoad,
+                               std::vector<bool> sinceSave)
+    : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l), prefixes(std::move(p)),
+      savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
+{
+}
+
+void CUndoItemShift::apply(CEditEngine &engine, bool indent)
+{
+    for (int i = 0; i < int(prefixes.size()) && first + i <= last; ++i) {
+        const QString &p = prefixes[size_t(i)];
+        if (p.isEmpty())
+            continue;
+        const int line = first + i;
+        if (indent) {
+            STextPos pos(line, 0);
+            const STextPos start = pos;
+            if (engine.insertAndUpdate(pos, p, false))
+                engine.adjustMarks(start, pos, nullptr, false);
+        } else {
+            int len = 0;
+            const QChar *t = engine.getLineText(line, len);
+            if (!t || len < p.size() || QStringView(t, p.size()) != p)
+                continue; // the line no longer starts with what the shift put there
+            const STextPos from(line, 0), to(line, int(p.size()));
+            if (engine.deleteAndUpdate(from, to, nullptr))
+                engine.adjustMarks(from, to, nullptr, true);
+        }
+    }
+}
+
+void CUndoItemShift::undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    if (donePreSave)
+        preSaveSinceSave = unsavedMarksOfLines(engine, first, last);
+    apply(engine, (flags & UndoFlags::Unindent) != 0);
+    if (!donePreSave)
+        engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
+    cursor = STextPos(first, 0);
+    from = STextPos(first, 0);
+    to = STextPos(last, 0);
+}
+
+void CUndoItemShift::redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    apply(engine, (flags & UndoFlags::Unindent) == 0);
+    if (donePreSave)
+        restoreBit24(engine, first, preSaveSinceSave);
+    cursor = STextPos(first, 0);
+    from = STextPos(first, 0);
+    to = STextPos(last, 0);
+}
+
+void CUndoItemShift::undoRange(STextPos &from, STextPos &to) const
+{
+    from = STextPos(first, 0);
+    to = STextPos(last, 0);
+}
+
+void CUndoItemShift::redoRange(STextPos &from, STextPos &to) const
+{
+    from = STextPos(first, 0);
+    to = STextPos(last, 0);
+}
+
+// ---- block ----
+
+CUndoItemBlock::CUndoItemBlock() : CUndoItem(EUndoKind::Block, UndoFlags::BlockItem) {}
+
+namespace {
+void unite(bool &first, STextPos &from, STextPos &to, const STextPos &f, const STextPos &t)
+{
+    if (first) {
+        from = f;
+        to = t;
+        first = false;
+    } else {
+        from = std::min(from, f);
+        to = std::max(to, t);
+    }
+}
+} // namespace
+
+void CUndoItemBlock::undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    bool first = true;
+    from = to = STextPos(1, 0);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        STextPos f, t;
+        (*it)->undo(engine, cursor, f, t);
+        unite(first, from, to, f, t);
+    }
+}
+
+void CUndoItemBlock::redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
+{
+    bool first = true;
+    from = to = STextPos(1, 0);
+    for (auto &item : items) {
+        STextPos f, t;
+        item->redo(engine, cursor, f, t);
+        unite(first, from, to, f, t);
+    }
+}
+
+void CUndoItemBlock::undoRange(STextPos &from, STextPos &to) const
+{
+    bool first = true;
+    from = to = STextPos(1, 0);
+    for (const auto &item : items) {
+        STextPos f, t;
+        item->undoRange(f, t);
+        unite(first, from, to, f, t);
+    }
+}
+
+void CUndoItemBlock::redoRange(STextPos &from, STextPos &to) const
+{
+    bool first = true;
+    from = to = STextPos(1, 0);
+    for (const auto &item : items) {
+        STextPos f, t;
+        item->redoRange(f, t);
+        unite(first, from, to, f, t);
+    }
+}
+
+// ---- manager ----
+
+CUndoMgr::CUndoMgr(CEditEngine *e) : engine(e) {}
+
+CUndoMgr::~CUndoMgr() { discardFrom(0); }
+
+const CUndoItem *CUndoMgr::itemAt(int index) const
+{
+    if (index < 0 || index >= int(items.size()))
+        return nullptr;
+    return items[size_t(index)].get();
+}
+
+void CUndoMgr::addItem(CUndoItem *raw, bool wasModified)
+{
+    std::unique_ptr<CUndoItem> item(raw);
+    if (!item)
+        return;
+    if (!wasModified)
+        item->flags |= UndoFlags::UndoToSaved;
+    discardFrom(doneCount);
+    if (groupOpen && groupStartPending) {
+        item->groupEdge = 1;
+        groupStartPending = false;
+    }
+
+    if (doneCount > 0 && (item->flags & UndoFlags::InsertItem)
+        && (item->flags & (UndoFlags::MergeLine | UndoFlags::MergeRun))) {
+        CUndoItem *newest = items[size_t(doneCount - 1)].get();
+        auto *ni = dynamic_cast<CUndoItemInsertText *>(newest);
+        auto *ii = static_cast<CUndoItemInsertText *>(item.get());
+        // A group's first item never merges into an item before the group,
+        // and typing after a closed group does not join the group's last item.
+        const bool groupBoundary = item->groupEdge || (newest->groupEdge && !groupOpen);
+        if (ni && (newest->flags & UndoFlags::InsertItem) && !(newest->flags & UndoFlags::NewestAtSave)
+            && !groupBoundary && ni->to == ii->from
+            && (!(item->flags & UndoFlags::MergeLine) || ni->to.offset != 0)) {
+            ni->to = ii->to;
+            return;
+        }
+    }
+    items.push_back(std::move(item));
+    doneCount = int(items.size());
+}
+
+void CUndoMgr::beginGroup()
+{
+    if (groupOpen)
+        return;
+    groupOpen = true;
+    groupStartPending = true;
+}
+
+void CUndoMgr::endGroup()
+{
+    if (!groupOpen)
+        return;
+    const bool received = !groupStartPending;
+    groupOpen = false;
+    groupStartPending = false;
+    if (received && doneCount > 0)
+        items[size_t(doneCount - 1)]->groupEdge ^= 1;
+}
+
+namespace {
+
+// Widens a step's range by one more item's range; lineGrowth is the change
+// of the line count while that item was replayed.
+void widenRange(STextPos &from, STextPos &to, const STextPos &f, const STextPos &t, int lineGrowth)
+{
+    if (lineGrowth != 0) {
+        STextPos moved = to;
+        moved.line += lineGrowth;
+        if (!(moved < t) && moved.line >= 1)
+            to = moved;
+    }
+    from = std::min(from, f);
+    to = std::max(to, t);
+}
+
+} // namespace
+
+bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to)
+{
+    endGroup();
+    bool firstItem = true;
+    quint16 lastFlags = 0;
+    while (doneCount > 0) {
+        CUndoItem *item = items[size_t(doneCount - 1)].get();
+        --doneCount;
+        const int before = engine->lineCount();
+        STextPos f, t;
+        item->undo(*engine, cursor, f, t);
+        const int growth = engine->lineCount() - before;
+        lastFlags = item->flags;
+        if (firstItem) {
+            from = f;
+            to = t;
+            firstItem = false;
+            if (!item->groupEdge)
+                break;
+            continue;
+        }
+        widenRange(from, to, f, t, growth);
+        if (item->groupEdge)
+            break;
+    }
+    to = std::min(to, engine->endPosition());
+    from = std::min(from, to);
+    return !(lastFlags & UndoFlags::UndoToSaved);
+}
+
+bool CUndoMgr::redo(STextPos &cursor, STextPos &from, STextPos &to)
+{
+    endGroup();
+    bool firstItem = true;
+    quint16 lastFlags = 0;
+    while (doneCount < int(items.size())) {
+        CUndoItem *item = items[size_t(doneCount)].get();
+        ++doneCount;
+        const int before = engine->lineCount();
+        STextPos f, t;
+        item->redo(*engine, cursor, f, t);
+        const int growth = engine->lineCount() - before;
+        lastFlags = item->flags;
+        if (firstItem) {
+            from = f;
+            to = t;
+            firstItem = false;
+            if (!item->groupEdge)
+                break;
+            continue;
+        }
+        widenRange(from, to, f, t, growth);
+        if (item->groupEdge)
+            break;
+    }
+    to = std::min(to, engine->endPosition());
+    from = std::min(from, to);
+    return !(lastFlags & UndoFlags::RedoToSaved);
+}
+
+bool CUndoMgr::undoRange(STextPos &from, STextPos &to) const
+{
+    bool firstItem = true;
+    for (int i = doneCount - 1; i >= 0; --i) {
+        const CUndoItem *item = items[size_t(i)].get();
+        STextPos f, t;
+        item->undoRange(f, t);
+        unite(firstItem, from, to, f, t);
+        if (i == doneCount - 1) {
+            if (!item->groupEdge)
+                break;
+            continue;
+        }
+        if (item->groupEdge)
+            break;
+    }
+    return true;
+}
+
+bool CUndoMgr::redoRange(STextPos &from, STextPos &to) const
+{
+    bool firstItem = true;
+    for (int i = doneCount; i < int(items.size()); ++i) {
+        const CUndoItem *item = items[size_t(i)].get();
+        STextPos f, t;
+        item->redoRange(f, t);
+        unite(firstItem, from, to, f, t);
+        if (i == doneCount) {
+            if (!item->groupEdge)
+                break;
+            continue;
+        }
+        if (item->groupEdge)
+            break;
+    }
+    return true;
+}
+
+void CUndoMgr::discardFrom(int index)
+{
+    if (index < 0)
+        index = 0;
+    if (index >= int(items.size()))
+        return;
+    items.erase(items.begin() + index, items.end());
+    // Items below the index that were undone stay undone.
+    doneCount = std::min(doneCount, index);
+    if (groupOpen && !groupStartPending) {
+        // When the group's first item went, the next item starts the group again.
+        bool hasStart = false;
+        for (const auto &item : items)
+            if (item->groupEdge)
+                hasStart = !hasStart;
+        if (!hasStart)
+            groupStartPending = true;
+    }
+}
+
+void CUndoMgr::markSavePoint()
+{
+    for (int i = 0; i < int(items.size()); ++i) {
+        CUndoItem *item = items[size_t(i)].get();
+        item->donePreSave = i < doneCount ? 1 : 0;
+        item->flags &= quint16(~(UndoFlags::UndoToSaved | UndoFlags::RedoToSaved));
+        if (i == doneCount - 1)
+            item->flags |= UndoFlags::RedoToSaved | UndoFlags::NewestAtSave;
+        if (i == doneCount)
+            item->flags |= UndoFlags::UndoToSaved;
+    }
+}
+
+void CUndoMgr::foldDeleteIntoInsert()
+{
+    if (doneCount < 2 || doneCount != int(items.size()))
+        return;
+    auto *d = dynamic_cast<CUndoItemDeleteText *>(items[size_t(doneCount - 1)].get());
+    auto *ins = dynamic_cast<CUndoItemInsertText *>(items[size_t(doneCount - 2)].get());
+    if (!d || !ins)
+        return;
+    const bool dStartsGroup = d->groupEdge && groupOpen;
+    if (d->from == ins->from && d->to == ins->to) {
+        const bool iStartsGroup = ins->groupEdge && groupOpen;
+        items.pop_back();
+        items.pop_back();
+        doneCount -= 2;
+        if (dStartsGroup || iStartsGroup)
+            groupStartPending = true;
+    } else if (d->to == ins->to && ins->from < d->from) {
+        ins->to = d->from;
+        items.pop_back();
+        --doneCount;
+        if (dStartsGroup)
+            groupStartPending = true;
+    }
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The undo history of a text engine. Every change made through the engine's
+// change API records one item; undo and redo replay the engine's raw
+// primitives backwards or forwards and restore change marks and marks.
+
+#include "engine/marks.h"
+#include "engine/textpos.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class CEditEngine;
+
+namespace UndoFlags {
+constexpr quint16 UndoToSaved = 0x0001;   // undoing returns to the saved text
+constexpr quint16 RedoToSaved = 0x0002;   // redoing returns to the saved text
+constexpr quint16 KeepCursorEnd = 0x0008; // delete: cursor at the end after undo
+constexpr quint16 Unindent = 0x0010;      // shift: the change was an unindent
+constexpr quint16 MergeLine = 0x0020;     // insert of merge kind 1
+constexpr quint16 MergeRun = 0x0040;      // insert of merge kind 2
+constexpr quint16 DeleteItem = 0x0080;
+constexpr quint16 BlockItem = 0x0200;
+constexpr quint16 NewestAtSave = 0x0400;  // no later typing merges into it
+constexpr quint16 ReplaceItem = 0x1000;
+constexpr quint16 InsertItem = 0x8000;
+} // namespace UndoFlags
+
+enum class EUndoKind : quint8 { LineOrder = 0, Insert = 1, Delete = 2, Replace = 3, Shift = 4, Block = 5 };
+
+class CUndoItem {
+public:
+    CUndoItem(EUndoKind k, quint16 f) : kind(quint8(k)), flags(f) {}
+    virtual ~CUndoItem() = default;
+    CUndoItem(const CUndoItem &) = delete;
+    CUndoItem &operator=(const CUndoItem &) = delete;
+
+    virtual void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) = 0;
+    virtual void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) = 0;
+    virtual void undoRange(STextPos &from, STextPos &to) const = 0;
+    virtual void redoRange(STextPos &from, STextPos &to) const = 0;
+
+    EUndoKind undoKind() const { return EUndoKind(kind); }
+
+    quint8 kind;
+    quint8 donePreSave = 0;
+    quint8 groupEdge = 0;
+    quint16 flags;
+};
+
+// Reordering of lines [first, end) by a permutation of 1-based line numbers.
+class CUndoItemLineorder : public CUndoItem {
+public:
+    CUndoItemLineorder(int first, int end, std::vector<int> permutation,
+                       std::vector<bool> sinceLoad, std::vector<bool> sinceSave);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    int first;
+    int end;
+    std::vector<int> permutation;
+    std::vector<bool> savedSinceLoad;
+    std::vector<bool> savedSinceSave;
+};
+
+class CUndoItemInsertText : public CUndoItem {
+public:
+    CUndoItemInsertText(const STextPos &from, const STextPos &to, bool sinceLoad, bool sinceSave, int mergeKind);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    STextPos from;
+    STextPos to;
+    bool savedSinceLoad;
+    bool savedSinceSave;
+    QString text;               // filled only while undone
+    SavedMarkList removedMarks; // marks removed by the undo
+    std::vector<bool> preSaveSinceSave; // bit 24 of the lines its undo changed (done before a save)
+};
+
+class CUndoItemDeleteText : public CUndoItem {
+public:
+    CUndoItemDeleteText(const STextPos &from, const STextPos &to, QString removed,
+                        std::vector<bool> sinceLoad, std::vector<bool> sinceSave, bool keepCursor);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    STextPos from;
+    STextPos to;
+    QString text;
+    std::vector<bool> savedSinceLoad;
+    std::vector<bool> savedSinceSave;
+    SavedMarkList removedMarks;
+    std::vector<bool> preSaveSinceSave;
+};
+
+class CUndoItemReplaceText : public CUndoItem {
+public:
+    CUndoItemReplaceText(const STextPos &from, const STextPos &to, const STextPos &newEnd, QString removed,
+                         std::vector<bool> sinceLoad, std::vector<bool> sinceSave, SavedMarkList marks);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    STextPos from;
+    STextPos to;     // end of the replaced (old) text
+    STextPos newEnd; // end of the new text
+    QString removedText;
+    QString newText; // filled only while undone
+    std::vector<bool> savedSinceLoad;
+    std::vector<bool> savedSinceSave;
+    SavedMarkList removedMarks;
+    std::vector<bool> preSaveSinceSave;
+};
+
+// Indent or unindent of lines first … last. Each line's entry in `prefixes`
+// is the text the shift put in front of the line (indent) or took from its
+// front (unindent); an empty entry means the line was left alone.
+class CUndoItemShift : public CUndoItem {
+public:
+    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes,
+                   std::vector<bool> sinceLoad, std::vector<bool> sinceSave);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    int first;
+    int last;
+    std::vector<QString> prefixes;
+    std::vector<bool> savedSinceLoad;
+    std::vector<bool> savedSinceSave;
+    std::vector<bool> preSaveSinceSave;
+
+private:
+    void apply(CEditEngine &engine, bool indent);
+};
+
+class CUndoItemBlock : public CUndoItem {
+public:
+    CUndoItemBlock();
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    std::vector<std::unique_ptr<CUndoItem>> items;
+};
+
+class CUndoMgr {
+public:
+    using ItemList = std::vector<std::unique_ptr<CUndoItem>>;
+
+    explicit CUndoMgr(CEditEngine *engine);
+    ~CUndoMgr();
+    CUndoMgr(const CUndoMgr &) = delete;
+    CUndoMgr &operator=(const CUndoMgr &) = delete;
+
+    void addItem(CUndoItem *item, bool wasModified);
+    void addItem(std::unique_ptr<CUndoItem> item, bool wasModified) { addItem(item.release(), wasModified); }
+    void beginGroup();
+    void endGroup();
+    bool canUndo() const { return doneCount > 0; }
+    bool canRedo() const { return doneCount < int(items.size()); }
+    // One step; the result is true when the text is modified afterwards.
+    bool undo(STextPos &cursor, STextPos &from, STextPos &to);
+    bool redo(STextPos &cursor, STextPos &from, STextPos &to);
+    bool undoRange(STextPos &from, STextPos &to) const;
+    bool redoRange(STextPos &from, STextPos &to) const;
+    void discardFrom(int index);
+    void markSavePoint();
+    void foldDeleteIntoInsert();
+
+    int itemCount() const { return int(items.size()); }
+    const CUndoItem *itemAt(int index) const;
+    bool isGroupOpen() const { return groupOpen; }
+
+    // Items [0, doneCount) are done, the newest done one at doneCount-1;
+    // the rest is the redo tail.
+    int doneCount = 0;
+    bool groupOpen = false;
+    bool groupStartPending = false;
+    ItemList items;
+    CEditEngine *engine;
+};
