@@ -202,20 +202,30 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && ::access(enc(path).constData(), F_OK) == 0;
 }
 
+namespace {
+// Identity of a path: its canonical form when it exists (also after
+// removing "." and ".." lexically), else the cleaned absolute path.
+QString pathIdentity(const QString &p, bool &exists)
+{
+    QString c = QFileInfo(p).canonicalFilePath();
+    const QString cleaned = QDir::cleanPath(QDir::current().absoluteFilePath(p));
+    if (c.isEmpty())
+        c = QFileInfo(cleaned).canonicalFilePath();
+    exists = !c.isEmpty();
+    return exists ? c : cleaned;
+}
+} // namespace
+
 bool isSamePath(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
     if (a.isEmpty() || b.isEmpty())
         return false;
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    const QString cb = QFileInfo(b).canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    if (!ca.isEmpty() || !cb.isEmpty())
-        return false; // one exists, the other does not
-    const QDir cwd = QDir::current();
-    return QDir::cleanPath(cwd.absoluteFilePath(a)) == QDir::cleanPath(cwd.absoluteFilePath(b));
+    bool ea = false, eb = false;
+    const QString ia = pathIdentity(a, ea);
+    const QString ib = pathIdentity(b, eb);
+    return ea == eb && ia == ib;
 }
 
 // Narrow forms.
