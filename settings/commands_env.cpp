@@ -1,5 +1,7 @@
 #include "settings/commands_env.h"
 
+#include "engine/profile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
@@ -119,10 +121,8 @@ CSettingsKey openSettingsStore()
 {
     if (keyOpener())
         return keyOpener()();
-    auto s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                         QStringLiteral("Kelto"), QStringLiteral("zuno4"));
-    s->beginGroup(QStringLiteral("Settings"));
-    return CSettingsKey(std::move(s));
+    // The registry store of the application (native even in ini mode).
+    return CSettingsKey(CProfileStore::instance().registry(), QStringLiteral("Settings"));
 }
 
 QString decodeTextAutoCode(const QByteArray& bytes)

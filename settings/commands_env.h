@@ -54,8 +54,8 @@ void setSettingsKeyOpener(SettingsKeyOpenFn fn);
 void showSettingsMessage(const QString& text);
 // Asks through the installed handler; without one the answer is Cancel.
 SettingsAnswer askSettingsQuestion(const QString& text);
-// Opens the settings key: the installed opener, else the native store of
-// organisation "Kelto", application "zuno4", group "Settings".
+// Opens the settings key: the installed opener, else group "Settings" of the
+// application's registry store (CProfileStore::registry()).
 CSettingsKey openSettingsStore();
 
 // Text of a settings-like file in its own character code: a byte-order mark

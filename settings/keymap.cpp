@@ -86,6 +86,10 @@ QString bindingLines(const SKeyMap& map)
         const SCommandEntry* e = findCommandById(b.cmd);
         if (!e)
             continue;
+        // A key without a name could not be read back: its line would be
+        // " = id name", which readers skip.
+        if (!findKeyName(b.fVirt & FVIRTKEY, b.key))
+            continue;
         out += QStringLiteral("%1 = %2 %3\r\n").arg(keyFileText(b)).arg(b.cmd).arg(e->nameText());
     }
     return out;

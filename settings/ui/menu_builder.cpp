@@ -1,0 +1,127 @@
+#include "settings/ui/menu_builder.h"
+
+#include "settings/keymap.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction* makeCommandAction(const CMenuItem& item, QObject* parent, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    const quint16 cmd = quint16(item.cmdId);
+    auto* action = new QAction(menuEntryText(item, noKeys, hooks), parent);
+    action->setData(int(cmd));
+    if (hooks.dispatch) {
+        auto dispatch = hooks.dispatch;
+        QObject::connect(action, &QAction::triggered, action, [dispatch, cmd] { dispatch(cmd); });
+    }
+    if (hooks.actionCreated)
+        hooks.actionCreated(action, cmd);
+    return action;
+}
+
+QMenu* makeSubmenu(const CMenuItem& item, QWidget* parent, const SMenuBuildHooks& hooks)
+{
+    auto* sub = new QMenu(menuEntryText(item, true, hooks), parent);
+    if (item.children())
+        appendMenuItems(*item.children(), sub, false, hooks);
+    return sub;
+}
+
+const CMenuItem* popupWithChildren(const CUserMenu& menu, int index)
+{
+    const CMenuItem* popup = menu.topLevelPopup(index);
+    if (!popup || !popup->children() || popup->children()->isEmpty())
+        return nullptr;
+    return popup;
+}
+
+} // namespace
+
+std::function<QString(quint16)> keyTextsFromMap(const SKeyMap& map)
+{
+    return [&map](quint16 cmd) {
+        QString text;
+        map.keyTextOfCommand(cmd, text);
+        return text;
+    };
+}
+
+QString menuEntryText(const CMenuItem& item, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    QString label = menuItemLabel(item);
+    if (item.isCommand() && !item.ownText && !noKeys && hooks.keyTextForCommand) {
+        const QString key = hooks.keyTextForCommand(quint16(item.cmdId));
+        if (!key.isEmpty())
+            label += u'\t' + key;
+    }
+    return label;
+}
+
+void appendMenuItems(const CMenuItemList& items, QMenu* target, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    for (const auto& p : items) {
+        const CMenuItem& item = *p;
+        switch (item.kind) {
+        case MenuItemCommand:
+            target->addAction(makeCommandAction(item, target, noKeys, hooks));
+            break;
+        case MenuItemPopup:
+            target->addMenu(makeSubmenu(item, target, hooks));
+            break;
+        case MenuItemSeparator:
+        case MenuItemBarBreak:  // Qt menus have no columns: a break shows as a separator
+            target->addSeparator();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void appendMenuItems(const CMenuItemList& items, QMenuBar* target, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    for (const auto& p : items) {
+        const CMenuItem& item = *p;
+        switch (item.kind) {
+        case MenuItemCommand:
+            target->addAction(makeCommandAction(item, target, noKeys, hooks));
+            break;
+        case MenuItemPopup:
+            target->addMenu(makeSubmenu(item, target, hooks));
+            break;
+        case MenuItemSeparator:
+        case MenuItemBarBreak:
+            target->addSeparator();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool appendPopupItems(const CUserMenu& menu, int index, QMenu* target, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    const CMenuItem* popup = popupWithChildren(menu, index);
+    if (!popup || !target)
+        return false;
+    appendMenuItems(*popup->children(), target, noKeys, hooks);
+    return true;
+}
+
+bool appendPopupItems(const CUserMenu& menu, int index, QMenuBar* target, bool noKeys,
+                      const SMenuBuildHooks& hooks)
+{
+    const CMenuItem* popup = popupWithChildren(menu, index);
+    if (!popup || !target)
+        return false;
+    appendMenuItems(*popup->children(), target, noKeys, hooks);
+    return true;
+}
+
+quint16 menuActionCommand(const QAction* action)
+{
+    return action ? quint16(action->data().toInt()) : 0;
+}
