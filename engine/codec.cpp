@@ -183,8 +183,8 @@ const uchar *decodeUtf8(const uchar *p, const uchar *end, char16_t *&o, qsizetyp
     return p;
 }
 
-// UTF-16 in either byte order. Lone surrogates stay as they are and are
-// counted; an odd last byte is kept as U+DC00 + byte.
+// UTF-16 in either byte order. The two bytes of a lone surrogate and an odd
+// last byte are kept as U+DC00 + byte, in the order they stand in the file.
 const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid,
                          bool final)
 {
@@ -207,7 +207,11 @@ const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char1
                     break;
                 }
             }
-            ++invalid;
+            *w++ = keptUnit(p[0]);
+            *w++ = keptUnit(p[1]);
+            invalid += 2;
+            p += 2;
+            continue;
         }
         *w++ = u;
         p += 2;
@@ -437,8 +441,7 @@ void encodeUtf8(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState 
     o = w;
 }
 
-void encodeUtf16(bool bigEndian, const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st,
-                 bool fromUtf16)
+void encodeUtf16(bool bigEndian, const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st)
 {
     uchar *w = o;
     const int hi = bigEndian ? 0 : 1;
@@ -451,13 +454,13 @@ void encodeUtf16(bool bigEndian, const char16_t *s, const char16_t *end, uchar *
                 w[lo] = uchar(u);
                 w += 2;
                 u = *s++;
-            } else if (s == end && st.sameSource && isKeptByteUnit(u)) {
-                // The odd last byte of the file this text came from.
+            } else if (st.sameSource && isKeptByteUnit(u)) {
+                // A byte of the file this text came from.
                 *w++ = uchar(u & 0xFF);
                 ++st.kept;
                 continue;
-            } else if (!fromUtf16) {
-                ++st.unmappable;
+            } else {
+                ++st.unmappable;  // written as the unit it is
             }
         }
         w[hi] = uchar(u >> 8);
@@ -566,10 +569,10 @@ qsizetype encodeCore(QStringView text, int code, QByteArray &out, int sourceCode
         encodeUtf8(s, end, o, st);
         break;
     case CharCodeUtf16Be:
-        encodeUtf16(true, s, end, o, st, sourceCode == CharCodeUtf16Le || sourceCode == CharCodeUtf16Be);
+        encodeUtf16(true, s, end, o, st);
         break;
     default:
-        encodeUtf16(false, s, end, o, st, sourceCode == CharCodeUtf16Le || sourceCode == CharCodeUtf16Be);
+        encodeUtf16(false, s, end, o, st);
         break;
     }
     out.resize(o - base);

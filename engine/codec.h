@@ -6,15 +6,16 @@
 // - A byte that is not valid in the code being decoded is kept as the lone
 //   surrogate U+DC00 + byte (U+DC80-U+DCFF for the bytes 0x80-0xFF). Two
 //   codes use the rest of that block: JIS keeps a 7-bit byte of a two-byte
-//   run that forms no character as U+DC00 + byte (U+DC00-U+DC7F), and an odd
-//   last byte of UTF-16 text is kept as U+DC00 + byte whatever its value.
-//   Decoders count the bytes they keep this way.
+//   run that forms no character as U+DC00 + byte (U+DC00-U+DC7F), and UTF-16
+//   keeps the two bytes of a lone surrogate and an odd last byte as
+//   U+DC00 + byte whatever their value. Decoders count the bytes they keep.
 // - Encoding into the code the text was decoded from (sourceCode) writes each
 //   kept byte back as it was, so the original bytes come back exactly.
 //   Encoders count the characters that the target code cannot hold; kept
 //   bytes count among them when the target is not the code they came from.
 //   A character the target cannot hold is written as '?' (U+FFFD in UTF-8,
-//   the unit itself in UTF-16); a kept byte is written back as its byte.
+//   the unit itself in UTF-16); a kept byte is written back as its byte
+//   (in UTF-16 from another code: as its unit).
 //
 // Shift_JIS is Windows code page 932 as ICU's "windows-31j" converter defines
 // it, EUC-JP is ICU's "EUC-JP"; both are read from ICU once and then run from

@@ -112,6 +112,17 @@ void buildTables(SMbcsTables &t, const char *name)
         t.encode[u] = (std::uint32_t(n) << 24) | packed;
     }
     ucnv_close(cnv);
+
+    // Bytes 0x00-0x7F are ASCII in both directions, as in the Windows code
+    // pages (ICU's IBM-based table swaps some control codes).
+    for (unsigned b = 0; b < 0x80; ++b) {
+        t.single[b] = char16_t(b);
+        t.encode[b] = (1u << 24) | b;
+    }
+    for (unsigned u = 0x80; u < 0x10000; ++u) {
+        if ((t.encode[u] >> 24) == 1 && (t.encode[u] & 0xFF) < 0x80)
+            t.encode[u] = 0;
+    }
 }
 
 }  // namespace
