@@ -1,0 +1,575 @@
+#include "engine/appservices.h"
+#include "engine/editengine.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CEditEngine> engineOf(const QString &text)
+{
+    return std::make_unique<CEditEngine>(text.constData(), int(text.size()));
+}
+
+std::vector<QString> linesOf(const CEditEngine &e)
+{
+    std::vector<QString> out;
+    for (int i = 1; i <= e.lineCount(); ++i)
+        out.push_back(e.lineString(i));
+    return out;
+}
+
+// Every line but the last ends with one newline (CR LF, LF or CR) and no
+// line holds CR or LF anywhere else.
+::testing::AssertionResult wellFormed(const CEditEngine &e)
+{
+    for (int i = 1; i <= e.lineCount(); ++i) {
+        const QString s = e.lineString(i);
+        if (s.isEmpty())
+            return ::testing::AssertionFailure() << "line " << i << " is empty";
+        int content = int(s.size());
+        while (content > 0 && (s[content - 1] == u'\r' || s[content - 1] == u'\n'))
+            --content;
+        const QString nl = s.mid(content);
+        if (!(nl.isEmpty() || nl == QLatin1String("\r\n") || nl == QLatin1String("\n") || nl == QLatin1String("\r")))
+            return ::testing::AssertionFailure() << "line " << i << " has newline run of " << nl.size();
+        if (nl.isEmpty() && i != e.lineCount())
+            return ::testing::AssertionFailure() << "inner line " << i << " lacks a newline";
+        for (int k = 0; k < content; ++k)
+            if (s[k] == u'\r' || s[k] == u'\n')
+                return ::testing::AssertionFailure() << "line " << i << " holds a line break at " << k;
+    }
+    if (e.endsWithNewline() != (e.lineCount() == 0 || e.lineString(e.lineCount()).endsWith(u'\n')
+                                || e.lineString(e.lineCount()).endsWith(u'\r')))
+        return ::testing::AssertionFailure() << "endsWithNewline is wrong";
+    return ::testing::AssertionSuccess();
+}
+
+struct SignalLog {
+    struct Entry {
+        STextPos start;
+        int removed;
+        int inserted;
+    };
+    std::vector<Entry> entries;
+    boost::signals2::scoped_connection conn;
+    explicit SignalLog(CEditEngine &e)
+        : conn(e.textChangedSignal.connect([this](const STextPos &s, int r, int i) { entries.push_back({s, r, i}); }))
+    {
+    }
+};
+
+class FakeServices : public CNullAppServices {
+public:
+    QMap<QString, int> enums;
+    QMap<QString, bool> bools;
+    int globalEnum(const QString &name, int fallback) override { return enums.value(name, fallback); }
+    bool globalBool(const QString &name, bool fallback) override { return bools.value(name, fallback); }
+};
+
+struct ServicesGuard {
+    explicit ServicesGuard(IAppServices *s) { setAppServices(s); }
+    ~ServicesGuard() { setAppServices(nullptr); }
+};
+
+// ---- construction and reading ----
+
+TEST(EditEngineRead, NewEngineIsEmpty)
+{
+    CEditEngine e;
+    EXPECT_EQ(e.lineCount(), 0);
+    EXPECT_TRUE(e.endsWithNewline());
+    EXPECT_EQ(e.endPosition(), STextPos(1, 0));
+    QString out = QStringLiteral("x");
+    EXPECT_FALSE(e.getText(STextPos(1, 0), STextPos(5, 0), out));
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(e.newlineCode, NewlineUnknown);
+    EXPECT_EQ(e.newlineString(), QStringLiteral("\r\n"));
+    EXPECT_FALSE(e.modified);
+    EXPECT_EQ(e.lastEditPos, STextPos(0, 0));
+    for (const STextPos &m : e.marks)
+        EXPECT_EQ(m.line, 0);
+}
+
+TEST(EditEngineRead, BuildsFromTextWithEachNewlineCode)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::vector<QString> lines;
+        bool endsWithNewline;
+        STextPos end;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", QStringLiteral("ab\r\ncd\r\n"), {"ab\r\n", "cd\r\n"}, true, STextPos(3, 0)},
+        {"LF", QStringLiteral("ab\ncd\nef"), {"ab\n", "cd\n", "ef"}, false, STextPos(3, 2)},
+        // CR is not a cut point while building: the whole text is one line.
+        {"CR", QStringLiteral("ab\rcd\r"), {"ab\rcd\r"}, true, STextPos(2, 0)},
+        {"mixed", QStringLiteral("x\r\ny"), {"x\r\n", "y"}, false, STextPos(2, 1)},
+        {"empty line", QStringLiteral("\n\n"), {"\n", "\n"}, true, STextPos(3, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(c.text);
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_EQ(e->endsWithNewline(), c.endsWithNewline);
+        EXPECT_EQ(e->endPosition(), c.end);
+        EXPECT_EQ(e->text(), c.text);
+        QString all;
+        EXPECT_TRUE(e->getText(STextPos(1, 0), e->endPosition(), all));
+        EXPECT_EQ(all, c.text);
+        for (int i = 1; i <= e->lineCount(); ++i) {
+            int len = 0;
+            const QChar *p = e->getLineText(i, len);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(QString(p, len), c.lines[size_t(i - 1)]);
+            EXPECT_EQ(e->lineLength(i), len);
+        }
+        int len = 3;
+        EXPECT_EQ(e->getLineText(e->lineCount() + 1, len), nullptr);
+        EXPECT_EQ(len, 0);
+        EXPECT_EQ(e->lineLength(0), 0);
+    }
+}
+
+TEST(EditEngineRead, LinesBuiltWithAppendsReadBackByLinePositionAndWhole)
+{
+    // The three newline codes as lines (the loader cuts CR lines itself).
+    CEditEngine e;
+    for (const char *s : {"one\r\n", "two\n", "three\r", "four"})
+        ASSERT_TRUE(e.appendLineText(QString::fromLatin1(s)));
+    EXPECT_EQ(e.lineCount(), 4);
+    EXPECT_EQ(e.text(), QStringLiteral("one\r\ntwo\nthree\rfour"));
+    QString out;
+    int lines = 0;
+    ASSERT_TRUE(e.getText(STextPos(1, 3), STextPos(3, 2), out, false, &lines));
+    EXPECT_EQ(out, QStringLiteral("\r\ntwo\nth"));
+    EXPECT_EQ(lines, 3);
+    ASSERT_TRUE(e.getText(STextPos(1, 1), STextPos(4, 4), out, true));
+    EXPECT_EQ(out, QStringLiteral("ne\r\ntwo\r\nthree\r\nfour"));
+    EXPECT_TRUE(e.isLineEmpty(5) == false);
+}
+
+TEST(EditEngineRead, GetTextCases)
+{
+    auto e = engineOf(QStringLiteral("abc\ndef\n"));
+    struct Case {
+        STextPos from, to;
+        bool crlf;
+        bool ok;
+        QString text;
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {{1, 1}, {2, 2}, false, true, QStringLiteral("bc\nde"), 2},
+        {{1, 1}, {2, 2}, true, true, QStringLiteral("bc\r\nde"), 2},
+        {{1, 1}, {9, 0}, false, true, QStringLiteral("bc\ndef\n"), 2},
+        {{1, 3}, {2, 0}, false, true, QStringLiteral("\n"), 1},
+        {{1, 0}, {1, 4}, true, true, QStringLiteral("abc\r\n"), 1},
+        {{1, 4}, {2, 1}, false, false, QString(), 0}, // from after the newline
+        {{2, 1}, {2, 1}, false, false, QString(), 0}, // empty range
+        {{2, 1}, {1, 1}, false, false, QString(), 0}, // reversed
+        {{1, 0}, {2, 4}, false, false, QString(), 0}, // end past the last newline
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.line << ":" << c.from.offset << "-" << c.to.line << ":" << c.to.offset);
+        QString out;
+        int lines = 0;
+        EXPECT_EQ(e->getText(c.from, c.to, out, c.crlf, &lines), c.ok);
+        EXPECT_EQ(out, c.text);
+        if (c.ok) {
+            EXPECT_EQ(lines, c.lines);
+        }
+    }
+}
+
+TEST(EditEngineRead, NewlinesCountsAndSettings)
+{
+    CEditEngine e;
+    e.newlineCode = NewlineLf;
+    QString t = QStringLiteral("a\rb\r\nc\n");
+    e.convertNewlines(t);
+    EXPECT_EQ(t, QStringLiteral("a\nb\nc\n"));
+    e.newlineCode = NewlineCr;
+    t = QStringLiteral("x\r\n\ny");
+    e.convertNewlines(t);
+    EXPECT_EQ(t, QStringLiteral("x\r\ry"));
+
+    auto c = engineOf(QStringLiteral("a b\r\n"));
+    int nonBlank = 0, all = 0;
+    EXPECT_EQ(c->countCharacters(nonBlank, all), 10);
+    EXPECT_EQ(all, 3);
+    EXPECT_EQ(nonBlank, 2);
+    auto w = engineOf(QStringLiteral("\t\u3000x\n"));
+    EXPECT_EQ(w->countCharacters(nonBlank, all), 8);
+    EXPECT_EQ(nonBlank, 1);
+
+    FakeServices fake;
+    ServicesGuard guard(&fake);
+    fake.enums[QStringLiteral("defaultCharCode")] = 5; // "UTF-8"
+    CEditEngine utf8;
+    EXPECT_EQ(utf8.charCode, CharCodeUtf8);
+    EXPECT_TRUE(utf8.hasBom);
+    fake.enums[QStringLiteral("defaultCharCode")] = 0; // "SJIS"
+    CEditEngine sjis;
+    EXPECT_EQ(sjis.charCode, CharCodeSjis);
+    EXPECT_FALSE(sjis.hasBom);
+
+    sjis.readOnly = true;
+    EXPECT_TRUE(sjis.isEditable());
+    fake.bools[QStringLiteral("noEditReadOnlyFile")] = true;
+    EXPECT_FALSE(sjis.isEditable());
+    sjis.readOnly = false;
+    sjis.delayedReadBusy = true;
+    EXPECT_FALSE(sjis.isEditable());
+    sjis.delayedReadBusy = false;
+}
+
+TEST(EditEngineRead, LineFlagAccessorsOutsideTheText)
+{
+    auto e = engineOf(QStringLiteral("a\nb\n"));
+    EXPECT_EQ(e->getLineColorState(1), 256);
+    EXPECT_EQ(e->getLineColorState(3), 0);
+    EXPECT_EQ(e->getLineColorSubState(3), 255);
+    e->setLineColorState(3, 5); // ignored
+    e->setLineDiffMark(2, 4);
+    e->setLineColorSubState(2, 3);
+    EXPECT_EQ(e->getLineDiffMark(2), 4);
+    EXPECT_EQ(e->getLineColorSubState(2), 3);
+    e->setLineGlobalCmdMarked(1, true);
+    EXPECT_TRUE(e->isLineGlobalCmdMarked(1));
+    EXPECT_FALSE(e->isLineGlobalCmdMarked(2));
+    e->resetDiffMarks();
+    EXPECT_EQ(e->getLineDiffMark(2), 0);
+    EXPECT_EQ(e->getLineColorSubState(2), 3);
+    e->lineRecord(1)->setHeadingLevel(2);
+    e->invalidateHeadingLevels();
+    EXPECT_EQ(e->lineRecord(1)->headingLevel(), 31);
+    EXPECT_TRUE(e->isLineChanged(1));
+    e->clearChangeMarks();
+    EXPECT_FALSE(e->isLineChanged(1));
+}
+
+TEST(EditEngineRead, ClearTextKeepsUndoAndCountsAChange)
+{
+    auto e = engineOf(QStringLiteral("a\nb\n"));
+    STextPos p(1, 0);
+    e->insertText(p, QStringLiteral("x"));
+    const int before = e->changeCount;
+    EXPECT_TRUE(e->clearText());
+    EXPECT_EQ(e->lineCount(), 0);
+    EXPECT_FALSE(e->modified);
+    EXPECT_EQ(e->changeCount, before + 1);
+    EXPECT_TRUE(e->canUndo());
+    EXPECT_EQ(e->lineMgr->allocSize, 341);
+}
+
+// ---- editing ----
+
+TEST(EditEngineEdit, InsertCases)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        STextPos at;
+        QString text;
+        bool ok;
+        std::vector<QString> lines;
+        STextPos end;
+        int signals;
+    };
+    const std::vector<Case> cases = {
+        {"inside a line", "ab\n", {1, 1}, "x", true, {"axb\n"}, {1, 2}, 1},
+        {"split a line", "ab\n", {1, 1}, "\n", true, {"a\n", "b\n"}, {2, 0}, 0},
+        {"at the end position", "a\n", {2, 0}, "y", true, {"a\n", "y"}, {2, 1}, 1},
+        {"after the last newline", "ab\n", {1, 3}, "z", false, {"ab\n"}, {1, 3}, 0},
+        {"past the end appends", "a", {7, 3}, "b\nc", true, {"ab\n", "c"}, {2, 1}, 0},
+        {"end of a last line", "ab", {1, 2}, "c", true, {"abc"}, {1, 3}, 1},
+        {"several lines mid-line", "ab\ncd\n", {1, 1}, "1\n2\n3", true, {"a1\n", "2\n", "3b\n", "cd\n"}, {3, 1}, 0},
+        {"lines at a line start", "ab\ncd\n", {2, 0}, "x\ny", true, {"ab\n", "x\n", "ycd\n"}, {3, 1}, 0},
+        {"whole lines at a line start", "ab\ncd\n", {2, 0}, "x\r\n", true, {"ab\n", "x\r\n", "cd\n"}, {3, 0}, 0},
+        {"into an empty engine", "", {1, 0}, "p\nq", true, {"p\n", "q"}, {2, 1}, 0},
+        // A CR typed before an LF joins it into one CR LF line end.
+        {"CR before LF", "ab\n", {1, 2}, "x\r", true, {"abx\r\n"}, {1, 4}, 1},
+        // Inserting at the LF of a CR LF goes before the CR.
+        {"at the LF of CR LF", "ab\r\ncd\r\n", {1, 3}, "x", true, {"abx\r\n", "cd\r\n"}, {1, 3}, 1},
+        {"line break at the LF of CR LF", "ab\r\n", {1, 3}, "\n", true, {"ab\n", "\r\n"}, {2, 0}, 0},
+        {"empty text", "ab\n", {1, 0}, "", false, {"ab\n"}, {1, 0}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(c.before);
+        SignalLog log(*e);
+        STextPos pos = c.at;
+        EXPECT_EQ(e->insertText(pos, c.text), c.ok);
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_TRUE(wellFormed(*e));
+        if (c.ok) {
+            EXPECT_EQ(pos, c.end);
+            EXPECT_EQ(e->lastEditPos, c.end);
+            EXPECT_TRUE(e->modified);
+        } else {
+            EXPECT_FALSE(e->modified);
+            EXPECT_FALSE(e->canUndo());
+        }
+        EXPECT_EQ(int(log.entries.size()), c.signals);
+    }
+}
+
+TEST(EditEngineEdit, SignalCarriesStartAndCounts)
+{
+    auto e = engineOf(QStringLiteral("abc\nxy\n"));
+    SignalLog log(*e);
+    STextPos p(1, 1);
+    e->insertText(p, QStringLiteral("x"));
+    e->deleteText(STextPos(1, 1), STextPos(1, 2));
+    STextPos ne;
+    e->replaceText(STextPos(1, 0), STextPos(1, 2), QStringLiteral("xyz"), ne);
+    ASSERT_EQ(log.entries.size(), 3u);
+    EXPECT_EQ(log.entries[0].start, STextPos(1, 1));
+    EXPECT_EQ(log.entries[0].removed, 0);
+    EXPECT_EQ(log.entries[0].inserted, 1);
+    EXPECT_EQ(log.entries[1].start, STextPos(1, 1));
+    EXPECT_EQ(log.entries[1].removed, 1);
+    EXPECT_EQ(log.entries[1].inserted, 0);
+    EXPECT_EQ(log.entries[2].start, STextPos(1, 0));
+    EXPECT_EQ(log.entries[2].removed, 2);
+    EXPECT_EQ(log.entries[2].inserted, 3);
+    EXPECT_EQ(ne, STextPos(1, 3));
+    EXPECT_EQ(e->lineString(1), QStringLiteral("xyzc\n"));
+    // Multi-line changes and undo stay silent.
+    e->deleteText(STextPos(1, 2), STextPos(2, 1));
+    STextPos c, f, t;
+    e->undo(c, f, t);
+    e->redo(c, f, t);
+    EXPECT_EQ(log.entries.size(), 3u);
+}
+
+TEST(EditEngineEdit, DeleteCases)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        STextPos from, to;
+        bool ok;
+        std::vector<QString> lines;
+        QString removed;
+        int signals;
+    };
+    const std::vector<Case> cases = {
+        {"inside a line", "abc\n", {1, 1}, {1, 2}, true, {"ac\n"}, "b", 1},
+        {"whole first line", "a\nb\n", {1, 0}, {2, 0}, true, {"b\n"}, "a\n", 0},
+        {"across lines", "ab\ncd\n", {1, 2}, {2, 1}, true, {"abd\n"}, "\nc", 0},
+        // A one-line delete that reaches the newline joins the next line.
+        {"to the end of a line", "ab\ncd\n", {1, 1}, {1, 3}, true, {"acd\n"}, "b\n", 0},
+        {"only the newline", "ab\ncd\n", {1, 2}, {1, 3}, true, {"abcd\n"}, "\n", 0},
+        {"CR LF newline", "ab\r\ncd\r\n", {1, 2}, {1, 4}, true, {"abcd\r\n"}, "\r\n", 0},
+        {"from the LF of CR LF", "ab\r\ncd\r\n", {1, 3}, {1, 4}, true, {"abcd\r\n"}, "\r\n", 0},
+        {"only the CR of CR LF", "ab\r\ncd\n", {1, 2}, {1, 3}, true, {"ab\n", "cd\n"}, "\r", 1},
+        {"a multi-line end at a line end", "ab\ncd\nef\n", {1, 1}, {2, 3}, true, {"aef\n"}, "b\ncd\n", 0},
+        {"newline of the last line", "ab\n", {1, 2}, {1, 3}, true, {"ab"}, "\n", 0},
+        {"to far past the end", "ab\ncd\n", {1, 1}, {9, 9}, true, {"a"}, "b\ncd\n", 0},
+        {"whole text", "ab\ncd", {1, 0}, {2, 2}, true, {}, "ab\ncd", 0},
+        {"empty range", "ab\n", {1, 1}, {1, 1}, false, {"ab\n"}, "", 0},
+        {"reversed", "ab\n", {1, 2}, {1, 1}, false, {"ab\n"}, "", 0},
+        {"from outside", "ab\n", {3, 0}, {4, 0}, false, {"ab\n"}, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(c.before);
+        const QString before = e->text();
+        SignalLog log(*e);
+        EXPECT_EQ(e->deleteText(c.from, c.to), c.ok);
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_TRUE(wellFormed(*e));
+        EXPECT_EQ(int(log.entries.size()), c.signals);
+        if (!c.ok)
+            continue;
+        EXPECT_TRUE(e->modified);
+        EXPECT_EQ(e->lastEditPos, c.from.offset == 3 && c.before.contains(u'\r') ? STextPos(1, 2) : c.from);
+        const auto *item = dynamic_cast<const CUndoItemDeleteText *>(e->undoManager()->itemAt(0));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text, c.removed);
+        STextPos cur, f, t;
+        ASSERT_TRUE(e->undo(cur, f, t));
+        EXPECT_EQ(e->text(), before);
+        EXPECT_FALSE(e->modified);
+    }
+}
+
+TEST(EditEngineEdit, ReplaceCases)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        STextPos from, to;
+        QString text;
+        std::vector<QString> lines;
+        STextPos newEnd;
+        QString removed;
+    };
+    const std::vector<Case> cases = {
+        {"one line", "ab\n", {1, 0}, {1, 2}, "xyz", {"xyz\n"}, {1, 3}, "ab"},
+        {"lines by one", "ab\ncd\n", {1, 1}, {2, 1}, "Q", {"aQd\n"}, {1, 2}, "b\nc"},
+        {"one by lines", "ab\n", {1, 1}, {1, 2}, "1\n2", {"a1\n", "2\n"}, {2, 1}, "b"},
+        {"pure insert", "ab\n", {1, 1}, {1, 1}, "-", {"a-b\n"}, {1, 2}, ""},
+        {"pure delete", "ab\n", {1, 0}, {1, 1}, "", {"b\n"}, {1, 0}, "a"},
+        {"through the newline", "ab\ncd\n", {1, 1}, {1, 3}, "X", {"aXcd\n"}, {1, 2}, "b\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(c.before);
+        const QString before = e->text();
+        STextPos newEnd;
+        QString removed;
+        ASSERT_TRUE(e->replaceText(c.from, c.to, c.text, newEnd, &removed));
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_TRUE(wellFormed(*e));
+        EXPECT_EQ(newEnd, c.newEnd);
+        EXPECT_EQ(e->lastEditPos, c.newEnd);
+        EXPECT_EQ(removed, c.removed);
+        const QString after = e->text();
+        STextPos cur, f, t;
+        ASSERT_TRUE(e->undo(cur, f, t));
+        EXPECT_EQ(e->text(), before);
+        ASSERT_TRUE(e->redo(cur, f, t));
+        EXPECT_EQ(e->text(), after);
+    }
+}
+
+TEST(EditEngineEdit, LineLevelOperationsKeepTheDirectiveIndex)
+{
+    CEditEngine e;
+    for (int i = 1; i <= 8; ++i) {
+        const bool directive = i == 3 || i == 7;
+        e.appendLineText(directive ? QStringLiteral("#if X\n") : QStringLiteral("line\n"));
+    }
+    auto lines = [&] {
+        std::vector<int> v;
+        for (const SDirectiveEntry &d : e.directiveLines)
+            v.push_back(d.line);
+        return v;
+    };
+    EXPECT_EQ(lines(), (std::vector<int>{3, 7}));
+    e.insertLine(4, QStringLiteral("#endif\n"));
+    EXPECT_EQ(lines(), (std::vector<int>{3, 5, 8}));
+    QString removed, old;
+    e.removeLine(4, removed);
+    EXPECT_EQ(lines(), (std::vector<int>{3, 4, 7}));
+    e.setLineText(3, QStringLiteral("plain\n"), old);
+    EXPECT_EQ(lines(), (std::vector<int>{4, 7}));
+    STextPos p(1, 0);
+    e.insertText(p, QStringLiteral("  #  ifdef A\n"));
+    EXPECT_EQ(lines(), (std::vector<int>{1, 5, 8}));
+
+    struct Case {
+        const char *text;
+        bool directive;
+    };
+    for (const Case &c : std::vector<Case>{{"  # ifdef X", true}, {"#include <a>", false}, {"#IF 1", false},
+                                           {"\t#endif", true}, {"#elif", true}, {"# ifx", false}, {"x#if", false}}) {
+        const QString s = QString::fromLatin1(c.text);
+        EXPECT_EQ(isConditionalDirective(s.constData(), int(s.size())), c.directive) << c.text;
+    }
+}
+
+TEST(EditEngineEdit, LineLevelChangesCountAndEmptyTheBracketCache)
+{
+    auto e = engineOf(QStringLiteral("a\nb\n"));
+    e->bracketPairs.push_back({STextPos(1, 0), STextPos(2, 0)});
+    const int before = e->changeCount;
+    STextPos p(1, 1);
+    e->insertText(p, QStringLiteral("x"));
+    EXPECT_TRUE(e->bracketPairs.empty());
+    EXPECT_GT(e->changeCount, before);
+}
+
+// Random edits through the change API, compared with a plain string.
+class RandomEditModel {
+public:
+    explicit RandomEditModel(unsigned seed) : rng(seed) {}
+
+    int absOf(const CEditEngine &e, const STextPos &p) const
+    {
+        int a = 0;
+        for (int l = 1; l < p.line && l <= e.lineCount(); ++l)
+            a += e.lineLength(l);
+        return a + p.offset;
+    }
+
+    // A position inside the text (never between the CR and LF of a CR LF).
+    STextPos randomPos(const CEditEngine &e)
+    {
+        if (e.lineCount() == 0 || rng() % 16 == 0)
+            return e.endPosition();
+        const int line = 1 + int(rng() % unsigned(e.lineCount()));
+        const QString s = e.lineString(line);
+        const bool last = line == e.lineCount() && !e.endsWithNewline();
+        const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
+        int off = int(rng() % unsigned(maxOff + 1));
+        if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
+            --off;
+        return STextPos(line, off);
+    }
+
+    QString randomText()
+    {
+        static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\n"),
+                                         QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("あ"),
+                                         QStringLiteral("cd")};
+        QString t;
+        const int n = 1 + int(rng() % 5);
+        for (int i = 0; i < n; ++i)
+            t += pieces[rng() % 7];
+        return t;
+    }
+
+    std::mt19937 rng;
+};
+
+TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
+{
+    RandomEditModel m(2024);
+    auto e = std::make_unique<CEditEngine>();
+    STextPos start(1, 0);
+    ASSERT_TRUE(e->insertText(start, QStringLiteral("first line\r\nsecond\nthird\rfourth\n")));
+    ASSERT_EQ(e->lineCount(), 4);
+    QString model = e->text();
+    int signalCount = 0;
+    boost::signals2::scoped_connection c = e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signalCount; });
+    for (int step = 0; step < 4000; ++step) {
+        const int op = int(m.rng() % 3);
+        if (op == 0) {
+            STextPos p = m.randomPos(*e);
+            const int a = m.absOf(*e, p);
+            const QString t = m.randomText();
+            ASSERT_TRUE(e->insertText(p, t)) << step;
+            model.insert(a, t);
+            EXPECT_EQ(m.absOf(*e, p), a + t.size()) << step;
+        } else {
+            STextPos f = m.randomPos(*e), t = m.randomPos(*e);
+            if (t < f)
+                std::swap(f, t);
+            const int a = m.absOf(*e, f), b = m.absOf(*e, t);
+            if (op == 1) {
+                if (f == t)
+                    continue;
+                ASSERT_TRUE(e->deleteText(f, t)) << step;
+                model.remove(a, b - a);
+            } else {
+                const QString text = m.randomText();
+                STextPos ne;
+                ASSERT_TRUE(e->replaceText(f, t, text, ne)) << step;
+                model.replace(a, b - a, text);
+            }
+        }
+        ASSERT_EQ(e->text(), model) << "step " << step;
+        ASSERT_TRUE(wellFormed(*e)) << "step " << step;
+    }
+    EXPECT_GT(signalCount, 100);
+}
+
+} // namespace

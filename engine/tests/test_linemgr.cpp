@@ -1,0 +1,318 @@
+#include "engine/linemgr.h"
+#include "engine/testframework.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <random>
+#include <vector>
+
+bool lineMgrImplTest();
+
+namespace {
+
+QString lineOf(const CLineMgrImpl &lm, int line)
+{
+    int len = 0;
+    const QChar *p = lm.getLineText(line, len);
+    return p ? QString(p, len) : QString();
+}
+
+std::vector<QString> linesOf(const CLineMgrImpl &lm)
+{
+    std::vector<QString> out;
+    for (int i = 1; i <= lm.lineCount(); ++i)
+        out.push_back(lineOf(lm, i));
+    return out;
+}
+
+QString g_output;
+void captureOutput(const QString &text) { g_output += text; }
+
+TEST(LineMgrSuite, BuiltInSuitePassesAndReportsOk)
+{
+    g_output.clear();
+    const STestTotals before = testTotals;
+    setTestOutput(captureOutput);
+    EXPECT_TRUE(lineMgrImplTest());
+    setTestOutput(nullptr);
+    EXPECT_EQ(testTotals.failed, before.failed) << g_output.toStdString();
+    EXPECT_GT(testTotals.tested, before.tested + 50);
+    EXPECT_TRUE(g_output.startsWith(QStringLiteral("lineMgrImpl:\n")));
+    EXPECT_TRUE(g_output.contains(QStringLiteral("OK! ("))) << g_output.toStdString();
+    EXPECT_TRUE(registeredUnitSuites().contains(QStringLiteral("lineMgrImpl")));
+}
+
+TEST(LineMgr, NewTableShapeAndDescription)
+{
+    CLineMgrImpl lm(341);
+    EXPECT_EQ(lm.lineCount(), 0);
+    EXPECT_TRUE(lm.endsWithNewline);
+    EXPECT_EQ(lm.allocSize, 341);
+    EXPECT_EQ(lm.gapBegin, 0);
+    EXPECT_EQ(lm.gapSize, 341);
+    QString d;
+    lm.describe(d);
+    EXPECT_EQ(d, QStringLiteral(" allocSize = 341, nLines = 0, gapBegin = 0, gapEnd = 341, gapSize = 341"));
+}
+
+TEST(LineMgr, AppendContinuesALastLineWithoutNewline)
+{
+    CLineMgrImpl lm(341);
+    ASSERT_TRUE(lm.appendText(QStringLiteral("line-1\n")));
+    ASSERT_TRUE(lm.appendText(QStringLiteral("line-2\n")));
+    ASSERT_TRUE(lm.appendText(QStringLiteral("line-3")));
+    EXPECT_FALSE(lm.endsWithNewline);
+    int len = 7;
+    EXPECT_EQ(lm.getLineText(0, len), nullptr);
+    EXPECT_EQ(len, 0);
+    EXPECT_EQ(lm.getLineText(4, len), nullptr);
+    ASSERT_TRUE(lm.appendText(QStringLiteral("-more\n")));
+    EXPECT_EQ(lm.lineCount(), 3);
+    EXPECT_EQ(lineOf(lm, 3), QStringLiteral("line-3-more\n"));
+    EXPECT_TRUE(lm.endsWithNewline);
+    EXPECT_FALSE(lm.appendText(QString()));
+    EXPECT_FALSE(lm.appendChars(nullptr, 0));
+}
+
+TEST(LineMgr, GrowsLinearlyBy341)
+{
+    CLineMgrImpl lm(341);
+    for (int i = 0; i < 341; ++i)
+        lm.appendText(QStringLiteral("x\n"));
+    EXPECT_EQ(lm.allocSize, 341);
+    lm.appendText(QStringLiteral("y\n"));
+    EXPECT_EQ(lm.allocSize, 682);
+    EXPECT_EQ(lm.lineCount(), 342);
+    EXPECT_EQ(lineOf(lm, 342), QStringLiteral("y\n"));
+    lm.grow(10);
+    EXPECT_EQ(lm.allocSize, 692);
+    EXPECT_EQ(lineOf(lm, 1), QStringLiteral("x\n"));
+}
+
+TEST(LineMgr, InsertRemoveAndSetFailures)
+{
+    CLineMgrImpl lm(341);
+    lm.appendText(QStringLiteral("a\n"));
+    lm.appendText(QStringLiteral("b\n"));
+    EXPECT_TRUE(lm.insertLine(5, QStringLiteral("c\n"))); // past the end appends
+    EXPECT_TRUE(lm.insertLine(0, QStringLiteral("z\n")));
+    EXPECT_FALSE(lm.insertLine(-1, QStringLiteral("q\n")));
+    EXPECT_FALSE(lm.insertLine(1, QString()));
+    EXPECT_EQ(linesOf(lm), (std::vector<QString>{"z\n", "a\n", "b\n", "c\n"}));
+
+    QString old = QStringLiteral("untouched");
+    EXPECT_FALSE(lm.setLineText(2, QStringLiteral("no newline"), old));
+    EXPECT_EQ(old, QStringLiteral("untouched"));
+    EXPECT_EQ(lineOf(lm, 2), QStringLiteral("a\n"));
+    EXPECT_FALSE(lm.setLineText(2, QString(), old));
+
+    QString removed;
+    EXPECT_FALSE(lm.removeLine(5, removed));
+    EXPECT_FALSE(lm.removeLine(0, removed));
+    lm.setLineText(4, QStringLiteral("c"), old);
+    EXPECT_FALSE(lm.endsWithNewline);
+    EXPECT_TRUE(lm.removeLine(4, removed));
+    EXPECT_EQ(removed, QStringLiteral("c"));
+    EXPECT_TRUE(lm.endsWithNewline);
+}
+
+TEST(LineMgr, ChangeMarksOfInsertedSetAndAppendedLines)
+{
+    CLineMgrImpl lm(341);
+    lm.appendText(QStringLiteral("quiet\n"), true);
+    lm.appendText(QStringLiteral("loud\n"), false);
+    lm.insertLine(0, QStringLiteral("ins\n"));
+    EXPECT_TRUE(lm.isLineChanged(1));
+    EXPECT_FALSE(lm.isLineChanged(2));
+    EXPECT_EQ(lm.lineRecord(2)->flags, LineFlags::Default);
+    EXPECT_TRUE(lm.lineRecord(3)->changedSinceLoad() && lm.lineRecord(3)->changedSinceSave());
+
+    QString old;
+    lm.setLineText(2, QStringLiteral("set\n"), old);
+    EXPECT_TRUE(lm.isLineChanged(2));
+    lm.markAllLinesSaved();
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(lm.lineRecord(i)->changedSinceLoad());
+        EXPECT_FALSE(lm.lineRecord(i)->changedSinceSave());
+    }
+    lm.clearChangeMarks();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FALSE(lm.isLineChanged(i));
+
+    std::vector<bool> v23{true, false}, v24{false, true};
+    lm.restoreChangeMarks(2, v23, v24);
+    bool a = false, b = false;
+    lm.getChangeMarks(2, a, b);
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(b);
+    lm.getChangeMarks(3, a, b);
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);
+    std::vector<bool> s23, s24;
+    lm.saveChangeMarks(1, 3, s23, s24);
+    EXPECT_EQ(s23, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(s24, (std::vector<bool>{false, false, true}));
+    std::vector<bool> span;
+    lm.getUnsavedMarksOfSpan(STextPos(1, 0), STextPos(3, 0), span);
+    EXPECT_EQ(span.size(), 2u);
+    span.clear();
+    lm.getUnsavedMarksOfSpan(STextPos(1, 0), STextPos(3, 1), span);
+    EXPECT_EQ(span.size(), 3u);
+}
+
+TEST(LineMgr, FlagResetKeepsUnusedBitsAndSetterFieldsAreSeparate)
+{
+    SLineRecord r;
+    r.flags = 0xFFFFFFFFu;
+    r.resetFlags();
+    EXPECT_EQ(r.flags, 0xF8000000u | 0x7D00u);
+    r.setColorState(0x3FF);
+    r.setDiffMark(5);
+    EXPECT_EQ(r.headingLevel(), 31);
+    EXPECT_EQ(r.colorState(), 0x3FF);
+    EXPECT_EQ(r.diffMark(), 5);
+    r.setHeadingLevel(30);
+    EXPECT_EQ(r.colorState(), 0x3FF);
+    EXPECT_EQ(r.diffMark(), 5);
+}
+
+TEST(LineMgr, SortIsStableAndReportsPermutation)
+{
+    struct Case {
+        bool ascending;
+        std::vector<int> perm;
+        std::vector<QString> lines;
+    };
+    const std::vector<Case> cases = {
+        {true, {2, 1, 3}, {"a\n", "b\n", "b\n"}},
+        {false, {3, 1, 2}, {"b\n", "b\n", "a\n"}},
+    };
+    for (const Case &c : cases) {
+        CLineMgrImpl lm(341);
+        for (const char *s : {"b\n", "a\n", "b\n"})
+            lm.appendText(QString::fromLatin1(s), true);
+        // The first "b" is told apart from the second by its record.
+        const SLineRecord *firstB = lm.lineRecord(1);
+        const QChar *firstBText = firstB->text;
+        std::vector<int> perm;
+        std::vector<bool> v23, v24;
+        lm.sortLines(perm, nullptr, c.ascending, 1, 4, v23, v24, 0);
+        EXPECT_EQ(perm, c.perm);
+        EXPECT_EQ(linesOf(lm), c.lines);
+        EXPECT_EQ(v23, (std::vector<bool>{false, false, false}));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(lm.isLineChanged(i));
+        // Undoing the order with the inverse permutation restores the records.
+        lm.permuteLines(1, 4, perm, true);
+        EXPECT_EQ(lm.lineRecord(1)->text, firstBText);
+        EXPECT_EQ(linesOf(lm), (std::vector<QString>{"b\n", "a\n", "b\n"}));
+    }
+}
+
+TEST(LineMgr, SortByKeyColumnAndShorterKeyFirst)
+{
+    CLineMgrImpl lm(341);
+    for (const char *s : {"x3\n", "y1\n", "z2\n", "w\n"})
+        lm.appendText(QString::fromLatin1(s));
+    std::vector<int> perm;
+    std::vector<bool> v23, v24;
+    lm.sortLines(perm, nullptr, true, 1, 5, v23, v24, 2);
+    // Key from column 2: "\n" < "1\n" < "2\n" < "3\n".
+    EXPECT_EQ(linesOf(lm), (std::vector<QString>{"w\n", "y1\n", "z2\n", "x3\n"}));
+    EXPECT_EQ(perm, (std::vector<int>{4, 2, 3, 1}));
+}
+
+TEST(LineMgr, ReverseAndBadPermutationIsRefused)
+{
+    CLineMgrImpl lm(341);
+    for (int i = 1; i <= 5; ++i)
+        lm.appendText(QStringLiteral("%1\n").arg(i));
+    std::vector<int> perm;
+    std::vector<bool> v23, v24;
+    lm.reverseLines(perm, 2, 5, v23, v24);
+    EXPECT_EQ(perm, (std::vector<int>{4, 3, 2}));
+    EXPECT_EQ(linesOf(lm), (std::vector<QString>{"1\n", "4\n", "3\n", "2\n", "5\n"}));
+    // A permutation that names one line twice would duplicate a record.
+    lm.permuteLines(1, 4, std::vector<int>{1, 1, 2}, false);
+    EXPECT_EQ(linesOf(lm), (std::vector<QString>{"1\n", "4\n", "3\n", "2\n", "5\n"}));
+}
+
+TEST(LineMgr, TrimTrailingBlanks)
+{
+    CLineMgrImpl lm(341);
+    const QString borrowed = QStringLiteral("b \t\n");
+    lm.appendText(QStringLiteral("abc  \r\n"));
+    lm.appendChars(borrowed.constData(), int(borrowed.size()));
+    lm.appendText(QStringLiteral("ok\n"));
+    lm.appendText(QStringLiteral("   "));
+    const QString shared = lm.lineString(1); // a second reference to line 1
+    EXPECT_TRUE(lm.trimTrailingBlanks());
+    EXPECT_EQ(linesOf(lm), (std::vector<QString>{"abc\r\n", "b\n", "ok\n"}));
+    EXPECT_TRUE(lm.endsWithNewline);
+    EXPECT_EQ(shared, QStringLiteral("abc  \r\n")); // copy on write
+    EXPECT_EQ(borrowed, QStringLiteral("b \t\n"));  // the borrowed buffer is not written
+    EXPECT_FALSE(lm.trimTrailingBlanks());
+}
+
+TEST(LineMgr, AppendAllMovesEveryLine)
+{
+    CLineMgrImpl a(341), b(341);
+    a.appendText(QStringLiteral("1\n"));
+    for (int i = 0; i < 400; ++i)
+        b.appendText(QStringLiteral("b%1\n").arg(i));
+    b.appendText(QStringLiteral("tail"));
+    ASSERT_TRUE(a.appendAll(b));
+    EXPECT_EQ(a.lineCount(), 402);
+    EXPECT_EQ(lineOf(a, 2), QStringLiteral("b0\n"));
+    EXPECT_EQ(lineOf(a, 402), QStringLiteral("tail"));
+    EXPECT_FALSE(a.endsWithNewline);
+    EXPECT_EQ(b.lineCount(), 0);
+    EXPECT_FALSE(a.appendAll(b));
+}
+
+TEST(LineMgr, RandomEditsMatchAVectorModel)
+{
+    std::mt19937 rng(12345);
+    CLineMgrImpl lm(341);
+    std::vector<QString> model;
+    std::vector<QString> borrowedStore; // keeps borrowed characters alive
+    borrowedStore.reserve(5000);
+    for (int step = 0; step < 5000; ++step) {
+        const int n = int(model.size());
+        const int op = int(rng() % 4);
+        const QString text = QStringLiteral("s%1\n").arg(step);
+        if (op == 0 || n == 0) {
+            const int idx = int(rng() % unsigned(n + 1));
+            ASSERT_TRUE(lm.insertLine(idx, text));
+            model.insert(model.begin() + idx, text);
+        } else if (op == 1) {
+            const int idx = int(rng() % unsigned(n + 1));
+            borrowedStore.push_back(text);
+            const QString &b = borrowedStore.back();
+            ASSERT_TRUE(lm.insertChars(idx, b.constData(), int(b.size())));
+            model.insert(model.begin() + idx, b);
+        } else if (op == 2) {
+            const int line = 1 + int(rng() % unsigned(n));
+            QString removed;
+            ASSERT_TRUE(lm.removeLine(line, removed));
+            EXPECT_EQ(removed, model[size_t(line - 1)]);
+            model.erase(model.begin() + line - 1);
+        } else {
+            const int line = 1 + int(rng() % unsigned(n));
+            QString old;
+            ASSERT_TRUE(lm.setLineText(line, text, old));
+            EXPECT_EQ(old, model[size_t(line - 1)]);
+            model[size_t(line - 1)] = text;
+        }
+        ASSERT_EQ(lm.lineCount(), int(model.size()));
+        ASSERT_EQ(lm.allocSize - lm.gapSize, lm.nLines);
+        if (step % 97 == 0) {
+            ASSERT_EQ(linesOf(lm), model) << "step " << step;
+        }
+    }
+    EXPECT_EQ(linesOf(lm), model);
+}
+
+} // namespace
