@@ -1,0 +1,671 @@
+#include "search/nfa.h"
+
+#include "search/charset.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace zn_search;
+
+// ---- masks ----
+
+std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, uint32_t flags)
+{
+    auto table = std::make_shared<SMaskTable>();
+    const int n = int(items.size());
+    const int w = std::max(1, (n + 63) / 64);
+    table->words = w;
+
+    bool special[256] = {};
+    special[0x00] = special[0xFF] = true;
+    std::vector<uint64_t> defaults(w, 0);
+    for (int i = 0; i < n; ++i) {
+        const SCharItem &it = items[i];
+        if (itemDefaultOutsidePages(it))
+            defaults[i / 64] |= uint64_t(1) << (i % 64);
+        if (it.kind == SCharItem::Char) {
+            special[it.ch >> 8] = true;
+            special[it.folded >> 8] = true;
+        }
+        if (it.charset)
+            for (uint8_t h : it.charset->pagesInUse())
+                special[h] = true;
+    }
+
+    auto defaultPage = std::make_unique<uint64_t[]>(size_t(256) * w);
+    for (int r = 0; r < 256; ++r)
+        std::memcpy(defaultPage.get() + size_t(r) * w, defaults.data(), sizeof(uint64_t) * w);
+    const uint64_t *def = defaultPage.get();
+    table->storage.push_back(std::move(defaultPage));
+
+    for (int h = 0; h < 256; ++h) {
+        if (!special[h]) {
+            table->pages[h] = def;
+            continue;
+        }
+        auto page = std::make_unique<uint64_t[]>(size_t(256) * w);
+        std::memset(page.get(), 0, sizeof(uint64_t) * 256 * w);
+        for (int lo = 0; lo < 256; ++lo) {
+            const char16_t u = char16_t((h << 8) | lo);
+            const char16_t f = foldChar(u, flags);
+            char16_t wide = u;
+            if (flags & FlagIgnoreWidth)
+                wide = u < 0x80 ? widthFold(u) : halfKanaToFull(u);
+            uint64_t *row = page.get() + size_t(lo) * w;
+            for (int i = 0; i < n; ++i) {
+                if (itemMatches(items[i], u, f) || (wide != u && itemMatches(items[i], wide, f)))
+                    row[i / 64] |= uint64_t(1) << (i % 64);
+            }
+        }
+        table->pages[h] = page.get();
+        table->storage.push_back(std::move(page));
+    }
+    return table;
+}
+
+// ---- connect ----
+
+CNFA_connect::CNFA_connect(const CNFA_connect &o) : CNFA(o)
+{
+    for (const auto &c : o.children)
+        children.push_back(c->clone());
+}
+
+void CNFA_connect::resetForward(const ZUnit *s, const ZUnit *p)
+{
+    for (auto &c : children)
+        c->resetForward(s, p);
+}
+void CNFA_connect::resetBackward(const ZUnit *p, const ZUnit *e)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->resetBackward(p, e);
+}
+void CNFA_connect::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t)
+{
+    for (auto &c : children)
+        c->resetForwardTracked(s, p, t);
+}
+void CNFA_connect::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->resetBackwardTracked(p, e, t);
+}
+void CNFA_connect::keepOnlyAccept(const ZUnit *s, const ZUnit *p)
+{
+    for (size_t i = 0; i + 1 < children.size(); ++i)
+        children[i]->resetForward(s, p);
+    if (!children.empty())
+        children.back()->keepOnlyAccept(s, p);
+}
+bool CNFA_connect::hasActive() const
+{
+    for (const auto &c : children)
+        if (c->hasActive())
+            return true;
+    return false;
+}
+bool CNFA_connect::hasActiveTracked() const
+{
+    for (const auto &c : children)
+        if (c->hasActiveTracked())
+            return true;
+    return false;
+}
+bool CNFA_connect::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
+{
+    for (auto &c : children)
+        in = c->propagateForward(in, p, e);
+    return in;
+}
+bool CNFA_connect::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        in = (*it)->propagateBackward(in, s, p);
+    return in;
+}
+bool CNFA_connect::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
+{
+    for (auto &c : children)
+        in = c->propagateForwardTracked(in, p, e);
+    return in;
+}
+bool CNFA_connect::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        in = (*it)->propagateBackwardTracked(in, s, p);
+    return in;
+}
+void CNFA_connect::stepForward(ZUnit u)
+{
+    for (auto &c : children)
+        c->stepForward(u);
+}
+void CNFA_connect::stepBackward(ZUnit u)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->stepBackward(u);
+}
+int CNFA_connect::stepForwardTracked(int index, ZUnit u, int marker, int len)
+{
+    int r = 0;
+    for (auto &c : children)
+        r = c->stepForwardTracked(index, u, marker, len);
+    return r;
+}
+int CNFA_connect::stepBackwardTracked(int index, ZUnit u, int marker, int len)
+{
+    int r = 0;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        r = (*it)->stepBackwardTracked(index, u, marker, len);
+    return r;
+}
+bool CNFA_connect::acceptsForward(bool flag) const
+{
+    return !children.empty() && children.back()->acceptsForward(flag);
+}
+bool CNFA_connect::acceptsBackward(bool flag) const
+{
+    return !children.empty() && children.front()->acceptsBackward(flag);
+}
+int CNFA_connect::minSteps() const
+{
+    long long s = 0;
+    for (const auto &c : children)
+        s += c->minSteps();
+    return int(std::min<long long>(s, INT_MAX));
+}
+int CNFA_connect::maxSteps() const
+{
+    long long s = 0;
+    for (const auto &c : children) {
+        const int m = c->maxSteps();
+        if (m == INT_MAX)
+            return INT_MAX;
+        s += m;
+    }
+    return int(std::min<long long>(s, INT_MAX));
+}
+
+// ---- select ----
+
+CNFA_select::CNFA_select(const CNFA_select &o) : CNFA(o), hasEmpty(o.hasEmpty)
+{
+    for (const auto &c : o.children)
+        children.push_back(c->clone());
+}
+void CNFA_select::resetForward(const ZUnit *s, const ZUnit *p)
+{
+    exitF = false;
+    for (auto &c : children)
+        c->resetForward(s, p);
+}
+void CNFA_select::resetBackward(const ZUnit *p, const ZUnit *e)
+{
+    exitB = false;
+    for (auto &c : children)
+        c->resetBackward(p, e);
+}
+void CNFA_select::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t)
+{
+    exitF = false;
+    for (auto &c : children)
+        c->resetForwardTracked(s, p, t);
+}
+void CNFA_select::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t)
+{
+    exitB = false;
+    for (auto &c : children)
+        c->resetBackwardTracked(p, e, t);
+}
+void CNFA_select::keepOnlyAccept(const ZUnit *s, const ZUnit *p)
+{
+    for (auto &c : children)
+        c->keepOnlyAccept(s, p);
+}
+bool CNFA_select::hasActive() const
+{
+    for (const auto &c : children)
+        if (c->hasActive())
+            return true;
+    return false;
+}
+bool CNFA_select::hasActiveTracked() const
+{
+    for (const auto &c : children)
+        if (c->hasActiveTracked())
+            return true;
+    return false;
+}
+bool CNFA_select::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
+{
+    bool out = hasEmpty && in;
+    for (auto &c : children)
+        out |= c->propagateForward(in, p, e);
+    exitF = out;
+    return out;
+}
+bool CNFA_select::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
+{
+    bool out = hasEmpty && in;
+    for (auto &c : children)
+        out |= c->propagateBackward(in, s, p);
+    exitB = out;
+    return out;
+}
+bool CNFA_select::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
+{
+    bool out = hasEmpty && in;
+    for (auto &c : children)
+        out |= c->propagateForwardTracked(in, p, e);
+    exitF = out;
+    return out;
+}
+bool CNFA_select::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
+{
+    bool out = hasEmpty && in;
+    for (auto &c : children)
+        out |= c->propagateBackwardTracked(in, s, p);
+    exitB = out;
+    return out;
+}
+void CNFA_select::stepForward(ZUnit u)
+{
+    for (auto &c : children)
+        c->stepForward(u);
+    exitF = acceptsForward(false);
+}
+void CNFA_select::stepBackward(ZUnit u)
+{
+    for (auto &c : children)
+        c->stepBackward(u);
+    exitB = acceptsBackward(false);
+}
+int CNFA_select::stepForwardTracked(int index, ZUnit u, int marker, int len)
+{
+    int r = 0;
+    for (auto &c : children)
+        r = std::max(r, c->stepForwardTracked(index, u, marker, len));
+    if (hasActiveTracked()) {
+        if (!forwardIntervals.empty() && forwardIntervals.back().second == index)
+            forwardIntervals.back().second = index + len;
+        else
+            forwardIntervals.emplace_back(index, index + len);
+    }
+    return r;
+}
+int CNFA_select::stepBackwardTracked(int index, ZUnit u, int marker, int len)
+{
+    int r = 0;
+    for (auto &c : children)
+        r = std::max(r, c->stepBackwardTracked(index, u, marker, len));
+    if (hasActiveTracked()) {
+        if (!backwardIntervals.empty() && backwardIntervals.back().first == index + len)
+            backwardIntervals.back().first = index;
+        else
+            backwardIntervals.emplace_back(index, index + len);
+    }
+    return r;
+}
+bool CNFA_select::acceptsForward(bool flag) const
+{
+    for (const auto &c : children)
+        if (c->acceptsForward(flag))
+            return true;
+    return false;
+}
+bool CNFA_select::acceptsBackward(bool flag) const
+{
+    for (const auto &c : children)
+        if (c->acceptsBackward(flag))
+            return true;
+    return false;
+}
+int CNFA_select::minSteps() const
+{
+    if (hasEmpty || children.empty())
+        return 0;
+    int m = INT_MAX;
+    for (const auto &c : children)
+        m = std::min(m, c->minSteps());
+    return m;
+}
+int CNFA_select::maxSteps() const
+{
+    int m = 0;
+    for (const auto &c : children)
+        m = std::max(m, c->maxSteps());
+    return m;
+}
+
+// ---- repeats ----
+
+void CNFA_repeat::resetForward(const ZUnit *s, const ZUnit *p)
+{
+    exit = false;
+    child->resetForward(s, p);
+}
+void CNFA_repeat::resetBackward(const ZUnit *p, const ZUnit *e)
+{
+    exit = false;
+    child->resetBackward(p, e);
+}
+void CNFA_repeat::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t)
+{
+    exit = false;
+    child->resetForwardTracked(s, p, t);
+}
+void CNFA_repeat::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t)
+{
+    exit = false;
+    child->resetBackwardTracked(p, e, t);
+}
+void CNFA_repeat::keepOnlyAccept(const ZUnit *s, const ZUnit *p)
+{
+    child->keepOnlyAccept(s, p);
+}
+bool CNFA_repeat::hasActive() const
+{
+    return exit || child->hasActive();
+}
+bool CNFA_repeat::hasActiveTracked() const
+{
+    return exit || child->hasActiveTracked();
+}
+// The loop of * and + feeds the child's end back into its start at the same
+// position; a second propagation settles that feedback.
+bool CNFA_repeat::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
+{
+    bool co = child->propagateForward(in, p, e);
+    if (loops() && co && !in)
+        child->propagateForward(true, p, e);
+    exit = passes() ? (in || co) : co;
+    return exit;
+}
+bool CNFA_repeat::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
+{
+    bool co = child->propagateBackward(in, s, p);
+    if (loops() && co && !in)
+        child->propagateBackward(true, s, p);
+    exit = passes() ? (in || co) : co;
+    return exit;
+}
+bool CNFA_repeat::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
+{
+    bool co = child->propagateForwardTracked(in, p, e);
+    if (loops() && co && !in)
+        child->propagateForwardTracked(true, p, e);
+    exit = passes() ? (in || co) : co;
+    return exit;
+}
+bool CNFA_repeat::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
+{
+    bool co = child->propagateBackwardTracked(in, s, p);
+    if (loops() && co && !in)
+        child->propagateBackwardTracked(true, s, p);
+    exit = passes() ? (in || co) : co;
+    return exit;
+}
+void CNFA_repeat::stepForward(ZUnit u)
+{
+    child->stepForward(u);
+    exit = child->acceptsForward(false);
+}
+void CNFA_repeat::stepBackward(ZUnit u)
+{
+    child->stepBackward(u);
+    exit = child->acceptsBackward(false);
+}
+int CNFA_repeat::stepForwardTracked(int index, ZUnit u, int marker, int len)
+{
+    const int r = child->stepForwardTracked(index, u, marker, len);
+    exit = child->acceptsForward(false);
+    return exit ? r : 0;
+}
+int CNFA_repeat::stepBackwardTracked(int index, ZUnit u, int marker, int len)
+{
+    const int r = child->stepBackwardTracked(index, u, marker, len);
+    exit = child->acceptsBackward(false);
+    return exit ? r : 0;
+}
+int CNFA_repeat::minSteps() const
+{
+    return kind == Plus ? child->minSteps() : 0;
+}
+int CNFA_repeat::maxSteps() const
+{
+    if (kind == Question)
+        return child->maxSteps();
+    return child->maxSteps() == 0 ? 0 : INT_MAX;
+}
+
+// ---- {m,n} ----
+
+void CNFA_minmax::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool)
+{
+    exit = false;
+    counter = 0;
+    child->resetForwardTracked(s, p, true);
+}
+void CNFA_minmax::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool)
+{
+    exit = false;
+    counter = 0;
+    child->resetBackwardTracked(p, e, true);
+}
+bool CNFA_minmax::hasActiveTracked() const
+{
+    if (exit)
+        return true;
+    if (counter > max)
+        return false;
+    return child->hasActiveTracked();
+}
+bool CNFA_minmax::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
+{
+    bool co = child->propagateForward(in, p, e);
+    if (co && !in)
+        child->propagateForward(true, p, e);
+    exit = min == 0 ? (in || co) : co;
+    return exit;
+}
+bool CNFA_minmax::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
+{
+    bool co = child->propagateBackward(in, s, p);
+    if (co && !in)
+        child->propagateBackward(true, s, p);
+    exit = min == 0 ? (in || co) : co;
+    return exit;
+}
+bool CNFA_minmax::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
+{
+    const bool more = counter > 0 && counter < max;
+    const bool co = child->propagateForwardTracked(in || more, p, e);
+    exit = (in && min == 0) || (co && counter >= min && counter <= max && counter > 0);
+    return exit;
+}
+bool CNFA_minmax::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
+{
+    const bool more = counter > 0 && counter < max;
+    const bool co = child->propagateBackwardTracked(in || more, s, p);
+    exit = (in && min == 0) || (co && counter >= min && counter <= max && counter > 0);
+    return exit;
+}
+int CNFA_minmax::stepForwardTracked(int index, ZUnit u, int, int len)
+{
+    counter = child->stepForwardTracked(index, u, counter + 1, len);
+    exit = counter >= min && counter <= max && counter > 0;
+    return exit ? counter : 0;
+}
+int CNFA_minmax::stepBackwardTracked(int index, ZUnit u, int, int len)
+{
+    counter = child->stepBackwardTracked(index, u, counter + 1, len);
+    exit = counter >= min && counter <= max && counter > 0;
+    return exit ? counter : 0;
+}
+int CNFA_minmax::minSteps() const
+{
+    return int(std::min<long long>((long long)child->minSteps() * min, INT_MAX));
+}
+int CNFA_minmax::maxSteps() const
+{
+    const long long c = child->maxSteps();
+    if (c == 0)
+        return 0;
+    if (c == INT_MAX || max == INT_MAX)
+        return INT_MAX;
+    return int(std::min<long long>(c * max, INT_MAX));
+}
+
+// ---- anchors ----
+
+static bool atLineStart(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (!s || p <= s)
+        return true;
+    if (p[-1] == 10)
+        return true;
+    return p[-1] == 13 && (p >= e || *p != 10);
+}
+
+static bool atLineEnd(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (!e || p >= e)
+        return true;
+    if (*p == 13)
+        return true;
+    return *p == 10 && (p <= s || p[-1] != 13);
+}
+
+bool CNFA_anchor::holds(const ZUnit *p) const
+{
+    switch (cond) {
+    case BegLine:
+        return atLineStart(p, start, end);
+    case EndLine:
+        return atLineEnd(p, start, end);
+    case BegWord: {
+        const bool before = start && p > start && isRegexWordUnit(p[-1]);
+        return !before && p < end && isRegexWordUnit(*p);
+    }
+    case EndWord: {
+        const bool before = start && p > start && isRegexWordUnit(p[-1]);
+        return before && (p >= end || !isRegexWordUnit(*p));
+    }
+    }
+    return false;
+}
+
+bool CNFA_anchor::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
+{
+    end = e;
+    exit = in && holds(p);
+    return exit;
+}
+
+bool CNFA_anchor::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
+{
+    start = s;
+    exit = in && holds(p);
+    return exit;
+}
+
+// ---- character runs ----
+
+CNFA_longStr::CNFA_longStr(int itemCount, std::shared_ptr<const SMaskTable> m)
+    : CNFA(LongStr), n(itemCount), masks(std::move(m))
+{
+    words = (n + 63) / 64;
+    lastWord = words - 1;
+    lastBit = uint64_t(1) << ((n - 1) % 64);
+    state.assign(words, 0);
+    window.assign(n, 0);
+}
+
+void CNFA_longStr::resetForward(const ZUnit *, const ZUnit *)
+{
+    std::fill(state.begin(), state.end(), 0);
+    input = false;
+}
+void CNFA_longStr::resetBackward(const ZUnit *, const ZUnit *)
+{
+    std::fill(state.begin(), state.end(), 0);
+    input = false;
+}
+void CNFA_longStr::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t)
+{
+    resetForward(s, p);
+    trackPositions = t;
+    if (t)
+        std::fill(window.begin(), window.end(), 0);
+}
+void CNFA_longStr::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t)
+{
+    resetBackward(p, e);
+    trackPositions = t;
+    if (t)
+        std::fill(window.begin(), window.end(), 0);
+}
+void CNFA_longStr::keepOnlyAccept(const ZUnit *, const ZUnit *)
+{
+    const bool acc = (state[lastWord] & lastBit) != 0;
+    std::fill(state.begin(), state.end(), 0);
+    if (acc)
+        state[lastWord] = lastBit;
+}
+bool CNFA_longStr::hasActive() const
+{
+    for (uint64_t s : state)
+        if (s)
+            return true;
+    return false;
+}
+void CNFA_longStr::stepForward(ZUnit u)
+{
+    const uint64_t *m = masks->row(u);
+    if (words == 1) {
+        state[0] = ((state[0] << 1) | uint64_t(input)) & m[0];
+        return;
+    }
+    uint64_t carry = input;
+    for (int j = 0; j < words; ++j) {
+        const uint64_t s = state[j];
+        state[j] = ((s << 1) | carry) & m[j];
+        carry = s >> 63;
+    }
+}
+void CNFA_longStr::stepBackward(ZUnit u)
+{
+    const uint64_t *m = masks->row(u);
+    uint64_t carry = 0;
+    for (int j = words - 1; j >= 0; --j) {
+        const uint64_t s = state[j];
+        uint64_t ns = (s >> 1) | (carry << 63);
+        if (j == lastWord && input)
+            ns |= lastBit;
+        state[j] = ns & m[j];
+        carry = s & 1;
+    }
+}
+int CNFA_longStr::stepForwardTracked(int, ZUnit u, int marker, int)
+{
+    if (marker >= 0 && trackPositions && n > 0) {
+        std::move(window.begin() + 1, window.end(), window.begin());
+        window[n - 1] = marker;
+    }
+    stepForward(u);
+    if (marker >= 0 && acceptsForward(false))
+        return trackPositions ? window[0] : marker;
+    return 0;
+}
+int CNFA_longStr::stepBackwardTracked(int, ZUnit u, int marker, int)
+{
+    if (marker >= 0 && trackPositions && n > 0) {
+        std::move(window.begin() + 1, window.end(), window.begin());
+        window[n - 1] = marker;
+    }
+    stepBackward(u);
+    if (marker >= 0 && acceptsBackward(false))
+        return trackPositions ? window[0] : marker;
+    return 0;
+}

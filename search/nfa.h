@@ -1,0 +1,290 @@
+#pragma once
+// Automata of the regular-expression engine. An automaton is a tree of CNFA
+// nodes that carry their own activation bits; every node answers the same
+// operations in both directions, plainly and "tracked" (tracked steps also
+// record where capturing groups were active and count counted repeats).
+//
+// Forward, a node's input means that its start is reached at this position
+// and its output that its end is reached here; backward the roles swap.
+// Propagation runs at a position before the unit there is stepped over.
+
+#include "search/regexfold.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using ZUnit = char16_t;
+
+// Per-unit bit masks of a character run: page h (the unit's high byte) holds
+// 256 rows of `words` 64-bit words. Pages that no item treats specially share
+// one default page.
+struct SMaskTable {
+    int words = 1;
+    std::array<const uint64_t *, 256> pages{};
+    std::vector<std::unique_ptr<uint64_t[]>> storage;
+    const uint64_t *row(ZUnit u) const { return pages[u >> 8] + size_t(u & 0xFF) * words; }
+    int allocatedPages() const { return int(storage.size()); }
+};
+
+// Builds the masks of a run: bit i of row u is set when item i matches u
+// under the flags (its folded form, and with width-insensitive matching also
+// the unit's full-width form).
+std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<zn_search::SCharItem> &items, uint32_t flags);
+
+class CNFA {
+public:
+    enum Kind : uint16_t { Connect = 1, MinMax = 2, Star = 3, Plus = 4, Question = 5, Select = 6, LongStr = 8, Anchor = 9 };
+    explicit CNFA(uint16_t k) : kind(k) {}
+    virtual ~CNFA() = default;
+    CNFA(const CNFA &) = default;
+    CNFA &operator=(const CNFA &) = delete;
+
+    virtual void resetForward(const ZUnit *textStart, const ZUnit *pos) = 0;
+    virtual void resetBackward(const ZUnit *pos, const ZUnit *textEnd) = 0;
+    virtual void resetForwardTracked(const ZUnit *textStart, const ZUnit *pos, bool trackPositions) = 0;
+    virtual void resetBackwardTracked(const ZUnit *pos, const ZUnit *textEnd, bool trackPositions) = 0;
+    virtual void keepOnlyAccept(const ZUnit *textStart, const ZUnit *pos) = 0;
+    virtual bool hasActive() const = 0;
+    virtual bool hasActiveTracked() const = 0;
+    virtual bool propagateForward(bool input, const ZUnit *pos, const ZUnit *textEnd) = 0;
+    virtual bool propagateBackward(bool input, const ZUnit *textStart, const ZUnit *pos) = 0;
+    virtual bool propagateForwardTracked(bool input, const ZUnit *pos, const ZUnit *textEnd) = 0;
+    virtual bool propagateBackwardTracked(bool input, const ZUnit *textStart, const ZUnit *pos) = 0;
+    virtual void stepForward(ZUnit u) = 0;
+    virtual void stepBackward(ZUnit u) = 0;
+    // index: distance of the stepped unit from the range start; len: units
+    // the step covers (2 for a half-width kana with its voicing mark).
+    virtual int stepForwardTracked(int index, ZUnit u, int marker, int len = 1) = 0;
+    virtual int stepBackwardTracked(int index, ZUnit u, int marker, int len = 1) = 0;
+    virtual bool acceptsForward(bool flag = false) const = 0;
+    virtual bool acceptsBackward(bool flag = false) const = 0;
+
+    // A copy with its own activations (masks and sets are shared).
+    virtual std::unique_ptr<CNFA> clone() const = 0;
+    // Shortest and longest number of steps a match takes (INT_MAX: unbounded).
+    virtual int minSteps() const = 0;
+    virtual int maxSteps() const = 0;
+
+    uint16_t kind;
+};
+
+class CNFA_connect : public CNFA {
+public:
+    CNFA_connect() : CNFA(Connect) {}
+    CNFA_connect(const CNFA_connect &o);
+    void resetForward(const ZUnit *s, const ZUnit *p) override;
+    void resetBackward(const ZUnit *p, const ZUnit *e) override;
+    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
+    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t) override;
+    void keepOnlyAccept(const ZUnit *s, const ZUnit *p) override;
+    bool hasActive() const override;
+    bool hasActiveTracked() const override;
+    bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override;
+    void stepForward(ZUnit u) override;
+    void stepBackward(ZUnit u) override;
+    int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
+    int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
+    bool acceptsForward(bool flag) const override;
+    bool acceptsBackward(bool flag) const override;
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_connect>(*this); }
+    int minSteps() const override;
+    int maxSteps() const override;
+
+    std::vector<std::unique_ptr<CNFA>> children;
+};
+
+using SIntervalList = std::vector<std::pair<int, int>>; // sorted [first, last)
+
+class CNFA_select : public CNFA {
+public:
+    CNFA_select() : CNFA(Select) {}
+    CNFA_select(const CNFA_select &o);
+    void resetForward(const ZUnit *s, const ZUnit *p) override;
+    void resetBackward(const ZUnit *p, const ZUnit *e) override;
+    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
+    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t) override;
+    void keepOnlyAccept(const ZUnit *s, const ZUnit *p) override;
+    bool hasActive() const override;
+    bool hasActiveTracked() const override;
+    bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override;
+    void stepForward(ZUnit u) override;
+    void stepBackward(ZUnit u) override;
+    int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
+    int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
+    bool acceptsForward(bool flag) const override;
+    bool acceptsBackward(bool flag) const override;
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_select>(*this); }
+    int minSteps() const override;
+    int maxSteps() const override;
+    void clearIntervals()
+    {
+        forwardIntervals.clear();
+        backwardIntervals.clear();
+    }
+
+    std::vector<std::unique_ptr<CNFA>> children;
+    bool hasEmpty = false;   // an empty alternative: the input passes through
+    bool exitF = false, exitB = false;
+    SIntervalList forwardIntervals;
+    SIntervalList backwardIntervals; // kept in descending order while recorded
+};
+
+// Common base of *, +, ? and {m,n}.
+class CNFA_repeat : public CNFA {
+public:
+    CNFA_repeat(uint16_t k, std::unique_ptr<CNFA> c) : CNFA(k), child(std::move(c)) {}
+    CNFA_repeat(const CNFA_repeat &o) : CNFA(o), child(o.child->clone()), exit(o.exit) {}
+    void resetForward(const ZUnit *s, const ZUnit *p) override;
+    void resetBackward(const ZUnit *p, const ZUnit *e) override;
+    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
+    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t) override;
+    void keepOnlyAccept(const ZUnit *s, const ZUnit *p) override;
+    bool hasActive() const override;
+    bool hasActiveTracked() const override;
+    bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override;
+    void stepForward(ZUnit u) override;
+    void stepBackward(ZUnit u) override;
+    int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
+    int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
+    bool acceptsForward(bool) const override { return exit; }
+    bool acceptsBackward(bool) const override { return exit; }
+    int minSteps() const override;
+    int maxSteps() const override;
+
+    bool loops() const { return kind != Question; }
+    bool passes() const { return kind != Plus; } // the empty string matches
+
+    std::unique_ptr<CNFA> child;
+    bool exit = false;
+};
+
+class CNFA_star : public CNFA_repeat {
+public:
+    explicit CNFA_star(std::unique_ptr<CNFA> c) : CNFA_repeat(Star, std::move(c)) {}
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_star>(*this); }
+};
+class CNFA_plus : public CNFA_repeat {
+public:
+    explicit CNFA_plus(std::unique_ptr<CNFA> c) : CNFA_repeat(Plus, std::move(c)) {}
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_plus>(*this); }
+};
+class CNFA_question : public CNFA_repeat {
+public:
+    explicit CNFA_question(std::unique_ptr<CNFA> c) : CNFA_repeat(Question, std::move(c)) {}
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_question>(*this); }
+};
+
+// {m,n} kept as one node (used when copying the operand would be too big).
+// Plain operations treat it as + (m > 0) or * (m = 0); the tracked ones count.
+class CNFA_minmax : public CNFA_repeat {
+public:
+    CNFA_minmax(std::unique_ptr<CNFA> c, int mn, int mx) : CNFA_repeat(MinMax, std::move(c)), min(mn), max(mx) {}
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_minmax>(*this); }
+    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
+    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t) override;
+    bool hasActiveTracked() const override;
+    bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override;
+    int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
+    int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
+    bool acceptsForward(bool) const override { return exit && counter >= min && counter <= max; }
+    int minSteps() const override;
+    int maxSteps() const override;
+
+    int counter = 0;
+    int min, max;
+};
+
+// Zero-width conditions: line start and end, ASCII word start and end. They
+// judge the text around the position directly.
+class CNFA_anchor : public CNFA {
+public:
+    enum Cond : uint8_t { BegLine, EndLine, BegWord, EndWord };
+    explicit CNFA_anchor(Cond c) : CNFA(Anchor), cond(c) {}
+    void resetForward(const ZUnit *s, const ZUnit *) override { start = s; exit = false; }
+    void resetBackward(const ZUnit *, const ZUnit *e) override { end = e; exit = false; }
+    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool) override { resetForward(s, p); }
+    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool) override { resetBackward(p, e); }
+    void keepOnlyAccept(const ZUnit *s, const ZUnit *) override { start = s; }
+    bool hasActive() const override { return false; }
+    bool hasActiveTracked() const override { return false; }
+    bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
+    bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override { return propagateForward(in, p, e); }
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override { return propagateBackward(in, s, p); }
+    void stepForward(ZUnit) override { exit = false; }
+    void stepBackward(ZUnit) override { exit = false; }
+    int stepForwardTracked(int, ZUnit, int marker, int) override { exit = false; return marker; }
+    int stepBackwardTracked(int, ZUnit, int marker, int) override { exit = false; return marker; }
+    bool acceptsForward(bool) const override { return exit; }
+    bool acceptsBackward(bool) const override { return exit; }
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_anchor>(*this); }
+    int minSteps() const override { return 0; }
+    int maxSteps() const override { return 0; }
+
+    bool holds(const ZUnit *p) const;
+
+    Cond cond;
+    const ZUnit *start = nullptr;
+    const ZUnit *end = nullptr;
+    bool exit = false;
+};
+
+// A fixed sequence of n character items matched bit-parallel (shift-and).
+class CNFA_longStr : public CNFA {
+public:
+    CNFA_longStr(int itemCount, std::shared_ptr<const SMaskTable> masks);
+    void resetForward(const ZUnit *s, const ZUnit *p) override;
+    void resetBackward(const ZUnit *p, const ZUnit *e) override;
+    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
+    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t) override;
+    void keepOnlyAccept(const ZUnit *s, const ZUnit *p) override;
+    bool hasActive() const override;
+    bool hasActiveTracked() const override { return hasActive(); }
+    bool propagateForward(bool in, const ZUnit *, const ZUnit *) override
+    {
+        input = in;
+        return (state[lastWord] & lastBit) != 0;
+    }
+    bool propagateBackward(bool in, const ZUnit *, const ZUnit *) override
+    {
+        input = in;
+        return (state[0] & 1) != 0;
+    }
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override { return propagateForward(in, p, e); }
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override { return propagateBackward(in, s, p); }
+    void stepForward(ZUnit u) override;
+    void stepBackward(ZUnit u) override;
+    int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
+    int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
+    bool acceptsForward(bool) const override { return (state[lastWord] & lastBit) != 0; }
+    bool acceptsBackward(bool) const override { return (state[0] & 1) != 0; }
+    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_longStr>(*this); }
+    int minSteps() const override { return n; }
+    int maxSteps() const override { return n; }
+
+    int n;
+    int words;
+    int lastWord;
+    uint64_t lastBit;
+    bool input = false;
+    bool trackPositions = false;
+    std::vector<uint64_t> state;
+    std::vector<int> window;
+    std::shared_ptr<const SMaskTable> masks;
+};

@@ -1,0 +1,918 @@
+#include "search/regexprogram.h"
+
+#include "engine/charclass.h"
+#include "search/regexlexer.h"
+#include "search/regexparser.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace zn_search;
+
+namespace {
+
+// Largest number of tree nodes a counted repeat may be copied into; larger
+// repeats keep one counting node.
+constexpr long long kRepeatCopyBudget = 4096;
+
+long long treeSize(const CRegexp &e)
+{
+    long long n = 1 + (long long)e.text.size();
+    if (e.child)
+        n += treeSize(*e.child);
+    for (const auto &alt : e.alternatives)
+        for (const auto &x : alt)
+            n += treeSize(*x);
+    return n;
+}
+
+class CBuilder {
+public:
+    CBuilder(uint32_t flags, std::vector<std::vector<CNFA_select *>> &captures)
+        : m_flags(flags), m_captures(captures) {}
+
+    std::unique_ptr<CNFA> buildSequence(const std::vector<const CRegexp *> &elems);
+    std::unique_ptr<CNFA> buildSequence(const CRegexSequence &seq)
+    {
+        std::vector<const CRegexp *> v;
+        for (const auto &e : seq)
+            v.push_back(e.get());
+        return buildSequence(v);
+    }
+    std::unique_ptr<CNFA> buildGroup(const CRegexp &g, bool capturing);
+    std::unique_ptr<CNFA> buildOne(const CRegexp &e)
+    {
+        return buildSequence(std::vector<const CRegexp *>{&e});
+    }
+
+private:
+    void expand(const CRegexp *e, std::vector<const CRegexp *> &out);
+    void addItems(const CRegexp &e, std::vector<SCharItem> &items);
+    std::unique_ptr<CNFA> makeRun(std::vector<SCharItem> &items);
+    std::unique_ptr<CNFA> buildNonAtom(const CRegexp &e);
+
+    uint32_t m_flags;
+    std::vector<std::vector<CNFA_select *>> &m_captures;
+    std::map<const CRegexp *, int> m_groupIds;
+    std::vector<std::unique_ptr<CRegexp>> m_owned; // copies made by expansion
+};
+
+void CBuilder::expand(const CRegexp *e, std::vector<const CRegexp *> &out)
+{
+    if (e->kind != CRegexp::MinMax || !e->child) {
+        out.push_back(e);
+        return;
+    }
+    const int mn = e->min, mx = e->max;
+    if (mn > mx) {
+        // can never match: an empty set
+        auto never = std::make_unique<CRegexp>(CRegexp::Set);
+        never->charset = std::make_shared<CCharset>();
+        out.push_back(never.get());
+        m_owned.push_back(std::move(never));
+        return;
+    }
+    const long long copies = mx == INT_MAX ? (long long)mn + 1 : mx;
+    if (treeSize(*e->child) * copies > kRepeatCopyBudget) {
+        out.push_back(e); // counting node
+        return;
+    }
+    for (int i = 0; i < mn; ++i) {
+        if (i == 0) {
+            expand(e->child.get(), out);
+        } else {
+            m_owned.push_back(e->child->clone());
+            expand(m_owned.back().get(), out);
+        }
+    }
+    const int optional = mx == INT_MAX ? 1 : mx - mn;
+    for (int i = 0; i < optional; ++i) {
+        auto rep = std::make_unique<CRegexp>(mx == INT_MAX ? CRegexp::Star : CRegexp::Question);
+        rep->child = e->child->clone();
+        if (mn == 0 && i == 0)
+            rep->child->origin = e->child->origin ? e->child->origin : e->child.get();
+        out.push_back(rep.get());
+        m_owned.push_back(std::move(rep));
+    }
+}
+
+void CBuilder::addItems(const CRegexp &e, std::vector<SCharItem> &items)
+{
+    if (e.kind == CRegexp::Literal) {
+        for (char16_t u : e.text) {
+            SCharItem it;
+            it.kind = SCharItem::Char;
+            it.ch = u;
+            it.folded = foldChar(u, m_flags);
+            items.push_back(it);
+        }
+        return;
+    }
+    SCharItem it;
+    it.kind = e.kind; // the atom kinds 3..14 are the item kinds
+    it.charset = e.charset;
+    items.push_back(it);
+}
+
+std::unique_ptr<CNFA> CBuilder::makeRun(std::vector<SCharItem> &items)
+{
+    auto masks = buildMaskTable(items, m_flags);
+    auto run = std::make_unique<CNFA_longStr>(int(items.size()), masks);
+    items.clear();
+    return run;
+}
+
+std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
+{
+    auto sel = std::make_unique<CNFA_select>();
+    if (capturing) {
+        const CRegexp *key = g.origin ? g.origin : &g;
+        auto it = m_groupIds.find(key);
+        int id;
+        if (it == m_groupIds.end()) {
+            id = int(m_captures.size());
+            m_groupIds[key] = id;
+            m_captures.emplace_back();
+        } else {
+            id = it->second;
+        }
+        m_captures[id].push_back(sel.get());
+    }
+    for (const CRegexSequence &alt : g.alternatives) {
+        auto node = buildSequence(alt);
+        if (node)
+            sel->children.push_back(std::move(node));
+        else
+            sel->hasEmpty = true; // an empty alternative matches the empty string
+    }
+    return sel;
+}
+
+std::unique_ptr<CNFA> CBuilder::buildNonAtom(const CRegexp &e)
+{
+    switch (e.kind) {
+    case CRegexp::LineStart: return std::make_unique<CNFA_anchor>(CNFA_anchor::BegLine);
+    case CRegexp::LineEnd: return std::make_unique<CNFA_anchor>(CNFA_anchor::EndLine);
+    case CRegexp::WordStart: return std::make_unique<CNFA_anchor>(CNFA_anchor::BegWord);
+    case CRegexp::WordEnd: return std::make_unique<CNFA_anchor>(CNFA_anchor::EndWord);
+    case CRegexp::Group: return buildGroup(e, e.flag == 0);
+    case CRegexp::LookAhead:
+    case CRegexp::NegLookAhead:
+    case CRegexp::LookBehind:
+    case CRegexp::NegLookBehind:
+        return buildGroup(e, true);
+    case CRegexp::Star:
+    case CRegexp::Plus:
+    case CRegexp::Question: {
+        auto child = buildOne(*e.child);
+        if (!child)
+            return nullptr;
+        if (e.kind == CRegexp::Star)
+            return std::make_unique<CNFA_star>(std::move(child));
+        if (e.kind == CRegexp::Plus)
+            return std::make_unique<CNFA_plus>(std::move(child));
+        return std::make_unique<CNFA_question>(std::move(child));
+    }
+    case CRegexp::MinMax: {
+        auto child = buildOne(*e.child);
+        if (!child)
+            return nullptr;
+        return std::make_unique<CNFA_minmax>(std::move(child), e.min, e.max);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CNFA> CBuilder::buildSequence(const std::vector<const CRegexp *> &input)
+{
+    std::vector<const CRegexp *> elems;
+    for (const CRegexp *e : input)
+        expand(e, elems);
+    std::vector<std::unique_ptr<CNFA>> nodes;
+    std::vector<SCharItem> items;
+    for (const CRegexp *e : elems) {
+        if (e->isCharAtom()) {
+            addItems(*e, items);
+            continue;
+        }
+        if (!items.empty())
+            nodes.push_back(makeRun(items));
+        auto node = buildNonAtom(*e);
+        if (node)
+            nodes.push_back(std::move(node));
+    }
+    if (!items.empty())
+        nodes.push_back(makeRun(items));
+    if (nodes.empty())
+        return nullptr;
+    if (nodes.size() == 1)
+        return std::move(nodes.front());
+    auto conn = std::make_unique<CNFA_connect>();
+    conn->children = std::move(nodes);
+    return conn;
+}
+
+// Collects the select nodes of a clone in the same order as the original's.
+void collectSelects(CNFA *n, std::vector<CNFA_select *> &out)
+{
+    switch (n->kind) {
+    case CNFA::Connect:
+        for (auto &c : static_cast<CNFA_connect *>(n)->children)
+            collectSelects(c.get(), out);
+        break;
+    case CNFA::Select:
+        out.push_back(static_cast<CNFA_select *>(n));
+        for (auto &c : static_cast<CNFA_select *>(n)->children)
+            collectSelects(c.get(), out);
+        break;
+    case CNFA::Star:
+    case CNFA::Plus:
+    case CNFA::Question:
+    case CNFA::MinMax:
+        collectSelects(static_cast<CNFA_repeat *>(n)->child.get(), out);
+        break;
+    default:
+        break;
+    }
+}
+
+int countUnitsBefore(const ZUnit *p, const ZUnit *begin, char16_t u)
+{
+    int k = 0;
+    while (p > begin && p[-1] == u) {
+        --p;
+        ++k;
+    }
+    return k;
+}
+
+} // namespace
+
+CRegexProgram::CRegexProgram() = default;
+CRegexProgram::~CRegexProgram() = default;
+
+void CRegexProgram::clear()
+{
+    main.reset();
+    mainCheck.reset();
+    lookBehind.reset();
+    lookAhead.reset();
+    captureGroups.clear();
+    mainGroupCount = 0;
+    groupCount = 0;
+    lineEndOnly = false;
+    anchorStart = anchorEnd = false;
+    endAnchoredOnly = false;
+}
+
+int CRegexProgram::maskPagesAllocated() const
+{
+    // Only meaningful for a single run.
+    if (main && main->kind == CNFA::LongStr)
+        return static_cast<CNFA_longStr *>(main.get())->masks->allocatedPages();
+    return 0;
+}
+
+bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &errorCode, QString &errorText)
+{
+    flags = fl;
+    wordStart = fl & FlagWordStart;
+    wordEnd = fl & FlagWordEnd;
+    std::u16string pat(text, text + std::max(0, length));
+    // A final "\n" also matches CR LF.
+    if (pat.size() >= 2 && pat[pat.size() - 1] == u'n' && pat[pat.size() - 2] == u'\\') {
+        const int k = countUnitsBefore(pat.data() + pat.size() - 2, pat.data(), u'\\');
+        if (k % 2 == 0) {
+            pat.resize(pat.size() - 2);
+            pat += u"\\r?\\n";
+        }
+    }
+    clear();
+    if (!pat.empty() && pat.front() == u'^') {
+        anchorStart = true;
+        pat.erase(0, 1);
+    }
+    if (!pat.empty() && pat.back() == u'$') {
+        const int k = countUnitsBefore(pat.data() + pat.size() - 1, pat.data(), u'\\');
+        if (k % 2 == 0) {
+            anchorEnd = true;
+            if (pat.size() == 1) {
+                pat.clear();
+                lineEndOnly = true;
+                patternLength = 0;
+                compiledPattern.clear();
+                endAnchoredOnly = !anchorStart;
+                if (wordStart) {
+                    lineEndOnly = false;
+                    return false;
+                }
+                return true;
+            }
+            pat.pop_back();
+        }
+    }
+    endAnchoredOnly = anchorEnd && !anchorStart;
+    patternLength = int(pat.size());
+    compiledPattern = pat;
+
+    CRegexLexer lexer(pat.data(), pat.data() + pat.size(), fl);
+    SRegexParseResult res = parseRegex(lexer, anchorStart || wordStart, anchorEnd || wordEnd);
+    if (res.errorCode) {
+        errorCode = res.errorCode;
+        errorText = res.errorText;
+        return false;
+    }
+    if (!anchorStart)
+        rewriteLineStartEdges(res.main);
+    if (!anchorEnd)
+        rewriteLineEndEdges(res.main);
+    if (res.lookBehind)
+        rewriteGroupStart(*res.lookBehind);
+    if (res.lookAhead)
+        rewriteGroupEnd(*res.lookAhead);
+
+    CBuilder builder(fl, captureGroups);
+    main = builder.buildSequence(res.main);
+    mainGroupCount = int(captureGroups.size());
+    if (res.lookBehind) {
+        lookBehind = builder.buildGroup(*res.lookBehind, true);
+        lookBehindPositive = res.lookBehindPositive;
+    }
+    if (res.lookAhead) {
+        lookAhead = builder.buildGroup(*res.lookAhead, true);
+        lookAheadPositive = res.lookAheadPositive;
+    }
+    if (main) {
+        // The check copy carries the capture lists: the scan copy never tracks.
+        std::vector<CNFA_select *> orig, copy;
+        collectSelects(main.get(), orig);
+        mainCheck = main->clone();
+        collectSelects(mainCheck.get(), copy);
+        std::map<CNFA_select *, CNFA_select *> remap;
+        for (size_t i = 0; i < orig.size() && i < copy.size(); ++i)
+            remap[orig[i]] = copy[i];
+        for (int g = 0; g < mainGroupCount; ++g)
+            for (CNFA_select *&s : captureGroups[g])
+                s = remap[s];
+    }
+    return true;
+}
+
+void CRegexProgram::buildItems(const std::vector<SCharItem> &items, uint32_t fl)
+{
+    clear();
+    flags = fl;
+    wordStart = fl & FlagWordStart;
+    wordEnd = fl & FlagWordEnd;
+    if (items.empty())
+        return;
+    auto masks = buildMaskTable(items, fl);
+    main = std::make_unique<CNFA_longStr>(int(items.size()), masks);
+    mainCheck = main->clone();
+}
+
+// ---- conditions ----
+
+const ZUnit *CRegexProgram::lineTextEnd(const ZUnit *p, const ZUnit *end) const
+{
+    while (p < end && !isNewlineChar(*p))
+        ++p;
+    return p;
+}
+
+bool CRegexProgram::lookAheadMatches(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (!lookAhead)
+        return true;
+    CNFA &a = *lookAhead;
+    a.resetForward(s, p);
+    if (a.propagateForward(true, p, e))
+        return true;
+    const ZUnit *q = p;
+    while (q < e) {
+        int len;
+        const ZUnit u = stepUnitForward(q, e, flags, len);
+        a.stepForward(u);
+        q += len;
+        if (a.propagateForward(false, q, e))
+            return true;
+        if (!a.hasActive())
+            return false;
+    }
+    return false;
+}
+
+bool CRegexProgram::lookBehindMatches(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (!lookBehind)
+        return true;
+    CNFA &a = *lookBehind;
+    a.resetBackward(p, e);
+    if (a.propagateBackward(true, s, p))
+        return true;
+    const ZUnit *q = p;
+    while (q > s) {
+        int len;
+        const ZUnit u = stepUnitBackward(q, s, flags, len);
+        a.stepBackward(u);
+        q -= len;
+        if (a.propagateBackward(false, s, q))
+            return true;
+        if (!a.hasActive())
+            return false;
+    }
+    return false;
+}
+
+bool CRegexProgram::startCondition(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (lookBehind)
+        return lookBehindMatches(p, s, e) == lookBehindPositive;
+    if (wordStart) {
+        if (p >= e)
+            return false;
+        if (p <= s)
+            return true;
+        return getCharClass(p[-1]) != getCharClass(*p);
+    }
+    return true;
+}
+
+bool CRegexProgram::endCondition(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (lookAhead)
+        return lookAheadMatches(p, s, e) == lookAheadPositive;
+    if (wordEnd) {
+        if (p <= s)
+            return false;
+        if (p >= e || isNewlineChar(*p))
+            return true;
+        return getCharClass(p[-1]) != getCharClass(*p);
+    }
+    return true;
+}
+
+bool CRegexProgram::acceptsEmptyAt(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    if (!mainCheck)
+        return true;
+    mainCheck->resetForward(s, p);
+    return mainCheck->propagateForward(true, p, e);
+}
+
+// ---- captures ----
+
+void CRegexProgram::clearCaptureIntervals()
+{
+    for (auto &list : captureGroups)
+        for (CNFA_select *s : list)
+            s->clearIntervals();
+}
+
+static SIntervalList mergeIntervals(SIntervalList v)
+{
+    std::sort(v.begin(), v.end());
+    SIntervalList out;
+    for (const auto &iv : v) {
+        if (!out.empty() && iv.first <= out.back().second)
+            out.back().second = std::max(out.back().second, iv.second);
+        else
+            out.push_back(iv);
+    }
+    return out;
+}
+
+void CRegexProgram::extractCaptures(const ZUnit *s, const ZUnit *e, const ZUnit *start, bool backward)
+{
+    groupCount = 0;
+    for (QString &g : groups)
+        g.clear();
+    if (!(flags & FlagKeepGroups) || captureGroups.empty() || !mainCheck)
+        return;
+    CNFA &a = *mainCheck;
+    if (backward) {
+        // forward intervals came from the confirmation; fill the backward ones
+        a.resetBackwardTracked(matchEnd, e, false);
+        a.propagateBackwardTracked(true, s, matchEnd);
+        const ZUnit *q = matchEnd;
+        while (q > start) {
+            int len;
+            const ZUnit u = stepUnitBackward(q, start, flags, len);
+            a.stepBackwardTracked(int(q - len - s), u, -1, len);
+            q -= len;
+            if (!a.hasActiveTracked())
+                break;
+            a.propagateBackwardTracked(false, s, q);
+        }
+    } else {
+        a.resetForwardTracked(s, start, false);
+        a.propagateForwardTracked(true, start, e);
+        const ZUnit *q = start;
+        while (q < matchEnd) {
+            int len;
+            const ZUnit u = stepUnitForward(q, matchEnd, flags, len);
+            a.stepForwardTracked(int(q - s), u, -1, len);
+            q += len;
+            if (!a.hasActiveTracked())
+                break;
+            a.propagateForwardTracked(false, q, e);
+        }
+    }
+    int prevEnd = -1;
+    const int n = std::min<int>(9, int(captureGroups.size()));
+    for (int g = 0; g < n; ++g) {
+        if (g >= mainGroupCount)
+            continue;
+        SIntervalList fwd, bwd;
+        for (CNFA_select *sel : captureGroups[g]) {
+            fwd.insert(fwd.end(), sel->forwardIntervals.begin(), sel->forwardIntervals.end());
+            bwd.insert(bwd.end(), sel->backwardIntervals.begin(), sel->backwardIntervals.end());
+        }
+        fwd = mergeIntervals(std::move(fwd));
+        bwd = mergeIntervals(std::move(bwd));
+        // the first overlap of the two lists
+        size_t i = 0, j = 0;
+        int f = -1, l = -1;
+        while (i < fwd.size() && j < bwd.size()) {
+            const int lo = std::max(fwd[i].first, bwd[j].first);
+            const int hi = std::min(fwd[i].second, bwd[j].second);
+            if (lo < hi) {
+                f = lo;
+                l = hi;
+                break;
+            }
+            if (fwd[i].second < bwd[j].second)
+                ++i;
+            else
+                ++j;
+        }
+        if (f >= 0) {
+            if (f < prevEnd && prevEnd <= l)
+                f = prevEnd;
+            groups[g] = QString::fromUtf16(s + f, l - f);
+            prevEnd = l;
+        }
+    }
+    groupCount = n;
+}
+
+// ---- confirmation ----
+
+const ZUnit *CRegexProgram::confirm(const ZUnit *q, const ZUnit *s, const ZUnit *e, bool requireEnd)
+{
+    clearCaptureIntervals();
+    if (!mainCheck)
+        return endCondition(q, s, e) && (!requireEnd || q == e) ? q : nullptr;
+    CNFA &a = *mainCheck;
+    a.resetForwardTracked(s, q, false);
+    bool out = a.propagateForwardTracked(true, q, e);
+    const ZUnit *r = q;
+    const ZUnit *found = nullptr;
+    for (;;) {
+        if (out && (!requireEnd || r == e) && endCondition(r, s, e))
+            found = r;
+        if (r >= e)
+            break;
+        int len;
+        const ZUnit u = stepUnitForward(r, e, flags, len);
+        a.stepForwardTracked(int(r - s), u, -1, len);
+        if (!a.hasActiveTracked())
+            break;
+        r += len;
+        out = a.propagateForwardTracked(false, r, e);
+    }
+    return found;
+}
+
+const ZUnit *CRegexProgram::matchFrom(const ZUnit *s, const ZUnit *e, const ZUnit *start)
+{
+    const ZUnit *end = confirm(start, s, e, anchorEnd);
+    if (!end)
+        return nullptr;
+    matchBegin = start;
+    matchEnd = end;
+    extractCaptures(s, e, start, true);
+    return start;
+}
+
+// ---- the forward scan ----
+
+std::vector<const ZUnit *> CRegexProgram::backwardStarts(const ZUnit *c, const ZUnit *s, const ZUnit *e,
+                                                        const ZUnit *lowest, const ZUnit *below)
+{
+    std::vector<const ZUnit *> starts;
+    CNFA &a = *mainCheck;
+    a.resetBackward(c, e);
+    const ZUnit *q = c;
+    auto consider = [&](bool accepted) {
+        if (accepted && q >= lowest && (!below || q < below) && startCondition(q, s, e))
+            starts.push_back(q);
+    };
+    consider(a.propagateBackward(true, s, q));
+    while (q > lowest) {
+        int len;
+        const ZUnit u = stepUnitBackward(q, s, flags, len);
+        if (q - len < lowest)
+            break;
+        a.stepBackward(u);
+        q -= len;
+        consider(a.propagateBackward(false, s, q));
+        if (!a.hasActive())
+            break;
+    }
+    std::reverse(starts.begin(), starts.end());
+    return starts;
+}
+
+const ZUnit *CRegexProgram::restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
+                                              const ZUnit *s, const ZUnit *e)
+{
+    CNFA &a = *mainCheck;
+    a.resetForward(s, lo);
+    const ZUnit *p = lo;
+    for (;;) {
+        const bool in = p < hi && startCondition(p, s, e);
+        if (a.propagateForward(in, p, e) && p > after)
+            return p;
+        if (p >= e)
+            return nullptr;
+        int len;
+        const ZUnit u = stepUnitForward(p, e, flags, len);
+        a.stepForward(u);
+        p += len;
+        if (p >= hi && !a.hasActive())
+            return nullptr;
+    }
+}
+
+bool CRegexProgram::resolveCandidate(const ZUnit *c, const ZUnit *s, const ZUnit *e, const ZUnit *from,
+                                     const ZUnit *lastDead, std::set<const ZUnit *> &failed)
+{
+    std::vector<const ZUnit *> starts = backwardStarts(c, s, e, from, nullptr);
+    if (starts.empty())
+        return false;
+    const int minS = mainCheck->minSteps();
+    const int maxS = mainCheck->maxSteps();
+    if (minS != maxS) {
+        // A match that starts further left may end after c: look for it.
+        const ZUnit *lo = std::max(from, lastDead);
+        if (maxS != INT_MAX) {
+            const long long units = (long long)maxS * ((flags & FlagIgnoreWidth) ? 2 : 1);
+            if (c - lo > units)
+                lo = c - units;
+        }
+        const ZUnit *best = starts.front();
+        while (lo < best) {
+            const ZUnit *c2 = restrictedForward(lo, best, c, s, e);
+            if (!c2)
+                break;
+            std::vector<const ZUnit *> more = backwardStarts(c2, s, e, lo, best);
+            if (more.empty())
+                break;
+            starts.insert(starts.begin(), more.begin(), more.end());
+            best = more.front();
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    }
+    for (const ZUnit *q : starts) {
+        if (failed.count(q))
+            continue;
+        const ZUnit *end = confirm(q, s, e, false);
+        if (end) {
+            matchBegin = q;
+            matchEnd = end;
+            extractCaptures(s, e, q, true);
+            return true;
+        }
+        failed.insert(q);
+    }
+    return false;
+}
+
+const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZUnit *from)
+{
+    matchBegin = matchEnd = nullptr;
+    clearCaptureIntervals();
+    if (!main) {
+        for (const ZUnit *p = from;; ++p) {
+            if (startCondition(p, s, e) && endCondition(p, s, e)) {
+                matchBegin = matchEnd = p;
+                groupCount = 0;
+                for (QString &g : groups)
+                    g.clear();
+                return p;
+            }
+            if (p >= e)
+                return nullptr;
+        }
+    }
+    std::set<const ZUnit *> failed;
+    const bool startCond = hasStartCondition();
+    const bool trackDead = main->minSteps() != main->maxSteps() && main->maxSteps() == INT_MAX;
+    const ZUnit *lastDead = from;
+
+    if (main->kind == CNFA::LongStr && !startCond && static_cast<CNFA_longStr *>(main.get())->words == 1) {
+        // A single run: shift-and over the text without virtual calls.
+        const CNFA_longStr &run = *static_cast<CNFA_longStr *>(main.get());
+        const SMaskTable &mt = *run.masks;
+        const uint64_t acc = run.lastBit;
+        const bool width = flags & FlagIgnoreWidth;
+        uint64_t st = 0;
+        const ZUnit *p = from;
+        for (;;) {
+            if (st & acc) {
+                if (resolveCandidate(p, s, e, from, lastDead, failed))
+                    return matchBegin;
+            }
+            if (p >= e)
+                return nullptr;
+            int len = 1;
+            const ZUnit u = width ? stepUnitForward(p, e, flags, len) : *p;
+            st = ((st << 1) | 1) & mt.row(u)[0];
+            p += len;
+        }
+    }
+
+    CNFA &a = *main;
+    a.resetForward(s, from);
+    const ZUnit *p = from;
+    for (;;) {
+        const bool in = !startCond || startCondition(p, s, e);
+        if (a.propagateForward(in, p, e)) {
+            if (resolveCandidate(p, s, e, from, lastDead, failed))
+                return matchBegin;
+        }
+        if (p >= e)
+            return nullptr;
+        int len;
+        const ZUnit u = stepUnitForward(p, e, flags, len);
+        a.stepForward(u);
+        p += len;
+        if (trackDead && !a.hasActive())
+            lastDead = p;
+    }
+}
+
+// ---- anchored routines ----
+
+const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, const ZUnit *e)
+{
+    matchBegin = matchEnd = nullptr;
+    clearCaptureIntervals();
+    auto found = [&](const ZUnit *b, const ZUnit *t) {
+        matchBegin = b;
+        matchEnd = t;
+        return b;
+    };
+    const ZUnit *ls = from;
+    while (ls < e) {
+        const ZUnit *t = lineTextEnd(ls, e);
+        if (lineEndOnly)
+            return found(t, t);
+        if (mainCheck) {
+            CNFA &a = *mainCheck;
+            a.resetBackwardTracked(t, e, false);
+            const ZUnit *q = t;
+            const ZUnit *start = nullptr;
+            if (a.propagateBackwardTracked(true, s, q) && startCondition(q, s, e))
+                start = q;
+            while (q > ls) {
+                int len;
+                const ZUnit u = stepUnitBackward(q, ls, flags, len);
+                a.stepBackwardTracked(int(q - len - s), u, -1, len);
+                q -= len;
+                if (a.propagateBackwardTracked(false, s, q) && startCondition(q, s, e))
+                    start = q;
+                if (!a.hasActiveTracked())
+                    break;
+            }
+            if (start) {
+                found(start, t);
+                // backward intervals are in place; the forward pass completes them
+                extractCaptures(s, e, start, false);
+                return start;
+            }
+        } else if (lookBehind) {
+            if (lookBehindMatches(t, s, e) == lookBehindPositive)
+                return found(t, t);
+        } else if (!wordStart) {
+            return found(t, t);
+        }
+        if (t >= e)
+            break;
+        ls = t + ((*t == 13 && t + 1 < e && t[1] == 10) ? 2 : 1);
+        if (ls >= e)
+            break;
+    }
+    if (ls < e)
+        return nullptr; // the last line ended at the range end without a match
+    // the empty end of the range
+    if (lineEndOnly)
+        return found(e, e);
+    if (mainCheck) {
+        mainCheck->resetBackwardTracked(e, e, false);
+        if (mainCheck->propagateBackwardTracked(true, s, e) && startCondition(e, s, e))
+            return found(e, e);
+        return nullptr;
+    }
+    if (startCondition(e, s, e))
+        return found(e, e);
+    return nullptr;
+}
+
+const ZUnit *CRegexProgram::scanLineStarts(const ZUnit *s, const ZUnit *e, const ZUnit *from)
+{
+    matchBegin = matchEnd = nullptr;
+    clearCaptureIntervals();
+    if (from != s)
+        return nullptr;
+    auto found = [&](const ZUnit *b, const ZUnit *t) {
+        matchBegin = b;
+        matchEnd = t;
+        return b;
+    };
+    const bool restEmpty = !mainCheck && !lookAhead && !lookBehind;
+    if (!restEmpty) {
+        if (s == e) {
+            if (acceptsEmptyAt(from, s, e) && startCondition(from, s, e) && endCondition(from, s, e)) {
+                groupCount = 0;
+                return found(from, from);
+            }
+            return nullptr;
+        }
+        const ZUnit *q = from;
+        for (;;) {
+            const ZUnit *lineEnd = anchorEnd ? lineTextEnd(q, e) : e;
+            if (matchFrom(s, lineEnd, q))
+                return q;
+            const ZUnit *t = lineTextEnd(q, e);
+            if (t >= e)
+                return nullptr;
+            q = t + ((*t == 13 && t + 1 < e && t[1] == 10) ? 2 : 1);
+            if (q >= e)
+                return nullptr;
+        }
+    }
+    if (anchorEnd) {
+        if (s == e)
+            return found(from, from);
+        const ZUnit *q = from;
+        for (;;) {
+            if (q >= e || isNewlineChar(*q))
+                return found(q, q);
+            if (*q == 0)
+                return nullptr;
+            const ZUnit *t = lineTextEnd(q, e);
+            if (t >= e)
+                return nullptr;
+            q = t + ((*t == 13 && t + 1 < e && t[1] == 10) ? 2 : 1);
+            if (q >= e)
+                return nullptr;
+        }
+    }
+    return found(from, from);
+}
+
+// ---- the folding plain-text matcher ----
+
+const ZUnit *CRegexProgram::scanItems(const ZUnit *s, const ZUnit *e, const ZUnit *from)
+{
+    matchBegin = matchEnd = nullptr;
+    if (!main)
+        return nullptr;
+    CNFA &a = *main;
+    a.resetForward(s, from);
+    const ZUnit *p = from;
+    for (;;) {
+        const bool in = !wordStart || startCondition(p, s, e);
+        if (a.propagateForward(in, p, e) && (!wordEnd || endCondition(p, s, e))) {
+            // the start: walk the same number of steps back
+            CNFA &b = *mainCheck;
+            b.resetBackward(p, e);
+            b.propagateBackward(true, s, p);
+            const ZUnit *q = p;
+            const ZUnit *start = p;
+            while (q > s) {
+                int len;
+                const ZUnit u = stepUnitBackward(q, s, flags, len);
+                b.stepBackward(u);
+                if (!b.hasActive())
+                    break;
+                q -= len;
+                start = q;
+                b.propagateBackward(false, s, q);
+            }
+            matchBegin = start;
+            matchEnd = p;
+            return start;
+        }
+        if (p >= e)
+            return nullptr;
+        int len;
+        const ZUnit u = stepUnitForward(p, e, flags, len);
+        a.stepForward(u);
+        p += len;
+    }
+}

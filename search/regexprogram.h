@@ -1,0 +1,93 @@
+#pragma once
+// A compiled regular expression (or the item run of a folding plain-text
+// pattern) and the scans that match it: a forward scan that finds where a
+// match can end, a backward pass that finds its start, a tracked forward
+// confirmation that fixes the longest end, and the capture extraction.
+
+#include "search/nfa.h"
+
+#include <QString>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CRegexp;
+
+class CRegexProgram {
+public:
+    CRegexProgram();
+    ~CRegexProgram();
+    CRegexProgram(const CRegexProgram &) = delete;
+    CRegexProgram &operator=(const CRegexProgram &) = delete;
+
+    // Compiles a regular expression. On failure errorCode/errorText are set
+    // (errorCode may stay 0 for a failure without a message).
+    bool compile(const char16_t *text, int length, uint32_t flags, int &errorCode, QString &errorText);
+    // Builds the run automaton of a folding plain-text pattern.
+    void buildItems(const std::vector<zn_search::SCharItem> &items, uint32_t flags);
+    // Frees the automata.
+    void clear();
+
+    // The free routine: first match in [begin, end) starting at or after from.
+    const ZUnit *scanForward(const ZUnit *begin, const ZUnit *end, const ZUnit *from);
+    // The routine of patterns anchored only at line ends.
+    const ZUnit *scanLineEnds(const ZUnit *from, const ZUnit *begin, const ZUnit *end);
+    // The routine of patterns anchored at line starts.
+    const ZUnit *scanLineStarts(const ZUnit *begin, const ZUnit *end, const ZUnit *from);
+    // The scan of a folding plain-text pattern.
+    const ZUnit *scanItems(const ZUnit *begin, const ZUnit *end, const ZUnit *from);
+    // Anchored match at start within [lineStart, end]: start or null; sets
+    // matchBegin/matchEnd (the longest match) and the groups.
+    const ZUnit *matchFrom(const ZUnit *lineStart, const ZUnit *end, const ZUnit *start);
+
+    bool lookAheadMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+    bool lookBehindMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+    bool startCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+    bool endCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+    void extractCaptures(const ZUnit *lineStart, const ZUnit *end, const ZUnit *matchStart, bool backward);
+    void clearCaptureIntervals();
+    // Whether the main automaton accepts the empty text at p.
+    bool acceptsEmptyAt(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+
+    // Statistics for tests: mask pages allocated by the main automaton's runs.
+    int maskPagesAllocated() const;
+
+    const ZUnit *matchBegin = nullptr;
+    const ZUnit *matchEnd = nullptr;
+    const ZUnit *textBegin = nullptr;
+    const ZUnit *textEnd = nullptr;
+    int countedChar = 0; // counting is off when negative
+    int lineCounter = 0;
+    uint32_t flags = 0;
+    int patternLength = 0;
+    bool anchorStart = false;
+    bool anchorEnd = false;
+    bool wordStart = false;
+    bool wordEnd = false;
+    bool endAnchoredOnly = false;
+    std::unique_ptr<CNFA> main;       // the forward scan's copy
+    std::unique_ptr<CNFA> mainCheck;  // verification, confirmation and captures
+    bool lookBehindPositive = true;
+    bool lookAheadPositive = true;
+    std::unique_ptr<CNFA> lookBehind;
+    std::unique_ptr<CNFA> lookAhead;
+    bool lineEndOnly = false;
+    int groupCount = 0;
+    QString groups[9];
+    // Capturing groups by number (copies of a repeated group share a number).
+    std::vector<std::vector<CNFA_select *>> captureGroups;
+    int mainGroupCount = 0;
+    std::u16string compiledPattern;
+
+private:
+    bool resolveCandidate(const ZUnit *c, const ZUnit *begin, const ZUnit *end, const ZUnit *from,
+                          const ZUnit *lastDead, std::set<const ZUnit *> &failed);
+    std::vector<const ZUnit *> backwardStarts(const ZUnit *c, const ZUnit *begin, const ZUnit *end,
+                                              const ZUnit *lowest, const ZUnit *below);
+    const ZUnit *restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
+                                   const ZUnit *begin, const ZUnit *end);
+    const ZUnit *confirm(const ZUnit *q, const ZUnit *begin, const ZUnit *end, bool requireEnd);
+    const ZUnit *lineTextEnd(const ZUnit *p, const ZUnit *end) const;
+    bool hasStartCondition() const { return lookBehind || wordStart; }
+};

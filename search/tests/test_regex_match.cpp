@@ -1,0 +1,333 @@
+// Matching: forward searches, anchors, repeats, look-arounds, word tests,
+// captures and the last match in a line.
+
+#include "search/searchpattern.h"
+#include "regex_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SMatchCase {
+    const char16_t *pattern;
+    uint32_t flags;
+    const char16_t *text;
+    int from;
+    int begin; // -1: no match
+    int end;
+};
+
+void runCases(const std::vector<SMatchCase> &cases)
+{
+    for (const SMatchCase &c : cases) {
+        const QString pat = QString::fromUtf16(c.pattern);
+        const QString text = QString::fromUtf16(c.text);
+        const SFound got = findPattern(pat, c.flags, text, c.from);
+        const SFound want = c.begin < 0 ? SFound{} : SFound{c.begin, c.end};
+        EXPECT_EQ(got, want) << "pattern «" << pat.toStdString() << "» text «" << text.toStdString()
+                             << "» from " << c.from;
+    }
+}
+
+TEST(RegexMatch, RepeatsAndGroups)
+{
+    runCases({
+        {u"ab*", 0x1, u"abbbc", 0, 0, 4},
+        {u"ab*", 0x1, u"xabab", 0, 1, 3},
+        {u"(ab)*c", 0x1, u"ababc", 0, 0, 5},
+        {u"(ab)+", 0x1, u"xababa", 0, 1, 5},
+        {u"ab?c", 0x1, u"ac abc abbc", 0, 0, 2},
+        {u"ab?c", 0x1, u"ac abc abbc", 1, 3, 6},
+        {u"ab{0}", 0x1, u"xab", 0, 1, 2},
+        {u"a{3}", 0x1, u"aaaa", 0, 0, 3},
+        {u"a{3}", 0x1, u"aa", 0, -1, -1},
+        {u"a{,2}b", 0x1, u"aaab", 0, 1, 4},
+        {u"a{2,}", 0x1, u"aaaaa", 0, 0, 5},
+        {u"a{2,}", 0x1, u"a", 0, -1, -1},
+        {u"a{2,3}", 0x1, u"aaaa", 0, 0, 3},
+        {u"a{2,3}", 0x1, u"a", 0, -1, -1},
+        {u"(ab){2,3}c", 0x1, u"abababc", 0, 0, 7},
+        {u"(ab){2}c", 0x1, u"abababc", 0, 2, 7},
+        {u"(a|ab)(c|bcd)", 0x1, u"abcd", 0, 0, 4},
+        {u"(ab|a)*b", 0x1, u"aab", 0, 0, 3},
+        {u"(a*)*b", 0x1, u"aaab", 0, 0, 4},
+        {u"(a|b)*c", 0x1, u"xabbac", 0, 1, 6},
+        {u"(?:ab|cd)+", 0x1, u"xxabcdab", 0, 2, 8},
+        {u"a.c", 0x1, u"a\nc abc", 0, 4, 7},
+        {u"[^a]", 0x1, u"a\nb", 0, 2, 3},
+        {u"[]", 0x1, u"abc", 0, -1, -1},
+        {u"[^]", 0x1, u"\r\nx", 0, 2, 3},
+        // leftmost, then longest
+        {u"(abcd|c)", 0x1, u"abcd", 0, 0, 4},
+        {u"(b|abc)", 0x1, u"abc", 0, 0, 3},
+        {u"(x+y|a)", 0x1, u"xxxxa", 0, 4, 5},
+        {u"(a.*z|b)", 0x1, u"aaaab", 0, 4, 5},
+    });
+}
+
+TEST(RegexMatch, EmptyAlternativeIsAnEmptyMatch)
+{
+    runCases({
+        {u"x(a|)y", 0x1, u"xy", 0, 0, 2},
+        {u"x(a|)y", 0x1, u"xay", 0, 0, 3},
+        {u"x(|a)y", 0x1, u"-xay", 0, 1, 4},
+        {u"x()y", 0x1, u"xy", 0, 0, 2},
+        {u"x(a|)y", 0x1, u"xaay", 0, -1, -1},
+    });
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("x(a|)y"), 0x10001));
+    EXPECT_EQ(findIn(p, QStringLiteral("xay")), (SFound{0, 3}));
+    EXPECT_EQ(p.groupText(0), QStringLiteral("a"));
+    EXPECT_EQ(findIn(p, QStringLiteral("xy")), (SFound{0, 2}));
+    EXPECT_EQ(p.groupText(0), QString());
+}
+
+TEST(RegexMatch, AnchorsAndLineEnds)
+{
+    runCases({
+        {u"a$", 0x1, u"ab a", 0, 3, 4},
+        {u"a\\$", 0x1, u"a a$", 0, 2, 4},
+        {u"x^y", 0x1, u"x^y", 0, 0, 3},
+        {u"(a|^b)", 0x1, u"cc\r\nbb", 0, 4, 5},
+        {u"(a|^b)", 0x1, u"cbc", 0, -1, -1},
+        {u"(x|^b)", 0x1, u"zz\nbb", 1, 3, 4}, // a later line start, searched from mid-line
+        {u"(x|b$)", 0x1, u"bb\r\nc", 0, 1, 2},
+        {u"$", 0x1, u"ab\ncd", 0, 2, 2},
+        {u"$", 0x1, u"ab\ncd", 3, 5, 5},
+        {u"^$", 0x1, u"ab\n\ncd", 0, 3, 3},
+        {u"^$", 0x1, u"", 0, 0, 0},
+        {u"^$", 0x1, u"ab\ncd", 0, -1, -1},
+        {u"^", 0x1, u"abc", 0, 0, 0},
+        {u"^abc", 0x1, u"xabc", 0, -1, -1},
+        {u"^abc", 0x1, u"x\nabc", 0, 2, 5},
+        {u"^abc", 0x1, u"abcabc", 1, -1, -1},
+        {u"^abc$", 0x1, u"abc\nx", 0, 0, 3},
+        {u"^abc$", 0x1, u"abcd\nabc\nx", 0, 5, 8},
+        {u"abc\\n", 0x1, u"abc\r\n", 0, 0, 5},
+        {u"abc\\n", 0x1, u"abc\n", 0, 0, 4},
+        {u"abc\\\\n", 0x1, u"abc\r\n", 0, -1, -1},
+        {u"abc\\\\n", 0x1, u"abc\\n", 0, 0, 5},
+        {u"a\\nb", 0x100001, u"a\rb", 0, 0, 3},
+        {u"(.)$", 0x10001, u"", 0, -1, -1},
+        {u"^ *$", 0x1, u"", 0, 0, 0},
+        {u"^ *$", 0x1, u" ", 0, 0, 1},
+        {u"^ *$", 0x1, u"aaa", 0, -1, -1},
+        {u"^ *$", 0x1, u" aaa", 0, -1, -1},
+        {u"^ *$", 0x1, u"aaa ", 0, -1, -1},
+        {u"^ *$", 0x1, u"\r\n", 0, 0, 0},
+        {u"^ *$", 0x1, u" \r\n", 0, 0, 1},
+        {u" *$", 0x1, u"aaa", 0, 3, 3},
+        {u" *$", 0x1, u"aaa ", 0, 3, 4},
+        {u" *$", 0x1, u" \r\n", 0, 0, 1},
+    });
+}
+
+TEST(RegexMatch, WordsAndLookArounds)
+{
+    runCases({
+        {u"\\<c", 0x1, u"abcc ccc", 0, 5, 6},
+        {u"c\\>", 0x1, u"abcc ccc", 0, 3, 4},
+        {u"\\<ab\\>", 0x1, u"cab ab_ ab", 0, 8, 10},
+        {u"hoge", 0x60000, u"hogebcc ahoge ccc hoge hogehoge", 0, 18, 22},
+        {u"hoge", 0x60001, u"hogebcc ahoge ccc hoge hogehoge", 0, 18, 22},
+        {u"b+", 0x20001, u"abb bb", 0, 4, 6},
+        {u".*c", 0x20001, u"xy-c", 1, 2, 4},
+        {u"(?<=x)a", 0x1, u"aa xa", 0, 4, 5},
+        {u"(?<!x)a", 0x1, u"xa a", 0, 3, 4},
+        {u"a(?=b)", 0x1, u"ac ab", 0, 3, 4},
+        {u"a(?!b)", 0x1, u"ab ac", 0, 3, 4},
+        {u"aa(?=b)", 0x1, u"aaab", 0, 1, 3},
+        {u"(?<=^x)a", 0x1, u"xa xa", 0, 1, 2},
+        {u"(?<=ab)", 0x1, u"xxab", 0, 4, 4},
+        {u"[a-z]+(?=\\d)", 0x1, u"ab cd1", 0, 3, 5},
+    });
+}
+
+TEST(RegexMatch, ClassesAndSets)
+{
+    runCases({
+        {u"[a-z]", 0x3, u"123ABC", 0, 3, 4},
+        {u"[A-Z]", 0x3, u"123abc", 0, 3, 4},
+        {u"[a-z]", 0x1, u"ABCd", 0, 3, 4},
+        {u"[\\d_]", 0x1, u"ab_1", 0, 2, 3},
+        {u"[\\Dx]", 0x1, u"x1a", 0, 2, 3},
+        {u"[.*(]+", 0x1, u"ab(*.)", 0, 2, 5},
+        {u"[\\]\\-]", 0x1, u"ab-]", 0, 2, 3},
+        {u"[\\x41-\\x43]+", 0x1, u"xxABCD", 0, 2, 5},
+        {u"[あ-お]+", 0x1, u"カあいう", 0, 1, 4},
+        {u"\\d+", 0x1, u"ab１２34", 0, 4, 6},
+        {u"\\w+", 0x1, u"-a_1-", 0, 1, 4},
+        {u"\\W+", 0x1, u"ab-あ\nc", 0, 2, 4},
+        {u"\\a\\c", 0x1, u"1_9z", 0, 2, 4},
+        {u"\\s\\S", 0x1, u"a\tb", 0, 1, 3},
+        {u"\\D", 0x1, u"1\n2x", 0, 3, 4},
+        {u"a\\x41", 0x1, u"aaA", 0, 1, 3},
+        {u"(a", 0x80001, u"x(a", 0, 1, 3},
+        {u"\\(a\\)", 0x80001, u"(a)", 0, 1, 2},
+        {u"(a)", 0x80001, u"x(a)", 0, 1, 4},
+    });
+}
+
+// Classes below 256 come from the program's own tables, not the C locale.
+TEST(RegexMatch, AsciiClassesIgnoreLocale)
+{
+    runCases({
+        {u"\\w", 0x1, u"é", 0, -1, -1},
+        {u"\\a", 0x1, u"\u00C0\u00B2", 0, -1, -1},
+        {u"\\d", 0x1, u"\u00B2\u00B3", 0, -1, -1},
+        {u"\\W", 0x1, u"é", 0, 0, 1},
+        {u"\\<x", 0x1, u"éx", 0, 1, 2},
+    });
+}
+
+TEST(RegexMatch, CaseAndWidthFolding)
+{
+    runCases({
+        {u"abc", 0x3, u"xABC", 0, 1, 4},
+        {u"abc", 0x3, u"ＡＢＣ", 0, -1, -1},
+        {u"abc", 0x7, u"ＡＢＣ", 0, 0, 3},
+        {u"abc", 0x5, u"ａｂｃ", 0, 0, 3},
+        {u"abc", 0x5, u"ＡＢＣ", 0, -1, -1},
+        {u"ア", 0x5, u"-ｱ", 0, 1, 2},
+        {u"ド", 0x5, u"-ｱﾄﾞﾚｽ", 0, 2, 4},
+        {u"ｱﾌﾟﾚｽ", 0x5, u"-ｱﾌﾟﾚｽ-アプレス-ｱﾌﾟﾚｽ", 6, 7, 11},
+        {u"[0-9]+", 0x5, u"x42", 0, 1, 3},
+        {u"\\d", 0x5, u"x4", 0, 1, 2},
+    });
+}
+
+TEST(RegexMatch, Captures)
+{
+    struct SCap {
+        const char16_t *pattern;
+        const char16_t *text;
+        std::vector<const char16_t *> groups;
+    } cases[] = {
+        {u"(ab)*c", u"ababc", {u"abab"}},
+        {u"(a+)(b+)", u"xaabbb", {u"aa", u"bbb"}},
+        {u"(\\d+)-(\\d+)", u"tel 12-345", {u"12", u"345"}},
+        {u"((a)b)c", u"abc", {u"ab", u"a"}},
+        {u"(a)|b", u"", {}},
+        {u"([a-z]+)@([a-z]+)\\.com$", u"mail bob@site.com", {u"bob", u"site"}},
+        {u"^(\\w+) *= *(\\w+)", u"key = value", {u"key", u"value"}},
+        {u"(x)(?=(y))", u"xy", {u"x", u"", u""}},
+    };
+    for (const SCap &c : cases) {
+        CSearchPattern p;
+        const QString pat = QString::fromUtf16(c.pattern);
+        if (!p.setPattern(pat, 0x10001))
+            continue; // "(a)|b" does not compile at top level
+        const QString text = QString::fromUtf16(c.text);
+        ASSERT_NE(findIn(p, text), SFound{}) << pat.toStdString();
+        for (size_t i = 0; i < c.groups.size(); ++i)
+            EXPECT_EQ(p.groupText(int(i)), QString::fromUtf16(c.groups[i])) << pat.toStdString() << " group " << i + 1;
+        EXPECT_EQ(p.groupText(int(c.groups.size()) + 1), QString());
+    }
+    // without the keep-groups flag nothing is kept
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("(a+)"), 0x1));
+    ASSERT_NE(findIn(p, QStringLiteral("aa")), SFound{});
+    EXPECT_EQ(p.groupText(0), QString());
+}
+
+TEST(RegexMatch, MatchesAt)
+{
+    CSearchPattern p;
+    const QString t = QStringLiteral("abc abc");
+    const char16_t *b = u16p(t), *e = b + t.size();
+    ASSERT_TRUE(p.setPattern(QStringLiteral("abc$"), 0x1));
+    EXPECT_FALSE(p.matchesAt(b, e, b));
+    EXPECT_TRUE(p.matchesAt(b, e, b + 4));
+    EXPECT_EQ(p.matchEnd, e);
+    ASSERT_TRUE(p.setPattern(QStringLiteral("b+"), 0x1));
+    EXPECT_FALSE(p.matchesAt(b, e, b));
+    EXPECT_TRUE(p.matchesAt(b, e, b + 1));
+    EXPECT_EQ(p.matchEnd, b + 2);
+    ASSERT_TRUE(p.setPattern(QStringLiteral("^abc"), 0x1));
+    EXPECT_TRUE(p.matchesAtLineStart(b, e));
+    EXPECT_FALSE(p.matchesAt(b, e, b + 4));
+    ASSERT_TRUE(p.setPattern(QStringLiteral("abc"), 0));
+    EXPECT_TRUE(p.matchesAt(b, e, b + 4));
+    EXPECT_FALSE(p.matchesAt(b, e, b + 5));
+    ASSERT_TRUE(p.setPattern(QStringLiteral("ABC"), 0));
+    EXPECT_FALSE(p.matchesAt(b, e, b)); // exact, no folding
+}
+
+TEST(RegexMatch, FindLastInLine)
+{
+    struct SLast {
+        const char16_t *pattern;
+        uint32_t flags;
+        const char16_t *text;
+        int limit;
+        int begin, end;
+    } cases[] = {
+        {u"abc", 0x1, u"abcdeabcde", 10, 5, 8},
+        {u"abc", 0x1, u"abcdeabcde", 5, 0, 3},
+        {u"abc", 0x1, u"abcdeabcde", 0, -1, -1},
+        {u"abc", 0, u"abcdeabcde", 10, 5, 8},
+        {u"a*", 0x1, u"baab", 4, 3, 3},
+        {u"a*", 0x1, u"baab", 3, 2, 3},
+        {u"^", 0x1, u"abc", 0, 0, 0},
+        {u"$", 0x1, u"abc\r\n", 5, 3, 3},
+        {u"^$", 0x1, u"\r\n", 2, 0, 0},
+        {u"b$", 0x1, u"abab", 4, 3, 4},
+        {u"^a", 0x1, u"aaa", 3, 0, 1},
+    };
+    for (const SLast &c : cases) {
+        CSearchPattern p;
+        ASSERT_TRUE(p.setPattern(QString::fromUtf16(c.pattern), c.flags));
+        const QString t = QString::fromUtf16(c.text);
+        const char16_t *b = u16p(t);
+        const bool ok = p.findLastInLine(b, b + t.size(), b + c.limit);
+        SFound got = ok ? SFound{int(p.matchBegin - b), int(p.matchEnd - b)} : SFound{};
+        EXPECT_EQ(got, (c.begin < 0 ? SFound{} : SFound{c.begin, c.end}))
+            << QString::fromUtf16(c.pattern).toStdString() << " limit " << c.limit;
+    }
+    // the minimum start
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("ab"), 0x1));
+    const QString t = QStringLiteral("ab ab ab");
+    const char16_t *b = u16p(t);
+    EXPECT_TRUE(p.findLastInLine(b, b + 8, b + 5, b + 1));
+    EXPECT_EQ(p.matchBegin, b + 3);
+    EXPECT_FALSE(p.findLastInLine(b, b + 8, b + 3, b + 1));
+}
+
+TEST(RegexMatch, LineCounter)
+{
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("fo+"), 0x1));
+    p.setCountedChar('\n');
+    p.setLineCounter(1);
+    const QString t = QStringLiteral("a\nb\nfoo\nx\nfo");
+    const char16_t *b = u16p(t), *e = b + t.size();
+    ASSERT_TRUE(p.find(b, e, b));
+    EXPECT_EQ(p.lineCounter(), 3);
+    // grep steps past the reported line itself
+    p.setLineCounter(p.lineCounter() + 1);
+    ASSERT_TRUE(p.find(b + 8, e, b + 8));
+    EXPECT_EQ(p.lineCounter(), 5);
+    EXPECT_FALSE(p.find(e, e, e));
+    EXPECT_EQ(p.lineCounter(), 5);
+    // a failed search counts to the end of its range
+    CSearchPattern q;
+    ASSERT_TRUE(q.setPattern(QStringLiteral("zzz"), 0));
+    q.setCountedChar('\n');
+    q.setLineCounter(1);
+    EXPECT_FALSE(q.find(b, e, b));
+    EXPECT_EQ(q.lineCounter(), 5);
+}
+
+TEST(RegexMatch, CompileAllocatesFewMaskPages)
+{
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("abcdefgh[0-9]+xyz"), 0x1));
+    ASSERT_TRUE(p.setPattern(QStringLiteral("abcdef"), 0x1));
+    // the shared default page, the ASCII page and the full-width page
+    EXPECT_LE(p.program.maskPagesAllocated(), 3);
+    ASSERT_TRUE(p.setPattern(QStringLiteral("日本語"), 0x1));
+    EXPECT_LE(p.program.maskPagesAllocated(), 6); // default, ASCII, full-width, three kanji pages
+}
+
+} // namespace
