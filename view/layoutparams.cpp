@@ -1,0 +1,61 @@
+#include "view/layoutparams.h"
+
+#include "engine/charclass.h"
+#include "settings/typesettings.h"
+
+SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
+{
+    SLayoutParams p;
+    if (!ts)
+        return p;
+    p.tabWidth = ts->ints[TI::tabWidth] > 0 ? ts->ints[TI::tabWidth] : 4;
+    p.tabStops = ts->tabStops;
+    p.wordWrap = ts->bools[TB::wordWrap] != 0;
+    p.dispImage = ts->bools[TB::dispImage] != 0;
+    p.lineHeight = ts->lineHeight > 0 ? ts->lineHeight : 16;
+    p.layoutKind = ts->enums[TE::layout];
+    p.lineLength = ts->ints[TI::lineLength] > 0 ? ts->ints[TI::lineLength] : 70;
+    p.htmlTag = ts->bools[TB::htmlTag] != 0;
+    p.dollarPrefixWord = ts->bools[TB::dollarPrefixWord] != 0;
+    p.lgcNumber = ts->bools[TB::lgcNumber] != 0;
+    return p;
+}
+
+int unitWidthAt(const SLayoutParams &p, const QChar *text, int i, int len, int column)
+{
+    const char16_t u = text[i].unicode();
+    if (u == u'\t')
+        return p.nextTabStop(column) - column;
+    if (charUnitsAt(text, i, len) == 2)
+        return getCharWidth(u) + getCharWidth(text[i + 1].unicode());
+    return getCharWidth(u);
+}
+
+int columnAfterText(const SLayoutParams &p, const QChar *text, int count, int startColumn)
+{
+    int col = startColumn + 1;
+    if (!text)
+        return col;
+    for (int i = 0; i < count; ++i) {
+        const char16_t u = text[i].unicode();
+        col = u == u'\t' ? p.nextTabStop(col) : col + getCharWidth(u);
+    }
+    return col;
+}
+
+int indexAtColumnText(const SLayoutParams &p, const QChar *first, const QChar *last, int &column, int startColumn)
+{
+    int col = startColumn + 1;
+    int i = 0;
+    const int len = (first && last > first) ? int(last - first) : 0;
+    while (i < len) {
+        const int units = charUnitsAt(first, i, len);
+        const int next = col + unitWidthAt(p, first, i, len, col);
+        if (next > column)
+            break;
+        col = next;
+        i += units;
+    }
+    column = col;
+    return i;
+}

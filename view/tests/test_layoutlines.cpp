@@ -1,0 +1,296 @@
+// Layout lines: the table container, wrapping, counts and ends, position
+// conversions and rebuild guards.
+
+#include "viewtestutil.h"
+
+#include <random>
+
+// ---- the table container ----
+
+TEST(LayoutTable, InsertEraseReturnIteratorsAsAContainer)
+{
+    CLayoutTable t;
+    EXPECT_EQ(t.size(), 0);
+    EXPECT_TRUE(t.begin() == t.end());
+    auto it = t.insert(t.begin(), SLayoutLine(10, 0, 0));
+    EXPECT_TRUE(it == t.end());
+    it = t.insert(it, SLayoutLine(20, 0, 0));
+    EXPECT_TRUE(it == t.end());
+    it = t.insert(t.begin(), SLayoutLine(5, 0, 0));
+    EXPECT_TRUE(it == t.begin() + 1);
+    EXPECT_EQ(t[0].logicalLine, 5);
+    EXPECT_EQ(t[1].logicalLine, 10);
+    EXPECT_EQ(t[2].logicalLine, 20);
+    it = t.erase(t.begin() + 1);
+    EXPECT_EQ((*it).logicalLine, 20);
+    EXPECT_EQ(t.size(), 2);
+}
+
+// The lazy renumbering behind the gap must always read like an eager one
+// (text records keep line numbers above 0, as in real tables).
+TEST(LayoutTable, LazyShiftMatchesEagerModelUnderRandomEdits)
+{
+    std::mt19937 rng(12345);
+    CLayoutTable t;
+    std::vector<SLayoutLine> model;
+    for (int i = 0; i < 200; ++i) {
+        const SLayoutLine r(i % 7 == 0 ? 0 : 1000000 + i, 0, i);
+        t.push_back(r);
+        model.push_back(r);
+    }
+    for (int step = 0; step < 3000; ++step) {
+        const int op = int(rng() % 4);
+        const int n = int(model.size());
+        const int at = n ? int(rng() % unsigned(n)) : 0;
+        if (op == 0) {
+            const SLayoutLine r(int(rng() % 3) == 0 ? 0 : 1000000 + int(rng() % 1000), 1, 2);
+            t.insert(at, r);
+            model.insert(model.begin() + at, r);
+        } else if (op == 1 && n > 0) {
+            t.erase(at, 1);
+            model.erase(model.begin() + at);
+        } else {
+            const int delta = int(rng() % 11) - 5;
+            t.shiftLogical(at, delta);
+            for (int i = at; i < n; ++i)
+                if (model[size_t(i)].logicalLine > 0)
+                    model[size_t(i)].logicalLine += delta;
+        }
+        ASSERT_EQ(t.size(), int(model.size()));
+        const int probe = model.empty() ? 0 : int(rng() % model.size());
+        if (!model.empty())
+            ASSERT_EQ(t.logicalAt(probe), model[size_t(probe)].logicalLine) << "step " << step;
+    }
+    for (int i = 0; i < int(model.size()); ++i) {
+        ASSERT_EQ(t.get(i), model[size_t(i)]);
+        ASSERT_EQ(t[i], model[size_t(i)]);
+    }
+}
+
+// ---- wrapping ----
+
+struct SWrapCase {
+    const char *name;
+    QString text;
+    int width;
+    bool wordWrap;
+    std::vector<int> segments; // segment lengths
+    std::vector<int> indents;  // indent of each record
+};
+
+class WrapTable : public ::testing::TestWithParam<SWrapCase> {};
+
+TEST_P(WrapTable, SegmentsAndIndents)
+{
+    const SWrapCase &c = GetParam();
+    auto e = makeEngine(c.text);
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams(4, c.wordWrap));
+    ASSERT_TRUE(m.rebuild(true, c.width));
+    std::vector<int> seg, ind;
+    for (int i = 0; i < m.table().size(); ++i) {
+        seg.push_back(m.table().get(i).length);
+        ind.push_back(m.table().get(i).indent);
+    }
+    EXPECT_EQ(seg, c.segments) << c.name << ": " << dumpTable(m);
+    EXPECT_EQ(ind, c.indents) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapTable,
+    ::testing::Values(
+        SWrapCase{"16 letters, no word wrap", QStringLiteral("abcdefghijklmnop"), 10, false, {10, 6}, {0, 0}},
+        SWrapCase{"word wrap breaks before the word", QStringLiteral("aaaaa bbbbbbbbb"), 10, true, {6, 9}, {0, 0}},
+        SWrapCase{"a word that starts the segment is split", QStringLiteral("abcdefghijklmn"), 10, true, {10, 4},
+                  {0, 0}},
+        SWrapCase{"hanging indent of leading blanks", QStringLiteral("    abcdefghijkl"), 10, false, {10, 6},
+                  {0, 4}},
+        SWrapCase{"leading tab takes columns 1-4", QStringLiteral("\tabcdefghi"), 10, false, {7, 3}, {0, 4}},
+        SWrapCase{"tab after three letters takes one column", QStringLiteral("abc\tdefghijk"), 10, false, {10, 2},
+                  {0, 0}},
+        SWrapCase{"wide character that would end at W+1 moves on", QStringLiteral(u"abcdefghi\u3042x"), 10, false,
+                  {9, 2}, {0, 0}},
+        SWrapCase{"wide character at width 1 gets its own segment", QStringLiteral(u"\u3042\u3044"), 1, false,
+                  {1, 1}, {0, 0}},
+        SWrapCase{"CR LF stays with a segment that fills the width", QStringLiteral("abcdefghij\r\nx"), 10, false,
+                  {12, 1}, {0, 0}},
+        SWrapCase{"surrogate pair is never split", QStringLiteral(u"abcdefghi\U0001F600x"), 10, false, {9, 3},
+                  {0, 0}},
+        SWrapCase{"empty lines have one record", QStringLiteral("\n\nab"), 10, false, {1, 1, 2}, {0, 0, 0}}));
+
+// ---- counts, ends and records of the layout lines ----
+
+TEST(LayoutLines, GroupsOfTheBuiltInSuite)
+{
+    // Twelve and fifteen characters at width 10.
+    auto e = makeEngine(QStringLiteral("aaaaaaaaaaaa\n123456789012345\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    ASSERT_TRUE(m.rebuild(true, 10));
+    ASSERT_EQ(m.lineCount(), 4);
+    EXPECT_EQ(toStd(m.getLineString(1)), "aaaaaaaaaa");
+    EXPECT_EQ(toStd(m.getLineString(2)), "aa\n");
+    EXPECT_EQ(toStd(m.getLineString(3)), "1234567890");
+    EXPECT_EQ(toStd(m.getLineString(4)), "12345\n");
+    STextPos p(1, 0);
+    m.insertText(p, QStringLiteral("x"));
+    EXPECT_EQ(m.lineCount(), 4);
+    EXPECT_EQ(toStd(m.getLineString(1)), "xaaaaaaaaa");
+    EXPECT_EQ(toStd(m.getLineString(2)), "aaa\n");
+    EXPECT_EQ(toStd(m.getLineString(4)), "12345\n");
+    EXPECT_TABLE_CURRENT(m);
+}
+
+TEST(LayoutLines, CountsAndEndsAroundTheFinalNewline)
+{
+    auto e = makeEngine(QStringLiteral("abcdefghijklmno\nxyz\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    m.rebuild(true, 10);
+    EXPECT_EQ(m.lineCount(), 3);
+    EXPECT_EQ(m.displayLineCount(), 4);
+    EXPECT_EQ(m.lastLine(), 4);
+    EXPECT_EQ(m.lastTextLine(), 4);
+    EXPECT_EQ(m.endPos(), STextPos(4, 0));
+    EXPECT_EQ(m.textEndPos(), STextPos(4, 0));
+
+    auto e2 = makeEngine(QStringLiteral("abcdefghijklmno\nxyz"));
+    CViewLineMgr m2(e2.get());
+    m2.setLayoutParams(testParams());
+    m2.rebuild(true, 10);
+    EXPECT_EQ(m2.lineCount(), 3);
+    EXPECT_EQ(m2.displayLineCount(), 3);
+    EXPECT_EQ(m2.lastLine(), 3);
+    EXPECT_EQ(m2.endPos(), STextPos(3, 3));
+    // Two image rows and a spacer at the end are not text lines.
+    m2.appendRecord(SLayoutLine(0, 0, 0, 0, 0));
+    m2.appendRecord(SLayoutLine(0, 0, 0, LayoutFlags::ImageLine, 0));
+    m2.appendRecord(SLayoutLine(0, 0, 0, LayoutFlags::ImageLine, 0));
+    EXPECT_EQ(m2.lastLine(), 4);
+    EXPECT_EQ(m2.lastTextLine(), 3);
+    EXPECT_EQ(m2.textEndPos(), STextPos(3, 3));
+}
+
+TEST(LayoutLines, RecordQueriesOnWrappedLines)
+{
+    auto e = makeEngine(QStringLiteral("one\nabcdefghijklmnopqrstuvwxy\ntwo\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    m.rebuild(true, 10);
+    // 1 | 2a 2b 2c | 3
+    ASSERT_EQ(m.lineCount(), 5);
+    EXPECT_EQ(m.logicalLineOf(3), 2);
+    EXPECT_EQ(m.logicalLineOf(9), e->lineCount() + 1);
+    EXPECT_EQ(m.layoutLineOf(3), 5);
+    EXPECT_EQ(m.firstSegmentOf(4), 2);
+    EXPECT_EQ(m.lastSegmentOf(2), 4);
+    EXPECT_TRUE(m.isSegmentStart(2));
+    EXPECT_FALSE(m.isSegmentStart(3));
+    EXPECT_FALSE(m.isSegmentEnd(3));
+    EXPECT_TRUE(m.isSegmentEnd(4));
+    EXPECT_EQ(m.continuationCount(2), 2);
+    EXPECT_EQ(m.segmentIndexOf(4), 2);
+    int rest = 0, len = 0;
+    const QChar *t = nullptr;
+    ASSERT_TRUE(m.getLineSegment(3, t, len, rest));
+    EXPECT_EQ(len, 10);
+    EXPECT_EQ(rest, 16);
+    EXPECT_FALSE(m.getLine(0, t, len));
+    EXPECT_FALSE(m.getLine(6, t, len));
+}
+
+// ---- conversions ----
+
+TEST(LayoutLines, PositionConversions)
+{
+    auto e = makeEngine(QStringLiteral("123456789012345\nxyz1\nxyz2\nxyz3\nabcdefg\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    struct SRow {
+        STextPos layout, logical, back;
+    };
+    // Outside layout mode nothing converts.
+    STextPos p(5, 0);
+    EXPECT_FALSE(m.layoutToLogicalPos(p));
+    m.rebuild(true, 10);
+    const SRow rows[] = {
+        {{2, 0}, {1, 10}, {2, 0}},
+        {{2, 3}, {1, 13}, {2, 3}},
+        {{6, 0}, {5, 0}, {6, 0}},
+        {{7, 0}, {6, 0}, {7, 0}},
+        {{2, kLineEndOffset}, {1, kLineEndOffset}, {2, kLineEndOffset}},
+    };
+    for (const SRow &r : rows) {
+        STextPos q = r.layout;
+        ASSERT_TRUE(m.layoutToLogicalPos(q));
+        EXPECT_EQ(q, r.logical) << r.layout.line << "," << r.layout.offset;
+        ASSERT_TRUE(m.logicalToLayoutPos(q));
+        EXPECT_EQ(q, r.back) << r.layout.line << "," << r.layout.offset;
+    }
+    // An offset beyond the text clamps to the end of the last segment's text.
+    STextPos far(1, 40);
+    m.logicalToLayoutPos(far);
+    EXPECT_EQ(far, STextPos(2, 5));
+    // An offset equal to the first segment's length is the next segment's start.
+    STextPos split(1, 10);
+    m.logicalToLayoutPos(split);
+    EXPECT_EQ(split, STextPos(2, 0));
+}
+
+TEST(LayoutLines, SpacerLineConvertsToTheNextTextLine)
+{
+    auto e = makeEngine(QStringLiteral("a\nb\nc\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    m.rebuild(true, -1);
+    ASSERT_TRUE(m.insertRecord(1, SLayoutLine()));
+    STextPos p(2, 0);
+    m.layoutToLogicalPos(p);
+    EXPECT_EQ(p, STextPos(2, 0));
+    STextPos q(2, 0);
+    m.logicalToLayoutPos(q);
+    EXPECT_EQ(q, STextPos(3, 0));
+    EXPECT_TRUE(m.isNonTextLine(2));
+    EXPECT_EQ(m.logicalLineOf(2), 0);
+    EXPECT_EQ(toStd(m.getLineString(2)), "");
+}
+
+TEST(LayoutLines, RebuildGuardsAndFoldsSurviveAWidthChange)
+{
+    QString text;
+    for (int i = 1; i <= 12; ++i)
+        text += QStringLiteral("line %1 with some text\n").arg(i);
+    auto e = makeEngine(text);
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    EXPECT_TRUE(m.rebuild(true, 30));
+    EXPECT_FALSE(m.rebuild(true, 30)); // same width, not forced
+    EXPECT_TRUE(m.foldLines(4, 9));
+    EXPECT_TRUE(m.rebuild(true, 10));
+    const int head = m.lastSegmentOf(m.layoutLineOf(4));
+    EXPECT_TRUE(m.lineFlags(head) & LayoutFlags::FoldHead);
+    EXPECT_EQ(m.logicalLineOf(head + 1), 10);
+    for (int l = 5; l <= 9; ++l)
+        EXPECT_EQ(m.logicalLineOf(m.layoutLineOf(l)), 10) << l;
+    // A linked partner allows only the comparison width or a forced rebuild.
+    CViewLineMgr other(e.get());
+    m.partner = &other;
+    EXPECT_FALSE(m.rebuild(true, 40));
+    EXPECT_TRUE(m.rebuild(true, -2));
+    m.partner = nullptr;
+}
+
+TEST(LayoutLines, RawTextJoinsWrappedSegments)
+{
+    auto e = makeEngine(QStringLiteral("abcdefghijklmno\nxyz\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    m.rebuild(true, 10);
+    QString out;
+    int count = 0;
+    ASSERT_TRUE(m.getText(STextPos(1, 8), STextPos(3, 2), out, &count, true));
+    EXPECT_EQ(toStd(out), "ijklmno\nxy");
+    EXPECT_EQ(count, 3);
+    ASSERT_TRUE(m.getText(STextPos(1, 8), STextPos(3, 2), out, &count, false, true));
+    EXPECT_EQ(toStd(out), "ijklmno\r\nxy");
+}

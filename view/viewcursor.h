@@ -1,0 +1,125 @@
+#pragma once
+// A caret position over a view's layout lines with the column bookkeeping
+// that motions need: the display column it stands in and the columns a
+// vertical move wants to return to. Motions move by characters (a surrogate
+// pair is one character), words, lines, paragraphs and document ends and
+// report false when nothing could move; they never show a message.
+
+#include "engine/textpos.h"
+
+#include <QChar>
+#include <QString>
+
+class CViewLineMgr;
+
+constexpr int kWantLineEnd = 0x7fffffff;
+
+// Whether a unit below 256 is an ASCII letter or digit.
+bool isAsciiAlnum(char16_t c);
+
+class CViewCursor {
+public:
+    explicit CViewCursor(CViewLineMgr *mgr = nullptr) : lineMgr(mgr) {}
+
+    // The first two fields have the layout of an STextPos.
+    int line = 1;
+    int offset = 0;
+    int column = 1;
+    int wantedColumn = 1;
+    int wantedLogicalColumn = 1;
+    CViewLineMgr *lineMgr = nullptr;
+
+    STextPos pos() const { return STextPos(line, offset); }
+    operator STextPos() const { return pos(); }
+    bool operator==(const STextPos &p) const { return line == p.line && offset == p.offset; }
+    bool operator!=(const STextPos &p) const { return !(*this == p); }
+
+    // ---- position and access ----
+    void moveTo(int l, int o);
+    void moveToPos(const STextPos &p);
+    void moveToPos(const STextPos &p, bool flag);
+    void updateColumn(bool flag = false);
+    void resetWantedColumns();
+    void setColumn(int col);
+    void moveToColumn(int l, int col, bool keepColumn);
+    const QChar *charAtCursor(int &length) const;
+    char16_t getChar() const;
+    char16_t prevChar() const;
+    bool skipMemberOperatorBack();
+    bool isAtFirstNonBlank() const;
+    bool isAtDocStart() const { return line <= 1 && offset <= 0; }
+    bool isAtDocEnd() const { return charClassAtCursor() == 0; }
+    bool cursorLineText(const QChar *&text, const QChar *&end) const;
+    QString wordAtCursor() const;
+    QString wordBeforeCursor();
+    int charClassAtCursor() const;
+
+    // ---- horizontal ----
+    bool moveRight(int count = 1, bool stopAtLineEnd = false, bool boxMode = false, bool *crossed = nullptr);
+    bool stepLeft(int count = 1, bool stopAtLineStart = false, bool boxMode = false);
+    bool moveLeft(int count = 1, bool stopAtLineStart = false, bool boxMode = false);
+    bool moveToLineHead(bool logical);
+    bool moveToLineEnd(bool logical);
+    bool moveToLogicalLineEnd() { return moveToLineEnd(true); }
+    bool moveToLogicalLineStart();
+    bool moveToFirstNonBlank(bool logical);
+    bool clampToLastChar();
+
+    // ---- vertical ----
+    bool lineUp(int count = 1, bool viStyle = false, bool boxMode = false);
+    bool lineDown(int count = 1, bool viStyle = false, bool boxMode = false);
+    bool moveUpRaw(int count, bool viStyle);
+    bool moveDownRaw(int count, bool viStyle);
+    void applyWantedColumn(bool viStyle, bool boxMode);
+    bool moveUpToFirstNonBlank(int count = 1);
+    bool moveDownToFirstNonBlank(int count = 1);
+    bool moveToDocStart();
+    bool moveToDocEnd(bool lastLineStart = false);
+    bool nextParagraph(int count = 1);
+    bool prevParagraph(int count = 1);
+    bool nextBraceLine(int count = 1);
+    bool prevBraceLine(int count = 1);
+    bool nextLabelLine(int count = 1);
+    bool prevLabelLine(int count = 1);
+
+    // ---- words ----
+    bool wordForward(int count, bool crossLines, bool skipTrailingBlanks, bool noOperator);
+    bool viWordForward(int count, bool skipTrailingBlanks, bool noOperator)
+    { return wordForward(count, true, skipTrailingBlanks, noOperator); }
+    bool bigWordForward(int count, bool ignored, bool noOperator);
+    bool viBigWordForward(int count, bool noOperator) { return bigWordForward(count, false, noOperator); }
+    bool wordBackward(int count, bool lineEndsAreBlanks);
+    bool viWordBackward(int count) { return wordBackward(count, true); }
+    bool bigWordBackward(int count);
+    bool viBigWordBackward(int count) { return bigWordBackward(count); }
+    bool wordEnd(int count);
+    bool viWordEnd(int count) { return wordEnd(count); }
+    bool bigWordEnd(int count);
+    bool viBigWordEnd(int count) { return bigWordEnd(count); }
+    bool moveToWordEnd();
+    bool moveToWordStart();
+    bool wordStartBack();
+
+private:
+    struct SLineView {
+        const QChar *text = nullptr;
+        int length = 0;      // segment length, newline included
+        int contentLength = 0; // without the newline
+        int indent = 0;
+        bool exists = false; // a layout line of the table (or the line after a final newline)
+        bool hasNewline = false;
+    };
+    bool readLine(int n, SLineView &lv) const;
+    int lastLineNo() const;
+    int lastTextLineNo() const;
+    bool isImageLine(int n) const;
+    bool stepRightOnce() { const STextPos p = pos(); moveRight(1, false, false); return pos() != p; }
+    bool stepLeftOnce() { return stepLeft(1, false, false); }
+    int columnOf(int n, int off) const;
+    bool logicalLayout() const;
+    void runRight(int cls);
+    bool gotoLineStart(int n);
+    bool isEmptyLine(int n) const;
+    bool isBraceLine(int n) const;
+    bool isLabelLine(int n) const;
+};

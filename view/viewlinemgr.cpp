@@ -1,0 +1,936 @@
+// Layout lines: the table, its queries, position conversions, wrapping,
+// rebuilding and display columns.
+
+#include "view/viewlinemgr.h"
+
+#include "engine/charclass.h"
+#include "engine/editengine.h"
+#include "engine/strutil.h"
+
+#include <algorithm>
+
+namespace {
+
+const QChar kEmptyText[1] = {QChar(0)};
+
+inline const char16_t *cu(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+
+bool isWordUnit(char16_t ch)
+{
+    if (ch >= 256)
+        return false;
+    const char16_t b = ch & 0xFF;
+    return (b >= u'A' && b <= u'Z') || (b >= u'a' && b <= u'z') || b == u'_';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Wrapping one segment
+
+int layoutSegmentLength(int width, const QChar *text, int length, int &indent, bool firstSegment,
+                        const SLayoutParams &params)
+{
+    if (length <= 0 || !text)
+        return 0;
+    int col = indent;
+    int pending = 0;
+    int candidate = -1;
+    bool inWord = false;
+    bool inLeadingBlanks = true;
+    bool wrapped = false;
+    int end = length;
+    for (int k = 0; k < length;) {
+        const char16_t ch = text[k].unicode();
+        const int units = charUnitsAt(text, k, length);
+        if (firstSegment && inLeadingBlanks && ch != u' ' && ch != u'\t') {
+            indent = col + pending;
+            inLeadingBlanks = false;
+        }
+        if (params.wordWrap) {
+            if (isWordUnit(ch)) {
+                if (!inWord) {
+                    candidate = k;
+                    inWord = true;
+                }
+            } else {
+                inWord = false;
+                candidate = k;
+            }
+        } else {
+            candidate = k;
+        }
+        int w;
+        if (ch == u'\t') {
+            const int c = col + pending;
+            w = params.nextTabStop(c + 1) - c - 1;
+        } else if (units == 2) {
+            w = getCharWidth(ch) + getCharWidth(text[k + 1].unicode());
+        } else {
+            w = getCharWidth(ch);
+        }
+        if (ch == u'\r' || ch == u'\n') {
+            pending += w;
+            k += units;
+            continue;
+        }
+        col = col + pending + w;
+        pending = 0;
+        if (col > width) {
+            end = (candidate > 0) ? candidate : k;
+            if (end == 0)
+                end = units; // a character wider than the width gets a segment of its own
+            wrapped = true;
+            break;
+        }
+        k += units;
+    }
+    if (firstSegment && wrapped) {
+        if (inLeadingBlanks)
+            indent = col + pending;
+        if (params.headingLength) {
+            int s = 0;
+            while (s < length && (text[s] == QChar(u' ') || text[s] == QChar(u'\t')))
+                ++s;
+            indent += params.headingLength(cu(text) + s, cu(text) + length);
+        }
+    }
+    if (firstSegment && !wrapped && inLeadingBlanks)
+        indent = 0;
+    if (indent >= width || indent < 0 || indent > 0x7FFF)
+        indent = 0;
+    return end;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and pass-throughs
+
+CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
+{
+    refreshParams();
+}
+
+CViewLineMgr::~CViewLineMgr()
+{
+    if (partner && partner->partner == this)
+        partner->partner = nullptr;
+    if (secondPartner && secondPartner->secondPartner == this)
+        secondPartner->secondPartner = nullptr;
+}
+
+CTypeSettings *CViewLineMgr::getTypeSettings() const { return engine ? engine->typeSettings : nullptr; }
+bool CViewLineMgr::endsWithNewline() const { return engine ? engine->endsWithNewline() : true; }
+bool CViewLineMgr::isModified() const { return engine && engine->isModified(); }
+bool CViewLineMgr::canUndo() const { return engine && engine->canUndo(); }
+bool CViewLineMgr::canRedo() const { return engine && engine->canRedo(); }
+void CViewLineMgr::beginUndoGroup()
+{
+    if (engine)
+        engine->beginUndoGroup();
+}
+void CViewLineMgr::endUndoGroup()
+{
+    if (engine)
+        engine->endUndoGroup();
+}
+
+void CViewLineMgr::setLayoutParams(const SLayoutParams &p)
+{
+    m_params = p;
+    m_paramsFixed = true;
+}
+
+void CViewLineMgr::refreshParams()
+{
+    if (!m_paramsFixed)
+        m_params = SLayoutParams::fromTypeSettings(getTypeSettings());
+}
+
+int CViewLineMgr::engineLineCount() const { return engine ? engine->lineCount() : 0; }
+
+int CViewLineMgr::diffEndLine() const { return engineLineCount() + (endsWithNewline() ? 1 : 0); }
+
+// ---------------------------------------------------------------------------
+// Counts and ends
+
+int CViewLineMgr::lineCount() const { return layoutMode ? lines.size() : engineLineCount(); }
+
+int CViewLineMgr::displayLineCount() const
+{
+    if (!layoutMode)
+        return diffEndLine();
+    const int n = lines.size();
+    return (endsWithNewline() || n == 0) ? n + 1 : n;
+}
+
+int CViewLineMgr::lastLine() const
+{
+    if (!layoutMode)
+        return diffEndLine();
+    int n = lines.size();
+    if (endsWithNewline() || n == 0)
+        return n + 1;
+    while (n > 1 && lines.logicalAt(n - 1) == 0 && (lines.flagsAt(n - 1) & LayoutFlags::ImageLine))
+        --n;
+    return n;
+}
+
+int CViewLineMgr::lastTextLine() const
+{
+    if (!layoutMode)
+        return diffEndLine();
+    int n = lines.size();
+    if (endsWithNewline() || n == 0)
+        return n + 1;
+    while (n > 1 && lines.logicalAt(n - 1) == 0)
+        --n;
+    return n;
+}
+
+STextPos CViewLineMgr::endPos() const
+{
+    if (!layoutMode)
+        return engine ? engine->endPosition() : STextPos(1, 0);
+    const int last = lastLine();
+    if (last > lines.size())
+        return STextPos(last, 0);
+    return STextPos(last, lines.lengthAt(last - 1));
+}
+
+STextPos CViewLineMgr::textEndPos() const
+{
+    if (!layoutMode)
+        return engine ? engine->endPosition() : STextPos(1, 0);
+    const int n = lines.size();
+    if (endsWithNewline() || n == 0)
+        return STextPos(n + 1, 0);
+    int i = n - 1;
+    while (i > 0 && lines.logicalAt(i) == 0)
+        --i;
+    return STextPos(i + 1, lines.lengthAt(i));
+}
+
+// ---------------------------------------------------------------------------
+// Line text
+
+bool CViewLineMgr::lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const
+{
+    text = nullptr;
+    length = 0;
+    rec = SLayoutLine();
+    if (!engine || n < 1 || n > lineCount())
+        return false;
+    if (!layoutMode) {
+        text = engine->getLineText(n, length);
+        rec = SLayoutLine(n, 0, length);
+        if (!text) {
+            text = kEmptyText;
+            length = 0;
+        }
+        return true;
+    }
+    rec = lines.get(n - 1);
+    if (rec.logicalLine <= 0) {
+        text = kEmptyText;
+        length = 0;
+        return true;
+    }
+    int logicalLength = 0;
+    const QChar *lt = engine->getLineText(rec.logicalLine, logicalLength);
+    if (!lt) {
+        text = kEmptyText;
+        length = 0;
+        return true;
+    }
+    const int off = std::min(rec.offset, logicalLength);
+    text = lt + off;
+    length = std::min(rec.length, logicalLength - off);
+    return true;
+}
+
+bool CViewLineMgr::getLine(int n, const QChar *&text, int &length) const
+{
+    SLayoutLine rec;
+    return lineTextOf(n, text, length, rec);
+}
+
+const QChar *CViewLineMgr::getLineText(int n, int &length) const
+{
+    const QChar *text = nullptr;
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return nullptr;
+    return text;
+}
+
+QString CViewLineMgr::getLineString(int n) const
+{
+    const QChar *text = nullptr;
+    int length = 0;
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec) || length <= 0)
+        return QString();
+    return QString(text, length);
+}
+
+bool CViewLineMgr::getLineSegment(int n, const QChar *&text, int &length, int &rest) const
+{
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return false;
+    rest = length;
+    if (layoutMode && rec.logicalLine > 0)
+        rest = std::max(0, engine->lineLength(rec.logicalLine) - rec.offset);
+    return true;
+}
+
+bool CViewLineMgr::getLineSegmentAndIndent(int n, const QChar *&text, int &length, int &rest, int &indent) const
+{
+    if (!getLineSegment(n, text, length, rest))
+        return false;
+    indent = lineIndent(n);
+    return true;
+}
+
+bool CViewLineMgr::getLineAndIndent(int n, const QChar *&text, int &length, int &indent) const
+{
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return false;
+    indent = rec.indent;
+    return true;
+}
+
+bool CViewLineMgr::getLineTrimmed(int n, const QChar *&text, int &length, const QChar *&contentEnd) const
+{
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return false;
+    contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
+    return true;
+}
+
+bool CViewLineMgr::getLineTrimmedAndIndent(int n, const QChar *&text, int &length, const QChar *&contentEnd,
+                                           int &indent) const
+{
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return false;
+    contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
+    indent = rec.indent;
+    return true;
+}
+
+bool CViewLineMgr::getLineWithFlags(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,
+                                    int &flags) const
+{
+    int indent = 0;
+    return getLineWithFlagsAndIndent(n, text, length, rest, contentEnd, flags, indent);
+}
+
+bool CViewLineMgr::getLineWithFlagsAndIndent(int n, const QChar *&text, int &length, int &rest,
+                                             const QChar *&contentEnd, int &flags, int &indent) const
+{
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return false;
+    rest = length;
+    if (layoutMode && rec.logicalLine > 0)
+        rest = std::max(0, engine->lineLength(rec.logicalLine) - rec.offset);
+    contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
+    flags = layoutMode ? rec.flags : 0;
+    indent = layoutMode ? rec.indent : 0;
+    return true;
+}
+
+bool CViewLineMgr::getLineDetails(int n, const QChar *&text, int &length, const QChar *&lineStart,
+                                  const QChar *&lineEnd, const QChar *&contentEnd, int &flags, int &indent) const
+{
+    SLayoutLine rec;
+    if (!lineTextOf(n, text, length, rec))
+        return false;
+    lineStart = text;
+    lineEnd = text + length;
+    if (rec.logicalLine > 0 && layoutMode) {
+        int ll = 0;
+        const QChar *lt = engine->getLineText(rec.logicalLine, ll);
+        if (lt) {
+            lineStart = lt;
+            lineEnd = lt + ll;
+        }
+    }
+    contentEnd = text + (lineContentEnd(cu(text), length) - cu(text));
+    flags = layoutMode ? rec.flags : 0;
+    indent = layoutMode ? rec.indent : 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Record queries
+
+bool CViewLineMgr::getRecord(int n, SLayoutLine &out) const
+{
+    if (!layoutMode || n < 1 || n > lines.size())
+        return false;
+    out = lines.get(n - 1);
+    return true;
+}
+
+int CViewLineMgr::lineFlags(int n) const
+{
+    return (layoutMode && n >= 1 && n <= lines.size()) ? lines.flagsAt(n - 1) : 0;
+}
+
+int CViewLineMgr::lineIndent(int n) const
+{
+    return (layoutMode && n >= 1 && n <= lines.size()) ? lines.indentAt(n - 1) : 0;
+}
+
+int CViewLineMgr::lineLength(int n) const
+{
+    if (!layoutMode)
+        return engine ? engine->lineLength(n) : 0;
+    return (n >= 1 && n <= lines.size()) ? lines.lengthAt(n - 1) : 0;
+}
+
+bool CViewLineMgr::isNonTextLine(int n) const
+{
+    return layoutMode && n >= 1 && n <= lines.size() && lines.logicalAt(n - 1) == 0;
+}
+
+int CViewLineMgr::logicalLineOf(int n) const
+{
+    if (n <= 0 || !layoutMode)
+        return n;
+    if (n > lines.size())
+        return engineLineCount() + 1;
+    return lines.logicalAt(n - 1);
+}
+
+int CViewLineMgr::layoutLineOf(int logicalLine) const
+{
+    if (!layoutMode || logicalLine < 1)
+        return logicalLine;
+    STextPos pos(logicalLine, 0);
+    if (!logicalToLayoutPos(pos))
+        return 0;
+    return pos.line;
+}
+
+int CViewLineMgr::nearestLogicalLine(int n, int direction) const
+{
+    if (n < 2 || !layoutMode)
+        return n;
+    const int size = lines.size();
+    if (n > size)
+        return engineLineCount() + 1;
+    if (direction == 0) {
+        for (int i = n - 1; i >= 0; --i)
+            if (lines.logicalAt(i) > 0)
+                return lines.logicalAt(i);
+        return lines.logicalAt(0);
+    }
+    for (int i = n - 1; i < size; ++i)
+        if (lines.logicalAt(i) > 0)
+            return lines.logicalAt(i);
+    return engineLineCount() + 1;
+}
+
+int CViewLineMgr::firstSegmentOf(int n) const
+{
+    if (!layoutMode || (n == lastLine() && endsWithNewline()))
+        return n;
+    if (n < 1 || n > lines.size())
+        return 0;
+    int i = n - 1;
+    while (i > 0 && lines.offsetAt(i) != 0)
+        --i;
+    return i + 1;
+}
+
+int CViewLineMgr::lastSegmentOf(int n) const
+{
+    if (!layoutMode || (n == lastLine() && endsWithNewline()))
+        return n;
+    if (n < 1 || n > lines.size())
+        return 0;
+    const int v = lines.logicalAt(n - 1);
+    int i = n - 1;
+    while (i + 1 < lines.size() && lines.logicalAt(i + 1) == v)
+        ++i;
+    return i + 1;
+}
+
+bool CViewLineMgr::isSegmentStart(int n) const
+{
+    if (!layoutMode || (n == lastLine() && endsWithNewline()))
+        return true;
+    if (n < 1 || n > lines.size())
+        return false;
+    return lines.logicalAt(n - 1) > 0 && lines.offsetAt(n - 1) == 0;
+}
+
+bool CViewLineMgr::isSegmentEnd(int n) const
+{
+    if (!layoutMode || (n == lastLine() && endsWithNewline()))
+        return true;
+    if (n < 1 || n > lines.size())
+        return false;
+    return n == lines.size() || lines.logicalAt(n) != lines.logicalAt(n - 1);
+}
+
+int CViewLineMgr::continuationCount(int n) const
+{
+    if (!layoutMode || n < 1 || n > lines.size())
+        return 0;
+    return lastSegmentOf(n) - n;
+}
+
+int CViewLineMgr::segmentIndexOf(int n) const
+{
+    if (!layoutMode || n < 1 || n > lines.size())
+        return 0;
+    const int first = firstSegmentOf(n);
+    return first > 0 ? n - first : 0;
+}
+
+bool CViewLineMgr::isFoldedAt(int n) const
+{
+    if (!layoutMode || n < 1 || n > lines.size())
+        return false;
+    const int last = lastSegmentOf(n);
+    return last >= 1 && (lines.flagsAt(last - 1) & LayoutFlags::FoldHead) != 0;
+}
+
+QChar CViewLineMgr::markCharAtLine(int n, bool lettersOnly) const
+{
+    if (!engine)
+        return QChar(0);
+    if (!layoutMode)
+        return engine->markCharAtLine(n, lettersOnly);
+    if (n >= displayLineCount() && endsWithNewline())
+        return engine->markCharAtLine(diffEndLine(), lettersOnly);
+    if (n < 1 || n > lines.size() || lines.lengthAt(n - 1) == 0)
+        return QChar(0);
+    return engine->markCharAtLine(lines.logicalAt(n - 1), lettersOnly);
+}
+
+bool CViewLineMgr::isLineMarked(int n) const
+{
+    if (!engine || n < 1 || n > lineCount())
+        return false;
+    const int l = logicalLineOf(n);
+    return l > 0 && engine->isLineGlobalCmdMarked(l);
+}
+
+void CViewLineMgr::setLineMarked(int n, bool on)
+{
+    if (!engine || n < 1 || n > lineCount())
+        return;
+    const int l = logicalLineOf(n);
+    if (l > 0)
+        engine->setLineGlobalCmdMarked(l, on);
+}
+
+bool CViewLineMgr::isLineChanged(int n) const
+{
+    if (!engine || n < 1 || n > lineCount())
+        return false;
+    const int l = logicalLineOf(n);
+    return l > 0 && engine->isLineChanged(l);
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+int CViewLineMgr::findLayoutIndexOfLogicalLine(int line, int lo, int hi) const
+{
+    // First index in [lo, hi) whose text record (or, for a spacer or image
+    // line, the nearest text record above it) has a logical line >= line.
+    int first = lo;
+    int count = hi - lo;
+    while (count > 0) {
+        const int step = count / 2;
+        int probe = first + step;
+        int j = probe;
+        while (j > lo && lines.logicalAt(j) == 0)
+            --j;
+        const int v = lines.logicalAt(j);
+        if (v < line) {
+            first = probe + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    // Land on a text record.
+    while (first < hi && lines.logicalAt(first) == 0)
+        ++first;
+    return first;
+}
+
+bool CViewLineMgr::logicalToLayoutPos(STextPos &pos) const
+{
+    if (!layoutMode || pos.line < 0 || !engine)
+        return false;
+    if (pos >= engine->endPosition()) {
+        pos = textEndPos();
+        return true;
+    }
+    const int n = lines.size();
+    int i = findLayoutIndexOfLogicalLine(pos.line, 0, n);
+    if (i >= n) {
+        pos = textEndPos();
+        return true;
+    }
+    int rem = pos.offset;
+    if (lines.logicalAt(i) != pos.line)
+        rem = 0; // hidden in a fold: the first line after it
+    const bool endMarker = rem == kLineEndOffset;
+    for (;;) {
+        const int len = lines.lengthAt(i);
+        if (!endMarker && rem < len)
+            break;
+        if (i + 1 < n && lines.logicalAt(i + 1) == lines.logicalAt(i)) {
+            if (!endMarker)
+                rem -= len;
+            ++i;
+            continue;
+        }
+        if (!endMarker) {
+            const QChar *text = nullptr;
+            int tl = 0;
+            SLayoutLine rec;
+            lineTextOf(i + 1, text, tl, rec);
+            rem = lengthWithoutLineEnd(cu(text), tl);
+        }
+        break;
+    }
+    pos = STextPos(i + 1, rem);
+    return true;
+}
+
+bool CViewLineMgr::layoutToLogicalPos(STextPos &pos) const
+{
+    if (!layoutMode || pos.line < 1 || !engine)
+        return false;
+    if (pos >= endPos()) {
+        pos = engine->endPosition();
+        return true;
+    }
+    const int n = lines.size();
+    for (int i = pos.line - 1; i < n; ++i) {
+        const int l = lines.logicalAt(i);
+        if (l > 0) {
+            pos.line = l;
+            if (pos.offset != kLineEndOffset)
+                pos.offset += lines.offsetAt(i);
+            return true;
+        }
+    }
+    pos = engine->endPosition();
+    return true;
+}
+
+STextPos CViewLineMgr::clampToText(STextPos pos) const
+{
+    const STextPos end = endPos();
+    if (pos > end)
+        pos = end;
+    if (pos.line < 1)
+        pos = STextPos(1, 0);
+    return pos;
+}
+
+bool CViewLineMgr::getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool raw,
+                           bool crlf) const
+{
+    out.clear();
+    if (!engine)
+        return false;
+    if (!layoutMode)
+        return engine->getText(from, to, out, crlf, lineCountOut);
+    if (!raw) {
+        STextPos f = from, t = to;
+        layoutToLogicalPos(f);
+        layoutToLogicalPos(t);
+        return engine->getText(f, t, out, crlf, lineCountOut);
+    }
+    if (!(from < to))
+        return false;
+    STextPos end = to;
+    const STextPos ep = endPos();
+    if (end > ep)
+        end = ep;
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!getLine(from.line, text, len) || from.offset >= len)
+        return false;
+    int count = 1;
+    if (from.line == end.line) {
+        const int e = std::min(end.offset, len);
+        if (e > from.offset)
+            out.append(text + from.offset, e - from.offset);
+    } else {
+        if (end.line == lines.size() && endsWithNewline() && end.offset >= lines.lengthAt(end.line - 1))
+            return false;
+        out.append(text + from.offset, len - from.offset);
+        for (int n = from.line + 1; n < end.line; ++n) {
+            if (getLine(n, text, len) && len > 0)
+                out.append(text, len);
+            ++count;
+        }
+        if (end.offset > 0 && getLine(end.line, text, len)) {
+            out.append(text, std::min(end.offset, len));
+            ++count;
+        }
+    }
+    if (lineCountOut)
+        *lineCountOut = count;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Laying out and rebuilding
+
+int CViewLineMgr::imageRowsOf(int line) const
+{
+    if (!m_params.dispImage || !imageHeightProvider)
+        return 0;
+    const int h = imageHeightProvider(line);
+    if (h <= 0)
+        return 0;
+    const int lh = m_params.lineHeight > 0 ? m_params.lineHeight : 16;
+    return (lh + h - 1) / lh;
+}
+
+void CViewLineMgr::layoutLogicalLine(int line, std::vector<SLayoutLine> &out, bool withImages) const
+{
+    int length = 0;
+    const QChar *text = engine->getLineText(line, length);
+    if (!text)
+        length = 0;
+    if (wrapWidth < 0 || length == 0) {
+        out.emplace_back(line, 0, length, 0, 0);
+    } else {
+        int offset = 0;
+        int indent = 0;
+        bool first = true;
+        while (offset < length) {
+            const int remembered = first ? 0 : indent;
+            int seg = layoutSegmentLength(wrapWidth, text + offset, length - offset, indent, first, m_params);
+            if (seg <= 0)
+                seg = length - offset;
+            out.emplace_back(line, offset, seg, 0, remembered);
+            offset += seg;
+            first = false;
+        }
+    }
+    if (withImages) {
+        const int rows = imageRowsOf(line);
+        for (int r = 0; r < rows; ++r)
+            out.emplace_back(0, 0, 0, LayoutFlags::ImageLine, 0);
+    }
+}
+
+bool CViewLineMgr::rebuild(bool mode, int width, bool discardFolds, bool force)
+{
+    if (!force) {
+        if (partner && width != -2)
+            return false;
+        if (width != 0 && width == lastRequestedWidth)
+            return false;
+    }
+    lastRequestedWidth = width;
+    refreshParams();
+
+    std::vector<std::pair<int, int>> folds;
+    if (!discardFolds && layoutMode) {
+        const int n = lines.size();
+        for (int i = 0; i < n; ++i) {
+            if (!(lines.flagsAt(i) & LayoutFlags::FoldHead) || lines.logicalAt(i) <= 0)
+                continue;
+            int next = engineLineCount() + 1;
+            for (int j = i + 1; j < n; ++j)
+                if (lines.logicalAt(j) > 0) {
+                    next = lines.logicalAt(j);
+                    break;
+                }
+            folds.emplace_back(lines.logicalAt(i), next);
+        }
+    }
+
+    lines.clear();
+    layoutMode = false;
+    if (width != 0)
+        wrapWidth = width;
+    layoutMode = mode;
+    if (!mode) {
+        if (!folds.empty() || m_params.dispImage) {
+            wrapWidth = -1;
+            layoutMode = true;
+        } else {
+            return true;
+        }
+    }
+    if (wrapWidth == 0 || !engine) {
+        layoutMode = false;
+        return false;
+    }
+
+    const int count = engineLineCount();
+    lines.reserve(count + count / 8 + 16);
+    std::vector<SLayoutLine> recs;
+    std::size_t fi = 0;
+    for (int l = 1; l <= count;) {
+        recs.clear();
+        layoutLogicalLine(l, recs, false);
+        for (const SLayoutLine &r : recs)
+            lines.push_back(r);
+        int next = l + 1;
+        if (fi < folds.size() && folds[fi].first == l) {
+            if (folds[fi].second > l + 1) {
+                const int last = lines.size() - 1;
+                lines.setFlags(last, quint16(lines.flagsAt(last) | LayoutFlags::FoldHead));
+            }
+            next = std::max(l + 1, folds[fi].second);
+            ++fi;
+        }
+        const int rows = imageRowsOf(l);
+        for (int r = 0; r < rows; ++r)
+            lines.push_back(SLayoutLine(0, 0, 0, LayoutFlags::ImageLine, 0));
+        l = next;
+    }
+    return true;
+}
+
+void CViewLineMgr::clear()
+{
+    lines.clear();
+    layoutMode = false;
+}
+
+bool CViewLineMgr::appendRecord(const SLayoutLine &rec)
+{
+    if (!layoutMode)
+        return false;
+    lines.push_back(rec);
+    return true;
+}
+
+bool CViewLineMgr::insertRecord(int index, const SLayoutLine &rec)
+{
+    if (!layoutMode || index < 0 || index > lineCount())
+        return false;
+    lines.insert(index, rec);
+    return true;
+}
+
+CViewLineMgr::iterator CViewLineMgr::insertRecordAt(iterator it, const SLayoutLine &rec)
+{
+    return lines.insert(it, rec);
+}
+
+CViewLineMgr::iterator CViewLineMgr::eraseRecordAt(iterator it) { return lines.erase(it); }
+
+bool CViewLineMgr::eraseLines(int n, int count)
+{
+    if (!layoutMode || n < 1 || n > lineCount())
+        return false;
+    lines.erase(n - 1, count);
+    return true;
+}
+
+void CViewLineMgr::shiftLogicalLines(int n, int delta)
+{
+    if (!layoutMode || delta == 0 || n < 1 || n > lines.size())
+        return;
+    lines.shiftLogical(n - 1, delta);
+}
+
+CViewLineMgr::iterator CViewLineMgr::iteratorAt(int n)
+{
+    if (n < 1 || n > lines.size())
+        return lines.end();
+    return lines.iteratorAt(n - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Display columns
+
+int CViewLineMgr::textOffsetToColumn(int, const QChar *text, const QChar *end, int offset, bool, int startColumn,
+                                     int *columnOut) const
+{
+    int count = offset;
+    if (text && end && count > end - text)
+        count = int(end - text);
+    if (count < 0)
+        count = 0;
+    const int col = columnAfterText(m_params, text, count, startColumn);
+    if (columnOut)
+        *columnOut = col;
+    return col;
+}
+
+int CViewLineMgr::offsetToColumn(int n, int offset, bool countQuotes, int *columnOut) const
+{
+    const QChar *text = nullptr;
+    int len = 0;
+    int indent = 0;
+    if (!getLineAndIndent(n, text, len, indent) || len == 0) {
+        if (columnOut)
+            *columnOut = 1;
+        return 1;
+    }
+    if (offset > len)
+        offset = len;
+    if (offset < 0)
+        offset = 0;
+    return textOffsetToColumn(n, text, text + len, offset, countQuotes, indent, columnOut);
+}
+
+int CViewLineMgr::textColumnToOffset(int, const QChar *text, const QChar *end, int &column, int startColumn) const
+{
+    if (!text || !end || end <= text) {
+        column = startColumn + 1;
+        return 0;
+    }
+    return indexAtColumnText(m_params, text, end, column, startColumn);
+}
+
+int CViewLineMgr::columnToOffset(int n, int &column) const
+{
+    const QChar *text = nullptr;
+    int len = 0;
+    int indent = 0;
+    if (!getLineAndIndent(n, text, len, indent)) {
+        column = 1;
+        return 0;
+    }
+    const QChar *contentEnd = text + (lineContentEnd(cu(text), len) - cu(text));
+    return textColumnToOffset(n, text, contentEnd, column, indent);
+}
+
+bool CViewLineMgr::getBoxText(QString &out, int first, int last, int left, int right) const
+{
+    out.clear();
+    for (int n = first; n <= last; ++n) {
+        const QChar *text = nullptr;
+        int len = 0;
+        if (!getLine(n, text, len))
+            break;
+        const int contentLen = int(lineContentEnd(cu(text), len) - cu(text));
+        int col = left;
+        int start = textColumnToOffset(n, text, text + contentLen, col, 0);
+        start = std::min(start, contentLen);
+        col = right;
+        int end = textColumnToOffset(n, text, text + contentLen, col, 0);
+        if (end < contentLen)
+            end += charUnitsAt(text, end, contentLen); // the character at the right column is included
+        end = std::min(end, contentLen);
+        if (start < end)
+            out.append(text + start, end - start);
+        out.append(QStringLiteral("\r\n"));
+    }
+    return true;
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The layout lines of one view: document (logical) lines cut into wrapped
+// segments with hanging indents, folds, comparison spacer lines and image
+// rows, the conversions between logical and layout positions, display
+// columns, box text, and every edit of the view, which the manager forwards
+// to the engine and then repairs only the layout lines it touched.
+//
+// Outside layout mode no table is kept and layout lines are logical lines.
+// Positions handed to and from the manager are layout positions (STextPos
+// with a layout line from 1 and an offset in the segment) unless a function
+// says it takes logical ones.
+
+#include "engine/textpos.h"
+#include "view/layoutparams.h"
+#include "view/layouttable.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class CEditEngine;
+class CTypeSettings;
+
+// Offset that marks the end of a line; survives the conversions.
+constexpr int kLineEndOffset = 0x7FFFFFFF;
+
+// One run of equal lines of a comparison: `count` lines from line1 of the
+// first document equal the lines from line2 of the second.
+struct SViewMatchRun {
+    int line1 = 0;
+    int line2 = 0;
+    int count = 0;
+};
+
+// Lays out one segment: the number of units of the segment that starts at
+// text (the rest of the logical line, newline included), at least 1 while
+// text is left. indent is the start column in and, for a first segment, the
+// hanging indent out.
+int layoutSegmentLength(int width, const QChar *text, int length, int &indent, bool firstSegment,
+                        const SLayoutParams &params);
+
+class CViewLineMgr {
+public:
+    using iterator = CLayoutTable::iterator;
+
+    explicit CViewLineMgr(CEditEngine *engine);
+    ~CViewLineMgr();
+    CViewLineMgr(const CViewLineMgr &) = delete;
+    CViewLineMgr &operator=(const CViewLineMgr &) = delete;
+
+    // ---- engine pass-throughs ----
+    CEditEngine *getEngine() const { return engine; }
+    CTypeSettings *getTypeSettings() const;
+    bool endsWithNewline() const;
+    bool isModified() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    void beginUndoGroup();
+    void endUndoGroup();
+
+    // ---- settings the layout reads ----
+    const SLayoutParams &params() const { return m_params; }
+    // Fixes the settings (tests, tools); the type settings are no longer read.
+    void setLayoutParams(const SLayoutParams &p);
+    // Reads the settings from the engine's type settings again.
+    void refreshParams();
+
+    // ---- mode and table ----
+    bool isLayoutMode() const { return layoutMode; }
+    int getWrapWidth() const { return wrapWidth; }
+    CLayoutTable &table() { return lines; }
+    const CLayoutTable &table() const { return lines; }
+
+    // ---- counts and ends ----
+    int lineCount() const;
+    int displayLineCount() const;
+    int lastLine() const;
+    int lastTextLine() const;
+    STextPos endPos() const;
+    STextPos textEndPos() const;
+
+    // ---- line text (layout line n) ----
+    bool getLine(int n, const QChar *&text, int &length) const;
+    const QChar *getLineText(int n, int &length) const;
+    QString getLineString(int n) const;
+    bool getLineSegment(int n, const QChar *&text, int &length, int &rest) const;
+    bool getLineSegmentAndIndent(int n, const QChar *&text, int &length, int &rest, int &indent) const;
+    bool getLineAndIndent(int n, const QChar *&text, int &length, int &indent) const;
+    bool getLineTrimmed(int n, const QChar *&text, int &length, const QChar *&contentEnd) const;
+    bool getLineTrimmedAndIndent(int n, const QChar *&text, int &length, const QChar *&contentEnd, int &indent) const;
+    bool getLineWithFlags(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,
+                          int &flags) const;
+    bool getLineWithFlagsAndIndent(int n, const QChar *&text, int &length, int &rest, const QChar *&contentEnd,
+                                   int &flags, int &indent) const;
+    bool getLineDetails(int n, const QChar *&text, int &length, const QChar *&lineStart, const QChar *&lineEnd,
+                        const QChar *&contentEnd, int &flags, int &indent) const;
+
+    // ---- record queries ----
+    bool getRecord(int n, SLayoutLine &out) const;
+    int lineFlags(int n) const;
+    int getLineFlags(int n) const { return lineFlags(n); }
+    int lineIndent(int n) const;
+    int lineLength(int n) const;
+    bool isNonTextLine(int n) const;
+    int logicalLineOf(int n) const;
+    int layoutLineOf(int logicalLine) const;
+    int nearestLogicalLine(int n, int direction) const;
+    int firstSegmentOf(int n) const;
+    int lastSegmentOf(int n) const;
+    bool isSegmentStart(int n) const;
+    bool isSegmentEnd(int n) const;
+    int continuationCount(int n) const;
+    bool isFoldedAt(int n) const;
+    QChar markCharAtLine(int n, bool lettersOnly) const;
+    bool isLineMarked(int n) const;
+    void setLineMarked(int n, bool on);
+    bool isLineChanged(int n) const;
+    // Index of the segment of layout line n within its logical line (0 for a
+    // first segment and outside layout mode).
+    int segmentIndexOf(int n) const;
+
+    // ---- positions ----
+    bool logicalToLayoutPos(STextPos &pos) const;
+    bool layoutToLogicalPos(STextPos &pos) const;
+    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut = nullptr,
+                 bool raw = false, bool crlf = false) const;
+
+    // ---- table maintenance ----
+    bool rebuild(bool mode, int width, bool discardFolds = false, bool force = false);
+    void clear();
+    bool appendRecord(const SLayoutLine &rec);
+    bool insertRecord(int index, const SLayoutLine &rec);
+    iterator insertRecordAt(iterator it, const SLayoutLine &rec);
+    iterator eraseRecordAt(iterator it);
+    bool eraseLines(int n, int count);
+    void shiftLogicalLines(int n, int delta);
+    iterator iteratorAt(int n);
+    iterator begin() { return lines.begin(); }
+    iterator end() { return lines.end(); }
+
+    // ---- display columns ----
+    int textOffsetToColumn(int n, const QChar *text, const QChar *end, int offset, bool countQuotes,
+                           int startColumn, int *columnOut = nullptr) const;
+    int offsetToColumn(int n, int offset, bool countQuotes = false, int *columnOut = nullptr) const;
+    int textColumnToOffset(int n, const QChar *text, const QChar *end, int &column, int startColumn) const;
+    int columnToOffset(int n, int &column) const;
+    // The text of a box selection: for each layout line first..last the part
+    // from column left to column right (both included), each followed by CR LF.
+    bool getBoxText(QString &out, int first, int last, int left, int right) const;
+
+    // ---- edits ----
+    bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
+    bool insertDocument(STextPos &pos, const CEditEngine &other);
+    bool deleteText(STextPos &from, const STextPos &to, bool keepCursor = false);
+    bool replaceText(const STextPos &from, const STextPos &to, STextPos &newEnd, const QString &text,
+                     QString *removed = nullptr);
+    bool openLineBelow(int n);
+    bool openLineAbove(int n);
+    bool undo(STextPos &cursor);
+    bool redo(STextPos &cursor);
+    // Appends at the end of the document and brings the layout lines of the
+    // appended text up to date.
+    bool appendText(const QString &text);
+    bool relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines);
+
+    // ---- folds ----
+    bool foldLines(int head, int last);
+    bool unfoldAt(int n);
+    void unfoldRange(int first, int end);
+    bool insertHiddenLines(int logicalLine, int layoutLine);
+    void saveFoldState(std::vector<int> &out, int first, int end) const;
+    int foldToHeadAbove(int a, int b);
+
+    // ---- comparison spacers ----
+    // Aligns this manager with the other over both whole documents by the
+    // match runs of their comparison (this document is the first).
+    void alignWith(int linkKind, CViewLineMgr *other, const std::vector<SViewMatchRun> &runs);
+    void clearSpacersAndMarks(int firstLogical, int endLogical);
+    void clearDiffMarks(int first, int end);
+
+    // Called after an edit's relayout while a partner is linked and reDiff is
+    // set; the comparison code installs it to compare again and re-align.
+    std::function<void(CViewLineMgr &)> reDiffHandler;
+    // Display height in pixels of the image shown under a logical line (0:
+    // none); consulted while the type's "dispImage" is on.
+    std::function<int(int logicalLine)> imageHeightProvider;
+
+    // ---- fields ----
+    bool layoutMode = false;
+    int wrapWidth = 0;
+    CEditEngine *engine = nullptr;
+    CLayoutTable lines;
+    bool reDiff = true;
+    int foldAnchorHead = 0;
+    int foldAnchorCount = 0;
+    int lastRequestedWidth = 0;
+    CViewLineMgr *partner = nullptr;
+    CViewLineMgr *secondPartner = nullptr;
+
+private:
+    friend void linkAndAlignLayoutLines(int, CViewLineMgr *, int, int, CViewLineMgr *, int, int,
+                                        const std::vector<SViewMatchRun> &, bool, bool);
+    friend void alignLayoutLinesByDiff(CViewLineMgr *, CViewLineMgr *, const std::vector<SViewMatchRun> &);
+
+    int engineLineCount() const;
+    int diffEndLine() const;
+    // Emits the records of one logical line (text records, then image rows).
+    void layoutLogicalLine(int line, std::vector<SLayoutLine> &out, bool withImages) const;
+    int imageRowsOf(int line) const;
+    int findLayoutIndexOfLogicalLine(int line, int lo, int hi) const;
+    bool lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const;
+    void afterEdit();
+    STextPos clampToText(STextPos pos) const;
+
+    SLayoutParams m_params;
+    bool m_paramsFixed = false;
+};
+
+// Links two managers with the link kind and aligns their layout lines for a
+// comparison of the logical ranges [pFirst, pEnd) and [qFirst, qEnd).
+void linkAndAlignLayoutLines(int linkKind, CViewLineMgr *p, int pFirst, int pEnd, CViewLineMgr *q, int qFirst,
+                             int qEnd, const std::vector<SViewMatchRun> &runs, bool fullRebuild, bool clearOnly);
+// Aligns two wrapped layouts for printing (no linking, no clearing).
+void alignLayoutLinesByDiff(CViewLineMgr *p, CViewLineMgr *q, const std::vector<SViewMatchRun> &runs);

@@ -1,0 +1,599 @@
+// Layout lines: edits with the repair of the touched layout lines, folds and
+// the spacer lines of a comparison.
+
+#include "view/viewlinemgr.h"
+
+#include "engine/editengine.h"
+#include "engine/strutil.h"
+#include "settings/typesettings.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Relayout after an edit
+
+bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines)
+{
+    if (!layoutMode || !engine)
+        return false;
+    const int count = engineLineCount();
+    int idx = std::max(0, startLayout - 1);
+    if (idx > lines.size())
+        idx = lines.size();
+    while (idx < lines.size() && lines.logicalAt(idx) == 0 && (lines.flagsAt(idx) & LayoutFlags::ImageLine))
+        ++idx;
+
+    int lastRelaid = 0;
+    int lastTextIdx = -1;
+    if (newLines >= 0) {
+        std::vector<SLayoutLine> recs;
+        for (int l = std::max(1, firstLogical); l <= firstLogical + newLines && l <= count; ++l) {
+            recs.clear();
+            layoutLogicalLine(l, recs, true);
+            for (const SLayoutLine &r : recs) {
+                lines.insert(idx, r);
+                if (r.logicalLine > 0)
+                    lastTextIdx = idx;
+                ++idx;
+            }
+            lastRelaid = l;
+        }
+    }
+
+    // Erase the old records of the range (old numbering), spacers and image
+    // rows among them, up to the first line after the old range.
+    const int oldEnd = firstLogical + oldLines + 1;
+    bool found = false;
+    while (idx < lines.size()) {
+        const int v = lines.logicalAt(idx);
+        if (v >= oldEnd) {
+            found = true;
+            break;
+        }
+        lines.erase(idx, 1);
+    }
+    if (found)
+        lines.shiftLogical(idx, newLines - oldLines);
+
+    // A fold below the edit keeps its head.
+    if (lastRelaid > 0 && lastTextIdx >= 0) {
+        int next = count + 1;
+        for (int j = idx; j < lines.size(); ++j)
+            if (lines.logicalAt(j) > 0) {
+                next = lines.logicalAt(j);
+                break;
+            }
+        if (next > lastRelaid + 1)
+            lines.setFlags(lastTextIdx, quint16(lines.flagsAt(lastTextIdx) | LayoutFlags::FoldHead));
+    }
+
+    if (partner && reDiff && reDiffHandler)
+        reDiffHandler(*this);
+    return true;
+}
+
+void CViewLineMgr::afterEdit()
+{
+    // Colouring states are recomputed by the engine's colouring upkeep.
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+{
+    if (!engine)
+        return false;
+    if (!layoutMode)
+        return engine->insertText(pos, text, kind, unmarked);
+    STextPos p = pos;
+    if (p.line < 1)
+        p = STextPos(1, 0);
+    if (isNonTextLine(p.line)) {
+        p.offset = 0;
+        while (p.line > 1 && isNonTextLine(p.line - 1) && !(lines.flagsAt(p.line - 2) & LayoutFlags::ImageLine))
+            --p.line;
+    }
+    const STextPos te = textEndPos();
+    if (p > te)
+        p = te;
+    STextPos lp = p;
+    layoutToLogicalPos(lp);
+    const int oldCount = engineLineCount();
+    int start = firstSegmentOf(p.line);
+    if (start < 1)
+        start = lines.size() + 1;
+    const int first = lp.line;
+    if (!engine->insertText(lp, text, kind, unmarked))
+        return false;
+    relayoutAfterEdit(first, start, engineLineCount() - oldCount, 0);
+    logicalToLayoutPos(lp);
+    pos = lp;
+    return true;
+}
+
+bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
+{
+    return insertText(pos, other.text(), 0, false);
+}
+
+bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCursor)
+{
+    if (!engine)
+        return false;
+    if (!layoutMode)
+        return engine->deleteText(from, to, keepCursor);
+    STextPos f = clampToText(from);
+    STextPos t = clampToText(to);
+    if (!(f < t))
+        return false;
+    int start = firstSegmentOf(f.line);
+    if (start < 1)
+        start = lines.size() + 1;
+    layoutToLogicalPos(f);
+    layoutToLogicalPos(t);
+    if (!(f < t))
+        return false;
+    const int oldCount = engineLineCount();
+    if (!engine->deleteText(f, t, keepCursor))
+        return false;
+    relayoutAfterEdit(f.line, start, 0, oldCount - engineLineCount());
+    logicalToLayoutPos(f);
+    from = f;
+    return true;
+}
+
+bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPos &newEnd, const QString &text,
+                               QString *removed)
+{
+    if (!engine)
+        return false;
+    if (!layoutMode)
+        return engine->replaceText(from, to, text, newEnd, removed);
+    STextPos f = from.line < 1 ? STextPos(1, 0) : clampToText(from);
+    STextPos t = clampToText(to);
+    if (t < f)
+        std::swap(f, t);
+    int start = firstSegmentOf(f.line);
+    if (start < 1)
+        start = lines.size() + 1;
+    layoutToLogicalPos(f);
+    layoutToLogicalPos(t);
+    STextPos ne;
+    if (!engine->replaceText(f, t, text, ne, removed))
+        return false;
+    relayoutAfterEdit(f.line, start, ne.line - f.line, t.line - f.line);
+    logicalToLayoutPos(ne);
+    newEnd = ne;
+    return true;
+}
+
+bool CViewLineMgr::openLineBelow(int n)
+{
+    if (!engine)
+        return false;
+    const QString nl = engine->newlineString();
+    if (!layoutMode) {
+        STextPos p = n >= engineLineCount() ? engine->endPosition() : STextPos(n + 1, 0);
+        return engine->insertText(p, nl);
+    }
+    if (lineFlags(n) & LayoutFlags::FoldHead)
+        unfoldAt(n);
+    STextPos p = n >= lastLine() ? endPos() : STextPos(n + 1, 0);
+    if (n < lastLine() && n + 1 > lines.size())
+        p = endPos();
+    return insertText(p, nl);
+}
+
+bool CViewLineMgr::openLineAbove(int n)
+{
+    if (!engine)
+        return false;
+    if (n > lastLine() || n < 1)
+        return false;
+    const QString nl = engine->newlineString();
+    if (!layoutMode) {
+        STextPos p(n, 0);
+        return engine->insertText(p, nl);
+    }
+    STextPos p(n, 0);
+    return insertText(p, nl);
+}
+
+bool CViewLineMgr::undo(STextPos &cursor)
+{
+    if (!engine)
+        return false;
+    STextPos c = cursor;
+    if (layoutMode)
+        layoutToLogicalPos(c);
+    const int oldCount = engineLineCount();
+    STextPos from, to;
+    if (!engine->undo(c, from, to))
+        return false;
+    if (layoutMode) {
+        if (to < from)
+            std::swap(from, to);
+        const int nl = to.line - from.line;
+        const int first = std::max(1, from.line);
+        int start = layoutLineOf(first);
+        if (start < 1)
+            start = lines.size() + 1;
+        relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
+        logicalToLayoutPos(c);
+    }
+    cursor = c;
+    return true;
+}
+
+bool CViewLineMgr::redo(STextPos &cursor)
+{
+    if (!engine)
+        return false;
+    STextPos c = cursor;
+    if (layoutMode)
+        layoutToLogicalPos(c);
+    const int oldCount = engineLineCount();
+    STextPos from, to;
+    if (!engine->redo(c, from, to))
+        return false;
+    if (layoutMode) {
+        if (to < from)
+            std::swap(from, to);
+        const int nl = to.line - from.line;
+        const int first = std::max(1, from.line);
+        int start = layoutLineOf(first);
+        if (start < 1)
+            start = lines.size() + 1;
+        relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
+        logicalToLayoutPos(c);
+    }
+    cursor = c;
+    return true;
+}
+
+bool CViewLineMgr::appendText(const QString &text)
+{
+    if (!engine)
+        return false;
+    const int oldCount = engineLineCount();
+    const bool continuesLast = oldCount > 0 && !engine->endsWithNewline();
+    engine->appendLineText(text);
+    if (!layoutMode)
+        return true;
+    const int newCount = engineLineCount();
+    // The last old line grows when it had no newline; lines after it are new.
+    int first = continuesLast ? oldCount : oldCount + 1;
+    int start = lines.size() + 1;
+    int oldLines = -1;
+    if (continuesLast) {
+        const int tail = lines.size();
+        int i = tail - 1;
+        while (i >= 0 && lines.logicalAt(i) == 0)
+            --i;
+        if (i >= 0 && lines.logicalAt(i) == oldCount) {
+            start = firstSegmentOf(i + 1);
+            oldLines = 0;
+        } else {
+            first = oldCount + 1; // the last line is hidden in a fold: keep it hidden
+        }
+    }
+    if (first > newCount)
+        return true;
+    relayoutAfterEdit(first, start, newCount - first, oldLines);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Folds
+
+bool CViewLineMgr::foldLines(int head, int last)
+{
+    if (!engine)
+        return false;
+    const int ll = lastLine();
+    if (last >= ll)
+        last = ll - 1;
+    if (head >= last || head < 1)
+        return false;
+    if (!layoutMode)
+        rebuild(true, -1, false, true);
+    const int n = lines.size();
+    if (head > n)
+        return false;
+    if (last > n)
+        last = n;
+    while (head < n && lines.logicalAt(head) == lines.logicalAt(head - 1) && lines.logicalAt(head) > 0)
+        ++head;
+    // Hide whole logical lines only.
+    if (last >= 1 && last <= n && lines.logicalAt(last - 1) > 0) {
+        while (last < n && lines.logicalAt(last) == lines.logicalAt(last - 1))
+            ++last;
+    }
+    if (last <= head)
+        return false;
+    lines.setFlags(head - 1, quint16(lines.flagsAt(head - 1) | LayoutFlags::FoldHead));
+    lines.erase(head, last - head);
+    return true;
+}
+
+bool CViewLineMgr::unfoldAt(int n)
+{
+    if (!layoutMode || n < 1 || n > lines.size())
+        return false;
+    const int last = lastSegmentOf(n);
+    if (last < 1 || !(lines.flagsAt(last - 1) & LayoutFlags::FoldHead))
+        return false;
+    lines.setFlags(last - 1, quint16(lines.flagsAt(last - 1) & ~LayoutFlags::FoldHead));
+    return insertHiddenLines(lines.logicalAt(last - 1), firstSegmentOf(n));
+}
+
+bool CViewLineMgr::insertHiddenLines(int logicalLine, int layoutLine)
+{
+    if (!layoutMode || layoutLine < 1 || !engine)
+        return false;
+    int idx = layoutLine - 1;
+    while (idx < lines.size() && lines.logicalAt(idx) == logicalLine)
+        ++idx;
+    while (idx < lines.size() && lines.logicalAt(idx) == 0)
+        ++idx;
+    const int endLine = idx < lines.size() ? lines.logicalAt(idx) : engineLineCount() + 1;
+    std::vector<SLayoutLine> recs;
+    for (int l = logicalLine + 1; l < endLine; ++l) {
+        recs.clear();
+        layoutLogicalLine(l, recs, true);
+        for (const SLayoutLine &r : recs)
+            lines.insert(idx++, r);
+    }
+    return true;
+}
+
+void CViewLineMgr::unfoldRange(int first, int end)
+{
+    if (!layoutMode)
+        return;
+    end = std::min(end, lines.size() + 1);
+    for (int n = end - 1; n >= first && n >= 1; --n)
+        if (n <= lines.size() && (lines.flagsAt(n - 1) & LayoutFlags::FoldHead))
+            unfoldAt(n);
+}
+
+void CViewLineMgr::saveFoldState(std::vector<int> &out, int first, int end) const
+{
+    out.clear();
+    if (!layoutMode)
+        return;
+    int plain = 0;
+    end = std::min(end, lines.size() + 1);
+    for (int n = std::max(1, first); n < end; ++n) {
+        const int i = n - 1;
+        if (lines.flagsAt(i) & LayoutFlags::FoldHead) {
+            if (plain > 0)
+                out.push_back(plain);
+            plain = 0;
+            int next = diffEndLine();
+            for (int j = i + 1; j < lines.size(); ++j)
+                if (lines.logicalAt(j) > 0) {
+                    next = lines.logicalAt(j);
+                    break;
+                }
+            out.push_back(lines.logicalAt(i) - next);
+        } else {
+            ++plain;
+        }
+    }
+    if (plain > 0)
+        out.push_back(plain);
+}
+
+int CViewLineMgr::foldToHeadAbove(int a, int b)
+{
+    if (a == b) {
+        if (foldAnchorHead != 0 && foldAnchorHead == b) {
+            if (--foldAnchorCount <= 0) {
+                unfoldAt(a);
+                foldAnchorHead = 0;
+                foldAnchorCount = 0;
+            }
+            return -1;
+        }
+        return 0;
+    }
+    const CTypeSettings *ts = getTypeSettings();
+    if (!engine || !ts || ts->name.compare(QStringLiteral("CPP"), Qt::CaseInsensitive) != 0)
+        return 0;
+    const int la = logicalLineOf(a);
+    const int lb = logicalLineOf(b);
+    if (la < 1 || lb < 1)
+        return 0;
+    auto firstChar = [this](int line) -> QChar {
+        int len = 0;
+        const QChar *t = engine->getLineText(line, len);
+        return (t && len > 0) ? t[0] : QChar(0);
+    };
+    int brace = 0;
+    for (int l = lb; l >= 1; --l) {
+        if (firstChar(l) == QChar(u'{')) {
+            brace = l;
+            break;
+        }
+    }
+    if (brace == 0 || brace < la)
+        return 0;
+    int headLine = 0;
+    for (int l = brace - 1; l >= 1; --l) {
+        const char16_t c = firstChar(l).unicode();
+        if (isAsciiAlpha(c)) {
+            headLine = l;
+            break;
+        }
+    }
+    if (headLine == 0)
+        return 0;
+    foldAnchorHead = layoutLineOf(headLine);
+    if (foldAnchorHead < 1)
+        return 0;
+    foldLines(foldAnchorHead, a);
+    foldAnchorCount = a - foldAnchorHead;
+    return foldAnchorCount;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison spacers
+
+void CViewLineMgr::clearSpacersAndMarks(int firstLogical, int endLogical)
+{
+    if (!layoutMode || !engine)
+        return;
+    int idx = layoutLineOf(firstLogical);
+    if (idx < 1)
+        return;
+    idx -= 1;
+    while (idx > 0 && lines.logicalAt(idx - 1) == 0 && !(lines.flagsAt(idx - 1) & LayoutFlags::ImageLine))
+        --idx;
+    while (idx < lines.size()) {
+        const int v = lines.logicalAt(idx);
+        if (v == 0) {
+            if (lines.flagsAt(idx) & LayoutFlags::ImageLine) {
+                ++idx;
+                continue;
+            }
+            lines.erase(idx, 1);
+            continue;
+        }
+        if (v >= endLogical)
+            break;
+        engine->setLineDiffMark(v, 0);
+        ++idx;
+    }
+}
+
+void CViewLineMgr::clearDiffMarks(int first, int end)
+{
+    if (!engine)
+        return;
+    if (!layoutMode) {
+        for (int l = std::max(1, first); l < end && l <= engineLineCount(); ++l)
+            engine->setLineDiffMark(l, 0);
+        return;
+    }
+    end = std::min(end, lines.size() + 1);
+    int e = end;
+    while (e - 1 >= first && e - 1 >= 1 && lines.logicalAt(e - 2) == 0) {
+        lines.erase(e - 2, 1);
+        --e;
+    }
+    for (int n = std::max(1, first); n < e; ++n) {
+        const int v = lines.logicalAt(n - 1);
+        if (v > 0)
+            engine->setLineDiffMark(v, 0);
+    }
+}
+
+void linkAndAlignLayoutLines(int linkKind, CViewLineMgr *p, int pFirst, int pEnd, CViewLineMgr *q, int qFirst,
+                             int qEnd, const std::vector<SViewMatchRun> &runs, bool fullRebuild, bool clearOnly)
+{
+    if (!p || !q)
+        return;
+    if (linkKind == 0) {
+        p->partner = q;
+        q->partner = p;
+    } else {
+        p->secondPartner = q;
+        q->secondPartner = p;
+    }
+    if (clearOnly) {
+        p->clearSpacersAndMarks(pFirst, pEnd);
+        q->clearSpacersAndMarks(qFirst, qEnd);
+        return;
+    }
+    for (auto [m, first, end] : {std::tuple{p, pFirst, pEnd}, std::tuple{q, qFirst, qEnd}}) {
+        if (!fullRebuild && m->layoutMode && m->wrapWidth == -2)
+            m->clearSpacersAndMarks(first, end);
+        else
+            m->rebuild(true, -2, true, true);
+    }
+    int pf = pFirst, qf = qFirst;
+    int pAdded = 0, qAdded = 0;
+    const SLayoutLine spacer(0, 0, 0, 0, 0);
+    auto insertSpacers = [&](CViewLineMgr *m, int beforeLogical, int added, int count) {
+        const int index = std::min(beforeLogical - 1 + added, m->lines.size());
+        for (int k = 0; k < count; ++k)
+            m->lines.insert(std::max(0, index), spacer);
+    };
+    auto step = [&](int pn, int qn) {
+        const int pu = pn - pf, qu = qn - qf;
+        if (pu > 0 && qu > 0) {
+            if (pu < qu) {
+                insertSpacers(p, pn, pAdded, qu - pu);
+                pAdded += qu - pu;
+            } else if (qu < pu) {
+                insertSpacers(q, qn, qAdded, pu - qu);
+                qAdded += pu - qu;
+            }
+        } else if (pu > 0) {
+            insertSpacers(q, qf, qAdded, pu);
+            qAdded += pu;
+        } else if (qu > 0) {
+            insertSpacers(p, pf, pAdded, qu);
+            pAdded += qu;
+        }
+    };
+    for (const SViewMatchRun &r : runs) {
+        step(r.line1, r.line2);
+        pf = r.line1 + r.count;
+        qf = r.line2 + r.count;
+    }
+    step(pEnd, qEnd);
+}
+
+void CViewLineMgr::alignWith(int linkKind, CViewLineMgr *other, const std::vector<SViewMatchRun> &runs)
+{
+    if (!other || !engine || !other->engine)
+        return;
+    linkAndAlignLayoutLines(linkKind, this, 1, engineLineCount() + 1, other, 1, other->engineLineCount() + 1, runs,
+                            true, false);
+}
+
+void alignLayoutLinesByDiff(CViewLineMgr *p, CViewLineMgr *q, const std::vector<SViewMatchRun> &runs)
+{
+    if (!p || !q || !p->layoutMode || !q->layoutMode)
+        return;
+    int pf = 1, qf = 1;
+    const SLayoutLine spacer(0, 0, 0, 0, 0);
+    // Layout lines of the unmatched block [first, next) of logical lines.
+    auto blockOf = [](CViewLineMgr *m, int first, int next, int &startLayout) {
+        startLayout = m->layoutLineOf(first);
+        if (first >= next || startLayout < 1)
+            return 0;
+        int n = startLayout;
+        while (n < m->lines.size() && (m->lines.logicalAt(n) == 0 || m->lines.logicalAt(n) < next))
+            ++n;
+        return n - startLayout + 1;
+    };
+    auto step = [&](int pn, int qn) {
+        int ps = 0, qs = 0;
+        const int pl = blockOf(p, pf, pn, ps);
+        const int ql = blockOf(q, qf, qn, qs);
+        if (pl > 0 && ql > 0) {
+            CViewLineMgr *m = pl < ql ? p : q;
+            const int at = (pl < ql ? ps + pl : qs + ql) - 1;
+            for (int k = 0; k < std::abs(pl - ql); ++k)
+                m->lines.insert(std::min(at, m->lines.size()), spacer);
+        } else if (pl > 0) {
+            const int at = std::min(std::max(0, q->layoutLineOf(qn) - 1), q->lines.size());
+            for (int k = 0; k < pl; ++k)
+                q->lines.insert(at, spacer);
+        } else if (ql > 0) {
+            const int at = std::min(std::max(0, p->layoutLineOf(pn) - 1), p->lines.size());
+            for (int k = 0; k < ql; ++k)
+                p->lines.insert(at, spacer);
+        }
+    };
+    for (const SViewMatchRun &r : runs) {
+        step(r.line1, r.line2);
+        pf = r.line1 + r.count;
+        qf = r.line2 + r.count;
+    }
+    step(p->engineLineCount() + 1, q->engineLineCount() + 1);
+}
