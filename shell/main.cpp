@@ -1,5 +1,6 @@
 // Entry point of the editor.
 #include "engine/testframework.h"
+#include "shell/ui/znapp.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -34,6 +35,9 @@ int main(int argc, char **argv)
     if (hasOption(argc, argv, "unittest"))
         return runSelfTests(argc, argv);
 
-    QApplication app(argc, argv);
-    return 0;
+    CZnApp app(argc, argv);
+    if (!app.initInstance())
+        return app.exitCode();
+    const int rc = app.exec();
+    return rc != 0 ? rc : app.exitInstance();
 }

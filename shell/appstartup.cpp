@@ -1,0 +1,134 @@
+// Start-up steps without windows.
+#include "shell/appstartup.h"
+
+#include "engine/profile.h"
+#include "settings/globalsettings_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <unistd.h>
+
+int monthFromName(const QString &name)
+{
+    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int i = 0; i < 12; ++i)
+        if (name == QLatin1String(names[i]))
+            return i + 1;
+    return 0;
+}
+
+SBuildDate parseBuildDate(const QString &text)
+{
+    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+    SBuildDate d;
+    if (parts.size() == 3) {
+        d.month = monthFromName(parts[0]);
+        d.day = parts[1].toInt();
+        d.year = parts[2].toInt();
+    }
+    return d;
+}
+
+SBuildDate programBuildDate() { return parseBuildDate(QStringLiteral(__DATE__)); }
+
+QString programDirOf(const QString &programPath)
+{
+    const int slash = programPath.lastIndexOf(u'/');
+    return slash < 0 ? QString() : programPath.left(slash + 1);
+}
+
+bool chooseSettingsStore(const QString &programDir, bool useRegistryOption)
+{
+    CSettingsStore &store = CSettingsStore::instance();
+    store.chooseAtStartup(programDir, useRegistryOption);
+    return store.iniMode();
+}
+
+int checkSettingsVersion()
+{
+    const QString stamp = QString::fromUtf16(ZnApp::kVersionStamp);
+    const QString settings = QStringLiteral("Settings");
+    if (getProfileString(settings, QStringLiteral("version")) != stamp) {
+        writeProfileString(settings, QStringLiteral("version"), stamp);
+        writeProfileInt(settings, QStringLiteral("nExecCmd"), 0);
+        return 0;
+    }
+    return getProfileInt(settings, QStringLiteral("nExecCmd"), 0);
+}
+
+bool onceAYearFlag(const QDate &today)
+{
+    if (today.month() != 4 || today.day() != 1)
+        return false;
+    return getProfileInt(QStringLiteral("Settings"), QStringLiteral("year"), 0) != today.year();
+}
+
+void countExecution()
+{
+    const int n = getProfileInt(QStringLiteral("misc"), QStringLiteral("execCount"), 0);
+    writeProfileInt(QStringLiteral("misc"), QStringLiteral("execCount"), n + 1);
+}
+
+bool updateReleaseCheckCounters(int frequency, const QDate &today)
+{
+    if (frequency == 0)
+        return false;
+    const QString date = QString::asprintf("%04d-%02d-%02d", today.year(), today.month(), today.day());
+    const QString misc = QStringLiteral("misc");
+    if (getProfileString(misc, QStringLiteral("execDate")) == date)
+        return false;
+    writeProfileString(misc, QStringLiteral("execDate"), date);
+    int count = getProfileInt(misc, QStringLiteral("checkCount"), 0) + 1;
+    bool request = false;
+    if (count >= frequency) {
+        request = true;
+        count = 0;
+    }
+    writeProfileInt(misc, QStringLiteral("checkCount"), count);
+    return request;
+}
+
+qint64 programFileChecksum(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    if (f.size() < 64 || !f.seek(64))
+        return 0;
+    quint32 sum = 0;
+    quint32 index = 0;
+    QByteArray chunk;
+    while (!(chunk = f.read(1 << 16)).isEmpty()) {
+        // Chunks are multiples of four bytes except at the end of the file.
+        const int words = int(chunk.size() / 4);
+        const uchar *p = reinterpret_cast<const uchar *>(chunk.constData());
+        for (int i = 0; i < words; ++i, p += 4) {
+            const quint32 w = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+            sum ^= w ^ ++index;
+        }
+    }
+    return sum;
+}
+
+QString currentUserName()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    QString safe;
+    for (QChar c : user)
+        if (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.')
+            safe += c;
+    return safe.isEmpty() ? QString::number(getuid()) : safe;
+}
+
+QString instanceServerName(const QString &lockName)
+{
+    const QString name = lockName + u'-' + currentUserName();
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? name : runtime + u'/' + name;
+}

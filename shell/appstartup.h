@@ -1,0 +1,67 @@
+#pragma once
+// Pieces of the application's start-up and exit that need no windows: the
+// settings store choice, the settings version, the launch counters, the
+// build date, the names of the single-instance locks and the program file's
+// checksum shown in the About box.
+
+#include <QDate>
+#include <QString>
+
+
+namespace ZnApp {
+constexpr const char16_t *kVersionStamp = u"4.02.001 Dev";
+constexpr const char16_t *kProfileName = u"zuno4";
+constexpr const char16_t *kOrganization = u"Kelto";
+constexpr const char16_t *kInstanceMutexName = u"Zuno402001";
+constexpr const char16_t *kTrayMutexName = u"Zuno402001.tray";
+constexpr const char16_t *kMainWindowClass = u"Zuno2MainFrame";
+constexpr const char16_t *kIniFileName = u"zuno.ini";
+}
+
+// Character-class tests on one UTF-16 unit; all false above 255.
+inline bool isDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isLetterUnit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+}
+inline bool isIdentUnit(char16_t c) { return isLetterUnit(c) || isDigitUnit(c) || c == u'_'; }
+inline bool isIdentStartUnit(char16_t c) { return isLetterUnit(c) || c == u'_'; }
+
+// Build date split from the compiler's "Mmm dd yyyy".
+struct SBuildDate {
+    int year = 0, month = 0, day = 0;
+};
+int monthFromName(const QString &name); // "Jan" 1 ... "Dec" 12, 0 for anything else
+SBuildDate parseBuildDate(const QString &text);
+SBuildDate programBuildDate();
+
+// Folder of the program with its trailing '/'.
+QString programDirOf(const QString &programPath);
+
+// Chooses the settings store: "zuno.ini" beside the program (unless
+// "useRegistory" was given) or the native store; true in ini mode.
+bool chooseSettingsStore(const QString &programDir, bool useRegistryOption);
+
+// The values below live in the application profile.
+// "Settings"/"version": when it differs from this build's stamp the stamp is
+// written and "nExecCmd" reset to 0; returns the executed-command count.
+int checkSettingsVersion();
+
+// Raised on 1 April when "Settings"/"year" differs from the current year.
+bool onceAYearFlag(const QDate &today);
+
+// Adds one to "misc"/"execCount".
+void countExecution();
+
+// Release-check counters: once per day (by "misc"/"execDate") "checkCount"
+// goes up; true when it reached the frequency (it is reset then).
+bool updateReleaseCheckCounters(int frequency, const QDate &today);
+
+// XOR over the 32-bit words after the first 64 bytes, each word XOR its
+// 1-based index; -1 when the file cannot be read.
+qint64 programFileChecksum(const QString &path);
+
+// Name of the local server that stands for a single-instance lock: the lock
+// name and the user, in the user's private runtime folder.
+QString instanceServerName(const QString &lockName);
+QString currentUserName();

@@ -1,0 +1,36 @@
+// Command dispatch through the routing chain.
+#include "shell/cmddispatcher.h"
+
+std::vector<ICommandTarget *> CCommandDispatcher::chain() const
+{
+    std::vector<ICommandTarget *> c;
+    if (m_builder)
+        m_builder(c);
+    std::erase(c, nullptr);
+    return c;
+}
+
+bool CCommandDispatcher::dispatch(int id) const
+{
+    for (ICommandTarget *t : chain())
+        if (t->onCommand(id))
+            return true;
+    return false;
+}
+
+SCmdUIState CCommandDispatcher::update(int id) const
+{
+    SCmdUIState state;
+    state.id = id;
+    const auto c = chain();
+    for (ICommandTarget *t : c)
+        if (t->updateCommandUI(id, state))
+            return state;
+    state.enabled = false;
+    for (ICommandTarget *t : c)
+        if (t->hasCommandHandler(id)) {
+            state.enabled = true;
+            break;
+        }
+    return state;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The one command dispatcher: walks the routing chain for a command id.
+
+#include "shell/commandtarget.h"
+
+#include <functional>
+#include <vector>
+
+class CCommandDispatcher {
+public:
+    // Fills the chain in routing order for the moment of the call.
+    using ChainBuilder = std::function<void(std::vector<ICommandTarget *> &chain)>;
+
+    void setChainBuilder(ChainBuilder builder) { m_builder = std::move(builder); }
+    // Runs the command in the first target that handles it; false when none does.
+    bool dispatch(int id) const;
+    // The command's state: from the first target with a state handler; else
+    // enabled exactly when some target handles the command.
+    SCmdUIState update(int id) const;
+    std::vector<ICommandTarget *> chain() const;
+
+private:
+    ChainBuilder m_builder;
+};

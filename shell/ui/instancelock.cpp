@@ -1,0 +1,59 @@
+// Single-instance lock over a lock file and a local server.
+#include "shell/ui/instancelock.h"
+
+#include "shell/appstartup.h"
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+
+CInstanceLock::CInstanceLock(const QString &lockName, bool withServer)
+    : m_lockName(lockName), m_serverName(instanceServerName(lockName)), m_withServer(withServer)
+{
+}
+
+CInstanceLock::~CInstanceLock() { release(); }
+
+bool CInstanceLock::acquire()
+{
+    if (m_owned)
+        return true;
+    m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
+    // A lock left by a process that no longer runs is taken over.
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    m_owned = true;
+    if (m_withServer) {
+        m_server = std::make_unique<QLocalServer>();
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(m_serverName);   // a socket left by a crash
+        m_server->listen(m_serverName);
+    }
+    return true;
+}
+
+void CInstanceLock::release()
+{
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+    m_owned = false;
+}
+
+bool CInstanceLock::isRunning(const QString &lockName, int timeoutMs)
+{
+    QLocalSocket s;
+    s.connectToServer(instanceServerName(lockName));
+    const bool ok = s.waitForConnected(timeoutMs);
+    if (ok)
+        s.disconnectFromServer();
+    return ok;
+}

@@ -1,0 +1,919 @@
+// The main frame window.
+#include "shell/ui/mainframe.h"
+
+#include "engine/lockedstring.h"
+#include "engine/profile.h"
+#include "settings/cmdcatalog.h"
+#include "settings/globalsettings.h"
+#include "settings/menu.h"
+#include "shell/appstartup.h"
+#include "shell/cmdlinehost.h"
+#include "shell/keytranslate.h"
+#include "shell/ui/aboutdlg.h"
+#include "shell/ui/menubuilder.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/ui/znapp.h"
+#include "shell/windowplacement.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+CMainFrame *g_mainFrame = nullptr;
+
+// Frame-level command ids.
+enum : int {
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_HIDE_TABS = 32892,
+    ID_TRAY_OPEN = 33224,
+    ID_TRAY_OPEN2 = 33225,
+    ID_NEWER_VIEW = 33026,
+    ID_OLDER_VIEW = 33025,
+};
+
+int tabRowHeight() { return 26; }
+
+bool gBool(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+int gInt(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->ints[index] : globalIntTable[index].def;
+}
+
+int gEnum(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->getEnum(index) : globalEnumTable[index].def;
+}
+
+// A tool-bar image: the theme's icon, else a small drawn label.
+QIcon toolIcon(const char *themeName, const QString &label)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName));
+    if (!themed.isNull())
+        return themed;
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(70, 90, 130));
+    p.setBrush(QColor(225, 234, 248));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QFont f = p.font();
+    f.setPixelSize(label.size() > 1 ? 10 : 14);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(30, 50, 90));
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, label);
+    return QIcon(pm);
+}
+
+QWidget *focusedChildOf(QWidget *container)
+{
+    QWidget *f = QApplication::focusWidget();
+    return (f && container && (f == container || container->isAncestorOf(f))) ? f : nullptr;
+}
+
+} // namespace
+
+CMainFrame *getMainFrame() { return g_mainFrame; }
+
+CMainFrame::CMainFrame(CZnApp *app) : m_app(app)
+{
+    g_mainFrame = this;
+    setObjectName(QString::fromUtf16(ZnApp::kMainWindowClass));
+    setProperty(qPrintable(QString::fromUtf16(ZnApp::kInstanceMutexName)), 1);
+    buildCommandMap();
+    m_dispatcher.setChainBuilder([this](std::vector<ICommandTarget *> &chain) {
+        auto addWidget = [&chain](QWidget *w) {
+            if (auto *src = dynamic_cast<ICommandChainSource *>(w))
+                src->appendCommandTargets(chain);
+            else if (auto *t = dynamic_cast<ICommandTarget *>(w))
+                chain.push_back(t);
+        };
+        // A docking bar that holds the focus answers first.
+        if (m_app && m_app->outputPaneFocused) {
+            if (m_outputBar && m_outputBar->isVisible())
+                addWidget(m_outputBar->widget());
+            else
+                m_app->outputPaneFocused = false;
+        }
+        if (m_outlineBar && m_outlineBar->isVisible() && focusedChildOf(m_outlineBar))
+            addWidget(m_outlineBar->widget());
+        // Then the active child frame: its view, its document and itself.
+        if (m_mdiArea)
+            if (QMdiSubWindow *sub = m_mdiArea->activeSubWindow())
+                addWidget(sub->widget());
+        chain.push_back(this);
+        if (m_app)
+            chain.push_back(m_app);
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_mainFrame == this)
+        g_mainFrame = nullptr;
+}
+
+void CMainFrame::buildCommandMap()
+{
+    CCommandMap &m = commandMap();
+    m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
+    m.onUpdate(ID_VIEW_TOOLBAR, [this](SCmdUIState &s) { s.setCheck(m_toolBar && m_toolBar->isVisible()); });
+    m.on(ID_VIEW_STATUS_BAR, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); });
+    m.onUpdate(ID_VIEW_STATUS_BAR, [this](SCmdUIState &s) { s.setCheck(m_statusBar && m_statusBar->isVisible()); });
+    m.on(ID_HIDE_TABS, [this] { setTabBarVisible(!m_tabBarVisible); });
+    m.on(ID_TRAY_OPEN, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
+    m.on(ID_TRAY_OPEN2, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
+}
+
+bool CMainFrame::create(bool trayMode)
+{
+    setWindowTitle(QStringLiteral("Zuno ") + QString::fromUtf16(ZnApp::kVersionStamp));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    // Central area: the tab bar's strip and the MDI client.
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabBarPlace = new QWidget(central);
+    m_tabBarPlace->setObjectName(QStringLiteral("mdiTabBarPlace"));
+    m_tabBarPlace->setFixedHeight(tabRowHeight());
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
+    layout->addWidget(m_tabBarPlace);
+    layout->addWidget(m_mdiArea, 1);
+    setCentralWidget(central);
+
+    buildToolBar();
+    if (trayMode && !buildTray())
+        return false;
+
+    m_statusBar = new CZStatusBar(this);
+    setStatusBar(m_statusBar);
+    m_statusBar->setFrameworkText(QString::fromUtf16(kIdlePrompt));
+    if (m_app)
+        m_statusBar->setHost(m_app->commandLineHost());
+
+    buildDockBars();
+    // The saved bar state, then the start visibility of the bars.
+    QByteArray state;
+    if (getProfileBinary(QStringLiteral("ControlBarState2"), QStringLiteral("state"), state))
+        restoreState(state);
+    applyBarVisibilityAtStart();
+
+    m_tabBarVisible = gBool(GB::MDITabs);
+    layoutTabBarPlace();
+
+    // Timer 2 (caret blink) and timer 6 (automatic save countdown).
+    m_caretTimer = new QTimer(this);
+    m_caretTimer->setInterval(100);
+    connect(m_caretTimer, &QTimer::timeout, this, &CMainFrame::onCaretTick);
+    m_caretTimer->start();
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setInterval(20);
+    connect(m_drainTimer, &QTimer::timeout, this, &CMainFrame::drainOutputQueues);
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setInterval(60 * 1000);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &CMainFrame::onAutoSaveTick);
+    restartAutoSaveTimer();
+
+    rebuildMainMenu();
+    selectAccelTableForMode();
+    updateModePanes();
+    m_created = true;
+    return true;
+}
+
+void CMainFrame::buildToolBar()
+{
+    m_toolBar = new QToolBar(QStringLiteral("ツールバー"), this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setIconSize(QSize(20, 20));
+    struct { int id; const char *theme; const char16_t *label; } buttons[] = {
+        {57600, "document-new", u"新"}, {57601, "document-open", u"開"}, {57603, "document-save", u"保"},
+        {0, nullptr, nullptr},
+        {57635, "edit-cut", u"切"}, {57634, "edit-copy", u"写"}, {57637, "edit-paste", u"貼"},
+        {0, nullptr, nullptr},
+        {57643, "edit-undo", u"戻"}, {57644, "edit-redo", u"進"},
+        {0, nullptr, nullptr},
+        {32797, "edit-find", u"検"}, {32860, "system-search", u"grep"},
+        {0, nullptr, nullptr},
+        {57607, "document-print", u"印"}, {57664, "help-about", u"?"},
+    };
+    for (const auto &b : buttons) {
+        if (!b.id) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction *a = commandAction(b.id);
+        a->setIcon(toolIcon(b.theme, QString::fromUtf16(b.label)));
+        m_toolBar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+bool CMainFrame::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return true;   // no tray on this desktop: start without the icon
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setIcon(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileIcon)
+                                                         : QApplication::windowIcon());
+    m_tray->setToolTip(QStringLiteral("Zuno %1").arg(QString::fromUtf16(ZnApp::kVersionStamp)));
+    m_trayMenu = new QMenu(this);
+    QAction *open = m_trayMenu->addAction(QStringLiteral("Zuno を開く(&O)"));
+    connect(open, &QAction::triggered, this, [this] { runCommand(ID_TRAY_OPEN); });
+    m_trayMenu->setDefaultAction(open);
+    m_trayMenu->addSeparator();
+    QAction *exit = m_trayMenu->addAction(QStringLiteral("Zunoの終了(&X)"));
+    connect(exit, &QAction::triggered, this, [this] { runCommand(33087); });
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger)
+            runCommand(ID_TRAY_OPEN);
+    });
+    m_tray->show();
+    return true;
+}
+
+void CMainFrame::buildDockBars()
+{
+    // The output bar and the outline bar are filled by their own parts; until
+    // then they hold a plain text pane and an empty tree.
+    m_outputBar = new QDockWidget(QStringLiteral("Output Bar"), this);
+    m_outputBar->setObjectName(QStringLiteral("outputBar"));
+    auto *out = new QPlainTextEdit(m_outputBar);
+    out->setReadOnly(true);
+    out->setObjectName(QStringLiteral("outputText"));
+    m_outputBar->setWidget(out);
+    m_outputBar->setMinimumSize(200, 60);
+    addDockWidget(Qt::BottomDockWidgetArea, m_outputBar);
+
+    m_outlineBar = new QDockWidget(QStringLiteral("Outline Bar"), this);
+    m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
+    auto *tree = new QTreeWidget(m_outlineBar);
+    tree->setHeaderHidden(true);
+    tree->setObjectName(QStringLiteral("outlineTree"));
+    m_outlineBar->setWidget(tree);
+    addDockWidget(Qt::LeftDockWidgetArea, m_outlineBar);
+
+    // Initial outline width: 100, a share of the client width, or the saved or last size.
+    const int clientW = qMax(width(), 800), clientH = qMax(height(), 600);
+    int w = 100, h = 100;
+    switch (gEnum(GE::outlineBarWdAtStart)) {
+    case 0: w = clientW * gInt(GI::outlineBarWidth) / 100; break;
+    case 1:
+        w = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveWidth"), -1);
+        h = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveHeight"), -1);
+        break;
+    default:
+        w = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("lastWidth"), -1);
+        h = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("lastHeight"), -1);
+        break;
+    }
+    w = w < 100 ? 100 : qMin(w, clientW * 9 / 10);
+    h = h < 100 ? 100 : qMin(h, clientH * 9 / 10);
+    resizeDocks({m_outlineBar}, {w}, Qt::Horizontal);
+    resizeDocks({m_outputBar}, {120}, Qt::Vertical);
+}
+
+void CMainFrame::applyBarVisibilityAtStart()
+{
+    // "open" shows the bar, "close" hides it, "restore" keeps the saved state.
+    auto apply = [](QDockWidget *bar, int value) {
+        if (value == 0)
+            bar->show();
+        else if (value == 1)
+            bar->hide();
+    };
+    apply(m_outlineBar, gEnum(GE::outlineBarOpen));
+    if (gBool(GB::outputViewOrBar))
+        apply(m_outputBar, gEnum(GE::outputBarOpen));
+    else
+        m_outputBar->hide();
+}
+
+// ---------------------------------------------------------------- status bar
+
+void CMainFrame::setStatusText(const QString &text)
+{
+    if (m_app && m_app->suppressStatusText)
+        return;
+    if (m_statusBar)
+        m_statusBar->setProgramText(text);
+}
+
+void CMainFrame::discardPendingMessageStrings()
+{
+    // Menu prompts are delivered at once here, never queued: nothing to drop.
+}
+
+void CMainFrame::setLineColumnPane(int line, int column)
+{
+    m_statusBar->setPaneText(ZnPane::LineColumn, QString::asprintf("%8d, %4d", line, column));
+}
+
+void CMainFrame::setBinaryOffsetPane(qint64 offset, int byte)
+{
+    m_statusBar->setPaneText(ZnPane::LineColumn,
+                             QString::asprintf("%08llx:%02x(%d)", (unsigned long long)offset, byte & 0xFF, byte & 0xFF));
+}
+
+void CMainFrame::updateModePanes()
+{
+    if (!m_statusBar || !m_app)
+        return;
+    QString text;
+    if (m_app->boxSelectMode) {
+        text = QStringLiteral("BOX ");
+    } else if (m_app->ruledLineMode) {
+        text = QStringLiteral("罫線");
+    } else {
+        // The visual-mode kind belongs to the vi engine; without one it is " vi ".
+        const QString visual = QStringLiteral(" vi ");
+        switch (m_app->viMode()) {
+        case 0: text = QStringLiteral("挿入"); break;
+        case 2: text = QStringLiteral("上書"); break;
+        case 3: {
+            ICommandLineHost *h = m_app->commandLineHost();
+            text = h && h->commandLineText().startsWith(u':') ? QStringLiteral(" ex ") : visual;
+            break;
+        }
+        default: text = visual; break;
+        }
+    }
+    m_statusBar->setPaneText(ZnPane::Mode, text);
+    m_statusBar->setPaneText(ZnPane::MacroRec, m_app->macroRecording ? QStringLiteral("REC") : QStringLiteral("   "));
+}
+
+void CMainFrame::updateEditProtectPane()
+{
+    // Text views report their edit protection once they exist.
+    m_statusBar->setPaneText(ZnPane::EditProtect, QString());
+}
+
+void CMainFrame::placeCommandLineIme() { m_statusBar->placeImeWindow(); }
+
+// ---------------------------------------------------------------- key tables
+
+void CMainFrame::selectAccelTableForMode()
+{
+    if (!m_app)
+        return;
+    m_keyModeIndex = keyMapIndexForViMode(m_app->viMode(), m_app->ruledLineMode);
+}
+
+const SKeyBinding *CMainFrame::findModeKeyForCommand(int id) const
+{
+    if (!m_app)
+        return nullptr;
+    return m_app->keyMaps().findKeyForCommand(m_keyModeIndex, quint16(id));
+}
+
+int CMainFrame::commandForKeyEvent(const QKeyEvent *e) const
+{
+    if (!m_app)
+        return 0;
+    const SKeyStroke s = keyStrokeOf(e->key(), e->modifiers(), e->text(), e->nativeScanCode());
+    return commandForKeyStroke(m_app->accelTable(m_keyModeIndex), s);
+}
+
+bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
+{
+    auto *w = qobject_cast<QWidget *>(receiver);
+    if (!w || w->window() != this)
+        return false;
+    const SKeyStroke s = keyStrokeOf(e->key(), e->modifiers(), e->text(), e->nativeScanCode());
+    if (!s.vk && !s.ch)
+        return false;
+    ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
+    const bool ctrl = s.modifiers & FCONTROL;
+    if (ctrl) {
+        if (s.vk == VK::Return && host && host->mode() == 3) {
+            host->commandLineChar(u'\n');
+            return true;
+        }
+    } else if (!getActiveView() && !(s.vk >= 0x5B && s.vk <= 0xA5)) {
+        // With no view the keys become characters for the key interpreter
+        // and never reach the key table.
+        if (host) {
+            if (s.ch || s.vk == VK::Return || s.vk == VK::Escape || s.vk == VK::Back || s.vk == VK::Tab) {
+                const char16_t ch = s.ch ? s.ch
+                                         : (s.vk == VK::Return ? u'\r' : s.vk == VK::Escape ? u'\x1b'
+                                            : s.vk == VK::Back ? u'\b' : u'\t');
+                host->commandLineChar(ch);
+            }
+            return true;
+        }
+        return false;
+    }
+    const int cmd = commandForKeyEvent(e);
+    if (!cmd)
+        return false;
+    runCommand(cmd);
+    return true;
+}
+
+// ---------------------------------------------------------------- bars and placement
+
+QWidget *CMainFrame::getActiveView() const
+{
+    if (!m_mdiArea)
+        return nullptr;
+    QMdiSubWindow *sub = m_mdiArea->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+void CMainFrame::layoutTabBarPlace()
+{
+    if (!m_tabBarPlace)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(centralWidget()->layout());
+    layout->removeWidget(m_tabBarPlace);
+    layout->insertWidget(gEnum(GE::MDITabsPos2) == 1 ? 1 : 0, m_tabBarPlace);
+    m_tabBarPlace->setVisible(m_tabBarVisible);
+}
+
+void CMainFrame::setTabBarVisible(bool visible)
+{
+    m_tabBarVisible = visible;
+    layoutTabBarPlace();
+}
+
+void CMainFrame::setTabBarVisibleAndStore(bool visible)
+{
+    setTabBarVisible(visible);
+    if (CGlobalSettings *gs = globalSettingsInstance()) {
+        gs->bools[GB::MDITabs] = visible;
+        gs->saveToRegistry();
+    }
+}
+
+void CMainFrame::restoreFromTray(bool createDocument)
+{
+    // Creating the empty document is the text document's part; the window is restored here.
+    Q_UNUSED(createDocument);
+    if (m_inTray) {
+        show();
+        if (m_outlineWasVisible)
+            m_outlineBar->show();
+        if (m_outputWasVisible)
+            m_outputBar->show();
+        m_inTray = false;
+    } else if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::showWithStartPlacement()
+{
+    SStartPlacementInput in;
+    in.posMode = gEnum(GE::startWinPos);
+    in.widthMode = gEnum(GE::startWinWidth);
+    in.heightMode = gEnum(GE::startWinHeight);
+    QSettings &reg = CProfileStore::instance().registry();
+    in.saved = readWindowPlacement(reg, QStringLiteral("SavedWindowPosSize"));
+    in.last = readWindowPlacement(reg, QStringLiteral("LastWindowPosSize"));
+    in.defaultPosForced = m_app && m_app->defaultPosForced;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    in.maximal = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    // The system's default: most of the screen, a little in from its corner.
+    in.current = QRect(in.maximal.topLeft() + QPoint(40, 30),
+                       QSize(in.maximal.width() * 4 / 5, in.maximal.height() * 5 / 6));
+    const SStartPlacement p = computeStartPlacement(in);
+    if (gBool(GB::wndTopMoset))
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (p.maximized && !p.applyRect) {
+        showMaximized();
+        return;
+    }
+    setGeometry(p.applyRect ? p.rect : in.current);
+    if (p.maximized)
+        showMaximized();
+    else
+        show();
+}
+
+void CMainFrame::saveWindowPlacement(const QString &name)
+{
+    SWindowPlacement wp;
+    wp.showCmd = isMaximized() ? SW_MAXIMIZED_CMD : SW_NORMAL_CMD;
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    wp.setNormalRect(r);
+    writeWindowPlacement(CProfileStore::instance().registry(), name, wp);
+}
+
+void CMainFrame::saveOutlineBarSize()
+{
+    writeProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveWidth"), m_outlineBar->width());
+    writeProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveHeight"), m_outlineBar->height());
+}
+
+void CMainFrame::broadcastReloadRecentFiles()
+{
+    // Reaching the other instances goes through the hand-over channel, built
+    // with the instance hand-over.
+}
+
+void CMainFrame::addClipboardTextToHistory(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_clipboardHistory.removeAll(text);
+    m_clipboardHistory.prepend(text);
+    while (m_clipboardHistory.size() > 16)
+        m_clipboardHistory.removeLast();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CMainFrame::runCommand(int id)
+{
+    if (m_app)
+        ++m_app->executedCommands;
+    return m_dispatcher.dispatch(id);
+}
+
+QAction *CMainFrame::commandAction(int id, const QString &label)
+{
+    auto it = m_actions.find(id);
+    if (it != m_actions.end()) {
+        if (!label.isEmpty() && it->second->text().isEmpty())
+            it->second->setText(label);
+        return it->second;
+    }
+    const QString name = commandNameFromId(quint32(id));
+    auto *a = new QAction(label.isEmpty() ? applyMenuMnemonic(name, 0) : label, this);
+    a->setData(id);
+    a->setToolTip(name.isEmpty() ? QString::number(id) : name);
+    connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+    m_actions[id] = a;
+    return a;
+}
+
+void CMainFrame::updateCommandActions(const QList<QAction *> &actions)
+{
+    for (QAction *a : actions) {
+        const int id = commandIdOf(a);
+        if (!id || a->menu())
+            continue;
+        const SCmdUIState s = m_dispatcher.update(id);
+        a->setEnabled(s.enabled);
+        a->setCheckable(s.check != 0 || a->isCheckable());
+        if (a->isCheckable())
+            a->setChecked(s.check == 1);
+        if (s.textSet)
+            a->setText(s.text);
+    }
+}
+
+void CMainFrame::applyMenuKeyTexts(QMenu *menu)
+{
+    for (QAction *a : menu->actions()) {
+        const int id = commandIdOf(a);
+        if (!id || a->isSeparator() || a->menu())
+            continue;
+        QString text = a->text();
+        const int tab = text.indexOf(u'\t');
+        if (tab >= 0)
+            text.truncate(tab);
+        QString key;
+        if (const SKeyBinding *b = findModeKeyForCommand(id))
+            key = keyBindingText(*b);
+        a->setText(text + u'\t' + key);
+    }
+}
+
+void CMainFrame::rebuildMainMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->clear();
+    CUserMenu menu;
+    menu.loadOrDefault();
+    const CMenuItem *popup = menu.topLevelPopup(MenuMainFrame);
+    if (!popup || !popup->children())
+        return;
+    appendMenuItems(bar, *popup->children(), [this](int id, const QString &label) {
+        QAction *a = commandAction(id, label);
+        return a;
+    });
+    // Menu texts and states follow the key mode and the routing chain when a popup opens.
+    const QList<QMenu *> menus = bar->findChildren<QMenu *>();
+    for (QMenu *m : menus) {
+        connect(m, &QMenu::aboutToShow, this, [this, m] {
+            applyMenuKeyTexts(m);
+            updateCommandActions(m->actions());
+        });
+        connect(m, &QMenu::aboutToHide, this, [this] {
+            if (m_statusBar)
+                m_statusBar->setFrameworkText(QString::fromUtf16(kIdlePrompt));
+        });
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+bool CMainFrame::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        // Menu prompts are framework texts; a command line in pane 0 stays.
+        ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
+        if (!(host && host->mode() == 3 && !host->commandLineText().isEmpty()) && m_statusBar)
+            m_statusBar->setFrameworkText(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    if (m_created && m_statusBar)
+        m_statusBar->setFrameworkText(QStringLiteral("%1x%2").arg(width()).arg(height()));
+}
+
+void CMainFrame::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_app && m_app->viMode() == 3 && m_statusBar) {
+        m_statusBar->showEdit(true);
+        m_statusBar->focusEdit();
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent *e)
+{
+    if (m_closing) {
+        e->accept();
+        return;
+    }
+    if (m_app && m_app->printPreviewShown) {
+        e->ignore();
+        return;
+    }
+    writeProfileBinary(QStringLiteral("ControlBarState2"), QStringLiteral("state"), saveState());
+    saveWindowPlacement(QStringLiteral("LastWindowPosSize"));
+    writeProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("lastWidth"), m_outlineBar->width());
+    writeProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("lastHeight"), m_outlineBar->height());
+    if (CGlobalSettings *gs = globalSettingsInstance())
+        gs->saveToRegistry();
+    if (m_app)
+        m_app->closingFlag = true;
+    // The open-document list, the word-edit history and the recent files'
+    // caret lines are saved by their own parts when they exist.
+    const bool exit = closeToTrayOrExit();
+    if (m_app)
+        m_app->closingFlag = false;
+    if (exit) {
+        m_closing = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+bool CMainFrame::closeToTrayOrExit()
+{
+    if (!m_tray || (m_app && m_app->trayClose))
+        return true;
+    // Tray mode without an exit request: hide and keep running.
+    hide();
+    m_outlineWasVisible = m_outlineBar->isVisible();
+    m_outputWasVisible = m_outputBar->isVisible();
+    m_outlineBar->hide();
+    m_outputBar->hide();
+    if (m_app && !m_app->homeDir.isEmpty())
+        QDir::setCurrent(m_app->homeDir);
+    if (auto *out = qobject_cast<QPlainTextEdit *>(m_outputBar->widget()))
+        out->clear();
+    if (auto *tree = qobject_cast<QTreeWidget *>(m_outlineBar->widget()))
+        tree->clear();
+    m_inTray = true;
+    return false;
+}
+
+// ---------------------------------------------------------------- timers
+
+void CMainFrame::startOutputDrain() { m_drainTimer->start(); }
+
+void CMainFrame::restartAutoSaveTimer()
+{
+    const int minutes = gInt(GI::autoSaveInterval);
+    m_autoSaveCountdown = minutes;
+    if (minutes >= 1)
+        m_autoSaveTimer->start();
+    else
+        m_autoSaveTimer->stop();
+}
+
+void CMainFrame::stopAutoSaveTimer() { m_autoSaveTimer->stop(); }
+
+void CMainFrame::onCaretTick()
+{
+    QWidget *view = getActiveView();
+    if (!view || !view->hasFocus())
+        return;
+    if (++m_blinkCounter >= 10)
+        m_blinkCounter = 0;
+    if (auto *t = dynamic_cast<ICaretTickTarget *>(view))
+        t->onCaretTimer(m_blinkCounter < 5);
+}
+
+void CMainFrame::drainOutputQueues()
+{
+    if (!m_app)
+        return;
+    QString text = toolOutputQueue.takeAll();
+    if (!text.isEmpty())
+        m_app->appendOutput(text, false, false);
+    text = grepOutputQueue.takeAll();
+    if (!text.isEmpty())
+        m_app->appendOutput(text, false, true);
+    text = scriptOutputQueue.takeAll();
+    if (!text.isEmpty()) {
+        const bool keep = m_app->forceOutputBar;
+        m_app->forceOutputBar = gBool(GB::outputbarForScript);
+        m_app->appendOutput(text, false, false);
+        m_app->forceOutputBar = keep;
+    }
+}
+
+void CMainFrame::onAutoSaveTick()
+{
+    if ((saveInProgress && saveInProgress()) || (m_app && m_app->printPreviewShown))
+        return;
+    if (!anyDocumentModified || !anyDocumentModified())
+        return;
+    if (--m_autoSaveCountdown <= 0) {
+        m_autoSaveCountdown = gInt(GI::autoSaveInterval);
+        postMessage({EFrameMsg::AutoSave});
+    }
+}
+
+// ---------------------------------------------------------------- private messages
+
+qint64 CMainFrame::sendMessage(const SFrameMessage &m)
+{
+    if (QThread::currentThread() == thread())
+        return handleMessage(m);
+    qint64 result = 0;
+    QMetaObject::invokeMethod(this, [this, &m, &result] { result = handleMessage(m); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void CMainFrame::postMessage(const SFrameMessage &m)
+{
+    if (m.msg == EFrameMsg::OutputText) {
+        // Queued output texts are merged into one write.
+        QMutexLocker lock(&m_outputMutex);
+        m_pendingOutput.append(m.text);
+        if (m_outputDeliveryQueued)
+            return;
+        m_outputDeliveryQueued = true;
+        QMetaObject::invokeMethod(this, [this] { handleMessage({EFrameMsg::OutputText}); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, m] { handleMessage(m); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::takeMergedOutputText(QString &text)
+{
+    QMutexLocker lock(&m_outputMutex);
+    for (const QString &t : std::as_const(m_pendingOutput))
+        text += t;
+    m_pendingOutput.clear();
+    m_outputDeliveryQueued = false;
+}
+
+qint64 CMainFrame::handleMessage(const SFrameMessage &m)
+{
+    CGlobalSettings *gs = globalSettingsInstance();
+    switch (m.msg) {
+    case EFrameMsg::StatusText:
+        setStatusText(m.text);
+        return 0;
+    case EFrameMsg::OutputText: {
+        QString text = m.text;
+        takeMergedOutputText(text);
+        if (m_app && !text.isEmpty()) {
+            const bool keep = m_app->forceOutputBar;
+            m_app->forceOutputBar = gBool(GB::outputbarForScript);
+            m_app->appendOutput(text, false, false);
+            m_app->forceOutputBar = keep;
+        }
+        return 0;
+    }
+    case EFrameMsg::FlushOutput: {
+        const QString tool = toolOutputQueue.takeAll();
+        const QString script = scriptOutputQueue.takeAll();
+        if (m_app) {
+            if (!tool.isEmpty())
+                m_app->appendOutput(tool, true, false);
+            if (!script.isEmpty())
+                m_app->appendOutput(script, true, false);
+        }
+        return 0;
+    }
+    case EFrameMsg::IsBoxSelect:
+        return m_app && m_app->boxSelectMode ? 1 : 0;
+    case EFrameMsg::GetBoolSetting:
+        return gs ? gs->getBoolByName(m.text) : 0;
+    case EFrameMsg::SetBoolSetting:
+        if (gs)
+            gs->setBoolByName(m.text, m.lParam != 0);
+        return 0;
+    case EFrameMsg::GetIntSetting:
+        return gs ? gs->getIntByName(m.text) : 0;
+    case EFrameMsg::SetIntSetting:
+        if (gs)
+            gs->setIntByName(m.text, int(m.lParam));
+        return 0;
+    case EFrameMsg::GetTextSetting:
+        if (m.outText)
+            *m.outText = gs ? gs->getStringByName(m.text) : QString();
+        return 0;
+    case EFrameMsg::SetTextSetting:
+        if (gs)
+            gs->setStringByName(m.text, m.text2);
+        return 0;
+    case EFrameMsg::GetEnumSetting:
+        if (m.outText)
+            *m.outText = gs ? gs->getEnumValueNameByName(m.text) : QString();
+        return 0;
+    case EFrameMsg::SetEnumSetting:
+        if (gs)
+            gs->setEnumByName(m.text, m.text2);
+        return 0;
+    case EFrameMsg::HideToTray:
+        close();
+        return 0;
+    case EFrameMsg::ActivateWindowFrame:
+        for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+            if (m.object && (sub == m.object || sub->isAncestorOf(static_cast<QWidget *>(m.object)))) {
+                m_mdiArea->setActiveSubWindow(sub);
+                break;
+            }
+        return 0;
+    case EFrameMsg::GetOpenPaths:
+    case EFrameMsg::GetOpenTextDocs:
+        // No document kinds are registered yet: nothing to append.
+        return 0;
+    case EFrameMsg::IsDocument:
+    case EFrameMsg::GetLineCount:
+    case EFrameMsg::GetDocView:
+    case EFrameMsg::GetDocTitle:
+    case EFrameMsg::IsDocModified:
+        // A pointer that is not a document of the expected kind gives 0.
+        return 0;
+    case EFrameMsg::GetOutlineTree:
+        if (m.outText)
+            m.outText->clear();
+        return 0;
+    case EFrameMsg::CloseDraggedTab:
+        // Tabs are the MDI tab bar's; an index outside the list does nothing.
+        return 0;
+    case EFrameMsg::SetDropSource:
+    case EFrameMsg::TrayNotify:
+    case EFrameMsg::FreePendingPopup:
+        return 0;
+    default:
+        // The messages of documents, views, scripts, grep, the output views
+        // and the hand-over are answered once those parts exist; until then
+        // they do nothing and give 0.
+        return 0;
+    }
+}

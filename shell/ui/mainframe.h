@@ -1,0 +1,172 @@
+#pragma once
+// The editor's single top-level frame: tool bar, status bar with the
+// command-line edit, the outline and output bars, the MDI area with the tab
+// bar's place, the tray icon; window placement; the key tables of the five
+// key modes; command routing; timers and private messages.
+
+#include "settings/keymap.h"
+#include "shell/cmddispatcher.h"
+#include "shell/commandtarget.h"
+#include "shell/framemessages.h"
+
+#include <QMainWindow>
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+
+class CZnApp;
+class CZStatusBar;
+class QAction;
+class QDockWidget;
+class QKeyEvent;
+class QMdiArea;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+
+// A view that takes the frame's caret tick (blink phase on or off).
+class ICaretTickTarget {
+public:
+    virtual ~ICaretTickTarget() = default;
+    virtual void onCaretTimer(bool on) = 0;
+};
+
+// Key-mode indices of the installed table.
+namespace ZnKeyMode {
+enum : int { Insert = 0, InsertKeisen = 1, Vicmd = 2, VicmdKeisen = 3, Ex = 4 };
+}
+
+class CMainFrame : public QMainWindow, public CCommandMapTarget {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CZnApp *app);
+    ~CMainFrame() override;
+
+    // Builds the bars, timers and menus; false when a part cannot be made.
+    bool create(bool trayMode);
+
+    // ---- status bar ----
+    void setStatusText(const QString &text);
+    void discardPendingMessageStrings();
+    void setLineColumnPane(int line, int column);
+    void setBinaryOffsetPane(qint64 offset, int byte);
+    void updateModePanes();
+    void updateEditProtectPane();
+    void placeCommandLineIme();
+    CZStatusBar *zStatusBar() const { return m_statusBar; }
+
+    // ---- key tables ----
+    void selectAccelTableForMode();
+    int keyModeIndex() const { return m_keyModeIndex; }
+    const SKeyBinding *findModeKeyForCommand(int id) const;
+    // The command the installed table binds to a key event; 0 when none.
+    int commandForKeyEvent(const QKeyEvent *e) const;
+
+    // ---- bars and placement ----
+    QWidget *getActiveView() const;
+    void setTabBarVisible(bool visible);
+    void setTabBarVisibleAndStore(bool visible);
+    bool tabBarVisible() const { return m_tabBarVisible; }
+    void restoreFromTray(bool createDocument);
+    void showWithStartPlacement();
+    void saveWindowPlacement(const QString &name);
+    void saveOutlineBarSize();
+    void broadcastReloadRecentFiles();
+    bool inTray() const { return m_inTray; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    QDockWidget *outlineBar() const { return m_outlineBar; }
+    QDockWidget *outputBar() const { return m_outputBar; }
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QWidget *tabBarPlace() const { return m_tabBarPlace; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    const QStringList &clipboardHistory() const { return m_clipboardHistory; }
+    void addClipboardTextToHistory(const QString &text);
+
+    // ---- commands ----
+    CCommandDispatcher &dispatcher() { return m_dispatcher; }
+    // Counts and routes a command (focused bar, view, document, frame, application).
+    bool runCommand(int id);
+    // The action of a command id (one per id, shared by menus and the tool bar).
+    QAction *commandAction(int id, const QString &label = QString());
+    void updateCommandActions(const QList<QAction *> &actions);
+    // Empties the menu bar and fills it from the main frame's popup of the menu definition.
+    void rebuildMainMenu();
+    // Appends the current mode's key text to each command item of the menu.
+    void applyMenuKeyTexts(QMenu *menu);
+
+    // ---- keyboard pre-translation (application event filter) ----
+    bool preTranslateKeyPress(QObject *receiver, QKeyEvent *e);
+
+    // ---- private messages ----
+    // Runs at once on the user-interface thread; from another thread waits
+    // until the frame has done it.
+    qint64 sendMessage(const SFrameMessage &m);
+    // Queued; returns at once.
+    void postMessage(const SFrameMessage &m);
+    qint64 handleMessage(const SFrameMessage &m);
+
+    // ---- timers ----
+    void startOutputDrain();
+    void restartAutoSaveTimer();
+    void stopAutoSaveTimer();
+    int blinkCounter() const { return m_blinkCounter; }
+    void setBlinkCounter(int n) { m_blinkCounter = n; }
+    int autoSaveCountdown() const { return m_autoSaveCountdown; }
+    void onCaretTick();
+    void drainOutputQueues();
+    void onAutoSaveTick();
+
+    // Hooks of later parts (documents): whether any open document is
+    // modified, whether a save or print preview is running.
+    std::function<bool()> anyDocumentModified;
+    std::function<bool()> saveInProgress;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void buildCommandMap();
+    void buildToolBar();
+    bool buildTray();
+    void buildDockBars();
+    void applyBarVisibilityAtStart();
+    void layoutTabBarPlace();
+    void takeMergedOutputText(QString &text);
+    bool closeToTrayOrExit();
+
+    CZnApp *m_app;
+    CCommandDispatcher m_dispatcher;
+    CZStatusBar *m_statusBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QDockWidget *m_outlineBar = nullptr;
+    QDockWidget *m_outputBar = nullptr;
+    QMdiArea *m_mdiArea = nullptr;
+    QWidget *m_tabBarPlace = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QTimer *m_caretTimer = nullptr;     // timer 2
+    QTimer *m_drainTimer = nullptr;     // timer 4
+    QTimer *m_autoSaveTimer = nullptr;  // timer 6
+    std::map<int, QAction *> m_actions;
+    QStringList m_clipboardHistory;
+    QMutex m_outputMutex;
+    QStringList m_pendingOutput;        // queued output-text messages, merged on delivery
+    bool m_outputDeliveryQueued = false;
+    int m_keyModeIndex = ZnKeyMode::Insert;
+    int m_blinkCounter = 0;
+    int m_autoSaveCountdown = 0;
+    bool m_tabBarVisible = true;
+    bool m_created = false;
+    bool m_inTray = false;
+    bool m_outlineWasVisible = false;
+    bool m_outputWasVisible = false;
+    bool m_closing = false;
+};
+
+// The single frame (null before it is made).
+CMainFrame *getMainFrame();

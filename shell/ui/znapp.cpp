@@ -1,0 +1,371 @@
+// The application object and its start-up.
+#include "shell/ui/znapp.h"
+
+#include "engine/lockedstring.h"
+#include "engine/profile.h"
+#include "settings/commands_env.h"
+#include "settings/globalsettings.h"
+#include "settings/globalsettings_store.h"
+#include "shell/appstartup.h"
+#include "shell/cmdlinehost.h"
+#include "shell/keytranslate.h"
+#include "shell/ui/aboutdlg.h"
+#include "shell/ui/instancelock.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/zstatusbar.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QToolBar>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+CZnApp *g_app = nullptr;
+
+enum : int {
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_TRAY_EXIT = 33087,
+};
+
+QString messageTitle() { return QStringLiteral("Zuno"); }
+
+} // namespace
+
+CZnApp *znApp() { return g_app; }
+
+const QStringList &clipboardFormatNames()
+{
+    static const QStringList names{QStringLiteral("CF_LINE_TEXT"), QStringLiteral("CF_BOX_TEXT"),
+                                   QStringLiteral("CF_TYPE_SETTINGS"), QStringLiteral("CF_TYPE_MDITAB"),
+                                   QStringLiteral("CF_BIN_DATA")};
+    return names;
+}
+
+QString clipboardFormatMime(const QString &format)
+{
+    return QStringLiteral("application/x-zuno-") + format;
+}
+
+CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
+{
+    g_app = this;
+    setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
+    setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
+    setQuitOnLastWindowClosed(false);
+    creationTime = QDateTime::currentDateTime();
+    findHistory.setSection(QStringLiteral("RecentFindStr"));
+    scriptFileHist.setSection(QStringLiteral("scriptFileHist"));
+    empMenuStrHist.setSection(QStringLiteral("empMenuStrHist"));
+    m_globalSettings = std::make_unique<CGlobalSettings>();
+    m_keyMaps.nameStandardMaps();
+    m_programPath = applicationFilePath();
+    m_programDir = programDirOf(m_programPath);
+    buildCommandMap();
+    installEventFilter(this);
+    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::runIdleLoop);
+}
+
+CZnApp::~CZnApp()
+{
+    removeEventFilter(this);
+    if (m_instanceLock && m_instanceLock->owned())
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), executedCommands);
+    delete m_frame.data();
+    m_trayLock.reset();
+    m_instanceLock.reset();
+    // Script extension libraries are told about the exit by the script layer once it exists.
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void CZnApp::buildCommandMap()
+{
+    CCommandMap &m = commandMap();
+    m.on(ID_APP_ABOUT, [this] {
+        CAboutDlg dlg(m_frame);
+        dlg.exec();
+    });
+    m.on(ID_APP_EXIT, [this] {
+        if (m_frame)
+            m_frame->close();
+    });
+    m.on(ID_TRAY_EXIT, [this] {
+        trayClose = true;
+        if (m_frame)
+            m_frame->close();
+    });
+}
+
+void CZnApp::installSettingsHandlers()
+{
+    setSettingsMessageHandler([](const QString &text) {
+        QMessageBox::warning(getMainFrame(), messageTitle(), text);
+    });
+    setSettingsQuestionHandler([](const QString &text) {
+        const auto r = QMessageBox::question(getMainFrame(), messageTitle(), text,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return r == QMessageBox::Yes ? SettingsAnswer::Yes : r == QMessageBox::No ? SettingsAnswer::No
+                                                                                   : SettingsAnswer::Cancel;
+    });
+    m_globalSettings->setFirstStartQuestion([](const QString &text) {
+        const auto r = QMessageBox::question(nullptr, messageTitle(), text,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return r == QMessageBox::Yes ? EYesNoCancel::Yes : r == QMessageBox::No ? EYesNoCancel::No
+                                                                                 : EYesNoCancel::Cancel;
+    });
+}
+
+void CZnApp::parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env)
+{
+    env.cmdArgSpcSep = m_globalSettings->bools[GB::cmdArgSpcSep] != 0;
+    env.message = [](const QString &text) { QMessageBox::warning(getMainFrame(), messageTitle(), text); };
+    QStringList args = arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    parseCommandLine(args, info, env);
+    pendingLine = env.pendingLine;
+}
+
+void CZnApp::rebuildAccelerators()
+{
+    for (int i = 0; i < KeyMapCount; ++i)
+        m_accelTables[size_t(i)] = m_keyMaps.map(i);
+}
+
+int CZnApp::viMode() const { return m_cmdLineHost ? m_cmdLineHost->mode() : 0; }
+
+const SKeyBinding *CZnApp::findMenuKeyForCommand(int id) const
+{
+    return m_frame ? m_frame->findModeKeyForCommand(id) : nullptr;
+}
+
+CMainFrame *CZnApp::mainFrame() const { return m_frame.data(); }
+
+QWidget *CZnApp::getActiveView() const { return m_frame ? m_frame->getActiveView() : nullptr; }
+
+void CZnApp::loadHistories()
+{
+    findHistory.loadFromProfile();
+    scriptFileHist.loadFromProfile();
+    empMenuStrHist.loadFromProfile();
+    if (!empMenuStrHist.isEmpty())
+        emphasisString = empMenuStrHist.getAt(0);
+    // The find state's regex flag and the vi engine's two histories belong to
+    // the search and vi layers.
+}
+
+bool CZnApp::takeInstanceLock()
+{
+    m_instanceLock = std::make_unique<CInstanceLock>(QString::fromUtf16(ZnApp::kInstanceMutexName), true);
+    if (m_instanceLock->acquire())
+        return true;
+    m_instanceLock.reset();
+    // Another instance runs. Unless several instances are allowed, the
+    // request goes to it (the hand-over protocol) and this process ends.
+    const bool multi = m_cmdInfo.hasOption(ZnOpt::MultiInstance)
+        || (m_globalSettings->bools[GB::multiInstance] && !m_cmdInfo.hasOption(ZnOpt::SingleInstance));
+    if (multi)
+        return true;
+    return false;
+}
+
+void CZnApp::decideTray()
+{
+    const bool asked = m_cmdInfo.hasOption(ZnOpt::Tray)
+        || (m_globalSettings->bools[GB::systemTray] && !m_cmdInfo.hasOption(ZnOpt::NoTray));
+    trayWanted = asked && !m_cmdInfo.runEmbedded && !m_cmdInfo.runAutomated;
+    if (!trayWanted)
+        return;
+    m_trayLock = std::make_unique<CInstanceLock>(QString::fromUtf16(ZnApp::kTrayMutexName), false);
+    if (!m_trayLock->acquire()) {
+        m_trayLock.reset();
+        trayWanted = false;
+    }
+}
+
+bool CZnApp::initInstance()
+{
+    startingUp = true;
+    std::srand(unsigned(std::time(nullptr)));
+
+    // The command line, first pass.
+    parseCommandLineInto(m_cmdInfo, m_cmdEnv);
+    if (m_cmdEnv.diagLevel == 'a')
+        QMessageBox::information(nullptr, messageTitle(), arguments().join(u' '));
+
+    // Where the settings live.
+    m_iniMode = chooseSettingsStore(m_programDir, m_cmdInfo.useRegistry);
+    installSettingsHandlers();
+    m_globalSettings->loadFromRegistry();
+    executedCommands = checkSettingsVersion();
+
+    // Key maps and their tables. The recent lists and the vi engine's
+    // character equivalences are loaded by their own parts.
+    m_keyMaps.loadKeyMaps();
+    rebuildAccelerators();
+
+    // Single instance.
+    if (!takeInstanceLock()) {
+        m_exitCode = 0;
+        return false;
+    }
+    loadHistories();
+
+    // The command line again, into a fresh request, now that the settings
+    // (cmdArgSpcSep) are known. A reset of the stored settings ("-initialize")
+    // is offered by the settings reset command once it exists.
+    m_cmdInfo = CZCommandLineInfo();
+    m_cmdEnv = SCommandLineEnv();
+    parseCommandLineInto(m_cmdInfo, m_cmdEnv);
+    defaultPosForced = m_cmdInfo.hasOption(ZnOpt::DefaultPos);
+    addToRecentFiles = !m_cmdInfo.hasOption(ZnOpt::NoMRU);
+
+    decideTray();
+    clipboardHistoryOn = m_globalSettings->bools[GB::clipBoardHist] != 0;
+
+    m_frame = new CMainFrame(this);
+    if (!m_frame->create(trayWanted))
+        return false;
+    if (m_cmdInfo.hasOption(ZnOpt::Cmd))
+        pendingCommand = m_cmdInfo.exCommand;
+
+    homeDir = m_globalSettings->strings[GS::homeDir];
+    if (!homeDir.isEmpty() && m_cmdInfo.shellCommand != EShellCommand::FileOpen) {
+        QDir::setCurrent(homeDir);
+        if (m_globalSettings->bools[GB::autoOpenHomeDir] && !m_cmdInfo.hasOption(ZnOpt::NoOpenHomeDirView)) {
+            if (!homeDir.endsWith(u'/'))
+                homeDir += u'/';
+            m_frame->postMessage({EFrameMsg::OpenHomeDirView});
+        }
+    }
+    if (m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated)
+        return true;
+
+    // The documents of the command line are opened by the document layer
+    // (files, read-only request, type, line, diff); it reads commandLine().
+    if (m_cmdInfo.hasOption(ZnOpt::NoStrExc))
+        exceptionGuard = false;
+
+    if (m_cmdInfo.hasOption(ZnOpt::Tray)) {
+        m_frame->postMessage({EFrameMsg::HideToTray});
+    } else {
+        m_frame->showWithStartPlacement();
+    }
+    m_frame->updateModePanes();
+    m_frame->startOutputDrain();
+    m_cmdEnv.typeName.clear();
+
+    if (!m_globalSettings->strings[GS::startupScript].isEmpty())
+        m_frame->postMessage({EFrameMsg::RunStartupScript});
+    if (!m_cmdInfo.hasOption(ZnOpt::NoOpenOpenedDocs)
+        && (m_globalSettings->bools[GB::openOpenedDocs] || m_cmdInfo.hasOption(ZnOpt::OpenOpenedDocs)))
+        m_frame->runCommand(33223);
+    if (!m_cmdInfo.sharedMemName.isEmpty()) {
+        SFrameMessage m{EFrameMsg::LoadOutputText};
+        m.text = m_cmdInfo.sharedMemName;
+        m_frame->postMessage(m);
+    }
+    onceAYear = onceAYearFlag(QDate::currentDate());
+    startingUp = false;
+    pendingLine = 0;
+    countExecution();
+    updateReleaseCheckCounters(m_globalSettings->ints[GI::checkReleaseFreq],
+                               QDate::currentDate());
+    // The start-up information and release checks are the online part's.
+    return true;
+}
+
+bool CZnApp::initHeadless(bool createFrame)
+{
+    m_keyMaps.loadKeyMaps();
+    rebuildAccelerators();
+    if (!createFrame)
+        return true;
+    trayWanted = false;
+    m_frame = new CMainFrame(this);
+    return m_frame->create(false);
+}
+
+int CZnApp::exitInstance() { return m_exitCode; }
+
+void CZnApp::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
+{
+    if (suppressAlternateFile)
+        return;
+    if (!path.isEmpty()) {
+        if (path == currentDocument.path)
+            return;
+        if (activeHistoryOn)
+            activeDocumentHistory.add(path);
+    } else if (title == currentDocument.title) {
+        return;
+    }
+    previousDocument = currentDocument;
+    currentDocument = {title, path, frame};
+}
+
+void CZnApp::appendOutput(const QString &text, bool flush, bool grep)
+{
+    if (outputSink) {
+        outputSink(text, flush, grep);
+        return;
+    }
+    // Until the output bar and views exist, text goes to the bar's plain pane.
+    if (m_frame && m_frame->outputBar())
+        if (auto *out = qobject_cast<QPlainTextEdit *>(m_frame->outputBar()->widget())) {
+            out->moveCursor(QTextCursor::End);
+            out->insertPlainText(text);
+        }
+}
+
+bool CZnApp::onIdle(int count)
+{
+    if (count == 0 && m_frame && m_frame->toolBar() && m_frame->toolBar()->isVisible())
+        m_frame->updateCommandActions(m_frame->toolBar()->actions());
+    // At count 50 the tab bar drops a stale hover highlight and a text view
+    // shows its folded-lines status; both belong to their parts.
+    return count < 100;
+}
+
+void CZnApp::runIdleLoop()
+{
+    if (!m_idlePending || m_inIdle)
+        return;
+    m_inIdle = true;
+    for (int count = 0; onIdle(count); ++count) {
+    }
+    m_idlePending = false;
+    m_inIdle = false;
+}
+
+bool CZnApp::eventFilter(QObject *watched, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::Timer:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::LayoutRequest:
+        break;
+    default:
+        m_idlePending = true;
+        break;
+    }
+    if (e->type() == QEvent::KeyPress && m_frame) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        // Shift+F4 with no document open opens the grep dialog (the search
+        // layer's); the frame's pre-translation comes next.
+        if (m_frame->preTranslateKeyPress(watched, k))
+            return true;
+    }
+    return QApplication::eventFilter(watched, e);
+}

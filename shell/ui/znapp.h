@@ -1,0 +1,138 @@
+#pragma once
+// The application object: start-up, the key tables of the five key modes,
+// the histories, the single-instance locks, the idle and pre-translation
+// hooks and exit. Every subsystem reaches it through znApp().
+
+#include "settings/keymap.h"
+#include "shell/commandline.h"
+#include "shell/commandtarget.h"
+#include "engine/historylist.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CGlobalSettings;
+class CInstanceLock;
+class CMainFrame;
+class ICommandLineHost;
+
+// Clipboard formats the application uses, in registration order.
+const QStringList &clipboardFormatNames();
+// MIME type that carries a clipboard format of the application.
+QString clipboardFormatMime(const QString &format);
+
+class CZnApp : public QApplication, public CCommandMapTarget {
+    Q_OBJECT
+public:
+    CZnApp(int &argc, char **argv);
+    ~CZnApp() override;
+
+    // Start-up; false ends the process at once (exit code in exitCode()).
+    bool initInstance();
+    // The part of start-up that tests use: settings, key tables, frame.
+    bool initHeadless(bool createFrame);
+    int exitInstance();
+    int exitCode() const { return m_exitCode; }
+
+    // ---- accessors ----
+    CGlobalSettings *getGlobalSettings() const { return m_globalSettings.get(); }
+    CMainFrame *mainFrame() const;
+    QWidget *getActiveView() const;
+    CKeyMapSet &keyMaps() { return m_keyMaps; }
+    const SKeyMap &accelTable(int mode) const { return m_accelTables[size_t(mode)]; }
+    const CZCommandLineInfo &commandLine() const { return m_cmdInfo; }
+    const SCommandLineEnv &commandLineEnv() const { return m_cmdEnv; }
+    QString programPath() const { return m_programPath; }
+    QString programDir() const { return m_programDir; }
+    bool iniMode() const { return m_iniMode; }
+
+    // ---- key tables ----
+    void rebuildAccelerators();
+    // The key interpreter's mode and command line (the vi engine).
+    void setCommandLineHost(ICommandLineHost *host) { m_cmdLineHost = host; }
+    ICommandLineHost *commandLineHost() const { return m_cmdLineHost; }
+    int viMode() const;
+    const SKeyBinding *findMenuKeyForCommand(int id) const;
+
+    // ---- state kept for other parts ----
+    bool boxSelectMode = false;
+    bool ruledLineMode = false;
+    bool macroRecording = false;
+    bool trayWanted = true;
+    bool trayClose = false;          // the tray menu's exit asks for a real close
+    bool closingFlag = false;
+    bool suppressStatusText = false;
+    bool outputPaneFocused = false;
+    bool forceOutputBar = false;
+    bool addToRecentFiles = true;
+    bool startingUp = false;
+    bool onceAYear = false;
+    bool exceptionGuard = true;
+    bool clipboardHistoryOn = true;
+    bool defaultPosForced = false;
+    bool printPreviewShown = false;
+    bool suppressAlternateFile = false;
+    bool activeHistoryOn = true;
+    int executedCommands = 0;
+    int pendingLine = 0;
+    QString pendingCommand;          // "-cmd=": run by the first paint of a text view
+    QString homeDir;
+    QString emphasisString;
+    QDateTime creationTime;
+
+    // Current and previous document for the alternate file ('#').
+    struct SDocumentRef {
+        QString title, path;
+        QObject *frame = nullptr;
+    };
+    SDocumentRef currentDocument, previousDocument;
+    void updateAlternateFile(const QString &title, const QString &path, QObject *frame);
+    CHistoryList activeDocumentHistory{20};
+    CHistoryList scriptFileHist{20};
+    CHistoryList empMenuStrHist{20};
+    CHistoryList imeReadingHist{20};
+    CHistoryList findHistory{20};
+
+    // ---- output sink (the output bar and views come later) ----
+    void appendOutput(const QString &text, bool flush, bool grep);
+    std::function<void(const QString &text, bool flush, bool grep)> outputSink;
+
+    // ---- idle and pre-translation ----
+    bool onIdle(int count);
+    void runIdleLoop();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void buildCommandMap();
+    void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env);
+    void installSettingsHandlers();
+    void loadHistories();
+    bool takeInstanceLock();
+    void decideTray();
+
+    std::unique_ptr<CGlobalSettings> m_globalSettings;
+    CKeyMapSet m_keyMaps;
+    std::array<SKeyMap, KeyMapCount> m_accelTables;
+    CZCommandLineInfo m_cmdInfo;
+    SCommandLineEnv m_cmdEnv;
+    std::unique_ptr<CInstanceLock> m_instanceLock;
+    std::unique_ptr<CInstanceLock> m_trayLock;
+    QPointer<CMainFrame> m_frame;
+    ICommandLineHost *m_cmdLineHost = nullptr;
+    QString m_programPath, m_programDir;
+    bool m_iniMode = false;
+    bool m_idlePending = true;
+    bool m_inIdle = false;
+    int m_exitCode = 0;
+};
+
+// The application object (null before it is made).
+CZnApp *znApp();

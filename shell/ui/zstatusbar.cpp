@@ -1,0 +1,279 @@
+// Status bar panes and the command-line edit.
+#include "shell/ui/zstatusbar.h"
+
+#include "shell/cmdlinehost.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+
+// Control characters in caret notation; the caret index follows.
+QString displayForm(const QString &text, int caret, int *displayCaret)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i == caret)
+            *displayCaret = out.size();
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || c == 0x7f) {
+            out += u'^';
+            out += QChar(c == 0x7f ? u'?' : char16_t(c + 0x40));
+        } else {
+            out += text[i];
+        }
+    }
+    if (caret >= text.size())
+        *displayCaret = out.size();
+    return out;
+}
+
+QFont statusFont()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(12);
+    return f;
+}
+
+} // namespace
+
+CSBEdit::CSBEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("commandLineEdit"));
+    setFrame(false);
+    connect(this, &QLineEdit::textEdited, this, &CSBEdit::onEdited);
+}
+
+void CSBEdit::setTextAndCaret(const QString &text, int caret)
+{
+    m_text = text;
+    m_caret = caret < 0 ? int(text.size()) : qMin(caret, int(text.size()));
+    int displayCaret = 0;
+    m_display = displayForm(m_text, m_caret, &displayCaret);
+    m_filling = true;
+    setText(m_display);
+    setSelection(displayCaret, 0);
+    setCursorPosition(displayCaret);
+    m_filling = false;
+}
+
+void CSBEdit::keyPressEvent(QKeyEvent *e)
+{
+    // The edit never edits by itself: characters go to the command-line host,
+    // which shows the command line again.
+    const QString t = e->text();
+    if (m_host && t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        m_host->commandLineChar(t[0].unicode());
+        return;
+    }
+    if (m_host && t.size() == 1 && t[0].unicode() < 0x20) {
+        m_host->commandLineChar(t[0].unicode());
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void CSBEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    int start = selectionStart();
+    int end = start < 0 ? cursorPosition() : start + int(selectedText().size());
+    if (start < 0)
+        start = cursorPosition();
+    if (start == 0 && end == 0) {
+        // Index 0 holds the leading ':', '/' or '?'.
+        setCursorPosition(1);
+        start = 1;
+    }
+    if (m_host)
+        m_host->setCommandLineCursor(start);
+}
+
+void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!e->commitString().isEmpty()) {
+        QString s = e->commitString().left(1023);
+        if (m_host && m_host->mode() == 3)
+            m_host->commandLineString(s);
+        e->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(e);
+}
+
+bool CSBEdit::event(QEvent *e)
+{
+    // Tab never moves the focus out of the command line.
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            if (m_host)
+                m_host->commandLineChar(u'\t');
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void CSBEdit::onEdited(const QString &text)
+{
+    if (m_filling)
+        return;
+    m_text = text;
+    m_display = text;
+    m_caret = cursorPosition();
+    if (m_host)
+        m_host->commandLineEdited(m_text, m_caret);
+}
+
+CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("statusBar"));
+    setFont(statusFont());
+    setSizeGripEnabled(true);
+    struct { int id; const char16_t *sizing; } panes[] = {
+        {ZnPane::Message, nullptr},         {ZnPane::ScriptState, u"STOP"}, {ZnPane::LineColumn, u"00000000, 000000"},
+        {ZnPane::MacroRec, u"REC"},         {ZnPane::Mode, u"挿入"},      {ZnPane::EditProtect, u"書禁"},
+    };
+    const QFontMetrics fm(font());
+    for (const auto &p : panes) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("pane%1").arg(p.id));
+        if (p.id == ZnPane::Message) {
+            label->setMinimumWidth(50);
+            label->setTextFormat(Qt::PlainText);
+            addWidget(label, 1);
+        } else {
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
+            label->setAlignment(Qt::AlignCenter);
+            label->setMinimumWidth(fm.horizontalAdvance(QString::fromUtf16(p.sizing)) + 10);
+            addPermanentWidget(label);
+        }
+        m_panes.push_back({p.id, label});
+    }
+    m_edit = new CSBEdit(this);
+    m_edit->setFont(font());
+    m_edit->installEventFilter(this);
+    paneLabel(ZnPane::EditProtect)->installEventFilter(this);
+    showEdit(false);
+}
+
+void CZStatusBar::setHost(ICommandLineHost *host)
+{
+    m_host = host;
+    m_edit->setHost(host);
+}
+
+QLabel *CZStatusBar::paneLabel(int id) const
+{
+    for (const SPane &p : m_panes)
+        if (p.id == id)
+            return p.label;
+    return nullptr;
+}
+
+void CZStatusBar::setPaneText(int id, const QString &text)
+{
+    if (QLabel *l = paneLabel(id))
+        l->setText(text);
+}
+
+QString CZStatusBar::paneText(int id) const
+{
+    QLabel *l = paneLabel(id);
+    return l ? l->text() : QString();
+}
+
+void CZStatusBar::setFrameworkText(const QString &text)
+{
+    if (m_pane0.acceptFrameworkText(text))
+        setPaneText(ZnPane::Message, text);
+}
+
+void CZStatusBar::setProgramText(const QString &text)
+{
+    m_pane0.setProgramText();
+    setPaneText(ZnPane::Message, text);
+}
+
+void CZStatusBar::showEdit(bool show)
+{
+    m_editShown = show;
+    layoutEdit();
+}
+
+void CZStatusBar::layoutEdit()
+{
+    QLabel *pane = paneLabel(ZnPane::Message);
+    if (m_editShown && pane) {
+        const QRect r = pane->geometry();
+        m_edit->setGeometry(2, r.top(), qMax(0, r.right() - 2), r.height());
+        m_edit->show();
+        m_edit->raise();
+    } else {
+        m_edit->setGeometry(0, -100, width(), 99);
+    }
+}
+
+void CZStatusBar::focusEdit()
+{
+    m_edit->setEnabled(true);
+    m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CZStatusBar::clearEditText() { m_edit->setTextAndCaret(QString(), 0); }
+
+void CZStatusBar::getEditSel(int &start, int &end) const
+{
+    start = m_edit->selectionStart();
+    if (start < 0) {
+        start = end = m_edit->cursorPosition();
+        return;
+    }
+    end = start + int(m_edit->selectedText().size());
+}
+
+void CZStatusBar::showCommandLine(const QString &display, int caret)
+{
+    QLabel *pane = paneLabel(ZnPane::Message);
+    const QFontMetrics fm(font());
+    const int paneWidth = pane ? pane->width() : width();
+    m_firstShown = commandLineFirstShown(caret, m_firstShown, paneWidth, [&](int from, int to) {
+        return fm.horizontalAdvance(display.mid(from, to - from));
+    });
+    m_caretOffset = caret - m_firstShown;
+    setPaneText(ZnPane::Message, display.mid(m_firstShown));
+}
+
+void CZStatusBar::placeImeWindow()
+{
+    // The input method asks the focused widget for its cursor rectangle.
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void CZStatusBar::resizeEvent(QResizeEvent *e)
+{
+    QStatusBar::resizeEvent(e);
+    if (width() > 0 && height() > 0)
+        layoutEdit();
+}
+
+bool CZStatusBar::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == paneLabel(ZnPane::EditProtect) && e->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        Q_EMIT editProtectClicked();
+        return true;
+    }
+    return QStatusBar::eventFilter(watched, e);
+}

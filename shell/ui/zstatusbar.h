@@ -1,0 +1,102 @@
+#pragma once
+// The main frame's status bar: pane 0 for messages and the command line,
+// then the script state, line and column, macro recording, mode and edit
+// protection panes; a one-line edit lies over pane 0 while the command line
+// is open and hands everything typed into it to the command-line host.
+
+#include "shell/statusline.h"
+
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include <vector>
+
+class QLabel;
+class ICommandLineHost;
+
+// Indicator ids of the panes, in their order.
+namespace ZnPane {
+enum : int { Message = 0, ScriptState = 59155, LineColumn = 59152, MacroRec = 59156, Mode = 59153, EditProtect = 59154 };
+}
+
+class CSBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CSBEdit(QWidget *parent);
+    // Records text and caret (negative: the end), shows the display form and
+    // puts the caret there without reporting a change.
+    void setTextAndCaret(const QString &text, int caret);
+    QString commandText() const { return m_text; }
+    int caretIndex() const { return m_caret; }
+    void setHost(ICommandLineHost *host) { m_host = host; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void onEdited(const QString &text);
+
+    ICommandLineHost *m_host = nullptr;
+    bool m_filling = false;
+    int m_caret = 0;
+    QString m_text;
+    QString m_display;
+};
+
+class CZStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit CZStatusBar(QWidget *parent);
+
+    void setHost(ICommandLineHost *host);
+    ICommandLineHost *host() const { return m_host; }
+
+    // Pane texts by indicator id.
+    void setPaneText(int id, const QString &text);
+    QString paneText(int id) const;
+    // A text the framework sets for pane 0 (prompts, "Ready").
+    void setFrameworkText(const QString &text);
+    // A program message for pane 0.
+    void setProgramText(const QString &text);
+    bool holdsProgramMessage() const { return m_pane0.programMessage(); }
+
+    void showEdit(bool show);
+    bool editShown() const { return m_editShown; }
+    void focusEdit();
+    void clearEditText();
+    QString getEditText() const { return m_edit->commandText(); }
+    void setEditText(const QString &text, int caret) { m_edit->setTextAndCaret(text, caret); }
+    int getCaretPos() const { return m_edit->caretIndex(); }
+    void getEditSel(int &start, int &end) const;
+    void showCommandLine(const QString &display, int caret);
+    void placeImeWindow();
+    CSBEdit *edit() const { return m_edit; }
+    int firstShown() const { return m_firstShown; }
+    int caretOffset() const { return m_caretOffset; }
+    QLabel *paneLabel(int id) const;
+
+Q_SIGNALS:
+    void editProtectClicked();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    struct SPane {
+        int id;
+        QLabel *label;
+    };
+    void layoutEdit();
+
+    std::vector<SPane> m_panes;
+    CSBEdit *m_edit = nullptr;
+    ICommandLineHost *m_host = nullptr;
+    CPane0Text m_pane0;
+    bool m_editShown = false;
+    int m_firstShown = 0;
+    int m_caretOffset = 0;
+};
