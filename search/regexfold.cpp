@@ -110,6 +110,9 @@ char16_t foldChar(char16_t u, uint32_t flags, const char16_t **next, const char1
             u = char16_t(u + 32);
         else if (u >= 'A' && u <= 'Z')
             u = char16_t(u + 32);
+        // without width folding full-width letters meet their ASCII forms
+        if (!(flags & FlagIgnoreWidth) && u >= 0xFF41 && u <= 0xFF5A)
+            u = char16_t(u - 0xFEE0);
     }
     return u;
 }

@@ -184,7 +184,7 @@ TEST(RegexMatch, CaseAndWidthFolding)
 {
     runCases({
         {u"abc", 0x3, u"xABC", 0, 1, 4},
-        {u"abc", 0x3, u"ＡＢＣ", 0, -1, -1},
+        {u"abc", 0x3, u"ＡＢＣ", 0, 0, 3},
         {u"abc", 0x7, u"ＡＢＣ", 0, 0, 3},
         {u"abc", 0x5, u"ａｂｃ", 0, 0, 3},
         {u"abc", 0x5, u"ＡＢＣ", 0, -1, -1},

@@ -1,0 +1,11 @@
+// The replacement template with the document's own newline text.
+
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+
+void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
+                           const ITemplateDocument *view, const CEditEngine *engine)
+{
+    const QString newline = engine ? engine->newlineString() : QStringLiteral("\n");
+    expandReplaceTemplate(pattern, out, templ, matched, view, newline);
+}
