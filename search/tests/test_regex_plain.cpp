@@ -1,6 +1,7 @@
 // Plain-text patterns: the skip-table scan, the folding matcher, word lists,
 // word groups, escaping and replacement templates.
 
+#include "engine/testframework.h"
 #include "search/charset.h"
 #include "search/searchpattern.h"
 #include "regex_test_util.h"
@@ -192,3 +193,14 @@ TEST(Charset, PagesAndRanges)
 }
 
 } // namespace
+
+// The built-in suite runs clean.
+bool regexpTest();
+TEST(RegexpSuite, RunsClean)
+{
+    const int failedBefore = testTotals.failed;
+    const int testedBefore = testTotals.tested;
+    EXPECT_TRUE(regexpTest());
+    EXPECT_EQ(testTotals.failed, failedBefore);
+    EXPECT_GT(testTotals.tested, testedBefore + 80);
+}
