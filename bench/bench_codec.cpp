@@ -1,0 +1,250 @@
+// Codec throughput against glibc iconv(3) on the same bytes in the same run:
+// decoding to UTF-16 and encoding from UTF-16 of a generated 50 MB Japanese
+// text in Shift_JIS (CP932), EUC-JP and UTF-8, and detection of a 64 KB
+// sample. Prints MB/s of both and their ratio at the end.
+
+#include "engine/charcode.h"
+#include "engine/codec.h"
+
+#include <QRandomGenerator>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kTextBytes = 50 * 1024 * 1024;
+
+struct SCodeInfo {
+    int code;
+    const char *name;       // our name in the report
+    const char *iconvName;  // glibc's name
+};
+
+const SCodeInfo kCodes[] = {
+    {CharCodeSjis, "ShiftJIS", "CP932"},
+    {CharCodeEucJp, "EUC-JP", "EUC-JP"},
+    {CharCodeUtf8, "UTF-8", "UTF-8"},
+};
+
+// About 1 MB of Japanese prose-like lines: kanji of JIS level 1, kana,
+// ASCII words and numbers, CR LF line ends.
+QString makeBlock()
+{
+    QRandomGenerator rng(20240601);
+    QString kanji;
+    for (unsigned lead = 0x88; lead <= 0x98; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F || (lead == 0x88 && trail < 0x9F) || (lead == 0x98 && trail > 0x72))
+                continue;
+            QByteArray b;
+            b.append(char(lead));
+            b.append(char(trail));
+            SDecodeResult d = decodeText(b, CharCodeSjis);
+            if (d.invalidCount == 0)
+                kanji += d.text;
+        }
+    }
+    static const char *words[] = {"int", "return", "value", "buffer", "the", "of", "2024", "x", "=", "+", "//"};
+    QString block;
+    while (block.size() < 600 * 1024) {
+        const int len = int(rng.bounded(20, 80));
+        int n = 0;
+        while (n < len) {
+            const int kind = int(rng.bounded(10));
+            QString piece;
+            if (kind < 3) {
+                piece = QString::fromLatin1(words[rng.bounded(int(std::size(words)))]) + u' ';
+            } else if (kind < 6) {
+                for (int i = int(rng.bounded(1, 5)); i > 0; --i)
+                    piece += kanji[rng.bounded(int(kanji.size()))];
+            } else if (kind < 9) {
+                for (int i = int(rng.bounded(1, 6)); i > 0; --i)
+                    piece += QChar(char16_t(0x3041 + rng.bounded(0x52)));  // hiragana
+            } else {
+                for (int i = int(rng.bounded(1, 6)); i > 0; --i)
+                    piece += QChar(char16_t(0x30A1 + rng.bounded(0x55)));  // katakana
+            }
+            block += piece;
+            n += int(piece.size());
+        }
+        block += QStringLiteral("\r\n");
+    }
+    return block;
+}
+
+struct SSample {
+    QByteArray bytes;  // about 50 MB in the code
+    QString text;      // the same text as UTF-16
+};
+
+const SSample &sample(int code)
+{
+    static std::map<int, SSample> samples;
+    auto it = samples.find(code);
+    if (it != samples.end())
+        return it->second;
+    static const QString block = makeBlock();
+    const QByteArray blockBytes = encodeText(block, code).bytes;
+    SSample s;
+    const qsizetype copies = (kTextBytes + blockBytes.size() - 1) / blockBytes.size();
+    s.bytes = blockBytes.repeated(copies);
+    s.text = block.repeated(copies);
+    return samples.emplace(code, std::move(s)).first->second;
+}
+
+// iconv over a whole buffer; returns the bytes written.
+size_t iconvRun(iconv_t cd, const char *in, size_t inLen, char *out, size_t outLen)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *ip = const_cast<char *>(in);
+    char *op = out;
+    if (iconv(cd, &ip, &inLen, &op, &outLen) == size_t(-1))
+        return size_t(-1);
+    return size_t(op - out);
+}
+
+void BM_DecodeOurs(benchmark::State &state, int code)
+{
+    const SSample &s = sample(code);
+    QString out;
+    for (auto _ : state) {
+        out.clear();
+        decodeAppend(s.bytes.constData(), s.bytes.constData() + s.bytes.size(), code, out);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    if (out != s.text)
+        state.SkipWithError("decoded text differs");
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
+}
+
+void BM_DecodeIconv(benchmark::State &state, int code, const char *iconvName)
+{
+    const SSample &s = sample(code);
+    iconv_t cd = iconv_open("UTF-16LE", iconvName);
+    std::vector<char> out(size_t(s.bytes.size()) * 2 + 16);
+    size_t n = 0;
+    for (auto _ : state) {
+        n = iconvRun(cd, s.bytes.constData(), size_t(s.bytes.size()), out.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    iconv_close(cd);
+    if (n != size_t(s.text.size()) * 2)
+        state.SkipWithError("iconv output differs in length");
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
+}
+
+void BM_EncodeOurs(benchmark::State &state, int code)
+{
+    const SSample &s = sample(code);
+    QByteArray out;
+    for (auto _ : state) {
+        out.clear();
+        encodeAppend(s.text, code, out);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    if (out != s.bytes)
+        state.SkipWithError("encoded bytes differ");
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
+}
+
+void BM_EncodeIconv(benchmark::State &state, int code, const char *iconvName)
+{
+    const SSample &s = sample(code);
+    iconv_t cd = iconv_open(iconvName, "UTF-16LE");
+    std::vector<char> out(size_t(s.text.size()) * 4 + 16);
+    size_t n = 0;
+    for (auto _ : state) {
+        n = iconvRun(cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, out.data(),
+                     out.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    iconv_close(cd);
+    if (n != size_t(s.bytes.size()) || std::memcmp(out.data(), s.bytes.constData(), n) != 0)
+        state.SkipWithError("iconv bytes differ");
+    state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
+}
+
+void BM_Detect64K(benchmark::State &state, int code)
+{
+    const SSample &s = sample(code);
+    const char *first = s.bytes.constData();
+    int bom = 0;
+    CharCode found = CharCodeAuto;
+    for (auto _ : state) {
+        found = detectCharCode(0, first, first + 65536, bom);
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != code)
+        state.SkipWithError("wrong code detected");
+    state.SetBytesProcessed(int64_t(state.iterations()) * 65536);
+}
+
+// Keeps the rate of every run for the summary.
+class CCollectingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> rates;  // name -> bytes per second
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            auto it = r.counters.find("bytes_per_second");
+            if (!r.error_occurred && it != r.counters.end())
+                rates[r.benchmark_name()] = double(it->second);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    for (const SCodeInfo &c : kCodes) {
+        const std::string n = c.name;
+        benchmark::RegisterBenchmark(("Decode/" + n + "/ours").c_str(), BM_DecodeOurs, c.code)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Decode/" + n + "/iconv").c_str(), BM_DecodeIconv, c.code, c.iconvName)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Encode/" + n + "/ours").c_str(), BM_EncodeOurs, c.code)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Encode/" + n + "/iconv").c_str(), BM_EncodeIconv, c.code, c.iconvName)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const SCodeInfo &c : kCodes)
+        benchmark::RegisterBenchmark(("Detect64K/" + std::string(c.name)).c_str(), BM_Detect64K, c.code)
+            ->Unit(benchmark::kMicrosecond);
+
+    benchmark::Initialize(&argc, argv);
+    CCollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double mb = 1024.0 * 1024.0;
+    std::printf("\n%-8s %-10s %12s %12s %8s\n", "", "code", "ours MB/s", "iconv MB/s", "ratio");
+    for (const char *dir : {"Decode", "Encode"}) {
+        for (const SCodeInfo &c : kCodes) {
+            const std::string base = std::string(dir) + "/" + c.name + "/";
+            auto ours = reporter.rates.find(base + "ours");
+            auto peer = reporter.rates.find(base + "iconv");
+            if (ours == reporter.rates.end() || peer == reporter.rates.end())
+                continue;
+            std::printf("%-8s %-10s %12.1f %12.1f %8.2f\n", dir, c.name, ours->second / mb, peer->second / mb,
+                        ours->second / peer->second);
+        }
+    }
+    for (const SCodeInfo &c : kCodes) {
+        auto it = reporter.rates.find(std::string("Detect64K/") + c.name);
+        if (it != reporter.rates.end())
+            std::printf("%-8s %-10s %12.1f MB/s, %.1f us per 64 KB sample\n", "Detect", c.name, it->second / mb,
+                        65536.0 / it->second * 1e6);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
