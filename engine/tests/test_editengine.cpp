@@ -515,6 +515,21 @@ public:
         return STextPos(line, off);
     }
 
+    // A position on p's line or the next one (deletions stay small).
+    STextPos randomPosNear(const CEditEngine &e, const STextPos &p)
+    {
+        if (e.lineCount() == 0 || p.line > e.lineCount())
+            return e.endPosition();
+        const int line = std::min(e.lineCount(), p.line + int(rng() % 2));
+        const QString s = e.lineString(line);
+        const bool last = line == e.lineCount() && !e.endsWithNewline();
+        const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
+        int off = int(rng() % unsigned(maxOff + 1));
+        if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
+            --off;
+        return STextPos(line, off);
+    }
+
     QString randomText()
     {
         static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\n"),
@@ -541,8 +556,8 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     int signalCount = 0;
     boost::signals2::scoped_connection c = e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signalCount; });
     for (int step = 0; step < 4000; ++step) {
-        const int op = int(m.rng() % 3);
-        if (op == 0) {
+        const int op = int(m.rng() % 4) - 1;
+        if (op <= 0) {
             STextPos p = m.randomPos(*e);
             const int a = m.absOf(*e, p);
             const QString t = m.randomText();
@@ -550,7 +565,7 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
             model.insert(a, t);
             EXPECT_EQ(m.absOf(*e, p), a + t.size()) << step;
         } else {
-            STextPos f = m.randomPos(*e), t = m.randomPos(*e);
+            STextPos f = m.randomPos(*e), t = m.randomPosNear(*e, f);
             if (t < f)
                 std::swap(f, t);
             const int a = m.absOf(*e, f), b = m.absOf(*e, t);
@@ -570,6 +585,7 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
         ASSERT_TRUE(wellFormed(*e)) << "step " << step;
     }
     EXPECT_GT(signalCount, 100);
+    EXPECT_GT(e->lineCount(), 50);
 }
 
 } // namespace

@@ -1,0 +1,471 @@
+#include "engine/editengine.h"
+#include "engine/marks.h"
+#include "engine/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CEditEngine> engineOf(const QString &text)
+{
+    auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
+    e->clearChangeMarks();
+    return e;
+}
+
+// Bits 23 and 24 of every line, as "LS" pairs ("1" set, "0" clear).
+QString changeMarks(const CEditEngine &e)
+{
+    QString s;
+    for (int i = 1; i <= e.lineCount(); ++i) {
+        const SLineRecord *r = e.lineRecord(i);
+        s += r->changedSinceLoad() ? u'1' : u'0';
+        s += r->changedSinceSave() ? u'1' : u'0';
+        s += u' ';
+    }
+    return s;
+}
+
+bool undoOnce(CEditEngine &e)
+{
+    STextPos c, f, t;
+    return e.undo(c, f, t);
+}
+
+bool redoOnce(CEditEngine &e)
+{
+    STextPos c, f, t;
+    return e.redo(c, f, t);
+}
+
+void type(CEditEngine &e, STextPos &pos, const QString &text, int kind)
+{
+    for (QChar ch : text)
+        ASSERT_TRUE(e.insertText(pos, QString(ch), kind));
+}
+
+struct Snapshot {
+    QString text;
+    QString marks;
+    std::array<STextPos, LocalMarkCount> local;
+    bool modified;
+};
+
+Snapshot snap(const CEditEngine &e) { return Snapshot{e.text(), changeMarks(e), e.marks, e.modified}; }
+
+// A random position inside the text, never between the CR and LF of a CR LF.
+STextPos randomPos(const CEditEngine &e, std::mt19937 &rng)
+{
+    if (e.lineCount() == 0 || rng() % 16 == 0)
+        return e.endPosition();
+    const int line = 1 + int(rng() % unsigned(e.lineCount()));
+    const QString s = e.lineString(line);
+    const bool last = line == e.lineCount() && !e.endsWithNewline();
+    const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
+    int off = int(rng() % unsigned(maxOff + 1));
+    if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
+        --off;
+    return STextPos(line, off);
+}
+
+// A random position on the same line as p or one of the two lines after it,
+// so that deletions stay small and the text keeps growing.
+STextPos randomPosNear(const CEditEngine &e, const STextPos &p, std::mt19937 &rng)
+{
+    if (e.lineCount() == 0 || p.line > e.lineCount())
+        return e.endPosition();
+    const int line = std::min(e.lineCount(), p.line + int(rng() % 2));
+    const QString s = e.lineString(line);
+    const bool last = line == e.lineCount() && !e.endsWithNewline();
+    const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
+    int off = int(rng() % unsigned(maxOff + 1));
+    if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
+        --off;
+    return STextPos(line, off);
+}
+
+QString randomText(std::mt19937 &rng)
+{
+    // No lone CR: a CR typed before a line that holds only an LF would make
+    // two lines whose text reads as one CR LF, and undo rebuilds one line.
+    static const char *pieces[] = {"a", "bc", "\n", "\r\n", "\t", "xyz"};
+    QString t;
+    const int n = 1 + int(rng() % 4);
+    for (int i = 0; i < n; ++i)
+        t += QString::fromLatin1(pieces[rng() % 6]);
+    return t;
+}
+
+// Runs random edits, then undoes and redoes every one of them, checking the
+// text and the change marks at every step.
+void randomUndoRedo(unsigned seed, int steps)
+{
+    std::mt19937 rng(seed);
+    auto e = engineOf(QStringLiteral("alpha\r\nbeta\ngamma\ndelta\r\nepsilon\n"));
+    std::vector<Snapshot> history{snap(*e)};
+    for (int step = 0; step < steps; ++step) {
+        const int op = int(rng() % 4);
+        bool done = false;
+        if (op <= 1 || e->lineCount() == 0) {
+            STextPos p = randomPos(*e, rng);
+            done = e->insertText(p, randomText(rng));
+        } else {
+            STextPos f = randomPos(*e, rng), t = randomPosNear(*e, f, rng);
+            if (t < f)
+                std::swap(f, t);
+            if (op == 2) {
+                if (f == t)
+                    continue;
+                done = e->deleteText(f, t);
+            } else {
+                STextPos ne;
+                done = e->replaceText(f, t, randomText(rng), ne);
+            }
+        }
+        ASSERT_TRUE(done) << "step " << step;
+        history.push_back(snap(*e));
+    }
+    ASSERT_EQ(e->undoManager()->itemCount(), int(history.size()) - 1);
+    EXPECT_GT(e->lineCount(), 50) << "the edits should leave a text of some size, not " << e->lineCount();
+    for (int k = int(history.size()) - 2; k >= 0; --k) {
+        ASSERT_TRUE(undoOnce(*e)) << k;
+        ASSERT_EQ(e->text(), history[size_t(k)].text) << "undo to " << k;
+        ASSERT_EQ(changeMarks(*e), history[size_t(k)].marks) << "undo to " << k;
+    }
+    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->canUndo());
+    for (size_t k = 1; k < history.size(); ++k) {
+        ASSERT_TRUE(redoOnce(*e)) << k;
+        ASSERT_EQ(e->text(), history[k].text) << "redo to " << k;
+    }
+    EXPECT_TRUE(e->modified);
+    EXPECT_FALSE(e->canRedo());
+}
+
+TEST(UndoRandom, InsertDeleteReplaceUndoAndRedoRestoreTextAndChangeMarks)
+{
+    randomUndoRedo(7, 3000);
+}
+
+TEST(UndoRandom, InsertDeleteUndoRestoresMarks)
+{
+    std::mt19937 rng(99);
+    auto e = engineOf(QStringLiteral("one\ntwo\r\nthree\nfour\n"));
+    for (int i = 0; i < LocalMarkCount; ++i)
+        e->marks[size_t(i)] = randomPos(*e, rng);
+    std::vector<Snapshot> history{snap(*e)};
+    for (int step = 0; step < 2000; ++step) {
+        if (rng() % 5 < 3 || e->lineCount() == 0) {
+            STextPos p = randomPos(*e, rng);
+            ASSERT_TRUE(e->insertText(p, randomText(rng)));
+        } else {
+            STextPos f = randomPos(*e, rng), t = randomPosNear(*e, f, rng);
+            if (t < f)
+                std::swap(f, t);
+            if (f == t)
+                continue;
+            ASSERT_TRUE(e->deleteText(f, t));
+        }
+        history.push_back(snap(*e));
+    }
+    EXPECT_GT(e->lineCount(), 50) << "the edits should leave a text of some size, not " << e->lineCount();
+    for (int k = int(history.size()) - 2; k >= 0; --k) {
+        ASSERT_TRUE(undoOnce(*e));
+        ASSERT_EQ(e->text(), history[size_t(k)].text) << k;
+        ASSERT_EQ(changeMarks(*e), history[size_t(k)].marks) << k;
+        for (int i = 0; i < LocalMarkCount; ++i)
+            ASSERT_EQ(e->marks[size_t(i)], history[size_t(k)].local[size_t(i)]) << "undo to " << k << " mark " << i;
+    }
+    for (size_t k = 1; k < history.size(); ++k) {
+        ASSERT_TRUE(redoOnce(*e));
+        ASSERT_EQ(e->text(), history[k].text) << k;
+        for (int i = 0; i < LocalMarkCount; ++i)
+            ASSERT_EQ(e->marks[size_t(i)], history[k].local[size_t(i)]) << "redo to " << k << " mark " << i;
+    }
+}
+
+// ---- typing merge ----
+
+TEST(UndoMerge, TypingMergesByKind)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        int kind;
+        int items;
+    };
+    const std::vector<Case> cases = {
+        {"kind 1 within a line", QStringLiteral("abc"), 1, 1},
+        {"kind 1 stops at a line start", QStringLiteral("a\nb"), 1, 2},
+        {"kind 2 across lines", QStringLiteral("a\nb"), 2, 1},
+        {"kind 0 never merges", QStringLiteral("abc"), 0, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(QStringLiteral("xy\n"));
+        STextPos pos(1, 1);
+        type(*e, pos, c.typed, c.kind);
+        EXPECT_EQ(e->undoManager()->itemCount(), c.items);
+        for (int i = 0; i < c.items; ++i)
+            ASSERT_TRUE(undoOnce(*e));
+        EXPECT_EQ(e->text(), QStringLiteral("xy\n"));
+        EXPECT_FALSE(e->modified);
+        for (int i = 0; i < c.items; ++i)
+            ASSERT_TRUE(redoOnce(*e));
+        EXPECT_EQ(e->text(), QStringLiteral("x") + c.typed + QStringLiteral("y\n"));
+    }
+}
+
+TEST(UndoMerge, TypingElsewhereOrAfterASaveStartsANewStep)
+{
+    auto e = engineOf(QStringLiteral("abcdef\n"));
+    STextPos p(1, 1);
+    type(*e, p, QStringLiteral("xx"), 1);
+    STextPos q(1, 6);
+    type(*e, q, QStringLiteral("y"), 1);
+    EXPECT_EQ(e->undoManager()->itemCount(), 2);
+    e->undoManager()->markSavePoint();
+    type(*e, q, QStringLiteral("z"), 1);
+    EXPECT_EQ(e->undoManager()->itemCount(), 3);
+}
+
+// ---- groups ----
+
+TEST(UndoGroup, GroupUndoesAsOneStep)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    e->beginUndoGroup();
+    STextPos p(1, 0);
+    e->insertText(p, QStringLiteral("1"));
+    STextPos q(1, 4);
+    e->insertText(q, QStringLiteral("\n2"));
+    e->deleteText(STextPos(1, 1), STextPos(1, 2));
+    e->endUndoGroup();
+    EXPECT_EQ(e->text(), QStringLiteral("1bc\n2\n"));
+    EXPECT_EQ(e->undoManager()->itemCount(), 3);
+    STextPos f, t;
+    ASSERT_TRUE(e->getUndoRange(f, t));
+    EXPECT_EQ(f, STextPos(1, 0));
+    STextPos c;
+    ASSERT_TRUE(e->undo(c, f, t));
+    EXPECT_EQ(e->text(), QStringLiteral("abc\n"));
+    EXPECT_FALSE(e->canUndo());
+    EXPECT_FALSE(e->modified);
+    ASSERT_TRUE(e->redo(c, f, t));
+    EXPECT_EQ(e->text(), QStringLiteral("1bc\n2\n"));
+    EXPECT_FALSE(e->canRedo());
+    EXPECT_EQ(e->lastEditPos, t);
+}
+
+TEST(UndoGroup, OneItemGroupIsPlainAndEmptyGroupChangesNothing)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    STextPos p(1, 0);
+    e->insertText(p, QStringLiteral("x"));
+    e->beginUndoGroup();
+    e->endUndoGroup();
+    EXPECT_EQ(e->undoManager()->itemCount(), 1);
+    EXPECT_EQ(e->undoManager()->itemAt(0)->groupEdge, 0);
+    e->beginUndoGroup();
+    e->beginUndoGroup(); // groups do not nest
+    STextPos q(1, 2);
+    e->insertText(q, QStringLiteral("y"));
+    e->endUndoGroup();
+    EXPECT_EQ(e->undoManager()->itemAt(1)->groupEdge, 0);
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("xabc\n"));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("abc\n"));
+}
+
+TEST(UndoGroup, TypingDoesNotMergeAcrossAGroupEdge)
+{
+    auto e = engineOf(QStringLiteral("\n"));
+    STextPos p(1, 0);
+    type(*e, p, QStringLiteral("ab"), 1);
+    e->beginUndoGroup();
+    type(*e, p, QStringLiteral("cd"), 1); // does not join the typing before the group
+    ASSERT_TRUE(e->insertText(p, QStringLiteral("X"), 0));
+    e->endUndoGroup();
+    type(*e, p, QStringLiteral("ef"), 1); // does not join the group's last item
+    EXPECT_EQ(e->text(), QStringLiteral("abcdXef\n"));
+    EXPECT_EQ(e->undoManager()->itemCount(), 4);
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("abcdX\n"));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("ab\n"));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("\n"));
+    EXPECT_FALSE(e->modified);
+}
+
+TEST(UndoGroup, UndoClosesAnOpenGroup)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    e->beginUndoGroup();
+    STextPos p(1, 0);
+    e->insertText(p, QStringLiteral("1"));
+    e->insertText(p, QStringLiteral("2"));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_FALSE(e->undoManager()->isGroupOpen());
+    EXPECT_EQ(e->text(), QStringLiteral("abc\n"));
+}
+
+// ---- history shape ----
+
+TEST(UndoHistory, NewItemDropsTheRedoTail)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    STextPos p(1, 0);
+    e->insertText(p, QStringLiteral("1"));
+    e->insertText(p, QStringLiteral("2"));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_TRUE(e->canRedo());
+    STextPos q(1, 3);
+    e->insertText(q, QStringLiteral("z"));
+    EXPECT_FALSE(e->canRedo());
+    EXPECT_EQ(e->undoManager()->itemCount(), 2);
+    EXPECT_FALSE(redoOnce(*e));
+    e->undoManager()->discardFrom(0);
+    EXPECT_FALSE(e->canUndo());
+    EXPECT_FALSE(undoOnce(*e));
+    STextPos f, t;
+    EXPECT_FALSE(e->getUndoRange(f, t));
+}
+
+TEST(UndoHistory, SavePointDecidesTheModifiedResult)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    STextPos p(1, 0);
+    e->insertText(p, QStringLiteral("1"));
+    e->insertText(p, QStringLiteral("2"));
+    // Saved here.
+    e->undoManager()->markSavePoint();
+    e->modified = false;
+    e->markAllLinesSaved();
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_TRUE(e->modified);
+    EXPECT_TRUE(e->lineRecord(1)->changedSinceSave()); // differs from the saved file
+    ASSERT_TRUE(redoOnce(*e));
+    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->lineRecord(1)->changedSinceSave()); // the redo brings the saved state back
+    STextPos q(1, 4);
+    e->insertText(q, QStringLiteral("x"));
+    EXPECT_TRUE(e->modified);
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_FALSE(e->modified);
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_TRUE(e->modified);
+}
+
+TEST(UndoHistory, FoldDeleteIntoInsert)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        STextPos delFrom, delTo;
+        int items;
+        QString afterUndoAll;
+    };
+    const std::vector<Case> cases = {
+        {"typed then erased", QStringLiteral("x"), {1, 1}, {1, 2}, 0, QStringLiteral("abc\n")},
+        {"end of the typing erased", QStringLiteral("xy"), {1, 2}, {1, 3}, 1, QStringLiteral("abc\n")},
+        // Erasing beyond the start of the typed text leaves both items.
+        {"erased past the typing", QStringLiteral("x"), {1, 0}, {1, 2}, 2, QStringLiteral("abc\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(QStringLiteral("abc\n"));
+        STextPos p(1, 1);
+        type(*e, p, c.typed, 1);
+        ASSERT_TRUE(e->deleteText(c.delFrom, c.delTo));
+        e->undoManager()->foldDeleteIntoInsert();
+        EXPECT_EQ(e->undoManager()->itemCount(), c.items);
+        const QString now = e->text();
+        while (e->canUndo())
+            ASSERT_TRUE(undoOnce(*e));
+        EXPECT_EQ(e->text(), c.afterUndoAll);
+        while (e->canRedo())
+            ASSERT_TRUE(redoOnce(*e));
+        EXPECT_EQ(e->text(), now);
+    }
+}
+
+TEST(UndoHistory, FoldWithoutAMatchingInsertChangesNothing)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    e->undoManager()->foldDeleteIntoInsert();
+    e->deleteText(STextPos(1, 0), STextPos(1, 1));
+    e->undoManager()->foldDeleteIntoInsert();
+    EXPECT_EQ(e->undoManager()->itemCount(), 1);
+}
+
+// ---- line order and shift items ----
+
+TEST(UndoItems, SortUndoRestoresOrderAndChangeMarks)
+{
+    auto e = engineOf(QStringLiteral("b\na\nc\n"));
+    e->lineMgr->setChangeMarks(2, true, false);
+    const QString marksBefore = changeMarks(*e);
+    std::vector<int> perm;
+    std::vector<bool> v23, v24;
+    e->lineMgr->sortLines(perm, nullptr, true, 1, 4, v23, v24, 0);
+    e->undoManager()->addItem(new CUndoItemLineorder(1, 4, perm, v23, v24), e->modified);
+    e->modified = true;
+    EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
+    EXPECT_EQ(changeMarks(*e), QStringLiteral("11 11 11 "));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("b\na\nc\n"));
+    EXPECT_EQ(changeMarks(*e), marksBefore);
+    EXPECT_FALSE(e->modified);
+    ASSERT_TRUE(redoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
+}
+
+TEST(UndoItems, ShiftUndoAndRedo)
+{
+    auto e = engineOf(QStringLiteral("a\nb\nc\n"));
+    // An indent of lines 1-3 that left line 2 alone.
+    const std::vector<QString> prefixes{QStringLiteral("\t"), QString(), QStringLiteral("  ")};
+    for (int i = 0; i < 3; ++i) {
+        STextPos p(1 + i, 0);
+        if (!prefixes[size_t(i)].isEmpty())
+            e->insertRaw(p, prefixes[size_t(i)]);
+    }
+    std::vector<bool> v23(3, false), v24(3, false);
+    e->undoManager()->addItem(new CUndoItemShift(1, 3, false, prefixes, v23, v24), false);
+    EXPECT_EQ(e->text(), QStringLiteral("\ta\nb\n  c\n"));
+    STextPos c, f, t;
+    ASSERT_TRUE(e->undo(c, f, t));
+    EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
+    EXPECT_EQ(f, STextPos(1, 0));
+    EXPECT_EQ(t, STextPos(3, 0));
+    ASSERT_TRUE(e->redo(c, f, t));
+    EXPECT_EQ(e->text(), QStringLiteral("\ta\nb\n  c\n"));
+}
+
+TEST(UndoItems, RangesReportedBeforeAStep)
+{
+    auto e = engineOf(QStringLiteral("abc\ndef\n"));
+    STextPos p(1, 1);
+    e->insertText(p, QStringLiteral("X\nY"));
+    STextPos f, t;
+    ASSERT_TRUE(e->getUndoRange(f, t));
+    EXPECT_EQ(f, STextPos(1, 1));
+    EXPECT_EQ(t, STextPos(2, 1));
+    STextPos c;
+    ASSERT_TRUE(e->undo(c, f, t));
+    EXPECT_EQ(f, STextPos(1, 1));
+    EXPECT_EQ(t, STextPos(1, 1));
+    EXPECT_EQ(e->lastEditPos, STextPos(1, 1));
+    ASSERT_TRUE(e->getRedoRange(f, t));
+    EXPECT_EQ(f, STextPos(1, 1));
+    ASSERT_TRUE(e->redo(c, f, t));
+    EXPECT_EQ(t, STextPos(2, 1));
+    EXPECT_EQ(c, STextPos(2, 1));
+}
+
+} // namespace
