@@ -1,11 +1,11 @@
 #include "settings/commands_env.h"
 
 #include "engine/profile.h"
+#include "settings/stgfile.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -27,29 +27,6 @@ SettingsKeyOpenFn& keyOpener()
 {
     static SettingsKeyOpenFn fn;
     return fn;
-}
-
-bool isValidUtf8(const QByteArray& bytes)
-{
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = dec(bytes);
-    return !dec.hasError();
-}
-
-bool looksLikeUtf16le(const QByteArray& bytes)
-{
-    // Mostly ASCII text in UTF-16LE has a zero at nearly every odd offset.
-    const qsizetype n = qMin<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
-    if (n < 2)
-        return false;
-    qsizetype zeroOdd = 0, zeroEven = 0;
-    for (qsizetype i = 0; i < n; i += 2) {
-        if (bytes[i] == 0)
-            ++zeroEven;
-        if (bytes[i + 1] == 0)
-            ++zeroOdd;
-    }
-    return zeroOdd * 4 >= (n / 2) && zeroEven * 4 < zeroOdd;
 }
 
 } // namespace
@@ -127,38 +104,14 @@ CSettingsKey openSettingsStore()
 
 QString decodeTextAutoCode(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
-        return dec(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringDecoder::Utf16BE);
-        return dec(bytes.mid(2));
-    }
-    if (looksLikeUtf16le(bytes)) {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
-        return dec(bytes);
-    }
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    QStringDecoder cp932("windows-31j");
-    if (cp932.isValid())
-        return cp932(bytes);
-    return QString::fromLatin1(bytes);
+    QString text;
+    decodeSettingsText(bytes, detectSettingsCode(bytes.left(4096)), text);
+    return text;
 }
 
 bool readTextFileAutoCode(const QString& path, QString* text)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    *text = decodeTextAutoCode(bytes);
-    return true;
+    return readTextFileAutoCode(path, *text);
 }
 
 QStringList splitTextLines(const QString& text)
@@ -215,7 +168,7 @@ bool appendTextToSettingsFile(const QString& path, const QString& text)
     }
     if (bytes.isEmpty()) {
         bytes = QByteArray("\xFF\xFE") + encodeUtf16le(text);
-    } else if (bytes.startsWith("\xFF\xFE") || (!bytes.startsWith("\xEF\xBB\xBF") && looksLikeUtf16le(bytes))) {
+    } else if (detectSettingsCode(bytes.left(4096)) == ESettingsCode::Utf16le) {
         bytes += encodeUtf16le(text);
     } else {
         bytes += text.toUtf8();

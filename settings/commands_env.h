@@ -58,10 +58,9 @@ SettingsAnswer askSettingsQuestion(const QString& text);
 // application's registry store (CProfileStore::registry()).
 CSettingsKey openSettingsStore();
 
-// Text of a settings-like file in its own character code: a byte-order mark
-// picks UTF-8, UTF-16LE or UTF-16BE; without one, valid UTF-8 is UTF-8, text
-// with the zero bytes of UTF-16LE is UTF-16LE, anything else is CP932.
-// Returns false when the file cannot be read.
+// Text of a settings-like file in its own character code (the detection of
+// the settings files: byte-order marks, UTF-8, UTF-16, EUC-JP, JIS, else
+// CP932). Returns false when the file cannot be read.
 bool readTextFileAutoCode(const QString& path, QString* text);
 // Splits text into lines at CR LF, LF or CR.
 QStringList splitTextLines(const QString& text);
@@ -72,7 +71,7 @@ QString decodeTextAutoCode(const QByteArray& bytes);
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 // Appends text to a settings file in the file's own encoding: UTF-16LE for a
 // new or empty file (with its byte-order mark) and for UTF-16LE files, UTF-8
-// for UTF-8 files. Written through a temporary file.
+// for any other file. Written through a temporary file.
 bool appendTextToSettingsFile(const QString& path, const QString& text);
 // UTF-16LE bytes of the text, without byte-order mark.
 QByteArray encodeUtf16le(const QString& text);

@@ -324,11 +324,17 @@ private:
                 return false;
         return true;
     }
+    // Whether a space and then another token (not a comment) follow on the line.
     void noteFollowingSpace()
     {
         const QString& l = m_lines[m_line];
-        m_spaceFollows = m_col < l.size() && (l[m_col] == u' ' || l[m_col] == u'\t')
-            && !restIsBlank(l, m_col);
+        m_spaceFollows = false;
+        if (m_col >= l.size() || (l[m_col] != u' ' && l[m_col] != u'\t'))
+            return;
+        qsizetype i = m_col;
+        while (i < l.size() && isBlank(l[i]))
+            ++i;
+        m_spaceFollows = i < l.size() && !QStringView(l).mid(i).startsWith(u"//");
     }
     void skipLines()
     {
