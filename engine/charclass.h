@@ -9,6 +9,8 @@
 //   12 other     13 iteration mark
 // Classes 4 and 7 are never produced.
 
+#include <QChar>
+
 enum : int {
     kCharClassEnd = 0,
     kCharClassLineEnd = 1,
@@ -44,3 +46,15 @@ int getCharWidth(char16_t unit);
 int getTextWidth(const char16_t *text);
 // Sum of the widths over [first, last).
 int getRangeWidth(const char16_t *first, const char16_t *last);
+
+// The same over QChar storage.
+inline int getCharClass(QChar c) { return getCharClass(c.unicode()); }
+inline int getCharClassAt(const QChar *p) { return getCharClass(p->unicode()); }
+inline bool nextWordIndex(const QChar *line, const QChar *end, int &index)
+{ return nextWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index); }
+inline bool prevWordIndex(const QChar *line, const QChar *end, int &index)
+{ return prevWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index); }
+inline int getCharWidth(QChar c) { return getCharWidth(c.unicode()); }
+inline int getTextWidth(const QChar *text) { return getTextWidth(reinterpret_cast<const char16_t *>(text)); }
+inline int getRangeWidth(const QChar *first, const QChar *last)
+{ return getRangeWidth(reinterpret_cast<const char16_t *>(first), reinterpret_cast<const char16_t *>(last)); }

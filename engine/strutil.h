@@ -178,3 +178,82 @@ private:
     std::vector<std::pair<QString, int>> m_entries;
     QHash<QString, qsizetype> m_index;
 };
+
+// ---- The most used helpers over QChar storage ----
+
+inline bool isSpaceOrTab(QChar c) { return isSpaceOrTab(c.unicode()); }
+inline const QChar *qch(const char16_t *p) { return reinterpret_cast<const QChar *>(p); }
+inline int countUnits(const QChar *first, const QChar *last) { return countUnits(u16(first), u16(last)); }
+inline const QChar *lineContentEnd(const QChar *line, int length) { return qch(lineContentEnd(u16(line), length)); }
+inline const QChar *lineContentEndInRange(const QChar *first, const QChar *last)
+{ return qch(lineContentEndInRange(u16(first), u16(last))); }
+inline int lengthWithoutLineEnd(const QChar *text, int length) { return lengthWithoutLineEnd(u16(text), length); }
+inline const QChar *findChar(const QChar *first, const QChar *last, QChar unit)
+{ return qch(findChar(u16(first), u16(last), unit.unicode())); }
+inline const QChar *findCharBackward(const QChar *first, const QChar *last, QChar unit)
+{ return qch(findCharBackward(u16(first), u16(last), unit.unicode())); }
+inline const QChar *findString(const QChar *first, const QChar *last, const char16_t *pattern)
+{ return qch(findString(u16(first), u16(last), pattern)); }
+inline const QChar *findFirstOfInRange(const QChar *first, const QChar *last, const char16_t *set)
+{ return qch(findFirstOfInRange(u16(first), u16(last), set)); }
+inline bool rangeStartsWith(const QChar *first, const QChar *last, const char16_t *prefix, int n = 0)
+{ return rangeStartsWith(u16(first), u16(last), prefix, n); }
+inline bool rangeStartsWithNoCase(const QChar *first, const QChar *last, const char16_t *prefix, int n = 0)
+{ return rangeStartsWithNoCase(u16(first), u16(last), prefix, n); }
+inline int findPrefixEntryInRange(const QChar *first, const QChar *last, const QStringList &entries)
+{ return findPrefixEntryInRange(u16(first), u16(last), entries); }
+inline int findPrefixEntryNoCase(const QChar *first, const QChar *last, const QStringList &entries)
+{ return findPrefixEntryNoCase(u16(first), u16(last), entries); }
+inline int findPrefixEntryNoCase(const QChar *first, const QChar *last, const std::vector<QString> &entries)
+{ return findPrefixEntryNoCase(u16(first), u16(last), entries); }
+inline bool isDoubleQuoted(const QChar *first, const QChar *last) { return isDoubleQuoted(u16(first), u16(last)); }
+inline bool isSingleQuoted(const QChar *first, const QChar *last) { return isSingleQuoted(u16(first), u16(last)); }
+inline quint32 parseHexRange(const QChar *first, const QChar *last) { return parseHexRange(u16(first), u16(last)); }
+inline void splitFields(std::vector<QString> &out, const QChar *first, const QChar *last, char16_t separator)
+{ splitFields(out, u16(first), u16(last), separator); }
+
+// Scanners that advance a QChar pointer in place.
+inline bool nextField(const QChar *&pos, const QChar *end, QString *out, char16_t separator)
+{
+    const char16_t *p = u16(pos);
+    const bool r = nextField(p, u16(end), out, separator);
+    pos = qch(p);
+    return r;
+}
+inline bool nextField(const QChar *&pos, const QChar *end, QString &out, char16_t separator)
+{ return nextField(pos, end, &out, separator); }
+inline bool parseEscapedField(const QChar *&pos, const QChar *end, QString &out, bool stopAtLineEnd, bool skipSpaces)
+{
+    const char16_t *p = u16(pos);
+    const bool r = parseEscapedField(p, u16(end), out, stopAtLineEnd, skipSpaces);
+    pos = qch(p);
+    return r;
+}
+inline QString takeWord(const QChar *&pos, const QChar *end)
+{
+    const char16_t *p = u16(pos);
+    QString r = takeWord(p, u16(end));
+    pos = qch(p);
+    return r;
+}
+inline bool getNextWord(const QChar *&pos, QString &out)
+{
+    const char16_t *p = u16(pos);
+    const bool r = getNextWord(p, out);
+    pos = qch(p);
+    return r;
+}
+inline bool getNextToken(const QChar *&pos, const QChar *end, QString &out)
+{
+    const char16_t *p = u16(pos);
+    const bool r = getNextToken(p, u16(end), out);
+    pos = qch(p);
+    return r;
+}
+inline int parseDecimal(const QChar *&pos, int &out)
+{
+    const char16_t *p = u16(pos);
+    parseDecimal(p, out);
+    pos = qch(p);
+    return out;
+}

@@ -374,3 +374,26 @@ TEST(MapStringToInt, LookupIterateAndCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StrUtil, QCharFormsAgreeWithUnitForms)
+{
+    const QString line = QStringLiteral(" ab,c\r\n");
+    const QChar *b = line.constData();
+    const QChar *e = b + line.size();
+    EXPECT_EQ(lineContentEnd(b, int(line.size())), b + 5);
+    EXPECT_EQ(lengthWithoutLineEnd(b, int(line.size())), 5);
+    EXPECT_EQ(findChar(b, e, QLatin1Char(',')), b + 3);
+    EXPECT_EQ(findString(b, e, u"c\r"), b + 4);
+    const QChar *p = b;
+    QString f;
+    ASSERT_TRUE(nextField(p, e, f, u','));
+    EXPECT_EQ(f, QStringLiteral("ab"));
+    EXPECT_EQ(p, b + 4);
+    EXPECT_EQ(getCharClass(QChar(0x3042)), 8);
+    EXPECT_EQ(getRangeWidth(b, e), 7);
+    EXPECT_TRUE(isSpaceOrTab(QChar(u'\t')));
+}
+
+} // namespace
