@@ -3,6 +3,7 @@
 
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
+#include "engine/ui/clipboard.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
@@ -50,17 +51,14 @@ const QStringList &clipboardFormatNames()
     return names;
 }
 
-QString clipboardFormatMime(const QString &format)
-{
-    return QStringLiteral("application/x-zuno-") + format;
-}
-
 CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     g_app = this;
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
     setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
     setQuitOnLastWindowClosed(false);
+    for (int i = 0; i < 5; ++i)
+        clipboardFormats[size_t(i)] = registerClipboardFormat(clipboardFormatNames()[i]);
     creationTime = QDateTime::currentDateTime();
     findHistory.setSection(QStringLiteral("RecentFindStr"));
     scriptFileHist.setSection(QStringLiteral("scriptFileHist"));

@@ -22,10 +22,9 @@ class CInstanceLock;
 class CMainFrame;
 class ICommandLineHost;
 
-// Clipboard formats the application uses, in registration order.
+// Clipboard formats the application uses, in registration order (carried
+// as the custom MIME types of engine/ui/clipboard.h).
 const QStringList &clipboardFormatNames();
-// MIME type that carries a clipboard format of the application.
-QString clipboardFormatMime(const QString &format);
 
 class CZnApp : public QApplication, public CCommandMapTarget {
     Q_OBJECT
@@ -85,6 +84,8 @@ public:
     QString homeDir;
     QString emphasisString;
     QDateTime creationTime;
+    // The five registered clipboard format numbers, in registration order.
+    std::array<unsigned int, 5> clipboardFormats{};
 
     // Current and previous document for the alternate file ('#').
     struct SDocumentRef {

@@ -1,0 +1,394 @@
+// The main frame: menus from the menu definition reaching their handlers,
+// keys through the current mode's table, status-bar panes and command-line
+// edit, private messages across threads, output drain, placement, locks.
+#include "engine/lockedstring.h"
+#include "engine/profile.h"
+#include "settings/commands_env.h"
+#include "settings/globalsettings.h"
+#include "shell/cmdlinehost.h"
+#include "shell/ui/instancelock.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/menubuilder.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/ui/znapp.h"
+#include "shell/windowplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+struct CFakeHost : ICommandLineHost {
+    int m = 0;
+    QString text;
+    QString chars;
+    int cursor = -1;
+    QString edited;
+    void commandLineChar(char16_t ch) override { chars += QChar(ch); }
+    void commandLineString(const QString &s) override { chars += s; }
+    void setCommandLineCursor(int index) override { cursor = index; }
+    void commandLineEdited(const QString &t, int) override { edited = t; }
+    int mode() const override { return m; }
+    QString commandLineText() const override { return text; }
+};
+
+// A view in the MDI area that records the commands it handles.
+class CTestView : public QWidget, public CCommandMapTarget, public ICaretTickTarget {
+public:
+    explicit CTestView(QStringList *log) : m_log(log) { setFocusPolicy(Qt::StrongFocus); }
+    void handle(int id)
+    {
+        commandMap().on(id, [this, id] { m_log->append("view:" + QString::number(id)); });
+    }
+    void onCaretTimer(bool on) override { ticks += on ? '1' : '0'; }
+    QStringList *m_log;
+    QString ticks;
+};
+
+QTemporaryDir *g_dir = nullptr;
+CFakeHost *g_host = nullptr;
+QStringList *g_messages = nullptr;
+
+CZnApp *app()
+{
+    static CZnApp *a = nullptr;
+    if (!a) {
+        static int argc = 1;
+        static char arg0[] = "shell_test_mainframe";
+        static char *argv[] = {arg0, nullptr};
+        g_dir = new QTemporaryDir;
+        CProfileStore::instance().useFiles(g_dir->filePath("profile.ini"), g_dir->filePath("registry.ini"));
+        g_messages = new QStringList;
+        setSettingsMessageHandler([](const QString &t) { g_messages->append(t); });
+        a = new CZnApp(argc, argv);
+        g_host = new CFakeHost;
+        a->setCommandLineHost(g_host);
+        EXPECT_TRUE(a->initHeadless(true));
+        a->mainFrame()->resize(900, 600);
+        a->mainFrame()->show();
+        QTest::qWaitForWindowExposed(a->mainFrame());
+    }
+    return a;
+}
+
+CMainFrame *frame() { return app()->mainFrame(); }
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        g_host->m = 0;
+        g_host->text.clear();
+        g_host->chars.clear();
+        g_host->cursor = -1;
+        app()->ruledLineMode = false;
+        app()->boxSelectMode = false;
+        app()->macroRecording = false;
+        app()->outputSink = nullptr;
+        frame()->selectAccelTableForMode();
+        frame()->statusBar()->show();
+    }
+    void TearDown() override
+    {
+        frame()->mdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
+    CTestView *addView()
+    {
+        auto *v = new CTestView(&m_log);
+        QMdiSubWindow *sub = frame()->mdiArea()->addSubWindow(v);
+        sub->show();
+        frame()->mdiArea()->setActiveSubWindow(sub);
+        frame()->activateWindow();
+        v->setFocus();
+        QCoreApplication::processEvents();
+        return v;
+    }
+    QStringList m_log;
+};
+
+QMenu *topMenu(const QString &title)
+{
+    for (QAction *a : frame()->menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+QAction *findCommand(QMenu *menu, int id)
+{
+    for (QAction *a : menu->actions())
+        if (commandIdOf(a) == id)
+            return a;
+    return nullptr;
+}
+
+TEST_F(MainFrameTest, MainMenuComesFromTheMenuDefinition)
+{
+    QStringList titles;
+    for (QAction *a : frame()->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "検索(&K)", "表示(&V)", "ウィンドウ(&W)", "ツール(&T)",
+                                   "スクリプト(&X)", "設定(&S)", "その他(&O)"}));
+    QMenu *view = topMenu("表示(&V)");
+    ASSERT_TRUE(view);
+    QAction *statusBar = findCommand(view, 59393);
+    ASSERT_TRUE(statusBar);
+    EXPECT_EQ(statusBar, frame()->commandAction(59393));   // one action per command
+    EXPECT_TRUE(statusBar->text().startsWith("ステータスバー"));
+}
+
+TEST_F(MainFrameTest, MenuCommandReachesHandlerThroughTheChain)
+{
+    QAction *statusBar = findCommand(topMenu("表示(&V)"), 59393);
+    ASSERT_TRUE(statusBar);
+    // No view: the frame answers.
+    ASSERT_TRUE(frame()->statusBar()->isVisible());
+    statusBar->trigger();
+    EXPECT_FALSE(frame()->statusBar()->isVisible());
+    statusBar->trigger();
+    EXPECT_TRUE(frame()->statusBar()->isVisible());
+    // A view that handles the command comes first in the chain.
+    CTestView *v = addView();
+    v->handle(59393);
+    statusBar->trigger();
+    EXPECT_EQ(m_log, QStringList{"view:59393"});
+    EXPECT_TRUE(frame()->statusBar()->isVisible());
+    // The About command is the application's: it is enabled, an unhandled one is not.
+    frame()->updateCommandActions({frame()->commandAction(57664), frame()->commandAction(57600), statusBar});
+    EXPECT_TRUE(frame()->commandAction(57664)->isEnabled());
+    EXPECT_FALSE(frame()->commandAction(57600)->isEnabled());
+    EXPECT_TRUE(statusBar->isEnabled());
+}
+
+TEST_F(MainFrameTest, MenuItemsShowTheKeyOfTheCurrentMode)
+{
+    QMenu *file = topMenu("ファイル(&F)");
+    ASSERT_TRUE(file);
+    frame()->applyMenuKeyTexts(file);
+    QAction *newFile = findCommand(file, 57600);
+    ASSERT_TRUE(newFile);
+    EXPECT_TRUE(newFile->text().endsWith("\tCtrl+N")) << newFile->text().toStdString();
+    // Applied twice, the key text is not repeated.
+    frame()->applyMenuKeyTexts(file);
+    EXPECT_EQ(newFile->text().count('\t'), 1);
+}
+
+TEST_F(MainFrameTest, KeyMapsThroughTheCurrentModesTable)
+{
+    CTestView *v = addView();
+    for (int id : {32773, 33160, 33152, 32781, 57600})
+        v->handle(id);
+    struct Case {
+        int mode;
+        bool ruled;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int keyMode;
+        const char *logged;
+    } cases[] = {
+        {0, false, Qt::Key_Left, Qt::NoModifier, ZnKeyMode::Insert, "view:32773"},
+        {3, false, Qt::Key_Left, Qt::NoModifier, ZnKeyMode::Ex, "view:33160"},
+        {2, true, Qt::Key_Left, Qt::ControlModifier, ZnKeyMode::InsertKeisen, "view:33152"},
+        {1, false, Qt::Key_B, Qt::ControlModifier, ZnKeyMode::Vicmd, "view:32781"},
+        {0, false, Qt::Key_N, Qt::ControlModifier, ZnKeyMode::Insert, "view:57600"},
+    };
+    for (const Case &c : cases) {
+        m_log.clear();
+        g_host->m = c.mode;
+        app()->ruledLineMode = c.ruled;
+        frame()->selectAccelTableForMode();
+        EXPECT_EQ(frame()->keyModeIndex(), c.keyMode) << c.logged;
+        QTest::keyClick(v, Qt::Key(c.key), c.mods);
+        EXPECT_EQ(m_log, QStringList{QString::fromLatin1(c.logged)});
+    }
+    // Ctrl+B in insert mode is not the vi page-up.
+    m_log.clear();
+    g_host->m = 0;
+    app()->ruledLineMode = false;
+    frame()->selectAccelTableForMode();
+    QTest::keyClick(v, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(m_log.contains("view:32781"));
+}
+
+TEST_F(MainFrameTest, WithoutAViewKeysGoToTheInterpreterAsCharacters)
+{
+    QWidget *target = frame()->mdiArea();
+    target->setFocus();
+    QTest::keyClicks(target, "a:");
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_EQ(g_host->chars, QString("a:\x1b"));
+    // A key without a character runs no command either.
+    m_log.clear();
+    QTest::keyClick(target, Qt::Key_Left);
+    EXPECT_TRUE(m_log.isEmpty());
+}
+
+TEST_F(MainFrameTest, StatusPanes)
+{
+    CZStatusBar *sb = frame()->zStatusBar();
+    frame()->setStatusText("保存しました");
+    sb->setFrameworkText("Ready");
+    EXPECT_EQ(sb->paneText(ZnPane::Message), "保存しました");
+    sb->setFrameworkText("ヘルプ");
+    EXPECT_EQ(sb->paneText(ZnPane::Message), "ヘルプ");
+    frame()->setLineColumnPane(12, 5);
+    EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "      12,    5");
+    frame()->setBinaryOffsetPane(0x1234, 0x41);
+    EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "00001234:41(65)");
+
+    struct { int mode; const char *line; bool box, ruled, rec; const char *pane; } cases[] = {
+        {0, "", false, false, false, "挿入"}, {2, "", false, false, false, "上書"},
+        {1, "", false, false, false, " vi "}, {3, ":set", false, false, false, " ex "},
+        {3, "/abc", false, false, false, " vi "}, {0, "", true, true, false, "BOX "},
+        {1, "", false, true, true, "罫線"},
+    };
+    for (const auto &c : cases) {
+        g_host->m = c.mode;
+        g_host->text = QString::fromLatin1(c.line);
+        app()->boxSelectMode = c.box;
+        app()->ruledLineMode = c.ruled;
+        app()->macroRecording = c.rec;
+        frame()->updateModePanes();
+        EXPECT_EQ(sb->paneText(ZnPane::Mode), QString::fromUtf8(c.pane)) << c.pane;
+        EXPECT_EQ(sb->paneText(ZnPane::MacroRec), c.rec ? "REC" : "   ");
+    }
+}
+
+TEST_F(MainFrameTest, CommandLineEditHandsEverythingToTheInterpreter)
+{
+    CZStatusBar *sb = frame()->zStatusBar();
+    g_host->m = 3;
+    sb->showEdit(true);
+    EXPECT_TRUE(sb->edit()->isVisible());
+    EXPECT_GE(sb->edit()->geometry().top(), 0);
+    sb->setEditText(QString(":a") + QChar(1) + "b", -1);
+    EXPECT_EQ(sb->edit()->text(), ":a^Ab");
+    EXPECT_EQ(sb->getCaretPos(), 4);
+    EXPECT_EQ(sb->getEditText(), QString(":a") + QChar(1) + "b");
+    // Typed characters go to the interpreter; the edit itself does not change.
+    sb->focusEdit();
+    QTest::keyClicks(sb->edit(), "xy");
+    QTest::keyClick(sb->edit(), Qt::Key_Tab);
+    EXPECT_EQ(g_host->chars, "xy\t");
+    EXPECT_EQ(sb->edit()->text(), ":a^Ab");
+    // A click at the very start puts the cursor after the leading ':'.
+    QTest::mouseClick(sb->edit(), Qt::LeftButton, Qt::NoModifier, QPoint(1, sb->edit()->height() / 2));
+    EXPECT_EQ(g_host->cursor, 1);
+    sb->showEdit(false);
+    EXPECT_LT(sb->edit()->geometry().top(), 0);
+}
+
+TEST_F(MainFrameTest, PrivateMessagesFromAWorkerThread)
+{
+    CGlobalSettings *gs = app()->getGlobalSettings();
+    ASSERT_TRUE(gs);
+    gs->setIntByName("fillColumn", 72);
+    std::atomic<qint64> got{-1};
+    std::atomic<bool> done{false};
+    QString enumName;
+    QThread *worker = QThread::create([&] {
+        SFrameMessage get{EFrameMsg::GetIntSetting};
+        get.text = "fillColumn";
+        got = frame()->sendMessage(get);
+        SFrameMessage set{EFrameMsg::SetBoolSetting};
+        set.text = "ignorecase";
+        set.lParam = 1;
+        frame()->sendMessage(set);
+        SFrameMessage en{EFrameMsg::GetEnumSetting};
+        en.text = "startWinPos";
+        en.outText = &enumName;
+        frame()->sendMessage(en);
+        SFrameMessage unknown{EFrameMsg::GetIntSetting};
+        unknown.text = "noSuchSetting";
+        if (frame()->sendMessage(unknown) != 0)
+            got = -2;
+        done = true;
+    });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(got.load(), 72);
+    EXPECT_TRUE(gs->getBoolByName("ignorecase"));
+    EXPECT_EQ(enumName, "default");
+}
+
+TEST_F(MainFrameTest, OutputTextMessagesAreMergedAndQueuesDrainInOrder)
+{
+    QStringList writes;
+    app()->outputSink = [&](const QString &t, bool, bool grep) { writes << (grep ? "grep:" : "out:") + t; };
+    for (const char *t : {"a", "b", "c"}) {
+        SFrameMessage m{EFrameMsg::OutputText};
+        m.text = t;
+        frame()->postMessage(m);
+    }
+    QTRY_COMPARE(writes, QStringList{"out:abc"});
+
+    writes.clear();
+    scriptOutputQueue.appendString("s");
+    grepOutputQueue.appendString("g");
+    toolOutputQueue.appendString("t");
+    frame()->drainOutputQueues();
+    EXPECT_EQ(writes, (QStringList{"out:t", "grep:g", "out:s"}));
+    writes.clear();
+    frame()->drainOutputQueues();
+    EXPECT_TRUE(writes.isEmpty());
+}
+
+TEST_F(MainFrameTest, CaretBlinksOnlyInTheFocusedView)
+{
+    CTestView *v = addView();
+    v->setFocus();
+    QCoreApplication::processEvents();
+    if (!v->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    frame()->setBlinkCounter(0);
+    for (int i = 0; i < 10; ++i)
+        frame()->onCaretTick();
+    EXPECT_EQ(v->ticks, "1111000001");
+    v->ticks.clear();
+    frame()->zStatusBar()->focusEdit();
+    QCoreApplication::processEvents();
+    frame()->onCaretTick();
+    EXPECT_TRUE(v->ticks.isEmpty());
+}
+
+TEST_F(MainFrameTest, WindowPlacementIsStoredAsARecord)
+{
+    frame()->setGeometry(QRect(60, 70, 640, 480));
+    QCoreApplication::processEvents();
+    frame()->saveWindowPlacement("SavedWindowPosSize");
+    const auto wp = readWindowPlacement(CProfileStore::instance().registry(), "SavedWindowPosSize");
+    ASSERT_TRUE(wp);
+    EXPECT_EQ(wp->normalRect().size(), QSize(640, 480));
+    EXPECT_EQ(wp->showCmd, quint32(SW_NORMAL_CMD));
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedAndFindsTheServer)
+{
+    app();
+    const QString name = QStringLiteral("ZunoTest%1").arg(QCoreApplication::applicationPid());
+    CInstanceLock first(name, true), second(name, true);
+    EXPECT_FALSE(CInstanceLock::isRunning(name, 100));
+    ASSERT_TRUE(first.acquire());
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(CInstanceLock::isRunning(name, 1000));
+    first.release();
+    EXPECT_TRUE(second.acquire());
+    second.release();
+}
+
+} // namespace
