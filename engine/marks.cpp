@@ -278,12 +278,13 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
         if (saved) {
             for (const SSavedMark &s : *saved) {
                 if (s.global) {
-                    if (SMarkEntry *e = g.entry(s.index)) {
+                    // A global mark that was set again in another file since
+                    // is left alone.
+                    SMarkEntry *e = g.entry(s.index);
+                    if (e && e->engine == this) {
                         if (e->pos != s.pos)
                             globalChanged = true;
                         e->pos = s.pos;
-                        if (!e->engine)
-                            e->engine = this;
                     }
                 } else if (s.index < LocalMarkCount) {
                     marks[s.index] = s.pos;
