@@ -91,7 +91,8 @@ void encodeSjisAsJis(const char *first, const char *last, QByteArray &out, char 
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(first);
     const unsigned char *end = reinterpret_cast<const unsigned char *>(last);
-    out.reserve(out.size() + (end - p) + 16);
+    out.clear();
+    out.reserve((end - p) + 16);
     bool twoByte = false;
     while (p < end) {
         unsigned char b = *p;

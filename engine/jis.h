@@ -14,14 +14,15 @@ bool isSjisTrailByte(unsigned int byte);
 int sjisCharLength(unsigned int byte);
 
 // JIS bytes [first, last) to Shift_JIS bytes written to out, which must hold
-// last - first bytes; returns the number of bytes written. ESC $ B and
+// last - first bytes (out may be first: the output never overtakes the
+// input); returns the number of bytes written. ESC $ B and
 // ESC $ @ start a two-byte run, ESC ( B and ESC ( J end it. A pair of a
 // two-byte run with a byte outside 0x21-0x7E is copied as it stands and its
 // two bytes are added to *invalidCount when that is not null.
 std::size_t decodeJisToSjis(char *out, const char *first, const char *last,
                             std::size_t *invalidCount = nullptr);
 
-// Shift_JIS bytes [first, last) to JIS bytes appended to out. Two-byte runs
+// Shift_JIS bytes [first, last) to JIS bytes, replacing out. Two-byte runs
 // start with ESC $ B and end with ESC ( and finalByte; the text ends with
 // ESC ( B when it ends inside a run. Characters of the IBM extension (lead
 // bytes 0xFA-0xFC) are written as their NEC equivalents so that they read

@@ -84,6 +84,11 @@ TEST(JisBytes, DecodeToShiftJis)
     }
     char buf[1];
     EXPECT_EQ(decodeJisToSjis(buf, nullptr, nullptr), 0u);
+
+    // In place, as the loader does it.
+    QByteArray inPlace("x\x1B$B\x30\x21\x24\x22\x1B(By\x1B$B\x30\x21");
+    std::size_t n = decodeJisToSjis(inPlace.data(), inPlace.constData(), inPlace.constData() + inPlace.size());
+    EXPECT_EQ(hex(inPlace.left(qsizetype(n))), hex("x\x88\x9F\x82\xA0y\x88\x9F"));
 }
 
 TEST(JisBytes, EncodeFromShiftJis)
@@ -105,6 +110,11 @@ TEST(JisBytes, EncodeFromShiftJis)
     };
     for (const auto &c : cases)
         EXPECT_EQ(hex(sjisToJis(c.sjis, c.finalByte)), hex(c.jis)) << c.what;
+    // The output replaces what the string held.
+    QByteArray out("old");
+    const QByteArray a("a");
+    encodeSjisAsJis(a.constData(), a.constData() + 1, out);
+    EXPECT_EQ(out, "a");
 }
 
 // JIS output of an IBM-extension character (0xFA40-0xFC4B) uses the code of
