@@ -4,6 +4,7 @@
 #include "settings/commands_env.h"
 #include "settings/keybinding_qt.h"
 #include "settings/keymap.h"
+#include "settings/ui/keymap_filedialogs.h"
 
 #include <QFile>
 #include <QSettings>
@@ -647,4 +648,29 @@ TEST(QtKeyTranslation, JapaneseKeysReachTheirBindings)
     EXPECT_EQ(command(Qt::Key_AsciiCircum, Qt::ControlModifier, 21), 32831);
     EXPECT_EQ(command(Qt::Key_BracketRight, Qt::ControlModifier | Qt::AltModifier, 51), 33417);
     EXPECT_EQ(command(Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier, 23), 33310);
+}
+
+TEST_F(KeyMapFixture, FileButtonsChooseThenWriteOrRead)
+{
+    QStringList titles;
+    QString answerPath = path("chosen");          // no extension: ".zkey" is added
+    setFileChooser([&](QWidget*, const QString& title, const QString& proposed, const QString& filter, bool save) {
+        titles << title + u'|' + proposed + u'|' + (save ? u'S' : u'O');
+        EXPECT_TRUE(filter.startsWith(QStringLiteral("*.zkey")));
+        return answerPath;
+    });
+    CKeyMapSet set = defaultSet();
+    set.map(KeyMapEx).setBinding(V | FALT, 'Q', 33308);
+    ASSERT_TRUE(saveKeyFile(nullptr, set));
+    EXPECT_TRUE(QFile::exists(path("chosen.zkey")));
+    CKeyMapSet back = CKeyMapSet::withStandardNames();
+    ASSERT_TRUE(loadKeyFile(nullptr, back, false));
+    EXPECT_TRUE(sameMaps(back, set));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("キーアサインをファイルに保存|zuno.zkey|S"),
+                                   QStringLiteral("キーアサインをファイルから読み込み|*.zkey|O")}));
+    answerPath.clear();                             // cancelled
+    EXPECT_FALSE(loadKeyFile(nullptr, back, true));
+    EXPECT_FALSE(saveKeyFile(nullptr, back));
+    setFileChooser(nullptr);
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "settings/commands_env.h"
 #include "settings/keymap.h"
 #include "settings/menu.h"
+#include "settings/ui/keymap_filedialogs.h"
 #include "settings/ui/menu_builder.h"
 
 #include <QAction>
@@ -674,4 +675,22 @@ TEST(MenuBuild, ContextMenusOwnTextsAndFailures)
     EXPECT_FALSE(appendPopupItems(small, 3, &none, false, hooks));   // out of range
     EXPECT_FALSE(appendPopupItems(CUserMenu(), 0, &none, false, hooks));
     EXPECT_TRUE(none.actions().isEmpty());
+}
+
+TEST_F(MenuFixture, FileButtonsChooseThenWriteOrRead)
+{
+    QString answerPath = path("menu");
+    setFileChooser([&](QWidget*, const QString& title, const QString&, const QString&, bool save) {
+        EXPECT_EQ(title, save ? u"メニュー定義をファイルに保存" : u"メニュー定義をファイルから読み込み");
+        return answerPath;
+    });
+    const CUserMenu m = defaultMenu();
+    ASSERT_TRUE(saveMenuFileDialog(nullptr, m));
+    EXPECT_TRUE(QFile::exists(path("menu.mnu")));
+    CUserMenu back;
+    ASSERT_TRUE(loadMenuFileDialog(nullptr, back));
+    EXPECT_EQ(back.items()->size(), MenuPopupCount);
+    answerPath.clear();
+    EXPECT_FALSE(loadMenuFileDialog(nullptr, back));
+    setFileChooser(nullptr);
 }
