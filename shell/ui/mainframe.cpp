@@ -701,6 +701,7 @@ void CMainFrame::closeEvent(QCloseEvent *e)
     if (exit) {
         m_closing = true;
         e->accept();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     } else {
         e->ignore();
     }

@@ -24,8 +24,13 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,14 @@ enum : int {
 };
 
 QString messageTitle() { return QStringLiteral("Zuno"); }
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
+}
 
 } // namespace
 
@@ -191,6 +204,30 @@ void CZnApp::decideTray()
     }
 }
 
+// The session ending (SIGTERM, SIGHUP, SIGINT) closes the frame as an exit
+// request would, so that the settings and placements are written.
+void CZnApp::installTerminationHandler()
+{
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char b;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &b, 1);
+        trayClose = true;
+        if (m_frame && m_frame->isVisible())
+            m_frame->close();
+        else
+            quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(sig, &sa, nullptr);
+}
+
 bool CZnApp::initInstance()
 {
     startingUp = true;
@@ -234,6 +271,7 @@ bool CZnApp::initInstance()
     m_frame = new CMainFrame(this);
     if (!m_frame->create(trayWanted))
         return false;
+    installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
         pendingCommand = m_cmdInfo.exCommand;
 

@@ -118,6 +118,7 @@ private:
     void loadHistories();
     bool takeInstanceLock();
     void decideTray();
+    void installTerminationHandler();
 
     std::unique_ptr<CGlobalSettings> m_globalSettings;
     CKeyMapSet m_keyMaps;
