@@ -11,7 +11,9 @@
 // pending delta is folded into the stored records before such a reference is
 // given for a record behind the gap, so what callers read is always the true
 // logical line. The line manager itself uses the copying accessors (get,
-// logicalAt), which never fold.
+// logicalAt), which never fold. Whether a record is a text record is fixed
+// when it is inserted; writing its logical line through a reference does not
+// change that.
 
 #include <QtGlobal>
 #include <cstddef>
@@ -86,40 +88,41 @@ public:
     iterator end() { return iterator(this, size()); }
     iterator iteratorAt(int index) { return iterator(this, index); }
 
-    // Reference access (folds the pending delta first when needed).
+    // Reference access (folds the pending delta first when needed). The
+    // kind of a record (text or not) is fixed when it is inserted.
     SLayoutLine &operator[](int index)
     {
         if (index >= m_gapBegin && m_tailDelta != 0)
             foldDelta();
-        return m_buf[std::size_t(phys(index))];
+        return m_buf[std::size_t(phys(index))].rec;
     }
 
     // Copying access with the true logical line.
     SLayoutLine get(int index) const
     {
-        SLayoutLine r = m_buf[std::size_t(phys(index))];
-        if (index >= m_gapBegin && r.logicalLine > 0)
+        const SSlot &s = m_buf[std::size_t(phys(index))];
+        SLayoutLine r = s.rec;
+        if (index >= m_gapBegin && s.text)
             r.logicalLine += m_tailDelta;
         return r;
     }
     int logicalAt(int index) const
     {
-        const int v = m_buf[std::size_t(phys(index))].logicalLine;
-        return (index >= m_gapBegin && v > 0) ? v + m_tailDelta : v;
+        const SSlot &s = m_buf[std::size_t(phys(index))];
+        return (index >= m_gapBegin && s.text) ? s.rec.logicalLine + m_tailDelta : s.rec.logicalLine;
     }
-    quint16 flagsAt(int index) const { return m_buf[std::size_t(phys(index))].flags; }
-    int offsetAt(int index) const { return m_buf[std::size_t(phys(index))].offset; }
-    int lengthAt(int index) const { return m_buf[std::size_t(phys(index))].length; }
-    int indentAt(int index) const { return m_buf[std::size_t(phys(index))].indent; }
-    void setFlags(int index, quint16 flags) { m_buf[std::size_t(phys(index))].flags = flags; }
+    quint16 flagsAt(int index) const { return m_buf[std::size_t(phys(index))].rec.flags; }
+    int offsetAt(int index) const { return m_buf[std::size_t(phys(index))].rec.offset; }
+    int lengthAt(int index) const { return m_buf[std::size_t(phys(index))].rec.length; }
+    int indentAt(int index) const { return m_buf[std::size_t(phys(index))].rec.indent; }
+    void setFlags(int index, quint16 flags) { m_buf[std::size_t(phys(index))].rec.flags = flags; }
 
     void insert(int index, const SLayoutLine &rec)
     {
         moveGapTo(index);
         if (m_gapLen == 0)
             grow(1);
-        SLayoutLine r = rec;
-        m_buf[std::size_t(m_gapBegin)] = r;
+        m_buf[std::size_t(m_gapBegin)] = SSlot{rec, rec.logicalLine > 0};
         ++m_gapBegin;
         --m_gapLen;
     }
@@ -184,12 +187,12 @@ private:
             if (m_tailDelta != 0) {
                 if (index < m_gapBegin) {
                     for (int i = index; i < m_gapBegin; ++i)
-                        if (m_buf[std::size_t(i)].logicalLine > 0)
-                            m_buf[std::size_t(i)].logicalLine -= m_tailDelta;
+                        if (m_buf[std::size_t(i)].text)
+                            m_buf[std::size_t(i)].rec.logicalLine -= m_tailDelta;
                 } else {
                     for (int i = m_gapBegin; i < index; ++i)
-                        if (m_buf[std::size_t(i)].logicalLine > 0)
-                            m_buf[std::size_t(i)].logicalLine += m_tailDelta;
+                        if (m_buf[std::size_t(i)].text)
+                            m_buf[std::size_t(i)].rec.logicalLine += m_tailDelta;
                 }
             }
             m_gapBegin = index;
@@ -198,17 +201,17 @@ private:
         if (index < m_gapBegin) {
             // Records [index, gapBegin) move behind the gap.
             for (int i = m_gapBegin - 1; i >= index; --i) {
-                SLayoutLine r = m_buf[std::size_t(i)];
-                if (r.logicalLine > 0)
-                    r.logicalLine -= m_tailDelta;
+                SSlot r = m_buf[std::size_t(i)];
+                if (r.text)
+                    r.rec.logicalLine -= m_tailDelta;
                 m_buf[std::size_t(i + m_gapLen)] = r;
             }
         } else {
             // Records behind the gap up to index move before it.
             for (int i = m_gapBegin; i < index; ++i) {
-                SLayoutLine r = m_buf[std::size_t(i + m_gapLen)];
-                if (r.logicalLine > 0)
-                    r.logicalLine += m_tailDelta;
+                SSlot r = m_buf[std::size_t(i + m_gapLen)];
+                if (r.text)
+                    r.rec.logicalLine += m_tailDelta;
                 m_buf[std::size_t(i)] = r;
             }
         }
@@ -222,7 +225,7 @@ private:
         int want = cap < 64 ? 64 : cap * 2;
         if (want < n + extra)
             want = n + extra;
-        std::vector<SLayoutLine> nb(static_cast<std::size_t>(want));
+        std::vector<SSlot> nb(static_cast<std::size_t>(want));
         for (int i = 0; i < m_gapBegin; ++i)
             nb[std::size_t(i)] = m_buf[std::size_t(i)];
         const int tail = n - m_gapBegin;
@@ -237,12 +240,18 @@ private:
     {
         const int from = m_gapBegin + m_gapLen;
         for (int i = from; i < int(m_buf.size()); ++i)
-            if (m_buf[std::size_t(i)].logicalLine > 0)
-                m_buf[std::size_t(i)].logicalLine += m_tailDelta;
+            if (m_buf[std::size_t(i)].text)
+                m_buf[std::size_t(i)].rec.logicalLine += m_tailDelta;
         m_tailDelta = 0;
     }
 
-    std::vector<SLayoutLine> m_buf;
+    // A record and whether it is a text record (its logical line, stored
+    // relative to the pending delta behind the gap, may then read as any number).
+    struct SSlot {
+        SLayoutLine rec;
+        bool text = false;
+    };
+    std::vector<SSlot> m_buf;
     int m_gapBegin = 0;
     int m_gapLen = 0;
     int m_tailDelta = 0;
