@@ -121,6 +121,17 @@ const uchar *decodeUtf8(const uchar *p, const uchar *end, char16_t *&o, qsizetyp
             }
             continue;
         }
+        // The common well-formed two- and three-byte forms first.
+        if (b >= 0xE1 && b <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            *w++ = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *w++ = char16_t((b & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
         int need;
         std::uint32_t cp;
         uchar lower = 0x80, upper = 0xBF;
@@ -515,7 +526,7 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                     continue;
                 }
                 // Bytes kept from a two-byte run go back into one.
-                if (twoByteByte)
+                if (twoByteByte && st.sameSource)
                     toTwoByte();
                 writeKeptByte(w, u, st);
             } else {
