@@ -57,7 +57,7 @@ TEST(LockedString, StressManyProducersAndConsumers)
 {
     CLockedString q;
     constexpr int kProducers = 4;
-    constexpr int kLines = 4000;
+    constexpr int kLines = 15000;
     std::atomic<int> producersDone{0};
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p) {
