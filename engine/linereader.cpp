@@ -45,19 +45,23 @@ bool CLineReader::fill()
         return false;
     char *dest = reinterpret_cast<char *>(m_buffer.data() + m_end);
     const qint64 room = qint64(m_buffer.size() - std::size_t(m_end)) * 2;
-    qint64 got = m_file->read(dest, room);
-    if (got <= 0)
-        return false;
-    if (got & 1) {
-        // Complete the unit when the file has its second byte; a lone last
-        // byte of the file is dropped.
-        if (got < room && m_file->read(dest + got, 1) == 1)
-            ++got;
-        else
-            --got;
+    qint64 have = 0;
+    if (m_pendingByte >= 0) {
+        // The first byte of a unit split between two reads.
+        dest[0] = char(m_pendingByte);
+        m_pendingByte = -1;
+        have = 1;
     }
-    m_end += int(got / 2);
-    return got > 0;
+    qint64 got = m_file->read(dest + have, room - have);
+    if (got <= 0)
+        return false;  // a lone last byte of the file is dropped
+    have += got;
+    if (have & 1) {
+        m_pendingByte = static_cast<unsigned char>(dest[have - 1]);
+        --have;
+    }
+    m_end += int(have / 2);
+    return true;
 }
 
 bool CLineReader::readLine(QString &line)

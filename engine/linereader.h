@@ -44,4 +44,5 @@ private:
     int m_pos = 0;         // current read position (units)
     int m_lineStart = 0;   // start of the line returned last
     QIODevice *m_file;
+    int m_pendingByte = -1;  // odd byte of the last read, completed by the next
 };

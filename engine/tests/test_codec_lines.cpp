@@ -117,6 +117,34 @@ TEST(LineReader, OddLastByteIsDropped)
     EXPECT_EQ(readBytes(bytes, 1024), QStringList({"ab\n", "cd"}));
 }
 
+// A device that hands out one byte per read: units are put together across
+// reads.
+class COneByteDevice : public QIODevice {
+public:
+    explicit COneByteDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_pos >= m_data.size() || maxSize <= 0)
+            return 0;
+        *data = m_data[m_pos++];
+        return 1;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+};
+
+TEST(LineReader, UnitsSplitBetweenReads)
+{
+    COneByteDevice dev(utf16le("日本\r\n語") + "x");
+    EXPECT_EQ(readAll(dev, 8), QStringList({"日本\r\n", "語"}));
+}
+
 TEST(LineReader, ReadsAFile)
 {
     QTemporaryDir dir;
