@@ -94,6 +94,12 @@ void CSettingsKey::close()
     m_owned.reset();
 }
 
+bool settingsStoreUsable(QSettings& key)
+{
+    (void)key.childKeys();
+    return key.status() == QSettings::NoError;
+}
+
 CSettingsKey openSettingsStore()
 {
     if (keyOpener())

@@ -43,6 +43,10 @@ private:
     bool m_groupBegun = false;
 };
 
+// Whether the store can be read: its file is read now if it was not yet,
+// so that a broken or unreadable store shows in QSettings::status().
+bool settingsStoreUsable(QSettings& key);
+
 // Opens the store that holds the key maps and the menu.
 using SettingsKeyOpenFn = std::function<CSettingsKey()>;
 

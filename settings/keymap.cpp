@@ -349,7 +349,7 @@ bool SKeyMap::fromRecords(const QByteArray& records)
 
 bool SKeyMap::loadFromRegistry(QSettings& key)
 {
-    if (key.status() != QSettings::NoError) {
+    if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
         return false;
     }
@@ -371,14 +371,18 @@ bool SKeyMap::loadFromRegistry(QSettings& key)
 
 bool SKeyMap::saveToRegistry(QSettings& key) const
 {
-    if (key.status() != QSettings::NoError || !key.isWritable()) {
+    if (!settingsStoreUsable(key) || !key.isWritable()) {
         showSettingsMessage(registryMessage());
         return false;
     }
     key.setValue(QStringLiteral("keyCount") + name, quint32(bindings.size()));
     key.setValue(QStringLiteral("keyListEx") + name, toRecords());
     key.sync();
-    return key.status() == QSettings::NoError;
+    if (key.status() != QSettings::NoError) {
+        showSettingsMessage(QStringLiteral("レジストリへの書き込みに失敗しました。"));
+        return false;
+    }
+    return true;
 }
 
 bool SKeyMap::loadFromRegistry()
@@ -477,11 +481,15 @@ SKeyMap* CKeyMapSet::findMap(const QString& name)
 
 void CKeyMapSet::loadKeyMaps(QSettings& key)
 {
+    // An unreadable store is reported once; every map then gets its default.
+    const bool readable = settingsStoreUsable(key);
+    if (!readable)
+        showSettingsMessage(registryMessage());
     for (int i = 0; i < KeyMapCount; ++i) {
         SKeyMap& m = m_maps[size_t(i)];
         if (m.name.isEmpty())
             m.name = standardKeyMapName(i);
-        if (!m.loadFromRegistry(key))
+        if (!readable || !m.loadFromRegistry(key))
             buildDefaultKeyMap(m, i, false);
     }
 }

@@ -752,7 +752,7 @@ std::unique_ptr<CMenuItemList> CUserMenu::parseBlob(const QByteArray& blob, bool
 
 bool CUserMenu::loadFromRegistry(QSettings& key)
 {
-    if (key.status() != QSettings::NoError) {
+    if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
         return false;
     }
@@ -804,7 +804,7 @@ bool CUserMenu::loadFromRegistry()
 
 bool CUserMenu::saveToRegistry(QSettings& key) const
 {
-    if (!m_items || key.status() != QSettings::NoError) {
+    if (!m_items || !settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
         return false;
     }
@@ -817,7 +817,7 @@ bool CUserMenu::saveToRegistry(QSettings& key) const
     key.setValue(kMenu12, blob);
     key.setValue(kMenuVersion, QStringLiteral("4"));
     key.sync();
-    if (key.status() != QSettings::NoError) {
+    if (!settingsStoreUsable(key)) {
         showSettingsMessage(QStringLiteral("レジストリへの書き込みに失敗しました。"));
         return false;
     }
@@ -836,7 +836,7 @@ bool CUserMenu::saveToRegistry() const
 
 bool CUserMenu::deleteMenuRegistryValue(QSettings& key)
 {
-    if (key.status() != QSettings::NoError) {
+    if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
         return false;
     }

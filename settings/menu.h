@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
 class QSettings;
 class CMenuItemList;
 
@@ -173,6 +174,12 @@ public:
     // Parses a blob; withCommandTexts is false for the "menu1.1" and "menu"
     // forms. Null when nothing could be read.
     static std::unique_ptr<CMenuItemList> parseBlob(const QByteArray& blob, bool withCommandTexts);
+
+    // Appends the items of top-level popup `index` to a Qt menu with the
+    // default build hooks (setDefaultMenuBuildHooks); false when there is no
+    // list, the index is out of range or the item is not a popup with
+    // children. Defined in the settings UI library (settings/ui/menu_builder).
+    bool appendPopupItems(int index, QMenu* menu, bool noKeys = false) const;
 
     // Menu files and settings sections.
     bool writeMenuFile(const QString& path) const;

@@ -674,3 +674,24 @@ TEST_F(KeyMapFixture, FileButtonsChooseThenWriteOrRead)
     setFileChooser(nullptr);
     EXPECT_TRUE(messages.isEmpty());
 }
+
+TEST_F(KeyMapFixture, UnreadableStoreGivesDefaultsAndOneMessage)
+{
+    // A store whose file cannot be parsed reports a format error.
+    static const QSettings::Format broken = QSettings::registerFormat(
+        QStringLiteral("brokenkeys"), [](QIODevice&, QSettings::SettingsMap&) { return false; },
+        [](QIODevice&, const QSettings::SettingsMap&) { return false; });
+    const QString file = path("broken.brokenkeys");
+    writeBytes(file, "x");
+    setSettingsKeyOpener([file] { return CSettingsKey(std::make_unique<QSettings>(file, broken)); });
+    CKeyMapSet set = CKeyMapSet::withStandardNames();
+    set.map(KeyMapEx).bindings.clear();
+    set.loadKeyMaps();
+    EXPECT_TRUE(sameMaps(set, defaultSet()));
+    EXPECT_EQ(messages, QStringList(QStringLiteral("レジストリの内容が不正です。")));
+    messages.clear();
+    // Qt keeps the parsed file, so the broken store may only show when writing.
+    EXPECT_FALSE(set.map(KeyMapEx).saveToRegistry());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0] == u"レジストリの内容が不正です。" || messages[0] == u"レジストリへの書き込みに失敗しました。");
+}

@@ -694,3 +694,25 @@ TEST_F(MenuFixture, FileButtonsChooseThenWriteOrRead)
     EXPECT_FALSE(loadMenuFileDialog(nullptr, back));
     setFileChooser(nullptr);
 }
+
+TEST(MenuBuild, MemberAppendUsesTheDefaultHooks)
+{
+    app();
+    CKeyMapSet keys = CKeyMapSet::withStandardNames();
+    keys.resetKeyMapsToDefault(false);
+    quint16 last = 0;
+    SMenuBuildHooks hooks;
+    hooks.keyTextForCommand = keyTextsFromMap(keys.map(KeyMapVicmd));
+    hooks.dispatch = [&](quint16 cmd) { last = cmd; };
+    setDefaultMenuBuildHooks(hooks);
+    const CUserMenu m = defaultMenu();
+    QMenu menu;
+    ASSERT_TRUE(m.appendPopupItems(MenuBinaryView, &menu));
+    QMenu* search = menu.actions()[2]->menu();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->actions()[0]->text(), u"検索(&F)...");   // no key in "Vicmd": Ctrl+F pages there
+    search->actions()[0]->trigger();
+    EXPECT_EQ(last, 32797);
+    EXPECT_FALSE(m.appendPopupItems(99, &menu));
+    setDefaultMenuBuildHooks({});
+}

@@ -38,7 +38,21 @@ const CMenuItem* popupWithChildren(const CUserMenu& menu, int index)
     return popup;
 }
 
+SMenuBuildHooks& defaultHooks()
+{
+    static SMenuBuildHooks hooks;
+    return hooks;
+}
+
 } // namespace
+
+void setDefaultMenuBuildHooks(SMenuBuildHooks hooks) { defaultHooks() = std::move(hooks); }
+const SMenuBuildHooks& defaultMenuBuildHooks() { return defaultHooks(); }
+
+bool CUserMenu::appendPopupItems(int index, QMenu* menu, bool noKeys) const
+{
+    return ::appendPopupItems(*this, index, menu, noKeys, defaultHooks());
+}
 
 std::function<QString(quint16)> keyTextsFromMap(const SKeyMap& map)
 {
