@@ -5,32 +5,32 @@
 #include "settings/colornames.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
+#include "search/searchpattern.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 struct CRulePattern::Impl {
-    QRegularExpression re;
+    mutable CSearchPattern pattern;
 };
 
 CRulePattern::~CRulePattern() = default;
 
-std::unique_ptr<CRulePattern> CRulePattern::compile(const QString &pattern, bool ignoreCase)
+std::unique_ptr<CRulePattern> CRulePattern::compile(const QString &pattern, bool ignoreCase, bool captures)
 {
     if (pattern.isEmpty())
         return nullptr;
-    QRegularExpression::PatternOptions opts = QRegularExpression::NoPatternOption;
+    uint32_t flags = zn_search::FlagRegex;
     if (ignoreCase)
-        opts |= QRegularExpression::CaseInsensitiveOption;
-    QRegularExpression re(pattern, opts);
-    if (!re.isValid())
-        return nullptr;
+        flags |= zn_search::FlagIgnoreCase;
+    if (captures)
+        flags |= zn_search::FlagKeepGroups;
     std::unique_ptr<CRulePattern> p(new CRulePattern);
     p->d = std::make_unique<Impl>();
-    p->d->re = re;
-    p->m_bol = pattern.startsWith(u'^');
-    p->m_eol = pattern.endsWith(u'$') && !pattern.endsWith(QStringLiteral("\\$"));
+    if (!p->d->pattern.setPattern(pattern, flags))
+        return nullptr;
+    p->m_bol = p->d->pattern.anchoredAtLineStart();
+    p->m_eol = p->d->pattern.anchoredAtLineEnd();
     return p;
 }
 
@@ -39,41 +39,25 @@ int CRulePattern::matchAt(const char16_t *lineStart, const char16_t *pos, const 
 {
     if (!lineStart || pos < lineStart || pos > end)
         return -1;
-    const QString subject = QString::fromRawData(reinterpret_cast<const QChar *>(lineStart), end - lineStart);
-    const QRegularExpressionMatch m =
-        d->re.match(subject, pos - lineStart, QRegularExpression::NormalMatch,
-                    QRegularExpression::AnchorAtOffsetMatchOption);
-    if (!m.hasMatch())
+    CSearchPattern &sp = d->pattern;
+    if (!sp.matchesAt(lineStart, end, pos) || sp.matchBegin != pos)
         return -1;
     if (groups) {
         groups->clear();
-        for (int i = 0; i <= m.lastCapturedIndex(); ++i)
-            groups->append(m.captured(i));
+        groups->append(QString(reinterpret_cast<const QChar *>(sp.matchBegin), sp.matchLength()));
+        for (int i = 0; i < 9; ++i)
+            groups->append(sp.groupText(i));
     }
-    return int(m.capturedLength(0));
+    return sp.matchLength();
 }
 
-QString CRulePattern::expandTemplate(const QString &tmpl, const QStringList &groups)
+QString CRulePattern::expand(const QString &tmpl) const
 {
+    const CSearchPattern &sp = d->pattern;
+    const QString matched = sp.matchBegin ? QString(reinterpret_cast<const QChar *>(sp.matchBegin), sp.matchLength())
+                                          : QString();
     QString out;
-    for (qsizetype i = 0; i < tmpl.size(); ++i) {
-        const QChar c = tmpl[i];
-        if (c == u'&') {
-            out += groups.value(0);
-        } else if (c == u'\\' && i + 1 < tmpl.size()) {
-            const QChar n = tmpl[++i];
-            if (n >= u'0' && n <= u'9')
-                out += groups.value(n.unicode() - u'0');
-            else if (n == u't')
-                out += u'\t';
-            else if (n == u'n')
-                out += u'\n';
-            else
-                out += n;
-        } else {
-            out += c;
-        }
-    }
+    expandReplaceTemplate(sp, out, tmpl, matched, nullptr, QStringLiteral("\n"));
     return out;
 }
 

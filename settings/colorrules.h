@@ -29,15 +29,16 @@ uint8_t contextBitOf(char16_t c);
 class CRulePattern {
 public:
     ~CRulePattern();
-    // Null when the pattern does not compile.
-    static std::unique_ptr<CRulePattern> compile(const QString &pattern, bool ignoreCase);
+    // Null when the pattern does not compile. captures keeps the groups
+    // (heading templates).
+    static std::unique_ptr<CRulePattern> compile(const QString &pattern, bool ignoreCase, bool captures = false);
     bool anchoredAtLineStart() const { return m_bol; }
     bool anchoredAtLineEnd() const { return m_eol; }
     // Length of a match that begins exactly at pos (line text [lineStart, end)),
     // -1 when none. groups (optional) receives the whole match and its groups.
     int matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end, QStringList *groups = nullptr) const;
-    // Replacement template: '&' and "\0" the match, "\1".."\9" groups, "\\" a backslash.
-    static QString expandTemplate(const QString &tmpl, const QStringList &groups);
+    // The replacement template expanded with the last match of matchAt.
+    QString expand(const QString &tmpl) const;
 
 private:
     CRulePattern() = default;

@@ -144,7 +144,7 @@ void CTypeSettings::compileOutlineHeadings()
     for (SOutlineHeading &h : outlineHeadings) {
         h.compiled.reset();
         if (h.kind == 3)
-            h.compiled = CRulePattern::compile(h.pattern, false);
+            h.compiled = CRulePattern::compile(h.pattern, false, true);
     }
 }
 
@@ -293,9 +293,8 @@ int CTypeSettings::parseOutlineHeading(const char16_t *line, const char16_t *end
     };
     marker = str(line, m.matchEnd);
     if (h->kind == 3 && !h->headingTemplate.isEmpty() && h->compiled) {
-        QStringList groups;
-        h->compiled->matchAt(line, line, end, &groups);
-        heading = CRulePattern::expandTemplate(h->headingTemplate, groups);
+        h->compiled->matchAt(line, line, end);
+        heading = h->compiled->expand(h->headingTemplate);
     } else {
         heading = str(m.afterBlanks, end);
     }
