@@ -92,6 +92,22 @@ bool updateReleaseCheckCounters(int frequency, const QDate &today)
     return request;
 }
 
+QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
+                          const QDate &today)
+{
+    QString caption;
+    if (!documentTitle.isEmpty() && fileNameFirst) {
+        caption += documentTitle;
+        if (windowNumber > 0)
+            caption += u':' + QString::number(windowNumber);
+        caption += QStringLiteral(" - ");
+    }
+    caption += QStringLiteral("Zuno ") + QString::fromUtf16(ZnApp::kVersionStamp);
+    if (withDate)
+        caption += QString::asprintf(" - %04d/%02d/%02d", today.year(), today.month(), today.day());
+    return caption.left(1283);
+}
+
 qint64 programFileChecksum(const QString &path)
 {
     QFile f(path);

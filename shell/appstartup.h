@@ -57,6 +57,11 @@ void countExecution();
 // goes up; true when it reached the frequency (it is reset then).
 bool updateReleaseCheckCounters(int frequency, const QDate &today);
 
+// The main frame's caption: [document title[:n] - ]Zuno 4.02.001 Dev[ - yyyy/mm/dd],
+// the document part only when the file name goes first; at most 1283 characters.
+QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
+                          const QDate &today);
+
 // XOR over the 32-bit words after the first 64 bytes, each word XOR its
 // 1-based index; -1 when the file cannot be read.
 qint64 programFileChecksum(const QString &path);

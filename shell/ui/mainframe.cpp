@@ -8,14 +8,15 @@
 #include "settings/menu.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
-#include "shell/keytranslate.h"
 #include "shell/ui/aboutdlg.h"
-#include "shell/ui/menubuilder.h"
+#include "settings/ui/keybinding_event.h"
+#include "settings/ui/menu_builder.h"
 #include "shell/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "shell/windowplacement.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
@@ -56,6 +57,11 @@ enum : int {
 };
 
 int tabRowHeight() { return 26; }
+
+// Virtual-key codes the pre-translation looks at.
+enum : quint16 { VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
+
+int commandIdOf(const QAction *action) { return menuActionCommand(action); }
 
 bool gBool(int index)
 {
@@ -159,7 +165,7 @@ void CMainFrame::buildCommandMap()
 
 bool CMainFrame::create(bool trayMode)
 {
-    setWindowTitle(QStringLiteral("Zuno ") + QString::fromUtf16(ZnApp::kVersionStamp));
+    setFrameTitle();
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
     // Central area: the tab bar's strip and the MDI client.
@@ -208,6 +214,11 @@ bool CMainFrame::create(bool trayMode)
     m_autoSaveTimer->setInterval(60 * 1000);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &CMainFrame::onAutoSaveTick);
     restartAutoSaveTimer();
+
+    // The clipboard history follows every change of the clipboard's text.
+    if (!m_app || m_app->clipboardHistoryOn)
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                [this] { addClipboardTextToHistory(QGuiApplication::clipboard()->text()); });
 
     rebuildMainMenu();
     selectAccelTableForMode();
@@ -406,8 +417,7 @@ int CMainFrame::commandForKeyEvent(const QKeyEvent *e) const
 {
     if (!m_app)
         return 0;
-    const SKeyStroke s = keyStrokeOf(e->key(), e->modifiers(), e->text(), e->nativeScanCode());
-    return commandForKeyStroke(m_app->accelTable(m_keyModeIndex), s);
+    return ::commandForKeyEvent(m_app->accelTable(m_keyModeIndex), *e);
 }
 
 bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
@@ -415,13 +425,16 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     auto *w = qobject_cast<QWidget *>(receiver);
     if (!w || w->window() != this)
         return false;
-    const SKeyStroke s = keyStrokeOf(e->key(), e->modifiers(), e->text(), e->nativeScanCode());
-    if (!s.vk && !s.ch)
+    const SVirtualKeyStroke s = translateKeyEvent(*e);
+    const QString text = e->text();
+    const char16_t typed = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f
+        ? text[0].unicode() : 0;
+    if (!s.vk && !typed)
         return false;
     ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
     const bool ctrl = s.modifiers & FCONTROL;
     if (ctrl) {
-        if (s.vk == VK::Return && host && host->mode() == 3) {
+        if (s.vk == VK_RETURN && host && host->mode() == 3) {
             host->commandLineChar(u'\n');
             return true;
         }
@@ -429,10 +442,10 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         // With no view the keys become characters for the key interpreter
         // and never reach the key table.
         if (host) {
-            if (s.ch || s.vk == VK::Return || s.vk == VK::Escape || s.vk == VK::Back || s.vk == VK::Tab) {
-                const char16_t ch = s.ch ? s.ch
-                                         : (s.vk == VK::Return ? u'\r' : s.vk == VK::Escape ? u'\x1b'
-                                            : s.vk == VK::Back ? u'\b' : u'\t');
+            if (typed || s.vk == VK_RETURN || s.vk == VK_ESCAPE || s.vk == VK_BACK || s.vk == VK_TAB) {
+                const char16_t ch = typed ? typed
+                                          : (s.vk == VK_RETURN ? u'\r' : s.vk == VK_ESCAPE ? u'\x1b'
+                                             : s.vk == VK_BACK ? u'\b' : u'\t');
                 host->commandLineChar(ch);
             }
             return true;
@@ -447,6 +460,30 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
 }
 
 // ---------------------------------------------------------------- bars and placement
+
+void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
+{
+    setWindowTitle(buildFrameCaption(documentTitle, windowNumber, gBool(GB::captionFNameFirst), gBool(GB::captionDate),
+                                     QDate::currentDate()));
+}
+
+void CMainFrame::activateChildFrame(QWidget *childFrame)
+{
+    QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(childFrame);
+    for (QWidget *w = childFrame; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow *>(w);
+    if (!sub)
+        return;
+    // Switch without painting the client area in between, then redraw.
+    const bool other = m_mdiArea->activeSubWindow() && m_mdiArea->activeSubWindow() != sub;
+    if (other)
+        m_mdiArea->setUpdatesEnabled(false);
+    m_mdiArea->setActiveSubWindow(sub);
+    if (other)
+        m_mdiArea->setUpdatesEnabled(true);
+    sub->update();
+    update();
+}
 
 QWidget *CMainFrame::getActiveView() const
 {
@@ -624,13 +661,14 @@ void CMainFrame::rebuildMainMenu()
     bar->clear();
     CUserMenu menu;
     menu.loadOrDefault();
-    const CMenuItem *popup = menu.topLevelPopup(MenuMainFrame);
-    if (!popup || !popup->children())
+    SMenuBuildHooks hooks;
+    hooks.keyTextForCommand = [this](quint16 cmd) {
+        const SKeyBinding *b = findModeKeyForCommand(cmd);
+        return b ? keyBindingText(*b) : QString();
+    };
+    hooks.dispatch = [this](quint16 cmd) { runCommand(cmd); };
+    if (!appendPopupItems(menu, MenuMainFrame, bar, false, hooks))
         return;
-    appendMenuItems(bar, *popup->children(), [this](int id, const QString &label) {
-        QAction *a = commandAction(id, label);
-        return a;
-    });
     // Menu texts and states follow the key mode and the routing chain when a popup opens.
     const QList<QMenu *> menus = bar->findChildren<QMenu *>();
     for (QMenu *m : menus) {

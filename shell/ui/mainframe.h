@@ -64,6 +64,10 @@ public:
     // The command the installed table binds to a key event; 0 when none.
     int commandForKeyEvent(const QKeyEvent *e) const;
 
+    // ---- caption and child frames ----
+    void setFrameTitle(const QString &documentTitle = QString(), int windowNumber = 0);
+    void activateChildFrame(QWidget *childFrame);
+
     // ---- bars and placement ----
     QWidget *getActiveView() const;
     void setTabBarVisible(bool visible);

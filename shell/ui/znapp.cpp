@@ -1,6 +1,7 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
 
+#include "engine/appservices.h"
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "engine/ui/clipboard.h"
@@ -9,7 +10,7 @@
 #include "settings/globalsettings_store.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
-#include "shell/keytranslate.h"
+#include "settings/ui/commands_env_ui.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -56,6 +58,36 @@ void onTerminationSignal(int)
 
 CZnApp *znApp() { return g_app; }
 
+namespace {
+
+// What the text engine asks of the application. Type settings come from the
+// type-settings manager once it exists; until then the headless defaults.
+class CZnAppServices : public CNullAppServices {
+public:
+    bool globalBool(const QString &name, bool fallback) override
+    {
+        const CGlobalSettings *gs = globalSettingsInstance();
+        if (!gs || CGlobalSettings::boolIndex(name) < 0)
+            return fallback;
+        return gs->getBoolByName(name);
+    }
+    int globalEnum(const QString &name, int fallback) override
+    {
+        const CGlobalSettings *gs = globalSettingsInstance();
+        const int n = CGlobalSettings::enumIndex(name);
+        return gs && n >= 0 ? gs->getEnum(n) : fallback;
+    }
+    void setStatusText(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+};
+
+CZnAppServices g_services;
+
+} // namespace
+
 const QStringList &clipboardFormatNames()
 {
     static const QStringList names{QStringLiteral("CF_LINE_TEXT"), QStringLiteral("CF_BOX_TEXT"),
@@ -81,6 +113,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     m_programPath = applicationFilePath();
     m_programDir = programDirOf(m_programPath);
     buildCommandMap();
+    setAppServices(&g_services);
     installEventFilter(this);
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::runIdleLoop);
@@ -89,6 +122,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 CZnApp::~CZnApp()
 {
     removeEventFilter(this);
+    setAppServices(nullptr);
     if (m_instanceLock && m_instanceLock->owned())
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), executedCommands);
     delete m_frame.data();
@@ -119,15 +153,7 @@ void CZnApp::buildCommandMap()
 
 void CZnApp::installSettingsHandlers()
 {
-    setSettingsMessageHandler([](const QString &text) {
-        QMessageBox::warning(getMainFrame(), messageTitle(), text);
-    });
-    setSettingsQuestionHandler([](const QString &text) {
-        const auto r = QMessageBox::question(getMainFrame(), messageTitle(), text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        return r == QMessageBox::Yes ? SettingsAnswer::Yes : r == QMessageBox::No ? SettingsAnswer::No
-                                                                                   : SettingsAnswer::Cancel;
-    });
+    installSettingsMessageBoxes(nullptr);
     m_globalSettings->setFirstStartQuestion([](const QString &text) {
         const auto r = QMessageBox::question(nullptr, messageTitle(), text,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -292,7 +318,9 @@ bool CZnApp::initInstance()
     if (m_cmdInfo.hasOption(ZnOpt::NoStrExc))
         exceptionGuard = false;
 
-    if (m_cmdInfo.hasOption(ZnOpt::Tray)) {
+    if (m_cmdInfo.hasOption(ZnOpt::Tray) && m_frame->trayIcon()) {
+        // Without a tray on this desktop the window is shown instead of
+        // being hidden where nobody could bring it back.
         m_frame->postMessage({EFrameMsg::HideToTray});
     } else {
         m_frame->showWithStartPlacement();
@@ -395,6 +423,16 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
     default:
         m_idlePending = true;
         break;
+    }
+    if (e->type() == QEvent::Wheel && m_frame) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *we = static_cast<QWheelEvent *>(e);
+        // Alt with the wheel steps through the recently active views.
+        if (w && w->window() == m_frame && (we->modifiers() & Qt::AltModifier)) {
+            const int delta = we->angleDelta().y() ? we->angleDelta().y() : we->angleDelta().x();
+            m_frame->runCommand(delta > 0 ? 33026 : 33025);
+            return true;
+        }
     }
     if (e->type() == QEvent::KeyPress && m_frame) {
         auto *k = static_cast<QKeyEvent *>(e);
