@@ -14,6 +14,12 @@
 
 QString wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag;
 
+const QString cursorShapeLabels = QStringLiteral("アイビーム,アンダーライン,文字下半分,文字全体");
+const QString cellSeparatorLabels = QStringLiteral("CSV（カンマ区切り）,TSV（タブ区切り）,DSV（指定文字区切り）");
+const QString shortTextDescription = QStringLiteral("カーソル位置に挿入する短文を指定します。");
+const QString shortTextSelDescription =
+    QStringLiteral("選択領域の前後に挿入する短文を半角カンマで区切って指定します。例：<b>,</b>");
+
 namespace {
 
 CGlobalSettings *g_instance = nullptr;
@@ -353,19 +359,23 @@ void CGlobalSettings::tagsFileList(QStringList &list, const QString &projectFold
     list.append(prjTags);
 }
 
+bool hasLowerNoUpper(const QString &text)
+{
+    bool lower = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            return false;
+        if (u >= 'a' && u <= 'z')
+            lower = true;
+    }
+    return lower;
+}
+
 bool CGlobalSettings::ignoreCaseFor(const QString &pattern) const
 {
-    if (!pattern.isEmpty() && bools[GB::iclower]) {
-        bool lower = false;
-        for (QChar c : pattern) {
-            const char16_t u = c.unicode();
-            if (u >= 'A' && u <= 'Z')
-                return false;
-            if (u >= 'a' && u <= 'z')
-                lower = true;
-        }
-        return lower;
-    }
+    if (!pattern.isEmpty() && bools[GB::iclower])
+        return hasLowerNoUpper(pattern);
     return bools[GB::ignorecase] != 0;
 }
 

@@ -131,6 +131,7 @@ public:
     int getIntByName(const QString &name) const;
     int setIntByName(const QString &name, int value);
     QString getStringByName(const QString &name) const;
+    void getStringByName(QString &out, const QString &name) const { out = getStringByName(name); }
     void setStringByName(const QString &name, const QString &text);
     QString getEnumValueNameByName(const QString &name) const;
     void setEnumByName(const QString &name, const QString &valueName);
@@ -183,6 +184,16 @@ private:
 };
 
 CGlobalSettings *globalSettingsInstance();
+
+// True when the text holds an ASCII lower-case letter and no upper-case one.
+bool hasLowerNoUpper(const QString &text);
+
+// Labels the settings dialog shows for some enumerated values, and the
+// descriptions shared by the short-text items of the type settings.
+extern const QString cursorShapeLabels;      // "アイビーム,アンダーライン,文字下半分,文字全体"
+extern const QString cellSeparatorLabels;    // "CSV（カンマ区切り）,TSV（タブ区切り）,DSV（指定文字区切り）"
+extern const QString shortTextDescription;
+extern const QString shortTextSelDescription;
 
 // Wiki-link and shell-link opening and closing tags (from wikiLinkTag, shellLinkTag).
 extern QString wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag;

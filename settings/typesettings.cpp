@@ -543,6 +543,16 @@ QString CTypeSettings::registryGroup(const QString &typeName)
     return QStringLiteral("Settings/") + storageNameOf(typeName);
 }
 
+CRegKey CTypeSettings::openRegistryKey(bool *created, const QString &otherName) const
+{
+    const QString path = registryGroup(otherName.isEmpty() ? name : otherName);
+    if (created)
+        *created = !regKeyExists(path);
+    CRegKey key;
+    regOpenKey(path, key, true);
+    return key;
+}
+
 QString CTypeSettings::typeFilePath() const
 {
     return CSettingsStore::instance().typeSettingsDir() + storageNameOf(name) + QStringLiteral(".txt");

@@ -4,6 +4,7 @@
 // lists and the outline heading rules. Addressed by index inside the program
 // and by name from scripts and settings files.
 
+#include "engine/profile.h"
 #include "settings/globalsettings.h"
 
 #include <QFont>
@@ -238,6 +239,8 @@ public:
     bool lookupCssHelp(const QString &property, char16_t ch, QString &out) const;
     bool lookupFuncArgs(const QString &name, QString &out) const;
     bool nextCodeToken(QString &out, const char16_t *&pos, const char16_t *lineStart, const char16_t *end) const;
+    // The same over a whole line, index in and out.
+    bool nextCodeToken(const QString &line, int &index, QString &out) const;
     void loadHelpFiles();
     // Binds the outline parser's entry "doParse"; libraries load only from
     // the program's own plugin folder. Null when none is bound.
@@ -256,6 +259,9 @@ public:
     // Clipboard form; values that start programs are confirmed first.
     // False when the user refused them (nothing changes then).
     bool loadFromText(const QString &text);
+    // Opens (creating when needed) the type's key, or that of another name;
+    // created tells whether it held nothing before.
+    CRegKey openRegistryKey(bool *created = nullptr, const QString &otherName = QString()) const;
     // Group of the type in the store: "Settings/" + name.
     static QString registryGroup(const QString &typeName);
     // The per-type file of ini mode.

@@ -322,6 +322,15 @@ bool CTypeSettings::nextCodeToken(QString &out, const char16_t *&pos, const char
     return true;
 }
 
+bool CTypeSettings::nextCodeToken(const QString &line, int &index, QString &out) const
+{
+    const char16_t *base = reinterpret_cast<const char16_t *>(line.utf16());
+    const char16_t *pos = base + std::clamp(index, 0, int(line.size()));
+    const bool found = nextCodeToken(out, pos, base, base + line.size());
+    index = int(pos - base);
+    return found;
+}
+
 QString outlinePluginDir()
 {
     return CSettingsStore::instance().programDir() + QStringLiteral("plugins/");

@@ -264,7 +264,17 @@ TEST_P(TypeStore, NewTypeStartsFromDefaultAndKeepsItsBuiltinEnum)
     def.ints[TI::tabWidth] = 3;
     def.save();
     CTypeSettings fresh("NEWTYPE", &g);
+    if (GetParam() == EMode::Native) {
+        bool created = false;
+        fresh.openRegistryKey(&created);
+        EXPECT_TRUE(created);
+    }
     fresh.load();
+    if (GetParam() == EMode::Native) {
+        bool created = true;
+        EXPECT_TRUE(fresh.openRegistryKey(&created).isOpen());
+        EXPECT_FALSE(created);
+    }
     EXPECT_EQ(fresh.ints[TI::tabWidth], 3);
     // Saved under its own name at once: a later change of Default does not reach it.
     def.ints[TI::tabWidth] = 6;
@@ -621,6 +631,12 @@ TEST(TypeSettings, SourceTokens)
         QStringList got;
         QString tok;
         while (t.nextCodeToken(tok, pos, u(c.line), u(c.line) + c.line.size()))
+            got << tok;
+        EXPECT_EQ(got, c.tokens) << c.line.toStdString();
+        // The index form gives the same tokens.
+        int index = 0;
+        got.clear();
+        while (t.nextCodeToken(c.line, index, tok))
             got << tok;
         EXPECT_EQ(got, c.tokens) << c.line.toStdString();
     }
