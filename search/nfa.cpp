@@ -36,6 +36,7 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
     for (int r = 0; r < 256; ++r)
         std::memcpy(defaultPage.get() + size_t(r) * w, defaults.data(), sizeof(uint64_t) * w);
     const uint64_t *def = defaultPage.get();
+    table->defaultPage = def;
     table->storage.push_back(std::move(defaultPage));
 
     for (int h = 0; h < 256; ++h) {
@@ -61,6 +62,24 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, 
         table->storage.push_back(std::move(page));
     }
     return table;
+}
+
+void SMaskTable::addUnitsWithBit(int bit, std::vector<uint64_t> &bitmap) const
+{
+    const int wi = bit / 64;
+    const uint64_t b = uint64_t(1) << (bit % 64);
+    for (int h = 0; h < 256; ++h) {
+        const uint64_t *page = pages[h];
+        if (page == defaultPage) {
+            if (page[wi] & b)
+                for (int k = 0; k < 4; ++k)
+                    bitmap[h * 4 + k] = ~uint64_t(0);
+            continue;
+        }
+        for (int lo = 0; lo < 256; ++lo)
+            if (page[size_t(lo) * words + wi] & b)
+                bitmap[(h * 256 + lo) >> 6] |= uint64_t(1) << (lo & 63);
+    }
 }
 
 // ---- connect ----
@@ -185,6 +204,14 @@ int CNFA_connect::maxSteps() const
         s += m;
     }
     return int(std::min<long long>(s, INT_MAX));
+}
+
+bool CNFA_connect::firstUnits(std::vector<uint64_t> &bitmap) const
+{
+    for (const auto &c : children)
+        if (!c->firstUnits(bitmap))
+            return false;
+    return true;
 }
 
 // ---- select ----
@@ -338,6 +365,14 @@ int CNFA_select::maxSteps() const
     return m;
 }
 
+bool CNFA_select::firstUnits(std::vector<uint64_t> &bitmap) const
+{
+    bool pass = hasEmpty || children.empty();
+    for (const auto &c : children)
+        pass |= c->firstUnits(bitmap);
+    return pass;
+}
+
 // ---- repeats ----
 
 void CNFA_repeat::resetForward(const ZUnit *s, const ZUnit *p)
@@ -439,6 +474,12 @@ int CNFA_repeat::maxSteps() const
     return child->maxSteps() == 0 ? 0 : INT_MAX;
 }
 
+bool CNFA_repeat::firstUnits(std::vector<uint64_t> &bitmap) const
+{
+    const bool pass = child->firstUnits(bitmap);
+    return kind == Plus ? pass : true;
+}
+
 // ---- {m,n} ----
 
 void CNFA_minmax::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool)
@@ -517,6 +558,12 @@ int CNFA_minmax::maxSteps() const
     return int(std::min<long long>(c * max, INT_MAX));
 }
 
+bool CNFA_minmax::firstUnits(std::vector<uint64_t> &bitmap) const
+{
+    const bool pass = child->firstUnits(bitmap);
+    return min == 0 || pass;
+}
+
 // ---- anchors ----
 
 static bool atLineStart(const ZUnit *p, const ZUnit *s, const ZUnit *e)
@@ -580,6 +627,46 @@ CNFA_longStr::CNFA_longStr(int itemCount, std::shared_ptr<const SMaskTable> m)
     lastBit = uint64_t(1) << ((n - 1) % 64);
     state.assign(words, 0);
     window.assign(n, 0);
+    minLen = maxLen = n;
+}
+
+CNFA_longStr::CNFA_longStr(const std::vector<int> &segs, std::shared_ptr<const SMaskTable> m)
+    : CNFA(LongStr), masks(std::move(m))
+{
+    n = 0;
+    for (int len : segs)
+        n += len;
+    words = (n + 63) / 64;
+    lastWord = words - 1;
+    lastBit = uint64_t(1) << ((n - 1) % 64);
+    state.assign(words, 0);
+    window.assign(n, 0);
+    multi = segs.size() > 1;
+    segStart.assign(words, 0);
+    segEnd.assign(words, 0);
+    minLen = INT_MAX;
+    maxLen = 0;
+    int pos = 0;
+    for (int len : segs) {
+        segStart[pos / 64] |= uint64_t(1) << (pos % 64);
+        const int last = pos + len - 1;
+        segEnd[last / 64] |= uint64_t(1) << (last % 64);
+        pos += len;
+        minLen = std::min(minLen, len);
+        maxLen = std::max(maxLen, len);
+    }
+}
+
+bool CNFA_longStr::firstUnits(std::vector<uint64_t> &bitmap) const
+{
+    if (!multi) {
+        masks->addUnitsWithBit(0, bitmap);
+        return false;
+    }
+    for (int i = 0; i < n; ++i)
+        if (segStart[i / 64] & (uint64_t(1) << (i % 64)))
+            masks->addUnitsWithBit(i, bitmap);
+    return false;
 }
 
 void CNFA_longStr::resetForward(const ZUnit *, const ZUnit *)
@@ -608,6 +695,11 @@ void CNFA_longStr::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t)
 }
 void CNFA_longStr::keepOnlyAccept(const ZUnit *, const ZUnit *)
 {
+    if (multi) {
+        for (int j = 0; j < words; ++j)
+            state[j] &= segEnd[j];
+        return;
+    }
     const bool acc = (state[lastWord] & lastBit) != 0;
     std::fill(state.begin(), state.end(), 0);
     if (acc)
@@ -623,6 +715,18 @@ bool CNFA_longStr::hasActive() const
 void CNFA_longStr::stepForward(ZUnit u)
 {
     const uint64_t *m = masks->row(u);
+    if (multi) {
+        uint64_t carry = 0;
+        for (int j = 0; j < words; ++j) {
+            const uint64_t s = state[j];
+            uint64_t ns = ((s << 1) | carry) & ~segStart[j];
+            if (input)
+                ns |= segStart[j];
+            state[j] = ns & m[j];
+            carry = s >> 63;
+        }
+        return;
+    }
     if (words == 1) {
         state[0] = ((state[0] << 1) | uint64_t(input)) & m[0];
         return;
@@ -638,6 +742,17 @@ void CNFA_longStr::stepBackward(ZUnit u)
 {
     const uint64_t *m = masks->row(u);
     uint64_t carry = 0;
+    if (multi) {
+        for (int j = words - 1; j >= 0; --j) {
+            const uint64_t s = state[j];
+            uint64_t ns = ((s >> 1) | (carry << 63)) & ~segEnd[j];
+            if (input)
+                ns |= segEnd[j];
+            state[j] = ns & m[j];
+            carry = s & 1;
+        }
+        return;
+    }
     for (int j = words - 1; j >= 0; --j) {
         const uint64_t s = state[j];
         uint64_t ns = (s >> 1) | (carry << 63);
@@ -655,7 +770,7 @@ int CNFA_longStr::stepForwardTracked(int, ZUnit u, int marker, int)
     }
     stepForward(u);
     if (marker >= 0 && acceptsForward(false))
-        return trackPositions ? window[0] : marker;
+        return trackPositions && !multi ? window[0] : marker;
     return 0;
 }
 int CNFA_longStr::stepBackwardTracked(int, ZUnit u, int marker, int)
@@ -666,6 +781,6 @@ int CNFA_longStr::stepBackwardTracked(int, ZUnit u, int marker, int)
     }
     stepBackward(u);
     if (marker >= 0 && acceptsBackward(false))
-        return trackPositions ? window[0] : marker;
+        return trackPositions && !multi ? window[0] : marker;
     return 0;
 }

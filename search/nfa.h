@@ -26,7 +26,10 @@ struct SMaskTable {
     int words = 1;
     std::array<const uint64_t *, 256> pages{};
     std::vector<std::unique_ptr<uint64_t[]>> storage;
+    const uint64_t *defaultPage = nullptr;
     const uint64_t *row(ZUnit u) const { return pages[u >> 8] + size_t(u & 0xFF) * words; }
+    // Adds to the bitmap (65536 bits) every unit whose row has the bit set.
+    void addUnitsWithBit(int bit, std::vector<uint64_t> &bitmap) const;
     int allocatedPages() const { return int(storage.size()); }
 };
 
@@ -68,6 +71,9 @@ public:
     // Shortest and longest number of steps a match takes (INT_MAX: unbounded).
     virtual int minSteps() const = 0;
     virtual int maxSteps() const = 0;
+    // Adds the units a match can consume first to the bitmap (65536 bits);
+    // true when the node may also be passed without consuming anything.
+    virtual bool firstUnits(std::vector<uint64_t> &bitmap) const = 0;
 
     uint16_t kind;
 };
@@ -94,6 +100,7 @@ public:
     bool acceptsForward(bool flag) const override;
     bool acceptsBackward(bool flag) const override;
     std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_connect>(*this); }
+    bool firstUnits(std::vector<uint64_t> &bitmap) const override;
     int minSteps() const override;
     int maxSteps() const override;
 
@@ -124,6 +131,7 @@ public:
     bool acceptsForward(bool flag) const override;
     bool acceptsBackward(bool flag) const override;
     std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_select>(*this); }
+    bool firstUnits(std::vector<uint64_t> &bitmap) const override;
     int minSteps() const override;
     int maxSteps() const override;
     void clearIntervals()
@@ -161,6 +169,7 @@ public:
     int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
     bool acceptsForward(bool) const override { return exit; }
     bool acceptsBackward(bool) const override { return exit; }
+    bool firstUnits(std::vector<uint64_t> &bitmap) const override;
     int minSteps() const override;
     int maxSteps() const override;
 
@@ -203,6 +212,7 @@ public:
     int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
     int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
     bool acceptsForward(bool) const override { return exit && counter >= min && counter <= max; }
+    bool firstUnits(std::vector<uint64_t> &bitmap) const override;
     int minSteps() const override;
     int maxSteps() const override;
 
@@ -236,6 +246,7 @@ public:
     std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_anchor>(*this); }
     int minSteps() const override { return 0; }
     int maxSteps() const override { return 0; }
+    bool firstUnits(std::vector<uint64_t> &) const override { return true; }
 
     bool holds(const ZUnit *p) const;
 
@@ -249,6 +260,9 @@ public:
 class CNFA_longStr : public CNFA {
 public:
     CNFA_longStr(int itemCount, std::shared_ptr<const SMaskTable> masks);
+    // Several runs side by side (the alternatives of a group of plain
+    // sequences): segment lengths in item order.
+    CNFA_longStr(const std::vector<int> &segmentLengths, std::shared_ptr<const SMaskTable> masks);
     void resetForward(const ZUnit *s, const ZUnit *p) override;
     void resetBackward(const ZUnit *p, const ZUnit *e) override;
     void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
@@ -259,12 +273,12 @@ public:
     bool propagateForward(bool in, const ZUnit *, const ZUnit *) override
     {
         input = in;
-        return (state[lastWord] & lastBit) != 0;
+        return acceptsForward(false);
     }
     bool propagateBackward(bool in, const ZUnit *, const ZUnit *) override
     {
         input = in;
-        return (state[0] & 1) != 0;
+        return acceptsBackward(false);
     }
     bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override { return propagateForward(in, p, e); }
     bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override { return propagateBackward(in, s, p); }
@@ -272,16 +286,36 @@ public:
     void stepBackward(ZUnit u) override;
     int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
     int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
-    bool acceptsForward(bool) const override { return (state[lastWord] & lastBit) != 0; }
-    bool acceptsBackward(bool) const override { return (state[0] & 1) != 0; }
+    bool acceptsForward(bool) const override
+    {
+        if (!multi)
+            return (state[lastWord] & lastBit) != 0;
+        for (int j = 0; j < words; ++j)
+            if (state[j] & segEnd[j])
+                return true;
+        return false;
+    }
+    bool acceptsBackward(bool) const override
+    {
+        if (!multi)
+            return (state[0] & 1) != 0;
+        for (int j = 0; j < words; ++j)
+            if (state[j] & segStart[j])
+                return true;
+        return false;
+    }
     std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_longStr>(*this); }
-    int minSteps() const override { return n; }
-    int maxSteps() const override { return n; }
+    int minSteps() const override { return minLen; }
+    int maxSteps() const override { return maxLen; }
+    bool firstUnits(std::vector<uint64_t> &bitmap) const override;
 
     int n;
     int words;
     int lastWord;
     uint64_t lastBit;
+    bool multi = false;
+    int minLen = 0, maxLen = 0;
+    std::vector<uint64_t> segStart, segEnd; // multi: first and last bits of the segments
     bool input = false;
     bool trackPositions = false;
     std::vector<uint64_t> state;

@@ -138,6 +138,33 @@ std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
         }
         m_captures[id].push_back(sel.get());
     }
+    // Alternatives made only of character atoms become one run of segments.
+    bool allAtoms = true;
+    int nonEmpty = 0;
+    for (const CRegexSequence &alt : g.alternatives) {
+        if (!alt.empty())
+            ++nonEmpty;
+        for (const auto &e : alt)
+            if (!e->isCharAtom())
+                allAtoms = false;
+    }
+    if (allAtoms && nonEmpty >= 2) {
+        std::vector<SCharItem> items;
+        std::vector<int> segs;
+        for (const CRegexSequence &alt : g.alternatives) {
+            if (alt.empty()) {
+                sel->hasEmpty = true;
+                continue;
+            }
+            const size_t before = items.size();
+            for (const auto &e : alt)
+                addItems(*e, items);
+            segs.push_back(int(items.size() - before));
+        }
+        auto masks = buildMaskTable(items, m_flags);
+        sel->children.push_back(std::make_unique<CNFA_longStr>(segs, masks));
+        return sel;
+    }
     for (const CRegexSequence &alt : g.alternatives) {
         auto node = buildSequence(alt);
         if (node)
@@ -250,6 +277,18 @@ int countUnitsBefore(const ZUnit *p, const ZUnit *begin, char16_t u)
 } // namespace
 
 CRegexProgram::CRegexProgram() = default;
+
+void CRegexProgram::computeFirstSet()
+{
+    canSkip = false;
+    firstSet.assign(1024, 0);
+    if (!main)
+        return;
+    canSkip = !main->firstUnits(firstSet);
+    if (flags & FlagIgnoreWidth)
+        for (int u = 0xFF61; u <= 0xFF9F; ++u)
+            firstSet[u >> 6] |= uint64_t(1) << (u & 63);
+}
 CRegexProgram::~CRegexProgram() = default;
 
 void CRegexProgram::clear()
@@ -356,6 +395,7 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
             for (CNFA_select *&s : captureGroups[g])
                 s = remap[s];
     }
+    computeFirstSet();
     return true;
 }
 
@@ -370,6 +410,7 @@ void CRegexProgram::buildItems(const std::vector<SCharItem> &items, uint32_t fl)
     auto masks = buildMaskTable(items, fl);
     main = std::make_unique<CNFA_longStr>(int(items.size()), masks);
     mainCheck = main->clone();
+    computeFirstSet();
 }
 
 // ---- conditions ----
@@ -721,6 +762,8 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
         const bool width = flags & FlagIgnoreWidth;
         uint64_t st = 0;
         const ZUnit *p = from;
+        if (canSkip)
+            p = skipToFirst(p, e);
         for (;;) {
             if (st & acc) {
                 if (resolveCandidate(p, s, e, from, lastDead, failed))
@@ -732,12 +775,18 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
             const ZUnit u = width ? stepUnitForward(p, e, flags, len) : *p;
             st = ((st << 1) | 1) & mt.row(u)[0];
             p += len;
+            if (!st && canSkip)
+                p = skipToFirst(p, e);
         }
     }
 
     CNFA &a = *main;
     a.resetForward(s, from);
     const ZUnit *p = from;
+    if (canSkip) {
+        p = skipToFirst(p, e);
+        lastDead = p;
+    }
     for (;;) {
         const bool in = !startCond || startCondition(p, s, e);
         if (a.propagateForward(in, p, e)) {
@@ -750,8 +799,11 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
         const ZUnit u = stepUnitForward(p, e, flags, len);
         a.stepForward(u);
         p += len;
-        if (trackDead && !a.hasActive())
+        if ((trackDead || canSkip) && !a.hasActive()) {
             lastDead = p;
+            if (canSkip)
+                p = skipToFirst(p, e);
+        }
     }
 }
 
@@ -882,32 +934,56 @@ const ZUnit *CRegexProgram::scanItems(const ZUnit *s, const ZUnit *e, const ZUni
     matchBegin = matchEnd = nullptr;
     if (!main)
         return nullptr;
+    // The start: walk the same number of steps back from the end p.
+    auto finish = [&](const ZUnit *p) {
+        CNFA &b = *mainCheck;
+        b.resetBackward(p, e);
+        b.propagateBackward(true, s, p);
+        const ZUnit *q = p;
+        const ZUnit *start = p;
+        while (q > s) {
+            int len;
+            const ZUnit u = stepUnitBackward(q, s, flags, len);
+            b.stepBackward(u);
+            if (!b.hasActive())
+                break;
+            q -= len;
+            start = q;
+            b.propagateBackward(false, s, q);
+        }
+        matchBegin = start;
+        matchEnd = p;
+        return start;
+    };
     CNFA &a = *main;
-    a.resetForward(s, from);
     const ZUnit *p = from;
+    if (!wordStart && !wordEnd && static_cast<CNFA_longStr &>(a).words == 1) {
+        // one run and no word tests: shift-and without virtual calls
+        const CNFA_longStr &run = static_cast<CNFA_longStr &>(a);
+        const SMaskTable &mt = *run.masks;
+        const uint64_t acc = run.lastBit;
+        const bool width = flags & FlagIgnoreWidth;
+        uint64_t st = 0;
+        if (canSkip)
+            p = skipToFirst(p, e);
+        for (;;) {
+            if (st & acc)
+                return finish(p);
+            if (p >= e)
+                return nullptr;
+            int len = 1;
+            const ZUnit u = width ? stepUnitForward(p, e, flags, len) : *p;
+            st = ((st << 1) | 1) & mt.row(u)[0];
+            p += len;
+            if (!st && canSkip)
+                p = skipToFirst(p, e);
+        }
+    }
+    a.resetForward(s, from);
     for (;;) {
         const bool in = !wordStart || startCondition(p, s, e);
-        if (a.propagateForward(in, p, e) && (!wordEnd || endCondition(p, s, e))) {
-            // the start: walk the same number of steps back
-            CNFA &b = *mainCheck;
-            b.resetBackward(p, e);
-            b.propagateBackward(true, s, p);
-            const ZUnit *q = p;
-            const ZUnit *start = p;
-            while (q > s) {
-                int len;
-                const ZUnit u = stepUnitBackward(q, s, flags, len);
-                b.stepBackward(u);
-                if (!b.hasActive())
-                    break;
-                q -= len;
-                start = q;
-                b.propagateBackward(false, s, q);
-            }
-            matchBegin = start;
-            matchEnd = p;
-            return start;
-        }
+        if (a.propagateForward(in, p, e) && (!wordEnd || endCondition(p, s, e)))
+            return finish(p);
         if (p >= e)
             return nullptr;
         int len;

@@ -79,8 +79,20 @@ public:
     std::vector<std::vector<CNFA_select *>> captureGroups;
     int mainGroupCount = 0;
     std::u16string compiledPattern;
+    // Units a match can begin with (65536 bits); canSkip when no match can
+    // be empty, so that positions outside the set can be passed over.
+    std::vector<uint64_t> firstSet;
+    bool canSkip = false;
 
 private:
+    void computeFirstSet();
+    const ZUnit *skipToFirst(const ZUnit *p, const ZUnit *e) const
+    {
+        const uint64_t *bits = firstSet.data();
+        while (p < e && !(bits[*p >> 6] & (uint64_t(1) << (*p & 63))))
+            ++p;
+        return p;
+    }
     bool resolveCandidate(const ZUnit *c, const ZUnit *begin, const ZUnit *end, const ZUnit *from,
                           const ZUnit *lastDead, std::set<const ZUnit *> &failed);
     std::vector<const ZUnit *> backwardStarts(const ZUnit *c, const ZUnit *begin, const ZUnit *end,
