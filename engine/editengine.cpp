@@ -586,6 +586,14 @@ void CEditEngine::permuteLines(int first, int end, const std::vector<int> &permu
     directiveLines.insert(at, fresh.begin(), fresh.end());
 }
 
+// Makes room for count more lines at once, so that a large insertion does
+// not grow the table 341 records at a time.
+void CEditEngine::reserveLines(int count)
+{
+    if (count > CLineMgrImpl::GrowStep && count > lineMgr->gapSize)
+        lineMgr->grow(count - lineMgr->gapSize);
+}
+
 // ---- directive index ----
 
 void CEditEngine::noteLineInserted(int line)
@@ -660,7 +668,9 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked)
         return false;
     const STextPos endPos = endPosition();
     if (pos >= endPos) {
-        for (const QString &piece : splitAfterLineEnds(text))
+        const std::vector<QString> all = splitAfterLineEnds(text);
+        reserveLines(int(all.size()));
+        for (const QString &piece : all)
             appendMultiline(piece, unmarked);
         pos = endPosition();
         return true;
@@ -687,6 +697,7 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked)
     }
 
     std::vector<QString> pieces = splitAfterLineEnds(text);
+    reserveLines(int(pieces.size()) + 1);
     QString lastPart;
     if (!isNl(pieces.back().back())) {
         lastPart = pieces.back();

@@ -246,5 +246,6 @@ private:
     bool setLineInternal(int line, const QString &text);
     void normalizeStart(STextPos &pos) const;
     void normalizeEnd(STextPos &pos) const;
+    void reserveLines(int count);
     void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
 };

@@ -487,6 +487,23 @@ TEST(EditEngineEdit, LineLevelChangesCountAndEmptyTheBracketCache)
     EXPECT_GT(e->changeCount, before);
 }
 
+TEST(EditEngineEdit, LargeInsertionInTheMiddleAndItsUndo)
+{
+    auto e = engineOf(QStringLiteral("head\ntail\n"));
+    QString big;
+    for (int i = 0; i < 5000; ++i)
+        big += QStringLiteral("row %1\n").arg(i);
+    STextPos p(2, 2);
+    ASSERT_TRUE(e->insertText(p, big));
+    EXPECT_EQ(e->lineCount(), 5002);
+    EXPECT_EQ(e->lineString(2), QStringLiteral("tarow 0\n"));
+    EXPECT_EQ(e->lineString(5002), QStringLiteral("il\n"));
+    EXPECT_EQ(p, STextPos(5002, 0));
+    STextPos c, f, t;
+    ASSERT_TRUE(e->undo(c, f, t));
+    EXPECT_EQ(e->text(), QStringLiteral("head\ntail\n"));
+}
+
 // Random edits through the change API, compared with a plain string.
 class RandomEditModel {
 public:
