@@ -1,0 +1,291 @@
+// The headless view: geometry, caret placement, stream, line-wise and box
+// selections, cursor commands, and editing with undo and redo through wrap,
+// unwrap and folds.
+
+#include "view/viewharness.h"
+#include "viewtestutil.h"
+
+namespace {
+QString lines(int n)
+{
+    QString s;
+    for (int i = 1; i <= n; ++i)
+        s += QStringLiteral("line %1 text\n").arg(i, 2, 10, QChar(u'0'));
+    return s;
+}
+} // namespace
+
+TEST(ViewCore, Geometry)
+{
+    CViewHarness h(QStringLiteral("abc\n"));
+    CViewCore &c = h.core();
+    c.options().charWidth = 8;
+    c.options().lineHeight = 16;
+    c.options().showLineNumbers = true;
+    EXPECT_EQ(c.columnToX(1), 64);
+    c.hScroll.pos = 5;
+    EXPECT_EQ(c.columnToX(3), 64); // left of the window: the first visible column
+    c.hScroll.pos = 0;
+    c.options().showLineNumbers = false;
+    EXPECT_EQ(c.columnToX(1), 24);
+    struct SWidth {
+        int pixels;
+        bool numbers;
+        int columns;
+    };
+    for (const SWidth &w : {SWidth{810, true, 89}, SWidth{810, false, 95}, SWidth{100, true, 4}}) {
+        c.options().showLineNumbers = w.numbers;
+        c.clientWidth = w.pixels;
+        c.calcVisibleColumns();
+        EXPECT_EQ(c.visibleColumns, w.columns) << w.pixels << w.numbers;
+    }
+    // The ruler row maps to the top line, clamped to 1.
+    c.options().ruler = true;
+    EXPECT_EQ(c.lineAtY(5), 1);
+    EXPECT_EQ(c.lineToY(1), 16);
+}
+
+TEST(ViewCore, ShiftDownThenUpMovesTheAnchorToTheEnd)
+{
+    CViewHarness h(lines(12));
+    h.core().setCursorPos(STextPos(5, 2));
+    h.key(ViewKey::Down, ViewKeyBits::Shift, 3);
+    EXPECT_EQ(h.core().getSelStart(), STextPos(5, 2));
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(8, 2));
+    h.key(ViewKey::Up, ViewKeyBits::Shift, 4);
+    EXPECT_EQ(h.core().selectionKind, SelectionStream);
+    EXPECT_EQ(h.core().getSelStart(), STextPos(4, 2));
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(5, 2));
+    int first = 0, last = 0;
+    ASSERT_TRUE(h.core().getSelectedLines(first, last));
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(last, 5);
+    EXPECT_EQ(toStd(h.selectedText()), "ne 04 text\nli");
+    // A plain cursor key ends the selection.
+    h.key(ViewKey::Right);
+    EXPECT_EQ(h.core().selectionKind, SelectionNone);
+}
+
+TEST(ViewCore, SelectAllThenShiftDownShrinksFromTheTop)
+{
+    CViewHarness h(QStringLiteral("one\ntwo\nthree"));
+    h.core().cursorKeyCommand(32798);
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
+    h.core().cursorKeyCommand(32795); // Shift+Down
+    EXPECT_EQ(h.core().getSelStart(), STextPos(2, 0));
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
+    EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(2, 0));
+}
+
+TEST(ViewCore, SelectedLinesAndViInclusiveSelection)
+{
+    CViewHarness h(lines(9));
+    h.core().selectRange(STextPos(3, 2), STextPos(7, 0), true, false);
+    int first = 0, last = 0;
+    ASSERT_TRUE(h.core().getSelectedLines(first, last));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 6);
+    h.core().cancelSelection();
+    h.core().setCursorPos(STextPos(1, 2));
+    const STextPos anchor = h.core().getCursorPos();
+    h.cursor().moveRight(2);
+    h.core().updateSelection(anchor, 3, true);
+    QString out;
+    h.core().getSelectedText(out);
+    EXPECT_EQ(toStd(out), "ne ");
+}
+
+TEST(ViewCore, LineWiseExtensionMarksAndStatus)
+{
+    CViewHarness h(lines(20));
+    h.core().selectLines(10, 10, true);
+    h.core().extendLineSelection(STextPos(7, 0), 1, false);
+    EXPECT_EQ(h.core().getSelStart(), STextPos(7, 0));
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(11, 0));
+    h.core().extendLineSelection(STextPos(12, 0), 1, false);
+    EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(10, 0));
+    EXPECT_EQ(h.engine().marks[MarkSelectionEnd], STextPos(12, h.engine().lineLength(12)));
+    EXPECT_EQ(toStd(h.statusText), "3 line(s) selected");
+    h.core().selectLines(3, 3, true);
+    h.core().extendLineSelection(STextPos(5, 0), 1, false);
+    EXPECT_EQ(toStd(h.statusText), "3 line(s) selected");
+}
+
+TEST(ViewCore, BoxSelectionTextAcrossWrapAndUnwrap)
+{
+    CViewHarness h(QStringLiteral("1234567890123\nxyz\nabcdefg\n"));
+    QString out;
+    h.mgr().getBoxText(out, 1, 3, 2, 10);
+    EXPECT_EQ(toStd(out), "234567890\r\nyz\r\nbcdefg\r\n");
+    // A box made with the keys in box mode.
+    h.core().setCursorPos(STextPos(1, 1));
+    h.startBox();
+    h.key(ViewKey::Down, ViewKeyBits::Shift, 2);
+    h.key(ViewKey::Right, ViewKeyBits::Shift, 2);
+    EXPECT_EQ(h.core().selectionKind, SelectionBox);
+    EXPECT_EQ(toStd(h.selectedText()), "234\r\nyz\r\nbcd\r\n");
+    // Wrapped at 10, the first line's segments are separate layout lines.
+    h.core().cancelSelection();
+    h.endBox();
+    h.wrap(10);
+    h.mgr().getBoxText(out, 1, 2, 1, 3);
+    EXPECT_EQ(toStd(out), "123\r\n123\r\n");
+    h.unwrap();
+    h.mgr().getBoxText(out, 1, 2, 1, 3);
+    EXPECT_EQ(toStd(out), "123\r\nxyz\r\n");
+    // A line shorter than the left column contributes only CR LF.
+    h.mgr().getBoxText(out, 1, 3, 5, 6);
+    EXPECT_EQ(toStd(out), "56\r\n\r\nef\r\n");
+}
+
+TEST(ViewCore, BoxDeleteIsOneUndoStep)
+{
+    CViewHarness h(QStringLiteral("abcdef\nabcdef\nab\n"));
+    h.core().setCursorPos(STextPos(1, 1));
+    h.startBox();
+    h.key(ViewKey::Down, ViewKeyBits::Shift, 2);
+    h.key(ViewKey::Right, ViewKeyBits::Shift, 2);
+    h.endBox();
+    ASSERT_TRUE(h.del());
+    EXPECT_EQ(toStd(h.text()), "aef\naef\na\n");
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(toStd(h.text()), "abcdef\nabcdef\nab\n");
+}
+
+TEST(ViewCore, SurrogatePairsDeleteAsOneCharacter)
+{
+    CViewHarness h(QString::fromUtf16(u"a|\U0001F600\U00020B9Fb\n"));
+    ASSERT_TRUE(h.del());
+    EXPECT_EQ(toStd(h.textWithCaret()), toStd(QString::fromUtf16(u"a|\U00020B9Fb\n")));
+    h.key(ViewKey::Right);
+    EXPECT_EQ(toStd(h.textWithCaret()), toStd(QString::fromUtf16(u"a\U00020B9F|b\n")));
+    ASSERT_TRUE(h.backspace());
+    EXPECT_EQ(toStd(h.textWithCaret()), "a|b\n");
+    // Selecting one character to the right takes the whole pair.
+    h.setText(QString::fromUtf16(u"|\U0001F600x\n"));
+    h.key(ViewKey::Right, ViewKeyBits::Shift);
+    EXPECT_EQ(toStd(h.selectedText()), toStd(QString::fromUtf16(u"\U0001F600")));
+}
+
+// Each row: text with caret, wrap width (0: none), actions, expected text with caret.
+struct SEditCase {
+    const char *name;
+    QString before;
+    int width;
+    std::function<void(CViewHarness &)> act;
+    QString after;
+};
+
+TEST(ViewCore, EditsWithUndoAndRedoUnderEveryLayout)
+{
+    const SEditCase cases[] = {
+        {"type into a wrapped line", QStringLiteral("abcdefghij|klmnop\n"), 10,
+         [](CViewHarness &h) { h.type(QStringLiteral("XYZ")); }, QStringLiteral("abcdefghijXYZ|klmnop\n")},
+        {"enter in a wrapped line", QStringLiteral("abcdefghijkl|mnop\nq\n"), 10,
+         [](CViewHarness &h) { h.type(QStringLiteral("\n")); }, QStringLiteral("abcdefghijkl\n|mnop\nq\n")},
+        {"backspace joins lines", QStringLiteral("abc\n|def\n"), 0, [](CViewHarness &h) { h.backspace(); },
+         QStringLiteral("abc|def\n")},
+        {"delete across a segment boundary", QStringLiteral("abcdefghi|jklmn\n"), 10,
+         [](CViewHarness &h) {
+             h.del();
+             h.del();
+         },
+         QStringLiteral("abcdefghi|lmn\n")},
+        {"replace a selection", QStringLiteral("one |two three\n"), 8,
+         [](CViewHarness &h) {
+             h.key(ViewKey::Right, ViewKeyBits::Shift, 3);
+             h.type(QStringLiteral("2"));
+         },
+         QStringLiteral("one 2| three\n")},
+        {"end then down keeps line ends", QStringLiteral("|ab\nabcdef\nx\n"), 0,
+         [](CViewHarness &h) {
+             h.key(ViewKey::End);
+             h.key(ViewKey::Down);
+             h.type(QStringLiteral("!"));
+         },
+         QStringLiteral("ab\nabcdef!|\nx\n")},
+    };
+    for (const SEditCase &k : cases) {
+        CViewHarness h(k.before);
+        if (k.width > 0)
+            h.wrap(k.width);
+        const QString before = h.text();
+        k.act(h);
+        EXPECT_EQ(toStd(h.textWithCaret()), toStd(k.after)) << k.name;
+        EXPECT_TABLE_CURRENT(h.mgr());
+        while (h.engine().canUndo())
+            ASSERT_TRUE(h.undo()) << k.name;
+        EXPECT_EQ(toStd(h.text()), toStd(before)) << k.name;
+        EXPECT_TABLE_CURRENT(h.mgr());
+        while (h.engine().canRedo())
+            ASSERT_TRUE(h.redo()) << k.name;
+        QString expected = k.after;
+        expected.remove(QChar(u'|'));
+        EXPECT_EQ(toStd(h.text()), toStd(expected)) << k.name;
+        EXPECT_TABLE_CURRENT(h.mgr());
+    }
+}
+
+TEST(ViewCore, FoldsUnderWrapUnwrapAndEdits)
+{
+    CViewHarness h(lines(10));
+    h.wrap(8);
+    CViewLineMgr &m = h.mgr();
+    const int head = m.lastSegmentOf(m.layoutLineOf(3));
+    ASSERT_TRUE(m.foldLines(head, m.layoutLineOf(7) - 1));
+    h.unwrap();
+    EXPECT_EQ(m.lineCount(), 7); // 1, 2, 3 (head), 7, 8, 9, 10
+    EXPECT_TRUE(m.isFoldedAt(3));
+    h.wrap(8);
+    EXPECT_TRUE(m.isFoldedAt(m.layoutLineOf(3)));
+    // Typing on the line after the fold keeps the fold.
+    h.setLogicalCaret(STextPos(7, 0));
+    h.type(QStringLiteral("new\n"));
+    EXPECT_TRUE(m.isFoldedAt(m.layoutLineOf(3)));
+    EXPECT_EQ(m.logicalLineOf(m.lastSegmentOf(m.layoutLineOf(3)) + 1), 7);
+    EXPECT_TABLE_CURRENT(m);
+    h.undo();
+    EXPECT_TABLE_CURRENT(m);
+    EXPECT_EQ(toStd(h.text()), toStd(lines(10)));
+    // Cursor steps pass over the fold.
+    h.setLogicalCaret(STextPos(3, 0));
+    h.key(ViewKey::End, ViewKeyBits::Logical);
+    h.key(ViewKey::Right);
+    EXPECT_EQ(h.logicalCaret(), STextPos(7, 0));
+}
+
+TEST(ViewCore, ResizeRewrapsOnlyWhenTheColumnsChange)
+{
+    CViewHarness h(QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk\nz\n"));
+    SLayoutParams p = h.mgr().params();
+    p.layoutKind = LayoutFitWidth;
+    h.setParams(p);
+    h.core().options().charWidth = 8;
+    h.resize(8 * 20 + 17 + 32, 160); // 20 visible columns
+    h.core().applyLayoutSetting();
+    EXPECT_EQ(h.mgr().getWrapWidth(), 20);
+    const int lines20 = h.mgr().lineCount();
+    h.resize(8 * 20 + 17 + 32, 320); // taller only
+    EXPECT_EQ(h.mgr().getWrapWidth(), 20);
+    h.resize(8 * 30 + 17 + 32, 320);
+    EXPECT_EQ(h.mgr().getWrapWidth(), 30);
+    EXPECT_LT(h.mgr().lineCount(), lines20);
+    EXPECT_EQ(h.core().visibleLines, 20);
+}
+
+TEST(ViewCore, WheelScrollingWithCursorScrollModes)
+{
+    CViewHarness h(lines(100));
+    h.core().options().lineHeight = 16;
+    h.resize(800, 160); // 10 lines
+    h.core().setTopLine(20);
+    h.core().setCursorPos(STextPos(22, 0));
+    h.core().options().cursorScroll = 1; // stay
+    h.core().scrollLines(-1);            // five lines towards the end: top 25
+    EXPECT_EQ(h.core().topLine(), 25);
+    EXPECT_EQ(h.core().getCursorPos().line, 26);
+    h.core().options().cursorScroll = 2; // relative
+    h.core().scrollLines(-1);
+    EXPECT_EQ(h.core().topLine(), 30);
+    EXPECT_EQ(h.core().getCursorPos().line, 31);
+}

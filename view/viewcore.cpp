@@ -1,0 +1,995 @@
+// The view core: geometry, scrolling, caret placement, selections and the
+// cursor and selection commands.
+
+#include "view/viewcore.h"
+
+#include "engine/editengine.h"
+#include "engine/marks.h"
+#include "engine/strutil.h"
+
+#include <QThread>
+#include <algorithm>
+
+IViewCoreHost CViewCore::s_nullHost;
+
+namespace {
+inline const char16_t *cu(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+} // namespace
+
+CViewCore::CViewCore(bool textView, IViewCoreHost *h, CEditEngine *engine) : host(h), isTextView(textView)
+{
+    if (engine) {
+        lineMgr = std::make_unique<CViewLineMgr>(engine);
+        makeCursors();
+    }
+}
+
+CViewCore::~CViewCore()
+{
+    // Stop a delayed read of the engine that is still running.
+    if (CEditEngine *e = getEngine(); e && e->delayedReadBusy.load()) {
+        e->delayedReadAbort = true;
+        for (int i = 0; i < 500 && e->delayedReadBusy.load(); ++i)
+            QThread::msleep(10);
+    }
+}
+
+void CViewCore::makeCursors()
+{
+    cursor = std::make_unique<CViewCursor>(lineMgr.get());
+    selStart = std::make_unique<CViewCursor>(lineMgr.get());
+    selEnd = std::make_unique<CViewCursor>(lineMgr.get());
+}
+
+void CViewCore::attachLineMgr(CViewLineMgr *mgr)
+{
+    cursor.reset();
+    selStart.reset();
+    selEnd.reset();
+    lineMgr.reset(mgr);
+    if (lineMgr)
+        makeCursors();
+    selectionKind = SelectionNone;
+}
+
+IViewCoreHost &CViewCore::hostRef() const { return host ? *host : s_nullHost; }
+
+CEditEngine *CViewCore::getEngine() const { return lineMgr ? lineMgr->getEngine() : nullptr; }
+CTypeSettings *CViewCore::getTypeSettings() const { return lineMgr ? lineMgr->getTypeSettings() : nullptr; }
+bool CViewCore::isOutputPane() const { return !cursor || hostRef().isOutputPane(); }
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+int CViewCore::numbersShown() const { return (isTextView && opts.showLineNumbers) ? 1 : 0; }
+
+int CViewCore::textLeftX() const { return (numbersShown() ? 8 : 3) * opts.charWidth; }
+
+int CViewCore::columnToX(int column, int width) const
+{
+    const int w = width > 0 ? width : opts.charWidth;
+    int d = column - hScroll.pos;
+    if (d < 1)
+        d = 1;
+    return w * (d + (numbersShown() ? 7 : 2));
+}
+
+int CViewCore::lineToY(int line) const
+{
+    const int r = (isTextView && opts.ruler) ? 1 : 0;
+    return (line + r - vScroll.pos - 1) * opts.lineHeight;
+}
+
+int CViewCore::lineAtY(int y) const
+{
+    const int r = (isTextView && opts.ruler) ? 1 : 0;
+    return std::max(1, y / opts.lineHeight + vScroll.pos + 1 - r);
+}
+
+int CViewCore::rowAtY(int y) const
+{
+    const int r = (isTextView && opts.ruler) ? 1 : 0;
+    return std::max(0, y / opts.lineHeight - r);
+}
+
+int CViewCore::columnAtX(int x) const { return (x - textLeftX()) / opts.charWidth; }
+int CViewCore::columnAtX0(int x) const { return (x - textLeftX()) / opts.charWidth; }
+
+void CViewCore::calcVisibleColumns()
+{
+    const int w = opts.charWidth > 0 ? opts.charWidth : 8;
+    const int cols = (clientWidth - hostRef().verticalScrollBarWidth()) / w - (opts.showLineNumbers ? 10 : 4);
+    visibleColumns = std::max(4, cols);
+}
+
+void CViewCore::calcVisibleLines()
+{
+    visibleLines = opts.lineHeight > 0 ? clientHeight / opts.lineHeight : 0;
+}
+
+int CViewCore::maxTopLine() const
+{
+    const int dlc = lineMgr ? lineMgr->displayLineCount() : 1;
+    if (opts.scrollBeyondEOF)
+        return dlc;
+    return std::max(0, dlc + 1 - visibleLines);
+}
+
+bool CViewCore::hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const
+{
+    if (!lineMgr)
+        return false;
+    int line = lineAtY(y);
+    if (line > 1 && y < 0)
+        --line;
+    if (line > lineMgr->lastLine())
+        line = lineMgr->lastLine();
+    const int d = columnAtX0(x);
+    if (d <= 0) {
+        pos = STextPos(line, 0);
+        leftOfText = true;
+        atEdge = d == 0;
+        beyondEnd = false;
+        return true;
+    }
+    int column = d + hScroll.pos + 1;
+    leftOfText = false;
+    atEdge = false;
+    const QChar *text = nullptr;
+    int len = 0;
+    int offset = 0;
+    beyondEnd = false;
+    if (lineMgr->getLine(line, text, len)) {
+        const int content = int(lineContentEnd(cu(text), len) - cu(text));
+        const int wanted = column;
+        offset = lineMgr->textColumnToOffset(line, text, text + content, column, lineMgr->lineIndent(line));
+        beyondEnd = offset == content && column < wanted;
+    }
+    pos = STextPos(line, offset);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void CViewCore::setTopLine(int n)
+{
+    vScroll.pos = std::clamp(n, 0, std::max(0, maxTopLine()));
+    hostRef().invalidateAll();
+    if (isTextView)
+        hostRef().invalidateOverview();
+    hostRef().scrollBarsChanged();
+}
+
+void CViewCore::setLeftColumn(int n)
+{
+    const int maxLeft = std::max(0, hScroll.count - hScroll.page);
+    hScroll.pos = std::clamp(n, 0, std::max(maxLeft, 0));
+    hostRef().invalidateAll();
+    hostRef().scrollBarsChanged();
+}
+
+void CViewCore::scrollTo(int top, int left)
+{
+    vScroll.pos = std::clamp(top, 0, std::max(0, maxTopLine()));
+    const int maxLeft = std::max(0, hScroll.count - hScroll.page);
+    hScroll.pos = std::clamp(left, 0, maxLeft);
+    hostRef().invalidateAll();
+    if (isTextView)
+        hostRef().invalidateOverview();
+    hostRef().scrollBarsChanged();
+}
+
+void CViewCore::updateScrollBars()
+{
+    const int dlc = lineMgr ? lineMgr->displayLineCount() : 1;
+    vScroll.setRange(dlc + (opts.scrollBeyondEOF ? visibleLines - 1 : 0), visibleLines);
+    const int longest = hostRef().longestLineLength();
+    if (longest >= 0)
+        hScroll.setRange(std::max(longest, visibleColumns) + 16, visibleColumns);
+    else
+        hScroll.setRange(opts.maxLineLength * 1024, visibleColumns);
+    hostRef().scrollBarsChanged();
+}
+
+void CViewCore::scrollLines(int amount)
+{
+    if (!cursor || !lineMgr)
+        return;
+    const int oldTop = vScroll.pos;
+    const int oldLine = cursor->line;
+    setTopLine(amount > 0 ? oldTop - 5 : oldTop + 5);
+    const int top = vScroll.pos;
+    switch (opts.cursorScroll) {
+    case 1: // stay
+        if (cursor->line > top) {
+            if (cursor->line > top + visibleLines - 1)
+                setCursorPos(STextPos(std::max(1, top + visibleLines - 1), 0));
+        } else {
+            setCursorPos(STextPos(top + 1, 0));
+        }
+        break;
+    case 2: // relative
+        setCursorPos(STextPos(std::min(top + oldLine - oldTop, lineMgr->displayLineCount()), 0));
+        break;
+    default:
+        break;
+    }
+}
+
+void CViewCore::ensureCursorVisible(int margin)
+{
+    if (!cursor || visibleLines <= 0)
+        return;
+    int top = vScroll.pos;
+    const int line = cursor->line;
+    const int m = std::min(margin, std::max(0, (visibleLines - 1) / 2));
+    if (line <= top + m)
+        top = line - 1 - m;
+    else if (line > top + visibleLines - m)
+        top = line - visibleLines + m;
+    int left = hScroll.pos;
+    if (visibleColumns > 0) {
+        if (cursor->column <= left)
+            left = cursor->column - 1;
+        else if (cursor->column > left + visibleColumns)
+            left = cursor->column - visibleColumns;
+    }
+    top = std::clamp(top, 0, std::max(0, maxTopLine()));
+    left = std::max(0, left);
+    if (top != vScroll.pos || left != hScroll.pos) {
+        vScroll.pos = top;
+        hScroll.pos = left;
+        hostRef().invalidateAll();
+        hostRef().scrollBarsChanged();
+    }
+}
+
+bool CViewCore::pageDown(bool fullPage, bool extend)
+{
+    if (!cursor)
+        return false;
+    const int n = std::max(1, fullPage ? visibleLines : visibleLines / 2);
+    const STextPos before = cursor->pos();
+    if (!extend && selectionKind != SelectionNone)
+        cancelSelection();
+    setTopLine(vScroll.pos + n);
+    cursor->lineDown(n, false, false);
+    if (extend)
+        updateSelection(before, cursor->column, false);
+    ensureCursorVisible();
+    return cursor->pos() != before;
+}
+
+bool CViewCore::pageUp(bool fullPage, bool extend)
+{
+    if (!cursor)
+        return false;
+    const int n = std::max(1, fullPage ? visibleLines : visibleLines / 2);
+    const STextPos before = cursor->pos();
+    if (!extend && selectionKind != SelectionNone)
+        cancelSelection();
+    setTopLine(vScroll.pos - n);
+    cursor->lineUp(n, false, false);
+    if (extend)
+        updateSelection(before, cursor->column, false);
+    ensureCursorVisible();
+    return cursor->pos() != before;
+}
+
+// ---------------------------------------------------------------------------
+// Size and settings
+
+void CViewCore::onSize(int width, int height, bool force)
+{
+    if (width == 0 || height == 0)
+        return;
+    if (!force && width == clientWidth && height == clientHeight)
+        return;
+    clientWidth = width;
+    clientHeight = height;
+    relayout(force);
+}
+
+void CViewCore::relayout(bool force)
+{
+    if (!lineMgr)
+        return;
+    calcVisibleColumns();
+    calcVisibleLines();
+    if (isTextView && opts.ruler && visibleLines > 0)
+        --visibleLines;
+    const int kind = lineMgr->params().layoutKind;
+    const int width = lineMgr->getWrapWidth();
+    if (force || (kind == LayoutFitWidth && width > 0 && width != visibleColumns)) {
+        hostRef().showWaitCursor(true);
+        STextPos c = cursor ? cursor->pos() : STextPos(1, 0);
+        STextPos s = getSelStart(), e = getSelEnd();
+        lineMgr->layoutToLogicalPos(c);
+        lineMgr->layoutToLogicalPos(s);
+        lineMgr->layoutToLogicalPos(e);
+        if (selectionKind == SelectionBox)
+            cancelSelection();
+        if (hostRef().isInComparison())
+            lineMgr->rebuild(true, -2, false, false);
+        else if (kind == LayoutFitWidth)
+            lineMgr->rebuild(true, visibleColumns, false, false);
+        else if (kind == LayoutLength)
+            lineMgr->rebuild(true, lineMgr->params().lineLength, false, force);
+        else
+            lineMgr->rebuild(false, -1, false, force);
+        lineMgr->logicalToLayoutPos(c);
+        lineMgr->logicalToLayoutPos(s);
+        lineMgr->logicalToLayoutPos(e);
+        if (cursor)
+            cursor->moveToPos(c);
+        if (selStart)
+            selStart->moveToPos(s);
+        if (selEnd)
+            selEnd->moveToPos(e);
+        hostRef().showWaitCursor(false);
+    }
+    updateScrollBars();
+}
+
+void CViewCore::applyLayoutSetting()
+{
+    if (!lineMgr)
+        return;
+    lineMgr->refreshParams();
+    if (lineMgr->getWrapWidth() == -1 && lineMgr->isLayoutMode()) {
+        lineMgr->rebuild(true, -1, false, true);
+        return;
+    }
+    switch (lineMgr->params().layoutKind) {
+    case LayoutLength:
+        lineMgr->rebuild(true, lineMgr->params().lineLength, false, true);
+        break;
+    case LayoutFitWidth:
+        lineMgr->rebuild(true, std::max(4, visibleColumns), false, true);
+        break;
+    default:
+        lineMgr->rebuild(false, 0, false, true);
+        break;
+    }
+}
+
+void CViewCore::onSettingsChanged()
+{
+    if (!lineMgr)
+        return;
+    cancelSelection();
+    const int oldVisible = visibleLines;
+    calcVisibleColumns();
+    calcVisibleLines();
+    if (opts.ruler && visibleLines > 0)
+        --visibleLines;
+    STextPos c = getCursorPos();
+    lineMgr->layoutToLogicalPos(c);
+    applyLayoutSetting();
+    lineMgr->logicalToLayoutPos(c);
+    setCursorPos(c);
+    updateScrollBars();
+    if (visibleLines != oldVisible)
+        ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------------------
+// Cursor and text
+
+STextPos CViewCore::clampPos(const STextPos &pos) const
+{
+    if (!lineMgr)
+        return STextPos(1, 0);
+    const int dlc = lineMgr->displayLineCount();
+    const STextPos endOfDisplay(dlc, std::max(0, lineMgr->lineLength(dlc)));
+    if (pos >= endOfDisplay)
+        return endOfDisplay;
+    STextPos p = pos;
+    if (p.line < 1)
+        p = STextPos(1, 0);
+    const QChar *text = nullptr;
+    const QChar *contentEnd = nullptr;
+    int len = 0;
+    if (lineMgr->getLineTrimmed(p.line, text, len, contentEnd))
+        p.offset = std::clamp(p.offset, 0, int(contentEnd - text));
+    else
+        p.offset = 0;
+    return p;
+}
+
+void CViewCore::setCursorPos(const STextPos &pos)
+{
+    if (!cursor)
+        return;
+    cursor->moveToPos(clampPos(pos), false);
+}
+
+STextPos CViewCore::setSelStart(const STextPos &pos)
+{
+    if (selStart)
+        selStart->moveToPos(pos);
+    return pos;
+}
+
+STextPos CViewCore::setSelEnd(const STextPos &pos)
+{
+    if (selEnd)
+        selEnd->moveToPos(pos);
+    return pos;
+}
+
+bool CViewCore::deleteCharAtCursor()
+{
+    if (!cursor || !lineMgr)
+        return false;
+    CViewCursor copy = *cursor;
+    copy.moveRight(1, false, false);
+    if (copy.pos() == cursor->pos())
+        return false;
+    STextPos from = cursor->pos();
+    if (!lineMgr->deleteText(from, copy.pos()))
+        return false;
+    cursor->moveToPos(from);
+    return true;
+}
+
+bool CViewCore::deleteCharBeforeCursor()
+{
+    if (!cursor || !cursor->moveLeft(1, false, false))
+        return false;
+    return deleteCharAtCursor();
+}
+
+bool CViewCore::deleteSelection()
+{
+    if (!lineMgr || !cursor)
+        return false;
+    if (selectionKind == SelectionStream) {
+        STextPos from = getSelStart();
+        const STextPos to = getSelEnd();
+        selectionKind = SelectionNone;
+        lineWise = false;
+        if (!(from < to))
+            return false;
+        if (!lineMgr->deleteText(from, to))
+            return false;
+        cursor->moveToPos(from);
+        return true;
+    }
+    if (selectionKind == SelectionBox) {
+        normalizeBoxSelection(boxPainted);
+        selectionKind = SelectionNone;
+        lineMgr->beginUndoGroup();
+        STextPos first(boxFirstLine, 0);
+        for (int n = boxLastLine; n >= boxFirstLine; --n) {
+            const QChar *text = nullptr;
+            int len = 0;
+            if (!lineMgr->getLine(n, text, len))
+                continue;
+            const int content = int(lineContentEnd(cu(text), len) - cu(text));
+            int col = boxFirstColumn;
+            const int s = std::min(lineMgr->textColumnToOffset(n, text, text + content, col, 0), content);
+            col = boxLastColumn;
+            int e = lineMgr->textColumnToOffset(n, text, text + content, col, 0);
+            if (e < content)
+                e += charUnitsAt(text, e, content);
+            e = std::min(e, content);
+            STextPos from(n, s);
+            if (s < e)
+                lineMgr->deleteText(from, STextPos(n, e));
+            if (n == boxFirstLine)
+                first = from;
+        }
+        lineMgr->endUndoGroup();
+        cursor->moveToPos(first);
+        return true;
+    }
+    return false;
+}
+
+bool CViewCore::insertAtCursor(const QString &text)
+{
+    if (!lineMgr || !cursor)
+        return false;
+    if (selectionKind != SelectionNone)
+        deleteSelection();
+    STextPos p = cursor->pos();
+    if (!lineMgr->insertText(p, text))
+        return false;
+    cursor->moveToPos(p);
+    return true;
+}
+
+bool CViewCore::undo()
+{
+    if (!lineMgr || !cursor)
+        return false;
+    STextPos c = cursor->pos();
+    if (!lineMgr->undo(c))
+        return false;
+    selectionKind = SelectionNone;
+    setCursorPos(c);
+    return true;
+}
+
+bool CViewCore::redo()
+{
+    if (!lineMgr || !cursor)
+        return false;
+    STextPos c = cursor->pos();
+    if (!lineMgr->redo(c))
+        return false;
+    selectionKind = SelectionNone;
+    setCursorPos(c);
+    return true;
+}
+
+bool CViewCore::getSelectedText(QString &out) const
+{
+    out.clear();
+    if (selectionKind != SelectionStream || !lineMgr)
+        return false;
+    return lineMgr->getText(getSelStart(), getSelEnd(), out, nullptr, false, false);
+}
+
+bool CViewCore::getSelectionText(QString &out) const
+{
+    out.clear();
+    if (!lineMgr)
+        return false;
+    if (selectionKind == SelectionBox) {
+        const int fl = std::min(boxAnchorLine, boxCornerLine), ll = std::max(boxAnchorLine, boxCornerLine);
+        const int fc = std::min(boxAnchorColumn, boxCornerColumn), lc = std::max(boxAnchorColumn, boxCornerColumn);
+        return lineMgr->getBoxText(out, fl, ll, fc, lc);
+    }
+    return getSelectedText(out);
+}
+
+bool CViewCore::getSelectedLines(int &first, int &last) const
+{
+    if (selectionKind != SelectionStream)
+        return false;
+    const STextPos s = getSelStart(), e = getSelEnd();
+    first = s.line;
+    last = e.offset == 0 && e.line > s.line ? e.line - 1 : e.line;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void CViewCore::updateSelection(const STextPos &anchorPos, int anchorColumn, bool viInclusive)
+{
+    if (!cursor)
+        return;
+    const STextPos cur = cursor->pos();
+    if (selectionKind == SelectionNone) {
+        if (hostRef().boxSelectionMode()) {
+            boxAnchorLine = anchorPos.line;
+            boxAnchorColumn = anchorColumn;
+            boxCornerLine = cursor->line;
+            boxCornerColumn = cursor->column;
+            selectionKind = SelectionBox;
+        } else {
+            anchor = anchorPos;
+            selStart->moveToPos(std::min(anchorPos, cur));
+            selEnd->moveToPos(std::max(anchorPos, cur));
+            if (viInclusive)
+                selEnd->moveRight(1, false, false);
+            returnPos = STextPos(0, 0);
+            selectionKind = SelectionStream;
+        }
+        invalidateSelection();
+        return;
+    }
+    if (selectionKind == SelectionBox) {
+        boxCornerLine = cursor->line;
+        boxCornerColumn = cursor->column;
+        invalidateSelection();
+        return;
+    }
+    if (dragMode == 3) {
+        if (cur < anchor) {
+            selStart->moveToPos(cur);
+            selEnd->moveToPos(wordAnchorEnd);
+        } else if (cur > wordAnchorEnd) {
+            selStart->moveToPos(anchor);
+            selEnd->moveToPos(cur);
+        } else {
+            selStart->moveToPos(anchor);
+            selEnd->moveToPos(wordAnchorEnd);
+        }
+    } else if (anchor == selStart->pos()) {
+        if (cur < selStart->pos()) {
+            *selEnd = *selStart;
+            selStart->moveToPos(cur);
+        } else {
+            selEnd->moveToPos(cur);
+        }
+        if (viInclusive)
+            selEnd->moveRight(1, false, false);
+    } else {
+        const STextPos end = selEnd->pos();
+        if (cur == end) {
+            selectionKind = SelectionNone;
+        } else if (cur < end) {
+            selStart->moveToPos(cur);
+        } else {
+            *selStart = *selEnd;
+            selEnd->moveToPos(cur);
+            if (viInclusive) {
+                selStart->moveLeft(1, false, false);
+                selEnd->moveRight(1, false, false);
+            }
+        }
+    }
+    invalidateSelection();
+}
+
+void CViewCore::saveSelectionMarks()
+{
+    CEditEngine *e = getEngine();
+    if (!e || !lineMgr)
+        return;
+    STextPos s = getSelStart(), t = getSelEnd();
+    const bool endAtLineStart = t.offset == 0 && t.line > s.line;
+    lineMgr->layoutToLogicalPos(s);
+    lineMgr->layoutToLogicalPos(t);
+    if (endAtLineStart && t.line > 1) {
+        t.line -= 1;
+        t.offset = e->lineLength(t.line);
+    }
+    e->marks[MarkSelectionStart] = s;
+    e->marks[MarkSelectionEnd] = t;
+}
+
+void CViewCore::selectAll()
+{
+    if (!lineMgr || !cursor || lineMgr->lineCount() == 0)
+        return;
+    invalidateSelection();
+    returnPos = cursor->pos();
+    cursor->moveToPos(STextPos(1, 0));
+    selStart->moveToPos(STextPos(1, 0));
+    selEnd->moveToPos(getEndPos());
+    const int last = lineMgr->lastLine();
+    anchor = STextPos(std::max(1, lineMgr->endsWithNewline() ? last - 1 : last), 0);
+    lineWise = false;
+    selectionKind = SelectionStream;
+    saveSelectionMarks();
+    invalidateSelection();
+}
+
+void CViewCore::selectWords(int n, bool cursorAtEnd)
+{
+    if (!cursor)
+        return;
+    invalidateSelection();
+    CViewCursor start = *cursor;
+    start.moveToWordStart();
+    CViewCursor end = start;
+    if (n > 1)
+        end.wordForward(n - 1, true, true, true);
+    end.moveToWordEnd();
+    if (start.pos() != end.pos()) {
+        *selStart = start;
+        *selEnd = end;
+        anchor = start.pos();
+        wordAnchorEnd = end.pos();
+        selectionKind = SelectionStream;
+        returnPos = STextPos(0, 0);
+    } else {
+        selectionKind = SelectionNone;
+    }
+    *cursor = cursorAtEnd ? end : start;
+    saveSelectionMarks();
+    invalidateSelection();
+}
+
+void CViewCore::selectRange(const STextPos &from, const STextPos &to, bool anchorAtStart, bool lineWiseSel)
+{
+    if (!lineMgr || !cursor)
+        return;
+    STextPos end = to;
+    const QChar *text = nullptr;
+    int len = 0;
+    if (lineMgr->getLine(end.line, text, len) && len > 0 && end.offset >= len
+        && (text[len - 1] == QChar(u'\n') || text[len - 1] == QChar(u'\r')))
+        end = STextPos(end.line + 1, 0);
+    const STextPos ep = getEndPos();
+    if (end > ep)
+        end = ep;
+    invalidateCell(cursor->pos());
+    if (from == end) {
+        selectionKind = SelectionNone;
+        return;
+    }
+    selStart->moveToPos(from);
+    selEnd->moveToPos(end);
+    anchor = anchorAtStart ? from : end;
+    if (lineWiseSel) {
+        lineAnchor = anchor.line;
+        firstSelectedLine = from.line;
+        lastSelectedLine = end.offset == 0 && end.line > from.line ? end.line - 1 : end.line;
+        lineWise = true;
+    } else {
+        cursor->moveToPos(end);
+        lineWise = false;
+    }
+    selectionKind = SelectionStream;
+    ensureCursorVisible();
+    invalidateSelection();
+}
+
+void CViewCore::selectLines(int first, int last, bool anchorAtStart)
+{
+    selectRange(STextPos(first, 0), STextPos(last + 1, 0), anchorAtStart, true);
+}
+
+void CViewCore::swapSelectionEnds(bool lineWiseSel)
+{
+    if (selectionKind != SelectionStream || !cursor)
+        return;
+    if (lineWiseSel) {
+        const int oldAnchor = lineAnchor;
+        lineAnchor = cursor->line;
+        cursor->moveToPos(STextPos(oldAnchor, 0));
+    } else {
+        const STextPos oldAnchor = anchor;
+        anchor = cursor->pos();
+        cursor->moveToPos(oldAnchor);
+    }
+    ensureCursorVisible();
+    hostRef().invalidateAll();
+}
+
+void CViewCore::normalizeBoxSelection(bool painted)
+{
+    boxPainted = painted;
+    boxFirstLine = std::min(boxAnchorLine, boxCornerLine);
+    boxLastLine = std::max(boxAnchorLine, boxCornerLine);
+    boxFirstColumn = std::min(boxAnchorColumn, boxCornerColumn);
+    boxLastColumn = std::max(boxAnchorColumn, boxCornerColumn);
+}
+
+void CViewCore::extendLineSelection(const STextPos &pos, int cursorMode, bool logical)
+{
+    if (!lineMgr || !cursor)
+        return;
+    const int a = logical ? std::max(1, lineMgr->firstSegmentOf(lineAnchor)) : lineAnchor;
+    const int f = firstSelectedLine, l = lastSelectedLine;
+    const int d = pos.line;
+    if (a == f ? d == l : d == f)
+        return;
+    const int lastLine = lineMgr->lastLine();
+    STextPos q = d >= lastLine ? getEndPos() : STextPos(d, 0);
+    auto lineAfter = [&](int n, bool afterLastSegment) {
+        int m = afterLastSegment ? lineMgr->lastSegmentOf(n) : n;
+        if (m < 1)
+            m = n;
+        if (m + 1 > lastLine || (m >= lineMgr->lineCount() && !lineMgr->endsWithNewline()))
+            return getEndPos();
+        return STextPos(m + 1, 0);
+    };
+    if (lineAnchor == f) {
+        if (d < lineAnchor) {
+            selStart->moveToPos(q);
+            selEnd->moveToPos(lineAfter(lineAnchor, logical));
+            firstSelectedLine = d;
+            lastSelectedLine = lineAnchor;
+        } else {
+            selEnd->moveToPos(lineAfter(d, false));
+            lastSelectedLine = d;
+        }
+    } else {
+        if (d < lineAnchor) {
+            selStart->moveToPos(q);
+            firstSelectedLine = d;
+        } else {
+            selStart->moveToPos(STextPos(a, 0));
+            selEnd->moveToPos(lineAfter(d, false));
+            firstSelectedLine = a;
+            lastSelectedLine = d;
+        }
+    }
+    if (CEditEngine *e = getEngine()) {
+        STextPos s(firstSelectedLine, 0), t(lastSelectedLine, 0);
+        lineMgr->layoutToLogicalPos(s);
+        lineMgr->layoutToLogicalPos(t);
+        s.offset = 0;
+        t.offset = e->lineLength(t.line);
+        e->marks[MarkSelectionStart] = s;
+        e->marks[MarkSelectionEnd] = t;
+    }
+    if (cursorMode == 1)
+        cursor->moveToPos(pos);
+    else if (cursorMode == 2)
+        cursor->moveToPos(q);
+    ensureCursorVisible();
+    invalidateSelection();
+    const STextPos s = getSelStart(), t = getSelEnd();
+    int count = t.line - s.line;
+    if (!lineMgr->endsWithNewline() && t == getEndPos())
+        ++count;
+    hostRef().setStatusText(QStringLiteral("%1 line(s) selected").arg(count));
+}
+
+void CViewCore::cancelSelection()
+{
+    if (selectionKind != SelectionNone) {
+        reselectKind = selectionKind == SelectionBox ? 3 : (lineWise ? 2 : 1);
+        reselectCursor = getCursorPos();
+        invalidateSelection();
+    }
+    if (returnPos.line > 0 && selectionKind == SelectionStream && cursor)
+        cursor->moveToPos(returnPos);
+    returnPos = STextPos(0, 0);
+    lineWise = false;
+    selectionKind = SelectionNone;
+}
+
+void CViewCore::jumpToPos(int line, bool layoutPos, int offset)
+{
+    if (!lineMgr || !cursor)
+        return;
+    STextPos p(line, offset);
+    if (!layoutPos && lineMgr->isLayoutMode())
+        lineMgr->logicalToLayoutPos(p);
+    if (p.line < 1 || p.line > lineMgr->displayLineCount())
+        return;
+    invalidateCell(cursor->pos());
+    cancelSelection();
+    if (p > getEndPos())
+        p = getEndPos();
+    setCursorPos(p);
+    ensureCursorVisible();
+    cursorShown = true;
+    hostRef().invalidateAll();
+}
+
+// ---------------------------------------------------------------------------
+// Repainting
+
+void CViewCore::invalidateCell(const STextPos &pos)
+{
+    if (!cursor || !lineMgr)
+        return;
+    const int col = lineMgr->offsetToColumn(pos.line, pos.offset);
+    hostRef().invalidateRect(columnToX(col), lineToY(pos.line), 2 * opts.charWidth, opts.lineHeight);
+}
+
+void CViewCore::invalidateCursorLine()
+{
+    if (!cursor)
+        return;
+    hostRef().invalidateRect(0, lineToY(cursor->line), clientWidth, opts.lineHeight);
+}
+
+void CViewCore::invalidateSelection()
+{
+    if (!cursor)
+        return;
+    switch (selectionKind) {
+    case SelectionNone:
+        hostRef().invalidateRect(columnToX(cursor->column), lineToY(cursor->line), 2 * opts.charWidth,
+                                 opts.lineHeight);
+        break;
+    case SelectionStream: {
+        const int y0 = lineToY(getSelStart().line);
+        const int y1 = lineToY(getSelEnd().line) + opts.lineHeight;
+        hostRef().invalidateRect(textLeftX(), y0, clientWidth - textLeftX(), y1 - y0);
+        break;
+    }
+    default: {
+        const int fl = std::min(boxAnchorLine, boxCornerLine), ll = std::max(boxAnchorLine, boxCornerLine);
+        const int fc = std::min(boxAnchorColumn, boxCornerColumn), lc = std::max(boxAnchorColumn, boxCornerColumn);
+        hostRef().invalidateRect(columnToX(fc), lineToY(fl), columnToX(lc + 1) - columnToX(fc),
+                                 lineToY(ll + 1) - lineToY(fl));
+        break;
+    }
+    }
+    invalidateCursorLine();
+}
+
+// ---------------------------------------------------------------------------
+// Cursor keys and commands
+
+bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical)
+{
+    if (!cursor || !lineMgr)
+        return false;
+    const bool box = hostRef().boxSelectionMode();
+    const STextPos before = cursor->pos();
+    const int beforeColumn = cursor->column;
+    if (!extend && selectionKind != SelectionNone)
+        cancelSelection();
+    bool moved = true;
+    switch (vk) {
+    case ViewKey::Right:
+        moved = ctrl ? cursor->wordForward(1, true, true, true) : cursor->moveRight(1, false, box && extend);
+        if (ctrl)
+            cursor->resetWantedColumns();
+        break;
+    case ViewKey::Left:
+        moved = ctrl ? cursor->wordBackward(1, true) : cursor->moveLeft(1, false, box && extend);
+        break;
+    case ViewKey::Up:
+        if (ctrl) {
+            setTopLine(vScroll.pos - 1);
+            return true;
+        }
+        moved = cursor->lineUp(1, false, box && extend);
+        break;
+    case ViewKey::Down:
+        if (ctrl) {
+            setTopLine(vScroll.pos + 1);
+            return true;
+        }
+        moved = cursor->lineDown(1, false, box && extend);
+        break;
+    case ViewKey::Home:
+        if (ctrl)
+            moved = cursor->moveToDocStart();
+        else if (logical)
+            moved = cursor->moveToLogicalLineStart();
+        else
+            moved = cursor->moveToLineHead(false);
+        break;
+    case ViewKey::End:
+        if (ctrl)
+            moved = cursor->moveToDocEnd(false);
+        else
+            moved = cursor->moveToLineEnd(logical);
+        break;
+    case ViewKey::Prior:
+        return pageUp(true, extend);
+    case ViewKey::Next:
+        return pageDown(true, extend);
+    default:
+        return false;
+    }
+    if (extend) {
+        updateSelection(before, beforeColumn, false);
+        saveSelectionMarks();
+    }
+    ensureCursorVisible();
+    return moved;
+}
+
+bool CViewCore::doCursorKey(int vk, int bits, int count)
+{
+    bool any = false;
+    for (int i = 0; i < std::max(1, count); ++i)
+        any |= moveCursorByKey(vk, bits & ViewKeyBits::Shift, bits & ViewKeyBits::Ctrl, bits & ViewKeyBits::Logical);
+    return any;
+}
+
+bool CViewCore::cursorKeyCommand(int commandId)
+{
+    struct SKeyCommand {
+        int id;
+        int vk;
+        int bits;
+    };
+    static const SKeyCommand table[] = {
+        {32772, ViewKey::Right, 0}, {32773, ViewKey::Left, 0},  {32774, ViewKey::Up, 0},
+        {32775, ViewKey::Down, 0},  {32777, ViewKey::Home, 0},  {32778, ViewKey::End, 0},
+        {32779, ViewKey::Home, 8},  {32780, ViewKey::End, 8},   {32786, ViewKey::Right, 8},
+        {32787, ViewKey::Left, 8},  {32820, ViewKey::Up, 8},    {32821, ViewKey::Down, 8},
+        {32791, ViewKey::Home, 4},  {32792, ViewKey::End, 4},   {32793, ViewKey::Right, 4},
+        {32794, ViewKey::Left, 4},  {32795, ViewKey::Down, 4},  {32796, ViewKey::Up, 4},
+        {32997, ViewKey::End, 12},  {32998, ViewKey::Home, 12}, {33032, ViewKey::Left, 12},
+        {33033, ViewKey::Right, 12}, {33230, ViewKey::Home, 32}, {33231, ViewKey::End, 32},
+    };
+    if (commandId == 32798) {
+        selectAll();
+        return true;
+    }
+    for (const SKeyCommand &k : table)
+        if (k.id == commandId) {
+            doCursorKey(k.vk, k.bits);
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,222 @@
+#pragma once
+// The text core of a window that shows an engine's text, without widgets:
+// the layout lines, the caret and the two selection cursors, scrolling
+// geometry, stream, line-wise and box selections, and the cursor and
+// selection commands. The window that shows the core implements
+// IViewCoreHost to repaint and to answer what only it knows; tests use the
+// default host, which does nothing.
+
+#include "engine/textpos.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <QString>
+#include <memory>
+
+class CEditEngine;
+class CTypeSettings;
+
+// Virtual-key codes of the cursor keys, as the key tables name them.
+namespace ViewKey {
+constexpr int Prior = 0x21;
+constexpr int Next = 0x22;
+constexpr int End = 0x23;
+constexpr int Home = 0x24;
+constexpr int Left = 0x25;
+constexpr int Up = 0x26;
+constexpr int Right = 0x27;
+constexpr int Down = 0x28;
+} // namespace ViewKey
+
+// Modifier bits of a replayed cursor key.
+namespace ViewKeyBits {
+constexpr int Shift = 4;
+constexpr int Ctrl = 8;
+constexpr int Logical = 32;
+} // namespace ViewKeyBits
+
+// Selection kinds.
+enum : quint8 { SelectionNone = 0, SelectionStream = 1, SelectionBox = 2 };
+
+// The global settings the core reads, filled by the window from the settings.
+struct SViewOptions {
+    bool ruler = false;           // "ruler"
+    bool scrollBeyondEOF = false; // "scrollBeyondEOF"
+    int cursorScroll = 0;         // "cursorScroll": 0 together, 1 stay, 2 relative
+    bool showLineNumbers = false; // the type's "number"
+    int charWidth = 8;            // the view font's character width (pixels)
+    int lineHeight = 16;          // the view font's line height (pixels)
+    int maxLineLength = 1024;     // the type's "maxLineLength"
+};
+
+class IViewCoreHost {
+public:
+    virtual ~IViewCoreHost() = default;
+    // Repaint requests in client pixels.
+    virtual void invalidateRect(int x, int y, int w, int h) { (void)x; (void)y; (void)w; (void)h; }
+    virtual void invalidateAll() {}
+    virtual void invalidateOverview() {}
+    // The scroll ranges or positions changed.
+    virtual void scrollBarsChanged() {}
+    virtual int verticalScrollBarWidth() const { return 17; }
+    // The application's box-selection mode (vi visual block).
+    virtual bool boxSelectionMode() const { return false; }
+    virtual void setStatusText(const QString &text) { (void)text; }
+    virtual void showWaitCursor(bool on) { (void)on; }
+    // The text view is in a comparison (its layout width is then -2).
+    virtual bool isInComparison() const { return false; }
+    // The longest line length a text view keeps; negative when none.
+    virtual int longestLineLength() const { return -1; }
+    virtual bool isOutputPane() const { return false; }
+};
+
+// The position and range of one scroll direction.
+struct SViewScroll {
+    int pos = 0;
+    int count = 0;
+    int page = 0;
+    void setRange(int c, int p)
+    {
+        count = c;
+        page = p;
+    }
+};
+
+class CViewCore {
+public:
+    CViewCore(bool isTextView, IViewCoreHost *host, CEditEngine *engine);
+    ~CViewCore();
+    CViewCore(const CViewCore &) = delete;
+    CViewCore &operator=(const CViewCore &) = delete;
+
+    // Takes a new line manager (owned) with three new cursors over it.
+    void attachLineMgr(CViewLineMgr *mgr);
+
+    // ---- helpers ----
+    CEditEngine *getEngine() const;
+    CTypeSettings *getTypeSettings() const;
+    CViewLineMgr *getLineMgr() const { return lineMgr.get(); }
+    bool isLayoutMode() const { return lineMgr && lineMgr->isLayoutMode(); }
+    bool isOutputPane() const;
+    SViewOptions &options() { return opts; }
+    const SViewOptions &options() const { return opts; }
+
+    // ---- geometry ----
+    int textLeftX() const;
+    int columnToX(int column, int width = 0) const;
+    int lineToY(int line) const;
+    int lineAtY(int y) const;
+    int rowAtY(int y) const;
+    int columnAtX(int x) const;
+    int columnAtX0(int x) const;
+    void calcVisibleColumns();
+    void calcVisibleLines();
+    int maxTopLine() const;
+    bool hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const;
+
+    // ---- scrolling ----
+    int topLine() const { return vScroll.pos; }
+    int leftColumn() const { return hScroll.pos; }
+    void setTopLine(int n);
+    void setLeftColumn(int n);
+    void scrollTo(int top, int left);
+    void updateScrollBars();
+    void scrollLines(int amount);
+    // Brings the cursor into the window with the given number of lines of margin.
+    void ensureCursorVisible(int margin = 0);
+    bool pageDown(bool fullPage, bool extend);
+    bool pageUp(bool fullPage, bool extend);
+
+    // ---- size and settings ----
+    void onSize(int width, int height, bool force = false);
+    void relayout(bool force);
+    void onSettingsChanged();
+    // Lays the text out by the type's "layout" setting (mode and width).
+    void applyLayoutSetting();
+
+    // ---- cursor and text ----
+    STextPos getCursorPos() const { return cursor ? cursor->pos() : STextPos(1, 0); }
+    void setCursorPos(const STextPos &pos);
+    STextPos getSelStart() const { return selStart ? selStart->pos() : STextPos(1, 0); }
+    STextPos setSelStart(const STextPos &pos);
+    STextPos getSelEnd() const { return selEnd ? selEnd->pos() : STextPos(1, 0); }
+    STextPos setSelEnd(const STextPos &pos);
+    STextPos getEndPos() const { return lineMgr ? lineMgr->endPos() : STextPos(1, 0); }
+    bool deleteCharAtCursor();
+    bool deleteCharBeforeCursor();
+    // Inserts at the cursor, replacing a selection, and puts the cursor after the text.
+    bool insertAtCursor(const QString &text);
+    bool deleteSelection();
+    bool undo();
+    bool redo();
+    bool getSelectedText(QString &out) const;
+    // The selected text of a stream or a box selection.
+    bool getSelectionText(QString &out) const;
+    bool getSelectedLines(int &first, int &last) const;
+
+    // ---- selection ----
+    void updateSelection(const STextPos &anchorPos, int anchorColumn, bool viInclusive);
+    void saveSelectionMarks();
+    void selectAll();
+    void selectWords(int n, bool cursorAtEnd);
+    void selectRange(const STextPos &from, const STextPos &to, bool anchorAtStart, bool lineWiseSel);
+    void selectLines(int first, int last, bool anchorAtStart);
+    void swapSelectionEnds(bool lineWiseSel);
+    void normalizeBoxSelection(bool painted);
+    void extendLineSelection(const STextPos &pos, int cursorMode, bool logical);
+    void cancelSelection();
+    void jumpToPos(int line, bool layoutPos, int offset);
+
+    // ---- repainting ----
+    void invalidateSelection();
+    void invalidateCell(const STextPos &pos);
+    void invalidateCursorLine();
+
+    // ---- cursor keys and commands ----
+    bool moveCursorByKey(int vk, bool extend, bool ctrl, bool logical);
+    bool doCursorKey(int vk, int bits, int count = 1);
+    // Runs a cursor or selection command by its catalogue id; false when the
+    // id is not one of them.
+    bool cursorKeyCommand(int commandId);
+
+    // ---- fields ----
+    std::unique_ptr<CViewLineMgr> lineMgr;
+    IViewCoreHost *host = nullptr;
+    quint8 reselectKind = 0;
+    bool hasFocus = false;
+    bool isTextView = false;
+    bool lineWise = false;
+    bool cursorShown = true;
+    quint8 dragMode = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int visibleColumns = 0;
+    int visibleLines = 0;
+    SViewScroll hScroll;
+    SViewScroll vScroll;
+    quint8 selectionKind = SelectionNone;
+    std::unique_ptr<CViewCursor> cursor;
+    std::unique_ptr<CViewCursor> selStart;
+    std::unique_ptr<CViewCursor> selEnd;
+    STextPos anchor;
+    STextPos reselectCursor;
+    STextPos returnPos;
+    STextPos wordAnchorEnd;
+    int lineAnchor = 0;
+    int firstSelectedLine = 0;
+    int lastSelectedLine = 0;
+    int boxAnchorLine = 1, boxAnchorColumn = 1;
+    int boxCornerLine = 1, boxCornerColumn = 1;
+    bool boxPainted = false;
+    int boxFirstLine = 1, boxLastLine = 1, boxFirstColumn = 1, boxLastColumn = 1;
+    int imeCompositionWidth = 0;
+
+private:
+    IViewCoreHost &hostRef() const;
+    int numbersShown() const;
+    void makeCursors();
+    STextPos clampPos(const STextPos &pos) const;
+
+    SViewOptions opts;
+    static IViewCoreHost s_nullHost;
+};
