@@ -4,10 +4,12 @@
 #include "engine/znmisc_test.h"
 
 #include "engine/pathutil.h"
+#include "engine/strie.h"
 #include "engine/strutil.h"
 #include "engine/testframework.h"
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -127,7 +129,64 @@ bool znmiscTest()
     }
 
     runExtensions(tc, ZnMiscStep::Romaji);
-    runExtensions(tc, ZnMiscStep::WordLists);
+
+    // Word lists to regular expressions: each group builds a new trie; R is
+    // the full rendering, N the searching form.
+    {
+        struct STrieStep {
+            int line;
+            bool fresh;
+            const char *word;
+            bool full;
+            const char *expected;
+        };
+        const STrieStep steps[] = {
+            {294, true, "心根", true, "心根"},
+            {296, false, "新値", true, "(心根|新値)"},
+            {298, false, "新ネタ", true, "(心根|新(値|ネタ))"},
+            {0, false, "信念", true, nullptr},
+            {0, false, "新年", true, nullptr},
+            {302, false, "新年会", true, "(心根|新(値|ネタ|年会?)|信念)"},
+            {308, true, "新年", true, "新年"},
+            {310, false, "新値", true, "新(年|値)"},
+            {316, true, "新年", true, "新年"},
+            {318, false, "新年会", true, "新年会?"},
+            {324, true, "新値", true, "新値"},
+            {326, false, "新ネタ", true, "新(値|ネタ)"},
+            {328, false, "新年", true, "新(値|ネタ|年)"},
+            {330, false, "新年会", true, "新(値|ネタ|年会?)"},
+            {336, true, "新年度", true, "新年度"},
+            {338, false, "新年会", true, "新年(度|会)"},
+            {340, false, "新値", true, "新(年(度|会)|値)"},
+            {346, true, "患者", true, "患者"},
+            {348, false, "患者会", true, "患者会?"},
+            {350, false, "患者数", true, "患者(会|数)?"},
+            {356, true, "大会", true, "大会"},
+            {358, false, "大", true, "大会?"},
+            {360, false, "大学", true, "大(会|学)?"},
+            {366, true, "新年", false, "新年"},
+            {368, false, "新値", false, "新[年値]"},
+            {384, true, "大会", false, "大会"},
+            {386, false, "大", false, "大"},
+            {388, false, "大学", false, "大"},
+            {394, true, "大会", false, "大会"},
+            {396, false, "大移動", false, "大(会|移動)"},
+            {398, false, "大学", false, "大([会学]|移動)"},
+            {0, true, "カ", false, nullptr},
+            {0, false, "カーン", false, nullptr},
+            {0, false, "ケルド", false, nullptr},
+            {0, false, "ケスコルド", false, nullptr},
+            {407, false, "ケ", false, "[カケ]"},
+        };
+        std::unique_ptr<STrie> trie;
+        for (const STrieStep &st : steps) {
+            if (st.fresh || !trie)
+                trie = std::make_unique<STrie>();
+            trie->insert(QString::fromUtf8(st.word));
+            if (st.expected)
+                ZM_STR(st.line, QString::fromUtf8(st.expected), st.full ? trie->regexText() : trie->nodeRegexText());
+        }
+    }
 
     // Shortening a path for display.
     {

@@ -1,15 +1,16 @@
 #pragma once
 // The znmisc built-in suite checks the prefix tests, path equality, full
-// paths and path shortening here, and takes the romaji and word-list cases
-// from the search library, which registers them as extensions so that the
-// engine does not depend on it. Extensions run inside the same test case at
-// their step: 6 romaji to katakana, 7 word lists to regular expressions.
+// paths, word lists to regular expressions and path shortening here, and
+// takes the romaji cases from the search library, which registers them as
+// an extension so that the engine does not depend on it. Extensions run
+// inside the same test case at their step (6: romaji to katakana, after the
+// full paths).
 
 class CTestCase;
 
 using ZnMiscExtensionProc = void (*)(CTestCase &tc);
 
-enum class ZnMiscStep { Romaji = 6, WordLists = 7 };
+enum class ZnMiscStep { Romaji = 6 };
 
 struct SZnMiscExtensionRegistrar {
     SZnMiscExtensionRegistrar(ZnMiscStep step, ZnMiscExtensionProc proc);
