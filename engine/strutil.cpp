@@ -1,6 +1,6 @@
 #include "engine/strutil.h"
 
-#include <unicode/ucnv.h>
+#include "engine/codec.h"
 
 #include <cstring>
 
@@ -515,27 +515,6 @@ void stripModifiedMark(QString &s)
         s.chop(2);
 }
 
-namespace {
-// Bytes in the ANSI code page (CP932) to UTF-16.
-QString decodeAnsi(const QByteArray &bytes)
-{
-    UErrorCode err = U_ZERO_ERROR;
-    UConverter *conv = ucnv_open("windows-31j", &err);
-    if (U_FAILURE(err) || !conv)
-        return QString::fromLatin1(bytes);
-    QString out;
-    out.resize(bytes.size() * 2 + 2);
-    err = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
-                                    bytes.constData(), int32_t(bytes.size()), &err);
-    ucnv_close(conv);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING)
-        return QString::fromLatin1(bytes);
-    out.resize(n);
-    return out;
-}
-} // namespace
-
 bool toCaretNotation(QString &s)
 {
     if (!s.contains(QChar(0)))
@@ -551,7 +530,7 @@ bool toCaretNotation(QString &s)
             bytes += char(b + 64);
         }
     }
-    s = decodeAnsi(bytes);
+    ansiBytesToWide(bytes.constData(), bytes.constData() + bytes.size(), s);
     return true;
 }
 
