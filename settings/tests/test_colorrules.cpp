@@ -217,8 +217,9 @@ TEST(ColorRules, LineCommentRules)
         int len = -1;
         const bool m = r.matchAt(u(line), u(line) + c.pos, u(line) + line.size(), c.column, len, CTX_NORMAL);
         EXPECT_EQ(m, c.expectedLength > 0) << c.rule << " / " << c.line;
-        if (m)
+        if (m) {
             EXPECT_EQ(len, c.expectedLength) << c.rule << " / " << c.line;
+        }
     }
     CStgLineComment php;
     php.parse(QStringLiteral("#008000,?,//"));

@@ -398,17 +398,20 @@ TEST(GlobalSettingsSection, PartialSectionResetsTheRest)
     EXPECT_EQ(g.getEnum(GE::MDITabsPos), 3);
     EXPECT_EQ(g.getEnum(GE::MDITabsPos2), 1);
     for (int i = 0; i < GB::COUNT; ++i) {
-        if (i != GB::ruler)
+        if (i != GB::ruler) {
             EXPECT_EQ(g.bools[i], globalBoolTable[i].def) << globalBoolTable[i].name;
+        }
     }
     for (int i = 0; i < GI::COUNT; ++i) {
-        if (i != GI::fillColumn)
+        if (i != GI::fillColumn) {
             EXPECT_EQ(g.ints[i], globalIntTable[i].def) << globalIntTable[i].name;
+        }
     }
     EXPECT_EQ(g.ints[GI::dirViewTextColor], 0);
     for (int i = 0; i < GS::COUNT; ++i) {
-        if (i != GS::quoteStr)
+        if (i != GS::quoteStr) {
             EXPECT_EQ(g.strings[i], QString::fromUtf16(globalStringTable[i].def)) << globalStringTable[i].name;
+        }
     }
     EXPECT_TRUE(g.dirAlias.empty());
     EXPECT_EQ(g.seqNumPrefixList.first(), "第");

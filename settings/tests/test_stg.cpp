@@ -48,14 +48,6 @@ QString typeOf(CTypeSettingsMgr &m, const QString &ext)
     return m.typeOfExt(ext, t) ? t : QStringLiteral("-");
 }
 
-void expectSameType(const CTypeSettings &a, const CTypeSettings &b)
-{
-    QString ta, tb;
-    a.toText(ta);
-    b.toText(tb);
-    EXPECT_EQ(ta, tb) << a.name.toStdString();
-}
-
 } // namespace
 
 TEST(TypeMap, BuiltinMapAtFirstStart)

@@ -705,8 +705,9 @@ TEST(TypeSettings, NamesThatCannotLeaveTheSettingsFolder)
     for (const Case &c : cases) {
         QString msg;
         EXPECT_EQ(isSafeTypeName(c.name, &msg), c.ok) << c.name.toStdString();
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_TRUE(msg.contains("ファイルタイプ名")) << msg.toStdString();
+        }
     }
     StoreFixture store(EMode::Ini);
     CGlobalSettings g;
