@@ -627,6 +627,7 @@ CNFA_longStr::CNFA_longStr(int itemCount, std::shared_ptr<const SMaskTable> m)
     lastBit = uint64_t(1) << ((n - 1) % 64);
     state.assign(words, 0);
     window.assign(n, 0);
+    loops.assign(words, 0);
     minLen = maxLen = n;
 }
 
@@ -641,6 +642,7 @@ CNFA_longStr::CNFA_longStr(const std::vector<int> &segs, std::shared_ptr<const S
     lastBit = uint64_t(1) << ((n - 1) % 64);
     state.assign(words, 0);
     window.assign(n, 0);
+    loops.assign(words, 0);
     multi = segs.size() > 1;
     segStart.assign(words, 0);
     segEnd.assign(words, 0);
@@ -657,11 +659,85 @@ CNFA_longStr::CNFA_longStr(const std::vector<int> &segs, std::shared_ptr<const S
     }
 }
 
+void CNFA_longStr::setRepeats(const std::vector<SCharItem> &items)
+{
+    loops.assign(words, 0);
+    optional.clear();
+    hasLoops = false;
+    int fixed = 0;
+    for (int i = 0; i < n && i < int(items.size()); ++i) {
+        const uint8_t r = items[i].repeat;
+        if (r == '+' || r == '*') {
+            loops[i / 64] |= uint64_t(1) << (i % 64);
+            hasLoops = true;
+        }
+        if (r == '*' || r == '?')
+            optional.push_back(i);
+        else
+            ++fixed;
+    }
+    if (!multi) {
+        minLen = fixed;
+        maxLen = hasLoops ? INT_MAX : n;
+    }
+}
+
+// An item that may be absent is passed when the item before it (or, for
+// the first item, the input) is reached.
+void CNFA_longStr::closeForward(bool in)
+{
+    for (int i : optional)
+        if (i == 0 ? in : bit(i - 1))
+            setBit(i);
+}
+
+void CNFA_longStr::closeBackward(bool in)
+{
+    for (auto it = optional.rbegin(); it != optional.rend(); ++it) {
+        const int i = *it;
+        if (i == n - 1 ? in : bit(i + 1))
+            setBit(i);
+    }
+}
+
+bool CNFA_longStr::closedAcceptsForward() const
+{
+    // the last item is reached, or passed over absent items from a reached one
+    int i = n - 1;
+    for (;;) {
+        if (bit(i))
+            return true;
+        if (std::find(optional.begin(), optional.end(), i) == optional.end())
+            return false;
+        if (i == 0)
+            return input;
+        --i;
+    }
+}
+
+bool CNFA_longStr::closedAcceptsBackward() const
+{
+    int i = 0;
+    for (;;) {
+        if (bit(i))
+            return true;
+        if (std::find(optional.begin(), optional.end(), i) == optional.end())
+            return false;
+        if (i == n - 1)
+            return input;
+        ++i;
+    }
+}
+
 bool CNFA_longStr::firstUnits(std::vector<uint64_t> &bitmap) const
 {
     if (!multi) {
-        masks->addUnitsWithBit(0, bitmap);
-        return false;
+        for (int i = 0; i < n; ++i) {
+            masks->addUnitsWithBit(i, bitmap);
+            if (std::find(optional.begin(), optional.end(), i) == optional.end())
+                return false;
+        }
+        return true;
     }
     for (int i = 0; i < n; ++i)
         if (segStart[i / 64] & (uint64_t(1) << (i % 64)))
@@ -728,13 +804,14 @@ void CNFA_longStr::stepForward(ZUnit u)
         return;
     }
     if (words == 1) {
-        state[0] = ((state[0] << 1) | uint64_t(input)) & m[0];
+        const uint64_t s = state[0];
+        state[0] = ((s << 1) | uint64_t(input) | (s & loops[0])) & m[0];
         return;
     }
     uint64_t carry = input;
     for (int j = 0; j < words; ++j) {
         const uint64_t s = state[j];
-        state[j] = ((s << 1) | carry) & m[j];
+        state[j] = ((s << 1) | carry | (s & loops[j])) & m[j];
         carry = s >> 63;
     }
 }
@@ -755,7 +832,7 @@ void CNFA_longStr::stepBackward(ZUnit u)
     }
     for (int j = words - 1; j >= 0; --j) {
         const uint64_t s = state[j];
-        uint64_t ns = (s >> 1) | (carry << 63);
+        uint64_t ns = (s >> 1) | (carry << 63) | (s & loops[j]);
         if (j == lastWord && input)
             ns |= lastBit;
         state[j] = ns & m[j];
@@ -770,7 +847,7 @@ int CNFA_longStr::stepForwardTracked(int, ZUnit u, int marker, int)
     }
     stepForward(u);
     if (marker >= 0 && acceptsForward(false))
-        return trackPositions && !multi ? window[0] : marker;
+        return trackPositions && !multi && !hasLoops && optional.empty() ? window[0] : marker;
     return 0;
 }
 int CNFA_longStr::stepBackwardTracked(int, ZUnit u, int marker, int)
@@ -781,6 +858,6 @@ int CNFA_longStr::stepBackwardTracked(int, ZUnit u, int marker, int)
     }
     stepBackward(u);
     if (marker >= 0 && acceptsBackward(false))
-        return trackPositions && !multi ? window[0] : marker;
+        return trackPositions && !multi && !hasLoops && optional.empty() ? window[0] : marker;
     return 0;
 }

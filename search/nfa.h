@@ -273,11 +273,15 @@ public:
     bool propagateForward(bool in, const ZUnit *, const ZUnit *) override
     {
         input = in;
+        if (!optional.empty())
+            closeForward(in);
         return acceptsForward(false);
     }
     bool propagateBackward(bool in, const ZUnit *, const ZUnit *) override
     {
         input = in;
+        if (!optional.empty())
+            closeBackward(in);
         return acceptsBackward(false);
     }
     bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override { return propagateForward(in, p, e); }
@@ -288,6 +292,8 @@ public:
     int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
     bool acceptsForward(bool) const override
     {
+        if (!optional.empty())
+            return closedAcceptsForward();
         if (!multi)
             return (state[lastWord] & lastBit) != 0;
         for (int j = 0; j < words; ++j)
@@ -297,6 +303,8 @@ public:
     }
     bool acceptsBackward(bool) const override
     {
+        if (!optional.empty())
+            return closedAcceptsBackward();
         if (!multi)
             return (state[0] & 1) != 0;
         for (int j = 0; j < words; ++j)
@@ -315,6 +323,17 @@ public:
     uint64_t lastBit;
     bool multi = false;
     int minLen = 0, maxLen = 0;
+    // Items that repeat (+ and *) and items that may be absent (* and ?).
+    bool hasLoops = false;
+    std::vector<uint64_t> loops;
+    std::vector<int> optional; // ascending
+    void setRepeats(const std::vector<zn_search::SCharItem> &items);
+    bool bit(int i) const { return (state[i / 64] >> (i % 64)) & 1; }
+    void setBit(int i) { state[i / 64] |= uint64_t(1) << (i % 64); }
+    void closeForward(bool in);
+    void closeBackward(bool in);
+    bool closedAcceptsForward() const;
+    bool closedAcceptsBackward() const;
     std::vector<uint64_t> segStart, segEnd; // multi: first and last bits of the segments
     bool input = false;
     bool trackPositions = false;

@@ -85,6 +85,9 @@ struct SCharItem {
         NotSpace = 14,
     };
     uint8_t kind = Char;
+    // Inside a run: 0, or '+' (repeats), '*' (repeats, may be absent), '?'
+    // (may be absent).
+    uint8_t repeat = 0;
     char16_t ch = 0;
     char16_t folded = 0;
     std::shared_ptr<CCharset> charset;

@@ -118,6 +118,7 @@ std::unique_ptr<CNFA> CBuilder::makeRun(std::vector<SCharItem> &items)
 {
     auto masks = buildMaskTable(items, m_flags);
     auto run = std::make_unique<CNFA_longStr>(int(items.size()), masks);
+    run->setRepeats(items);
     items.clear();
     return run;
 }
@@ -221,6 +222,13 @@ std::unique_ptr<CNFA> CBuilder::buildSequence(const std::vector<const CRegexp *>
     for (const CRegexp *e : elems) {
         if (e->isCharAtom()) {
             addItems(*e, items);
+            continue;
+        }
+        // *, + and ? over one character join the run as a repeating item
+        if ((e->kind == CRegexp::Star || e->kind == CRegexp::Plus || e->kind == CRegexp::Question) && e->child
+            && e->child->isCharAtom() && (e->child->kind != CRegexp::Literal || e->child->text.size() == 1)) {
+            addItems(*e->child, items);
+            items.back().repeat = e->kind == CRegexp::Star ? '*' : e->kind == CRegexp::Plus ? '+' : '?';
             continue;
         }
         if (!items.empty())
@@ -754,11 +762,13 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
     const bool trackDead = main->minSteps() != main->maxSteps() && main->maxSteps() == INT_MAX;
     const ZUnit *lastDead = from;
 
-    if (main->kind == CNFA::LongStr && !startCond && static_cast<CNFA_longStr *>(main.get())->words == 1) {
+    if (main->kind == CNFA::LongStr && !startCond && static_cast<CNFA_longStr *>(main.get())->words == 1
+        && static_cast<CNFA_longStr *>(main.get())->optional.empty()) {
         // A single run: shift-and over the text without virtual calls.
         const CNFA_longStr &run = *static_cast<CNFA_longStr *>(main.get());
         const SMaskTable &mt = *run.masks;
         const uint64_t acc = run.lastBit;
+        const uint64_t loops = run.loops[0];
         const bool width = flags & FlagIgnoreWidth;
         uint64_t st = 0;
         const ZUnit *p = from;
@@ -773,10 +783,13 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
                 return nullptr;
             int len = 1;
             const ZUnit u = width ? stepUnitForward(p, e, flags, len) : *p;
-            st = ((st << 1) | 1) & mt.row(u)[0];
+            st = ((st << 1) | 1 | (st & loops)) & mt.row(u)[0];
             p += len;
-            if (!st && canSkip)
-                p = skipToFirst(p, e);
+            if (!st) {
+                lastDead = p;
+                if (canSkip)
+                    p = skipToFirst(p, e);
+            }
         }
     }
 
