@@ -235,7 +235,9 @@ CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), gl
 
 CTypeSettings::~CTypeSettings()
 {
-    // The parser library stays loaded: parsed outlines may still refer to it.
+    // Deleting the handle does not unload the library: it stays loaded, as
+    // parsed outlines may still refer to it.
+    delete m_parserLib;
 }
 
 CTypeSettings *CTypeSettings::cloneAs(const CTypeSettings &o, const QString &newName)
