@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace zn_search;
 
 namespace {
@@ -296,6 +300,40 @@ void CRegexProgram::computeFirstSet()
     if (flags & FlagIgnoreWidth)
         for (int u = 0xFF61; u <= 0xFF9F; ++u)
             firstSet[u >> 6] |= uint64_t(1) << (u & 63);
+    firstUnitCount = 0;
+    int count = 0;
+    for (uint64_t w : firstSet)
+        count += __builtin_popcountll(w);
+    if (count >= 1 && count <= 4) {
+        for (int i = 0; i < 1024; ++i)
+            for (uint64_t w = firstSet[i]; w; w &= w - 1)
+                firstUnits[firstUnitCount++] = char16_t(i * 64 + __builtin_ctzll(w));
+    }
+}
+
+const ZUnit *CRegexProgram::skipToFirst(const ZUnit *p, const ZUnit *e) const
+{
+#if defined(__SSE2__)
+    if (firstUnitCount > 0) {
+        const __m128i v0 = _mm_set1_epi16(short(firstUnits[0]));
+        const __m128i v1 = _mm_set1_epi16(short(firstUnits[firstUnitCount > 1 ? 1 : 0]));
+        const __m128i v2 = _mm_set1_epi16(short(firstUnits[firstUnitCount > 2 ? 2 : 0]));
+        const __m128i v3 = _mm_set1_epi16(short(firstUnits[firstUnitCount > 3 ? 3 : 0]));
+        while (e - p >= 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, v0), _mm_cmpeq_epi16(x, v1)),
+                                           _mm_or_si128(_mm_cmpeq_epi16(x, v2), _mm_cmpeq_epi16(x, v3)));
+            const int mask = _mm_movemask_epi8(m);
+            if (mask)
+                return p + (__builtin_ctz(unsigned(mask)) >> 1);
+            p += 8;
+        }
+    }
+#endif
+    const uint64_t *bits = firstSet.data();
+    while (p < e && !(bits[*p >> 6] & (uint64_t(1) << (*p & 63))))
+        ++p;
+    return p;
 }
 CRegexProgram::~CRegexProgram() = default;
 
@@ -650,7 +688,8 @@ const ZUnit *CRegexProgram::matchFrom(const ZUnit *s, const ZUnit *e, const ZUni
 std::vector<const ZUnit *> CRegexProgram::backwardStarts(const ZUnit *c, const ZUnit *s, const ZUnit *e,
                                                         const ZUnit *lowest, const ZUnit *below)
 {
-    std::vector<const ZUnit *> starts;
+    std::vector<const ZUnit *> &starts = m_starts;
+    starts.clear();
     CNFA &a = *mainCheck;
     a.resetBackward(c, e);
     const ZUnit *q = c;

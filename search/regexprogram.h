@@ -83,16 +83,14 @@ public:
     // be empty, so that positions outside the set can be passed over.
     std::vector<uint64_t> firstSet;
     bool canSkip = false;
+    // When the set holds at most four units they are searched for directly.
+    int firstUnitCount = 0;
+    char16_t firstUnits[4] = {};
 
 private:
     void computeFirstSet();
-    const ZUnit *skipToFirst(const ZUnit *p, const ZUnit *e) const
-    {
-        const uint64_t *bits = firstSet.data();
-        while (p < e && !(bits[*p >> 6] & (uint64_t(1) << (*p & 63))))
-            ++p;
-        return p;
-    }
+    const ZUnit *skipToFirst(const ZUnit *p, const ZUnit *e) const;
+    std::vector<const ZUnit *> m_starts;
     bool resolveCandidate(const ZUnit *c, const ZUnit *begin, const ZUnit *end, const ZUnit *from,
                           const ZUnit *lastDead, std::set<const ZUnit *> &failed);
     std::vector<const ZUnit *> backwardStarts(const ZUnit *c, const ZUnit *begin, const ZUnit *end,
