@@ -432,6 +432,18 @@ TEST_F(MenuFixture, MenuFileRoundTrip)
     EXPECT_TRUE(back.items()->sameAs(*expected));
     EXPECT_TRUE(messages.isEmpty());
 
+    // Commands now have their own texts, so built menus show no keys for them.
+    app();
+    CKeyMapSet keys = CKeyMapSet::withStandardNames();
+    keys.resetKeyMapsToDefault(false);
+    SMenuBuildHooks hooks;
+    hooks.keyTextForCommand = keyTextsFromMap(keys.map(KeyMapInsert));
+    QMenu before, after;
+    ASSERT_TRUE(appendPopupItems(m, MenuTextViewContext, &before, false, hooks));
+    ASSERT_TRUE(appendPopupItems(back, MenuTextViewContext, &after, false, hooks));
+    EXPECT_EQ(before.actions()[3]->text(), u"ペースト(&P)\tCtrl+V");
+    EXPECT_EQ(after.actions()[3]->text(), u"ペースト(&P)");
+
     const QString file2 = path("b.mnu");
     ASSERT_TRUE(back.writeMenuFile(file2));
     EXPECT_EQ(decodeTextAutoCode(readBytes(file2)).split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
