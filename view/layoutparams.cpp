@@ -18,6 +18,14 @@ SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
     p.htmlTag = ts->bools[TB::htmlTag] != 0;
     p.dollarPrefixWord = ts->bools[TB::dollarPrefixWord] != 0;
     p.lgcNumber = ts->bools[TB::lgcNumber] != 0;
+    if (!ts->outlineHeadings.empty()) {
+        p.headingLength = [ts](const char16_t *first, const char16_t *last) {
+            SOutlineMatch match;
+            if (!ts->matchOutlineHeading(first, last, match, 0) || !match.matchEnd)
+                return 0;
+            return int(match.matchEnd - first);
+        };
+    }
     return p;
 }
 

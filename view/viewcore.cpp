@@ -299,7 +299,7 @@ void CViewCore::relayout(bool force)
     calcVisibleLines();
     if (isTextView && opts.ruler && visibleLines > 0)
         --visibleLines;
-    const int kind = lineMgr->params().layoutKind;
+    const int kind = lineMgr->layoutKind();
     const int width = lineMgr->getWrapWidth();
     if (force || (kind == LayoutFitWidth && width > 0 && width != visibleColumns)) {
         hostRef().showWaitCursor(true);
@@ -341,7 +341,7 @@ void CViewCore::applyLayoutSetting()
         lineMgr->rebuild(true, -1, false, true);
         return;
     }
-    switch (lineMgr->params().layoutKind) {
+    switch (lineMgr->layoutKind()) {
     case LayoutLength:
         lineMgr->rebuild(true, lineMgr->params().lineLength, false, true);
         break;

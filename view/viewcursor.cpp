@@ -55,7 +55,7 @@ bool CViewCursor::isImageLine(int n) const
 
 bool CViewCursor::logicalLayout() const
 {
-    return lineMgr && lineMgr->params().layoutKind != LayoutNone;
+    return lineMgr && lineMgr->layoutKind() != LayoutNone;
 }
 
 int CViewCursor::columnOf(int n, int off) const { return lineMgr ? lineMgr->offsetToColumn(n, off) : off + 1; }

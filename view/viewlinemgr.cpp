@@ -6,6 +6,7 @@
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "settings/typesettings.h"
 
 #include <algorithm>
 
@@ -144,6 +145,12 @@ void CViewLineMgr::refreshParams()
 {
     if (!m_paramsFixed)
         m_params = SLayoutParams::fromTypeSettings(getTypeSettings());
+}
+
+int CViewLineMgr::layoutKind() const
+{
+    const CTypeSettings *ts = getTypeSettings();
+    return (m_paramsFixed || !ts) ? m_params.layoutKind : ts->enums[TE::layout];
 }
 
 int CViewLineMgr::engineLineCount() const { return engine ? engine->lineCount() : 0; }

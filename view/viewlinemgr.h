@@ -64,6 +64,8 @@ public:
     void setLayoutParams(const SLayoutParams &p);
     // Reads the settings from the engine's type settings again.
     void refreshParams();
+    // The type's "layout" setting as it is now.
+    int layoutKind() const;
 
     // ---- mode and table ----
     bool isLayoutMode() const { return layoutMode; }

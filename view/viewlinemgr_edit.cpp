@@ -258,7 +258,9 @@ bool CViewLineMgr::appendText(const QString &text)
         return false;
     const int oldCount = engineLineCount();
     const bool continuesLast = oldCount > 0 && !engine->endsWithNewline();
-    engine->appendLineText(text);
+    if (text.isEmpty())
+        return true;
+    engine->appendMultiline(text, false);
     if (!layoutMode)
         return true;
     const int newCount = engineLineCount();
