@@ -114,7 +114,7 @@ int copyFileNamePart(const QString &path, char16_t *buffer, int size)
     return 0;
 }
 
-bool endsWithSeparator(const QString &s) { return s.endsWith(kSep) || s.endsWith(QLatin1Char('\\')); }
+bool endsWithSeparator(const QString &s) { return s.endsWith(kSep); }
 
 void getCurrentDir(QString &out) { out = QDir::currentPath(); }
 

@@ -42,7 +42,7 @@ void addDefaultExtension(QString &path, const QString &extension);
 // Copies the part after the last "/" into buffer (at most size units with
 // the NUL). With no buffer returns the size needed including the NUL, else 0.
 int copyFileNamePart(const QString &path, char16_t *buffer, int size);
-// Last unit is "/" (or "\", kept as the text test the callers expect).
+// Last unit is "/".
 bool endsWithSeparator(const QString &s);
 void getCurrentDir(QString &out);
 QString getCurrentDir();

@@ -108,6 +108,7 @@ TEST(PathUtil, NormalizeAndDefaultExtension)
     EXPECT_EQ(qstr(buf), S("nam"));
     EXPECT_TRUE(endsWithSeparator(S("/a/")));
     EXPECT_FALSE(endsWithSeparator(S("/a")));
+    EXPECT_FALSE(endsWithSeparator(S("/a\\"))); // "\" is a name character
 }
 
 TEST(PathUtil, FullPaths)
