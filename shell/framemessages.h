@@ -83,6 +83,9 @@ constexpr int appMessageNumber(EFrameMsg m) { return kAppMessageBase + int(m); }
 // reused at once; results that are texts or lists go to the caller's object
 // (valid while a sent message is processed).
 struct SFrameMessage {
+    SFrameMessage() = default;
+    SFrameMessage(EFrameMsg m) : msg(m) {}
+
     EFrameMsg msg = EFrameMsg::StatusText;
     qint64 wParam = 0;
     qint64 lParam = 0;

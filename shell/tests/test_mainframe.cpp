@@ -77,7 +77,7 @@ CZnApp *app()
         EXPECT_TRUE(a->initHeadless(true));
         a->mainFrame()->resize(900, 600);
         a->mainFrame()->show();
-        QTest::qWaitForWindowExposed(a->mainFrame());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(a->mainFrame()));
     }
     return a;
 }
@@ -346,6 +346,40 @@ TEST_F(MainFrameTest, OutputTextMessagesAreMergedAndQueuesDrainInOrder)
     writes.clear();
     frame()->drainOutputQueues();
     EXPECT_TRUE(writes.isEmpty());
+}
+
+TEST_F(MainFrameTest, ScriptMessages)
+{
+    // The grep title lives in one shared string: the same pointer, the newest text.
+    app()->grepViewCounter = 3;
+    const qint64 p1 = frame()->sendMessage({EFrameMsg::GetGrepTitle});
+    app()->grepViewCounter = 4;
+    const qint64 p2 = frame()->sendMessage({EFrameMsg::GetGrepTitle});
+    ASSERT_EQ(p1, p2);
+    EXPECT_EQ(*reinterpret_cast<const QString *>(quintptr(p1)), "Grep4");
+
+    // Keys queued by a script are taken whole.
+    QStringList fed;
+    app()->sendKeys = [&](const QString &k, bool vi) { fed << (vi ? "vi:" : "keys:") + k; };
+    keyCommandQueue.appendString("dd");
+    keyCommandQueue.appendString("x");
+    frame()->sendMessage({EFrameMsg::ViCommandKeys});
+    keyCommandQueue.appendString("abc");
+    frame()->sendMessage({EFrameMsg::SendKeys});
+    EXPECT_EQ(fed, (QStringList{"vi:ddx", "keys:abc"}));
+    app()->sendKeys = nullptr;
+
+    // A finished run leaves the running-script stack and the pane is refreshed.
+    int refreshed = 0;
+    app()->updateScriptStatusPane = [&] { ++refreshed; };
+    auto *run = reinterpret_cast<CScriptRun *>(quintptr(0x1000));
+    app()->registerScriptRun(run);
+    SFrameMessage done{EFrameMsg::ScriptFinished};
+    done.object = run;
+    frame()->sendMessage(done);
+    EXPECT_TRUE(app()->runningScripts.empty());
+    EXPECT_EQ(refreshed, 1);
+    app()->updateScriptStatusPane = nullptr;
 }
 
 TEST_F(MainFrameTest, CaretBlinksOnlyInTheFocusedView)

@@ -199,8 +199,9 @@ TEST(WindowPlacement, StartPlacementTable)
         const int n = int(&c - cases);
         EXPECT_EQ(p.maximized, c.maximized) << n;
         EXPECT_EQ(p.applyRect, c.apply) << n;
-        if (c.apply)
+        if (c.apply) {
             EXPECT_EQ(p.rect, c.rect) << n;
+        }
     }
 }
 

@@ -21,6 +21,10 @@
 #include <QDate>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -191,6 +195,12 @@ bool CMainFrame::create(bool trayMode)
     m_statusBar->setFrameworkText(QString::fromUtf16(kIdlePrompt));
     if (m_app)
         m_statusBar->setHost(m_app->commandLineHost());
+    connect(m_statusBar, &CZStatusBar::editProtectClicked, this, [this] {
+        if (m_app && m_app->toggleEditProtect)
+            m_app->toggleEditProtect();
+        updateEditProtectPane();
+    });
+    setAcceptDrops(true);
 
     buildDockBars();
     // The saved bar state, then the start visibility of the bars.
@@ -704,6 +714,30 @@ void CMainFrame::resizeEvent(QResizeEvent *e)
         m_statusBar->setFrameworkText(QStringLiteral("%1x%2").arg(width()).arg(height()));
 }
 
+void CMainFrame::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *e)
+{
+    // Each dropped file is opened; the last one opened becomes the current file.
+    QObject *lastFrame = nullptr;
+    for (const QUrl &url : e->mimeData()->urls()) {
+        if (!url.isLocalFile() || !m_app || !m_app->openDocumentFile)
+            continue;
+        const QString path = url.toLocalFile();
+        if (QObject *doc = m_app->openDocumentFile(path)) {
+            m_app->updateAlternateFile(QFileInfo(path).fileName(), path, doc);
+            lastFrame = doc;
+        }
+    }
+    if (auto *w = qobject_cast<QWidget *>(lastFrame))
+        activateChildFrame(w);
+    e->acceptProposedAction();
+}
+
 void CMainFrame::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
@@ -887,6 +921,39 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         }
         return 0;
     }
+    case EFrameMsg::ScriptFinished:
+        if (m_app)
+            m_app->unregisterScriptRun(static_cast<CScriptRun *>(m.object));
+        [[fallthrough]];
+    case EFrameMsg::ScriptState:
+        if (m_app && m_app->updateScriptStatusPane)
+            m_app->updateScriptStatusPane();
+        return 0;
+    case EFrameMsg::ViCommandKeys:
+    case EFrameMsg::SendKeys: {
+        // The whole key queue in one locked step.
+        const QString keys = keyCommandQueue.takeAll();
+        if (m_app && m_app->sendKeys && !keys.isEmpty())
+            m_app->sendKeys(keys, m.msg == EFrameMsg::ViCommandKeys);
+        return 0;
+    }
+    case EFrameMsg::InputPrompt:
+        if (m_app) {
+            const bool keep = m_app->forceOutputBar;
+            m_app->forceOutputBar = gBool(GB::outputbarForScript);
+            m_app->appendOutput(QStringLiteral("\r\n") + m.text, true, false);
+            m_app->forceOutputBar = keep;
+        }
+        return 0;
+    case EFrameMsg::GetGrepTitle:
+        m_grepTitle = QStringLiteral("Grep%1").arg(m_app ? m_app->grepViewCounter : 0);
+        return qint64(reinterpret_cast<quintptr>(&m_grepTitle));
+    case EFrameMsg::RefreshCommandLine:
+        if (m_app && m_app->commandLineHost() && m_statusBar) {
+            ICommandLineHost *h = m_app->commandLineHost();
+            m_statusBar->showCommandLine(h->commandLineText(), m_statusBar->getCaretPos());
+        }
+        return 0;
     case EFrameMsg::IsBoxSelect:
         return m_app && m_app->boxSelectMode ? 1 : 0;
     case EFrameMsg::GetBoolSetting:

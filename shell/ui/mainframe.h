@@ -131,6 +131,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:
@@ -158,6 +160,7 @@ private:
     QTimer *m_autoSaveTimer = nullptr;  // timer 6
     std::map<int, QAction *> m_actions;
     QStringList m_clipboardHistory;
+    QString m_grepTitle;                // the shared text of the grep-title request
     QMutex m_outputMutex;
     QStringList m_pendingOutput;        // queued output-text messages, merged on delivery
     bool m_outputDeliveryQueued = false;

@@ -123,7 +123,7 @@ CZnApp::~CZnApp()
 {
     removeEventFilter(this);
     setAppServices(nullptr);
-    if (m_instanceLock && m_instanceLock->owned())
+    if (m_startedUp)
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), executedCommands);
     delete m_frame.data();
     m_trayLock.reset();
@@ -269,6 +269,7 @@ bool CZnApp::initInstance()
     installSettingsHandlers();
     m_globalSettings->loadFromRegistry();
     executedCommands = checkSettingsVersion();
+    m_startedUp = true;
 
     // Key maps and their tables. The recent lists and the vi engine's
     // character equivalences are loaded by their own parts.
@@ -376,6 +377,22 @@ void CZnApp::updateAlternateFile(const QString &title, const QString &path, QObj
     }
     previousDocument = currentDocument;
     currentDocument = {title, path, frame};
+}
+
+void CZnApp::registerScriptRun(CScriptRun *run)
+{
+    QMutexLocker lock(&criticalSection);
+    runningScripts.push_back(run);
+}
+
+bool CZnApp::unregisterScriptRun(CScriptRun *run)
+{
+    QMutexLocker lock(&criticalSection);
+    const auto it = std::find(runningScripts.begin(), runningScripts.end(), run);
+    if (it == runningScripts.end())
+        return false;
+    runningScripts.erase(it);
+    return true;
 }
 
 void CZnApp::appendOutput(const QString &text, bool flush, bool grep)

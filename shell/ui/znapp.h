@@ -9,6 +9,7 @@
 #include "engine/historylist.h"
 
 #include <QApplication>
+#include <QMutex>
 #include <QDateTime>
 #include <QPointer>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class CGlobalSettings;
+class CScriptRun;
 class CInstanceLock;
 class CMainFrame;
 class ICommandLineHost;
@@ -100,6 +102,26 @@ public:
     CHistoryList imeReadingHist{20};
     CHistoryList findHistory{20};
 
+    // ---- running scripts ----
+    // The lock shared by the script thread and the hand-over receiver.
+    QRecursiveMutex criticalSection;
+    std::vector<CScriptRun *> runningScripts;   // newest last
+    void registerScriptRun(CScriptRun *run);
+    // Removes a finished run under the lock; false when it was not registered.
+    bool unregisterScriptRun(CScriptRun *run);
+    // Shows the top script's state in the script pane (the script layer fills it in).
+    std::function<void()> updateScriptStatusPane;
+
+    // ---- hooks of later parts ----
+    // Opens a document by path (dropped files); null when nothing was opened.
+    std::function<QObject *(const QString &path)> openDocumentFile;
+    // Toggles the edit protection of the active text view.
+    std::function<void()> toggleEditProtect;
+    // Feeds the key text of the script key queue to the key interpreter
+    // (as vi command-mode keys, or in the current mode).
+    std::function<void(const QString &keys, bool asViCommand)> sendKeys;
+    int grepViewCounter = 0;
+
     // ---- output sink (the output bar and views come later) ----
     void appendOutput(const QString &text, bool flush, bool grep);
     std::function<void(const QString &text, bool flush, bool grep)> outputSink;
@@ -131,6 +153,7 @@ private:
     ICommandLineHost *m_cmdLineHost = nullptr;
     QString m_programPath, m_programDir;
     bool m_iniMode = false;
+    bool m_startedUp = false;
     bool m_idlePending = true;
     bool m_inIdle = false;
     int m_exitCode = 0;
