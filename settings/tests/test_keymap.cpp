@@ -695,3 +695,26 @@ TEST_F(KeyMapFixture, UnreadableStoreGivesDefaultsAndOneMessage)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0] == u"レジストリの内容が不正です。" || messages[0] == u"レジストリへの書き込みに失敗しました。");
 }
+
+TEST_F(KeyMapFixture, DamagedKeyFilesNeverBreakTheReader)
+{
+    const CKeyMapSet set = defaultSet(true);
+    const QString text = set.keyFileContents();
+    quint32 seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    for (int round = 0; round < 200; ++round) {
+        QString t = text.left(qsizetype(next() % (text.size() + 1)));
+        for (int i = 0; i < 6 && !t.isEmpty(); ++i) {
+            const char16_t pick[] = {u'[', u']', u'=', u' ', u'\n', u'+', u'9', u'#'};
+            t[qsizetype(next() % t.size())] = QChar(pick[next() % std::size(pick)]);
+        }
+        CKeyMapSet target = defaultSet();
+        target.readKeyFileText(t, round % 2 == 1);
+        for (int i = 0; i < KeyMapCount; ++i)
+            for (const SKeyBinding& b : target.map(i).bindings)
+                EXPECT_NE(b.cmd, 0);
+    }
+}

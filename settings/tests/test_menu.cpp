@@ -728,3 +728,39 @@ TEST(MenuBuild, MemberAppendUsesTheDefaultHooks)
     EXPECT_FALSE(m.appendPopupItems(99, &menu));
     setDefaultMenuBuildHooks({});
 }
+
+TEST_F(MenuFixture, DamagedInputNeverBreaksTheReaders)
+{
+    // Blobs and menu files with flipped, dropped and cut bytes either read or
+    // fail cleanly; a failed file read leaves the definition as it was.
+    const CUserMenu m = defaultMenu();
+    QByteArray blob;
+    ASSERT_TRUE(m.toBlob(&blob));
+    const QString text = m.menuFileText();
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray b = blob.left(qsizetype(next() % (blob.size() + 1)));
+        for (int i = 0; i < 4 && !b.isEmpty(); ++i)
+            b[qsizetype(next() % b.size())] = char(next() & 0xff);
+        auto list = CUserMenu::parseBlob(b, round % 2 == 0);
+        if (list) {
+            CUserMenu holder;
+            holder.setItems(std::move(list));
+            QByteArray again;
+            holder.toBlob(&again);
+        }
+
+        QString t = text.left(qsizetype(next() % (text.size() + 1)));
+        for (int i = 0; i < 4 && !t.isEmpty(); ++i) {
+            const char16_t pick[] = {u'(', u')', u'"', u'\\', u'\'', u' ', u'\n', u'x', u'0'};
+            t[qsizetype(next() % t.size())] = QChar(pick[next() % std::size(pick)]);
+        }
+        CUserMenu target = defaultMenu();
+        if (!target.readMenuFileText(t))
+            EXPECT_TRUE(target.items()->sameAs(*m.items()));
+    }
+}
