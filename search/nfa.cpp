@@ -663,6 +663,7 @@ void CNFA_longStr::setRepeats(const std::vector<SCharItem> &items)
 {
     loops.assign(words, 0);
     optional.clear();
+    optionalMask.assign(words, 0);
     hasLoops = false;
     int fixed = 0;
     for (int i = 0; i < n && i < int(items.size()); ++i) {
@@ -671,9 +672,10 @@ void CNFA_longStr::setRepeats(const std::vector<SCharItem> &items)
             loops[i / 64] |= uint64_t(1) << (i % 64);
             hasLoops = true;
         }
-        if (r == '*' || r == '?')
+        if (r == '*' || r == '?') {
             optional.push_back(i);
-        else
+            optionalMask[i / 64] |= uint64_t(1) << (i % 64);
+        } else
             ++fixed;
     }
     if (!multi) {
@@ -707,7 +709,7 @@ bool CNFA_longStr::closedAcceptsForward() const
     for (;;) {
         if (bit(i))
             return true;
-        if (std::find(optional.begin(), optional.end(), i) == optional.end())
+        if (!isOptional(i))
             return false;
         if (i == 0)
             return input;
@@ -721,7 +723,7 @@ bool CNFA_longStr::closedAcceptsBackward() const
     for (;;) {
         if (bit(i))
             return true;
-        if (std::find(optional.begin(), optional.end(), i) == optional.end())
+        if (!isOptional(i))
             return false;
         if (i == n - 1)
             return input;
@@ -734,7 +736,7 @@ bool CNFA_longStr::firstUnits(std::vector<uint64_t> &bitmap) const
     if (!multi) {
         for (int i = 0; i < n; ++i) {
             masks->addUnitsWithBit(i, bitmap);
-            if (std::find(optional.begin(), optional.end(), i) == optional.end())
+            if (!isOptional(i))
                 return false;
         }
         return true;

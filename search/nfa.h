@@ -327,6 +327,8 @@ public:
     bool hasLoops = false;
     std::vector<uint64_t> loops;
     std::vector<int> optional; // ascending
+    std::vector<uint64_t> optionalMask;
+    bool isOptional(int i) const { return !optionalMask.empty() && ((optionalMask[i / 64] >> (i % 64)) & 1); }
     void setRepeats(const std::vector<zn_search::SCharItem> &items);
     bool bit(int i) const { return (state[i / 64] >> (i % 64)) & 1; }
     void setBit(int i) { state[i / 64] |= uint64_t(1) << (i % 64); }

@@ -55,7 +55,11 @@ public:
 
     CRegexLexer &m_lex;
     SRegexParseResult &m_res;
+    int m_depth = 0;
 };
+
+// Groups nested deeper than this are refused rather than risk the stack.
+constexpr int kMaxGroupDepth = 500;
 
 bool isLookAheadToken(int t) { return t == CRegexLexer::LookAhead || t == CRegexLexer::NegLookAhead; }
 
@@ -109,6 +113,13 @@ bool CParser::parseSequence(CRegexSequence &seq, bool inGroup)
 
 bool CParser::parseGroupAlternatives(CRegexp &group)
 {
+    if (m_depth >= kMaxGroupDepth)
+        return fail(1);
+    struct SDepth {
+        int &d;
+        explicit SDepth(int &x) : d(x) { ++d; }
+        ~SDepth() { --d; }
+    } depth(m_depth);
     do {
         m_lex.nextToken();
         CRegexSequence alt;

@@ -17,7 +17,7 @@ namespace {
 
 // Largest number of tree nodes a counted repeat may be copied into; larger
 // repeats keep one counting node.
-constexpr long long kRepeatCopyBudget = 4096;
+constexpr long long kRepeatCopyBudget = 1024;
 
 long long treeSize(const CRegexp &e)
 {
@@ -32,8 +32,8 @@ long long treeSize(const CRegexp &e)
 
 class CBuilder {
 public:
-    CBuilder(uint32_t flags, std::vector<std::vector<CNFA_select *>> &captures)
-        : m_flags(flags), m_captures(captures) {}
+    CBuilder(uint32_t flags, std::vector<std::vector<CNFA_select *>> &captures, std::vector<int> &parents)
+        : m_flags(flags), m_captures(captures), m_parents(parents) {}
 
     std::unique_ptr<CNFA> buildSequence(const std::vector<const CRegexp *> &elems);
     std::unique_ptr<CNFA> buildSequence(const CRegexSequence &seq)
@@ -57,6 +57,8 @@ private:
 
     uint32_t m_flags;
     std::vector<std::vector<CNFA_select *>> &m_captures;
+    std::vector<int> &m_parents; // enclosing capture of each capture, -1 none
+    std::vector<int> m_open;
     std::map<const CRegexp *, int> m_groupIds;
     std::vector<std::unique_ptr<CRegexp>> m_owned; // copies made by expansion
 };
@@ -138,11 +140,22 @@ std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
             id = int(m_captures.size());
             m_groupIds[key] = id;
             m_captures.emplace_back();
+            m_parents.push_back(m_open.empty() ? -1 : m_open.back());
         } else {
             id = it->second;
         }
         m_captures[id].push_back(sel.get());
+        m_open.push_back(id);
     }
+    struct SClose {
+        std::vector<int> &open;
+        bool active;
+        ~SClose()
+        {
+            if (active)
+                open.pop_back();
+        }
+    } close{m_open, capturing};
     // Alternatives made only of character atoms become one run of segments.
     bool allAtoms = true;
     int nonEmpty = 0;
@@ -344,6 +357,7 @@ void CRegexProgram::clear()
     lookBehind.reset();
     lookAhead.reset();
     captureGroups.clear();
+    captureParents.clear();
     mainGroupCount = 0;
     groupCount = 0;
     lineEndOnly = false;
@@ -417,7 +431,7 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     if (res.lookAhead)
         rewriteGroupEnd(*res.lookAhead);
 
-    CBuilder builder(fl, captureGroups);
+    CBuilder builder(fl, captureGroups, captureParents);
     main = builder.buildSequence(res.main);
     mainGroupCount = int(captureGroups.size());
     if (res.lookBehind) {
@@ -635,7 +649,13 @@ void CRegexProgram::extractCaptures(const ZUnit *s, const ZUnit *e, const ZUnit 
                 ++j;
         }
         if (f >= 0) {
-            if (f < prevEnd && prevEnd <= l)
+            // a group that follows the previous one starts where that ended;
+            // a group inside the previous one keeps its own start
+            bool inside = false;
+            for (int a = g < int(captureParents.size()) ? captureParents[g] : -1; a >= 0; a = captureParents[a])
+                if (a == g - 1)
+                    inside = true;
+            if (!inside && f < prevEnd && prevEnd <= l)
                 f = prevEnd;
             groups[g] = QString::fromUtf16(s + f, l - f);
             prevEnd = l;

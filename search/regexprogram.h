@@ -77,6 +77,7 @@ public:
     QString groups[9];
     // Capturing groups by number (copies of a repeated group share a number).
     std::vector<std::vector<CNFA_select *>> captureGroups;
+    std::vector<int> captureParents;
     int mainGroupCount = 0;
     std::u16string compiledPattern;
     // Units a match can begin with (65536 bits); canSkip when no match can

@@ -207,6 +207,9 @@ TEST(RegexMatch, Captures)
         {u"(a+)(b+)", u"xaabbb", {u"aa", u"bbb"}},
         {u"(\\d+)-(\\d+)", u"tel 12-345", {u"12", u"345"}},
         {u"((a)b)c", u"abc", {u"ab", u"a"}},
+        {u"(x(a))", u"xa", {u"xa", u"a"}},
+        {u"(a*)(a*)", u"aaa", {u"aaa", u""}},
+        {u"(a|b)*(c)", u"abac", {u"aba", u"c"}},
         {u"(a)|b", u"", {}},
         {u"([a-z]+)@([a-z]+)\\.com$", u"mail bob@site.com", {u"bob", u"site"}},
         {u"^(\\w+) *= *(\\w+)", u"key = value", {u"key", u"value"}},
@@ -328,6 +331,34 @@ TEST(RegexMatch, CompileAllocatesFewMaskPages)
     EXPECT_LE(p.program.maskPagesAllocated(), 3);
     ASSERT_TRUE(p.setPattern(QStringLiteral("日本語"), 0x1));
     EXPECT_LE(p.program.maskPagesAllocated(), 6); // default, ASCII, full-width, three kanji pages
+}
+
+} // namespace
+
+namespace {
+
+// Counted repeats too big to copy keep one counting node.
+TEST(RegexMatch, LargeCountedRepeats)
+{
+    runCases({
+        {u"(ab){2,3000}c", 0x1, u"xabababc", 0, 1, 8},
+        {u"(ab){2,3000}c", 0x1, u"abc", 0, -1, -1},
+        {u"(ab){3,3000}", 0x1, u"ababxababab", 0, 5, 11},
+        {u"x[a-c]{1,1000}y", 0x1, u"xy xaby", 0, 3, 7},
+        {u"a{200}", 0x1, std::u16string(199, u'a').c_str(), 0, -1, -1},
+        {u"a{200}", 0x1, std::u16string(201, u'a').c_str(), 0, 0, 200},
+    });
+}
+
+TEST(RegexMatch, DeepNestingFailsCleanly)
+{
+    CSearchPattern p;
+    const QString deep = QString(600, QLatin1Char('(')) + QLatin1Char('a') + QString(600, QLatin1Char(')'));
+    EXPECT_FALSE(p.setPattern(deep, 0x1));
+    const QString ok = QString(300, QLatin1Char('(')) + QLatin1Char('a') + QString(300, QLatin1Char(')'));
+    ASSERT_TRUE(p.setPattern(ok, 0x10001));
+    EXPECT_EQ(findIn(p, QStringLiteral("ba")), (SFound{1, 2}));
+    EXPECT_EQ(p.groupText(8), QStringLiteral("a"));
 }
 
 } // namespace
