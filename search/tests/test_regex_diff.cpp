@@ -240,6 +240,59 @@ TEST(RegexDiff, IgnoreCaseAgrees)
     EXPECT_EQ(mismatches, 0);
 }
 
+// The automaton's forward and backward operations agree with each other and
+// with RE2 on which spans [q, r) of a subject match the whole pattern.
+TEST(RegexDiff, ForwardAndBackwardSpansAgree)
+{
+    CGen gen(4242);
+    RE2::Options opt;
+    opt.set_longest_match(true);
+    opt.set_log_errors(false);
+    int mismatches = 0, patterns = 0;
+    for (int i = 0; i < 600 && mismatches < 10; ++i) {
+        std::string pat = gen.seq(2);
+        RE2 re("(?:" + pat + ")", opt);
+        CSearchPattern ours;
+        if (!re.ok() || !ours.setPattern(QString::fromStdString(pat), 0x1) || !ours.program.mainCheck)
+            continue;
+        ++patterns;
+        CNFA &a = *ours.program.mainCheck;
+        const std::string subj = gen.subject().substr(0, 8);
+        const QString qs = QString::fromStdString(subj);
+        const char16_t *b = u16p(qs);
+        const int n = int(qs.size());
+        for (int q = 0; q <= n; ++q) {
+            // forward from q: every r where the automaton accepts
+            std::vector<bool> fwd(n + 1, false);
+            a.resetForward(b, b + q);
+            fwd[q] = a.propagateForward(true, b + q, b + n);
+            for (int r = q; r < n && (r == q || a.hasActive()); ++r) {
+                a.stepForward(b[r]);
+                fwd[r + 1] = a.propagateForward(false, b + r + 1, b + n);
+            }
+            for (int r = q; r <= n; ++r) {
+                const bool want = RE2::FullMatch(re2::StringPiece(subj.data() + q, size_t(r - q)), re);
+                // backward from r: does the automaton accept at q?
+                a.resetBackward(b + r, b + n);
+                bool back = a.propagateBackward(true, b, b + r) && q == r;
+                for (int k = r; k > q; --k) {
+                    a.stepBackward(b[k - 1]);
+                    const bool acc = a.propagateBackward(false, b, b + k - 1);
+                    if (k - 1 == q)
+                        back = acc;
+                }
+                if (fwd[r] != want || back != want) {
+                    ++mismatches;
+                    ADD_FAILURE() << "pattern «" << pat << "» span «" << subj.substr(q, r - q) << "» of «" << subj
+                                  << "»: forward " << fwd[r] << ", backward " << back << ", RE2 " << want;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(patterns, 300);
+}
+
 } // namespace
 
 #else
