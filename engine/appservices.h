@@ -34,6 +34,36 @@ public:
 
     // ---- main frame ----
     virtual void setStatusText(const QString &text) = 0;
+
+    // ---- loading and saving (defaults: no settings manager) ----
+    // Whether a type-settings manager exists; without one the loader reads
+    // everything at once and the saver applies no save-time rules.
+    virtual bool hasSettingsManager() { return false; }
+    // An integer, or a string, global setting by name ("delayedReadSize", "diffLogExt").
+    virtual int globalInt(const QString &name, int fallback) { (void)name; return fallback; }
+    virtual QString globalString(const QString &name, const QString &fallback) { (void)name; return fallback; }
+    // The type settings chosen by a path's extension; null without a manager.
+    virtual CTypeSettings *typeSettingsForPath(const QString &path) { (void)path; return nullptr; }
+    // Index of the value of an enumerated type setting ("diffLogUpdate").
+    virtual int typeEnum(const CTypeSettings *ts, const QString &name, int fallback)
+    { (void)ts; (void)name; return fallback; }
+    // The generation-backup log path of a file (empty: no backup).
+    virtual QString diffLogPathOf(const QString &path) { (void)path; return QString(); }
+    // A message the user must see (a message box in the application).
+    virtual void showMessage(const QString &text) { (void)text; }
+    // File size from which a file opened for a window is read in the
+    // background ("delayedReadSize" MB; 0 or less: never).
+    virtual qint64 delayedReadThreshold()
+    {
+        const qint64 mb = globalInt(QStringLiteral("delayedReadSize"), 5);
+        return mb <= 0 ? 0 : mb << 20;
+    }
+    // Bytes converted in one piece by a load read at once ("bufferUnitSize" MB).
+    virtual qint64 bufferUnitBytes()
+    {
+        const qint64 mb = globalInt(QStringLiteral("bufferUnitSize"), 4);
+        return (mb <= 0 ? 4 : mb) << 20;
+    }
 };
 
 // The headless default: no settings manager (null type settings, fallbacks

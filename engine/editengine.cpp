@@ -150,10 +150,8 @@ std::unique_ptr<CEditEngine> CEditEngine::constructWithSettings(CTypeSettings *t
 
 CEditEngine::~CEditEngine()
 {
-    while (delayedReadBusy.load()) {
-        delayedReadAbort = true;
-        QThread::msleep(10);
-    }
+    // A background read still running is stopped and waited for first.
+    discardDelayedRead();
     undoMgr.reset();
     if (typeSettingsOwned && typeSettings)
         appServices().destroyTypeSettings(typeSettings);

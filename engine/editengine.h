@@ -27,14 +27,12 @@
 
 class CTypeSettings;
 class IProjectDocLink;
+class IDelayedReadNotify;
+struct SDelayedReadParam;
+struct SSaveOptions;
 
-// Newline codes.
-enum : quint8 { NewlineCrLf = 0, NewlineLf = 1, NewlineCr = 2, NewlineUnknown = 255 };
-// Character codes.
-enum : quint8 {
-    CharCodeAuto = 0, CharCodeSjis = 1, CharCodeEucJp = 2, CharCodeJis = 3,
-    CharCodeUtf16Le = 4, CharCodeUtf16Be = 5, CharCodeUtf8 = 6, CharCodeUnknown = 255
-};
+// Newline codes (NewlineCrLf …) and character codes (CharCodeSjis …).
+#include "engine/charcode.h"
 
 // A line of the preprocessor-directive index: line number and its cached state.
 struct SDirectiveEntry {
@@ -234,6 +232,39 @@ public:
     QString firstBuffer;               // decoded text the first lines borrow from
     std::vector<QString> chunkBuffers; // decoded chunks later lines borrow from
     std::unique_ptr<CUndoMgr> undoMgr;
+
+    // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
+    // Reads a local file or an http(s) address into the engine after `line`
+    // (0 = at the start). code 0 or 255 detects the code. With a notify
+    // target a large file shows its first lines at once and the rest is read
+    // in the background; null reads everything now.
+    bool loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo);
+    bool loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
+                        bool keepFileInfo, const QDateTime *lastWrite);
+    // Empties the engine (stopping a background read first) and loads the file.
+    bool resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code);
+    // Stops a background read and waits for it; what was read so far stays
+    // and the text is marked partial.
+    void abortDelayedRead();
+    // Lets a background read finish and merges its text now.
+    void finishDelayedRead();
+    // Stops a background read and drops what it read (the text is about to
+    // be replaced or the engine destroyed).
+    void discardDelayedRead();
+    bool isDelayedReadRunning() const { return delayedReadBusy.load(); }
+    bool refreshReadOnlyFromFile(const QString &path);
+    // The user accepted that a partly read text may be saved over the file.
+    void confirmPartialText();
+    bool saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment = QString(),
+                  const SSaveOptions *options = nullptr);
+    bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
+                       const SSaveOptions *options = nullptr);
+    bool remoteDocument = false;          // read from an http(s) address
+    bool partialText = false;             // a background read was stopped: the text is incomplete
+    quint8 sourceCharCode = CharCodeUnknown; // code the text was read in (kept bytes belong to it)
+    qint64 invalidByteCount = 0;          // bytes of the last load kept as U+DC00 + byte
+    QString lastSaveError;                // why the last save failed (empty after a success)
+    std::shared_ptr<SDelayedReadParam> delayedRead;
 
 private:
     void initCommon();

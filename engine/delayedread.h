@@ -1,0 +1,52 @@
+#pragma once
+// The state of one background read: created by the loader, shared between
+// the engine, the reading thread and the queued merge. The reading thread
+// never touches the engine; it fills a private line table and buffers of its
+// own, and the merge moves them into the engine on the user-interface
+// thread (or in abortDelayedRead / finishDelayedRead, after the thread
+// has stopped).
+
+#include "engine/codec.h"
+#include "engine/linemgr.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CEditEngine;
+class IDelayedReadNotify;
+
+struct SDelayedReadParam {
+    IDelayedReadNotify *notify = nullptr;
+    std::unique_ptr<CLineMgrImpl> store;  // lines read by the thread
+    CEditEngine *engine = nullptr;        // the engine being filled (read by the merge only)
+    qint64 restStart = 0;                 // first byte not yet converted
+    qint64 restEnd = 0;                   // end of the bytes
+    int code = 0;
+    QElapsedTimer clock;                  // started with the load
+
+    const uchar *data = nullptr;          // the bytes (mapped file or ownedBytes)
+    std::unique_ptr<QFile> file;          // owner of the mapping, closed by the thread
+    QByteArray ownedBytes;                // copy of the bytes of a load from memory
+    std::unique_ptr<CTextDecoder> decoder;
+    std::vector<QString> buffers;         // converted chunks the lines borrow from
+    quint8 newlineCode = 255;             // decided by the thread when still unknown
+    qint64 invalid = 0;                   // bytes kept as U+DC00 + byte
+
+    std::atomic<bool> abort{false};
+    bool converted = false;               // the whole rest was converted
+    bool running = true;                  // the thread has not finished
+    bool merged = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+// The reading thread's body: converts the rest in 30 steps, posting progress.
+int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param);
+// Starts the thread (idle priority) for a prepared parameter record.
+void startDelayedRead(std::shared_ptr<SDelayedReadParam> param);

@@ -1,0 +1,472 @@
+#include "engine/fileload.h"
+
+#include "engine/appservices.h"
+#include "engine/codec.h"
+#include "engine/delayedread.h"
+#include "engine/editengine.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <sys/file.h>
+#include <cerrno>
+
+#include <algorithm>
+
+// ---- seams ----
+
+namespace {
+IHttpFetcher *g_httpFetcher = nullptr;
+} // namespace
+
+IHttpFetcher *httpFetcher() { return g_httpFetcher; }
+void setHttpFetcher(IHttpFetcher *fetcher) { g_httpFetcher = fetcher; }
+
+// ---- messages ----
+
+QString charCodeDisplayName(int code)
+{
+    switch (code) {
+    case CharCodeSjis: return QStringLiteral("Shift_JIS");
+    case CharCodeEucJp: return QStringLiteral("EUC-JP");
+    case CharCodeJis: return QStringLiteral("JIS");
+    case CharCodeUtf16Le: return QStringLiteral("UTF-16LE");
+    case CharCodeUtf16Be: return QStringLiteral("UTF-16BE");
+    case CharCodeUtf8: return QStringLiteral("UTF-8");
+    default: return QStringLiteral("UTF-16LE");
+    }
+}
+
+QString invalidBytesMessage(qint64 count, int code)
+{
+    return QStringLiteral("%1 バイトは %2 の文字として読めませんでした。元のバイトのまま保持し、同じコードで保存すると元どおり書き戻します。")
+        .arg(count)
+        .arg(charCodeDisplayName(code));
+}
+
+QString unmappableMessage(qint64 count, int code)
+{
+    return QStringLiteral("%1 文字は %2 で保存できません。").arg(count).arg(charCodeDisplayName(code));
+}
+
+QString partialTextMessage()
+{
+    return QStringLiteral("遅延リードを中断したため、ファイルの一部しか読み込まれていません。"
+                          "ファイルを壊さないよう、この文書は書き込み禁止にしました。");
+}
+
+// ---- line splitting ----
+
+qsizetype lineLengthAt(const QChar *p, const QChar *end)
+{
+    const QChar *q = p;
+    while (q < end) {
+        const char16_t u = q->unicode();
+        ++q;
+        if (u == u'\n')
+            break;
+        if (u == u'\r') {
+            if (q < end && q->unicode() == u'\n')
+                ++q;
+            break;
+        }
+    }
+    return q - p;
+}
+
+unsigned SNewlineScanner::unitAt(qint64 pos) const
+{
+    if (code == CharCodeUtf16Le)
+        return unsigned(data[pos]) | (unsigned(data[pos + 1]) << 8);
+    if (code == CharCodeUtf16Be)
+        return (unsigned(data[pos]) << 8) | unsigned(data[pos + 1]);
+    return data[pos];
+}
+
+qint64 SNewlineScanner::lineEnd(qint64 pos) const
+{
+    const int u = unitSize();
+    const qint64 last = size - (size - pos) % u; // whole units only
+    if (u == 1) {
+        // Bytes: find the next CR or LF quickly.
+        const uchar *p = data + pos;
+        const uchar *e = data + size;
+        while (p < e) {
+            const uchar b = *p++;
+            if (b == '\n')
+                return p - data;
+            if (b == '\r') {
+                if (p < e && *p == '\n')
+                    ++p;
+                return p - data;
+            }
+        }
+        return size;
+    }
+    for (qint64 i = pos; i + u <= last; i += u) {
+        const unsigned c = unitAt(i);
+        if (c == '\n')
+            return i + u;
+        if (c == '\r') {
+            if (i + 2 * u <= last && unitAt(i + u) == '\n')
+                return i + 2 * u;
+            return i + u;
+        }
+    }
+    return last;
+}
+
+qint64 SNewlineScanner::afterLines(qint64 pos, int count, int *found) const
+{
+    int n = 0;
+    const int u = unitSize();
+    const qint64 last = size - (size - pos) % u;
+    while (n < count && pos < last) {
+        const qint64 e = lineEnd(pos);
+        if (e <= pos)
+            break;
+        // A line ends with a newline unless it runs to the end.
+        const unsigned c = unitAt(e - u);
+        if (c != '\n' && c != '\r') {
+            pos = e;
+            break;
+        }
+        pos = e;
+        ++n;
+    }
+    if (found)
+        *found = n;
+    return pos;
+}
+
+qint64 SNewlineScanner::boundaryBefore(qint64 from, qint64 aim) const
+{
+    const int u = unitSize();
+    aim = from + (aim - from) / u * u;
+    if (aim > size)
+        aim = size - (size - from) % u;
+    for (qint64 i = aim - u; i >= from; i -= u) {
+        const unsigned c = unitAt(i);
+        if (c == '\n')
+            return i + u;
+        if (c == '\r') {
+            // Never cut between CR and LF.
+            if (i + 2 * u <= size && unitAt(i + u) == '\n')
+                return i + 2 * u;
+            return i + u;
+        }
+    }
+    return -1;
+}
+
+// ---- loading ----
+
+namespace {
+
+// Appends the lines of a converted buffer to the engine, inserting after
+// line `at` (advanced). The first complete line decides an unknown newline code.
+void insertLines(CEditEngine &engine, const QString &buffer, int &at)
+{
+    const QChar *t = buffer.constData();
+    const QChar *end = t + buffer.size();
+    while (t < end) {
+        const qsizetype len = lineLengthAt(t, end);
+        if (engine.newlineCode == NewlineUnknown) {
+            const QChar last = t[len - 1];
+            if (last == QLatin1Char('\n'))
+                engine.newlineCode = len >= 2 && t[len - 2] == QLatin1Char('\r') ? NewlineCrLf : NewlineLf;
+            else if (last == QLatin1Char('\r'))
+                engine.newlineCode = NewlineCr;
+        }
+        if (at >= engine.lineCount())
+            engine.appendChars(t, int(len));
+        else
+            engine.insertChars(at, t, int(len));
+        ++at;
+        t += len;
+    }
+}
+
+void decodeInto(CTextDecoder &decoder, const uchar *first, const uchar *last, QString &buffer, bool lastPiece)
+{
+    decoder.decode(reinterpret_cast<const char *>(first), reinterpret_cast<const char *>(last), buffer, lastPiece);
+    // The lines borrow from this buffer: it must not move once they do, so
+    // it is trimmed now when a decoding left much room unused.
+    if (buffer.capacity() > buffer.size() + buffer.size() / 4 + 16)
+        buffer.squeeze();
+}
+
+// The load of a byte buffer; `mapped`, when set, owns the bytes (a mapped
+// file) and moves to the background read when one starts.
+bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const uchar *data, qint64 size, int code,
+               bool keepFileInfo, const QDateTime *lastWrite, std::unique_ptr<QFile> *mapped, bool *delayed)
+{
+    IAppServices &app = appServices();
+    if (delayed)
+        *delayed = false;
+    if (!notify)
+        engine.noDelayedRead = true;
+    const char *first = reinterpret_cast<const char *>(data);
+    const char *last = first + size;
+    int bomLength = 0;
+    if (code == CharCodeAuto || code == CharCodeUnknown) {
+        SCharCodeDetectSettings settings;
+        const bool manager = app.hasSettingsManager();
+        if (manager) {
+            settings.asciiLfSjis = app.globalBool(QStringLiteral("ASCII_LF_SJIS"), false);
+            settings.ansiKanaSjis = app.globalBool(QStringLiteral("ANSIKanaSJIS"), false);
+        }
+        const bool followDecl =
+            engine.typeSettings && app.typeBool(engine.typeSettings, QStringLiteral("followEncoding"));
+        code = detectCharCode(CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl);
+    } else {
+        getBomLength(code, first, last, &bomLength);
+    }
+    if (!isConcreteCharCode(code))
+        code = CharCodeUtf16Le;
+    if (keepFileInfo) {
+        engine.hasFileTime = lastWrite != nullptr;
+        if (lastWrite)
+            engine.fileTime = *lastWrite;
+        engine.charCode = quint8(code);
+        engine.sourceCharCode = quint8(code);
+        engine.hasBom = bomLength > 0;
+    }
+    if (engine.lineCount() == 0) {
+        // Nothing borrows from the buffers of an earlier load any more.
+        engine.firstBuffer = QString();
+        engine.chunkBuffers.clear();
+        engine.invalidByteCount = 0;
+    }
+    const qint64 start = bomLength;
+    engine.newlineCode = detectLineEnd(first + start, last, code);
+    SNewlineScanner scan{data, size, code};
+    int at = line;
+    auto decoder = std::make_unique<CTextDecoder>(code);
+
+    const qint64 threshold = app.delayedReadThreshold();
+    if (!engine.noDelayedRead && app.hasSettingsManager() && threshold > 0 && size >= threshold &&
+        line == engine.lineCount() && !engine.delayedRead) {
+        auto param = std::make_shared<SDelayedReadParam>();
+        param->clock.start();
+        param->code = code;
+        int found = 0;
+        const qint64 pieceEnd = scan.afterLines(start, 100, &found);
+        const bool restEmpty = pieceEnd >= size;
+        QString piece;
+        decodeInto(*decoder, data + start, data + pieceEnd, piece, restEmpty);
+        QString &target = engine.firstBuffer.isNull() ? engine.firstBuffer : engine.chunkBuffers.emplace_back();
+        target = std::move(piece);
+        insertLines(engine, target, at);
+        if (restEmpty) {
+            engine.invalidByteCount += decoder->invalidCount();
+            if (engine.newlineCode == NewlineUnknown)
+                engine.newlineCode = NewlineCrLf;
+            return true;
+        }
+        notify->postStatusText(QStringLiteral("遅延リード実行中..."));
+        const qint64 pieceBytes = std::max<qint64>(1, pieceEnd - start);
+        const qint64 estimate = std::clamp<qint64>(size / pieceBytes * std::max(found, 1), 64, 1 << 26);
+        param->store = std::make_unique<CLineMgrImpl>(int(estimate));
+        param->notify = notify;
+        param->engine = &engine;
+        param->restStart = pieceEnd;
+        param->restEnd = size;
+        param->newlineCode = engine.newlineCode;
+        param->decoder = std::move(decoder);
+        if (mapped && *mapped) {
+            param->file = std::move(*mapped);
+            param->data = data;
+        } else {
+            // The caller frees its bytes when this returns: the thread reads a copy.
+            param->ownedBytes = QByteArray(first, size);
+            param->data = reinterpret_cast<const uchar *>(param->ownedBytes.constData());
+        }
+        engine.delayedRead = param;
+        engine.delayedReadBusy = true;
+        if (delayed)
+            *delayed = true;
+        startDelayedRead(param);
+        return true;
+    }
+
+    // Everything now, in chunks cut after a line end.
+    const qint64 chunk = std::max<qint64>(2, app.bufferUnitBytes());
+    qint64 pos = start;
+    qint64 k = 1;
+    bool grown = false;
+    while (pos < size) {
+        qint64 boundary = -1;
+        while (boundary < 0) {
+            const qint64 aim = start + k * chunk;
+            if (aim >= size) {
+                boundary = size;
+                break;
+            }
+            ++k;
+            boundary = scan.boundaryBefore(pos, aim);
+        }
+        QString buffer;
+        decodeInto(*decoder, data + pos, data + boundary, buffer, boundary >= size);
+        if (!buffer.isEmpty()) {
+            engine.chunkBuffers.push_back(std::move(buffer));
+            const int before = engine.lineCount();
+            insertLines(engine, engine.chunkBuffers.back(), at);
+            if (!grown) {
+                // The line table is grown once from the first chunk's density.
+                grown = true;
+                const int lines = engine.lineCount() - before;
+                const qint64 est = lines > 0 ? size / std::max<qint64>(1, boundary - pos) * lines : 0;
+                if (est > engine.lineMgr->gapSize && est < (qint64(1) << 28))
+                    engine.lineMgr->grow(int(est - engine.lineMgr->gapSize));
+            }
+        }
+        if (engine.newlineCode == NewlineUnknown)
+            engine.newlineCode = NewlineCrLf;
+        pos = boundary;
+    }
+    engine.invalidByteCount += decoder->invalidCount();
+    if (engine.newlineCode == NewlineUnknown)
+        engine.newlineCode = NewlineCrLf;
+    if (decoder->invalidCount() > 0)
+        app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
+    return true;
+}
+
+bool isRemoteAddress(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
+                                 bool keepFileInfo, const QDateTime *lastWrite)
+{
+    if (line < 0 || line > lineCount())
+        return false;
+    if (!first || size < 0)
+        size = 0;
+    static const char empty = 0;
+    return loadBytes(*this, notify, line, reinterpret_cast<const uchar *>(first ? first : &empty), size, code,
+                     keepFileInfo, lastWrite, nullptr, nullptr);
+}
+
+bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
+{
+    if (line < 0 || line > lineCount())
+        return false;
+    IAppServices &app = appServices();
+    if (isRemoteAddress(path)) {
+        IHttpFetcher *fetcher = httpFetcher();
+        if (!fetcher) {
+            app.showMessage(QStringLiteral("ネットワークからの読み込みは使えません。"));
+            return false;
+        }
+        IHttpFetcher::SResult r = fetcher->fetch(path, kHttpTimeoutMs, kHttpMaxBytes);
+        if (!r.ok) {
+            // A plain "not found" or other status is the caller's to report;
+            // a time-out or an oversized answer is explained here.
+            if (r.status == 0 || r.status == 200)
+                app.showMessage(r.error);
+            return false;
+        }
+        const bool ok = loadFromMemory(notify, line, r.body.constData(), r.body.size(), code, false, nullptr);
+        if (ok && keepFileInfo)
+            remoteDocument = true;
+        return ok;
+    }
+
+    readOnlyAttribute = false;
+    readOnly = readOnlyForced;
+    std::unique_ptr<QFile> file;
+    if (fileHandle && fileHandle->isOpen() && fileHandle->fileName() == path) {
+        file = std::move(fileHandle);
+        file->seek(0);
+    } else {
+        fileHandle.reset();
+        file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly))
+            return false;
+        // Another program that holds an exclusive lock on the file (the
+        // closest thing to a file opened without sharing) keeps us out.
+        if (::flock(file->handle(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            app.showMessage(QStringLiteral("ファイルはロックされています。"));
+            return false;
+        }
+    }
+    const QFileInfo info(path);
+    const qint64 size = file->size();
+    const QDateTime lastWrite = info.lastModified();
+    if (!readOnly && !info.isWritable()) {
+        readOnlyAttribute = true;
+        readOnly = true;
+    }
+    auto finish = [&](bool result) {
+        if (file && file->isOpen() && keepFileOpen && !readOnly &&
+            app.globalBool(QStringLiteral("lockOpenedFile"), false))
+            fileHandle = std::move(file);
+        else if (file)
+            file->close();
+        return result;
+    };
+    if (size == 0) {
+        if (keepFileInfo) {
+            hasFileTime = true;
+            fileTime = lastWrite;
+            charCode = CharCodeUnknown;
+            sourceCharCode = CharCodeUnknown;
+            hasBom = false;
+        }
+        return finish(true);
+    }
+    uchar *view = file->map(0, size);
+    if (!view) {
+        app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
+        return finish(false);
+    }
+    bool delayed = false;
+    std::unique_ptr<QFile> mapped = std::move(file);
+    const bool result = loadBytes(*this, notify, line, view, size, code, keepFileInfo, &lastWrite, &mapped, &delayed);
+    if (!delayed) {
+        file = std::move(mapped);
+        file->unmap(view);
+        return finish(result);
+    }
+    return result;
+}
+
+bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, int code)
+{
+    // A background read of the previous text must stop before its buffers go.
+    discardDelayedRead();
+    clearText();
+    undoMgr->discardFrom(0);
+    firstBuffer = QString();
+    chunkBuffers.clear();
+    partialText = false;
+    remoteDocument = false;
+    invalidByteCount = 0;
+    return loadFile(notify, 0, path, code, true);
+}
+
+bool CEditEngine::refreshReadOnlyFromFile(const QString &path)
+{
+    if (readOnlyForced)
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    readOnlyAttribute = !QFileInfo(path).isWritable();
+    readOnly = readOnlyAttribute || partialText;
+    return true;
+}
+
+void CEditEngine::confirmPartialText()
+{
+    if (!partialText)
+        return;
+    partialText = false;
+    readOnly = readOnlyForced || readOnlyAttribute;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Loading documents into a text engine and saving them: the seams the
+// loader and saver talk through (the main frame's notifications, the HTTP
+// fetch, the file writer, the generation-backup writer) and the line
+// splitting shared by every way of reading.
+
+#include "engine/charcode.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class CEditEngine;
+
+// What a load that reads in the background tells the main frame. The
+// application implements it on its main window; tests fake it.
+class IDelayedReadNotify {
+public:
+    virtual ~IDelayedReadNotify() = default;
+    // A text for status pane 0. Called from the reading thread too: the
+    // implementation queues the text (it is passed by value) to the
+    // user-interface thread.
+    virtual void postStatusText(const QString &text) = 0;
+    // Called from the reading thread once the rest of the text is converted.
+    // The implementation runs `merge` on the user-interface thread (queued,
+    // not waited for). `merge` moves the text into the engine, then calls
+    // delayedReadDone(); it does nothing when the engine was reset or
+    // destroyed in between.
+    virtual void postMerge(std::function<void()> merge) = 0;
+    // On the user-interface thread after the merge: redraw every view of the
+    // documents whose engine this is.
+    virtual void delayedReadDone(CEditEngine *engine) = 0;
+};
+
+// Fetches an http or https address. The application installs a network
+// implementation (engine/ui); without one remote loading fails.
+class IHttpFetcher {
+public:
+    struct SResult {
+        bool ok = false;     // status 200 and the whole body read
+        int status = 0;      // HTTP status, 0 when no answer came
+        QByteArray body;
+        QString error;       // what went wrong, for the user
+    };
+    virtual ~IHttpFetcher() = default;
+    virtual SResult fetch(const QString &url, int timeoutMs, qint64 maxBytes) = 0;
+};
+IHttpFetcher *httpFetcher();
+// Installs the fetcher (null: none); the caller keeps it alive.
+void setHttpFetcher(IHttpFetcher *fetcher);
+
+// Limits of a remote load.
+constexpr int kHttpTimeoutMs = 30000;
+constexpr qint64 kHttpMaxBytes = qint64(256) << 20;
+
+// Options of one save beyond the basic arguments.
+struct SSaveOptions {
+    // Write even when some characters cannot be held by the target code
+    // (they become '?').
+    bool allowUnmappable = false;
+    // Asked, when set, before such a save with the count and the message;
+    // true writes anyway.
+    std::function<bool(qint64 count, const QString &message)> confirmUnmappable;
+};
+
+// The file layer of a save: a temporary file in the target's folder that
+// replaces the target atomically on commit, keeping its permissions.
+class ISaveFileWriter {
+public:
+    virtual ~ISaveFileWriter() = default;
+    virtual bool open(const QString &path) = 0;
+    virtual bool write(const char *data, qint64 size) = 0;
+    virtual bool commit() = 0;           // replaces the target
+    virtual void cancel() = 0;           // drops the temporary file
+    virtual QString errorString() const = 0;
+};
+std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
+// Replaces the writer factory (tests inject write errors); null restores it.
+void setSaveFileWriterFactory(std::function<std::unique_ptr<ISaveFileWriter>()> factory);
+
+// Writes a generation backup before a save: (engine, log path, first line,
+// last line, path, time, comment) → success. None installed: no backup.
+using GenerationBackupWriter = std::function<bool(CEditEngine &engine, const QString &logPath, int first, int last,
+                                                  const QString &path, const QDateTime &time,
+                                                  const QString &comment)>;
+void setGenerationBackupWriter(GenerationBackupWriter writer);
+
+// ---- line splitting ----
+// A line ends after LF, after CR LF, or after a CR not followed by LF,
+// whatever the file's size or the path that reads it.
+
+// Length of the line that starts at `p`, including its newline; the rest
+// of the text when it holds no newline.
+qsizetype lineLengthAt(const QChar *p, const QChar *end);
+
+// Byte-level scanning over the undecoded file: units of one byte, or of
+// two bytes for UTF-16 (code 4 little-endian, 5 big-endian).
+struct SNewlineScanner {
+    const uchar *data = nullptr;
+    qint64 size = 0;
+    int code = 0;
+
+    int unitSize() const { return code == CharCodeUtf16Le || code == CharCodeUtf16Be ? 2 : 1; }
+    // The unit at a byte position (which must hold a whole unit).
+    unsigned unitAt(qint64 pos) const;
+    // The position after the newline that ends the line starting at `pos`,
+    // or `size` (rounded down to whole units) when none does.
+    qint64 lineEnd(qint64 pos) const;
+    // The position after the `count`-th line end from `pos`, or the end.
+    qint64 afterLines(qint64 pos, int count, int *found = nullptr) const;
+    // The last line boundary in (from, aim] (aim rounded to a unit), a CR LF
+    // pair never cut; -1 when none lies there.
+    qint64 boundaryBefore(qint64 from, qint64 aim) const;
+};
+
+// Message texts the user sees.
+QString invalidBytesMessage(qint64 count, int code);
+QString unmappableMessage(qint64 count, int code);
+QString partialTextMessage();
+QString charCodeDisplayName(int code);

@@ -1,0 +1,473 @@
+// Loading files read at once and saving documents: every code, newline and
+// byte-order mark round-trips to the same bytes, invalid bytes survive,
+// save-time rules go through undo, failed writes leave the file alone.
+
+#include "test_loadsave_support.h"
+
+#include <QFileInfo>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace loadsave_test;
+
+namespace {
+
+struct SCodeCase {
+    int code;
+    bool bom;
+};
+
+const SCodeCase kCodeCases[] = {
+    {CharCodeSjis, false},   {CharCodeEucJp, false},  {CharCodeJis, false},    {CharCodeUtf16Le, false},
+    {CharCodeUtf16Le, true}, {CharCodeUtf16Be, false}, {CharCodeUtf16Be, true}, {CharCodeUtf8, false},
+    {CharCodeUtf8, true},
+};
+
+const struct {
+    quint8 code;
+    const char *text;
+} kNewlines[] = {{NewlineCrLf, "\r\n"}, {NewlineLf, "\n"}, {NewlineCr, "\r"}};
+
+class LoadSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        services.bufferUnit = 1 << 20;
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    CFakeServices services;
+    SServicesGuard guard{&services};
+};
+
+// Each code, newline and mark: the lines come back split as written, the
+// codes are recorded, and saving writes the very same bytes. Small chunks
+// make every file cross several chunk boundaries.
+TEST_F(LoadSave, RoundTripEveryCodeNewlineAndMark)
+{
+    for (qint64 unit : {qint64(1) << 20, qint64(97)}) {
+        services.bufferUnit = unit;
+        for (const SCodeCase &c : kCodeCases) {
+            for (const auto &nl : kNewlines) {
+                for (bool finalNewline : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "code " << c.code << " bom " << c.bom << " nl "
+                                                    << int(nl.code) << " final " << finalNewline << " unit " << unit);
+                    const QString text = sampleText(40, QString::fromLatin1(nl.text), finalNewline);
+                    const SEncodeResult enc = encodeText(text, c.code, c.bom);
+                    ASSERT_EQ(enc.unmappableCount, 0);
+                    const QString src = path(QStringLiteral("src.txt"));
+                    ASSERT_TRUE(writeBytes(src, enc.bytes));
+
+                    CEditEngine e;
+                    ASSERT_TRUE(e.resetAndLoad(nullptr, src, c.code));
+                    EXPECT_EQ(e.charCode, c.code);
+                    EXPECT_EQ(e.hasBom, c.bom);
+                    EXPECT_EQ(e.newlineCode, nl.code);
+                    EXPECT_EQ(engineLines(e), referenceLines(text));
+                    EXPECT_EQ(e.invalidByteCount, 0);
+
+                    const QString out = path(QStringLiteral("out.txt"));
+                    ASSERT_TRUE(e.saveWholeFile(out, true)) << e.lastSaveError.toStdString();
+                    EXPECT_EQ(readBytes(out), enc.bytes);
+                    EXPECT_FALSE(e.isModified());
+                }
+            }
+        }
+    }
+}
+
+// Detection picks the code and the mark when none is given.
+TEST_F(LoadSave, DetectsCodeAndMark)
+{
+    const QString text = sampleText(30, QStringLiteral("\r\n"));
+    for (const SCodeCase &c : {SCodeCase{CharCodeSjis, false}, SCodeCase{CharCodeEucJp, false},
+                               SCodeCase{CharCodeJis, false}, SCodeCase{CharCodeUtf8, false},
+                               SCodeCase{CharCodeUtf8, true}, SCodeCase{CharCodeUtf16Le, true},
+                               SCodeCase{CharCodeUtf16Be, true}}) {
+        SCOPED_TRACE(c.code);
+        const SEncodeResult enc = encodeText(text, c.code, c.bom);
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("d.txt")), enc.bytes));
+        CEditEngine e;
+        ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("d.txt")), CharCodeAuto));
+        EXPECT_EQ(e.charCode, c.code);
+        EXPECT_EQ(e.hasBom, c.bom);
+        // The mark never shows in the first line.
+        EXPECT_EQ(e.lineString(1), referenceLines(text).front());
+    }
+}
+
+// One splitter: CR, LF and CR LF each end a line, in one file, across chunks.
+TEST_F(LoadSave, MixedNewlinesEachEndALine)
+{
+    const QByteArray bytes("a\rb\nc\r\nd\r\r\ne\n\rf");
+    for (qint64 unit : {qint64(1) << 20, qint64(2), qint64(3)}) {
+        services.bufferUnit = unit;
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("m.txt")), bytes));
+        CEditEngine e;
+        ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("m.txt")), CharCodeSjis));
+        const std::vector<QString> want{QStringLiteral("a\r"), QStringLiteral("b\n"), QStringLiteral("c\r\n"),
+                                        QStringLiteral("d\r"), QStringLiteral("\r\n"), QStringLiteral("e\n"),
+                                        QStringLiteral("\r"), QStringLiteral("f")};
+        EXPECT_EQ(engineLines(e), want) << unit;
+        ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("m2.txt")), true));
+        EXPECT_EQ(readBytes(path(QStringLiteral("m2.txt"))), bytes);
+    }
+}
+
+// Bytes that are not valid in the file's code are kept and written back
+// unchanged; the user hears how many there were.
+TEST_F(LoadSave, InvalidBytesSurviveARoundTrip)
+{
+    const struct {
+        int code;
+        QByteArray bytes;
+    } cases[] = {
+        {CharCodeSjis, QByteArray("ok \x82\xa0 bad \xff\x80 end\r\nlead\x81\r\n", 25)},
+        {CharCodeUtf8, QByteArray("\xe3\x81\x82 \xc3\x28 \xff\n\xed\xa0\x80x\n", 14)},
+        {CharCodeEucJp, QByteArray("\xa4\xa2 \xff\xfe\n", 6)},
+        {CharCodeUtf16Le, QByteArray("a\0\x00\xd8" "b\0\n\0", 8)},
+    };
+    for (qint64 unit : {qint64(1) << 20, qint64(5)}) {
+        services.bufferUnit = unit;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.code);
+            const qint64 invalid = decodeText(c.bytes, c.code).invalidCount;
+            ASSERT_GT(invalid, 0);
+            services.statusTexts.clear();
+            ASSERT_TRUE(writeBytes(path(QStringLiteral("i.txt")), c.bytes));
+            CEditEngine e;
+            ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("i.txt")), c.code));
+            EXPECT_EQ(e.invalidByteCount, invalid);
+            ASSERT_FALSE(services.statusTexts.empty());
+            EXPECT_TRUE(services.statusTexts.back().startsWith(QString::number(invalid) + QStringLiteral(" バイト")))
+                << services.statusTexts.back().toStdString();
+            ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("i2.txt")), true)) << e.lastSaveError.toStdString();
+            EXPECT_EQ(readBytes(path(QStringLiteral("i2.txt"))), c.bytes);
+        }
+    }
+}
+
+// Characters the target code cannot hold stop the save with a count,
+// unless the caller agrees; the target is not touched before that.
+TEST_F(LoadSave, UnmappableCharactersAreReportedNotSilentlyReplaced)
+{
+    const QString target = path(QStringLiteral("u.txt"));
+    ASSERT_TRUE(writeBytes(target, QByteArray("old contents\n")));
+    const QString text = QStringLiteral("漢字 😀 and ✓\n");
+    CEditEngine e(text.constData(), int(text.size()));
+    e.charCode = CharCodeSjis;
+    e.hasBom = false;
+
+    EXPECT_FALSE(e.saveWholeFile(target, true));
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0], QStringLiteral("2 文字は Shift_JIS で保存できません。"));
+    EXPECT_EQ(e.lastSaveError, services.messages[0]);
+    EXPECT_EQ(readBytes(target), QByteArray("old contents\n"));
+
+    // The callback is asked; refusing keeps the file, agreeing writes it.
+    qint64 asked = -1;
+    SSaveOptions refuse;
+    refuse.confirmUnmappable = [&](qint64 n, const QString &) { asked = n; return false; };
+    EXPECT_FALSE(e.saveWholeFile(target, true, QString(), &refuse));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(readBytes(target), QByteArray("old contents\n"));
+    EXPECT_EQ(services.messages.size(), 1u); // the caller showed it
+
+    SSaveOptions allow;
+    allow.allowUnmappable = true;
+    ASSERT_TRUE(e.saveWholeFile(target, true, QString(), &allow));
+    EXPECT_EQ(decodeText(readBytes(target), CharCodeSjis).text, QStringLiteral("漢字 ? and ?\n"));
+
+    // Kept bytes of a Shift_JIS file cannot go into UTF-8 unnoticed.
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("k.txt")), QByteArray("a\xff\n")));
+    CEditEngine k;
+    ASSERT_TRUE(k.resetAndLoad(nullptr, path(QStringLiteral("k.txt")), CharCodeSjis));
+    k.charCode = CharCodeUtf8;
+    EXPECT_FALSE(k.saveWholeFile(path(QStringLiteral("k8.txt")), true));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("k8.txt"))));
+}
+
+// JIS lines end their two-byte run before the newline; UTF-16 marks.
+TEST_F(LoadSave, SaveLayoutPerCode)
+{
+    const QString text = QStringLiteral("あa\r\nあ\r\n");
+    CEditEngine e(text.constData(), int(text.size()));
+    e.charCode = CharCodeJis;
+    e.hasBom = false;
+    ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("j.txt")), true));
+    EXPECT_EQ(readBytes(path(QStringLiteral("j.txt"))),
+              QByteArray("\x1b$B\x24\x22\x1b(Ba\r\n\x1b$B\x24\x22\x1b(B\r\n"));
+
+    e.charCode = CharCodeUtf16Le;
+    e.hasBom = true;
+    ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("w.txt")), true));
+    EXPECT_TRUE(readBytes(path(QStringLiteral("w.txt"))).startsWith(QByteArray("\xff\xfe\x42\x30", 4)));
+    e.hasBom = false;
+    ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("w.txt")), true));
+    EXPECT_TRUE(readBytes(path(QStringLiteral("w.txt"))).startsWith(QByteArray("\x42\x30", 2)));
+}
+
+TEST_F(LoadSave, EmptyFile)
+{
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("e.txt")), QByteArray()));
+    CEditEngine e;
+    e.charCode = CharCodeUtf8;
+    e.hasBom = true;
+    ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("e.txt")), CharCodeAuto));
+    EXPECT_EQ(e.lineCount(), 0);
+    EXPECT_EQ(e.charCode, CharCodeUnknown);
+    EXPECT_FALSE(e.hasBom);
+    EXPECT_TRUE(e.hasFileTime);
+    // Typed text of an unsettled code is saved in the default code, not raw UTF-16.
+    STextPos p(1, 0);
+    ASSERT_TRUE(e.insertText(p, QStringLiteral("あ\n")));
+    ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("e.txt")), true));
+    EXPECT_EQ(readBytes(path(QStringLiteral("e.txt"))), QByteArray("\x82\xa0\n"));
+}
+
+TEST_F(LoadSave, SavesALineRange)
+{
+    const QString text = QStringLiteral("1\n2\n3\n4\n5\n");
+    CEditEngine e(text.constData(), int(text.size()));
+    e.charCode = CharCodeUtf8;
+    e.hasBom = false;
+    ASSERT_TRUE(e.saveFile(2, 4, path(QStringLiteral("r.txt")), false));
+    EXPECT_EQ(readBytes(path(QStringLiteral("r.txt"))), QByteArray("2\n3\n"));
+    const std::pair<int, int> bad[] = {{0, 3}, {3, 3}, {4, 2}, {1, 7}};
+    for (auto [first, end] : bad)
+        EXPECT_FALSE(e.saveFile(first, end, path(QStringLiteral("r.txt")), false)) << first << "," << end;
+    EXPECT_TRUE(e.saveFile(1, 6, path(QStringLiteral("r.txt")), false));
+    EXPECT_EQ(readBytes(path(QStringLiteral("r.txt"))), QByteArray("1\n2\n3\n4\n5\n"));
+}
+
+// Trailing blanks and a changed newline code are fixed at save time through
+// the change API, as one undo step that later steps stay consistent with.
+TEST_F(LoadSave, SaveTimeRulesAreOneUndoStep)
+{
+    services.typeBools[QStringLiteral("delTailSpaces")] = true;
+    services.globalBools[QStringLiteral("updateNewlineInBuffer")] = true;
+    const QString text = QStringLiteral("a  \r\nb\t\r\nc\r\nd \t");
+    CEditEngine e(text.constData(), int(text.size()));
+    e.charCode = CharCodeUtf8;
+    e.hasBom = false;
+    e.newlineCode = NewlineLf;
+    e.newlinesChanged = true;
+    STextPos p(3, 1);
+    ASSERT_TRUE(e.insertText(p, QStringLiteral("X"))); // an edit before the save
+
+    ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("t.txt")), true));
+    EXPECT_TRUE(e.trailingBlanksRemoved);
+    EXPECT_FALSE(e.newlinesChanged);
+    EXPECT_EQ(readBytes(path(QStringLiteral("t.txt"))), QByteArray("a\nb\ncX\nd"));
+    EXPECT_EQ(e.text(), QStringLiteral("a\nb\ncX\nd"));
+    EXPECT_FALSE(e.isModified());
+
+    STextPos cur, from, to;
+    ASSERT_TRUE(e.undo(cur, from, to)); // the save-time rules, at once
+    EXPECT_EQ(e.text(), QStringLiteral("a  \r\nb\t\r\ncX\r\nd \t"));
+    EXPECT_TRUE(e.isModified());
+    ASSERT_TRUE(e.undo(cur, from, to)); // the edit before them
+    EXPECT_EQ(e.text(), text);
+    ASSERT_TRUE(e.redo(cur, from, to));
+    ASSERT_TRUE(e.redo(cur, from, to));
+    EXPECT_EQ(e.text(), QStringLiteral("a\nb\ncX\nd"));
+    EXPECT_FALSE(e.isModified()); // back at the save point
+
+    // With the setting off the newlines stay in the text and the file.
+    services.globalBools[QStringLiteral("updateNewlineInBuffer")] = false;
+    services.typeBools.clear();
+    const QString crlf = QStringLiteral("x \r\ny\r\n");
+    CEditEngine f(crlf.constData(), int(crlf.size()));
+    f.charCode = CharCodeUtf8;
+    f.hasBom = false;
+    f.newlineCode = NewlineLf;
+    f.newlinesChanged = true;
+    ASSERT_TRUE(f.saveWholeFile(path(QStringLiteral("t2.txt")), true));
+    EXPECT_EQ(readBytes(path(QStringLiteral("t2.txt"))), QByteArray("x \r\ny\r\n"));
+    EXPECT_TRUE(f.newlinesChanged);
+    EXPECT_FALSE(f.canUndo());
+}
+
+// The generation-backup hook follows "diffLogUpdate" and "diffLogExt".
+TEST_F(LoadSave, GenerationBackupHook)
+{
+    services.diffLogPath = path(QStringLiteral("log.dlg"));
+    services.globalStrings[QStringLiteral("diffLogExt")] = QStringLiteral("dlg");
+    int calls = 0;
+    QString lastComment;
+    setGenerationBackupWriter([&](CEditEngine &, const QString &log, int first, int last, const QString &,
+                                  const QDateTime &, const QString &comment) {
+        ++calls;
+        lastComment = comment;
+        EXPECT_EQ(log, services.diffLogPath);
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(last, 2);
+        return true;
+    });
+    const QString text = QStringLiteral("a\nb\n");
+    CEditEngine e(text.constData(), int(text.size()));
+    e.charCode = CharCodeUtf8;
+    e.hasBom = false;
+    const struct {
+        int update;
+        const char *file;
+        const char *comment;
+        int calls;
+    } cases[] = {
+        {1, "a.txt", "", 1}, {2, "a.txt", "", 0}, {2, "a.txt", "why", 1}, {0, "a.txt", "why", 0},
+        {1, "a.DLG", "", 0},
+    };
+    for (const auto &c : cases) {
+        calls = 0;
+        services.typeEnums[QStringLiteral("diffLogUpdate")] = c.update;
+        ASSERT_TRUE(e.saveWholeFile(path(QString::fromLatin1(c.file)), true, QString::fromLatin1(c.comment)));
+        EXPECT_EQ(calls, c.calls) << c.update << " " << c.file << " " << c.comment;
+    }
+    EXPECT_EQ(lastComment, QStringLiteral("why"));
+    e.backupAllowed = false;
+    calls = 0;
+    services.typeEnums[QStringLiteral("diffLogUpdate")] = 1;
+    ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
+    EXPECT_EQ(calls, 0);
+    setGenerationBackupWriter(nullptr);
+}
+
+// A writer that fails part way, or at the final rename.
+class CFailingWriter : public ISaveFileWriter {
+public:
+    CFailingWriter(qint64 failAfter, bool failCommit) : m_failAfter(failAfter), m_failCommit(failCommit) {}
+    bool open(const QString &path) override { return m_real->open(path); }
+    bool write(const char *data, qint64 size) override
+    {
+        if (m_written + size > m_failAfter)
+            return false;
+        m_written += size;
+        return m_real->write(data, size);
+    }
+    bool commit() override
+    {
+        if (m_failCommit) {
+            m_real->cancel();
+            return false;
+        }
+        return m_real->commit();
+    }
+    void cancel() override { m_real->cancel(); }
+    QString errorString() const override { return QStringLiteral("injected"); }
+
+private:
+    std::unique_ptr<ISaveFileWriter> m_real = [] {
+        setSaveFileWriterFactory(nullptr);
+        return makeSaveFileWriter();
+    }();
+    qint64 m_failAfter;
+    bool m_failCommit;
+    qint64 m_written = 0;
+};
+
+// A failed write leaves the original file, the modified state and the save
+// point as they were, and says why; no temporary file stays behind.
+TEST_F(LoadSave, WriteFailureLosesNothing)
+{
+    const QString target = path(QStringLiteral("f.txt"));
+    const QByteArray original("original text\n");
+    for (bool failCommit : {false, true}) {
+        ASSERT_TRUE(writeBytes(target, original));
+        QString big;
+        for (int i = 0; i < 100000; ++i)
+            big += QStringLiteral("line %1\n").arg(i);
+        CEditEngine e(big.constData(), int(big.size()));
+        e.charCode = CharCodeUtf8;
+        e.hasBom = false;
+        STextPos p(1, 0);
+        ASSERT_TRUE(e.insertText(p, QStringLiteral("x")));
+        const qint64 failAfter = failCommit ? (qint64(1) << 40) : 1000;
+        setSaveFileWriterFactory([=] { return std::make_unique<CFailingWriter>(failAfter, failCommit); });
+        EXPECT_FALSE(e.saveWholeFile(target, true));
+        setSaveFileWriterFactory(nullptr);
+        EXPECT_FALSE(e.lastSaveError.isEmpty());
+        EXPECT_EQ(readBytes(target), original);
+        EXPECT_TRUE(e.isModified());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
+        // The next save works.
+        ASSERT_TRUE(e.saveWholeFile(target, true));
+        EXPECT_EQ(readBytes(target).size(), big.size() + 1);
+        EXPECT_FALSE(e.isModified());
+    }
+}
+
+// Saving keeps the file's permissions and replaces it as a whole; a
+// read-only document refuses, and so does a folder that cannot be written.
+TEST_F(LoadSave, SaveKeepsPermissionsAndRefusesReadOnly)
+{
+    const QString target = path(QStringLiteral("p.txt"));
+    ASSERT_TRUE(writeBytes(target, QByteArray("a\n")));
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(target, mode));
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(nullptr, target, CharCodeUtf8));
+    STextPos p(1, 0);
+    ASSERT_TRUE(e.insertText(p, QStringLiteral("b")));
+    ASSERT_TRUE(e.saveWholeFile(target, true));
+    EXPECT_EQ(readBytes(target), QByteArray("ba\n"));
+    // Owner, group and other bits (the "user" bits describe the caller).
+    EXPECT_EQ(QFile::permissions(target) & 0x7077, mode & 0x7077);
+
+    e.readOnly = true;
+    EXPECT_FALSE(e.saveWholeFile(target, true));
+    e.readOnly = false;
+    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("no/such/folder/x.txt")), true));
+    EXPECT_FALSE(e.lastSaveError.isEmpty());
+    EXPECT_FALSE(e.saveWholeFile(QStringLiteral("http://example.invalid/x.txt"), true));
+}
+
+// With "lockOpenedFile" the file stays open after loading and after a save;
+// a file another program holds locked is refused with a message.
+TEST_F(LoadSave, LockedFiles)
+{
+    const QString target = path(QStringLiteral("l.txt"));
+    ASSERT_TRUE(writeBytes(target, QByteArray("one\ntwo\n")));
+    services.globalBools[QStringLiteral("lockOpenedFile")] = true;
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(nullptr, target, CharCodeAuto));
+    ASSERT_TRUE(e.fileHandle && e.fileHandle->isOpen());
+    ASSERT_TRUE(e.saveWholeFile(target, true));
+    ASSERT_TRUE(e.fileHandle && e.fileHandle->isOpen());
+    // A reload uses the kept handle.
+    ASSERT_TRUE(e.resetAndLoad(nullptr, target, CharCodeAuto));
+    EXPECT_EQ(e.lineCount(), 2);
+
+    services.globalBools[QStringLiteral("lockOpenedFile")] = false;
+    // e holds a shared lock on its file; another program locks a second one.
+    const QString other = path(QStringLiteral("l2.txt"));
+    ASSERT_TRUE(writeBytes(other, QByteArray("x\n")));
+    const int fd = ::open(other.toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    CEditEngine f;
+    EXPECT_FALSE(f.loadFile(nullptr, 0, other, CharCodeAuto, true));
+    ASSERT_FALSE(services.messages.empty());
+    EXPECT_EQ(services.messages.back(), QStringLiteral("ファイルはロックされています。"));
+    ::close(fd);
+    EXPECT_TRUE(f.loadFile(nullptr, 0, other, CharCodeAuto, true));
+}
+
+// Loading into the middle of a text keeps the earlier lines' buffers.
+TEST_F(LoadSave, InsertsAFileAfterALine)
+{
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("a.txt")), QByteArray("a1\na2\n")));
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("b.txt")), QByteArray("b1\nb2\n")));
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("a.txt")), CharCodeUtf8));
+    ASSERT_TRUE(e.loadFile(nullptr, 1, path(QStringLiteral("b.txt")), CharCodeUtf8, false));
+    EXPECT_EQ(e.text(), QStringLiteral("a1\nb1\nb2\na2\n"));
+    EXPECT_FALSE(e.loadFile(nullptr, 9, path(QStringLiteral("b.txt")), CharCodeUtf8, false));
+    EXPECT_FALSE(e.loadFile(nullptr, 0, path(QStringLiteral("missing.txt")), CharCodeUtf8, false));
+    EXPECT_EQ(e.text(), QStringLiteral("a1\nb1\nb2\na2\n"));
+}
+
+} // namespace
