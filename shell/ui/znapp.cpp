@@ -162,10 +162,11 @@ void CZnApp::installSettingsHandlers()
     });
 }
 
-void CZnApp::parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env)
+void CZnApp::parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages)
 {
     env.cmdArgSpcSep = m_globalSettings->bools[GB::cmdArgSpcSep] != 0;
-    env.message = [](const QString &text) { QMessageBox::warning(getMainFrame(), messageTitle(), text); };
+    if (showMessages)
+        env.message = [](const QString &text) { QMessageBox::warning(getMainFrame(), messageTitle(), text); };
     QStringList args = arguments();
     if (!args.isEmpty())
         args.removeFirst();
@@ -259,8 +260,8 @@ bool CZnApp::initInstance()
     startingUp = true;
     std::srand(unsigned(std::time(nullptr)));
 
-    // The command line, first pass.
-    parseCommandLineInto(m_cmdInfo, m_cmdEnv);
+    // The command line, first pass (its messages are shown by the last pass only).
+    parseCommandLineInto(m_cmdInfo, m_cmdEnv, false);
     if (m_cmdEnv.diagLevel == 'a')
         QMessageBox::information(nullptr, messageTitle(), arguments().join(u' '));
 
@@ -288,7 +289,7 @@ bool CZnApp::initInstance()
     // is offered by the settings reset command once it exists.
     m_cmdInfo = CZCommandLineInfo();
     m_cmdEnv = SCommandLineEnv();
-    parseCommandLineInto(m_cmdInfo, m_cmdEnv);
+    parseCommandLineInto(m_cmdInfo, m_cmdEnv, true);
     defaultPosForced = m_cmdInfo.hasOption(ZnOpt::DefaultPos);
     addToRecentFiles = !m_cmdInfo.hasOption(ZnOpt::NoMRU);
 

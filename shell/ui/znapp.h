@@ -135,7 +135,7 @@ protected:
 
 private:
     void buildCommandMap();
-    void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env);
+    void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();
     void loadHistories();
     bool takeInstanceLock();

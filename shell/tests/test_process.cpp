@@ -1,0 +1,101 @@
+// The editor as a process: it starts, a second start is handed to it and
+// ends, "-mi" starts beside it, and the session's end closes it cleanly.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("cfg/Kelto");
+        QDir(m_dir.path()).mkpath("run");
+        QFile::setPermissions(m_dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Answered once already: no first-start question.
+        QFile conf(m_dir.filePath("cfg/Kelto/zuno4.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Settings]\nvi=0\n");
+        conf.close();
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_env.insert("XDG_CONFIG_HOME", m_dir.filePath("cfg"));
+        m_env.insert("XDG_RUNTIME_DIR", m_dir.filePath("run"));
+        m_env.insert("HOME", m_dir.path());
+    }
+
+    void start(QProcess &p, const QStringList &args)
+    {
+        p.setProcessEnvironment(m_env);
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral(ZUNO_EXE), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    // The running instance's server answers once start-up has taken the lock.
+    bool waitForServer()
+    {
+        const QDir run(m_dir.filePath("run"));
+        for (int i = 0; i < 200; ++i) {
+            const QStringList socks = run.entryList(QStringList{"Zuno402001-*"}, QDir::System);
+            for (const QString &s : socks) {
+                if (s.endsWith(".lock"))
+                    continue;
+                QLocalSocket sock;
+                sock.connectToServer(run.filePath(s));
+                if (sock.waitForConnected(200))
+                    return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(ProcessTest, SecondStartIsDetectedAndTheFirstExitsCleanly)
+{
+    QProcess first;
+    start(first, {"-notray", "-bogusOption"});
+    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A second start hands over and ends at once.
+    QProcess second;
+    start(second, {"-notray", "x.txt"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    // "-mi" starts beside it.
+    QProcess third;
+    start(third, {"-mi", "-notray"});
+    EXPECT_FALSE(third.waitForFinished(1500));
+    third.kill();
+    third.waitForFinished(5000);
+
+    // The end of the session closes the frame; its placement is written.
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    QSettings conf(m_dir.filePath("cfg/Kelto/zuno4.conf"), QSettings::IniFormat);
+    EXPECT_EQ(conf.value("LastWindowPosSize").toByteArray().size(), 44);
+    EXPECT_EQ(conf.value("Settings/version").toString(), "4.02.001 Dev");
+    EXPECT_GE(conf.value("misc/execCount").toInt(), 1);
+}
+
+} // namespace
