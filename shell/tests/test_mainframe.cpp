@@ -6,6 +6,7 @@
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
+#include "shell/ui/aboutdlg.h"
 #include "shell/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
 #include "settings/ui/menu_builder.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -409,6 +411,19 @@ TEST_F(MainFrameTest, WindowPlacementIsStoredAsARecord)
     ASSERT_TRUE(wp);
     EXPECT_EQ(wp->normalRect().size(), QSize(640, 480));
     EXPECT_EQ(wp->showCmd, quint32(SW_NORMAL_CMD));
+}
+
+TEST_F(MainFrameTest, AboutBoxShowsVersionCountsAndProgram)
+{
+    writeProfileInt("misc", "execCount", 7);
+    writeProfileInt("misc", "openCount", 42);
+    CAboutDlg dlg(frame());
+    EXPECT_EQ(dlg.windowTitle(), "Zuno (起動回数：7, オープン回数：42)");
+    EXPECT_TRUE(QRegularExpression("^Zuno version 4\\.02\\.001 Dev \\d{4}/\\d\\d/\\d\\d$")
+                    .match(dlg.versionLine()).hasMatch())
+        << dlg.versionLine().toStdString();
+    EXPECT_TRUE(QRegularExpression("^/.+ \\([0-9a-f]{8}\\)$").match(dlg.programLine()).hasMatch())
+        << dlg.programLine().toStdString();
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedAndFindsTheServer)
