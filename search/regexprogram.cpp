@@ -821,30 +821,79 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
     const bool trackDead = main->minSteps() != main->maxSteps() && main->maxSteps() == INT_MAX;
     const ZUnit *lastDead = from;
 
-    if (main->kind == CNFA::LongStr && !startCond && static_cast<CNFA_longStr *>(main.get())->words == 1
-        && static_cast<CNFA_longStr *>(main.get())->optional.empty()) {
-        // A single run: shift-and over the text without virtual calls.
-        const CNFA_longStr &run = *static_cast<CNFA_longStr *>(main.get());
-        const SMaskTable &mt = *run.masks;
-        const uint64_t acc = run.lastBit;
-        const uint64_t loops = run.loops[0];
+    // One run (or a group holding only one run of segments): shift-and over
+    // the text without virtual calls.
+    const CNFA_longStr *run = nullptr;
+    if (main->kind == CNFA::LongStr) {
+        run = static_cast<const CNFA_longStr *>(main.get());
+    } else if (main->kind == CNFA::Select) {
+        const auto *sel = static_cast<const CNFA_select *>(main.get());
+        if (!sel->hasEmpty && sel->children.size() == 1 && sel->children[0]->kind == CNFA::LongStr)
+            run = static_cast<const CNFA_longStr *>(sel->children[0].get());
+    }
+    if (run && !run->optional.empty())
+        run = nullptr;
+    if (run && !startCond) {
+        const SMaskTable &mt = *run->masks;
         const bool width = flags & FlagIgnoreWidth;
-        uint64_t st = 0;
         const ZUnit *p = from;
         if (canSkip)
             p = skipToFirst(p, e);
-        for (;;) {
-            if (st & acc) {
-                if (resolveCandidate(p, s, e, from, lastDead, failed))
-                    return matchBegin;
+        if (run->words == 1 && !run->multi) {
+            const uint64_t acc = run->lastBit;
+            const uint64_t loops = run->loops[0];
+            uint64_t st = 0;
+            for (;;) {
+                if (st & acc) {
+                    if (resolveCandidate(p, s, e, from, lastDead, failed))
+                        return matchBegin;
+                }
+                if (p >= e)
+                    return nullptr;
+                int len = 1;
+                const ZUnit u = width ? stepUnitForward(p, e, flags, len) : *p;
+                st = ((st << 1) | 1 | (st & loops)) & mt.row(u)[0];
+                p += len;
+                if (!st) {
+                    lastDead = p;
+                    if (canSkip)
+                        p = skipToFirst(p, e);
+                }
             }
+        }
+        const int w = run->words;
+        std::vector<uint64_t> stv(w, 0);
+        uint64_t *st = stv.data();
+        std::vector<uint64_t> starts(w, 0), ends(w, 0);
+        if (run->multi) {
+            starts = run->segStart;
+            ends = run->segEnd;
+        } else {
+            starts[0] = 1;
+            ends[run->lastWord] = run->lastBit;
+        }
+        const uint64_t *loops = run->loops.data();
+        for (;;) {
+            bool acc = false;
+            for (int j = 0; j < w; ++j)
+                acc |= (st[j] & ends[j]) != 0;
+            if (acc && resolveCandidate(p, s, e, from, lastDead, failed))
+                return matchBegin;
             if (p >= e)
                 return nullptr;
             int len = 1;
             const ZUnit u = width ? stepUnitForward(p, e, flags, len) : *p;
-            st = ((st << 1) | 1 | (st & loops)) & mt.row(u)[0];
+            const uint64_t *m = mt.row(u);
+            uint64_t carry = 0, any = 0;
+            for (int j = 0; j < w; ++j) {
+                const uint64_t old = st[j];
+                const uint64_t ns = ((((old << 1) | carry) & ~starts[j]) | starts[j] | (old & loops[j])) & m[j];
+                carry = old >> 63;
+                st[j] = ns;
+                any |= ns;
+            }
             p += len;
-            if (!st) {
+            if (!any) {
                 lastDead = p;
                 if (canSkip)
                     p = skipToFirst(p, e);
