@@ -81,10 +81,12 @@ class CFakeNotify : public IDelayedReadNotify {
 public:
     // Set: postStatusText blocks at the first progress step until the flag is raised.
     std::atomic<bool> *holdUntil = nullptr;
+    std::atomic<bool> holding{false};
 
     void postStatusText(const QString &text) override
     {
         if (holdUntil && text.contains(QLatin1String("(3%)"))) {
+            holding = true;
             while (!holdUntil->load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
