@@ -37,12 +37,23 @@ struct CFakeHost : ICommandLineHost {
     QString chars;
     int cursor = -1;
     QString edited;
-    void commandLineChar(char16_t ch) override { chars += QChar(ch); }
-    void commandLineString(const QString &s) override { chars += s; }
+    bool controlCode = false;
+    bool message = false;
+    int exOpened = 0;
+    int shown = 0;
+    QStringList keys;
+    void processKey(char16_t ch, int) override { chars += QChar(ch); }
+    void commandLineInputString(const QString &s) override { chars += s; }
     void setCommandLineCursor(int index) override { cursor = index; }
-    void commandLineEdited(const QString &t, int) override { edited = t; }
+    void commandLineTextChanged(const QString &t, int) override { edited = t; }
     int mode() const override { return m; }
     QString commandLineText() const override { return text; }
+    void openExCommandLine() override { ++exOpened; }
+    void showCommandLine(const QString &, bool) override { ++shown; }
+    void sendKeys(const QString &k) override { keys << "keys:" + k; }
+    void sendKeysAsViCommand(const QString &k) override { keys << "vi:" + k; }
+    bool awaitsControlCode() const override { return controlCode; }
+    bool holdsMessage() const override { return message; }
 };
 
 // A view in the MDI area that records the commands it handles.
@@ -95,6 +106,11 @@ protected:
         g_host->text.clear();
         g_host->chars.clear();
         g_host->cursor = -1;
+        g_host->controlCode = false;
+        g_host->message = false;
+        g_host->keys.clear();
+        g_host->exOpened = 0;
+        g_host->shown = 0;
         app()->ruledLineMode = false;
         app()->boxSelectMode = false;
         app()->macroRecording = false;
@@ -223,6 +239,46 @@ TEST_F(MainFrameTest, KeyMapsThroughTheCurrentModesTable)
     frame()->selectAccelTableForMode();
     QTest::keyClick(v, Qt::Key_B, Qt::ControlModifier);
     EXPECT_FALSE(m_log.contains("view:32781"));
+}
+
+TEST_F(MainFrameTest, PreTranslationForTheKeyInterpreter)
+{
+    CTestView *v = addView();
+    v->handle(33134);
+    v->handle(33160);
+    // Waiting for a control character: Ctrl+letters become codes, Esc and Enter pass as they are.
+    g_host->controlCode = true;
+    QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_Escape);
+    EXPECT_EQ(g_host->chars, QString(QChar(1)) + QChar(26) + QChar(0) + QChar(0x1b));
+    QTest::keyClick(v, Qt::Key_Backspace);   // any other key skips the key table
+    EXPECT_TRUE(m_log.isEmpty());
+    g_host->controlCode = false;
+    g_host->chars.clear();
+    // Ctrl+Enter on the command line is a line feed; Ctrl+':' opens the ex line elsewhere.
+    g_host->m = 3;
+    QTest::keyClick(v, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(g_host->chars, "\n");
+    g_host->m = 1;
+    QTest::keyClick(v, Qt::Key_Colon, Qt::ControlModifier);
+    EXPECT_EQ(g_host->exOpened, 1);
+    // After a key command on an open command line with a message, the line is shown again,
+    // except that an incremental search line lets only its own commands through.
+    g_host->m = 3;
+    g_host->message = true;
+    frame()->selectAccelTableForMode();
+    g_host->text = ":set";
+    QTest::keyClick(v, Qt::Key_Left);
+    QTRY_COMPARE(g_host->shown, 1);
+    g_host->text = "/abc";
+    frame()->runCommand(33160, false);
+    frame()->runCommand(57664 + 1000, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_host->shown, 1);
+    QTest::keyClick(v, Qt::Key_Left);
+    QTRY_COMPARE(g_host->shown, 2);
 }
 
 TEST_F(MainFrameTest, WithoutAViewKeysGoToTheInterpreterAsCharacters)
@@ -361,15 +417,13 @@ TEST_F(MainFrameTest, ScriptMessages)
     EXPECT_EQ(*reinterpret_cast<const QString *>(quintptr(p1)), "Grep4");
 
     // Keys queued by a script are taken whole.
-    QStringList fed;
-    app()->sendKeys = [&](const QString &k, bool vi) { fed << (vi ? "vi:" : "keys:") + k; };
     keyCommandQueue.appendString("dd");
     keyCommandQueue.appendString("x");
     frame()->sendMessage({EFrameMsg::ViCommandKeys});
     keyCommandQueue.appendString("abc");
     frame()->sendMessage({EFrameMsg::SendKeys});
-    EXPECT_EQ(fed, (QStringList{"vi:ddx", "keys:abc"}));
-    app()->sendKeys = nullptr;
+    EXPECT_EQ(g_host->keys, (QStringList{"vi:ddx", "keys:abc"}));
+    EXPECT_TRUE(keyCommandQueue.isEmpty());
 
     // A finished run leaves the running-script stack and the pane is refreshed.
     int refreshed = 0;

@@ -63,7 +63,9 @@ enum : int {
 int tabRowHeight() { return 26; }
 
 // Virtual-key codes the pre-translation looks at.
-enum : quint16 { VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
+enum : quint16 {
+    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_OEM1 = 0xBA, VK_OEM3 = 0xC0,
+};
 
 int commandIdOf(const QAction *action) { return menuActionCommand(action); }
 
@@ -443,9 +445,31 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         return false;
     ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
     const bool ctrl = s.modifiers & FCONTROL;
+
+    // The control-code command waits for its character.
+    if (host && host->awaitsControlCode()) {
+        int code = -1;
+        if (ctrl && s.vk >= 0x40 && s.vk <= 0x5F)
+            code = s.vk - 0x40;
+        else if (ctrl && (s.vk == VK_OEM3 || s.vk == VK_SPACE))
+            code = 0;
+        else if (s.vk == VK_ESCAPE || s.vk == VK_RETURN)
+            code = s.vk;
+        if (code >= 0) {
+            host->processKey(char16_t(code), 1);
+            return true;
+        }
+        return false;   // normal handling, without the key table
+    }
     if (ctrl) {
         if (s.vk == VK_RETURN && host && host->mode() == 3) {
-            host->commandLineChar(u'\n');
+            host->processKey(u'\n', 1);
+            return true;
+        }
+        if (s.vk == VK_OEM1 && host && host->mode() != 3) {
+            // Ctrl+':' opens the ex command line from any mode.
+            host->openExCommandLine();
+            updateModePanes();
             return true;
         }
     } else if (!getActiveView() && !(s.vk >= 0x5B && s.vk <= 0xA5)) {
@@ -456,7 +480,7 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
                 const char16_t ch = typed ? typed
                                           : (s.vk == VK_RETURN ? u'\r' : s.vk == VK_ESCAPE ? u'\x1b'
                                              : s.vk == VK_BACK ? u'\b' : u'\t');
-                host->commandLineChar(ch);
+                host->processKey(ch, 1);
             }
             return true;
         }
@@ -465,7 +489,7 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     const int cmd = commandForKeyEvent(e);
     if (!cmd)
         return false;
-    runCommand(cmd);
+    runCommand(cmd, true);
     return true;
 }
 
@@ -608,11 +632,26 @@ void CMainFrame::addClipboardTextToHistory(const QString &text)
 
 // ---------------------------------------------------------------- commands
 
-bool CMainFrame::runCommand(int id)
+bool CMainFrame::runCommand(int id, bool fromKey)
 {
     if (m_app)
         ++m_app->executedCommands;
-    return m_dispatcher.dispatch(id);
+    const bool handled = m_dispatcher.dispatch(id);
+    ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
+    if (!host || host->mode() != 3)
+        return handled;
+    // While an incremental search line is open only its own commands refresh it.
+    const QString line = host->commandLineText();
+    if (line.startsWith(u'/') || line.startsWith(u'?')) {
+        const bool pasteCmd = id == 33357 || (id >= 33373 && id <= 33376);
+        const bool keyCmd = fromKey
+            && (id == 32814 || id == 33133 || id == 33134 || (id >= 33160 && id <= 33168) || id == 33236);
+        if (!pasteCmd && !keyCmd)
+            return handled;
+    }
+    if (host->holdsMessage())
+        postMessage({EFrameMsg::RefreshCommandLine});
+    return handled;
 }
 
 QAction *CMainFrame::commandAction(int id, const QString &label)
@@ -789,6 +828,8 @@ bool CMainFrame::closeToTrayOrExit()
     m_outputWasVisible = m_outputBar->isVisible();
     m_outlineBar->hide();
     m_outputBar->hide();
+    if (m_app && m_app->commandLineHost())
+        m_app->commandLineHost()->reset();
     if (m_app && !m_app->homeDir.isEmpty())
         QDir::setCurrent(m_app->homeDir);
     if (auto *out = qobject_cast<QPlainTextEdit *>(m_outputBar->widget()))
@@ -933,8 +974,13 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
     case EFrameMsg::SendKeys: {
         // The whole key queue in one locked step.
         const QString keys = keyCommandQueue.takeAll();
-        if (m_app && m_app->sendKeys && !keys.isEmpty())
-            m_app->sendKeys(keys, m.msg == EFrameMsg::ViCommandKeys);
+        ICommandLineHost *h = m_app ? m_app->commandLineHost() : nullptr;
+        if (h && !keys.isEmpty()) {
+            if (m.msg == EFrameMsg::ViCommandKeys)
+                h->sendKeysAsViCommand(keys);
+            else
+                h->sendKeys(keys);
+        }
         return 0;
     }
     case EFrameMsg::InputPrompt:
@@ -949,10 +995,8 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         m_grepTitle = QStringLiteral("Grep%1").arg(m_app ? m_app->grepViewCounter : 0);
         return qint64(reinterpret_cast<quintptr>(&m_grepTitle));
     case EFrameMsg::RefreshCommandLine:
-        if (m_app && m_app->commandLineHost() && m_statusBar) {
-            ICommandLineHost *h = m_app->commandLineHost();
-            m_statusBar->showCommandLine(h->commandLineText(), m_statusBar->getCaretPos());
-        }
+        if (m_app && m_app->commandLineHost())
+            m_app->commandLineHost()->showCommandLine(QString(), false);
         return 0;
     case EFrameMsg::IsBoxSelect:
         return m_app && m_app->boxSelectMode ? 1 : 0;

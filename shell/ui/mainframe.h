@@ -90,8 +90,9 @@ public:
 
     // ---- commands ----
     CCommandDispatcher &dispatcher() { return m_dispatcher; }
-    // Counts and routes a command (focused bar, view, document, frame, application).
-    bool runCommand(int id);
+    // Counts and routes a command (focused bar, view, document, frame,
+    // application); fromKey tells a command of the key table.
+    bool runCommand(int id, bool fromKey = false);
     // The action of a command id (one per id, shared by menus and the tool bar).
     QAction *commandAction(int id, const QString &label = QString());
     void updateCommandActions(const QList<QAction *> &actions);

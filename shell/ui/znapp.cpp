@@ -327,6 +327,9 @@ bool CZnApp::initInstance()
     } else {
         m_frame->showWithStartPlacement();
     }
+    if (m_cmdLineHost && (!m_globalSettings->bools[GB::vi] || !m_globalSettings->bools[GB::cmdModeAtStart]))
+        m_cmdLineHost->setMode(0);
+    // The rc file is run by the sessions part once it exists.
     m_frame->updateModePanes();
     m_frame->startOutputDrain();
     m_cmdEnv.typeName.clear();

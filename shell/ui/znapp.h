@@ -117,9 +117,6 @@ public:
     std::function<QObject *(const QString &path)> openDocumentFile;
     // Toggles the edit protection of the active text view.
     std::function<void()> toggleEditProtect;
-    // Feeds the key text of the script key queue to the key interpreter
-    // (as vi command-mode keys, or in the current mode).
-    std::function<void(const QString &keys, bool asViCommand)> sendKeys;
     int grepViewCounter = 0;
 
     // ---- output sink (the output bar and views come later) ----

@@ -70,11 +70,11 @@ void CSBEdit::keyPressEvent(QKeyEvent *e)
     // which shows the command line again.
     const QString t = e->text();
     if (m_host && t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        m_host->commandLineChar(t[0].unicode());
+        m_host->processKey(t[0].unicode(), 1);
         return;
     }
     if (m_host && t.size() == 1 && t[0].unicode() < 0x20) {
-        m_host->commandLineChar(t[0].unicode());
+        m_host->processKey(t[0].unicode(), 1);
         return;
     }
     QLineEdit::keyPressEvent(e);
@@ -103,7 +103,7 @@ void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
     if (!e->commitString().isEmpty()) {
         QString s = e->commitString().left(1023);
         if (m_host && m_host->mode() == 3)
-            m_host->commandLineString(s);
+            m_host->commandLineInputString(s);
         e->accept();
         return;
     }
@@ -117,7 +117,7 @@ bool CSBEdit::event(QEvent *e)
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
             if (m_host)
-                m_host->commandLineChar(u'\t');
+                m_host->processKey(u'\t', 1);
             return true;
         }
     }
@@ -132,7 +132,7 @@ void CSBEdit::onEdited(const QString &text)
     m_display = text;
     m_caret = cursorPosition();
     if (m_host)
-        m_host->commandLineEdited(m_text, m_caret);
+        m_host->commandLineTextChanged(m_text, m_caret);
 }
 
 CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
