@@ -135,7 +135,9 @@ struct STypeColorRecord {
 using OutlineParseProc = void *;
 
 // Privileged values about to be applied from outside (settings file, clipboard):
-// shown to the user, who confirms them. Each entry is "name = value".
+// shown to the user, who confirms them. Each entry is "name = value"; the type
+// name is empty for the global settings. Without a confirmation callback such
+// values are never taken.
 using PrivilegedConfirm = std::function<bool(const QString &typeName, const QStringList &entries)>;
 void setPrivilegedConfirm(PrivilegedConfirm confirm);
 bool confirmPrivileged(const QString &typeName, const QStringList &entries);

@@ -231,6 +231,13 @@ void CTypeSettingsMgr::forgetTypeObject(CTypeSettings *settings)
 
 void CTypeSettingsMgr::adoptTypeObject(const QString &name, CTypeSettings *settings)
 {
+    QString msg;
+    if (!settings || !isSafeTypeName(name, &msg)) {
+        if (settings)
+            report(msg);
+        delete settings;
+        return;
+    }
     const QString upper = name.toUpper();
     const auto it = types.find(upper);
     if (it != types.end() && it->second != settings) {

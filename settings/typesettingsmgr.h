@@ -52,7 +52,8 @@ public:
     void refreshAllFonts();
     void removeType(const QString &name);
     void forgetTypeObject(CTypeSettings *settings);
-    // Enters an object made elsewhere (the type dialogs) under a name; owned from then on.
+    // Enters an object made elsewhere (the type dialogs) under a name; owned
+    // from then on (deleted at once when the name is refused).
     void adoptTypeObject(const QString &name, CTypeSettings *settings);
     // The registry key "Settings" (created when needed).
     CRegKey openSettingsKey() const;
