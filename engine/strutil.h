@@ -68,6 +68,9 @@ bool startsWithNoCase(const char16_t *text, const char16_t *prefix, int n = 0);
 bool rangeStartsWith(const char16_t *first, const char16_t *last, const char16_t *prefix, int n = 0);
 bool rangeStartsWithNoCase(const char16_t *first, const char16_t *last, const char16_t *prefix, int n = 0);
 bool rangeStartsWithNoCaseBytes(const char *first, const char *last, const char *prefix, int n = 0);
+// The last argument is a unit count, never a case flag: use the NoCase forms.
+bool startsWith(const char16_t *, const char16_t *, bool) = delete;
+bool rangeStartsWith(const char16_t *, const char16_t *, const char16_t *, bool) = delete;
 // True when the suffix is strictly shorter than the string and equals its end.
 bool endsWith(const QString &s, const QString &suffix);
 // Index of the first entry that is a prefix of the NUL-terminated text (an
