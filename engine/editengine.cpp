@@ -660,7 +660,136 @@ void CEditEngine::normalizeEnd(STextPos &pos) const
         pos = STextPos(pos.line + 1, 0);
 }
 
-bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked)
+// Whether a line breaks the canonical split of the text into lines: a line
+// end inside it, a newline run other than CR LF, LF or CR, or a lone CR at
+// its end with the next line starting with LF (one CR LF on two lines).
+bool CEditEngine::lineBreaksSplit(int line) const
+{
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    if (!t)
+        return false;
+    const int content = contentLength(t, len);
+    for (int i = 0; i < content; ++i)
+        if (isNl(t[i]))
+            return true;
+    const int nl = len - content;
+    if (nl > 2 || (nl == 2 && !(t[content] == QLatin1Char('\r') && t[content + 1] == QLatin1Char('\n'))))
+        return true;
+    if (nl == 1 && t[len - 1] == QLatin1Char('\r') && line < lineCount()) {
+        int nlen = 0;
+        const QChar *nt = getLineText(line + 1, nlen);
+        if (nt && nlen > 0 && nt[0] == QLatin1Char('\n'))
+            return true;
+    }
+    return false;
+}
+
+// Brings lines first-1 … last+1 into the canonical split (the lines one gets
+// by cutting the text after every CR LF, LF and lone CR), so that the line
+// structure is a function of the text alone and undo, which replays text,
+// rebuilds exactly the lines it had. The positions, given in the lines as
+// they were, are mapped onto the new lines. True when a line changed.
+bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions)
+{
+    const int n = lineCount();
+    if (n == 0)
+        return false;
+    int a = std::max(1, std::min(first, last) - 1);
+    int b = std::min(n, std::max(first, last) + 1);
+    if (a > b)
+        return false;
+    bool any = false;
+    for (int l = a; l <= b && !any; ++l)
+        any = lineBreaksSplit(l);
+    if (!any)
+        return false;
+    while (b < n && lineBreaksSplit(b))
+        ++b;
+    while (a > 1 && lineBreaksSplit(a - 1))
+        --a;
+
+    QString all;
+    std::vector<int> starts;
+    for (int l = a; l <= b; ++l) {
+        starts.push_back(int(all.size()));
+        all += lineString(l);
+    }
+    const int oldCount = b - a + 1;
+    struct SMapped {
+        STextPos *pos;
+        int offset; // in the region, or -1 for a position below it
+    };
+    std::vector<SMapped> mapped;
+    for (STextPos *p : positions) {
+        if (!p)
+            continue;
+        if (p->line >= a && p->line <= b)
+            mapped.push_back({p, starts[size_t(p->line - a)] + p->offset});
+        else if (p->line > b)
+            mapped.push_back({p, -1});
+    }
+
+    const std::vector<QString> pieces = splitAfterLineEnds(all);
+    const int newCount = int(pieces.size());
+    // Only the lines that differ are rewritten; the others keep their records.
+    int same = 0;
+    while (same < oldCount && same < newCount && lineString(a + same) == pieces[size_t(same)])
+        ++same;
+    int sameEnd = 0;
+    while (sameEnd < oldCount - same && sameEnd < newCount - same
+           && lineString(b - sameEnd) == pieces[size_t(newCount - 1 - sameEnd)])
+        ++sameEnd;
+    const int oldMid = oldCount - same - sameEnd;
+    const int newMid = newCount - same - sameEnd;
+    const int midStart = a + same;
+    QString dummy;
+    for (int l = midStart + oldMid - 1; l >= midStart + newMid; --l)
+        removeLine(l, dummy);
+    for (int i = 0; i < std::min(oldMid, newMid); ++i)
+        setLineInternal(midStart + i, pieces[size_t(same + i)]);
+    for (int i = oldMid; i < newMid; ++i)
+        insertLine(midStart + i - 1, pieces[size_t(same + i)]);
+
+    for (const SMapped &m : mapped) {
+        if (m.offset < 0) {
+            m.pos->line += newCount - oldCount;
+            continue;
+        }
+        int off = m.offset;
+        int k = 0;
+        while (k < newCount - 1 && off >= pieces[size_t(k)].size()) {
+            off -= int(pieces[size_t(k)].size());
+            ++k;
+        }
+        if (k < newCount && off >= pieces[size_t(k)].size() && isNl(pieces[size_t(k)].back())) {
+            *m.pos = STextPos(a + k + 1, off - int(pieces[size_t(k)].size()));
+        } else {
+            *m.pos = STextPos(a + k, off);
+        }
+    }
+    return true;
+}
+
+bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, STextPos *startAfter)
+{
+    const STextPos start = pos;
+    if (!insertNaive(pos, text, unmarked))
+        return false;
+    STextPos s = start;
+    canonicalizeLines(start.line, pos.line, {&s, &pos});
+    // A position after a newline is the start of the next line.
+    normalizeEnd(s);
+    normalizeEnd(pos);
+    if (startAfter)
+        *startAfter = s;
+    return true;
+}
+
+// The insertion itself; the result may hold a CR and an LF that belong
+// together on two lines, or a line end inside a line, until the caller
+// brings the lines into their canonical split.
+bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
 {
     if (text.isEmpty() || pos.offset < 0 || pos.line < 1)
         return false;
@@ -680,8 +809,6 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked)
     const bool lastWithoutNewline = pos.line == lineCount() && !endsWithNewline();
     if (!(pos.offset < len || (lastWithoutNewline && pos.offset == len)))
         return false;
-    normalizeStart(pos);
-    t = getLineText(pos.line, len);
 
     const QString head(t, pos.offset);
     const QString tail(t + pos.offset, len - pos.offset);
@@ -745,7 +872,19 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked)
     return true;
 }
 
-bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QString *removed)
+bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QString *removed, STextPos *fromAfter)
+{
+    if (!deleteNaive(fromIn, toIn, removed))
+        return false;
+    STextPos f = fromIn;
+    canonicalizeLines(fromIn.line, fromIn.line, {&f});
+    normalizeEnd(f);
+    if (fromAfter)
+        *fromAfter = f;
+    return true;
+}
+
+bool CEditEngine::deleteNaive(const STextPos &fromIn, const STextPos &toIn, QString *removed)
 {
     if (removed)
         removed->clear();
@@ -753,7 +892,6 @@ bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QStrin
         return false;
     STextPos from = fromIn;
     STextPos end = toIn;
-    normalizeStart(from);
     normalizeEnd(end);
     if (from >= end)
         return false;
@@ -804,50 +942,60 @@ bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QStrin
     return ok;
 }
 
-bool CEditEngine::insertAndUpdate(STextPos &pos, const QString &text, bool unmarked)
+bool CEditEngine::insertAndUpdate(STextPos &pos, const QString &text, bool unmarked, STextPos *startAfter)
 {
-    const STextPos start = pos;
-    if (!insertRaw(pos, text, unmarked))
+    STextPos start;
+    if (!insertRaw(pos, text, unmarked, &start))
         return false;
     afterRawInsert(start, pos);
+    if (startAfter)
+        *startAfter = start;
     return true;
 }
 
-bool CEditEngine::deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed)
+bool CEditEngine::deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed, STextPos *fromAfter)
 {
-    if (!deleteRaw(from, to, removed))
+    STextPos f;
+    if (!deleteRaw(from, to, removed, &f))
         return false;
-    afterRawDelete(from, to);
+    afterRawDelete(f, to);
+    if (fromAfter)
+        *fromAfter = f;
     return true;
 }
 
 bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                             QString *removed, SavedMarkList *savedMarks)
+                             QString *removed, SavedMarkList *savedMarks, STextPos *startAfter)
 {
+    STextPos at = from; // where the new text goes, in the lines after the deletion
     if (from == to) {
         if (removed)
             removed->clear();
     } else {
-        if (!deleteRaw(from, to, removed))
+        if (!deleteRaw(from, to, removed, &at))
             return false;
-        adjustMarks(from, to, savedMarks, true);
-        afterRawDelete(from, to);
+        adjustMarks(from, to, savedMarks, true, false, &at);
+        afterRawDelete(at, to);
     }
-    newEnd = from;
+    newEnd = at;
+    STextPos start = at;
     if (!text.isEmpty()) {
-        if (!insertRaw(newEnd, text, false))
+        if (!insertRaw(newEnd, text, false, &start))
             return false;
-        adjustMarks(from, newEnd, nullptr, false);
-        afterRawInsert(from, newEnd);
+        adjustMarks(at, newEnd, nullptr, false);
+        afterRawInsert(start, newEnd);
     }
-    afterRawReplace(from, newEnd);
+    afterRawReplace(start, newEnd);
+    if (startAfter)
+        *startAfter = start;
     return true;
 }
 
 bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text,
-                                       STextPos &newEnd, QString *removed, SavedMarkList *savedMarks)
+                                       STextPos &newEnd, QString *removed, SavedMarkList *savedMarks,
+                                       STextPos *startAfter)
 {
-    return replaceRaw(from, to, text, newEnd, removed, savedMarks);
+    return replaceRaw(from, to, text, newEnd, removed, savedMarks, startAfter);
 }
 
 void CEditEngine::afterRawInsert(const STextPos &, const STextPos &)
@@ -888,14 +1036,17 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
     const bool wasModified = modified;
     bool b23 = false, b24 = false;
     lineMgr->getChangeMarks(start.line, b23, b24);
-    if (!insertAndUpdate(pos, text, unmarked)) {
+    STextPos startAfter;
+    if (!insertAndUpdate(pos, text, unmarked, &startAfter)) {
         pos = start;
         return false;
     }
-    if (pos.line == start.line)
+    if (pos.line == start.line && startAfter == start)
         textChangedSignal(start, 0, pos.offset - start.offset);
     adjustMarks(start, pos, nullptr, false);
-    undoMgr->addItem(new CUndoItemInsertText(start, pos, b23, b24, kind), wasModified);
+    auto *item = new CUndoItemInsertText(start, pos, b23, b24, kind);
+    item->fromAfter = startAfter;
+    undoMgr->addItem(item, wasModified);
     modified = true;
     lastEditPos = pos;
     return true;
@@ -914,15 +1065,17 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     std::vector<bool> v23, v24;
     saveChangeMarksOf(from.line, to.line, v23, v24);
     QString removed;
-    if (!deleteAndUpdate(from, to, &removed))
+    STextPos fromAfter;
+    if (!deleteAndUpdate(from, to, &removed, &fromAfter))
         return false;
-    if (from.line == to.line)
+    if (from.line == to.line && fromAfter == from)
         textChangedSignal(from, to.offset - from.offset, 0);
     auto *item = new CUndoItemDeleteText(from, to, removed, std::move(v23), std::move(v24), keepCursor);
-    adjustMarks(from, to, &item->removedMarks, true);
+    item->fromAfter = fromAfter;
+    adjustMarks(from, to, &item->removedMarks, true, false, &fromAfter);
     undoMgr->addItem(item, wasModified);
     modified = true;
-    lastEditPos = from;
+    lastEditPos = fromAfter;
     return true;
 }
 
@@ -953,15 +1106,17 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     saveChangeMarksOf(from.line, to.line, v23, v24);
     QString removedText;
     SavedMarkList savedMarks;
-    if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks))
+    STextPos startAfter;
+    if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
         return false;
-    if (from.line == to.line && to.line == newEnd.line)
+    if (from.line == to.line && to.line == newEnd.line && startAfter == from)
         textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);
     if (removed)
         *removed = removedText;
-    undoMgr->addItem(new CUndoItemReplaceText(from, to, newEnd, removedText, std::move(v23), std::move(v24),
-                                              std::move(savedMarks)),
-                     wasModified);
+    auto *item = new CUndoItemReplaceText(from, to, newEnd, removedText, std::move(v23), std::move(v24),
+                                          std::move(savedMarks));
+    item->fromAfter = startAfter;
+    undoMgr->addItem(item, wasModified);
     modified = true;
     lastEditPos = newEnd;
     return true;

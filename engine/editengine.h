@@ -21,6 +21,7 @@
 #include <QtGlobal>
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -150,14 +151,21 @@ public:
     void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
 
     // ---- layer 2: raw primitives (no undo, no signal, no modified) ----
-    bool insertRaw(STextPos &pos, const QString &text, bool unmarked = false);
-    bool deleteRaw(const STextPos &from, const STextPos &to, QString *removed = nullptr);
-    bool insertAndUpdate(STextPos &pos, const QString &text, bool unmarked = false);
-    bool deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed = nullptr);
+    // After each primitive the lines touched are in their canonical split
+    // (cut after every CR LF, LF and lone CR). The optional outputs give where
+    // the start of the change lies in the lines after it (it differs from the
+    // given start only where a CR and an LF met and were joined).
+    bool insertRaw(STextPos &pos, const QString &text, bool unmarked = false, STextPos *startAfter = nullptr);
+    bool deleteRaw(const STextPos &from, const STextPos &to, QString *removed = nullptr,
+                   STextPos *fromAfter = nullptr);
+    bool insertAndUpdate(STextPos &pos, const QString &text, bool unmarked = false, STextPos *startAfter = nullptr);
+    bool deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed = nullptr,
+                         STextPos *fromAfter = nullptr);
     bool replaceRaw(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                    QString *removed = nullptr, SavedMarkList *savedMarks = nullptr);
+                    QString *removed = nullptr, SavedMarkList *savedMarks = nullptr, STextPos *startAfter = nullptr);
     bool replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                              QString *removed = nullptr, SavedMarkList *savedMarks = nullptr);
+                              QString *removed = nullptr, SavedMarkList *savedMarks = nullptr,
+                              STextPos *startAfter = nullptr);
 
     // ---- layer 3: the change API (undo, marks, signal, modified) ----
     // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
@@ -187,8 +195,10 @@ public:
     // Moves local marks, this engine's global marks and history entries after
     // an insertion or deletion of from … to; a deletion records removed marks
     // in `saved`, an insertion puts the records of `saved` back.
+    // For a deletion, `fromAfter` is where `from` lies in the lines after it
+    // (null: at from itself).
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
-                     bool keepAtStart = false);
+                     bool keepAtStart = false, const STextPos *fromAfter = nullptr);
 
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
@@ -278,5 +288,9 @@ private:
     void normalizeStart(STextPos &pos) const;
     void normalizeEnd(STextPos &pos) const;
     void reserveLines(int count);
+    bool insertNaive(STextPos &pos, const QString &text, bool unmarked);
+    bool deleteNaive(const STextPos &from, const STextPos &to, QString *removed);
+    bool lineBreaksSplit(int line) const;
+    bool canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions);
     void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
 };

@@ -234,18 +234,19 @@ bool shiftForInsert(STextPos &p, const STextPos &from, const STextPos &to, bool 
 
 enum class EDeleteEffect { None, Moved, Removed };
 
-EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &to, bool keepAtStart)
+EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &to, bool keepAtStart,
+                             const STextPos &fromAfter)
 {
     if (p.line == 0)
         return EDeleteEffect::None;
-    const int delta = to.line - from.line;
+    const int delta = to.line - fromAfter.line;
     if (p.line > to.line) {
         p.line -= delta;
         return delta != 0 ? EDeleteEffect::Moved : EDeleteEffect::None;
     }
     if (p.line == to.line && p.offset >= to.offset) {
         const STextPos old = p;
-        p = STextPos(from.line, from.offset + p.offset - to.offset);
+        p = STextPos(fromAfter.line, fromAfter.offset + p.offset - to.offset);
         return p != old ? EDeleteEffect::Moved : EDeleteEffect::None;
     }
     if (p >= from && !(keepAtStart && p == from)) {
@@ -258,8 +259,9 @@ EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &
 } // namespace
 
 void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
-                              bool keepAtStart)
+                              bool keepAtStart, const STextPos *fromAfterIn)
 {
+    const STextPos fromAfter = fromAfterIn ? *fromAfterIn : from;
     CGlobalMarkTable &g = CGlobalMarkTable::instance();
     CPositionHistory &h = CPositionHistory::instance();
     bool globalChanged = false;
@@ -298,7 +300,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
         }
         for (int i = 0; i < LocalMarkCount; ++i) {
             const STextPos old = marks[size_t(i)];
-            if (shiftForDelete(marks[size_t(i)], from, to, keepAtStart) == EDeleteEffect::Removed && saved)
+            if (shiftForDelete(marks[size_t(i)], from, to, keepAtStart, fromAfter) == EDeleteEffect::Removed && saved)
                 saved->push_back(SSavedMark{false, quint16(i), old});
         }
         for (int i = 0; i < GlobalMarkCount; ++i) {
@@ -306,7 +308,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
             if (e.engine != this)
                 continue;
             const STextPos old = e.pos;
-            const EDeleteEffect eff = shiftForDelete(e.pos, from, to, keepAtStart);
+            const EDeleteEffect eff = shiftForDelete(e.pos, from, to, keepAtStart, fromAfter);
             if (eff != EDeleteEffect::None)
                 globalChanged = true;
             if (eff == EDeleteEffect::Removed && saved)
@@ -314,7 +316,7 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
         }
         for (SMarkEntry &e : h.entries) {
             if (e.engine == this)
-                shiftForDelete(e.pos, from, to, keepAtStart);
+                shiftForDelete(e.pos, from, to, keepAtStart, fromAfter);
         }
         if (keepAtStart && saved)
             saved->insert(saved->end(), aside.begin(), aside.end());

@@ -70,17 +70,18 @@ CUndoItemInsertText::CUndoItemInsertText(const STextPos &f, const STextPos &t, b
     : CUndoItem(EUndoKind::Insert,
                 quint16(UndoFlags::InsertItem
                         | (mergeKind == 1 ? UndoFlags::MergeLine : mergeKind == 2 ? UndoFlags::MergeRun : 0))),
-      from(f), to(t), savedSinceLoad(sinceLoad), savedSinceSave(sinceSave)
+      from(f), fromAfter(f), to(t), savedSinceLoad(sinceLoad), savedSinceSave(sinceSave)
 {
 }
 
 void CUndoItemInsertText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
     if (donePreSave)
-        preSaveSinceSave = unsavedMarksOfLines(engine, from.line, to.line);
+        preSaveSinceSave = unsavedMarksOfLines(engine, fromAfter.line, to.line);
     text.clear();
-    engine.deleteAndUpdate(from, to, &text);
-    engine.adjustMarks(from, to, &removedMarks, true);
+    STextPos back = from;
+    if (engine.deleteAndUpdate(fromAfter, to, &text, &back))
+        engine.adjustMarks(fromAfter, to, &removedMarks, true, false, &back);
     if (!donePreSave)
         engine.lineMgr->setChangeMarks(from.line, savedSinceLoad, savedSinceSave);
     cursor = from;
@@ -91,8 +92,12 @@ void CUndoItemInsertText::undo(CEditEngine &engine, STextPos &cursor, STextPos &
 void CUndoItemInsertText::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
     STextPos end = from;
-    if (!text.isEmpty() && engine.insertAndUpdate(end, text, false))
+    STextPos start = from;
+    if (!text.isEmpty() && engine.insertAndUpdate(end, text, false, &start)) {
         engine.adjustMarks(from, end, &removedMarks, false);
+        fromAfter = start;
+        to = end;
+    }
     text.clear();
     text.squeeze();
     if (donePreSave)
@@ -104,7 +109,7 @@ void CUndoItemInsertText::redo(CEditEngine &engine, STextPos &cursor, STextPos &
 
 void CUndoItemInsertText::undoRange(STextPos &f, STextPos &t) const
 {
-    f = from;
+    f = fromAfter;
     t = to;
 }
 
@@ -119,7 +124,7 @@ void CUndoItemInsertText::redoRange(STextPos &f, STextPos &t) const
 CUndoItemDeleteText::CUndoItemDeleteText(const STextPos &f, const STextPos &t, QString removed,
                                          std::vector<bool> sinceLoad, std::vector<bool> sinceSave, bool keepCursor)
     : CUndoItem(EUndoKind::Delete, quint16(UndoFlags::DeleteItem | (keepCursor ? UndoFlags::KeepCursorEnd : 0))),
-      from(f), to(t), text(std::move(removed)), savedSinceLoad(std::move(sinceLoad)),
+      from(f), to(t), fromAfter(f), text(std::move(removed)), savedSinceLoad(std::move(sinceLoad)),
       savedSinceSave(std::move(sinceSave))
 {
 }
@@ -132,9 +137,9 @@ void CUndoItemDeleteText::undo(CEditEngine &engine, STextPos &cursor, STextPos &
         engine.lineMgr->saveChangeMarks(from.line, std::min(to.line, engine.lineCount()), preSave23,
                                         preSaveSinceSave);
     }
-    STextPos end = from;
+    STextPos end = fromAfter;
     if (!text.isEmpty() && engine.insertAndUpdate(end, text, false))
-        engine.adjustMarks(from, end, &removedMarks, false);
+        engine.adjustMarks(fromAfter, end, &removedMarks, false);
     if (!donePreSave)
         engine.lineMgr->restoreChangeMarks(from.line, savedSinceLoad, savedSinceSave);
     else
@@ -147,21 +152,23 @@ void CUndoItemDeleteText::undo(CEditEngine &engine, STextPos &cursor, STextPos &
 void CUndoItemDeleteText::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
     QString again;
-    if (engine.deleteAndUpdate(from, to, &again)) {
+    STextPos after = from;
+    if (engine.deleteAndUpdate(from, to, &again, &after)) {
         text = again;
-        engine.adjustMarks(from, to, &removedMarks, true);
+        fromAfter = after;
+        engine.adjustMarks(from, to, &removedMarks, true, false, &after);
     }
     if (donePreSave)
         restoreBit24(engine, from.line, preSaveSinceSave);
-    cursor = from;
-    f = from;
-    t = from;
+    cursor = fromAfter;
+    f = fromAfter;
+    t = fromAfter;
 }
 
 void CUndoItemDeleteText::undoRange(STextPos &f, STextPos &t) const
 {
-    f = from;
-    t = from;
+    f = fromAfter;
+    t = fromAfter;
 }
 
 void CUndoItemDeleteText::redoRange(STextPos &f, STextPos &t) const
@@ -175,7 +182,7 @@ void CUndoItemDeleteText::redoRange(STextPos &f, STextPos &t) const
 CUndoItemReplaceText::CUndoItemReplaceText(const STextPos &f, const STextPos &t, const STextPos &ne, QString removed,
                                            std::vector<bool> sinceLoad, std::vector<bool> sinceSave,
                                            SavedMarkList marks)
-    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), from(f), to(t), newEnd(ne),
+    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), from(f), to(t), fromAfter(f), newEnd(ne),
       removedText(std::move(removed)), savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave)),
       removedMarks(std::move(marks))
 {
@@ -191,7 +198,7 @@ void CUndoItemReplaceText::undo(CEditEngine &engine, STextPos &cursor, STextPos 
     }
     STextPos reached = from;
     newText.clear();
-    if (engine.replaceRawWithWidths(from, newEnd, removedText, reached, &newText, &removedMarks))
+    if (engine.replaceRawWithWidths(fromAfter, newEnd, removedText, reached, &newText, &removedMarks))
         to = reached;
     if (!donePreSave)
         engine.lineMgr->restoreChangeMarks(from.line, savedSinceLoad, savedSinceSave);
@@ -205,9 +212,11 @@ void CUndoItemReplaceText::undo(CEditEngine &engine, STextPos &cursor, STextPos 
 void CUndoItemReplaceText::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
     STextPos reached = from;
+    STextPos start = from;
     QString again;
-    if (engine.replaceRawWithWidths(from, to, newText, reached, &again, &removedMarks)) {
+    if (engine.replaceRawWithWidths(from, to, newText, reached, &again, &removedMarks, &start)) {
         newEnd = reached;
+        fromAfter = start;
         removedText = again;
     }
     newText.clear();
@@ -221,7 +230,7 @@ void CUndoItemReplaceText::redo(CEditEngine &engine, STextPos &cursor, STextPos 
 
 void CUndoItemReplaceText::undoRange(STextPos &f, STextPos &t) const
 {
-    f = from;
+    f = fromAfter;
     t = newEnd;
 }
 
@@ -582,14 +591,14 @@ void CUndoMgr::foldDeleteIntoInsert()
     if (!d || !ins)
         return;
     const bool dStartsGroup = d->groupEdge && groupOpen;
-    if (d->from == ins->from && d->to == ins->to) {
+    if (d->from == ins->fromAfter && d->to == ins->to) {
         const bool iStartsGroup = ins->groupEdge && groupOpen;
         items.pop_back();
         items.pop_back();
         doneCount -= 2;
         if (dStartsGroup || iStartsGroup)
             groupStartPending = true;
-    } else if (d->to == ins->to && ins->from < d->from) {
+    } else if (d->to == ins->to && ins->fromAfter < d->from) {
         ins->to = d->from;
         items.pop_back();
         --doneCount;

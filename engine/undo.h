@@ -74,7 +74,8 @@ public:
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
 
-    STextPos from;
+    STextPos from;      // where the text went in, in the lines before it
+    STextPos fromAfter; // the start of the text in the lines after it
     STextPos to;
     bool savedSinceLoad;
     bool savedSinceSave;
@@ -94,6 +95,7 @@ public:
 
     STextPos from;
     STextPos to;
+    STextPos fromAfter; // where from lies in the lines after the deletion
     QString text;
     std::vector<bool> savedSinceLoad;
     std::vector<bool> savedSinceSave;
@@ -111,8 +113,9 @@ public:
     void redoRange(STextPos &from, STextPos &to) const override;
 
     STextPos from;
-    STextPos to;     // end of the replaced (old) text
-    STextPos newEnd; // end of the new text
+    STextPos to;        // end of the replaced (old) text
+    STextPos fromAfter; // start of the new text in the lines after the change
+    STextPos newEnd;    // end of the new text
     QString removedText;
     QString newText; // filled only while undone
     std::vector<bool> savedSinceLoad;

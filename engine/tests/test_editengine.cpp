@@ -487,6 +487,53 @@ TEST(EditEngineEdit, LineLevelChangesCountAndEmptyTheBracketCache)
     EXPECT_GT(e->changeCount, before);
 }
 
+// Lines as the loader cuts them (CR is a line end of its own).
+std::unique_ptr<CEditEngine> engineOfLines(const std::vector<const char *> &lines)
+{
+    auto e = std::make_unique<CEditEngine>();
+    for (const char *l : lines)
+        e->appendLineText(QString::fromLatin1(l));
+    return e;
+}
+
+TEST(EditEngineEdit, ACrAndAnLfThatMeetBecomeOneLineEnd)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> before;
+        int op; // 0 insert at `from`, 1 delete from … to
+        STextPos from, to;
+        QString text;
+        std::vector<QString> lines;
+    };
+    const std::vector<Case> cases = {
+        {"LF typed after a CR line", {"a\r", "b\n"}, 0, {2, 0}, {}, "\nz", {"a\r\n", "zb\n"}},
+        {"CR typed before an LF line", {"ab\n", "\n", "c\n"}, 0, {2, 0}, {}, "x\r", {"ab\n", "x\r\n", "c\n"}},
+        {"LF appended to a CR line", {"a\r"}, 0, {2, 0}, {}, "\nq", {"a\r\n", "q"}},
+        {"a deletion leaves an LF line after a CR line", {"a\r", "b\n", "c\n"}, 1, {2, 0}, {2, 1}, "", {"a\r\n", "c\n"}},
+        {"a deletion joins a CR to an LF", {"a\r", "b\n", "\n"}, 1, {2, 0}, {3, 0}, "", {"a\r\n"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOfLines(c.before);
+        const std::vector<QString> before = linesOf(*e);
+        if (c.op == 0) {
+            STextPos p = c.from;
+            ASSERT_TRUE(e->insertText(p, c.text));
+        } else {
+            ASSERT_TRUE(e->deleteText(c.from, c.to));
+        }
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_TRUE(wellFormed(*e));
+        const std::vector<QString> after = linesOf(*e);
+        STextPos cur, f, t;
+        ASSERT_TRUE(e->undo(cur, f, t));
+        EXPECT_EQ(linesOf(*e), before);
+        ASSERT_TRUE(e->redo(cur, f, t));
+        EXPECT_EQ(linesOf(*e), after);
+    }
+}
+
 TEST(EditEngineEdit, LargeInsertionInTheMiddleAndItsUndo)
 {
     auto e = engineOf(QStringLiteral("head\ntail\n"));

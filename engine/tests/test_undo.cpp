@@ -91,7 +91,7 @@ QString randomText(std::mt19937 &rng)
 {
     // No lone CR: a CR typed before a line that holds only an LF would make
     // two lines whose text reads as one CR LF, and undo rebuilds one line.
-    static const char *pieces[] = {"a", "bc", "\n", "\r\n", "\t", "xyz"};
+    static const char *pieces[] = {"a", "bc", "\n", "\r\n", "\r", "xyz"};
     QString t;
     const int n = 1 + int(rng() % 4);
     for (int i = 0; i < n; ++i)
