@@ -531,6 +531,15 @@ QString storageNameOf(const QString &typeName)
     return typeName.toUpper();
 }
 
+// A view of the registry store of its own, so that reading and writing a type
+// leaves the shared store's current group alone. Views of one file share its
+// contents, unsaved changes included.
+std::unique_ptr<QSettings> registryView()
+{
+    const QSettings &reg = CSettingsStore::instance().registry();
+    return std::make_unique<QSettings>(reg.fileName(), reg.format());
+}
+
 QString storedText(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QStringList)
@@ -590,17 +599,15 @@ void CTypeSettings::load()
         afterLoad();
         return;
     }
-    QSettings &reg = store.registry();
+    auto reg = registryView();
     QString group = registryGroup(name);
-    reg.beginGroup(group);
-    const bool existed = !reg.childKeys().isEmpty();
-    reg.endGroup();
+    reg->beginGroup(group);
+    const bool existed = !reg->childKeys().isEmpty();
+    reg->endGroup();
     if (!existed && !hasOwnBuiltinStore(name))
         group = registryGroup(QStringLiteral("Default"));
-    reg.beginGroup(group);
-    loadFromRegistry(reg);   // ends with save(), which positions the store itself
-    while (!reg.group().isEmpty())
-        reg.endGroup();
+    reg->beginGroup(group);
+    loadFromRegistry(*reg);
 }
 
 void CTypeSettings::afterLoad()
@@ -623,17 +630,11 @@ void CTypeSettings::save()
         writeTextFileUtf8Bom(typeFilePath(), text);
         return;
     }
-    QSettings &reg = store.registry();
-    const QString outer = reg.group();
-    // Write at the top level whatever group a caller left the store in.
-    while (!reg.group().isEmpty())
-        reg.endGroup();
-    reg.beginGroup(registryGroup(name));
-    saveToRegistry(reg);
-    reg.endGroup();
-    reg.sync();
-    if (!outer.isEmpty())
-        reg.beginGroup(outer);
+    auto reg = registryView();
+    reg->beginGroup(registryGroup(name));
+    saveToRegistry(*reg);
+    reg->endGroup();
+    reg->sync();
 }
 
 void CTypeSettings::saveToRegistry(QSettings &key) const
