@@ -58,6 +58,13 @@ int systemWindowColor()
     return 0xFFFFFF;
 }
 
+// A view of the profile of its own, so that the shared profile's current group
+// is left alone; views of one file share its contents.
+std::unique_ptr<QSettings> profileView(const QSettings &profile)
+{
+    return std::make_unique<QSettings>(profile.fileName(), profile.format());
+}
+
 QString defaultScriptDir()
 {
     return CSettingsStore::instance().programDir() + QStringLiteral("script");
@@ -483,7 +490,8 @@ QString CGlobalSettings::diffLogPathOf(const QString &docPath) const
 
 void CGlobalSettings::saveToRegistry() const
 {
-    QSettings &s = store()->profile();
+    auto view = profileView(store()->profile());
+    QSettings &s = *view;
     s.beginGroup(kSection);
     for (int i = 0; i < GB::COUNT; ++i)
         s.setValue(QLatin1String(globalBoolTable[i].name), int(bools[i] != 0));
@@ -523,7 +531,8 @@ int storedIntOr(QSettings &s, const QString &name, int fallback)
 
 void CGlobalSettings::loadFromRegistry()
 {
-    QSettings &s = store()->profile();
+    auto view = profileView(store()->profile());
+    QSettings &s = *view;
     s.beginGroup(kSection);
     for (int i = 0; i < GB::COUNT; ++i) {
         const QString name = QLatin1String(globalBoolTable[i].name);
