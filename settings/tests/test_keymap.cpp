@@ -629,10 +629,13 @@ TEST(QtKeyTranslation, EveryNamedVirtualKeyIsReachable)
                 reachable.insert(virtualKeyFromQtKey(k, keypad, scan));
         }
     }
-    for (const SKeyNameGroup& g : keyNameTable())
-        for (const SKeyName& row : g.keys())
-            if (row.isVirtual())
+    for (const SKeyNameGroup& g : keyNameTable()) {
+        for (const SKeyName& row : g.keys()) {
+            if (row.isVirtual()) {
                 EXPECT_TRUE(reachable.contains(row.code)) << row.nameText().toStdString();
+            }
+        }
+    }
 }
 
 TEST(QtKeyTranslation, JapaneseKeysReachTheirBindings)

@@ -760,7 +760,8 @@ TEST_F(MenuFixture, DamagedInputNeverBreaksTheReaders)
             t[qsizetype(next() % t.size())] = QChar(pick[next() % std::size(pick)]);
         }
         CUserMenu target = defaultMenu();
-        if (!target.readMenuFileText(t))
+        if (!target.readMenuFileText(t)) {
             EXPECT_TRUE(target.items()->sameAs(*m.items()));
+        }
     }
 }
