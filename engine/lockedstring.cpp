@@ -23,15 +23,17 @@ void CLockedString::appendString(const QString &text)
 {
     if (text.isEmpty())
         return;
+    // Copy the units: the buffer never shares storage with a producer's
+    // string, so no reference count crosses threads.
     std::lock_guard<std::mutex> guard(m_lock);
-    m_buffer += text;
+    m_buffer.append(text.constData(), text.size());
 }
 
 void CLockedString::insertAt(const QString &text, int index)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (index >= 0 && index < m_buffer.size())
-        m_buffer.insert(index, text);
+        m_buffer.insert(index, text.constData(), text.size());
 }
 
 bool CLockedString::popBack()
