@@ -180,6 +180,13 @@ void CZnApp::rebuildAccelerators()
         m_accelTables[size_t(i)] = m_keyMaps.map(i);
 }
 
+void CZnApp::setCommandLineHost(ICommandLineHost *host)
+{
+    m_cmdLineHost = host;
+    if (m_frame && m_frame->zStatusBar())
+        m_frame->zStatusBar()->setHost(host);
+}
+
 int CZnApp::viMode() const { return m_cmdLineHost ? m_cmdLineHost->mode() : 0; }
 
 const SKeyBinding *CZnApp::findMenuKeyForCommand(int id) const

@@ -56,7 +56,7 @@ public:
     // ---- key tables ----
     void rebuildAccelerators();
     // The key interpreter's mode and command line (the vi engine).
-    void setCommandLineHost(ICommandLineHost *host) { m_cmdLineHost = host; }
+    void setCommandLineHost(ICommandLineHost *host);
     ICommandLineHost *commandLineHost() const { return m_cmdLineHost; }
     int viMode() const;
     const SKeyBinding *findMenuKeyForCommand(int id) const;

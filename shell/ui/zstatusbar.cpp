@@ -69,7 +69,7 @@ void CSBEdit::keyPressEvent(QKeyEvent *e)
     // The edit never edits by itself: characters go to the command-line host,
     // which shows the command line again.
     const QString t = e->text();
-    if (m_host && t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (m_host && t.size() == 1 && t[0].unicode() != 0x7f && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         m_host->processKey(t[0].unicode(), 1);
         return;
     }
