@@ -261,6 +261,7 @@ public:
     // Clipboard form; values that start programs are confirmed first.
     // False when the user refused them (nothing changes then).
     bool loadFromText(const QString &text);
+    bool fromText(const QString &text) { return loadFromText(text); }
     // Opens (creating when needed) the type's key, or that of another name;
     // created tells whether it held nothing before.
     CRegKey openRegistryKey(bool *created = nullptr, const QString &otherName = QString()) const;
