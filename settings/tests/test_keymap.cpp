@@ -721,3 +721,39 @@ TEST_F(KeyMapFixture, DamagedKeyFilesNeverBreakTheReader)
                 EXPECT_NE(b.cmd, 0);
     }
 }
+
+TEST(KeyTexts, DisplayFormsOfDefaultCommands)
+{
+    const CKeyMapSet set = defaultSet();
+    struct Case { int map; quint16 cmd; const char16_t* text; };
+    const Case cases[] = {
+        {KeyMapInsert, 32773, u"←"},
+        {KeyMapInsert, 32794, u"Shift+←"},
+        {KeyMapInsert, 33143, u"Shift+Ctrl+←"},
+        {KeyMapInsert, 33026, u"Alt+↑"},
+        {KeyMapInsert, 32852, u"Alt+\\"},
+        {KeyMapInsert, 32853, u"Alt+^"},
+        {KeyMapInsert, 33211, u"Ctrl+."},
+        {KeyMapInsert, 33657, u"Ctrl+,"},
+        {KeyMapInsert, 32996, u"Ctrl+;"},
+        {KeyMapInsert, 33309, u"Ctrl+Tab"},
+        {KeyMapInsert, 57665, u"Alt+F4"},
+        {KeyMapInsert, 32874, u"Alt+Insert"},
+        {KeyMapInsert, 32875, u"Alt+Delete"},
+        {KeyMapInsert, 33404, u"Shift+Alt+]"},
+        {KeyMapInsert, 33197, u"Ctrl+Alt+1"},
+        {KeyMapInsert, 33144, u"Escape"},
+        {KeyMapInsert, 33422, u"Alt+PageUp"},
+        {KeyMapInsert, 33387, u"Ctrl+Space"},
+        {KeyMapInsertKeisen, 33152, u"Ctrl+←"},
+        {KeyMapVicmd, 32781, u"PageUp"},
+        {KeyMapVicmd, 33136, u"Ctrl+U"},
+        {KeyMapEx, 33168, u"Ctrl+V"},
+        {KeyMapEx, 33166, u"BackSpace"},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        EXPECT_TRUE(set.map(c.map).keyTextOfCommand(c.cmd, text)) << c.cmd;
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.cmd;
+    }
+}
