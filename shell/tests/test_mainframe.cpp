@@ -438,6 +438,56 @@ TEST_F(MainFrameTest, ScriptMessages)
     app()->updateScriptStatusPane = nullptr;
 }
 
+TEST_F(MainFrameTest, AutoSaveCountsDownOnlyWhileSomethingIsModified)
+{
+    CGlobalSettings *gs = app()->getGlobalSettings();
+    gs->setIntByName("autoSaveInterval", 3);
+    bool modified = false;
+    int saves = 0;
+    frame()->anyDocumentModified = [&] { return modified; };
+    app()->autoSaveDocuments = [&] { ++saves; };
+    frame()->restartAutoSaveTimer();
+    EXPECT_EQ(frame()->autoSaveCountdown(), 3);
+    auto tick = [&] {
+        frame()->onAutoSaveTick();
+        QCoreApplication::processEvents();
+    };
+    tick();
+    tick();   // nothing modified: no countdown
+    EXPECT_EQ(frame()->autoSaveCountdown(), 3);
+    modified = true;
+    tick();
+    tick();
+    EXPECT_EQ(saves, 0);
+    tick();   // the third minute with a modified document
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(frame()->autoSaveCountdown(), 3);
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(saves, 2);
+    frame()->anyDocumentModified = nullptr;
+    app()->autoSaveDocuments = nullptr;
+    gs->setIntByName("autoSaveInterval", 0);
+    frame()->restartAutoSaveTimer();
+}
+
+TEST_F(MainFrameTest, CommandHistoryLeavesOutCommandLineEditing)
+{
+    QList<quint32> history;
+    app()->recordCommandHistory = [&](quint32 e) { history << e; };
+    g_host->m = 3;
+    for (int id : {33146, 33144, 33166, 33134, 33160})
+        frame()->runCommand(id);
+    g_host->m = 0;
+    frame()->runCommand(33146);
+    EXPECT_EQ(history, (QList<quint32>{0x20000000u + 33160, 0x20000000u + 33146}));
+    history.clear();
+    QTest::mouseClick(frame()->mdiArea()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(history, (QList<quint32>{0x30000201u, 0x30000202u}));
+    app()->recordCommandHistory = nullptr;
+}
+
 TEST_F(MainFrameTest, CaretBlinksOnlyInTheFocusedView)
 {
     CTestView *v = addView();

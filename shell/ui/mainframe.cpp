@@ -634,10 +634,20 @@ void CMainFrame::addClipboardTextToHistory(const QString &text)
 
 bool CMainFrame::runCommand(int id, bool fromKey)
 {
-    if (m_app)
-        ++m_app->executedCommands;
-    const bool handled = m_dispatcher.dispatch(id);
     ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
+    if (m_app) {
+        ++m_app->executedCommands;
+        // Line feed, Escape and the Backspaces of the command line and of a text
+        // view are left out of the command history.
+        bool record = true;
+        if (host && host->mode() == 3)
+            record = id != 33146 && id != 33144 && id != 33166 && id != 33134;
+        if (record && getActiveView() && getActiveView()->inherits("CZnView"))
+            record = id != 33146 && id != 33144 && id != 33134;
+        if (record)
+            m_app->recordHistory(0x20000000u + quint32(id));
+    }
+    const bool handled = m_dispatcher.dispatch(id);
     if (!host || host->mode() != 3)
         return handled;
     // While an incremental search line is open only its own commands refresh it.
@@ -796,6 +806,8 @@ void CMainFrame::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    if (m_app)
+        m_app->recordHistory(0xF0000000u);
     writeProfileBinary(QStringLiteral("ControlBarState2"), QStringLiteral("state"), saveState());
     saveWindowPlacement(QStringLiteral("LastWindowPosSize"));
     writeProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("lastWidth"), m_outlineBar->width());
@@ -997,6 +1009,10 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
     case EFrameMsg::RefreshCommandLine:
         if (m_app && m_app->commandLineHost())
             m_app->commandLineHost()->showCommandLine(QString(), false);
+        return 0;
+    case EFrameMsg::AutoSave:
+        if (m_app && m_app->autoSaveDocuments)
+            m_app->autoSaveDocuments();
         return 0;
     case EFrameMsg::IsBoxSelect:
         return m_app && m_app->boxSelectMode ? 1 : 0;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -451,6 +452,22 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
     default:
         m_idlePending = true;
         break;
+    }
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
+         || e->type() == QEvent::MouseButtonDblClick) && recordCommandHistory && m_frame) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *me = static_cast<QMouseEvent *>(e);
+        // An event passed on to a parent is recorded once.
+        const bool repeat = m_lastMouse.type == int(e->type()) && m_lastMouse.time == me->timestamp()
+            && m_lastMouse.button == int(me->button());
+        if (w && w->window() == m_frame && !repeat) {
+            m_lastMouse = {int(e->type()), me->timestamp(), int(me->button())};
+            // Button messages: left 0x201-0x203, right 0x204-0x206, middle 0x207-0x209.
+            const Qt::MouseButton b = me->button();
+            const int base = b == Qt::LeftButton ? 0x201 : b == Qt::RightButton ? 0x204 : b == Qt::MiddleButton ? 0x207 : 0x20B;
+            const int offset = e->type() == QEvent::MouseButtonPress ? 0 : e->type() == QEvent::MouseButtonRelease ? 1 : 2;
+            recordHistory(0x30000000u + quint32(base + offset));
+        }
     }
     if (e->type() == QEvent::Wheel && m_frame) {
         auto *w = qobject_cast<QWidget *>(watched);

@@ -117,6 +117,16 @@ public:
     std::function<QObject *(const QString &path)> openDocumentFile;
     // Toggles the edit protection of the active text view.
     std::function<void()> toggleEditProtect;
+    // Saves every modified text document that has a path (automatic save).
+    std::function<void()> autoSaveDocuments;
+    // The command history of the key interpreter: keys, commands (0x20000000 + id),
+    // mouse buttons (0x30000000 + button message) and the end mark 0xF0000000.
+    std::function<void(quint32 entry)> recordCommandHistory;
+    void recordHistory(quint32 entry)
+    {
+        if (recordCommandHistory)
+            recordCommandHistory(entry);
+    }
     int grepViewCounter = 0;
 
     // ---- output sink (the output bar and views come later) ----
@@ -151,6 +161,11 @@ private:
     QString m_programPath, m_programDir;
     bool m_iniMode = false;
     bool m_startedUp = false;
+    struct {
+        int type = 0;
+        quint64 time = 0;
+        int button = 0;
+    } m_lastMouse;
     bool m_idlePending = true;
     bool m_inIdle = false;
     int m_exitCode = 0;
