@@ -1,4 +1,5 @@
 #include "engine/appservices.h"
+#include "engine/appservices_fake.h"
 #include "engine/editengine.h"
 
 #include <gtest/gtest.h>
@@ -62,18 +63,6 @@ struct SignalLog {
     }
 };
 
-class FakeServices : public CNullAppServices {
-public:
-    QMap<QString, int> enums;
-    QMap<QString, bool> bools;
-    int globalEnum(const QString &name, int fallback) override { return enums.value(name, fallback); }
-    bool globalBool(const QString &name, bool fallback) override { return bools.value(name, fallback); }
-};
-
-struct ServicesGuard {
-    explicit ServicesGuard(IAppServices *s) { setAppServices(s); }
-    ~ServicesGuard() { setAppServices(nullptr); }
-};
 
 // ---- construction and reading ----
 
@@ -207,25 +196,57 @@ TEST(EditEngineRead, NewlinesCountsAndSettings)
     EXPECT_EQ(w->countCharacters(nonBlank, all), 8);
     EXPECT_EQ(nonBlank, 1);
 
-    FakeServices fake;
-    ServicesGuard guard(&fake);
-    fake.enums[QStringLiteral("defaultCharCode")] = 5; // "UTF-8"
+    CFakeAppServices fake;
+    CAppServicesScope scope(&fake);
+    fake.globalEnums[QStringLiteral("defaultCharCode")] = 5; // "UTF-8"
     CEditEngine utf8;
     EXPECT_EQ(utf8.charCode, CharCodeUtf8);
     EXPECT_TRUE(utf8.hasBom);
-    fake.enums[QStringLiteral("defaultCharCode")] = 0; // "SJIS"
+    fake.globalEnums[QStringLiteral("defaultCharCode")] = 0; // "SJIS"
     CEditEngine sjis;
     EXPECT_EQ(sjis.charCode, CharCodeSjis);
     EXPECT_FALSE(sjis.hasBom);
 
     sjis.readOnly = true;
     EXPECT_TRUE(sjis.isEditable());
-    fake.bools[QStringLiteral("noEditReadOnlyFile")] = true;
+    fake.globalBools[QStringLiteral("noEditReadOnlyFile")] = true;
     EXPECT_FALSE(sjis.isEditable());
     sjis.readOnly = false;
     sjis.delayedReadBusy = true;
     EXPECT_FALSE(sjis.isEditable());
     sjis.delayedReadBusy = false;
+}
+
+TEST(EditEngineRead, TypeSettingsComeFromTheServicesAndOwnedOnesAreFreed)
+{
+    CFakeAppServices fake;
+    CAppServicesScope scope(&fake);
+    int a = 0, b = 0, c = 0, d = 0; // stand-ins: the engine only keeps the pointers
+    auto *byName = reinterpret_cast<CTypeSettings *>(&a);
+    auto *byDefault = reinterpret_cast<CTypeSettings *>(&b);
+    auto *own1 = reinterpret_cast<CTypeSettings *>(&c);
+    auto *own2 = reinterpret_cast<CTypeSettings *>(&d);
+    fake.types[QStringLiteral("Default")] = byName;
+    fake.types[QString()] = byDefault;
+    {
+        CEditEngine named;
+        EXPECT_EQ(named.typeSettings, byName);
+        CEditEngine unnamed(nullptr);
+        EXPECT_EQ(unnamed.typeSettings, byDefault);
+        CEditEngine like(CEditEngine::shareSettingsWith, named);
+        EXPECT_EQ(like.typeSettings, byName);
+        EXPECT_FALSE(like.typeSettingsOwned);
+
+        named.lineMgr->appendText(QStringLiteral("x\n"));
+        named.lineRecord(1)->setHeadingLevel(3);
+        named.setTypeSettings(own1, true);
+        EXPECT_EQ(named.lineRecord(1)->headingLevel(), 31);
+        named.setTypeSettings(own2, true);
+        ASSERT_EQ(fake.destroyed.size(), 1u);
+        EXPECT_EQ(fake.destroyed[0], own1);
+    }
+    ASSERT_EQ(fake.destroyed.size(), 2u); // the owned settings go with the engine
+    EXPECT_EQ(fake.destroyed[1], own2);
 }
 
 TEST(EditEngineRead, LineFlagAccessorsOutsideTheText)
