@@ -6,8 +6,9 @@
 
 #include <QMutexLocker>
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -78,6 +79,9 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     SDelayedReadParam &p = *param;
     if (p.notify)
         p.notify->postStatusText(QStringLiteral("遅延リード実行中..."));
+    // The line table is made here, not on the loading thread: for a large
+    // file it is big, and the first lines must show at once.
+    p.store = std::make_unique<CLineMgrImpl>(p.estimatedLines);
     SNewlineScanner scan{p.data, p.restEnd, p.code};
     const qint64 chunk = ((p.restEnd - p.restStart) / 30) & ~qint64(1);
     qint64 pos = p.restStart;
@@ -117,6 +121,8 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
             }
             if (!buffer.isEmpty())
                 p.buffers.push_back(std::move(buffer));
+            if (p.file)
+                releaseMappedPages(p.data, pos, boundary);
             pos = boundary;
         }
         if (p.notify)
@@ -155,9 +161,10 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
 void startDelayedRead(std::shared_ptr<SDelayedReadParam> param)
 {
     std::thread([param]() mutable {
-        // Idle priority: the rest of a large file is read when nothing else runs.
-        sched_param sp{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp);
+        // A low priority: the rest of a large file is read in the background
+        // without slowing the user-interface thread. (SCHED_IDLE would starve
+        // it for as long as any other program keeps the processors busy.)
+        setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
         delayedReadThreadProc(std::move(param));
     }).detach();
 }

@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <algorithm>
@@ -161,6 +163,16 @@ qint64 SNewlineScanner::boundaryBefore(qint64 from, qint64 aim) const
 
 // ---- loading ----
 
+void releaseMappedPages(const uchar *base, qint64 from, qint64 to)
+{
+    static const qint64 page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    // Whole pages inside the range only; the mapping starts on a page.
+    const quintptr first = (quintptr(base + from) + page - 1) / page * page;
+    const quintptr last = quintptr(base + to) / page * page;
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_DONTNEED);
+}
+
 namespace {
 
 // Appends the lines of a converted buffer to the engine, inserting after
@@ -267,7 +279,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         notify->postStatusText(QStringLiteral("遅延リード実行中..."));
         const qint64 pieceBytes = std::max<qint64>(1, pieceEnd - start);
         const qint64 estimate = std::clamp<qint64>(size / pieceBytes * std::max(found, 1), 64, 1 << 26);
-        param->store = std::make_unique<CLineMgrImpl>(int(estimate));
+        param->estimatedLines = int(estimate);
         param->notify = notify;
         param->engine = &engine;
         param->restStart = pieceEnd;
@@ -323,6 +335,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         if (engine.newlineCode == NewlineUnknown)
             engine.newlineCode = NewlineCrLf;
+        if (mapped && *mapped)
+            releaseMappedPages(data, pos, boundary);
         pos = boundary;
     }
     engine.invalidByteCount += decoder->invalidCount();

@@ -1,0 +1,259 @@
+// Document loading on large files: time until the first 100 lines are
+// there, time until the whole text is in the engine (background read and
+// merge), a load read at once, and the peak memory of each against the file
+// size. In the same run the iconv program converts the same file to UTF-16
+// and wc -l reads it; their times and the ratios are printed at the end.
+//
+// Files of 10, 100 and 500 MB in Shift_JIS and UTF-8 are generated in /tmp
+// (kept between runs). --sizes=10,100 limits the sizes.
+
+#include "engine/appservices.h"
+#include "engine/codec.h"
+#include "engine/editengine.h"
+#include "engine/fileload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The application with its settings manager and default thresholds.
+class CBenchServices : public CNullAppServices {
+public:
+    bool hasSettingsManager() override { return true; }
+};
+
+// The main frame: merges are queued and run by the loading thread.
+class CBenchNotify : public IDelayedReadNotify {
+public:
+    void postStatusText(const QString &) override {}
+    void postMerge(std::function<void()> merge) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        merges.push_back(std::move(merge));
+    }
+    void delayedReadDone(CEditEngine *) override {}
+    void runMerges()
+    {
+        std::deque<std::function<void()>> run;
+        {
+            std::lock_guard<std::mutex> g(m);
+            run.swap(merges);
+        }
+        for (auto &f : run)
+            f();
+    }
+    std::mutex m;
+    std::deque<std::function<void()>> merges;
+};
+
+struct SFileSpec {
+    int code;
+    const char *name;
+    const char *iconvName;
+    int megabytes;
+};
+
+QString filePath(const SFileSpec &s)
+{
+    return QStringLiteral("/tmp/zn_bench_load_%1_%2mb.txt").arg(QString::fromLatin1(s.name)).arg(s.megabytes);
+}
+
+// About 1 MB of Japanese program-like text with CR LF line ends.
+QString makeBlock()
+{
+    QRandomGenerator rng(4242);
+    static const char16_t *words[] = {u"int", u"return", u"値", u"変数", u"バッファ", u"を", u"の", u"する",
+                                      u"2024", u"=", u"+", u"//", u"行", u"文字コード", u"読み込み", u"ｶﾅ"};
+    QString block;
+    while (block.size() < 512 * 1024) {
+        const int n = int(rng.bounded(3, 14));
+        for (int i = 0; i < n; ++i) {
+            block += QString::fromUtf16(words[rng.bounded(int(std::size(words)))]);
+            block += QLatin1Char(' ');
+        }
+        block += QStringLiteral("\r\n");
+    }
+    return block;
+}
+
+bool ensureFile(const SFileSpec &s)
+{
+    const QString path = filePath(s);
+    const qint64 want = qint64(s.megabytes) << 20;
+    if (QFileInfo(path).size() >= want)
+        return true;
+    const QByteArray block = encodeText(makeBlock(), s.code).bytes;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    qint64 written = 0;
+    while (written < want) {
+        if (f.write(block) != block.size())
+            return false;
+        written += block.size();
+    }
+    return true;
+}
+
+qint64 readStatusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray all = f.readAll();
+    const int at = all.indexOf(key);
+    if (at < 0)
+        return 0;
+    return all.mid(at + int(strlen(key))).trimmed().split(' ').value(0).toLongLong();
+}
+
+// Resets the peak resident size to the current one.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct SResult {
+    double first100Ms = 0;
+    double fullMs = 0;
+    double syncMs = 0;
+    double peakMb = 0;       // background load
+    double syncPeakMb = 0;   // load read at once
+    double iconvMs = 0;
+    double wcMs = 0;
+    qint64 lines = 0;
+};
+std::map<std::string, SResult> g_results;
+
+double timeProgram(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_Load(benchmark::State &state, SFileSpec spec)
+{
+    const QString path = filePath(spec);
+    if (!ensureFile(spec)) {
+        state.SkipWithError("cannot write the test file");
+        return;
+    }
+    const double fileMb = double(QFileInfo(path).size()) / double(1 << 20);
+    SResult r;
+    for (auto _ : state) {
+        CBenchNotify notify;
+        {
+            // Background read: the first lines, then the whole text.
+            resetPeak();
+            const qint64 baseKb = readStatusKb("VmRSS:");
+            QElapsedTimer t;
+            t.start();
+            CEditEngine e;
+            e.resetAndLoad(&notify, path, CharCodeAuto);
+            r.first100Ms = double(t.nsecsElapsed()) / 1e6;
+            while (e.isDelayedReadRunning()) {
+                notify.runMerges();
+                QThread::usleep(200);
+            }
+            r.fullMs = double(t.nsecsElapsed()) / 1e6;
+            r.lines = e.lineCount();
+            r.peakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
+            state.SetIterationTime(r.fullMs / 1000.0);
+        }
+        {
+            // Read at once, for comparison.
+            resetPeak();
+            const qint64 baseKb = readStatusKb("VmRSS:");
+            QElapsedTimer t;
+            t.start();
+            CEditEngine e;
+            e.resetAndLoad(nullptr, path, CharCodeAuto);
+            r.syncMs = double(t.nsecsElapsed()) / 1e6;
+            r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
+        }
+    }
+    r.iconvMs = timeProgram(QStringLiteral("iconv"),
+                            {QStringLiteral("-f"), QString::fromLatin1(spec.iconvName), QStringLiteral("-t"),
+                             QStringLiteral("UTF-16LE"), path});
+    r.wcMs = timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+    state.counters["first100_ms"] = r.first100Ms;
+    state.counters["full_ms"] = r.fullMs;
+    state.counters["sync_ms"] = r.syncMs;
+    state.counters["peak_per_file"] = r.peakMb / fileMb;
+    state.counters["iconv_ms"] = r.iconvMs;
+    state.counters["wc_ms"] = r.wcMs;
+    g_results[std::string(spec.name) + " " + std::to_string(spec.megabytes) + " MB"] = r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    CBenchServices services;
+    setAppServices(&services);
+
+    std::vector<int> sizes{10, 100, 500};
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+            sizes.clear();
+            for (const QByteArray &n : QByteArray(argv[i] + 8).split(','))
+                sizes.push_back(n.toInt());
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int restCount = int(rest.size());
+    for (int mb : sizes) {
+        for (const SFileSpec &s : {SFileSpec{CharCodeSjis, "ShiftJIS", "CP932", mb},
+                                   SFileSpec{CharCodeUtf8, "UTF-8", "UTF-8", mb}}) {
+            benchmark::RegisterBenchmark((std::string("Load/") + s.name + "/" + std::to_string(mb) + "MB").c_str(),
+                                         BM_Load, s)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%-16s %10s %10s %10s %9s %9s %10s %8s %10s %10s\n", "file", "first100", "full", "at-once",
+                "peak/MB", "peak/at1", "iconv", "wc -l", "full/iconv", "full/wc");
+    for (const auto &[name, r] : g_results) {
+        const double mb = double(std::stoi(name.substr(name.find(' ') + 1)));
+        std::printf("%-16s %8.1fms %8.0fms %8.0fms %8.2fx %8.2fx %8.0fms %6.0fms %9.2fx %9.2fx\n", name.c_str(),
+                    r.first100Ms, r.fullMs, r.syncMs, r.peakMb / mb, r.syncPeakMb / mb, r.iconvMs, r.wcMs,
+                    r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0, r.wcMs > 0 ? r.fullMs / r.wcMs : 0.0);
+    }
+    std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included)\n");
+    setAppServices(nullptr);
+    return 0;
+}
