@@ -25,6 +25,7 @@ bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newL
 
     int lastRelaid = 0;
     int lastTextIdx = -1;
+    const int firstIdx = idx;
     if (newLines >= 0) {
         std::vector<SLayoutLine> recs;
         for (int l = std::max(1, firstLogical); l <= firstLogical + newLines && l <= count; ++l) {
@@ -65,6 +66,21 @@ bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newL
             }
         if (next > lastRelaid + 1)
             lines.setFlags(lastTextIdx, quint16(lines.flagsAt(lastTextIdx) | LayoutFlags::FoldHead));
+    }
+    // A head in front of the relaid range whose hidden lines were laid out
+    // again (an undo inside a fold) or deleted hides nothing any more.
+    int before = firstIdx - 1;
+    while (before >= 0 && lines.logicalAt(before) == 0)
+        --before;
+    if (before >= 0 && (lines.flagsAt(before) & LayoutFlags::FoldHead)) {
+        int next = count + 1;
+        for (int j = before + 1; j < lines.size(); ++j)
+            if (lines.logicalAt(j) > 0) {
+                next = lines.logicalAt(j);
+                break;
+            }
+        if (next <= lines.logicalAt(before) + 1)
+            lines.setFlags(before, quint16(lines.flagsAt(before) & ~LayoutFlags::FoldHead));
     }
 
     if (partner && reDiff && reDiffHandler)
@@ -216,9 +232,9 @@ bool CViewLineMgr::undo(STextPos &cursor)
             std::swap(from, to);
         const int nl = to.line - from.line;
         const int first = std::max(1, from.line);
-        int start = layoutLineOf(first);
-        if (start < 1)
-            start = lines.size() + 1;
+        // The table still has the old numbering, which is right up to the
+        // first changed line (a hidden one: the first line after its fold).
+        const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
         relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
         logicalToLayoutPos(c);
     }
@@ -242,9 +258,9 @@ bool CViewLineMgr::redo(STextPos &cursor)
             std::swap(from, to);
         const int nl = to.line - from.line;
         const int first = std::max(1, from.line);
-        int start = layoutLineOf(first);
-        if (start < 1)
-            start = lines.size() + 1;
+        // The table still has the old numbering, which is right up to the
+        // first changed line (a hidden one: the first line after its fold).
+        const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
         relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
         logicalToLayoutPos(c);
     }
@@ -420,7 +436,7 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
             break;
         }
     }
-    if (brace == 0 || brace < la)
+    if (brace == 0 || brace > la)
         return 0;
     int headLine = 0;
     for (int l = brace - 1; l >= 1; --l) {
