@@ -546,15 +546,26 @@ bool CEditEngine::removeLine(int line, QString &removed)
 
 bool CEditEngine::appendAllLines(CLineMgrImpl &other)
 {
-    const int before = lineCount();
+    if (other.nLines == 0)
+        return false;
+    int before = lineCount();
     bool ok;
     {
         QMutexLocker guard(&lock);
-        ok = lineMgr->appendAll(other);
+        if (!endsWithNewline() && before > 0 && other.nLines > 0) {
+            // The last line has no newline yet: the first merged line
+            // continues it, so that no inner line is left without one.
+            QString first, old;
+            other.removeLine(1, first);
+            lineMgr->setLineText(before, lineMgr->lineString(before) + first, old);
+        }
+        ok = other.nLines == 0 || lineMgr->appendAll(other);
     }
     if (!ok)
         return false;
     lineLevelChanged();
+    if (before > 0)
+        noteLineReplaced(before);
     for (int l = before + 1; l <= lineCount(); ++l) {
         int len = 0;
         const QChar *t = getLineText(l, len);

@@ -555,6 +555,31 @@ TEST(EditEngineEdit, ACrAndAnLfThatMeetBecomeOneLineEnd)
     }
 }
 
+TEST(EditEngineEdit, MergedLinesContinueALastLineWithoutNewline)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::vector<QString> lines;
+    };
+    for (const Case &c : std::vector<Case>{{"after a newline", "ab\n", {"ab\n", "#if X\n", "y"}},
+                                           {"continuing", "ab", {"ab#if X\n", "y"}}}) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(c.text);
+        CLineMgrImpl reader(341);
+        reader.appendText(QStringLiteral("#if X\n"));
+        reader.appendText(QStringLiteral("y"));
+        ASSERT_TRUE(e->appendAllLines(reader));
+        EXPECT_EQ(linesOf(*e), c.lines);
+        EXPECT_FALSE(e->endsWithNewline());
+        EXPECT_TRUE(wellFormed(*e));
+        EXPECT_EQ(reader.lineCount(), 0);
+    }
+    auto e = engineOf(QStringLiteral("a\n"));
+    CLineMgrImpl empty(341);
+    EXPECT_FALSE(e->appendAllLines(empty));
+}
+
 TEST(EditEngineEdit, LargeInsertionInTheMiddleAndItsUndo)
 {
     auto e = engineOf(QStringLiteral("head\ntail\n"));
