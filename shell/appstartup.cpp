@@ -11,6 +11,11 @@
 
 #include <unistd.h>
 
+bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, bool embeddedOrAutomation)
+{
+    return (trayOption || (systemTraySetting && !noTrayOption)) && !embeddedOrAutomation;
+}
+
 int monthFromName(const QString &name)
 {
     static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -27,6 +27,10 @@ inline bool isLetterUnit(char16_t c)
 inline bool isIdentUnit(char16_t c) { return isLetterUnit(c) || isDigitUnit(c) || c == u'_'; }
 inline bool isIdentStartUnit(char16_t c) { return isLetterUnit(c) || c == u'_'; }
 
+// Whether the tray icon is wanted: "-tray", or the setting systemTray
+// without "-notray"; never for an embedded or automation start.
+bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, bool embeddedOrAutomation);
+
 // Build date split from the compiler's "Mmm dd yyyy".
 struct SBuildDate {
     int year = 0, month = 0, day = 0;

@@ -281,6 +281,20 @@ TEST_F(MainFrameTest, PreTranslationForTheKeyInterpreter)
     QTRY_COMPARE(g_host->shown, 2);
 }
 
+TEST_F(MainFrameTest, ShiftF4WithoutDocumentsOpensGrep)
+{
+    QStringList grep;
+    app()->openGrepDialog = [&](const QString &p) { grep << "grep:" + p; };
+    frame()->mdiArea()->setFocus();
+    QTest::keyClick(frame()->mdiArea(), Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(grep, QStringList{"grep:"});
+    // With a document open, F4 goes on to the key table.
+    CTestView *v = addView();
+    QTest::keyClick(v, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(grep.size(), 1);
+    app()->openGrepDialog = nullptr;
+}
+
 TEST_F(MainFrameTest, WithoutAViewKeysGoToTheInterpreterAsCharacters)
 {
     QWidget *target = frame()->mdiArea();

@@ -108,6 +108,16 @@ TEST(StartupPieces, BuildDateAndProgramDir)
     EXPECT_EQ(programDirOf("zuno"), "");
 }
 
+TEST(StartupPieces, TrayDecision)
+{
+    struct { bool tray, notray, setting, embedded, wanted; } cases[] = {
+        {false, false, true, false, true},  {false, true, true, false, false}, {true, true, false, false, true},
+        {true, false, false, true, false},  {false, false, false, false, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(trayIconWanted(c.tray, c.notray, c.setting, c.embedded), c.wanted) << int(&c - cases);
+}
+
 TEST(StartupPieces, FrameCaption)
 {
     const QDate d(2026, 12, 14);

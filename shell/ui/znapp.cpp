@@ -227,9 +227,9 @@ bool CZnApp::takeInstanceLock()
 
 void CZnApp::decideTray()
 {
-    const bool asked = m_cmdInfo.hasOption(ZnOpt::Tray)
-        || (m_globalSettings->bools[GB::systemTray] && !m_cmdInfo.hasOption(ZnOpt::NoTray));
-    trayWanted = asked && !m_cmdInfo.runEmbedded && !m_cmdInfo.runAutomated;
+    trayWanted = trayIconWanted(m_cmdInfo.hasOption(ZnOpt::Tray), m_cmdInfo.hasOption(ZnOpt::NoTray),
+                                m_globalSettings->bools[GB::systemTray] != 0,
+                                m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated);
     if (!trayWanted)
         return;
     m_trayLock = std::make_unique<CInstanceLock>(QString::fromUtf16(ZnApp::kTrayMutexName), false);
@@ -481,8 +481,13 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
     }
     if (e->type() == QEvent::KeyPress && m_frame) {
         auto *k = static_cast<QKeyEvent *>(e);
-        // Shift+F4 with no document open opens the grep dialog (the search
-        // layer's); the frame's pre-translation comes next.
+        // Shift+F4 with no document open opens the grep dialog with an empty pattern.
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (k->key() == Qt::Key_F4 && (k->modifiers() & Qt::ShiftModifier) && !(k->modifiers() & Qt::ControlModifier)
+            && w && w->window() == m_frame && m_frame->mdiArea()->subWindowList().isEmpty() && openGrepDialog) {
+            openGrepDialog(QString());
+            return true;
+        }
         if (m_frame->preTranslateKeyPress(watched, k))
             return true;
     }

@@ -117,6 +117,8 @@ public:
     std::function<QObject *(const QString &path)> openDocumentFile;
     // Toggles the edit protection of the active text view.
     std::function<void()> toggleEditProtect;
+    // Opens the grep dialog with a pattern.
+    std::function<void(const QString &pattern)> openGrepDialog;
     // Saves every modified text document that has a path (automatic save).
     std::function<void()> autoSaveDocuments;
     // The command history of the key interpreter: keys, commands (0x20000000 + id),
