@@ -152,6 +152,44 @@ bool CViewCore::hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atE
 // ---------------------------------------------------------------------------
 // Scrolling
 
+void CViewCore::createScrollBars()
+{
+    vScroll = SViewScroll();
+    hScroll = SViewScroll();
+    updateScrollBars();
+}
+
+namespace {
+int scrolledPos(const SViewScroll &s, int code, int thumb, int maxPos)
+{
+    switch (code) {
+    case CViewCore::ScrollLineUp: return s.pos - 1;
+    case CViewCore::ScrollLineDown: return s.pos + 1;
+    case CViewCore::ScrollPageUp: return s.pos - std::max(1, s.page);
+    case CViewCore::ScrollPageDown: return s.pos + std::max(1, s.page);
+    case CViewCore::ScrollThumbPosition:
+    case CViewCore::ScrollThumbTrack: return thumb;
+    case CViewCore::ScrollTop: return 0;
+    case CViewCore::ScrollBottom: return maxPos;
+    default: return s.pos;
+    }
+}
+} // namespace
+
+void CViewCore::onVScroll(int code, int thumb)
+{
+    const int target = scrolledPos(vScroll, code, thumb, maxTopLine());
+    if (target != vScroll.pos)
+        setTopLine(target);
+}
+
+void CViewCore::onHScroll(int code, int thumb)
+{
+    const int target = scrolledPos(hScroll, code, thumb, std::max(0, hScroll.count - hScroll.page));
+    if (target != hScroll.pos)
+        setLeftColumn(target);
+}
+
 void CViewCore::setTopLine(int n)
 {
     vScroll.pos = std::clamp(n, 0, std::max(0, maxTopLine()));

@@ -115,6 +115,12 @@ public:
     bool hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const;
 
     // ---- scrolling ----
+    // Scroll-bar codes of onVScroll and onHScroll.
+    enum : int { ScrollLineUp = 0, ScrollLineDown = 1, ScrollPageUp = 2, ScrollPageDown = 3,
+                 ScrollThumbPosition = 4, ScrollThumbTrack = 5, ScrollTop = 6, ScrollBottom = 7 };
+    void createScrollBars();
+    void onVScroll(int code, int thumb);
+    void onHScroll(int code, int thumb);
     int topLine() const { return vScroll.pos; }
     int leftColumn() const { return hScroll.pos; }
     void setTopLine(int n);

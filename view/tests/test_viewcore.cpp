@@ -289,3 +289,34 @@ TEST(ViewCore, WheelScrollingWithCursorScrollModes)
     EXPECT_EQ(h.core().topLine(), 30);
     EXPECT_EQ(h.core().getCursorPos().line, 31);
 }
+
+TEST(ViewCore, HitTestAndScrollBarCodes)
+{
+    CViewHarness h(lines(40));
+    CViewCore &c = h.core();
+    c.options().charWidth = 8;
+    c.options().lineHeight = 16;
+    h.resize(800, 160);
+    STextPos pos;
+    bool left = false, edge = false, beyond = false;
+    ASSERT_TRUE(c.hitTest(24 + 8 * 2 + 3, 16 + 2, pos, left, edge, beyond));
+    EXPECT_EQ(pos, STextPos(2, 2));
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(beyond);
+    c.hitTest(24 + 8 * 30, 16 + 2, pos, left, edge, beyond);
+    EXPECT_EQ(pos, STextPos(2, 12));
+    EXPECT_TRUE(beyond);
+    c.hitTest(26, 2, pos, left, edge, beyond);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(edge);
+    EXPECT_EQ(pos, STextPos(1, 0));
+    c.hitTest(10, 16 * 100, pos, left, edge, beyond); // below the last line: clamped
+    EXPECT_EQ(pos.line, h.mgr().lastLine());
+    c.onVScroll(CViewCore::ScrollPageDown, 0);
+    EXPECT_EQ(c.topLine(), 10);
+    c.onVScroll(CViewCore::ScrollBottom, 0);
+    EXPECT_EQ(c.topLine(), c.maxTopLine());
+    c.onVScroll(CViewCore::ScrollThumbTrack, 3);
+    EXPECT_EQ(c.topLine(), 3);
+    EXPECT_EQ(c.lineAtY(0), 4);
+}
