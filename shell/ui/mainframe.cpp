@@ -160,10 +160,10 @@ CMainFrame::~CMainFrame()
 void CMainFrame::buildCommandMap()
 {
     CCommandMap &m = commandMap();
-    m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
-    m.onUpdate(ID_VIEW_TOOLBAR, [this](SCmdUIState &s) { s.setCheck(m_toolBar && m_toolBar->isVisible()); });
-    m.on(ID_VIEW_STATUS_BAR, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); });
-    m.onUpdate(ID_VIEW_STATUS_BAR, [this](SCmdUIState &s) { s.setCheck(m_statusBar && m_statusBar->isVisible()); });
+    m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setHidden(!m_toolBar->isHidden()); });
+    m.onUpdate(ID_VIEW_TOOLBAR, [this](SCmdUIState &s) { s.setCheck(m_toolBar && !m_toolBar->isHidden()); });
+    m.on(ID_VIEW_STATUS_BAR, [this] { m_statusBar->setHidden(!m_statusBar->isHidden()); });
+    m.onUpdate(ID_VIEW_STATUS_BAR, [this](SCmdUIState &s) { s.setCheck(m_statusBar && !m_statusBar->isHidden()); });
     m.on(ID_HIDE_TABS, [this] { setTabBarVisible(!m_tabBarVisible); });
     m.on(ID_TRAY_OPEN, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
     m.on(ID_TRAY_OPEN2, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });

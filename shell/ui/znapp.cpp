@@ -323,8 +323,10 @@ bool CZnApp::initInstance()
     if (m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated)
         return true;
 
-    // The documents of the command line are opened by the document layer
-    // (files, read-only request, type, line, diff); it reads commandLine().
+    // The documents of the command line (files, read-only request, type,
+    // line, diff) are opened by the document layer; a failure ends start-up.
+    if (openCommandLineDocuments && !openCommandLineDocuments(m_cmdInfo, m_cmdEnv))
+        return false;
     if (m_cmdInfo.hasOption(ZnOpt::NoStrExc))
         exceptionGuard = false;
 

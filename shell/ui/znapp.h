@@ -113,6 +113,8 @@ public:
     std::function<void()> updateScriptStatusPane;
 
     // ---- hooks of later parts ----
+    // Opens the documents the command line names; false ends start-up.
+    std::function<bool(const CZCommandLineInfo &info, const SCommandLineEnv &env)> openCommandLineDocuments;
     // Opens a document by path (dropped files); null when nothing was opened.
     std::function<QObject *(const QString &path)> openDocumentFile;
     // Toggles the edit protection of the active text view.
