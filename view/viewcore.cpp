@@ -872,8 +872,13 @@ void CViewCore::jumpToPos(int line, bool layoutPos, int offset)
     if (!lineMgr || !cursor)
         return;
     STextPos p(line, offset);
-    if (!layoutPos && lineMgr->isLayoutMode())
+    if (!layoutPos && lineMgr->isLayoutMode()) {
+        CEditEngine *e = getEngine();
+        const int logicalLines = e ? e->lineCount() + (e->endsWithNewline() ? 1 : 0) : 0;
+        if (line < 1 || line > logicalLines)
+            return;
         lineMgr->logicalToLayoutPos(p);
+    }
     if (p.line < 1 || p.line > lineMgr->displayLineCount())
         return;
     invalidateCell(cursor->pos());

@@ -294,3 +294,30 @@ TEST(LayoutLines, RawTextJoinsWrappedSegments)
     ASSERT_TRUE(m.getText(STextPos(1, 8), STextPos(3, 2), out, &count, false, true));
     EXPECT_EQ(toStd(out), "ijklmno\r\nxy");
 }
+
+TEST(LayoutLines, DisplayColumnsWithTabStopsAndIndents)
+{
+    auto e = makeEngine(QString::fromUtf16(u"a\tb\n\u3042b\n"));
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    const QChar *t = nullptr;
+    int len = 0;
+    ASSERT_TRUE(m.getLine(1, t, len));
+    EXPECT_EQ(m.textOffsetToColumn(1, t, t + 3, 2, false, 0), 5);
+    EXPECT_EQ(m.textOffsetToColumn(1, t, t + 3, 2, false, 4), 9); // from a hanging indent
+    EXPECT_EQ(m.offsetToColumn(2, 1), 3);
+    int col = 2;
+    EXPECT_EQ(m.columnToOffset(2, col), 0); // inside the wide character: its start
+    EXPECT_EQ(col, 1);
+    col = 99;
+    EXPECT_EQ(m.columnToOffset(2, col), 2); // beyond the end: the end of the text
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(m.offsetToColumn(3, 0), 1); // the empty line after the final newline
+    // Explicit tab stops come first, then the tab width.
+    SLayoutParams p = testParams();
+    p.tabStops = {3, 10};
+    m.setLayoutParams(p);
+    EXPECT_EQ(m.offsetToColumn(1, 2), 3);
+    EXPECT_EQ(p.nextTabStop(3), 10);
+    EXPECT_EQ(p.nextTabStop(10), 13);
+}

@@ -320,3 +320,33 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
     EXPECT_EQ(c.topLine(), 3);
     EXPECT_EQ(c.lineAtY(0), 4);
 }
+
+TEST(ViewCore, WordSelectionSwapJumpAndPages)
+{
+    CViewHarness h(QStringLiteral("alpha beta gamma\n") + lines(60));
+    h.core().setCursorPos(STextPos(1, 7));
+    h.core().selectWords(2, true);
+    EXPECT_EQ(toStd(h.selectedText()), "beta gamma");
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(1, 16));
+    h.core().swapSelectionEnds(false);
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(1, 6));
+    EXPECT_EQ(h.core().anchor, STextPos(1, 16));
+    // Jumps take logical positions, ignore lines outside the text and cancel the selection.
+    h.wrap(8);
+    h.core().jumpToPos(1, false, 11);
+    EXPECT_EQ(h.core().selectionKind, SelectionNone);
+    EXPECT_EQ(h.logicalCaret(), STextPos(1, 11));
+    h.core().jumpToPos(5000, false, 0);
+    EXPECT_EQ(h.logicalCaret(), STextPos(1, 11));
+    // Pages keep the wanted column.
+    h.unwrap();
+    h.core().options().lineHeight = 16;
+    h.resize(800, 160);
+    h.core().setCursorPos(STextPos(2, 9));
+    h.core().pageDown(true, false);
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(12, 9));
+    h.core().pageUp(false, true);
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(7, 9));
+    EXPECT_EQ(h.core().getSelStart(), STextPos(7, 9));
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(12, 9));
+}
