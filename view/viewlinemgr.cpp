@@ -143,8 +143,23 @@ void CViewLineMgr::setLayoutParams(const SLayoutParams &p)
 
 void CViewLineMgr::refreshParams()
 {
-    if (!m_paramsFixed)
-        m_params = SLayoutParams::fromTypeSettings(getTypeSettings());
+    if (m_paramsFixed)
+        return;
+    m_params = SLayoutParams::fromTypeSettings(getTypeSettings());
+    if (m_params.headingLength && engine) {
+        // Ask the engine's settings of the moment: they may be replaced
+        // before the next rebuild reads them again.
+        CEditEngine *e = engine;
+        m_params.headingLength = [e](const char16_t *first, const char16_t *last) {
+            const CTypeSettings *ts = e->typeSettings;
+            if (!ts || ts->outlineHeadings.empty())
+                return 0;
+            SOutlineMatch match;
+            if (!ts->matchOutlineHeading(first, last, match, 0) || !match.matchEnd)
+                return 0;
+            return int(match.matchEnd - first);
+        };
+    }
 }
 
 int CViewLineMgr::layoutKind() const

@@ -1,6 +1,7 @@
 // Layout lines: the table container, wrapping, counts and ends, position
 // conversions and rebuild guards.
 
+#include "settings/typesettings.h"
 #include "viewtestutil.h"
 
 #include <random>
@@ -320,4 +321,18 @@ TEST(LayoutLines, DisplayColumnsWithTabStopsAndIndents)
     EXPECT_EQ(m.offsetToColumn(1, 2), 3);
     EXPECT_EQ(p.nextTabStop(3), 10);
     EXPECT_EQ(p.nextTabStop(10), 13);
+}
+
+TEST(LayoutLines, OutlineHeadingWidensTheHangingIndent)
+{
+    CTypeSettings ts(QStringLiteral("TEXT"), nullptr);
+    ts.outlineHeadings.emplace_back(1, 1, QStringLiteral("*"), QString());
+    ts.compileOutlineHeadings();
+    CEditEngine e(&ts);
+    STextPos p(1, 0);
+    e.insertAndUpdate(p, QStringLiteral("  *abcdefghijklmn\nplain\n"), false);
+    CViewLineMgr m(&e);
+    ASSERT_TRUE(m.rebuild(true, 10));
+    // Two blanks, then the heading marker of one unit: continuation indent 3.
+    EXPECT_EQ(dumpTable(m), "1:0+10 1:10+8/3 2:0+6 ");
 }
