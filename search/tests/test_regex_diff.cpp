@@ -28,6 +28,7 @@
 #ifdef ZN_HAVE_RE2
 #include <re2/re2.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -149,9 +150,16 @@ SFound re2Last(const RE2 &re, const std::string &s, int limit)
     return kept;
 }
 
+// The seed is fixed; ZN_REGEX_DIFF_SEED picks another for exploring.
+uint32_t seedOr(uint32_t fixed)
+{
+    const char *env = std::getenv("ZN_REGEX_DIFF_SEED");
+    return env ? uint32_t(std::strtoul(env, nullptr, 10)) : fixed;
+}
+
 TEST(RegexDiff, AgreesWithRe2LongestMatch)
 {
-    CGen gen(20240611);
+    CGen gen(seedOr(20240611));
     RE2::Options opt;
     opt.set_longest_match(true);
     opt.set_log_errors(false);
@@ -208,7 +216,7 @@ TEST(RegexDiff, AgreesWithRe2LongestMatch)
 // Ignore case against RE2's case-insensitive mode on ASCII text.
 TEST(RegexDiff, IgnoreCaseAgrees)
 {
-    CGen gen(77);
+    CGen gen(seedOr(77));
     RE2::Options opt;
     opt.set_longest_match(true);
     opt.set_case_sensitive(false);
@@ -244,7 +252,7 @@ TEST(RegexDiff, IgnoreCaseAgrees)
 // with RE2 on which spans [q, r) of a subject match the whole pattern.
 TEST(RegexDiff, ForwardAndBackwardSpansAgree)
 {
-    CGen gen(4242);
+    CGen gen(seedOr(4242));
     RE2::Options opt;
     opt.set_longest_match(true);
     opt.set_log_errors(false);

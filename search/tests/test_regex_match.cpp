@@ -369,3 +369,57 @@ TEST(RegexMatch, DeepNestingFailsCleanly)
 }
 
 } // namespace
+
+#include <random>
+
+namespace {
+
+// Random pattern texts (any mix of the dialect's meta characters) either
+// fail to compile with a code or search sanely: no crash, matches inside the
+// range, empty or forward.
+TEST(RegexMatch, RandomPatternsAreSafe)
+{
+    std::mt19937 rng(99);
+    const char16_t pool[] = u"ab()[]{}*+?|^$\\.-,0123:<>=!dDwWsSnx\u3042\uFF71\uFF9E";
+    const int poolSize = int(sizeof(pool) / sizeof(char16_t)) - 1;
+    const uint32_t flagSet[] = {0x1, 0x3, 0x5, 0x80001, 0x100001, 0x10001, 0x60001, 0x2, 0x4, 0x60000, 0};
+    const char16_t subjPool[] = u"ab01 _\r\n(x)\u3042\uFF71\uFF9E";
+    const int subjSize = int(sizeof(subjPool) / sizeof(char16_t)) - 1;
+    int compiled = 0;
+    for (int i = 0; i < 4000; ++i) {
+        QString pat;
+        const int len = 1 + int(rng() % 12);
+        for (int k = 0; k < len; ++k)
+            pat += QChar(pool[rng() % poolSize]);
+        const uint32_t flags = flagSet[rng() % (sizeof(flagSet) / sizeof(flagSet[0]))];
+        CSearchPattern p;
+        if (!p.setPattern(pat, flags)) {
+            EXPECT_TRUE((flags & 1) || pat.isEmpty()) << pat.toStdString();
+            EXPECT_GE(p.errorCode, 0);
+            EXPECT_LE(p.errorCode, 11);
+            continue;
+        }
+        ++compiled;
+        QString subj;
+        const int sl = int(rng() % 16);
+        for (int k = 0; k < sl; ++k)
+            subj += QChar(subjPool[rng() % subjSize]);
+        const char16_t *b = u16p(subj), *e = b + subj.size();
+        const int from = int(rng() % (subj.size() + 1));
+        if (p.find(b, e, b + from)) {
+            EXPECT_TRUE(p.matchBegin >= b + from && p.matchBegin <= p.matchEnd && p.matchEnd <= e) << pat.toStdString();
+        } else {
+            EXPECT_EQ(p.matchBegin, nullptr);
+        }
+        if (p.findLastInLine(b, e, e))
+            EXPECT_TRUE(p.matchBegin >= b && p.matchBegin <= p.matchEnd && p.matchEnd <= e) << pat.toStdString();
+        const int at = int(rng() % (subj.size() + 1));
+        if (p.matchesAt(b, e, b + at) && (flags & 1))
+            EXPECT_TRUE(p.matchBegin == b + at && p.matchEnd <= e) << pat.toStdString();
+        for (int g = 0; g < 9; ++g)
+            EXPECT_LE(p.groupText(g).size(), subj.size());
+    }
+    EXPECT_GT(compiled, 1000);
+}
+
+} // namespace
