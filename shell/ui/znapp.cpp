@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QMdiArea>
+#include <QPainter>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -58,6 +59,33 @@ void onTerminationSignal(int)
 } // namespace
 
 CZnApp *znApp() { return g_app; }
+
+namespace {
+
+// The program's icon: a "Z" on a blue square.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(36, 84, 160));
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont f;
+        f.setBold(true);
+        f.setPixelSize(size * 3 / 4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace
 
 namespace {
 
@@ -103,6 +131,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
     setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
     setQuitOnLastWindowClosed(false);
+    setWindowIcon(programIcon());
     for (int i = 0; i < 5; ++i)
         clipboardFormats[size_t(i)] = registerClipboardFormat(clipboardFormatNames()[i]);
     creationTime = QDateTime::currentDateTime();
