@@ -320,6 +320,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         QString buffer;
         decodeInto(*decoder, data + pos, data + boundary, buffer, boundary >= size);
+        // A text read at once whose first 64 KB hold no line end counts as CR LF.
+        if (engine.newlineCode == NewlineUnknown)
+            engine.newlineCode = NewlineCrLf;
         if (!buffer.isEmpty()) {
             engine.chunkBuffers.push_back(std::move(buffer));
             const int before = engine.lineCount();
@@ -333,8 +336,6 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                     engine.lineMgr->grow(int(est - engine.lineMgr->gapSize));
             }
         }
-        if (engine.newlineCode == NewlineUnknown)
-            engine.newlineCode = NewlineCrLf;
         if (mapped && *mapped)
             releaseMappedPages(data, pos, boundary);
         pos = boundary;

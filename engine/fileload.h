@@ -23,7 +23,8 @@ public:
     virtual ~IDelayedReadNotify() = default;
     // A text for status pane 0. Called from the reading thread too: the
     // implementation queues the text (it is passed by value) to the
-    // user-interface thread.
+    // user-interface thread and never waits for that thread, which may be
+    // waiting for the reader (abortDelayedRead, a save).
     virtual void postStatusText(const QString &text) = 0;
     // Called from the reading thread once the rest of the text is converted.
     // The implementation runs `merge` on the user-interface thread (queued,

@@ -470,4 +470,24 @@ TEST_F(LoadSave, InsertsAFileAfterALine)
     EXPECT_EQ(e.text(), QStringLiteral("a1\nb1\nb2\na2\n"));
 }
 
+// A text without a line end in its first 64 KB gets CR LF; the read-only
+// state is read again from the file on request.
+TEST_F(LoadSave, NewlineDefaultAndReadOnlyRefresh)
+{
+    QByteArray bytes(70000, 'a');
+    bytes += "\nb\n";
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("n.txt")), bytes));
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("n.txt")), CharCodeSjis));
+    EXPECT_EQ(e.newlineCode, NewlineCrLf);
+    EXPECT_EQ(e.lineCount(), 2);
+
+    EXPECT_FALSE(e.refreshReadOnlyFromFile(path(QStringLiteral("missing.txt"))));
+    e.readOnly = true;
+    EXPECT_TRUE(e.refreshReadOnlyFromFile(path(QStringLiteral("n.txt"))));
+    EXPECT_EQ(e.readOnly, !QFileInfo(path(QStringLiteral("n.txt"))).isWritable());
+    e.readOnlyForced = true;
+    EXPECT_TRUE(e.refreshReadOnlyFromFile(path(QStringLiteral("missing.txt"))));
+}
+
 } // namespace
