@@ -482,21 +482,26 @@ bool CNFA_repeat::firstUnits(std::vector<uint64_t> &bitmap) const
 
 // ---- {m,n} ----
 
+// Counting follows one iteration at a time: the counter holds the
+// iterations completed by the thread in flight and grows when the child
+// reports the end of an iteration.
 void CNFA_minmax::resetForwardTracked(const ZUnit *s, const ZUnit *p, bool)
 {
     exit = false;
     counter = 0;
+    completedNow = false;
     child->resetForwardTracked(s, p, true);
 }
 void CNFA_minmax::resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool)
 {
     exit = false;
     counter = 0;
+    completedNow = false;
     child->resetBackwardTracked(p, e, true);
 }
 bool CNFA_minmax::hasActiveTracked() const
 {
-    if (exit)
+    if (completedNow && inRange())
         return true;
     if (counter > max)
         return false;
@@ -520,28 +525,38 @@ bool CNFA_minmax::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
 }
 bool CNFA_minmax::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
 {
-    const bool more = counter > 0 && counter < max;
-    const bool co = child->propagateForwardTracked(in || more, p, e);
-    exit = (in && min == 0) || (co && counter >= min && counter <= max && counter > 0);
+    const bool more = completedNow && counter < max;
+    child->propagateForwardTracked(in || more, p, e);
+    exit = (in && min == 0) || (completedNow && inRange());
     return exit;
 }
 bool CNFA_minmax::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
 {
-    const bool more = counter > 0 && counter < max;
-    const bool co = child->propagateBackwardTracked(in || more, s, p);
-    exit = (in && min == 0) || (co && counter >= min && counter <= max && counter > 0);
+    const bool more = completedNow && counter < max;
+    child->propagateBackwardTracked(in || more, s, p);
+    exit = (in && min == 0) || (completedNow && inRange());
     return exit;
 }
 int CNFA_minmax::stepForwardTracked(int index, ZUnit u, int, int len)
 {
-    counter = child->stepForwardTracked(index, u, counter + 1, len);
-    exit = counter >= min && counter <= max && counter > 0;
+    const int r = child->stepForwardTracked(index, u, counter + 1, len);
+    completedNow = r > 0;
+    if (completedNow)
+        counter = r;
+    else if (!child->hasActiveTracked())
+        counter = 0;
+    exit = completedNow && inRange();
     return exit ? counter : 0;
 }
 int CNFA_minmax::stepBackwardTracked(int index, ZUnit u, int, int len)
 {
-    counter = child->stepBackwardTracked(index, u, counter + 1, len);
-    exit = counter >= min && counter <= max && counter > 0;
+    const int r = child->stepBackwardTracked(index, u, counter + 1, len);
+    completedNow = r > 0;
+    if (completedNow)
+        counter = r;
+    else if (!child->hasActiveTracked())
+        counter = 0;
+    exit = completedNow && inRange();
     return exit ? counter : 0;
 }
 int CNFA_minmax::minSteps() const

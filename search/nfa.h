@@ -212,11 +212,13 @@ public:
     int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
     int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
     bool acceptsForward(bool) const override { return exit && counter >= min && counter <= max; }
+    bool inRange() const { return counter >= min && counter <= max; }
     bool firstUnits(std::vector<uint64_t> &bitmap) const override;
     int minSteps() const override;
     int maxSteps() const override;
 
     int counter = 0;
+    bool completedNow = false; // an iteration ended with the last tracked step
     int min, max;
 };
 

@@ -301,6 +301,39 @@ TEST(RegexDiff, ForwardAndBackwardSpansAgree)
     EXPECT_GT(patterns, 300);
 }
 
+// Counted repeats too large to copy are kept as one counting node; they
+// still agree with RE2 when the repeated part is a fixed-length group.
+TEST(RegexDiff, LargeCountedRepeatsAgree)
+{
+    CGen gen(seedOr(31337));
+    RE2::Options opt;
+    opt.set_longest_match(true);
+    opt.set_log_errors(false);
+    int mismatches = 0, compared = 0;
+    static const char *groups[] = {"(ab)", "(a|b)", "([ab]c)", "(?:abc|cab)", "(a[bc])"};
+    for (int i = 0; i < 300 && mismatches < 10; ++i) {
+        const int m = gen.pick(4);
+        const int n = 300 + gen.pick(600);
+        const std::string pat = std::string(gen.pick(2) ? "c" : "") + groups[gen.pick(5)] + "{" + std::to_string(m) + ","
+                                + std::to_string(n) + "}" + (gen.pick(2) ? "c" : "");
+        RE2 re(pat, opt);
+        CSearchPattern ours;
+        ASSERT_TRUE(re.ok()) << pat;
+        ASSERT_TRUE(ours.setPattern(QString::fromStdString(pat), 0x1)) << pat;
+        for (int k = 0; k < 4; ++k) {
+            const std::string subj = gen.subject() + gen.subject();
+            const SFound want = re2Find(re, subj, 0);
+            const SFound got = findIn(ours, QString::fromStdString(subj), 0);
+            ++compared;
+            if (!(got == want)) {
+                ++mismatches;
+                ADD_FAILURE() << "pattern «" << pat << "» subject «" << subj << "»: ours " << got << ", RE2 " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 } // namespace
 
 #else

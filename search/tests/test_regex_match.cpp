@@ -352,6 +352,10 @@ TEST(RegexMatch, LargeCountedRepeats)
         {u"(ab){2,3000}c", 0x1, u"abc", 0, -1, -1},
         {u"(ab){3,3000}", 0x1, u"ababxababab", 0, 5, 11},
         {u"x[a-c]{1,1000}y", 0x1, u"xy xaby", 0, 3, 7},
+        {u"(a|bc){2,2000}x", 0x1, u"abcx", 0, 0, 4},
+        {u"(a|bc){3,2000}x", 0x1, u"abcx", 0, -1, -1},
+        {u"(a|bc){2,2000}", 0x1, u"abcbca", 0, 0, 6},
+        {u"(a|bc){2,2000}", 0x1, u"xa", 0, -1, -1},
         {u"a{200}", 0x1, std::u16string(199, u'a').c_str(), 0, -1, -1},
         {u"a{200}", 0x1, std::u16string(201, u'a').c_str(), 0, 0, 200},
     });
