@@ -116,6 +116,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
                     else if (last == QLatin1Char('\r'))
                         p.newlineCode = NewlineCr;
                 }
+                growLineTable(*p.store);
                 p.store->appendChars(t, int(len));
                 t += len;
             }

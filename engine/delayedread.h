@@ -52,5 +52,7 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param);
 // Tells the system that mapped bytes [from, to) are converted and their
 // pages need not stay in memory (they are read again from the file if used).
 void releaseMappedPages(const uchar *base, qint64 from, qint64 to);
+// Makes room for one more line, doubling the table when it is full.
+void growLineTable(CLineMgrImpl &table);
 // Starts the thread (idle priority) for a prepared parameter record.
 void startDelayedRead(std::shared_ptr<SDelayedReadParam> param);

@@ -163,6 +163,14 @@ qint64 SNewlineScanner::boundaryBefore(qint64 from, qint64 aim) const
 
 // ---- loading ----
 
+void growLineTable(CLineMgrImpl &table)
+{
+    // Geometric growth: a table filled line by line past its estimate must
+    // not be copied again every few hundred lines.
+    if (table.gapSize == 0)
+        table.grow(std::max(table.allocSize, int(CLineMgrImpl::GrowStep)));
+}
+
 void releaseMappedPages(const uchar *base, qint64 from, qint64 to)
 {
     static const qint64 page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
@@ -190,6 +198,7 @@ void insertLines(CEditEngine &engine, const QString &buffer, int &at)
             else if (last == QLatin1Char('\r'))
                 engine.newlineCode = NewlineCr;
         }
+        growLineTable(*engine.lineMgr);
         if (at >= engine.lineCount())
             engine.appendChars(t, int(len));
         else
@@ -278,7 +287,10 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         notify->postStatusText(QStringLiteral("遅延リード実行中..."));
         const qint64 pieceBytes = std::max<qint64>(1, pieceEnd - start);
-        const qint64 estimate = std::clamp<qint64>(size / pieceBytes * std::max(found, 1), 64, 1 << 26);
+        // Sized from the first lines, but never beyond one line per 16 bytes:
+        // a few short first lines must not reserve a huge table.
+        const qint64 estimate =
+            std::clamp<qint64>(size / pieceBytes * std::max(found, 1), 64, std::min<qint64>(size / 16 + 1024, 1 << 26));
         param->estimatedLines = int(estimate);
         param->notify = notify;
         param->engine = &engine;
@@ -359,6 +371,8 @@ bool isRemoteAddress(const QString &path)
 bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
                                  bool keepFileInfo, const QDateTime *lastWrite)
 {
+    // Text inserted during a background read goes into the whole text.
+    finishDelayedRead();
     if (line < 0 || line > lineCount())
         return false;
     if (!first || size < 0)
@@ -370,6 +384,7 @@ bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const cha
 
 bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
 {
+    finishDelayedRead();
     if (line < 0 || line > lineCount())
         return false;
     IAppServices &app = appServices();

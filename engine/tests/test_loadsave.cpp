@@ -417,6 +417,13 @@ TEST_F(LoadSave, SaveKeepsPermissionsAndRefusesReadOnly)
     // Owner, group and other bits (the "user" bits describe the caller).
     EXPECT_EQ(QFile::permissions(target) & 0x7077, mode & 0x7077);
 
+    // Through a symbolic link the file it names is replaced; the link stays.
+    const QString link = path(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(e.saveWholeFile(link, true));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(target), QByteArray("ba\n"));
+
     e.readOnly = true;
     EXPECT_FALSE(e.saveWholeFile(target, true));
     e.readOnly = false;
