@@ -18,6 +18,8 @@ SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
     p.htmlTag = ts->bools[TB::htmlTag] != 0;
     p.dollarPrefixWord = ts->bools[TB::dollarPrefixWord] != 0;
     p.lgcNumber = ts->bools[TB::lgcNumber] != 0;
+    if (const char16_t sep = ts->cellSeparator())
+        p.cellSeparator = sep;
     if (!ts->outlineHeadings.empty()) {
         p.headingLength = [ts](const char16_t *first, const char16_t *last) {
             SOutlineMatch match;

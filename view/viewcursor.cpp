@@ -1022,3 +1022,103 @@ bool CViewCursor::wordStartBack()
     resetWantedColumns();
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Cells
+
+STextPos CViewCursor::logicalPos() const
+{
+    STextPos p = pos();
+    if (lineMgr && lineMgr->isLayoutMode())
+        lineMgr->layoutToLogicalPos(p);
+    return p;
+}
+
+void CViewCursor::moveToLogical(const STextPos &p)
+{
+    STextPos q = p;
+    if (lineMgr && lineMgr->isLayoutMode())
+        lineMgr->logicalToLayoutPos(q);
+    moveToPos(q);
+}
+
+std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
+{
+    std::vector<int> out;
+    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    if (!e)
+        return out;
+    int len = 0;
+    const QChar *t = e->getLineText(logicalLine, len);
+    if (!t)
+        return out;
+    const int content = int(lineContentEnd(cu(t), len) - cu(t));
+    const char16_t sep = lineMgr->params().cellSeparator;
+    bool quoted = false;
+    for (int i = 0; i < content; ++i) {
+        const char16_t u = t[i].unicode();
+        if (u == u'"')
+            quoted = !quoted;
+        else if (u == sep && !quoted)
+            out.push_back(i);
+    }
+    return out;
+}
+
+bool CViewCursor::nextCell(int count)
+{
+    CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
+    if (!e)
+        return false;
+    bool moved = false;
+    for (int i = 0; i < count; ++i) {
+        if (isAtDocEnd())
+            break;
+        const STextPos lp = logicalPos();
+        const std::vector<int> seps = separatorsOf(lp.line);
+        const auto it = std::lower_bound(seps.begin(), seps.end(), lp.offset);
+        if (it != seps.end())
+            moveToLogical(STextPos(lp.line, *it + 1));
+        else if (lp.line < e->lineCount())
+            moveToLogical(STextPos(lp.line + 1, 0));
+        else
+            moveToDocEnd(false);
+        moved = true;
+    }
+    resetWantedColumns();
+    return moved;
+}
+
+bool CViewCursor::prevCell(int count)
+{
+    if (!lineMgr || !lineMgr->getEngine())
+        return false;
+    bool moved = false;
+    for (int i = 0; i < count; ++i) {
+        const STextPos lp = logicalPos();
+        if (lp.offset == 0) {
+            if (lp.line <= 1)
+                break;
+            const std::vector<int> seps = separatorsOf(lp.line - 1);
+            moveToLogical(STextPos(lp.line - 1, seps.empty() ? 0 : seps.back() + 1));
+            moved = true;
+            continue;
+        }
+        const std::vector<int> seps = separatorsOf(lp.line);
+        // Start of the cell holding the cursor, or of the one before it.
+        auto cellStart = [&](int offset) {
+            int start = 0;
+            for (int s : seps)
+                if (s < offset)
+                    start = s + 1;
+            return start;
+        };
+        int start = cellStart(lp.offset);
+        if (start == lp.offset)
+            start = cellStart(lp.offset - 1);
+        moveToLogical(STextPos(lp.line, start));
+        moved = true;
+    }
+    resetWantedColumns();
+    return moved;
+}

@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QString>
+#include <vector>
 
 class CViewLineMgr;
 
@@ -100,6 +101,10 @@ public:
     bool moveToWordStart();
     bool wordStartBack();
 
+    // ---- cells of separated values ----
+    bool nextCell(int count = 1);
+    bool prevCell(int count = 1);
+
 private:
     struct SLineView {
         const QChar *text = nullptr;
@@ -122,4 +127,9 @@ private:
     bool isEmptyLine(int n) const;
     bool isBraceLine(int n) const;
     bool isLabelLine(int n) const;
+    // The cursor as a logical position, and moving to one.
+    STextPos logicalPos() const;
+    void moveToLogical(const STextPos &p);
+    // Offsets of the separators of a logical line outside double quotes.
+    std::vector<int> separatorsOf(int logicalLine) const;
 };

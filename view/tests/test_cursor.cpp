@@ -291,3 +291,25 @@ TEST(Cursor, BoxModeGoesBeyondTheLineEnd)
     c.lineDown(1, false, true);
     EXPECT_CUR(c, 2, 3, 4);
 }
+
+TEST(Cursor, NextAndPreviousCell)
+{
+    SFix f(QStringLiteral("a,\"b,c\",d\nxx,yy\n"));
+    CViewCursor &c = f.cur;
+    const STextPos forward[] = {{1, 2}, {1, 8}, {2, 0}, {2, 3}, {3, 0}};
+    for (const STextPos &p : forward) {
+        c.nextCell(1);
+        EXPECT_EQ(c.pos(), p);
+    }
+    EXPECT_FALSE(c.nextCell(1));
+    const STextPos backward[] = {{2, 3}, {2, 0}, {1, 8}, {1, 2}, {1, 0}};
+    for (const STextPos &p : backward) {
+        c.prevCell(1);
+        EXPECT_EQ(c.pos(), p);
+    }
+    EXPECT_FALSE(c.prevCell(1));
+    // From inside a cell, back to its own start.
+    c.moveTo(1, 5);
+    c.prevCell(1);
+    EXPECT_EQ(c.pos(), STextPos(1, 2));
+}
