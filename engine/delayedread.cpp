@@ -4,7 +4,9 @@
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 
+#include <QMetaObject>
 #include <QMutexLocker>
+#include <QObject>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -168,6 +170,30 @@ void startDelayedRead(std::shared_ptr<SDelayedReadParam> param)
         setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
         delayedReadThreadProc(std::move(param));
     }).detach();
+}
+
+CQueuedDelayedReadNotify::CQueuedDelayedReadNotify(QObject *context, std::function<void(const QString &)> status,
+                                                   std::function<void(CEditEngine *)> done)
+    : m_context(context), m_status(std::move(status)), m_done(std::move(done))
+{
+}
+
+void CQueuedDelayedReadNotify::postStatusText(const QString &text)
+{
+    if (!m_status)
+        return;
+    QMetaObject::invokeMethod(m_context, [f = m_status, text] { f(text); }, Qt::QueuedConnection);
+}
+
+void CQueuedDelayedReadNotify::postMerge(std::function<void()> merge)
+{
+    QMetaObject::invokeMethod(m_context, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
+}
+
+void CQueuedDelayedReadNotify::delayedReadDone(CEditEngine *engine)
+{
+    if (m_done)
+        m_done(engine);
 }
 
 void CEditEngine::abortDelayedRead()

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CEditEngine;
+class QObject;
 
 // What a load that reads in the background tells the main frame. The
 // application implements it on its main window; tests fake it.
@@ -35,6 +36,23 @@ public:
     // On the user-interface thread after the merge: redraw every view of the
     // documents whose engine this is.
     virtual void delayedReadDone(CEditEngine *engine) = 0;
+};
+
+// The notify target as the application builds it on a QObject of the
+// user-interface thread (the main frame): status texts and merges are
+// queued to that object's thread, the completion is passed on.
+class CQueuedDelayedReadNotify : public IDelayedReadNotify {
+public:
+    CQueuedDelayedReadNotify(QObject *context, std::function<void(const QString &)> status,
+                             std::function<void(CEditEngine *)> done);
+    void postStatusText(const QString &text) override;
+    void postMerge(std::function<void()> merge) override;
+    void delayedReadDone(CEditEngine *engine) override;
+
+private:
+    QObject *m_context;
+    std::function<void(const QString &)> m_status;
+    std::function<void(CEditEngine *)> m_done;
 };
 
 // Fetches an http or https address. The application installs a network

@@ -4,6 +4,9 @@
 
 #include "test_loadsave_support.h"
 
+#include <QCoreApplication>
+#include <QObject>
+
 using namespace loadsave_test;
 
 namespace {
@@ -261,6 +264,38 @@ TEST_F(DelayedRead, FromMemoryTheReaderKeepsItsOwnCopy)
     ASSERT_TRUE(notify.waitForMerge());
     notify.runMerges();
     EXPECT_EQ(engineLines(e), referenceLines(text));
+}
+
+// The queued notify target: status texts and the merge reach the thread of
+// the context object through its event loop, as in the application.
+TEST_F(DelayedRead, QueuedNotifyOnAnEventLoop)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QObject frame;
+    std::vector<QString> texts;
+    std::vector<CEditEngine *> done;
+    CQueuedDelayedReadNotify queued(&frame, [&](const QString &t) { texts.push_back(t); },
+                                    [&](CEditEngine *e) { done.push_back(e); });
+    const QString text = sampleText(3000, QStringLiteral("\n"));
+    writeText(QStringLiteral("q.txt"), text, CharCodeUtf8);
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(&queued, path(QStringLiteral("q.txt")), CharCodeUtf8));
+    EXPECT_EQ(e.lineCount(), 100);
+    for (int i = 0; i < 20000 && e.isDelayedReadRunning(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(e.isDelayedReadRunning());
+    EXPECT_EQ(engineLines(e), referenceLines(text));
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0], &e);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), QStringLiteral("遅延リード実行中..."));
+    EXPECT_TRUE(texts.back().startsWith(QStringLiteral("遅延リード終了しました。(")));
 }
 
 } // namespace
