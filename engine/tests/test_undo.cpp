@@ -361,6 +361,40 @@ TEST(UndoHistory, SavePointDecidesTheModifiedResult)
     EXPECT_TRUE(e->modified);
 }
 
+TEST(UndoHistory, ChangeMarksAcrossASave)
+{
+    // Each change is made, then saved; undoing it leaves the line marked as
+    // differing from the file, redoing it brings the saved marks back.
+    struct Case {
+        const char *name;
+        int op; // 0 insert, 1 delete, 2 replace
+    };
+    for (const Case &c : std::vector<Case>{{"insert", 0}, {"delete", 1}, {"replace", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto e = engineOf(QStringLiteral("abc\ndef\n"));
+        STextPos p(1, 1), ne;
+        if (c.op == 0)
+            ASSERT_TRUE(e->insertText(p, QStringLiteral("X")));
+        else if (c.op == 1)
+            ASSERT_TRUE(e->deleteText(STextPos(1, 1), STextPos(1, 2)));
+        else
+            ASSERT_TRUE(e->replaceText(STextPos(1, 1), STextPos(1, 2), QStringLiteral("YZ"), ne));
+        EXPECT_EQ(changeMarks(*e), QStringLiteral("11 00 "));
+        // Saved.
+        e->undoManager()->markSavePoint();
+        e->markAllLinesSaved();
+        e->modified = false;
+        EXPECT_EQ(changeMarks(*e), QStringLiteral("10 00 "));
+        ASSERT_TRUE(undoOnce(*e));
+        EXPECT_EQ(e->text(), QStringLiteral("abc\ndef\n"));
+        EXPECT_TRUE(e->modified);
+        EXPECT_EQ(changeMarks(*e).left(2), QStringLiteral("11"));
+        ASSERT_TRUE(redoOnce(*e));
+        EXPECT_FALSE(e->modified);
+        EXPECT_EQ(changeMarks(*e), QStringLiteral("10 00 "));
+    }
+}
+
 TEST(UndoHistory, FoldDeleteIntoInsert)
 {
     struct Case {
