@@ -167,6 +167,8 @@ TEST_F(MarksTest, MarkLettersAndClearing)
 TEST_F(MarksTest, PositionHistoryPushBackForward)
 {
     CEditEngine e;
+    EXPECT_EQ(positionHistoryBack(), nullptr);
+    EXPECT_EQ(positionHistoryForward(), nullptr);
     pushPositionHistory(STextPos(1, 0), QStringLiteral("/p/a *"), &e);
     EXPECT_EQ(getPositionHistoryEntry(0)->path, QStringLiteral("/p/a"));
     // Only entry 0 filled: back returns it, and again.

@@ -481,6 +481,34 @@ TEST(UndoItems, ShiftUndoAndRedo)
     EXPECT_EQ(e->text(), QStringLiteral("\ta\nb\n  c\n"));
 }
 
+TEST(UndoItems, BlockUndoesItsItemsNewestFirst)
+{
+    auto e = engineOf(QStringLiteral("abc\n"));
+    auto block = std::make_unique<CUndoItemBlock>();
+    STextPos f, t;
+    block->undoRange(f, t);
+    EXPECT_EQ(f, STextPos(1, 0));
+    EXPECT_EQ(t, STextPos(1, 0));
+    // Two raw changes recorded by hand: the second depends on the first.
+    STextPos p(1, 3);
+    ASSERT_TRUE(e->insertRaw(p, QStringLiteral("\nxy")));
+    block->items.push_back(std::make_unique<CUndoItemInsertText>(STextPos(1, 3), p, false, false, 0));
+    STextPos q(2, 2);
+    ASSERT_TRUE(e->insertRaw(q, QStringLiteral("Z")));
+    block->items.push_back(std::make_unique<CUndoItemInsertText>(STextPos(2, 2), q, false, false, 0));
+    e->undoManager()->addItem(block.release(), false);
+    e->modified = true;
+    EXPECT_EQ(e->text(), QStringLiteral("abc\nxyZ\n"));
+    ASSERT_TRUE(e->getUndoRange(f, t));
+    EXPECT_EQ(f, STextPos(1, 3));
+    EXPECT_EQ(t, STextPos(2, 3));
+    ASSERT_TRUE(undoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("abc\n"));
+    EXPECT_FALSE(e->modified);
+    ASSERT_TRUE(redoOnce(*e));
+    EXPECT_EQ(e->text(), QStringLiteral("abc\nxyZ\n"));
+}
+
 TEST(UndoItems, RangesReportedBeforeAStep)
 {
     auto e = engineOf(QStringLiteral("abc\ndef\n"));
