@@ -313,7 +313,7 @@ int CNFA_select::stepForwardTracked(int index, ZUnit u, int marker, int len)
     int r = 0;
     for (auto &c : children)
         r = std::max(r, c->stepForwardTracked(index, u, marker, len));
-    if (hasActiveTracked()) {
+    if (recording && hasActiveTracked()) {
         if (!forwardIntervals.empty() && forwardIntervals.back().second == index)
             forwardIntervals.back().second = index + len;
         else
@@ -326,7 +326,7 @@ int CNFA_select::stepBackwardTracked(int index, ZUnit u, int marker, int len)
     int r = 0;
     for (auto &c : children)
         r = std::max(r, c->stepBackwardTracked(index, u, marker, len));
-    if (hasActiveTracked()) {
+    if (recording && hasActiveTracked()) {
         if (!backwardIntervals.empty() && backwardIntervals.back().first == index + len)
             backwardIntervals.back().first = index;
         else

@@ -142,6 +142,7 @@ public:
 
     std::vector<std::unique_ptr<CNFA>> children;
     bool hasEmpty = false;   // an empty alternative: the input passes through
+    bool recording = false;  // tracked steps record intervals (kept groups)
     bool exitF = false, exitB = false;
     SIntervalList forwardIntervals;
     SIntervalList backwardIntervals; // kept in descending order while recorded

@@ -452,8 +452,10 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
         for (size_t i = 0; i < orig.size() && i < copy.size(); ++i)
             remap[orig[i]] = copy[i];
         for (int g = 0; g < mainGroupCount; ++g)
-            for (CNFA_select *&s : captureGroups[g])
+            for (CNFA_select *&s : captureGroups[g]) {
                 s = remap[s];
+                s->recording = (fl & FlagKeepGroups) != 0;
+            }
     }
     computeFirstSet();
     return true;
@@ -705,10 +707,9 @@ const ZUnit *CRegexProgram::matchFrom(const ZUnit *s, const ZUnit *e, const ZUni
 
 // ---- the forward scan ----
 
-std::vector<const ZUnit *> CRegexProgram::backwardStarts(const ZUnit *c, const ZUnit *s, const ZUnit *e,
-                                                        const ZUnit *lowest, const ZUnit *below)
+void CRegexProgram::backwardStarts(std::vector<const ZUnit *> &starts, const ZUnit *c, const ZUnit *s,
+                                   const ZUnit *e, const ZUnit *lowest, const ZUnit *below)
 {
-    std::vector<const ZUnit *> &starts = m_starts;
     starts.clear();
     CNFA &a = *mainCheck;
     a.resetBackward(c, e);
@@ -730,7 +731,6 @@ std::vector<const ZUnit *> CRegexProgram::backwardStarts(const ZUnit *c, const Z
             break;
     }
     std::reverse(starts.begin(), starts.end());
-    return starts;
 }
 
 const ZUnit *CRegexProgram::restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
@@ -757,7 +757,8 @@ const ZUnit *CRegexProgram::restrictedForward(const ZUnit *lo, const ZUnit *hi, 
 bool CRegexProgram::resolveCandidate(const ZUnit *c, const ZUnit *s, const ZUnit *e, const ZUnit *from,
                                      const ZUnit *lastDead, std::set<const ZUnit *> &failed)
 {
-    std::vector<const ZUnit *> starts = backwardStarts(c, s, e, from, nullptr);
+    std::vector<const ZUnit *> &starts = m_starts;
+    backwardStarts(starts, c, s, e, from, nullptr);
     if (starts.empty())
         return false;
     const int minS = mainCheck->minSteps();
@@ -775,7 +776,8 @@ bool CRegexProgram::resolveCandidate(const ZUnit *c, const ZUnit *s, const ZUnit
             const ZUnit *c2 = restrictedForward(lo, best, c, s, e);
             if (!c2)
                 break;
-            std::vector<const ZUnit *> more = backwardStarts(c2, s, e, lo, best);
+            std::vector<const ZUnit *> &more = m_more;
+            backwardStarts(more, c2, s, e, lo, best);
             if (more.empty())
                 break;
             starts.insert(starts.begin(), more.begin(), more.end());
@@ -862,12 +864,13 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
             }
         }
         const int w = run->words;
-        std::vector<uint64_t> stv(w, 0);
-        uint64_t *st = stv.data();
-        std::vector<uint64_t> starts(w, 0), ends(w, 0);
+        m_scratch.assign(size_t(3) * w, 0);
+        uint64_t *st = m_scratch.data();
+        uint64_t *starts = st + w;
+        uint64_t *ends = st + 2 * w;
         if (run->multi) {
-            starts = run->segStart;
-            ends = run->segEnd;
+            std::copy(run->segStart.begin(), run->segStart.end(), starts);
+            std::copy(run->segEnd.begin(), run->segEnd.end(), ends);
         } else {
             starts[0] = 1;
             ends[run->lastWord] = run->lastBit;

@@ -91,11 +91,12 @@ public:
 private:
     void computeFirstSet();
     const ZUnit *skipToFirst(const ZUnit *p, const ZUnit *e) const;
-    std::vector<const ZUnit *> m_starts;
+    std::vector<const ZUnit *> m_starts, m_more;
+    std::vector<uint64_t> m_scratch;
     bool resolveCandidate(const ZUnit *c, const ZUnit *begin, const ZUnit *end, const ZUnit *from,
                           const ZUnit *lastDead, std::set<const ZUnit *> &failed);
-    std::vector<const ZUnit *> backwardStarts(const ZUnit *c, const ZUnit *begin, const ZUnit *end,
-                                              const ZUnit *lowest, const ZUnit *below);
+    void backwardStarts(std::vector<const ZUnit *> &out, const ZUnit *c, const ZUnit *begin, const ZUnit *end,
+                        const ZUnit *lowest, const ZUnit *below);
     const ZUnit *restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
                                    const ZUnit *begin, const ZUnit *end);
     const ZUnit *confirm(const ZUnit *q, const ZUnit *begin, const ZUnit *end, bool requireEnd);
