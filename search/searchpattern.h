@@ -94,6 +94,9 @@ public:
     bool isEmptyMatch() const { return matchBegin && matchBegin == matchEnd; }
     int matchLength() const { return matchBegin ? int(matchEnd - matchBegin) : 0; }
     const QChar *matchBeginChar() const { return reinterpret_cast<const QChar *>(matchBegin); }
+    // The range the last search was given.
+    const char16_t *subjectBegin() const { return program.textBegin; }
+    const char16_t *subjectEnd() const { return program.textEnd; }
     const QChar *matchEndChar() const { return reinterpret_cast<const QChar *>(matchEnd); }
     QString patternText() const { return pattern; }
     uint32_t flagsWord() const { return flags; }
