@@ -18,6 +18,7 @@ SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
     p.htmlTag = ts->bools[TB::htmlTag] != 0;
     p.dollarPrefixWord = ts->bools[TB::dollarPrefixWord] != 0;
     p.lgcNumber = ts->bools[TB::lgcNumber] != 0;
+    p.csvViewMode = ts->bools[TB::ViewCSVMode] != 0;
     if (const char16_t sep = ts->cellSeparator())
         p.cellSeparator = sep;
     if (!ts->outlineHeadings.empty()) {

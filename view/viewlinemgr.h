@@ -165,6 +165,11 @@ public:
     bool appendText(const QString &text);
     bool relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines);
 
+    // ---- cells of separated values (separator 0: the type's) ----
+    bool splitCell(const STextPos &pos, char16_t separator = 0);
+    void splitCellsInColumn(int first, int last, int column, char16_t separator = 0);
+    bool swapCell(STextPos &pos, bool towardsNext);
+
     // ---- folds ----
     bool foldLines(int head, int last);
     bool unfoldAt(int n);

@@ -303,6 +303,104 @@ bool CViewLineMgr::appendText(const QString &text)
 }
 
 // ---------------------------------------------------------------------------
+// Cells of separated values
+
+namespace {
+// Cell boundaries of a line's text (newline excluded): the start of each
+// cell; separators inside double quotes do not count.
+std::vector<int> cellStarts(const QChar *text, int content, char16_t sep)
+{
+    std::vector<int> starts{0};
+    bool quoted = false;
+    for (int i = 0; i < content; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'"')
+            quoted = !quoted;
+        else if (u == sep && !quoted)
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+} // namespace
+
+bool CViewLineMgr::splitCell(const STextPos &pos, char16_t separator)
+{
+    if (!engine)
+        return false;
+    const char16_t sep = separator ? separator : m_params.cellSeparator;
+    STextPos lp = pos;
+    if (layoutMode)
+        layoutToLogicalPos(lp);
+    int len = 0;
+    const QChar *text = engine->getLineText(lp.line, len);
+    if (!text || len == 0)
+        return false;
+    const int content = lengthWithoutLineEnd(reinterpret_cast<const char16_t *>(text), len);
+    const std::vector<int> starts = cellStarts(text, content, sep);
+    int cell = 0;
+    while (cell + 1 < int(starts.size()) && starts[size_t(cell + 1)] <= lp.offset)
+        ++cell;
+    const int cellStart = starts[size_t(cell)];
+    const int cellEnd = cell + 1 < int(starts.size()) ? starts[size_t(cell + 1)] - 1 : content;
+    QString insert = QString(QChar(sep));
+    if (cellEnd > cellStart && text[cellStart] == QChar(u'\''))
+        insert = QStringLiteral("'") + QChar(sep) + QStringLiteral("'");
+    STextPos at = pos;
+    return insertText(at, insert);
+}
+
+void CViewLineMgr::splitCellsInColumn(int first, int last, int column, char16_t separator)
+{
+    beginUndoGroup();
+    int col = column;
+    for (int n = last; n >= first && n >= 1; --n) {
+        const int offset = columnToOffset(n, col);
+        splitCell(STextPos(n, offset), separator);
+    }
+    endUndoGroup();
+}
+
+bool CViewLineMgr::swapCell(STextPos &pos, bool towardsNext)
+{
+    if (!engine || !m_params.csvViewMode)
+        return false;
+    const char16_t sep = m_params.cellSeparator;
+    STextPos lp = pos;
+    if (layoutMode)
+        layoutToLogicalPos(lp);
+    int len = 0;
+    const QChar *text = engine->getLineText(lp.line, len);
+    if (!text)
+        return false;
+    const int content = lengthWithoutLineEnd(reinterpret_cast<const char16_t *>(text), len);
+    const std::vector<int> starts = cellStarts(text, content, sep);
+    const int cells = int(starts.size());
+    int cell = 0;
+    while (cell + 1 < cells && starts[size_t(cell + 1)] <= lp.offset)
+        ++cell;
+    const int a = towardsNext ? cell : cell - 1;
+    if (a < 0 || a + 1 >= cells)
+        return false;
+    auto cellEnd = [&](int c) { return c + 1 < cells ? starts[size_t(c + 1)] - 1 : content; };
+    const int aStart = starts[size_t(a)], aEnd = cellEnd(a);
+    const int bStart = starts[size_t(a + 1)], bEnd = cellEnd(a + 1);
+    const QString first(text + aStart, aEnd - aStart);
+    const QString second(text + bStart, bEnd - bStart);
+    STextPos from(lp.line, aStart), to(lp.line, bEnd), newEnd;
+    if (layoutMode) {
+        logicalToLayoutPos(from);
+        logicalToLayoutPos(to);
+    }
+    if (!replaceText(from, to, newEnd, second + QChar(sep) + first))
+        return false;
+    STextPos result(lp.line, aStart + (towardsNext ? int(second.size()) + 1 : 0));
+    if (layoutMode)
+        logicalToLayoutPos(result);
+    pos = result;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Folds
 
 bool CViewLineMgr::foldLines(int head, int last)

@@ -228,3 +228,37 @@ TEST(Edits, AlignWithInsertsSpacersOnTheShorterSide)
     mb.clearSpacersAndMarks(1, 4);
     EXPECT_EQ(mb.lineCount(), 3);
 }
+
+TEST(Edits, SplitAndSwapCells)
+{
+    auto e = makeEngine(QStringLiteral("aa,bb,cc\n'x1,y\nr1\nr2\n"));
+    CViewLineMgr m(e.get());
+    SLayoutParams p = testParams();
+    m.setLayoutParams(p);
+    STextPos pos(1, 3); // in the middle cell
+    EXPECT_FALSE(m.swapCell(pos, true)); // only in the cell view mode
+    p.csvViewMode = true;
+    m.setLayoutParams(p);
+    ASSERT_TRUE(m.swapCell(pos, true));
+    EXPECT_EQ(toStd(e->lineString(1)), "aa,cc,bb\n");
+    EXPECT_EQ(pos, STextPos(1, 6)); // the cursor follows bb
+    STextPos last(1, 7);
+    EXPECT_FALSE(m.swapCell(last, true));
+    EXPECT_EQ(toStd(e->lineString(1)), "aa,cc,bb\n");
+    ASSERT_TRUE(m.swapCell(last, false));
+    EXPECT_EQ(toStd(e->lineString(1)), "aa,bb,cc\n");
+    EXPECT_EQ(last, STextPos(1, 3));
+    // A cell that begins with an apostrophe is closed and reopened.
+    ASSERT_TRUE(m.splitCell(STextPos(2, 2)));
+    EXPECT_EQ(toStd(e->lineString(2)), "'x','1,y\n");
+    ASSERT_TRUE(m.splitCell(STextPos(1, 1)));
+    EXPECT_EQ(toStd(e->lineString(1)), "a,a,bb,cc\n");
+    // Split at one column over several lines: one undo step.
+    m.splitCellsInColumn(3, 4, 2);
+    EXPECT_EQ(toStd(e->lineString(3)), "r,1\n");
+    EXPECT_EQ(toStd(e->lineString(4)), "r,2\n");
+    STextPos c(1, 0);
+    ASSERT_TRUE(m.undo(c));
+    EXPECT_EQ(toStd(e->lineString(3)), "r1\n");
+    EXPECT_EQ(toStd(e->lineString(4)), "r2\n");
+}
