@@ -16,6 +16,9 @@
 //    only there; subjects hold no line breaks, so line and text edges agree;
 //  - a repeat operator right after another is a lazy form in RE2 and an
 //    optional or repeated repeat here, so the generator never writes one;
+//  - with ignore case a bracket range gains the other case only when both its
+//    ends are capitals or both small letters ([A-b] does not), where RE2
+//    folds every member; the ignore-case test skips such ranges;
 //  - the last match in a line of a pattern ending in "$" is its first match
 //    here (the line-end scan reports one match per line, leftmost-longest),
 //    where repeating the search would find later starts.
@@ -28,6 +31,7 @@
 #ifdef ZN_HAVE_RE2
 #include <re2/re2.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -227,8 +231,14 @@ TEST(RegexDiff, IgnoreCaseAgrees)
         for (char &c : pat)
             if (c >= 'a' && c <= 'c' && gen.pick(2))
                 c = char(c - 32);
-        // bracket ranges keep their case in both engines only for plain members
-        if (pat.find('-') != std::string::npos)
+        // A range whose ends differ in case (such as [A-b]) gains the other
+        // case only when both ends are capitals or both small letters, as
+        // the dialect says; RE2 folds every member. Such patterns are skipped.
+        bool mixedRange = false;
+        for (size_t k = 1; k + 1 < pat.size(); ++k)
+            if (pat[k] == '-' && pat[k - 1] != '[' && (std::isupper((unsigned char)pat[k - 1]) != 0) != (std::isupper((unsigned char)pat[k + 1]) != 0))
+                mixedRange = true;
+        if (mixedRange)
             continue;
         RE2 re(pat, opt);
         CSearchPattern ours;
