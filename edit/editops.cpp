@@ -1,0 +1,508 @@
+#include "edit/editops.h"
+
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "settings/typesettings.h"
+#include "view/viewcore.h"
+
+#include <algorithm>
+
+CEditOps::CEditOps(IViHost *host, CViewCore *core, CViEngine *vi) : m_host(host), m_core(core), m_vi(vi) {}
+
+bool CEditOps::isEditable() const
+{
+    if (!m_core || !m_core->lineMgr)
+        return false;
+    if (m_host)
+        return m_host->isEditable();
+    CEditEngine *e = m_core->getEngine();
+    return e && e->isEditable();
+}
+
+CViewLineMgr *CEditOps::lineMgr() const { return m_core ? m_core->lineMgr.get() : nullptr; }
+
+void CEditOps::afterEdit()
+{
+    if (!m_host)
+        return;
+    m_host->ensureCursorVisible();
+    m_host->redraw();
+    m_host->setModified(true);
+}
+
+QString CEditOps::newline() const
+{
+    CEditEngine *e = m_core ? m_core->getEngine() : nullptr;
+    return e ? e->newlineString() : QStringLiteral("\n");
+}
+
+void CEditOps::toDocumentNewlines(QString &text) const
+{
+    const QString nl = newline();
+    if (nl == QLatin1String("\n") || !text.contains(QChar(u'\n')))
+        return;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QChar(u'\n') && (i == 0 || text[i - 1] != QChar(u'\r')))
+            out += nl;
+        else
+            out += c;
+    }
+    text = out;
+}
+
+QString CEditOps::leadingBlanks(const QString &text)
+{
+    int n = 0;
+    while (n < text.size() && (text[n] == QChar(u' ') || text[n] == QChar(u'\t')))
+        ++n;
+    return text.left(n);
+}
+
+QString CEditOps::logicalLineText(int layoutLine) const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return QString();
+    STextPos p(layoutLine, 0);
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(p);
+    CEditEngine *e = m->getEngine();
+    int len = 0;
+    const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
+    if (!t)
+        return QString();
+    while (len > 0 && (t[len - 1] == QChar(u'\n') || t[len - 1] == QChar(u'\r')))
+        --len;
+    return QString(t, len);
+}
+
+void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, bool keepUnmarked)
+{
+    if (!isEditable())
+        return;
+    CViewLineMgr *m = lineMgr();
+    if (m_core->selectionKind == SelectionStream) {
+        const STextPos from = m_core->getSelStart(), to = m_core->getSelEnd();
+        m_core->cancelSelection();
+        QString removed;
+        replaceRange(from, to, text, &removed, false);
+        if (m_vi && m_vi->gbool(GB::copyYBDeletedStr)) {
+            m_vi->setCurrentRegisterKind(from.offset == 0 && to.offset == 0 ? 1 : 0);
+            m_vi->storeToRegister(removed);
+            if (m_vi->gbool(GB::commonCbYb) && m_host)
+                m_host->setClipboardText(removed, ClipboardPlain);
+        }
+        return;
+    }
+    STextPos p = m_core->getCursorPos();
+    if (!m->insertText(p, text, mergeKind, keepUnmarked))
+        return;
+    m_core->selectionKind = SelectionNone;
+    if (moveCaret)
+        m_core->setCursorPos(p);
+    afterEdit();
+}
+
+void CEditOps::insertChars(const QChar *chars, int length, bool moveCaret, int mergeKind)
+{
+    if (length <= 0) {
+        length = 0;
+        while (chars && chars[length] != QChar(0))
+            ++length;
+    }
+    insertString(QString(chars, length), moveCaret, mergeKind, false);
+}
+
+void CEditOps::insertAt(const STextPos &pos, const QString &text)
+{
+    if (!m_core)
+        return;
+    m_core->cancelSelection();
+    m_core->setCursorPos(pos);
+    insertString(text, true, MergeNone, false);
+}
+
+void CEditOps::appendText(const QString &text)
+{
+    if (CViewLineMgr *m = lineMgr())
+        m->appendText(text);
+}
+
+bool CEditOps::replaceText(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut,
+                           bool caretAtStart)
+{
+    if (!isEditable())
+        return false;
+    STextPos newEnd;
+    if (!lineMgr()->replaceText(from, to, newEnd, text, removedOut))
+        return false;
+    m_core->setCursorPos(caretAtStart ? from : newEnd);
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut,
+                            bool caretAtStart)
+{
+    if (!isEditable())
+        return false;
+    return replaceText(from, to, text, removedOut, caretAtStart);
+}
+
+bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegister, bool clampToLastChar,
+                           bool keepCursor, bool lineWise)
+{
+    if (!isEditable() || from == to)
+        return false;
+    if (toRegister && m_vi)
+        m_vi->yankRange(from, to, lineWise, false);
+    CViewLineMgr *m = lineMgr();
+    STextPos f = from;
+    if (!m->deleteText(f, to, keepCursor))
+        return false;
+    const STextPos end = m->endPos();
+    STextPos c = from < end ? from : end;
+    m_core->setCursorPos(c);
+    if (clampToLastChar && m_core->cursor)
+        m_core->cursor->clampToLastChar();
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::overwriteText(const QString &text, int count, QString *removedOut, bool caretAtStart)
+{
+    if (!isEditable())
+        return false;
+    if (count <= 0)
+        count = int(text.size());
+    CViewCursor copy = *m_core->cursor;
+    copy.moveRight(count, true, false);
+    // moveRight may step onto the next line at a line end: stay on this one.
+    if (copy.line != m_core->cursor->line) {
+        copy = *m_core->cursor;
+        copy.moveToLineEnd(false);
+    }
+    return replaceRange(m_core->getCursorPos(), copy.pos(), text, removedOut, caretAtStart);
+}
+
+void CEditOps::deleteBackward(int count, bool viStyle)
+{
+    if (!isEditable())
+        return;
+    if (m_core->selectionKind == SelectionStream) {
+        const bool lw = viStyle && m_vi && m_vi->visualMode == 2;
+        const STextPos f = m_core->getSelStart(), t = m_core->getSelEnd();
+        deleteRange(f, t, viStyle, false, true, lw);
+        m_core->selectionKind = SelectionNone;
+        return;
+    }
+    if (m_core->selectionKind == SelectionBox) {
+        if (viStyle && m_vi)
+            m_vi->yankBox();
+        deleteBoxSelection(true);
+        if (m_host)
+            m_host->setBoxMode(false);
+        return;
+    }
+    CViewCursor c = *m_core->cursor;
+    if (!c.moveLeft(count, viStyle, false))
+        return;
+    deleteRange(c.pos(), m_core->getCursorPos(), viStyle, false, true, false);
+}
+
+void CEditOps::deleteForward(int count, bool viStyle, bool clampToLastChar)
+{
+    if (!isEditable())
+        return;
+    if (m_core->selectionKind == SelectionStream) {
+        const bool lw = viStyle && m_vi && m_vi->visualMode == 2;
+        const STextPos f = m_core->getSelStart(), t = m_core->getSelEnd();
+        deleteRange(f, t, viStyle, clampToLastChar, false, lw);
+        m_core->selectionKind = SelectionNone;
+        if (m_vi && m_vi->gbool(GB::resetBoxVModeAfterEdit))
+            m_vi->visualMode = 0;
+        return;
+    }
+    if (m_core->selectionKind == SelectionBox) {
+        deleteBoxSelection(true);
+        if (m_host && m_vi && m_vi->gbool(GB::resetBoxVModeAfterEdit))
+            m_host->setBoxMode(false);
+        return;
+    }
+    CViewCursor c = *m_core->cursor;
+    const STextPos start = c.pos();
+    if (viStyle) {
+        // Stop at the line end: count characters, not past the content.
+        CViewCursor e = c;
+        e.moveToLineEnd(true);
+        for (int i = 0; i < count && c.pos() < e.pos(); ++i)
+            c.moveRight(1, true, false);
+        if (e.pos() < c.pos())
+            c = e;
+    } else {
+        c.moveRight(count, false, false);
+    }
+    if (c.pos() == start)
+        return;
+    deleteRange(start, c.pos(), viStyle, clampToLastChar, false, false);
+}
+
+void CEditOps::getBoxRect(int &firstLine, int &lastLine, int &leftColumn, int &rightColumn) const
+{
+    firstLine = std::min(m_core->boxAnchorLine, m_core->boxCornerLine);
+    lastLine = std::max(m_core->boxAnchorLine, m_core->boxCornerLine);
+    leftColumn = std::min(m_core->boxAnchorColumn, m_core->boxCornerColumn);
+    rightColumn = std::max(m_core->boxAnchorColumn, m_core->boxCornerColumn);
+}
+
+void CEditOps::blankBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn, bool ownUndoGroup)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return;
+    if (ownUndoGroup)
+        m->beginUndoGroup();
+    for (int n = firstLine; n <= lastLine; ++n) {
+        const QChar *text = nullptr, *contentEnd = nullptr;
+        int len = 0;
+        if (!m->getLineTrimmed(n, text, len, contentEnd))
+            break;
+        int lc = leftColumn, rc = rightColumn + 1;
+        int a = m->columnToOffset(n, lc);
+        int b = m->columnToOffset(n, rc);
+        b = std::min<int>(b, int(contentEnd - text));
+        if (a >= b)
+            continue;
+        STextPos ne;
+        m->replaceText(STextPos(n, a), STextPos(n, b), ne, QString(rightColumn - leftColumn + 1, QChar(u' ')));
+    }
+    if (ownUndoGroup)
+        m->endUndoGroup();
+    afterEdit();
+}
+
+void CEditOps::deleteBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn, bool ownUndoGroup)
+{
+    if (!isEditable())
+        return;
+    CViewLineMgr *m = lineMgr();
+    struct Span { int line, a, b; };
+    std::vector<Span> spans;
+    for (int n = firstLine; n <= lastLine; ++n) {
+        const QChar *text = nullptr, *contentEnd = nullptr;
+        int len = 0, indent = 0;
+        if (!m->getLineTrimmedAndIndent(n, text, len, contentEnd, indent))
+            break;
+        const int l = std::max(0, leftColumn - indent), r = std::max(0, rightColumn - indent + 1);
+        if (l == r)
+            continue;
+        int lc = l + indent, rc = r + indent;
+        const int a = m->columnToOffset(n, lc);
+        int want = rc;
+        int b = m->columnToOffset(n, rc);
+        if (rc < want && b < int(contentEnd - text))
+            ++b; // a wide character straddles the right edge
+        b = std::min<int>(b, int(contentEnd - text));
+        if (a < b)
+            spans.push_back({n, a, b});
+    }
+    if (spans.empty())
+        return;
+    if (ownUndoGroup)
+        m->beginUndoGroup();
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+        STextPos f(it->line, it->a);
+        m->deleteText(f, STextPos(it->line, it->b));
+    }
+    if (ownUndoGroup)
+        m->endUndoGroup();
+    afterEdit();
+}
+
+void CEditOps::deleteBoxSelection(bool ownUndoGroup)
+{
+    if (!isEditable())
+        return;
+    int f, l, left, right;
+    getBoxRect(f, l, left, right);
+    m_core->cancelSelection();
+    deleteBoxRegion(f, left, l, right, ownUndoGroup);
+    m_core->cursor->moveToColumn(f, left, false);
+}
+
+void CEditOps::insertAtColumn(int line, int column, const QString &text, bool pad)
+{
+    CViewLineMgr *m = lineMgr();
+    const QChar *t = nullptr, *contentEnd = nullptr;
+    int len = 0;
+    if (!m || !m->getLineTrimmed(line, t, len, contentEnd))
+        return;
+    int col = column;
+    int off = m->columnToOffset(line, col);
+    QString ins = text;
+    if (col < column) {
+        if (!pad)
+            return;
+        ins = QString(column - col, QChar(u' ')) + text;
+        off = int(contentEnd - t);
+    }
+    STextPos p(line, off);
+    m->insertText(p, ins);
+}
+
+void CEditOps::lineRangeForCount(int line, int count, STextPos &from, STextPos &to, bool logical) const
+{
+    CViewLineMgr *m = lineMgr();
+    const STextPos end = m->endPos();
+    if (!m->isLayoutMode() || !logical) {
+        from = STextPos(line, 0);
+        const qint64 t = qint64(line) + count;
+        to = t > end.line ? end : STextPos(int(t), 0);
+    } else {
+        int first = m->firstSegmentOf(line);
+        if (first <= 0)
+            first = line;
+        from = STextPos(first, 0);
+        int n = first;
+        for (int i = 0; i < count && n <= m->lineCount(); ++i) {
+            const int last = m->lastSegmentOf(n);
+            n = (last > 0 ? last : n) + 1;
+        }
+        to = n > end.line ? end : STextPos(n, 0);
+    }
+    if (end < to)
+        to = end;
+}
+
+bool CEditOps::deleteLines(int count)
+{
+    if (!isEditable())
+        return false;
+    CViewLineMgr *m = lineMgr();
+    STextPos from, to;
+    lineRangeForCount(m_core->getCursorPos().line, count, from, to, true);
+    if (to.offset != 0 && from.line > 1 && !(to < m->endPos())) {
+        // The lines end the text: take the newline before them instead.
+        CViewCursor c = *m_core->cursor;
+        c.moveTo(from.line - 1, 0);
+        c.moveToLineEnd(true);
+        from = c.pos();
+    }
+    if (from == to)
+        return false;
+    STextPos f = from;
+    if (!m->deleteText(f, to))
+        return false;
+    STextPos c(from.offset == 0 ? from.line : from.line, 0);
+    if (m->endPos() < c)
+        c = m->endPos();
+    m_core->setCursorPos(STextPos(c.line, 0));
+    m_core->cursor->moveToFirstNonBlank(true);
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::openLine(int line, bool above)
+{
+    if (!isEditable())
+        return false;
+    CViewLineMgr *m = lineMgr();
+    CTypeSettings *ts = m_core->getTypeSettings();
+    const bool autoIndent = ts && ts->bools[TB::autoIndent];
+    const QString indent = autoIndent ? leadingBlanks(logicalLineText(line)) : QString();
+    CViewCursor c = *m_core->cursor;
+    c.moveTo(line, 0);
+    STextPos p;
+    if (above) {
+        c.moveToLogicalLineStart();
+        p = c.pos();
+        STextPos q = p;
+        if (!m->insertText(q, indent + newline()))
+            return false;
+        m_core->setCursorPos(STextPos(p.line, 0));
+        m_core->cursor->moveToLineEnd(true);
+    } else {
+        c.moveToLineEnd(true);
+        p = c.pos();
+        if (!m->insertText(p, newline() + indent))
+            return false;
+        m_core->setCursorPos(p);
+    }
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::toggleCase(int count)
+{
+    if (!isEditable())
+        return false;
+    CViewCursor e = *m_core->cursor;
+    const STextPos from = e.pos();
+    CViewCursor lineEnd = e;
+    lineEnd.moveToLineEnd(false);
+    for (int i = 0; i < count && e.pos() < lineEnd.pos(); ++i)
+        e.moveRight(1, true, false);
+    if (lineEnd.pos() < e.pos())
+        e = lineEnd;
+    if (!(from < e.pos()))
+        return false;
+    QString t;
+    lineMgr()->getText(from, e.pos(), t);
+    QString u = t;
+    for (QChar &ch : u)
+        ch = ch.isUpper() ? ch.toLower() : ch.isLower() ? ch.toUpper() : ch;
+    if (u != t) {
+        STextPos ne;
+        lineMgr()->replaceText(from, e.pos(), ne, u);
+        afterEdit();
+    }
+    m_core->setCursorPos(e.pos());
+    m_core->cursor->clampToLastChar();
+    return true;
+}
+
+bool CEditOps::undo()
+{
+    if (!isEditable() || !lineMgr()->canUndo())
+        return false;
+    if (!m_core->undo())
+        return false;
+    if (m_core->topLine() > lineMgr()->lineCount())
+        m_core->setTopLine(lineMgr()->lineCount());
+    if (m_host) {
+        m_host->setModified(lineMgr()->isModified());
+        m_host->ensureCursorVisible();
+        m_host->redraw();
+    }
+    return true;
+}
+
+bool CEditOps::redo()
+{
+    if (!isEditable() || !lineMgr()->canRedo())
+        return false;
+    if (!m_core->redo())
+        return false;
+    if (m_host) {
+        m_host->setModified(lineMgr()->isModified());
+        m_host->ensureCursorVisible();
+        m_host->redraw();
+    }
+    return true;
+}
+
+void CEditOps::beginUndoGroup()
+{
+    if (CViewLineMgr *m = lineMgr())
+        m->beginUndoGroup();
+}
+
+void CEditOps::endUndoGroup()
+{
+    if (CViewLineMgr *m = lineMgr())
+        m->endUndoGroup();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The core edit operations of a text view: every change that a command, a
+// vi key or a script makes to the text goes through these. They sit between
+// the commands and the view's line manager, and decide what happens to the
+// selection, the caret and the vi registers. Positions are layout positions
+// of the view (equal to logical ones when the view neither wraps nor folds).
+//
+// Every operation that changes text first asks the view's edit check and
+// does nothing when the document is read-only or still loading.
+
+#include "engine/textpos.h"
+
+#include <QString>
+
+class CViewCore;
+class CViewLineMgr;
+class CViEngine;
+class IViHost;
+
+// Undo merge kinds of typed insertions.
+enum : int { MergeNone = 0, MergeLine = 1, MergeWhole = 2 };
+
+class CEditOps {
+public:
+    // vi may be null (no registers: deletes into a register only delete).
+    CEditOps(IViHost *host, CViewCore *core, CViEngine *vi = nullptr);
+
+    bool isEditable() const;
+    CViewCore *core() const { return m_core; }
+    CViewLineMgr *lineMgr() const;
+
+    // Typed and inserted text; replaces a stream selection.
+    void insertString(const QString &text, bool moveCaret = true, int mergeKind = MergeNone,
+                      bool keepUnmarked = false);
+    void insertChars(const QChar *chars, int length, bool moveCaret, int mergeKind);
+    // Cancels the selection, puts the caret on pos and inserts there.
+    void insertAt(const STextPos &pos, const QString &text);
+    // Appends after the last character, no check, no caret move.
+    void appendText(const QString &text);
+    bool replaceRange(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut = nullptr,
+                      bool caretAtStart = false);
+    bool replaceText(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut = nullptr,
+                     bool caretAtStart = false);
+    bool deleteRange(const STextPos &from, const STextPos &to, bool toRegister, bool clampToLastChar = false,
+                     bool keepCursor = false, bool lineWise = false);
+    // Overwrites count characters at the caret (0: the length of the text),
+    // never past the line end.
+    bool overwriteText(const QString &text, int count, QString *removedOut = nullptr, bool caretAtStart = false);
+    void deleteBackward(int count, bool viStyle);
+    void deleteForward(int count, bool viStyle, bool clampToLastChar);
+
+    // Boxes (layout lines and 1-based display columns, both ends included).
+    void blankBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn, bool ownUndoGroup);
+    void deleteBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn, bool ownUndoGroup);
+    void deleteBoxSelection(bool ownUndoGroup);
+    void getBoxRect(int &firstLine, int &lastLine, int &leftColumn, int &rightColumn) const;
+    // Inserts text at a display column of a layout line, padding the line
+    // with spaces when it is shorter.
+    void insertAtColumn(int line, int column, const QString &text, bool pad);
+
+    // The range of count document lines from a layout line, clipped to the end.
+    void lineRangeForCount(int line, int count, STextPos &from, STextPos &to, bool logical) const;
+    // Deletes count lines from the caret's line (the newline before them when
+    // they end the text) and puts the caret on the first non-blank after.
+    bool deleteLines(int count);
+    // Opens an empty line below (or above) a line with the auto-indent of the
+    // type; the caret goes onto it.
+    bool openLine(int line, bool above);
+    // Toggles the case of count characters from the caret (not past the line
+    // end); the caret goes after them, pulled back onto the last character.
+    bool toggleCase(int count);
+
+    bool undo();
+    bool redo();
+    void beginUndoGroup();
+    void endUndoGroup();
+
+    // The document's newline and LF-to-document conversion.
+    QString newline() const;
+    void toDocumentNewlines(QString &text) const;
+    // The logical text of the layout line's document line without its line end.
+    QString logicalLineText(int layoutLine) const;
+    // The leading blanks of a text.
+    static QString leadingBlanks(const QString &text);
+
+private:
+    void afterEdit();
+    IViHost *m_host;
+    CViewCore *m_core;
+    CViEngine *m_vi;
+};

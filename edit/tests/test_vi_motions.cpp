@@ -1,0 +1,117 @@
+// Motions: characters, lines, words (with Japanese classes), line ends,
+// G/H/L/M, paragraphs, brackets, f/F/t/T with ';' and ','.
+
+#include "vitable.h"
+
+#include "settings/globalsettings.h"
+
+TEST(ViMotions, CharacterAndLineMotions)
+{
+    runViCases({
+        {"ab|cd", "h", "a|bcd"},
+        {"ab|cd", "2h", "|abcd"},
+        {"ab|cd", "9h", "|abcd"},
+        {"|abcd", "l", "a|bcd"},
+        {"|abcd", "3l", "abc|d"},
+        {"ab|cd", "9l", "abc|d"},
+        {"ab|cd", " ", "abc|d"},
+        {"x\n|ab", "h", "x\n|ab"},
+        {"ab|c\ndef", "j", "abc\nde|f"},
+        {"abc\nd|ef", "k", "a|bc\ndef"},
+        {"a|bcdef\nx\nabcdef", "4lj", "abcdef\n|x\nabcdef"},
+        {"a|bcdef\nx\nabcdef", "4ljj", "abcdef\nx\nabcde|f"},
+        {"ab|c\n  def", "+", "abc\n  |def"},
+        {"ab|c\n  def", "<CR>", "abc\n  |def"},
+        {"  abc\nd|ef", "-", "  |abc\ndef"},
+        {"  ab|c", "0", "|  abc"},
+        {"  ab|c", "^", "  |abc"},
+        {"|  abc", "$", "  ab|c"},
+        {"|abcdef", "4|", "abc|def"},
+        {"|abc", "9|", "ab|c"},
+    });
+}
+
+TEST(ViMotions, WordMotions)
+{
+    runViCases({
+        {"|foo bar baz", "w", "foo |bar baz"},
+        {"|foo bar baz", "2w", "foo bar |baz"},
+        {"|foo.bar", "w", "foo|.bar"},
+        {"|foo.bar", "W", "foo.ba|r"},
+        {"|foo.bar baz", "W", "foo.bar |baz"},
+        {"foo|\nbar", "w", "foo\n|bar"},
+        {"foo bar |baz", "b", "foo |bar baz"},
+        {"foo bar |baz", "2b", "|foo bar baz"},
+        {"foo.bar |baz", "B", "|foo.bar baz"},
+        {"|foo bar", "e", "fo|o bar"},
+        {"|foo bar", "2e", "foo ba|r"},
+        {"|a.b c", "E", "a.|b c"},
+        // Japanese classes: hiragana, katakana and kanji are separate words.
+        {"|ひらがなカタカナ漢字", "w", "ひらがな|カタカナ漢字"},
+        {"|ひらがなカタカナ漢字", "2w", "ひらがなカタカナ|漢字"},
+        {"ひらがなカタカナ|漢字", "b", "ひらがな|カタカナ漢字"},
+    });
+}
+
+TEST(ViMotions, LineJumps)
+{
+    runViCases({
+        {"a\n  b\nc\nd|", "gg", "|a\n  b\nc\nd"},
+        {"|a\n  b\nc\nd", "G", "a\n  b\nc\n|d"},
+        {"|a\n  b\nc\nd", "2G", "a\n  |b\nc\nd"},
+        {"|a\n  b\nc\nd", "99G", "a\n  b\nc\n|d"},
+        {"a\nb\n|c", "H", "|a\nb\nc"},
+        {"a\nb\n|c", "2H", "a\n|b\nc"},
+        {"|a\nb\nc", "L", "a\nb\n|c"},
+        {"|a\nb\nc", "2L", "a\n|b\nc"},
+        {"|a\nb\nc", "M", "a\n|b\nc"},
+        {"|a\nb\n\nc\nd\n\ne", "}", "a\nb\n|\nc\nd\n\ne"},
+        {"|a\nb\n\nc\nd\n\ne", "2}", "a\nb\n\nc\nd\n|\ne"},
+        {"a\nb\n\nc\n|d", "{", "a\nb\n|\nc\nd"},
+        {"|f(a[1], b)", "%", "f(a[1], b|)"},
+        {"f(a[1], b|)", "%", "f|(a[1], b)"},
+        {"|{\n  x\n}", "%", "{\n  x\n|}"},
+    });
+}
+
+TEST(ViMotions, CharacterFinds)
+{
+    runViCases({
+        {"|a-b-c-d", "f-", "a|-b-c-d"},
+        {"|a-b-c-d", "3f-", "a-b-c|-d"},
+        {"|a-b-c-d", "9f-", "|a-b-c-d"},
+        {"|a-b-c-d", "t-", "|a-b-c-d"},
+        {"|a-b-c-d", "2t-", "a-|b-c-d"},
+        {"a-b-c-|d", "F-", "a-b-c|-d"},
+        {"a-b-c-|d", "T-", "a-b-c-|d"},
+        {"a-b-c-|d", "2T-", "a-b-|c-d"},
+        {"|a-b-c-d", "f-;", "a-b|-c-d"},
+        {"|a-b-c-d", "f-;;,", "a-b|-c-d"},
+        {"a-b-c-|d", "F-,", "a-b-c|-d"},
+        {"a-b-c-|d", "F-;,", "a-b-c|-d"},
+        // Japanese characters as arguments are ignored.
+        {"|aあb", "fあ", "|aあb"},
+    });
+}
+
+TEST(ViMotions, FullWidthEquivalentsFollowTheSetting)
+{
+    // Off: only the ASCII character matches.
+    runViCases({{"|a（b(c", "f(", "a（b|(c"}},
+               [](CViHarness &h) { h.settings().bools[GB::fFtTMatchZenkaku] = 0; });
+    // On: the full-width forms and the listed brackets match too.
+    runViCases({{"|a（b(c", "f(", "a|（b(c"}, {"|a〈b", "f(", "a|〈b"}, {"|a《b", "f(", "a|《b"}},
+               [](CViHarness &h) { h.settings().bools[GB::fFtTMatchZenkaku] = 1; });
+}
+
+TEST(ViMotions, LastFindIsRemembered)
+{
+    CViHarness h("|a-b-c");
+    h.keys(viKeys("F-"));
+    EXPECT_EQ(h.vi().lastFindCommand, u'F'); // stored even when nothing matched
+    h.keys(viKeys("f-"));
+    EXPECT_EQ(h.vi().lastFindCommand, u'f');
+    EXPECT_EQ(h.vi().lastFindChar, u'-');
+    h.keys(viKeys("$F-,"));
+    EXPECT_EQ(h.vi().lastFindCommand, u'F'); // ',' keeps the stored command
+}

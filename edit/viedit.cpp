@@ -1,0 +1,830 @@
+// Editing keys of the vi engine: operators typed as keys, the single-key
+// deletes and changes, puts, undo and redo, replace, join, case toggle,
+// the '#' prefix, Esc, and the visual-mode entry keys.
+
+#include "edit/viengine.h"
+
+#include "edit/vihost.h"
+#include "engine/charclass.h"
+#include "settings/typesettings.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+
+#include <algorithm>
+
+void CViEngine::kOperator(int n)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    const char16_t key = lastKey;
+    CEditOps o = ops();
+    if (pendingOperator == key) {
+        pendingOperator = 0;
+        pendingMotion = 0;
+        switch (key) {
+        case u'd':
+            if (!editable())
+                return;
+            o.beginUndoGroup();
+            yankLines(n, false, true);
+            o.deleteLines(n);
+            break;
+        case u'y':
+            yankLines(n, true, false);
+            break;
+        case u'c':
+            changeLines(n);
+            break;
+        case u'<':
+        case u'>': {
+            STextPos from, to;
+            o.lineRangeForCount(c->getCursorPos().line, n, from, to, true);
+            int last = to.line;
+            if (to.offset == 0 && last > from.line)
+                --last;
+            shiftLineRange(from.line, last, key == u'<', 1);
+            break;
+        }
+        default:
+            break;
+        }
+        flags &= ~(FlagMoved | FlagIncomplete);
+        return;
+    }
+    if (c->selectionKind == SelectionStream) {
+        switch (key) {
+        case u'd':
+            o.deleteForward(1, true, true);
+            visualMode = 0;
+            return;
+        case u'c':
+            o.beginUndoGroup();
+            o.deleteForward(1, true, false);
+            visualMode = 0;
+            enterInsertMode(false, false);
+            return;
+        case u'y': {
+            STextPos f = c->getSelStart(), t = c->getSelEnd();
+            yankRange(f, t, visualMode == 2, false);
+            c->cancelSelection();
+            c->setCursorPos(f);
+            visualMode = 0;
+            return;
+        }
+        case u'<':
+        case u'>': {
+            int first = 0, last = 0;
+            c->getSelectedLines(first, last);
+            const STextPos e = c->getSelEnd();
+            if (e.offset == 0 && e.line > first && last >= e.line)
+                last = e.line - 1;
+            bool ok = false;
+            const int times = pendingKeys.toInt(&ok);
+            shiftLineRange(first, std::max(first, last), key == u'<', n);
+            (void)times;
+            visualMode = 0;
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    if (c->selectionKind == SelectionBox && (key == u'd' || key == u'y')) {
+        yankBox();
+        int f, l, left, right;
+        o.getBoxRect(f, l, left, right);
+        if (key == u'd') {
+            o.deleteBoxSelection(true);
+        } else {
+            c->cancelSelection();
+            c->cursor->moveToColumn(f, left, false);
+        }
+        if (view())
+            view()->setBoxMode(false);
+        return;
+    }
+    pendingOperator = key;
+    flags |= FlagIncomplete;
+}
+
+void CViEngine::changeLines(int n)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    o.beginUndoGroup();
+    const QString blanks = CEditOps::leadingBlanks(o.logicalLineText(c->getCursorPos().line));
+    yankLines(n, false, false);
+    const int line = c->getCursorPos().line;
+    CViewLineMgr *m = c->lineMgr.get();
+    STextPos from, to;
+    o.lineRangeForCount(line, n, from, to, true);
+    const bool endsText = !(to < m->endPos()) && to.offset != 0;
+    STextPos f = from;
+    m->deleteText(f, to);
+    STextPos p(from.line, 0);
+    m->insertText(p, endsText ? blanks : blanks + o.newline());
+    c->setCursorPos(STextPos(from.line, int(blanks.size())));
+    if (dotReplaying)
+        count1 = 1;
+    autoIndentLine = 0;
+    autoIndentText.clear();
+    enterInsertMode(false, false);
+}
+
+void CViEngine::kChangeLinesKey(int n)
+{
+    changeLines(n);
+}
+
+void CViEngine::kDeleteChar(int n)
+{
+    if (!editable())
+        return;
+    ops().deleteForward(n, true, true);
+}
+
+void CViEngine::kDeleteBack(int n)
+{
+    if (!editable())
+        return;
+    ops().deleteBackward(n, true);
+}
+
+void CViEngine::kDeleteToEnd(int)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    if (c->selectionKind == SelectionBox) {
+        int f, l, left, right;
+        o.getBoxRect(f, l, left, right);
+        o.beginUndoGroup();
+        for (int line = l; line >= f; --line) {
+            CViewCursor t = *c->cursor;
+            t.moveToColumn(line, left, false);
+            if (t.line != line)
+                continue;
+            CViewCursor e = t;
+            e.moveToLineEnd(false);
+            if (t.pos() < e.pos()) {
+                STextPos a = t.pos();
+                c->lineMgr->deleteText(a, e.pos());
+            }
+        }
+        o.endUndoGroup();
+        c->cancelSelection();
+        if (view())
+            view()->redraw();
+        return;
+    }
+    CViewCursor e = *c->cursor;
+    e.moveToLineEnd(true);
+    const STextPos from = c->getCursorPos();
+    if (from < e.pos()) {
+        yankRange(from, e.pos(), false, false);
+        STextPos a = from;
+        c->lineMgr->deleteText(a, e.pos());
+        c->setCursorPos(from);
+    }
+    if (CViewCursor *v = vc()) {
+        *v = *c->cursor;
+        if (v->moveLeft(1, true)) {
+            *c->cursor = *v;
+            flags |= MotionHorizontal;
+        }
+    }
+}
+
+void CViEngine::kChangeToEnd(int)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    CViewCursor e = *c->cursor;
+    e.moveToLineEnd(true);
+    const STextPos from = c->getCursorPos();
+    o.beginUndoGroup();
+    if (from < e.pos()) {
+        yankRange(from, e.pos(), false, false);
+        STextPos a = from;
+        c->lineMgr->deleteText(a, e.pos());
+        c->setCursorPos(from);
+    }
+    autoIndentLine = 0;
+    enterInsertMode(false, false);
+}
+
+void CViEngine::kUndo(int n)
+{
+    CEditOps o = ops();
+    for (int i = 0; i < n; ++i)
+        if (!o.undo())
+            break;
+    if (CViewCore *c = core())
+        c->cursor->clampToLastChar();
+    flags |= FlagCursorPlaced;
+}
+
+void CViEngine::kRedo(int n)
+{
+    CEditOps o = ops();
+    for (int i = 0; i < n; ++i)
+        if (!o.redo())
+            break;
+    if (CViewCore *c = core())
+        c->cursor->clampToLastChar();
+    flags |= FlagCursorPlaced;
+}
+
+void CViEngine::kYankLines(int n)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    if (c->selectionKind == SelectionStream) {
+        int first = 0, last = 0;
+        c->getSelectedLines(first, last);
+        STextPos from(first, 0), to(last + 1, 0);
+        if (c->lineMgr->endPos() < to)
+            to = c->lineMgr->endPos();
+        QString text;
+        c->lineMgr->getText(from, to, text);
+        storeToRegister(text);
+        setCurrentRegisterKind(1);
+        const int lines = last - first + 1;
+        message = QString::asprintf("%d line%s yanked.", lines, lines >= 2 ? "s" : "");
+        c->cancelSelection();
+        visualMode = 0;
+        return;
+    }
+    yankLines(n, true, false);
+}
+
+void CViEngine::kTilde(int n)
+{
+    if (!editable())
+        return;
+    ops().toggleCase(n);
+}
+
+void CViEngine::kReplace(int)
+{
+}
+
+void CViEngine::replaceChars(char16_t ch, int n)
+{
+    CViewCore *c = core();
+    if (dotRecording && !dotReplaying)
+        insertedText = QString(QChar(ch));
+    if (c && editable()) {
+        CEditOps o = ops();
+        if (ch == 0x1B) {
+            // Esc cancels the replacement.
+        } else if (c->selectionKind == SelectionStream) {
+            const STextPos f = c->getSelStart(), t = c->getSelEnd();
+            QString text;
+            c->lineMgr->getText(f, t, text);
+            for (QChar &q : text)
+                if (q != QChar(u'\r') && q != QChar(u'\n'))
+                    q = QChar(ch);
+            o.beginUndoGroup();
+            c->cancelSelection();
+            STextPos ne;
+            c->lineMgr->replaceText(f, t, ne, text);
+            o.endUndoGroup();
+            c->setCursorPos(f);
+            visualMode = 0;
+        } else if (c->selectionKind == SelectionBox) {
+            int f, l, left, right;
+            o.getBoxRect(f, l, left, right);
+            o.beginUndoGroup();
+            for (int line = f; line <= l; ++line) {
+                int lc = left, rc = right + 1;
+                const int a = c->lineMgr->columnToOffset(line, lc);
+                const int b = c->lineMgr->columnToOffset(line, rc);
+                if (a < b) {
+                    STextPos ne;
+                    c->lineMgr->replaceText(STextPos(line, a), STextPos(line, b), ne, QString(b - a, QChar(ch)));
+                }
+            }
+            o.endUndoGroup();
+            c->cancelSelection();
+            c->cursor->moveToColumn(f, left, false);
+        } else {
+            overwriteAtCursor(ch, n);
+        }
+    }
+    viCommandHistory.add(QStringLiteral("r") + QChar(ch));
+    if (IViHost *v = view()) {
+        imeOpenAtInsertEnd = v->imeOpen();
+        v->setImeOpen(false);
+    }
+    dotRecording = false;
+    pendingKeys.clear();
+    keyMap.pending.clear();
+    resetCommandState(false, true);
+    if (IViHost *v = view())
+        v->showCommandLine(QString());
+}
+
+void CViEngine::overwriteAtCursor(char16_t ch, int n)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    if (ch == u'\r')
+        ch = u'\n';
+    if (ch < 0x20 && ch != u'\t' && ch != u'\n')
+        return;
+    CEditOps o = ops();
+    const bool newline = ch == u'\n';
+    // Enough characters must stand before the line end.
+    CViewCursor e = *c->cursor;
+    e.moveToLineEnd(false);
+    CViewCursor t = *c->cursor;
+    int avail = 0;
+    while (avail < n && t.pos() < e.pos()) {
+        t.moveRight(1, true);
+        ++avail;
+    }
+    if (avail < n || n <= 0)
+        return;
+    QString rep = newline ? QString(o.newline()) : QString(n, QChar(ch));
+    int count = n;
+    if (!newline && !gbool(GB::overWriteCharByChar)) {
+        const int width = getRangeWidth(rep.constData(), rep.constData() + rep.size());
+        // Take characters while their summed width stays within the replacement's.
+        CViewCursor s = *c->cursor;
+        int w = 0;
+        count = 0;
+        while (s.pos() < e.pos()) {
+            const int cw = s.getChar() == u'\t' ? 1 : getCharWidth(s.getChar());
+            if (w + cw > width)
+                break;
+            w += cw;
+            s.moveRight(1, true);
+            ++count;
+        }
+        if (count == 0)
+            count = 1;
+    }
+    o.beginUndoGroup();
+    o.overwriteText(rep, count, nullptr, false);
+    o.endUndoGroup();
+    if (newline) {
+        c->cursor->moveToFirstNonBlank(true);
+    } else {
+        c->cursor->moveLeft(1, true);
+    }
+}
+
+void CViEngine::shiftLineRange(int first, int last, bool left, int times)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    c->cancelSelection();
+    last = std::max(last, first);
+    CEditOps o = ops();
+    CViewLineMgr *m = c->lineMgr.get();
+    CTypeSettings *ts = c->getTypeSettings();
+    const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
+    o.beginUndoGroup();
+    bool changed = false;
+    for (int k = 0; k < times; ++k) {
+        for (int line = first; line <= last; ++line) {
+            const QString text = o.logicalLineText(line);
+            if (text.isEmpty())
+                continue;
+            const QString blanks = CEditOps::leadingBlanks(text);
+            int width = 0;
+            for (QChar q : blanks)
+                width = q == QChar(u'\t') ? (width / tab + 1) * tab : width + 1;
+            const int nw = left ? std::max(0, (width - 1) / tab * tab) : (width / tab + 1) * tab;
+            if (nw == width)
+                continue;
+            const QString indent = QString(nw / tab, QChar(u'\t')) + QString(nw % tab, QChar(u' '));
+            STextPos ne;
+            m->replaceText(STextPos(line, 0), STextPos(line, int(blanks.size())), ne, indent);
+            changed = true;
+        }
+    }
+    o.endUndoGroup();
+    c->setCursorPos(STextPos(first, 0));
+    c->cursor->moveToFirstNonBlank(true);
+    if (view()) {
+        view()->redraw();
+        if (changed)
+            view()->setModified(true);
+    }
+}
+
+bool CViEngine::shiftArgument(bool, int)
+{
+    // Argument shifting belongs to the cell commands; nothing moves here.
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Puts
+
+void CViEngine::insertRepeated(const QString &text, int times)
+{
+    (void)text;
+    (void)times;
+}
+
+static void replayFolds(CViewLineMgr *m, int line, const std::vector<int> &folds)
+{
+    for (int v : folds) {
+        if (v <= 0) {
+            if (-v > 0)
+                m->foldLines(line, line + (-v));
+            ++line;
+        } else {
+            line += v;
+        }
+    }
+}
+
+void CViEngine::putAfter(int n)
+{
+    CViewCore *c = core();
+    IViHost *v = view();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    QString text;
+    int kind = 0;
+    std::vector<int> folds;
+    if (!gbool(GB::commonCbYb) || registerName != 0) {
+        text = currentRegister();
+        kind = currentRegisterKind();
+        folds = currentFoldRecord();
+    } else {
+        int format = ClipboardPlain;
+        if (!v || !v->getClipboardText(text, format))
+            text.clear();
+        kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
+    }
+    if (text.isEmpty())
+        return;
+    if (kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+        o.toDocumentNewlines(t);
+        text = t;
+    }
+    QString keptSelection;
+    const bool hadSelection = c->selectionKind == SelectionStream;
+    if (hadSelection)
+        c->getSelectedText(keptSelection);
+    const int times = kind == 2 ? 1 : n;
+    if (!clampCount(text.size(), times))
+        return;
+    QString all;
+    if (kind != 1 || times == 1) {
+        all.reserve(text.size() * times);
+        for (int i = 0; i < times; ++i)
+            all += text;
+    }
+    CViewLineMgr *m = c->lineMgr.get();
+    o.beginUndoGroup();
+    if (hadSelection) {
+        o.insertString(kind == 1 ? QString() : all, true, MergeNone, false);
+        if (kind == 1) {
+            // fall through to a line-wise put below the caret's line
+        } else {
+            c->cursor->moveLeft(1, true);
+            storeToRegister(keptSelection);
+            o.endUndoGroup();
+            return;
+        }
+    }
+    if (kind == 0) {
+        CViewCursor t = *c->cursor;
+        CViewCursor e = t;
+        e.moveToLineEnd(false);
+        if (t.pos() < e.pos())
+            t.moveRight(1, true);
+        c->setCursorPos(t.pos());
+        STextPos p = t.pos();
+        if (m->insertText(p, all)) {
+            c->setCursorPos(p);
+            c->cursor->moveLeft(1, false);
+        }
+    } else if (kind == 1) {
+        const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
+        QString unit = endsNl ? text : text + o.newline();
+        QString lines;
+        lines.reserve(unit.size() * times);
+        for (int i = 0; i < times; ++i)
+            lines += unit;
+        CViewCursor t = *c->cursor;
+        const int curLine = t.line;
+        const int lastSeg = m->isLayoutMode() ? std::max(curLine, m->lastSegmentOf(curLine)) : curLine;
+        STextPos at(lastSeg + 1, 0);
+        const bool onLast = !(at < m->endPos()) || at.line > m->lastLine();
+        if (onLast && !m->endsWithNewline()) {
+            // The last line has no line end: add one, then the lines after it,
+            // without a line end after the last of them.
+            STextPos p = m->endPos();
+            m->insertText(p, o.newline());
+            at = m->endPos();
+            lines.chop(o.newline().size());
+            if (endsNl) {
+                // keep the register's own final line end in the text
+                lines += o.newline();
+            }
+            STextPos q = at;
+            m->insertText(q, lines);
+        } else {
+            if (m->endPos() < at)
+                at = m->endPos();
+            STextPos q = at;
+            m->insertText(q, lines);
+        }
+        replayFolds(m, at.line, folds);
+        c->setCursorPos(STextPos(at.line, 0));
+        c->cursor->moveToFirstNonBlank(true);
+        if (hadSelection)
+            setCurrentRegisterKind(1);
+    } else {
+        CViewCursor t = *c->cursor;
+        t.moveRight(1, true);
+        const int col = t.column;
+        const QStringList rows = text.split(QStringLiteral("\r\n"));
+        int line = t.line;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i == rows.size() - 1 && rows[i].isEmpty())
+                break;
+            if (line > m->lineCount()) {
+                STextPos p = m->endPos();
+                m->insertText(p, o.newline());
+            }
+            o.insertAtColumn(line, col, rows[i], true);
+            ++line;
+        }
+        c->cursor->moveToColumn(t.line, col, false);
+    }
+    if (hadSelection)
+        storeToRegister(keptSelection);
+    o.endUndoGroup();
+    flags |= FlagEdited;
+    if (v) {
+        v->ensureCursorVisible();
+        v->redraw();
+    }
+}
+
+void CViEngine::putBefore(int n)
+{
+    CViewCore *c = core();
+    IViHost *v = view();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    QString text;
+    int kind = 0;
+    std::vector<int> folds;
+    if (!gbool(GB::commonCbYb) || registerName != 0) {
+        text = currentRegister();
+        kind = currentRegisterKind();
+        folds = currentFoldRecord();
+    } else {
+        int format = ClipboardPlain;
+        if (!v || !v->getClipboardText(text, format))
+            text.clear();
+        kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
+    }
+    if (text.isEmpty())
+        return;
+    const int times = kind == 2 ? 1 : n;
+    if (!clampCount(text.size(), times))
+        return;
+    CViewLineMgr *m = c->lineMgr.get();
+    o.beginUndoGroup();
+    if (kind == 0) {
+        QString all;
+        all.reserve(text.size() * times);
+        for (int i = 0; i < times; ++i)
+            all += text;
+        STextPos p = c->getCursorPos();
+        if (m->insertText(p, all)) {
+            c->setCursorPos(p);
+            c->cursor->moveLeft(1, false);
+        }
+    } else if (kind == 1) {
+        const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
+        const QString unit = endsNl ? text : text + o.newline();
+        QString lines;
+        lines.reserve(unit.size() * times);
+        for (int i = 0; i < times; ++i)
+            lines += unit;
+        CViewCursor t = *c->cursor;
+        t.moveToLogicalLineStart();
+        STextPos at(t.line, 0);
+        STextPos q = at;
+        m->insertText(q, lines);
+        replayFolds(m, at.line, folds);
+        c->setCursorPos(at);
+        c->cursor->moveToFirstNonBlank(true);
+    } else {
+        const int col = c->cursor->column;
+        const int line0 = c->cursor->line;
+        const QStringList rows = text.split(QStringLiteral("\r\n"));
+        int line = line0;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i == rows.size() - 1 && rows[i].isEmpty())
+                break;
+            if (line > m->lineCount()) {
+                STextPos p = m->endPos();
+                m->insertText(p, o.newline());
+            }
+            o.insertAtColumn(line, col, rows[i], true);
+            ++line;
+        }
+        c->cursor->moveToColumn(line0, col, false);
+    }
+    o.endUndoGroup();
+    flags |= FlagEdited;
+    if (v) {
+        v->ensureCursorVisible();
+        v->redraw();
+    }
+}
+
+void CViEngine::kPut(int n)
+{
+    putAfter(n);
+}
+
+void CViEngine::kPutBefore(int n)
+{
+    putBefore(n);
+}
+
+// ---------------------------------------------------------------------------
+// Join
+
+void CViEngine::kJoin(int n)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditEngine *e = m->getEngine();
+    o.beginUndoGroup();
+    if (n < 2)
+        n = 2;
+    const int kind = genum(GE::joinSpace); // 0 NONE, 1 hanHan, 2 hanZen, 3 allways
+    STextPos caretAt = c->getCursorPos();
+    for (int i = 0; i < n - 1; ++i) {
+        STextPos lp = c->getCursorPos();
+        if (m->isLayoutMode())
+            m->layoutToLogicalPos(lp);
+        const int line = lp.line;
+        if (line >= e->lineCount() && !(line == e->lineCount() && e->endsWithNewline()))
+            break;
+        QString cur = e->lineString(line);
+        int contentLen = int(cur.size());
+        while (contentLen > 0 && (cur[contentLen - 1] == QChar(u'\n') || cur[contentLen - 1] == QChar(u'\r')))
+            --contentLen;
+        const bool lineNonBlank = !CEditOps::leadingBlanks(cur.left(contentLen)).isEmpty()
+            ? contentLen > CEditOps::leadingBlanks(cur.left(contentLen)).size()
+            : contentLen > 0;
+        STextPos from(line, contentLen);
+        if (line >= e->lineCount()) {
+            // The next line is the empty line after the final line end.
+            const QString sp = (kind == 3 || (kind == 2 && contentLen > 0)) ? QStringLiteral(" ") : QString();
+            STextPos f = from, to(line + 1, 0);
+            STextPos ne;
+            if (m->isLayoutMode()) {
+                m->logicalToLayoutPos(f);
+                m->logicalToLayoutPos(to);
+            }
+            m->replaceText(f, to, ne, sp);
+            caretAt = f;
+            break;
+        }
+        const QString next = e->lineString(line + 1);
+        int skip = 0;
+        while (skip < next.size() && (next[skip] == QChar(u' ') || next[skip] == QChar(u'\t')))
+            ++skip;
+        int nextContent = int(next.size());
+        while (nextContent > skip && (next[nextContent - 1] == QChar(u'\n') || next[nextContent - 1] == QChar(u'\r')))
+            --nextContent;
+        const bool nextNonBlank = nextContent > skip;
+        bool space = false;
+        switch (kind) {
+        case 0: space = false; break;
+        case 1: space = lineNonBlank && nextNonBlank; break;
+        case 2: space = lineNonBlank || nextNonBlank; break;
+        default: space = true; break;
+        }
+        STextPos f = from, to(line + 1, skip), ne;
+        if (m->isLayoutMode()) {
+            m->logicalToLayoutPos(f);
+            m->logicalToLayoutPos(to);
+        }
+        m->replaceText(f, to, ne, space ? QStringLiteral(" ") : QString());
+        caretAt = f;
+        c->setCursorPos(f);
+    }
+    c->setCursorPos(caretAt);
+    c->cursor->clampToLastChar();
+    if (!keepUndoGroup)
+        o.endUndoGroup();
+    if (view())
+        view()->redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Other keys
+
+void CViEngine::numberCommand(char16_t ch, int n)
+{
+    if (ch == u'c') {
+        if (IViHost *v = view())
+            v->runCommand(n);
+    }
+    if (!dotReplaying && (ch == u'!' || ch == u'c' || ch == u'd'))
+        dotRecord += QChar(ch);
+}
+
+void CViEngine::kAmpersand(int)
+{
+    if (!lastExCommand.isEmpty())
+        if (IViHost *v = view())
+            v->executeExCommand(lastExCommand);
+}
+
+void CViEngine::kOutline(int) {}
+
+void CViEngine::kZZ(int)
+{
+    if (pendingPrefix == u'Z') {
+        if (IViHost *v = view())
+            v->runCommand(32829);
+        pendingPrefix = 0;
+        return;
+    }
+    pendingPrefix = u'Z';
+    flags |= FlagIncomplete;
+}
+
+void CViEngine::kEsc(int)
+{
+    IViHost *v = view();
+    message = QStringLiteral("[%1] (Ctrl + L でコマンド一覧)").arg(v ? v->currentDirectory() : QString());
+    boxInsertKind = 0;
+    if (CViewCore *c = core()) {
+        c->cancelSelection();
+        c->cursorShown = true;
+    }
+    visualMode = 0;
+    if (v) {
+        if (gbool(GB::escCancelBoxKeisen))
+            v->setBoxMode(false);
+        v->showCommandLine(QString());
+    }
+}
+
+void CViEngine::kVisual(int)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    if (visualMode == 1) {
+        visualMode = 0;
+        c->cancelSelection();
+        return;
+    }
+    visualMode = 1;
+    c->anchor = c->getCursorPos();
+    c->selectRange(c->getCursorPos(), c->getCursorPos(), true, false);
+    flags |= FlagVisualEntered;
+}
+
+void CViEngine::kVisualLine(int)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    if (visualMode == 2) {
+        visualMode = 0;
+        c->cancelSelection();
+        return;
+    }
+    visualMode = 2;
+    const int line = c->getCursorPos().line;
+    c->selectLines(line, line, true);
+    flags |= FlagVisualEntered;
+}

@@ -1,0 +1,1019 @@
+#include "edit/viengine.h"
+
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "view/viewcore.h"
+
+#include <algorithm>
+#include <new>
+
+QString viKeyEscape(int virtualKey, int modifiers)
+{
+    QString s;
+    s += QChar(char16_t(0x00FF));
+    s += QChar(char16_t(((modifiers & 0xFF) << 8) | (virtualKey & 0xFF)));
+    return s;
+}
+
+CViEngine::CViEngine(CGlobalSettings *s) : settings(s)
+{
+    exHistory.setSection(QStringLiteral("excmdHistory"));
+    replaceHistory.setSection(QStringLiteral("RecentReplaceStr"));
+    directoryHistory.setSection(QStringLiteral("RecentCdStr"));
+    loadCharEquivalents();
+}
+
+CViEngine::~CViEngine()
+{
+    if (settings)
+        exHistory.saveToProfile();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+bool CViEngine::gbool(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    if (index < 0 || index >= GB::COUNT)
+        return false;
+    return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+int CViEngine::genum(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    if (index < 0 || index >= GE::COUNT)
+        return 0;
+    return s ? s->getEnum(index) : globalEnumTable[index].def;
+}
+
+QString CViEngine::gstring(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    return s ? s->getStringByIndex(index) : QString();
+}
+
+CTypeSettings *CViEngine::typeSettings() const
+{
+    CViewCore *c = core();
+    return c ? c->getTypeSettings() : nullptr;
+}
+
+bool CViEngine::tbool(int index) const
+{
+    CTypeSettings *ts = typeSettings();
+    return ts && index >= 0 && index < TB::COUNT && ts->bools[index];
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+IViHost *CViEngine::targetView() const
+{
+    if (explicitView)
+        return explicitView;
+    if (defaultView)
+        return defaultView;
+    return activeView;
+}
+
+CViewCore *CViEngine::core() const
+{
+    IViHost *v = m_view ? m_view : targetView();
+    return v ? v->viewCore() : nullptr;
+}
+
+CViewCursor *CViEngine::vc() const
+{
+    IViHost *v = m_view ? m_view : targetView();
+    return v && v->viewCore() ? v->viCursor() : nullptr;
+}
+
+CEditOps CViEngine::ops() const
+{
+    IViHost *v = m_view ? m_view : targetView();
+    return CEditOps(v, core(), const_cast<CViEngine *>(this));
+}
+
+bool CViEngine::editable() const
+{
+    IViHost *v = m_view ? m_view : targetView();
+    return v && v->viewCore() && v->isEditable();
+}
+
+STextPos CViEngine::caret() const
+{
+    CViewCore *c = core();
+    return c ? c->getCursorPos() : STextPos(1, 0);
+}
+
+void CViEngine::moveCaret(const STextPos &p)
+{
+    if (CViewCore *c = core())
+        c->setCursorPos(p);
+}
+
+void CViEngine::setVc(const STextPos &p)
+{
+    if (CViewCursor *v = vc())
+        v->moveToPos(p);
+}
+
+// ---------------------------------------------------------------------------
+// Modes and reset
+
+void CViEngine::setMode(int m)
+{
+    mode = m;
+    if (IViHost *v = targetView())
+        v->modeChanged(m);
+}
+
+void CViEngine::resetCommandState(bool fromCommandLine, bool clearFlags)
+{
+    int next = ModeInsert;
+    if (gbool(GB::vi)) {
+        next = ModeCommand;
+        if (fromCommandLine || incSearchCommand)
+            next = prevMode == ModeInsert ? ModeInsert : ModeCommand;
+    }
+    setMode(next);
+    incSearchCommand = false;
+    if (clearFlags)
+        flags = 0;
+    count1 = count2 = 0;
+    incSearchActive = false;
+    dotRecording = false;
+    dotReplaying = false;
+    lineWise = false;
+    registerName = 0;
+    pendingMotion = pendingPrefix = pendingOperator = 0;
+    m_awaitMotionArg = false;
+    dispatchEnabled = mapPartialMatch = true;
+}
+
+void CViEngine::reset()
+{
+    visualMode = 0;
+    countEntry = false;
+    const bool replaying = dotReplaying;
+    resetCommandState(false, true);
+    dotReplaying = replaying;
+    pendingKeys.clear();
+    commandLine.clear();
+    keyMap.pending.clear();
+    if (IViHost *v = targetView())
+        v->showCommandLine(QString());
+    setMode(gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert);
+}
+
+// ---------------------------------------------------------------------------
+// Counts and registers
+
+int CViEngine::effectiveCount() const
+{
+    const qint64 a = (flags & FlagCount1) ? std::max(count1, 0) : 1;
+    const qint64 b = (flags & FlagCount2) ? std::max(count2, 0) : 1;
+    return int(std::min<qint64>(a * b, kMaxCount));
+}
+
+void CViEngine::addDigit(int d)
+{
+    int &c = pendingOperator ? count2 : count1;
+    const qint64 v = qint64(std::max(c, 0)) * 10 + d;
+    c = int(std::min<qint64>(v, kMaxCount));
+    flags |= (pendingOperator ? FlagCount2 : FlagCount1) | FlagIncomplete;
+}
+
+bool CViEngine::clampCount(qint64 units, qint64 n)
+{
+    if (units * n > kMaxRepeatUnits) {
+        message = QStringLiteral("繰り返しの結果が大きすぎるので、処理を中断しました。");
+        return false;
+    }
+    return true;
+}
+
+bool CViEngine::awaitsCharArgument() const
+{
+    const char16_t p = m_awaitMotionArg ? pendingMotion : pendingPrefix;
+    return p == u'F' || p == u'T' || p == u'f' || p == u'r' || p == u't';
+}
+
+int CViEngine::registerIndex()
+{
+    const char16_t r = registerName;
+    if (r >= u'A' && r <= u'Z') {
+        registerAppend = true;
+        return 10 + (r - u'A');
+    }
+    registerAppend = false;
+    if (r >= u'0' && r <= u'9')
+        return r - u'0';
+    if (r >= u'a' && r <= u'z')
+        return 10 + (r - u'a');
+    return -1;
+}
+
+QString &CViEngine::currentRegister()
+{
+    const int i = registerIndex();
+    return i < 0 ? unnamed.text : registers[i].text;
+}
+
+std::vector<int> &CViEngine::currentFoldRecord()
+{
+    const int i = registerIndex();
+    return i < 0 ? unnamed.folds : registers[i].folds;
+}
+
+int CViEngine::currentRegisterKind()
+{
+    const int i = registerIndex();
+    return i < 0 ? unnamed.kind : registers[i].kind;
+}
+
+void CViEngine::setCurrentRegisterKind(int kind)
+{
+    const int i = registerIndex();
+    (i < 0 ? unnamed : registers[i]).kind = quint8(kind);
+}
+
+void CViEngine::selectRegister(char16_t ch)
+{
+    registerAppend = false;
+    if ((ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z'))
+        registerName = quint8(ch);
+    else
+        registerName = 0;
+}
+
+void CViEngine::setRegister(char16_t name, const QString &text, int kind)
+{
+    const quint8 saved = registerName;
+    selectRegister(name);
+    const int i = registerIndex();
+    SRegister &r = i < 0 ? unnamed : registers[i];
+    r.text = text;
+    r.kind = quint8(kind);
+    r.folds.clear();
+    registerName = saved;
+}
+
+void CViEngine::storeToRegister(const QString &text)
+{
+    const int i = registerIndex();
+    SRegister &r = i < 0 ? unnamed : registers[i];
+    if (registerAppend)
+        r.text += text;
+    else
+        r.text = text;
+}
+
+void CViEngine::pushNumberedRegister(const QString &text, int kind, const std::vector<int> &folds)
+{
+    for (int i = 9; i >= 2; --i)
+        registers[i] = registers[i - 1];
+    registers[1].text = text;
+    registers[1].kind = quint8(kind);
+    registers[1].folds = folds;
+}
+
+static QString linesMessage(const char *fmt, int n)
+{
+    return QString::asprintf(fmt, n, n >= 2 ? "s" : "");
+}
+
+void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    CEditOps o = ops();
+    STextPos from, to;
+    o.lineRangeForCount(c->getCursorPos().line, count, from, to, true);
+    std::vector<int> folds;
+    c->lineMgr->saveFoldState(folds, from.line, to.offset ? to.line + 1 : to.line);
+    QString text;
+    int lines = 0;
+    c->lineMgr->getText(from, to, text, &lines);
+    if (to.offset != 0 || (text.size() && !text.endsWith(QChar(u'\n')) && !text.endsWith(QChar(u'\r'))))
+        ++lines;
+    if (text.isEmpty())
+        lines = 0;
+    if (lines == 0)
+        return;
+    const int i = registerIndex();
+    SRegister &r = i < 0 ? unnamed : registers[i];
+    r.kind = 1;
+    if (registerAppend)
+        r.text += text;
+    else
+        r.text = text;
+    r.folds = folds;
+    if (pushNumbered && registerName == 0)
+        pushNumberedRegister(text, 1, folds);
+    if (gbool(GB::commonCbYb) && registerName == 0 && view())
+        view()->setClipboardText(text, ClipboardLineText);
+    if (showMessage)
+        message = linesMessage("%d line%s yanked.", lines);
+}
+
+void CViEngine::yankRange(const STextPos &fromIn, const STextPos &toIn, bool lineWiseYank, bool pushNumbered)
+{
+    CViewCore *c = core();
+    if (!c || !(fromIn < toIn))
+        return;
+    STextPos from = fromIn, to = toIn;
+    if (from.offset == 0 && to.offset == 0)
+        lineWiseYank = true;
+    setCurrentRegisterKind(lineWiseYank ? 1 : 0);
+    QString text;
+    if (lineWiseYank) {
+        CViewLineMgr *m = c->lineMgr.get();
+        STextPos end = to;
+        if (m->isLayoutMode() && end.offset == 0 && !m->isSegmentStart(end.line)) {
+            const int last = m->lastSegmentOf(end.line);
+            end = STextPos(last + 1, 0);
+            if (m->endPos() < end)
+                end = m->endPos();
+        }
+        std::vector<int> folds;
+        m->saveFoldState(folds, from.line, end.line);
+        int lines = 0;
+        m->getText(from, end, text, &lines);
+        if (end.offset != 0)
+            ++lines;
+        message = linesMessage("%d line%s yanked.", lines);
+        currentFoldRecord() = folds;
+        if (pushNumbered && registerName == 0) {
+            QString t;
+            m->getText(from, to, t);
+            pushNumberedRegister(t, 1, folds);
+        }
+    } else {
+        c->lineMgr->getText(from, to, text);
+        message = linesMessage("%d character%s yanked.", int(text.size()));
+    }
+    storeToRegister(text);
+    if (gbool(GB::commonCbYb) && registerName == 0 && view())
+        view()->setClipboardText(text, lineWiseYank ? ClipboardLineText : ClipboardPlain);
+}
+
+void CViEngine::yankBox()
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    QString text;
+    c->getSelectionText(text);
+    storeToRegister(text);
+    setCurrentRegisterKind(2);
+    if (gbool(GB::commonCbYb) && registerName == 0 && view())
+        view()->setClipboardText(text, ClipboardBoxText);
+}
+
+void CViEngine::showStatus(const QString &text)
+{
+    if (IViHost *v = targetView())
+        v->showStatus(text);
+}
+
+void CViEngine::printToOutput(const QString &text)
+{
+    if (IViHost *v = targetView())
+        v->appendOutput(text);
+}
+
+// ---------------------------------------------------------------------------
+// The key path
+
+bool CViEngine::processKey(char16_t ch, int count)
+{
+    lineMotion = false;
+    IViHost *const saved = m_view;
+    m_view = targetView();
+    struct Restore {
+        CViEngine *e;
+        IViHost *v;
+        ~Restore() { e->m_view = v; }
+    } restore{this, saved};
+    IViHost *v = m_view;
+
+    if (v && mode != ModeCommandLine && ch != u':' && ch != u'/' && ch != u'?') {
+        if (!v->viewCore()) {
+            if (v->passKey(ch, count))
+                return true;
+        } else if (CViewCursor *cur = v->viCursor()) {
+            *cur = *v->viewCore()->cursor;
+        }
+    }
+    message.clear();
+    if (countEntry) {
+        if (ch >= u'0' && ch <= u'9') {
+            addDigit(ch - u'0');
+            showStatus(QString::number(count1));
+        } else {
+            countEntry = false;
+        }
+        return true;
+    }
+    flags &= ~FlagIncomplete;
+    int n = count >= 2 ? std::min(count, int(kMaxCount)) : effectiveCount();
+    if (n < 1)
+        n = 1;
+
+    int effMode = mode;
+    if (effMode == ModeInsert && (!v || !v->viewCore() || outlineCommandLine))
+        effMode = ModeCommand;
+    if (effMode == ModeInsert) {
+        insertModeChar(ch, count);
+        return true;
+    }
+    if (effMode == ModeOverwrite) {
+        overwriteChar(ch);
+        return true;
+    }
+    if (effMode == ModeCommandLine) {
+        if (!commandLineKey(ch))
+            return false;
+        endOfCommand(false);
+        return true;
+    }
+
+    commandCount = n;
+    if (!replayingPending)
+        pendingKeys += QChar(ch);
+
+    if (!dispatchEnabled) {
+        endWithoutMotion(false);
+        return true;
+    }
+
+    bool handledAsMotion = false;
+    switch (pendingPrefix) {
+    case u'"':
+    case u'@': {
+        const char16_t p = pendingPrefix;
+        selectRegister(ch);
+        pendingPrefix = 0;
+        if (p == u'@') {
+            executeRegister(ch);
+            endWithoutMotion(false);
+        } else {
+            flags |= FlagIncomplete;
+            if (v)
+                v->showCommandLine(pendingKeys);
+        }
+        return true;
+    }
+    case u'#':
+        pendingPrefix = 0;
+        numberCommand(ch, n);
+        endWithoutMotion(false);
+        return true;
+    case u'\'':
+    case u'`':
+    case u'm':
+    case u'=':
+        // Marks and the field copy are not in this build of the engine.
+        pendingPrefix = 0;
+        endWithoutMotion(false);
+        return true;
+    case u'r':
+        pendingPrefix = 0;
+        replaceChars(ch, n);
+        return true;
+    case u'z':
+        pendingPrefix = 0;
+        if (CViewCursor *cur = vc())
+            *cur = *core()->cursor;
+        if (zCommand(ch)) {
+            flags |= FlagIncomplete;
+            return true;
+        }
+        endWithoutMotion(false);
+        return true;
+    case 255:
+        pendingPrefix = 0;
+        foldLevelCommand(ch);
+        endWithoutMotion(false);
+        return true;
+    case u'g':
+        pendingPrefix = 0;
+        prefixG(ch);
+        return true;
+    default:
+        break;
+    }
+    if (dispatchViKey(ch, n, handledAsMotion)) {
+        endOfCommand(handledAsMotion);
+    } else {
+        dispatchEnabled = false;
+        endWithoutMotion(false);
+    }
+    return true;
+}
+
+void CViEngine::prefixG(char16_t ch)
+{
+    if (ch == u'g') {
+        setVc(STextPos(1, 0));
+        if (CViewCursor *cur = vc())
+            cur->moveToFirstNonBlank(true);
+        lineWise = true;
+        pendingMotion = u'g';
+        flags |= MotionJump;
+        endOfCommand(true);
+        return;
+    }
+    endWithoutMotion(false);
+}
+
+void CViEngine::startDotRecord(char16_t ch, int count)
+{
+    dotCount = count;
+    dotCountFlags = quint8(flags & 3);
+    dotRecord = QString(QChar(ch));
+    dotRecording = true;
+    dotRegister = registerName;
+}
+
+bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
+{
+    if (m_awaitMotionArg) {
+        m_awaitMotionArg = false;
+        if (!dotReplaying && dotRecording)
+            dotRecord += QChar(ch);
+        motionArgument(ch);
+        handledAsMotion = true;
+        return true;
+    }
+    if (ch >= 127 || !keyTable()[ch].handler) {
+        resetCommandState(false, true);
+        return false;
+    }
+    const SKeyEntry &k = keyTable()[ch];
+    const bool counting = pendingOperator ? (flags & FlagCount2) : (flags & FlagCount1);
+    const bool isDigit = (ch >= u'1' && ch <= u'9') || (ch == u'0' && counting);
+    handledAsMotion = (k.keyFlags & KeyMotion) || (ch == u'0' && !counting);
+    if ((pendingOperator == u'<' || pendingOperator == u'>') && ch == u',') {
+        const bool moved = shiftArgument(pendingOperator == u'>', count);
+        if (moved && !dotReplaying) {
+            dotRecord = count < 2 ? QString::asprintf("%c,", char(pendingOperator))
+                                  : QString::asprintf("%d%c,", count, char(pendingOperator));
+            viCommandHistory.add(dotRecord);
+        }
+        pendingOperator = 0;
+        return moved;
+    }
+    const bool runs = ch == 0x1B || !pendingOperator || (k.keyFlags & KeyMotion) || isDigit || ch == u'0'
+        || ((k.keyFlags & KeyOperator) && ch == pendingOperator);
+    if (runs) {
+        if (!dotReplaying) {
+            if (dotRecording)
+                dotRecord += QChar(ch);
+            else if (k.keyFlags & KeyRepeatable)
+                startDotRecord(ch, count);
+        }
+        lastKey = ch;
+        if (k.keyFlags & KeyMotion) {
+            pendingMotion = ch;
+            if (k.keyFlags & KeyLineWise)
+                lineWise = true;
+        }
+        if (ch == u'0' && !counting)
+            pendingMotion = u'0';
+        if (k.keyFlags & KeyEdits)
+            flags |= FlagEdited;
+        try {
+            (this->*k.handler)(count);
+        } catch (const std::bad_alloc &) {
+            if (view())
+                view()->messageBox(QStringLiteral("メモリ不足です。"));
+        } catch (...) {
+        }
+        return true;
+    }
+    // An operator waits and the key is not a motion.
+    if (ch == u'u' && (pendingOperator == u'c' || pendingOperator == u'd' || pendingOperator == u'y')) {
+        CViewCursor *cur = vc();
+        if (cur) {
+            const char16_t c0 = cur->getChar();
+            if (c0 < 128 && isAsciiAlnum(c0)) {
+                CViewCursor t = *cur;
+                while (t.getChar() >= u'A' && t.getChar() <= u'Z')
+                    if (!t.moveRight(1, true))
+                        break;
+                int found = 0;
+                for (;;) {
+                    const char16_t c = t.getChar();
+                    if ((c >= u'A' && c <= u'Z') || c == u'_') {
+                        if (++found >= count)
+                            break;
+                        t.moveRight(1, true);
+                        continue;
+                    }
+                    if (c < 128 && isAsciiAlnum(c)) {
+                        if (!t.moveRight(1, true))
+                            break;
+                        continue;
+                    }
+                    break;
+                }
+                if (found >= count || t.pos() != cur->pos()) {
+                    *cur = t;
+                    flags |= MotionHorizontal;
+                    pendingMotion = u'u';
+                    if (pendingOperator != u'y' && !dotReplaying)
+                        dotRecord += QChar(u'u');
+                    handledAsMotion = true;
+                    return true;
+                }
+            }
+        }
+    }
+    resetCommandState(false, true);
+    pendingKeys.clear();
+    return true;
+}
+
+void CViEngine::endOfCommand(bool handledAsMotion)
+{
+    IViHost *v = view();
+    if (v)
+        v->showCommandLine(pendingKeys);
+    if (flags & FlagIncomplete)
+        return;
+    CViewCore *c = core();
+    if (pendingOperator) {
+        const char16_t op = pendingOperator;
+        applyOperator();
+        if (flags & FlagIncomplete)
+            return;
+        if (op != u'y' && c)
+            c->cursor->resetWantedColumns();
+    } else if ((flags & FlagEdited) && c) {
+        c->cursor->resetWantedColumns();
+    } else if (flags & FlagMoved) {
+        applyCursor();
+        handledAsMotion = true;
+    }
+    flags &= ~FlagEdited;
+    if (dotRecording && !dotReplaying) {
+        viCommandHistory.add(commandCount >= 2 ? QString::asprintf("%d", commandCount) + dotRecord : dotRecord);
+    }
+    if (c) {
+        if (v)
+            v->noteCursorMoved();
+        if (!keepUndoGroup)
+            c->lineMgr->endUndoGroup();
+    }
+    endWithoutMotion(handledAsMotion);
+}
+
+void CViEngine::endWithoutMotion(bool handledAsMotion)
+{
+    keyMap.pending.clear();
+    if (IViHost *v = view())
+        v->showStatus(message);
+    if (gbool(GB::resetBoxVModeAfterEdit) && !handledAsMotion && !(flags & FlagVisualEntered))
+        visualMode = 0;
+    resetCommandState(false, true);
+    pendingKeys.clear();
+    commandLine.clear();
+}
+
+void CViEngine::applyCursor()
+{
+    CViewCore *c = core();
+    CViewCursor *cur = vc();
+    if (!c || !cur || (flags & FlagCursorPlaced))
+        return;
+    if (flags & FlagJump)
+        c->returnPos = c->getCursorPos();
+    IViHost *v = view();
+    const bool box = v && v->boxMode();
+    if (!visualMode && !box) {
+        if (!gbool(GB::viHLAcrossLine) && !(flags & FlagNoPullBack))
+            cur->clampToLastChar();
+        const int wanted = c->cursor->wantedColumn, wantedL = c->cursor->wantedLogicalColumn;
+        *c->cursor = *cur;
+        if (lineMotion) {
+            c->cursor->wantedColumn = wanted;
+            c->cursor->wantedLogicalColumn = wantedL;
+        } else if (flags & FlagHorizontal) {
+            c->cursor->resetWantedColumns();
+        }
+        c->cancelSelection();
+    } else {
+        const STextPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
+        *c->cursor = *cur;
+        if (visualMode == 2)
+            c->extendLineSelection(cur->pos(), 0, true);
+        else
+            c->updateSelection(anchor, 0, true);
+    }
+    if (v) {
+        v->ensureCursorVisible();
+        v->redraw();
+    }
+}
+
+void CViEngine::applyOperator()
+{
+    if (!(flags & FlagMoved))
+        return;
+    CViewCore *c = core();
+    CViewCursor *cur = vc();
+    if (!c || !cur)
+        return;
+    const char16_t op = pendingOperator;
+    if ((op == u'c' || op == u'd') && !editable())
+        return;
+    CViewLineMgr *m = c->lineMgr.get();
+    const char16_t mo = pendingMotion;
+    STextPos cp = c->getCursorPos();
+    if ((op == u'c' || op == u'd') && (mo == u'w' || mo == u'W')) {
+        if (cur->line > cp.line && cur->offset == 0) {
+            // The motion crossed into a later line: stop at the end of the
+            // line before, then back over blanks for a change.
+            CViewCursor t = *cur;
+            t.moveTo(cur->line - 1, 0);
+            t.moveToLineEnd(false);
+            if (op == u'c') {
+                while (t.pos() != cp && (t.prevChar() == u' ' || t.prevChar() == u'\t'))
+                    t.stepLeft(1, true);
+            }
+            if (cp < t.pos() || t.pos() == cp)
+                *cur = t;
+        }
+    }
+    if (mo == u'e' || mo == u'E')
+        cur->moveRight(1, true);
+    if (mo == u'%') {
+        if (cp < cur->pos())
+            cur->moveRight(1, true);
+        else {
+            CViewCursor t = *c->cursor;
+            t.moveRight(1, true);
+            cp = t.pos();
+        }
+    }
+    STextPos from = std::min(cp, cur->pos());
+    STextPos to = std::max(cp, cur->pos());
+    if ((mo == u'f' || mo == u't') && cp < cur->pos()) {
+        CViewCursor t = *cur;
+        t.moveRight(1, true);
+        to = t.pos();
+    }
+    if (lineWise) {
+        from.offset = 0;
+        if (m->isLayoutMode()) {
+            const int f = m->firstSegmentOf(from.line);
+            if (f > 0)
+                from.line = f;
+            const int l = m->lastSegmentOf(to.line);
+            to = STextPos((l > 0 ? l : to.line) + 1, 0);
+        } else {
+            to = STextPos(to.line + 1, 0);
+        }
+        if (m->endPos() < to)
+            to = m->endPos();
+    }
+    if (from == to)
+        return;
+    {
+        // An end inside the line-end characters moves to their start.
+        const QChar *t = nullptr, *ce = nullptr;
+        int len = 0;
+        if (m->getLineTrimmed(to.line, t, len, ce) && to.offset > int(ce - t))
+            to.offset = int(ce - t);
+    }
+    CEditOps o = ops();
+    switch (op) {
+    case u'<':
+    case u'>': {
+        int last = to.line;
+        if (to.offset == 0 && last > from.line)
+            --last;
+        shiftLineRange(from.line, last, op == u'<', 1);
+        if (!dotReplaying)
+            dotRecord = pendingKeys;
+        break;
+    }
+    case u'c': {
+        count1 = count2 = 1;
+        o.beginUndoGroup();
+        o.deleteRange(from, to, true, false, false, lineWise);
+        if (lineWise) {
+            const QString nl = o.newline();
+            STextPos p = c->getCursorPos();
+            m->insertText(p, nl);
+            c->setCursorPos(STextPos(c->getCursorPos().line, 0));
+        }
+        enterInsertMode(false, false);
+        break;
+    }
+    case u'd':
+        count1 = count2 = 1;
+        o.beginUndoGroup();
+        o.deleteRange(from, to, true, true, false, lineWise);
+        if (lineWise)
+            c->cursor->moveToFirstNonBlank(true);
+        break;
+    case u'y':
+        yankRange(from, to, lineWise, false);
+        if (from < c->getCursorPos())
+            c->setCursorPos(from);
+        break;
+    case u'z':
+        if (from.line != to.line)
+            m->foldLines(from.line, std::max(from.line, to.line - (to.offset == 0 ? 1 : 0)));
+        if (m->endPos() < c->getCursorPos())
+            c->setCursorPos(m->endPos());
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Key feeds, '@' and '.'
+
+bool CViEngine::sendKeys(const QString &keys, bool literal)
+{
+    flags &= ~FlagEdited;
+    for (int i = 0; i < keys.size() && !abort; ++i) {
+        const char16_t u = keys[i].unicode();
+        if ((u & 0xFF) == 0xFF && !literal && !literalSendKeys) {
+            if (i + 1 >= keys.size())
+                break;
+            const char16_t code = keys[++i].unicode();
+            const int vk = code & 0xFF, mods = code >> 8;
+            IViHost *v = targetView();
+            CViewCore *c = v ? v->viewCore() : nullptr;
+            if (c) {
+                if (vk == 0x2E) {
+                    CEditOps(v, c, this).deleteForward(1, false, false);
+                } else {
+                    c->doCursorKey(vk, mods & (4 | 8 | 32), 1);
+                }
+            }
+            continue;
+        }
+        if (u == u'\r' && i + 1 < keys.size() && keys[i + 1] == QChar(u'\n'))
+            continue;
+        if (!processKey(u, 1))
+            return false;
+    }
+    return true;
+}
+
+void CViEngine::sendKeysAsViCommand(const QString &keys)
+{
+    const int saved = mode;
+    mode = ModeCommand;
+    sendKeys(keys, false);
+    if (mode == ModeCommand)
+        mode = saved;
+    flags &= ~FlagEdited;
+}
+
+void CViEngine::executeRegister(char16_t)
+{
+    if (atDepth >= 99) {
+        message = QStringLiteral("@ コマンドのネストが深すぎるので、処理を中断しました。");
+        abort = true;
+        return;
+    }
+    ++atDepth;
+    const QString keys = currentRegister();
+    registerName = 0;
+    // The '@' command itself is done: the register's keys start afresh.
+    resetCommandState(false, true);
+    pendingKeys.clear();
+    sendKeys(keys, false);
+    --atDepth;
+    if (atDepth == 0)
+        abort = false;
+}
+
+void CViEngine::kDot(int)
+{
+    dotRepeat();
+}
+
+void CViEngine::dotRepeat()
+{
+    if (dotRecord.isEmpty() || dotRecord == QLatin1String("."))
+        return;
+    int i = 0;
+    while (i < dotRecord.size() && dotRecord[i].isDigit())
+        ++i;
+    if (flags & FlagCount1) {
+        dotCount = count1;
+        dotCountFlags = quint8(flags & 3);
+    }
+    const QString record = dotRecord.mid(i);
+    const quint8 reg = dotRegister;
+    const int cnt = dotCount;
+    const quint8 cf = dotCountFlags;
+    CEditOps o = ops();
+    o.beginUndoGroup();
+    pendingKeys.clear();
+    flags = (cf & FlagCount1) ? FlagCount1 : 0;
+    count1 = (cf & FlagCount1) ? cnt : 0;
+    count2 = 0;
+    registerName = reg;
+    for (int k = 0; k < record.size() && !abort; ++k) {
+        dotReplaying = true;
+        processKey(record[k].unicode(), 1);
+    }
+    dotReplaying = false;
+    o.endUndoGroup();
+    resetCommandState(false, true);
+}
+
+void CViEngine::insertTyped(const QString &text)
+{
+    int merge = MergeNone;
+    if (newUndoUnit) {
+        newUndoUnit = false;
+    } else {
+        const int u = genum(GE::insUndoUnit);
+        merge = u == 0 ? MergeWhole : u == 1 ? MergeLine : MergeNone;
+    }
+    ops().insertString(text, true, merge, false);
+}
+
+// ---------------------------------------------------------------------------
+// Command line: the least the key path needs (':', '/', '?' lines).
+
+void CViEngine::openCommandLine(char16_t prefix)
+{
+    prevMode = mode == ModeCommandLine ? prevMode : mode;
+    commandLine = QString(QChar(prefix));
+    commandLineBody.clear();
+    commandLineCursor = 1;
+    historyIndex = -1;
+    setMode(ModeCommandLine);
+    flags |= FlagIncomplete;
+    if (IViHost *v = view())
+        v->showCommandLine(commandLine);
+}
+
+bool CViEngine::commandLineKey(char16_t ch)
+{
+    IViHost *v = view();
+    if (ch == 0x1B) {
+        commandLine.clear();
+        resetCommandState(true, true);
+        if (v)
+            v->showCommandLine(QString());
+        return true;
+    }
+    if (ch == 0x08) {
+        if (commandLine.size() <= 1) {
+            commandLine.clear();
+            resetCommandState(true, true);
+        } else {
+            commandLine.chop(1);
+            flags |= FlagIncomplete;
+        }
+        if (v)
+            v->showCommandLine(commandLine);
+        return true;
+    }
+    if (ch == u'\r' || ch == u'\n') {
+        const QString line = commandLine;
+        commandLine.clear();
+        literalSendKeys = false;
+        resetCommandState(true, true);
+        if (line.startsWith(QChar(u':'))) {
+            const QString body = line.mid(1);
+            if (recordExHistory && !body.isEmpty())
+                exHistory.add(body);
+            if (v && !body.isEmpty()) {
+                v->executeExCommand(body);
+                if (!body.startsWith(QLatin1String("s")))
+                    lastExCommand = body;
+            }
+        } else if (line.size() > 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?'))) {
+            searchForward = line[0] == QChar(u'/');
+            commandLineBody = line.mid(1);
+            lastSearchText = commandLineBody;
+            kSearchNext(1);
+        }
+        return true;
+    }
+    commandLine += QChar(ch);
+    commandLineCursor = int(commandLine.size());
+    flags |= FlagIncomplete;
+    if (v)
+        v->showCommandLine(commandLine);
+    return true;
+}

@@ -1,0 +1,361 @@
+#pragma once
+// CViEngine: the one modal key interpreter shared by every text view. It
+// holds the input mode, the vi command being typed (counts, prefix,
+// operator, motion, register), the '.' record, the registers, the histories
+// and the table of character equivalents of the in-line find. It never owns
+// a view: the view a key works on is found anew for every command
+// (targetView) and reached only through IViHost.
+//
+// Modes: 0 insert (also modeless editing when vi is off), 1 vi command,
+// 2 overwrite, 3 command line.
+//
+// Key strings (sendKeys): every UTF-16 unit is a key, a CR followed by LF is
+// one LF. A unit whose low byte is 0xFF (for example U+00FF) is an escape
+// unless the feed is literal: the unit after it names a special key, its low
+// byte the virtual-key code (0x25 Left, 0x26 Up, 0x27 Right, 0x28 Down,
+// 0x24 Home, 0x23 End, 0x21 PageUp, 0x22 PageDown, 0x2E Delete) and its high
+// byte the modifiers: 0x04 Shift, 0x08 Ctrl, 0x20 move by logical lines.
+// viKeyEscape() builds such a pair. Esc is U+001B, Enter U+000D, Backspace
+// U+0008 and Tab U+0009 as themselves.
+
+#include "edit/editops.h"
+#include "engine/historylist.h"
+#include "engine/textpos.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <vector>
+
+class CGlobalSettings;
+class CTypeSettings;
+class CViewCore;
+class CViewCursor;
+class IViHost;
+
+// The escape pair of a special key for sendKeys.
+QString viKeyEscape(int virtualKey, int modifiers = 0);
+
+// One register: text (newlines as in the document), kind and fold record.
+struct SRegister {
+    QString text;
+    quint8 kind = 0; // 0 character-wise, 1 line-wise, 2 box
+    std::vector<int> folds;
+};
+
+// The vi key-map table of the ':map' commands (distinct from the key-binding
+// maps of the settings).
+struct SViKeyMapTable {
+    QString pending;                 // keys typed that may still start a mapping
+    std::map<QString, QString> maps; // key text -> replacement keys
+};
+
+class CViEngine {
+public:
+    // Bits of flags.
+    enum : quint32 {
+        FlagCount1 = 0x1,
+        FlagCount2 = 0x2,
+        FlagCursorPlaced = 0x4000,
+        FlagJump = 0x8000,
+        FlagMoved = 0x10000,
+        FlagHorizontal = 0x20000,
+        FlagEdited = 0x40000,
+        FlagVisualEntered = 0x400000,
+        FlagNoPullBack = 0x800000,
+        FlagIncomplete = 0x80000000u,
+        MotionHorizontal = 0x30000,
+        MotionVertical = 0x10000,
+        MotionJump = 0x38000,
+    };
+    // Bits of the key table's flags.
+    enum : quint32 {
+        KeyEdits = 0x01,
+        KeyRepeatable = 0x02,
+        KeyMotion = 0x04,
+        KeyLineWise = 0x08,
+        KeyOperator = 0x10,
+        KeyVisual = 0x20,
+    };
+    enum : int { ModeInsert = 0, ModeCommand = 1, ModeOverwrite = 2, ModeCommandLine = 3 };
+
+    // Counts saturate at this value; repeated texts of inserts and puts may
+    // not grow beyond kMaxRepeatUnits UTF-16 units.
+    static constexpr int kMaxCount = 1000000;
+    static constexpr qint64 kMaxRepeatUnits = 16 * 1024 * 1024;
+
+    explicit CViEngine(CGlobalSettings *settings = nullptr);
+    ~CViEngine();
+    CViEngine(const CViEngine &) = delete;
+    CViEngine &operator=(const CViEngine &) = delete;
+
+    // ---- views ----
+    // The application's active view (null: none).
+    void setActiveView(IViHost *view) { activeView = view; }
+    IViHost *targetView() const;
+    void setSettings(CGlobalSettings *s) { settings = s; }
+
+    // ---- modes and reset ----
+    void setMode(int m);
+    void forceCommandMode() { mode = ModeCommand; }
+    void resetCommandState(bool fromCommandLine, bool clearFlags);
+    void reset();
+
+    // ---- counts, flags, registers ----
+    int effectiveCount() const;
+    bool countGiven() const { return flags & (FlagCount1 | FlagCount2); }
+    bool testFlag(quint32 f) const { return (flags & f) != 0; }
+    void setFlag(quint32 f) { flags |= f; }
+    bool awaitsCharArgument() const;
+    void endInsertRecord() { dotRecording = false; }
+    void setCommandLineCursor(int index) { commandLineCursor = index; }
+    int registerIndex();
+    QString &currentRegister();
+    std::vector<int> &currentFoldRecord();
+    int currentRegisterKind();
+    void setCurrentRegisterKind(int kind);
+    void selectRegister(char16_t ch);
+    void storeToRegister(const QString &text);
+    void pushNumberedRegister(const QString &text, int kind, const std::vector<int> &folds);
+    const SRegister &registerAt(int index) const { return registers[index]; }
+    const SRegister &unnamedRegister() const { return unnamed; }
+    void setRegister(char16_t name, const QString &text, int kind);
+    void yankLines(int count, bool showMessage, bool pushNumbered);
+    void yankRange(const STextPos &from, const STextPos &to, bool lineWiseYank, bool pushNumbered);
+    void yankBox();
+    void showStatus(const QString &text);
+    void printToOutput(const QString &text);
+
+    // ---- keys ----
+    bool processKey(char16_t ch, int count = 1);
+    bool dispatchViKey(char16_t ch, int count, bool &handledAsMotion);
+    void applyOperator();
+    bool sendKeys(const QString &keys, bool literal = false);
+    void sendKeysAsViCommand(const QString &keys);
+    void executeRegister(char16_t ch);
+    void dotRepeat();
+    void insertTyped(const QString &text);
+
+    // ---- motions ----
+    void loadCharEquivalents();
+    bool matchesCharAt(const QChar *p, char16_t ch) const;
+    bool findChar(char16_t ch);
+    bool findCharForward(const QChar *line, const QChar *end, int &index) const;
+    bool zCommand(char16_t ch);
+    void foldLevelCommand(char16_t ch);
+
+    // ---- operators and edits ----
+    void changeLines(int n);
+    void replaceChars(char16_t ch, int n);
+    void overwriteAtCursor(char16_t ch, int n);
+    void shiftLineRange(int first, int last, bool left, int times);
+    bool shiftArgument(bool right, int n);
+    void putAfter(int n);
+    void putBefore(int n);
+    void numberCommand(char16_t ch, int n);
+
+    // ---- insert and overwrite ----
+    void enterInsertMode(bool keepCount, bool redraw);
+    void insertModeChar(char16_t ch, int count);
+    void overwriteChar(char16_t ch);
+    bool finishBoxInsert(IViHost *view);
+    bool computeBraceIndent(IViHost *view, QString &out);
+    static bool isCaseLabelLine(const QString &text, int end, int *caret, const CTypeSettings *ts);
+    void toggleOverwriteMode();
+
+    // ---- command line (the least the key path needs) ----
+    void openCommandLine(char16_t prefix);
+    bool commandLineKey(char16_t ch);
+
+    // ---- state (names as the rest of the program uses them) ----
+    IViHost *defaultView = nullptr;
+    IViHost *explicitView = nullptr;
+    IViHost *activeView = nullptr;
+    bool outlineCommandLine = false;
+    bool newUndoUnit = false;
+    bool abort = false;
+    char16_t lastFindCommand = 0;
+    char16_t lastFindChar = 0;
+    quint8 registerName = 0;
+    bool registerAppend = false;
+    bool searchForward = true;
+    bool literalSendKeys = false;
+    bool imeOpenAtInsertEnd = false;
+    bool imeOpenAtCommandLine = false;
+    bool dispatchEnabled = true;
+    bool mapPartialMatch = true;
+    bool recordExHistory = true;
+    bool suppressIncSearch = false;
+    bool incSearchCommand = false;
+    bool incSearchActive = false;
+    bool abbrevGuard = false;
+    bool lineMotion = false;
+    quint8 atDepth = 0;
+    quint8 dotCountFlags = 0;
+    int dotCount = 0;
+    quint8 dotRegister = 0;
+    int commandCount = 1;
+    QString dotRecord;
+    SRegister unnamed;
+    std::array<SRegister, 36> registers;
+    int globalLineCount = 0;
+    int mode = ModeInsert;
+    int prevMode = ModeInsert;
+    bool countEntry = false;
+    quint32 flags = 0;
+    char16_t lastKey = 0;
+    char16_t pendingOperator = 0;
+    char16_t pendingPrefix = 0;
+    char16_t pendingMotion = 0;
+    int count1 = 0;
+    int count2 = 0;
+    bool dotRecording = false;
+    bool dotReplaying = false;
+    bool keepUndoGroup = false;
+    bool lineWise = false;
+    bool inMapExpansion = false;
+    bool replayingPending = false;
+    qint16 visualMode = 0;
+    bool literalNext = false;
+    QString insertedText;
+    QString overwrittenText;
+    IViHost *incSearchView = nullptr;
+    STextPos incSearchStart;
+    std::vector<IViHost *> jumpRecordedViews;
+    QString completionPrefix;
+    QString pendingKeys;
+    QString commandLine;
+    QString commandLineBody;
+    int commandLineCursor = 0;
+    QString message;
+    quint32 searchOptions = 0;
+    QString lastSearchText;
+    QString lastExCommand;
+    int insertRepeat = 0;
+    int historyIndex = -1;
+    CHistoryList exHistory{20};
+    CHistoryList replaceHistory{20};
+    CHistoryList directoryHistory{20};
+    CHistoryList viCommandHistory{20};
+    std::map<QString, QString> exAliases;
+    SViKeyMapTable keyMap;
+    std::array<QString, 95> charEquivalents;
+
+    // Auto-indent memory of insert mode: the line after the last line on
+    // which Enter inserted an automatic indent (0: none) and that indent.
+    int autoIndentLine = 0;
+    QString autoIndentText;
+    // Box insert kind of the current insert: 'A', 'I', or 0.
+    char16_t boxInsertKind = 0;
+    int boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
+
+    // Global settings (named values; defaults when no settings object).
+    bool gbool(int index) const;
+    int genum(int index) const;
+    QString gstring(int index) const;
+    // Type settings of the target view's document (null when none).
+    CTypeSettings *typeSettings() const;
+    bool tbool(int index) const;
+
+private:
+    using Handler = void (CViEngine::*)(int);
+    struct SKeyEntry {
+        quint32 keyFlags;
+        Handler handler;
+    };
+    static const std::array<SKeyEntry, 127> &keyTable();
+
+    // Context of the key being handled.
+    IViHost *view() const { return m_view; }
+    CViewCore *core() const;
+    CViewCursor *vc() const;
+    CEditOps ops() const;
+    bool editable() const;
+    void endOfCommand(bool handledAsMotion);
+    void endWithoutMotion(bool handledAsMotion);
+    void applyCursor();
+    bool clampCount(qint64 units, qint64 n);
+    void addDigit(int d);
+    void motionArgument(char16_t ch);
+    void prefixG(char16_t ch);
+    void setVc(const STextPos &p);
+    STextPos caret() const;
+    void moveCaret(const STextPos &p);
+    void insertRepeated(const QString &text, int times);
+    void openLineAndIndent(bool above);
+    bool typingRules(QString &text, char16_t ch);
+    void enterKey(QString &text, int count);
+    void escInsert();
+    void startDotRecord(char16_t ch, int count);
+
+    // Key handlers.
+    void kLeft(int n);
+    void kRight(int n);
+    void kDown(int n);
+    void kUp(int n);
+    void kDownFirst(int n);
+    void kUpFirst(int n);
+    void kZero(int n);
+    void kDigit(int n);
+    void kFirstNonBlank(int n);
+    void kLineEnd(int n);
+    void kColumn(int n);
+    void kWord(int n);
+    void kBigWord(int n);
+    void kBack(int n);
+    void kBigBack(int n);
+    void kEnd(int n);
+    void kBigEnd(int n);
+    void kGoto(int n);
+    void kTop(int n);
+    void kBottom(int n);
+    void kMiddle(int n);
+    void kParaUp(int n);
+    void kParaDown(int n);
+    void kPercent(int n);
+    void kFind(int n);
+    void kRepeatFind(int n);
+    void kRepeatFindBack(int n);
+    void kBracketPrefix(int n);
+    void kTab(int n);
+    void kPrefix(int n);
+    void kOperator(int n);
+    void kEsc(int n);
+    void kDot(int n);
+    void kColon(int n);
+    void kSearch(int n);
+    void kSearchNext(int n);
+    void kSearchPrev(int n);
+    void kStarSearch(int n);
+    void kInsert(int n);
+    void kAppend(int n);
+    void kInsertHome(int n);
+    void kAppendEnd(int n);
+    void kOpenBelow(int n);
+    void kOpenAbove(int n);
+    void kSubstitute(int n);
+    void kOverwrite(int n);
+    void kChangeToEnd(int n);
+    void kDeleteToEnd(int n);
+    void kChangeLinesKey(int n);
+    void kJoin(int n);
+    void kPut(int n);
+    void kPutBefore(int n);
+    void kUndo(int n);
+    void kRedo(int n);
+    void kDeleteChar(int n);
+    void kDeleteBack(int n);
+    void kYankLines(int n);
+    void kReplace(int n);
+    void kTilde(int n);
+    void kAmpersand(int n);
+    void kOutline(int n);
+    void kZZ(int n);
+    void kVisual(int n);
+    void kVisualLine(int n);
+
+    CGlobalSettings *settings = nullptr;
+    IViHost *m_view = nullptr;
+    bool m_awaitMotionArg = false;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// A headless vi host for tests and tools: a document and a view core (from
+// CViewHarness), the vi engine working on them, and a host that records what
+// the engine asks of its window. Text is written and read with '|' at the
+// caret, in logical terms.
+
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "view/viewharness.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class CGlobalSettings;
+class CTypeSettings;
+
+class CViHarness : public IViHost {
+public:
+    // The document uses LF line ends; vi is on and in command mode.
+    explicit CViHarness(const QString &textWithCaret = QString());
+    ~CViHarness() override;
+
+    CViEngine &vi() { return *m_vi; }
+    CViewHarness &view() { return *m_view; }
+    CViewCore &core() { return m_view->core(); }
+    CEditEngine &engine() { return m_view->engine(); }
+    CGlobalSettings &settings() { return *m_settings; }
+    // The type settings of the document, made on first use.
+    CTypeSettings &typeSettings();
+
+    void setText(const QString &textWithCaret);
+    QString textWithCaret() const { return m_view->textWithCaret(); }
+    QString text() const { return m_view->text(); }
+    // Feeds a key string (see CViEngine::sendKeys); true when all were taken.
+    bool keys(const QString &k) { return m_vi->sendKeys(k, false); }
+    // Undoes (redoes) every step; the number of steps made.
+    int undoAll();
+    int redoAll();
+
+    // Recorded requests.
+    QString status;
+    QString commandLineShown;
+    QStringList output;
+    QStringList messageBoxes;
+    QList<int> commands;
+    QStringList exCommands;
+    QString clipboard;
+    int clipboardFormat = ClipboardPlain;
+    bool box = false;
+    bool editableOverride = true;
+
+    // IViHost
+    CViewCore *viewCore() override { return &m_view->core(); }
+    CViewCursor *viCursor() override { return m_viCursor.get(); }
+    bool isEditable() const override { return editableOverride && IViHost::isEditable(); }
+    void showStatus(const QString &text) override { status = text; }
+    void showCommandLine(const QString &text) override { commandLineShown = text; }
+    void appendOutput(const QString &text) override { output << text; }
+    void messageBox(const QString &text) override { messageBoxes << text; }
+    void runCommand(int id) override { commands << id; }
+    bool boxMode() const override { return box; }
+    void setBoxMode(bool on) override { box = on; }
+    QString currentDirectory() const override { return QStringLiteral("/tmp"); }
+    bool getClipboardText(QString &text, int &format) override;
+    bool setClipboardText(const QString &text, int format) override;
+    bool executeExCommand(const QString &line) override
+    {
+        exCommands << line;
+        return true;
+    }
+
+private:
+    std::unique_ptr<CGlobalSettings> m_settings;
+    std::unique_ptr<CViewHarness> m_view;
+    std::unique_ptr<CViewCursor> m_viCursor;
+    std::unique_ptr<CTypeSettings> m_type;
+    std::unique_ptr<CViEngine> m_vi;
+};

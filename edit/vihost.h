@@ -1,0 +1,65 @@
+#pragma once
+// What the vi engine needs of the view it works on. The text view window
+// implements it; tests use the headless host of viharness.h. A view that is
+// not a text view (directory, project, binary, outline) answers null from
+// viewCore() and receives the keys it handles itself through passKey().
+
+#include <QString>
+
+class CViewCore;
+class CViewCursor;
+class CEditEngine;
+
+// Extra clipboard formats of this program.
+enum EClipboardFormat : int {
+    ClipboardPlain = 0,
+    ClipboardLineText = 1, // "CF_LINE_TEXT": the text holds whole lines
+    ClipboardBoxText = 2,  // "CF_BOX_TEXT": the text is a rectangle
+};
+
+class IViHost {
+public:
+    virtual ~IViHost() = default;
+
+    // ---- the view ----
+    // The text core of a text view; null for other views.
+    virtual CViewCore *viewCore() = 0;
+    // The vi cursor the view keeps beside its caret (over the same lines).
+    virtual CViewCursor *viCursor() = 0;
+    // The view's edit check: false while the document is read-only under the
+    // read-only protection or still loading.
+    virtual bool isEditable() const;
+    // A key for a view that runs its own one-key commands (directory and
+    // project views); true when the view took it.
+    virtual bool passKey(char16_t ch, int count) { (void)ch; (void)count; return false; }
+    // The document is an output or grep-result document.
+    virtual bool isOutputDocument() const { return false; }
+    // Repaint after the engine changed text, caret or selection.
+    virtual void redraw() {}
+    virtual void ensureCursorVisible() {}
+    virtual void setModified(bool on) { (void)on; }
+    // The caret was placed by a command (closes hints, stamps the move).
+    virtual void noteCursorMoved() {}
+
+    // ---- the application ----
+    virtual void showStatus(const QString &text) { (void)text; }
+    virtual void showCommandLine(const QString &text) { (void)text; }
+    virtual void appendOutput(const QString &text) { (void)text; }
+    virtual void messageBox(const QString &text) { (void)text; }
+    // The key tables of the mode should be installed and mode panes refreshed.
+    virtual void modeChanged(int mode) { (void)mode; }
+    // Runs a catalogue command as if chosen from a menu.
+    virtual void runCommand(int id) { (void)id; }
+    // The application's box-selection mode.
+    virtual bool boxMode() const { return false; }
+    virtual void setBoxMode(bool on) { (void)on; }
+    virtual QString currentDirectory() const;
+    // Clipboard: the text and which of this program's formats it carries.
+    virtual bool getClipboardText(QString &text, int &format) { (void)text; format = ClipboardPlain; return false; }
+    virtual bool setClipboardText(const QString &text, int format) { (void)text; (void)format; return false; }
+    // The input method's open state.
+    virtual bool imeOpen() const { return false; }
+    virtual void setImeOpen(bool on) { (void)on; }
+    // Runs one ex command line (without its ':'); false when it failed.
+    virtual bool executeExCommand(const QString &line) { (void)line; return false; }
+};

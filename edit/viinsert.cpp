@@ -1,0 +1,721 @@
+// Insert and overwrite modes of the vi engine: entering them, typing with
+// the auto-indent rules of the file type, repetition for counts and for
+// '.', the box insert, and leaving them with Esc.
+
+#include "edit/viengine.h"
+
+#include "edit/vihost.h"
+#include "engine/charclass.h"
+#include "settings/typesettings.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "view/viewcore.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
+
+QString stripLineEnd(QString s)
+{
+    while (!s.isEmpty() && (s.endsWith(QChar(u'\n')) || s.endsWith(QChar(u'\r'))))
+        s.chop(1);
+    return s;
+}
+
+// The document line holding the '{' that a '}' at (line, offset) closes,
+// counting nesting backwards; 0 when there is none.
+int matchingOpenBraceLine(CEditEngine *e, int line, int offset)
+{
+    int depth = 0;
+    for (int l = line; l >= 1; --l) {
+        const QString t = stripLineEnd(e->lineString(l));
+        int i = l == line ? std::min<int>(offset, int(t.size())) - 1 : int(t.size()) - 1;
+        for (; i >= 0; --i) {
+            if (t[i] == QChar(u'}'))
+                ++depth;
+            else if (t[i] == QChar(u'{')) {
+                if (depth == 0)
+                    return l;
+                --depth;
+            }
+        }
+    }
+    return 0;
+}
+
+bool isIdentifier(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool ok = c == QChar(u'_') || (c.unicode() < 128 && c.isLetterOrNumber());
+        if (!ok || (i == 0 && c.isDigit()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Entering
+
+void CViEngine::enterInsertMode(bool keepCount, bool redraw)
+{
+    IViHost *v = view();
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    if (dotReplaying) {
+        if (insertedText.isEmpty())
+            return;
+        const int n = effectiveCount();
+        if (!clampCount(insertedText.size(), n))
+            return;
+        const char16_t last = pendingKeys.isEmpty() ? 0 : pendingKeys.back().unicode();
+        CEditOps o = ops();
+        if (last == u'o' || last == u'O') {
+            QString t = insertedText;
+            o.toDocumentNewlines(t);
+            o.insertString(t, true, MergeNone, false);
+            for (int i = 1; i < n; ++i) {
+                o.openLine(c->getCursorPos().line, false);
+                o.insertString(t, true, MergeNone, false);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                for (QChar q : insertedText) {
+                    const char16_t u = q.unicode();
+                    if (u < 0x20 && u != u'\n')
+                        literalNext = true;
+                    insertModeChar(u, 1);
+                }
+            }
+        }
+        c->cursor->moveLeft(1, true);
+        return;
+    }
+    setMode(ModeInsert);
+    flags |= FlagIncomplete;
+    insertedText.clear();
+    pendingKeys.clear();
+    insertRepeat = keepCount ? effectiveCount() : -1;
+    c->cursor->updateColumn(false);
+    c->cursorShown = true;
+    if (v) {
+        if (gbool(GB::restoreIMEmode) && imeOpenAtInsertEnd)
+            v->setImeOpen(true);
+        v->redraw();
+    }
+    (void)redraw;
+    newUndoUnit = true;
+}
+
+void CViEngine::kInsert(int)
+{
+    autoIndentLine = 0;
+    enterInsertMode(true, false);
+}
+
+void CViEngine::kAppend(int)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    autoIndentLine = 0;
+    CViewCursor e = *c->cursor;
+    e.moveToLineEnd(false);
+    if (c->cursor->pos() < e.pos())
+        c->cursor->moveRight(1, true);
+    enterInsertMode(true, false);
+}
+
+void CViEngine::kInsertHome(int)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    autoIndentLine = 0;
+    CEditOps o = ops();
+    if (c->selectionKind == SelectionBox) {
+        o.getBoxRect(boxTop, boxBottom, boxLeft, boxRight);
+        c->cancelSelection();
+        c->cursor->moveToColumn(boxTop, boxLeft, false);
+        o.beginUndoGroup();
+        enterInsertMode(true, false);
+        boxInsertKind = u'I';
+        return;
+    }
+    c->cursor->moveToFirstNonBlank(true);
+    boxInsertKind = 0;
+    enterInsertMode(true, false);
+}
+
+void CViEngine::kAppendEnd(int)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    autoIndentLine = 0;
+    CEditOps o = ops();
+    if (c->selectionKind == SelectionBox) {
+        o.getBoxRect(boxTop, boxBottom, boxLeft, boxRight);
+        c->cancelSelection();
+        o.beginUndoGroup();
+        o.insertAtColumn(boxTop, boxRight + 1, QString(), true);
+        c->cursor->moveToColumn(boxTop, boxRight + 1, false);
+        enterInsertMode(true, false);
+        boxInsertKind = u'A';
+        return;
+    }
+    c->cursor->moveToLineEnd(true);
+    boxInsertKind = 0;
+    enterInsertMode(true, false);
+}
+
+void CViEngine::openLineAndIndent(bool above)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    autoIndentLine = 0;
+    CEditOps o = ops();
+    c->cancelSelection();
+    if (genum(GE::insUndoUnit) == 0 || dotReplaying)
+        o.beginUndoGroup();
+    if (!dotReplaying || !insertedText.isEmpty())
+        o.openLine(c->getCursorPos().line, above);
+    const QString indent = CEditOps::leadingBlanks(o.logicalLineText(c->getCursorPos().line));
+    if (!indent.isEmpty()) {
+        autoIndentLine = c->getCursorPos().line;
+        autoIndentText = indent;
+    }
+    enterInsertMode(true, false);
+}
+
+void CViEngine::kOpenBelow(int)
+{
+    openLineAndIndent(false);
+}
+
+void CViEngine::kOpenAbove(int)
+{
+    openLineAndIndent(true);
+}
+
+void CViEngine::kSubstitute(int n)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    CEditOps o = ops();
+    o.beginUndoGroup();
+    o.deleteForward(n, true, false);
+    flags &= ~quint32(FlagCount1 | FlagCount2);
+    autoIndentLine = 0;
+    enterInsertMode(true, false);
+}
+
+void CViEngine::kOverwrite(int)
+{
+    CViewCore *c = core();
+    if (!c || !editable())
+        return;
+    if (dotReplaying) {
+        if (insertedText.isEmpty())
+            return;
+        const int n = effectiveCount();
+        if (!clampCount(insertedText.size(), n))
+            return;
+        for (int i = 0; i < n; ++i)
+            for (QChar q : insertedText)
+                overwriteChar(q.unicode());
+        c->cursor->moveLeft(1, true);
+        return;
+    }
+    ops().beginUndoGroup();
+    setMode(ModeOverwrite);
+    flags |= FlagIncomplete;
+    insertedText.clear();
+    overwrittenText.clear();
+    insertRepeat = effectiveCount();
+    if (IViHost *v = view()) {
+        if (gbool(GB::restoreIMEmode) && imeOpenAtInsertEnd)
+            v->setImeOpen(true);
+        v->redraw();
+    }
+}
+
+void CViEngine::toggleOverwriteMode()
+{
+    IViHost *v = targetView();
+    if (!v || !v->viewCore())
+        return;
+    if (mode == ModeInsert)
+        setMode(ModeOverwrite);
+    else if (mode == ModeOverwrite)
+        setMode(ModeInsert);
+    else if (mode == ModeCommand) {
+        if (gbool(GB::restoreIMEmode) && imeOpenAtInsertEnd)
+            v->setImeOpen(true);
+        setMode(ModeInsert);
+    }
+    dotRecording = false;
+    v->redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Typing
+
+bool CViEngine::isCaseLabelLine(const QString &text, int end, int *caret, const CTypeSettings *)
+{
+    QString t = text.left(end).trimmed();
+    if (caret)
+        *caret = end;
+    if (t == QLatin1String("default"))
+        return true;
+    if (!t.startsWith(QLatin1String("case")) || t.size() < 5 || !isBlank(t[4]))
+        return false;
+    t = t.mid(4).trimmed();
+    if (t.startsWith(QChar(u'-')))
+        t = t.mid(1).trimmed();
+    return !t.isEmpty() && !t.contains(QChar(u' ')) && !t.contains(QChar(u'\t'));
+}
+
+bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
+{
+    CViewCore *c = v ? v->viewCore() : nullptr;
+    if (!c)
+        return false;
+    CEditEngine *e = c->getEngine();
+    STextPos p = c->getCursorPos();
+    if (c->lineMgr->isLayoutMode())
+        c->lineMgr->layoutToLogicalPos(p);
+    for (int l = p.line; l >= 1; --l) {
+        QString t = stripLineEnd(e->lineString(l));
+        if (l == p.line)
+            t = t.left(p.offset);
+        const QString trimmed = t.trimmed();
+        if (l != p.line && (trimmed.startsWith(QChar(u'#'))
+                            || (trimmed.startsWith(QLatin1String("case")) && trimmed.size() > 4 && isBlank(trimmed[4]))))
+            continue;
+        int i = int(t.size()) - 1;
+        while (i >= 0 && isBlank(t[i]))
+            --i;
+        if (i < 0)
+            continue;
+        if (t[i] == QChar(u')')) {
+            int depth = 0;
+            for (int ll = l; ll >= 1; --ll) {
+                const QString s = stripLineEnd(e->lineString(ll));
+                for (int k = ll == l ? i : int(s.size()) - 1; k >= 0; --k) {
+                    if (s[k] == QChar(u')'))
+                        ++depth;
+                    else if (s[k] == QChar(u'(') && --depth == 0) {
+                        out = CEditOps::leadingBlanks(s) + QStringLiteral("{");
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if (i >= 3 && t.mid(i - 3, 4) == QLatin1String("else") && (i < 4 || !t[i - 4].isLetterOrNumber())) {
+            out = CEditOps::leadingBlanks(t) + QStringLiteral("{");
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void CViEngine::enterKey(QString &text, int count)
+{
+    CViewCore *c = core();
+    CEditOps o = ops();
+    CEditEngine *e = c->getEngine();
+    boxInsertKind = u'E';
+    STextPos ref = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
+    const int refLayout = ref.line;
+    if (c->lineMgr->isLayoutMode())
+        c->lineMgr->layoutToLogicalPos(ref);
+    const QString line = stripLineEnd(e->lineString(ref.line));
+    int off = std::min<int>(ref.offset, int(line.size()));
+    bool onlyBlanksBefore = true;
+    for (int i = 0; i < off; ++i)
+        if (!isBlank(line[i]))
+            onlyBlanksBefore = false;
+    if (onlyBlanksBefore)
+        while (off < line.size() && isBlank(line[off]))
+            ++off;
+    QString indent;
+    if (tbool(TB::autoIndent)) {
+        if (off < line.size() && line[off] == QChar(u'}')) {
+            const int l = matchingOpenBraceLine(e, ref.line, off);
+            indent = l ? CEditOps::leadingBlanks(e->lineString(l)) : CEditOps::leadingBlanks(line);
+        } else {
+            indent = CEditOps::leadingBlanks(line);
+            const QString before = line.left(ref.offset).trimmed();
+            if (tbool(TB::autoIndentBrace) && before.endsWith(QChar(u'{'))) {
+                CTypeSettings *ts = typeSettings();
+                const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 4);
+                indent += tbool(TB::softTab) ? QString(tab, QChar(u' ')) : QStringLiteral("\t");
+            }
+        }
+    }
+    // The indent left on the line before by the last Enter, when nothing
+    // was typed after it, goes away.
+    if (autoIndentLine == refLayout && !autoIndentText.isEmpty() && line == autoIndentText) {
+        STextPos f(refLayout, 0), t(refLayout, int(autoIndentText.size())), ne;
+        c->lineMgr->replaceText(f, t, ne, QString());
+        c->setCursorPos(STextPos(refLayout, 0));
+    }
+    autoIndentLine = indent.isEmpty() ? 0 : refLayout + count;
+    autoIndentText = indent;
+    if (c->selectionKind == SelectionStream && gbool(GB::clearSelectEnterPressed)) {
+        c->cancelSelection();
+        text.clear();
+        return;
+    }
+    text.clear();
+    for (int i = 0; i < count; ++i)
+        text += o.newline();
+    text += indent;
+}
+
+bool CViEngine::typingRules(QString &text, char16_t ch)
+{
+    CViewCore *c = core();
+    CEditEngine *e = c->getEngine();
+    CViewLineMgr *m = c->lineMgr.get();
+    STextPos p = c->getCursorPos();
+    const int layoutLine = p.line;
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(p);
+    const QString line = stripLineEnd(e->lineString(p.line));
+    const int off = std::min<int>(p.offset, int(line.size()));
+    bool onlyBlanksBefore = true;
+    for (int i = 0; i < off; ++i)
+        if (!isBlank(line[i]))
+            onlyBlanksBefore = false;
+    const bool atEnd = off >= line.size();
+    auto replaceLead = [&](int upTo, const QString &with) {
+        STextPos f(p.line, 0), t(p.line, upTo), ne;
+        if (m->isLayoutMode()) {
+            m->logicalToLayoutPos(f);
+            m->logicalToLayoutPos(t);
+        }
+        m->replaceText(f, t, ne, with);
+        c->setCursorPos(ne);
+    };
+    if (tbool(TB::autoIndentSharp) && text == QLatin1String("#") && atEnd && onlyBlanksBefore && off > 0) {
+        replaceLead(off, text);
+        return true;
+    }
+    if (text == QLatin1String(":") && atEnd) {
+        const QString lead = CEditOps::leadingBlanks(line);
+        const QString word = line.mid(lead.size());
+        if (tbool(TB::autoIndentCase) && isCaseLabelLine(line, off, nullptr, typeSettings())) {
+            for (int l = p.line - 1; l >= 1; --l) {
+                const QString s = stripLineEnd(e->lineString(l)).trimmed();
+                if (s.startsWith(QLatin1String("switch"))) {
+                    replaceLead(off, CEditOps::leadingBlanks(e->lineString(l)) + word + text);
+                    return true;
+                }
+            }
+        }
+        if (tbool(TB::autoIndentLabel) && !lead.isEmpty() && isIdentifier(word)) {
+            CTypeSettings *ts = typeSettings();
+            const bool access = word == QLatin1String("public") || word == QLatin1String("protected")
+                || word == QLatin1String("private");
+            if (access && ts && ts->typeName() == QLatin1String("CPP")) {
+                int depth = 0;
+                for (int l = p.line - 1; l >= 1; --l) {
+                    const QString s = stripLineEnd(e->lineString(l));
+                    const QString t = s.trimmed();
+                    if (t.startsWith(QChar(u'}')))
+                        ++depth;
+                    if (t.startsWith(QChar(u'{'))) {
+                        if (depth == 0) {
+                            replaceLead(off, CEditOps::leadingBlanks(s) + word + text);
+                            return true;
+                        }
+                        --depth;
+                    }
+                }
+                return false;
+            }
+            if (!access) {
+                replaceLead(off, word + text);
+                return true;
+            }
+        }
+    }
+    if (tbool(TB::autoIndentBrace) && onlyBlanksBefore && (text == QLatin1String("{") || text == QLatin1String("}"))) {
+        QString indent;
+        bool ok = false;
+        if (text == QLatin1String("{")) {
+            ok = computeBraceIndent(view(), indent);
+            if (ok)
+                indent.chop(1);
+        } else {
+            const int l = matchingOpenBraceLine(e, p.line, off);
+            if (l) {
+                indent = CEditOps::leadingBlanks(e->lineString(l));
+                ok = true;
+            }
+        }
+        if (ok) {
+            replaceLead(off, indent + text);
+            return true;
+        }
+    }
+    (void)layoutLine;
+    (void)ch;
+    return false;
+}
+
+void CViEngine::insertModeChar(char16_t ch, int count)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    if (count < 1)
+        count = 1;
+    QString text;
+    if (literalNext) {
+        literalNext = false;
+        text = QString(QChar(ch));
+    } else {
+        if (ch == u'\r')
+            ch = u'\n';
+        if (ch == 0x08) {
+            if (!editable())
+                return;
+            ops().deleteBackward(1, false);
+            if (dotRecording && !dotReplaying && !insertedText.isEmpty()) {
+                if (insertedText.endsWith(QLatin1String("\r\n")))
+                    insertedText.chop(2);
+                else
+                    insertedText.chop(1);
+            }
+            return;
+        }
+        if (ch == 0x1B) {
+            escInsert();
+            return;
+        }
+        if (!editable())
+            return;
+        if (ch == u'\n') {
+            if (dotRecording && !dotReplaying)
+                insertedText += QString(count, QChar(u'\n'));
+            QString t;
+            enterKey(t, count);
+            if (t.isEmpty())
+                return;
+            // Blanks after the caret are dropped (auto-indent).
+            CViewCursor e = *c->cursor;
+            if (tbool(TB::autoIndent) && c->selectionKind == SelectionNone) {
+                while (e.getChar() == u' ' || e.getChar() == u'\t')
+                    e.moveRight(1, true);
+                if (e.pos() != c->getCursorPos()) {
+                    ops().replaceRange(c->getCursorPos(), e.pos(), t, nullptr, false);
+                    return;
+                }
+            }
+            insertTyped(t);
+            return;
+        }
+        if (ch < 0x20 && ch != u'\t')
+            return;
+        if (ch == u'\t' && tbool(TB::softTab)) {
+            CTypeSettings *ts = typeSettings();
+            const int col = c->cursor->column;
+            const int next = ts ? ts->nextTabStop(col) : ((col - 1) / 8 + 1) * 8 + 1;
+            text = QString(std::max(1, next - col), QChar(u' '));
+        } else {
+            if (!clampCount(1, count))
+                return;
+            text = QString(count, QChar(ch));
+        }
+    }
+    if (!editable())
+        return;
+    if (dotRecording && !dotReplaying)
+        insertedText += text;
+    if (typingRules(text, ch))
+        return;
+    insertTyped(text);
+}
+
+void CViEngine::escInsert()
+{
+    IViHost *v = view();
+    CViewCore *c = core();
+    if (gbool(GB::escCancelBoxKeisen) && v)
+        v->setBoxMode(false);
+    if (!gbool(GB::vi)) {
+        c->cancelSelection();
+        return;
+    }
+    CEditOps o = ops();
+    if (dotRecording && insertRepeat > 1) {
+        const bool isO = !dotRecord.isEmpty() && (dotRecord.back() == QChar(u'o'));
+        if (!insertedText.isEmpty() || isO) {
+            QString t = insertedText;
+            o.toDocumentNewlines(t);
+            if (clampCount(t.size() + 2, insertRepeat - 1)) {
+                const int merge = genum(GE::insUndoUnit) == 2 ? MergeNone : MergeWhole;
+                if (isO) {
+                    for (int i = 1; i < insertRepeat; ++i) {
+                        o.openLine(c->getCursorPos().line, false);
+                        o.insertString(t, true, merge, false);
+                    }
+                } else {
+                    QString all;
+                    all.reserve(t.size() * (insertRepeat - 1));
+                    for (int i = 1; i < insertRepeat; ++i)
+                        all += t;
+                    o.insertString(all, true, merge, false);
+                }
+            }
+        }
+    }
+    // An automatic indent with nothing typed after it goes away.
+    {
+        const int line = c->getCursorPos().line;
+        if (autoIndentLine == line && !autoIndentText.isEmpty() && o.logicalLineText(line) == autoIndentText) {
+            STextPos ne;
+            c->lineMgr->replaceText(STextPos(line, 0), STextPos(line, int(autoIndentText.size())), ne, QString());
+            c->setCursorPos(STextPos(line, 0));
+        }
+    }
+    QString h = dotRecord + insertedText + QChar(0x1B);
+    h.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (commandCount > 1)
+        h = QString::number(commandCount) + h;
+    viCommandHistory.add(h);
+    if (v) {
+        imeOpenAtInsertEnd = v->imeOpen();
+        v->setImeOpen(false);
+    }
+    const bool boxed = finishBoxInsert(v);
+    if (!boxed && c->selectionKind != SelectionStream)
+        c->cursor->moveLeft(1, true);
+    o.endUndoGroup();
+    c->cursorShown = true;
+    resetCommandState(false, true);
+    keyMap.pending.clear();
+    pendingKeys.clear();
+    if (v)
+        v->showCommandLine(QString());
+    visualMode = 0;
+    dotRecording = false;
+    autoIndentLine = 0;
+}
+
+bool CViEngine::finishBoxInsert(IViHost *v)
+{
+    const char16_t kind = boxInsertKind;
+    boxInsertKind = 0;
+    CViewCore *c = v ? v->viewCore() : nullptr;
+    if (!c || (kind != u'A' && kind != u'I') || insertedText.isEmpty() || insertedText.contains(QChar(u'\n'))
+        || insertedText.contains(QChar(u'\r')))
+        return false;
+    CEditOps o(v, c, this);
+    const int col = kind == u'A' ? boxRight + 1 : boxLeft;
+    for (int line = boxTop + 1; line <= boxBottom; ++line)
+        o.insertAtColumn(line, col, insertedText, kind == u'A');
+    c->cursor->moveToColumn(boxTop, col, false);
+    return true;
+}
+
+void CViEngine::overwriteChar(char16_t ch)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    CEditOps o = ops();
+    if (ch == 0x08) {
+        if (c->selectionKind == SelectionStream) {
+            o.deleteBackward(1, false);
+            return;
+        }
+        if (insertedText.isEmpty() || insertedText.endsWith(QChar(u'\n')))
+            return;
+        if (!overwrittenText.isEmpty()) {
+            const QChar back = overwrittenText.back();
+            overwrittenText.chop(1);
+            c->cursor->moveLeft(1, false);
+            o.overwriteText(QString(back), 1, nullptr, true);
+        } else {
+            o.deleteBackward(1, false);
+        }
+        insertedText.chop(1);
+        return;
+    }
+    if (ch == u'\r')
+        ch = u'\n';
+    if (ch == 0x1B) {
+        const int n = insertRepeat;
+        if (!insertedText.isEmpty() && n > 1) {
+            QString t = insertedText;
+            o.toDocumentNewlines(t);
+            if (clampCount(t.size(), n - 1)) {
+                QString all;
+                for (int i = 1; i < n; ++i)
+                    all += t;
+                o.overwriteText(all, int(all.size()), nullptr, false);
+            }
+        }
+        c->cursor->moveLeft(1, true);
+        resetCommandState(false, true);
+        keyMap.pending.clear();
+        commandLine.clear();
+        pendingKeys.clear();
+        o.endUndoGroup();
+        viCommandHistory.add(QStringLiteral("R") + insertedText + QChar(0x1B));
+        if (IViHost *v = view()) {
+            v->showCommandLine(QString());
+            imeOpenAtInsertEnd = v->imeOpen();
+            v->setImeOpen(false);
+        }
+        return;
+    }
+    if (!editable())
+        return;
+    if (ch != u'\t' && ch != u'\n' && ch < 0x20)
+        return;
+    if (c->selectionKind == SelectionStream) {
+        insertTyped(QString(QChar(ch)));
+        if (!dotReplaying)
+            insertedText += QChar(ch);
+        return;
+    }
+    if (!dotReplaying)
+        insertedText += QChar(ch);
+    if (ch == u'\n') {
+        o.insertString(o.newline(), true, MergeNone, false);
+        return;
+    }
+    // A wide character typed over narrow ones covers two of them unless
+    // characters are replaced one by one.
+    int count = 1;
+    if (!gbool(GB::overWriteCharByChar) && getCharWidth(ch) > 1) {
+        CViewCursor t = *c->cursor;
+        const char16_t under = t.getChar();
+        if (under >= 0x20 && getCharWidth(under) == 1) {
+            t.moveRight(1, true);
+            const char16_t next = t.getChar();
+            if (next >= 0x20 && getCharWidth(next) == 1)
+                count = 2;
+        }
+    }
+    QString removed;
+    o.overwriteText(QString(QChar(ch)), count, &removed, false);
+    overwrittenText += removed;
+}

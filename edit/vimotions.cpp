@@ -1,0 +1,763 @@
+// Motions of the vi engine: they move the vi cursor and set the motion
+// flags; the end-of-command step carries the caret to it or hands the range
+// to the pending operator. Also the in-line find with its character
+// equivalents, the z commands and the plain search of the '/' line.
+
+#include "edit/viengine.h"
+
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// The key table
+
+const std::array<CViEngine::SKeyEntry, 127> &CViEngine::keyTable()
+{
+    static const std::array<SKeyEntry, 127> table = [] {
+        std::array<SKeyEntry, 127> t{};
+        for (auto &e : t)
+            e = {0, nullptr};
+        auto set = [&t](int ch, quint32 f, Handler h) { t[ch] = {f, h}; };
+        set(0x08, 0, &CViEngine::kLeft);
+        set(0x09, 0, &CViEngine::kTab);
+        set(0x0A, 0x0C, &CViEngine::kDownFirst);
+        set(0x0D, 0x0C, &CViEngine::kDownFirst);
+        set(0x1B, 0, &CViEngine::kEsc);
+        set(' ', 0x04, &CViEngine::kRight);
+        set('"', 0, &CViEngine::kPrefix);
+        set('#', 0x03, &CViEngine::kPrefix);
+        set('$', 0x04, &CViEngine::kLineEnd);
+        set('%', 0x04, &CViEngine::kPercent);
+        set('&', 0, &CViEngine::kAmpersand);
+        set('\'', 0x04, &CViEngine::kPrefix);
+        set('*', 0x04, &CViEngine::kStarSearch);
+        set('+', 0x0C, &CViEngine::kDownFirst);
+        set(',', 0x04, &CViEngine::kRepeatFindBack);
+        set('-', 0x0C, &CViEngine::kUpFirst);
+        set('.', 0x01, &CViEngine::kDot);
+        set('/', 0x04, &CViEngine::kSearch);
+        set('0', 0, &CViEngine::kZero);
+        for (int d = '1'; d <= '9'; ++d)
+            set(d, 0, &CViEngine::kDigit);
+        set(':', 0, &CViEngine::kColon);
+        set(';', 0x04, &CViEngine::kRepeatFind);
+        set('<', 0x33, &CViEngine::kOperator);
+        set('=', 0x03, &CViEngine::kPrefix);
+        set('>', 0x33, &CViEngine::kOperator);
+        set('?', 0x04, &CViEngine::kSearch);
+        set('@', 0, &CViEngine::kPrefix);
+        set('A', 0x03, &CViEngine::kAppendEnd);
+        set('B', 0x04, &CViEngine::kBigBack);
+        set('C', 0x03, &CViEngine::kChangeToEnd);
+        set('D', 0x03, &CViEngine::kDeleteToEnd);
+        set('E', 0x04, &CViEngine::kBigEnd);
+        set('F', 0x04, &CViEngine::kFind);
+        set('G', 0x0C, &CViEngine::kGoto);
+        set('H', 0x0C, &CViEngine::kTop);
+        set('I', 0x03, &CViEngine::kInsertHome);
+        set('J', 0x03, &CViEngine::kJoin);
+        set('L', 0x0C, &CViEngine::kBottom);
+        set('M', 0x0C, &CViEngine::kMiddle);
+        set('N', 0x04, &CViEngine::kSearchPrev);
+        set('O', 0x03, &CViEngine::kOpenAbove);
+        set('P', 0x03, &CViEngine::kPutBefore);
+        set('R', 0x03, &CViEngine::kOverwrite);
+        set('S', 0x03, &CViEngine::kChangeLinesKey);
+        set('T', 0x04, &CViEngine::kFind);
+        set('U', 0x01, &CViEngine::kRedo);
+        set('V', 0, &CViEngine::kVisualLine);
+        set('W', 0x04, &CViEngine::kBigWord);
+        set('X', 0x03, &CViEngine::kDeleteBack);
+        set('Y', 0, &CViEngine::kYankLines);
+        set('Z', 0, &CViEngine::kZZ);
+        set('[', 0x0C, &CViEngine::kBracketPrefix);
+        set(']', 0x0C, &CViEngine::kBracketPrefix);
+        set('^', 0x04, &CViEngine::kFirstNonBlank);
+        set('`', 0x04, &CViEngine::kPrefix);
+        set('a', 0x03, &CViEngine::kAppend);
+        set('b', 0x04, &CViEngine::kBack);
+        set('c', 0x33, &CViEngine::kOperator);
+        set('d', 0x33, &CViEngine::kOperator);
+        set('e', 0x04, &CViEngine::kEnd);
+        set('f', 0x04, &CViEngine::kFind);
+        set('g', 0, &CViEngine::kPrefix);
+        set('h', 0x04, &CViEngine::kLeft);
+        set('i', 0x03, &CViEngine::kInsert);
+        set('j', 0x0C, &CViEngine::kDown);
+        set('k', 0x0C, &CViEngine::kUp);
+        set('l', 0x04, &CViEngine::kRight);
+        set('m', 0, &CViEngine::kPrefix);
+        set('n', 0x04, &CViEngine::kSearchNext);
+        set('o', 0x03, &CViEngine::kOpenBelow);
+        set('p', 0x03, &CViEngine::kPut);
+        set('q', 0, &CViEngine::kOutline);
+        set('r', 0x03, &CViEngine::kPrefix);
+        set('s', 0x03, &CViEngine::kSubstitute);
+        set('t', 0x04, &CViEngine::kFind);
+        set('u', 0x01, &CViEngine::kUndo);
+        set('v', 0x10, &CViEngine::kVisual);
+        set('w', 0x04, &CViEngine::kWord);
+        set('x', 0x23, &CViEngine::kDeleteChar);
+        set('y', 0x30, &CViEngine::kOperator);
+        set('z', 0, &CViEngine::kPrefix);
+        set('{', 0x0C, &CViEngine::kParaUp);
+        set('|', 0x04, &CViEngine::kColumn);
+        set('}', 0x0C, &CViEngine::kParaDown);
+        set('~', 0x03, &CViEngine::kTilde);
+        return t;
+    }();
+    return table;
+}
+
+void CViEngine::kPrefix(int)
+{
+    pendingPrefix = lastKey;
+    flags |= FlagIncomplete;
+    if (IViHost *v = view())
+        v->showCommandLine(pendingKeys);
+}
+
+void CViEngine::kDigit(int)
+{
+    addDigit(lastKey - u'0');
+}
+
+// ---------------------------------------------------------------------------
+// Simple motions
+
+void CViEngine::kLeft(int n)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    const bool box = view() && view()->boxMode();
+    if (c->moveLeft(n, !gbool(GB::viHLAcrossLine), box))
+        flags |= MotionHorizontal;
+}
+
+void CViEngine::kRight(int n)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    const bool box = view() && view()->boxMode();
+    const STextPos start = c->pos();
+    if (gbool(GB::viHLAcrossLine)) {
+        c->moveRight(n, false, box);
+    } else {
+        CViewCursor end = *c;
+        end.moveToLineEnd(false);
+        for (int i = 0; i < n && (c->pos() < end.pos() || box); ++i)
+            c->moveRight(1, true, box);
+        if (!box && end.pos() < c->pos())
+            *c = end;
+    }
+    if (c->pos() != start)
+        flags |= MotionHorizontal;
+}
+
+void CViEngine::kDown(int n)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    lineMotion = true;
+    if (c->lineDown(n, true, view() && view()->boxMode()))
+        flags |= MotionVertical;
+}
+
+void CViEngine::kUp(int n)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    lineMotion = true;
+    if (c->lineUp(n, true, view() && view()->boxMode()))
+        flags |= MotionVertical;
+}
+
+void CViEngine::kDownFirst(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->moveDownToFirstNonBlank(n))
+            flags |= MotionHorizontal;
+}
+
+void CViEngine::kUpFirst(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->moveUpToFirstNonBlank(n))
+            flags |= MotionHorizontal;
+}
+
+void CViEngine::kZero(int)
+{
+    const bool counting = pendingOperator ? (flags & FlagCount2) : (flags & FlagCount1);
+    if (counting) {
+        addDigit(0);
+        return;
+    }
+    if (CViewCursor *c = vc()) {
+        c->moveToLogicalLineStart();
+        flags |= MotionHorizontal;
+        pendingMotion = u'0';
+    }
+}
+
+void CViEngine::kFirstNonBlank(int)
+{
+    if (CViewCursor *c = vc()) {
+        c->moveToFirstNonBlank(true);
+        flags |= MotionHorizontal;
+    }
+}
+
+void CViEngine::kLineEnd(int)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    c->moveToLineEnd(true);
+    if (view() && view()->boxMode())
+        c->clampToLastChar();
+    c->wantedColumn = kWantLineEnd;
+    c->wantedLogicalColumn = kWantLineEnd;
+    flags |= MotionVertical;
+}
+
+void CViEngine::kColumn(int n)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    c->moveToColumn(c->line, n, false);
+    // Beyond the line end the cursor stays at the end of the text.
+    CViewCursor e = *c;
+    e.moveToLineEnd(false);
+    if (e.pos() < c->pos())
+        *c = e;
+    flags |= MotionHorizontal;
+}
+
+void CViEngine::kWord(int n)
+{
+    if (CViewCursor *c = vc()) {
+        const STextPos s = c->pos();
+        c->viWordForward(n, pendingOperator != u'c', pendingOperator == 0);
+        if (c->pos() != s)
+            flags |= MotionHorizontal;
+    }
+}
+
+void CViEngine::kBigWord(int n)
+{
+    if (CViewCursor *c = vc()) {
+        const STextPos s = c->pos();
+        c->viBigWordForward(n, pendingOperator == 0);
+        if (c->pos() != s)
+            flags |= MotionHorizontal;
+    }
+}
+
+void CViEngine::kBack(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->viWordBackward(n))
+            flags |= MotionHorizontal;
+}
+
+void CViEngine::kBigBack(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->viBigWordBackward(n))
+            flags |= MotionHorizontal;
+}
+
+void CViEngine::kEnd(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->viWordEnd(n))
+            flags |= MotionHorizontal;
+}
+
+void CViEngine::kBigEnd(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->viBigWordEnd(n))
+            flags |= MotionHorizontal;
+}
+
+void CViEngine::kGoto(int n)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    int line;
+    const int layoutLines = std::max(1, m->lineCount());
+    if (countGiven()) {
+        line = n;
+        if (m->isLayoutMode()) {
+            const int l = m->layoutLineOf(std::min(n, std::max(1, m->getEngine()->lineCount())));
+            line = l > 0 ? l : layoutLines;
+        }
+    } else {
+        line = pendingOperator ? m->lastTextLine() : layoutLines;
+    }
+    line = std::clamp(line, 1, std::max(layoutLines, pendingOperator ? m->lastTextLine() : layoutLines));
+    c->moveTo(line, 0);
+    c->moveToFirstNonBlank(true);
+    flags |= MotionJump;
+}
+
+void CViEngine::kTop(int n)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return;
+    const int last = std::max(1, vcore->lineMgr->lineCount());
+    const int line = std::min<qint64>(qint64(countGiven() ? n : 1) + vcore->topLine(), last);
+    c->moveTo(line, 0);
+    c->moveToFirstNonBlank(true);
+    flags |= MotionJump;
+}
+
+void CViEngine::kBottom(int n)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return;
+    const int textLines = std::max(1, vcore->lineMgr->lineCount());
+    int bottom = vcore->topLine() + std::max(1, vcore->visibleLines);
+    if (bottom > textLines)
+        bottom = textLines;
+    const int line = std::max(1, bottom - (countGiven() ? n - 1 : 0));
+    c->moveTo(line, 0);
+    c->moveToFirstNonBlank(true);
+    flags |= MotionJump;
+}
+
+void CViEngine::kMiddle(int)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return;
+    const int textLines = std::max(1, vcore->lineMgr->lineCount());
+    const int visible = std::max(1, vcore->visibleLines);
+    int line;
+    if (vcore->topLine() + visible >= textLines)
+        line = (textLines - vcore->topLine() + 1) / 2 + vcore->topLine();
+    else
+        line = vcore->topLine() + 1 + (visible - 1) / 2;
+    c->moveTo(std::clamp(line, 1, textLines), 0);
+    c->moveToFirstNonBlank(true);
+    flags |= MotionJump;
+}
+
+void CViEngine::kParaUp(int n)
+{
+    if (CViewCursor *c = vc())
+        if (c->prevParagraph(n))
+            flags |= MotionJump;
+}
+
+void CViEngine::kParaDown(int n)
+{
+    if (CViewCursor *c = vc()) {
+        const int from = c->line;
+        if (c->nextParagraph(n)) {
+            flags |= MotionJump;
+            message = QString::asprintf("%d lines jumped.", c->line - from);
+        }
+    }
+}
+
+// The partner of the bracket under the cursor, counting nesting.
+void CViEngine::kPercent(int)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    CEditEngine *e = m->getEngine();
+    STextPos p = c->pos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(p);
+    static const QString opens = QStringLiteral("([{<"), closes = QStringLiteral(")]}>");
+    int len = 0;
+    const QChar *t = e->getLineText(p.line, len);
+    if (!t)
+        return;
+    // From the cursor on, the first bracket of the line.
+    int i = p.offset;
+    while (i < len && !opens.contains(t[i]) && !closes.contains(t[i]))
+        ++i;
+    if (i >= len || t[i] == QChar(u'\n') || t[i] == QChar(u'\r'))
+        return;
+    const int oi = int(opens.indexOf(t[i]));
+    const bool forward = oi >= 0;
+    const QChar self = t[i];
+    const QChar partner = forward ? closes[oi] : opens[int(closes.indexOf(t[i]))];
+    int depth = 0;
+    int line = p.line, off = i;
+    const int lines = e->lineCount();
+    for (;;) {
+        const QChar *lt = e->getLineText(line, len);
+        if (!lt)
+            return;
+        if (forward) {
+            for (; off < len; ++off) {
+                if (lt[off] == self)
+                    ++depth;
+                else if (lt[off] == partner && --depth == 0)
+                    goto found;
+            }
+            if (++line > lines)
+                return;
+            off = 0;
+        } else {
+            for (; off >= 0; --off) {
+                if (lt[off] == self)
+                    ++depth;
+                else if (lt[off] == partner && --depth == 0)
+                    goto found;
+            }
+            if (--line < 1)
+                return;
+            e->getLineText(line, len);
+            off = len - 1;
+        }
+    }
+found:
+    STextPos target(line, off);
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(target);
+    c->moveToPos(target);
+    c->updateColumn(false);
+    c->resetWantedColumns();
+    flags |= MotionJump;
+}
+
+void CViEngine::kFind(int)
+{
+    pendingMotion = lastKey;
+    m_awaitMotionArg = true;
+    flags |= FlagIncomplete;
+}
+
+void CViEngine::kBracketPrefix(int)
+{
+    pendingMotion = lastKey;
+    m_awaitMotionArg = true;
+    flags |= FlagIncomplete;
+}
+
+void CViEngine::motionArgument(char16_t ch)
+{
+    const char16_t mo = pendingMotion;
+    if (mo == u'[' || mo == u']') {
+        CViewCursor *c = vc();
+        const int n = effectiveCount();
+        bool moved = false;
+        if (c && (ch == u'[' || ch == u']'))
+            moved = mo == u'[' ? c->prevBraceLine(n) : c->nextBraceLine(n);
+        else if (c && ch == u':')
+            moved = mo == u'[' ? c->prevLabelLine(n) : c->nextLabelLine(n);
+        if (moved)
+            flags |= MotionJump;
+        return;
+    }
+    if (ch != u'\t' && (ch < 0x20 || ch > 0x7E))
+        return;
+    lastFindCommand = mo;
+    lastFindChar = ch;
+    findChar(ch);
+}
+
+void CViEngine::kRepeatFind(int)
+{
+    if (!lastFindCommand)
+        return;
+    pendingMotion = lastFindCommand;
+    findChar(lastFindChar);
+}
+
+void CViEngine::kRepeatFindBack(int)
+{
+    if (!lastFindCommand)
+        return;
+    const char16_t c = lastFindCommand;
+    pendingMotion = (c >= u'a') ? char16_t(c - 32) : char16_t(c + 32);
+    findChar(lastFindChar);
+}
+
+bool CViEngine::matchesCharAt(const QChar *p, char16_t ch) const
+{
+    if (p->unicode() == ch)
+        return true;
+    if (gbool(GB::fFtTMatchZenkaku) && ch >= 0x20 && ch <= 0x7E)
+        return charEquivalents[ch - 0x20].contains(*p);
+    return false;
+}
+
+bool CViEngine::findCharForward(const QChar *line, const QChar *end, int &index) const
+{
+    for (int i = index; line + i < end; ++i) {
+        if (matchesCharAt(line + i, lastFindChar)) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CViEngine::findChar(char16_t ch)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return false;
+    const int n = effectiveCount();
+    CViewLineMgr *m = vcore->lineMgr.get();
+    STextPos p = c->pos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(p);
+    int len = 0;
+    const QChar *t = m->getEngine()->getLineText(p.line, len);
+    if (!t)
+        return false;
+    while (len > 0 && (t[len - 1] == QChar(u'\n') || t[len - 1] == QChar(u'\r')))
+        --len;
+    const char16_t cmd = pendingMotion;
+    int found = 0, at = -1;
+    if (cmd == u'f' || cmd == u't') {
+        for (int i = p.offset + 1; i < len; ++i)
+            if (matchesCharAt(t + i, ch) && ++found == n) {
+                at = cmd == u'f' ? i : i - 1;
+                break;
+            }
+    } else {
+        for (int i = p.offset - 1; i >= 0; --i)
+            if (matchesCharAt(t + i, ch) && ++found == n) {
+                at = cmd == u'F' ? i : i + 1;
+                break;
+            }
+    }
+    if (at < 0)
+        return false;
+    STextPos target(p.line, at);
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(target);
+    c->moveToPos(target);
+    c->updateColumn(false);
+    c->resetWantedColumns();
+    flags |= MotionHorizontal;
+    return true;
+}
+
+void CViEngine::loadCharEquivalents()
+{
+    for (int i = 0; i < 95; ++i) {
+        const char16_t ch = char16_t(0x20 + i);
+        charEquivalents[i] = QString(QChar(char16_t(ch + 0xFEE0)));
+    }
+    auto set = [this](char ch, std::initializer_list<char16_t> units) {
+        QString s;
+        for (char16_t u : units)
+            s += QChar(u);
+        charEquivalents[ch - 0x20] = s;
+    };
+    set(' ', {0x3000});
+    set('"', {0x201C, 0x201D});
+    set('\'', {0x2019});
+    set('`', {0x2018});
+    set('\\', {0xFFE5});
+    set('~', {0xFFE3});
+    set('(', {0xFF08, 0x3008, 0x300A});
+    set(')', {0xFF09, 0x3009, 0x300B});
+    set('+', {0xFF0B, 0x00B1});
+    set(',', {0xFF0C, 0x3001});
+    set('-', {0xFF0D, 0x30FC});
+    set('.', {0xFF0E, 0x3002});
+    set('/', {0xFF0F, 0x00F7});
+    set('<', {0xFF1C, 0x2266});
+    set('=', {0xFF1D, 0x2260});
+    set('>', {0xFF1E, 0x2267});
+    set('X', {0xFF38, 0x00D7});
+    set('[', {0x3014, 0xFF3B, 0x3010, 0x300C, 0x300E});
+    set(']', {0x3015, 0xFF3D, 0x3011, 0x300D, 0x300F});
+
+    const QString path = gstring(GS::fFtTMatchTable);
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = f.readAll();
+    QString text;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder sjis("Shift_JIS");
+        if (sjis.isValid())
+            text = sjis.decode(bytes);
+    }
+    const QStringList lines = text.split(QChar(u'\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QChar(u'\r')))
+            line.chop(1);
+        if (line.size() > 3 && line[1] == QChar(u' ') && line[2] == QChar(u'=') && line[3] == QChar(u' ')
+            && line[0].unicode() >= 0x20 && line[0].unicode() <= 0x7E)
+            charEquivalents[line[0].unicode() - 0x20] = line.mid(4);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tab (cells) and z commands
+
+void CViEngine::kTab(int)
+{
+    // Cell motions need the cell commands of CSV mode; a plain text has none.
+}
+
+bool CViEngine::zCommand(char16_t ch)
+{
+    CViewCore *vcore = core();
+    if (!vcore)
+        return false;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    const int line = vcore->getCursorPos().line;
+    const int visible = std::max(1, vcore->visibleLines);
+    switch (ch) {
+    case u'f':
+        pendingOperator = u'z';
+        if (view())
+            view()->showCommandLine(pendingKeys);
+        return true;
+    case u'i':
+        pendingPrefix = 255;
+        return true;
+    case u'\r':
+    case u'\n':
+        vcore->setTopLine(std::max(0, line - 1));
+        break;
+    case u'.':
+        vcore->setTopLine(std::max(0, line - visible / 2 - 1));
+        break;
+    case u'-':
+        vcore->setTopLine(std::max(0, line - visible));
+        break;
+    case u'E':
+        m->unfoldRange(1, m->lineCount() + 1);
+        break;
+    case u'e':
+        m->unfoldAt(line);
+        break;
+    case u'?':
+        printToOutput(QString::asprintf("view = 0x%08x, doc = 0x%08x prevActFileName='%s'\r\n",
+                                        unsigned(quintptr(view())), unsigned(quintptr(m->getEngine())), ""));
+        break;
+    default:
+        break;
+    }
+    if (view())
+        view()->redraw();
+    return false;
+}
+
+void CViEngine::foldLevelCommand(char16_t ch)
+{
+    CViewCore *vcore = core();
+    if (!vcore)
+        return;
+    if (ch == u'0')
+        vcore->lineMgr->unfoldAt(vcore->getCursorPos().line);
+}
+
+// ---------------------------------------------------------------------------
+// Search lines: plain text, the least the key path needs.
+
+void CViEngine::kSearch(int)
+{
+    openCommandLine(lastKey);
+}
+
+static bool findPlain(CEditEngine *e, const QString &pat, STextPos &pos, bool forward)
+{
+    const int lines = e->lineCount();
+    if (pat.isEmpty() || lines < 1)
+        return false;
+    int line = pos.line;
+    for (int pass = 0; pass <= lines; ++pass) {
+        QString t = e->lineString(line);
+        qsizetype at;
+        if (forward)
+            at = t.indexOf(pat, pass == 0 ? pos.offset + 1 : 0);
+        else
+            at = pass == 0 ? (pos.offset > 0 ? t.lastIndexOf(pat, pos.offset - 1) : -1) : t.lastIndexOf(pat);
+        if (at >= 0) {
+            pos = STextPos(line, int(at));
+            return true;
+        }
+        line = forward ? (line >= lines ? 1 : line + 1) : (line <= 1 ? lines : line - 1);
+    }
+    return false;
+}
+
+void CViEngine::kSearchNext(int n)
+{
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
+        return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    STextPos p = c->pos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(p);
+    for (int i = 0; i < n; ++i)
+        if (!findPlain(m->getEngine(), lastSearchText, p, searchForward)) {
+            message = QStringLiteral("パターンが見つかりません: ") + lastSearchText;
+            return;
+        }
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(p);
+    c->moveToPos(p);
+    c->updateColumn(false);
+    flags |= MotionJump;
+}
+
+void CViEngine::kSearchPrev(int n)
+{
+    searchForward = !searchForward;
+    kSearchNext(n);
+    searchForward = !searchForward;
+}
+
+void CViEngine::kStarSearch(int n)
+{
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    const QString w = c->wordAtCursor();
+    if (w.isEmpty())
+        return;
+    lastSearchText = w;
+    searchForward = true;
+    kSearchNext(n);
+}
+
+void CViEngine::kColon(int)
+{
+    openCommandLine(u':');
+}
