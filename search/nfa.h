@@ -259,6 +259,18 @@ public:
     bool exit = false;
 };
 
+#define ZN_NFA_ANCHOR_CLASS(name, cond)                                                   \
+    class name : public CNFA_anchor {                                                    \
+    public:                                                                              \
+        name() : CNFA_anchor(cond) {}                                                    \
+        std::unique_ptr<CNFA> clone() const override { return std::make_unique<name>(*this); } \
+    };
+ZN_NFA_ANCHOR_CLASS(CNFA_begLine, CNFA_anchor::BegLine)
+ZN_NFA_ANCHOR_CLASS(CNFA_endLine, CNFA_anchor::EndLine)
+ZN_NFA_ANCHOR_CLASS(CNFA_begWord, CNFA_anchor::BegWord)
+ZN_NFA_ANCHOR_CLASS(CNFA_endWord, CNFA_anchor::EndWord)
+#undef ZN_NFA_ANCHOR_CLASS
+
 // A fixed sequence of n character items matched bit-parallel (shift-and).
 class CNFA_longStr : public CNFA {
 public:

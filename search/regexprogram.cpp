@@ -196,10 +196,10 @@ std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
 std::unique_ptr<CNFA> CBuilder::buildNonAtom(const CRegexp &e)
 {
     switch (e.kind) {
-    case CRegexp::LineStart: return std::make_unique<CNFA_anchor>(CNFA_anchor::BegLine);
-    case CRegexp::LineEnd: return std::make_unique<CNFA_anchor>(CNFA_anchor::EndLine);
-    case CRegexp::WordStart: return std::make_unique<CNFA_anchor>(CNFA_anchor::BegWord);
-    case CRegexp::WordEnd: return std::make_unique<CNFA_anchor>(CNFA_anchor::EndWord);
+    case CRegexp::LineStart: return std::make_unique<CNFA_begLine>();
+    case CRegexp::LineEnd: return std::make_unique<CNFA_endLine>();
+    case CRegexp::WordStart: return std::make_unique<CNFA_begWord>();
+    case CRegexp::WordEnd: return std::make_unique<CNFA_endWord>();
     case CRegexp::Group: return buildGroup(e, e.flag == 0);
     case CRegexp::LookAhead:
     case CRegexp::NegLookAhead:
