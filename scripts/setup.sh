@@ -7,7 +7,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 PKGS=(cmake ninja-build g++ ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libboost-dev libicu-dev icu-devtools zlib1g-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libre2-dev libpcre2-dev
-      xvfb xauth xdotool imagemagick fonts-noto-cjk)
+      xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,231 @@
+// Per-line colouring states, heading levels and preprocessor states.
+
+#include "settings/colorstate.h"
+
+#include "engine/editengine.h"
+#include "settings/colorrules.h"
+#include "settings/displaytoken.h"
+#include "settings/typesettings.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNotComputed = LineFlags::ColorStateUnknown;
+
+// The line's content without its newline.
+bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, const char16_t *&last)
+{
+    int len = 0;
+    const QChar *t = engine.getLineText(line, len);
+    first = reinterpret_cast<const char16_t *>(t);
+    if (!t) {
+        last = first;
+        return false;
+    }
+    while (len > 0 && (first[len - 1] == u'\n' || first[len - 1] == u'\r'))
+        --len;
+    last = first + len;
+    return true;
+}
+
+const CMapStringToDefInfo *defineMapOf(const CEditEngine &engine)
+{
+    return static_cast<const CMapStringToDefInfo *>(engine.ifdefContext);
+}
+
+// Tokenizes one line and returns the state for the next.
+void passLine(CEditEngine &engine, CDisplayTokenizer &tk, int line)
+{
+    const char16_t *first = nullptr;
+    const char16_t *last = nullptr;
+    lineContent(engine, line, first, last);
+    if (first)
+        tk.tokenizeLine(first, last);
+    else
+        tk.endLine();
+}
+
+void storeNext(CEditEngine &engine, int line, const CDisplayTokenizer &tk)
+{
+    engine.setLineColorState(line, tk.colorState & LineFlags::ColorStateMask);
+    if (tk.colorState & ColorStateBit::BlockComment)
+        engine.setLineColorSubState(line, tk.blockCommentRule);
+}
+
+void startTokenizer(CEditEngine &engine, CDisplayTokenizer &tk, int line, int state)
+{
+    tk.colorState = uint16_t(state & int(LineFlags::ColorStateMask) & ~ColorStateBit::NotComputed);
+    tk.blockCommentRule = kNoBlockCommentRule;
+    if (line > 1 && (tk.colorState & ColorStateBit::BlockComment))
+        tk.blockCommentRule = uint8_t(engine.getLineColorSubState(line));
+    tk.ifdefState = getIfdefStateFull(engine, line);
+    tk.defineMap = defineMapOf(engine);
+}
+
+} // namespace
+
+bool colorStatesKept(const CTypeSettings *ts)
+{
+    return ts && (ts->bools[TB::ifCmntoutColor] || !ts->ruleLists[2].empty());
+}
+
+void resetColorStates(CEditEngine &engine)
+{
+    const int value = colorStatesKept(engine.typeSettings) ? kNotComputed : 0;
+    engine.lineMgr->forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
+}
+
+void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
+{
+    const int state = engine.getLineColorState(line);
+    engine.setLineColorState(line, state & ~(bits & int(LineFlags::ColorStateMask)));
+}
+
+void computeColorStatesUpTo(CEditEngine &engine, int line)
+{
+    const CTypeSettings *ts = engine.typeSettings;
+    const int count = engine.lineCount();
+    if (!ts || count == 0 || line < 1 || line > count)
+        return;
+    if (line == 1) {
+        engine.setLineColorState(1, 0);
+        return;
+    }
+    if (engine.getLineColorState(line) != kNotComputed || !colorStatesKept(ts))
+        return;
+    const int lowest = std::max(1, line - kColorSearchBackLimit);
+    int start = lowest;
+    int state = 0;
+    for (int l = line - 1; l >= lowest; --l) {
+        const int s = l == 1 ? 0 : engine.getLineColorState(l);
+        if (s != kNotComputed) {
+            start = l;
+            state = s;
+            break;
+        }
+    }
+    if (start == 1)
+        engine.setLineColorState(1, 0);
+    CDisplayTokenizer tk(*ts);
+    startTokenizer(engine, tk, start, state);
+    for (int l = start; l < line; ++l) {
+        passLine(engine, tk, l);
+        storeNext(engine, l + 1, tk);
+    }
+}
+
+bool updateColorStatesFrom(CEditEngine &engine, int line)
+{
+    const CTypeSettings *ts = engine.typeSettings;
+    if (!ts)
+        return false;
+    if (!colorStatesKept(ts))
+        return true;
+    const int count = engine.lineCount();
+    line = std::max(line, 1);
+    if (line > count)
+        return true;
+    CDisplayTokenizer tk(*ts);
+    if (line > 1) {
+        // The edited line's own stored state may belong to a line that a
+        // multi-line change moved there: derive it from the line before.
+        computeColorStatesUpTo(engine, line - 1);
+        startTokenizer(engine, tk, line - 1, line == 2 ? 0 : engine.getLineColorState(line - 1));
+        passLine(engine, tk, line - 1);
+        storeNext(engine, line, tk);
+    } else {
+        engine.setLineColorState(1, 0);
+        startTokenizer(engine, tk, 1, 0);
+    }
+    const int last = std::min(line + kColorRepairLimit, count) - 1;
+    for (int l = line; l <= last; ++l) {
+        passLine(engine, tk, l);
+        const int next = tk.colorState & int(LineFlags::ColorStateMask);
+        const int stored = engine.getLineColorState(l + 1);
+        const bool agree = stored == next
+            && (!(next & ColorStateBit::BlockComment) || engine.getLineColorSubState(l + 1) == tk.blockCommentRule);
+        if (agree)
+            return true;
+        storeNext(engine, l + 1, tk);
+    }
+    if (last + 1 >= count)
+        return true;
+    for (int l = last + 2; l <= count; ++l)
+        engine.setLineColorState(l, kNotComputed);
+    return false;
+}
+
+int getLineHeadingLevel(CEditEngine &engine, int line, bool skipRegexRules)
+{
+    SLineRecord *rec = engine.lineRecord(line);
+    if (!rec)
+        return 0;
+    int level = rec->headingLevel();
+    if (level != LineFlags::HeadingLevelUnknown)
+        return level;
+    level = LineFlags::HeadingLevelNone;
+    if (const CTypeSettings *ts = engine.typeSettings) {
+        const char16_t *first = nullptr;
+        const char16_t *last = nullptr;
+        if (lineContent(engine, line, first, last)) {
+            SOutlineMatch match;
+            if (const SOutlineHeading *rule = ts->matchOutlineHeading(first, last, match, skipRegexRules ? 1 : 0))
+                level = std::clamp(int(rule->level), 1, LineFlags::HeadingLevelNone - 1);
+        }
+    }
+    rec->setHeadingLevel(level);
+    return level;
+}
+
+void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
+{
+    const CTypeSettings *ts = engine.typeSettings;
+    if (!ts || !ts->bools[TB::ifCmntoutColor])
+        return;
+    const bool evaluate = ts->bools[TB::evalIfdef] != 0;
+    const CMapStringToDefInfo *map = defineMapOf(engine);
+    auto &list = engine.directiveLines;
+    while (walk.index < list.size() && list[walk.index].line < line) {
+        SDirectiveEntry &entry = list[walk.index];
+        const char16_t *first = nullptr;
+        const char16_t *last = nullptr;
+        int kind = 0;
+        int value = 0;
+        if (lineContent(engine, entry.line, first, last)
+            && classifyDirectiveLine(first, last, map, kind, value, evaluate)) {
+            nextIfdefState(walk.state, kind, value);
+        }
+        entry.state = int(walk.state.word);
+        ++walk.index;
+    }
+}
+
+SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
+{
+    SIfdefWalk walk;
+    if (line <= 1)
+        return walk;
+    continueIfdefStateWalk(engine, walk, line);
+    return walk;
+}
+
+SIfdefState getIfdefStateFull(CEditEngine &engine, int line)
+{
+    return getIfdefStateWalk(engine, line).state;
+}
+
+int getIfdefState(CEditEngine &engine, int line)
+{
+    return int(getIfdefStateFull(engine, line).word);
+}
+
+void prepareTokenizerForLine(CEditEngine &engine, CDisplayTokenizer &tk, int line)
+{
+    computeColorStatesUpTo(engine, line);
+    int state = line <= 1 ? 0 : engine.getLineColorState(line);
+    if (state == kNotComputed)
+        state = 0;
+    startTokenizer(engine, tk, line, state);
+    tk.beginLine();
+}

@@ -1,0 +1,157 @@
+// Link recognition: URLs, wiki links and shell links.
+
+#include "settings/linkmatch.h"
+
+#include "settings/globalsettings.h"
+
+namespace {
+
+bool startsWith(const char16_t *pos, const char16_t *end, const char16_t *what)
+{
+    const char16_t *p = pos;
+    for (; *what; ++what, ++p) {
+        if (p >= end || *p != *what)
+            return false;
+    }
+    return true;
+}
+
+bool startsWith(const char16_t *pos, const char16_t *end, const QString &what)
+{
+    const qsizetype n = what.size();
+    if (n == 0 || end - pos < n)
+        return false;
+    const char16_t *w = reinterpret_cast<const char16_t *>(what.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pos[i] != w[i])
+            return false;
+    }
+    return true;
+}
+
+const QString &tagOr(const QString &tag, const QString &fallback)
+{
+    return tag.isEmpty() ? fallback : tag;
+}
+
+} // namespace
+
+bool isUrlChar(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return true;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        return true;
+    switch (c) {
+    case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')': case u'*':
+    case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u';': case u'=': case u'?':
+    case u'@': case u'_': case u'|': case u'~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLinkChar(char16_t c)
+{
+    if (c > 0xFF)
+        return true;
+    if (c >= u'0' && c <= u'9')
+        return true;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        return true;
+    switch (c) {
+    case u' ': case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')':
+    case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u'@': case u'[': case u'\\':
+    case u']': case u'^': case u'_': case u'`': case u'{': case u'}': case u'~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool matchUrlAt(const char16_t *pos, const char16_t *lineEnd, int &length)
+{
+    length = 0;
+    if (!pos || pos >= lineEnd)
+        return false;
+    static const char16_t *const schemes[] = {u"http://", u"https://", u"ftp://", u"mailto:", u"file://"};
+    bool found = false;
+    for (const char16_t *s : schemes) {
+        if (startsWith(pos, lineEnd, s)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    const char16_t *p = pos;
+    while (p < lineEnd && isUrlChar(*p))
+        ++p;
+    while (p > pos && p[-1] == u'-')
+        --p;
+    length = int(p - pos);
+    return length > 0;
+}
+
+bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QString &open, const QString &close,
+                       int &length, QString *name, QString *anchor)
+{
+    length = 0;
+    if (!pos || pos >= lineEnd || close.isEmpty() || !startsWith(pos, lineEnd, open))
+        return false;
+    const char16_t *body = pos + open.size();
+    if (body >= lineEnd || *body == u' ' || *body == u'\t')
+        return false;
+    const char16_t *p = body;
+    for (;;) {
+        if (p >= lineEnd)
+            return false;
+        if (startsWith(p, lineEnd, close))
+            break;
+        if (!isLinkChar(*p))
+            return false;
+        ++p;
+    }
+    if (p == body)
+        return false;
+    length = int(p + close.size() - pos);
+    if (name || anchor) {
+        const char16_t *hash = body;
+        while (hash < p && *hash != u'#')
+            ++hash;
+        if (name)
+            *name = QString::fromUtf16(body, hash - body);
+        if (anchor)
+            *anchor = hash < p ? QString::fromUtf16(hash + 1, p - hash - 1) : QString();
+    }
+    return true;
+}
+
+bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
+{
+    static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
+    return matchTaggedLinkAt(pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length,
+                             &name, &anchor);
+}
+
+bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
+{
+    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
+    return matchTaggedLinkAt(pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length,
+                             &name, &anchor);
+}
+
+bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
+{
+    static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
+    return matchTaggedLinkAt(pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length,
+                             nullptr, nullptr);
+}
+
+bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
+{
+    static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
+    return matchTaggedLinkAt(pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length,
+                             nullptr, nullptr);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Link recognition in a line of text: URLs, wiki links and shell links. Used
+// by the display tokenizer, the view's double-click and completion.
+
+#include <QString>
+
+// Membership in the URL character set (ASCII ! # $ % & ' ( ) * + , - . /
+// 0-9 : ; = ? @ A-Z _ a-z | ~).
+bool isUrlChar(char16_t c);
+// Membership in the wiki/shell link character set (for characters up to
+// U+00FF; characters above are accepted by the link matchers).
+bool isLinkChar(char16_t c);
+
+// A URL ("http://", "https://", "ftp://", "mailto:" or "file://") at pos;
+// length of the URL (trailing '-' dropped). False when none.
+bool matchUrlAt(const char16_t *pos, const char16_t *lineEnd, int &length);
+
+// A wiki link ("[[name#anchor]]" with the configured tags) at pos: length
+// including the tags, the name before the first '#' and the anchor after it.
+bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor);
+// A shell link ("{{…}}" with the configured tags) at pos; same outputs.
+bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor);
+// The same without the name and anchor (for the tokenizer).
+bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length);
+bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length);
+
+// Matching between explicit tags.
+bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QString &open, const QString &close,
+                       int &length, QString *name, QString *anchor);
