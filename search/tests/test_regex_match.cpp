@@ -427,3 +427,64 @@ TEST(RegexMatch, RandomPatternsAreSafe)
 }
 
 } // namespace
+
+namespace {
+
+// Searching a block of several lines the way grep does: each search starts
+// at the next line start, which is also the begin of the range.
+TEST(RegexMatch, BlockSearchLikeGrep)
+{
+    struct SBlock {
+        const char16_t *pattern;
+        uint32_t flags;
+        std::vector<int> starts; // match starts over the whole block
+        std::vector<int> lines;  // line numbers from the counter
+    } cases[] = {
+        {u"^foo", 0x1, {4, 14}, {2, 5}},
+        {u"o+$", 0x1, {5, 15}, {2, 5}},
+        {u"^$", 0x1, {9}, {3}},
+        {u"(x|^f)o", 0x1, {4, 14}, {2, 5}},
+        {u"foo", 0, {4, 14}, {2, 5}},
+        {u"FOO", 0x2, {4, 14}, {2, 5}},
+        {u"\\<foo\\>", 0x1, {4, 14}, {2, 5}},
+    };
+    const QString text = QStringLiteral("abc\nfoo\r\n\nbar\nfoo");
+    const char16_t *b = u16p(text), *e = b + text.size();
+    for (const SBlock &c : cases) {
+        CSearchPattern p;
+        ASSERT_TRUE(p.setPattern(QString::fromUtf16(c.pattern), c.flags));
+        p.setCountedChar('\n');
+        p.setLineCounter(1);
+        std::vector<int> starts, lines;
+        const char16_t *from = b;
+        while (from <= e && p.find(from, e, from)) {
+            starts.push_back(int(p.matchBegin - b));
+            lines.push_back(p.lineCounter());
+            // on to the next line start, counting the reported line
+            const char16_t *q = p.matchEnd;
+            while (q < e && *q != '\n')
+                ++q;
+            if (q >= e)
+                break;
+            from = q + 1;
+            p.setLineCounter(p.lineCounter() + 1);
+        }
+        EXPECT_EQ(starts, c.starts) << QString::fromUtf16(c.pattern).toStdString();
+        EXPECT_EQ(lines, c.lines) << QString::fromUtf16(c.pattern).toStdString();
+    }
+}
+
+TEST(RegexMatch, LineEndScanKeepsGroups)
+{
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("(\\w+) (\\w+)$"), 0x10001));
+    const QString text = QStringLiteral("ab cd ef\ngh ij");
+    EXPECT_EQ(findIn(p, text), (SFound{3, 8}));
+    EXPECT_EQ(p.groupText(0), QStringLiteral("cd"));
+    EXPECT_EQ(p.groupText(1), QStringLiteral("ef"));
+    EXPECT_EQ(findIn(p, text, 9), (SFound{9, 14}));
+    EXPECT_EQ(p.groupText(0), QStringLiteral("gh"));
+    EXPECT_EQ(p.groupText(1), QStringLiteral("ij"));
+}
+
+} // namespace
