@@ -50,7 +50,9 @@ void CViEngine::kOperator(int n)
         default:
             break;
         }
-        flags &= ~(FlagMoved | FlagIncomplete);
+        flags &= ~FlagMoved;
+        if (key != u'c')
+            flags &= ~FlagIncomplete;
         return;
     }
     if (c->selectionKind == SelectionStream) {

@@ -765,7 +765,7 @@ void CViEngine::applyOperator()
     }
     STextPos from = std::min(cp, cur->pos());
     STextPos to = std::max(cp, cur->pos());
-    if ((mo == u'f' || mo == u't') && cp < cur->pos()) {
+    if ((mo == u'f' || mo == u't') && !(cur->pos() < cp)) {
         CViewCursor t = *cur;
         t.moveRight(1, true);
         to = t.pos();

@@ -699,7 +699,9 @@ void CViEngine::overwriteChar(char16_t ch)
     if (!dotReplaying)
         insertedText += QChar(ch);
     if (ch == u'\n') {
-        o.insertString(o.newline(), true, MergeNone, false);
+        QString removed;
+        o.overwriteText(o.newline(), 1, &removed, false);
+        overwrittenText += removed;
         return;
     }
     // A wide character typed over narrow ones covers two of them unless

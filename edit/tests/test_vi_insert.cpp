@@ -1,0 +1,109 @@
+// Insert and overwrite modes: entry keys, counts, Backspace, Enter with the
+// auto-indent rules of the file type, and overwrite with Backspace restore.
+
+#include "vitable.h"
+
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+
+TEST(ViInsert, EntryKeysAndCounts)
+{
+    runViCases({
+        {"a|bc", "iX<Esc>", "a|Xbc"},
+        {"a|bc", "aX<Esc>", "ab|Xc"},
+        {"  a|bc", "IX<Esc>", "  |Xabc"},
+        {"a|bc", "AX<Esc>", "abc|X"},
+        {"|", "3iab<Esc>", "ababa|b"},
+        {"x|y", "2aab<Esc>", "xyaba|b"},
+        {"|a\nb", "ox<Esc>", "a\n|x\nb"},
+        {"a\n|b", "Ox<Esc>", "a\n|x\nb"},
+        {"|a", "2ox<Esc>", "a\nx\n|x"},
+        // O repeats the typed text on its own line; only o opens more lines.
+        {"|a", "3Ox<Esc>", "xx|x\na"},
+        {"|abc", "ix<BS>y<Esc>", "|yabc"},
+        {"ab|c", "i<BS><BS><BS>x<Esc>", "|xc"},
+        {"ab|c", "i<CR><Esc>", "ab\n|c"},
+        {"|ab", "i<Tab><Esc>", "|\tab"},
+        // Control characters other than Tab and Enter do nothing.
+        {"|ab", "i\x01<Esc>", "|ab"},
+    });
+}
+
+TEST(ViInsert, AutoIndent)
+{
+    auto setup = [](CViHarness &h) {
+        CTypeSettings &ts = h.typeSettings();
+        ts.bools[TB::autoIndent] = 1;
+    };
+    runViCases({
+                   {"    ab|", "a<CR>x<Esc>", "    ab\n    |x"},
+                   // A second Enter leaves the first new line empty.
+                   {"    ab|", "a<CR><CR>x<Esc>", "    ab\n\n    |x"},
+                   // Blanks after the caret are dropped.
+                   {"  a|   b", "i<CR><Esc>", "  a\n | b"},
+                   // Esc on a line with only its automatic indent empties it.
+                   {"    ab|", "a<CR><Esc>", "    ab\n|"},
+                   {"  |ab", "o<Esc>", "  ab\n|"},
+                   {"  |ab", "ox<Esc>", "  ab\n  |x"},
+               },
+               setup);
+}
+
+TEST(ViInsert, BraceSharpAndLabelRules)
+{
+    auto setup = [](CViHarness &h) {
+        CTypeSettings &ts = h.typeSettings();
+        ts.bools[TB::autoIndent] = 1;
+        ts.bools[TB::autoIndentBrace] = 1;
+        ts.bools[TB::autoIndentSharp] = 1;
+        ts.bools[TB::autoIndentLabel] = 1;
+        ts.name = QStringLiteral("CPP");
+    };
+    runViCases({
+                   {"  if (a) {\n        |", "a}<Esc>", "  if (a) {\n  |}"},
+                   {"  if (a)\n      |", "a{<Esc>", "  if (a)\n  |{"},
+                   {"    |", "a#<Esc>", "|#"},
+                   {"f() {\n    foo|", "a:<Esc>", "f() {\nfoo|:"},
+                   {"class A\n  {\n      public|", "a:<Esc>", "class A\n  {\n  public|:"},
+               },
+               setup);
+}
+
+TEST(ViInsert, OverwriteMode)
+{
+    runViCases({
+        {"|abc", "Rxy<Esc>", "x|yc"},
+        {"|abc", "Rxyzw<Esc>", "xyz|w"},
+        {"|abc", "Rxyz<BS><BS><BS><Esc>", "|abc"},
+        {"|abcdef", "2Rxy<Esc>", "xyx|yef"},
+        {"|abc", "Rx<CR>y<Esc>", "x\n|y"},
+    });
+}
+
+TEST(ViInsert, OverwriteWideCharacter)
+{
+    runViCases({{"|abcd", "Rあ<Esc>", "|あcd"}}, [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 0; });
+    runViCases({{"|abcd", "Rあ<Esc>", "|あbcd"}}, [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 1; });
+}
+
+TEST(ViInsert, LiteralNextInsertsControlCharacters)
+{
+    CViHarness h("|ab");
+    h.keys(viKeys("i"));
+    h.vi().literalNext = true;
+    h.keys(QString(QChar(u'\r')));
+    h.vi().literalNext = true;
+    h.keys(QString(QChar(0x01)));
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.text(), QStringLiteral("\r\x01" "ab"));
+}
+
+TEST(ViInsert, ModelessEditingWhenViIsOff)
+{
+    CViHarness h("|ab");
+    h.settings().bools[GB::vi] = 0;
+    h.vi().reset();
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+    h.keys(viKeys("xy<Esc>z"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("xyz|ab"));
+}

@@ -1,0 +1,109 @@
+// Operators with motions, counts on both sides, the doubled forms, the
+// single-key deletes and changes, J with each joinSpace value, r and ~.
+
+#include "vitable.h"
+
+#include "settings/globalsettings.h"
+
+TEST(ViOperators, DeleteWithMotionsAndCounts)
+{
+    runViCases({
+        {"|one two three four five", "dw", "|two three four five"},
+        {"|one two three four five", "3dw", "|four five"},
+        {"|one two three four five", "d3w", "|four five"},
+        {"|a b c d e f g h", "2d3w", "|g h"},
+        {"one |two\nnext", "dw", "one| \nnext"},
+        {"one |two", "de", "one| "},
+        {"|one.two", "dW", "|"},
+        {"one |two", "db", "|two"},
+        {"ab|cdef", "d$", "a|b"},
+        {"ab|cdef", "d0", "|cdef"},
+        {"  ab|cdef", "d^", "  |cdef"},
+        {"|a-b-c", "df-", "|b-c"},
+        {"|a-b-c", "dt-", "|-b-c"},
+        {"|a-b-c", "d2f-", "|c"},
+        {"a-b-|c", "dF-", "a-b|c"},
+        {"a-b-|c", "dT-", "a-b-|c"},
+        {"|(a (b) c) d", "d%", "| d"},
+        {"(a (b) c|) d", "d%", "| d"},
+        {"a\n|b\nc\nd", "dj", "a\n|d"},
+        {"a\nb\n|c\nd", "dk", "a\n|d"},
+        {"|a\nb\nc", "dG", "|"},
+        {"a\nb\n\n|c\nd", "d}", "a\nb\n\n|"},
+        // d followed by a key that is no motion cancels quietly.
+        {"|abc", "dxl", "a|bc"},
+        // The camel-case motion after an operator.
+        {"|fooBarBaz", "du", "|BarBaz"},
+        {"|fooBarBaz", "d2u", "|Baz"},
+    });
+}
+
+TEST(ViOperators, DoubledFormsAndLineCommands)
+{
+    runViCases({
+        {"a\n|b\nc", "dd", "a\n|c"},
+        {"a\n|b\nc\nd", "2dd", "a\n|d"},
+        {"a\nb\n|c", "dd", "a\n|b"},
+        {"a\n|b\nc", "5dd", "|a"},
+        {"|  abc\nx", "cchi<Esc>", "  h|i\nx"},
+        {"a\n|  b\nc", "Sz<Esc>", "a\n  |z\nc"},
+        {"|a\nb", ">>", "\t|a\nb"},
+        {"|a\nb", "2>>", "\t|a\n\tb"},
+        {"\t\t|a", "<<", "\t|a"},
+        {"|a\nb\nc", ">j", "\t|a\n\tb\nc"},
+        {"ab|cdef", "D", "a|b"},
+        {"ab|cdef", "Cxy<Esc>", "abx|y"},
+        {"|abc", "x", "|bc"},
+        {"|abc", "2x", "|c"},
+        {"ab|c", "x", "a|b"},
+        {"a|bc\nd", "9x", "|a\nd"},
+        {"abc|d", "X", "ab|d"},
+        {"abc|d", "9X", "|d"},
+        {"|abc", "X", "|abc"},
+        {"|abc", "sX<Esc>", "|Xbc"},
+        {"|abcd", "2sX<Esc>", "|Xcd"},
+        {"|abc", "~", "A|bc"},
+        {"|abC", "3~", "AB|c"},
+        {"a|bc", "rx", "a|xc"},
+        {"a|bcd", "3rx", "axx|x"},
+        {"a|bc", "9rx", "a|bc"},
+        {"a|b c", "r<CR>", "a\n |c"},
+    });
+}
+
+TEST(ViOperators, YankDoesNotChangeText)
+{
+    CViHarness h("one |two three");
+    h.keys(viKeys("yw"));
+    EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("two "));
+    EXPECT_EQ(h.vi().unnamedRegister().kind, 0);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("one |two three"));
+    h.keys(viKeys("yb"));
+    EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("one "));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|one two three"));
+    EXPECT_EQ(h.vi().message, QStringLiteral("4 characters yanked."));
+}
+
+TEST(ViOperators, JoinFollowsJoinSpace)
+{
+    struct Row {
+        const char *value;
+        std::vector<SViCase> cases;
+    };
+    const std::vector<Row> rows = {
+        {"NONE", {{"|ab\n   cd", "J", "ab|cd"}, {"|ab\n\ncd", "3J", "ab|cd"}, {"|ab\n", "J", "a|b"}}},
+        {"hanHan",
+         {{"|ab\n   cd", "J", "ab| cd"}, {"|\n  cd", "J", "|cd"}, {"|ab\n", "J", "a|b"}, {"|ab\n   ", "J", "a|b"}}},
+        {"hanZen", {{"|ab\n   cd", "J", "ab| cd"}, {"|\n  cd", "J", "| cd"}, {"|ab\n", "J", "ab| "}}},
+        {"allways", {{"|ab\n   cd", "J", "ab| cd"}, {"|a\nb\nc", "3J", "a b| c"}, {"|\n", "J", "| "}}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.value);
+        runViCases(r.cases, [&](CViHarness &h) { h.settings().setEnumByValueName(GE::joinSpace, QString::fromLatin1(r.value)); });
+    }
+}
+
+TEST(ViOperators, LastLineJoinDoesNothingWithoutNextLine)
+{
+    runViCases({{"a\n|b", "J", "a\n|b"}});
+}
