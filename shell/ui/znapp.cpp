@@ -14,6 +14,7 @@
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
 #include "shell/ui/zstatusbar.h"
 
 #include <QAbstractEventDispatcher>
@@ -336,6 +337,7 @@ bool CZnApp::initInstance()
     m_frame = new CMainFrame(this);
     if (!m_frame->create(trayWanted))
         return false;
+    installDocumentLayer(this, m_frame);
     installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
         pendingCommand = m_cmdInfo.exCommand;

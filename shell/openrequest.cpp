@@ -1,0 +1,104 @@
+// What a request to open a path becomes.
+#include "shell/openrequest.h"
+
+#include "engine/pathutil.h"
+#include "shell/zndoc_rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+bool extensionInList(const QString &ext, const QString &list)
+{
+    if (ext.isEmpty())
+        return false;
+    const QStringList items = list.split(u',');
+    return std::any_of(items.begin(), items.end(), [&](const QString &e) {
+        QString t = e.trimmed();
+        if (t.startsWith(QLatin1String("*.")))
+            t = t.mid(2);
+        else if (t.startsWith(u'.'))
+            t = t.mid(1);
+        return !t.isEmpty() && t.compare(ext, Qt::CaseInsensitive) == 0;
+    });
+}
+
+SOpenDecision classifyOpenRequest(const QString &pathIn, const SOpenContext &ctx)
+{
+    SOpenDecision d;
+    auto isDir = [&](const QString &p) { return ctx.isDirectory ? ctx.isDirectory(p) : QFileInfo(p).isDir(); };
+    auto exists = [&](const QString &p) { return ctx.exists ? ctx.exists(p) : QFileInfo::exists(p); };
+    const QString base = ctx.currentDir.isEmpty() ? QDir::currentPath() : ctx.currentDir;
+
+    QString path = pathIn;
+    if (path.isEmpty())
+        return d;
+    if (path.startsWith(QLatin1String("file:///"))) {
+        // The rest is a local path; "file:///home/a" names "/home/a".
+        path = path.mid(7);
+        d.htmlFile = true;
+    }
+    if (path.startsWith(QLatin1String("http://"))) {
+        if (path.size() > kMaxWebAddressLength)
+            return d;
+        d.kind = EOpenKind::Web;
+        d.path = path;
+        return d;
+    }
+    const QString full = QDir::cleanPath(QDir(base).absoluteFilePath(path));
+    if (isDir(full)) {
+        d.kind = EOpenKind::Directory;
+        d.path = full.endsWith(u'/') ? full : full + u'/';
+        return d;
+    }
+    // An untitled document's title, unless a real file carries that name.
+    if (!d.htmlFile && hasUntitledTitleForm(path) && !exists(full)) {
+        d.kind = EOpenKind::Untitled;
+        d.path = path;
+        d.docId = ctx.findUntitled ? ctx.findUntitled(path) : 0;
+        return d;
+    }
+    d.path = full;
+    if (ctx.findOpenByPath)
+        if (const quint64 id = ctx.findOpenByPath(full)) {
+            d.kind = EOpenKind::AlreadyOpen;
+            d.docId = id;
+            return d;
+        }
+    if (!exists(full)) {
+        d.kind = EOpenKind::Missing;
+        return d;
+    }
+    const QString ext = QFileInfo(full).suffix();
+    const bool binaryExt = extensionInList(ext, ctx.binExt);
+    if (ctx.forceText || (!ctx.openAsBinary && !binaryExt))
+        d.kind = EOpenKind::Text;
+    else
+        d.kind = EOpenKind::Binary;
+    return d;
+}
+
+QStringList expandFileArguments(const QStringList &files, const QString &baseDir)
+{
+    QStringList out;
+    for (const QString &f : files) {
+        if (f.isEmpty() || (!f.contains(u'*') && !f.contains(u'?'))) {
+            out << f;
+            continue;
+        }
+        const QString pattern = QDir(baseDir.isEmpty() ? QDir::currentPath() : baseDir).absoluteFilePath(f);
+        std::vector<QString> found;
+        expandWildcard(found, pattern);
+        std::sort(found.begin(), found.end());
+        bool any = false;
+        for (const QString &p : found)
+            if (!QFileInfo(p).isDir()) {
+                out << p;
+                any = true;
+            }
+        if (!any)
+            out << f;
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What a request to open a path becomes, decided without windows: a folder,
+// a web address, an untitled document named by its title, a document that
+// is already open, a missing file, a binary file or a text file. The open
+// core of the application acts on the decision.
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+enum class EOpenKind {
+    Nothing,        // an empty path or an address that is too long
+    Directory,      // an existing folder: its directory view
+    Web,            // an "http://" address
+    Untitled,       // the title of an untitled document (its id, or 0 when none has it)
+    AlreadyOpen,    // a document with this path is open here
+    Missing,        // the file does not exist
+    Binary,         // opened by the binary editor
+    Text,           // opened as a text document (or project, by the type)
+};
+
+// What the classifier may ask about its surroundings (tests fake it).
+struct SOpenContext {
+    QString currentDir;                                   // base of relative paths
+    std::function<bool(const QString &)> isDirectory;     // default: the file system
+    std::function<bool(const QString &)> exists;          // default: the file system
+    // Id of the open document with that absolute path; 0 when none.
+    std::function<quint64(const QString &)> findOpenByPath;
+    // Id of the open untitled document with that title; 0 when none.
+    std::function<quint64(const QString &)> findUntitled;
+    bool openAsBinary = false;    // the file dialog's binary choice
+    bool forceText = false;
+    QString binExt;               // comma-separated binary extensions
+};
+
+struct SOpenDecision {
+    EOpenKind kind = EOpenKind::Nothing;
+    QString path;        // absolute path (or the address, the folder with '/')
+    quint64 docId = 0;   // AlreadyOpen, Untitled
+    bool htmlFile = false; // the path came as "file:///"
+};
+
+// The longest "http://" address that is opened.
+constexpr int kMaxWebAddressLength = 256;
+
+SOpenDecision classifyOpenRequest(const QString &path, const SOpenContext &ctx);
+
+// Whether the extension is in a comma-separated list (blanks trimmed, case ignored).
+bool extensionInList(const QString &ext, const QString &list);
+
+// The file names of the command line with their wildcards expanded
+// (relative names against baseDir). A name with '*' or '?' that matches no
+// file stays as it is; folders matched by a wildcard are left out.
+QStringList expandFileArguments(const QStringList &files, const QString &baseDir);

@@ -1,0 +1,119 @@
+#pragma once
+// The window of a text document inside the main frame's MDI area: a narrow
+// overview column on the left (hidden until a type or a comparison asks for
+// it) and the split panes of the document's views; during a two-pane
+// comparison a second column shows the partner document. The caption shows
+// the path or title, the modified mark, the code and newline tags and the
+// window number.
+
+#include "shell/commandtarget.h"
+#include "shell/zndoc.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class CEditEngine;
+class QSplitter;
+
+// A stand-in for the text view until the real one exists: paints the first
+// lines of the document's text and takes the focus.
+class CPlaceholderView : public QWidget, public CCommandMapTarget {
+    Q_OBJECT
+public:
+    CPlaceholderView(CZnDoc *doc, QWidget *parent = nullptr);
+    ~CPlaceholderView() override;
+    CZnDoc *document() const { return m_doc; }
+    // The view in the same row of the other column during a two-pane comparison.
+    QPointer<CPlaceholderView> linkedView;
+    int topLine = 1;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QPointer<CZnDoc> m_doc;
+};
+
+// The overview column (the overview image comes with the text view).
+class COverviewPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit COverviewPane(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
+
+class CChildFrame : public QWidget, public CCommandMapTarget, public ICommandChainSource {
+    Q_OBJECT
+public:
+    explicit CChildFrame(CZnDoc *doc, QWidget *parent = nullptr);
+    ~CChildFrame() override;
+
+    CZnDoc *document() const { return m_doc; }
+
+    // ---- title ----
+    // Window number among the frames of the same document (0 when alone);
+    // the manager supplies it.
+    std::function<int(const CChildFrame *)> windowNumberOf;
+    void updateFrameTitle();
+    QString windowText() const { return m_windowText; }
+    QString listTitle() const { return m_listTitle; }
+
+    // ---- panes ----
+    QSplitter *outerSplitter() const { return m_outer; }
+    QSplitter *innerSplitter() const { return m_inner; }
+    COverviewPane *overviewPane() const { return m_overview; }
+    bool overviewShown() const;
+    void hideOverviewColumn();
+    void showOverviewColumn();
+    int rowCount() const;
+    int columnCount() const;
+    // The view at (row, column); null when there is none.
+    CPlaceholderView *viewAt(int row, int column) const;
+    CPlaceholderView *activeView() const;
+    // Splits into upper and lower, or left and right panes (at most two
+    // each); refused during a comparison after asking whether to end it.
+    bool splitRow();
+    bool splitColumn();
+    bool deleteRow(int row);
+    bool deleteColumn(int column);
+
+    // ---- two-pane comparison layout ----
+    bool isComparing() const { return m_partner != nullptr; }
+    CZnDoc *partnerDocument() const { return m_partner; }
+    // Puts the partner's views in a new first column (this document's views
+    // move to the second); the partner's column takes diffSplitRatio percent
+    // of the width that remains.
+    bool openDiffPartnerColumn(CZnDoc *partner, int totalWidth);
+    void clearDiffLayout();
+    // Asked before a split during a comparison ("diff 状態では…").
+    std::function<EDocAnswer(const QString &)> question;
+    // Asked when the frame is about to close; false keeps it open.
+    std::function<bool(CChildFrame *)> canClose;
+
+    // ICommandChainSource: the active view, the document, the frame.
+    void appendCommandTargets(std::vector<ICommandTarget *> &chain) override;
+
+Q_SIGNALS:
+    void titleUpdated(const QString &windowText);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QSplitter *columnAt(int column) const;
+    QSplitter *makeColumn(CZnDoc *doc, int rows);
+    bool splitAllowed();
+    void setOverviewWidth();
+
+    QPointer<CZnDoc> m_doc;
+    QPointer<CZnDoc> m_partner;
+    QSplitter *m_outer = nullptr;
+    QSplitter *m_inner = nullptr;
+    COverviewPane *m_overview = nullptr;
+    QString m_windowText, m_listTitle;
+    bool m_titleSet = false;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The open core: every request to open something (command line, file
+// dialog, dropped files, recent lists, later the hand-over and scripts) ends
+// in CDocManager::openPath, which decides what the path becomes and shows
+// the document in a child frame of the main frame's MDI area. The manager
+// owns the open text documents and their frames.
+
+#include "shell/openrequest.h"
+#include "shell/zndoc.h"
+
+#include <QMdiArea>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class CChildFrame;
+class CMainFrame;
+class CZCommandLineInfo;
+class CZnApp;
+struct SCommandLineEnv;
+
+// The arguments of one open request, in the order the open core takes them.
+struct SOpenRequest {
+    QString path;
+    bool keepPosition = false;      // the first view ignores EOFatOpen
+    int line = 0;                   // for a hand-over to another process
+    QString tagsAddress;            // for a hand-over to another process
+    bool switchWithoutAsking = false;
+    bool sendJumpBack = false;
+};
+
+class CDocManager : public QObject {
+    Q_OBJECT
+public:
+    explicit CDocManager(QObject *parent = nullptr);
+    ~CDocManager() override;
+    // The application's manager (null before installDocumentLayer).
+    static CDocManager *instance();
+
+    // Frames go into this area; without one documents have no frames (tests).
+    void setMdiArea(QMdiArea *area) { m_mdi = area; }
+    QMdiArea *mdiArea() const { return m_mdi; }
+
+    // ---- opening ----
+    CZnDoc *openPath(const SOpenRequest &request);
+    CZnDoc *openPath(const QString &path) { return openPath(SOpenRequest{path}); }
+    // The framework's open: openPath, then the empty untitled documents other
+    // than the result are closed.
+    CZnDoc *openDocumentFile(const QString &path);
+    // A new untitled document; with a path, a new document that will be
+    // saved there (with the new-file template of its extension).
+    CZnDoc *newDocument(const QString &pathForNew = QString());
+    // The files of the command line, last to first so that the first named
+    // ends up active; false for an open request without files.
+    bool openCommandLineFiles(const CZCommandLineInfo &info, const SCommandLineEnv &env);
+    // The file-open dialog; the last document opened.
+    CZnDoc *openFileDialog(const QString &initialName = QString(), bool readOnly = false);
+
+    // ---- documents and frames ----
+    std::vector<CZnDoc *> documents() const;
+    CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
+    CZnDoc *findUntitled(const QString &title) const;
+    CZnDoc *findById(quint64 id) const;
+    std::vector<CChildFrame *> framesOf(const CZnDoc *doc) const;
+    CChildFrame *createFrame(CZnDoc *doc);
+    // 0 while the document has one frame, else 1, 2, … in creation order.
+    int windowNumberOf(const CChildFrame *frame) const;
+    void activate(CZnDoc *doc);
+    CZnDoc *activeDocument() const;
+    // Asks to save (unless !ask), then closes the frames and the document.
+    bool closeDocument(CZnDoc *doc, bool ask = true);
+    bool closeAll(bool ask = true);
+    bool anyModified() const;
+    void saveAllModified();
+
+    // ---- state of the open core ----
+    bool openAsBinary = false;      // the file dialog's binary choice
+    bool forceText = false;
+    bool reopeningSession = false;  // missing files are created without asking
+    bool comparing = false;         // a comparison is being set up
+    bool openRefused = false;
+    bool keepPositionForFirstView = false;
+    QPointer<CZnDoc> compareFirst, compareLast;
+
+    // ---- seams (the application installs boxes; tests answer) ----
+    std::function<EDocAnswer(const QString &)> question;
+    std::function<void(const QString &)> statusText;
+    std::function<void(const QString &)> message;
+    // The file-open dialog: the chosen names (empty when cancelled) and the
+    // binary choice.
+    std::function<QStringList(const QString &initialName, bool readOnly, bool &binary)> openDialog;
+
+Q_SIGNALS:
+    void documentOpened(CZnDoc *doc);
+    void documentClosed(quint64 id);
+
+private:
+    CZnDoc *openExisting(const SOpenDecision &d);
+    CZnDoc *createForMissing(const QString &path);
+    EDocAnswer ask(const QString &text);
+    void say(const QString &text);
+    void adopt(CZnDoc *doc);
+    void forget(CZnDoc *doc);
+
+    QPointer<QMdiArea> m_mdi;
+    std::vector<QPointer<CZnDoc>> m_docs;
+    std::vector<QPointer<CChildFrame>> m_frames;
+    int m_untitledCount = 0;
+};
+
+// Installs the document layer into the application and its main frame:
+// boxes and dialogs for documents, file types, the open hooks, the file
+// commands (new, open, close, save all) and the command-line files.
+void installDocumentLayer(CZnApp *app, CMainFrame *frame);
+// Opens the files of the application's command line (start-up).
+bool openStartupDocuments(CZnApp *app);

@@ -1,0 +1,765 @@
+// The text document.
+#include "shell/zndoc.h"
+
+#include "engine/appservices.h"
+#include "engine/editengine.h"
+#include "engine/fileload.h"
+#include "engine/marks.h"
+#include "engine/pathutil.h"
+#include "engine/profile.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "shell/docregistry.h"
+#include "shell/zndoc_rules.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+class CSilentDocUi : public IDocUi {
+public:
+    EDocAnswer ask(const QString &) override { return EDocAnswer::Cancel; }
+    void message(const QString &) override {}
+    SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+};
+
+CSilentDocUi g_silentUi;
+IDocUi *g_ui = nullptr;
+IDocTypeProvider *g_types = nullptr;
+
+bool gBool(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+QString gString(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
+}
+
+QString extOf(const QString &path)
+{
+    QString ext;
+    getExtension(path, ext);
+    return ext;
+}
+
+bool isWebAddress(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// Sets the modal-prompt flag while a save question or dialog is open.
+struct SModalPrompt {
+    bool keep;
+    SModalPrompt() : keep(docEnv().modalPrompt) { docEnv().modalPrompt = true; }
+    ~SModalPrompt() { docEnv().modalPrompt = keep; }
+};
+
+struct SWaitCursor {
+    SWaitCursor() { docUi().waitCursor(true); }
+    ~SWaitCursor() { docUi().waitCursor(false); }
+};
+
+// Command ids the document answers.
+enum : int {
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_COPY_PATH = 33125,
+    ID_COPY_TITLE = 33126,
+};
+
+} // namespace
+
+IDocUi &docUi() { return g_ui ? *g_ui : g_silentUi; }
+void setDocUi(IDocUi *ui) { g_ui = ui; }
+IDocTypeProvider *docTypeProvider() { return g_types; }
+void setDocTypeProvider(IDocTypeProvider *provider) { g_types = provider; }
+
+SDocEnvironment &docEnv()
+{
+    static SDocEnvironment env;
+    return env;
+}
+
+CZnDoc::CZnDoc(QObject *parent) : QObject(parent), m_engine(std::make_unique<CEditEngine>())
+{
+    connectEngine();
+    m_id = CDocRegistry::instance().add(this);
+    buildCommandMap();
+}
+
+CZnDoc::~CZnDoc()
+{
+    documentMagic = 0;
+    if (compareDoc && compareDoc->compareDoc == this)
+        compareDoc->compareDoc = nullptr;
+    CDocRegistry::instance().remove(m_id);
+    if (m_engine)
+        unbindEngineMarks(m_engine.get());
+    if (docEnv().documentDestroyed)
+        docEnv().documentDestroyed(this);
+}
+
+void CZnDoc::connectEngine()
+{
+    // The connection dies with the engine's signal.
+    m_engine->textChangedSignal.connect([this](const STextPos &, int, int) {
+        if (!m_modified && m_engine->isModified())
+            setModifiedFlag(true);
+    });
+}
+
+void CZnDoc::buildCommandMap()
+{
+    CCommandMap &m = commandMap();
+    m.on(ID_FILE_SAVE, [this] { doFileSave(); });
+    m.on(ID_FILE_SAVE_AS, [this] { onFileSaveAs(); });
+    m.onRange(33055, 33059, [this](int id) {
+        const int code = reloadCodeOfCommand(id);
+        reloadWithEncoding(code == -1 ? openCodeFor(m_path) : code);
+    });
+    for (int id : {33259, 33227, 33247, 33639})
+        m.on(id, [this, id] { reloadWithEncoding(reloadCodeOfCommand(id)); });
+    m.on(ID_COPY_PATH, [this] {
+        if (!m_path.isEmpty())
+            docUi().setClipboardText(m_path);
+    });
+    m.onUpdate(ID_COPY_PATH, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
+    m.on(ID_COPY_TITLE, [this] { docUi().setClipboardText(getTitleWithoutModifiedMark()); });
+}
+
+// ---------------------------------------------------------------- title and path
+
+void CZnDoc::setTitle(const QString &title)
+{
+    const QString t = isWebAddress(m_path) ? title : titleWithExtension(title, m_path);
+    if (t == m_title)
+        return;
+    m_title = t;
+    Q_EMIT titleChanged();
+}
+
+QString CZnDoc::getTitleWithoutModifiedMark() const { return titleWithoutModifiedMark(m_title); }
+
+QString CZnDoc::getDirectory() const
+{
+    if (m_path.isEmpty() || isWebAddress(m_path))
+        return QString();
+    QString dir = QFileInfo(m_path).absolutePath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+bool CZnDoc::isEmpty() const
+{
+    const STextPos end = m_engine->endPosition();
+    return end.line <= 1 && end.offset == 0;
+}
+
+bool CZnDoc::isModified() const { return m_modified || m_engine->isModified(); }
+
+void CZnDoc::setModifiedFlag(bool modified)
+{
+    if (!modified)
+        m_engine->modified = false;
+    const bool changed = m_modified != modified;
+    m_modified = modified;
+    if (changed)
+        Q_EMIT modifiedChanged(modified);
+}
+
+CTypeSettings *CZnDoc::typeSettings() const { return m_engine->typeSettings; }
+
+QString CZnDoc::typeName() const { return m_engine->typeSettings ? m_engine->typeSettings->name : QString(); }
+
+void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
+{
+    if (pathIn == m_path) {
+        setTitle(QFileInfo(m_path).fileName());
+        return;
+    }
+    previousPath = m_path;
+    const QString previousExt = extOf(m_path);
+    if (isWebAddress(pathIn)) {
+        // An address is never looked up on disk.
+        m_path = pathIn;
+        m_engine->filePath = pathIn;
+        const qsizetype scheme = pathIn.indexOf(QLatin1String("://"));
+        m_title = pathIn.mid(scheme + 3);
+        Q_EMIT titleChanged();
+        if (addToRecent && docEnv().addRecentFile)
+            docEnv().addRecentFile(pathIn);
+    } else {
+        QString path = pathIn;
+        fixFileNameCase(path);
+        m_path = path;
+        if (addToRecent && docEnv().addRecentFile)
+            docEnv().addRecentFile(path);
+        setTitle(QFileInfo(path).fileName());
+        if (!m_engine->typeForced) {
+            IDocTypeProvider *types = docTypeProvider();
+            CTypeSettings *ts = nullptr;
+            if (types && !docEnv().requestedTypeName.isEmpty()) {
+                ts = types->typeByName(docEnv().requestedTypeName);
+                m_typeChosen = true;
+            } else if (types) {
+                ts = types->typeForExt(extOf(path));
+            }
+            if (ts && ts != m_engine->typeSettings)
+                m_engine->setTypeSettings(ts, false);
+        }
+        Q_UNUSED(previousExt);
+        m_engine->filePath = path;
+    }
+    Q_EMIT updateAllViews();
+    previousPath = m_path;
+}
+
+// ---------------------------------------------------------------- new and open
+
+bool CZnDoc::onNewDocument()
+{
+    m_path.clear();
+    IDocTypeProvider *types = docTypeProvider();
+    if (types && !m_engine->typeForced) {
+        CTypeSettings *ts = docEnv().nextDocIsOutput ? types->typeByName(QStringLiteral("OUTPUT"))
+                                                     : types->typeForExt(docEnv().newDocumentExt);
+        if (ts)
+            m_engine->setTypeSettings(ts, false);
+    }
+    m_engine->clearText();
+    setModifiedFlag(false);
+    return true;
+}
+
+int CZnDoc::openCodeFor(const QString &path)
+{
+    if (docEnv().openCharCode != 0)
+        return docEnv().openCharCode;
+    IDocTypeProvider *types = docTypeProvider();
+    CTypeSettings *ts = types ? types->typeForExt(extOf(path)) : nullptr;
+    return ts ? ts->getEnum(TE::openCharCode) : 0;
+}
+
+bool CZnDoc::onOpenDocument(const QString &path)
+{
+    if (!loadFromFile(path, openCodeFor(path)))
+        return false;
+    setPathName(path, false);
+    return true;
+}
+
+void CZnDoc::countCommandsInProfile()
+{
+    if (docEnv().executedCommands)
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), docEnv().executedCommands());
+}
+
+void CZnDoc::chooseTypeFor(CEditEngine &engine, const QString &path)
+{
+    if (engine.typeForced)
+        return;
+    IDocTypeProvider *types = docTypeProvider();
+    if (!types)
+        return;
+    CTypeSettings *ts = !docEnv().requestedTypeName.isEmpty() ? types->typeByName(docEnv().requestedTypeName)
+                                                             : types->typeForExt(extOf(path));
+    if (ts)
+        engine.setTypeSettings(ts, false);
+}
+
+bool CZnDoc::loadInto(CEditEngine &engine, const QString &path, int code)
+{
+    SWaitCursor wait;
+    countCommandsInProfile();
+    writeProfileInt(QStringLiteral("misc"), QStringLiteral("openCount"),
+                    getProfileInt(QStringLiteral("misc"), QStringLiteral("openCount"), 0) + 1);
+    chooseTypeFor(engine, path);
+    if (docEnv().openReadOnly)
+        engine.readOnlyForced = true;
+    return engine.resetAndLoad(docEnv().readNotify, path, code);
+}
+
+void CZnDoc::afterLoad(const QString &path)
+{
+    m_engine->undoManager()->discardFrom(0);
+    m_engine->clearChangeMarks();
+    m_engine->filePath = path;
+    setModifiedFlag(false);
+    if (!isWebAddress(path)) {
+        const QString folder = QFileInfo(path).absolutePath();
+        QDir::setCurrent(folder);
+        if (docEnv().addRecentFolder)
+            docEnv().addRecentFolder(folder.endsWith(u'/') ? folder : folder + u'/');
+        bindGlobalMarksToEngine(path, m_engine.get());
+    }
+}
+
+bool CZnDoc::loadFromFile(const QString &path, int code)
+{
+    if (!loadInto(*m_engine, path, code))
+        return false;
+    afterLoad(path);
+    return true;
+}
+
+bool CZnDoc::reloadWithEncoding(int code)
+{
+    if (m_path.isEmpty()) {
+        docUi().message(QStringLiteral("このドキュメントはファイル名を持っていないので、再ロードできません。"));
+        return false;
+    }
+    if (isModified()
+        && docUi().ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"))
+            != EDocAnswer::Yes)
+        return false;
+    if (compareDoc) {
+        if (compareDoc->compareDoc == this)
+            compareDoc->compareDoc = nullptr;
+        compareDoc = nullptr;
+    }
+    if (code == 254) {
+        const QString path = m_path;
+        Q_EMIT closeRequested();
+        if (docEnv().reopenAsBinary)
+            docEnv().reopenAsBinary(path);
+        return true;
+    }
+    // The text is read into a fresh engine and replaces the current one only
+    // when the read succeeded: a failed reload keeps the text it had.
+    const bool chosen = m_typeChosen;
+    CTypeSettings *kept = m_engine->typeSettings;
+    auto fresh = std::make_unique<CEditEngine>(kept);
+    fresh->readOnlyForced = m_engine->readOnlyForced;
+    fresh->typeForced = m_engine->typeForced;
+    if (!loadInto(*fresh, m_path, code))
+        return false;
+    std::unique_ptr<CEditEngine> old = std::move(m_engine);
+    m_engine = std::move(fresh);
+    connectEngine();
+    afterLoad(m_path);
+    if (chosen) {
+        m_typeChosen = true;
+        if (kept)
+            m_engine->setTypeSettings(kept, false);
+    } else {
+        m_typeChosen = false;
+    }
+    Q_EMIT engineReplaced(m_engine.get());
+    unbindEngineMarks(old.get());
+    bindGlobalMarksToEngine(m_path, m_engine.get());
+    old.reset();
+    Q_EMIT titleChanged();
+    Q_EMIT updateAllViews();
+    return true;
+}
+
+bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
+{
+    if (ext.isEmpty() || !isEmpty())
+        return false;
+    IDocTypeProvider *types = docTypeProvider();
+    const QString typeName = types ? types->typeNameOfExt(ext) : QString();
+    QString targetDir = QFileInfo(targetPath).absolutePath();
+    if (!targetDir.endsWith(u'/'))
+        targetDir += u'/';
+    const QStringList candidates = newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir,
+                                                             gBool(GB::templateSrcCrntdir));
+    QString found;
+    for (const QString &c : candidates)
+        if (QFileInfo(c).isFile()) {
+            found = c;
+            break;
+        }
+    if (found.isEmpty())
+        return false;
+    m_engine->clearText();
+    if (!m_engine->loadFile(docEnv().readNotify, 0, found, 0, true))
+        return false;
+    // The template variables.
+    const QString name = QFileInfo(targetPath).fileName();
+    const QString noExt = QFileInfo(targetPath).completeBaseName();
+    QString capital = noExt.toLower();
+    if (!capital.isEmpty())
+        capital[0] = capital[0].toUpper();
+    QString format = gString(GS::dateFormat);
+    if (format.isEmpty())
+        format = QStringLiteral("%d-%b-%Y");
+    // strftime-style date: the common fields.
+    const QDate today = QDate::currentDate();
+    QString date;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] != u'%' || i + 1 >= format.size()) {
+            date += format[i];
+            continue;
+        }
+        const QChar f = format[++i];
+        if (f == u'd') date += today.toString(QStringLiteral("dd"));
+        else if (f == u'm') date += today.toString(QStringLiteral("MM"));
+        else if (f == u'Y') date += today.toString(QStringLiteral("yyyy"));
+        else if (f == u'y') date += today.toString(QStringLiteral("yy"));
+        else if (f == u'b') date += QLocale::c().monthName(today.month(), QLocale::ShortFormat);
+        else if (f == u'B') date += QLocale::c().monthName(today.month());
+        else if (f == u'%') date += u'%';
+        else { date += u'%'; date += f; }
+    }
+    const std::pair<QString, QString> vars[] = {
+        {QStringLiteral("%UserName%"), docEnv().userName}, {QStringLiteral("%UserMail%"), docEnv().userMail},
+        {QStringLiteral("%FileName%"), name}, {QStringLiteral("%FileNameNoExt%"), noExt},
+        {QStringLiteral("%FileNameNoExtUpper%"), noExt.toUpper()},
+        {QStringLiteral("%FileNameNoExtCapital%"), capital}, {QStringLiteral("%Date%"), date},
+    };
+    const QString original = m_engine->text();
+    QString text;
+    for (qsizetype i = 0; i < original.size();) {
+        if (original[i] == u'%') {
+            if (original.mid(i, 2) == QLatin1String("%%")) {
+                text += u'%';
+                i += 2;
+                continue;
+            }
+            bool matched = false;
+            for (const auto &[key, value] : vars)
+                if (QStringView(original).mid(i).startsWith(key)) {
+                    text += value;
+                    i += key.size();
+                    matched = true;
+                    break;
+                }
+            if (matched)
+                continue;
+        }
+        text += original[i++];
+    }
+    if (text != original) {
+        const quint8 code = m_engine->charCode, nl = m_engine->newlineCode;
+        const bool bom = m_engine->hasBom;
+        m_engine->clearText();
+        m_engine->appendMultiline(text, true);
+        m_engine->charCode = code;
+        m_engine->newlineCode = nl;
+        m_engine->hasBom = bom;
+    }
+    m_engine->undoManager()->discardFrom(0);
+    Q_EMIT updateAllViews();
+    return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+bool CZnDoc::saveEngineTo(const QString &path)
+{
+    SSaveOptions options;
+    options.confirmUnmappable = [](qint64, const QString &message) {
+        SModalPrompt modal;
+        return docUi().ask(message + QStringLiteral("\n保存しますか？")) == EDocAnswer::Yes;
+    };
+    // Without conversion each line keeps its own newline.
+    bool convert = false;
+    if (m_convertNewlines) {
+        const QString nl = m_engine->newlineString();
+        for (int line = 1; line <= m_engine->lineCount() && !convert; ++line) {
+            const QString t = m_engine->lineString(line);
+            qsizetype end = t.size();
+            while (end > 0 && (t[end - 1] == u'\r' || t[end - 1] == u'\n'))
+                --end;
+            convert = end < t.size() && QStringView(t).mid(end) != nl;
+        }
+    }
+    if (!convert)
+        return m_engine->saveWholeFile(path, true, backupComment, &options);
+    // The converted text is written from a copy; the document's own lines
+    // are left as they are.
+    const QString nl = m_engine->newlineString();
+    QString text;
+    for (int line = 1; line <= m_engine->lineCount(); ++line) {
+        const QString t = m_engine->lineString(line);
+        qsizetype end = t.size();
+        while (end > 0 && (t[end - 1] == u'\r' || t[end - 1] == u'\n'))
+            --end;
+        text += QStringView(t).left(end);
+        if (end < t.size())
+            text += nl;
+    }
+    CEditEngine copy(text.constData(), int(text.size()), m_engine->typeSettings);
+    copy.charCode = m_engine->charCode;
+    copy.sourceCharCode = m_engine->sourceCharCode;
+    copy.hasBom = m_engine->hasBom;
+    copy.newlineCode = m_engine->newlineCode;
+    copy.backupAllowed = m_engine->backupAllowed;
+    copy.keepFileOpen = false;
+    if (!copy.saveWholeFile(path, true, backupComment, &options)) {
+        m_engine->lastSaveError = copy.lastSaveError;
+        return false;
+    }
+    m_engine->lastSaveError.clear();
+    m_engine->modified = false;
+    m_engine->undoManager()->markSavePoint();
+    if (const QDateTime *t = copy.getFileTime())
+        m_engine->setFileTime(*t);
+    return true;
+}
+
+bool CZnDoc::onSaveDocument(const QString &path)
+{
+    if (docEnv().modalPrompt)
+        return false;
+    countCommandsInProfile();
+    if (CTypeSettings *ts = m_engine->typeSettings) {
+        const QString script = ts->strings[TS::saveScript];
+        if (!script.isEmpty() && docEnv().runScriptFile)
+            docEnv().runScriptFile(script, this);
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);   // one level; a failure shows in the save
+    if (!saveEngineTo(path)) {
+        SModalPrompt modal;
+        if (!m_engine->lastSaveError.isEmpty())
+            appServices().setStatusText(m_engine->lastSaveError);
+        docUi().message(QStringLiteral("ファイル保存できませんでした。"));
+        return false;
+    }
+    m_engine->markAllLinesSaved();
+    Q_EMIT updateAllViews();
+    setModifiedFlag(false);
+    return true;
+}
+
+bool CZnDoc::doFileSave()
+{
+    if (!isModified() && !m_path.isEmpty())
+        return true;
+    if (docEnv().modalPrompt)
+        return false;
+    const bool keepConvert = m_convertNewlines;
+    m_convertNewlines = gBool(GB::chgEOLatSave);
+    bool result = false;
+    if (!m_path.isEmpty()) {
+        const QFileInfo info(m_path);
+        if (!isWebAddress(m_path) && info.exists() && !info.isWritable()) {
+            EDocAnswer a;
+            {
+                SModalPrompt modal;
+                a = docUi().ask(QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(m_path));
+            }
+            result = a == EDocAnswer::Yes && doSave(QString(), true);
+        } else {
+            result = doSave(m_path, true);
+        }
+    } else {
+        result = doSave(QString(), true);
+    }
+    m_convertNewlines = keepConvert;
+    return result;
+}
+
+bool CZnDoc::doSave(const QString &pathIn, bool replace)
+{
+    QString target = pathIn;
+    if (target.isEmpty()) {
+        const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
+        QString proposed = m_path;
+        if (proposed.isEmpty() && replace)
+            proposed = proposedNameFromTitle(proposedSaveAsName(QString(), m_title, isTemporary), defExt);
+        for (;;) {
+            SSaveDialogRequest req;
+            req.title = saveDialogTitle(defExt);
+            req.proposedName = proposed;
+            req.initialDir = QDir::currentPath();
+            req.defaultExt = defExt;
+            req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : int(CharCodeSjis);
+            req.bom = m_engine->hasBom;
+            req.newlineCode = m_engine->newlineCode == NewlineUnknown ? 0 : m_engine->newlineCode;
+            req.overwritePrompt = true;
+            SSaveDialogResult r;
+            {
+                SModalPrompt modal;
+                r = docUi().saveDialog(req);
+            }
+            if (!r.ok || r.path.isEmpty())
+                return false;
+            m_engine->charCode = quint8(r.charCode);
+            m_engine->hasBom = r.bom;
+            m_engine->newlineCode = quint8(r.newlineCode);
+            m_convertNewlines = r.changeNewlines;
+            target = r.path;
+            if (!defExt.isEmpty() && QFileInfo(target).suffix().isEmpty())
+                target += u'.' + defExt;
+            const QFileInfo info(target);
+            const bool own = !m_path.isEmpty() && isSamePath(target, m_path);
+            if ((own && m_engine->readOnly) || (info.exists() && !info.isWritable())) {
+                EDocAnswer a;
+                {
+                    SModalPrompt modal;
+                    a = docUi().ask(QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(target));
+                }
+                if (a == EDocAnswer::Yes) {
+                    proposed = target;
+                    continue;
+                }
+                return false;
+            }
+            break;
+        }
+    }
+    SWaitCursor wait;
+    if (m_engine->readOnly) {
+        if (replace && (m_path.isEmpty() || !isSamePath(target, m_path))) {
+            // Saving a write-protected document under another name.
+            m_engine->readOnly = false;
+            m_engine->readOnlyForced = false;
+            m_engine->readOnlyAttribute = false;
+        } else {
+            SModalPrompt modal;
+            docUi().message(QStringLiteral("書き込み禁止です。"));
+            return false;
+        }
+    }
+    if (!onSaveDocument(target))
+        return false;
+    if (replace) {
+        setPathName(target, true);
+        isConsole = false;
+    }
+    Q_EMIT updateAllViews();
+    return true;
+}
+
+void CZnDoc::onFileSaveAs()
+{
+    const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
+    QString proposed = proposedSaveAsName(m_path, m_title, isTemporary);
+    for (;;) {
+        SSaveDialogRequest req;
+        req.title = saveDialogTitle(defExt);
+        req.proposedName = proposed;
+        req.initialDir = QDir::currentPath();
+        req.defaultExt = defExt;
+        req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : int(CharCodeSjis);
+        req.bom = m_engine->hasBom;
+        req.newlineCode = m_engine->newlineCode == NewlineUnknown ? 0 : m_engine->newlineCode;
+        req.overwritePrompt = false;
+        SSaveDialogResult r;
+        {
+            SModalPrompt modal;
+            r = docUi().saveDialog(req);
+        }
+        if (!r.ok || r.path.isEmpty())
+            return;
+        QString target = r.path;
+        if (!defExt.isEmpty() && QFileInfo(target).suffix().isEmpty())
+            target += u'.' + defExt;
+        const bool own = !m_path.isEmpty() && isSamePath(target, m_path);
+        if (!own && QFileInfo::exists(target)) {
+            SModalPrompt modal;
+            if (docUi().ask(QStringLiteral("%1 は既に存在します。\r\n上書きしますか？").arg(target)) != EDocAnswer::Yes)
+                return;
+        }
+        if (!own && docEnv().findOpenDocument && docEnv().findOpenDocument(target, this)) {
+            EDocAnswer a;
+            {
+                SModalPrompt modal;
+                a = docUi().ask(QStringLiteral("指定されたファイル名は既にオープンされています。よろしいですか？"));
+            }
+            if (a == EDocAnswer::No) {
+                proposed = target;
+                continue;
+            }
+            if (a == EDocAnswer::Cancel)
+                return;
+        }
+        m_engine->charCode = quint8(r.charCode);
+        m_engine->hasBom = r.bom;
+        m_engine->newlineCode = quint8(r.newlineCode);
+        m_convertNewlines = r.changeNewlines;
+        backupComment = r.comment;
+        if (doSave(target, true)) {
+            const QString folder = QFileInfo(target).absolutePath();
+            QDir::setCurrent(folder);
+        }
+        m_convertNewlines = false;
+        backupComment.clear();
+        Q_EMIT titleChanged();
+        return;
+    }
+}
+
+bool CZnDoc::saveWithBackupComment(const QString &comment)
+{
+    if (m_path.isEmpty() || comment.isEmpty())
+        return false;
+    backupComment = comment;
+    const bool ok = m_engine->saveWholeFile(m_path, true, comment);
+    backupComment.clear();
+    if (ok)
+        setModifiedFlag(false);
+    return ok;
+}
+
+bool CZnDoc::saveModified()
+{
+    if (!isModified())
+        return true;
+    if (m_path.isEmpty() && isEmpty())
+        return true;
+    EDocAnswer a;
+    {
+        SModalPrompt modal;
+        a = docUi().ask(QStringLiteral("%1 への変更を保存しますか?").arg(getTitleWithoutModifiedMark()));
+    }
+    if (a == EDocAnswer::Cancel)
+        return false;
+    if (a == EDocAnswer::No)
+        return true;
+    return doFileSave();
+}
+
+void CZnDoc::onCloseDocument()
+{
+    if (compareDoc) {
+        if (compareDoc->compareDoc == this)
+            compareDoc->compareDoc = nullptr;
+        compareDoc = nullptr;
+    }
+    Q_EMIT closeRequested();
+}
+
+// ---------------------------------------------------------------- views
+
+void CZnDoc::addView(QObject *view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.emplace_back(view);
+}
+
+void CZnDoc::removeView(QObject *view)
+{
+    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
+                                 [view](const QPointer<QObject> &v) { return !v || v == view; }),
+                  m_views.end());
+}
+
+std::vector<QObject *> CZnDoc::views() const
+{
+    std::vector<QObject *> out;
+    for (const QPointer<QObject> &v : m_views)
+        if (v)
+            out.push_back(v.data());
+    return out;
+}
+
+QObject *CZnDoc::getFirstTextView() const
+{
+    for (const QPointer<QObject> &v : m_views)
+        if (v)
+            return v.data();
+    return nullptr;
+}

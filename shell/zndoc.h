@@ -1,0 +1,191 @@
+#pragma once
+// The text document: owns its text engine, chooses the engine's file type,
+// loads and saves the file through the engine, asks before losing changes
+// and offers the document-level commands (save as, reload in a character
+// code, copy path or title). Questions, messages and the save dialog go
+// through IDocUi, so that the whole class runs without windows in tests.
+
+#include "shell/commandtarget.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CEditEngine;
+class CTypeSettings;
+class IDelayedReadNotify;
+class CZnDoc;
+
+// ---- what documents ask of the user ----
+
+enum class EDocAnswer { Yes, No, Cancel };
+
+struct SSaveDialogRequest {
+    QString title;            // "名前を付けて保存…"
+    QString proposedName;
+    QString initialDir;
+    QString defaultExt;       // appended to a name typed without extension
+    int charCode = 1;
+    bool bom = false;
+    int newlineCode = 0;
+    bool overwritePrompt = false;
+};
+struct SSaveDialogResult {
+    bool ok = false;
+    QString path;
+    int charCode = 1;
+    bool bom = false;
+    int newlineCode = 0;
+    bool changeNewlines = false;
+    QString comment;
+};
+
+class IDocUi {
+public:
+    virtual ~IDocUi() = default;
+    // A Yes/No/Cancel question.
+    virtual EDocAnswer ask(const QString &text) = 0;
+    virtual void message(const QString &text) = 0;
+    virtual SSaveDialogResult saveDialog(const SSaveDialogRequest &request) = 0;
+    virtual void waitCursor(bool on) { (void)on; }
+    virtual void setClipboardText(const QString &text) { (void)text; }
+};
+// The installed user interface (a silent default answers Cancel).
+IDocUi &docUi();
+void setDocUi(IDocUi *ui);
+
+// ---- where documents take their file types ----
+
+class IDocTypeProvider {
+public:
+    virtual ~IDocTypeProvider() = default;
+    virtual CTypeSettings *typeByName(const QString &name) = 0;
+    // An empty extension is looked up as "."; unmapped ones give "Default".
+    virtual CTypeSettings *typeForExt(const QString &ext) = 0;
+    // The type name mapped to an extension; empty when unmapped.
+    virtual QString typeNameOfExt(const QString &ext) = 0;
+};
+IDocTypeProvider *docTypeProvider();
+void setDocTypeProvider(IDocTypeProvider *provider);
+
+// ---- application state documents read, and hooks of later parts ----
+
+struct SDocEnvironment {
+    QString requestedTypeName;     // "type=" option, "t=" token
+    QString newDocumentExt;        // extension of new untitled documents
+    bool nextDocIsOutput = false;
+    bool modalPrompt = false;      // a save dialog or save question is open
+    bool openReadOnly = false;     // documents opened now are write-protected ("-ro")
+    int openCharCode = 0;          // a code forced for the current open (0 none)
+    QString programDir;            // with trailing '/'
+    QString userName, userMail;
+    IDelayedReadNotify *readNotify = nullptr;
+    std::function<int()> executedCommands;
+    // Runs a script file for the document (the script layer).
+    std::function<void(const QString &script, CZnDoc *doc)> runScriptFile;
+    // The open document with that path other than `self`, or null.
+    std::function<CZnDoc *(const QString &path, CZnDoc *self)> findOpenDocument;
+    // Reopens the path in the binary editor after the document closed.
+    std::function<void(const QString &path)> reopenAsBinary;
+    std::function<void(const QString &path)> addRecentFile;
+    std::function<void(const QString &folder)> addRecentFolder;
+    std::function<void(CZnDoc *doc)> documentDestroyed;
+};
+SDocEnvironment &docEnv();
+
+class CZnDoc : public QObject, public CCommandMapTarget {
+    Q_OBJECT
+public:
+    static constexpr quint32 kDocumentMagic = 0x5A6E446Fu;
+
+    explicit CZnDoc(QObject *parent = nullptr);
+    ~CZnDoc() override;
+
+    // The document's id in the registry of open documents.
+    quint64 id() const { return m_id; }
+    CEditEngine *engine() const { return m_engine.get(); }
+
+    // ---- title, path, modified flag ----
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    QString pathName() const { return m_path; }
+    void setPathName(const QString &path, bool addToRecent = true);
+    bool isModified() const;
+    void setModifiedFlag(bool modified = true);
+    QString getTitleWithoutModifiedMark() const;
+    QString getDirectory() const;
+    bool isEmpty() const;
+    bool typeChosenByName() const { return m_typeChosen; }
+    QString typeName() const;
+    CTypeSettings *typeSettings() const;
+
+    // ---- life cycle ----
+    bool onNewDocument();
+    bool onOpenDocument(const QString &path);
+    bool onSaveDocument(const QString &path);
+    // False when the user cancels; true when the document may go.
+    bool saveModified();
+    // Tells the frames and the manager that the document closes.
+    void onCloseDocument();
+
+    // ---- saving ----
+    bool doFileSave();
+    bool doSave(const QString &path, bool replace);
+    void onFileSaveAs();
+    bool saveWithBackupComment(const QString &comment);
+
+    // ---- loading ----
+    bool loadFromFile(const QString &path, int code);
+    // 0 detect, 1-6 a code, 254 the binary editor.
+    bool reloadWithEncoding(int code);
+    bool applyNewFileTemplate(const QString &ext, const QString &targetPath);
+
+    // ---- views (registered by the frames) ----
+    void addView(QObject *view);
+    void removeView(QObject *view);
+    std::vector<QObject *> views() const;
+    QObject *getFirstTextView() const;
+    void redrawViews() { Q_EMIT updateAllViews(); }
+
+    // ---- fields ----
+    QString backupComment;
+    QPointer<QObject> dragSourceView;
+    QPointer<CZnDoc> compareDoc;
+    bool isConsole = false;
+    quint32 documentMagic = kDocumentMagic;
+    bool isTemporary = false;
+    bool outlineFullRebuild = false;
+    QString previousPath;
+
+Q_SIGNALS:
+    void titleChanged();
+    void modifiedChanged(bool modified);
+    void updateAllViews();
+    // The engine was replaced by a reload; views take the new one.
+    void engineReplaced(CEditEngine *engine);
+    void closeRequested();
+
+private:
+    void buildCommandMap();
+    void connectEngine();
+    void chooseTypeFor(CEditEngine &engine, const QString &path);
+    bool loadInto(CEditEngine &engine, const QString &path, int code);
+    void afterLoad(const QString &path);
+    bool saveEngineTo(const QString &path);
+    void countCommandsInProfile();
+    int openCodeFor(const QString &path);
+
+    quint64 m_id = 0;
+    std::unique_ptr<CEditEngine> m_engine;
+    QString m_title;
+    QString m_path;
+    bool m_modified = false;
+    bool m_typeChosen = false;
+    bool m_convertNewlines = false;
+    std::vector<QPointer<QObject>> m_views;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// Rules of text documents and their frames that need no windows: titles,
+// frame captions with their code and newline tags, the names proposed by
+// the save dialogs, new-file template lookup, the reload commands and the
+// escaping of regular-expression characters.
+
+#include <QString>
+#include <QStringList>
+
+// ---- document titles ----
+
+// The title a document shows for a path: when the path has an extension
+// the title ends with "." and it (a trailing " *" is kept at the very end);
+// a path without extension leaves the title alone.
+QString titleWithExtension(const QString &title, const QString &path);
+// The title with a trailing " *" removed (only when it is at least 3 long).
+QString titleWithoutModifiedMark(const QString &title);
+
+// ---- frame captions ----
+
+struct SFrameTitleInput {
+    bool captionFullPath = false;
+    bool captionCharCode = false;
+    bool captionNewlineCode = false;
+    QString path;               // empty for an untitled document
+    QString title;              // the document's title
+    bool modified = false;
+    int charCode = 255;
+    int newlineCode = 255;
+    int windowNumber = 0;       // 0 while the document has one frame
+};
+// " (SJIS CRLF)", " (UTF-8)", "(LF)" or empty, by the two flags.
+QString codeNewlineTag(int charCode, int newlineCode, bool withCode, bool withNewline);
+// The window text of a text frame: path or title, tag, ":n".
+QString frameWindowText(const SFrameTitleInput &in);
+// The title for the window list and the tab: title (":n" when numbered)
+// with " *" when modified.
+QString frameListTitle(const SFrameTitleInput &in, bool numbered);
+
+// ---- untitled documents ----
+
+// Whether the text has the form of an untitled document's title ("Zuno"
+// followed by a decimal digit).
+bool hasUntitledTitleForm(const QString &text);
+// The title of the n-th untitled document (from 1).
+QString untitledTitle(int n);
+
+// ---- save dialog ----
+
+// The default extension of the save dialog from the setting saveDefaultExt:
+// "*.*" and empty give none, a leading "*." is dropped.
+QString saveDefaultExtension(const QString &setting);
+// "名前を付けて保存", with "（デフォルト拡張子：ext）" when there is one.
+QString saveDialogTitle(const QString &defaultExt);
+// Save As: the path, or the title without its modified mark; a temporary
+// document's revision stamp (20 characters: a digit first and '/' fifth)
+// is dropped.
+QString proposedSaveAsName(const QString &path, const QString &title, bool isTemporary);
+// Save of an untitled document: the title cut at the first of " #%;/\"
+// with the default extension appended.
+QString proposedNameFromTitle(const QString &title, const QString &defaultExt);
+
+// ---- reload ----
+
+// The character code a reload command asks for: 0 detect, 1-6, 254 binary;
+// -1 for the plain reload (the type's openCharCode) and -2 for other ids.
+int reloadCodeOfCommand(int id);
+
+// ---- new-file templates ----
+
+// The candidates in search order: (folder ".template." ext, folder
+// ".template." type) when searching the target folder, then the same in the
+// program folder's "template/" folder. Both folders end with '/'.
+QStringList newFileTemplateCandidates(const QString &ext, const QString &typeName, const QString &targetDir,
+                                      const QString &programDir, bool searchTargetDir);
+
+// ---- regular expressions ----
+
+// Puts a backslash before every unit of ".[]*+?{}|/^$\" (and "()" unless
+// viParen), turns a NUL into "\0" when escapeNul; a surrogate pair is
+// copied whole. An empty text stays empty.
+void escapeRegexChars(QString &text, bool escapeNul, bool viParen = false);
