@@ -6,6 +6,11 @@
 //
 // Positions are STextPos {line from 1, offset in UTF-16 units}; a line's text
 // includes its newline (CR LF, LF or CR) and only the last line may lack one.
+//
+// The engine belongs to the user-interface thread. A background reader fills
+// a line table of its own and hands it over with appendAllLines(), which
+// takes `lock`; readers on the user-interface thread do not take the lock, so
+// the hand-over is done on that thread (or while nothing reads the engine).
 
 #include "engine/linemgr.h"
 #include "engine/marks.h"
