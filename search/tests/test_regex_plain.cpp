@@ -204,3 +204,55 @@ TEST(RegexpSuite, RunsClean)
     EXPECT_EQ(testTotals.failed, failedBefore);
     EXPECT_GT(testTotals.tested, testedBefore + 80);
 }
+
+#include "search/nfa.h"
+
+namespace {
+
+// Masks built page by page give the same bits as testing every item against
+// all 65536 units.
+TEST(MaskTable, SameAsTestingEveryUnit)
+{
+    using zn_search::SCharItem;
+    auto item = [](uint8_t kind, char16_t ch, uint32_t flags, std::shared_ptr<CCharset> set = nullptr) {
+        SCharItem it;
+        it.kind = kind;
+        it.ch = ch;
+        it.folded = foldChar(ch, flags);
+        it.charset = set;
+        return it;
+    };
+    auto set = std::make_shared<CCharset>();
+    set->addRange(u'a', u'f');
+    set->addRange(0x3041, 0x3096);
+    set->addChar(0xFF76);
+    for (uint32_t flags : {0x0u, 0x2u, 0x4u, 0x6u}) {
+        std::vector<SCharItem> items;
+        for (char16_t c : {u'a', u'Z', u'"', u' ', u'\uFF21', u'\u30AC', u'\uFF76', u'\u4E00', u'\t'})
+            items.push_back(item(SCharItem::Char, c, flags));
+        for (uint8_t k = 3; k <= 14; ++k)
+            if (k != 4 && k != 5)
+                items.push_back(item(k, 0, flags));
+        items.push_back(item(SCharItem::Set, 0, flags, set));
+        items.push_back(item(SCharItem::NegSet, 0, flags, set));
+        const auto table = buildMaskTable(items, flags);
+        int wrong = 0;
+        for (int u = 0; u < 0x10000 && wrong < 5; ++u) {
+            const char16_t c = char16_t(u);
+            const char16_t f = foldChar(c, flags);
+            const char16_t wide = (flags & 4) ? (c < 0x80 ? zn_search::widthFold(c) : zn_search::halfKanaToFull(c)) : c;
+            const uint64_t *row = table->row(c);
+            for (size_t i = 0; i < items.size(); ++i) {
+                const bool want = zn_search::itemMatches(items[i], c, f) || (wide != c && zn_search::itemMatches(items[i], wide, f));
+                const bool got = (row[i / 64] >> (i % 64)) & 1;
+                if (want != got) {
+                    ++wrong;
+                    ADD_FAILURE() << "unit " << u << " item " << i << " flags " << flags;
+                }
+            }
+        }
+        EXPECT_LT(table->allocatedPages(), 12);
+    }
+}
+
+} // namespace
