@@ -300,13 +300,11 @@ void CNFA_select::stepForward(ZUnit u)
 {
     for (auto &c : children)
         c->stepForward(u);
-    exitF = acceptsForward(false);
 }
 void CNFA_select::stepBackward(ZUnit u)
 {
     for (auto &c : children)
         c->stepBackward(u);
-    exitB = acceptsBackward(false);
 }
 int CNFA_select::stepForwardTracked(int index, ZUnit u, int marker, int len)
 {

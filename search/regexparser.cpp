@@ -302,11 +302,7 @@ bool CParser::readBracket(std::unique_ptr<CRegexp> &atom)
             set->addRange('a', 'z');
             break;
         default:
-            addWithCase(value, value);
-            if (ignoreCase && value >= 'A' && value <= 'Z')
-                set->addChar(char16_t(value + 32));
-            else if (ignoreCase && value >= 'a' && value <= 'z')
-                set->addChar(char16_t(value - 32));
+            addWithCase(value, value); // an ASCII letter also adds its other case
             break;
         }
     }
