@@ -130,6 +130,8 @@ TEST_F(LoadSave, InvalidBytesSurviveARoundTrip)
         {CharCodeUtf8, QByteArray("\xe3\x81\x82 \xc3\x28 \xff\n\xed\xa0\x80x\n", 14)},
         {CharCodeEucJp, QByteArray("\xa4\xa2 \xff\xfe\n", 6)},
         {CharCodeUtf16Le, QByteArray("a\0\x00\xd8" "b\0\n\0", 8)},
+        {CharCodeUtf16Be, QByteArray("\0a\xdc\x00\0\n\0", 7)},
+        {CharCodeJis, QByteArray("a\xff\x1b$B\x24\x22\x1b(Bb\x80\n", 14)},
     };
     for (qint64 unit : {qint64(1) << 20, qint64(5)}) {
         services.bufferUnit = unit;
