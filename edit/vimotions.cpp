@@ -119,6 +119,15 @@ void CViEngine::kPrefix(int)
 {
     pendingPrefix = lastKey;
     flags |= FlagIncomplete;
+    if (lastKey == u'r' && dotReplaying && !insertedText.isEmpty()) {
+        // '.' replays the replacement character it recorded.
+        const QString keys = insertedText.left(2);
+        for (QChar k : keys) {
+            dotReplaying = true;
+            processKey(k.unicode(), 1);
+        }
+        return;
+    }
     if (IViHost *v = view())
         v->showCommandLine(pendingKeys);
 }
