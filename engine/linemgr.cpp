@@ -176,8 +176,10 @@ void CLineMgrImpl::moveGapTo(int index)
 
 void CLineMgrImpl::grow(int extra)
 {
+    // Grow by at least the fixed step, and by half the table once it is
+    // large, so that appending line after line stays linear overall.
     if (extra <= 0)
-        extra = GrowStep;
+        extra = std::max(int(GrowStep), allocSize / 2);
     moveGapTo(nLines);
     const int newSize = allocSize + extra;
     SLineRecord *old = records;
