@@ -64,7 +64,7 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
         engine.readOnly = true;
         if (p.notify)
             p.notify->postStatusText(secondsText("遅延リードを中断しました。(%6.2g sec)", p.clock));
-        appServices().showMessage(partialTextMessage());
+        appServices().showMessage(p.shrunk ? fileShrankMessage() : partialTextMessage());
     }
 }
 
@@ -88,9 +88,16 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     const qint64 chunk = ((p.restEnd - p.restStart) / 30) & ~qint64(1);
     qint64 pos = p.restStart;
     bool aborted = false;
+    bool shrunk = false;
     for (int i = 1; i <= 30; ++i) {
         if (p.abort.load()) {
             aborted = true;
+            break;
+        }
+        // Mapped bytes beyond a file that another program has cut short
+        // cannot be read; the read stops before touching them.
+        if (p.file && fileShrankBelow(p.file->handle(), p.restEnd)) {
+            shrunk = true;
             break;
         }
         qint64 boundary;
@@ -138,7 +145,8 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     }
     p.ownedBytes = QByteArray();
     p.data = nullptr;
-    p.converted = !aborted;
+    p.converted = !aborted && !shrunk;
+    p.shrunk = shrunk;
     if (!aborted && p.notify) {
         std::shared_ptr<SDelayedReadParam> keep = param;
         p.notify->postMerge([keep] {

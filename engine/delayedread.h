@@ -41,6 +41,7 @@ struct SDelayedReadParam {
 
     std::atomic<bool> abort{false};
     bool converted = false;               // the whole rest was converted
+    bool shrunk = false;                  // stopped: the file became shorter
     bool running = true;                  // the thread has not finished
     bool merged = false;
     std::mutex mutex;
@@ -52,6 +53,8 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param);
 // Tells the system that mapped bytes [from, to) are converted and their
 // pages need not stay in memory (they are read again from the file if used).
 void releaseMappedPages(const uchar *base, qint64 from, qint64 to);
+// True when the open file is now shorter than `size` bytes.
+bool fileShrankBelow(int fd, qint64 size);
 // Makes room for one more line, doubling the table when it is full.
 void growLineTable(CLineMgrImpl &table);
 // Starts the thread (idle priority) for a prepared parameter record.

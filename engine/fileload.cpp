@@ -10,6 +10,7 @@
 
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -25,6 +26,12 @@ IHttpFetcher *httpFetcher() { return g_httpFetcher; }
 void setHttpFetcher(IHttpFetcher *fetcher) { g_httpFetcher = fetcher; }
 
 // ---- messages ----
+
+QString fileShrankMessage()
+{
+    return QStringLiteral("読み込み中にファイルが短くなったため、途中までしか読み込めませんでした。"
+                          "ファイルを壊さないよう、この文書は書き込み禁止にしました。");
+}
 
 QString charCodeDisplayName(int code)
 {
@@ -162,6 +169,12 @@ qint64 SNewlineScanner::boundaryBefore(qint64 from, qint64 aim) const
 }
 
 // ---- loading ----
+
+bool fileShrankBelow(int fd, qint64 size)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && qint64(st.st_size) < size;
+}
 
 void growLineTable(CLineMgrImpl &table)
 {
@@ -319,7 +332,16 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     qint64 pos = start;
     qint64 k = 1;
     bool grown = false;
+    const int fd = mapped && *mapped ? (*mapped)->handle() : -1;
     while (pos < size) {
+        if (fileShrankBelow(fd, size)) {
+            // Another program cut the file short while it was read: what was
+            // read stays, but must not be saved over the file unasked.
+            engine.partialText = true;
+            engine.readOnly = true;
+            app.showMessage(fileShrankMessage());
+            break;
+        }
         qint64 boundary = -1;
         while (boundary < 0) {
             const qint64 aim = start + k * chunk;

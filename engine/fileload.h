@@ -140,4 +140,5 @@ struct SNewlineScanner {
 QString invalidBytesMessage(qint64 count, int code);
 QString unmappableMessage(qint64 count, int code);
 QString partialTextMessage();
+QString fileShrankMessage();
 QString charCodeDisplayName(int code);

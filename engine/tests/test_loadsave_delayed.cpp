@@ -202,6 +202,33 @@ TEST_F(DelayedRead, AbortLeavesAPartialReadOnlyText)
     EXPECT_EQ(engineLines(e), want);
 }
 
+// A file cut short by another program while it is read: the reader stops
+// before the missing bytes, and the text is partial and protected.
+TEST_F(DelayedRead, FileCutShortDuringTheRead)
+{
+    const QString text = sampleText(3000, QStringLiteral("\n"));
+    const QByteArray bytes = writeText(QStringLiteral("c.txt"), text, CharCodeUtf8);
+    std::atomic<bool> release{false};
+    notify.holdUntil = &release;
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("c.txt")), CharCodeUtf8));
+    for (int i = 0; i < 20000 && !notify.holding; ++i)
+        QThread::msleep(1);
+    ASSERT_TRUE(notify.holding);
+    ASSERT_TRUE(QFile::resize(path(QStringLiteral("c.txt")), bytes.size() / 3));
+    release = true;
+    ASSERT_TRUE(notify.waitForMerge());
+    notify.runMerges();
+    EXPECT_FALSE(e.isDelayedReadRunning());
+    EXPECT_TRUE(e.partialText);
+    EXPECT_TRUE(e.readOnly);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0], fileShrankMessage());
+    EXPECT_GT(e.lineCount(), 100);
+    EXPECT_LT(e.lineCount(), 3000);
+    EXPECT_TRUE(notify.done.empty());
+}
+
 // A save during the read waits for the reader and writes the whole text;
 // the merge queued for later then does nothing.
 TEST_F(DelayedRead, SaveDuringReadWritesTheWholeText)
