@@ -1,0 +1,193 @@
+// Engine state and the key path: modes and reset, counts that saturate,
+// repeat limits, editability, undo and redo keys, key strings with special
+// keys, '@' registers and their nesting limit, non-ASCII keys, prefixes.
+
+#include "vitable.h"
+
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+
+TEST(ViState, ResetChoosesTheStartMode)
+{
+    CViHarness h;
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    h.settings().bools[GB::cmdModeAtStart] = 0;
+    h.vi().reset();
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+    h.settings().bools[GB::cmdModeAtStart] = 1;
+    h.settings().bools[GB::vi] = 0;
+    h.vi().reset();
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+}
+
+TEST(ViState, RegisterIndexAndEffectiveCount)
+{
+    CViEngine vi;
+    struct Row { char16_t name; int index; bool append; };
+    for (const Row &r : {Row{u'a', 10, false}, Row{u'z', 35, false}, Row{u'A', 10, true}, Row{u'Z', 35, true},
+                         Row{u'0', 0, false}, Row{u'9', 9, false}, Row{u'"', -1, false}}) {
+        vi.registerName = quint8(r.name);
+        vi.registerAppend = !r.append;
+        EXPECT_EQ(vi.registerIndex(), r.index) << char(r.name);
+        EXPECT_EQ(vi.registerAppend, r.append) << char(r.name);
+    }
+    vi.flags = 0;
+    EXPECT_EQ(vi.effectiveCount(), 1);
+    vi.flags = CViEngine::FlagCount1 | CViEngine::FlagCount2;
+    vi.count1 = 2;
+    vi.count2 = 3;
+    EXPECT_EQ(vi.effectiveCount(), 6);
+    vi.count1 = vi.count2 = 999999;
+    EXPECT_EQ(vi.effectiveCount(), CViEngine::kMaxCount);
+}
+
+TEST(ViState, CountsSaturateAndRepeatsAreCapped)
+{
+    CViHarness h("|ab");
+    h.keys(viKeys("99999999999999999999"));
+    EXPECT_EQ(h.vi().count1, CViEngine::kMaxCount);
+    h.keys(viKeys("<Esc>"));
+    // A huge insert count does not build the text.
+    h.setText("|ab");
+    h.keys(viKeys("999999ixxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx<Esc>"));
+    EXPECT_LT(h.text().size(), 1000);
+    EXPECT_FALSE(h.status.isEmpty());
+    // Nor a huge put count.
+    h.setText("|ab");
+    h.vi().setRegister(0, QString(100, QChar(u'y')), 0);
+    h.keys(viKeys("999999p"));
+    EXPECT_EQ(h.text(), QStringLiteral("ab"));
+    EXPECT_FALSE(h.status.isEmpty());
+    // Counts beyond a line stop at its end.
+    h.setText("a|bc\nd");
+    h.keys(viKeys("999999x"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|a\nd"));
+}
+
+TEST(ViState, ReadOnlyOrLoadingDocumentIsNotChanged)
+{
+    const std::vector<const char *> keys = {"x", "dw", "dd", "ix<Esc>", "p", "J", "rx", "~", "Rz<Esc>", "X", "D",
+                                            "cwq<Esc>", ">>", "oq<Esc>", "S<Esc>", "s<Esc>"};
+    for (int variant = 0; variant < 2; ++variant) {
+        for (const char *k : keys) {
+            CViHarness h("|ab cd\nef");
+            h.vi().setRegister(0, QStringLiteral("R"), 0);
+            if (variant == 0)
+                h.editableOverride = false;
+            else
+                h.engine().delayedReadBusy = true;
+            h.keys(viKeys(k));
+            EXPECT_EQ(h.text(), QStringLiteral("ab cd\nef")) << k;
+            EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand) << k;
+            h.engine().delayedReadBusy = false;
+        }
+    }
+}
+
+TEST(ViState, UndoAndRedoKeys)
+{
+    // U is redo here. (Undo keys leave redo steps behind, so the shared
+    // undo-all check does not apply.)
+    const std::vector<SViCase> cases = {
+        {"|abc", "xxu", "|bc"},
+        {"|abc", "xx2u", "|abc"},
+        {"|abc", "xx9u", "|abc"},
+        {"|abc", "xxuuU", "|bc"},
+        {"|abc", "xxuu2U", "|c"},
+        {"|abc", "xU", "|bc"},
+    };
+    for (const SViCase &c : cases) {
+        CViHarness h(QString::fromUtf8(c.before));
+        h.keys(viKeys(c.keys));
+        EXPECT_EQ(h.textWithCaret().toStdString(), std::string(c.after)) << c.keys;
+    }
+}
+
+TEST(ViState, KeyStringsWithSpecialKeys)
+{
+    runViCases({
+        {"|abc", "<Right>x", "a|c"},
+        {"a|bc", "<Del>", "a|c"},
+        {"|abc\ndef", "<Down>x", "abc\n|ef"},
+        // CR LF in a key string is one key.
+        {"|a\nb\n c", "\r\n\r\n", "a\nb\n |c"},
+    });
+    // Escapes can be taken literally.
+    CViHarness h("|");
+    h.keys(viKeys("i"));
+    h.vi().sendKeys(viKeyEscape(0x25), true);
+    EXPECT_EQ(h.text().size(), 2);
+}
+
+TEST(ViState, RegistersRunAsKeysWithANestingLimit)
+{
+    CViHarness h("|abcdef");
+    h.vi().setRegister(u'q', QStringLiteral("xx"), 0);
+    h.keys(viKeys("@q"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|cdef"));
+    // A register that calls itself stops at the limit with a message.
+    h.setText(QString(300, QChar(u'a')) + QStringLiteral("|b"));
+    h.setText(QStringLiteral("|") + QString(300, QChar(u'a')));
+    h.vi().setRegister(u'r', QStringLiteral("x@r"), 0);
+    h.keys(viKeys("@r"));
+    EXPECT_EQ(h.text().size(), 300 - 99);
+    EXPECT_EQ(h.status, QStringLiteral("@ コマンドのネストが深すぎるので、処理を中断しました。"));
+    EXPECT_FALSE(h.vi().abort);
+    // Keys run normally afterwards.
+    h.keys(viKeys("x"));
+    EXPECT_EQ(h.text().size(), 300 - 100);
+}
+
+TEST(ViState, CommandModeIgnoresOtherKeys)
+{
+    runViCases({
+        {"a|bc", "あx", "a|c"},
+        {"a|bc", "Kx", "a|c"},
+        {"a|bc", "\x07x", "a|c"},
+        {"a|bc", "zx", "a|bc"},
+        {"a|bc", "Zx", "a|c"},
+        {"a|bc", "\"ax", "a|c"},
+    });
+    CViHarness h("|ab");
+    h.keys(viKeys("ZZ"));
+    ASSERT_EQ(h.commands.size(), 1);
+    EXPECT_EQ(h.commands[0], 32829);
+}
+
+TEST(ViState, PendingStateWhileACommandIsTyped)
+{
+    CViHarness h("|ab cd");
+    h.keys(viKeys("2d"));
+    EXPECT_EQ(h.vi().pendingOperator, u'd');
+    EXPECT_EQ(h.vi().pendingKeys, QStringLiteral("2d"));
+    EXPECT_TRUE(h.vi().testFlag(CViEngine::FlagIncomplete));
+    h.keys(viKeys("f"));
+    EXPECT_TRUE(h.vi().awaitsCharArgument());
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.vi().pendingOperator, 0);
+    EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
+    EXPECT_EQ(h.text(), QStringLiteral("ab cd"));
+    h.keys(viKeys("r"));
+    EXPECT_TRUE(h.vi().awaitsCharArgument());
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.text(), QStringLiteral("ab cd"));
+}
+
+TEST(ViState, CommandLineRunsExCommandsAndSearches)
+{
+    CViHarness h("|one two one");
+    h.keys(viKeys(":set ai<CR>"));
+    ASSERT_EQ(h.exCommands.size(), 1);
+    EXPECT_EQ(h.exCommands[0], QStringLiteral("set ai"));
+    EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("set ai"));
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    h.keys(viKeys("/one<CR>"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("one two |one"));
+    h.keys(viKeys("n"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|one two one"));
+    h.keys(viKeys("N"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("one two |one"));
+    h.keys(viKeys(":abc<Esc>"));
+    EXPECT_EQ(h.exCommands.size(), 1);
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+}
