@@ -820,6 +820,9 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
     }
     std::set<const ZUnit *> failed;
     const bool startCond = hasStartCondition();
+    // Every match ends where the plain automaton accepts and the end
+    // condition holds, so other candidate ends need no verification.
+    const bool endCond = lookAhead || wordEnd;
     const bool trackDead = main->minSteps() != main->maxSteps() && main->maxSteps() == INT_MAX;
     const ZUnit *lastDead = from;
 
@@ -846,7 +849,7 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
             const uint64_t loops = run->loops[0];
             uint64_t st = 0;
             for (;;) {
-                if (st & acc) {
+                if ((st & acc) && (!endCond || endCondition(p, s, e))) {
                     if (resolveCandidate(p, s, e, from, lastDead, failed))
                         return matchBegin;
                 }
@@ -880,7 +883,7 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
             bool acc = false;
             for (int j = 0; j < w; ++j)
                 acc |= (st[j] & ends[j]) != 0;
-            if (acc && resolveCandidate(p, s, e, from, lastDead, failed))
+            if (acc && (!endCond || endCondition(p, s, e)) && resolveCandidate(p, s, e, from, lastDead, failed))
                 return matchBegin;
             if (p >= e)
                 return nullptr;
@@ -913,7 +916,7 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
     }
     for (;;) {
         const bool in = !startCond || startCondition(p, s, e);
-        if (a.propagateForward(in, p, e)) {
+        if (a.propagateForward(in, p, e) && (!endCond || endCondition(p, s, e))) {
             if (resolveCandidate(p, s, e, from, lastDead, failed))
                 return matchBegin;
         }

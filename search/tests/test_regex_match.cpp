@@ -488,3 +488,18 @@ TEST(RegexMatch, LineEndScanKeepsGroups)
 }
 
 } // namespace
+
+namespace {
+
+// Long lines where many candidate ends fail their end condition.
+TEST(RegexMatch, LongLinesWithFailingCandidates)
+{
+    const QString as(20000, QLatin1Char('a'));
+    EXPECT_EQ(findPattern(QStringLiteral("a+(?=x)"), 0x1, as), SFound{});
+    EXPECT_EQ(findPattern(QStringLiteral("a+(?=x)"), 0x1, as + QLatin1Char('x')), (SFound{0, 20000}));
+    EXPECT_EQ(findPattern(QStringLiteral("a+"), 0x40001, as + QStringLiteral("b c")), SFound{});
+    EXPECT_EQ(findPattern(QStringLiteral("a+"), 0x40001, as + QStringLiteral(" c")), (SFound{0, 20000}));
+    EXPECT_EQ(findPattern(QStringLiteral("(a.*z|b)"), 0x1, as + QLatin1Char('b')), (SFound{20000, 20001}));
+}
+
+} // namespace
