@@ -934,6 +934,49 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
     }
 }
 
+// ---- the last match of a line ----
+
+// One backward pass from the line end, with an end allowed wherever the end
+// condition holds, marks every position where a match can start; the highest
+// such start below the limit that confirms is the answer.
+const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
+                                            const ZUnit *minStart)
+{
+    matchBegin = matchEnd = nullptr;
+    clearCaptureIntervals();
+    if (!main) {
+        for (const ZUnit *p = std::min(limit - 1, last); p >= minStart && p >= first; --p)
+            if (startCondition(p, first, last) && endCondition(p, first, last)) {
+                matchBegin = matchEnd = p;
+                groupCount = 0;
+                return p;
+            }
+        return nullptr;
+    }
+    const bool endCond = lookAhead || wordEnd;
+    CNFA &a = *main;
+    a.resetBackward(last, last);
+    const ZUnit *p = last;
+    for (;;) {
+        const bool in = !endCond || endCondition(p, first, last);
+        if (a.propagateBackward(in, first, p) && p < limit && p >= minStart && startCondition(p, first, last)) {
+            const ZUnit *end = confirm(p, first, last, false);
+            if (end) {
+                matchBegin = p;
+                matchEnd = end;
+                extractCaptures(first, last, p, true);
+                return p;
+            }
+        }
+        if (p <= first || p <= minStart)
+            return nullptr;
+        int len;
+        const ZUnit u = stepUnitBackward(p, first, flags, len);
+        a.stepBackward(u);
+        p -= len;
+    }
+}
+
 // ---- anchored routines ----
 
 const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, const ZUnit *e)

@@ -41,6 +41,10 @@ public:
     // matchBegin/matchEnd (the longest match) and the groups.
     const ZUnit *matchFrom(const ZUnit *lineStart, const ZUnit *end, const ZUnit *start);
 
+    // The match with the largest start in [minStart, limit) of the line
+    // [first, last) (free patterns): start or null; sets matchBegin/matchEnd.
+    const ZUnit *lastMatchBefore(const ZUnit *first, const ZUnit *last, const ZUnit *limit, const ZUnit *minStart);
+
     bool lookAheadMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     bool lookBehindMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     bool startCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);

@@ -294,6 +294,14 @@ bool CSearchPattern::findLastInLine(const char16_t *first, const char16_t *last,
             return true;
         }
     }
+    if (regex && !program.anchorStart && !program.anchorEnd) {
+        program.groupCount = 0;
+        if (!program.lastMatchBefore(first, last, limit, minimumStart))
+            return false;
+        matchBegin = program.matchBegin;
+        matchEnd = program.matchEnd;
+        return true;
+    }
     const char16_t *keptBegin = nullptr, *keptEnd = nullptr;
     QString keptGroups[9];
     int keptCount = 0;
