@@ -48,6 +48,14 @@ QString extOf(const QString &path)
     return ext;
 }
 
+// A file that carries no owner write permission (or that this process may
+// not write) is write-protected, also for a user whom the system would let
+// write anyway.
+bool isWriteProtectedFile(const QFileInfo &info)
+{
+    return info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+}
+
 bool isWebAddress(const QString &path)
 {
     return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
@@ -299,6 +307,10 @@ void CZnDoc::afterLoad(const QString &path)
         if (docEnv().addRecentFolder)
             docEnv().addRecentFolder(folder.endsWith(u'/') ? folder : folder + u'/');
         bindGlobalMarksToEngine(path, m_engine.get());
+        if (isWriteProtectedFile(QFileInfo(path))) {
+            m_engine->readOnlyAttribute = true;
+            m_engine->readOnly = true;
+        }
     }
 }
 
@@ -544,7 +556,7 @@ bool CZnDoc::doFileSave()
     bool result = false;
     if (!m_path.isEmpty()) {
         const QFileInfo info(m_path);
-        if (!isWebAddress(m_path) && info.exists() && !info.isWritable()) {
+        if (!isWebAddress(m_path) && isWriteProtectedFile(info)) {
             EDocAnswer a;
             {
                 SModalPrompt modal;
@@ -595,7 +607,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
                 target += u'.' + defExt;
             const QFileInfo info(target);
             const bool own = !m_path.isEmpty() && isSamePath(target, m_path);
-            if ((own && m_engine->readOnly) || (info.exists() && !info.isWritable())) {
+            if ((own && m_engine->readOnly) || isWriteProtectedFile(info)) {
                 EDocAnswer a;
                 {
                     SModalPrompt modal;
