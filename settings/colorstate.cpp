@@ -7,7 +7,10 @@
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -63,7 +66,38 @@ void startTokenizer(CEditEngine &engine, CDisplayTokenizer &tk, int line, int st
     tk.defineMap = defineMapOf(engine);
 }
 
+// The sequence of directive lines the stored states were computed with, as
+// a signature per engine. States after a changed, added or removed directive
+// depend on it as well as on the colouring state, so a repair may stop early
+// only while the signature is unchanged.
+std::unordered_map<const CEditEngine *, quint64> &directiveMemo()
+{
+    static std::unordered_map<const CEditEngine *, quint64> memo;
+    return memo;
+}
+
+quint64 directiveSignature(const CEditEngine &engine)
+{
+    const CTypeSettings *ts = engine.typeSettings;
+    if (!ts || !ts->bools[TB::ifCmntoutColor])
+        return 0;
+    quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines.size());
+    h ^= quint64(reinterpret_cast<quintptr>(engine.ifdefContext)) * 31u + (ts->bools[TB::evalIfdef] ? 7u : 3u);
+    for (const SDirectiveEntry &entry : engine.directiveLines) {
+        const char16_t *first = nullptr;
+        const char16_t *last = nullptr;
+        lineContent(engine, entry.line, first, last);
+        h = (h ^ quint64(qHash(QStringView(first, last - first)))) * 1099511628211ull;
+    }
+    return h;
+}
+
 } // namespace
+
+void forgetColorStates(const CEditEngine &engine)
+{
+    directiveMemo().erase(&engine);
+}
 
 bool colorStatesKept(const CTypeSettings *ts)
 {
@@ -74,6 +108,7 @@ void resetColorStates(CEditEngine &engine)
 {
     const int value = colorStatesKept(engine.typeSettings) ? kNotComputed : 0;
     engine.lineMgr->forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
+    directiveMemo()[&engine] = directiveSignature(engine);
 }
 
 void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
@@ -107,6 +142,9 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
     }
     if (start == 1)
         engine.setLineColorState(1, 0);
+    auto &memo = directiveMemo();
+    if (memo.find(&engine) == memo.end())
+        memo[&engine] = directiveSignature(engine);
     CDisplayTokenizer tk(*ts);
     startTokenizer(engine, tk, start, state);
     for (int l = start; l < line; ++l) {
@@ -126,6 +164,11 @@ bool updateColorStatesFrom(CEditEngine &engine, int line)
     line = std::max(line, 1);
     if (line > count)
         return true;
+    // Whether the directives are those the stored states were computed with.
+    const quint64 signature = directiveSignature(engine);
+    auto memoIt = directiveMemo().find(&engine);
+    const bool sameDirectives = memoIt != directiveMemo().end() && memoIt->second == signature;
+    directiveMemo()[&engine] = signature;
     CDisplayTokenizer tk(*ts);
     if (line > 1) {
         // The edited line's own stored state may belong to a line that a
@@ -143,7 +186,7 @@ bool updateColorStatesFrom(CEditEngine &engine, int line)
         passLine(engine, tk, l);
         const int next = tk.colorState & int(LineFlags::ColorStateMask);
         const int stored = engine.getLineColorState(l + 1);
-        const bool agree = stored == next
+        const bool agree = sameDirectives && stored == next
             && (!(next & ColorStateBit::BlockComment) || engine.getLineColorSubState(l + 1) == tk.blockCommentRule);
         if (agree)
             return true;

@@ -38,6 +38,10 @@ void computeColorStatesUpTo(CEditEngine &engine, int line);
 // are then marked not computed).
 bool updateColorStatesFrom(CEditEngine &engine, int line);
 
+// Drops what the colouring pass remembers of an engine (its directive
+// lines); the document calls it before the engine is destroyed.
+void forgetColorStates(const CEditEngine &engine);
+
 // Clears bits (0-9) of the line's stored state.
 void clearLineColorStateBits(CEditEngine &engine, int line, int bits);
 

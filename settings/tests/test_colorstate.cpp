@@ -108,6 +108,43 @@ TEST(ColorStates, RepairAfterEdits)
     EXPECT_EQ(g->getLineColorState(4), 0x10);
 }
 
+// A directive typed, changed or removed changes what later lines mean even
+// where the colouring states agree: such a repair never stops early.
+TEST(ColorStates, DirectiveEditsRepairPastAgreeingStates)
+{
+    auto ts = makeType("CPP");
+    QString text = QStringLiteral("a\n");
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("x%1;\n").arg(i);
+    text += QStringLiteral("/* c\ninside\n*/ after\nend\n");
+    auto e = engineWith(text, ts.get());
+    const std::vector<int> before = allStates(*e);
+    EXPECT_EQ(e->getLineColorState(303), 0x10);
+
+    STextPos at(2, 0);
+    ASSERT_TRUE(e->insertText(at, QStringLiteral("#if 0\n")));
+    EXPECT_FALSE(updateColorStatesFrom(*e, 2));
+    auto fresh = engineWith(e->text(), ts.get());
+    EXPECT_EQ(allStates(*e), allStates(*fresh));
+    EXPECT_EQ(e->getLineColorState(304), 0);  // the "/*" is inactive text now
+
+    // Changing the condition in place.
+    STextPos end;
+    ASSERT_TRUE(e->replaceText(STextPos(2, 4), STextPos(2, 5), QStringLiteral("1"), end));
+    updateColorStatesFrom(*e, 2);
+    auto fresh2 = engineWith(e->text(), ts.get());
+    EXPECT_EQ(allStates(*e), allStates(*fresh2));
+    EXPECT_EQ(e->getLineColorState(304), 0x10);
+
+    // Undoing both edits brings the first states back.
+    STextPos cursor, from, to;
+    ASSERT_TRUE(e->undo(cursor, from, to));
+    updateColorStatesFrom(*e, from.line);
+    ASSERT_TRUE(e->undo(cursor, from, to));
+    updateColorStatesFrom(*e, from.line);
+    EXPECT_EQ(allStates(*e), before);
+}
+
 TEST(ColorStates, RepairComparesTheOpenCommentRule)
 {
     auto ts = makeType("CPP");
