@@ -294,6 +294,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         insertLines(engine, target, at);
         if (restEmpty) {
             engine.invalidByteCount += decoder->invalidCount();
+            if (decoder->invalidCount() > 0)
+                app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
             if (engine.newlineCode == NewlineUnknown)
                 engine.newlineCode = NewlineCrLf;
             return true;
@@ -424,7 +426,9 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
                 app.showMessage(r.error);
             return false;
         }
-        const bool ok = loadFromMemory(notify, line, r.body.constData(), r.body.size(), code, false, nullptr);
+        // The code and the mark are kept (a page saved to a file keeps its
+        // code); there is no file time.
+        const bool ok = loadFromMemory(notify, line, r.body.constData(), r.body.size(), code, keepFileInfo, nullptr);
         if (ok && keepFileInfo)
             remoteDocument = true;
         return ok;

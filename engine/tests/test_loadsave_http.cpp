@@ -76,13 +76,15 @@ protected:
 
 TEST_F(HttpLoad, LoadsA200AnswerAsARemoteDocument)
 {
-    const QByteArray body = encodeText(QStringLiteral("一行目\r\n二行目\r\n"), CharCodeSjis).bytes;
+    const QByteArray body = encodeText(QStringLiteral("一行目\r\n二行目\r\n"), CharCodeUtf8, true).bytes;
     server.response = httpResponse(200, body);
     CEditEngine e;
     ASSERT_TRUE(e.loadFile(nullptr, 0, server.url(QStringLiteral("/dir/file.txt")), CharCodeAuto, true));
     EXPECT_TRUE(server.lastRequest.startsWith("GET /dir/file.txt HTTP/1.1\r\n"));
     EXPECT_TRUE(e.remoteDocument);
-    EXPECT_EQ(e.charCode, CharCodeSjis);
+    EXPECT_EQ(e.charCode, CharCodeUtf8);
+    EXPECT_TRUE(e.hasBom);
+    EXPECT_FALSE(e.hasFileTime);
     EXPECT_EQ(e.text(), QStringLiteral("一行目\r\n二行目\r\n"));
     // A remote document is not saved back to its address.
     EXPECT_FALSE(e.saveWholeFile(server.url(QStringLiteral("/dir/file.txt")), true));
