@@ -1,0 +1,153 @@
+// Core edit operations of a text view over the headless view core.
+
+#include "vitable.h"
+
+#include "edit/editops.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+
+namespace {
+
+CEditOps opsOf(CViHarness &h) { return CEditOps(&h, &h.core(), &h.vi()); }
+
+} // namespace
+
+TEST(EditOps, BackwardAndForwardDeletes)
+{
+    struct Row { const char *before; int count; bool backward; bool vi; const char *after; };
+    const Row rows[] = {
+        {"ab\n|cd", 1, true, true, "ab\n|cd"},     // vi style stops at the line start
+        {"ab\n|cd", 1, true, false, "ab|cd"},      // otherwise the line end goes
+        {"abc|d", 2, true, true, "a|d"},
+        {"a|bc\nd", 5, false, true, "a|\nd"},      // vi style stops at the line end
+        {"a|bc\nd", 3, false, false, "a|d"},
+        {"ab|", 1, false, false, "ab|"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h(QString::fromUtf8(r.before));
+        CEditOps o = opsOf(h);
+        if (r.backward)
+            o.deleteBackward(r.count, r.vi);
+        else
+            o.deleteForward(r.count, r.vi, false);
+        EXPECT_EQ(h.textWithCaret().toStdString(), std::string(r.after)) << r.before;
+    }
+    // vi-style deletes go to the current register.
+    CViHarness h("a|bcd");
+    opsOf(h).deleteForward(2, true, false);
+    EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("bc"));
+}
+
+TEST(EditOps, TypingOverASelectionStoresItWithCopyYBDeletedStr)
+{
+    struct Row { STextPos from, to; int kind; const char *removed; };
+    const Row rows[] = {
+        {STextPos(1, 1), STextPos(2, 0), 0, "bc\n"},
+        {STextPos(1, 0), STextPos(2, 0), 1, "abc\n"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h("abc\ndef");
+        h.settings().bools[GB::copyYBDeletedStr] = 1;
+        h.core().selectRange(r.from, r.to, true, false);
+        ASSERT_EQ(h.core().selectionKind, SelectionStream);
+        opsOf(h).insertString(QStringLiteral("X"));
+        EXPECT_EQ(h.vi().unnamedRegister().text.toStdString(), std::string(r.removed));
+        EXPECT_EQ(h.vi().unnamedRegister().kind, r.kind);
+        EXPECT_EQ(h.core().selectionKind, SelectionNone);
+    }
+    // Off: the register is left alone.
+    CViHarness h("abc\ndef");
+    h.settings().bools[GB::copyYBDeletedStr] = 0;
+    h.core().selectRange(STextPos(1, 0), STextPos(1, 2), true, false);
+    opsOf(h).insertString(QStringLiteral("X"));
+    EXPECT_EQ(h.text(), QStringLiteral("Xc\ndef"));
+    EXPECT_TRUE(h.vi().unnamedRegister().text.isEmpty());
+}
+
+TEST(EditOps, BoxRegions)
+{
+    CViHarness h("abcdef\nab\nabcdef");
+    CEditOps o = opsOf(h);
+    o.deleteBoxRegion(1, 2, 3, 3, true);
+    EXPECT_EQ(h.text(), QStringLiteral("adef\na\nadef"));
+    h.core().undo();
+    EXPECT_EQ(h.text(), QStringLiteral("abcdef\nab\nabcdef"));
+    o.blankBoxRegion(1, 2, 1, 3, true);
+    EXPECT_EQ(h.text(), QStringLiteral("a  def\nab\nabcdef"));
+    // A wide character straddling the right edge goes as a whole.
+    h.setText("a日b");
+    o.deleteBoxRegion(1, 1, 1, 2, true);
+    EXPECT_EQ(h.text(), QStringLiteral("b"));
+    // Inserting at a column pads a short line.
+    h.setText("ab");
+    o.insertAtColumn(1, 5, QStringLiteral("X"), true);
+    EXPECT_EQ(h.text(), QStringLiteral("ab  X"));
+}
+
+TEST(EditOps, LineRangeForCountInAWrappedView)
+{
+    CViHarness h("|abcdefghij\nxy\nz");
+    h.view().wrap(4);
+    ASSERT_TRUE(h.view().mgr().isLayoutMode());
+    STextPos from, to;
+    opsOf(h).lineRangeForCount(2, 1, from, to, true);
+    EXPECT_EQ(from, STextPos(1, 0));
+    EXPECT_EQ(to, STextPos(4, 0)); // past the three layout lines of line 1
+    opsOf(h).lineRangeForCount(2, 1, from, to, false);
+    EXPECT_EQ(from, STextPos(2, 0));
+    EXPECT_EQ(to, STextPos(3, 0));
+    opsOf(h).lineRangeForCount(1, 99, from, to, true);
+    EXPECT_EQ(to, h.view().mgr().endPos());
+}
+
+TEST(EditOps, WrappedViewViCommandsWorkOnDocumentLines)
+{
+    CViHarness h("|abcdefghij\nxy\nz");
+    h.view().wrap(4);
+    h.keys(viKeys("dd"));
+    EXPECT_EQ(h.text(), QStringLiteral("xy\nz"));
+    EXPECT_EQ(h.vi().registerAt(1).text, QStringLiteral("abcdefghij\n"));
+    h.keys(viKeys("u"));
+    EXPECT_EQ(h.text(), QStringLiteral("abcdefghij\nxy\nz"));
+    h.setText("|abcdefghij\nxy\nz");
+    h.keys(viKeys("2G"));
+    EXPECT_EQ(h.view().logicalCaret(), STextPos(2, 0));
+    h.keys(viKeys("ggyyjp")); // j moves by document lines
+    EXPECT_EQ(h.text(), QStringLiteral("abcdefghij\nxy\nabcdefghij\nz"));
+}
+
+TEST(EditOps, NotEditableRefusesEveryChange)
+{
+    CViHarness h("a|bc\ndef");
+    h.editableOverride = false;
+    CEditOps o = opsOf(h);
+    o.insertString(QStringLiteral("X"));
+    o.deleteForward(1, true, false);
+    o.deleteBackward(1, false);
+    o.replaceRange(STextPos(1, 0), STextPos(1, 1), QStringLiteral("Q"));
+    o.overwriteText(QStringLiteral("Z"), 1);
+    o.deleteRange(STextPos(1, 0), STextPos(2, 0), true);
+    o.deleteBoxRegion(1, 1, 2, 2, true);
+    o.deleteLines(1);
+    o.openLine(1, false);
+    o.toggleCase(2);
+    EXPECT_EQ(h.text(), QStringLiteral("abc\ndef"));
+    EXPECT_FALSE(o.undo());
+    h.editableOverride = true;
+    EXPECT_FALSE(o.undo()); // nothing was done
+}
+
+TEST(EditOps, OpenLineWithAutoIndentAndToggleCase)
+{
+    CViHarness h("  a|b\nc");
+    h.typeSettings().bools[TB::autoIndent] = 1;
+    CEditOps o = opsOf(h);
+    o.openLine(1, false);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("  ab\n  |\nc"));
+    o.openLine(1, true);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("  |\n  ab\n  \nc"));
+    h.setText("a|bÇd");
+    o.toggleCase(9);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("aBç|D"));
+}
