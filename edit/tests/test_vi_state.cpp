@@ -191,3 +191,79 @@ TEST(ViState, CommandLineRunsExCommandsAndSearches)
     EXPECT_EQ(h.exCommands.size(), 1);
     EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
 }
+
+TEST(ViState, NoViewNoCrash)
+{
+    CViEngine vi;
+    vi.setActiveView(nullptr);
+    vi.mode = CViEngine::ModeCommand;
+    EXPECT_TRUE(vi.sendKeys(viKeys("dwxp3ix<Esc>.u\"ayy@a:q<CR>/x<CR>nJ~rxRab<Esc>ZZ")));
+    EXPECT_TRUE(vi.unnamedRegister().text.isEmpty());
+}
+
+TEST(ViState, MoreDotRepeats)
+{
+    runViCases({
+        {"|ab\ncd", "Ax<Esc>j.", "abx\ncd|x"},
+        {"  ab\n  |cd", "Ix<Esc>k.", "  |xab\n  xcd"},
+        {"|abc\ndef", "Cx<Esc>j.", "x\n|x"},
+        {"|abc", "sx<Esc>l.", "x|xc"},
+        {"|a\nb\nc", "Ox<Esc>jj.", "x\na\n|x\nb\nc"},
+    });
+}
+
+TEST(ViState, BoxInsertAndBoxDeletes)
+{
+    auto box = [](CViHarness &h, int l1, int c1, int l2, int c2) {
+        CViewCore &c = h.core();
+        c.boxAnchorLine = l1;
+        c.boxAnchorColumn = c1;
+        c.boxCornerLine = l2;
+        c.boxCornerColumn = c2;
+        c.selectionKind = SelectionBox;
+        h.box = true;
+    };
+    {
+        CViHarness h("abcd\nabcd\nab");
+        box(h, 1, 2, 3, 2);
+        h.keys(viKeys("IX<Esc>"));
+        EXPECT_EQ(h.text(), QStringLiteral("aXbcd\naXbcd\naXb"));
+        h.keys(viKeys("u"));
+        EXPECT_EQ(h.text(), QStringLiteral("abcd\nabcd\nab"));
+    }
+    {
+        CViHarness h("abcd\nabcd\nab");
+        box(h, 1, 2, 3, 3);
+        h.keys(viKeys("AX<Esc>"));
+        EXPECT_EQ(h.text(), QStringLiteral("abcXd\nabcXd\nab X"));
+    }
+    {
+        CViHarness h("abcd\nabcd\nab");
+        box(h, 1, 2, 2, 3);
+        h.keys(viKeys("d"));
+        EXPECT_EQ(h.text(), QStringLiteral("ad\nad\nab"));
+        EXPECT_EQ(h.vi().unnamedRegister().kind, 2);
+        EXPECT_FALSE(h.box);
+        // The box puts back as a box.
+        h.keys(viKeys("P"));
+        EXPECT_EQ(h.text(), QStringLiteral("abcd\nabcd\nab"));
+    }
+    {
+        CViHarness h("abcd\nabcd\nab");
+        box(h, 1, 2, 3, 2);
+        h.keys(viKeys("D"));
+        EXPECT_EQ(h.text(), QStringLiteral("a\na\na"));
+    }
+}
+
+TEST(ViState, VisualSelectionsWithOperators)
+{
+    CViHarness h("|abcdef\nghi\njkl");
+    h.keys(viKeys("vlld"));
+    EXPECT_EQ(h.text(), QStringLiteral("def\nghi\njkl"));
+    EXPECT_EQ(h.vi().visualMode, 0);
+    h.keys(viKeys("Vjy"));
+    EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("def\nghi\n"));
+    EXPECT_EQ(h.vi().unnamedRegister().kind, 1);
+    EXPECT_EQ(h.text(), QStringLiteral("def\nghi\njkl"));
+}
