@@ -5,10 +5,10 @@
 // lines and printed with its growth between the two sizes; a linear cost
 // grows about x10, a cost independent of the document size about x1.
 //
-// For the Enter case the same edits are also made on a bare engine, so that
-// the layout's own share is shown, and on a plain vector of records with
-// eager renumbering of every later line, the simple peer the gap table
-// replaces.
+// For the Enter case the same edits are also made on a bare engine, the
+// line manager's own work (conversions and relayout) is timed alone, and the
+// edits are repeated on a plain vector of records with eager renumbering of
+// every later line, the simple peer the gap table replaces.
 //
 // Usage: bench_view [enters]   (default 2000 insertions per size)
 
@@ -47,8 +47,10 @@ QString lineText(int i)
 struct SFigures {
     double build = 0;
     double rewrap = 0;
+    double firstEnter = 0;  // the first insertion after a build (moves the gap from the end)
     double enter = 0;       // per insertion, through the line manager
     double enterEngine = 0; // per insertion, bare engine
+    double layoutWork = 0;  // per insertion, the line manager's own work alone
     double enterEager = 0;  // per insertion, eager renumbering of a plain vector
     int layoutLines = 0;
 };
@@ -69,6 +71,10 @@ SFigures measure(int lines, int enters)
     f.rewrap = seconds([&] { mgr.rebuild(true, 72, false, false); });
     mgr.rebuild(true, 80, false, false);
 
+    f.firstEnter = seconds([&] {
+        STextPos pos(10, 3);
+        mgr.insertText(pos, QStringLiteral("\n"));
+    });
     f.enter = seconds([&] {
                   for (int i = 0; i < enters; ++i) {
                       STextPos pos(10 + (i % 5), 3);
@@ -77,9 +83,34 @@ SFigures measure(int lines, int enters)
               })
               / enters;
 
+    // The line manager's own share: the same steps as its insertText with
+    // only the conversions and the relayout on the clock.
+    {
+        using clock = std::chrono::steady_clock;
+        clock::duration spent{};
+        for (int i = 0; i < enters; ++i) {
+            STextPos pos(10 + (i % 5), 3);
+            auto t0 = clock::now();
+            STextPos lp = pos;
+            mgr.layoutToLogicalPos(lp);
+            const int start = mgr.firstSegmentOf(pos.line);
+            const int first = lp.line;
+            const int before = engine.lineCount();
+            spent += clock::now() - t0;
+            engine.insertText(lp, QStringLiteral("\n"));
+            t0 = clock::now();
+            mgr.relayoutAfterEdit(first, start, engine.lineCount() - before, 0);
+            mgr.logicalToLayoutPos(lp);
+            spent += clock::now() - t0;
+        }
+        f.layoutWork = std::chrono::duration<double>(spent).count() / enters;
+    }
+
     CEditEngine bare;
     for (int i = 0; i < lines; ++i)
         bare.appendString(lineText(i), false);
+    STextPos warm(10, 3);
+    bare.insertText(warm, QStringLiteral("\n"));
     f.enterEngine = seconds([&] {
                         for (int i = 0; i < enters; ++i) {
                             STextPos pos(10 + (i % 5), 3);
@@ -126,9 +157,10 @@ int main(int argc, char **argv)
     std::printf("%-46s %15d %15d\n", "layout lines", s.layoutLines, l.layoutLines);
     row("build the layout", s.build, l.build, "ms", 1e3);
     row("re-wrap after a width change (80 -> 72)", s.rewrap, l.rewrap, "ms", 1e3);
+    row("first Enter after the build (gap moves to the top)", s.firstEnter, l.firstEnter, "ms", 1e3);
     row("Enter near the top, line manager (per line)", s.enter, l.enter, "us", 1e6);
     row("  of which the bare engine (per line)", s.enterEngine, l.enterEngine, "us", 1e6);
-    row("  layout share (per line)", s.enter - s.enterEngine, l.enter - l.enterEngine, "us", 1e6);
+    row("  the line manager's own work (per line)", s.layoutWork, l.layoutWork, "us", 1e6);
     row("peer: eager renumbering of a vector (per line)", s.enterEager, l.enterEager, "us", 1e6);
     std::fflush(stdout);
     return 0;

@@ -32,14 +32,25 @@ SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
     return p;
 }
 
+const quint8 *unitWidthTable()
+{
+    static const std::vector<quint8> table = [] {
+        std::vector<quint8> t(65536);
+        for (int u = 0; u < 65536; ++u)
+            t[size_t(u)] = quint8(getCharWidth(char16_t(u)));
+        return t;
+    }();
+    return table.data();
+}
+
 int unitWidthAt(const SLayoutParams &p, const QChar *text, int i, int len, int column)
 {
     const char16_t u = text[i].unicode();
     if (u == u'\t')
         return p.nextTabStop(column) - column;
     if (charUnitsAt(text, i, len) == 2)
-        return getCharWidth(u) + getCharWidth(text[i + 1].unicode());
-    return getCharWidth(u);
+        return unitWidth(u) + unitWidth(text[i + 1].unicode());
+    return unitWidth(u);
 }
 
 int columnAfterText(const SLayoutParams &p, const QChar *text, int count, int startColumn)
@@ -49,7 +60,7 @@ int columnAfterText(const SLayoutParams &p, const QChar *text, int count, int st
         return col;
     for (int i = 0; i < count; ++i) {
         const char16_t u = text[i].unicode();
-        col = u == u'\t' ? p.nextTabStop(col) : col + getCharWidth(u);
+        col = u == u'\t' ? p.nextTabStop(col) : col + unitWidth(u);
     }
     return col;
 }

@@ -46,6 +46,15 @@ struct SLayoutParams {
     static SLayoutParams fromTypeSettings(const CTypeSettings *ts);
 };
 
+// Display widths of all UTF-16 units, copied once from the program's width
+// table so that the layout loops look them up without a call.
+const quint8 *unitWidthTable();
+inline int unitWidth(char16_t u)
+{
+    static const quint8 *table = unitWidthTable();
+    return table[u];
+}
+
 inline bool isHighSurrogateUnit(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool isLowSurrogateUnit(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 

@@ -66,9 +66,9 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
             const int c = col + pending;
             w = params.nextTabStop(c + 1) - c - 1;
         } else if (units == 2) {
-            w = getCharWidth(ch) + getCharWidth(text[k + 1].unicode());
+            w = unitWidth(ch) + unitWidth(text[k + 1].unicode());
         } else {
-            w = getCharWidth(ch);
+            w = unitWidth(ch);
         }
         if (ch == u'\r' || ch == u'\n') {
             pending += w;
