@@ -117,10 +117,7 @@ CZnDoc::~CZnDoc()
 void CZnDoc::connectEngine()
 {
     // The connection dies with the engine's signal.
-    m_engine->textChangedSignal.connect([this](const STextPos &, int, int) {
-        if (!m_modified && m_engine->isModified())
-            setModifiedFlag(true);
-    });
+    m_engine->textChangedSignal.connect([this](const STextPos &, int, int) { setModifiedFlag(true); });
 }
 
 void CZnDoc::buildCommandMap()

@@ -381,9 +381,10 @@ void CDocManager::activate(CZnDoc *doc)
 
 CZnDoc *CDocManager::activeDocument() const
 {
-    if (!m_mdi || !m_mdi->activeSubWindow())
+    QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+    if (!sub)
         return nullptr;
-    auto *f = qobject_cast<CChildFrame *>(m_mdi->activeSubWindow()->widget());
+    auto *f = qobject_cast<CChildFrame *>(sub->widget());
     return f ? f->document() : nullptr;
 }
 
