@@ -944,6 +944,8 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
 {
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
+    if (limit <= first || limit <= minStart)
+        return nullptr;
     if (!main) {
         for (const ZUnit *p = std::min(limit - 1, last); p >= minStart && p >= first; --p)
             if (startCondition(p, first, last) && endCondition(p, first, last)) {
