@@ -70,10 +70,27 @@ void startTokenizer(CEditEngine &engine, CDisplayTokenizer &tk, int line, int st
 // a signature per engine. States after a changed, added or removed directive
 // depend on it as well as on the colouring state, so a repair may stop early
 // only while the signature is unchanged.
-std::unordered_map<const CEditEngine *, quint64> &directiveMemo()
+// With it, how many entries of the directive list hold the state after them
+// from a walk under that signature (a later walk may start from there).
+struct SDirectiveMemo {
+    quint64 signature = 0;
+    std::size_t walked = 0;
+};
+std::unordered_map<const CEditEngine *, SDirectiveMemo> &directiveMemo()
 {
-    static std::unordered_map<const CEditEngine *, quint64> memo;
+    static std::unordered_map<const CEditEngine *, SDirectiveMemo> memo;
     return memo;
+}
+
+// A stored state word can restart a walk when no level lies beyond the word.
+inline bool wordIsWhole(int word) { return (uint32_t(word) >> (3 * (SIfdefState::WordLevels - 1))) == 0; }
+
+std::size_t entriesBefore(const CEditEngine &engine, int line)
+{
+    const auto &list = engine.directiveLines;
+    return std::size_t(std::lower_bound(list.begin(), list.end(), line,
+                                        [](const SDirectiveEntry &e, int l) { return e.line < l; })
+                       - list.begin());
 }
 
 quint64 directiveSignature(const CEditEngine &engine)
@@ -108,7 +125,7 @@ void resetColorStates(CEditEngine &engine)
 {
     const int value = colorStatesKept(engine.typeSettings) ? kNotComputed : 0;
     engine.lineMgr->forEachRecord([value](SLineRecord &r) { r.setColorState(value); });
-    directiveMemo()[&engine] = directiveSignature(engine);
+    directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
 }
 
 void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
@@ -144,7 +161,7 @@ void computeColorStatesUpTo(CEditEngine &engine, int line)
         engine.setLineColorState(1, 0);
     auto &memo = directiveMemo();
     if (memo.find(&engine) == memo.end())
-        memo[&engine] = directiveSignature(engine);
+        memo[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
     CDisplayTokenizer tk(*ts);
     startTokenizer(engine, tk, start, state);
     for (int l = start; l < line; ++l) {
@@ -167,8 +184,11 @@ bool updateColorStatesFrom(CEditEngine &engine, int line)
     // Whether the directives are those the stored states were computed with.
     const quint64 signature = directiveSignature(engine);
     auto memoIt = directiveMemo().find(&engine);
-    const bool sameDirectives = memoIt != directiveMemo().end() && memoIt->second == signature;
-    directiveMemo()[&engine] = signature;
+    const bool sameDirectives = memoIt != directiveMemo().end() && memoIt->second.signature == signature;
+    SDirectiveMemo &memo = directiveMemo()[&engine];
+    memo.signature = signature;
+    if (!sameDirectives)
+        memo.walked = std::min(memo.walked, entriesBefore(engine, line - 1));
     CDisplayTokenizer tk(*ts);
     if (line > 1) {
         // The edited line's own stored state may belong to a line that a
@@ -229,6 +249,8 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
     const bool evaluate = ts->bools[TB::evalIfdef] != 0;
     const CMapStringToDefInfo *map = defineMapOf(engine);
     auto &list = engine.directiveLines;
+    auto memoIt = directiveMemo().find(&engine);
+    const bool extendsMemo = memoIt != directiveMemo().end() && walk.index <= memoIt->second.walked;
     while (walk.index < list.size() && list[walk.index].line < line) {
         SDirectiveEntry &entry = list[walk.index];
         const char16_t *first = nullptr;
@@ -242,13 +264,25 @@ void continueIfdefStateWalk(CEditEngine &engine, SIfdefWalk &walk, int line)
         entry.state = int(walk.state.word);
         ++walk.index;
     }
+    if (extendsMemo)
+        memoIt->second.walked = std::max(memoIt->second.walked, walk.index);
 }
 
 SIfdefWalk getIfdefStateWalk(CEditEngine &engine, int line)
 {
     SIfdefWalk walk;
-    if (line <= 1)
+    const CTypeSettings *ts = engine.typeSettings;
+    if (line <= 1 || !ts || !ts->bools[TB::ifCmntoutColor])
         return walk;
+    // Start from the last entry a walk under the same directives has stored.
+    auto memoIt = directiveMemo().find(&engine);
+    if (memoIt != directiveMemo().end()) {
+        const std::size_t known = std::min(memoIt->second.walked, entriesBefore(engine, line));
+        if (known > 0 && wordIsWhole(engine.directiveLines[known - 1].state)) {
+            walk.index = known;
+            walk.state = SIfdefState(uint32_t(engine.directiveLines[known - 1].state));
+        }
+    }
     continueIfdefStateWalk(engine, walk, line);
     return walk;
 }

@@ -266,4 +266,35 @@ TEST(ColorStates, PreprocessorStatesFollowTheDirectives)
     EXPECT_EQ(getIfdefState(*e, 3), 0);
 }
 
+// Nesting deeper than the state word holds, read through the engine: the
+// walk restarts from stored entries only where the word holds every level.
+TEST(ColorStates, DeepNestingThroughTheEngine)
+{
+    auto ts = makeType("CPP");
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("#if 1\n");          // lines 1-12
+    text += QStringLiteral("#if 0\nx\n#endif\ny\n");  // 13-16
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("#endif\n");         // 17-28
+    text += QStringLiteral("z\n");                  // 29
+    auto e = engineWith(text, ts.get());
+    std::vector<SIfdefState> forward;
+    for (int l = 1; l <= 29; ++l)
+        forward.push_back(getIfdefStateFull(*e, l));
+    EXPECT_TRUE(forward[13].isInactive());
+    EXPECT_EQ(forward[13].depth(), 13);
+    EXPECT_FALSE(forward[15].isInactive());
+    EXPECT_EQ(forward[15].depth(), 12);
+    EXPECT_EQ(forward[28].depth(), 0);
+    for (int l = 29; l >= 1; --l)
+        EXPECT_EQ(getIfdefStateFull(*e, l), forward[l - 1]) << l;
+    // Line x is drawn as inactive text, line y normally.
+    CDisplayTokenizer tk(*ts);
+    prepareTokenizerForLine(*e, tk, 14);
+    EXPECT_EQ(tokensOf(tk, QStringLiteral("x"))[0].kind, EDisplayTokenKind::Inactive);
+    prepareTokenizerForLine(*e, tk, 16);
+    EXPECT_EQ(tokensOf(tk, QStringLiteral("y"))[0].kind, EDisplayTokenKind::Plain);
+}
+
 } // namespace
