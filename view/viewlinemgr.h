@@ -216,7 +216,6 @@ private:
     int imageRowsOf(int line) const;
     int findLayoutIndexOfLogicalLine(int line, int lo, int hi) const;
     bool lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const;
-    void afterEdit();
     STextPos clampToText(STextPos pos) const;
 
     SLayoutParams m_params;

@@ -88,11 +88,6 @@ bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newL
     return true;
 }
 
-void CViewLineMgr::afterEdit()
-{
-    // Colouring states are recomputed by the engine's colouring upkeep.
-}
-
 // ---------------------------------------------------------------------------
 // Edits
 
