@@ -191,6 +191,21 @@ TEST_F(MainFrameTest, MenuCommandReachesHandlerThroughTheChain)
     EXPECT_TRUE(statusBar->isEnabled());
 }
 
+TEST_F(MainFrameTest, DynamicMenuEntriesShowTheirPath)
+{
+    app()->dynamicMenuPath = [](int id) { return id == 33426 ? QString("/home/u/a.txt") : QString(); };
+    frame()->setStatusText("before");
+    frame()->showDynamicMenuPath(33427);   // beyond the list: nothing
+    EXPECT_EQ(frame()->zStatusBar()->paneText(ZnPane::Message), "before");
+    frame()->showDynamicMenuPath(57600);   // not a dynamic item
+    EXPECT_EQ(frame()->zStatusBar()->paneText(ZnPane::Message), "before");
+    frame()->showDynamicMenuPath(33426);
+    EXPECT_EQ(frame()->zStatusBar()->paneText(ZnPane::Message), "/home/u/a.txt");
+    EXPECT_TRUE(isDynamicMenuId(32847));
+    EXPECT_FALSE(isDynamicMenuId(32848));
+    app()->dynamicMenuPath = nullptr;
+}
+
 TEST_F(MainFrameTest, MenuItemsShowTheKeyOfTheCurrentMode)
 {
     QMenu *file = topMenu("ファイル(&F)");

@@ -714,6 +714,25 @@ void CMainFrame::applyMenuKeyTexts(QMenu *menu)
     }
 }
 
+bool isDynamicMenuId(int id)
+{
+    static const int ranges[][2] = {{33426, 33525}, {33526, 33561}, {33562, 33597}, {33036, 33045},
+                                    {33111, 33120}, {33391, 33400}, {33598, 33633}, {32838, 32847}};
+    for (const auto &r : ranges)
+        if (id >= r[0] && id <= r[1])
+            return true;
+    return false;
+}
+
+void CMainFrame::showDynamicMenuPath(int id)
+{
+    if (!isDynamicMenuId(id) || !m_app || !m_app->dynamicMenuPath)
+        return;
+    const QString path = m_app->dynamicMenuPath(id);
+    if (!path.isEmpty())
+        setStatusText(path);
+}
+
 void CMainFrame::rebuildMainMenu()
 {
     QMenuBar *bar = menuBar();
@@ -735,6 +754,7 @@ void CMainFrame::rebuildMainMenu()
             applyMenuKeyTexts(m);
             updateCommandActions(m->actions());
         });
+        connect(m, &QMenu::hovered, this, [this](QAction *a) { showDynamicMenuPath(commandIdOf(a)); });
         connect(m, &QMenu::aboutToHide, this, [this] {
             if (m_statusBar)
                 m_statusBar->setFrameworkText(QString::fromUtf16(kIdlePrompt));

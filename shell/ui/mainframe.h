@@ -98,6 +98,8 @@ public:
     void updateCommandActions(const QList<QAction *> &actions);
     // Empties the menu bar and fills it from the main frame's popup of the menu definition.
     void rebuildMainMenu();
+    // Pane 0 shows the full path of a recent or favourite entry under the mouse.
+    void showDynamicMenuPath(int id);
     // Appends the current mode's key text to each command item of the menu.
     void applyMenuKeyTexts(QMenu *menu);
 
@@ -175,6 +177,9 @@ private:
     bool m_outputWasVisible = false;
     bool m_closing = false;
 };
+
+// Menu ids whose items stand for entries of the recent and favourite lists.
+bool isDynamicMenuId(int id);
 
 // The single frame (null before it is made).
 CMainFrame *getMainFrame();

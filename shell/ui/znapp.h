@@ -119,6 +119,9 @@ public:
     std::function<QObject *(const QString &path)> openDocumentFile;
     // Toggles the edit protection of the active text view.
     std::function<void()> toggleEditProtect;
+    // Full path of the entry a dynamic menu item stands for (recent files,
+    // favourites, recent folders and projects); empty beyond the list's end.
+    std::function<QString(int id)> dynamicMenuPath;
     // Opens the grep dialog with a pattern.
     std::function<void(const QString &pattern)> openGrepDialog;
     // Saves every modified text document that has a path (automatic save).
