@@ -7,7 +7,6 @@
 #include "engine/marks.h"
 #include "engine/strutil.h"
 
-#include <QThread>
 #include <algorithm>
 
 IViewCoreHost CViewCore::s_nullHost;
@@ -27,11 +26,8 @@ CViewCore::CViewCore(bool textView, IViewCoreHost *h, CEditEngine *engine) : hos
 CViewCore::~CViewCore()
 {
     // Stop a delayed read of the engine that is still running.
-    if (CEditEngine *e = getEngine(); e && e->delayedReadBusy.load()) {
-        e->delayedReadAbort = true;
-        for (int i = 0; i < 500 && e->delayedReadBusy.load(); ++i)
-            QThread::msleep(10);
-    }
+    if (CEditEngine *e = getEngine(); e && e->isDelayedReadRunning())
+        e->abortDelayedRead();
 }
 
 void CViewCore::makeCursors()

@@ -165,6 +165,9 @@ public:
     bool appendText(const QString &text);
     bool relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines);
 
+    // Writes the logical lines under layout lines [first, end) to a file.
+    bool saveRange(int first, int end, const QString &path, bool markSaved);
+
     // ---- cells of separated values (separator 0: the type's) ----
     bool splitCell(const STextPos &pos, char16_t separator = 0);
     void splitCellsInColumn(int first, int last, int column, char16_t separator = 0);

@@ -297,6 +297,18 @@ bool CViewLineMgr::appendText(const QString &text)
     return true;
 }
 
+bool CViewLineMgr::saveRange(int first, int end, const QString &path, bool markSaved)
+{
+    if (!engine)
+        return false;
+    int f = first, e = end;
+    if (layoutMode) {
+        f = nearestLogicalLine(std::max(1, first), 1);
+        e = end > lines.size() ? engineLineCount() + 1 : nearestLogicalLine(end, 1);
+    }
+    return engine->saveFile(f, e, path, markSaved);
+}
+
 // ---------------------------------------------------------------------------
 // Cells of separated values
 

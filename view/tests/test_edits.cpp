@@ -4,7 +4,10 @@
 
 #include "viewtestutil.h"
 
+#include <QDir>
+#include <QFile>
 #include <random>
+#include <unistd.h>
 
 namespace {
 QString numbered(int n, const QString &pattern = QStringLiteral("line %1 of the test text\n"))
@@ -261,4 +264,21 @@ TEST(Edits, SplitAndSwapCells)
     ASSERT_TRUE(m.undo(c));
     EXPECT_EQ(toStd(e->lineString(3)), "r1\n");
     EXPECT_EQ(toStd(e->lineString(4)), "r2\n");
+}
+
+TEST(Edits, SaveRangeWritesTheLogicalLinesUnderLayoutLines)
+{
+    auto e = makeEngine(QStringLiteral("first line that wraps\nsecond\nthird\n"));
+    e->newlineCode = NewlineLf;
+    CViewLineMgr m(e.get());
+    m.setLayoutParams(testParams());
+    m.rebuild(true, 10);
+    const QString path = QDir::temp().filePath(QStringLiteral("zn_view_saverange_%1.txt").arg(getpid()));
+    // Layout lines 1-3 are the first logical line, 4 is "second".
+    ASSERT_TRUE(m.saveRange(1, m.layoutLineOf(3), path, false)) << toStd(e->lastSaveError);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "first line that wraps\nsecond\n");
+    f.close();
+    QFile::remove(path);
 }
