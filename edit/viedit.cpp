@@ -329,7 +329,7 @@ void CViEngine::replaceChars(char16_t ch, int n)
     }
     dotRecording = false;
     pendingKeys.clear();
-    keyMap.pending.clear();
+    keyMap.pendingMapKeys.clear();
     resetCommandState(false, true);
     if (IViHost *v = view())
         v->showCommandLine(QString());

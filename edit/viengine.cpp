@@ -164,7 +164,7 @@ void CViEngine::reset()
     dotReplaying = replaying;
     pendingKeys.clear();
     commandLine.clear();
-    keyMap.pending.clear();
+    keyMap.pendingMapKeys.clear();
     if (IViHost *v = targetView())
         v->showCommandLine(QString());
     setMode(gbool(GB::vi) && gbool(GB::cmdModeAtStart) ? ModeCommand : ModeInsert);
@@ -448,6 +448,31 @@ bool CViEngine::processKey(char16_t ch, int count)
     if (!replayingPending)
         pendingKeys += QChar(ch);
 
+    // Key maps: a mapping may fire, keys may wait for more, or keys that
+    // waited in vain run as ordinary commands.
+    if (mapPartialMatch && !replayingPending && !keyMap.maps.empty()) {
+        if (keyMapMatch(ch))
+            return true;
+        if (!keyMap.pendingMapKeys.isEmpty() && pendingKeys != QLatin1String("0") && !visualKeyOverride()) {
+            if (mapPartialMatch) {
+                showStatus(pendingKeys);
+                flags |= FlagIncomplete;
+                return true;
+            }
+            if (keyMap.pendingMapKeys.size() > 1) {
+                const QString keys = keyMap.pendingMapKeys;
+                keyMap.pendingMapKeys.clear();
+                mapPartialMatch = true;
+                replayingPending = true;
+                for (QChar k : keys)
+                    processKey(k.unicode(), 1);
+                replayingPending = false;
+                return true;
+            }
+            keyMap.pendingMapKeys.clear();
+        }
+    }
+
     if (!dispatchEnabled) {
         endWithoutMotion(false);
         return true;
@@ -476,10 +501,22 @@ bool CViEngine::processKey(char16_t ch, int count)
         endWithoutMotion(false);
         return true;
     case u'\'':
-    case u'`':
+    case u'`': {
+        const bool exact = pendingPrefix == u'`';
+        pendingPrefix = 0;
+        if (exact ? jumpToMark(ch) : jumpToMarkLine(ch))
+            endOfCommand(true);
+        else
+            endWithoutMotion(false);
+        return true;
+    }
     case u'm':
+        pendingPrefix = 0;
+        setMarkCommand(ch);
+        endWithoutMotion(false);
+        return true;
     case u'=':
-        // Marks and the field copy are not in this build of the engine.
+        // The field copy from the line above belongs to the insertion commands.
         pendingPrefix = 0;
         endWithoutMotion(false);
         return true;
@@ -677,7 +714,7 @@ void CViEngine::endOfCommand(bool handledAsMotion)
 
 void CViEngine::endWithoutMotion(bool handledAsMotion)
 {
-    keyMap.pending.clear();
+    keyMap.pendingMapKeys.clear();
     if (IViHost *v = view())
         v->showStatus(message);
     if (gbool(GB::resetBoxVModeAfterEdit) && !handledAsMotion && !(flags & FlagVisualEntered))
@@ -694,7 +731,8 @@ void CViEngine::applyCursor()
     if (!c || !cur || (flags & FlagCursorPlaced))
         return;
     if (flags & FlagJump)
-        c->returnPos = c->getCursorPos();
+        if (IViHost *h = view())
+            h->setPrevContextPos(c->getCursorPos());
     IViHost *v = view();
     const bool box = v && v->boxMode();
     if (!visualMode && !box) {

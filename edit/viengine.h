@@ -44,11 +44,18 @@ struct SRegister {
     std::vector<int> folds;
 };
 
+// One mapping of the ':map' table: the keys it stands for, and whether it
+// is being expanded (a mapping never fires inside itself).
+struct SKeyMapEntry {
+    int busy = 0;
+    QString rhs;
+};
+
 // The vi key-map table of the ':map' commands (distinct from the key-binding
-// maps of the settings).
+// maps of the settings, SKeyMap).
 struct SViKeyMapTable {
-    QString pending;                 // keys typed that may still start a mapping
-    std::map<QString, QString> maps; // key text -> replacement keys
+    QString pendingMapKeys;                // keys typed that may still begin a mapping
+    std::map<QString, SKeyMapEntry> maps;  // exact, case-sensitive keys
 };
 
 class CViEngine {
@@ -163,6 +170,19 @@ public:
     bool computeBraceIndent(IViHost *view, QString &out);
     static bool isCaseLabelLine(const QString &text, int end, int *caret, const CTypeSettings *ts);
     void toggleOverwriteMode();
+
+    // ---- key maps and ex aliases ----
+    bool addMapping(const QString &key, const QString &rhs);
+    bool removeMapping(const QString &key);
+    bool lookupMapping(const QString &keys, SKeyMapEntry *&entry, bool &partial);
+    void listMappings(QString &out) const;
+    bool keyMapMatch(char16_t ch);
+    bool visualKeyOverride() const;
+
+    // ---- marks ----
+    bool setMarkCommand(char16_t ch);
+    bool jumpToMarkLine(char16_t ch);
+    bool jumpToMark(char16_t ch);
 
     // ---- command line (the least the key path needs) ----
     void openCommandLine(char16_t prefix);
@@ -358,4 +378,5 @@ private:
     CGlobalSettings *settings = nullptr;
     IViHost *m_view = nullptr;
     bool m_awaitMotionArg = false;
+    bool jumpToMarkImpl(char16_t ch, bool exact);
 };

@@ -4,6 +4,8 @@
 // not a text view (directory, project, binary, outline) answers null from
 // viewCore() and receives the keys it handles itself through passKey().
 
+#include "engine/textpos.h"
+
 #include <QString>
 
 class CViewCore;
@@ -40,6 +42,9 @@ public:
     virtual void setModified(bool on) { (void)on; }
     // The caret was placed by a command (closes hints, stamps the move).
     virtual void noteCursorMoved() {}
+    // The position before the last jump (layout position; line 0: none).
+    virtual STextPos prevContextPos() const { return m_prevContext; }
+    virtual void setPrevContextPos(const STextPos &pos) { m_prevContext = pos; }
 
     // ---- the application ----
     virtual void showStatus(const QString &text) { (void)text; }
@@ -62,4 +67,7 @@ public:
     virtual void setImeOpen(bool on) { (void)on; }
     // Runs one ex command line (without its ':'); false when it failed.
     virtual bool executeExCommand(const QString &line) { (void)line; return false; }
+
+private:
+    STextPos m_prevContext{0, 0};
 };

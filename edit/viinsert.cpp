@@ -609,7 +609,7 @@ void CViEngine::escInsert()
     o.endUndoGroup();
     c->cursorShown = true;
     resetCommandState(false, true);
-    keyMap.pending.clear();
+    keyMap.pendingMapKeys.clear();
     pendingKeys.clear();
     if (v)
         v->showCommandLine(QString());
@@ -674,7 +674,7 @@ void CViEngine::overwriteChar(char16_t ch)
         }
         c->cursor->moveLeft(1, true);
         resetCommandState(false, true);
-        keyMap.pending.clear();
+        keyMap.pendingMapKeys.clear();
         commandLine.clear();
         pendingKeys.clear();
         o.endUndoGroup();

@@ -1,0 +1,207 @@
+// The ':map' key table of the vi engine and the mark commands m, ' and `.
+
+#include "edit/viengine.h"
+
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "engine/marks.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+
+// ---------------------------------------------------------------------------
+// Key maps
+
+bool CViEngine::addMapping(const QString &key, const QString &rhs)
+{
+    if (key.isEmpty())
+        return false;
+    for (const auto &m : keyMap.maps) {
+        if (m.first == key)
+            continue;
+        if (m.first.startsWith(key) || key.startsWith(m.first))
+            return false;
+    }
+    SKeyMapEntry &e = keyMap.maps[key];
+    e.busy = 0;
+    e.rhs = rhs;
+    return true;
+}
+
+bool CViEngine::removeMapping(const QString &key)
+{
+    return keyMap.maps.erase(key) > 0;
+}
+
+bool CViEngine::lookupMapping(const QString &keys, SKeyMapEntry *&entry, bool &partial)
+{
+    entry = nullptr;
+    partial = false;
+    auto it = keyMap.maps.find(keys);
+    if (it != keyMap.maps.end()) {
+        entry = &it->second;
+        return true;
+    }
+    for (auto j = keyMap.maps.lower_bound(keys); j != keyMap.maps.end() && j->first.startsWith(keys); ++j) {
+        partial = true;
+        break;
+    }
+    return false;
+}
+
+void CViEngine::listMappings(QString &out) const
+{
+    const bool markup = gbool(GB::outputViewOrBar);
+    for (const auto &m : keyMap.maps) {
+        QString line = QString::asprintf("%-8s %s", m.first.toUtf8().constData(), m.second.rhs.toUtf8().constData());
+        if (markup) {
+            QString red;
+            red += QChar(char16_t(0x00FF));
+            red += QStringLiteral("00ff0000\\r");
+            red += QChar(char16_t(0x00FE));
+            line.replace(QChar(u'\r'), red);
+        }
+        out += line;
+        out += QStringLiteral("\r\n");
+    }
+}
+
+bool CViEngine::visualKeyOverride() const
+{
+    if (keyMap.pendingMapKeys.size() != 1)
+        return false;
+    const char16_t ch = keyMap.pendingMapKeys[0].unicode();
+    CViewCore *c = core();
+    return c && c->selectionKind == SelectionStream && ch < 127 && (keyTable()[ch].keyFlags & KeyVisual);
+}
+
+bool CViEngine::keyMapMatch(char16_t ch)
+{
+    if (ch >= u'0' && ch <= u'9' && !pendingOperator && !pendingPrefix && !pendingMotion
+        && keyMap.pendingMapKeys.isEmpty())
+        return false;
+    keyMap.pendingMapKeys += QChar(ch);
+    SKeyMapEntry *entry = nullptr;
+    bool partial = false;
+    const bool exact = lookupMapping(keyMap.pendingMapKeys, entry, partial);
+    mapPartialMatch = partial;
+    if (!exact || entry->busy)
+        return false;
+    // Keys typed before the mapped ones (a count) are kept and fed first.
+    QString kept = pendingKeys;
+    if (kept.endsWith(keyMap.pendingMapKeys))
+        kept.chop(keyMap.pendingMapKeys.size());
+    pendingKeys.clear();
+    pendingMotion = pendingPrefix = pendingOperator = 0;
+    m_awaitMotionArg = false;
+    count1 = count2 = 0;
+    flags &= ~quint32(FlagCount1 | FlagCount2 | FlagIncomplete);
+    keyMap.pendingMapKeys.clear();
+    dispatchEnabled = mapPartialMatch = true;
+    const bool savedExpansion = inMapExpansion;
+    inMapExpansion = true;
+    entry->busy = 1;
+    const QString keys = kept + entry->rhs;
+    for (QChar k : keys)
+        processKey(k.unicode(), 1);
+    keyMap.pendingMapKeys.clear();
+    // The entry may have been removed by its own keys.
+    for (auto &m : keyMap.maps)
+        if (&m.second == entry)
+            entry->busy = 0;
+    inMapExpansion = savedExpansion;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Marks
+
+bool CViEngine::setMarkCommand(char16_t ch)
+{
+    pendingPrefix = 0;
+    CViewCore *c = core();
+    if (!c)
+        return false;
+    CEditEngine *e = c->getEngine();
+    STextPos p = c->getCursorPos();
+    if (c->lineMgr->isLayoutMode())
+        c->lineMgr->layoutToLogicalPos(p);
+    if (ch >= u'A' && ch <= u'Z') {
+        setGlobalMark(ch - u'A', p, e->filePath, e);
+        if (view())
+            view()->redraw();
+        return true;
+    }
+    if (ch == u' ') {
+        const bool removed = e->clearMarksAt(p);
+        if (removed && view())
+            view()->redraw();
+        return removed;
+    }
+    const int index = markIndexOfChar(QChar(ch));
+    if (index < 0) {
+        message = QStringLiteral("マーク文字が不正です。a-zA-Z を指定してください。");
+        return false;
+    }
+    e->marks[index] = p;
+    if (view())
+        view()->redraw();
+    return true;
+}
+
+bool CViEngine::jumpToMarkLine(char16_t ch)
+{
+    return jumpToMarkImpl(ch, false);
+}
+
+bool CViEngine::jumpToMark(char16_t ch)
+{
+    return jumpToMarkImpl(ch, true);
+}
+
+bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
+{
+    pendingPrefix = 0;
+    CViewCore *c = core();
+    CViewCursor *cur = vc();
+    if (!c || !cur)
+        return false;
+    CEditEngine *e = c->getEngine();
+    CViewLineMgr *m = c->lineMgr.get();
+    STextPos pos(0, 0);
+    bool layout = false;
+    const bool global = !pendingOperator && ((ch >= u'A' && ch <= u'Z') || (!exact && ch >= u'1' && ch <= u'9'));
+    if (global) {
+        // Marks in other documents need the application to open them; here
+        // only marks of this document are reached.
+        const SMarkEntry *entry = (ch >= u'A' && ch <= u'Z') ? getGlobalMark(ch - u'A') : getPositionHistoryEntry(ch - u'1');
+        if (!entry || entry->pos.line <= 0 || entry->engine != e)
+            return false;
+        pos = entry->pos;
+    } else if (ch == u'"' || ch == u'@') {
+        pos = e->lastEditPos;
+    } else if (ch == (exact ? u'`' : u'\'')) {
+        pos = view() ? view()->prevContextPos() : STextPos(0, 0);
+        layout = true;
+    } else {
+        const int index = markIndexOfChar(QChar(ch));
+        if (index < 0)
+            return false;
+        pos = e->marks[index];
+    }
+    if (pos.line <= 0)
+        return false;
+    if (!layout && m->isLayoutMode())
+        m->logicalToLayoutPos(pos);
+    if (m->endPos() < pos)
+        pos = m->endPos();
+    if (exact) {
+        cur->moveToPos(pos);
+        cur->updateColumn(false);
+    } else {
+        cur->moveTo(pos.line, 0);
+        cur->moveToFirstNonBlank(true);
+        lineWise = true;
+    }
+    flags |= MotionJump;
+    return true;
+}
