@@ -569,4 +569,54 @@ TEST(DisplayTokens, WordReader)
     EXPECT_FALSE(isSpaceOrNewline(0x3000));
 }
 
+// Lines made of the characters every rule reacts to, with every option on:
+// each call moves forward and the whole line is covered, in one range and in
+// wrapped parts.
+TEST(DisplayTokens, ArbitraryLinesAlwaysAdvance)
+{
+    auto ts = makeType("HTML");
+    for (int b : {TB::htmlTag, TB::embededTag, TB::validNumColor, TB::dispHTMLSpcChar, TB::ifCmntoutColor,
+                  TB::snglQuoteStr, TB::stringEscBackslash})
+        ts->bools[b] = 1;
+    ts->setItemList(0, {"red,nqtcls?%,[a-z]+\\d", "blue,b,<\\?", "green,fi?,keyword/php.txt"});
+    ts->setItemList(1, {"#008000,n?,//", "#008000,1,#"});
+    ts->setItemList(2, {"#008000,/*,*/", "#008000,n, <!--,-->", "#008000,?, (*,*)"});
+    const char16_t alphabet[] = u"<>?%/*!-#\"'\\&;ltgquonbsp[]{}:htpf019 \t\x01\u3000\u2801\u0085ab_()script";
+    const int n = int(std::size(alphabet)) - 1;
+    uint32_t seed = 12345;
+    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 400; ++round) {
+        QString line;
+        const int len = 1 + int(rnd() % 60);
+        for (int i = 0; i < len; ++i)
+            line += QChar(alphabet[rnd() % n]);
+        const int width = 1 + int(rnd() % 12);
+        for (bool wrapped : {false, true}) {
+            CDisplayTokenizer tk(*ts);
+            tk.showEntities = true;
+            tk.colorState = uint16_t(rnd() % 2 ? 0 : 0x10);
+            tk.blockCommentRule = tk.colorState ? 1 : kNoBlockCommentRule;
+            tk.beginLine();
+            const char16_t *first = u16(line);
+            const char16_t *last = first + line.size();
+            const char16_t *pos = first;
+            int calls = 0;
+            while (pos < last && calls < 1000) {
+                const char16_t *partEnd = wrapped ? std::min(last, pos + width) : last;
+                tk.beginPart(int(pos - first));
+                while (pos < partEnd && ++calls < 1000) {
+                    const char16_t *before = pos;
+                    const SDisplayToken &t = tk.nextDisplayToken(first, pos, partEnd, last);
+                    ASSERT_GT(pos, before) << line.toStdString();
+                    ASSERT_LE(pos, partEnd) << line.toStdString();
+                    ASSERT_GT(t.length, 0) << line.toStdString();
+                }
+            }
+            EXPECT_EQ(pos, last) << line.toStdString();
+            tk.endLine();
+            EXPECT_FALSE(tk.colorState & ColorStateBit::Directive);
+        }
+    }
+}
+
 } // namespace
