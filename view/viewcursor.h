@@ -46,6 +46,7 @@ public:
     const QChar *charAtCursor(int &length) const;
     char16_t getChar() const;
     char16_t prevChar() const;
+    char16_t prevCharByte() const { return prevChar(); }
     bool skipMemberOperatorBack();
     bool isAtFirstNonBlank() const;
     bool isAtDocStart() const { return line <= 1 && offset <= 0; }
