@@ -5,7 +5,7 @@
 // to HTML; both speeds in lines per second and their ratio are printed.
 //
 // The file has 1,000,000 lines by default (--lines=N changes it) and is
-// generated in /tmp.
+// generated in /tmp; --no-peer leaves source-highlight out.
 
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
@@ -121,7 +121,8 @@ void BM_ColourFromFirstLine(benchmark::State &state)
 }
 
 // One edit near the top, the repair after it and the colouring of every
-// line down to the last; the edit is undone (untimed) for the next round.
+// line down to the last, then the same after undoing it; the time of one
+// such re-colouring (half the round) is kept.
 void recolourAfterEdit(benchmark::State &state, const QString &insertion, double &best)
 {
     CEditEngine &e = *g_engine;
@@ -134,15 +135,14 @@ void recolourAfterEdit(benchmark::State &state, const QString &insertion, double
         e.insertText(at, insertion);
         updateColorStatesFrom(e, 7);
         colourAll(e);
-        const double s = t.nsecsElapsed() / 1e9;
-        if (best == 0 || s < best)
-            best = s;
-        state.PauseTiming();
+        // The undo re-colours everything once more; both count.
         STextPos cursor, from, to;
         e.undo(cursor, from, to);
         updateColorStatesFrom(e, from.line);
         colourAll(e);
-        state.ResumeTiming();
+        const double s = t.nsecsElapsed() / 2e9;
+        if (best == 0 || s < best)
+            best = s;
     }
 }
 
@@ -153,12 +153,13 @@ void BM_RecolourAfterLocalEdit(benchmark::State &state)
     recolourAfterEdit(state, QStringLiteral("/* "), g_bestLocalEditSeconds);
 }
 
-// "#if 0" inserted on line 7 and never closed: every later line changes
-// (its comments are inactive text now), so the whole file is coloured again.
+// "#if 0" inserted on line 7 and never closed, then removed again: every
+// later line changes (its comments are inactive text, then code again), so
+// the whole file is coloured again each time.
 void BM_RecolourAfterIfZeroNearTop(benchmark::State &state)
 {
     recolourAfterEdit(state, QStringLiteral("#if 0\n"), g_bestEditSeconds);
-    state.counters["lines/s"] = benchmark::Counter(double(g_engine->lineCount()) * double(state.iterations()),
+    state.counters["lines/s"] = benchmark::Counter(2.0 * double(g_engine->lineCount()) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
 
@@ -188,9 +189,12 @@ double timeSourceHighlight(const QString &path, QString &error)
 
 int main(int argc, char **argv)
 {
+    bool peer = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--lines=", 8) == 0)
             g_lines = std::max(100, std::atoi(argv[i] + 8));
+        else if (std::strcmp(argv[i], "--no-peer") == 0)
+            peer = false;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -237,12 +241,14 @@ int main(int argc, char **argv)
 
     const double lines = g_engine->lineCount();
     QString error;
-    const double sh = timeSourceHighlight(g_path, error);
+    const double sh = peer ? timeSourceHighlight(g_path, error) : 0;
+    if (!peer)
+        error = QStringLiteral("not run (--no-peer)");
     std::printf("\nZuno colouring from the first line: %.3f s, %.0f lines/s\n", g_bestFirstSeconds,
                 g_bestFirstSeconds > 0 ? lines / g_bestFirstSeconds : 0.0);
     std::printf("Zuno re-colouring after \"/* \" typed near the top (repair stops early): %.1f us\n",
                 g_bestLocalEditSeconds * 1e6);
-    std::printf("Zuno re-colouring the whole file after \"#if 0\" inserted near the top: %.3f s, %.0f lines/s\n",
+    std::printf("Zuno re-colouring the whole file after \"#if 0\" inserted or removed near the top: %.3f s, %.0f lines/s\n",
                 g_bestEditSeconds, g_bestEditSeconds > 0 ? lines / g_bestEditSeconds : 0.0);
     if (sh <= 0) {
         std::printf("source-highlight: %s\n", qPrintable(error));
