@@ -1,0 +1,229 @@
+// Typing into the text window: characters, Enter, Backspace, replacing a
+// selection, committed and composed input-method text, the input method's
+// state by mode, key commands through the mode's key table, and sinks.
+
+#include "test_znview_support.h"
+
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace znviewtest;
+
+namespace {
+
+std::string s(const QString &q) { return q.toStdString(); }
+
+struct SRecordingSink : IViewInputSink {
+    QString chars;
+    QString commits;
+    bool take = true;
+    bool viewChar(char16_t ch, int) override
+    {
+        chars.append(QChar(ch));
+        return take;
+    }
+    bool viewCommitText(const QString &text) override
+    {
+        commits.append(text);
+        return take;
+    }
+};
+
+} // namespace
+
+TEST(ZnViewInput, TypingEditsTheEngineText)
+{
+    struct SCase {
+        const char *name;
+        const char *before;
+        STextPos caret;
+        std::function<void(SViewFixture &)> act;
+        const char *after;
+    };
+    const SCase cases[] = {
+        {"ascii", "", {1, 0}, [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "int x;"); }, "int x;"},
+        {"backspace joins lines", "ab\ncd", {2, 0},
+         [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Backspace); }, "abcd"},
+        {"backspace at the start does nothing", "ab", {1, 0},
+         [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Backspace); }, "ab"},
+        {"tab is a character", "x", {1, 0}, [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Tab); },
+         "\tx"},
+        {"typed over a selection", "hello world", {1, 0},
+         [](SViewFixture &f) {
+             f.core().selectRange(STextPos(1, 6), STextPos(1, 11), true, false);
+             QTest::keyClicks(f.view.get(), "Z");
+         },
+         "hello Z"},
+        {"backspace removes a selection", "hello world", {1, 0},
+         [](SViewFixture &f) {
+             f.core().selectRange(STextPos(1, 0), STextPos(1, 6), true, false);
+             QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+         },
+         "world"},
+        {"japanese committed by the input method", "ab", {1, 1},
+         [](SViewFixture &f) {
+             QInputMethodEvent e(QString(), {});
+             e.setCommitString(QStringLiteral("日本語"));
+             QCoreApplication::sendEvent(f.view.get(), &e);
+         },
+         "a日本語b"},
+        {"committed text replaces a selection", "abcdef", {1, 0},
+         [](SViewFixture &f) {
+             f.core().selectRange(STextPos(1, 1), STextPos(1, 5), true, false);
+             QInputMethodEvent e(QString(), {});
+             e.setCommitString(QStringLiteral("漢字"));
+             QCoreApplication::sendEvent(f.view.get(), &e);
+         },
+         "a漢字f"},
+    };
+    for (const SCase &c : cases) {
+        SViewFixture f(QString::fromUtf8(c.before));
+        f.core().setCursorPos(c.caret);
+        c.act(f);
+        EXPECT_EQ(s(f.text()), c.after) << c.name;
+    }
+}
+
+TEST(ZnViewInput, EnterInsertsTheDocumentsNewline)
+{
+    SViewFixture f(QStringLiteral("abcd"));
+    f.core().setCursorPos(STextPos(1, 2));
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    EXPECT_EQ(s(f.text()), s(QStringLiteral("ab") + f.engine->newlineString() + QStringLiteral("cd")));
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 0));
+    QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+    EXPECT_EQ(s(f.text()), "abcd");
+}
+
+TEST(ZnViewInput, CommittedTextIsOneEditAndTheCaretFollows)
+{
+    SViewFixture f(QStringLiteral("x"));
+    f.core().setCursorPos(STextPos(1, 1));
+    QInputMethodEvent e(QString(), {});
+    e.setCommitString(QStringLiteral("かな漢字"));
+    QCoreApplication::sendEvent(f.view.get(), &e);
+    EXPECT_EQ(s(f.text()), "xかな漢字");
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 5));
+    EXPECT_EQ(f.core().cursor->column, 10); // four wide characters after one narrow
+    ASSERT_TRUE(f.core().undo());
+    EXPECT_EQ(s(f.text()), "x");
+}
+
+TEST(ZnViewInput, PreeditIsShownNotInsertedAndAnswersQueries)
+{
+    SViewFixture f(QStringLiteral("abc\ndef"));
+    f.core().setCursorPos(STextPos(2, 1));
+    QInputMethodEvent e(QStringLiteral("にほ"), {});
+    QCoreApplication::sendEvent(f.view.get(), &e);
+    EXPECT_EQ(s(f.view->preeditString()), "にほ");
+    EXPECT_EQ(f.core().imeCompositionWidth, 4);
+    EXPECT_EQ(s(f.text()), "abc\ndef");
+
+    EXPECT_EQ(f.view->inputMethodQuery(Qt::ImSurroundingText).toString().toStdString(), "def");
+    EXPECT_EQ(f.view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
+    const QRect r = f.view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(r.x(), f.view->columnToX(2) + f.view->viewport()->x());
+    EXPECT_EQ(r.y(), f.view->lineToY(2) + (f.view->lineHeight() - f.view->fontHeight()) / 2 + f.view->viewport()->y());
+
+    // An empty preedit ends the composition without text.
+    QInputMethodEvent end(QString(), {});
+    QCoreApplication::sendEvent(f.view.get(), &end);
+    EXPECT_TRUE(f.view->preeditString().isEmpty());
+    EXPECT_EQ(f.core().imeCompositionWidth, 0);
+}
+
+TEST(ZnViewInput, InputMethodClosesInViCommandMode)
+{
+    SViewFixture f(QStringLiteral("abc"));
+    struct SCase {
+        int mode;
+        bool awaiting;
+        bool enabled;
+    };
+    const SCase cases[] = {
+        {ViewMode::Command, false, false}, {ViewMode::Insert, false, true},  {ViewMode::Command, true, true},
+        {ViewMode::Overwrite, false, true}, {ViewMode::Command, false, false}, {ViewMode::CommandLine, false, true},
+    };
+    for (const SCase &c : cases) {
+        f.view->setViMode(c.mode, c.awaiting);
+        EXPECT_EQ(f.view->testAttribute(Qt::WA_InputMethodEnabled), c.enabled) << c.mode << " " << c.awaiting;
+        EXPECT_EQ(f.view->inputMethodQuery(Qt::ImEnabled).toBool(), c.enabled);
+    }
+}
+
+TEST(ZnViewInput, KeysBecomeCommandsOfTheModesTable)
+{
+    SViewFixture f(QStringLiteral("abc\ndef"));
+    std::vector<int> ids;
+    f.view->setCommandHandler([&](int id) {
+        ids.push_back(id);
+        return id == 32772; // takes only "Right"
+    });
+    QTest::keyClick(f.view.get(), Qt::Key_Right);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), 32772);
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 0)); // the handler took it
+
+    // A command the handler leaves alone runs as the view's cursor command.
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    EXPECT_EQ(f.core().getCursorPos().line, 2);
+    QTest::keyClick(f.view.get(), Qt::Key_End);
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3));
+    QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(f.core().selectionKind, SelectionStream);
+    QString sel;
+    f.core().getSelectedText(sel);
+    EXPECT_EQ(s(sel), "f");
+}
+
+TEST(ZnViewInput, SinksAreAskedInOrderBeforeStraightInsertion)
+{
+    SViewFixture f(QStringLiteral(""));
+    SRecordingSink first, second;
+    first.take = false;
+    f.view->addInputSink(&first);
+    f.view->addInputSink(&second);
+    QTest::keyClicks(f.view.get(), "ab");
+    QInputMethodEvent e(QString(), {});
+    e.setCommitString(QStringLiteral("語"));
+    QCoreApplication::sendEvent(f.view.get(), &e);
+    EXPECT_EQ(s(first.chars), "ab");
+    EXPECT_EQ(s(second.chars), "ab");
+    EXPECT_EQ(s(second.commits), "語");
+    EXPECT_EQ(s(f.text()), ""); // taken by the second sink
+
+    second.take = false;
+    QTest::keyClicks(f.view.get(), "c");
+    EXPECT_EQ(s(f.text()), "c"); // nobody took it: inserted by the view
+
+    f.view->removeInputSink(&first);
+    f.view->removeInputSink(&second);
+    QTest::keyClicks(f.view.get(), "d");
+    EXPECT_EQ(s(first.chars), "abc");
+    EXPECT_EQ(s(f.text()), "cd");
+}
+
+TEST(ZnViewInput, ReadOnlyViewInsertsNothing)
+{
+    SViewFixture f(QStringLiteral("abc"));
+    f.view->setReadOnly(true);
+    QTest::keyClicks(f.view.get(), "xy");
+    QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+    QInputMethodEvent e(QString(), {});
+    e.setCommitString(QStringLiteral("語"));
+    QCoreApplication::sendEvent(f.view.get(), &e);
+    EXPECT_EQ(s(f.text()), "abc");
+}
+
+TEST(ZnViewInput, CaretIsKeptVisibleWhileTyping)
+{
+    SViewFixture f(QStringLiteral(""), QStringLiteral("CPP"), QSize(200, 100));
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(f.view.get(), Qt::Key_Return);
+    const int line = f.core().getCursorPos().line;
+    EXPECT_EQ(line, 31);
+    EXPECT_GT(f.core().topLine(), 0);
+    EXPECT_LE(line, f.core().topLine() + f.core().visibleLines);
+}

@@ -1,0 +1,223 @@
+// Painting of the text window: golden images of colour tokens, a selection,
+// control characters and the end-of-file mark; pixel checks that do not
+// depend on the font; and the work a paint does on a very long line.
+//
+// Golden images are rewritten on purpose with ZN_UPDATE_GOLDEN=1 and
+// reviewed in the diff.
+
+#include "test_znview_support.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace znviewtest;
+
+namespace {
+
+// Pixels that differ by more than a small amount in any channel; the font
+// rasteriser may shift antialiasing slightly between builds of it.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40
+                || std::abs(qBlue(p) - qBlue(q)) > 40)
+                ++n;
+        }
+    return n;
+}
+
+void checkGolden(const QImage &img, const char *name)
+{
+    const QString path = goldenDir() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png");
+    if (qEnvironmentVariableIsSet("ZN_UPDATE_GOLDEN")) {
+        QDir().mkpath(goldenDir());
+        ASSERT_TRUE(img.save(path)) << name;
+        return;
+    }
+    QImage golden(path);
+    ASSERT_FALSE(golden.isNull()) << "missing golden image " << path.toStdString();
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    const QImage actual = img.convertToFormat(QImage::Format_RGB32);
+    const int diff = differingPixels(actual, golden);
+    // Up to 0.5% of the pixels may differ, for glyph edges only.
+    EXPECT_LE(diff, actual.width() * actual.height() / 200) << name;
+    if (diff > actual.width() * actual.height() / 200)
+        actual.save(QDir::tempPath() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral("-actual.png"));
+}
+
+int countColour(const QImage &img, const QRect &r, const QColor &c)
+{
+    int n = 0;
+    const QRect area = r.intersected(img.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(img.pixel(x, y)) == c)
+                ++n;
+    return n;
+}
+
+QRect cellRect(CZnView &v, int line, int column, int columns = 1)
+{
+    return QRect(v.columnToX(column), v.lineToY(line), columns * v.charWidth(), v.lineHeight());
+}
+
+} // namespace
+
+TEST(ZnViewPaint, GoldenImages)
+{
+    if (!haveJapaneseMonoFont())
+        GTEST_SKIP() << "the monospace font with Japanese glyphs is not installed";
+    {
+        SViewFixture f(QStringLiteral("// 注釈\nint main() {\n    return \"文字\" + 42;\n}\n"), QStringLiteral("CPP"),
+                       QSize(260, 96), true);
+        f.core().setCursorPos(STextPos(2, 4));
+        checkGolden(f.view->renderImage(), "tokens");
+    }
+    {
+        SViewFixture f(QStringLiteral("日本語の文章です。\n選択された行\n末尾"), QStringLiteral("TXT"), QSize(220, 80));
+        f.core().selectRange(STextPos(1, 3), STextPos(2, 2), true, false);
+        checkGolden(f.view->renderImage(), "selection");
+    }
+    {
+        SViewFixture f(QStringLiteral("a\x01" "b\x1b" "c\td\n"), QStringLiteral("TXT"), QSize(200, 48));
+        checkGolden(f.view->renderImage(), "control");
+    }
+    {
+        SViewFixture f(QStringLiteral("end"), QStringLiteral("TXT"), QSize(160, 32));
+        f.core().setCursorPos(STextPos(1, 0));
+        checkGolden(f.view->renderImage(), "eof");
+    }
+}
+
+TEST(ZnViewPaint, SelectionBackgroundCoversSelectedCellsAndNewline)
+{
+    SViewFixture f(QStringLiteral("abcdef\nxyz\n"), QStringLiteral("TXT"), QSize(240, 80));
+    f.core().selectRange(STextPos(1, 2), STextPos(2, 1), true, false);
+    f.view->setActiveView(false); // no caret in the way
+    const QImage img = f.view->renderImage();
+    const QColor sel = colorFromRef(uint32_t(f.ts->ints[TI::colorBGSel]));
+    CZnView &v = *f.view;
+    // Columns 3..6 of line 1, its newline cell (column 7) and column 1 of line 2.
+    EXPECT_GT(countColour(img, cellRect(v, 1, 3, 4), sel), 0);
+    EXPECT_GT(countColour(img, cellRect(v, 1, 7), sel), v.charWidth() * v.lineHeight() / 3);
+    EXPECT_GT(countColour(img, cellRect(v, 2, 1), sel), 0);
+    // Unselected cells have none.
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 1, 2), sel), 0);
+    EXPECT_EQ(countColour(img, cellRect(v, 2, 2, 3), sel), 0);
+}
+
+TEST(ZnViewPaint, ControlCharacterIsAnInvertedCell)
+{
+    SViewFixture f(QStringLiteral("a\x1b" "b"), QStringLiteral("TXT"), QSize(200, 40));
+    f.view->setActiveView(false);
+    const QImage img = f.view->renderImage();
+    const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
+    CZnView &v = *f.view;
+    const int cell = v.charWidth() * v.lineHeight();
+    // The cell of ESC is filled with the text colour (with a light letter on
+    // it); the cells around it are mostly background.
+    EXPECT_GT(countColour(img, cellRect(v, 1, 2), ch), cell / 2);
+    EXPECT_LT(countColour(img, cellRect(v, 1, 1), ch), cell / 2);
+    EXPECT_LT(countColour(img, cellRect(v, 1, 3), ch), cell / 2);
+}
+
+TEST(ZnViewPaint, EofMarkFollowsTheTextOrStandsOnTheEmptyLastRow)
+{
+    struct SCase {
+        const char *text;
+        int line;
+        int column;
+        int left; // columns scrolled away
+        bool shown;
+    };
+    const SCase cases[] = {
+        {"abc", 1, 4, 0, true},       // right after the last character
+        {"abc\n", 2, 1, 0, true},     // column 1 of the row after a final newline
+        {"abcdefgh", 1, 9, 6, true},  // cut by horizontal scrolling: "EOF]" remains
+        {"abc", 1, 4, 12, false},     // scrolled past it
+    };
+    for (const SCase &c : cases) {
+        SViewFixture f(QString::fromLatin1(c.text), QStringLiteral("TXT"), QSize(240, 60));
+        f.view->setActiveView(false);
+        f.view->setLeftColumn(c.left);
+        const QImage img = f.view->renderImage();
+        const QColor eof = colorFromRef(uint32_t(f.ts->ints[TI::colorEOF]));
+        const int visibleCol = std::max(c.column, c.left + 1);
+        const int n = countColour(img, QRect(f.view->textLeftX(), f.view->lineToY(c.line), 240,
+                                             f.view->lineHeight()), eof);
+        EXPECT_EQ(n > 0, c.shown) << c.text << " left " << c.left;
+        if (c.shown) {
+            // Nothing of it left of its column.
+            const QRect before(f.view->textLeftX(), f.view->lineToY(c.line),
+                               f.view->columnToX(visibleCol) - f.view->textLeftX(), f.view->lineHeight());
+            EXPECT_EQ(countColour(img, before, eof), 0) << c.text;
+        }
+    }
+}
+
+TEST(ZnViewPaint, LineNumbersCaretAndRulerAreDrawn)
+{
+    SViewFixture f(QStringLiteral("one\ntwo\n"), QStringLiteral("TXT"), QSize(240, 80), true);
+    f.view->setViMode(ViewMode::Command);
+    f.core().setCursorPos(STextPos(2, 1));
+    const QImage img = f.view->renderImage();
+    CZnView &v = *f.view;
+    const QColor marginBg = colorFromRef(uint32_t(f.ts->ints[TI::colorLineNumBg]));
+    EXPECT_GT(countColour(img, QRect(0, 0, v.textLeftX(), 60), marginBg), v.textLeftX() * 20);
+    // Command mode draws a half block (the default "halfChar") on the caret cell.
+    const QColor caret = colorFromRef(uint32_t(f.ts->ints[TI::colorCursor]));
+    const QRect cell = cellRect(v, 2, 2);
+    const int caretPixels = countColour(img, cell, caret);
+    EXPECT_GT(caretPixels, v.charWidth() * v.fontHeight() / 8);
+    // Insert mode's I-beam is two pixels wide.
+    f.view->setViMode(ViewMode::Insert);
+    const int ibeam = countColour(f.view->renderImage(), cell, caret);
+    EXPECT_EQ(ibeam, 2 * v.fontHeight());
+}
+
+TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
+{
+    // A single line of 4 MB: the work of a paint must not depend on it.
+    QString longLine;
+    longLine.reserve(4 * 1024 * 1024);
+    const QString chunk = QStringLiteral("int value = \"text\" + 12345; // ");
+    while (longLine.size() < 4 * 1024 * 1024)
+        longLine += chunk;
+    SViewFixture big(longLine, QStringLiteral("CPP"), QSize(400, 120));
+    SViewFixture small(chunk + chunk, QStringLiteral("CPP"), QSize(400, 120));
+    small.view->renderImage();
+    const SViewPaintStats shortLine = small.view->lastPaintStats();
+    const qint64 visible = big.core().visibleColumns + 400 / big.view->charWidth() + 20;
+
+    const int positions[] = {0, 2 * 1024 * 1024, int(longLine.size()) - 10};
+    for (int left : positions) {
+        big.core().hScroll.count = int(longLine.size()) + 100;
+        big.view->setLeftColumn(left);
+        EXPECT_EQ(big.core().leftColumn(), left);
+        big.view->renderImage();
+        const SViewPaintStats &st = big.view->lastPaintStats();
+        EXPECT_LE(st.unitsTokenized, 4096 + visible) << left;
+        EXPECT_LE(st.unitsDrawn, visible) << left;
+        EXPECT_LE(st.glyphRuns, 4 * visible) << left;
+        EXPECT_LE(st.unitsTokenized, 4096 + shortLine.unitsTokenized + visible) << left;
+    }
+    // Something is drawn at the far end too.
+    EXPECT_GT(big.view->lastPaintStats().unitsDrawn, 0);
+}
+
+TEST(ZnViewPaint, ColourReferences)
+{
+    EXPECT_EQ(colorFromRef(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(colorFromRef(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(colorFromRef(0x01000008), QColor(192, 220, 192));
+    EXPECT_EQ(colorFromRef(0x01000009), QColor(166, 202, 240));
+    EXPECT_EQ(colorFromRef(0x010000FF), QColor(0, 0, 0)); // beyond the palette
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Shared fixture of the text window tests: an application, type settings
+// with a fixed font size, and a window over an engine of given text.
+
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "view/ui/znview.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QString>
+
+#include <memory>
+
+namespace znviewtest {
+
+inline QApplication *app()
+{
+    static int argc = 1;
+    static char arg0[] = "test_znview";
+    static char *argv[] = {arg0, nullptr};
+    static QApplication *a = new QApplication(argc, argv);
+    return a;
+}
+
+inline CGlobalSettings &globals()
+{
+    static CGlobalSettings *g = new CGlobalSettings();
+    return *g;
+}
+
+inline bool haveJapaneseMonoFont()
+{
+    app();
+    return QFontDatabase::families().contains(QStringLiteral("Noto Sans Mono CJK JP"));
+}
+
+inline QString goldenDir()
+{
+    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden");
+}
+
+// A window over its own engine and type settings.
+struct SViewFixture {
+    std::unique_ptr<CTypeSettings> ts;
+    std::unique_ptr<CEditEngine> engine;
+    std::unique_ptr<CZnView> view;
+
+    explicit SViewFixture(const QString &text, const QString &type = QStringLiteral("CPP"), QSize size = QSize(320, 160),
+                          bool lineNumbers = false)
+    {
+        app();
+        ts = std::make_unique<CTypeSettings>(type, &globals());
+        ts->setBuiltinDefaults();
+        ts->strings[TS::fontFace] = QStringLiteral("Noto Sans Mono CJK JP");
+        ts->ints[TI::fontSize] = 9;
+        ts->ints[TI::lineSpace] = 0;
+        ts->bools[TB::number] = lineNumbers;
+        ts->setDpi(96);
+        engine = std::make_unique<CEditEngine>(ts.get());
+        if (!text.isEmpty()) {
+            STextPos p(1, 0);
+            engine->insertAndUpdate(p, text, false);
+            engine->undoManager();
+        }
+        view = std::make_unique<CZnView>();
+        view->setEngine(engine.get());
+        view->setActiveView(true);
+        // The viewport gets exactly the size asked for.
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFrameShape(QFrame::NoFrame);
+        view->resize(size);
+        view->show();
+    }
+
+    QString text() const { return engine->text(); }
+    CViewCore &core() { return view->viewCore(); }
+};
+
+} // namespace znviewtest

@@ -1,0 +1,180 @@
+#pragma once
+// The text window: a scroll area over a view core that paints the text of
+// an engine with its colour tokens, the selection, control characters,
+// newline glyphs and the end-of-file mark, the line-number margin, the ruler
+// and the caret in the shape of the current mode, and that turns keys into
+// commands through the current mode's key table, characters into input for
+// its sinks, and input-method text into one edit at the caret.
+//
+// A paint only reads the rows it shows, and of each row only the units that
+// can be visible: a very long line costs no more than a short one (apart
+// from the scan that finds the first visible unit).
+
+#include "view/viewcore.h"
+#include "view/viewinputsink.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CEditEngine;
+class CTypeSettings;
+class CGlobalSettings;
+class CKeyMapSet;
+class QPainter;
+struct SZnViewEngineLink;
+
+// A COLORREF of the settings (0x00BBGGRR; 0x01000000 + n: entry n of the
+// stock 20-colour palette) as a colour.
+QColor colorFromRef(uint32_t ref);
+
+// Caret shapes of the "cusorInd", "cusorRep" and "cusorCmd" settings.
+enum : int { CaretIbeam = 0, CaretUnderline = 1, CaretHalfChar = 2, CaretFullChar = 3 };
+
+// Work done by the last paint, for tests and benchmarks.
+struct SViewPaintStats {
+    qint64 rows = 0;            // text rows painted
+    qint64 unitsTokenized = 0;  // units handed to the tokenizer
+    qint64 unitsDrawn = 0;      // units of token text drawn
+    qint64 glyphRuns = 0;       // text draw calls
+};
+
+class CZnView : public QAbstractScrollArea, public IViewCoreHost {
+    Q_OBJECT
+public:
+    explicit CZnView(QWidget *parent = nullptr);
+    ~CZnView() override;
+
+    // Shows the engine's text (not owned). The engine's type settings give
+    // the font, colours and layout; without them the defaults are used.
+    void setEngine(CEditEngine *engine);
+    CEditEngine *getEditEngine() const;
+    CViewCore &viewCore() { return *core; }
+    const CViewCore &viewCore() const { return *core; }
+    CViewLineMgr *lineMgr() const { return core->getLineMgr(); }
+    CTypeSettings *getTypeSettings() const;
+    // Font, metrics, colours and layout read again from the type settings.
+    void applyTypeSettings();
+
+    // ---- geometry ----
+    int charWidth() const { return m_charWidth; }
+    int lineHeight() const { return m_lineHeight; }
+    int fontHeight() const { return m_fontHeight; }
+    const QFont &viewFont() const { return m_font; }
+    int marginColumnX(int column, int width = 0) const;
+    int columnToX(int column, int width = 0) const { return core->columnToX(column, width); }
+    int lineToY(int line) const { return core->lineToY(line); }
+    int textLeftX() const { return core->textLeftX(); }
+    // The caret's rectangle in viewport pixels.
+    QRect cursorRect() const;
+
+    // ---- scrolling ----
+    void ensureCursorVisible(bool minimal = false);
+    void setTopLine(int line);
+    void setLeftColumn(int column);
+    void redraw();
+
+    // ---- mode and input ----
+    // The vi engine's mode (ViewMode) and whether it waits for the character
+    // of r, f, F, t or T. Command mode closes the input method, the other
+    // modes open it again.
+    void setViMode(int mode, bool awaitingCharArgument = false);
+    int viMode() const { return m_viMode; }
+    // Runs a command id; false when it is not handled there (the view then
+    // runs its own cursor and selection commands).
+    void setCommandHandler(std::function<bool(int commandId)> handler) { m_commandHandler = std::move(handler); }
+    // The key maps whose current mode's table turns keys into commands.
+    void setKeyMaps(const CKeyMapSet *maps) { m_keyMaps = maps; }
+    void setRuledLineMode(bool on) { m_ruledLineMode = on; }
+    void addInputSink(IViewInputSink *sink);
+    void removeInputSink(IViewInputSink *sink);
+    // The character dispatcher: the sinks in order, then straight insertion.
+    bool processChar(char16_t ch, int count = 1);
+    // Committed input-method text: the sinks, then one insertion.
+    bool commitText(const QString &text);
+    // Runs a command: the handler first, then the view's own commands.
+    bool runCommand(int commandId);
+    bool isEditable() const;
+    void setReadOnly(bool on) { m_readOnly = on; }
+    const QString &preeditString() const { return m_preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // ---- display switches ----
+    void setPresentationMode(bool on);
+    bool presentationMode() const { return m_presentation; }
+    // The caret's blink phase as the main frame's caret timer gives it.
+    void onBlinkTimer(bool shown);
+    bool isActiveView() const;
+    void setActiveView(bool on) { m_forceActive = on; }
+
+    // ---- painting ----
+    // Paints the whole client area (the viewport's size) on the painter.
+    void paintView(QPainter &p);
+    // The client area painted into an image of the viewport's size.
+    QImage renderImage();
+    const SViewPaintStats &lastPaintStats() const { return m_stats; }
+
+    // IViewCoreHost
+    void invalidateRect(int x, int y, int w, int h) override;
+    void invalidateAll() override;
+    void scrollBarsChanged() override;
+    int verticalScrollBarWidth() const override { return 0; }
+    bool isInComparison() const override { return false; }
+    int longestLineLength() const override { return m_longestLine; }
+    void setLongestLineLength(int n) { m_longestLine = n; }
+
+Q_SIGNALS:
+    void cursorMoved();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class CZnViewPainter;
+    std::unique_ptr<SZnViewEngineLink> m_engineLink;
+    void syncScrollBars();
+    void afterEdit();
+    void updateInputMethodState();
+    bool handleKeyCommand(QKeyEvent *event);
+    bool fallbackCursorKey(QKeyEvent *event);
+    int caretShape() const;
+    const CTypeSettings &paintSettings() const;
+    const CGlobalSettings *globals() const;
+
+    std::unique_ptr<CViewCore> core;
+    CEditEngine *m_engine = nullptr;
+    std::unique_ptr<CGlobalSettings> m_fallbackGlobal;
+    std::unique_ptr<CTypeSettings> m_fallbackType;
+    QFont m_font;
+    int m_charWidth = 8;
+    int m_lineHeight = 16;
+    int m_fontHeight = 14;
+    int m_fontAscent = 11;
+    int m_viMode = ViewMode::Insert;
+    bool m_awaitingChar = false;
+    bool m_ruledLineMode = false;
+    bool m_readOnly = false;
+    bool m_presentation = false;
+    bool m_caretShown = true;
+    bool m_forceActive = false;
+    bool m_syncingBars = false;
+    int m_longestLine = -1;
+    QString m_preedit;
+    std::function<bool(int)> m_commandHandler;
+    const CKeyMapSet *m_keyMaps = nullptr;
+    std::vector<IViewInputSink *> m_sinks;
+    SViewPaintStats m_stats;
+};

@@ -1,0 +1,604 @@
+// Painting of the text window: the text rows with their colour tokens,
+// selection, control characters, newline glyphs and the end-of-file mark,
+// then the margin, the ruler, the caret and the current-line underline.
+
+#include "view/ui/znview.h"
+
+#include "engine/charclass.h"
+#include "engine/editengine.h"
+#include "settings/colorstate.h"
+#include "settings/displaytoken.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <climits>
+
+QColor colorFromRef(uint32_t ref)
+{
+    if ((ref >> 24) == 1) {
+        // The stock palette's twenty static entries.
+        static const QRgb palette[20] = {
+            qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192),
+            qRgb(192, 220, 192), qRgb(166, 202, 240), qRgb(255, 251, 240), qRgb(160, 160, 164),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255),
+        };
+        const uint32_t n = ref & 0xFFFF;
+        return QColor(palette[n < 20 ? n : 0]);
+    }
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+namespace {
+
+// Tokens of a row are read from the start of its segment while the first
+// visible unit lies this close to it; further in, they are read from the
+// first visible unit with the line's inner state started afresh.
+constexpr int kTokenizeFromStartLimit = 4096;
+// Wrapped parts above a row are tokenized for its state up to this many units.
+constexpr int kContinuationStateLimit = 16384;
+
+const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+
+enum : int { ArrowReturn = 0, ArrowLeft = 1, ArrowDown = 2 };
+
+void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &colour, int kind)
+{
+    p.setPen(QPen(colour, 1));
+    const int f = w / 3 + 1;
+    switch (kind) {
+    case ArrowReturn: {
+        const int vx = x + w - 2;
+        const int tipY = rowY + h - h / 3;
+        p.drawLine(vx, rowY + h / 3, vx, tipY);
+        p.drawLine(vx, tipY, x, tipY);
+        p.drawLine(x, tipY, x + f, tipY - f);
+        p.drawLine(x, tipY, x + f, tipY + f);
+        break;
+    }
+    case ArrowLeft: {
+        const int yy = rowY + h / 2;
+        p.drawLine(x + w, yy, x, yy);
+        p.drawLine(x, yy, x + f, yy - f);
+        p.drawLine(x, yy, x + f, yy + f);
+        break;
+    }
+    default: {
+        const int xx = x + w / 2;
+        const int bottom = rowY + h - 3;
+        p.drawLine(xx, rowY + 3, xx, bottom);
+        p.drawLine(xx, bottom, xx - f, bottom - f);
+        p.drawLine(xx, bottom, xx + f, bottom - f);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+// The painting pass of one paint; lives on the stack of paintView.
+class CZnViewPainter {
+public:
+    CZnViewPainter(CZnView &view, QPainter &painter)
+        : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), ts(view.paintSettings()),
+          g(view.globals())
+    {
+        W = p.device()->width();
+        H = p.device()->height();
+        cw = v.m_charWidth;
+        lh = v.m_lineHeight;
+        fh = v.m_fontHeight;
+        left = core.leftColumn();
+        numbers = core.options().showLineNumbers;
+        textTop = core.options().ruler ? lh : 0;
+        cursorLine = core.cursor ? core.cursor->line : 0;
+        cursorCol = core.cursor ? core.cursor->column : 1;
+        imeWidth = core.imeCompositionWidth;
+    }
+
+    QColor colour(int index) const { return colorFromRef(uint32_t(ts.ints[index])); }
+    // Unclamped x of a display column of the row; columns at and after the
+    // caret on its line move right by the composition's width.
+    int xOfColumn(int c, bool onCursorLine) const
+    {
+        if (onCursorLine && imeWidth > 0 && c >= cursorCol)
+            c += imeWidth;
+        return cw * (c - left + (numbers ? 7 : 2));
+    }
+
+    void paint();
+    void drawTextLines();
+    void drawRow(int n, int y);
+    void drawEofMark(int col, int y, bool onCursorLine);
+    void drawMargin();
+    void drawRuler();
+    void drawCursor();
+    void drawCursorLineUnderline();
+    void drawVerticalGuides();
+    void drawPreedit();
+    void invertBoxSelection();
+
+    CZnView &v;
+    QPainter &p;
+    CViewCore &core;
+    CViewLineMgr &mgr;
+    const CTypeSettings &ts;
+    const CGlobalSettings *g;
+    SViewPaintStats stats;
+    int W = 0, H = 0, cw = 8, lh = 16, fh = 14;
+    int left = 0;
+    bool numbers = false;
+    int textTop = 0;
+    int cursorLine = 0, cursorCol = 1, imeWidth = 0;
+    int lastPrepared = -1;
+    std::unique_ptr<CDisplayTokenizer> tk;
+};
+
+void CZnView::paintView(QPainter &p)
+{
+    const QSize size(p.device()->width(), p.device()->height());
+    const CTypeSettings &ts = paintSettings();
+    p.fillRect(QRect(QPoint(0, 0), size), colorFromRef(uint32_t(ts.ints[TI::colorBG])));
+    m_stats = SViewPaintStats();
+    if (!lineMgr() || !core->cursor)
+        return;
+    core->onSize(size.width(), size.height());
+    if (core->getEndPos() < core->getCursorPos())
+        core->setCursorPos(core->getEndPos());
+    CZnViewPainter painter(*this, p);
+    painter.paint();
+    m_stats = painter.stats;
+}
+
+void CZnViewPainter::paint()
+{
+    p.setFont(v.m_font);
+    if (ts.bools[TB::viewVertKeisen])
+        drawVerticalGuides();
+    drawTextLines();
+    if (!v.m_presentation) {
+        drawMargin();
+        if (core.options().ruler)
+            drawRuler();
+        drawCursorLineUnderline();
+        drawPreedit();
+        drawCursor();
+    }
+}
+
+void CZnViewPainter::drawTextLines()
+{
+    tk = std::make_unique<CDisplayTokenizer>(ts);
+    CEditEngine *engine = mgr.getEngine();
+    const int first = core.topLine() + 1;
+    const int lastLine = mgr.lastLine();
+    int y = textTop;
+    for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
+        drawRow(n, y);
+        ++stats.rows;
+    }
+    (void)engine;
+    if (core.selectionKind == SelectionBox)
+        invertBoxSelection();
+}
+
+void CZnViewPainter::drawRow(int n, int y)
+{
+    CEditEngine *engine = mgr.getEngine();
+    const bool onCursorLine = n == cursorLine;
+    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    int length = 0, flags = 0, indent = 0;
+    if (!mgr.getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text) {
+        static const QChar empty[1] = {QChar(0)};
+        text = lineStart = lineEnd = contentEnd = empty;
+        length = 0;
+    }
+    if (flags & LayoutFlags::ImageLine)
+        return;
+    const int logical = mgr.logicalLineOf(n);
+    const bool segmentStart = mgr.isSegmentStart(n);
+
+    // Whole-row backgrounds: a marked line, then the current line.
+    if (logical > 0 && segmentStart && engine && engine->markCharAtLine(logical, true).isLetter())
+        p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
+    if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
+        p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
+    if (flags & LayoutFlags::FoldHead) {
+        p.setPen(QPen(colour(TI::colorCollapseLine), 1, Qt::DotLine));
+        p.drawLine(0, y + lh - 1, W, y + lh - 1);
+    }
+
+    // The part of a stream selection on this row, as offsets in the segment.
+    int selA = INT_MAX, selB = 0;
+    if (core.selectionKind == SelectionStream) {
+        const STextPos s = core.getSelStart(), e = core.getSelEnd();
+        if (s < e && n >= s.line && n <= e.line) {
+            selA = n == s.line ? s.offset : 0;
+            selB = n == e.line ? e.offset : INT_MAX;
+        }
+    }
+    const QColor selBg = colour(TI::colorBGSel);
+    const QColor selFg = colour(TI::colorCharSel);
+    const int textY = y + (lh - fh) / 2;
+    const int baseline = textY + v.m_fontAscent;
+
+    // The tokenizer's state at the start of this logical line.
+    if (logical > 0 && logical != lastPrepared) {
+        if (engine && engine->typeSettings == &ts)
+            prepareTokenizerForLine(*engine, *tk, logical);
+        else
+            tk->beginLine();
+        lastPrepared = logical;
+    }
+    const char16_t *ls = u16(lineStart);
+    const char16_t *le = u16(contentEnd);
+    const char16_t *seg = u16(text);
+    const int contentLen = int(contentEnd - text);
+    int segBase = 0; // logical column before the segment
+    if (segmentStart) {
+        tk->beginLine();
+    } else {
+        // Read the wrapped parts above for the state (drawing nothing).
+        tk->beginLine();
+        if (seg - ls <= kContinuationStateLimit) {
+            const char16_t *q = ls;
+            while (q < seg) {
+                const char16_t *b = q;
+                tk->nextDisplayToken(ls, q, seg, le);
+                stats.unitsTokenized += q - b;
+                if (q == b)
+                    break;
+            }
+            segBase = tk->column - 1 + tk->columnBase;
+        } else {
+            segBase = int(seg - ls);
+        }
+    }
+
+    // Where the tokens start: the segment's start, or for a long segment
+    // scrolled far to the left its first visible unit.
+    const SLayoutParams &params = mgr.params();
+    const char16_t *start = seg;
+    int startCol = indent + 1; // display column of `start`
+    if (left > indent && contentLen > kTokenizeFromStartLimit) {
+        int col = left;
+        const int k = indexAtColumnText(params, text, contentEnd, col, indent);
+        start = seg + k;
+        startCol = col;
+    }
+    tk->beginPart(segBase + (startCol - 1 - indent));
+    const int colShift = startCol - 1;
+
+    const int maxUnits = core.visibleColumns + W / std::max(1, cw) + 20;
+    const char16_t *rangeEnd = start + std::min<qint64>(qint64(le - start), qint64(maxUnits));
+    const bool reachesEnd = rangeEnd == le;
+
+    // Draws units [b, e) of source text at display column c in a colour;
+    // returns the column after them.
+    auto drawSource = [&](const char16_t *b, const char16_t *e, int c, const QColor &fg, const QColor &fgSel,
+                          bool bold) {
+        QString run;
+        int runX = 0;
+        bool runSel = false;
+        auto flush = [&]() {
+            if (run.isEmpty())
+                return;
+            p.setPen(runSel ? fgSel : fg);
+            p.drawText(runX, baseline, run);
+            if (bold)
+                p.drawText(runX + 1, baseline, run);
+            ++stats.glyphRuns;
+            run.clear();
+        };
+        const QChar *qb = reinterpret_cast<const QChar *>(b);
+        const int len = int(e - b);
+        for (int i = 0; i < len;) {
+            const int units = charUnitsAt(qb, i, len);
+            const int w = std::max(0, unitWidthAt(params, qb, i, len, c));
+            const int off = int(b + i - seg);
+            const bool sel = off >= selA && off < selB;
+            if (c + w <= left + 1 && w > 0) { // left of the view
+                c += w;
+                i += units;
+                continue;
+            }
+            const int x = xOfColumn(c, onCursorLine);
+            if (x >= W)
+                break;
+            if (sel && w > 0)
+                p.fillRect(x, y, w * cw, lh, selBg);
+            const bool narrow = units == 1 && w == 1;
+            if (!narrow || sel != runSel || run.isEmpty() == false && x != runX + int(run.size()) * cw)
+                flush();
+            if (narrow) {
+                if (run.isEmpty()) {
+                    runX = x;
+                    runSel = sel;
+                }
+                run.append(qb[i]);
+            } else if (w > 0) {
+                p.setPen(sel ? fgSel : fg);
+                const QString one(qb + i, units);
+                p.drawText(x, baseline, one);
+                if (bold)
+                    p.drawText(x + 1, baseline, one);
+                ++stats.glyphRuns;
+            }
+            stats.unitsDrawn += units;
+            c += w;
+            i += units;
+        }
+        flush();
+        return c;
+    };
+
+    const char16_t *pos = start;
+    while (pos < rangeEnd) {
+        const char16_t *before = pos;
+        const int c0 = tk->column + colShift;
+        const SDisplayToken &t = tk->nextDisplayToken(ls, pos, rangeEnd, le);
+        stats.unitsTokenized += pos - before;
+        if (pos <= before)
+            break;
+        const int c1 = tk->column + colShift;
+        if (c1 <= left + 1 && c1 > c0)
+            continue;
+        const int x0 = xOfColumn(c0, onCursorLine);
+        if (x0 >= W)
+            break;
+        const QColor fg = colorFromRef(t.colour);
+        const int off0 = int(before - seg);
+        const bool sel0 = off0 >= selA && off0 < selB;
+        if (t.box) {
+            p.setPen(QPen(fg, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(xOfColumn(c0 + 1, onCursorLine), y + lh / 4, 4 * cw, lh - lh / 4 - lh / 8);
+            continue;
+        }
+        const bool fromSource = t.text >= ls && t.text < u16(lineEnd);
+        if (fromSource && !t.invert) {
+            drawSource(t.text, t.text + t.length, c0, fg, selFg, t.bold != 0);
+            continue;
+        }
+        // A mark (tab, ideographic space, a control unit's letter) standing
+        // for the units [before, pos) over columns c0 .. c1.
+        if (c1 <= left + 1 && c1 > c0) // entirely left of the view
+            continue;
+        if (sel0)
+            p.fillRect(x0, y, (c1 - c0) * cw, lh, selBg);
+        const QString mark = QString::fromUtf16(t.text, t.length);
+        if (t.invert) {
+            p.fillRect(x0, y, cw * std::max(1, c1 - c0), lh, fg);
+            p.setPen(colour(TI::colorBG));
+        } else {
+            p.setPen(sel0 ? selFg : fg);
+        }
+        p.drawText(x0, baseline, mark);
+        if (t.bold)
+            p.drawText(x0 + 1, baseline, mark);
+        ++stats.glyphRuns;
+        stats.unitsDrawn += t.length;
+    }
+
+    // The end of the segment, when it can be seen.
+    if (!reachesEnd)
+        return;
+    const int endCol = tk->column + colShift;
+    const bool hasNewline = contentEnd < text + length;
+    const bool lastText = n >= mgr.lastTextLine();
+    if (hasNewline) {
+        const int x = xOfColumn(endCol, onCursorLine);
+        if (endCol > left && x < W) {
+            const int off = contentLen;
+            if (off >= selA && off < selB)
+                p.fillRect(x, y, cw, lh, selBg);
+            if (ts.bools[TB::viewRet]) {
+                int kind = ArrowReturn;
+                const int nl = int(text + length - contentEnd);
+                if (g && g->bools[GB::distinguishRetSym] && nl == 1)
+                    kind = contentEnd->unicode() == u'\n' ? ArrowDown : ArrowLeft;
+                drawArrowGlyph(p, textY, x, cw, fh, colour(TI::colorNewline), kind);
+            }
+        }
+    } else if (lastText) {
+        drawEofMark(endCol, textY, onCursorLine);
+    } else if (contentLen > 0 && endCol > left) {
+        const int x = xOfColumn(endCol, onCursorLine);
+        if (x < W) {
+            p.setPen(colour(TI::colorLayoutNewline));
+            p.drawText(x, baseline, QStringLiteral("<"));
+        }
+    }
+}
+
+void CZnViewPainter::drawEofMark(int col, int textY, bool onCursorLine)
+{
+    if (v.m_presentation || left >= col + 5)
+        return;
+    static const QString eof = QStringLiteral("[EOF]");
+    p.setPen(colour(TI::colorEOF));
+    const int baseline = textY + v.m_fontAscent;
+    for (int i = 0; i < eof.size(); ++i) {
+        const int c = col + i;
+        if (c <= left)
+            continue;
+        const int x = xOfColumn(c, onCursorLine);
+        if (x >= W)
+            break;
+        p.drawText(x, baseline, QString(eof[i]));
+    }
+}
+
+void CZnViewPainter::invertBoxSelection()
+{
+    const int l0 = std::min(core.boxAnchorLine, core.boxCornerLine);
+    const int l1 = std::max(core.boxAnchorLine, core.boxCornerLine);
+    const int c0 = std::min(core.boxAnchorColumn, core.boxCornerColumn);
+    const int c1 = std::max(core.boxAnchorColumn, core.boxCornerColumn);
+    const int x0 = std::max(v.textLeftX(), xOfColumn(c0, false));
+    const int x1 = xOfColumn(c1 + 1, false);
+    const int y0 = core.lineToY(l0);
+    const int y1 = core.lineToY(l1) + lh;
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(QRect(x0, std::max(y0, textTop), x1 - x0, y1 - std::max(y0, textTop)), Qt::white);
+    p.restore();
+}
+
+void CZnViewPainter::drawMargin()
+{
+    const int tl = v.textLeftX();
+    p.fillRect(0, 0, tl, H, colour(TI::colorLineNumBg));
+    CEditEngine *engine = mgr.getEngine();
+    const int lastText = mgr.lastTextLine();
+    const int marks = g ? g->enums[GE::dispMarkChar] : 1;
+    const QColor numColour = colour(TI::colorLineNum);
+    int y = textTop;
+    for (int n = core.topLine() + 1; n <= lastText && y < H; ++n, y += lh) {
+        const int logical = mgr.logicalLineOf(n);
+        const bool segStart = mgr.isSegmentStart(n);
+        const int baseline = y + (lh - fh) / 2 + v.m_fontAscent;
+        p.setPen(numColour);
+        if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
+            const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
+            p.drawText(0, baseline, QStringLiteral("%1").arg(shown, 6));
+        }
+        if (marks != 0 && segStart && logical > 0 && engine) {
+            const QChar m = engine->markCharAtLine(logical, marks == 1);
+            if (!m.isNull() && m.unicode() > 32)
+                p.drawText(0, baseline, QString(m));
+        }
+        if (mgr.isFoldedAt(n) || (mgr.lineFlags(n) & LayoutFlags::FoldHead)) {
+            // A closed fold's box: '+' in a small raised square.
+            const int d = (fh / 2) & ~1;
+            const int m = cw | 1;
+            const int bx = tl - 1 - m;
+            const int by = y + (lh - d - 1) / 2;
+            p.setPen(Qt::white);
+            p.drawLine(bx, by, bx + m - 1, by);
+            p.drawLine(bx, by, bx, by + d);
+            p.setPen(QColor(160, 160, 160));
+            p.drawLine(bx + m - 1, by, bx + m - 1, by + d);
+            p.drawLine(bx, by + d, bx + m - 1, by + d);
+            p.setPen(Qt::black);
+            p.drawLine(bx + 2, by + d / 2, bx + m - 3, by + d / 2);
+            p.drawLine(bx + m / 2, by + 2, bx + m / 2, by + d - 2);
+        }
+    }
+}
+
+void CZnViewPainter::drawRuler()
+{
+    p.fillRect(QRect(-1, -1, W + 2, lh + 1), colour(TI::colorRuler));
+    const int lastCol = W / std::max(1, cw) + left;
+    QString text;
+    text.reserve(lastCol - left + 1);
+    for (int j = left; j <= lastCol; ++j) {
+        const int m = j % 10;
+        text.append(m == 4 ? QChar(u'+') : m == 9 ? QChar(u'0' + ((j + 1) / 10) % 10) : QChar(u'-'));
+    }
+    const int tl = v.textLeftX();
+    const int baseline = (lh - fh) / 2 + v.m_fontAscent;
+    p.setPen(Qt::white);
+    p.drawText(tl + 1, baseline + 1, text);
+    p.setPen(Qt::black);
+    p.drawText(tl, baseline, text);
+    p.setPen(Qt::white);
+    p.drawLine(tl - 4, 0, tl - 4, lh - 1);
+    p.setPen(Qt::black);
+    p.drawLine(tl - 5, 0, tl - 5, lh - 1);
+    // The caret's column, inverted.
+    if (cursorCol > left && cursorCol <= lastCol) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(QRect(core.columnToX(cursorCol), 0, cw, lh - 1), Qt::white);
+        p.restore();
+    }
+}
+
+void CZnViewPainter::drawCursor()
+{
+    if (!v.isActiveView() || !v.m_caretShown || !core.cursor)
+        return;
+    const int top = core.topLine();
+    if (cursorLine <= top || cursorLine > top + std::max(1, core.visibleLines) + 1)
+        return;
+    int col = core.selectionKind == SelectionBox ? core.cursor->wantedColumn : cursorCol;
+    if (col <= left)
+        return;
+    col += v.m_preedit.isEmpty() ? 0 : imeWidth;
+    const int x = xOfColumn(col, false);
+    const int y = core.lineToY(cursorLine) + (lh - fh) / 2;
+    if (x >= W || y >= H)
+        return;
+    const bool imeOpen = !v.m_preedit.isEmpty();
+    const QColor c = imeOpen ? colour(TI::colorCursorIME) : colour(TI::colorCursor);
+    int len = 0;
+    const QChar *under = core.cursor->charAtCursor(len);
+    const char16_t u = under && len > 0 ? under->unicode() : 0;
+    const bool wide = u >= 0x20 && getCharWidth(u) > 1;
+    int w = cw * (wide ? 2 : 1);
+    const int shape = v.caretShape();
+    switch (shape) {
+    case CaretUnderline: p.fillRect(x, y + fh - 2, w, 2, c); break;
+    case CaretHalfChar: p.fillRect(x, y + fh - fh / 2, w, fh / 2, c); break;
+    case CaretFullChar: p.fillRect(x, y, cw, fh, c); break;
+    default: p.fillRect(x, y, 2, fh, c); break;
+    }
+    if ((shape == CaretHalfChar || shape == CaretFullChar) && u > 0x20 && !imeOpen) {
+        p.setPen(colour(TI::colorCursorChar));
+        p.drawText(x, y + v.m_fontAscent, QString(under, charUnitsAt(under, 0, len)));
+    }
+}
+
+void CZnViewPainter::drawCursorLineUnderline()
+{
+    if (core.selectionKind == SelectionBox || !g || g->enums[GE::lineCursor] != 1 || !core.cursor)
+        return;
+    if (cursorLine <= core.topLine())
+        return;
+    const int y = core.lineToY(cursorLine) + (lh - fh) / 2 + fh;
+    if (y >= H || y < textTop)
+        return;
+    p.setPen(QPen(colour(TI::colorLineCursor), 1, v.isActiveView() ? Qt::SolidLine : Qt::DotLine));
+    p.drawLine(0, y, W, y);
+}
+
+void CZnViewPainter::drawVerticalGuides()
+{
+    p.setPen(QPen(colour(TI::colorViewVertKeisen), 1));
+    for (int c : ts.vertKeisenCols) {
+        const int x = v.marginColumnX(c + 1) - 1;
+        p.drawLine(x, textTop, x, H);
+    }
+}
+
+void CZnViewPainter::drawPreedit()
+{
+    if (v.m_preedit.isEmpty() || !core.cursor || cursorLine <= core.topLine())
+        return;
+    const int x = xOfColumn(cursorCol, false);
+    const int y = core.lineToY(cursorLine);
+    const int cols = columnAfterText(mgr.params(), v.m_preedit.constData(), int(v.m_preedit.size()), 0) - 1;
+    p.fillRect(x, y, cols * cw, lh, colour(TI::colorBG));
+    const QColor fg = colour(TI::colorChar);
+    const int baseline = y + (lh - fh) / 2 + v.m_fontAscent;
+    int c = 0;
+    p.setPen(fg);
+    const QString &s = v.m_preedit;
+    for (int i = 0; i < s.size();) {
+        const int units = charUnitsAt(s.constData(), int(i), int(s.size()));
+        const int w = std::max(1, getCharWidth(s[i].unicode()));
+        p.drawText(x + c * cw, baseline, s.mid(i, units));
+        c += w;
+        i += units;
+    }
+    p.drawLine(x, y + (lh - fh) / 2 + fh - 1, x + c * cw, y + (lh - fh) / 2 + fh - 1);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What a text window hands its typed characters and input-method text to.
+// The window tries its sinks in the order they were added (a script console
+// waiting for a line, the completion hooks, then the vi engine's host); the
+// first that takes the input ends the chain. Without a sink that takes it
+// the window inserts the text itself through its view core.
+//
+// The vi engine's host also tells the window its mode, which decides the
+// caret's shape and whether the input method may stay open.
+
+#include <QString>
+
+// Modes of the vi engine as the window sees them.
+namespace ViewMode {
+constexpr int Insert = 0;
+constexpr int Command = 1;
+constexpr int Overwrite = 2;
+constexpr int CommandLine = 3;
+} // namespace ViewMode
+
+class IViewInputSink {
+public:
+    virtual ~IViewInputSink() = default;
+    // A typed character (Tab 9, Enter 13, Backspace 8 and Esc 27 included),
+    // repeated count times; true when it was taken.
+    virtual bool viewChar(char16_t ch, int count) = 0;
+    // Committed input-method text, to be inserted as one edit; true when taken.
+    virtual bool viewCommitText(const QString &text) = 0;
+};
