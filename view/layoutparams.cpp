@@ -19,6 +19,8 @@ SLayoutParams SLayoutParams::fromTypeSettings(const CTypeSettings *ts)
     p.dollarPrefixWord = ts->bools[TB::dollarPrefixWord] != 0;
     p.lgcNumber = ts->bools[TB::lgcNumber] != 0;
     p.csvViewMode = ts->bools[TB::ViewCSVMode] != 0;
+    p.csvHeaderCenter = ts->bools[TB::CSVHeaderCenter] != 0;
+    p.csvDigitsRight = ts->bools[TB::CSVDigitsAlgnRight] != 0;
     if (const char16_t sep = ts->cellSeparator())
         p.cellSeparator = sep;
     if (!ts->outlineHeadings.empty()) {

@@ -28,6 +28,8 @@ struct SLayoutParams {
     bool lgcNumber = true;
     char16_t cellSeparator = u','; // the type's cell separator
     bool csvViewMode = false;       // the type's "ViewCSVMode"
+    bool csvHeaderCenter = true;    // the type's "CSVHeaderCenter"
+    bool csvDigitsRight = true;     // the type's "CSVDigitsAlgnRight"
     // Length in units of an outline heading marker at the text (after blanks);
     // 0 when none. Unset: no heading adds to a hanging indent.
     std::function<int(const char16_t *first, const char16_t *last)> headingLength;

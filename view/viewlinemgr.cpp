@@ -880,14 +880,129 @@ CViewLineMgr::iterator CViewLineMgr::iteratorAt(int n)
 // ---------------------------------------------------------------------------
 // Display columns
 
-int CViewLineMgr::textOffsetToColumn(int, const QChar *text, const QChar *end, int offset, bool, int startColumn,
-                                     int *columnOut) const
+bool isNumericCellText(const QChar *first, const QChar *last)
+{
+    bool digit = false;
+    for (const QChar *p = first; p < last; ++p) {
+        const char16_t u = p->unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = true;
+        else if (u != u'+' && u != u'-' && u != u'.' && u != u',')
+            return false;
+    }
+    return digit;
+}
+
+bool CViewLineMgr::csvInfoOf(int n, SCsvLineInfo &info) const
+{
+    if (!m_params.csvViewMode || !csvLineInfo)
+        return false;
+    const int l = logicalLineOf(n);
+    return l > 0 && l <= engineLineCount() && csvLineInfo(l, info);
+}
+
+namespace {
+
+// The cells of a line's text in the cell view mode.
+struct SCells {
+    std::vector<int> starts; // start offset of each cell
+    int content = 0;
+    int count() const { return int(starts.size()); }
+    int end(int j) const { return j + 1 < count() ? starts[size_t(j + 1)] - 1 : content; }
+    int cellOf(int offset) const
+    {
+        int j = 0;
+        while (j + 1 < count() && starts[size_t(j + 1)] <= offset)
+            ++j;
+        return j;
+    }
+};
+
+SCells scanCells(const QChar *text, int content, char16_t sep)
+{
+    SCells c;
+    c.content = content;
+    c.starts.push_back(0);
+    bool quoted = false;
+    for (int i = 0; i < content; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'"')
+            quoted = !quoted;
+        else if (u == sep && !quoted)
+            c.starts.push_back(i + 1);
+    }
+    return c;
+}
+
+int rangeWidthOf(const QChar *first, const QChar *last)
+{
+    int w = 0;
+    for (const QChar *p = first; p < last; ++p)
+        w += unitWidth(p->unicode());
+    return w;
+}
+
+// The cell's text without enclosing double quotes.
+void unquote(const QChar *text, int start, int end, int &q0, int &q1, bool &quoted)
+{
+    q0 = start;
+    q1 = end;
+    quoted = false;
+    const int len = end - start;
+    if (len > 2 && text[start] == QChar(u'"') && text[end - 1] == QChar(u'"')) {
+        ++q0;
+        --q1;
+        quoted = true;
+    } else if (len > 1 && text[start] == QChar(u'"')) {
+        ++q0;
+        quoted = true;
+    }
+}
+
+} // namespace
+
+int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end, int offset, bool countQuotes,
+                                     int startColumn, int *columnOut) const
 {
     int count = offset;
     if (text && end && count > end - text)
         count = int(end - text);
     if (count < 0)
         count = 0;
+    SCsvLineInfo info;
+    if (text && end && csvInfoOf(n, info)) {
+        const int content = int(lineContentEnd(cu(text), int(end - text)) - cu(text));
+        const SCells cells = scanCells(text, content, m_params.cellSeparator);
+        const int off = std::min(count, content);
+        const int j = cells.cellOf(off);
+        auto widthOf = [&](int i) {
+            return i < int(info.widths.size()) ? info.widths[size_t(i)]
+                                               : rangeWidthOf(text + cells.starts[size_t(i)], text + cells.end(i));
+        };
+        int s = 1;
+        for (int i = 0; i < j; ++i)
+            s += widthOf(i) + 1;
+        const int cellStart = cells.starts[size_t(j)], cellEnd = cells.end(j);
+        const bool onSeparator = off == cellEnd && j + 1 < cells.count() && j < int(info.widths.size());
+        const int rightEdge = s + widthOf(j);
+        if (onSeparator && !columnOut)
+            return rightEdge;
+        int q0 = 0, q1 = 0;
+        bool quoted = false;
+        unquote(text, cellStart, cellEnd, q0, q1, quoted);
+        const int w = widthOf(j);
+        if (info.header && m_params.csvHeaderCenter && q1 > q0)
+            s += (w - rangeWidthOf(text + q0, text + q1)) / 2;
+        else if (m_params.csvDigitsRight && isNumericCellText(text + q0, text + q1))
+            s += w - (countQuotes ? cellEnd - cellStart : q1 - q0);
+        int k = off - cellStart;
+        if (!countQuotes && quoted)
+            k = std::max(0, k - 1);
+        const int col = s + rangeWidthOf(text + cellStart, text + cellStart + k);
+        if (columnOut)
+            *columnOut = col;
+        return onSeparator ? rightEdge : col;
+    }
     const int col = columnAfterText(m_params, text, count, startColumn);
     if (columnOut)
         *columnOut = col;
@@ -911,13 +1026,70 @@ int CViewLineMgr::offsetToColumn(int n, int offset, bool countQuotes, int *colum
     return textOffsetToColumn(n, text, text + len, offset, countQuotes, indent, columnOut);
 }
 
-int CViewLineMgr::textColumnToOffset(int, const QChar *text, const QChar *end, int &column, int startColumn) const
+int CViewLineMgr::textColumnToOffset(int n, const QChar *text, const QChar *end, int &column, int startColumn) const
 {
     if (!text || !end || end <= text) {
         column = startColumn + 1;
         return 0;
     }
-    return indexAtColumnText(m_params, text, end, column, startColumn);
+    SCsvLineInfo info;
+    const int content = int(lineContentEnd(cu(text), int(end - text)) - cu(text));
+    const SCells cells = csvInfoOf(n, info) ? scanCells(text, content, m_params.cellSeparator) : SCells();
+    if (cells.count() < 2)
+        return indexAtColumnText(m_params, text, end, column, startColumn);
+    auto widthOf = [&](int i) {
+        return i < int(info.widths.size()) ? info.widths[size_t(i)]
+                                           : rangeWidthOf(text + cells.starts[size_t(i)], text + cells.end(i));
+    };
+    auto alignShift = [&](int j, int &q0, int &q1) {
+        bool quoted = false;
+        unquote(text, cells.starts[size_t(j)], cells.end(j), q0, q1, quoted);
+        const int w = widthOf(j);
+        const int p = rangeWidthOf(text + q0, text + q1);
+        if (info.header && m_params.csvHeaderCenter)
+            return p != 0 ? (w - p) / 2 : 0;
+        if (m_params.csvDigitsRight && isNumericCellText(text + q0, text + q1))
+            return w - p;
+        return 0;
+    };
+    int s = 1;
+    int j = 0;
+    for (; j < cells.count(); ++j) {
+        if (column <= s + widthOf(j))
+            break;
+        if (j + 1 < cells.count())
+            s += widthOf(j) + 1;
+    }
+    if (j >= cells.count()) {
+        // Beyond the last cell: the end of the text.
+        const int last = cells.count() - 1;
+        int q0 = 0, q1 = 0;
+        bool quoted = false;
+        unquote(text, cells.starts[size_t(last)], cells.end(last), q0, q1, quoted);
+        const bool right = !(info.header && m_params.csvHeaderCenter) && m_params.csvDigitsRight
+                           && isNumericCellText(text + q0, text + q1);
+        column = s + (right ? widthOf(last) : rangeWidthOf(text + cells.starts[size_t(last)], text + cells.end(last)));
+        return content;
+    }
+    int q0 = 0, q1 = 0;
+    const int shift = alignShift(j, q0, q1);
+    int k = std::max(1, column - s + 1 - shift);
+    // The unit of the cell (quotes counted) at column k within it.
+    const int cellStart = cells.starts[size_t(j)], cellEnd = cells.end(j);
+    int col = 1, i = cellStart;
+    while (i < cellEnd) {
+        const int units = charUnitsAt(text, i, cellEnd);
+        const int next = col + unitWidthAt(m_params, text, i, cellEnd, col);
+        if (next > k)
+            break;
+        col = next;
+        i += units;
+    }
+    if (i >= cellEnd && j + 1 < cells.count())
+        column = s + widthOf(j);
+    else
+        column = s - 1 + shift + col;
+    return i;
 }
 
 int CViewLineMgr::columnToOffset(int n, int &column) const
@@ -947,7 +1119,23 @@ bool CViewLineMgr::getBoxText(QString &out, int first, int last, int left, int r
         start = std::min(start, contentLen);
         col = right;
         int end = textColumnToOffset(n, text, text + contentLen, col, 0);
-        if (end < contentLen)
+        bool include = end < contentLen;
+        SCsvLineInfo info;
+        if (include && text[end] == QChar(m_params.cellSeparator) && csvInfoOf(n, info)) {
+            // A separator is taken only when the right column is a cell boundary.
+            const SCells cells = scanCells(text, contentLen, m_params.cellSeparator);
+            int s = 1;
+            bool boundary = false;
+            for (int j = 0; j < cells.count(); ++j) {
+                const int w = j < int(info.widths.size())
+                                  ? info.widths[size_t(j)]
+                                  : rangeWidthOf(text + cells.starts[size_t(j)], text + cells.end(j));
+                boundary = boundary || right == s + w;
+                s += w + 1;
+            }
+            include = boundary;
+        }
+        if (include)
             end += charUnitsAt(text, end, contentLen); // the character at the right column is included
         end = std::min(end, contentLen);
         if (start < end)

@@ -32,6 +32,16 @@ struct SViewMatchRun {
     int count = 0;
 };
 
+// The table block of a line in the cell view mode: the display width of
+// each cell column and whether the line is the block's header line.
+struct SCsvLineInfo {
+    std::vector<int> widths;
+    bool header = false;
+};
+
+// Whether a cell's text (quotes removed) reads as a number.
+bool isNumericCellText(const QChar *first, const QChar *last);
+
 // Lays out one segment: the number of units of the segment that starts at
 // text (the rest of the logical line, newline included), at least 1 while
 // text is left. indent is the start column in and, for a first segment, the
@@ -194,6 +204,11 @@ public:
     // Display height in pixels of the image shown under a logical line (0:
     // none); consulted while the type's "dispImage" is on.
     std::function<int(int logicalLine)> imageHeightProvider;
+    // The table block of a logical line in the cell view mode; false when the
+    // line holds no cells. The engine's table blocks answer it.
+    std::function<bool(int logicalLine, SCsvLineInfo &info)> csvLineInfo;
+    // The cell layout of layout line n when the cell view mode applies to it.
+    bool csvInfoOf(int n, SCsvLineInfo &info) const;
 
     // ---- fields ----
     bool layoutMode = false;

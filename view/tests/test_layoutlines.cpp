@@ -336,3 +336,45 @@ TEST(LayoutLines, OutlineHeadingWidensTheHangingIndent)
     // Two blanks, then the heading marker of one unit: continuation indent 3.
     EXPECT_EQ(dumpTable(m), "1:0+10 1:10+8/3 2:0+6 ");
 }
+
+// The cell view mode: cells laid out in the block's column widths, numbers
+// right-aligned and header cells centred.
+TEST(LayoutLines, CellViewColumns)
+{
+    auto e = makeEngine(QStringLiteral("ab,12\nhd,x\n\"q\",7\n"));
+    CViewLineMgr m(e.get());
+    SLayoutParams p = testParams();
+    p.csvViewMode = true;
+    m.setLayoutParams(p);
+    m.csvLineInfo = [](int line, SCsvLineInfo &info) {
+        info.widths = line == 2 ? std::vector<int>{6, 3} : std::vector<int>{5, 3};
+        info.header = line == 2;
+        return true;
+    };
+    m.rebuild(true, -1);
+    EXPECT_EQ(m.offsetToColumn(1, 0), 1);
+    EXPECT_EQ(m.offsetToColumn(1, 3), 8); // the number starts at 7 + 3 - 2
+    int col = 7;
+    EXPECT_EQ(m.columnToOffset(1, col), 3);
+    EXPECT_EQ(col, 8);
+    col = 30; // beyond the last cell: the end of the text
+    EXPECT_EQ(m.columnToOffset(1, col), 5);
+    EXPECT_EQ(col, 10);
+    // A centred header cell of width 6 with two letters starts at its third column.
+    EXPECT_EQ(m.offsetToColumn(2, 0), 3);
+    col = 1;
+    EXPECT_EQ(m.columnToOffset(2, col), 0);
+    EXPECT_EQ(col, 3);
+    // The separator's column is the cell's right edge.
+    EXPECT_EQ(m.offsetToColumn(1, 2), 6);
+    // Box text includes a separator only at a cell boundary.
+    QString out;
+    m.getBoxText(out, 1, 1, 1, 6);
+    EXPECT_EQ(toStd(out), "ab,\r\n");
+    m.getBoxText(out, 1, 1, 1, 5);
+    EXPECT_EQ(toStd(out), "ab\r\n");
+    // Without the mode the ordinary columns apply.
+    p.csvViewMode = false;
+    m.setLayoutParams(p);
+    EXPECT_EQ(m.offsetToColumn(1, 3), 4);
+}
