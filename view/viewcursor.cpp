@@ -247,10 +247,13 @@ bool CViewCursor::moveRight(int count, bool stopAtLineEnd, bool boxMode, bool *c
         if (offset < lv.contentLength) {
             const int units = charUnitsAt(lv.text, offset, lv.length);
             const char16_t u = lv.text[offset].unicode();
-            if (u == u'\t')
+            SCsvLineInfo info;
+            if (p.csvViewMode && lineMgr->csvInfoOf(line, info))
+                column = columnOf(line, offset + units); // cells stand in aligned columns
+            else if (u == u'\t')
                 column = p.nextTabStop(column);
             else
-                column += units == 2 ? getCharWidth(u) + getCharWidth(lv.text[offset + 1].unicode()) : getCharWidth(u);
+                column += units == 2 ? unitWidth(u) + unitWidth(lv.text[offset + 1].unicode()) : unitWidth(u);
             offset += units;
             resetWantedColumns();
             if (offset >= lv.length && !lv.hasNewline && line < lastLineNo())
@@ -274,7 +277,8 @@ bool CViewCursor::moveRight(int count, bool stopAtLineEnd, bool boxMode, bool *c
         offset = 0;
         if (!readLine(line, lv))
             lv = SLineView();
-        column = lv.indent + 1;
+        SCsvLineInfo info;
+        column = (p.csvViewMode && lineMgr->csvInfoOf(line, info)) ? columnOf(line, 0) : lv.indent + 1;
         wantedColumn = column;
         resetWantedColumns();
         if (crossed)
@@ -323,10 +327,11 @@ bool CViewCursor::stepLeft(int count, bool stopAtLineStart, bool boxMode)
         const int units = charUnitsBefore(lv.text, offset);
         offset -= units;
         const char16_t u = lv.text[offset].unicode();
-        if (u == u'\t')
+        SCsvLineInfo info;
+        if (u == u'\t' || (lineMgr->params().csvViewMode && lineMgr->csvInfoOf(line, info)))
             column = columnOf(line, offset);
         else
-            column -= units == 2 ? getCharWidth(u) + getCharWidth(lv.text[offset + 1].unicode()) : getCharWidth(u);
+            column -= units == 2 ? unitWidth(u) + unitWidth(lv.text[offset + 1].unicode()) : unitWidth(u);
     }
     return pos() != start || column != startColumn;
 }

@@ -313,3 +313,25 @@ TEST(Cursor, NextAndPreviousCell)
     c.prevCell(1);
     EXPECT_EQ(c.pos(), STextPos(1, 2));
 }
+
+TEST(Cursor, StepsThroughAlignedCells)
+{
+    SLayoutParams p = testParams();
+    p.csvViewMode = true;
+    SFix f(QStringLiteral("ab,12\n"), -1, p);
+    f.mgr->csvLineInfo = [](int, SCsvLineInfo &info) {
+        info.widths = {5, 3};
+        return true;
+    };
+    CViewCursor &c = f.cur;
+    c.moveTo(1, 0);
+    const int columns[] = {2, 6, 8, 9, 10};
+    for (int expected : columns) {
+        c.moveRight();
+        EXPECT_EQ(c.column, expected) << c.offset;
+    }
+    c.moveLeft();
+    EXPECT_CUR(c, 1, 4, 9);
+    c.moveLeft(2);
+    EXPECT_CUR(c, 1, 2, 6);
+}
