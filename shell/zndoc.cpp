@@ -772,3 +772,41 @@ QObject *CZnDoc::getFirstTextView() const
             return v.data();
     return nullptr;
 }
+
+// ---------------------------------------------------------------- tags addresses
+
+int CZnDoc::findTagPatternLine(const QString &pattern, bool anchored) const
+{
+    if (pattern.isEmpty())
+        return 0;
+    for (int line = 1; line <= m_engine->lineCount(); ++line) {
+        const QString t = m_engine->lineString(line);
+        if (anchored ? t.startsWith(pattern) : t.contains(pattern))
+            return line;
+    }
+    return 0;
+}
+
+bool CZnDoc::jumpToTagsAddress(const QString &address)
+{
+    const STagsAddress a = parseTagsAddress(address);
+    if (!a.valid) {
+        docUi().message(QStringLiteral("tags ファイルの ex command 指定が不正です。"));
+        return false;
+    }
+    int line = a.line;
+    if (!a.pattern.isEmpty()) {
+        line = findTagPatternLine(a.pattern, a.anchored);
+        for (const QString &p : tagPatternFallbacks(a.pattern)) {
+            if (line)
+                break;
+            line = findTagPatternLine(p, a.anchored);
+        }
+        if (!line) {
+            docUi().message(QStringLiteral("検索パターンが発見できませんでした。"));
+            return true;
+        }
+    }
+    Q_EMIT gotoLineRequested(line);
+    return true;
+}

@@ -145,6 +145,15 @@ public:
     bool reloadWithEncoding(int code);
     bool applyNewFileTemplate(const QString &ext, const QString &targetPath);
 
+    // ---- tags addresses ----
+    // The first line that holds the pattern (at its start when anchored);
+    // 0 when none does.
+    int findTagPatternLine(const QString &pattern, bool anchored) const;
+    // Goes to the line of a tags address (digits or a search pattern); false
+    // with a message for an address of another form. A pattern not found
+    // says so and goes to line 0 (nothing moves).
+    bool jumpToTagsAddress(const QString &address);
+
     // ---- views (registered by the frames) ----
     void addView(QObject *view);
     void removeView(QObject *view);
@@ -169,6 +178,8 @@ Q_SIGNALS:
     // The engine was replaced by a reload; views take the new one.
     void engineReplaced(CEditEngine *engine);
     void closeRequested();
+    // The first text view's caret goes to the line (from 1).
+    void gotoLineRequested(int line);
 
 private:
     void buildCommandMap();

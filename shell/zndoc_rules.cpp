@@ -2,6 +2,7 @@
 #include "shell/zndoc_rules.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -200,4 +201,115 @@ void escapeRegexChars(QString &text, bool escapeNul, bool viParen)
         out += c;
     }
     text = out;
+}
+
+STagsAddress parseTagsAddress(const QString &address)
+{
+    STagsAddress a;
+    if (address.isEmpty())
+        return a;
+    if (address[0].isDigit()) {
+        qsizetype i = 0;
+        qint64 n = 0;
+        while (i < address.size() && address[i].isDigit() && n < 100000000)
+            n = n * 10 + (address[i++].unicode() - u'0');
+        a.line = int(n);
+        a.valid = a.line > 0;
+        return a;
+    }
+    if (address[0] != u'/')
+        return a;
+    qsizetype i = 1;
+    if (i < address.size() && address[i] == u'^') {
+        a.anchored = true;
+        ++i;
+    }
+    QString rest;
+    bool closed = false;
+    for (; i < address.size(); ++i) {
+        const QChar c = address[i];
+        if (c == u'\\' && i + 1 < address.size()) {
+            // The escaped unit is taken as it is; a surrogate pair stays whole.
+            a.pattern += address[++i];
+            if (address[i].isHighSurrogate() && i + 1 < address.size() && address[i + 1].isLowSurrogate())
+                a.pattern += address[++i];
+            continue;
+        }
+        if (c == u'$' && i + 1 < address.size() && address[i + 1] == u'/') {
+            rest = address.mid(i + 2);
+            closed = true;
+            break;
+        }
+        if (c == u'/') {
+            rest = address.mid(i + 1);
+            closed = true;
+            break;
+        }
+        a.pattern += c;
+    }
+    Q_UNUSED(closed);
+    const QString scopeLead = QStringLiteral(";\"\tm\t");
+    if (rest.startsWith(scopeLead)) {
+        const QString scope = rest.mid(scopeLead.size());
+        for (const char *kind : {"struct", "class"}) {
+            const QString prefix = QLatin1String(kind) + u':';
+            if (scope.startsWith(prefix)) {
+                a.scopeKind = QLatin1String(kind);
+                QString name = scope.mid(prefix.size());
+                const qsizetype end = name.indexOf(QRegularExpression(QStringLiteral("[ \\t\\x{0}]")));
+                if (end >= 0)
+                    name.truncate(end);
+                a.scopeName = name;
+                break;
+            }
+        }
+    }
+    a.valid = true;
+    return a;
+}
+
+QStringList tagPatternFallbacks(const QString &pattern)
+{
+    QString noComments;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'/' && i + 1 < pattern.size() && pattern[i + 1] == u'*') {
+            const qsizetype end = pattern.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                break;
+            i = end + 1;
+            continue;
+        }
+        if (pattern[i] == u'/' && i + 1 < pattern.size() && pattern[i + 1] == u'/')
+            break;
+        noComments += pattern[i];
+    }
+    QStringList out{noComments.trimmed()};
+    const qsizetype paren = pattern.indexOf(u'(');
+    if (paren >= 0)
+        out << pattern.left(paren + 1);
+    return out;
+}
+
+bool parseSessionLine(const QString &text, QString &path, int &line)
+{
+    QString t = text;
+    while (t.endsWith(u'\n') || t.endsWith(u'\r'))
+        t.chop(1);
+    line = 0;
+    path.clear();
+    if (t.trimmed().isEmpty())
+        return false;
+    if (t.startsWith(u'"')) {
+        const qsizetype close = t.indexOf(u'"', 1);
+        if (close > 0) {
+            path = t.mid(1, close - 1);
+            const QString n = t.mid(close + 1).trimmed();
+            bool ok = false;
+            const int v = n.toInt(&ok);
+            line = ok ? v : 0;
+            return !path.isEmpty();
+        }
+    }
+    path = t.trimmed();
+    return true;
 }

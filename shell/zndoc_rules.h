@@ -80,3 +80,28 @@ QStringList newFileTemplateCandidates(const QString &ext, const QString &typeNam
 // viParen), turns a NUL into "\0" when escapeNul; a surrogate pair is
 // copied whole. An empty text stays empty.
 void escapeRegexChars(QString &text, bool escapeNul, bool viParen = false);
+
+// ---- tags addresses ----
+
+// An address of a tags file entry: a line number or a search pattern.
+struct STagsAddress {
+    bool valid = false;
+    int line = 0;              // an address of digits
+    QString pattern;           // unescaped, without '/', '^' and the closing "$/"
+    bool anchored = false;     // the pattern began with '^'
+    QString scopeKind;         // "struct" or "class" when the entry names one
+    QString scopeName;
+};
+// Parses "/^pattern$/;\"\tm\tstruct:name" or "123"; an address of any other
+// form is not valid. A backslash before any unit is dropped (a surrogate
+// pair after it stays whole).
+STagsAddress parseTagsAddress(const QString &address);
+// The patterns tried in turn when the pattern itself is not found: the
+// pattern with C comments removed, then the pattern cut after its first '('.
+QStringList tagPatternFallbacks(const QString &pattern);
+
+// ---- session files ----
+
+// One line of a session file: a path in double quotes followed by blanks and
+// a decimal line, or a bare path. False for an empty line.
+bool parseSessionLine(const QString &text, QString &path, int &line);

@@ -158,6 +158,54 @@ TEST(DocRules, EscapeRegexChars)
     EXPECT_EQ(lone, QString(QChar(0xD83D)) + "\\+");
 }
 
+TEST(DocRules, TagsAddresses)
+{
+    const QString face = QString::fromUtf16(u"\U0001F600");
+    struct { QString in; bool valid; int line; QString pattern; bool anchored; QString kind, name; } cases[] = {
+        {"42", true, 42, "", false, "", ""},
+        {"42;\"", true, 42, "", false, "", ""},
+        {"/^int main(void)$/;\"", true, 0, "int main(void)", true, "", ""},
+        {"/^  x = a\\/b;$/", true, 0, "  x = a/b;", true, "", ""},
+        {"/foo/", true, 0, "foo", false, "", ""},
+        {"/^\\" + face + "x$/", true, 0, face + "x", true, "", ""},
+        {"/^\tint v;$/;\"\tm\tstruct:point\tfile:", true, 0, "\tint v;", true, "struct", "point"},
+        {"/^void f();$/;\"\tm\tclass:C::D", true, 0, "void f();", true, "class", "C::D"},
+        {"/^void f();$/;\"\tm\tunion:U", true, 0, "void f();", true, "", ""},
+        {"?back?", false, 0, "", false, "", ""},
+        {"", false, 0, "", false, "", ""},
+        {"0", false, 0, "", false, "", ""},
+    };
+    for (const auto &c : cases) {
+        const STagsAddress a = parseTagsAddress(c.in);
+        EXPECT_EQ(a.valid, c.valid) << c.in.toStdString();
+        EXPECT_EQ(a.line, c.line) << c.in.toStdString();
+        EXPECT_EQ(a.pattern, c.pattern) << c.in.toStdString();
+        EXPECT_EQ(a.anchored, c.anchored) << c.in.toStdString();
+        EXPECT_EQ(a.scopeKind, c.kind) << c.in.toStdString();
+        EXPECT_EQ(a.scopeName, c.name) << c.in.toStdString();
+    }
+    EXPECT_EQ(tagPatternFallbacks("int f(int a) /* note */"), (QStringList{"int f(int a)", "int f("}));
+    EXPECT_EQ(tagPatternFallbacks("int x; // c"), (QStringList{"int x;"}));
+}
+
+TEST(DocRules, SessionLines)
+{
+    struct { const char *in; bool ok; const char *path; int line; } cases[] = {
+        {"\"/a b/c.txt\"   12\r\n", true, "/a b/c.txt", 12},
+        {"\"/a/c.txt\"", true, "/a/c.txt", 0},
+        {"/a/d.txt\n", true, "/a/d.txt", 0},
+        {"  \r\n", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const auto &c : cases) {
+        QString path;
+        int line = -1;
+        EXPECT_EQ(parseSessionLine(QString::fromUtf8(c.in), path, line), c.ok) << c.in;
+        EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.in;
+        EXPECT_EQ(line, c.line) << c.in;
+    }
+}
+
 TEST(DocRegistry, StaleIdsFindNothing)
 {
     CDocRegistry &r = CDocRegistry::instance();

@@ -270,6 +270,44 @@ TEST_F(FramesTest, SplitPanesAndTheComparisonLayout)
     EXPECT_EQ(f->columnCount(), 1);
 }
 
+TEST_F(FramesTest, SessionFilesAndTagsJumps)
+{
+    writeBytes(path("t.c"), "int a;\n/* c */\nint f(int x) /* note */\n{\n}\n");
+    // Session file in the ANSI code page: quoted path with a line, bare path, empty lines.
+    writeBytes(path("s.ses"), "\"" + path("t.c").toLocal8Bit() + "\" 3\r\n\r\n" + path("a.txt").toLocal8Bit() + "\r\n");
+    std::vector<int> lines;
+    QObject::connect(&mgr, &CDocManager::documentOpened, [&](CZnDoc *d) {
+        QObject::connect(d, &CZnDoc::gotoLineRequested, [&](int l) { lines.push_back(l); });
+    });
+    QString msg;
+    EXPECT_TRUE(mgr.openSessionFile(path("s.ses"), &msg));
+    EXPECT_EQ(mgr.documents().size(), 2u);
+    EXPECT_EQ(lines, std::vector<int>{3});
+    EXPECT_FALSE(mgr.openSessionFile(path("none.ses"), &msg));
+    EXPECT_EQ(msg, QStringLiteral("'%1' は存在していません。").arg(path("none.ses")));
+
+    // A pattern whose text after the first parenthesis differs is still found.
+    class CMsgUi : public IDocUi {
+    public:
+        EDocAnswer ask(const QString &) override { return EDocAnswer::Cancel; }
+        void message(const QString &t) override { messages << t; }
+        SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+        QStringList messages;
+    } ui;
+    setDocUi(&ui);
+    CZnDoc *t = mgr.findOpenDocument(path("t.c"));
+    ASSERT_TRUE(t);
+    lines.clear();   // the connection made when it opened still reports
+    EXPECT_TRUE(mgr.openAndSearchPattern(path("t.c"), "/^int f(int x) \\/\\* other *\\/$/;\""));
+    EXPECT_TRUE(t->jumpToTagsAddress("2"));
+    EXPECT_TRUE(t->jumpToTagsAddress("/^nothing here$/"));
+    EXPECT_EQ(lines, (std::vector<int>{3, 2}));
+    EXPECT_EQ(ui.messages.value(0), QStringLiteral("検索パターンが発見できませんでした。"));
+    EXPECT_FALSE(t->jumpToTagsAddress("?x?"));
+    EXPECT_EQ(ui.messages.value(1), QStringLiteral("tags ファイルの ex command 指定が不正です。"));
+    setDocUi(nullptr);
+}
+
 TEST_F(FramesTest, ReloadRefreshesTheTitle)
 {
     writeBytes(path("r.txt"), "\x93\xfa\x96\x7b\r\n");

@@ -1,6 +1,7 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
 
+#include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
@@ -630,6 +631,42 @@ CZnDoc *CDocManager::openFileDialog(const QString &initialName, bool readOnly)
     docEnv().openReadOnly = keepRo;
     openAsBinary = false;
     return last;
+}
+
+bool CDocManager::openAndSearchPattern(const QString &path, const QString &tagsAddress)
+{
+    SOpenRequest r;
+    r.path = path;
+    r.tagsAddress = tagsAddress;
+    r.switchWithoutAsking = true;
+    r.sendJumpBack = true;
+    CZnDoc *doc = openPath(r);
+    return doc && doc->jumpToTagsAddress(tagsAddress);
+}
+
+bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOut)
+{
+    auto fail = [&](const QString &text) {
+        if (messageOut)
+            *messageOut = text;
+        return false;
+    };
+    if (!QFileInfo(sessionPath).isFile())
+        return fail(QStringLiteral("'%1' は存在していません。").arg(sessionPath));
+    QFile f(sessionPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("'%1' をオープンできませんでした。").arg(sessionPath));
+    const QString text = decodeText(f.readAll(), CharCodeSjis).text;
+    for (const QString &row : text.split(u'\n')) {
+        QString path;
+        int line = 0;
+        if (!parseSessionLine(row, path, line))
+            continue;
+        CZnDoc *doc = openDocumentFile(path);
+        if (doc && line > 0)
+            doc->jumpToTagsAddress(QString::number(line));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- installation

@@ -59,6 +59,14 @@ public:
     // The file-open dialog; the last document opened.
     CZnDoc *openFileDialog(const QString &initialName = QString(), bool readOnly = false);
 
+    // Opens the path (switching without asking) and goes to the tags
+    // address; false when nothing was opened or the address is malformed.
+    bool openAndSearchPattern(const QString &path, const QString &tagsAddress);
+    // Opens each document of a session file (ANSI code page, one path a
+    // line, optionally quoted with a line number); false with the message
+    // when the file is missing or unreadable.
+    bool openSessionFile(const QString &sessionPath, QString *messageOut = nullptr);
+
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const;
     CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
