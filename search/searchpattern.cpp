@@ -302,6 +302,27 @@ bool CSearchPattern::findLastInLine(const char16_t *first, const char16_t *last,
         matchEnd = program.matchEnd;
         return true;
     }
+    if (matchRoutine == &CSearchPattern::routineSkip) {
+        // the exact plain pattern: compare backwards from the limit
+        const char16_t *word = reinterpret_cast<const char16_t *>(pattern.constData());
+        const int n = int(pattern.size());
+        const bool ws = flags & FlagWordStart, we = flags & FlagWordEnd;
+        if (n <= 0 || last - first < n || limit <= first)
+            return false;
+        for (const char16_t *r = std::min(limit - 1, last - n); r >= minimumStart && r >= first; --r) {
+            if (r[0] != word[0] || std::memcmp(r + 1, word + 1, sizeof(char16_t) * (n - 1)) != 0)
+                continue;
+            if (ws && r != first && getCharClass(r[-1]) == getCharClass(*r))
+                continue;
+            const char16_t *me = r + n;
+            if (we && !(me >= last || isNewlineChar(*me)) && getCharClass(me[-1]) == getCharClass(*me))
+                continue;
+            matchBegin = r;
+            matchEnd = me;
+            return true;
+        }
+        return false;
+    }
     const char16_t *keptBegin = nullptr, *keptEnd = nullptr;
     QString keptGroups[9];
     int keptCount = 0;

@@ -283,6 +283,12 @@ TEST(RegexMatch, FindLastInLine)
         {u"^$", 0x1, u"\r\n", 2, 0, 0},
         {u"b$", 0x1, u"abab", 4, 3, 4},
         {u"^a", 0x1, u"aaa", 3, 0, 1},
+        {u"hoge", 0x60000, u"hoge hogehoge hoge", 18, 14, 18},
+        {u"hoge", 0x60000, u"hoge hogehoge hoge", 14, 0, 4},
+        {u"hoge", 0x60000, u"hoge hogehoge hoge", 0, -1, -1},
+        {u"aa", 0, u"aaaa", 4, 2, 4},
+        {u"aa", 0, u"aaaa", 3, 2, 4},
+        {u"ab", 0x2, u"AB ab Ab", 8, 6, 8},
     };
     for (const SLast &c : cases) {
         CSearchPattern p;
