@@ -1,6 +1,8 @@
 // Title rules, frame captions, save-dialog names, reload commands, template
 // lookup and regular-expression escaping of text documents.
+#include "engine/profile.h"
 #include "shell/docregistry.h"
+#include "shell/mrufilelines.h"
 #include "shell/openrequest.h"
 #include "shell/zndoc_rules.h"
 
@@ -204,6 +206,38 @@ TEST(DocRules, SessionLines)
         EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.in;
         EXPECT_EQ(line, c.line) << c.in;
     }
+}
+
+TEST(MruFileLines, SaveFlushAndLimit)
+{
+    QStringList e{"/a|1,0", "no bar", "/b|2,0", "/a|3,4"};
+    // Saving /a: the first /a entry and entries without '|' go; newest last.
+    e = updateMruFileLines(e, {"/a", 9, 1}, 50);
+    EXPECT_EQ(e, (QStringList{"/b|2,0", "/a|3,4", "/a|9,1"}));
+    e = updateMruFileLines(e, {"/c", 5, 0}, 3);
+    EXPECT_EQ(e, (QStringList{"/a|3,4", "/a|9,1", "/c|5,0"}));
+    // The flush drops every entry of the open documents' paths and appends them in order.
+    QStringList f = e;
+    EXPECT_TRUE(flushMruFileLines(f, {{"/a", 7, 0}, {"/d", 1, 2}}, 50));
+    EXPECT_EQ(f, (QStringList{"/c|5,0", "/a|7,0", "/d|1,2"}));
+    EXPECT_FALSE(flushMruFileLines(f, {}, 50));
+    EXPECT_TRUE(flushMruFileLines(f, {{"/e", 1, 0}}, 2));
+    EXPECT_EQ(f, (QStringList{"/d|1,2", "/e|1,0"}));
+    SMruFileLine hit;
+    EXPECT_TRUE(lookupMruFileLine(e, "/a", hit));
+    EXPECT_EQ(hit.line, 9);
+    EXPECT_FALSE(lookupMruFileLine(e, "/zz", hit));
+    // A path with '|' in it keeps its position after the last '|'.
+    EXPECT_TRUE(parseMruFileLine("/x|y|4,5", hit));
+    EXPECT_EQ(hit.path, "/x|y");
+    EXPECT_EQ(hit.offset, 5);
+
+    QTemporaryDir dir;
+    CProfileStore::instance().useFiles(dir.filePath("p.ini"), dir.filePath("r.ini"));
+    writeMruFileLines({"/1|1,0", "/2|2,0", "/3|3,0"}, 2);
+    EXPECT_EQ(readMruFileLines(), (QStringList{"/2|2,0", "/3|3,0"}));
+    writeMruFileLines({"/9|1,0"}, 0);   // nFilePos 0 writes nothing
+    EXPECT_EQ(readMruFileLines(), (QStringList{"/2|2,0", "/3|3,0"}));
 }
 
 TEST(DocRegistry, StaleIdsFindNothing)

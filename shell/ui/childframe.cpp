@@ -116,6 +116,9 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
     // The overview column starts hidden; a type with an overview image or a
     // comparison shows it.
     hideOverviewColumn();
+    // Splitting the panes: left and right, upper and lower.
+    commandMap().on(33260, [this] { splitColumn(); });
+    commandMap().on(33075, [this] { splitRow(); });
     if (doc) {
         connect(doc, &CZnDoc::titleChanged, this, &CChildFrame::updateFrameTitle);
         connect(doc, &CZnDoc::modifiedChanged, this, &CChildFrame::updateFrameTitle);

@@ -42,8 +42,8 @@ enum : int {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE_ALL = 57633,
-    ID_WINDOW_SPLIT_ROW = 33330,
+    ID_FILE_SAVE_ALL = 32808,
+    ID_WINDOW_NEW = 57648,
 };
 
 QString gString(int index)
@@ -713,6 +713,11 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             mgr->closeDocument(d, true);
     });
     m.onUpdate(ID_FILE_CLOSE, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
+    m.on(ID_WINDOW_NEW, [mgr] {
+        if (CZnDoc *d = mgr->activeDocument())
+            mgr->createFrame(d);
+    });
+    m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
     if (frame) {
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
         QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame, [frame](QMdiSubWindow *sub) {
