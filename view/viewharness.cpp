@@ -22,6 +22,8 @@ void CViewHarness::setText(const QString &textWithCaret)
         t.remove(bar, 1);
     m_core->cancelSelection();
     m_engine->clearText();
+    if (CUndoMgr *undo = m_engine->undoManager())
+        undo->discardFrom(0); // a new text has no history
     if (!t.isEmpty()) {
         STextPos p(1, 0);
         m_engine->insertAndUpdate(p, t, false);

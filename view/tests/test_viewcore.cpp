@@ -350,3 +350,18 @@ TEST(ViewCore, WordSelectionSwapJumpAndPages)
     EXPECT_EQ(h.core().getSelStart(), STextPos(7, 9));
     EXPECT_EQ(h.core().getSelEnd(), STextPos(12, 9));
 }
+
+TEST(ViewCore, HarnessTextRoundTripsAndStartsWithoutHistory)
+{
+    CViewHarness h(QStringLiteral("ab\ncd|ef\n"));
+    EXPECT_EQ(toStd(h.textWithCaret()), "ab\ncd|ef\n");
+    h.type(QStringLiteral("X"));
+    EXPECT_TRUE(h.engine().canUndo());
+    h.setText(QStringLiteral("|new\n"));
+    EXPECT_FALSE(h.engine().canUndo());
+    EXPECT_EQ(toStd(h.textWithCaret()), "|new\n");
+    h.wrap(2);
+    h.setLogicalCaret(STextPos(1, 2));
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(2, 0));
+    EXPECT_EQ(toStd(h.textWithCaret()), "ne|w\n");
+}
