@@ -34,21 +34,24 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
 {
     if (length <= 0 || !text)
         return 0;
+    const quint8 *widths = unitWidthTable();
+    const char16_t *t = cu(text);
+    const bool wordWrap = params.wordWrap;
     int col = indent;
     int pending = 0;
     int candidate = -1;
     bool inWord = false;
-    bool inLeadingBlanks = true;
+    bool inLeadingBlanks = firstSegment;
     bool wrapped = false;
     int end = length;
     for (int k = 0; k < length;) {
-        const char16_t ch = text[k].unicode();
-        const int units = charUnitsAt(text, k, length);
-        if (firstSegment && inLeadingBlanks && ch != u' ' && ch != u'\t') {
+        const char16_t ch = t[k];
+        const int units = ((ch & 0xFC00) == 0xD800 && k + 1 < length && (t[k + 1] & 0xFC00) == 0xDC00) ? 2 : 1;
+        if (inLeadingBlanks && ch != u' ' && ch != u'\t') {
             indent = col + pending;
             inLeadingBlanks = false;
         }
-        if (params.wordWrap) {
+        if (wordWrap) {
             if (isWordUnit(ch)) {
                 if (!inWord) {
                     candidate = k;
@@ -65,15 +68,13 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
         if (ch == u'\t') {
             const int c = col + pending;
             w = params.nextTabStop(c + 1) - c - 1;
-        } else if (units == 2) {
-            w = unitWidth(ch) + unitWidth(text[k + 1].unicode());
         } else {
-            w = unitWidth(ch);
-        }
-        if (ch == u'\r' || ch == u'\n') {
-            pending += w;
-            k += units;
-            continue;
+            w = units == 2 ? widths[ch] + widths[t[k + 1]] : widths[ch];
+            if (ch == u'\r' || ch == u'\n') {
+                pending += w;
+                k += units;
+                continue;
+            }
         }
         col = col + pending + w;
         pending = 0;
