@@ -100,11 +100,18 @@ quint64 directiveSignature(const CEditEngine &engine)
         return 0;
     quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines.size());
     h ^= quint64(reinterpret_cast<quintptr>(engine.ifdefContext)) * 31u + (ts->bools[TB::evalIfdef] ? 7u : 3u);
+    // A directive line's text can differ from what it was when loaded only
+    // when the line carries a change mark: only those texts are read.
+    quint64 index = 0;
     for (const SDirectiveEntry &entry : engine.directiveLines) {
+        ++index;
+        const SLineRecord *rec = engine.lineRecord(entry.line);
+        if (!rec || !(rec->flags & LineFlags::ChangeMarks))
+            continue;
         const char16_t *first = nullptr;
         const char16_t *last = nullptr;
         lineContent(engine, entry.line, first, last);
-        h = (h ^ quint64(qHash(QStringView(first, last - first)))) * 1099511628211ull;
+        h = (h ^ index ^ (quint64(qHash(QStringView(first, last - first))) << 20)) * 1099511628211ull;
     }
     return h;
 }
