@@ -159,9 +159,7 @@ void CViEngine::reset()
 {
     visualMode = 0;
     countEntry = false;
-    const bool replaying = dotReplaying;
     resetCommandState(false, true);
-    dotReplaying = replaying;
     pendingKeys.clear();
     commandLine.clear();
     keyMap.pendingMapKeys.clear();

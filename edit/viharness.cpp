@@ -32,7 +32,6 @@ CTypeSettings &CViHarness::typeSettings()
     if (!m_type) {
         m_type = std::make_unique<CTypeSettings>(QStringLiteral("Default"), m_settings.get());
         engine().setTypeSettings(m_type.get(), false);
-        view().mgr().setLayoutParams(view().mgr().params());
     }
     return *m_type;
 }
