@@ -7,6 +7,7 @@
 #include "engine/marks.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/docregistry.h"
@@ -217,8 +218,11 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
             } else if (types) {
                 ts = types->typeForExt(extOf(path));
             }
-            if (ts && ts != m_engine->typeSettings)
+            if (ts && ts != m_engine->typeSettings) {
                 m_engine->setTypeSettings(ts, false);
+                // The colouring states follow the new type's rules.
+                resetColorStates(*m_engine);
+            }
         }
         Q_UNUSED(previousExt);
         m_engine->filePath = path;

@@ -308,6 +308,57 @@ TEST_F(FramesTest, SessionFilesAndTagsJumps)
     setDocUi(nullptr);
 }
 
+TEST_F(FramesTest, PrivateMessagesNameDocumentsById)
+{
+    bool handled = false;
+    auto send = [&](EFrameMsg msg, qint64 w = 0, qint64 l = 0, const QString &text = QString(),
+                    QString *out = nullptr, QStringList *list = nullptr) {
+        SFrameMessage m(msg);
+        m.wParam = w;
+        m.lParam = l;
+        m.text = text;
+        m.outText = out;
+        m.outList = list;
+        return mgr.handleDocumentMessage(m, handled);
+    };
+    const qint64 a = send(EFrameMsg::OpenDocument, 0, 0, path("a.txt"));
+    ASSERT_NE(a, 0);
+    EXPECT_TRUE(handled);
+    const qint64 n = send(EFrameMsg::NewDocument);
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(send(EFrameMsg::IsDocument, a), 1);
+    EXPECT_EQ(send(EFrameMsg::GetLineCount, a), 2);
+    QString text;
+    send(EFrameMsg::GetLineText, a, 2, QString(), &text);
+    EXPECT_EQ(text, "beta");
+    send(EFrameMsg::GetDocPath, a, 0, QString(), &text);
+    EXPECT_EQ(text, path("a.txt"));
+    EXPECT_EQ(send(EFrameMsg::GetDocTitle, n, 0, QString(), &text), 1);
+    EXPECT_EQ(text, "Zuno1");
+    QStringList list;
+    send(EFrameMsg::GetOpenPaths, 0, 0, QString(), nullptr, &list);
+    EXPECT_EQ(list, QStringList{path("a.txt")});
+    EXPECT_EQ(send(EFrameMsg::IsDocModified, a), 0);
+    // The untitled document goes; its id then names nothing.
+    send(EFrameMsg::CloseUntitled);
+    EXPECT_EQ(send(EFrameMsg::IsDocument, n), 0);
+    EXPECT_EQ(send(EFrameMsg::GetLineCount, n), 0);
+    // A closed document's id is stale: every message gives 0 and does nothing.
+    send(EFrameMsg::CloseDocument, a);
+    EXPECT_TRUE(mgr.documents().empty());
+    text = "unchanged";
+    for (EFrameMsg msg : {EFrameMsg::IsDocument, EFrameMsg::GetLineCount, EFrameMsg::GetDocTitle,
+                          EFrameMsg::IsDocModified, EFrameMsg::CloseDocument, EFrameMsg::GetDocPath}) {
+        EXPECT_EQ(send(msg, a, 0, QString(), &text), 0) << int(msg);
+        EXPECT_TRUE(handled);
+    }
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(send(EFrameMsg::IsDocument, 0x7fffffff), 0);
+    // Other messages are left to the frame.
+    send(EFrameMsg::StatusText);
+    EXPECT_FALSE(handled);
+}
+
 TEST_F(FramesTest, ReloadRefreshesTheTitle)
 {
     writeBytes(path("r.txt"), "\x93\xfa\x96\x7b\r\n");

@@ -968,6 +968,12 @@ void CMainFrame::takeMergedOutputText(QString &text)
 qint64 CMainFrame::handleMessage(const SFrameMessage &m)
 {
     CGlobalSettings *gs = globalSettingsInstance();
+    if (documentMessageHandler) {
+        bool handled = false;
+        const qint64 r = documentMessageHandler(m, handled);
+        if (handled)
+            return r;
+    }
     switch (m.msg) {
     case EFrameMsg::StatusText:
         setStatusText(m.text);

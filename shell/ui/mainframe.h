@@ -129,6 +129,9 @@ public:
     // modified, whether a save or print preview is running.
     std::function<bool()> anyDocumentModified;
     std::function<bool()> saveInProgress;
+    // The document layer's answer to a private message about documents
+    // (documents are named by their registry id); sets handled when it answered.
+    std::function<qint64(const SFrameMessage &m, bool &handled)> documentMessageHandler;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

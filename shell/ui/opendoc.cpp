@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -669,6 +670,80 @@ bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOu
     return true;
 }
 
+qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
+{
+    handled = true;
+    CZnDoc *doc = findById(quint64(m.wParam));
+    switch (m.msg) {
+    case EFrameMsg::OpenDocument: {
+        CZnDoc *d = nullptr;
+        static const QRegularExpression grepTitle(QStringLiteral("^Grep\\d+$"));
+        if (m.text.isEmpty())
+            d = openFileDialog();
+        else if (grepTitle.match(m.text).hasMatch())
+            d = findUntitled(m.text);
+        else
+            d = openDocumentFile(m.text);
+        return d ? qint64(d->id()) : 0;
+    }
+    case EFrameMsg::CloseDocument:
+        if (doc)
+            closeDocument(doc, false);
+        return 0;
+    case EFrameMsg::NewDocument: {
+        CZnDoc *d = newDocument(m.text);
+        return d ? qint64(d->id()) : 0;
+    }
+    case EFrameMsg::GetOpenPaths:
+        if (m.outList)
+            for (CZnDoc *d : documents())
+                if (!d->pathName().isEmpty())
+                    m.outList->append(d->pathName());
+        return 0;
+    case EFrameMsg::GetOpenTextDocs:
+        if (m.outList)
+            for (CZnDoc *d : documents())
+                m.outList->append(QString::number(d->id()));
+        return 0;
+    case EFrameMsg::CloseUntitled:
+        for (CZnDoc *d : documents())
+            if (d->pathName().isEmpty() && !d->isModified())
+                closeDocument(d, false);
+        return 0;
+    case EFrameMsg::GetLineText:
+        if (doc && m.outText && m.lParam >= 1 && m.lParam <= doc->engine()->lineCount()) {
+            QString t = doc->engine()->lineString(int(m.lParam));
+            while (t.endsWith(u'\n') || t.endsWith(u'\r'))
+                t.chop(1);
+            *m.outText = t;
+        }
+        return 0;
+    case EFrameMsg::GetLineCount:
+        return doc ? doc->engine()->lineCount() : 0;
+    case EFrameMsg::GetDocPath:
+        if (doc && m.outText && !doc->pathName().isEmpty())
+            *m.outText = doc->pathName();
+        return 0;
+    case EFrameMsg::IsDocument:
+        return doc ? 1 : 0;
+    case EFrameMsg::GetDocTitle:
+        if (!doc)
+            return 0;
+        if (m.outText)
+            *m.outText = doc->title();
+        return 1;
+    case EFrameMsg::IsDocModified:
+        return doc && doc->isModified() ? 1 : 0;
+    case EFrameMsg::UpdateAllViews:
+        for (CZnDoc *d : documents())
+            d->redrawViews();
+        return 0;
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
 // ---------------------------------------------------------------- installation
 
 void installDocumentLayer(CZnApp *app, CMainFrame *frame)
@@ -720,6 +795,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
     if (frame) {
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
+        frame->documentMessageHandler = [mgr](const SFrameMessage &msg, bool &handled) {
+            return mgr->handleDocumentMessage(msg, handled);
+        };
         QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame, [frame](QMdiSubWindow *sub) {
             auto *cf = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
             if (cf && cf->document())

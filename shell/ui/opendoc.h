@@ -5,6 +5,7 @@
 // the document in a child frame of the main frame's MDI area. The manager
 // owns the open text documents and their frames.
 
+#include "shell/framemessages.h"
 #include "shell/openrequest.h"
 #include "shell/zndoc.h"
 
@@ -66,6 +67,11 @@ public:
     // line, optionally quoted with a line number); false with the message
     // when the file is missing or unreadable.
     bool openSessionFile(const QString &sessionPath, QString *messageOut = nullptr);
+
+    // The main frame's private messages about documents. A document is
+    // named by its registry id in wParam; an id that names no open document
+    // gives 0 and does nothing. Sets handled for the messages it answers.
+    qint64 handleDocumentMessage(const SFrameMessage &m, bool &handled);
 
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const;
