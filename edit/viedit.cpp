@@ -275,10 +275,6 @@ void CViEngine::kTilde(int n)
     ops().toggleCase(n);
 }
 
-void CViEngine::kReplace(int)
-{
-}
-
 void CViEngine::replaceChars(char16_t ch, int n)
 {
     CViewCore *c = core();
@@ -435,12 +431,6 @@ bool CViEngine::shiftArgument(bool, int)
 
 // ---------------------------------------------------------------------------
 // Puts
-
-void CViEngine::insertRepeated(const QString &text, int times)
-{
-    (void)text;
-    (void)times;
-}
 
 static void replayFolds(CViewLineMgr *m, int line, const std::vector<int> &folds)
 {

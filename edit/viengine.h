@@ -302,7 +302,6 @@ private:
     void setVc(const STextPos &p);
     STextPos caret() const;
     void moveCaret(const STextPos &p);
-    void insertRepeated(const QString &text, int times);
     void openLineAndIndent(bool above);
     bool typingRules(QString &text, char16_t ch);
     void enterKey(QString &text, int count);
@@ -367,7 +366,6 @@ private:
     void kDeleteChar(int n);
     void kDeleteBack(int n);
     void kYankLines(int n);
-    void kReplace(int n);
     void kTilde(int n);
     void kAmpersand(int n);
     void kOutline(int n);

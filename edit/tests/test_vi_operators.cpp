@@ -13,6 +13,10 @@ TEST(ViOperators, DeleteWithMotionsAndCounts)
         {"|one two three four five", "d3w", "|four five"},
         {"|a b c d e f g h", "2d3w", "|g h"},
         {"one |two\nnext", "dw", "one| \nnext"},
+        // cw on the last word of a line keeps the line end.
+        {"one |two\nnext", "cwX<Esc>", "one |X\nnext"},
+        {"|one  two", "cwX<Esc>", "|X  two"},
+        {"|one two three", "2cwX<Esc>", "|X three"},
         {"one |two", "de", "one| "},
         {"|one.two", "dW", "|"},
         {"one |two", "db", "|two"},
