@@ -208,7 +208,12 @@ TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
         EXPECT_LE(st.unitsDrawn, visible) << left;
         EXPECT_LE(st.glyphRuns, 4 * visible) << left;
         EXPECT_LE(st.unitsTokenized, 4096 + shortLine.unitsTokenized + visible) << left;
+        // The line's columns are indexed once, at the first paint scrolled into it.
+        EXPECT_EQ(st.unitsIndexed, left == 2 * 1024 * 1024 ? longLine.size() : 0) << left;
     }
+    // Painting again at the far end reads nothing more of the line.
+    big.view->renderImage();
+    EXPECT_EQ(big.view->lastPaintStats().unitsIndexed, 0);
     // Something is drawn at the far end too.
     EXPECT_GT(big.view->lastPaintStats().unitsDrawn, 0);
 }

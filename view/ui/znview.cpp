@@ -2,6 +2,7 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+#include "view/ui/znview_p.h"
 
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
@@ -82,6 +83,7 @@ CZnView::~CZnView()
 void CZnView::setEngine(CEditEngine *engine)
 {
     m_engineLink.reset();
+    ++m_textGeneration;
     m_engine = engine;
     if (!engine) {
         core->attachLineMgr(nullptr);
@@ -91,6 +93,7 @@ void CZnView::setEngine(CEditEngine *engine)
     core->attachLineMgr(new CViewLineMgr(engine));
     m_engineLink = std::make_unique<SZnViewEngineLink>();
     m_engineLink->connection = engine->textChangedSignal.connect([this](const STextPos &pos, int, int) {
+        ++m_textGeneration;
         if (m_engine && m_engine->typeSettings)
             updateColorStatesFrom(*m_engine, std::max(1, pos.line));
         viewport()->update();
@@ -147,6 +150,7 @@ void CZnView::applyTypeSettings()
     const int cw = std::max(1, int(std::lround(advance)));
     f.setLetterSpacing(QFont::AbsoluteSpacing, cw - advance);
     m_font = f;
+    ++m_textGeneration;
     const QFontMetrics fm(m_font);
     m_charWidth = cw;
     m_fontHeight = std::max(2, fm.height());

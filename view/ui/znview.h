@@ -27,6 +27,7 @@ class CGlobalSettings;
 class CKeyMapSet;
 class QPainter;
 struct SZnViewEngineLink;
+struct SZnLongLineIndex;
 
 // A COLORREF of the settings (0x00BBGGRR; 0x01000000 + n: entry n of the
 // stock 20-colour palette) as a colour.
@@ -41,6 +42,7 @@ struct SViewPaintStats {
     qint64 unitsTokenized = 0;  // units handed to the tokenizer
     qint64 unitsDrawn = 0;      // units of token text drawn
     qint64 glyphRuns = 0;       // text draw calls
+    qint64 unitsIndexed = 0;    // units of a long line read to index its columns (once per change)
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {
@@ -145,6 +147,8 @@ protected:
 private:
     friend class CZnViewPainter;
     std::unique_ptr<SZnViewEngineLink> m_engineLink;
+    std::unique_ptr<SZnLongLineIndex> m_longLineIndex;
+    quint64 m_textGeneration = 0;
     void syncScrollBars();
     void afterEdit();
     void updateInputMethodState();

@@ -3,6 +3,7 @@
 // then the margin, the ruler, the caret and the current-line underline.
 
 #include "view/ui/znview.h"
+#include "view/ui/znview_p.h"
 
 #include "engine/charclass.h"
 #include "engine/editengine.h"
@@ -266,9 +267,15 @@ void CZnViewPainter::drawRow(int n, int y)
     const char16_t *start = seg;
     int startCol = indent + 1; // display column of `start`
     if (left > indent && contentLen > kTokenizeFromStartLimit) {
-        int col = left;
-        const int k = indexAtColumnText(params, text, contentEnd, col, indent);
-        start = seg + k;
+        auto &index = v.m_longLineIndex;
+        if (!index)
+            index = std::make_unique<SZnLongLineIndex>();
+        if (!index->matches(text, contentLen, indent, params.tabWidth, v.m_textGeneration)) {
+            index->build(params, text, contentLen, indent, v.m_textGeneration);
+            stats.unitsIndexed += contentLen;
+        }
+        int col = 0;
+        start = seg + index->find(params, left, col);
         startCol = col;
     }
     tk->beginPart(segBase + (startCol - 1 - indent));

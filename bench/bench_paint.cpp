@@ -1,0 +1,117 @@
+// Painting one screen of the text window into an image: at the top, the
+// middle and the end of a 1,000,000-line file, and at the start, middle and
+// end of a single line of 10 MB. Prints frames per second ("fps").
+
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "view/ui/znview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct SPaintDoc {
+    std::unique_ptr<CGlobalSettings> global;
+    std::unique_ptr<CTypeSettings> ts;
+    std::unique_ptr<CEditEngine> engine;
+    std::unique_ptr<CZnView> view;
+    int lines = 0;
+    int longest = 0;
+};
+
+SPaintDoc *makeDoc(bool singleLine)
+{
+    auto *d = new SPaintDoc;
+    d->global = std::make_unique<CGlobalSettings>();
+    d->ts = std::make_unique<CTypeSettings>(QStringLiteral("CPP"), d->global.get());
+    d->ts->setBuiltinDefaults();
+    d->ts->strings[TS::fontFace] = QStringLiteral("Noto Sans Mono CJK JP");
+    d->ts->bools[TB::number] = true;
+    d->ts->setDpi(96);
+    d->engine = std::make_unique<CEditEngine>(d->ts.get());
+    QString text;
+    if (singleLine) {
+        const QString chunk = QStringLiteral("value = call(\"文字列\", 12345) + other; /* c */ ");
+        text.reserve(10 * 1024 * 1024 + chunk.size());
+        while (text.size() < 10 * 1024 * 1024)
+            text += chunk;
+        d->longest = int(text.size());
+    } else {
+        const QString line = QStringLiteral("    int value%1 = compute(\"日本語\", %1); // line\n");
+        text.reserve(1000000 * 48);
+        for (int i = 0; i < 1000000; ++i)
+            text += line.arg(i);
+        d->longest = 64;
+    }
+    STextPos p(1, 0);
+    d->engine->insertAndUpdate(p, text, false);
+    d->view = std::make_unique<CZnView>();
+    d->view->setLongestLineLength(d->longest);
+    d->view->setEngine(d->engine.get());
+    d->view->setActiveView(true);
+    d->view->resize(1280, 800);
+    d->view->show();
+    d->lines = d->engine->lineCount();
+    return d;
+}
+
+SPaintDoc &doc(bool singleLine)
+{
+    static SPaintDoc *many = nullptr;
+    static SPaintDoc *one = nullptr;
+    SPaintDoc *&d = singleLine ? one : many;
+    if (!d)
+        d = makeDoc(singleLine);
+    return *d;
+}
+
+// where: 0 top (start), 1 middle, 2 end.
+void paintAt(benchmark::State &state, bool singleLine)
+{
+    SPaintDoc &d = doc(singleLine);
+    const int where = int(state.range(0));
+    CZnView &v = *d.view;
+    if (singleLine) {
+        v.setTopLine(0);
+        const int col = where == 0 ? 0 : where == 1 ? d.longest / 2 : d.longest - 40;
+        v.setLeftColumn(col);
+    } else {
+        v.setLeftColumn(0);
+        const int line = where == 0 ? 0 : where == 1 ? d.lines / 2 : d.lines - 10;
+        v.setTopLine(line);
+    }
+    QImage image(v.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        v.paintView(p);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["unitsTokenized"] = double(v.lastPaintStats().unitsTokenized);
+}
+
+void BM_PaintMillionLines(benchmark::State &state) { paintAt(state, false); }
+void BM_PaintTenMegabyteLine(benchmark::State &state) { paintAt(state, true); }
+
+BENCHMARK(BM_PaintMillionLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTenMegabyteLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
