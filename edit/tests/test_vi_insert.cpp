@@ -107,3 +107,22 @@ TEST(ViInsert, ModelessEditingWhenViIsOff)
     h.keys(viKeys("xy<Esc>z"));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("xyz|ab"));
 }
+
+TEST(ViInsert, OneUndoStepPerInsertByInsUndoUnit)
+{
+    struct Row { const char *unit; const char *keys; const char *afterOneUndo; };
+    const Row rows[] = {
+        {"whole", "iabc<Esc>", "|xy"},
+        {"whole", "iab<CR>cd<Esc>", "|xy"},
+        {"whole", "3iab<Esc>", "|xy"},
+        {"whole", "Rab<Esc>", "|xy"},
+        {"char", "iabc<Esc>", "ab|xy"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h("|xy");
+        h.settings().setEnumByValueName(GE::insUndoUnit, QString::fromLatin1(r.unit));
+        h.keys(viKeys(r.keys));
+        h.keys(viKeys("u"));
+        EXPECT_EQ(h.textWithCaret().toStdString(), std::string(r.afterOneUndo)) << r.unit << " " << r.keys;
+    }
+}
