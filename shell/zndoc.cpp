@@ -723,6 +723,8 @@ bool CZnDoc::saveModified()
         return true;
     if (m_path.isEmpty() && isEmpty())
         return true;
+    if (docEnv().activateDocument)
+        docEnv().activateDocument(this);
     EDocAnswer a;
     {
         SModalPrompt modal;

@@ -95,6 +95,8 @@ struct SDocEnvironment {
     std::function<void(const QString &path)> addRecentFile;
     std::function<void(const QString &folder)> addRecentFolder;
     std::function<void(CZnDoc *doc)> documentDestroyed;
+    // Brings the document's first frame forward (before the save question).
+    std::function<void(CZnDoc *doc)> activateDocument;
 };
 SDocEnvironment &docEnv();
 

@@ -226,6 +226,26 @@ private:
     bool m_mapLoaded = false;
 };
 
+// Before the main window closes, every document is offered for saving; a
+// cancelled question keeps the window and the documents open.
+class CCloseGuard : public QObject {
+public:
+    CCloseGuard(CDocManager *mgr, QObject *parent) : QObject(parent), m_mgr(mgr) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close && m_mgr && !m_mgr->documents().empty() && !m_mgr->closeAll(true)) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QPointer<CDocManager> m_mgr;
+};
+
 CDocWidgetsUi g_widgetsUi;
 CAppTypeProvider *g_typeProvider = nullptr;
 
@@ -757,6 +777,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     SDocEnvironment &env = docEnv();
     env.programDir = app->programDir();
     env.executedCommands = [app] { return app->executedCommands; };
+    env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
     env.reopenAsBinary = [mgr](const QString &path) {
         mgr->openAsBinary = true;
@@ -795,6 +816,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
     if (frame) {
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
+        frame->installEventFilter(new CCloseGuard(mgr, frame));
         frame->documentMessageHandler = [mgr](const SFrameMessage &msg, bool &handled) {
             return mgr->handleDocumentMessage(msg, handled);
         };
