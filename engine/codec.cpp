@@ -507,8 +507,12 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
         *w++ = '?';
         ++st.unmappable;
     };
+    bool prevKept = false;
     while (s < end) {
         char16_t u = *s++;
+        const bool kept = isKeptByteUnit(u);
+        if (!kept)
+            prevKept = false;
         if (u < 0x80) {
             toOneByte();
             *w++ = uchar(u);
@@ -518,17 +522,24 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
             if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
                 ++s;
                 unmappable();
-            } else if (isKeptByteUnit(u)) {
+            } else if (kept) {
                 unsigned b = u & 0xFF;
                 bool twoByteByte = b < 0x80 || (b >= 0xA1 && b <= 0xDF);
                 if (!st.sameSource && b < 0x80) {
                     unmappable();
                     continue;
                 }
-                // Bytes kept from a two-byte run go back into one.
+                // Bytes kept from a two-byte run go back into one. Another
+                // stray 8-bit byte reads back the same in either mode: it
+                // stays in a run of damaged bytes, and after a real
+                // character it goes where such bytes usually stand, in
+                // one-byte mode.
                 if (twoByteByte && st.sameSource)
                     toTwoByte();
+                else if (!twoByteByte && !prevKept)
+                    toOneByte();
                 writeKeptByte(w, u, st);
+                prevKept = true;
             } else {
                 unmappable();
             }

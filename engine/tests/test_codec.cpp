@@ -269,6 +269,7 @@ TEST(CodecLossless, DamagedInputComesBackIdentical)
         {CharCodeJis, "\x1B$B\x30\x21\x7F\x7F\x1B(B", 2, "pair of DEL bytes"},
         {CharCodeJis, "a\x80" "b\xFF", 2, "8-bit bytes in one-byte mode"},
         {CharCodeJis, "ab\x1B$B\x30\x21\x1B(B\xB1\xB2", 0, "half-width kana stay 8-bit"},
+        {CharCodeJis, "\x1B$B\x30\x21\x1B(B\x80" "a", 1, "8-bit byte after a two-byte run"},
         {CharCodeUtf8, "abc\xC3", 1, "two-byte form cut off"},
         {CharCodeUtf8, "abc\xE3\x81", 2, "three-byte form cut off"},
         {CharCodeUtf8, "abc\xF0\x9F\x98", 3, "four-byte form cut off"},
