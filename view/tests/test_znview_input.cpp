@@ -227,3 +227,51 @@ TEST(ZnViewInput, CaretIsKeptVisibleWhileTyping)
     EXPECT_GT(f.core().topLine(), 0);
     EXPECT_LE(line, f.core().topLine() + f.core().visibleLines);
 }
+
+TEST(ZnViewInput, CursorIsBroughtIntoViewByTheScrollRules)
+{
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(240, 120));
+    const int H = f.core().visibleLines;
+    ASSERT_GT(H, 3);
+    struct SCase {
+        int top;    // lines above the view before
+        int line;   // cursor line
+        bool minimal;
+        int newTop;
+    };
+    const SCase cases[] = {
+        {0, H + 1, false, 1},          // one line below: by exactly one line
+        {0, 50, false, 42},            // further below: 8 lines from the top
+        {0, 50, true, 50 - H},         // minimal: onto the last row
+        {42, 42, false, 41},           // the line just above: by one line
+        {42, 20, false, 12},           // further above: 8 lines from the top
+        {42, 20, true, 19},            // minimal: onto the first row
+        {42, 45, false, 42},           // visible: no scrolling
+    };
+    for (const SCase &c : cases) {
+        f.view->setTopLine(c.top);
+        ASSERT_EQ(f.core().topLine(), c.top);
+        f.core().cursor->moveTo(c.line, 0);
+        f.core().cursor->updateColumn();
+        f.view->ensureCursorVisible(c.minimal);
+        EXPECT_EQ(f.core().topLine(), c.newTop) << c.top << " " << c.line << " " << c.minimal;
+    }
+}
+
+TEST(ZnViewInput, CursorLeftOfTheViewScrollsWithContext)
+{
+    SViewFixture f(QString(300, QLatin1Char('x')), QStringLiteral("TXT"), QSize(240, 60));
+    f.core().cursor->moveTo(1, 200);
+    f.core().cursor->updateColumn();
+    f.view->ensureCursorVisible(false);
+    const int W = f.core().visibleColumns;
+    EXPECT_GT(f.core().leftColumn(), 200 - W);
+    EXPECT_LT(f.core().leftColumn(), 201);
+    f.core().cursor->moveTo(1, 100);
+    f.core().cursor->updateColumn();
+    f.view->ensureCursorVisible(false);
+    EXPECT_EQ(f.core().leftColumn(), 101 - 9);
+}

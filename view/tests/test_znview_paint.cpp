@@ -91,6 +91,18 @@ TEST(ZnViewPaint, GoldenImages)
         checkGolden(f.view->renderImage(), "control");
     }
     {
+        // Wrapped to the window: "<" ends every part but the last, the line
+        // number stands on the first part only.
+        SViewFixture f(QStringLiteral("short\nこの行は長いので折り返して表示される。abcdefghijklmnop\nend\n"),
+                       QStringLiteral("TXT"), QSize(200, 96), true);
+        f.ts->enums[TE::layout] = LayoutFitWidth;
+        f.view->applyTypeSettings();
+        f.view->setActiveView(false);
+        ASSERT_TRUE(f.view->lineMgr()->isLayoutMode());
+        ASSERT_GT(f.view->lineMgr()->lineCount(), 4);
+        checkGolden(f.view->renderImage(), "wrap");
+    }
+    {
         SViewFixture f(QStringLiteral("end"), QStringLiteral("TXT"), QSize(160, 32));
         f.core().setCursorPos(STextPos(1, 0));
         checkGolden(f.view->renderImage(), "eof");
@@ -181,6 +193,15 @@ TEST(ZnViewPaint, LineNumbersCaretAndRulerAreDrawn)
     f.view->setViMode(ViewMode::Insert);
     const int ibeam = countColour(f.view->renderImage(), cell, caret);
     EXPECT_EQ(ibeam, 2 * v.fontHeight());
+
+    // A line changed since the save gets its colour in the margin.
+    f.core().setCursorPos(STextPos(1, 0));
+    f.view->processChar(u'Z');
+    ASSERT_EQ(f.text().toStdString(), "Zone\ntwo\n");
+    const QImage edited = f.view->renderImage();
+    const QColor changed = colorFromRef(uint32_t(f.ts->ints[TI::colorModifiedSave]));
+    EXPECT_GT(countColour(edited, QRect(0, v.lineToY(1), v.textLeftX(), v.lineHeight()), changed), 0);
+    EXPECT_EQ(countColour(edited, QRect(0, v.lineToY(2), v.textLeftX(), v.lineHeight()), changed), 0);
 }
 
 TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)

@@ -62,8 +62,7 @@ struct SViewFixture {
         engine = std::make_unique<CEditEngine>(ts.get());
         if (!text.isEmpty()) {
             STextPos p(1, 0);
-            engine->insertAndUpdate(p, text, false);
-            engine->undoManager();
+            engine->insertAndUpdate(p, text, true); // as loaded: no change marks
         }
         view = std::make_unique<CZnView>();
         view->setEngine(engine.get());

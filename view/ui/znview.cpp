@@ -219,9 +219,40 @@ void CZnView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CZnView::ensureCursorVisible(bool minimal)
 {
-    if (!lineMgr())
+    if (!lineMgr() || !core->cursor)
         return;
-    core->ensureCursorVisible(minimal ? 0 : 8);
+    // Vertically: a cursor just outside the page scrolls by one line, one
+    // further away is put 8 lines from the top (unless minimal).
+    const int L = core->cursor->line;
+    const int P = core->topLine();
+    const int H = std::max(1, core->visibleLines);
+    int top = P;
+    if (L <= P)
+        top = (minimal || L == P) ? L - 1 : L - 8;
+    else if (L > P + H)
+        top = (minimal || L == P + H + 1) ? L - H : L - 8;
+    // Horizontally: 8 columns of context on the side the cursor left.
+    const int C = core->cursor->column + core->imeCompositionWidth;
+    const int Q = core->leftColumn();
+    const int W = core->visibleColumns;
+    const int G = std::max(1, core->hScroll.page > 0 ? core->hScroll.page : W);
+    int left = Q;
+    bool changed = false;
+    if (C <= Q) {
+        left = C - 9;
+        changed = true;
+    } else if (W > 0 && C > W + Q + 1) {
+        left = C - G + 8;
+    }
+    top = std::clamp(top, 0, std::max(0, core->maxTopLine()));
+    left = std::clamp(left, 0, std::max(0, std::max(core->hScroll.count - core->hScroll.page, C)));
+    if (changed || top != P || left != Q) {
+        core->scrollTo(top, left);
+        if (core->leftColumn() != left) { // beyond the scroll range: the cursor still has to show
+            core->hScroll.pos = left;
+            invalidateAll();
+        }
+    }
     syncScrollBars();
     viewport()->update();
 }

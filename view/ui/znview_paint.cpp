@@ -472,6 +472,16 @@ void CZnViewPainter::drawMargin()
         const int logical = mgr.logicalLineOf(n);
         const bool segStart = mgr.isSegmentStart(n);
         const int baseline = y + (lh - fh) / 2 + v.m_fontAscent;
+        // Lines changed since the last save, or else since the load.
+        const int owner = logical > 0 ? logical : mgr.nearestLogicalLine(n, -1);
+        if (engine && owner > 0 && owner <= engine->lineCount()) {
+            if (const SLineRecord *r = engine->lineRecord(owner)) {
+                if (r->changedSinceSave())
+                    p.fillRect(0, y, tl, lh, colour(TI::colorModifiedSave));
+                else if (r->changedSinceLoad())
+                    p.fillRect(0, y, tl, lh, colour(TI::colorModifiedLoad));
+            }
+        }
         p.setPen(numColour);
         if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
