@@ -3,6 +3,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/marks.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 
@@ -80,10 +81,25 @@ QString CEditOps::logicalLineText(int layoutLine) const
     return QString(t, len);
 }
 
+void CEditOps::pushPositionHistory()
+{
+    if (!m_core || !m_core->lineMgr || (m_host && m_host->isOutputDocument()))
+        return;
+    CEditEngine *e = m_core->getEngine();
+    if (!e)
+        return;
+    STextPos p = m_core->getCursorPos();
+    if (m_core->lineMgr->isLayoutMode())
+        m_core->lineMgr->layoutToLogicalPos(p);
+    const QString path = e->filePath.isEmpty() && m_host ? m_host->documentTitle() : e->filePath;
+    ::pushPositionHistory(p, path, e);
+}
+
 void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, bool keepUnmarked)
 {
     if (!isEditable())
         return;
+    pushPositionHistory();
     CViewLineMgr *m = lineMgr();
     if (m_core->selectionKind == SelectionStream) {
         const STextPos from = m_core->getSelStart(), to = m_core->getSelEnd();
@@ -150,7 +166,9 @@ bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QStr
 {
     if (!isEditable())
         return false;
-    return replaceText(from, to, text, removedOut, caretAtStart);
+    const bool ok = replaceText(from, to, text, removedOut, caretAtStart);
+    pushPositionHistory();
+    return ok;
 }
 
 bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegister, bool clampToLastChar,
@@ -169,6 +187,7 @@ bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegi
     m_core->setCursorPos(c);
     if (clampToLastChar && m_core->cursor)
         m_core->cursor->clampToLastChar();
+    pushPositionHistory();
     afterEdit();
     return true;
 }

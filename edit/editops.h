@@ -70,6 +70,9 @@ public:
     // end); the caret goes after them, pulled back onto the last character.
     bool toggleCase(int count);
 
+    // Records the caret in the program-wide position history.
+    void pushPositionHistory();
+
     bool undo();
     bool redo();
     void beginUndoGroup();

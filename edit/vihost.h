@@ -34,6 +34,8 @@ public:
     // A key for a view that runs its own one-key commands (directory and
     // project views); true when the view took it.
     virtual bool passKey(char16_t ch, int count) { (void)ch; (void)count; return false; }
+    // The document's title (used where it has no path yet).
+    virtual QString documentTitle() const { return QString(); }
     // The document is an output or grep-result document.
     virtual bool isOutputDocument() const { return false; }
     // Repaint after the engine changed text, caret or selection.

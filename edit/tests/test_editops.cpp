@@ -4,6 +4,7 @@
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
+#include "engine/marks.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
@@ -150,4 +151,23 @@ TEST(EditOps, OpenLineWithAutoIndentAndToggleCase)
     h.setText("a|bÇd");
     o.toggleCase(9);
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("aBç|D"));
+}
+
+TEST(EditOps, EditsRecordThePositionHistory)
+{
+    CPositionHistory::instance().clearAll();
+    CViHarness h("abc\nde|f");
+    h.keys(viKeys("x"));
+    const SMarkEntry *e = getPositionHistoryEntry(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pos, STextPos(2, 2 - 1)); // the caret after x steps back onto the last character
+    EXPECT_EQ(e->engine, &h.engine());
+    h.keys(viKeys("ggiX<Esc>"));
+    // Recorded before the insertion, then moved along with the text.
+    EXPECT_EQ(getPositionHistoryEntry(0)->pos, STextPos(1, 1));
+    EXPECT_EQ(getPositionHistoryEntry(1)->pos, STextPos(2, 1));
+    // The '1 jump reaches the newest entry of this document.
+    h.keys(viKeys("G'1"));
+    EXPECT_EQ(h.view().logicalCaret().line, 1);
+    unbindEngineMarks(&h.engine());
 }
