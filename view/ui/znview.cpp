@@ -18,6 +18,8 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -333,6 +335,60 @@ void CZnView::focusInEvent(QFocusEvent *event)
         core->setCursorPos(core->getEndPos());
     updateInputMethodState();
     viewport()->update();
+    checkFileChangedOnDisk();
+}
+
+bool CZnView::checkFileChangedOnDisk()
+{
+    IViewDocument *doc = m_document;
+    if (!doc || !lineMgr() || doc->reloadCheckRunning || doc->delayedReadRunning())
+        return false;
+    const QString path = doc->filePath();
+    const QDateTime known = doc->knownFileTime();
+    if (path.isEmpty() || !known.isValid())
+        return false;
+    bool reloaded = false;
+    doc->reloadCheckRunning = true;
+    const QFileInfo info(path);
+    const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
+    if (now.isValid() && now != known) {
+        const CGlobalSettings *g = globals();
+        const bool ask = doc->isModified() || (g && g->bools[GB::confirmReload]);
+        bool yes = true;
+        if (ask) {
+            const QString question = QStringLiteral("ファイルが他のアプリで更新されています。読み込みますか？");
+            if (m_ask) {
+                yes = m_ask(question);
+            } else {
+                yes = QMessageBox::question(this, QCoreApplication::applicationName(), question,
+                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            }
+        }
+        if (!yes) {
+            doc->storeFileTime(now); // not asked again until the file changes again
+        } else if (doc->reloadFile()) {
+            reloaded = true;
+            ++m_textGeneration;
+            core->cancelSelection();
+            STextPos c = core->getCursorPos();
+            lineMgr()->layoutToLogicalPos(c);
+            if (m_engine && m_engine->typeSettings)
+                resetColorStates(*m_engine);
+            core->applyLayoutSetting();
+            if (m_engine)
+                c = m_engine->clampPosition(c);
+            lineMgr()->logicalToLayoutPos(c);
+            core->setCursorPos(c);
+            if (core->getEndPos() < core->getCursorPos())
+                core->setCursorPos(core->getEndPos());
+            core->updateScrollBars();
+            syncScrollBars();
+            viewport()->update();
+        }
+    }
+    doc->refreshReadOnly();
+    doc->reloadCheckRunning = false;
+    return reloaded;
 }
 
 void CZnView::focusOutEvent(QFocusEvent *event)

@@ -11,6 +11,7 @@
 // from the scan that finds the first visible unit).
 
 #include "view/viewcore.h"
+#include "view/viewdocument.h"
 #include "view/viewinputsink.h"
 
 #include <QAbstractScrollArea>
@@ -105,6 +106,16 @@ public:
     const QString &preeditString() const { return m_preedit; }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // ---- the document ----
+    void setDocument(IViewDocument *doc) { m_document = doc; }
+    IViewDocument *document() const { return m_document; }
+    // Asks the user a yes/no question; the default shows a message box.
+    void setQuestionAsker(std::function<bool(const QString &question)> asker) { m_ask = std::move(asker); }
+    // When the document's file changed on disk: reloads it, asking first
+    // when the document is modified or "confirmReload" is on. True when the
+    // text was read again. Runs whenever the window gets the focus.
+    bool checkFileChangedOnDisk();
+
     // ---- display switches ----
     void setPresentationMode(bool on);
     bool presentationMode() const { return m_presentation; }
@@ -180,5 +191,7 @@ private:
     std::function<bool(int)> m_commandHandler;
     const CKeyMapSet *m_keyMaps = nullptr;
     std::vector<IViewInputSink *> m_sinks;
+    IViewDocument *m_document = nullptr;
+    std::function<bool(const QString &)> m_ask;
     SViewPaintStats m_stats;
 };
