@@ -3,6 +3,7 @@
 
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/fileload.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
@@ -246,6 +247,37 @@ private:
     QPointer<CDocManager> m_mgr;
 };
 
+// What a background read tells the application: status texts and the merge
+// go to the user-interface thread; when the text is complete the views of
+// the documents that hold the engine are redrawn.
+class CReadNotify : public IDelayedReadNotify {
+public:
+    void postStatusText(const QString &text) override
+    {
+        QMetaObject::invokeMethod(qApp, [text] {
+            if (CMainFrame *f = getMainFrame())
+                f->setStatusText(text);
+        }, Qt::QueuedConnection);
+    }
+    void postMerge(std::function<void()> merge) override
+    {
+        QMetaObject::invokeMethod(qApp, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
+    }
+    void delayedReadDone(CEditEngine *engine) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return;
+        for (CZnDoc *d : mgr->documents())
+            if (d->engine() == engine) {
+                d->redrawViews();
+                for (CChildFrame *f : mgr->framesOf(d))
+                    f->updateFrameTitle();
+            }
+    }
+};
+
+CReadNotify g_readNotify;
 CDocWidgetsUi g_widgetsUi;
 CAppTypeProvider *g_typeProvider = nullptr;
 
@@ -776,6 +808,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     mgr->setMdiArea(frame ? frame->mdiArea() : nullptr);
     SDocEnvironment &env = docEnv();
     env.programDir = app->programDir();
+    env.readNotify = &g_readNotify;
     env.executedCommands = [app] { return app->executedCommands; };
     env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
