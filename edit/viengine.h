@@ -170,6 +170,8 @@ public:
     bool computeBraceIndent(IViHost *view, QString &out);
     static bool isCaseLabelLine(const QString &text, int end, int *caret, const CTypeSettings *ts);
     void toggleOverwriteMode();
+    // Abbreviation expansion while typing; true when it handled the key.
+    bool expandAbbreviation(char16_t ch, int count);
 
     // ---- key maps and ex aliases ----
     bool addMapping(const QString &key, const QString &rhs);

@@ -478,6 +478,61 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     return false;
 }
 
+bool CViEngine::expandAbbreviation(char16_t ch, int count)
+{
+    CViewCore *c = core();
+    const CGlobalSettings *gs = settings ? settings : globalSettingsInstance();
+    CTypeSettings *ts = typeSettings();
+    const bool isWordKey = ch < 128 && (QChar(ch).isLetterOrNumber() || ch == u'_');
+    if (!gbool(GB::autoAbbrev) || abbrevGuard || isWordKey || ch == 0x08 || !c || literalNext)
+        return false;
+    if ((!ts || ts->abbrevMap.empty()) && (!gs || gs->abbreviationCount() == 0))
+        return false;
+    // The word that ends at the caret, on the caret's line.
+    const QChar *text = nullptr;
+    const QChar *end = nullptr;
+    if (!c->cursor->cursorLineText(text, end))
+        return false;
+    const int caretOff = c->cursor->offset;
+    int start = caretOff;
+    if (!prevWordIndex(text, text + caretOff, start))
+        return false;
+    const QString word(text + start, caretOff - start);
+    if (word.isEmpty() || word.trimmed() != word || !insertedText.endsWith(word))
+        return false;
+    QString expansion;
+    if (!(ts && ts->lookupAbbreviation(word, expansion)) && !(gs && gs->lookupAbbreviation(word, expansion)))
+        return false;
+    abbrevGuard = true;
+    CEditOps o = ops();
+    const STextPos wordEnd = c->getCursorPos();
+    const STextPos wordStart(wordEnd.line, start);
+    if (ch != 0x1B) {
+        insertModeChar(ch, count);
+        o.endUndoGroup();
+        expansion += QString(count, QChar(ch == u'\r' ? u'\n' : ch));
+    } else {
+        o.endUndoGroup();
+    }
+    QString later;
+    const qsizetype esc = expansion.indexOf(QChar(0x1B));
+    if (esc >= 0) {
+        later = expansion.mid(esc);
+        expansion.truncate(esc);
+    }
+    insertedText.chop(word.size() + (ch != 0x1B ? count : 0));
+    insertedText += expansion;
+    QString docText = expansion;
+    o.toDocumentNewlines(docText);
+    o.replaceRange(wordStart, c->getCursorPos(), docText, nullptr, false);
+    if (!later.isEmpty())
+        sendKeys(later, false);
+    if (ch == 0x1B && mode == ModeInsert)
+        insertModeChar(0x1B, 1);
+    abbrevGuard = false;
+    return true;
+}
+
 void CViEngine::insertModeChar(char16_t ch, int count)
 {
     CViewCore *c = core();
@@ -485,6 +540,8 @@ void CViEngine::insertModeChar(char16_t ch, int count)
         return;
     if (count < 1)
         count = 1;
+    if (expandAbbreviation(ch, count))
+        return;
     QString text;
     if (literalNext) {
         literalNext = false;

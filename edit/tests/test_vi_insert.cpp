@@ -126,3 +126,27 @@ TEST(ViInsert, OneUndoStepPerInsertByInsUndoUnit)
         EXPECT_EQ(h.textWithCaret().toStdString(), std::string(r.afterOneUndo)) << r.unit << " " << r.keys;
     }
 }
+
+TEST(ViInsert, AbbreviationsExpandWhenTypedInThisInsert)
+{
+    auto setup = [](CViHarness &h) {
+        h.settings().bools[GB::autoAbbrev] = 1;
+        h.settings().setAbbreviation(QStringLiteral("teh"), QStringLiteral("the"));
+        h.settings().setAbbreviation(QStringLiteral("sig"), QStringLiteral("Yours\n"));
+    };
+    runViCases({
+                   {"|", "iteh x<Esc>", "the |x"},
+                   {"|", "ia teh.<Esc>", "a the|."},
+                   {"|", "iteh<Esc>", "th|e"},
+                   {"|", "itehx <Esc>", "tehx| "},
+                   {"|", "isig <Esc>", "Yours\n| "},
+                   // A word typed before insert mode began is not expanded.
+                   {"te|h", "a <Esc>", "teh| "},
+               },
+               setup);
+    // Off: nothing expands.
+    runViCases({{"|", "iteh x<Esc>", "teh |x"}}, [&](CViHarness &h) {
+        setup(h);
+        h.settings().bools[GB::autoAbbrev] = 0;
+    });
+}
