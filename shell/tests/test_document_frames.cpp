@@ -383,6 +383,9 @@ TEST_F(FramesTest, ReloadRefreshesTheTitle)
 
 int main(int argc, char **argv)
 {
+    // Test discovery runs the program without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
