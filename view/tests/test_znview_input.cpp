@@ -275,3 +275,21 @@ TEST(ZnViewInput, CursorLeftOfTheViewScrollsWithContext)
     f.view->ensureCursorVisible(false);
     EXPECT_EQ(f.core().leftColumn(), 101 - 9);
 }
+
+TEST(ZnViewInput, StatusLineAndColumnOfWrappedParts)
+{
+    SViewFixture f(QStringLiteral("a\n") + QString(100, QLatin1Char('x')) + QStringLiteral("\n"), QStringLiteral("TXT"),
+                   QSize(200, 100));
+    f.ts->enums[TE::layout] = LayoutFitWidth;
+    f.view->applyTypeSettings();
+    CViewLineMgr &m = *f.view->lineMgr();
+    ASSERT_TRUE(m.isLayoutMode());
+    const int wrap = m.getWrapWidth();
+    ASSERT_GT(wrap, 0);
+    f.core().setCursorPos(STextPos(3, 2)); // the second part of logical line 2
+    ASSERT_EQ(m.logicalLineOf(3), 2);
+    int line = 0, column = 0;
+    f.view->cursorLineColumn(line, column);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(column, wrap + 3);
+}

@@ -247,3 +247,48 @@ TEST(ZnViewPaint, ColourReferences)
     EXPECT_EQ(colorFromRef(0x01000009), QColor(166, 202, 240));
     EXPECT_EQ(colorFromRef(0x010000FF), QColor(0, 0, 0)); // beyond the palette
 }
+
+TEST(ZnViewPaint, ComparisonFillsAndBoxSelection)
+{
+    SViewFixture f(QStringLiteral("same\nchanged\nadded\nsame\n"), QStringLiteral("TXT"), QSize(240, 80));
+    f.view->setActiveView(false);
+    f.engine->setLineDiffMark(2, 1);
+    f.engine->setLineDiffMark(3, 2);
+    CZnView &v = *f.view;
+    const QColor mod = colorFromRef(uint32_t(f.ts->ints[TI::colorDiffMod]));
+    const QColor ins = colorFromRef(uint32_t(f.ts->ints[TI::colorDiffIns]));
+    const QRect far(v.columnToX(20), 0, 20, 80); // right of the text
+    // (The top pixel row may carry the current-line underline of the row above.)
+    auto rowArea = [&](int line) { return QRect(v.columnToX(20), v.lineToY(line) + 1, 20, v.lineHeight() - 1); };
+    EXPECT_EQ(countColour(v.renderImage(), far, mod), 0); // not comparing: no fills
+    f.view->setComparing(true);
+    const QImage img = v.renderImage();
+    EXPECT_EQ(countColour(img, rowArea(2), mod), 20 * (v.lineHeight() - 1));
+    EXPECT_EQ(countColour(img, rowArea(3), ins), 20 * (v.lineHeight() - 1));
+    EXPECT_EQ(countColour(img, rowArea(1), mod) + countColour(img, rowArea(1), ins), 0);
+    f.view->setComparing(false);
+
+    // A box selection is inverted over its lines and columns, and nowhere else.
+    const QImage plain = v.renderImage();
+    CViewCore &c = f.core();
+    c.selectionKind = SelectionBox;
+    c.boxAnchorLine = 1;
+    c.boxAnchorColumn = 2;
+    c.boxCornerLine = 2;
+    c.boxCornerColumn = 3;
+    const QImage box = v.renderImage();
+    const QRect inside(v.columnToX(2), v.lineToY(1), 2 * v.charWidth(), 2 * v.lineHeight());
+    int changedInside = 0, changedOutside = 0;
+    // (A box selection hides the current-line underline: its pixel row is skipped.)
+    const int underlineY = v.lineToY(1) + (v.lineHeight() - v.fontHeight()) / 2 + v.fontHeight();
+    for (int y = v.lineToY(1); y < v.lineToY(5); ++y)
+        for (int x = v.textLeftX(); x < v.columnToX(10); ++x) {
+            const bool differs = y != underlineY && plain.pixel(x, y) != box.pixel(x, y);
+            if (inside.contains(x, y))
+                changedInside += differs ? 1 : 0;
+            else
+                changedOutside += differs ? 1 : 0;
+        }
+    EXPECT_GE(changedInside, inside.width() * (inside.height() - 1));
+    EXPECT_EQ(changedOutside, 0);
+}

@@ -189,6 +189,22 @@ int CZnView::marginColumnX(int column, int width) const
     return w * (column + (core->options().showLineNumbers ? 7 : 2));
 }
 
+void CZnView::cursorLineColumn(int &line, int &column) const
+{
+    line = 1;
+    column = 1;
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor)
+        return;
+    line = core->cursor->line;
+    column = core->cursor->column;
+    if (m->isLayoutMode()) {
+        column += std::max(0, m->getWrapWidth()) * m->segmentIndexOf(line);
+        const int logical = m->logicalLineOf(line);
+        line = logical > 0 ? logical : std::max(1, m->nearestLogicalLine(line, -1));
+    }
+}
+
 QRect CZnView::cursorRect() const
 {
     if (!core->cursor)

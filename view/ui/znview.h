@@ -116,7 +116,18 @@ public:
     // text was read again. Runs whenever the window gets the focus.
     bool checkFileChangedOnDisk();
 
+    // The caret as the status bar shows it: the logical line and, in a
+    // layout mode, the display column grown by the wrap width per part.
+    void cursorLineColumn(int &line, int &column) const;
+
     // ---- display switches ----
+    // The document takes part in a comparison: difference fills and marks.
+    void setComparing(bool on)
+    {
+        m_comparing = on;
+        viewport()->update();
+    }
+    bool isComparing() const { return m_comparing; }
     void setPresentationMode(bool on);
     bool presentationMode() const { return m_presentation; }
     // The caret's blink phase as the main frame's caret timer gives it.
@@ -136,7 +147,7 @@ public:
     void invalidateAll() override;
     void scrollBarsChanged() override;
     int verticalScrollBarWidth() const override { return 0; }
-    bool isInComparison() const override { return false; }
+    bool isInComparison() const override { return m_comparing; }
     int longestLineLength() const override { return m_longestLine; }
     void setLongestLineLength(int n) { m_longestLine = n; }
 
@@ -183,6 +194,7 @@ private:
     bool m_ruledLineMode = false;
     bool m_readOnly = false;
     bool m_presentation = false;
+    bool m_comparing = false;
     bool m_caretShown = true;
     bool m_forceActive = false;
     bool m_syncingBars = false;

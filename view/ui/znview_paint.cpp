@@ -209,6 +209,17 @@ void CZnViewPainter::drawRow(int n, int y)
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
     if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
+    if (v.m_comparing && engine) {
+        if (logical <= 0 && length == 0) {
+            p.fillRect(0, y, W, lh, colour(TI::colorDiffDel)); // spacer
+        } else if (logical > 0 && segmentStart) {
+            const int mark = engine->getLineDiffMark(logical);
+            if (mark & 1)
+                p.fillRect(0, y, W, lh, colour(TI::colorDiffMod));
+            else if (mark & 2)
+                p.fillRect(0, y, W, lh, colour(TI::colorDiffIns));
+        }
+    }
     if (flags & LayoutFlags::FoldHead) {
         p.setPen(QPen(colour(TI::colorCollapseLine), 1, Qt::DotLine));
         p.drawLine(0, y + lh - 1, W, y + lh - 1);
@@ -486,6 +497,18 @@ void CZnViewPainter::drawMargin()
         if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
             p.drawText(0, baseline, QStringLiteral("%1").arg(shown, 6));
+        }
+        if (v.m_comparing && engine) {
+            // Comparison marks in the cell just left of the text.
+            QString mark;
+            if (logical <= 0 && mgr.lineLength(n) == 0)
+                mark = QStringLiteral("-");
+            else if (logical > 0 && (segStart || !mgr.isLayoutMode())) {
+                const int d = engine->getLineDiffMark(logical);
+                mark = (d & 1) ? QStringLiteral("!") : (d & 2) ? QStringLiteral("+") : QString();
+            }
+            if (!mark.isEmpty())
+                p.drawText(v.marginColumnX(0), baseline, mark);
         }
         if (marks != 0 && segStart && logical > 0 && engine) {
             const QChar m = engine->markCharAtLine(logical, marks == 1);
