@@ -47,6 +47,9 @@ public:
     // Index of the value of an enumerated type setting ("diffLogUpdate").
     virtual int typeEnum(const CTypeSettings *ts, const QString &name, int fallback)
     { (void)ts; (void)name; return fallback; }
+    // An integer type setting by name ("tabWidth").
+    virtual int typeInt(const CTypeSettings *ts, const QString &name, int fallback)
+    { (void)ts; (void)name; return fallback; }
     // The generation-backup log path of a file (empty: no backup).
     virtual QString diffLogPathOf(const QString &path) { (void)path; return QString(); }
     // A message the user must see (a message box in the application).

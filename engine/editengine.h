@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <atomic>
@@ -32,6 +33,7 @@
 #include <vector>
 
 class CTypeSettings;
+class CSearchPattern;
 class IProjectDocLink;
 class IDelayedReadNotify;
 struct SDelayedReadParam;
@@ -204,6 +206,46 @@ public:
     // (null: at from itself).
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
+
+    // ---- line-range operations (linerange.cpp; the pattern-based ones in
+    // search/enginesearch.cpp, which has the search pattern) ----
+    // Each records its own undo items; none fires the change signal.
+    //
+    // Replacement routines of replaceAllInRange: the template routine expands
+    // the replacement text for the last match of the pattern; the expression
+    // routine also gets the matched text, the caller's value and the engine.
+    using ReplaceTemplateProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement);
+    using ReplaceExpressionProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement,
+                                           const QString &matched, void *value, CEditEngine *engine);
+    // Sorts lines [first, end) by their text from the key column (0: whole line).
+    bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
+    void reverseLines(int first, int end);
+    // Indents or unindents lines first … last by the type's indent unit.
+    bool shiftLines(int first, int last, bool unindent);
+    // Gives every line the document's newline.
+    void unifyNewlines();
+    bool insertFromEngine(STextPos &pos, const CEditEngine &source);
+    // Replaces the whole text by the source's lines; no undo item.
+    void assignText(const CEditEngine &source);
+    bool openLineBelow(int line);
+    bool openLineAbove(STextPos *pos);
+    bool replaceAllInRange(const STextPos &from, const STextPos &to, STextPos &last, CSearchPattern *pattern,
+                           const QString &replacement, ReplaceTemplateProc templateProc,
+                           ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta);
+    // Whether the pattern matches exactly the text from … to on one line.
+    bool selectionMatches(const STextPos &from, const STextPos &to, const QChar *pattern, int length,
+                          quint32 flags, CSearchPattern *cache);
+    bool matchRegexInRange(const STextPos &from, const STextPos &to, const QChar *pattern, int length,
+                           quint32 flags, CSearchPattern *cache)
+    { return selectionMatches(from, to, pattern, length, flags, cache); }
+    // The :g / :v marks: each line's mark := (line matches) == wanted.
+    bool markLinesMatchingRegex(bool wanted, const QChar *pattern, int length, int first, int last,
+                                CSearchPattern *regex);
+    bool markLinesContainingWord(bool wanted, const QStringList &words, int first, int last);
+    // The first line the regular expression is found in; 0 when none.
+    int findFirstMatchingLine(const QString &pattern, bool ignoreCase);
+    // Removes an #if block's directives and its inactive branch (line: the #if).
+    bool resolveConditionalBlock(int line, int &keptLines, int &blockLines);
 
     // ---- directive index upkeep ----
     void noteLineInserted(int line);

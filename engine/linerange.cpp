@@ -1,0 +1,446 @@
+// Line-range operations of the text engine: sorting, reversing, indenting,
+// newline unification, insertion of another engine's text, opening empty
+// lines, the :g / :v word marking and the resolution of #if blocks. Each
+// records its own undo items and none fires the change signal.
+
+#include "engine/editengine.h"
+
+#include "engine/appservices.h"
+#include "engine/strutil.h"
+
+#include <algorithm>
+
+namespace {
+
+// Length of a line's text without its newline.
+int contentOf(const QChar *t, int len)
+{
+    int n = len;
+    if (n > 0 && t[n - 1] == QLatin1Char('\n'))
+        --n;
+    if (n > 0 && t[n - 1] == QLatin1Char('\r'))
+        --n;
+    return n;
+}
+
+enum class EDirective { None, If, Else, Elif, Endif };
+
+// The conditional directive a line holds; for an if directive, whether its
+// branch is known to be inactive ("#if 0").
+EDirective directiveOf(const QChar *t, int len, bool *inactive = nullptr)
+{
+    if (inactive)
+        *inactive = false;
+    if (!t)
+        return EDirective::None;
+    int i = 0;
+    auto blanks = [&] {
+        while (i < len && (t[i] == QLatin1Char(' ') || t[i] == QLatin1Char('\t')))
+            ++i;
+    };
+    blanks();
+    if (i >= len || t[i] != QLatin1Char('#'))
+        return EDirective::None;
+    ++i;
+    blanks();
+    const QStringView rest(t + i, len - i);
+    if (rest.startsWith(u"endif"))
+        return EDirective::Endif;
+    if (rest.startsWith(u"else"))
+        return EDirective::Else;
+    if (rest.startsWith(u"elif"))
+        return EDirective::Elif;
+    if (rest.startsWith(u"if")) {
+        if (inactive && !rest.startsWith(u"ifdef") && !rest.startsWith(u"ifndef")) {
+            QStringView cond = rest.mid(2);
+            const int c = contentOf(cond.data(), int(cond.size()));
+            cond = cond.left(c).trimmed();
+            while (cond.startsWith(u'(') && cond.endsWith(u')'))
+                cond = cond.mid(1, cond.size() - 2).trimmed();
+            *inactive = cond == u"0";
+        }
+        return EDirective::If;
+    }
+    return EDirective::None;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reordering
+
+namespace {
+// Gives an unterminated last line its newline before a reordering that
+// reaches it; the caller closes the undo group when `grouped` is set.
+void terminateLastLine(CEditEngine &e, int end, bool &grouped)
+{
+    grouped = false;
+    const int n = e.lineCount();
+    if (n == 0 || e.endsWithNewline() || end <= n)
+        return;
+    e.beginUndoGroup();
+    grouped = true;
+    STextPos p = e.endPosition();
+    e.insertText(p, e.newlineString(), 0);
+}
+} // namespace
+
+bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
+{
+    first = std::max(first, 1);
+    if (std::min(end, lineCount() + 1) - first < 2)
+        return false;
+    bool grouped = false;
+    terminateLastLine(*this, end, grouped);
+    end = std::min(end, lineCount() + 1);
+    const bool wasModified = modified;
+    std::vector<int> perm;
+    std::vector<bool> v23, v24;
+    lineMgr->sortLines(perm, typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
+    if (int(perm.size()) == end - first) {
+        // Keeps the engine's line indexes current for the new order.
+        std::vector<int> identity(size_t(end - first));
+        for (int i = 0; i < end - first; ++i)
+            identity[size_t(i)] = first + i;
+        permuteLines(first, end, identity, false);
+        undoMgr->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
+                         wasModified);
+        modified = true;
+    }
+    if (grouped)
+        endUndoGroup();
+    return true;
+}
+
+void CEditEngine::reverseLines(int first, int end)
+{
+    first = std::max(first, 1);
+    if (first >= end || first > lineCount())
+        return;
+    bool grouped = false;
+    terminateLastLine(*this, end, grouped);
+    end = std::min(end, lineCount() + 1);
+    const bool wasModified = modified;
+    std::vector<int> perm;
+    std::vector<bool> v23, v24;
+    lineMgr->reverseLines(perm, first, end, v23, v24);
+    if (int(perm.size()) == end - first) {
+        std::vector<int> identity(size_t(end - first));
+        for (int i = 0; i < end - first; ++i)
+            identity[size_t(i)] = first + i;
+        permuteLines(first, end, identity, false);
+        undoMgr->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
+                         wasModified);
+        modified = true;
+    }
+    if (grouped)
+        endUndoGroup();
+}
+
+// ---------------------------------------------------------------------------
+// Indenting
+
+bool CEditEngine::shiftLines(int first, int last, bool unindent)
+{
+    if (!isEditable())
+        return false;
+    first = std::max(first, 1);
+    last = std::min(last, lineCount());
+    if (first > last)
+        return false;
+    const bool wasModified = modified;
+    std::vector<bool> v23, v24;
+    saveChangeMarksOf(first, last, v23, v24);
+    IAppServices &app = appServices();
+    int tabWidth = app.typeInt(typeSettings, QStringLiteral("tabWidth"), 4);
+    if (tabWidth < 1)
+        tabWidth = 1;
+    const QString unit = app.typeBool(typeSettings, QStringLiteral("softTab")) ? QString(tabWidth, QLatin1Char(' '))
+                                                                                : QStringLiteral("\t");
+    std::vector<QString> prefixes(size_t(last - first + 1));
+    for (int line = first; line <= last; ++line) {
+        int len = 0;
+        const QChar *t = getLineText(line, len);
+        if (!t)
+            continue;
+        const int content = contentOf(t, len);
+        QString &prefix = prefixes[size_t(line - first)];
+        if (!unindent) {
+            if (content == 0)
+                continue;
+            STextPos pos(line, 0);
+            const STextPos start = pos;
+            if (insertAndUpdate(pos, unit)) {
+                adjustMarks(start, pos, nullptr, false);
+                prefix = unit;
+            }
+        } else {
+            int n = 0;
+            if (content > 0 && t[0] == QLatin1Char('\t'))
+                n = 1;
+            else
+                while (n < content && n < tabWidth && t[n] == QLatin1Char(' '))
+                    ++n;
+            if (n == 0)
+                continue;
+            const QString removed(t, n);
+            const STextPos from(line, 0), to(line, n);
+            if (deleteAndUpdate(from, to, nullptr)) {
+                adjustMarks(from, to, nullptr, true);
+                prefix = removed;
+            }
+        }
+    }
+    undoMgr->addItem(new CUndoItemShift(first, last, unindent, std::move(prefixes), std::move(v23), std::move(v24)),
+                     wasModified);
+    lastEditPos = STextPos(first, 0);
+    modified = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Newlines
+
+void CEditEngine::unifyNewlines()
+{
+    const QString nl = newlineString();
+    beginUndoGroup();
+    for (int line = 1; line <= lineCount(); ++line) {
+        int len = 0;
+        const QChar *t = getLineText(line, len);
+        if (!t)
+            continue;
+        const int content = contentOf(t, len);
+        if (content == len || QStringView(t + content, len - content) == nl)
+            continue;
+        const STextPos from(line, content);
+        const STextPos to = line < lineCount() ? STextPos(line + 1, 0) : endPosition();
+        STextPos newEnd;
+        replaceText(from, to, nl, newEnd);
+    }
+    endUndoGroup();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-text insertion and assignment
+
+bool CEditEngine::insertFromEngine(STextPos &pos, const CEditEngine &source)
+{
+    const QString text = source.text();
+    if (text.isEmpty() || pos.line < 1 || pos.offset < 0)
+        return false;
+    const STextPos endPos = endPosition();
+    if (pos > endPos)
+        pos = endPos;
+    else
+        normalizeStart(pos);
+    const STextPos start = pos;
+    const bool wasModified = modified;
+    bool b23 = false, b24 = false;
+    lineMgr->getChangeMarks(start.line, b23, b24);
+    STextPos startAfter;
+    if (!insertAndUpdate(pos, text, false, &startAfter)) {
+        pos = start;
+        return false;
+    }
+    adjustMarks(start, pos, nullptr, false);
+    auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
+    item->fromAfter = startAfter;
+    undoMgr->addItem(item, wasModified);
+    modified = true;
+    lastEditPos = pos;
+    return true;
+}
+
+void CEditEngine::assignText(const CEditEngine &source)
+{
+    clearText();
+    for (int line = 1; line <= source.lineCount(); ++line)
+        appendString(source.lineString(line));
+    modified = false;
+}
+
+// ---------------------------------------------------------------------------
+// Opening empty lines
+
+namespace {
+bool insertNewlineAt(CEditEngine &e, STextPos pos)
+{
+    const bool wasModified = e.modified;
+    bool b23 = false, b24 = false;
+    e.lineMgr->getChangeMarks(pos.line, b23, b24);
+    const STextPos start = pos;
+    STextPos startAfter;
+    if (!e.insertAndUpdate(pos, e.newlineString(), false, &startAfter))
+        return false;
+    e.adjustMarks(start, pos, nullptr, false);
+    auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
+    item->fromAfter = startAfter;
+    e.undoManager()->addItem(item, wasModified);
+    e.modified = true;
+    e.lastEditPos = pos;
+    return true;
+}
+} // namespace
+
+bool CEditEngine::openLineBelow(int line)
+{
+    const int bound = lineCount() + (endsWithNewline() ? 1 : 0);
+    if (line < 0 || line > bound)
+        return false;
+    return insertNewlineAt(*this, line == bound ? endPosition() : STextPos(line + 1, 0));
+}
+
+bool CEditEngine::openLineAbove(STextPos *pos)
+{
+    if (!pos)
+        return false;
+    const int line = pos->line;
+    const int bound = lineCount() + (endsWithNewline() ? 1 : 0);
+    if (line < 1 || line > bound)
+        return false;
+    if (!insertNewlineAt(*this, STextPos(line, 0)))
+        return false;
+    *pos = STextPos(line, 0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// :g / :v marking by words
+
+bool CEditEngine::markLinesContainingWord(bool wanted, const QStringList &words, int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, lineCount());
+    for (int line = first; line <= last; ++line) {
+        int len = 0;
+        const QChar *t = getLineText(line, len);
+        bool found = false;
+        for (const QString &w : words) {
+            if (!w.isEmpty() && t && findString(t, t + len, reinterpret_cast<const char16_t *>(w.utf16()))) {
+                found = true;
+                break;
+            }
+        }
+        setLineGlobalCmdMarked(line, found == wanted);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// #if blocks
+
+bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLines)
+{
+    keptLines = 0;
+    blockLines = 0;
+    if (line < 1 || line > lineCount())
+        return false;
+    int len = 0;
+    const QChar *t = getLineText(line, len);
+    bool ifInactive = false;
+    if (directiveOf(t, len, &ifInactive) != EDirective::If)
+        return false;
+
+    // Whether the #if line itself lies in an inactive branch: walk the
+    // directives above it with the activity of each open level.
+    {
+        std::vector<std::pair<bool, bool>> levels; // {branch active, some branch taken}
+        for (int l = 1; l < line; ++l) {
+            int n = 0;
+            const QChar *s = getLineText(l, n);
+            bool inactive = false;
+            switch (directiveOf(s, n, &inactive)) {
+            case EDirective::If:
+                levels.emplace_back(!inactive, !inactive);
+                break;
+            case EDirective::Else:
+            case EDirective::Elif:
+                if (!levels.empty()) {
+                    levels.back().first = !levels.back().second;
+                    levels.back().second = true;
+                }
+                break;
+            case EDirective::Endif:
+                if (!levels.empty())
+                    levels.pop_back();
+                break;
+            case EDirective::None:
+                break;
+            }
+        }
+        for (const auto &lv : levels)
+            if (!lv.first)
+                return false;
+    }
+
+    // The forward partner of a directive at `from`.
+    auto partner = [this](int from, EDirective &kind) {
+        int depth = 1;
+        for (int l = from + 1; l <= lineCount(); ++l) {
+            int n = 0;
+            const QChar *s = getLineText(l, n);
+            const EDirective d = directiveOf(s, n);
+            if (d == EDirective::Endif) {
+                if (depth == 1) {
+                    kind = d;
+                    return l;
+                }
+                --depth;
+            } else if ((d == EDirective::Else || d == EDirective::Elif) && depth == 1) {
+                kind = d;
+                return l;
+            } else if (d == EDirective::If) {
+                ++depth;
+            }
+        }
+        kind = EDirective::None;
+        return 0;
+    };
+    auto deleteLines = [this](int a, int b) {
+        STextPos to = STextPos(b + 1, 0);
+        const STextPos endPos = endPosition();
+        if (to > endPos)
+            to = endPos;
+        return deleteText(STextPos(a, 0), to);
+    };
+
+    EDirective kind;
+    const int p = partner(line, kind);
+    if (kind == EDirective::Endif) {
+        const int block = p - line + 1;
+        if (p == line + 1 || ifInactive) {
+            if (!deleteLines(line, p))
+                return false;
+            blockLines = block;
+            return true;
+        }
+        beginUndoGroup();
+        deleteLines(p, p);
+        deleteLines(line, line);
+        endUndoGroup();
+        blockLines = block;
+        keptLines = block - 2;
+        return true;
+    }
+    if (kind == EDirective::Else) {
+        EDirective k2;
+        const int e = partner(p, k2);
+        if (k2 != EDirective::Endif)
+            return false;
+        blockLines = e - line + 1;
+        beginUndoGroup();
+        if (!ifInactive) {
+            deleteLines(p, e);
+            deleteLines(line, line);
+            keptLines = p - line - 1;
+        } else {
+            deleteLines(e, e);
+            deleteLines(line, p);
+            keptLines = e - p - 1;
+        }
+        endUndoGroup();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,235 @@
+// The engine's operations that run a search pattern over its lines: the
+// replacement of every match in a range, the test of a selection against a
+// pattern, the :g / :v marking by a regular expression and the first line a
+// pattern is found in. They live here because the search pattern belongs to
+// this library, which links the engine.
+
+#include "engine/appservices.h"
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+
+int contentOf(const QChar *t, int len)
+{
+    int n = len;
+    if (n > 0 && t[n - 1] == QLatin1Char('\n'))
+        --n;
+    if (n > 0 && t[n - 1] == QLatin1Char('\r'))
+        --n;
+    return n;
+}
+
+// Whether a pattern is searched without regard to case under the global
+// settings: with "iclower" a pattern with lower-case and no upper-case
+// letters ignores case; otherwise "ignorecase" decides.
+bool ignoreCaseFor(const QString &pattern)
+{
+    IAppServices &app = appServices();
+    if (!pattern.isEmpty() && app.globalBool(QStringLiteral("iclower"), false)) {
+        bool lower = false;
+        for (const QChar c : pattern) {
+            if (c.isUpper())
+                return false;
+            if (c.isLower())
+                lower = true;
+        }
+        return lower;
+    }
+    return app.globalBool(QStringLiteral("ignorecase"), false);
+}
+
+} // namespace
+
+bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, STextPos &last, CSearchPattern *pattern,
+                                    const QString &replacement, ReplaceTemplateProc templateProc,
+                                    ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta)
+{
+    last = from;
+    if (lineDelta)
+        *lineDelta = 0;
+    if (!pattern || !pattern->hasPattern() || from.line < 1 || to < from)
+        return false;
+    const bool wasModified = modified;
+    beginUndoGroup();
+    bool replaced = false;
+    int delta = 0;
+    int endLine = to.line;
+    const bool anchored = pattern->anchoredAtLineStart() || pattern->anchoredAtLineEnd();
+
+    auto replacementFor = [&](const QChar *mb, const QChar *me) {
+        QString r;
+        if (expressionProc)
+            expressionProc(*pattern, r, replacement, QString(mb, int(me - mb)), value, this);
+        else if (templateProc)
+            templateProc(*pattern, r, replacement);
+        else
+            r = replacement;
+        if (count)
+            ++*count;
+        return r;
+    };
+
+    int line = from.line;
+    int start = std::max(0, from.offset);
+    while (line <= endLine && line <= lineCount()) {
+        int len = 0;
+        const QChar *t = getLineText(line, len);
+        const bool lastOfRange = line == endLine;
+        const int searched = lastOfRange ? std::min(std::max(0, to.offset), len) : len;
+        const int limit = lastOfRange ? std::min(std::max(0, to.offset), contentOf(t, len)) : contentOf(t, len);
+        start = std::min(start, searched);
+        const QChar *end = t + searched;
+        if (!t || !pattern->find(t, end, t + start) || pattern->matchBeginChar() > t + limit) {
+            ++line;
+            start = 0;
+            continue;
+        }
+        QString out;
+        int pos = start;
+        for (;;) {
+            const QChar *mb = pattern->matchBeginChar();
+            const QChar *me = pattern->matchEndChar();
+            out.append(t + pos, int(mb - (t + pos)));
+            out += replacementFor(mb, me);
+            pos = int(me - t);
+            if (anchored)
+                break;
+            bool next = false;
+            while (pos < limit) {
+                if (!pattern->find(t, end, t + pos) || pattern->matchBeginChar() > t + limit)
+                    break;
+                if (pattern->isEmptyMatch() && pattern->matchBeginChar() == t + pos) {
+                    out.append(t[pos]);
+                    ++pos;
+                    continue;
+                }
+                next = true;
+                break;
+            }
+            if (!next)
+                break;
+        }
+        if (pos < searched)
+            out.append(t + pos, searched - pos);
+
+        const STextPos rFrom(line, start);
+        STextPos rTo = lastOfRange ? STextPos(line, searched)
+                                   : (line < lineCount() ? STextPos(line + 1, 0) : endPosition());
+        std::vector<bool> v23, v24;
+        saveChangeMarksOf(rFrom.line, rTo.line, v23, v24);
+        QString removed;
+        SavedMarkList savedMarks;
+        STextPos newEnd, startAfter;
+        if (!replaceRaw(rFrom, rTo, out, newEnd, &removed, &savedMarks, &startAfter)) {
+            endUndoGroup();
+            if (replaced)
+                modified = true;
+            if (lineDelta)
+                *lineDelta = delta;
+            return false;
+        }
+        auto *item = new CUndoItemReplaceText(rFrom, rTo, newEnd, removed, std::move(v23), std::move(v24),
+                                              std::move(savedMarks));
+        item->fromAfter = startAfter;
+        undoMgr->addItem(item, replaced ? true : wasModified);
+        replaced = true;
+        modified = true;
+        const int grown = (newEnd.line - rFrom.line) - (rTo.line - rFrom.line);
+        endLine += grown;
+        delta += grown;
+        last = newEnd;
+        lastEditPos = newEnd;
+        if (lastOfRange)
+            break;
+        // Go on after the replacement: normally the start of the next line,
+        // or the rest of a line the replacement joined to this one.
+        line = newEnd.line;
+        start = newEnd.offset;
+        if (newEnd == endPosition())
+            break;
+    }
+    endUndoGroup();
+    if (replaced)
+        modified = true;
+    if (lineDelta)
+        *lineDelta = delta;
+    return true;
+}
+
+bool CEditEngine::selectionMatches(const STextPos &from, const STextPos &to, const QChar *text, int length,
+                                   quint32 flags, CSearchPattern *cache)
+{
+    int len = 0;
+    const QChar *t = getLineText(from.line, len);
+    if (!t || from.offset < 0)
+        return false;
+    int limit;
+    if (to.line == from.line)
+        limit = to.offset;
+    else if (to == STextPos(from.line + 1, 0))
+        limit = len;
+    else
+        return false;
+    if (limit > len || from.offset > limit)
+        return false;
+    std::unique_ptr<CSearchPattern> own;
+    CSearchPattern *p = cache;
+    if (!p) {
+        own = std::make_unique<CSearchPattern>();
+        p = own.get();
+    }
+    if (!text || !p->setPattern(u16(text), length, flags))
+        return false;
+    return p->matchesAt(t, t + limit, t + from.offset);
+}
+
+bool CEditEngine::markLinesMatchingRegex(bool wanted, const QChar *text, int length, int first, int last,
+                                         CSearchPattern *regex)
+{
+    if (!text || length <= 0)
+        return false;
+    std::unique_ptr<CSearchPattern> own;
+    CSearchPattern *p = regex;
+    if (!p) {
+        own = std::make_unique<CSearchPattern>();
+        p = own.get();
+    }
+    quint32 flags = 0x1;
+    if (appServices().globalBool(QStringLiteral("regexpViParen"), false))
+        flags |= 0x80000;
+    if (ignoreCaseFor(QString(text, length)))
+        flags |= 0x2;
+    if (!p->setPattern(u16(text), length, flags))
+        return false;
+    first = std::max(first, 1);
+    last = std::min(last, lineCount());
+    for (int line = first; line <= last; ++line) {
+        int len = 0;
+        const QChar *t = getLineText(line, len);
+        const bool found = t && p->find(t, t + contentOf(t, len), t);
+        setLineGlobalCmdMarked(line, found == wanted);
+    }
+    return true;
+}
+
+int CEditEngine::findFirstMatchingLine(const QString &text, bool ignoreCase)
+{
+    CSearchPattern p;
+    if (!p.setPattern(text, ignoreCase ? 0x3u : 0x1u))
+        return 0;
+    // Every line is tested, the last one too: a tag defined on the last line
+    // is still found.
+    for (int line = 1; line <= lineCount(); ++line) {
+        int len = 0;
+        const QChar *t = getLineText(line, len);
+        if (t && p.find(t, t + contentOf(t, len), t))
+            return line;
+    }
+    return 0;
+}
