@@ -525,3 +525,56 @@ void CEditOps::endUndoGroup()
     if (CViewLineMgr *m = lineMgr())
         m->endUndoGroup();
 }
+
+bool CEditOps::findUnclosedTag(const STextPos &layoutPos, QString &name, QString &indent) const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return false;
+    CEditEngine *e = m->getEngine();
+    STextPos pos = layoutPos;
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(pos);
+    struct STag {
+        QString name;
+        int line;
+    };
+    std::vector<STag> open;
+    for (int line = 1; line <= pos.line && line <= e->lineCount(); ++line) {
+        const QString t = e->lineString(line);
+        const int end = line == pos.line ? std::min<int>(pos.offset, int(t.size())) : int(t.size());
+        for (int i = 0; i < end; ++i) {
+            if (t[i] != QChar(u'<'))
+                continue;
+            int k = i + 1;
+            const bool closing = k < end && t[k] == QChar(u'/');
+            if (closing)
+                ++k;
+            const int nameStart = k;
+            while (k < end && (t[k].isLetterOrNumber() || t[k] == QChar(u'-') || t[k] == QChar(u':') || t[k] == QChar(u'_')))
+                ++k;
+            if (k == nameStart)
+                continue;
+            const QString tag = t.mid(nameStart, k - nameStart);
+            const qsizetype gt = t.indexOf(QChar(u'>'), k);
+            if (gt < 0 || gt >= end)
+                break; // the tag is still being typed
+            const bool selfClosing = gt > 0 && t[gt - 1] == QChar(u'/');
+            if (closing) {
+                for (int j = int(open.size()) - 1; j >= 0; --j)
+                    if (open[j].name.compare(tag, Qt::CaseInsensitive) == 0) {
+                        open.resize(j);
+                        break;
+                    }
+            } else if (!selfClosing) {
+                open.push_back({tag, line});
+            }
+            i = int(gt);
+        }
+    }
+    if (open.empty())
+        return false;
+    name = open.back().name;
+    indent = leadingBlanks(e->lineString(open.back().line));
+    return true;
+}

@@ -70,6 +70,9 @@ public:
     // end); the caret goes after them, pulled back onto the last character.
     bool toggleCase(int count);
 
+    // The innermost markup tag left open before a layout position: its name
+    // and the leading blanks of the line it opens on; false when none.
+    bool findUnclosedTag(const STextPos &pos, QString &name, QString &indent) const;
     // Records the caret in the program-wide position history.
     void pushPositionHistory();
 

@@ -454,6 +454,27 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             }
         }
     }
+    if (text == QLatin1String("/") && off > 0 && line[off - 1] == QChar(u'<')) {
+        QString name, indent;
+        const bool found = ops().findUnclosedTag(c->getCursorPos(), name, indent);
+        bool blanksBeforeLt = true;
+        for (int i = 0; i < off - 1; ++i)
+            if (!isBlank(line[i]))
+                blanksBeforeLt = false;
+        if (found && tbool(TB::endTagAutoIndent) && blanksBeforeLt) {
+            const QString tail = tbool(TB::autoEndTag) ? name + QStringLiteral(">") : QString();
+            replaceLead(off, indent + QStringLiteral("</") + tail);
+            if (dotRecording && !dotReplaying)
+                insertedText += tail;
+            return true;
+        }
+        if (found && tbool(TB::autoEndTag)) {
+            insertTyped(QStringLiteral("/") + name + QStringLiteral(">"));
+            if (dotRecording && !dotReplaying)
+                insertedText += name + QStringLiteral(">");
+            return true;
+        }
+    }
     if (tbool(TB::autoIndentBrace) && onlyBlanksBefore && (text == QLatin1String("{") || text == QLatin1String("}"))) {
         QString indent;
         bool ok = false;

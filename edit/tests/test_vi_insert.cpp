@@ -150,3 +150,21 @@ TEST(ViInsert, AbbreviationsExpandWhenTypedInThisInsert)
         h.settings().bools[GB::autoAbbrev] = 0;
     });
 }
+
+TEST(ViInsert, ClosingTagsAreCompleted)
+{
+    auto tags = [](bool indent) {
+        return [indent](CViHarness &h) {
+            CTypeSettings &ts = h.typeSettings();
+            ts.bools[TB::autoEndTag] = 1;
+            ts.bools[TB::endTagAutoIndent] = indent ? 1 : 0;
+        };
+    };
+    runViCases({
+                   {"<div><p>x</p>|", "a</<Esc>", "<div><p>x</p></div|>"},
+                   {"<div><br/>|", "a</<Esc>", "<div><br/></div|>"},
+                   {"|", "a</<Esc>", "<|/"},
+               },
+               tags(false));
+    runViCases({{"  <ul>\n    <li>a</li>\n      |", "a</<Esc>", "  <ul>\n    <li>a</li>\n  </ul|>"}}, tags(true));
+}
