@@ -101,12 +101,14 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
             if (anchored)
                 break;
             bool next = false;
+            bool rightAfterMatch = true;
             while (pos < limit) {
                 if (!pattern->find(t, end, t + pos) || pattern->matchBeginChar() > t + limit)
                     break;
-                if (pattern->isEmptyMatch() && pattern->matchBeginChar() == t + pos) {
+                if (rightAfterMatch && pattern->isEmptyMatch() && pattern->matchBeginChar() == t + pos) {
                     out.append(t[pos]);
                     ++pos;
+                    rightAfterMatch = false;
                     continue;
                 }
                 next = true;
