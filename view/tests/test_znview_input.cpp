@@ -293,3 +293,48 @@ TEST(ZnViewInput, StatusLineAndColumnOfWrappedParts)
     EXPECT_EQ(line, 2);
     EXPECT_EQ(column, wrap + 3);
 }
+
+TEST(ZnViewInput, TabShiftsTheLinesOfASelection)
+{
+    const bool oldIndentToSpace = globals().bools[GB::indentToSpace];
+    globals().bools[GB::indentToSpace] = false;
+    struct SCase {
+        const char *name;
+        STextPos from, to;
+        bool shift;
+        const char *after;
+    };
+    const SCase cases[] = {
+        {"three lines", {1, 1}, {3, 2}, false, "\ta\n\tb\n\tc\nd\n"},
+        {"ending at offset 0 of a fourth", {1, 0}, {4, 0}, false, "\ta\n\tb\n\tc\nd\n"},
+        {"shift+tab unindents", {1, 0}, {2, 1}, true, "a\nb\nc\nd\n"},
+    };
+    for (const SCase &c : cases) {
+        SViewFixture f(c.shift ? QStringLiteral("\ta\n    b\nc\nd\n") : QStringLiteral("a\nb\nc\nd\n"),
+                       QStringLiteral("TXT"));
+        f.core().selectRange(c.from, c.to, true, false);
+        QTest::keyClick(f.view.get(), c.shift ? Qt::Key_Backtab : Qt::Key_Tab, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(s(f.text()), c.after) << c.name;
+        EXPECT_EQ(f.core().selectionKind, SelectionStream) << c.name;
+        int first = 0, last = 0;
+        ASSERT_TRUE(f.core().getSelectedLines(first, last)) << c.name;
+        EXPECT_EQ(first, 1) << c.name;
+        // One undo step brings the text back.
+        ASSERT_TRUE(f.core().undo());
+        EXPECT_EQ(s(f.text()), c.shift ? "\ta\n    b\nc\nd\n" : "a\nb\nc\nd\n") << c.name;
+    }
+    // Within one line Tab is an ordinary character.
+    SViewFixture f(QStringLiteral("abc"), QStringLiteral("TXT"));
+    f.core().selectRange(STextPos(1, 0), STextPos(1, 1), true, false);
+    QTest::keyClick(f.view.get(), Qt::Key_Tab);
+    EXPECT_EQ(s(f.text()), "\tbc");
+
+    // With indentToSpace a step is tab-width spaces.
+    globals().bools[GB::indentToSpace] = true;
+    SViewFixture g(QStringLiteral("a\nb\n"), QStringLiteral("TXT"));
+    g.core().selectRange(STextPos(1, 0), STextPos(2, 1), true, false);
+    QTest::keyClick(g.view.get(), Qt::Key_Tab);
+    const QString step(g.view->lineMgr()->params().tabWidth, QLatin1Char(' '));
+    EXPECT_EQ(s(g.text()), s(step + QStringLiteral("a\n") + step + QStringLiteral("b\n")));
+    globals().bools[GB::indentToSpace] = oldIndentToSpace;
+}

@@ -499,10 +499,80 @@ void CZnView::afterEdit()
     Q_EMIT cursorMoved();
 }
 
+bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelection)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !m_engine || !isEditable() || first > last)
+        return false;
+    const int lf = std::max(1, m->nearestLogicalLine(first, -1));
+    const int ll = std::max(lf, m->nearestLogicalLine(last, -1));
+    const CGlobalSettings *g = globals();
+    const int tabWidth = std::max(1, m->params().tabWidth);
+    const QString step = (g && g->bools[GB::indentToSpace]) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
+    bool changed = false;
+    core->cancelSelection();
+    m->beginUndoGroup();
+    for (int line = lf; line <= ll && line <= m_engine->lineCount(); ++line) {
+        int length = 0;
+        const QChar *text = m_engine->getLineText(line, length);
+        if (!text)
+            continue;
+        int content = length;
+        while (content > 0 && (text[content - 1] == QLatin1Char('\n') || text[content - 1] == QLatin1Char('\r')))
+            --content;
+        STextPos at(line, 0);
+        m->logicalToLayoutPos(at);
+        if (!unindent) {
+            if (content == 0)
+                continue; // empty lines stay empty
+            if (m->insertText(at, step))
+                changed = true;
+        } else {
+            int n = 0;
+            if (content > 0 && text[0] == QLatin1Char('\t'))
+                n = 1;
+            else
+                while (n < content && n < tabWidth && text[n] == QLatin1Char(' '))
+                    ++n;
+            if (n == 0)
+                continue;
+            STextPos to(line, n);
+            m->logicalToLayoutPos(to);
+            if (m->deleteText(at, to))
+                changed = true;
+        }
+    }
+    m->endUndoGroup();
+    if (!changed)
+        return false;
+    if (keepSelection) {
+        const int a = m->layoutLineOf(lf);
+        const int b = m->lastSegmentOf(m->layoutLineOf(ll));
+        core->selectLines(a, b, true);
+    } else {
+        core->cursor->moveToFirstNonBlank(true);
+    }
+    afterEdit();
+    viewport()->update();
+    return true;
+}
+
 bool CZnView::processChar(char16_t ch, int count)
 {
     if (!lineMgr())
         return false;
+    // Tab over a stream selection of several lines shifts those lines.
+    if (ch == 9 && core->selectionKind == SelectionStream && m_viMode != ViewMode::CommandLine
+        && !(m_viMode == ViewMode::Command && m_awaitingChar)) {
+        const STextPos s = core->getSelStart(), e = core->getSelEnd();
+        if (s.line != e.line) {
+            const int last = e.offset == 0 ? e.line - 1 : e.line;
+            if (last >= s.line) {
+                shiftLineBlock(s.line, last, m_shiftHeld, true);
+                return true;
+            }
+        }
+    }
     if (ch == 27)
         core->imeCompositionWidth = 0;
     for (IViewInputSink *sink : m_sinks)
@@ -629,6 +699,7 @@ void CZnView::keyPressEvent(QKeyEvent *event)
     }
     m_caretShown = true;
     core->cursorShown = true;
+    m_shiftHeld = (event->modifiers() & Qt::ShiftModifier) != 0;
     if (handleKeyCommand(event) || fallbackCursorKey(event)) {
         event->accept();
         return;

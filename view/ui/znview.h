@@ -97,6 +97,10 @@ public:
     void removeInputSink(IViewInputSink *sink);
     // The character dispatcher: the sinks in order, then straight insertion.
     bool processChar(char16_t ch, int count = 1);
+    // Shifts the logical lines under layout lines first..last one step right
+    // (or left with unindent) as one undo step; false when nothing changed.
+    // With keepSelection the shifted lines end up selected line-wise.
+    bool shiftLineBlock(int first, int last, bool unindent, bool keepSelection);
     // Committed input-method text: the sinks, then one insertion.
     bool commitText(const QString &text);
     // Runs a command: the handler first, then the view's own commands.
@@ -195,6 +199,7 @@ private:
     bool m_readOnly = false;
     bool m_presentation = false;
     bool m_comparing = false;
+    bool m_shiftHeld = false;
     bool m_caretShown = true;
     bool m_forceActive = false;
     bool m_syncingBars = false;
