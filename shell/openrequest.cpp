@@ -102,3 +102,28 @@ QStringList expandFileArguments(const QStringList &files, const QString &baseDir
     }
     return out;
 }
+
+QStringList newInstanceArguments(const QString &path, int line, const QString &blockName, bool empMatch)
+{
+    QStringList args{QStringLiteral("-notray"), QStringLiteral("-mi"), QStringLiteral("-dfltpos"),
+                     QStringLiteral("-igrf"), QStringLiteral("-noOpenOpenedDocs"), QStringLiteral("-nosp")};
+    if (empMatch)
+        args << QStringLiteral("-empmatch");
+    if (line != 0)
+        args << QStringLiteral("-line=%1").arg(line);
+    if (!path.isEmpty())
+        args << path;
+    if (!blockName.isEmpty())
+        args << QStringLiteral("-mmf=%1").arg(blockName);
+    return args;
+}
+
+QString rcFileToEdit(const QString &homeDir)
+{
+    QString home = homeDir;
+    if (home.endsWith(u'/'))
+        home.chop(1);
+    const QString rc = home + QStringLiteral("/.zunorc");
+    const QString exrc = home + QStringLiteral("/.exrc");
+    return !QFileInfo::exists(rc) && QFileInfo::exists(exrc) ? exrc : rc;
+}

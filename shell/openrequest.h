@@ -54,3 +54,10 @@ bool extensionInList(const QString &ext, const QString &list);
 // (relative names against baseDir). A name with '*' or '?' that matches no
 // file stays as it is; folders matched by a wildcard are left out.
 QStringList expandFileArguments(const QStringList &files, const QString &baseDir);
+
+// The arguments that start the editor in a new process for a path (empty:
+// none), a line (0: none) and a shared block name (empty: none).
+QStringList newInstanceArguments(const QString &path, int line, const QString &blockName, bool empMatch);
+
+// The rc file to edit: homeDir/.zunorc, or homeDir/.exrc when only that exists.
+QString rcFileToEdit(const QString &homeDir);

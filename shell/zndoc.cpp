@@ -138,6 +138,12 @@ void CZnDoc::buildCommandMap()
     });
     m.onUpdate(ID_COPY_PATH, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
     m.on(ID_COPY_TITLE, [this] { docUi().setClipboardText(getTitleWithoutModifiedMark()); });
+    m.on(32897, [this] { onViewInBrowser(); });
+    m.onUpdate(32897, [this](SCmdUIState &s) {
+        const CTypeSettings *ts = m_engine->typeSettings;
+        s.enable(ts && ts->bools[TB::openBrowser] && !m_path.isEmpty());
+    });
+    m.on(33263, [this] { clearAllMarks(); });
 }
 
 // ---------------------------------------------------------------- title and path
@@ -815,4 +821,37 @@ bool CZnDoc::jumpToTagsAddress(const QString &address)
     }
     Q_EMIT gotoLineRequested(line);
     return true;
+}
+
+// ---------------------------------------------------------------- browser and marks
+
+void CZnDoc::onViewInBrowser()
+{
+    doFileSave();
+    if (m_path.isEmpty())
+        return;
+    if (!docUi().openExternally(m_path))
+        docUi().message(QStringLiteral("ブラウザで開くことが出来ませんでした。"));
+}
+
+void CZnDoc::clearAllMarks()
+{
+    m_engine->clearMarks();
+    if (!m_path.isEmpty())
+        for (int i = 0; SMarkEntry *e = getGlobalMark(i); ++i)
+            if (e->pos.line > 0 && isSamePath(e->path, m_path))
+                *e = SMarkEntry();
+    Q_EMIT updateAllViews();
+}
+
+bool CZnDoc::removeMarksAt(const STextPos &pos)
+{
+    bool removed = m_engine->clearMarksAt(pos);
+    if (!m_path.isEmpty())
+        for (int i = 0; SMarkEntry *e = getGlobalMark(i); ++i)
+            if (e->pos.line > 0 && e->pos == pos && isSamePath(e->path, m_path)) {
+                *e = SMarkEntry();
+                removed = true;
+            }
+    return removed;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CEditEngine;
+struct STextPos;
 class CTypeSettings;
 class IDelayedReadNotify;
 class CZnDoc;
@@ -54,6 +55,8 @@ public:
     virtual SSaveDialogResult saveDialog(const SSaveDialogRequest &request) = 0;
     virtual void waitCursor(bool on) { (void)on; }
     virtual void setClipboardText(const QString &text) { (void)text; }
+    // Opens a file with the desktop's program for it; false on failure.
+    virtual bool openExternally(const QString &path) { (void)path; return false; }
 };
 // The installed user interface (a silent default answers Cancel).
 IDocUi &docUi();
@@ -140,6 +143,11 @@ public:
     bool doSave(const QString &path, bool replace);
     void onFileSaveAs();
     bool saveWithBackupComment(const QString &comment);
+    // Saves, then shows the file in the browser.
+    void onViewInBrowser();
+    // Clears the engine's marks and the program-wide marks of this file.
+    void clearAllMarks();
+    bool removeMarksAt(const STextPos &pos);
 
     // ---- loading ----
     bool loadFromFile(const QString &path, int code);

@@ -325,6 +325,24 @@ TEST_F(OpenRules, WhatAPathBecomes)
     }
 }
 
+TEST_F(OpenRules, NewProcessArgumentsAndRcFile)
+{
+    EXPECT_EQ(newInstanceArguments("/a b/c.txt", 12, "blk", true),
+              (QStringList{"-notray", "-mi", "-dfltpos", "-igrf", "-noOpenOpenedDocs", "-nosp", "-empmatch", "-line=12",
+                           "/a b/c.txt", "-mmf=blk"}));
+    EXPECT_EQ(newInstanceArguments("", 0, "", false),
+              (QStringList{"-notray", "-mi", "-dfltpos", "-igrf", "-noOpenOpenedDocs", "-nosp"}));
+    EXPECT_EQ(rcFileToEdit(root + "/"), root + "/.zunorc");
+    QFile exrc(root + "/.exrc");
+    ASSERT_TRUE(exrc.open(QIODevice::WriteOnly));
+    exrc.close();
+    EXPECT_EQ(rcFileToEdit(root), root + "/.exrc");
+    QFile rc(root + "/.zunorc");
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+    rc.close();
+    EXPECT_EQ(rcFileToEdit(root), root + "/.zunorc");
+}
+
 TEST_F(OpenRules, WildcardsOfTheCommandLine)
 {
     const QStringList out = expandFileArguments({"*.txt", "missing*.q", "", "sub", "b.exe"}, root);

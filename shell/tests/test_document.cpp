@@ -1,6 +1,7 @@
 // Text documents against real files: open, save, Save As in another code
 // and newline, reload in another code, write-protected files, templates.
 #include "engine/editengine.h"
+#include "engine/marks.h"
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
@@ -431,6 +432,24 @@ TEST_F(DocumentTest, NewFileTemplates)
     other.onNewDocument();
     EXPECT_FALSE(other.applyNewFileTemplate("zzz", path("w/z.zzz")));
     EXPECT_FALSE(other.applyNewFileTemplate("", path("w/z")));
+}
+
+TEST_F(DocumentTest, MarksOfTheDocument)
+{
+    writeBytes(path("k.txt"), "one\ntwo\n");
+    auto doc = open("k.txt");
+    doc->engine()->marks[0] = STextPos(2, 1);
+    setGlobalMark(3, STextPos(2, 1), path("k.txt"), doc->engine());
+    setGlobalMark(4, STextPos(1, 0), path("other.txt"), nullptr);
+    EXPECT_TRUE(doc->removeMarksAt(STextPos(2, 1)));
+    EXPECT_EQ(getGlobalMark(3)->pos.line, 0);
+    EXPECT_EQ(getGlobalMark(4)->pos.line, 1);
+    EXPECT_FALSE(doc->removeMarksAt(STextPos(2, 1)));
+    setGlobalMark(3, STextPos(1, 2), path("k.txt"), doc->engine());
+    EXPECT_TRUE(doc->onCommand(33263));
+    EXPECT_EQ(getGlobalMark(3)->pos.line, 0);
+    EXPECT_EQ(getGlobalMark(4)->pos.line, 1);   // another file's mark stays
+    *getGlobalMark(4) = SMarkEntry();
 }
 
 TEST_F(DocumentTest, CopyCommandsAndWebTitles)

@@ -21,7 +21,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -108,6 +111,7 @@ public:
             QApplication::restoreOverrideCursor();
     }
     void setClipboardText(const QString &text) override { QApplication::clipboard()->setText(text); }
+    bool openExternally(const QString &path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
     SSaveDialogResult saveDialog(const SSaveDialogRequest &req) override
     {
@@ -722,6 +726,22 @@ bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOu
     return true;
 }
 
+CZnDoc *CDocManager::reopenDocument(CZnDoc *doc)
+{
+    if (!doc || doc->pathName().isEmpty())
+        return nullptr;
+    const QString path = doc->pathName();
+    if (!closeDocument(doc, true))
+        return nullptr;
+    return openDocumentFile(path);
+}
+
+bool CDocManager::openInNewInstance(const QString &path, int line, const QString &blockName)
+{
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   newInstanceArguments(path, line, blockName, false));
+}
+
 qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
 {
     handled = true;
@@ -842,6 +862,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             mgr->closeDocument(d, true);
     });
     m.onUpdate(ID_FILE_CLOSE, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
+    m.on(33390, [mgr, app] {
+        mgr->openPath(rcFileToEdit(app->homeDir.isEmpty() ? QDir::homePath() : app->homeDir));
+    });
     m.on(ID_WINDOW_NEW, [mgr] {
         if (CZnDoc *d = mgr->activeDocument())
             mgr->createFrame(d);

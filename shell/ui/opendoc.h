@@ -73,6 +73,11 @@ public:
     // gives 0 and does nothing. Sets handled for the messages it answers.
     qint64 handleDocumentMessage(const SFrameMessage &m, bool &handled);
 
+    // Closes the document (after the save question) and opens its file again.
+    CZnDoc *reopenDocument(CZnDoc *doc);
+    // Starts the editor in a new process (an argument list, no shell).
+    bool openInNewInstance(const QString &path, int line, const QString &blockName = QString());
+
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const;
     CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
