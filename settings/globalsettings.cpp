@@ -5,6 +5,7 @@
 
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
+#include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 
 #include <QDir>
@@ -28,16 +29,6 @@ const QString kSection = QStringLiteral("Settings");
 // The second MDI-tab position used to share the name "MDITabsPos"; files
 // written before it had its own name hold its value under that name.
 const QString kLegacyTabsPos = QStringLiteral("MDITabsPos");
-
-template <typename T, int N>
-int indexIn(const T (&table)[N], const QString &name)
-{
-    for (int i = 0; i < N; ++i) {
-        if (name == QLatin1String(table[i].name))
-            return i;
-    }
-    return -1;
-}
 
 uint32_t colorRefOf(const QColor &c)
 {
@@ -68,22 +59,6 @@ std::unique_ptr<QSettings> profileView(const QSettings &profile)
 QString defaultScriptDir()
 {
     return CSettingsStore::instance().programDir() + QStringLiteral("script");
-}
-
-bool startsWithNoCaseAscii(const QString &value, const QString &text)
-{
-    if (text.size() > value.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t a = value[i].unicode(), b = text[i].unicode();
-        if (a >= 'A' && a <= 'Z')
-            a += 32;
-        if (b >= 'A' && b <= 'Z')
-            b += 32;
-        if (a != b)
-            return false;
-    }
-    return true;
 }
 
 void splitTwoTags(const QString &text, QString &open, QString &close)
@@ -152,39 +127,27 @@ void CGlobalSettings::setEnum(int n, int value)
 
 QString CGlobalSettings::enumValueName(int n) const
 {
-    if (n < 0 || n >= GE::COUNT || enums[n] >= globalEnumTable[n].count)
-        return QString();
-    return QLatin1String(globalEnumTable[n].values[enums[n]]);
+    return (n >= 0 && n < GE::COUNT) ? namedsettings::enumValueName(globalEnumTable[n], enums[n]) : QString();
 }
 
 void CGlobalSettings::setEnumByValueName(int n, const QString &text)
 {
-    if (n < 0 || n >= GE::COUNT)
-        return;
-    const SNamedEnum &e = globalEnumTable[n];
-    for (int v = 0; v < e.count; ++v) {
-        if (startsWithNoCaseAscii(QLatin1String(e.values[v]), text)) {
-            enums[n] = uint8_t(v);
-            return;
-        }
-    }
-    enums[n] = uint8_t(e.def);
+    if (n >= 0 && n < GE::COUNT)
+        enums[n] = namedsettings::enumValueByName(globalEnumTable[n], text);
 }
 
 void CGlobalSettings::enumValueNames(int n, QStringList &list) const
 {
-    if (n < 0 || n >= GE::COUNT)
-        return;
-    for (int v = 0; v < globalEnumTable[n].count; ++v)
-        list.append(QLatin1String(globalEnumTable[n].values[v]));
+    if (n >= 0 && n < GE::COUNT)
+        namedsettings::appendEnumValueNames(globalEnumTable[n], list);
 }
 
 // ---- by name ----
 
-int CGlobalSettings::boolIndex(const QString &name) { return indexIn(globalBoolTable, name); }
-int CGlobalSettings::intIndex(const QString &name) { return indexIn(globalIntTable, name); }
-int CGlobalSettings::stringIndex(const QString &name) { return indexIn(globalStringTable, name); }
-int CGlobalSettings::enumIndex(const QString &name) { return indexIn(globalEnumTable, name); }
+int CGlobalSettings::boolIndex(const QString &name) { return namedsettings::indexIn(globalBoolTable, name); }
+int CGlobalSettings::intIndex(const QString &name) { return namedsettings::indexIn(globalIntTable, name); }
+int CGlobalSettings::stringIndex(const QString &name) { return namedsettings::indexIn(globalStringTable, name); }
+int CGlobalSettings::enumIndex(const QString &name) { return namedsettings::indexIn(globalEnumTable, name); }
 
 bool CGlobalSettings::getBoolByName(const QString &name) const
 {

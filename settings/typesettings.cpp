@@ -5,6 +5,7 @@
 
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
+#include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 
 #include <QFileInfo>
@@ -37,32 +38,6 @@ bool isOneOf(const QString &name, std::initializer_list<const char *> types)
 bool hasOwnBuiltinStore(const QString &name)
 {
     return isOneOf(name, {"CPP", "JAVA", "ZNS", "RUBY", "XML", "HTML", "CSV", "TSV", "DSV", "TXT", "OUTPUT"});
-}
-
-template <typename T, int N>
-int indexIn(const T (&table)[N], const QString &name)
-{
-    for (int i = 0; i < N; ++i) {
-        if (name == QLatin1String(table[i].name))
-            return i;
-    }
-    return -1;
-}
-
-bool startsWithNoCaseAscii(const QString &value, const QString &text)
-{
-    if (text.size() > value.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t a = value[i].unicode(), b = text[i].unicode();
-        if (a >= 'A' && a <= 'Z')
-            a += 32;
-        if (b >= 'A' && b <= 'Z')
-            b += 32;
-        if (a != b)
-            return false;
-    }
-    return true;
 }
 
 PrivilegedConfirm &confirmProc()
@@ -294,38 +269,26 @@ void CTypeSettings::setEnum(int n, int value)
 
 QString CTypeSettings::enumValueName(int n) const
 {
-    if (n < 0 || n >= TE::COUNT || enums[n] >= typeEnumTable[n].count)
-        return QString();
-    return QLatin1String(typeEnumTable[n].values[enums[n]]);
+    return (n >= 0 && n < TE::COUNT) ? namedsettings::enumValueName(typeEnumTable[n], enums[n]) : QString();
 }
 
 void CTypeSettings::setEnumByValueName(int n, const QString &text)
 {
-    if (n < 0 || n >= TE::COUNT)
-        return;
-    const SNamedEnum &e = typeEnumTable[n];
-    for (int v = 0; v < e.count; ++v) {
-        if (startsWithNoCaseAscii(QLatin1String(e.values[v]), text)) {
-            enums[n] = uint8_t(v);
-            return;
-        }
-    }
-    enums[n] = uint8_t(e.def);
+    if (n >= 0 && n < TE::COUNT)
+        enums[n] = namedsettings::enumValueByName(typeEnumTable[n], text);
 }
 
 void CTypeSettings::enumValueNames(int n, QStringList &list) const
 {
-    if (n < 0 || n >= TE::COUNT)
-        return;
-    for (int v = 0; v < typeEnumTable[n].count; ++v)
-        list.append(QLatin1String(typeEnumTable[n].values[v]));
+    if (n >= 0 && n < TE::COUNT)
+        namedsettings::appendEnumValueNames(typeEnumTable[n], list);
 }
 
 // ---- by name ----
 
-int CTypeSettings::boolIndex(const QString &n) { return indexIn(typeBoolTable, n); }
-int CTypeSettings::intIndex(const QString &n) { return indexIn(typeIntTable, n); }
-int CTypeSettings::enumIndex(const QString &n) { return indexIn(typeEnumTable, n); }
+int CTypeSettings::boolIndex(const QString &n) { return namedsettings::indexIn(typeBoolTable, n); }
+int CTypeSettings::intIndex(const QString &n) { return namedsettings::indexIn(typeIntTable, n); }
+int CTypeSettings::enumIndex(const QString &n) { return namedsettings::indexIn(typeEnumTable, n); }
 
 int CTypeSettings::stringIndex(const QString &n)
 {
