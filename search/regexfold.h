@@ -7,6 +7,8 @@
 // Text is UTF-16 held as char16_t. The ASCII classes are explicit tables and
 // never depend on the C library's locale.
 
+#include "search/regexatoms.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -68,22 +70,9 @@ char16_t stepUnitBackward(const char16_t *p, const char16_t *begin, uint32_t fla
 inline bool isNewlineChar(char16_t u) { return u == 13 || u == 10; }
 
 // One item of a character run.
-struct SCharItem {
-    enum Kind : uint8_t {
-        Char = 1,
-        Any = 3,
-        Set = 4,
-        NegSet = 5,
-        Alnum = 6,
-        Alpha = 7,
-        Digit = 8,
-        Word = 9,
-        LineBreak = 10,
-        Space = 11,
-        NotWord = 12,
-        NotDigit = 13,
-        NotSpace = 14,
-    };
+// Its kind is Char or one of the atom kinds.
+struct SCharItem : SRegexAtomKinds {
+    enum Kind : uint8_t { Char = 1 };
     uint8_t kind = Char;
     // Inside a run: 0, or '+' (repeats), '*' (repeats, may be absent), '?'
     // (may be absent).

@@ -2,6 +2,7 @@
 // Syntax tree of a regular expression and its recursive-descent parser.
 
 #include "search/charset.h"
+#include "search/regexatoms.h"
 #include "search/regexlexer.h"
 
 #include <QString>
@@ -12,22 +13,11 @@
 class CRegexp;
 using CRegexSequence = std::vector<std::unique_ptr<CRegexp>>;
 
-class CRegexp {
+// Kinds 3..14 are the one-character atoms.
+class CRegexp : public SRegexAtomKinds {
 public:
     enum Kind : uint8_t {
         Literal = 2,
-        Any = 3,
-        Set = 4,
-        NegSet = 5,
-        Alnum = 6,
-        Alpha = 7,
-        Digit = 8,
-        Word = 9,
-        LineBreak = 10,
-        Space = 11,
-        NotWord = 12,
-        NotDigit = 13,
-        NotSpace = 14,
         LineStart = 16,
         LineEnd = 17,
         Star = 18,
