@@ -7,6 +7,42 @@
 
 using namespace zn_search;
 
+namespace {
+
+// True when any of the nodes answers true.
+bool anyNode(const std::vector<std::unique_ptr<CNFA>> &nodes, bool (CNFA::*test)() const)
+{
+    for (const auto &c : nodes)
+        if (((*c).*test)())
+            return true;
+    return false;
+}
+
+// A choice lets the input through when an empty alternative does or when any
+// alternative does; pass(node) propagates the input through one alternative.
+template <typename Pass>
+bool passAlternatives(std::vector<std::unique_ptr<CNFA>> &alternatives, bool hasEmpty, bool in, Pass pass)
+{
+    bool out = hasEmpty && in;
+    for (auto &c : alternatives)
+        out |= pass(*c);
+    return out;
+}
+
+// A loop feeds its child's end back into its start at the same position; a
+// second propagation settles that feedback. pass(in) propagates through the
+// child; emptyPasses: the loop may be passed without an iteration.
+template <typename Pass>
+bool passLoop(bool in, bool loops, bool emptyPasses, Pass pass)
+{
+    const bool co = pass(in);
+    if (loops && co && !in)
+        pass(true);
+    return emptyPasses ? (in || co) : co;
+}
+
+} // namespace
+
 // ---- masks ----
 
 std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<SCharItem> &items, uint32_t flags)
@@ -119,17 +155,11 @@ void CNFA_connect::keepOnlyAccept(const ZUnit *s, const ZUnit *p)
 }
 bool CNFA_connect::hasActive() const
 {
-    for (const auto &c : children)
-        if (c->hasActive())
-            return true;
-    return false;
+    return anyNode(children, &CNFA::hasActive);
 }
 bool CNFA_connect::hasActiveTracked() const
 {
-    for (const auto &c : children)
-        if (c->hasActiveTracked())
-            return true;
-    return false;
+    return anyNode(children, &CNFA::hasActiveTracked);
 }
 bool CNFA_connect::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
 {
@@ -252,49 +282,31 @@ void CNFA_select::keepOnlyAccept(const ZUnit *s, const ZUnit *p)
 }
 bool CNFA_select::hasActive() const
 {
-    for (const auto &c : children)
-        if (c->hasActive())
-            return true;
-    return false;
+    return anyNode(children, &CNFA::hasActive);
 }
 bool CNFA_select::hasActiveTracked() const
 {
-    for (const auto &c : children)
-        if (c->hasActiveTracked())
-            return true;
-    return false;
+    return anyNode(children, &CNFA::hasActiveTracked);
 }
 bool CNFA_select::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
 {
-    bool out = hasEmpty && in;
-    for (auto &c : children)
-        out |= c->propagateForward(in, p, e);
-    exitF = out;
-    return out;
+    exitF = passAlternatives(children, hasEmpty, in, [&](CNFA &c) { return c.propagateForward(in, p, e); });
+    return exitF;
 }
 bool CNFA_select::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
 {
-    bool out = hasEmpty && in;
-    for (auto &c : children)
-        out |= c->propagateBackward(in, s, p);
-    exitB = out;
-    return out;
+    exitB = passAlternatives(children, hasEmpty, in, [&](CNFA &c) { return c.propagateBackward(in, s, p); });
+    return exitB;
 }
 bool CNFA_select::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
 {
-    bool out = hasEmpty && in;
-    for (auto &c : children)
-        out |= c->propagateForwardTracked(in, p, e);
-    exitF = out;
-    return out;
+    exitF = passAlternatives(children, hasEmpty, in, [&](CNFA &c) { return c.propagateForwardTracked(in, p, e); });
+    return exitF;
 }
 bool CNFA_select::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
 {
-    bool out = hasEmpty && in;
-    for (auto &c : children)
-        out |= c->propagateBackwardTracked(in, s, p);
-    exitB = out;
-    return out;
+    exitB = passAlternatives(children, hasEmpty, in, [&](CNFA &c) { return c.propagateBackwardTracked(in, s, p); });
+    return exitB;
 }
 void CNFA_select::stepForward(ZUnit u)
 {
@@ -405,38 +417,24 @@ bool CNFA_repeat::hasActiveTracked() const
 {
     return exit || child->hasActiveTracked();
 }
-// The loop of * and + feeds the child's end back into its start at the same
-// position; a second propagation settles that feedback.
 bool CNFA_repeat::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
 {
-    bool co = child->propagateForward(in, p, e);
-    if (loops() && co && !in)
-        child->propagateForward(true, p, e);
-    exit = passes() ? (in || co) : co;
+    exit = passLoop(in, loops(), passes(), [&](bool x) { return child->propagateForward(x, p, e); });
     return exit;
 }
 bool CNFA_repeat::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
 {
-    bool co = child->propagateBackward(in, s, p);
-    if (loops() && co && !in)
-        child->propagateBackward(true, s, p);
-    exit = passes() ? (in || co) : co;
+    exit = passLoop(in, loops(), passes(), [&](bool x) { return child->propagateBackward(x, s, p); });
     return exit;
 }
 bool CNFA_repeat::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
 {
-    bool co = child->propagateForwardTracked(in, p, e);
-    if (loops() && co && !in)
-        child->propagateForwardTracked(true, p, e);
-    exit = passes() ? (in || co) : co;
+    exit = passLoop(in, loops(), passes(), [&](bool x) { return child->propagateForwardTracked(x, p, e); });
     return exit;
 }
 bool CNFA_repeat::propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p)
 {
-    bool co = child->propagateBackwardTracked(in, s, p);
-    if (loops() && co && !in)
-        child->propagateBackwardTracked(true, s, p);
-    exit = passes() ? (in || co) : co;
+    exit = passLoop(in, loops(), passes(), [&](bool x) { return child->propagateBackwardTracked(x, s, p); });
     return exit;
 }
 void CNFA_repeat::stepForward(ZUnit u)
@@ -507,18 +505,12 @@ bool CNFA_minmax::hasActiveTracked() const
 }
 bool CNFA_minmax::propagateForward(bool in, const ZUnit *p, const ZUnit *e)
 {
-    bool co = child->propagateForward(in, p, e);
-    if (co && !in)
-        child->propagateForward(true, p, e);
-    exit = min == 0 ? (in || co) : co;
+    exit = passLoop(in, true, min == 0, [&](bool x) { return child->propagateForward(x, p, e); });
     return exit;
 }
 bool CNFA_minmax::propagateBackward(bool in, const ZUnit *s, const ZUnit *p)
 {
-    bool co = child->propagateBackward(in, s, p);
-    if (co && !in)
-        child->propagateBackward(true, s, p);
-    exit = min == 0 ? (in || co) : co;
+    exit = passLoop(in, true, min == 0, [&](bool x) { return child->propagateBackward(x, s, p); });
     return exit;
 }
 bool CNFA_minmax::propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e)
