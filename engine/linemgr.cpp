@@ -29,6 +29,19 @@ inline void moveRecords(SLineRecord *dst, SLineRecord *src, int count)
 
 inline bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
+// Calls apply(record, i) for the records of lines line … line + count - 1,
+// stopping at the end of the text.
+template <typename Apply>
+void forEachRecordFrom(CLineMgrImpl &mgr, int line, size_t count, Apply apply)
+{
+    for (size_t i = 0; i < count; ++i) {
+        SLineRecord *r = mgr.lineRecord(line + int(i));
+        if (!r)
+            break;
+        apply(*r, i);
+    }
+}
+
 } // namespace
 
 // ---- SLineRecord ----
@@ -600,34 +613,22 @@ void CLineMgrImpl::getUnsavedMarksOfSpan(const STextPos &from, const STextPos &t
 
 void CLineMgrImpl::restoreChangeMarks(int line, const std::vector<bool> &v23, const std::vector<bool> &v24)
 {
-    const size_t n = std::min(v23.size(), v24.size());
-    for (size_t i = 0; i < n; ++i) {
-        SLineRecord *r = lineRecord(line + int(i));
-        if (!r)
-            break;
-        r->setFlag(LineFlags::ChangedSinceLoad, v23[i]);
-        r->setFlag(LineFlags::ChangedSinceSave, v24[i]);
-    }
+    forEachRecordFrom(*this, line, std::min(v23.size(), v24.size()), [&](SLineRecord &r, size_t i) {
+        r.setFlag(LineFlags::ChangedSinceLoad, v23[i]);
+        r.setFlag(LineFlags::ChangedSinceSave, v24[i]);
+    });
 }
 
 void CLineMgrImpl::restoreChangedSinceLoad(int line, const std::vector<bool> &v23)
 {
-    for (size_t i = 0; i < v23.size(); ++i) {
-        SLineRecord *r = lineRecord(line + int(i));
-        if (!r)
-            break;
-        r->setFlag(LineFlags::ChangedSinceLoad, v23[i]);
-    }
+    forEachRecordFrom(*this, line, v23.size(),
+                      [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceLoad, v23[i]); });
 }
 
 void CLineMgrImpl::restoreChangedSinceSave(int line, const std::vector<bool> &v24)
 {
-    for (size_t i = 0; i < v24.size(); ++i) {
-        SLineRecord *r = lineRecord(line + int(i));
-        if (!r)
-            break;
-        r->setFlag(LineFlags::ChangedSinceSave, v24[i]);
-    }
+    forEachRecordFrom(*this, line, v24.size(),
+                      [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceSave, v24[i]); });
 }
 
 void CLineMgrImpl::clearChangeMarks()
