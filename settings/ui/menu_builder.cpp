@@ -38,6 +38,39 @@ const CMenuItem* popupWithChildren(const CUserMenu& menu, int index)
     return popup;
 }
 
+// Menus and menu bars take the same items: Target is QMenu or QMenuBar.
+template <typename Target>
+void appendItemsTo(const CMenuItemList& items, Target* target, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    for (const auto& p : items) {
+        const CMenuItem& item = *p;
+        switch (item.kind) {
+        case MenuItemCommand:
+            target->addAction(makeCommandAction(item, target, noKeys, hooks));
+            break;
+        case MenuItemPopup:
+            target->addMenu(makeSubmenu(item, target, hooks));
+            break;
+        case MenuItemSeparator:
+        case MenuItemBarBreak:  // Qt menus have no columns: a break shows as a separator
+            target->addSeparator();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+template <typename Target>
+bool appendPopupTo(const CUserMenu& menu, int index, Target* target, bool noKeys, const SMenuBuildHooks& hooks)
+{
+    const CMenuItem* popup = popupWithChildren(menu, index);
+    if (!popup || !target)
+        return false;
+    appendItemsTo(*popup->children(), target, noKeys, hooks);
+    return true;
+}
+
 SMenuBuildHooks& defaultHooks()
 {
     static SMenuBuildHooks hooks;
@@ -76,63 +109,23 @@ QString menuEntryText(const CMenuItem& item, bool noKeys, const SMenuBuildHooks&
 
 void appendMenuItems(const CMenuItemList& items, QMenu* target, bool noKeys, const SMenuBuildHooks& hooks)
 {
-    for (const auto& p : items) {
-        const CMenuItem& item = *p;
-        switch (item.kind) {
-        case MenuItemCommand:
-            target->addAction(makeCommandAction(item, target, noKeys, hooks));
-            break;
-        case MenuItemPopup:
-            target->addMenu(makeSubmenu(item, target, hooks));
-            break;
-        case MenuItemSeparator:
-        case MenuItemBarBreak:  // Qt menus have no columns: a break shows as a separator
-            target->addSeparator();
-            break;
-        default:
-            break;
-        }
-    }
+    appendItemsTo(items, target, noKeys, hooks);
 }
 
 void appendMenuItems(const CMenuItemList& items, QMenuBar* target, bool noKeys, const SMenuBuildHooks& hooks)
 {
-    for (const auto& p : items) {
-        const CMenuItem& item = *p;
-        switch (item.kind) {
-        case MenuItemCommand:
-            target->addAction(makeCommandAction(item, target, noKeys, hooks));
-            break;
-        case MenuItemPopup:
-            target->addMenu(makeSubmenu(item, target, hooks));
-            break;
-        case MenuItemSeparator:
-        case MenuItemBarBreak:
-            target->addSeparator();
-            break;
-        default:
-            break;
-        }
-    }
+    appendItemsTo(items, target, noKeys, hooks);
 }
 
 bool appendPopupItems(const CUserMenu& menu, int index, QMenu* target, bool noKeys, const SMenuBuildHooks& hooks)
 {
-    const CMenuItem* popup = popupWithChildren(menu, index);
-    if (!popup || !target)
-        return false;
-    appendMenuItems(*popup->children(), target, noKeys, hooks);
-    return true;
+    return appendPopupTo(menu, index, target, noKeys, hooks);
 }
 
 bool appendPopupItems(const CUserMenu& menu, int index, QMenuBar* target, bool noKeys,
                       const SMenuBuildHooks& hooks)
 {
-    const CMenuItem* popup = popupWithChildren(menu, index);
-    if (!popup || !target)
-        return false;
-    appendMenuItems(*popup->children(), target, noKeys, hooks);
-    return true;
+    return appendPopupTo(menu, index, target, noKeys, hooks);
 }
 
 quint16 menuActionCommand(const QAction* action)
