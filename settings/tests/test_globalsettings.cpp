@@ -5,6 +5,7 @@
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
+#include "store_fixture.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,23 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-enum class EMode { Native, Ini };
-
-// Points the profile at a temporary place for one test.
-struct StoreFixture {
-    QTemporaryDir dir;
-    explicit StoreFixture(EMode mode)
-    {
-        CSettingsStore::instance().setProgramDir(dir.path());
-        if (mode == EMode::Native) {
-            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/native");
-            CProfileStore::instance().useNative();
-        } else {
-            CProfileStore::instance().useFiles(dir.path() + "/zuno.ini", dir.path() + "/registry.ini");
-        }
-    }
-};
 
 // Gives every setting a value different from its default.
 void changeEverything(CGlobalSettings &g)
@@ -273,7 +257,7 @@ class GlobalStore : public ::testing::TestWithParam<EMode> {};
 
 TEST_P(GlobalStore, EverySettingSurvivesSaveAndLoad)
 {
-    StoreFixture store(GetParam());
+    StoreFixture store(GetParam(), false);
     CGlobalSettings a;
     changeEverything(a);
     a.saveToRegistry();
@@ -294,7 +278,7 @@ TEST_P(GlobalStore, FirstStartQuestion)
         bool vi;
     } cases[] = {{EYesNoCancel::Yes, true}, {EYesNoCancel::No, false}, {EYesNoCancel::Cancel, false}};
     for (const Case &c : cases) {
-        StoreFixture store(GetParam());
+        StoreFixture store(GetParam(), false);
         int asked = 0;
         CGlobalSettings g;
         g.setFirstStartQuestion([&](const QString &q) {
@@ -314,7 +298,7 @@ TEST_P(GlobalStore, FirstStartQuestion)
 
 TEST_P(GlobalStore, LoadingFallbacks)
 {
-    StoreFixture store(GetParam());
+    StoreFixture store(GetParam(), false);
     CGlobalSettings g;
     g.loadFromRegistry();
     EXPECT_EQ(g.getStringByIndex(GS::zunoScriptDir), CSettingsStore::instance().programDir() + "script");
@@ -335,7 +319,7 @@ TEST_P(GlobalStore, LoadingFallbacks)
 
 TEST_P(GlobalStore, SecondTabPositionHasItsOwnNameAndMigrates)
 {
-    StoreFixture store(GetParam());
+    StoreFixture store(GetParam(), false);
     {
         CGlobalSettings g;
         g.setEnumByName("MDITabsPos", "left");

@@ -6,6 +6,7 @@
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
 #include "settings/typesettingsmgr.h"
+#include "store_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,23 +17,9 @@
 
 namespace {
 
-enum class EMode { Native, Ini };
-
-struct StoreFixture {
-    QTemporaryDir dir;
-    explicit StoreFixture(EMode mode = EMode::Ini)
-    {
-        CSettingsStore::instance().setProgramDir(dir.path());
-        if (mode == EMode::Native) {
-            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/native");
-            CProfileStore::instance().useNative();
-        } else {
-            CProfileStore::instance().useFiles(dir.path() + "/zuno.ini", dir.path() + "/registry.ini");
-            QDir().mkpath(CSettingsStore::instance().typeSettingsDir());
-        }
-        setPrivilegedConfirm(nullptr);
-    }
-    QString path(const QString &name) const { return dir.path() + "/" + name; }
+// Also drops a confirmation handler another test may have left.
+struct StgStore : StoreFixture {
+    explicit StgStore(EMode mode = EMode::Ini) : StoreFixture(mode) { setPrivilegedConfirm(nullptr); }
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -52,7 +39,7 @@ QString typeOf(CTypeSettingsMgr &m, const QString &ext)
 
 TEST(TypeMap, BuiltinMapAtFirstStart)
 {
-    StoreFixture store;
+    StgStore store;
     CTypeSettingsMgr m;
     m.loadTypeMap();
     EXPECT_EQ(typeOf(m, "output"), "OUTPUT");
@@ -72,7 +59,7 @@ TEST(TypeMap, BuiltinMapAtFirstStart)
 
 TEST(TypeMap, ParsingAndMapping)
 {
-    StoreFixture store;
+    StgStore store;
     writeProfileString("Settings", "typeMap", "c, cpp=CPP;bad;md=Default;TXT=txt;htm,HTML=Html");
     CTypeSettingsMgr m;
     m.loadTypeMap();
@@ -121,7 +108,7 @@ TEST(TypeMap, ParsingAndMapping)
 
 TEST(TypeMap, RemoveTypeAndUnsafeNames)
 {
-    StoreFixture store(EMode::Native);
+    StgStore store(EMode::Native);
     CTypeSettingsMgr m;
     QStringList messages;
     m.setMessageSink([&](const QString &msg) { messages << msg; });
@@ -148,7 +135,7 @@ class StgRoundTrip : public ::testing::TestWithParam<EMode> {};
 
 TEST_P(StgRoundTrip, ExportThenImportGivesIdenticalSettings)
 {
-    StoreFixture store(GetParam());
+    StgStore store(GetParam());
     const QString stg = store.path("zuno.stg");
     std::map<QString, QString> typeMapA;
     QString globalA;
@@ -181,7 +168,7 @@ TEST_P(StgRoundTrip, ExportThenImportGivesIdenticalSettings)
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE\r\0\n\0[\0T\0y\0p\0e\0m\0a\0p\0]\0", 22)));
     f.close();
 
-    StoreFixture fresh(GetParam());
+    StgStore fresh(GetParam());
     setPrivilegedConfirm([](const QString &, const QStringList &) { return true; });
     CTypeSettingsMgr b;
     b.loadTypeMap();
@@ -208,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(BothModes, StgRoundTrip, ::testing::Values(EMode::Nativ
 
 TEST(StgImport, SectionsHeadersAndTypemap)
 {
-    StoreFixture store;
+    StgStore store;
     CTypeSettingsMgr m;
     m.loadTypeMap();
     const QString stg = store.path("a.stg");
@@ -251,7 +238,7 @@ TEST(StgImport, FilesInEveryCodeDecodeByTheirCode)
         {"UTF-16BE", CharCodeUtf16Be, true},
     };
     for (const Case &c : cases) {
-        StoreFixture store;
+        StgStore store;
         CTypeSettingsMgr m;
         m.loadTypeMap();
         const QString stg = store.path("code.stg");
@@ -268,7 +255,7 @@ TEST(StgImport, FilesInEveryCodeDecodeByTheirCode)
 
 TEST(StgImport, PrivilegedValuesAreShownAndConfirmed)
 {
-    StoreFixture store;
+    StgStore store;
     const QString stg = store.path("p.stg");
     writeBytes(stg, QStringLiteral("[GlobalSettings]\ntagsexe = /tmp/evil\nfillColumn = 50\n"
                                    "[TypeSettings CPP]\nopenScript = run.zns\ntabWidth = 2\n"
@@ -280,7 +267,7 @@ TEST(StgImport, PrivilegedValuesAreShownAndConfirmed)
         const char *openScript;
     } cases[] = {{false, "ctags.exe", ""}, {true, "/tmp/evil", "run.zns"}};
     for (const Case &c : cases) {
-        StoreFixture fresh;
+        StgStore fresh;
         CTypeSettingsMgr m;
         m.loadTypeMap();
         QList<QStringList> asked;
@@ -307,7 +294,7 @@ TEST(StgImport, PrivilegedValuesAreShownAndConfirmed)
 
 TEST(StgImport, UnsafeTypeSectionsAreRefused)
 {
-    StoreFixture store;
+    StgStore store;
     CTypeSettingsMgr m;
     QStringList messages;
     m.setMessageSink([&](const QString &msg) { messages << msg; });
@@ -326,7 +313,7 @@ TEST(StgImport, UnsafeTypeSectionsAreRefused)
 
 TEST(StgExport, WhichTypesAndParts)
 {
-    StoreFixture store;
+    StgStore store;
     CTypeSettingsMgr m;
     m.loadTypeMap();
     CTypeSettings *txt = m.typeSettings("TXT");

@@ -8,6 +8,7 @@
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
 #include "settings/typesettings.h"
+#include "store_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,23 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-enum class EMode { Native, Ini };
-
-struct StoreFixture {
-    QTemporaryDir dir;
-    explicit StoreFixture(EMode mode)
-    {
-        CSettingsStore::instance().setProgramDir(dir.path());
-        if (mode == EMode::Native) {
-            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + "/native");
-            CProfileStore::instance().useNative();
-        } else {
-            CProfileStore::instance().useFiles(dir.path() + "/zuno.ini", dir.path() + "/registry.ini");
-            QDir().mkpath(CSettingsStore::instance().typeSettingsDir());
-        }
-    }
-};
 
 const char16_t *u(const QString &s)
 {
