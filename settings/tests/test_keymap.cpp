@@ -5,6 +5,7 @@
 #include "settings/keybinding_qt.h"
 #include "settings/keymap.h"
 #include "settings/ui/keymap_filedialogs.h"
+#include "settings_key_fixture.h"
 
 #include <QFile>
 #include <QSettings>
@@ -60,43 +61,7 @@ bool sameMaps(const CKeyMapSet& a, const CKeyMapSet& b)
 }
 
 // Captures messages and points the settings key at a temporary ini file.
-class KeyMapFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        iniPath = dir.filePath(QStringLiteral("registry.ini"));
-        setSettingsMessageHandler([this](const QString& m) { messages << m; });
-        const QString path = iniPath;
-        setSettingsKeyOpener([path] {
-            auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
-            s->beginGroup(QStringLiteral("Settings"));
-            return CSettingsKey(std::move(s));
-        });
-    }
-    void TearDown() override
-    {
-        setSettingsMessageHandler(nullptr);
-        setSettingsKeyOpener(nullptr);
-    }
-    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    void writeBytes(const QString& p, const QByteArray& bytes)
-    {
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray readBytes(const QString& p)
-    {
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
-
-    QTemporaryDir dir;
-    QString iniPath;
-    QStringList messages;
-};
+using KeyMapFixture = SettingsKeyFixture;
 
 const char16_t kCommonTableText[] =
     u"Ctrl+A 32798, Ctrl+C 57634, Ctrl+Shift+C 33082, Ctrl+D 33070, Ctrl+E 32816, Ctrl+F 32797, "

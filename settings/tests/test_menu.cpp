@@ -6,6 +6,7 @@
 #include "settings/menu.h"
 #include "settings/ui/keymap_filedialogs.h"
 #include "settings/ui/menu_builder.h"
+#include "settings_key_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,29 +76,21 @@ int countItems(const CMenuItemList& list)
     return n;
 }
 
-class MenuFixture : public ::testing::Test {
+// Also answers the settings questions with `answer` and records them.
+class MenuFixture : public SettingsKeyFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        iniPath = dir.filePath(QStringLiteral("registry.ini"));
-        setSettingsMessageHandler([this](const QString& m) { messages << m; });
+        SettingsKeyFixture::SetUp();
         setSettingsQuestionHandler([this](const QString& q) {
             questions << q;
             return answer;
         });
-        const QString path = iniPath;
-        setSettingsKeyOpener([path] {
-            auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
-            s->beginGroup(QStringLiteral("Settings"));
-            return CSettingsKey(std::move(s));
-        });
     }
     void TearDown() override
     {
-        setSettingsMessageHandler(nullptr);
         setSettingsQuestionHandler(nullptr);
-        setSettingsKeyOpener(nullptr);
+        SettingsKeyFixture::TearDown();
     }
     QVariant raw(const QString& name)
     {
@@ -109,23 +102,6 @@ protected:
         QSettings s(iniPath, QSettings::IniFormat);
         s.setValue(QStringLiteral("Settings/") + name, v);
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    void writeBytes(const QString& p, const QByteArray& bytes)
-    {
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray readBytes(const QString& p)
-    {
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
-
-    QTemporaryDir dir;
-    QString iniPath;
-    QStringList messages;
     QStringList questions;
     SettingsAnswer answer = SettingsAnswer::Yes;
 };
