@@ -1,6 +1,7 @@
 #include "engine/appservices.h"
 #include "engine/appservices_fake.h"
 #include "engine/editengine.h"
+#include "random_positions.h"
 
 #include <gtest/gtest.h>
 
@@ -610,35 +611,8 @@ public:
         return a + p.offset;
     }
 
-    // A position inside the text (never between the CR and LF of a CR LF).
-    STextPos randomPos(const CEditEngine &e)
-    {
-        if (e.lineCount() == 0 || rng() % 16 == 0)
-            return e.endPosition();
-        const int line = 1 + int(rng() % unsigned(e.lineCount()));
-        const QString s = e.lineString(line);
-        const bool last = line == e.lineCount() && !e.endsWithNewline();
-        const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
-        int off = int(rng() % unsigned(maxOff + 1));
-        if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
-            --off;
-        return STextPos(line, off);
-    }
-
-    // A position on p's line or the next one (deletions stay small).
-    STextPos randomPosNear(const CEditEngine &e, const STextPos &p)
-    {
-        if (e.lineCount() == 0 || p.line > e.lineCount())
-            return e.endPosition();
-        const int line = std::min(e.lineCount(), p.line + int(rng() % 2));
-        const QString s = e.lineString(line);
-        const bool last = line == e.lineCount() && !e.endsWithNewline();
-        const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
-        int off = int(rng() % unsigned(maxOff + 1));
-        if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
-            --off;
-        return STextPos(line, off);
-    }
+    STextPos randomPos(const CEditEngine &e) { return ::randomPos(e, rng); }
+    STextPos randomPosNear(const CEditEngine &e, const STextPos &p) { return ::randomPosNear(e, p, rng); }
 
     QString randomText()
     {

@@ -1,6 +1,7 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/undo.h"
+#include "random_positions.h"
 
 #include <gtest/gtest.h>
 
@@ -55,37 +56,6 @@ struct Snapshot {
 };
 
 Snapshot snap(const CEditEngine &e) { return Snapshot{e.text(), changeMarks(e), e.marks, e.modified}; }
-
-// A random position inside the text, never between the CR and LF of a CR LF.
-STextPos randomPos(const CEditEngine &e, std::mt19937 &rng)
-{
-    if (e.lineCount() == 0 || rng() % 16 == 0)
-        return e.endPosition();
-    const int line = 1 + int(rng() % unsigned(e.lineCount()));
-    const QString s = e.lineString(line);
-    const bool last = line == e.lineCount() && !e.endsWithNewline();
-    const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
-    int off = int(rng() % unsigned(maxOff + 1));
-    if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
-        --off;
-    return STextPos(line, off);
-}
-
-// A random position on the same line as p or one of the two lines after it,
-// so that deletions stay small and the text keeps growing.
-STextPos randomPosNear(const CEditEngine &e, const STextPos &p, std::mt19937 &rng)
-{
-    if (e.lineCount() == 0 || p.line > e.lineCount())
-        return e.endPosition();
-    const int line = std::min(e.lineCount(), p.line + int(rng() % 2));
-    const QString s = e.lineString(line);
-    const bool last = line == e.lineCount() && !e.endsWithNewline();
-    const int maxOff = last ? int(s.size()) : int(s.size()) - 1;
-    int off = int(rng() % unsigned(maxOff + 1));
-    if (off > 0 && off < s.size() && s[off - 1] == u'\r' && s[off] == u'\n')
-        --off;
-    return STextPos(line, off);
-}
 
 QString randomText(std::mt19937 &rng)
 {
