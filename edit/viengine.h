@@ -311,6 +311,7 @@ private:
     void startDotRecord(char16_t ch, int count);
 
     // Key handlers.
+    bool foldByH();
     void kLeft(int n);
     void kRight(int n);
     void kDown(int n);

@@ -140,10 +140,85 @@ void CViEngine::kDigit(int)
 // ---------------------------------------------------------------------------
 // Simple motions
 
+// The line of the '}' closing the last '{' of a document line; 0 when the
+// line opens no block that ends on a later line.
+static int blockEndLine(CEditEngine *e, int line)
+{
+    const QString t = e->lineString(line);
+    int depth = 0;
+    bool opened = false;
+    for (QChar q : t) {
+        if (q == QChar(u'{')) {
+            ++depth;
+            opened = true;
+        } else if (q == QChar(u'}') && depth > 0) {
+            --depth;
+        }
+    }
+    if (!opened || depth == 0)
+        return 0;
+    for (int l = line + 1; l <= e->lineCount(); ++l) {
+        for (QChar q : e->lineString(l)) {
+            if (q == QChar(u'{'))
+                ++depth;
+            else if (q == QChar(u'}') && --depth == 0)
+                return l;
+        }
+    }
+    return 0;
+}
+
+// h at the start of a line works on folds: it opens a fold headed by the
+// line, folds a block that starts on it, or opens the fold just above.
+bool CViEngine::foldByH()
+{
+    CViewCore *vcore = core();
+    CViewCursor *c = vc();
+    if (!vcore || !c || gbool(GB::viHLAcrossLine) || !gbool(GB::collapseTolH) || pendingOperator)
+        return false;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    const STextPos caretPos = vcore->getCursorPos();
+    if (caretPos.offset != 0 || !m->isSegmentStart(caretPos.line) || vcore->selectionKind == SelectionStream
+        || (vcore->host && vcore->host->isInComparison()))
+        return false;
+    const int line = caretPos.line;
+    bool acted = false;
+    if (m->isFoldedAt(line)) {
+        m->unfoldAt(line);
+        acted = true;
+    } else {
+        STextPos lp(line, 0);
+        if (m->isLayoutMode())
+            m->layoutToLogicalPos(lp);
+        const int endLogical = blockEndLine(m->getEngine(), lp.line);
+        if (endLogical > 0) {
+            STextPos ep(endLogical, 0);
+            if (m->isLayoutMode())
+                m->logicalToLayoutPos(ep);
+            const int last = m->isLayoutMode() ? std::max(ep.line, m->lastSegmentOf(ep.line)) : endLogical;
+            m->foldLines(line, last);
+            acted = true;
+        } else if (line > 1 && m->isFoldedAt(line - 1)) {
+            m->unfoldAt(line - 1);
+            acted = true;
+        }
+    }
+    *c = *vcore->cursor;
+    if (acted) {
+        c->moveToPos(vcore->getCursorPos());
+        flags |= MotionHorizontal;
+        if (view())
+            view()->redraw();
+    }
+    return true;
+}
+
 void CViEngine::kLeft(int n)
 {
     CViewCursor *c = vc();
     if (!c)
+        return;
+    if (foldByH())
         return;
     const bool box = view() && view()->boxMode();
     if (c->moveLeft(n, !gbool(GB::viHLAcrossLine), box))

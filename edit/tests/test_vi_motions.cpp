@@ -115,3 +115,26 @@ TEST(ViMotions, LastFindIsRemembered)
     h.keys(viKeys("$F-,"));
     EXPECT_EQ(h.vi().lastFindCommand, u'F'); // ',' keeps the stored command
 }
+
+TEST(ViMotions, HAtLineStartFoldsAndOpensBlocks)
+{
+    CViHarness h("|f() {\n  a;\n}\nx");
+    h.keys(viKeys("h"));
+    CViewLineMgr &m = h.view().mgr();
+    ASSERT_TRUE(m.isFoldedAt(1));
+    EXPECT_EQ(m.lineCount(), 2); // the block shows as one line
+    h.keys(viKeys("j"));
+    EXPECT_EQ(h.view().logicalCaret().line, 4);
+    h.keys(viKeys("kh"));
+    EXPECT_FALSE(m.isFoldedAt(1));
+    EXPECT_EQ(h.text(), QStringLiteral("f() {\n  a;\n}\nx"));
+    // Off: h stays put.
+    h.settings().bools[GB::collapseTolH] = 0;
+    h.keys(viKeys("h"));
+    EXPECT_FALSE(m.isFoldedAt(1));
+    // Under an operator h is the motion.
+    h.settings().bools[GB::collapseTolH] = 1;
+    h.setText("a|b\n{\n}");
+    h.keys(viKeys("dh"));
+    EXPECT_EQ(h.text(), QStringLiteral("b\n{\n}"));
+}
