@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -262,6 +263,17 @@ TEST_F(FramesTest, SplitPanesAndTheComparisonLayout)
     EXPECT_EQ(f->viewAt(0, 0)->document(), a);
     EXPECT_FALSE(f->overviewShown());
     EXPECT_EQ(b->views().size(), 1u);   // only its own frame's view
+
+    // A double click on the overview column's bar restores its width.
+    ASSERT_TRUE(f->openDiffPartnerColumn(b, 800));
+    f->outerSplitter()->setSizes({150, 600});
+    ASSERT_EQ(f->outerSplitter()->sizes().value(0), 150);
+    QSplitterHandle *handle = f->outerSplitter()->handle(1);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(1, 1), handle->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &dbl);
+    EXPECT_EQ(f->outerSplitter()->sizes().value(0), 40);   // wibWidth
+    f->clearDiffLayout();
 
     // Taking the partner column away ends the comparison.
     ASSERT_TRUE(f->openDiffPartnerColumn(b, 800));

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStyle>
 
 namespace {
@@ -29,6 +30,36 @@ int gInt(int index)
 }
 
 const QString kSplitRefused = QStringLiteral("diff 状態では画面分割できません。\r\ndiff 解除しますか？");
+
+// The outer splitter: a double click on the bar left of the text gives the
+// overview column its configured width again.
+class COuterSplitterHandle : public QSplitterHandle {
+public:
+    COuterSplitterHandle(Qt::Orientation o, QSplitter *parent, std::function<void()> reset)
+        : QSplitterHandle(o, parent), m_reset(std::move(reset)) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *) override
+    {
+        if (m_reset)
+            m_reset();
+    }
+
+private:
+    std::function<void()> m_reset;
+};
+
+class COuterSplitter : public QSplitter {
+public:
+    COuterSplitter(QWidget *parent, std::function<void()> reset)
+        : QSplitter(Qt::Horizontal, parent), m_reset(std::move(reset)) {}
+
+protected:
+    QSplitterHandle *createHandle() override { return new COuterSplitterHandle(orientation(), this, m_reset); }
+
+private:
+    std::function<void()> m_reset;
+};
 
 } // namespace
 
@@ -102,7 +133,7 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_outer = new QSplitter(Qt::Horizontal, this);
+    m_outer = new COuterSplitter(this, [this] { resetOverviewWidth(); });
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_overview = new COverviewPane(m_outer);
     m_inner = new QSplitter(Qt::Horizontal, m_outer);
@@ -179,6 +210,12 @@ void CChildFrame::setOverviewWidth()
 }
 
 void CChildFrame::hideOverviewColumn() { m_overview->hide(); }
+
+void CChildFrame::resetOverviewWidth()
+{
+    if (overviewShown())
+        setOverviewWidth();
+}
 
 void CChildFrame::showOverviewColumn()
 {

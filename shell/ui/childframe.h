@@ -69,6 +69,8 @@ public:
     bool overviewShown() const;
     void hideOverviewColumn();
     void showOverviewColumn();
+    // Column 0 back to wibWidth (at least 20): the double click on its bar.
+    void resetOverviewWidth();
     int rowCount() const;
     int columnCount() const;
     // The view at (row, column); null when there is none.
