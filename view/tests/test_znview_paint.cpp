@@ -5,6 +5,7 @@
 // Golden images are rewritten on purpose with ZN_UPDATE_GOLDEN=1 and
 // reviewed in the diff.
 
+#include "search/searchpattern.h"
 #include "test_znview_support.h"
 
 #include <QDir>
@@ -291,4 +292,31 @@ TEST(ZnViewPaint, ComparisonFillsAndBoxSelection)
         }
     EXPECT_GE(changedInside, inside.width() * (inside.height() - 1));
     EXPECT_EQ(changedOutside, 0);
+}
+
+TEST(ZnViewPaint, MatchHighlightBandsBehindMatches)
+{
+    SViewFixture f(QStringLiteral("abcb\nbb\n"), QStringLiteral("TXT"), QSize(240, 60));
+    f.view->setActiveView(false);
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("b"), 0));
+    CZnView &v = *f.view;
+    const QColor band = colorFromRef(uint32_t(f.ts->ints[TI::colorMatched]));
+    EXPECT_EQ(countColour(v.renderImage(), QRect(0, 0, 240, 60), band), 0);
+    f.view->setMatchHighlight(&pattern);
+    const QImage img = v.renderImage();
+    EXPECT_GT(countColour(img, cellRect(v, 1, 2), band), 0);
+    EXPECT_GT(countColour(img, cellRect(v, 1, 4), band), 0);
+    EXPECT_GT(countColour(img, cellRect(v, 2, 1, 2), band), 0);
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 1), band), 0);
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 3), band), 0);
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 5, 3), band), 0);
+
+    // An empty match is a 2-pixel bar at its position.
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("^"), 0x1));
+    const QImage bars = v.renderImage();
+    const QRect firstCell = cellRect(v, 1, 1);
+    EXPECT_GT(countColour(bars, QRect(firstCell.x(), firstCell.y(), 2, v.lineHeight()), band), 0);
+    EXPECT_EQ(countColour(bars, QRect(firstCell.x() + 2, firstCell.y(), 4 * v.charWidth(), v.lineHeight()), band), 0);
+    f.view->setMatchHighlight(nullptr);
 }

@@ -27,6 +27,7 @@ class CTypeSettings;
 class CGlobalSettings;
 class CKeyMapSet;
 class QPainter;
+class CSearchPattern;
 struct SZnViewEngineLink;
 struct SZnLongLineIndex;
 
@@ -125,6 +126,14 @@ public:
     void cursorLineColumn(int &line, int &column) const;
 
     // ---- display switches ----
+    // The pattern whose matches get the "colorMatched" band (not owned;
+    // null: no match highlight). The application sets it while the match
+    // highlight is on and no grep runs.
+    void setMatchHighlight(CSearchPattern *pattern)
+    {
+        m_matchPattern = pattern;
+        viewport()->update();
+    }
     // The document takes part in a comparison: difference fills and marks.
     void setComparing(bool on)
     {
@@ -200,6 +209,7 @@ private:
     bool m_presentation = false;
     bool m_comparing = false;
     bool m_shiftHeld = false;
+    CSearchPattern *m_matchPattern = nullptr;
     bool m_caretShown = true;
     bool m_forceActive = false;
     bool m_syncingBars = false;

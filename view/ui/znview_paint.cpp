@@ -11,6 +11,7 @@
 #include "settings/displaytoken.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "search/searchpattern.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -295,6 +296,44 @@ void CZnViewPainter::drawRow(int n, int y)
     const int maxUnits = core.visibleColumns + W / std::max(1, cw) + 20;
     const char16_t *rangeEnd = start + std::min<qint64>(qint64(le - start), qint64(maxUnits));
     const bool reachesEnd = rangeEnd == le;
+
+    // The match highlight behind the visible part of the row.
+    if (v.m_matchPattern && v.m_matchPattern->hasPattern() && !(v.m_matchPattern->anchoredAtLineStart() && !segmentStart)) {
+        CSearchPattern &pat = *v.m_matchPattern;
+        const QColor band = colour(TI::colorMatched);
+        const int bandY = y + (lh - fh) / 2;
+        const char16_t *searchEnd = std::min(le, rangeEnd + 256);
+        const char16_t *from = start;
+        const char16_t *colPos = start;
+        int colAt = startCol;
+        auto columnOf = [&](const char16_t *q) {
+            if (q > colPos) {
+                colAt = columnAfterText(params, reinterpret_cast<const QChar *>(colPos), int(q - colPos), colAt - 1);
+                colPos = q;
+            }
+            return colAt;
+        };
+        while (from <= searchEnd && pat.find(seg, searchEnd, from)) {
+            const char16_t *mb = pat.matchBegin;
+            const char16_t *me = pat.matchEnd;
+            if (!mb || mb > rangeEnd || mb < from)
+                break;
+            const int c0 = columnOf(mb);
+            const int x0 = xOfColumn(c0, onCursorLine);
+            if (x0 >= W || c0 > left + core.visibleColumns + 10)
+                break;
+            if (me <= mb) {
+                p.fillRect(x0, bandY, 2, fh, band);
+                if (pat.anchoredAtLineEnd())
+                    break;
+            } else {
+                const int c1 = columnAfterText(params, reinterpret_cast<const QChar *>(mb), int(std::min(me, searchEnd) - mb), c0 - 1);
+                const int x1 = xOfColumn(c1, onCursorLine);
+                p.fillRect(x0, bandY, x1 - x0, fh, band);
+            }
+            from = mb + 1;
+        }
+    }
 
     // Draws units [b, e) of source text at display column c in a colour;
     // returns the column after them.
