@@ -21,6 +21,8 @@ CViHarness::CViHarness(const QString &textWithCaret)
 
 CViHarness::~CViHarness()
 {
+    // A test's ex history never reaches the user's profile.
+    m_vi->exHistory.setSection(QString());
     m_vi.reset();
     m_viCursor.reset();
     m_view.reset();
