@@ -393,6 +393,13 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
         return d->saveModified();
     };
     m_frames.emplace_back(frame);
+    // The main frame's caption follows the active document's title.
+    connect(frame, &CChildFrame::titleUpdated, this, [this, frame] {
+        CMainFrame *mf = getMainFrame();
+        QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+        if (mf && sub && sub->widget() == frame && frame->document())
+            mf->setFrameTitle(frame->document()->getTitleWithoutModifiedMark(), windowNumberOf(frame));
+    });
     connect(frame, &QObject::destroyed, this, [this, frame, doc = QPointer<CZnDoc>(doc)] {
         m_frames.erase(std::remove_if(m_frames.begin(), m_frames.end(),
                                       [frame](const QPointer<CChildFrame> &f) { return !f || f == frame; }),
