@@ -15,11 +15,13 @@
 #include "view/layouttable.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
 class CEditEngine;
 class CTypeSettings;
+class CSearchPattern;
 
 // Offset that marks the end of a line; survives the conversions.
 constexpr int kLineEndOffset = 0x7FFFFFFF;
@@ -178,6 +180,33 @@ public:
     // Writes the logical lines under layout lines [first, end) to a file.
     bool saveRange(int first, int end, const QString &path, bool markSaved);
 
+    // ---- line-range operations (viewlinemgr_range.cpp) ----
+    // Layout lines and positions are converted to logical ones, the engine's
+    // range operation runs and the layout lines it touched are laid out again.
+    using ReplaceTemplateProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement);
+    using ReplaceExpressionProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement,
+                                           const QString &matched, void *value, CEditEngine *engine);
+    // Replaces every match between two layout positions; count grows by the
+    // number of replacements.
+    bool replaceInRange(const STextPos &from, const STextPos &to, CSearchPattern *pattern, const QString &replacement,
+                        ReplaceTemplateProc templateProc, ReplaceExpressionProc expressionProc, void *value,
+                        int *count);
+    // Indents or unindents the logical lines under layout lines first … last
+    // (a fold head takes its hidden lines along); lastLogical: the last
+    // logical line shifted.
+    bool shiftLines(int first, int last, bool unindent, int *lastLogical = nullptr);
+    // Reorders the logical lines under layout lines [first, end).
+    void reverseLines(int first, int end);
+    bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
+    // Resolves the #if block whose #if line is under layout line n.
+    bool resolveIfBlock(int n, bool &changed);
+    // The :g / :v marks of the logical lines under layout lines first … last.
+    bool markMatchingLines(bool wanted, const QChar *pattern, int length, int first, int last,
+                           CSearchPattern *regex);
+    bool markLinesContaining(bool wanted, const QStringList &words, int first, int last);
+    bool matchRegexInRange(const STextPos &from, const STextPos &to, const QChar *pattern, int length, quint32 flags,
+                           CSearchPattern *cache);
+
     // ---- cells of separated values (separator 0: the type's) ----
     bool splitCell(const STextPos &pos, char16_t separator = 0);
     void splitCellsInColumn(int first, int last, int column, char16_t separator = 0);
@@ -235,6 +264,7 @@ private:
     int findLayoutIndexOfLogicalLine(int line, int lo, int hi) const;
     bool lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const;
     STextPos clampToText(STextPos pos) const;
+    bool reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn);
 
     SLayoutParams m_params;
     bool m_paramsFixed = false;
