@@ -27,8 +27,7 @@ CViEngine::CViEngine(CGlobalSettings *s) : settings(s)
 
 CViEngine::~CViEngine()
 {
-    if (settings)
-        exHistory.saveToProfile();
+    exHistory.saveToProfile();
 }
 
 // ---------------------------------------------------------------------------

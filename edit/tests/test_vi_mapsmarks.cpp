@@ -8,6 +8,7 @@
 TEST(ViKeyMaps, TableRules)
 {
     CViEngine vi;
+    vi.exHistory.setSection(QString()); // keep the profile untouched
     EXPECT_TRUE(vi.addMapping(QStringLiteral("a"), QStringLiteral("x")));
     EXPECT_FALSE(vi.addMapping(QStringLiteral("ab"), QStringLiteral("y")));
     EXPECT_TRUE(vi.addMapping(QStringLiteral("a"), QStringLiteral("z")));

@@ -23,6 +23,7 @@ TEST(ViState, ResetChoosesTheStartMode)
 TEST(ViState, RegisterIndexAndEffectiveCount)
 {
     CViEngine vi;
+    vi.exHistory.setSection(QString()); // keep the profile untouched
     struct Row { char16_t name; int index; bool append; };
     for (const Row &r : {Row{u'a', 10, false}, Row{u'z', 35, false}, Row{u'A', 10, true}, Row{u'Z', 35, true},
                          Row{u'0', 0, false}, Row{u'9', 9, false}, Row{u'"', -1, false}}) {
@@ -195,6 +196,7 @@ TEST(ViState, CommandLineRunsExCommandsAndSearches)
 TEST(ViState, NoViewNoCrash)
 {
     CViEngine vi;
+    vi.exHistory.setSection(QString()); // keep the profile untouched
     vi.setActiveView(nullptr);
     vi.mode = CViEngine::ModeCommand;
     EXPECT_TRUE(vi.sendKeys(viKeys("dwxp3ix<Esc>.u\"ayy@a:q<CR>/x<CR>nJ~rxRab<Esc>ZZ")));
