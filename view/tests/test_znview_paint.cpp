@@ -320,3 +320,23 @@ TEST(ZnViewPaint, MatchHighlightBandsBehindMatches)
     EXPECT_EQ(countColour(bars, QRect(firstCell.x() + 2, firstCell.y(), 4 * v.charWidth(), v.lineHeight()), band), 0);
     f.view->setMatchHighlight(nullptr);
 }
+
+TEST(ZnViewPaint, PresentationModeDrawsOnlyTheText)
+{
+    SViewFixture f(QStringLiteral("abc\n"), QStringLiteral("TXT"), QSize(240, 60), true);
+    CZnView &v = *f.view;
+    const QColor marginBg = colorFromRef(uint32_t(f.ts->ints[TI::colorLineNumBg]));
+    const QColor eof = colorFromRef(uint32_t(f.ts->ints[TI::colorEOF]));
+    const QColor caret = colorFromRef(uint32_t(f.ts->ints[TI::colorCursor]));
+    const QColor ruler = colorFromRef(uint32_t(f.ts->ints[TI::colorRuler]));
+    const QRect all(0, 0, 240, 60);
+    for (bool presentation : {false, true}) {
+        f.view->setPresentationMode(presentation);
+        const QImage img = v.renderImage();
+        EXPECT_EQ(countColour(img, QRect(0, 0, v.textLeftX(), 60), marginBg) > 0, !presentation);
+        EXPECT_EQ(countColour(img, all, eof) > 0, !presentation);
+        EXPECT_EQ(countColour(img, all, caret) > 0, !presentation);
+        EXPECT_EQ(countColour(img, all, ruler) > 0, !presentation);
+        EXPECT_GT(countColour(img, cellRect(v, 1, 1, 3), colorFromRef(uint32_t(f.ts->ints[TI::colorChar]))), 0);
+    }
+}
