@@ -269,3 +269,20 @@ TEST(ViState, VisualSelectionsWithOperators)
     EXPECT_EQ(h.vi().unnamedRegister().kind, 1);
     EXPECT_EQ(h.text(), QStringLiteral("def\nghi\njkl"));
 }
+
+TEST(ViState, CountEntryAndEscMessage)
+{
+    CViHarness h("|abcdef");
+    h.vi().countEntry = true;
+    h.keys(viKeys("12"));
+    EXPECT_EQ(h.vi().count1, 12);
+    EXPECT_EQ(h.status, QStringLiteral("12"));
+    h.keys(viKeys("x")); // ends count entry and is otherwise ignored
+    EXPECT_FALSE(h.vi().countEntry);
+    EXPECT_EQ(h.text(), QStringLiteral("abcdef"));
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.status, QStringLiteral("[/tmp] (Ctrl + L でコマンド一覧)"));
+    EXPECT_EQ(h.vi().count1, 0);
+    h.keys(viKeys("x"));
+    EXPECT_EQ(h.text(), QStringLiteral("bcdef"));
+}
