@@ -721,7 +721,7 @@ void CZnView::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const int count = event->isAutoRepeat() ? 1 : 1;
+    const int count = 1;
     for (int i = 0; i < text.size(); ++i) {
         const int n = charUnitsAt(text.constData(), i, int(text.size()));
         if (n == 2) {

@@ -370,7 +370,7 @@ void CZnViewPainter::drawRow(int n, int y)
             if (sel && w > 0)
                 p.fillRect(x, y, w * cw, lh, selBg);
             const bool narrow = units == 1 && w == 1;
-            if (!narrow || sel != runSel || run.isEmpty() == false && x != runX + int(run.size()) * cw)
+            if (!narrow || sel != runSel || (!run.isEmpty() && x != runX + int(run.size()) * cw))
                 flush();
             if (narrow) {
                 if (run.isEmpty()) {
