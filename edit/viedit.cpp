@@ -741,11 +741,92 @@ void CViEngine::kJoin(int n)
 // ---------------------------------------------------------------------------
 // Other keys
 
+// Adds delta to the decimal number at or after the caret on its line, or
+// toggles true/false under the caret; the caret ends on the last changed
+// character.
+static bool changeNumberAt(CEditOps &o, CViewCore *c, qint64 delta, bool toggle)
+{
+    if (!o.isEditable())
+        return false;
+    CViewLineMgr *m = c->lineMgr.get();
+    const QString line = o.logicalLineText(c->getCursorPos().line);
+    STextPos lp = c->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(lp);
+    int i = std::min<int>(lp.offset, int(line.size()));
+    int start = -1, end = -1;
+    QString replacement;
+    if (toggle) {
+        // The word under the caret.
+        int a = i, b = i;
+        while (a > 0 && line[a - 1].isLetter())
+            --a;
+        while (b < line.size() && line[b].isLetter())
+            ++b;
+        const QString w = line.mid(a, b - a);
+        static const char *const pairs[][2] = {{"true", "false"}, {"TRUE", "FALSE"}};
+        for (const auto &p : pairs) {
+            if (w == QLatin1String(p[0]))
+                replacement = QLatin1String(p[1]);
+            else if (w == QLatin1String(p[1]))
+                replacement = QLatin1String(p[0]);
+        }
+        if (replacement.isEmpty())
+            return false;
+        start = a;
+        end = b;
+    } else {
+        while (i > 0 && line[i - 1].isDigit() && line[i].isDigit())
+            --i;
+        while (i < line.size() && !line[i].isDigit())
+            ++i;
+        if (i >= line.size())
+            return false;
+        start = i;
+        end = i;
+        while (end < line.size() && line[end].isDigit())
+            ++end;
+        if (start > 0 && line[start - 1] == QChar(u'-'))
+            --start;
+        bool ok = false;
+        const qint64 v = line.mid(start, end - start).toLongLong(&ok);
+        if (!ok)
+            return false;
+        replacement = QString::number(v + delta);
+    }
+    STextPos f(lp.line, start), t(lp.line, end), ne;
+    if (m->isLayoutMode()) {
+        m->logicalToLayoutPos(f);
+        m->logicalToLayoutPos(t);
+    }
+    m->replaceText(f, t, ne, replacement);
+    c->setCursorPos(ne);
+    c->cursor->moveLeft(1, true);
+    return true;
+}
+
 void CViEngine::numberCommand(char16_t ch, int n)
 {
+    CViewCore *c = core();
     if (ch == u'c') {
         if (IViHost *v = view())
             v->runCommand(n);
+    } else if (c && (ch == u'#' || ch == u'+' || ch == u'-' || ch == u'!')) {
+        CEditOps o = ops();
+        o.beginUndoGroup();
+        changeNumberAt(o, c, ch == u'-' ? -qint64(n) : qint64(n), ch == u'!');
+        o.endUndoGroup();
+    } else if (ch == u'd') {
+        if (IViHost *v = view())
+            v->messageBox(QStringLiteral("本コマンドは #if 行で実行してください。"));
+    }
+    if (!dotReplaying && (ch == u'#' || ch == u'+' || ch == u'-') && !dotRecording) {
+        dotCount = n;
+        dotCountFlags = quint8(flags & 3);
+        dotRecord = QStringLiteral("#") + QChar(ch);
+        dotRegister = registerName;
+    } else if (!dotReplaying && (ch == u'#' || ch == u'+' || ch == u'-')) {
+        dotRecord += QChar(ch);
     }
     if (!dotReplaying && (ch == u'!' || ch == u'c' || ch == u'd'))
         dotRecord += QChar(ch);

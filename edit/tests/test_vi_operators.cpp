@@ -111,3 +111,22 @@ TEST(ViOperators, LastLineJoinDoesNothingWithoutNextLine)
 {
     runViCases({{"a\n|b", "J", "a\n|b"}});
 }
+
+TEST(ViOperators, NumberCommands)
+{
+    runViCases({
+        {"x = |7;", "5#+", "x = 1|2;"},
+        {"|x = 7;", "#+", "x = |8;"},
+        {"x = 1|0;", "3#-", "x = |7;"},
+        {"x = |2;", "5#-", "x = -|3;"},
+        {"x = -|3;", "##", "x = -|2;"},
+        {"x = |7;", "#+.", "x = |9;"},
+        {"a tr|ue b", "#!", "a fals|e b"},
+        {"a |FALSE b", "#!", "a TRU|E b"},
+        {"|no number", "#+", "|no number"},
+    });
+    CViHarness h("|x");
+    h.keys(viKeys("33067#c"));
+    ASSERT_EQ(h.commands.size(), 1);
+    EXPECT_EQ(h.commands[0], 33067);
+}
