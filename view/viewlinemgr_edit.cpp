@@ -125,7 +125,34 @@ bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool
 
 bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
 {
-    return insertText(pos, other.text(), 0, false);
+    if (!engine)
+        return false;
+    if (!layoutMode)
+        return engine->insertFromEngine(pos, other);
+    STextPos p = pos;
+    if (p.line < 1)
+        p = STextPos(1, 0);
+    if (isNonTextLine(p.line)) {
+        p.offset = 0;
+        while (p.line > 1 && isNonTextLine(p.line - 1) && !(lines.flagsAt(p.line - 2) & LayoutFlags::ImageLine))
+            --p.line;
+    }
+    const STextPos te = textEndPos();
+    if (p > te)
+        p = te;
+    STextPos lp = p;
+    layoutToLogicalPos(lp);
+    const int oldCount = engineLineCount();
+    int start = firstSegmentOf(p.line);
+    if (start < 1)
+        start = lines.size() + 1;
+    const int first = lp.line;
+    if (!engine->insertFromEngine(lp, other))
+        return false;
+    relayoutAfterEdit(first, start, engineLineCount() - oldCount, 0);
+    logicalToLayoutPos(lp);
+    pos = lp;
+    return true;
 }
 
 bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCursor)
@@ -184,10 +211,8 @@ bool CViewLineMgr::openLineBelow(int n)
     if (!engine)
         return false;
     const QString nl = engine->newlineString();
-    if (!layoutMode) {
-        STextPos p = n >= engineLineCount() ? engine->endPosition() : STextPos(n + 1, 0);
-        return engine->insertText(p, nl);
-    }
+    if (!layoutMode)
+        return engine->openLineBelow(n);
     if (lineFlags(n) & LayoutFlags::FoldHead)
         unfoldAt(n);
     STextPos p = n >= lastLine() ? endPos() : STextPos(n + 1, 0);
@@ -205,7 +230,7 @@ bool CViewLineMgr::openLineAbove(int n)
     const QString nl = engine->newlineString();
     if (!layoutMode) {
         STextPos p(n, 0);
-        return engine->insertText(p, nl);
+        return engine->openLineAbove(&p);
     }
     STextPos p(n, 0);
     return insertText(p, nl);

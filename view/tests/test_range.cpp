@@ -29,17 +29,19 @@ struct RangeFixture {
 void checkRange(RangeFixture &f, const QString &after, const std::function<void()> &op)
 {
     const QString before = f.h.text();
-    ASSERT_TRUE(f.m().isLayoutMode());
     op();
     EXPECT_EQ(f.h.text(), after);
-    EXPECT_TABLE_CURRENT(f.m());
+    if (f.m().isLayoutMode())
+        EXPECT_TABLE_CURRENT(f.m());
     STextPos cursor(1, 0);
     ASSERT_TRUE(f.m().undo(cursor));
     EXPECT_EQ(f.h.text(), before) << "undo";
-    EXPECT_TABLE_CURRENT(f.m());
+    if (f.m().isLayoutMode())
+        EXPECT_TABLE_CURRENT(f.m());
     ASSERT_TRUE(f.m().redo(cursor));
     EXPECT_EQ(f.h.text(), after) << "redo";
-    EXPECT_TABLE_CURRENT(f.m());
+    if (f.m().isLayoutMode())
+        EXPECT_TABLE_CURRENT(f.m());
 }
 
 } // namespace
@@ -168,4 +170,31 @@ TEST(RangeOps, MarkingAndPatternForwardsConvertLayoutLines)
     f.m().logicalToLayoutPos(from);
     f.m().logicalToLayoutPos(to);
     EXPECT_TRUE(f.m().matchRegexInRange(from, to, word.constData(), int(word.size()), 0, nullptr));
+}
+
+TEST(RangeOps, InsertDocumentAndOpenLines)
+{
+    {
+        RangeFixture f;
+        auto src = makeEngine(QStringLiteral("NEW ONE\nNEW TWO "));
+        STextPos pos(f.m().layoutLineOf(2), 3); // "ban|ana split"
+        checkRange(f, QStringLiteral("cherry tart\nbanNEW ONE\nNEW TWO ana split\napple\ndate and fig cake\n"),
+                   [&] { EXPECT_TRUE(f.m().insertDocument(pos, *src)); });
+        STextPos logical = pos;
+        f.m().layoutToLogicalPos(logical);
+        EXPECT_EQ(logical, STextPos(3, 8));
+    }
+    {
+        // Outside layout mode the engine's own operations run.
+        RangeFixture f("a\nb");
+        f.h.unwrap();
+        ASSERT_FALSE(f.m().isLayoutMode());
+        auto src = makeEngine(QStringLiteral("x\n"));
+        STextPos pos(2, 0);
+        checkRange(f, QStringLiteral("a\nx\nb"), [&] { EXPECT_TRUE(f.m().insertDocument(pos, *src)); });
+        EXPECT_EQ(pos, STextPos(3, 0));
+        checkRange(f, QStringLiteral("\na\nx\nb"), [&] { EXPECT_TRUE(f.m().openLineAbove(1)); });
+        checkRange(f, QStringLiteral("\na\nx\nb\n"), [&] { EXPECT_TRUE(f.m().openLineBelow(4)); });
+        EXPECT_FALSE(f.m().openLineBelow(9));
+    }
 }
