@@ -1,5 +1,6 @@
 #include "search/regexlexer.h"
 
+#include "engine/strutil.h"
 #include "search/regexfold.h"
 
 using namespace zn_search;
@@ -18,17 +19,6 @@ bool CRegexLexer::lookingAt(const char16_t *s) const
             return false;
     }
     return true;
-}
-
-static int hexValue(char16_t u)
-{
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
 }
 
 int CRegexLexer::nextToken()
@@ -67,7 +57,7 @@ int CRegexLexer::nextToken()
         case 'X': {
             int v = 0;
             for (int i = 0; i < 4 && !atEnd(); ++i) {
-                const int h = hexValue(*m_cur);
+                const int h = parseHexDigit(*m_cur);
                 if (h < 0)
                     break;
                 v = v * 16 + h;

@@ -1,6 +1,7 @@
 #include "search/searchpattern.h"
 
 #include "engine/charclass.h"
+#include "engine/strutil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -487,18 +488,6 @@ const char16_t *CSearchPattern::routineRegexLineEnd(const char16_t *s, const cha
 
 // ---- replacement templates ----
 
-static int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 static QString asciiUpper(QString s)
 {
     for (QChar &c : s)
@@ -580,7 +569,7 @@ void expandReplaceTemplate(const CSearchPattern &pat, QString &out, const QStrin
         case 'x':
         case 'X':
             if (i + 2 < n) {
-                const int h1 = hexDigit(templ.at(i + 1)), h2 = hexDigit(templ.at(i + 2));
+                const int h1 = parseHexDigit(templ.at(i + 1).unicode()), h2 = parseHexDigit(templ.at(i + 2).unicode());
                 if (h1 >= 0 && h2 >= 0) {
                     out += QChar(char16_t(h1 * 16 + h2));
                     i += 2;

@@ -2,19 +2,9 @@
 
 #include "settings/colornames.h"
 
-namespace {
+#include "engine/strutil.h"
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
+namespace {
 
 // Reads at most maxDigits hexadecimal digits from pos; false when none.
 bool readHex(const QString &text, int &pos, int maxDigits, uint32_t &value)
@@ -22,7 +12,7 @@ bool readHex(const QString &text, int &pos, int maxDigits, uint32_t &value)
     value = 0;
     int n = 0;
     while (n < maxDigits && pos < text.size()) {
-        const int d = hexDigit(text[pos]);
+        const int d = parseHexDigit(text[pos].unicode());
         if (d < 0)
             break;
         value = value * 16 + uint32_t(d);

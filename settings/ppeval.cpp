@@ -3,6 +3,8 @@
 
 #include "settings/ppeval.h"
 
+#include "engine/strutil.h"
+
 bool CSimpleDefineMap::Lookup(QStringView name, SDefInfo &out) const
 {
     const auto it = m_map.constFind(name.toString());
@@ -21,16 +23,6 @@ inline bool isIdentStart(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 inline bool isIdentChar(char16_t c) { return isIdentStart(c) || isDigit(c); }
-inline int hexValue(char16_t c)
-{
-    if (isDigit(c))
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 enum class ETok { End, Number, Name, Or, And, Eq, Ne, Lt, Le, Gt, Ge, Not, LParen, RParen, Other };
 
@@ -184,8 +176,8 @@ private:
             long long v = 0;
             if (c == u'0' && (d == u'x' || d == u'X')) {
                 m_pos += 2;
-                while (m_pos < m_end && hexValue(*m_pos) >= 0)
-                    v = v * 16 + hexValue(*m_pos++);
+                while (m_pos < m_end && isHexDigit(*m_pos))
+                    v = v * 16 + hexDigitValue(*m_pos++);
             } else {
                 while (m_pos < m_end && isDigit(*m_pos))
                     v = v * 10 + (*m_pos++ - u'0');
