@@ -5,8 +5,10 @@
 #include "search/searchpattern.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct SFound {
     int begin = -1;
@@ -38,4 +40,26 @@ inline SFound findPattern(const QString &pattern, uint32_t flags, const QString 
     if (!p.setPattern(pattern, flags))
         return {-2, p.errorCode};
     return findIn(p, text, from);
+}
+
+// One search of a table of cases: begin -1 means no match.
+struct SMatchCase {
+    const char16_t *pattern;
+    uint32_t flags;
+    const char16_t *text;
+    int from;
+    int begin;
+    int end;
+};
+
+inline void runCases(const std::vector<SMatchCase> &cases)
+{
+    for (const SMatchCase &c : cases) {
+        const QString pat = QString::fromUtf16(c.pattern);
+        const QString text = QString::fromUtf16(c.text);
+        const SFound want = c.begin < 0 ? SFound{} : SFound{c.begin, c.end};
+        EXPECT_EQ(findPattern(pat, c.flags, text, c.from), want)
+            << "pattern «" << pat.toStdString() << "» flags " << c.flags << " text «" << text.toStdString()
+            << "» from " << c.from;
+    }
 }

@@ -8,27 +8,6 @@
 
 namespace {
 
-struct SMatchCase {
-    const char16_t *pattern;
-    uint32_t flags;
-    const char16_t *text;
-    int from;
-    int begin; // -1: no match
-    int end;
-};
-
-void runCases(const std::vector<SMatchCase> &cases)
-{
-    for (const SMatchCase &c : cases) {
-        const QString pat = QString::fromUtf16(c.pattern);
-        const QString text = QString::fromUtf16(c.text);
-        const SFound got = findPattern(pat, c.flags, text, c.from);
-        const SFound want = c.begin < 0 ? SFound{} : SFound{c.begin, c.end};
-        EXPECT_EQ(got, want) << "pattern «" << pat.toStdString() << "» text «" << text.toStdString()
-                             << "» from " << c.from;
-    }
-}
-
 TEST(RegexMatch, RepeatsAndGroups)
 {
     runCases({

@@ -10,26 +10,6 @@
 
 namespace {
 
-struct SCase {
-    const char16_t *pattern;
-    uint32_t flags;
-    const char16_t *text;
-    int from;
-    int begin;
-    int end;
-};
-
-void runCases(const std::vector<SCase> &cases)
-{
-    for (const SCase &c : cases) {
-        const QString pat = QString::fromUtf16(c.pattern);
-        const QString text = QString::fromUtf16(c.text);
-        const SFound want = c.begin < 0 ? SFound{} : SFound{c.begin, c.end};
-        EXPECT_EQ(findPattern(pat, c.flags, text, c.from), want)
-            << "pattern «" << pat.toStdString() << "» flags " << c.flags << " text «" << text.toStdString() << "»";
-    }
-}
-
 TEST(PlainSearch, SkipTableScan)
 {
     runCases({
