@@ -23,6 +23,31 @@ void restoreBit24(CEditEngine &engine, int first, const std::vector<bool> &v)
     engine.lineMgr->restoreChangedSinceSave(first, v);
 }
 
+// Before undoing a text edit made before the last save: keeps the "changed
+// since save" marks of lines first..last for the redo and returns their
+// "changed since load" marks. Returns nothing otherwise.
+std::vector<bool> marksBeforeUndo(CEditEngine &engine, bool donePreSave, int first, int last,
+                                  std::vector<bool> &preSaveSinceSave)
+{
+    std::vector<bool> sinceLoad;
+    if (donePreSave) {
+        preSaveSinceSave.clear();
+        engine.lineMgr->saveChangeMarks(first, std::min(last, engine.lineCount()), sinceLoad, preSaveSinceSave);
+    }
+    return sinceLoad;
+}
+
+// After undoing a text edit: the marks recorded with the edit come back, or,
+// when a save came between, only the "changed since load" marks kept before.
+void restoreMarksAfterUndo(CEditEngine &engine, bool donePreSave, int first, const std::vector<bool> &savedSinceLoad,
+                           const std::vector<bool> &savedSinceSave, const std::vector<bool> &preSaveSinceLoad)
+{
+    if (!donePreSave)
+        engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
+    else
+        engine.lineMgr->restoreChangedSinceLoad(first, preSaveSinceLoad);
+}
+
 } // namespace
 
 // ---- line order ----
@@ -131,19 +156,11 @@ CUndoItemDeleteText::CUndoItemDeleteText(const STextPos &f, const STextPos &t, Q
 
 void CUndoItemDeleteText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    std::vector<bool> preSave23;
-    if (donePreSave) {
-        preSaveSinceSave.clear();
-        engine.lineMgr->saveChangeMarks(from.line, std::min(to.line, engine.lineCount()), preSave23,
-                                        preSaveSinceSave);
-    }
+    const std::vector<bool> preSave23 = marksBeforeUndo(engine, donePreSave, from.line, to.line, preSaveSinceSave);
     STextPos end = fromAfter;
     if (!text.isEmpty() && engine.insertAndUpdate(end, text, false))
         engine.adjustMarks(fromAfter, end, &removedMarks, false);
-    if (!donePreSave)
-        engine.lineMgr->restoreChangeMarks(from.line, savedSinceLoad, savedSinceSave);
-    else
-        engine.lineMgr->restoreChangedSinceLoad(from.line, preSave23);
+    restoreMarksAfterUndo(engine, donePreSave, from.line, savedSinceLoad, savedSinceSave, preSave23);
     cursor = (flags & UndoFlags::KeepCursorEnd) ? end : from;
     f = from;
     t = end;
@@ -190,20 +207,12 @@ CUndoItemReplaceText::CUndoItemReplaceText(const STextPos &f, const STextPos &t,
 
 void CUndoItemReplaceText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    std::vector<bool> preSave23;
-    if (donePreSave) {
-        preSaveSinceSave.clear();
-        engine.lineMgr->saveChangeMarks(from.line, std::min(newEnd.line, engine.lineCount()), preSave23,
-                                        preSaveSinceSave);
-    }
+    const std::vector<bool> preSave23 = marksBeforeUndo(engine, donePreSave, from.line, newEnd.line, preSaveSinceSave);
     STextPos reached = from;
     newText.clear();
     if (engine.replaceRawWithWidths(fromAfter, newEnd, removedText, reached, &newText, &removedMarks))
         to = reached;
-    if (!donePreSave)
-        engine.lineMgr->restoreChangeMarks(from.line, savedSinceLoad, savedSinceSave);
-    else
-        engine.lineMgr->restoreChangedSinceLoad(from.line, preSave23);
+    restoreMarksAfterUndo(engine, donePreSave, from.line, savedSinceLoad, savedSinceSave, preSave23);
     cursor = from;
     f = from;
     t = to;
