@@ -60,6 +60,7 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
     bool replaced = false;
     int delta = 0;
     int endLine = to.line;
+    int endOffset = std::max(0, to.offset);
     const bool anchored = pattern->anchoredAtLineStart() || pattern->anchoredAtLineEnd();
 
     auto replacementFor = [&](const QChar *mb, const QChar *me) {
@@ -81,8 +82,8 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
         int len = 0;
         const QChar *t = getLineText(line, len);
         const bool lastOfRange = line == endLine;
-        const int searched = lastOfRange ? std::min(std::max(0, to.offset), len) : len;
-        const int limit = lastOfRange ? std::min(std::max(0, to.offset), contentOf(t, len)) : contentOf(t, len);
+        const int searched = lastOfRange ? std::min(endOffset, len) : len;
+        const int limit = lastOfRange ? std::min(endOffset, contentOf(t, len)) : contentOf(t, len);
         start = std::min(start, searched);
         const QChar *end = t + searched;
         if (!t || !pattern->find(t, end, t + start) || pattern->matchBeginChar() > t + limit) {
@@ -143,6 +144,10 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
         replaced = true;
         modified = true;
         const int grown = (newEnd.line - rFrom.line) - (rTo.line - rFrom.line);
+        // The range's last line now starts at the end of the replacement
+        // when the replacement ran up to it (a line join moves its offsets).
+        if (!lastOfRange && rTo.line == endLine && rTo.offset == 0)
+            endOffset += newEnd.offset;
         endLine += grown;
         delta += grown;
         last = newEnd;

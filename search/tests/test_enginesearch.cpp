@@ -55,6 +55,8 @@ TEST(EngineSearch, ReplaceAllInRange)
         {"starts at the range start", "abab\nab\n", "a", 0, "-", {1, 1}, {3, 0}, "ab-b\n-b\n", 2, 0},
         {"newlines added", "a;b\nc;d\n", ";", 0, "\n", {1, 0}, {3, 0}, "a\nb\nc\nd\n", 2, 2},
         {"newline removed", "a\nb\nc\n", "\\n", 0x100001, "", {1, 0}, {2, 0}, "ab\nc\n", 1, -1},
+        {"join keeps the range end", "a\nbcb\nb\n", "\n", 0x100001, "", {1, 0}, {2, 2}, "abcb\nb\n", 1, -1},
+        {"join then replace before the end", "ab\nbcb\n", "b\n?", 0x100001, "X", {1, 0}, {2, 2}, "aXXcb\n", 2, -1},
         {"anchored regex once per line", "aa\naa\n", "^a", 1, "X", {1, 0}, {3, 0}, "Xa\nXa\n", 2, 0},
         {"empty match steps over", "ab\n", "x*", 1, "-", {1, 0}, {1, 2}, "-a-b\n", 2, 0},
         {"unterminated last line", "a\na", "a", 0, "bb", {1, 0}, {2, 1}, "bb\nbb", 2, 0},
