@@ -578,3 +578,31 @@ bool CEditOps::findUnclosedTag(const STextPos &layoutPos, QString &name, QString
     indent = leadingBlanks(e->lineString(open.back().line));
     return true;
 }
+
+bool CEditOps::insertFieldFromAbove(const QString &separators)
+{
+    if (!isEditable())
+        return false;
+    CViewLineMgr *m = lineMgr();
+    const STextPos caret = m_core->getCursorPos();
+    if (caret.line <= 1)
+        return false;
+    int column = m_core->cursor->column;
+    const int above = caret.line - 1;
+    int want = column;
+    const int off = m->columnToOffset(above, want);
+    if (want < column)
+        return false; // the line above is shorter
+    const QChar *t = nullptr, *contentEnd = nullptr;
+    int len = 0;
+    if (!m->getLineTrimmed(above, t, len, contentEnd))
+        return false;
+    const int content = int(contentEnd - t);
+    int end = off;
+    while (end < content && !separators.contains(t[end]))
+        ++end;
+    if (end == off)
+        return false;
+    insertString(QString(t + off, end - off), true, MergeNone, false);
+    return true;
+}

@@ -73,6 +73,9 @@ public:
     // The innermost markup tag left open before a layout position: its name
     // and the leading blanks of the line it opens on; false when none.
     bool findUnclosedTag(const STextPos &pos, QString &name, QString &indent) const;
+    // Inserts at the caret the field of the line above that starts at the
+    // caret's display column and ends before any of the separators.
+    bool insertFieldFromAbove(const QString &separators);
     // Records the caret in the program-wide position history.
     void pushPositionHistory();
 

@@ -513,9 +513,13 @@ bool CViEngine::processKey(char16_t ch, int count)
         endWithoutMotion(false);
         return true;
     case u'=':
-        // The field copy from the line above belongs to the insertion commands.
         pendingPrefix = 0;
-        endWithoutMotion(false);
+        if (ch != 0x1B && v && v->viewCore() && v->isEditable())
+            if (ops().insertFieldFromAbove(QString(QChar(ch))))
+                v->viewCore()->cursor->clampToLastChar();
+        if (!dotReplaying && dotRecording)
+            dotRecord += QChar(ch);
+        endOfCommand(false);
         return true;
     case u'r':
         pendingPrefix = 0;

@@ -130,3 +130,13 @@ TEST(ViOperators, NumberCommands)
     ASSERT_EQ(h.commands.size(), 1);
     EXPECT_EQ(h.commands[0], 33067);
 }
+
+TEST(ViOperators, FieldCopyFromTheLineAbove)
+{
+    runViCases({
+        {"abc,def,ghi\n    |", "=,", "abc,def,ghi\n    de|f"},
+        {"abc,def\nx|", "=,", "abc,def\nxb|c"},
+        {"ab\nxyz|", "=,", "ab\nxyz|"},
+        {"abc,def\nx|", "=<Esc>", "abc,def\nx|"},
+    });
+}
