@@ -8,6 +8,7 @@
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
+#include "settings/typesettings.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
@@ -106,6 +107,15 @@ public:
         const CGlobalSettings *gs = globalSettingsInstance();
         const int n = CGlobalSettings::enumIndex(name);
         return gs && n >= 0 ? gs->getEnum(n) : fallback;
+    }
+    // Type settings read by the engine's line operations ("softTab", "tabWidth").
+    bool typeBool(const CTypeSettings *ts, const QString &name) override
+    {
+        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
+    }
+    int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
+    {
+        return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
     }
     void setStatusText(const QString &text) override
     {
