@@ -269,3 +269,33 @@ TEST(LineRange, ResolveConditionalBlock)
         EXPECT_EQ(block, c.block);
     }
 }
+
+TEST(LineRange, UndoRestoresChangeMarksAndEditPosition)
+{
+    FakeTypeServices app;
+    CAppServicesScope scope(&app);
+    auto marks = [](const CEditEngine &e) {
+        QString s;
+        for (int l = 1; l <= e.lineCount(); ++l)
+            s += e.isLineChanged(l) ? u'1' : u'0';
+        return s;
+    };
+    const std::vector<std::pair<const char *, std::function<void(CEditEngine &)>>> ops = {
+        {"sort", [](CEditEngine &e) { e.sortLines(true, 1, 4); }},
+        {"reverse", [](CEditEngine &e) { e.reverseLines(1, 4); }},
+        {"shift", [](CEditEngine &e) { e.shiftLines(2, 3, false); }},
+        {"unshift", [](CEditEngine &e) { e.shiftLines(1, 3, true); }},
+    };
+    for (const auto &[name, op] : ops) {
+        SCOPED_TRACE(name);
+        auto e = engineOf(QStringLiteral(" c\n b\n a\n"));
+        ASSERT_EQ(marks(*e), QStringLiteral("000"));
+        op(*e);
+        EXPECT_NE(marks(*e), QStringLiteral("000"));
+        ASSERT_TRUE(undoOnce(*e));
+        EXPECT_EQ(marks(*e), QStringLiteral("000"));
+    }
+    auto e = engineOf(QStringLiteral("a\nb\nc\n"));
+    ASSERT_TRUE(e->shiftLines(2, 3, false));
+    EXPECT_EQ(e->lastEditPos, STextPos(2, 0));
+}
