@@ -8,6 +8,7 @@
 #include "viewtestutil.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -197,4 +198,65 @@ TEST(RangeOps, InsertDocumentAndOpenLines)
         checkRange(f, QStringLiteral("\na\nx\nb\n"), [&] { EXPECT_TRUE(f.m().openLineBelow(4)); });
         EXPECT_FALSE(f.m().openLineBelow(9));
     }
+}
+
+TEST(RangeOps, RandomRangeOperationsKeepTheLayoutAndUndoAll)
+{
+    CFakeAppServices app;
+    CAppServicesScope scope(&app);
+    std::mt19937 rng(7);
+    RangeFixture f("one two three four\nfive\nsix seven eight nine ten\n\neleven\ntwelve thirteen fourteen");
+    const QString original = f.h.text();
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("e"), 0));
+    int steps = 0;
+    for (int i = 0; i < 40; ++i) {
+        const int n = f.m().lineCount();
+        const int a = int(rng() % unsigned(n)) + 1;
+        const int b = std::min(n, a + int(rng() % 4u));
+        bool changed = true;
+        switch (rng() % 5u) {
+        case 0:
+            changed = f.m().sortLines(rng() % 2u == 0, a, b + 1);
+            break;
+        case 1:
+            f.m().reverseLines(a, b + 1);
+            changed = a < b + 1 && f.m().logicalLineOf(a) > 0;
+            break;
+        case 2:
+            changed = f.m().shiftLines(a, b, rng() % 2u == 0);
+            break;
+        case 3: {
+            int count = 0;
+            changed = f.m().replaceInRange(STextPos(a, 0), STextPos(b, int(rng() % 3u)), &p,
+                                           rng() % 2u ? QStringLiteral("E\n") : QStringLiteral(""), nullptr,
+                                           nullptr, nullptr, &count)
+                && count > 0;
+            break;
+        }
+        default: {
+            auto src = makeEngine(QStringLiteral("in\nserted "));
+            STextPos pos(a, int(rng() % 3u));
+            changed = f.m().insertDocument(pos, *src);
+            break;
+        }
+        }
+        SCOPED_TRACE(i);
+        EXPECT_TABLE_CURRENT(f.m());
+        if (changed)
+            ++steps;
+    }
+    const QString edited = f.h.text();
+    STextPos cursor(1, 0);
+    while (f.m().canUndo()) {
+        ASSERT_TRUE(f.m().undo(cursor));
+        EXPECT_TABLE_CURRENT(f.m());
+    }
+    EXPECT_EQ(f.h.text(), original);
+    while (f.m().canRedo()) {
+        ASSERT_TRUE(f.m().redo(cursor));
+        EXPECT_TABLE_CURRENT(f.m());
+    }
+    EXPECT_EQ(f.h.text(), edited);
+    EXPECT_GT(steps, 10);
 }
