@@ -254,6 +254,8 @@ bool CEditEngine::insertFromEngine(STextPos &pos, const CEditEngine &source)
 
 void CEditEngine::assignText(const CEditEngine &source)
 {
+    if (&source == this)
+        return;
     clearText();
     for (int line = 1; line <= source.lineCount(); ++line)
         appendString(source.lineString(line));
