@@ -1,6 +1,7 @@
 // Layout lines: edits with the repair of the touched layout lines, folds and
 // the spacer lines of a comparison.
 
+#include "settings/colorstate.h"
 #include "view/viewlinemgr.h"
 
 #include "engine/editengine.h"
@@ -12,8 +13,22 @@
 // ---------------------------------------------------------------------------
 // Relayout after an edit
 
+namespace {
+
+// Colouring states are repaired after every edit, undo and redo made through
+// the layout lines, multi-line ones too (the engine's change signal covers
+// single-line changes only).
+void repairColorStates(CEditEngine *engine, int firstLogical)
+{
+    if (engine && engine->typeSettings)
+        updateColorStatesFrom(*engine, std::max(1, firstLogical));
+}
+
+} // namespace
+
 bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines)
 {
+    repairColorStates(engine, firstLogical);
     if (!layoutMode || !engine)
         return false;
     const int count = engineLineCount();
@@ -95,8 +110,13 @@ bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool
 {
     if (!engine)
         return false;
-    if (!layoutMode)
-        return engine->insertText(pos, text, kind, unmarked);
+    if (!layoutMode) {
+        const int first = pos.line;
+        const bool ok = engine->insertText(pos, text, kind, unmarked);
+        if (ok)
+            repairColorStates(engine, first);
+        return ok;
+    }
     STextPos p = pos;
     if (p.line < 1)
         p = STextPos(1, 0);
@@ -127,8 +147,13 @@ bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
 {
     if (!engine)
         return false;
-    if (!layoutMode)
-        return engine->insertFromEngine(pos, other);
+    if (!layoutMode) {
+        const int first = pos.line;
+        const bool ok = engine->insertFromEngine(pos, other);
+        if (ok)
+            repairColorStates(engine, first);
+        return ok;
+    }
     STextPos p = pos;
     if (p.line < 1)
         p = STextPos(1, 0);
@@ -159,8 +184,12 @@ bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCurso
 {
     if (!engine)
         return false;
-    if (!layoutMode)
-        return engine->deleteText(from, to, keepCursor);
+    if (!layoutMode) {
+        const bool ok = engine->deleteText(from, to, keepCursor);
+        if (ok)
+            repairColorStates(engine, std::min(from.line, to.line));
+        return ok;
+    }
     STextPos f = clampToText(from);
     STextPos t = clampToText(to);
     if (!(f < t))
@@ -186,8 +215,12 @@ bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPo
 {
     if (!engine)
         return false;
-    if (!layoutMode)
-        return engine->replaceText(from, to, text, newEnd, removed);
+    if (!layoutMode) {
+        const bool ok = engine->replaceText(from, to, text, newEnd, removed);
+        if (ok)
+            repairColorStates(engine, std::min(from.line, to.line));
+        return ok;
+    }
     STextPos f = from.line < 1 ? STextPos(1, 0) : clampToText(from);
     STextPos t = clampToText(to);
     if (t < f)
@@ -257,6 +290,8 @@ bool CViewLineMgr::undo(STextPos &cursor)
         const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
         relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
         logicalToLayoutPos(c);
+    } else {
+        repairColorStates(engine, std::min(from.line, to.line));
     }
     cursor = c;
     return true;
@@ -283,6 +318,8 @@ bool CViewLineMgr::redo(STextPos &cursor)
         const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
         relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
         logicalToLayoutPos(c);
+    } else {
+        repairColorStates(engine, std::min(from.line, to.line));
     }
     cursor = c;
     return true;
@@ -297,8 +334,10 @@ bool CViewLineMgr::appendText(const QString &text)
     if (text.isEmpty())
         return true;
     engine->appendMultiline(text, false);
-    if (!layoutMode)
+    if (!layoutMode) {
+        repairColorStates(engine, std::max(1, oldCount));
         return true;
+    }
     const int newCount = engineLineCount();
     // The last old line grows when it had no newline; lines after it are new.
     int first = continuesLast ? oldCount : oldCount + 1;
