@@ -5,6 +5,11 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/zndoc_rules.h"
+#include "edit/viengine.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "view/ui/znview.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -63,55 +68,68 @@ private:
 
 } // namespace
 
-// ---------------------------------------------------------------- placeholder view
+// ---------------------------------------------------------------- view pane
 
-CPlaceholderView::CPlaceholderView(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
+CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
 {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new CZnView(this);
+    layout->addWidget(m_view);
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    setFocusProxy(m_view);
     setMinimumSize(10, 10);
+    m_view->installEventFilter(this);
+    CZnApp *app = znApp();
+    if (app)
+        m_view->setKeyMaps(&app->keyMaps());
+    // Keys of the mode's table run through the main frame's dispatcher; what
+    // it does not handle the view runs itself.
+    m_view->setCommandHandler([](int id) {
+        CMainFrame *f = getMainFrame();
+        return f && f->runCommand(id, true);
+    });
+    if (app && app->viEngine()) {
+        m_viHost = std::make_unique<CViewViHost>(m_view, app->viEngine());
+        m_view->setViMode(app->viEngine()->mode);
+    }
+    bindEngine();
     if (doc) {
         doc->addView(this);
-        connect(doc, &CZnDoc::updateAllViews, this, qOverload<>(&QWidget::update));
-        connect(doc, &CZnDoc::engineReplaced, this, qOverload<>(&QWidget::update));
+        connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redraw);
+        connect(doc, &CZnDoc::engineReplaced, this, &CViewPane::bindEngine);
     }
+    connect(m_view, &CZnView::cursorMoved, this, [this] {
+        CMainFrame *f = getMainFrame();
+        if (f && m_view->hasFocus()) {
+            int line = 0, column = 0;
+            m_view->cursorLineColumn(line, column);
+            f->setLineColumnPane(line, column);
+        }
+    });
 }
 
-CPlaceholderView::~CPlaceholderView()
+CViewPane::~CViewPane()
 {
+    m_viHost.reset();
     if (m_doc)
         m_doc->removeView(this);
 }
 
-void CPlaceholderView::paintEvent(QPaintEvent *)
+void CViewPane::bindEngine()
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    if (!m_doc)
-        return;
-    CEditEngine *e = m_doc->engine();
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    const int lh = fm.height() + 2;
-    const int numberWidth = fm.horizontalAdvance(QStringLiteral("00000 "));
-    p.fillRect(QRect(0, 0, numberWidth, height()), QColor(240, 240, 240));
-    for (int line = topLine, y = 2; line <= e->lineCount() && y < height(); ++line, y += lh) {
-        QString t = e->lineString(line);
-        while (t.endsWith(u'\n') || t.endsWith(u'\r'))
-            t.chop(1);
-        p.setPen(QColor(120, 120, 120));
-        p.drawText(QRect(0, y, numberWidth - 4, lh), Qt::AlignRight | Qt::AlignVCenter, QString::number(line));
-        p.setPen(Qt::black);
-        p.drawText(QPoint(numberWidth + 4, y + fm.ascent()), t.replace(u'\t', QStringLiteral("    ")));
+    m_view->setEngine(m_doc ? m_doc->engine() : nullptr);
+    m_view->applyTypeSettings();
+    m_view->redraw();
+}
+
+bool CViewPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::FocusIn && m_viHost) {
+        m_viHost->activate();
+        m_viHost->syncMode();
     }
-    if (hasFocus()) {
-        p.setPen(QColor(80, 120, 200));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- overview pane
@@ -164,7 +182,7 @@ QSplitter *CChildFrame::makeColumn(CZnDoc *doc, int rows)
     auto *col = new QSplitter(Qt::Vertical);
     col->setChildrenCollapsible(false);
     for (int r = 0; r < rows; ++r)
-        col->addWidget(new CPlaceholderView(doc, col));
+        col->addWidget(new CViewPane(doc, col));
     return col;
 }
 
@@ -181,20 +199,21 @@ int CChildFrame::rowCount() const
     return c ? c->count() : 0;
 }
 
-CPlaceholderView *CChildFrame::viewAt(int row, int column) const
+CViewPane *CChildFrame::viewAt(int row, int column) const
 {
     QSplitter *c = columnAt(column);
-    return c && row >= 0 && row < c->count() ? qobject_cast<CPlaceholderView *>(c->widget(row)) : nullptr;
+    return c && row >= 0 && row < c->count() ? qobject_cast<CViewPane *>(c->widget(row)) : nullptr;
 }
 
-CPlaceholderView *CChildFrame::activeView() const
+CViewPane *CChildFrame::activeView() const
 {
     QWidget *f = focusWidget();
-    if (auto *v = qobject_cast<CPlaceholderView *>(f); v && isAncestorOf(v))
-        return v;
+    for (QWidget *w = f; w && w != this; w = w->parentWidget())
+        if (auto *v = qobject_cast<CViewPane *>(w))
+            return v;
     // Without a focused pane: this document's first pane.
     for (int c = 0; c < columnCount(); ++c)
-        if (CPlaceholderView *v = viewAt(0, c); v && v->document() == m_doc)
+        if (CViewPane *v = viewAt(0, c); v && v->document() == m_doc)
             return v;
     return viewAt(0, 0);
 }
@@ -239,11 +258,11 @@ bool CChildFrame::splitRow()
 {
     if (!splitAllowed() || rowCount() >= 2)
         return false;
-    CPlaceholderView *active = activeView();
+    CViewPane *active = activeView();
     for (int c = 0; c < columnCount(); ++c) {
         QSplitter *col = columnAt(c);
-        auto *upper = qobject_cast<CPlaceholderView *>(col->widget(0));
-        auto *lower = new CPlaceholderView(upper ? upper->document() : m_doc.data(), col);
+        auto *upper = qobject_cast<CViewPane *>(col->widget(0));
+        auto *lower = new CViewPane(upper ? upper->document() : m_doc.data(), col);
         // The lower pane starts where the upper one's visible lines end.
         if (upper) {
             const int lh = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height() + 2;
@@ -262,12 +281,12 @@ bool CChildFrame::splitColumn()
 {
     if (!splitAllowed() || columnCount() >= 2)
         return false;
-    CPlaceholderView *active = activeView();
+    CViewPane *active = activeView();
     QSplitter *left = columnAt(0);
     auto *col = makeColumn(m_doc, 0);
     for (int r = 0; r < left->count(); ++r) {
-        auto *v = new CPlaceholderView(m_doc, col);
-        if (auto *lv = qobject_cast<CPlaceholderView *>(left->widget(r)))
+        auto *v = new CViewPane(m_doc, col);
+        if (auto *lv = qobject_cast<CViewPane *>(left->widget(r)))
             v->topLine = lv->topLine;
         col->addWidget(v);
     }
@@ -314,7 +333,7 @@ bool CChildFrame::openDiffPartnerColumn(CZnDoc *partner, int totalWidth)
     QSplitter *col = makeColumn(partner, rows);
     m_inner->insertWidget(0, col);
     for (int r = 0; r < rows; ++r) {
-        CPlaceholderView *mine = viewAt(r, 1), *theirs = viewAt(r, 0);
+        CViewPane *mine = viewAt(r, 1), *theirs = viewAt(r, 0);
         mine->linkedView = theirs;
         theirs->linkedView = mine;
     }
@@ -334,7 +353,7 @@ void CChildFrame::clearDiffLayout()
     // The partner's column is the first one.
     delete columnAt(0);
     for (int r = 0; r < rowCount(); ++r)
-        if (CPlaceholderView *v = viewAt(r, 0))
+        if (CViewPane *v = viewAt(r, 0))
             v->linkedView = nullptr;
     if (m_partner && m_partner->compareDoc == m_doc)
         m_partner->compareDoc = nullptr;
@@ -373,7 +392,7 @@ void CChildFrame::updateFrameTitle()
 
 void CChildFrame::appendCommandTargets(std::vector<ICommandTarget *> &chain)
 {
-    if (CPlaceholderView *v = activeView())
+    if (CViewPane *v = activeView())
         chain.push_back(v);
     if (m_doc)
         chain.push_back(m_doc.data());

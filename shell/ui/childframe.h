@@ -13,27 +13,36 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CEditEngine;
 class QSplitter;
+class CViewViHost;
+class CZnView;
 
-// A stand-in for the text view until the real one exists: paints the first
-// lines of the document's text and takes the focus.
-class CPlaceholderView : public QWidget, public CCommandMapTarget {
+// One pane of a document: its text view and the vi engine's host over it.
+class CViewPane : public QWidget, public CCommandMapTarget {
     Q_OBJECT
 public:
-    CPlaceholderView(CZnDoc *doc, QWidget *parent = nullptr);
-    ~CPlaceholderView() override;
+    CViewPane(CZnDoc *doc, QWidget *parent = nullptr);
+    ~CViewPane() override;
     CZnDoc *document() const { return m_doc; }
+    CZnView *textView() const { return m_view; }
+    // Null without an application vi engine.
+    CViewViHost *viHost() const { return m_viHost.get(); }
     // The view in the same row of the other column during a two-pane comparison.
-    QPointer<CPlaceholderView> linkedView;
+    QPointer<CViewPane> linkedView;
     int topLine = 1;
 
 protected:
-    void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void bindEngine();
+
     QPointer<CZnDoc> m_doc;
+    CZnView *m_view = nullptr;
+    std::unique_ptr<CViewViHost> m_viHost;
 };
 
 // The overview column (the overview image comes with the text view).
@@ -74,8 +83,8 @@ public:
     int rowCount() const;
     int columnCount() const;
     // The view at (row, column); null when there is none.
-    CPlaceholderView *viewAt(int row, int column) const;
-    CPlaceholderView *activeView() const;
+    CViewPane *viewAt(int row, int column) const;
+    CViewPane *activeView() const;
     // Splits into upper and lower, or left and right panes (at most two
     // each); refused during a comparison after asking whether to end it.
     bool splitRow();

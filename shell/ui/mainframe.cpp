@@ -1,5 +1,8 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "view/ui/znview.h"
+
+#include <QApplication>
 
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
@@ -486,6 +489,11 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         }
         return false;
     }
+    // A text view runs the mode's key table itself and keeps the keys its
+    // table leaves alone as characters.
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<CZnView *>(p))
+            return false;
     const int cmd = commandForKeyEvent(e);
     if (!cmd)
         return false;
@@ -890,6 +898,12 @@ void CMainFrame::stopAutoSaveTimer() { m_autoSaveTimer->stop(); }
 
 void CMainFrame::onCaretTick()
 {
+    if (auto *text = qobject_cast<CZnView *>(QApplication::focusWidget()); text && text->window() == this) {
+        if (++m_blinkCounter >= 10)
+            m_blinkCounter = 0;
+        text->onBlinkTimer(m_blinkCounter < 5);
+        return;
+    }
     QWidget *view = getActiveView();
     if (!view || !view->hasFocus())
         return;

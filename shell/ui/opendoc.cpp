@@ -427,7 +427,7 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
     }
     for (CChildFrame *f : framesOf(doc))
         f->updateFrameTitle();
-    if (CPlaceholderView *v = frame->activeView())
+    if (CViewPane *v = frame->activeView())
         v->setFocus();
     return frame;
 }

@@ -16,6 +16,8 @@
 #include "shell/ui/instancelock.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
+#include "edit/viengine.h"
 #include "shell/ui/zstatusbar.h"
 
 #include <QAbstractEventDispatcher>
@@ -347,6 +349,7 @@ bool CZnApp::initInstance()
     m_frame = new CMainFrame(this);
     if (!m_frame->create(trayWanted))
         return false;
+    createViEngine();
     installDocumentLayer(this, m_frame);
     installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
@@ -413,7 +416,28 @@ bool CZnApp::initHeadless(bool createFrame)
         return true;
     trayWanted = false;
     m_frame = new CMainFrame(this);
-    return m_frame->create(false);
+    if (!m_frame->create(false))
+        return false;
+    createViEngine();
+    return true;
+}
+
+void CZnApp::createViEngine()
+{
+    if (!m_vi) {
+        m_vi = std::make_unique<CViEngine>(m_globalSettings.get());
+        m_vi->reset();
+        m_viCmdHost = std::make_unique<CViCommandLineHost>(m_vi.get());
+    }
+    // A key interpreter set before start-up (tests) stays.
+    if (!m_cmdLineHost)
+        setCommandLineHost(m_viCmdHost.get());
+    else
+        setCommandLineHost(m_cmdLineHost);
+    if (m_frame) {
+        m_frame->selectAccelTableForMode();
+        m_frame->updateModePanes();
+    }
 }
 
 int CZnApp::exitInstance() { return m_exitCode; }

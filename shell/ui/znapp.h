@@ -23,6 +23,8 @@ class CScriptRun;
 class CInstanceLock;
 class CMainFrame;
 class ICommandLineHost;
+class CViEngine;
+class CViCommandLineHost;
 
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
@@ -59,6 +61,8 @@ public:
     void setCommandLineHost(ICommandLineHost *host);
     ICommandLineHost *commandLineHost() const { return m_cmdLineHost; }
     int viMode() const;
+    // The one vi engine (null before start-up made it).
+    CViEngine *viEngine() const { return m_vi.get(); }
     const SKeyBinding *findMenuKeyForCommand(int id) const;
 
     // ---- state kept for other parts ----
@@ -155,8 +159,11 @@ private:
     bool takeInstanceLock();
     void decideTray();
     void installTerminationHandler();
+    void createViEngine();
 
     std::unique_ptr<CGlobalSettings> m_globalSettings;
+    std::unique_ptr<CViEngine> m_vi;
+    std::unique_ptr<CViCommandLineHost> m_viCmdHost;
     CKeyMapSet m_keyMaps;
     std::array<SKeyMap, KeyMapCount> m_accelTables;
     CZCommandLineInfo m_cmdInfo;

@@ -118,8 +118,14 @@ const CTypeSettings &CZnView::paintSettings() const
         return *ts;
     if (!m_fallbackType) {
         auto *self = const_cast<CZnView *>(this);
-        self->m_fallbackGlobal = std::make_unique<CGlobalSettings>();
-        self->m_fallbackType = std::make_unique<CTypeSettings>(QStringLiteral("Default"), self->m_fallbackGlobal.get());
+        // Settings made here would replace the application's as the shared
+        // instance (and clear it when the view goes): use those when present.
+        CGlobalSettings *gs = globalSettingsInstance();
+        if (!gs) {
+            self->m_fallbackGlobal = std::make_unique<CGlobalSettings>();
+            gs = self->m_fallbackGlobal.get();
+        }
+        self->m_fallbackType = std::make_unique<CTypeSettings>(QStringLiteral("Default"), gs);
         self->m_fallbackType->setBuiltinDefaults();
     }
     return *m_fallbackType;

@@ -1,0 +1,73 @@
+#pragma once
+// The vi engine's side of a text window: the host the engine edits through
+// (the window's view core and a vi cursor beside its caret) and the input
+// sink that hands the window's typed characters to the engine. The window's
+// mode, the key table of the mode and the status bar's mode pane follow the
+// engine after every key.
+//
+// CViCommandLineHost is the engine as the shell's key interpreter: the main
+// frame asks it for the mode and hands it keys when no view is open.
+
+#include "edit/vihost.h"
+#include "shell/cmdlinehost.h"
+#include "view/ui/znview.h"
+#include "view/viewinputsink.h"
+
+#include <QPointer>
+#include <memory>
+
+class CViEngine;
+class CViewCursor;
+class CViewLineMgr;
+
+class CViewViHost : public IViHost, public IViewInputSink {
+public:
+    // Registers itself as an input sink of the view.
+    CViewViHost(CZnView *view, CViEngine *vi);
+    ~CViewViHost() override;
+    CZnView *view() const { return m_view.data(); }
+    // Makes this the engine's active view.
+    void activate();
+    // The view's mode, the key table and the mode pane from the engine's mode.
+    void syncMode();
+
+    // IViHost
+    CViewCore *viewCore() override;
+    CViewCursor *viCursor() override;
+    bool isEditable() const override;
+    QString documentTitle() const override;
+    void redraw() override;
+    void ensureCursorVisible() override;
+    void showStatus(const QString &text) override;
+    void modeChanged(int mode) override;
+    void runCommand(int id) override;
+
+    // IViewInputSink
+    bool viewChar(char16_t ch, int count) override;
+    bool viewCommitText(const QString &text) override;
+
+private:
+    QPointer<CZnView> m_view;
+    CViEngine *m_vi;
+    std::unique_ptr<CViewCursor> m_cursor;
+    CViewLineMgr *m_cursorMgr = nullptr;
+};
+
+class CViCommandLineHost : public ICommandLineHost {
+public:
+    explicit CViCommandLineHost(CViEngine *vi) : m_vi(vi) {}
+    void processKey(char16_t ch, int count) override;
+    void commandLineInputString(const QString &text) override;
+    void setCommandLineCursor(int index) override;
+    void commandLineTextChanged(const QString &text, int caret) override;
+    int mode() const override;
+    QString commandLineText() const override;
+    void sendKeys(const QString &keys) override;
+    void sendKeysAsViCommand(const QString &keys) override;
+    void reset() override;
+    void setMode(int mode) override;
+
+private:
+    void afterKeys();
+    CViEngine *m_vi;
+};
