@@ -162,6 +162,8 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
     m_outer->setStretchFactor(1, 1);
     m_inner->addWidget(makeColumn(doc, 1));
     layout->addWidget(m_outer);
+    // The frame's focus goes to its first text view.
+    setFocusProxy(viewAt(0, 0));
     // The overview column starts hidden; a type with an overview image or a
     // comparison shows it.
     hideOverviewColumn();

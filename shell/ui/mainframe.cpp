@@ -774,6 +774,14 @@ void CMainFrame::rebuildMainMenu()
 
 bool CMainFrame::event(QEvent *e)
 {
+    if (e->type() == QEvent::WindowActivate) {
+        // Without a focused pane the active document's text view takes the keys.
+        QWidget *f = QApplication::focusWidget();
+        QWidget *view = getActiveView();
+        if (view && (!f || f == this || f == m_mdiArea || qobject_cast<QMdiSubWindow *>(f)
+                     || (m_mdiArea && f->parentWidget() == m_mdiArea->viewport())))
+            view->setFocus();
+    }
     if (e->type() == QEvent::StatusTip) {
         // Menu prompts are framework texts; a command line in pane 0 stays.
         ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
