@@ -172,6 +172,8 @@ public:
     bool openLineAbove(int n);
     bool undo(STextPos &cursor);
     bool redo(STextPos &cursor);
+    // One undo or redo step of the engine with the relayout of what it changed.
+    bool applyUndoStep(STextPos &cursor, bool redoStep);
     // Appends at the end of the document and brings the layout lines of the
     // appended text up to date.
     bool appendText(const QString &text);

@@ -269,35 +269,11 @@ bool CViewLineMgr::openLineAbove(int n)
     return insertText(p, nl);
 }
 
-bool CViewLineMgr::undo(STextPos &cursor)
-{
-    if (!engine)
-        return false;
-    STextPos c = cursor;
-    if (layoutMode)
-        layoutToLogicalPos(c);
-    const int oldCount = engineLineCount();
-    STextPos from, to;
-    if (!engine->undo(c, from, to))
-        return false;
-    if (layoutMode) {
-        if (to < from)
-            std::swap(from, to);
-        const int nl = to.line - from.line;
-        const int first = std::max(1, from.line);
-        // The table still has the old numbering, which is right up to the
-        // first changed line (a hidden one: the first line after its fold).
-        const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
-        relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
-        logicalToLayoutPos(c);
-    } else {
-        repairColorStates(engine, std::min(from.line, to.line));
-    }
-    cursor = c;
-    return true;
-}
+bool CViewLineMgr::undo(STextPos &cursor) { return applyUndoStep(cursor, false); }
 
-bool CViewLineMgr::redo(STextPos &cursor)
+bool CViewLineMgr::redo(STextPos &cursor) { return applyUndoStep(cursor, true); }
+
+bool CViewLineMgr::applyUndoStep(STextPos &cursor, bool redoStep)
 {
     if (!engine)
         return false;
@@ -306,7 +282,7 @@ bool CViewLineMgr::redo(STextPos &cursor)
         layoutToLogicalPos(c);
     const int oldCount = engineLineCount();
     STextPos from, to;
-    if (!engine->redo(c, from, to))
+    if (!(redoStep ? engine->redo(c, from, to) : engine->undo(c, from, to)))
         return false;
     if (layoutMode) {
         if (to < from)
