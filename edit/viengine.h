@@ -151,6 +151,7 @@ public:
     bool findCharForward(const QChar *line, const QChar *end, int &index) const;
     bool zCommand(char16_t ch);
     void foldLevelCommand(char16_t ch);
+    void foldHeadings(int level);
 
     // ---- operators and edits ----
     void changeLines(int n);

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CGlobalSettings;
@@ -49,6 +50,8 @@ public:
     int clipboardFormat = ClipboardPlain;
     bool box = false;
     bool editableOverride = true;
+    // The outline heading level of a layout line (none when unset).
+    std::function<int(int)> headingRule;
 
     // IViHost
     CViewCore *viewCore() override { return &m_view->core(); }
@@ -59,6 +62,7 @@ public:
     void appendOutput(const QString &text) override { output << text; }
     void messageBox(const QString &text) override { messageBoxes << text; }
     void runCommand(int id) override { commands << id; }
+    int headingLevel(int layoutLine) const override { return headingRule ? headingRule(layoutLine) : 0; }
     bool boxMode() const override { return box; }
     void setBoxMode(bool on) override { box = on; }
     QString currentDirectory() const override { return QStringLiteral("/tmp"); }

@@ -38,6 +38,8 @@ public:
     virtual QString documentTitle() const { return QString(); }
     // The document is an output or grep-result document.
     virtual bool isOutputDocument() const { return false; }
+    // The outline heading level of a layout line, 0 when it is no heading.
+    virtual int headingLevel(int layoutLine) const { (void)layoutLine; return 0; }
     // Repaint after the engine changed text, caret or selection.
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // The key table
@@ -715,6 +716,21 @@ void CViEngine::kTab(int)
     // Cell motions need the cell commands of CSV mode; a plain text has none.
 }
 
+// Folds the layout lines that show document lines first … last.
+static void foldLogicalLines(CViewLineMgr *m, int first, int last)
+{
+    if (last <= first)
+        return;
+    if (!m->isLayoutMode()) {
+        m->foldLines(first, last);
+        return;
+    }
+    STextPos a(first, 0), b(last, 0);
+    m->logicalToLayoutPos(a);
+    m->logicalToLayoutPos(b);
+    m->foldLines(a.line, std::max(b.line, m->lastSegmentOf(b.line)));
+}
+
 bool CViEngine::zCommand(char16_t ch)
 {
     CViewCore *vcore = core();
@@ -748,16 +764,106 @@ bool CViEngine::zCommand(char16_t ch)
     case u'e':
         m->unfoldAt(line);
         break;
+    case u'S': {
+        // Blocks that start at column 0, bottom first so that the layout
+        // lines above a new fold keep their numbers.
+        CEditEngine *e = m->getEngine();
+        std::vector<std::pair<int, int>> blocks;
+        for (int l = 1; l <= e->lineCount(); ++l) {
+            const QString t = e->lineString(l);
+            if (t.isEmpty() || t[0].isSpace() || t[0] == QChar(u'/') || t[0] == QChar(u'#'))
+                continue;
+            const int end = blockEndLine(e, l);
+            if (end > l) {
+                blocks.emplace_back(l, end);
+                l = end;
+            }
+        }
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            foldLogicalLines(m, it->first, it->second);
+        break;
+    }
+    case u'c': {
+        CEditEngine *e = m->getEngine();
+        if (vcore->selectionKind != SelectionNone && vcore->selStart && vcore->selEnd) {
+            int a = vcore->selStart->pos().line, b = vcore->selEnd->pos().line;
+            if (a > b)
+                std::swap(a, b);
+            if (b > a)
+                m->foldLines(a, std::max(b, m->lastSegmentOf(b)));
+            vcore->cancelSelection();
+            break;
+        }
+        // The innermost block that holds the cursor's document line.
+        STextPos lp(line, 0);
+        if (m->isLayoutMode())
+            m->layoutToLogicalPos(lp);
+        for (int l = lp.line; l >= 1; --l) {
+            const int end = blockEndLine(e, l);
+            if (end >= lp.line && end > l) {
+                foldLogicalLines(m, l, end);
+                break;
+            }
+        }
+        break;
+    }
+    case u'%': {
+        CViewCursor *c = vc();
+        if (!c)
+            break;
+        const int from = c->pos().line;
+        const auto keep = flags;
+        kPercent(1);
+        flags = keep;
+        int a = from, b = c->pos().line;
+        if (a > b)
+            std::swap(a, b);
+        if (b > a)
+            m->foldLines(a, std::max(b, m->lastSegmentOf(b)));
+        break;
+    }
     case u'?':
         printToOutput(QString::asprintf("view = 0x%08x, doc = 0x%08x prevActFileName='%s'\r\n",
                                         unsigned(quintptr(view())), unsigned(quintptr(m->getEngine())), ""));
         break;
     default:
+        if (ch >= u'1' && ch <= u'9')
+            foldHeadings(int(ch - u'0'));
         break;
+    }
+    if (CViewCursor *c = vc()) {
+        *c = *vcore->cursor;
+        c->moveToPos(vcore->getCursorPos());
     }
     if (view())
         view()->redraw();
     return false;
+}
+
+// Opens every fold, then folds each heading of the level under the next
+// heading of that level or above: z1 leaves the top level, z2 shows its
+// children folded.
+void CViEngine::foldHeadings(int level)
+{
+    CViewCore *vcore = core();
+    IViHost *h = view();
+    if (!vcore || !h)
+        return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    m->unfoldRange(1, m->lineCount() + 1);
+    const int lines = m->lineCount();
+    std::vector<std::pair<int, int>> regions;
+    int head = 0;
+    for (int l = 1; l <= lines + 1; ++l) {
+        const int lv = l <= lines ? h->headingLevel(l) : 1;
+        if (lv <= 0 || lv > level)
+            continue;
+        if (head && l - 1 > head)
+            regions.emplace_back(head, l - 1);
+        head = lv == level ? l : 0;
+    }
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+        m->foldLines(it->first, it->second);
 }
 
 void CViEngine::foldLevelCommand(char16_t ch)

@@ -138,3 +138,32 @@ TEST(ViMotions, HAtLineStartFoldsAndOpensBlocks)
     h.keys(viKeys("dh"));
     EXPECT_EQ(h.text(), QStringLiteral("b\n{\n}"));
 }
+
+// Folds show through j: it steps over the hidden lines of a fold.
+TEST(ViMotions, ZFoldCommands)
+{
+    runViCases({
+        {"|{\na\n}\nx", "z%j", "{\na\n}\n|x"},
+        {"|f() {\n a;\n}\nx", "zcj", "f() {\n a;\n}\n|x"},
+        {"x\n|f() {\n a;\n}", "zck", "|x\nf() {\n a;\n}"},
+        {"|f() {\n a;\n}\ng {\n}\nx", "zSjj", "f() {\n a;\n}\ng {\n}\n|x"},
+        {"|#if {\n a\n}\nx", "zSj", "#if {\n| a\n}\nx"},
+        {"| f {\n a\n}\nx", "zSj", " f {\n| a\n}\nx"},
+    });
+    const auto dots = [](CViHarness &h) {
+        h.headingRule = [&h](int line) {
+            const QString t = h.text().split(QChar(u'\n')).value(line - 1);
+            int n = 0;
+            while (n < t.size() && t[n] == QChar(u'.'))
+                ++n;
+            return n;
+        };
+    };
+    runViCases({
+        {"|.a\nb\n.c\nd", "z1j", ".a\nb\n|.c\nd"},
+        {"|.a\n..b\nc\n.d", "z1j", ".a\n..b\nc\n|.d"},
+        {"|.a\n..b\nc\n.d", "z2j", ".a\n|..b\nc\n.d"},
+        {"|.a\n..b\nc\n.d", "z2jj", ".a\n..b\nc\n|.d"},
+        {"|.a\nb\n.c\nd", "z1zEj", ".a\n|b\n.c\nd"},
+    }, dots);
+}
