@@ -22,6 +22,7 @@ CViEngine::CViEngine(CGlobalSettings *s) : settings(s)
     exHistory.setSection(QStringLiteral("excmdHistory"));
     replaceHistory.setSection(QStringLiteral("RecentReplaceStr"));
     directoryHistory.setSection(QStringLiteral("RecentCdStr"));
+    exHistory.loadFromProfile();
     loadCharEquivalents();
 }
 

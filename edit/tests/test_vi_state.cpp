@@ -4,7 +4,11 @@
 
 #include "vitable.h"
 
+#include <QTemporaryDir>
+
 #include "engine/editengine.h"
+#include "engine/historylist.h"
+#include "engine/profile.h"
 #include "settings/globalsettings.h"
 
 TEST(ViState, ResetChoosesTheStartMode)
@@ -285,4 +289,31 @@ TEST(ViState, CountEntryAndEscMessage)
     EXPECT_EQ(h.vi().count1, 0);
     h.keys(viKeys("x"));
     EXPECT_EQ(h.text(), QStringLiteral("bcdef"));
+}
+
+// The ex history saved when one engine ends is there when the next starts.
+TEST(ViState, ExHistoryComesBackFromTheProfile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("zuno.ini")), dir.filePath(QStringLiteral("reg.ini")));
+    {
+        CHistoryList saved(20);
+        saved.setSection(QStringLiteral("excmdHistory"));
+        for (const char *t : {"e 日本.txt", "set ai", "s/a,b/c/g"})
+            saved.add(QString::fromUtf8(t));
+        saved.saveToProfile();
+    }
+    {
+        CViEngine vi;
+        EXPECT_EQ(vi.exHistory.entries(),
+                  QStringList({QStringLiteral("s/a,b/c/g"), QStringLiteral("set ai"), QString::fromUtf8("e 日本.txt")}));
+        vi.exHistory.add(QStringLiteral("q"));
+    }
+    CViEngine again;
+    EXPECT_EQ(again.exHistory.count(), 4);
+    EXPECT_EQ(again.exHistory.getAt(0), QStringLiteral("q"));
+    EXPECT_EQ(again.exHistory.getAt(3), QString::fromUtf8("e 日本.txt"));
+    again.exHistory.setSection(QString());
+    CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("a.ini")), dir.filePath(QStringLiteral("b.ini")));
 }
