@@ -818,8 +818,13 @@ bool CViEngine::zCommand(char16_t ch)
         int a = from, b = c->pos().line;
         if (a > b)
             std::swap(a, b);
-        if (b > a)
+        if (b > a) {
             m->foldLines(a, std::max(b, m->lastSegmentOf(b)));
+            // Started on the closing bracket: its line is hidden now, so the
+            // caret goes to the fold's head line.
+            if (from > a)
+                vcore->setCursorPos(STextPos(a, 0));
+        }
         break;
     }
     case u'?':

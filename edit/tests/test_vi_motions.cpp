@@ -144,6 +144,7 @@ TEST(ViMotions, ZFoldCommands)
 {
     runViCases({
         {"|{\na\n}\nx", "z%j", "{\na\n}\n|x"},
+        {"{\na\n|}\nx", "z%j", "{\na\n}\n|x"},
         {"|f() {\n a;\n}\nx", "zcj", "f() {\n a;\n}\n|x"},
         {"x\n|f() {\n a;\n}", "zck", "|x\nf() {\n a;\n}"},
         {"|f() {\n a;\n}\ng {\n}\nx", "zSjj", "f() {\n a;\n}\ng {\n}\n|x"},
