@@ -445,6 +445,24 @@ static void replayFolds(CViewLineMgr *m, int line, const std::vector<int> &folds
     }
 }
 
+// What a put inserts: the current register with its kind and fold record,
+// or the clipboard when registers and clipboard are shared and no register
+// was named.
+void CViEngine::putSource(QString &text, int &kind, std::vector<int> &folds)
+{
+    IViHost *v = view();
+    if (!gbool(GB::commonCbYb) || registerName != 0) {
+        text = currentRegister();
+        kind = currentRegisterKind();
+        folds = currentFoldRecord();
+        return;
+    }
+    int format = ClipboardPlain;
+    if (!v || !v->getClipboardText(text, format))
+        text.clear();
+    kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
+}
+
 void CViEngine::putAfter(int n)
 {
     CViewCore *c = core();
@@ -455,16 +473,7 @@ void CViEngine::putAfter(int n)
     QString text;
     int kind = 0;
     std::vector<int> folds;
-    if (!gbool(GB::commonCbYb) || registerName != 0) {
-        text = currentRegister();
-        kind = currentRegisterKind();
-        folds = currentFoldRecord();
-    } else {
-        int format = ClipboardPlain;
-        if (!v || !v->getClipboardText(text, format))
-            text.clear();
-        kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
-    }
+    putSource(text, kind, folds);
     if (text.isEmpty())
         return;
     if (kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
@@ -585,16 +594,7 @@ void CViEngine::putBefore(int n)
     QString text;
     int kind = 0;
     std::vector<int> folds;
-    if (!gbool(GB::commonCbYb) || registerName != 0) {
-        text = currentRegister();
-        kind = currentRegisterKind();
-        folds = currentFoldRecord();
-    } else {
-        int format = ClipboardPlain;
-        if (!v || !v->getClipboardText(text, format))
-            text.clear();
-        kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
-    }
+    putSource(text, kind, folds);
     if (text.isEmpty())
         return;
     const int times = kind == 2 ? 1 : n;

@@ -161,6 +161,7 @@ public:
     bool shiftArgument(bool right, int n);
     void putAfter(int n);
     void putBefore(int n);
+    void putSource(QString &text, int &kind, std::vector<int> &folds);
     void numberCommand(char16_t ch, int n);
 
     // ---- insert and overwrite ----
