@@ -432,7 +432,9 @@ bool CEditOps::openLine(int line, bool above)
     CViewLineMgr *m = lineMgr();
     CTypeSettings *ts = m_core->getTypeSettings();
     const bool autoIndent = ts && ts->bools[TB::autoIndent];
-    const QString indent = autoIndent ? leadingBlanks(logicalLineText(line)) : QString();
+    QString indent;
+    if (autoIndent)
+        computeAutoIndent(std::max(line, 1), -1, indent, !above);
     CViewCursor c = *m_core->cursor;
     c.moveTo(line, 0);
     STextPos p;

@@ -11,6 +11,7 @@
 #include "engine/textpos.h"
 
 #include <QString>
+#include <vector>
 
 class CViewCore;
 class CViewLineMgr;
@@ -69,6 +70,61 @@ public:
     // Toggles the case of count characters from the caret (not past the line
     // end); the caret goes after them, pulled back onto the last character.
     bool toggleCase(int count);
+
+    // ---- indentation of new lines ----
+    // The indentation for a new line next to a layout line, C-style: below
+    // (Enter, o) or above (O) it. offset: where the text considered ends on
+    // that line, -1 for the whole line; 0 or an offset inside the line's
+    // indentation gives the indentation (up to the offset).
+    bool computeAutoIndent(int layoutLine, int offset, QString &indent, bool below) const;
+    // The indentation after a line whose text (up to length, -1: all of it)
+    // ends with an opening markup tag: one tab width past the tag's '<';
+    // false when the line ends no opening tag.
+    bool computeTagIndent(int layoutLine, int length, QString &indent) const;
+    // The "switch" or "case" line that a case label typed on a layout line
+    // belongs under (blocks closed above are passed over); the line
+    // (layout) and its whole text.
+    bool findEnclosingSwitchLine(int &layoutLine, QString &text) const;
+    // The layout line's document line holding the '{' that a '}' typed at
+    // the position would close; 0 when none. (Document line.)
+    int matchingOpenBraceLine(int layoutLine, int offset) const;
+
+    // ---- commands on the text at the caret ----
+    // Swaps the argument (or, in CSV view mode, the cell) at the caret with
+    // its neighbour on the right or left; false when nothing moved.
+    bool shiftArgument(bool right);
+    // The cell swap at a position in CSV view mode; the caret follows the cell.
+    bool swapCellAt(const STextPos &pos, bool right);
+    // One argument of a source line (offsets into the line's text).
+    struct SArgumentSpan {
+        int start = 0;
+        int length = 0;
+        bool firstInParens = false;
+        bool closedByParen = false;
+    };
+    // The comma-separated arguments of a line, nested lists included, sorted
+    // by start; false when a quoted text is not closed.
+    static bool parseArgumentList(std::vector<SArgumentSpan> &spans, const QString &text, int length);
+    // Moves past the closing quote (a backslash makes the next character
+    // literal); false when the end comes first.
+    static bool skipQuoted(const QChar *&p, const QChar *end, QChar quote);
+    static void skipSpaces(const QChar *&p, const QChar *end);
+    // Resolves the #if block whose #if line is the caret's line; elsewhere a
+    // message box and false.
+    bool resolveIfBlockAtCaret();
+    // Adds delta to the number under or after the caret; false when none.
+    bool incrementAtCaret(qint64 delta);
+    // The word under the caret between "true" and "false" (either case).
+    bool toggleTrueFalse();
+    // The case of count characters from the caret.
+    void toggleCaseAtCaret(int count) { toggleCase(count); }
+
+    // ---- clipboard ----
+    // The text of a range as text, also marked as whole lines when lineWise;
+    // afterwards vi's visual mode ends.
+    bool copyRangeToClipboard(const STextPos &from, const STextPos &to, bool lineWise);
+    // The selected text of the view as a box.
+    bool copyBoxToClipboard();
 
     // The innermost markup tag left open before a layout position: its name
     // and the leading blanks of the line it opens on; false when none.

@@ -82,10 +82,12 @@ void CViEngine::kOperator(int n)
             const STextPos e = c->getSelEnd();
             if (e.offset == 0 && e.line > first && last >= e.line)
                 last = e.line - 1;
-            bool ok = false;
-            const int times = pendingKeys.toInt(&ok);
-            shiftLineRange(first, std::max(first, last), key == u'<', n);
-            (void)times;
+            // The count typed before the operator, else n.
+            int digits = 0;
+            while (digits < pendingKeys.size() && pendingKeys[digits].isDigit())
+                ++digits;
+            const int times = digits ? std::min(pendingKeys.left(digits).toInt(), int(kMaxCount)) : n;
+            shiftLineRange(first, std::max(first, last), key == u'<', std::max(times, 1));
             visualMode = 0;
             return;
         }
@@ -272,7 +274,7 @@ void CViEngine::kTilde(int n)
 {
     if (!editable())
         return;
-    ops().toggleCase(n);
+    ops().toggleCaseAtCaret(n);
 }
 
 void CViEngine::replaceChars(char16_t ch, int n)
@@ -423,10 +425,23 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
     }
 }
 
-bool CViEngine::shiftArgument(bool, int)
+bool CViEngine::shiftArgument(bool right, int n)
 {
-    // Argument shifting belongs to the cell commands; nothing moves here.
-    return false;
+    if (!editable())
+        return false;
+    CEditOps o = ops();
+    bool moved = false;
+    o.beginUndoGroup();
+    for (int i = 0; i < std::max(n, 1); ++i) {
+        if (!o.shiftArgument(right))
+            break;
+        moved = true;
+    }
+    if (!keepUndoGroup)
+        o.endUndoGroup();
+    if (moved)
+        flags |= FlagEdited;
+    return moved;
 }
 
 // ---------------------------------------------------------------------------
@@ -741,70 +756,6 @@ void CViEngine::kJoin(int n)
 // ---------------------------------------------------------------------------
 // Other keys
 
-// Adds delta to the decimal number at or after the caret on its line, or
-// toggles true/false under the caret; the caret ends on the last changed
-// character.
-static bool changeNumberAt(CEditOps &o, CViewCore *c, qint64 delta, bool toggle)
-{
-    if (!o.isEditable())
-        return false;
-    CViewLineMgr *m = c->lineMgr.get();
-    const QString line = o.logicalLineText(c->getCursorPos().line);
-    STextPos lp = c->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(lp);
-    int i = std::min<int>(lp.offset, int(line.size()));
-    int start = -1, end = -1;
-    QString replacement;
-    if (toggle) {
-        // The word under the caret.
-        int a = i, b = i;
-        while (a > 0 && line[a - 1].isLetter())
-            --a;
-        while (b < line.size() && line[b].isLetter())
-            ++b;
-        const QString w = line.mid(a, b - a);
-        static const char *const pairs[][2] = {{"true", "false"}, {"TRUE", "FALSE"}};
-        for (const auto &p : pairs) {
-            if (w == QLatin1String(p[0]))
-                replacement = QLatin1String(p[1]);
-            else if (w == QLatin1String(p[1]))
-                replacement = QLatin1String(p[0]);
-        }
-        if (replacement.isEmpty())
-            return false;
-        start = a;
-        end = b;
-    } else {
-        while (i > 0 && line[i - 1].isDigit() && line[i].isDigit())
-            --i;
-        while (i < line.size() && !line[i].isDigit())
-            ++i;
-        if (i >= line.size())
-            return false;
-        start = i;
-        end = i;
-        while (end < line.size() && line[end].isDigit())
-            ++end;
-        if (start > 0 && line[start - 1] == QChar(u'-'))
-            --start;
-        bool ok = false;
-        const qint64 v = line.mid(start, end - start).toLongLong(&ok);
-        if (!ok)
-            return false;
-        replacement = QString::number(v + delta);
-    }
-    STextPos f(lp.line, start), t(lp.line, end), ne;
-    if (m->isLayoutMode()) {
-        m->logicalToLayoutPos(f);
-        m->logicalToLayoutPos(t);
-    }
-    m->replaceText(f, t, ne, replacement);
-    c->setCursorPos(ne);
-    c->cursor->moveLeft(1, true);
-    return true;
-}
-
 void CViEngine::numberCommand(char16_t ch, int n)
 {
     CViewCore *c = core();
@@ -814,11 +765,16 @@ void CViEngine::numberCommand(char16_t ch, int n)
     } else if (c && (ch == u'#' || ch == u'+' || ch == u'-' || ch == u'!')) {
         CEditOps o = ops();
         o.beginUndoGroup();
-        changeNumberAt(o, c, ch == u'-' ? -qint64(n) : qint64(n), ch == u'!');
+        if (ch == u'!')
+            o.toggleTrueFalse();
+        else
+            o.incrementAtCaret(ch == u'-' ? -qint64(n) : qint64(n));
         o.endUndoGroup();
-    } else if (ch == u'd') {
-        if (IViHost *v = view())
-            v->messageBox(QStringLiteral("本コマンドは #if 行で実行してください。"));
+    } else if (ch == u'd' && c) {
+        CEditOps o = ops();
+        o.beginUndoGroup();
+        o.resolveIfBlockAtCaret();
+        o.endUndoGroup();
     }
     if (!dotReplaying && (ch == u'#' || ch == u'+' || ch == u'-') && !dotRecording) {
         dotCount = n;
@@ -834,12 +790,17 @@ void CViEngine::numberCommand(char16_t ch, int n)
 
 void CViEngine::kAmpersand(int)
 {
-    if (!lastExCommand.isEmpty())
-        if (IViHost *v = view())
-            v->executeExCommand(lastExCommand);
+    if (!lastExCommand.isEmpty()) {
+        const QString again = lastExCommand;
+        executeExCommand(again);
+    }
 }
 
-void CViEngine::kOutline(int) {}
+void CViEngine::kOutline(int)
+{
+    if (IViHost *v = view())
+        v->showOutlineBar();
+}
 
 void CViEngine::kZZ(int)
 {
@@ -858,16 +819,21 @@ void CViEngine::kEsc(int)
     IViHost *v = view();
     message = QStringLiteral("[%1] (Ctrl + L でコマンド一覧)").arg(v ? v->currentDirectory() : QString());
     boxInsertKind = 0;
-    if (CViewCore *c = core()) {
-        c->cancelSelection();
-        c->cursorShown = true;
-    }
+    bool cancelled = false;
+    if (CViewCore *c = core())
+        cancelled = c->selectionKind != SelectionNone;
     visualMode = 0;
     if (v) {
         if (gbool(GB::escCancelBoxKeisen))
             v->setBoxMode(false);
         v->showCommandLine(QString());
     }
+    if (CViewCore *c = core()) {
+        c->cancelSelection();
+        c->cursorShown = true;
+    }
+    if (v && v->isOutputDocument() && !cancelled)
+        v->leaveOutputView();
 }
 
 void CViEngine::kVisual(int)
@@ -882,6 +848,8 @@ void CViEngine::kVisual(int)
     }
     visualMode = 1;
     c->anchor = c->getCursorPos();
+    m_lastVisualMode = 1;
+    m_lastVisualAnchor = m_lastVisualCaret = c->getCursorPos();
     c->selectRange(c->getCursorPos(), c->getCursorPos(), true, false);
     flags |= FlagVisualEntered;
 }
@@ -898,6 +866,8 @@ void CViEngine::kVisualLine(int)
     }
     visualMode = 2;
     const int line = c->getCursorPos().line;
+    m_lastVisualMode = 2;
+    m_lastVisualAnchor = m_lastVisualCaret = c->getCursorPos();
     c->selectLines(line, line, true);
     flags |= FlagVisualEntered;
 }

@@ -358,7 +358,7 @@ void CViEngine::yankRange(const STextPos &fromIn, const STextPos &toIn, bool lin
     }
     storeToRegister(text);
     if (gbool(GB::commonCbYb) && registerName == 0 && view())
-        view()->setClipboardText(text, lineWiseYank ? ClipboardLineText : ClipboardPlain);
+        ops().copyRangeToClipboard(from, to, lineWiseYank);
 }
 
 void CViEngine::yankBox()
@@ -371,7 +371,7 @@ void CViEngine::yankBox()
     storeToRegister(text);
     setCurrentRegisterKind(2);
     if (gbool(GB::commonCbYb) && registerName == 0 && view())
-        view()->setClipboardText(text, ClipboardBoxText);
+        ops().copyBoxToClipboard();
 }
 
 void CViEngine::showStatus(const QString &text)
@@ -436,7 +436,7 @@ bool CViEngine::processKey(char16_t ch, int count)
         return true;
     }
     if (effMode == ModeCommandLine) {
-        if (!commandLineKey(ch))
+        if (!commandLineChar(ch, count))
             return false;
         endOfCommand(false);
         return true;
@@ -559,7 +559,8 @@ bool CViEngine::processKey(char16_t ch, int count)
 
 void CViEngine::prefixG(char16_t ch)
 {
-    if (ch == u'g') {
+    switch (ch) {
+    case u'g':
         setVc(STextPos(1, 0));
         if (CViewCursor *cur = vc())
             cur->moveToFirstNonBlank(true);
@@ -568,8 +569,65 @@ void CViEngine::prefixG(char16_t ch)
         flags |= MotionJump;
         endOfCommand(true);
         return;
+    case u'v':
+        reselectVisual();
+        endOfCommand(true);
+        return;
+    case u'*':
+    case u'}':
+    case u'<':
+    case u'=':
+        if (CViewCursor *cur = vc())
+            *cur = *core()->cursor;
+        if (ch == u'*')
+            searchWord(false, false);
+        else if (ch == u'}')
+            searchWord(true, true);
+        else if (ch == u'<')
+            searchAfterWord();
+        else
+            searchBeforeWord();
+        pendingMotion = ch;
+        endOfCommand(true);
+        return;
+    case u'/':
+    case u'?':
+        // The romaji search line; the romaji expansion comes with the
+        // romaji dictionary, until then the line searches plain text.
+        openSearchLine(ch);
+        endOfCommand(false);
+        return;
+    default:
+        endWithoutMotion(false);
+        return;
     }
-    endWithoutMotion(false);
+}
+
+// gv: the previous visual selection again.
+void CViEngine::reselectVisual()
+{
+    CViewCore *c = core();
+    if (!c || !m_lastVisualMode)
+        return;
+    const STextPos end = c->lineMgr->endPos();
+    const STextPos a = std::min(m_lastVisualAnchor, end), b = std::min(m_lastVisualCaret, end);
+    visualMode = qint16(m_lastVisualMode);
+    c->cancelSelection();
+    if (visualMode == 2) {
+        c->selectLines(a.line, a.line, true);
+        c->setCursorPos(b);
+        c->extendLineSelection(b, 0, true);
+    } else {
+        c->anchor = a;
+        c->selectRange(a, a, true, false);
+        c->setCursorPos(b);
+        c->updateSelection(a, 0, true);
+    }
+    if (CViewCursor *cur = vc())
+        cur->moveToPos(b);
+    flags |= FlagVisualEntered | FlagCursorPlaced;
+    if (IViHost *v = view())
+        v->redraw();
 }
 
 void CViEngine::startDotRecord(char16_t ch, int count)
@@ -756,6 +814,11 @@ void CViEngine::applyCursor()
             c->extendLineSelection(cur->pos(), 0, true);
         else
             c->updateSelection(anchor, 0, true);
+        if (visualMode) {
+            m_lastVisualMode = visualMode;
+            m_lastVisualAnchor = anchor;
+            m_lastVisualCaret = cur->pos();
+        }
     }
     if (v) {
         v->ensureCursorVisible();
@@ -991,10 +1054,13 @@ void CViEngine::insertTyped(const QString &text)
 }
 
 // ---------------------------------------------------------------------------
-// Command line: the least the key path needs (':', '/', '?' lines).
+// Command line: the ':' line goes to the ex dispatcher, the '/' and '?'
+// lines search the plain text.
 
-void CViEngine::openCommandLine(char16_t prefix)
+void CViEngine::openCommandLine(bool withRange)
 {
+    (void)withRange;
+    const char16_t prefix = lastKey ? lastKey : u':';
     prevMode = mode == ModeCommandLine ? prevMode : mode;
     commandLine = QString(QChar(prefix));
     commandLineBody.clear();
@@ -1002,11 +1068,46 @@ void CViEngine::openCommandLine(char16_t prefix)
     historyIndex = -1;
     setMode(ModeCommandLine);
     flags |= FlagIncomplete;
-    if (IViHost *v = view())
+    if (IViHost *v = view()) {
+        if (prefix == u'/' || prefix == u'?') {
+            incSearchView = v;
+            if (CViewCore *c = v->viewCore())
+                incSearchStart = c->getCursorPos();
+        }
+        v->showCommandLine(commandLine);
+    }
+}
+
+void CViEngine::openExCommandLine()
+{
+    lastKey = u':';
+    openCommandLine(true);
+}
+
+void CViEngine::openSearchLine(char16_t key)
+{
+    lastKey = key;
+    openCommandLine(false);
+}
+
+void CViEngine::showCommandLine(const QString &text, bool cursorToEnd)
+{
+    if (!text.isEmpty()) {
+        commandLine = text;
+        if (cursorToEnd)
+            commandLineCursor = int(commandLine.size());
+    }
+    if (IViHost *v = view() ? view() : targetView())
         v->showCommandLine(commandLine);
 }
 
-bool CViEngine::commandLineKey(char16_t ch)
+void CViEngine::commandLineInputString(const QString &text)
+{
+    for (QChar c : text)
+        processKey(c.unicode(), 1);
+}
+
+bool CViEngine::commandLineChar(char16_t ch, int)
 {
     IViHost *v = view();
     if (ch == 0x1B) {
@@ -1030,24 +1131,28 @@ bool CViEngine::commandLineKey(char16_t ch)
     }
     if (ch == u'\r' || ch == u'\n') {
         const QString line = commandLine;
-        commandLine.clear();
         literalSendKeys = false;
         resetCommandState(true, true);
         if (line.startsWith(QChar(u':'))) {
-            const QString body = line.mid(1);
-            if (recordExHistory && !body.isEmpty())
-                exHistory.add(body);
-            if (v && !body.isEmpty()) {
-                v->executeExCommand(body);
-                if (!body.startsWith(QLatin1String("s")))
-                    lastExCommand = body;
-            }
-        } else if (line.size() > 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?'))) {
+            commandLine = line;
+            runCommandLine();
+            commandLine.clear();
+        } else if (line.size() >= 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?'))) {
+            commandLine.clear();
             searchForward = line[0] == QChar(u'/');
-            commandLineBody = line.mid(1);
-            lastSearchText = commandLineBody;
-            kSearchNext(1);
+            if (line.size() > 1) {
+                commandLineBody = line.mid(1);
+                lastSearchText = commandLineBody;
+            }
+            if (lastSearchText.isEmpty())
+                message = QStringLiteral("検索文字列が空です。");
+            else
+                searchNext(1);
+        } else {
+            commandLine.clear();
         }
+        if (v)
+            v->showCommandLine(QString());
         return true;
     }
     commandLine += QChar(ch);

@@ -58,8 +58,37 @@ struct SViKeyMapTable {
     std::map<QString, SKeyMapEntry> maps;  // exact, case-sensitive keys
 };
 
+class CViEngine;
+
+// What an ex command handler receives: the target view and the range, in
+// document lines and in the view's layout lines, and the argument text.
+struct SExCommandArgs {
+    bool layoutMode = false;
+    bool bang = false;
+    int occurrence = 0;
+    IViHost *view = nullptr;
+    int firstViewLine = 0;
+    int lastFirstViewLine = 0;
+    int lastViewLine = 0;
+    int firstLine = 0;
+    int lastLine = 0;
+    const QChar *argBegin = nullptr;
+    const QChar *argEnd = nullptr;
+};
+
 class CViEngine {
 public:
+    // One row of the ex command table. Low byte of flags: 1 the current line
+    // without an address, 2 the whole buffer, 0 no range; 0x100 the argument
+    // is a file name; 0x10000 the command edits.
+    struct SExCommandEntry {
+        const char16_t *name;
+        quint32 flags;
+        void (*handler)(CViEngine *vi, SExCommandArgs *args);
+        const char16_t *syntax;
+        const char16_t *description;
+    };
+
     // Bits of flags.
     enum : quint32 {
         FlagCount1 = 0x1,
@@ -188,9 +217,35 @@ public:
     bool jumpToMarkLine(char16_t ch);
     bool jumpToMark(char16_t ch);
 
-    // ---- command line (the least the key path needs) ----
-    void openCommandLine(char16_t prefix);
-    bool commandLineKey(char16_t ch);
+    // ---- command line ----
+    // Opens the line with lastKey as its prefix (':' with a range, '/' and '?').
+    void openCommandLine(bool withRange);
+    void openExCommandLine();
+    void openSearchLine(char16_t key);
+    // A key typed on the line; false when the line refused it.
+    bool commandLineChar(char16_t ch, int count = 1);
+    // A non-empty text replaces the line; the line is shown in the status bar.
+    void showCommandLine(const QString &text, bool cursorToEnd);
+    void commandLineInputString(const QString &text);
+    // Runs the ':' line without its prefix.
+    void runCommandLine();
+
+    // ---- ex commands ----
+    static const SExCommandEntry *exCommandTable();
+    void executeExCommand(const QString &text);
+    const SExCommandEntry *findExCommand(const QChar *&cursor, const QChar *&end, bool &bang, QString &name,
+                                         bool skipBlanks);
+    bool parseRange(int &status, const QChar *&cursor, const QChar *end, int &first, int &last, int current,
+                    int lineCount, int maxAddress);
+    int parseRangePrefix(const QString &text);
+
+    // ---- vi search (plain text) ----
+    void searchNext(int n);
+    void searchPrevious(int n);
+    void searchWord(bool forward, bool stopAtBraceLine);
+    void searchAfterWord();
+    void searchBeforeWord();
+    void findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward);
 
     // ---- state (names as the rest of the program uses them) ----
     IViHost *defaultView = nullptr;
@@ -382,4 +437,25 @@ private:
     IViHost *m_view = nullptr;
     bool m_awaitMotionArg = false;
     bool jumpToMarkImpl(char16_t ch, bool exact);
+    int markLine(char16_t ch);
+    bool searchFrom(const QString &text, bool forward, bool wordBounded, bool stopAtBraceLine, int after);
+    void reselectVisual();
+    void foldIndentLevel(int level);
+    void keepCaretOnDocumentLine(const STextPos &logical);
+
+    // Ex handlers of the commands that work on lines here.
+    static void exApplication(CViEngine *vi, SExCommandArgs *a);
+    static void exShift(CViEngine *vi, SExCommandArgs *a, bool left);
+    static void exShiftLeft(CViEngine *vi, SExCommandArgs *a);
+    static void exShiftRight(CViEngine *vi, SExCommandArgs *a);
+    static void exDelete(CViEngine *vi, SExCommandArgs *a);
+    static void exYank(CViEngine *vi, SExCommandArgs *a);
+    static void exJoin(CViEngine *vi, SExCommandArgs *a);
+    static void exVicmd(CViEngine *vi, SExCommandArgs *a);
+    QString m_exCommandText;
+    QString exAliasExpansion;
+    // The last visual selection, for gv: mode and both ends (layout).
+    int m_lastVisualMode = 0;
+    STextPos m_lastVisualAnchor;
+    STextPos m_lastVisualCaret;
 };

@@ -62,7 +62,10 @@ public:
     void appendOutput(const QString &text) override { output << text; }
     void messageBox(const QString &text) override { messageBoxes << text; }
     void runCommand(int id) override { commands << id; }
-    int headingLevel(int layoutLine) const override { return headingRule ? headingRule(layoutLine) : 0; }
+    int headingLevel(int layoutLine) const override
+    {
+        return headingRule ? headingRule(layoutLine) : IViHost::headingLevel(layoutLine);
+    }
     bool boxMode() const override { return box; }
     void setBoxMode(bool on) override { box = on; }
     QString currentDirectory() const override { return QStringLiteral("/tmp"); }

@@ -39,7 +39,8 @@ public:
     // The document is an output or grep-result document.
     virtual bool isOutputDocument() const { return false; }
     // The outline heading level of a layout line, 0 when it is no heading.
-    virtual int headingLevel(int layoutLine) const { (void)layoutLine; return 0; }
+    // The default asks the type settings' heading rules of the document.
+    virtual int headingLevel(int layoutLine) const;
     // Repaint after the engine changed text, caret or selection.
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}
@@ -59,6 +60,13 @@ public:
     virtual void modeChanged(int mode) { (void)mode; }
     // Runs a catalogue command as if chosen from a menu.
     virtual void runCommand(int id) { (void)id; }
+    // The outline bar is shown and takes the focus (vi 'q').
+    virtual void showOutlineBar() {}
+    // Esc in an output document: the previously active view's frame, or the
+    // next window, is activated.
+    virtual void leaveOutputView() {}
+    // Shift is held with the key being handled (Shift+Tab moves back a cell).
+    virtual bool shiftKeyDown() const { return false; }
     // The application's box-selection mode.
     virtual bool boxMode() const { return false; }
     virtual void setBoxMode(bool on) { (void)on; }

@@ -25,27 +25,6 @@ QString stripLineEnd(QString s)
     return s;
 }
 
-// The document line holding the '{' that a '}' at (line, offset) closes,
-// counting nesting backwards; 0 when there is none.
-int matchingOpenBraceLine(CEditEngine *e, int line, int offset)
-{
-    int depth = 0;
-    for (int l = line; l >= 1; --l) {
-        const QString t = stripLineEnd(e->lineString(l));
-        int i = l == line ? std::min<int>(offset, int(t.size())) - 1 : int(t.size()) - 1;
-        for (; i >= 0; --i) {
-            if (t[i] == QChar(u'}'))
-                ++depth;
-            else if (t[i] == QChar(u'{')) {
-                if (depth == 0)
-                    return l;
-                --depth;
-            }
-        }
-    }
-    return 0;
-}
-
 bool isIdentifier(const QString &s)
 {
     if (s.isEmpty())
@@ -338,12 +317,14 @@ void CViEngine::enterKey(QString &text, int count)
     CEditOps o = ops();
     CEditEngine *e = c->getEngine();
     boxInsertKind = u'E';
-    STextPos ref = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
+    const STextPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
+    STextPos ref = refLayoutPos;
     const int refLayout = ref.line;
     if (c->lineMgr->isLayoutMode())
         c->lineMgr->layoutToLogicalPos(ref);
     const QString line = stripLineEnd(e->lineString(ref.line));
-    int off = std::min<int>(ref.offset, int(line.size()));
+    const int caretOff = std::min<int>(ref.offset, int(line.size()));
+    int off = caretOff;
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off; ++i)
         if (!isBlank(line[i]))
@@ -351,20 +332,24 @@ void CViEngine::enterKey(QString &text, int count)
     if (onlyBlanksBefore)
         while (off < line.size() && isBlank(line[off]))
             ++off;
+    // The first non-blank at or after the caret.
+    int next = caretOff;
+    while (next < line.size() && isBlank(line[next]))
+        ++next;
     QString indent;
-    if (tbool(TB::autoIndent)) {
-        if (off < line.size() && line[off] == QChar(u'}')) {
-            const int l = matchingOpenBraceLine(e, ref.line, off);
-            indent = l ? CEditOps::leadingBlanks(e->lineString(l)) : CEditOps::leadingBlanks(line);
-        } else {
-            indent = CEditOps::leadingBlanks(line);
-            const QString before = line.left(ref.offset).trimmed();
-            if (tbool(TB::autoIndentBrace) && before.endsWith(QChar(u'{'))) {
-                CTypeSettings *ts = typeSettings();
-                const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 4);
-                indent += tbool(TB::softTab) ? QString(tab, QChar(u' ')) : QStringLiteral("\t");
-            }
-        }
+    bool have = false;
+    if (tbool(TB::startTagAutoIndent))
+        have = o.computeTagIndent(refLayout, refLayoutPos.offset, indent);
+    if (!have && tbool(TB::autoIndent)) {
+        const bool closing = (off < line.size() && line[off] == QChar(u'}'))
+            || (next < line.size() && line[next] == QChar(u'}') && tbool(TB::autoIndentBrace));
+        const int braceAt = off < line.size() && line[off] == QChar(u'}') ? off : next;
+        const int l = closing ? o.matchingOpenBraceLine(refLayout, refLayoutPos.offset + (braceAt - caretOff)) : 0;
+        if (l > 0)
+            indent = CEditOps::leadingBlanks(e->lineString(l));
+        else
+            o.computeAutoIndent(refLayout, off >= line.size() ? -1 : refLayoutPos.offset + (off - caretOff), indent,
+                                true);
     }
     // The indent left on the line before by the last Enter, when nothing
     // was typed after it, goes away.
@@ -419,12 +404,24 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         const QString lead = CEditOps::leadingBlanks(line);
         const QString word = line.mid(lead.size());
         if (tbool(TB::autoIndentCase) && isCaseLabelLine(line, off, nullptr, typeSettings())) {
-            for (int l = p.line - 1; l >= 1; --l) {
-                const QString s = stripLineEnd(e->lineString(l)).trimmed();
-                if (s.startsWith(QLatin1String("switch"))) {
-                    replaceLead(off, CEditOps::leadingBlanks(e->lineString(l)) + word + text);
-                    return true;
-                }
+            int switchLine = layoutLine;
+            QString switchText;
+            if (ops().findEnclosingSwitchLine(switchLine, switchText)) {
+                replaceLead(off, CEditOps::leadingBlanks(switchText) + word + text);
+                return true;
+            }
+        }
+        // The second colon of "::" after a name that lost its indent as a
+        // label: a qualified name, indented as code again.
+        if (tbool(TB::autoIndentLabel) && lead.isEmpty() && off > 1 && line[off - 1] == QChar(u':')
+            && isIdentifier(line.left(off - 1)) && p.line > 1) {
+            STextPos above(p.line - 1, 0);
+            if (m->isLayoutMode())
+                m->logicalToLayoutPos(above);
+            QString indent;
+            if (ops().computeAutoIndent(above.line, -1, indent, true) && !indent.isEmpty()) {
+                replaceLead(off, indent + line.left(off) + text);
+                return true;
             }
         }
         if (tbool(TB::autoIndentLabel) && !lead.isEmpty() && isIdentifier(word)) {
@@ -483,7 +480,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             if (ok)
                 indent.chop(1);
         } else {
-            const int l = matchingOpenBraceLine(e, p.line, off);
+            const int l = ops().matchingOpenBraceLine(layoutLine, c->getCursorPos().offset);
             if (l) {
                 indent = CEditOps::leadingBlanks(e->lineString(l));
                 ok = true;
@@ -494,7 +491,6 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             return true;
         }
     }
-    (void)layoutLine;
     (void)ch;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "view/viewcore.h"
 
 #include <QFile>
@@ -711,9 +712,14 @@ void CViEngine::loadCharEquivalents()
 // ---------------------------------------------------------------------------
 // Tab (cells) and z commands
 
-void CViEngine::kTab(int)
+void CViEngine::kTab(int n)
 {
-    // Cell motions need the cell commands of CSV mode; a plain text has none.
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    const bool back = view() && view()->shiftKeyDown();
+    if (back ? c->prevCell(n) : c->nextCell(n))
+        flags |= MotionHorizontal | FlagNoPullBack;
 }
 
 // Folds the layout lines that show document lines first … last.
@@ -731,6 +737,39 @@ static void foldLogicalLines(CViewLineMgr *m, int first, int last)
     m->foldLines(a.line, std::max(b.line, m->lastSegmentOf(b.line)));
 }
 
+// Puts the caret back on its document line after folds changed the layout
+// lines: at its offset when the line shows, else on the head of the fold
+// that hides it.
+void CViEngine::keepCaretOnDocumentLine(const STextPos &logical)
+{
+    CViewCore *vcore = core();
+    if (!vcore)
+        return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    if (!m->isLayoutMode()) {
+        vcore->setCursorPos(std::min(logical, m->endPos()));
+        return;
+    }
+    STextPos p = logical;
+    m->logicalToLayoutPos(p);
+    if (m->nearestLogicalLine(p.line, 0) == logical.line) {
+        vcore->setCursorPos(p);
+        return;
+    }
+    int lo = 1, hi = m->lineCount(), best = 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (m->nearestLogicalLine(mid, 0) <= logical.line) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    const int first = m->firstSegmentOf(best);
+    vcore->setCursorPos(STextPos(first > 0 ? first : best, 0));
+}
+
 bool CViEngine::zCommand(char16_t ch)
 {
     CViewCore *vcore = core();
@@ -738,6 +777,9 @@ bool CViEngine::zCommand(char16_t ch)
         return false;
     CViewLineMgr *m = vcore->lineMgr.get();
     const int line = vcore->getCursorPos().line;
+    STextPos caretLogical = vcore->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(caretLogical);
     const int visible = std::max(1, vcore->visibleLines);
     switch (ch) {
     case u'f':
@@ -818,13 +860,8 @@ bool CViEngine::zCommand(char16_t ch)
         int a = from, b = c->pos().line;
         if (a > b)
             std::swap(a, b);
-        if (b > a) {
+        if (b > a)
             m->foldLines(a, std::max(b, m->lastSegmentOf(b)));
-            // Started on the closing bracket: its line is hidden now, so the
-            // caret goes to the fold's head line.
-            if (from > a)
-                vcore->setCursorPos(STextPos(a, 0));
-        }
         break;
     }
     case u'?':
@@ -836,6 +873,8 @@ bool CViEngine::zCommand(char16_t ch)
             foldHeadings(int(ch - u'0'));
         break;
     }
+    if (ch != u'\r' && ch != u'\n' && ch != u'.' && ch != u'-' && ch != u'?')
+        keepCaretOnDocumentLine(caretLogical);
     if (CViewCursor *c = vc()) {
         *c = *vcore->cursor;
         c->moveToPos(vcore->getCursorPos());
@@ -876,45 +915,139 @@ void CViEngine::foldLevelCommand(char16_t ch)
     CViewCore *vcore = core();
     if (!vcore)
         return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    STextPos caretLogical = vcore->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(caretLogical);
     if (ch == u'0')
-        vcore->lineMgr->unfoldAt(vcore->getCursorPos().line);
+        m->unfoldAt(vcore->getCursorPos().line);
+    else if (ch >= u'1' && ch <= u'9')
+        foldIndentLevel(int(ch - u'0'));
+    keepCaretOnDocumentLine(caretLogical);
+    if (CViewCursor *c = vc())
+        *c = *vcore->cursor;
+    if (view())
+        view()->redraw();
+}
+
+// Opens every fold, then folds the lines indented deeper than the given
+// level under the line before them: zi1 leaves only the lines that start in
+// column 0, zi2 also those indented by one step. Blank lines go with the
+// block around them.
+void CViEngine::foldIndentLevel(int level)
+{
+    CViewCore *vcore = core();
+    if (!vcore)
+        return;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    CEditEngine *e = m->getEngine();
+    CTypeSettings *ts = vcore->getTypeSettings();
+    const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
+    m->unfoldRange(1, m->lineCount() + 1);
+    const int lines = e->lineCount();
+    // Indent level of each document line (0 for blank lines: they join).
+    std::vector<int> lv(size_t(lines) + 2, -1);
+    for (int l = 1; l <= lines; ++l) {
+        const QString t = e->lineString(l);
+        int w = 0, i = 0;
+        for (; i < t.size() && (t[i] == QChar(u' ') || t[i] == QChar(u'\t')); ++i)
+            w = t[i] == QChar(u'\t') ? (w / tab + 1) * tab : w + 1;
+        const bool blank = i >= t.size() || t[i] == QChar(u'\r') || t[i] == QChar(u'\n');
+        lv[size_t(l)] = blank ? -1 : w / tab + 1;
+    }
+    std::vector<std::pair<int, int>> regions;
+    for (int l = 1; l <= lines; ++l) {
+        if (lv[size_t(l)] < 1 || lv[size_t(l)] > level)
+            continue;
+        // The lines after the head that are blank or deeper than level.
+        int last = l;
+        for (int k = l + 1; k <= lines && (lv[size_t(k)] < 0 || lv[size_t(k)] > level); ++k)
+            last = k;
+        while (last > l && lv[size_t(last)] < 0)
+            --last;
+        if (last > l) {
+            regions.emplace_back(l, last);
+            l = last;
+        }
+    }
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+        foldLogicalLines(m, it->first, it->second);
 }
 
 // ---------------------------------------------------------------------------
-// Search lines: plain text, the least the key path needs.
+// Search: plain text over document lines, the least the vi keys need.
 
 void CViEngine::kSearch(int)
 {
-    openCommandLine(lastKey);
+    openSearchLine(lastKey);
 }
 
-static bool findPlain(CEditEngine *e, const QString &pat, STextPos &pos, bool forward)
+namespace {
+
+bool isWordUnit(QChar c) { return c.unicode() < 128 ? (c.isLetterOrNumber() || c == QChar(u'_')) : c.isLetterOrNumber(); }
+
+// The next (or previous) occurrence of pat from pos, wrapping round the
+// document; with wordBounded only where it is not part of a longer word;
+// with stopAtBraceLine a line that begins with '}' ends a forward search.
+bool findPlain(CEditEngine *e, const QString &pat, STextPos &pos, bool forward, bool wordBounded = false,
+               bool stopAtBraceLine = false)
 {
-    const int lines = e->lineCount();
+    const int lines = e->lineCount() + (e->endsWithNewline() ? 1 : 0);
     if (pat.isEmpty() || lines < 1)
         return false;
+    auto bounded = [&](const QString &t, qsizetype at) {
+        if (!wordBounded)
+            return true;
+        const bool before = at > 0 && isWordUnit(t[at - 1]);
+        const bool after = at + pat.size() < t.size() && isWordUnit(t[at + pat.size()]);
+        return !before && !after;
+    };
     int line = pos.line;
     for (int pass = 0; pass <= lines; ++pass) {
-        QString t = e->lineString(line);
-        qsizetype at;
-        if (forward)
-            at = t.indexOf(pat, pass == 0 ? pos.offset + 1 : 0);
-        else
-            at = pass == 0 ? (pos.offset > 0 ? t.lastIndexOf(pat, pos.offset - 1) : -1) : t.lastIndexOf(pat);
-        if (at >= 0) {
-            pos = STextPos(line, int(at));
-            return true;
+        const QString t = e->lineString(line);
+        if (stopAtBraceLine && pass > 0 && t.startsWith(QChar(u'}')))
+            return false;
+        if (forward) {
+            qsizetype at = t.indexOf(pat, pass == 0 ? pos.offset + 1 : 0);
+            while (at >= 0 && !bounded(t, at))
+                at = t.indexOf(pat, at + 1);
+            if (at >= 0) {
+                pos = STextPos(line, int(at));
+                return true;
+            }
+        } else {
+            qsizetype at = pass == 0 ? (pos.offset > 0 ? t.lastIndexOf(pat, pos.offset - 1) : -1) : t.lastIndexOf(pat);
+            while (at >= 0 && !bounded(t, at))
+                at = at > 0 ? t.lastIndexOf(pat, at - 1) : -1;
+            if (at >= 0) {
+                pos = STextPos(line, int(at));
+                return true;
+            }
         }
+        if (stopAtBraceLine && forward && line >= lines)
+            return false;
         line = forward ? (line >= lines ? 1 : line + 1) : (line <= 1 ? lines : line - 1);
     }
     return false;
 }
 
+} // namespace
+
 void CViEngine::kSearchNext(int n)
+{
+    searchNext(n);
+}
+
+void CViEngine::kSearchPrev(int n)
+{
+    searchPrevious(n);
+}
+
+void CViEngine::searchNext(int n)
 {
     CViewCursor *c = vc();
     CViewCore *vcore = core();
-    if (!c || !vcore)
+    if (!c || !vcore || lastSearchText.isEmpty())
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
     STextPos p = c->pos();
@@ -922,7 +1055,7 @@ void CViEngine::kSearchNext(int n)
         m->layoutToLogicalPos(p);
     for (int i = 0; i < n; ++i)
         if (!findPlain(m->getEngine(), lastSearchText, p, searchForward)) {
-            message = QStringLiteral("パターンが見つかりません: ") + lastSearchText;
+            message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
             return;
         }
     if (m->isLayoutMode())
@@ -932,27 +1065,126 @@ void CViEngine::kSearchNext(int n)
     flags |= MotionJump;
 }
 
-void CViEngine::kSearchPrev(int n)
+void CViEngine::searchPrevious(int n)
 {
     searchForward = !searchForward;
-    kSearchNext(n);
+    searchNext(n);
     searchForward = !searchForward;
 }
 
-void CViEngine::kStarSearch(int n)
+// Searches text from the vi cursor; true when the vi cursor moved to it.
+bool CViEngine::searchFrom(const QString &text, bool forward, bool wordBounded, bool stopAtBraceLine, int after)
 {
     CViewCursor *c = vc();
-    if (!c)
+    CViewCore *vcore = core();
+    if (!c || !vcore || text.isEmpty())
+        return false;
+    CViewLineMgr *m = vcore->lineMgr.get();
+    STextPos p = c->pos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(p);
+    if (!findPlain(m->getEngine(), text, p, forward, wordBounded, stopAtBraceLine))
+        return false;
+    p.offset += after;
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(p);
+    c->moveToPos(p);
+    c->updateColumn(false);
+    flags |= MotionJump;
+    return true;
+}
+
+// The word at the vi cursor (the next word when the cursor is on a blank),
+// both ends on its line; the vi cursor goes to its start.
+static QString wordAt(CViewCursor *c, bool endingBefore)
+{
+    const QChar *t = nullptr, *end = nullptr;
+    if (!c->cursorLineText(t, end))
+        return QString();
+    const int len = int(end - t);
+    int i = std::min(c->offset, len);
+    if (endingBefore) {
+        int b = i;
+        while (b > 0 && isWordUnit(t[b - 1]))
+            --b;
+        if (b == i)
+            return QString();
+        return QString(t + b, i - b);
+    }
+    while (i < len && (t[i] == QChar(u' ') || t[i] == QChar(u'\t')))
+        ++i;
+    if (i >= len)
+        return QString();
+    int a = i, b = i;
+    if (isWordUnit(t[i])) {
+        while (a > 0 && isWordUnit(t[a - 1]))
+            --a;
+        while (b < len && isWordUnit(t[b]))
+            ++b;
+    } else {
+        b = i + 1;
+    }
+    c->moveTo(c->line, a);
+    return QString(t + a, b - a);
+}
+
+void CViEngine::searchWord(bool forward, bool stopAtBraceLine)
+{
+    visualMode = 0;
+    CViewCursor *c = vc();
+    CViewCore *vcore = core();
+    if (!c || !vcore)
         return;
-    const QString w = c->wordAtCursor();
+    QString w;
+    bool bounded = false;
+    if (vcore->selectionKind == SelectionStream && vcore->getSelStart().line == vcore->getSelEnd().line) {
+        vcore->getSelectedText(w);
+        c->moveToPos(vcore->getSelStart());
+    } else {
+        w = wordAt(c, false);
+        bounded = !w.isEmpty() && (w[0].unicode() < 128 && isWordUnit(w[0]));
+    }
     if (w.isEmpty())
         return;
     lastSearchText = w;
+    searchForward = forward;
+    searchFrom(w, forward, bounded, stopAtBraceLine, 0);
+}
+
+void CViEngine::searchAfterWord()
+{
+    visualMode = 0;
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    const QString w = wordAt(c, true);
+    if (w.isEmpty())
+        return;
     searchForward = true;
-    kSearchNext(n);
+    searchFrom(w, true, false, false, int(w.size()));
+}
+
+void CViEngine::searchBeforeWord()
+{
+    visualMode = 0;
+    CViewCursor *c = vc();
+    if (!c)
+        return;
+    const QString w = wordAt(c, false);
+    if (w.isEmpty())
+        return;
+    // The character before the next occurrence.
+    searchForward = true;
+    if (searchFrom(w, true, false, false, 0))
+        c->moveLeft(1, true);
+}
+
+void CViEngine::kStarSearch(int)
+{
+    searchWord(true, false);
 }
 
 void CViEngine::kColon(int)
 {
-    openCommandLine(u':');
+    openExCommandLine();
 }

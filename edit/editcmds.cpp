@@ -1,0 +1,342 @@
+// Commands of the text view on the text at the caret: the argument and
+// cell shift, the #if resolution, the number increment and the true/false
+// toggle, and the copies to the clipboard that the vi yanks make.
+
+#include "edit/editops.h"
+
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "settings/typesettings.h"
+#include "view/viewcore.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
+
+} // namespace
+
+void CEditOps::skipSpaces(const QChar *&p, const QChar *end)
+{
+    while (p < end && isBlank(*p))
+        ++p;
+}
+
+bool CEditOps::skipQuoted(const QChar *&p, const QChar *end, QChar quote)
+{
+    while (p < end) {
+        if (*p == QChar(u'\\')) {
+            p += 2;
+            continue;
+        }
+        if (*p++ == quote)
+            return true;
+    }
+    if (p > end)
+        p = end;
+    return false;
+}
+
+bool CEditOps::parseArgumentList(std::vector<SArgumentSpan> &spans, const QString &text, int length)
+{
+    spans.clear();
+    int end = std::min<int>(length < 0 ? int(text.size()) : length, int(text.size()));
+    while (end > 0 && (text[end - 1] == QChar(u'\n') || text[end - 1] == QChar(u'\r')))
+        --end;
+    const QChar *base = text.constData();
+    const QChar *e = base + end;
+    const QChar *p = base;
+    skipSpaces(p, e);
+    const int firstStart = int(p - base);
+    int start = firstStart;
+    bool firstInParens = false;
+    std::vector<std::pair<int, bool>> stack;
+    while (p < e) {
+        const QChar c = *p;
+        if (c == QChar(u'"') || c == QChar(u'\'')) {
+            ++p;
+            if (!skipQuoted(p, e, c))
+                return false;
+            continue;
+        }
+        if (c == QChar(u'(')) {
+            stack.emplace_back(start, firstInParens);
+            ++p;
+            skipSpaces(p, e);
+            start = int(p - base);
+            firstInParens = true;
+            continue;
+        }
+        if (c == QChar(u')')) {
+            const int here = int(p - base);
+            spans.push_back({start, here - start, firstInParens, true});
+            if (!stack.empty()) {
+                start = stack.back().first;
+                firstInParens = stack.back().second;
+                stack.pop_back();
+            }
+            ++p;
+            continue;
+        }
+        if (c == QChar(u',')) {
+            const int here = int(p - base);
+            spans.push_back({start, here - start, firstInParens, false});
+            ++p;
+            skipSpaces(p, e);
+            start = int(p - base);
+            firstInParens = false;
+            continue;
+        }
+        ++p;
+    }
+    if (start != firstStart && start < end)
+        spans.push_back({start, end - start, firstInParens, false});
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const SArgumentSpan &a, const SArgumentSpan &b) { return a.start < b.start; });
+    return true;
+}
+
+bool CEditOps::swapCellAt(const STextPos &pos, bool right)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return false;
+    STextPos p = pos;
+    if (!m->swapCell(p, right))
+        return false;
+    m_core->setCursorPos(p);
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::shiftArgument(bool right)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable())
+        return false;
+    const CTypeSettings *ts = m_core->getTypeSettings();
+    if (ts && ts->bools[TB::ViewCSVMode]) {
+        if (m_core->selectionKind == SelectionBox) {
+            int first, last, left, right_;
+            getBoxRect(first, last, left, right_);
+            m_core->cancelSelection();
+            bool ok = true;
+            beginUndoGroup();
+            for (int line = last; line >= first; --line) {
+                int col = left;
+                const int off = m->columnToOffset(line, col);
+                ok = swapCellAt(STextPos(line, off), right) && ok;
+            }
+            endUndoGroup();
+            return ok;
+        }
+        return swapCellAt(m_core->getCursorPos(), right);
+    }
+    STextPos lp = m_core->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(lp);
+    const QString text = m->getEngine()->lineString(lp.line);
+    std::vector<SArgumentSpan> spans;
+    if (!parseArgumentList(spans, text, int(text.size())) || spans.size() < 2)
+        return false;
+    const int c = lp.offset;
+    auto lastNotAfter = [&]() {
+        int k = 0;
+        for (int i = 0; i < int(spans.size()); ++i)
+            if (spans[i].start <= c)
+                k = i;
+        return k;
+    };
+    int a = -1, b = -1;
+    if (right) {
+        a = lastNotAfter();
+        if (a == int(spans.size()) - 1 || spans[a].closedByParen)
+            return false;
+        const int aEnd = spans[a].start + spans[a].length;
+        for (int i = a + 1; i < int(spans.size()); ++i)
+            if (spans[i].start >= aEnd) {
+                b = i;
+                break;
+            }
+        if (b < 0)
+            return false;
+    } else {
+        b = lastNotAfter();
+        if (b == 0 || spans[b].firstInParens)
+            return false;
+        a = b - 1;
+        if (spans[a].closedByParen) {
+            int k = a;
+            while (k >= 0 && !spans[k].firstInParens)
+                --k;
+            a = k - 1;
+            if (a < 0)
+                return false;
+        }
+    }
+    const SArgumentSpan &sa = spans[a], &sb = spans[b];
+    const int aEnd = sa.start + sa.length, bEnd = sb.start + sb.length;
+    if (aEnd > sb.start)
+        return false;
+    const QString replacement = text.mid(sb.start, sb.length) + text.mid(aEnd, sb.start - aEnd) + text.mid(sa.start, sa.length);
+    STextPos from(lp.line, sa.start), to(lp.line, bEnd);
+    if (m->isLayoutMode()) {
+        m->logicalToLayoutPos(from);
+        m->logicalToLayoutPos(to);
+    }
+    if (!replaceRange(from, to, replacement, nullptr, true))
+        return false;
+    STextPos caret(lp.line, right ? sb.start + sb.length - sa.length : sa.start);
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(caret);
+    m_core->setCursorPos(caret);
+    if (m_host)
+        m_host->redraw();
+    return true;
+}
+
+bool CEditOps::resolveIfBlockAtCaret()
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return false;
+    bool changed = false;
+    const int line = m_core->getCursorPos().line;
+    if (!isEditable())
+        return false;
+    // Only on an #if, #ifdef or #ifndef line.
+    const QString t = logicalLineText(line);
+    int i = 0;
+    while (i < t.size() && isBlank(t[i]))
+        ++i;
+    bool ifLine = i < t.size() && t[i] == QChar(u'#');
+    if (ifLine) {
+        ++i;
+        while (i < t.size() && isBlank(t[i]))
+            ++i;
+        ifLine = QStringView(t).mid(i).startsWith(QLatin1String("if"));
+    }
+    if (!ifLine || !m->resolveIfBlock(line, changed)) {
+        if (m_host)
+            m_host->messageBox(QStringLiteral("本コマンドは #if 行で実行してください。"));
+        return false;
+    }
+    if (m_host && changed)
+        m_host->setModified(true);
+    CViewCursor c = *m_core->cursor;
+    const int target = std::min(line, m->lineCount());
+    c.moveTo(std::max(1, target), 0);
+    c.moveToLogicalLineStart();
+    c.moveToFirstNonBlank(true);
+    *m_core->cursor = c;
+    if (m_host)
+        m_host->redraw();
+    return true;
+}
+
+bool CEditOps::incrementAtCaret(qint64 delta)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable())
+        return false;
+    const QString line = logicalLineText(m_core->getCursorPos().line);
+    STextPos lp = m_core->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(lp);
+    int i = std::min<int>(lp.offset, int(line.size()));
+    while (i > 0 && i < line.size() && line[i - 1].isDigit() && line[i].isDigit())
+        --i;
+    while (i < line.size() && !line[i].isDigit())
+        ++i;
+    if (i >= line.size())
+        return false;
+    int start = i, end = i;
+    while (end < line.size() && line[end].isDigit())
+        ++end;
+    if (start > 0 && line[start - 1] == QChar(u'-'))
+        --start;
+    bool ok = false;
+    const qint64 v = line.mid(start, end - start).toLongLong(&ok);
+    if (!ok)
+        return false;
+    // Saturate instead of wrapping round.
+    qint64 r = 0;
+    if (__builtin_add_overflow(v, delta, &r))
+        r = delta > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    STextPos f(lp.line, start), t(lp.line, end), ne;
+    if (m->isLayoutMode()) {
+        m->logicalToLayoutPos(f);
+        m->logicalToLayoutPos(t);
+    }
+    if (!m->replaceText(f, t, ne, QString::number(r)))
+        return false;
+    m_core->setCursorPos(ne);
+    m_core->cursor->moveLeft(1, true);
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::toggleTrueFalse()
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable())
+        return false;
+    const QString line = logicalLineText(m_core->getCursorPos().line);
+    STextPos lp = m_core->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(lp);
+    int a = std::min<int>(lp.offset, int(line.size())), b = a;
+    while (a > 0 && line[a - 1].isLetter())
+        --a;
+    while (b < line.size() && line[b].isLetter())
+        ++b;
+    const QString w = line.mid(a, b - a);
+    QString r;
+    if (w == QLatin1String("true"))
+        r = QStringLiteral("false");
+    else if (w == QLatin1String("false"))
+        r = QStringLiteral("true");
+    else if (w == QLatin1String("TRUE"))
+        r = QStringLiteral("FALSE");
+    else if (w == QLatin1String("FALSE"))
+        r = QStringLiteral("TRUE");
+    else
+        return false;
+    STextPos f(lp.line, a), t(lp.line, b), ne;
+    if (m->isLayoutMode()) {
+        m->logicalToLayoutPos(f);
+        m->logicalToLayoutPos(t);
+    }
+    if (!m->replaceText(f, t, ne, r))
+        return false;
+    m_core->setCursorPos(ne);
+    m_core->cursor->moveLeft(1, true);
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::copyRangeToClipboard(const STextPos &from, const STextPos &to, bool lineWise)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !m_host)
+        return false;
+    QString text;
+    m->getText(from, to, text);
+    const bool ok = m_host->setClipboardText(text, lineWise ? ClipboardLineText : ClipboardPlain);
+    if (m_vi)
+        m_vi->visualMode = 0;
+    return ok;
+}
+
+bool CEditOps::copyBoxToClipboard()
+{
+    if (!m_core || !m_host)
+        return false;
+    QString text;
+    if (!m_core->getSelectionText(text))
+        return false;
+    return m_host->setClipboardText(text, ClipboardBoxText);
+}

@@ -1,0 +1,745 @@
+// The ex command line of the vi engine: the command table, the address
+// range, the command word with its aliases, and the dispatcher. Commands
+// that work on lines of the text view run here; the rest (files, windows,
+// settings) are the application's, which the engine reaches through its
+// host.
+
+#include "edit/viengine.h"
+
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "engine/marks.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+bool isSpace(QChar c) { return c == QChar(u' '); }
+bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
+bool isAsciiLetter(QChar c) { return c.unicode() < 128 && c.isLetter(); }
+
+const QString kBadLineRange = QStringLiteral("行番号指定に誤りがあります。");
+const QString kBadAddress = QStringLiteral("アドレス指定に誤りがあります。");
+const QString kBadCommand = QStringLiteral("不正なコマンドです。（: Ctrl+L でコマンド一覧表示）");
+const QString kReadOnly = QStringLiteral("編集禁止です。");
+
+} // namespace
+
+const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
+{
+    static const SExCommandEntry table[] = {
+    {u"!", 0, exApplication, u"!<cmd>", u"外部コマンド実行"},
+    {u"!!", 0, exApplication, u"!!<cmd>", u"外部コマンド実行（出力をZunoに取り込まない）"},
+    {u"<", 0x10001, exShiftLeft, u"<", u"左シフト"},
+    {u">", 0x10001, exShiftRight, u">", u"右シフト"},
+    {u"=", 0x10001, exApplication, u"= <値>", u"範囲に値設定＠バイナリビュー"},
+    {u"autofill", 0x1, exApplication, u"<range>autofill [行長]", u"文書整形（省略時行長は :set fc=<len> で指定）"},
+    {u"ab", 0, exApplication, u"ab <短縮形> <展開文字列>", u"短縮入力設定"},
+    {u"cd", 0x100, exApplication, u"cd <dir>", u"ディレクトリ移動"},
+    {u"cd!", 0x100, exApplication, u"cd! <dir>", u"ディレクトリビューオープン"},
+    {u"CLOSE", 0, exApplication, u"CLO[SE]", u"全ドキュメントをクローズ"},
+    {u"cls", 0, exApplication, u"cls", u"アウトプット消去"},
+    {u"clearMRU", 0, exApplication, u"clearMRU", u"最近のファイル履歴を全消去"},
+    {u"cmd", 0, exApplication, u"cmd <コマンド番号>", u"コマンド実行"},
+    {u"cmdhist", 0, exApplication, u"cmdhist", u"コマンド履歴表示"},
+    {u"copy", 0x10001, exApplication, u"<range>co[py] <dest>", u"行複写"},
+    {u"crash", 0, exApplication, u"cr[ash]", u"クラッシュ"},
+    {u"crashdlg", 0, exApplication, u"crashdlg", u"クラッシュダイアログ"},
+    {u"delete", 0x10001, exDelete, u"<range>delete [a-z0-9]", u"行削除"},
+    {u"define", 0, exApplication, u"define [<symbol> [<val>]]", u"シンボルデファイン"},
+    {u"diff", 0x100, exApplication, u"diff [<destPath>]", u"文書比較"},
+    {u"difflog", 0, exApplication, u"difflog", u"diffLog ダイアログ"},
+    {u"difflogcmnt", 0, exApplication, u"(difflogCmnt|dlc) <comment>", u"diffLogファイルにコメント付加"},
+    {u"dlc", 0, exApplication, nullptr, nullptr},
+    {u"difflogget", 0, exApplication, u"{difflogget|dlg} <rev>", u"指定リビジョンをゲット"},
+    {u"dlg", 0, exApplication, nullptr, nullptr},
+    {u"diffloghistory", 0, exApplication, u"diffloghistory [<nDays>]", u"diffLog 履歴表示"},
+    {u"dlh", 0, exApplication, nullptr, nullptr},
+    {u"dircomp", 0, exApplication, u"(dircomp|dc)", u"ディレクトリ比較"},
+    {u"dc", 0, exApplication, nullptr, nullptr},
+    {u"docprop", 0, exApplication, u"docProp", u"文書情報表示"},
+    {u"edit", 0x100, exApplication, u"e[dit] <fileName>", u"ファイルオープン"},
+    {u"edit!", 0x100, exApplication, u"e[dit]!", u"編集結果を破棄し（確認無し）、ファイル再ロード"},
+    {u"eb", 0x100, exApplication, nullptr, nullptr},
+    {u"editAsBin", 0x100, exApplication, u"(editAsBin|eb) <fileName>", u"ファイルをバイナリモードでオープン"},
+    {u"editAsText", 0x100, exApplication, u"editAsText <fileName>", u"ファイルをテキストとしてオープン"},
+    {u"eval", 0, exApplication, u"eval <exp>", u"式評価"},
+    {u"evalinsert", 0, exApplication, u"(evalinsert|ei) <exp>", u"式評価結果をカーソル位置に挿入"},
+    {u"ei", 0, exApplication, nullptr, nullptr},
+    {u"exit", 0, exApplication, u"(exit|x|wq)", u"ファイル保存・終了"},
+    {u"EXIT", 0, exApplication, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
+    {u"exmap", 0, exApplication, u"exmap <string> <ex-command>", u"exコマンドを string に割り当て"},
+    {u"extzns", 0, exApplication, u"extzns", u"ZunoScript拡張DLL再ロード、情報表示"},
+    {u"global", 0x2, exApplication, u"<range>g/pat/<ex-cmd>", u"pat に一致する行で ex-cmd を実行"},
+    {u"grep", 0, exApplication, u"grep [<regexp> [<path> [<ext>]]]", u"grep"},
+    {u"join", 0x1, exJoin, u"<range>join", u"行連結"},
+    {u"lcs", 0, exApplication, u"lcs", u"diff結果の Longest Common Seqence を表示"},
+    {u"loadOpenFilesList", 0x100, exApplication, u"loadOpenFilesList <fileName>", u"ファイルリストからファイルをオープン"},
+    {u"loadSession", 0x100, exApplication, u"loadSession <sessionName>", u"セッションファイルからファイルをオープン"},
+    {u"move", 0x10001, exApplication, u"<range>mo[ve]<dest>", u"行移動"},
+    {u"map", 0, exApplication, u"map <key> <vi-command>", u"コマンドを key に割り当て"},
+    {u"marks", 0, exApplication, u"marks", u"グローバルマーク一覧"},
+    {u"md", 0x100, exApplication, nullptr, nullptr},
+    {u"mkdir", 0x100, exApplication, u"(mkdir|md) <new dir>", u"新規ディレクトリ作成"},
+    {u"next", 0, exApplication, u"next [<fileName>]", u"次のウィンドウに移動"},
+    {u"nexttab", 0, exApplication, u"(nexttab|nt)", u"次のタブに移動"},
+    {u"new", 0x100, exApplication, u"new <fileName>", u"新規ファイル作成"},
+    {u"nt", 0, exApplication, nullptr, nullptr},
+    {u"openURL", 0, exApplication, u"(openURL|ou) [<URL>]", u"URL をオープン"},
+    {u"ou", 0, exApplication, nullptr, nullptr},
+    {u"print", 0x1, exApplication, u"<range>p", u"行表示"},
+    {u"printtype", 0, exApplication, u"printtype [<type>]", u"タイプマッピングを表示"},
+    {u"prtype", 0, exApplication, u"prtype [<type>]", u"タイプマッピングを表示"},
+    {u"printKM", 0, exApplication, u"printKM", u"キーマクロ内容を表示"},
+    {u"PRINT", 0x1, exApplication, u"<range>P", u"行番号付き行表示"},
+    {u"pc", 0x10000, exApplication, u"pc", u"クリップボードの内容をペ-スト"},
+    {u"prev", 0, exApplication, u"prev", u"前のウィンドウに移動"},
+    {u"prevtab", 0, exApplication, u"(prevtab|pt)", u"前のタブに移動"},
+    {u"pt", 0, exApplication, nullptr, nullptr},
+    {u"pwd", 0, exApplication, u"pwd", u"カレントディレクトリ表示"},
+    {u"pyank", 0, exApplication, u"py[ank] [a-z0-9]", u"ヤンクバッファ内容一覧"},
+    {u"printOutlineBarTree", 0, exApplication, u"printOutlineBarTree", u"アウトラインバーのツリーを表示"},
+    {u"perftest", 0, exApplication, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
+    {u"pet", 0, exApplication, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
+    {u"quit", 0, exApplication, u"q[uit]", u"終了、q! 強制終了"},
+    {u"QUIT", 0, exApplication, u"Q[UIT]", u"全ドキュメント終了、Q! 強制終了"},
+    {u"read", 0x10101, exApplication, u"read <fileName>", u"文書挿入"},
+    {u"readset", 0x100, exApplication, u"r[ead]set <fileName>", u"設定をファイルから読み込み"},
+    {u"rset", 0x100, exApplication, nullptr, nullptr},
+    {u"renumber", 0x10002, exApplication, u"<range>renum[ber] [<N>]", u"範囲内のN番目の数字をリナンバ"},
+    {u"rename", 0x100, exApplication, u"(rename|rn) <newFileName>", u"dirView：選択ファイルを <newFileName> にリネーム"},
+    {u"rn", 0x100, exApplication, nullptr, nullptr},
+    {u"resize", 0x10000, exApplication, u"resize <新サイズ>", u"バッファを指定サイズに変更（＠バイナリビューのみ）"},
+    {u"rmdefine", 0, exApplication, u"rmdefine <symbol>", u"シンボルデファインを削除"},
+    {u"rmFavDir", 0, exApplication, u"rmFavDir", u"お気に入りのディレクトリを全削除"},
+    {u"rmwatch", 0, exApplication, u"rmwa[tch]", u"スクリプトデバッガの watch リストを空に"},
+    {u"rmwatch", 0, exApplication, u"rmwa[tch] 変数名[, 変数名...]", u"変数をスクリプトデバッガの watch リストから削除"},
+    {u"rrenumber", 0x10002, exApplication, u"<range>rrenum[ber] [<N>]", u"範囲内のN番目の数字を減数リナンバ"},
+    {u"rsort", 0x10002, exApplication, u"<range>rsort", u"指定範囲を降順ソート"},
+    {u"run", 0x101, exApplication, u"run [scriptFileName]", u"現文書または指定ファイルをスクリプトとして実行"},
+    {u"substitute", 0x10001, exApplication, u"<range>s[ubst]/pat/rep/[g][c][e]", u"文字列置換"},
+    {u"saveAs", 0x100, exApplication, u"saveAs <fileName>", u"現文書を別名保存"},
+    {u"saveOpenFilesList", 0x100, exApplication, u"saveOpenFilesList <fileName>", u"オープンしているファイル名を保存"},
+    {u"saveSession", 0x100, exApplication, u"saveSession <sessionName>", u"オープンしているファイル群情報をセッションとして保存"},
+    {u"sg", 0x10001, exApplication, nullptr, nullptr},
+    {u"sc", 0x10001, exApplication, nullptr, nullptr},
+    {u"sgc", 0x10001, exApplication, nullptr, nullptr},
+    {u"set", 0, exApplication, u"set [<args>]", u"設定表示・変更"},
+    {u"sort", 0x10002, exApplication, u"<range>sort", u"指定範囲を昇順ソート"},
+    {u"step", 0x101, exApplication, u"step [scriptFileName]", u"実行中スクリプトまたは指定スクリプトファイルをステップ実行"},
+    {u"swap", 0x10001, exApplication, u"<range>swap [<key> [<nth>]]", u"ｎ番目キーの左右を交換"},
+    {u"t", 0x10001, exApplication, u"<range>t <dest>", u"行複写"},
+    {u"test", 0, exApplication, u"test", u"動作チェック用コマンド"},
+    {u"testbu", 0, exApplication, u"testbu [<繰り返し回数>=100]", u"世代バックアップ テスト用コマンド"},
+    {u"tset", 0, exApplication, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
+    {u"typeset", 0, exApplication, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
+    {u"tagsjump", 0, exApplication, u"ta[gsjump] [<scope>::]<symbol>[*]", u"シンボル定義位置にジャンプ"},
+    {u"taglist", 0, exApplication, u"tagl[ist] <symbol>", u"シンボル定義位置一覧表示"},
+    {u"tonew", 0, exApplication, u"tonew", u"アウトプットの内容を新規文書にコピー"},
+    {u"typemap", 0, exApplication, u"typemap <ext>[,<ext>...]=<type>", u"拡張子をタイプにマッピング"},
+    {u"telop", 0, exApplication, u"telop", u"telopウィンドウ表示"},
+    {u"undef", 0, exApplication, u"undef <symbol>", u"シンボルアンデファイン"},
+    {u"unittest", 0, exApplication, u"unittest", u"単体テスト用コマンド"},
+    {u"ut", 0, exApplication, u"unittest", u"単体テスト用コマンド"},
+    {u"unmap", 0, exApplication, u"unmap <key>", u"map 解除"},
+    {u"unexmap", 0, exApplication, u"unexmap <string>", u"exmap 解除"},
+    {u"vglobal", 0x2, exApplication, u"<range>v/pat/<ex-cmd>", u"pat に一致しない行で ex-cmd を実行"},
+    {u"variable", 0, exApplication, u"var[iable]", u"定義済み変数一覧表示"},
+    {u"vicmd", 0, exVicmd, u"vicmd <vi-command>", u"vi コマンド実行"},
+    {u"write", 0x10102, exApplication, u"[<range>]w[rite] [fileName]", u"ファイル保存"},
+    {u"wq", 0, exApplication, u"(exit|x|wq)", u"ファイル保存・終了"},
+    {u"W", 0, exApplication, u"W", u"全ファイル保存"},
+    {u"WQ", 0, exApplication, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
+    {u"watch", 0, exApplication, u"wa[tch]", u"スクリプトデバッガの watch リストを表示"},
+    {u"watch", 0, exApplication, u"wa[tch] 変数名 [,変数名...]", u"変数をスクリプトデバッガの watch リストに追加"},
+    {u"writeset", 0x100, exApplication, u"w[rite]set <fileName>", u"グローバル、オープンされているタイプ設定をファイル保存"},
+    {u"where", 0, exApplication, u"where", u"zuno.exe 位置を表示"},
+    {u"wset", 0x100, exApplication, nullptr, nullptr},
+    {u"writesetall", 0x100, exApplication, u"w[rite]setall <fileName>", u"グローバル、すべてのタイプ設定をファイル保存"},
+    {u"wsetall", 0x100, exApplication, nullptr, nullptr},
+    {u"x", 0, exApplication, u"(exit|x|wq)", u"ファイル保存・終了"},
+    {u"X", 0, exApplication, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
+    {u"yank", 0x1, exYank, u"<range>yank [<a-z>]", u"指定範囲をヤンクバッファにコピー"},
+        {nullptr, 0, nullptr, nullptr, nullptr},
+    };
+    return table;
+}
+
+// ---------------------------------------------------------------------------
+// Command word
+
+const CViEngine::SExCommandEntry *CViEngine::findExCommand(const QChar *&cursor, const QChar *&end, bool &bang,
+                                                           QString &name, bool skipBlanks)
+{
+    bang = false;
+    name.clear();
+    while (cursor < end && isSpace(*cursor))
+        ++cursor;
+    const QChar *w = cursor;
+    if (end - cursor == 1 && *cursor == QChar(u'&'))
+        ++cursor;
+    else if (cursor < end && (*cursor == QChar(u'<') || *cursor == QChar(u'>') || *cursor == QChar(u'=')))
+        ++cursor;
+    else
+        while (cursor < end && isAsciiLetter(*cursor))
+            ++cursor;
+    QString word(w, int(cursor - w));
+    auto alias = exAliases.find(word);
+    if (!word.isEmpty() && alias != exAliases.end()) {
+        const QString value = alias->second;
+        // A template names its arguments "$1" to "$9".
+        bool isTemplate = false;
+        for (int i = 0; i < value.size(); ++i) {
+            if (value[i] != QChar(u'$'))
+                continue;
+            if (i + 1 >= value.size())
+                break;
+            const QChar n = value[i + 1];
+            if (n >= QChar(u'1') && n <= QChar(u'9')) {
+                isTemplate = true;
+                break;
+            }
+            if (n == QChar(u'$')) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        const QString rest(cursor, int(end - cursor));
+        if (isTemplate) {
+            QStringList words;
+            const QString firstLine = rest.section(QChar(u'\n'), 0, 0).section(QChar(u'\r'), 0, 0);
+            for (const QString &x : firstLine.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts))
+                words << x;
+            QString out;
+            for (int i = 0; i < value.size(); ++i) {
+                if (value[i] == QChar(u'$') && i + 1 < value.size()) {
+                    const QChar n = value[i + 1];
+                    if (n >= QChar(u'1') && n <= QChar(u'9')) {
+                        const int k = n.unicode() - u'1';
+                        if (k < words.size())
+                            out += words[k];
+                        ++i;
+                        continue;
+                    }
+                    if (n == QChar(u'$')) {
+                        out += QChar(u'$');
+                        ++i;
+                        continue;
+                    }
+                }
+                out += value[i];
+            }
+            exAliasExpansion = out;
+        } else {
+            int k = 0;
+            while (k < value.size() && (isAsciiLetter(value[k]) || value[k] == QChar(u'!')))
+                ++k;
+            if (k == value.size()) {
+                exAliasExpansion.clear();
+                name = value;
+                word = value;
+                if (word.endsWith(QChar(u'!'))) {
+                    word.chop(1);
+                    bang = true;
+                }
+                goto lookup;
+            }
+            exAliasExpansion = value;
+            if (!rest.isEmpty())
+                exAliasExpansion += QChar(u' ') + rest;
+        }
+        cursor = exAliasExpansion.constData();
+        end = cursor + exAliasExpansion.size();
+        w = cursor;
+        while (cursor < end && (isAsciiLetter(*cursor) || *cursor == QChar(u'!')))
+            ++cursor;
+        word = QString(w, int(cursor - w));
+        name = word;
+        if (word.endsWith(QChar(u'!')) && word.size() > 1) {
+            word.chop(1);
+            bang = true;
+        }
+        goto lookup;
+    }
+    name = word;
+    if (cursor < end && *cursor == QChar(u'!')) {
+        bang = true;
+        ++cursor;
+    }
+lookup:
+    if (skipBlanks)
+        while (cursor < end && isSpace(*cursor))
+            ++cursor;
+    if (word.isEmpty() || word.startsWith(QChar(u'!')))
+        return nullptr;
+    for (const SExCommandEntry *e = exCommandTable(); e->name; ++e) {
+        const QString n = QString::fromUtf16(e->name);
+        if (n.size() >= word.size() && QStringView(n).left(word.size()) == word)
+            return e;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Addresses
+
+bool CViEngine::parseRange(int &status, const QChar *&cursor, const QChar *end, int &first, int &last, int current,
+                           int lineCount, int maxAddress)
+{
+    status = 0;
+    IViHost *v = m_view ? m_view : targetView();
+    auto readNumber = [&](qint64 &value) -> bool {
+        if (cursor + 1 < end && *cursor == QChar(u'0') && (cursor[1] == QChar(u'x') || cursor[1] == QChar(u'X'))) {
+            cursor += 2;
+            value = 0;
+            while (cursor < end && isxdigit(cursor->unicode() < 128 ? char(cursor->unicode()) : 'g')) {
+                value = std::min<qint64>(value * 16 + QString(*cursor).toInt(nullptr, 16), 1LL << 40);
+                ++cursor;
+            }
+            return true;
+        }
+        if (cursor < end && cursor->isDigit() && cursor->unicode() < 128) {
+            value = 0;
+            while (cursor < end && cursor->isDigit() && cursor->unicode() < 128) {
+                value = std::min<qint64>(value * 10 + (cursor->unicode() - u'0'), 1LL << 40);
+                ++cursor;
+            }
+            return true;
+        }
+        return false;
+    };
+    // A term: false when there is none; status 1 on an error.
+    auto term = [&](qint64 &value, int cur) -> bool {
+        if (readNumber(value))
+            return true;
+        if (cursor >= end || *cursor == QChar(u'+') || *cursor == QChar(u',') || *cursor == QChar(u'-')
+            || *cursor == QChar(u';')) {
+            value = cur;
+            return true;
+        }
+        const QChar c = *cursor;
+        if (c == QChar(u'.')) {
+            ++cursor;
+            value = cur;
+            return true;
+        }
+        if (c == QChar(u'$')) {
+            ++cursor;
+            value = lineCount;
+            return true;
+        }
+        if (c == QChar(u'\'') || c == QChar(u'`')) {
+            ++cursor;
+            if (cursor >= end || !v || !v->viewCore()) {
+                status = 1;
+                return true;
+            }
+            const int line = markLine(cursor->unicode());
+            ++cursor;
+            if (line <= 0)
+                status = 1;
+            value = line;
+            return true;
+        }
+        if (c == QChar(u'/') || c == QChar(u'?')) {
+            ++cursor;
+            QString pattern;
+            while (cursor < end && *cursor != c) {
+                if (*cursor == QChar(u'\\') && cursor + 1 < end) {
+                    pattern += *cursor++;
+                }
+                pattern += *cursor++;
+            }
+            if (cursor >= end) {
+                if (message.isEmpty())
+                    message = QStringLiteral("パターン指定が不正です。");
+                status = 1;
+                return true;
+            }
+            ++cursor;
+            bool failed = false;
+            int line = cur;
+            findPatternLine(failed, line, pattern, cur, c == QChar(u'/'));
+            if (failed)
+                status = 1;
+            value = line;
+            return true;
+        }
+        return false;
+    };
+    auto address = [&](qint64 &value, int cur) -> bool {
+        if (!term(value, cur))
+            return false;
+        while (status == 0 && cursor < end && (*cursor == QChar(u'+') || *cursor == QChar(u'-'))) {
+            const bool plus = *cursor == QChar(u'+');
+            ++cursor;
+            qint64 d = 1;
+            if (!readNumber(d)) {
+                if (cursor < end && *cursor == QChar(u'.')) {
+                    ++cursor;
+                    d = cur;
+                } else if (cursor < end && *cursor == QChar(u'$')) {
+                    ++cursor;
+                    d = lineCount;
+                } else {
+                    d = 1;
+                }
+            }
+            value += plus ? d : -d;
+        }
+        return true;
+    };
+    first = last = current;
+    if (cursor >= end)
+        return false;
+    std::vector<qint64> addrs;
+    int cur = current;
+    qint64 a = 0;
+    if (!address(a, cur))
+        return false;
+    addrs.push_back(a);
+    while (status == 0 && cursor < end && (*cursor == QChar(u',') || *cursor == QChar(u';'))) {
+        if (*cursor == QChar(u';'))
+            cur = int(std::clamp<qint64>(addrs.back(), 0, maxAddress));
+        ++cursor;
+        qint64 b = cur;
+        if (!address(b, cur))
+            b = cur;
+        addrs.push_back(b);
+    }
+    if (status != 0)
+        return true;
+    for (qint64 x : addrs)
+        if (x < 0 || x > maxAddress) {
+            status = 1;
+            return true;
+        }
+    if (addrs.size() == 1) {
+        first = last = int(addrs.back());
+    } else {
+        qint64 f = addrs[addrs.size() - 2], l = addrs.back();
+        if (f > l)
+            std::swap(f, l);
+        if (l == maxAddress)
+            l = lineCount;
+        first = int(f);
+        last = int(l);
+    }
+    return true;
+}
+
+int CViEngine::parseRangePrefix(const QString &text)
+{
+    IViHost *v = m_view ? m_view : targetView();
+    CViewCore *c = v ? v->viewCore() : nullptr;
+    int current = 0, count = 0, maxAddr = 0;
+    if (c) {
+        current = c->getCursorPos().line;
+        count = c->lineMgr->lineCount();
+        maxAddr = c->lineMgr->lastLine();
+    }
+    const QChar *p = text.constData(), *e = p + text.size();
+    if (p < e && *p == QChar(u'%')) {
+        ++p;
+    } else {
+        int status = 0, f = 0, l = 0;
+        parseRange(status, p, e, f, l, current, count, maxAddr);
+        if (status) {
+            if (message.isEmpty())
+                message = kBadLineRange;
+            return -1;
+        }
+    }
+    while (p < e && isBlank(*p))
+        ++p;
+    return int(p - text.constData());
+}
+
+int CViEngine::markLine(char16_t ch)
+{
+    CViewCore *c = core();
+    if (!c)
+        return 0;
+    if (!((ch >= u'a' && ch <= u'z') || ch == u'<' || ch == u'>'))
+        return 0;
+    const int index = markIndexOfChar(QChar(ch));
+    return index < 0 ? 0 : c->getEngine()->marks[index].line;
+}
+
+void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward)
+{
+    failed = true;
+    if (!pattern.isEmpty())
+        lastSearchText = pattern;
+    if (lastSearchText.isEmpty()) {
+        message = QStringLiteral("検索パターンが指定されていません。");
+        return;
+    }
+    CViewCore *c = core();
+    if (!c)
+        return;
+    CEditEngine *e = c->getEngine();
+    const int n = e->lineCount();
+    int l = start;
+    for (int i = 0; i < n; ++i) {
+        l = forward ? (l >= n ? 1 : l + 1) : (l <= 1 ? n : l - 1);
+        if (l == start)
+            break;
+        if (e->lineString(l).contains(lastSearchText)) {
+            line = l;
+            failed = false;
+            return;
+        }
+    }
+    message = QStringLiteral("検索パターンがマッチしませんでした。");
+}
+
+// ---------------------------------------------------------------------------
+// The dispatcher
+
+void CViEngine::runCommandLine()
+{
+    executeExCommand(commandLine.mid(1));
+}
+
+void CViEngine::executeExCommand(const QString &text)
+{
+    IViHost *const saved = m_view;
+    m_view = targetView();
+    struct Restore {
+        CViEngine *e;
+        IViHost *v;
+        ~Restore() { e->m_view = v; }
+    } restore{this, saved};
+    IViHost *v = m_view;
+    CViewCore *c = v ? v->viewCore() : nullptr;
+    CViewLineMgr *m = c ? c->lineMgr.get() : nullptr;
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const STextPos keptCaret = c ? c->getCursorPos() : STextPos(1, 0);
+
+    if (!keepUndoGroup && recordExHistory && gbool(GB::excmdHistory) && !text.isEmpty())
+        exHistory.add(text);
+
+    int current = 1, count = 1, maxAddr = 1;
+    if (e) {
+        STextPos lp = keptCaret;
+        if (m->isLayoutMode())
+            m->layoutToLogicalPos(lp);
+        current = lp.line;
+        count = e->lineCount();
+        maxAddr = count + (e->endsWithNewline() ? 1 : 0);
+    }
+    const QChar *p = text.constData(), *end = p + text.size();
+    int first = current, last = current;
+    bool ranged = false, fromSelection = false;
+    if (p < end && *p == QChar(u'%')) {
+        ++p;
+        first = 1;
+        last = std::max(count, 1);
+        ranged = true;
+    } else {
+        int status = 0;
+        ranged = parseRange(status, p, end, first, last, current, count, maxAddr);
+        if (status) {
+            if (message.isEmpty())
+                message = c ? kBadLineRange : kBadAddress;
+            flags &= ~quint32(FlagEdited);
+            return;
+        }
+    }
+    if (!ranged && !keepUndoGroup && c && c->selectionKind == SelectionStream) {
+        STextPos a = c->getSelStart(), b = c->getSelEnd();
+        if (m->isLayoutMode()) {
+            m->layoutToLogicalPos(a);
+            m->layoutToLogicalPos(b);
+        }
+        first = a.line;
+        last = b.offset == 0 && b.line > a.line ? b.line - 1 : b.line;
+        ranged = fromSelection = true;
+    }
+    first = std::max(first, 1);
+    last = std::max(last, 1);
+    while (p < end && isSpace(*p))
+        ++p;
+    SExCommandArgs args;
+    args.view = v;
+    auto toLayout = [&](int docLine) {
+        if (!m || !m->isLayoutMode())
+            return docLine;
+        STextPos q(docLine, 0);
+        m->logicalToLayoutPos(q);
+        return q.line;
+    };
+    auto fill = [&]() {
+        args.firstLine = first;
+        args.lastLine = last;
+        args.layoutMode = m && m->isLayoutMode();
+        args.firstViewLine = toLayout(first);
+        args.lastFirstViewLine = toLayout(last);
+        if (args.layoutMode) {
+            const int l = m->lastSegmentOf(args.lastFirstViewLine);
+            args.lastViewLine = l > 0 ? l : args.lastFirstViewLine;
+        } else {
+            args.lastViewLine = args.lastFirstViewLine;
+        }
+    };
+    fill();
+    if (p >= end) {
+        // Only an address: the cursor goes to the first non-blank of its last line.
+        if (ranged && c) {
+            CViewCursor t = *c->cursor;
+            t.moveTo(std::min(args.lastFirstViewLine, m->lineCount()), 0);
+            t.moveToFirstNonBlank(true);
+            t.clampToLastChar();
+            v->setPrevContextPos(keptCaret);
+            c->cancelSelection();
+            *c->cursor = t;
+            v->ensureCursorVisible();
+            v->redraw();
+        }
+        flags &= ~quint32(FlagEdited);
+        return;
+    }
+    if (*p == QChar(u'!')) {
+        // Shell commands belong to the application.
+        if (v)
+            v->executeExCommand(text);
+        commandLine.clear();
+        flags &= ~quint32(FlagEdited);
+        return;
+    }
+    QString name;
+    bool bang = false;
+    const SExCommandEntry *row = findExCommand(p, end, bang, name, true);
+    args.bang = bang;
+    if (!row) {
+        if (name.startsWith(QChar(u'!')) && v)
+            v->executeExCommand(name + QChar(u' ') + QString(p, int(end - p)));
+        else
+            message = kBadCommand;
+        flags &= ~quint32(FlagEdited);
+        return;
+    }
+    if ((row->flags & 0x10000) && c && !(v && v->isEditable())) {
+        message = kReadOnly;
+        flags &= ~quint32(FlagEdited);
+        return;
+    }
+    args.argBegin = p;
+    args.argEnd = end;
+    const int low = int(row->flags & 0xFF);
+    if (!ranged) {
+        if (low == 1) {
+            first = last = current;
+            fill();
+        } else if (low == 2) {
+            first = 1;
+            last = std::max(count, 1);
+            fill();
+            args.firstViewLine = 1;
+            args.lastViewLine = m ? std::max(m->lineCount(), 1) : 1;
+        }
+    } else if (low == 0 && !fromSelection) {
+        flags &= ~quint32(FlagEdited);
+        return;
+    }
+    if (args.firstLine > args.lastLine) {
+        flags &= ~quint32(FlagEdited);
+        return;
+    }
+    m_exCommandText = text;
+    row->handler(this, &args);
+    if (QString::fromUtf16(row->name) != QLatin1String("substitute"))
+        lastExCommand = text;
+    if (c && v == targetView())
+        v->setPrevContextPos(keptCaret);
+    flags &= ~quint32(FlagEdited);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers of the commands that work on lines here
+
+void CViEngine::exApplication(CViEngine *vi, SExCommandArgs *a)
+{
+    if (a->view)
+        a->view->executeExCommand(vi->m_exCommandText);
+}
+
+void CViEngine::exShift(CViEngine *vi, SExCommandArgs *a, bool left)
+{
+    if (!a->view || !a->view->viewCore())
+        return;
+    int times = 1;
+    for (const QChar *p = a->argBegin; p < a->argEnd; ++p)
+        if (*p == (left ? QChar(u'<') : QChar(u'>')))
+            ++times;
+    vi->shiftLineRange(a->firstViewLine, a->lastViewLine, left, times);
+}
+
+void CViEngine::exShiftLeft(CViEngine *vi, SExCommandArgs *a) { exShift(vi, a, true); }
+void CViEngine::exShiftRight(CViEngine *vi, SExCommandArgs *a) { exShift(vi, a, false); }
+
+// The register named by the argument (a letter or digit), else the unnamed one.
+static char16_t registerArgument(const SExCommandArgs *a)
+{
+    const QChar *p = a->argBegin;
+    while (p && p < a->argEnd && (*p == QChar(u' ') || *p == QChar(u'\t')))
+        ++p;
+    if (!p || p >= a->argEnd)
+        return 0;
+    const char16_t ch = p->unicode();
+    return ch < 128 && QChar(ch).isLetterOrNumber() ? ch : 0;
+}
+
+void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
+{
+    CViewCore *c = a->view ? a->view->viewCore() : nullptr;
+    if (!c)
+        return;
+    vi->selectRegister(registerArgument(a));
+    c->cancelSelection();
+    c->setCursorPos(STextPos(a->firstViewLine, 0));
+    CEditOps o(a->view, c, vi);
+    o.beginUndoGroup();
+    const int n = a->lastLine - a->firstLine + 1;
+    vi->yankLines(n, false, true);
+    o.deleteLines(n);
+    if (!vi->keepUndoGroup)
+        o.endUndoGroup();
+    vi->registerName = 0;
+}
+
+void CViEngine::exYank(CViEngine *vi, SExCommandArgs *a)
+{
+    CViewCore *c = a->view ? a->view->viewCore() : nullptr;
+    if (!c)
+        return;
+    vi->selectRegister(registerArgument(a));
+    const STextPos keep = c->getCursorPos();
+    c->setCursorPos(STextPos(a->firstViewLine, 0));
+    vi->yankLines(a->lastLine - a->firstLine + 1, true, false);
+    c->setCursorPos(keep);
+    vi->registerName = 0;
+}
+
+void CViEngine::exJoin(CViEngine *vi, SExCommandArgs *a)
+{
+    CViewCore *c = a->view ? a->view->viewCore() : nullptr;
+    if (!c)
+        return;
+    c->cancelSelection();
+    c->setCursorPos(STextPos(a->firstViewLine, 0));
+    IViHost *const saved = vi->m_view;
+    vi->m_view = a->view;
+    vi->kJoin(std::max(2, a->lastLine - a->firstLine + 1));
+    vi->m_view = saved;
+}
+
+void CViEngine::exVicmd(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->sendKeysAsViCommand(QString(a->argBegin, int(a->argEnd - a->argBegin)));
+}
