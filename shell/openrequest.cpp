@@ -39,7 +39,7 @@ SOpenDecision classifyOpenRequest(const QString &pathIn, const SOpenContext &ctx
         path = path.mid(7);
         d.htmlFile = true;
     }
-    if (path.startsWith(QLatin1String("http://"))) {
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
         if (path.size() > kMaxWebAddressLength)
             return d;
         d.kind = EOpenKind::Web;

@@ -13,7 +13,7 @@
 enum class EOpenKind {
     Nothing,        // an empty path or an address that is too long
     Directory,      // an existing folder: its directory view
-    Web,            // an "http://" address
+    Web,            // an "http://" or "https://" address
     Untitled,       // the title of an untitled document (its id, or 0 when none has it)
     AlreadyOpen,    // a document with this path is open here
     Missing,        // the file does not exist
@@ -42,7 +42,7 @@ struct SOpenDecision {
     bool htmlFile = false; // the path came as "file:///"
 };
 
-// The longest "http://" address that is opened.
+// The longest web address that is opened.
 constexpr int kMaxWebAddressLength = 256;
 
 SOpenDecision classifyOpenRequest(const QString &path, const SOpenContext &ctx);

@@ -11,6 +11,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/docregistry.h"
+#include "shell/recentlist.h"
 #include "shell/zndoc_rules.h"
 
 #include <QDate>
@@ -81,6 +82,7 @@ enum : int {
     ID_FILE_SAVE_AS = 57604,
     ID_COPY_PATH = 33125,
     ID_COPY_TITLE = 33126,
+    ID_ADD_TO_INSERT_FILES = 33366,
 };
 
 } // namespace
@@ -144,6 +146,14 @@ void CZnDoc::buildCommandMap()
         s.enable(ts && ts->bools[TB::openBrowser] && !m_path.isEmpty());
     });
     m.on(33263, [this] { clearAllMarks(); });
+    // The file joins the favourite insert files.
+    m.on(ID_ADD_TO_INSERT_FILES, [this] {
+        if (m_path.isEmpty())
+            return;
+        favoriteInsertFileList().add(m_path);
+        favoriteInsertFileList().writeList();
+    });
+    m.onUpdate(ID_ADD_TO_INSERT_FILES, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
 }
 
 // ---------------------------------------------------------------- title and path
@@ -339,18 +349,29 @@ bool CZnDoc::reloadWithEncoding(int code)
         && docUi().ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"))
             != EDocAnswer::Yes)
         return false;
-    if (compareDoc) {
-        if (compareDoc->compareDoc == this)
-            compareDoc->compareDoc = nullptr;
-        compareDoc = nullptr;
-    }
     if (code == 254) {
+        endComparison();
         const QString path = m_path;
         Q_EMIT closeRequested();
         if (docEnv().reopenAsBinary)
             docEnv().reopenAsBinary(path);
         return true;
     }
+    return reloadInto(code);
+}
+
+void CZnDoc::endComparison()
+{
+    if (compareDoc) {
+        if (compareDoc->compareDoc == this)
+            compareDoc->compareDoc = nullptr;
+        compareDoc = nullptr;
+    }
+}
+
+bool CZnDoc::reloadInto(int code)
+{
+    endComparison();
     // The text is read into a fresh engine and replaces the current one only
     // when the read succeeded: a failed reload keeps the text it had.
     const bool chosen = m_typeChosen;
@@ -377,7 +398,42 @@ bool CZnDoc::reloadWithEncoding(int code)
     old.reset();
     Q_EMIT titleChanged();
     Q_EMIT updateAllViews();
+    Q_EMIT readOnlyChanged();
     return true;
+}
+
+// ---------------------------------------------------------------- the view's file check
+
+QString CZnDoc::filePath() const { return isWebAddress(m_path) ? QString() : m_path; }
+
+QDateTime CZnDoc::getKnownFileTime() const
+{
+    const QDateTime *t = m_engine->getFileTime();
+    return t ? *t : QDateTime();
+}
+
+void CZnDoc::setKnownFileTime(const QDateTime &time) { m_engine->setFileTime(time); }
+
+bool CZnDoc::delayedReadRunning() const { return m_engine->isDelayedReadRunning(); }
+
+bool CZnDoc::reloadFile()
+{
+    if (m_path.isEmpty() || isWebAddress(m_path))
+        return false;
+    return reloadInto(openCodeFor(m_path));
+}
+
+void CZnDoc::refreshReadOnly()
+{
+    if (m_path.isEmpty() || isWebAddress(m_path) || m_engine->isDelayedReadRunning() || !m_engine->getFileTime())
+        return;
+    const bool before = m_engine->readOnly;
+    if (m_engine->refreshReadOnlyFromFile(m_path) && isWriteProtectedFile(QFileInfo(m_path))) {
+        m_engine->readOnlyAttribute = true;
+        m_engine->readOnly = true;
+    }
+    if (before != m_engine->readOnly)
+        Q_EMIT readOnlyChanged();
 }
 
 bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)

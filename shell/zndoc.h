@@ -6,6 +6,7 @@
 // through IDocUi, so that the whole class runs without windows in tests.
 
 #include "shell/commandtarget.h"
+#include "view/viewdocument.h"
 
 #include <QObject>
 #include <QPointer>
@@ -103,7 +104,7 @@ struct SDocEnvironment {
 };
 SDocEnvironment &docEnv();
 
-class CZnDoc : public QObject, public CCommandMapTarget {
+class CZnDoc : public QObject, public CCommandMapTarget, public IViewDocument {
     Q_OBJECT
 public:
     static constexpr quint32 kDocumentMagic = 0x5A6E446Fu;
@@ -120,7 +121,7 @@ public:
     void setTitle(const QString &title);
     QString pathName() const { return m_path; }
     void setPathName(const QString &path, bool addToRecent = true);
-    bool isModified() const;
+    bool isModified() const override;
     void setModifiedFlag(bool modified = true);
     QString getTitleWithoutModifiedMark() const;
     QString getDirectory() const;
@@ -155,6 +156,18 @@ public:
     bool reloadWithEncoding(int code);
     bool applyNewFileTemplate(const QString &ext, const QString &targetPath);
 
+    // ---- what the text view asks when it gets the focus ----
+    QString filePath() const override;
+    QDateTime knownFileTime() const override { return getKnownFileTime(); }
+    void storeFileTime(const QDateTime &time) override { setKnownFileTime(time); }
+    bool delayedReadRunning() const override;
+    // The file read again in the type's code without asking (the file
+    // changed on disk); the text is kept when the read fails.
+    bool reloadFile() override;
+    void refreshReadOnly() override;
+    QDateTime getKnownFileTime() const;
+    void setKnownFileTime(const QDateTime &time);
+
     // ---- tags addresses ----
     // The first line that holds the pattern (at its start when anchored);
     // 0 when none does.
@@ -184,6 +197,8 @@ public:
 Q_SIGNALS:
     void titleChanged();
     void modifiedChanged(bool modified);
+    // The engine's write protection may have changed.
+    void readOnlyChanged();
     void updateAllViews();
     // The engine was replaced by a reload; views take the new one.
     void engineReplaced(CEditEngine *engine);
@@ -197,6 +212,9 @@ private:
     void chooseTypeFor(CEditEngine &engine, const QString &path);
     bool loadInto(CEditEngine &engine, const QString &path, int code);
     void afterLoad(const QString &path);
+    // Reads the file into a fresh engine and swaps it in on success.
+    bool reloadInto(int code);
+    void endComparison();
     bool saveEngineTo(const QString &path);
     void countCommandsInProfile();
     int openCodeFor(const QString &path);

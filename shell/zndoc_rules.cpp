@@ -1,6 +1,8 @@
 // Rules of text documents and their frames.
 #include "shell/zndoc_rules.h"
 
+#include "settings/globalsettings.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -201,6 +203,12 @@ void escapeRegexChars(QString &text, bool escapeNul, bool viParen)
         out += c;
     }
     text = out;
+}
+
+void escapeRegexChars(QString &text, bool escapeNul)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    escapeRegexChars(text, escapeNul, gs ? gs->bools[GB::regexpViParen] != 0 : globalBoolTable[GB::regexpViParen].def != 0);
 }
 
 STagsAddress parseTagsAddress(const QString &address)

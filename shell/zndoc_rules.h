@@ -79,7 +79,9 @@ QStringList newFileTemplateCandidates(const QString &ext, const QString &typeNam
 // Puts a backslash before every unit of ".[]*+?{}|/^$\" (and "()" unless
 // viParen), turns a NUL into "\0" when escapeNul; a surrogate pair is
 // copied whole. An empty text stays empty.
-void escapeRegexChars(QString &text, bool escapeNul, bool viParen = false);
+void escapeRegexChars(QString &text, bool escapeNul, bool viParen);
+// The same with viParen from the global setting regexpViParen.
+void escapeRegexChars(QString &text, bool escapeNul);
 
 // ---- tags addresses ----
 

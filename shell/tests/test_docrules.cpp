@@ -6,6 +6,8 @@
 #include "shell/openrequest.h"
 #include "shell/zndoc_rules.h"
 
+#include "settings/globalsettings.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -158,6 +160,17 @@ TEST(DocRules, EscapeRegexChars)
     QString lone = QString(QChar(0xD83D)) + "+";
     escapeRegexChars(lone, false);
     EXPECT_EQ(lone, QString(QChar(0xD83D)) + "\\+");
+    // Without the flag argument the setting regexpViParen decides about "()".
+    {
+        CGlobalSettings gs;
+        QString t = "f(x)";
+        escapeRegexChars(t, false);
+        EXPECT_EQ(t, "f\\(x\\)");
+        gs.bools[GB::regexpViParen] = 1;
+        t = "f(x)";
+        escapeRegexChars(t, false);
+        EXPECT_EQ(t, "f(x)");
+    }
 }
 
 TEST(DocRules, TagsAddresses)
@@ -305,6 +318,9 @@ TEST_F(OpenRules, WhatAPathBecomes)
         {"a.txt", EOpenKind::Binary, root + "/a.txt", 0, true, false},    // the dialog's binary choice
         {"http://example.org/x.html", EOpenKind::Web, "http://example.org/x.html", 0, false, false},
         {longHttp, EOpenKind::Nothing, "", 0, false, false},
+        {"https://example.org/a.txt", EOpenKind::Web, "https://example.org/a.txt", 0, false, false},
+        {"https://example.org/" + QString(240, u'a'), EOpenKind::Nothing, "", 0, false, false},
+        {"http://example.org/" + QString(237, u'a'), EOpenKind::Web, "http://example.org/" + QString(237, u'a'), 0, false, false},
         {"B.TXT", EOpenKind::AlreadyOpen, root + "/B.TXT", 7, false, false},
         {"Zuno2", EOpenKind::Untitled, "Zuno2", 9, false, false},
         {"Zuno3", EOpenKind::Untitled, "Zuno3", 0, false, false},

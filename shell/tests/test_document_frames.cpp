@@ -7,10 +7,16 @@
 #include "shell/commandline.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/mrufilelines.h"
+#include "shell/recentlist.h"
+#include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -58,6 +64,8 @@ protected:
             return a;
         };
         mgr.statusText = [this](const QString &t) { status << t; };
+        // No other process holds the test's files.
+        mgr.findHolder = [](const QString &) { return QString(); };
         writeBytes(path("a.txt"), "alpha \xe6\x97\xa5\nbeta\n");
         writeBytes(path("b.sjis.txt"), "\x93\xfa\x96\x7b\r\nx\r\n");
         QDir::setCurrent(dir.path());
@@ -389,6 +397,323 @@ TEST_F(FramesTest, ReloadRefreshesTheTitle)
     EXPECT_EQ(titleOf(r), "r.txt (EUC CRLF)");
     // The views follow the new engine.
     EXPECT_EQ(mgr.framesOf(r).front()->activeView()->document()->engine(), r->engine());
+}
+
+
+// The text view's focus check reaches the real document: a file changed on
+// disk reloads without a question when the document is unmodified and
+// confirmReload is off, asks when it is modified, and a failed read keeps
+// the text.
+TEST_F(FramesTest, FileChangedOnDiskReloadsThroughTheDocument)
+{
+    writeBytes(path("d.txt"), "one\n");
+    CZnDoc *d = mgr.openPath("d.txt");
+    ASSERT_TRUE(d);
+    CZnView *view = mgr.framesOf(d).front()->activeView()->textView();
+    ASSERT_EQ(view->document(), static_cast<IViewDocument *>(d));
+    QStringList viewAsked;
+    bool answer = false;
+    view->setQuestionAsker([&](const QString &q) {
+        viewAsked << q;
+        return answer;
+    });
+    auto touch = [&](const QByteArray &bytes, int secondsLater) {
+        writeBytes(path("d.txt"), bytes);
+        QFile f(path("d.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(d->getKnownFileTime().addSecs(secondsLater), QFileDevice::FileModificationTime);
+    };
+    auto text = [&] { return d->engine()->text(); };
+
+    // Unchanged file: nothing happens.
+    EXPECT_FALSE(view->checkFileChangedOnDisk());
+
+    globalSettingsInstance()->bools[GB::confirmReload] = 0;
+    touch("two\n", 5);
+    EXPECT_TRUE(view->checkFileChangedOnDisk());
+    EXPECT_TRUE(viewAsked.isEmpty());
+    EXPECT_EQ(text(), "two\n");
+    EXPECT_EQ(view->getEditEngine(), d->engine());
+    EXPECT_FALSE(d->isModified());
+
+    // Modified: asked; No keeps the edit and remembers the new time.
+    STextPos p(1, 0);
+    ASSERT_TRUE(d->engine()->insertText(p, "x"));
+    ASSERT_TRUE(d->isModified());
+    touch("three\n", 10);
+    EXPECT_FALSE(view->checkFileChangedOnDisk());
+    EXPECT_EQ(viewAsked.size(), 1);
+    EXPECT_EQ(text(), "xtwo\n");
+    EXPECT_FALSE(view->checkFileChangedOnDisk());   // not asked again
+    EXPECT_EQ(viewAsked.size(), 1);
+    // Yes reloads.
+    answer = true;
+    touch("four\n", 15);
+    EXPECT_TRUE(view->checkFileChangedOnDisk());
+    EXPECT_EQ(text(), "four\n");
+    EXPECT_FALSE(d->isModified());
+
+    // A read that fails keeps the text and the path.
+    touch("five\n", 20);
+    QFile::setPermissions(path("d.txt"), QFileDevice::Permissions());
+    if (QFile(path("d.txt")).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file";
+    EXPECT_FALSE(view->checkFileChangedOnDisk());
+    EXPECT_EQ(text(), "four\n");
+    EXPECT_EQ(d->pathName(), path("d.txt"));
+    QFile::setPermissions(path("d.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+
+
+// Requests of another process: "o=" answers by canonical path or title
+// without raising anything, "l=" applies to the next "f=" only, a missing
+// "f=" file is made without a question, "c=" closes a document.
+TEST_F(FramesTest, RequestsOfAnotherProcess)
+{
+    auto tokens = [](const QStringList &list) { return parseHandoverTokens(encodeHandoverTokens(list)); };
+    writeBytes(path("long.txt"), QByteArray("x\n").repeated(50));
+    writeBytes(path("long2.txt"), QByteArray("y\n").repeated(50));
+    CZnDoc *a = mgr.openPath("a.txt");
+    ASSERT_TRUE(a);
+    CZnDoc *untitled = mgr.newDocument();
+    ASSERT_TRUE(untitled);
+    const QString title = untitled->getTitleWithoutModifiedMark();
+
+    EXPECT_EQ(mgr.receiveHandover(tokens({"o=" + path("a.txt")})), 1);
+    EXPECT_EQ(mgr.receiveHandover(tokens({"o=" + dir.path() + "/./sub/../a.txt"})), 1);
+    EXPECT_EQ(mgr.receiveHandover(tokens({"o=" + title})), 1);
+    EXPECT_EQ(mgr.receiveHandover(tokens({"o=" + path("b.sjis.txt")})), 0);
+
+    // "l=" then two files: only the first moves.
+    EXPECT_EQ(mgr.receiveHandover(tokens({"l=30", "f=" + path("long.txt"), "f=" + path("long2.txt")})), 0);
+    CZnDoc *l1 = mgr.findOpenDocument(path("long.txt"));
+    CZnDoc *l2 = mgr.findOpenDocument(path("long2.txt"));
+    ASSERT_TRUE(l1 && l2);
+    STextPos c1, c2;
+    ASSERT_TRUE(mgr.caretOf(l1, c1));
+    ASSERT_TRUE(mgr.caretOf(l2, c2));
+    EXPECT_EQ(c1.line, 30);
+    EXPECT_EQ(c2.line, 1);
+    // A line for a document that is already open moves its caret too.
+    EXPECT_EQ(mgr.receiveHandover(tokens({"l=7", "f=" + path("long2.txt")})), 0);
+    ASSERT_TRUE(mgr.caretOf(l2, c2));
+    EXPECT_EQ(c2.line, 7);
+
+    // A file that does not exist is made without asking, with the type asked for.
+    asked.clear();
+    EXPECT_EQ(mgr.receiveHandover(tokens({"t=JAVA", "f=" + path("new.c")})), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    CZnDoc *made = mgr.findOpenDocument(path("new.c"));
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(docEnv().requestedTypeName.isEmpty());
+
+    // "c=" closes the document (no question for an unmodified one).
+    const size_t before = mgr.documents().size();
+    EXPECT_EQ(mgr.receiveHandover(tokens({"c=" + path("long.txt")})), 0);
+    EXPECT_EQ(mgr.documents().size(), before - 1);
+    EXPECT_FALSE(mgr.findOpenDocument(path("long.txt")));
+    // Unknown keys and jump-back records are ignored.
+    EXPECT_EQ(mgr.receiveHandover(tokens({"z=1", "r=0000000100000002 3 4", "v=00000002 1 1"})), 0);
+}
+
+// A file another process holds: the question, or no question when the
+// request switches without asking; the request goes there and nothing
+// opens here. Open-here answers go on as usual.
+TEST_F(FramesTest, FileHeldByAnotherProcess)
+{
+    QStringList queried, questions;
+    std::vector<std::pair<QString, QStringList>> sent;
+    bool switchAnswer = true;
+    mgr.findHolder = [&](const QString &p) {
+        queried << p;
+        return p == path("a.txt") ? QString("other-server") : QString();
+    };
+    mgr.askSwitchToHolder = [&](const QString &server, const QString &p) {
+        questions << server + " " + p;
+        return switchAnswer;
+    };
+    mgr.sendTokens = [&](const QString &server, const QStringList &t) {
+        sent.push_back({server, t});
+        return qint64(0);
+    };
+    SOpenRequest r;
+    r.path = "a.txt";
+    r.line = 12;
+    r.tagsAddress = "/^alpha/";
+    EXPECT_EQ(mgr.openPath(r), nullptr);
+    EXPECT_EQ(questions, QStringList{"other-server " + path("a.txt")});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, "other-server");
+    EXPECT_EQ(sent[0].second, (QStringList{"l=12", "f=" + path("a.txt"), "j=/^alpha/"}));
+    EXPECT_TRUE(mgr.documents().empty());
+
+    // Switching without asking: no question.
+    questions.clear();
+    sent.clear();
+    r.switchWithoutAsking = true;
+    r.line = 0;
+    r.tagsAddress.clear();
+    EXPECT_EQ(mgr.openPath(r), nullptr);
+    EXPECT_TRUE(questions.isEmpty());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second, QStringList{"f=" + path("a.txt")});
+
+    // Open here anyway.
+    switchAnswer = false;
+    sent.clear();
+    CZnDoc *a = mgr.openPath("a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(sent.empty());
+    // Once open here nobody else is asked.
+    queried.clear();
+    EXPECT_EQ(mgr.openPath("a.txt"), a);
+    EXPECT_TRUE(queried.isEmpty());
+    // A file nobody holds opens without a question.
+    questions.clear();
+    EXPECT_TRUE(mgr.openPath("b.sjis.txt"));
+    EXPECT_TRUE(questions.isEmpty());
+    // A request from another process never asks the others back.
+    queried.clear();
+    writeBytes(path("c.txt"), "c\n");
+    EXPECT_EQ(mgr.receiveHandover(parseHandoverTokens(encodeHandoverTokens({"f=" + path("c.txt")}))), 0);
+    EXPECT_TRUE(queried.isEmpty());
+}
+
+// Recent and favourite folders: a folder that is gone is dropped, a
+// favourite moves to the head and is written, "open from" shows the file
+// dialog in the folder, the directory view says it does not exist yet.
+TEST_F(FramesTest, RecentAndFavouriteFolders)
+{
+    QDir(dir.path()).mkpath("d1");
+    QDir(dir.path()).mkpath("d2");
+    CZRecentFileList fav("FavorateDirectory", "fvDir%1", 36);
+    fav.add(path("d1"));
+    fav.add(path("gone"));
+    fav.add(path("d2"));
+    ASSERT_EQ(fav.entries(), (QStringList{path("d2"), path("gone"), path("d1")}));
+    QStringList dialogs;
+    mgr.openDialog = [&](const QString &, bool, bool &) {
+        dialogs << QDir::currentPath();
+        return QStringList();
+    };
+    // Entry 1 is gone: dropped, not written.
+    mgr.openFolderListEntry(fav, 1, true, true);
+    EXPECT_EQ(fav.entries(), (QStringList{path("d2"), path("d1")}));
+    EXPECT_TRUE(dialogs.isEmpty());
+    // Entry 1 (d1) moves to the head, is written, and the dialog runs there.
+    mgr.openFolderListEntry(fav, 1, true, true);
+    EXPECT_EQ(fav.entries(), (QStringList{path("d1"), path("d2")}));
+    EXPECT_EQ(dialogs, QStringList{path("d1")});
+    CZRecentFileList reread("FavorateDirectory", "fvDir%1", 36);
+    reread.readList();
+    EXPECT_EQ(reread.entries(), fav.entries());
+    // Directory view of a recent folder: the status bar says it is not there yet.
+    CZRecentFileList recent("MRUDirectory", "dir%1", 10);
+    recent.add(path("d2") + "/");
+    status.clear();
+    mgr.openFolderListEntry(recent, 0, false, false);
+    EXPECT_EQ(status.value(0), QStringLiteral("ディレクトリビューはまだありません: %1/").arg(path("d2")));
+    // The folder chooser leads to the same message.
+    mgr.folderDialog = [&] { return path("d1"); };
+    mgr.chooseDirectoryView();
+    EXPECT_EQ(status.value(1), QStringLiteral("ディレクトリビューはまだありません: %1/").arg(path("d1")));
+    // Opening a file puts its folder on the recent-folder list (hook of the layer).
+    QStringList folders;
+    docEnv().addRecentFolder = [&](const QString &f) { folders << f; };
+    ASSERT_TRUE(mgr.openPath(path("a.txt")));
+    EXPECT_EQ(folders, QStringList{dir.path() + "/"});
+}
+
+TEST(RecentList, SlotsOrderAndWholeRewrite)
+{
+    CZRecentFileList list("TestList", "e%1", 3);
+    for (const char *p : {"/a", "/b", "/c", "/d"})
+        list.add(p);
+    EXPECT_EQ(list.entries(), (QStringList{"/d", "/c", "/b"}));
+    list.add("/c/");   // the same folder moves up instead of appearing twice
+    EXPECT_EQ(list.entries(), (QStringList{"/c/", "/d", "/b"}));
+    list.writeList();
+    list.remove(0);
+    list.remove(5);
+    list.writeList();   // the old third entry does not survive the rewrite
+    CZRecentFileList back("TestList", "e%1", 3);
+    back.readList();
+    EXPECT_EQ(back.entries(), (QStringList{"/d", "/b"}));
+    EXPECT_TRUE(getProfileString("TestList", "e3").isEmpty());
+}
+
+// The file-open dialog's check box opens the chosen files in binary mode:
+// while a comparison is set up that is refused with a message,
+// otherwise the binary editor is not there yet and the status bar says so.
+TEST_F(FramesTest, OpenDialogBinaryCheckBox)
+{
+    QStringList messages;
+    mgr.message = [&](const QString &t) { messages << t; };
+    auto runDialog = [&](bool tick) {
+        QTimer::singleShot(0, [&, tick] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dlg);
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("ファイルを開く"));
+            auto *box = dlg->findChild<QCheckBox *>("openBinary");
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QStringLiteral("設定によらず、バイナリモードでオープン(&B)"));
+            box->setChecked(tick);
+            dlg->selectFile(path("a.txt"));
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+        return mgr.openFileDialog();
+    };
+    status.clear();
+    EXPECT_EQ(runDialog(true), nullptr);
+    EXPECT_TRUE(mgr.documents().empty());
+    EXPECT_EQ(status.value(0), QStringLiteral("バイナリ文書はまだ開けません: %1").arg(path("a.txt")));
+    EXPECT_FALSE(mgr.openAsBinary);
+    mgr.comparing = true;
+    EXPECT_EQ(runDialog(true), nullptr);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("通常ビュー以外との文書比較は出来ません。")});
+    mgr.comparing = false;
+    CZnDoc *text = runDialog(false);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->pathName(), path("a.txt"));
+}
+
+// The first view's caret: the pending start line, the end with EOFatOpen,
+// else the remembered position of the file, which closing it stores.
+TEST_F(FramesTest, RememberedPositionsOfFiles)
+{
+    globalSettingsInstance()->ints[GI::nFilePos] = 2;
+    writeBytes(path("p.txt"), QByteArray("line\n").repeated(40));
+    CZnDoc *p = mgr.openDocumentFile(path("p.txt"));
+    ASSERT_TRUE(p);
+    mgr.gotoPosition(p, 25, 2);
+    ASSERT_TRUE(mgr.closeDocument(p, true));
+    SMruFileLine e;
+    ASSERT_TRUE(lookupMruFileLine(readMruFileLines(), path("p.txt"), e));
+    EXPECT_EQ(e.line, 25);
+    EXPECT_EQ(e.offset, 2);
+    p = mgr.openDocumentFile(path("p.txt"));
+    STextPos c;
+    ASSERT_TRUE(mgr.caretOf(p, c));
+    EXPECT_EQ(c, STextPos(25, 2));
+    // The flush at exit records every open file once; nFilePos caps the list.
+    mgr.gotoPosition(p, 3, 0);
+    ASSERT_TRUE(mgr.openDocumentFile(path("a.txt")));
+    ASSERT_TRUE(mgr.openDocumentFile(path("b.sjis.txt")));
+    mgr.flushMruFileLines();
+    const QStringList entries = readMruFileLines();
+    EXPECT_EQ(entries.size(), 2);
+    EXPECT_FALSE(lookupMruFileLine(entries, path("p.txt"), e));   // the oldest fell off
+    mgr.closeAll(false);
+    const QStringList afterClose = readMruFileLines();
+    EXPECT_EQ(afterClose.size(), 2);
+    // nFilePos 0 writes nothing.
+    globalSettingsInstance()->ints[GI::nFilePos] = 0;
+    p = mgr.openDocumentFile(path("p.txt"));
+    ASSERT_TRUE(p);
+    mgr.gotoPosition(p, 9, 0);
+    mgr.closeAll(true);
+    EXPECT_EQ(readMruFileLines(), afterClose);
 }
 
 } // namespace

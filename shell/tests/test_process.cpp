@@ -1,5 +1,8 @@
 // The editor as a process: it starts, a second start is handed to it and
 // ends, "-mi" starts beside it, and the session's end closes it cleanly.
+#include "shell/handover.h"
+#include "shell/ui/handoverlink.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -96,6 +99,48 @@ TEST_F(ProcessTest, SecondStartIsDetectedAndTheFirstExitsCleanly)
     EXPECT_EQ(conf.value("LastWindowPosSize").toByteArray().size(), 44);
     EXPECT_EQ(conf.value("Settings/version").toString(), "4.02.001 Dev");
     EXPECT_GE(conf.value("misc/execCount").toInt(), 1);
+}
+
+
+// A second start with a file hands it to the running process, which then
+// answers the held-file query for it on its own server.
+TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
+{
+    QFile file(m_dir.filePath("handed.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("handed over\n");
+    file.close();
+    QProcess first;
+    start(first, {"-notray"});
+    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    const QString own = m_dir.filePath("run/") + processServerFileName(first.processId());
+    auto held = [&](const QString &path) {
+        return sendHandoverTokens(own, {"o=" + path}, 3000);
+    };
+    // The process's own server starts once its frame exists.
+    qint64 first0 = -1;
+    for (int i = 0; i < 200 && first0 < 0; ++i) {
+        first0 = held(m_dir.filePath("handed.txt"));
+        if (first0 < 0)
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(first0, 0);
+
+    QProcess second;
+    start(second, {"-notray", "handed.txt"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    qint64 answer = 0;
+    for (int i = 0; i < 100 && answer != 1; ++i) {
+        answer = held(m_dir.filePath("handed.txt"));
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(held(m_dir.filePath("./handed.txt")), 1);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 } // namespace

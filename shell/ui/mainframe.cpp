@@ -562,18 +562,33 @@ void CMainFrame::setTabBarVisibleAndStore(bool visible)
 
 void CMainFrame::restoreFromTray(bool createDocument)
 {
-    // Creating the empty document is the text document's part; the window is restored here.
-    Q_UNUSED(createDocument);
     if (m_inTray) {
+        if (createDocument && createEmptyDocument)
+            createEmptyDocument();
         show();
         if (m_outlineWasVisible)
             m_outlineBar->show();
         if (m_outputWasVisible)
             m_outputBar->show();
         m_inTray = false;
-    } else if (isMinimized()) {
-        showNormal();
+    } else {
+        if (isMinimized())
+            showNormal();
+        if (createEmptyDocument)
+            createEmptyDocument();
     }
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::bringForward()
+{
+    if (m_inTray) {
+        restoreFromTray(false);
+        return;
+    }
+    if (isMinimized())
+        showNormal();
     raise();
     activateWindow();
 }

@@ -73,7 +73,13 @@ public:
     void setTabBarVisible(bool visible);
     void setTabBarVisibleAndStore(bool visible);
     bool tabBarVisible() const { return m_tabBarVisible; }
+    // Shows the window again from the tray (with a new empty document when
+    // asked); a window not in the tray is restored and always gets one.
     void restoreFromTray(bool createDocument);
+    // Shown from the tray without a new document, or restored, then raised.
+    void bringForward();
+    // Makes a new empty text document (the document layer sets it).
+    std::function<void()> createEmptyDocument;
     void showWithStartPlacement();
     void saveWindowPlacement(const QString &name);
     void saveOutlineBarSize();

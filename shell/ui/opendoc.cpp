@@ -11,7 +11,12 @@
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "shell/docregistry.h"
+#include "shell/mrufilelines.h"
+#include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/dupopendlg.h"
+#include "shell/ui/handoverlink.h"
+#include "view/ui/znview.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc_rules.h"
@@ -28,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -55,6 +61,12 @@ QString gString(int index)
 {
     const CGlobalSettings *gs = globalSettingsInstance();
     return gs ? gs->strings[index] : QString::fromUtf16(globalStringTable[index].def);
+}
+
+int gInt(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 
 bool gBool(int index)
@@ -87,6 +99,27 @@ QString qtFilterOf(const QString &filter)
         out << QStringLiteral("%1 (%2)").arg(name, pats);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+// The file-open dialog with its check box for the binary editor; the
+// chosen files (none when cancelled).
+QStringList runOpenFileDialog(const QString &initialName, bool &binary)
+{
+    QFileDialog dlg(getMainFrame(), QStringLiteral("ファイルを開く"), QDir::currentPath(),
+                    qtFilterOf(QString::fromUtf16(kOpenFilter)));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!initialName.isEmpty() && initialName != QLatin1String("*.*"))
+        dlg.selectFile(initialName);
+    auto *binaryBox = new QCheckBox(QStringLiteral("設定によらず、バイナリモードでオープン(&B)"), &dlg);
+    binaryBox->setObjectName(QStringLiteral("openBinary"));
+    if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))
+        grid->addWidget(binaryBox, grid->rowCount(), 0, 1, -1);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    binary = binaryBox->isChecked();
+    return dlg.selectedFiles();
 }
 
 // ---- the boxes of documents ----
@@ -170,65 +203,28 @@ public:
     }
 };
 
-// ---- file types for documents, from the application's global settings ----
+// ---- file types for documents, from the application's type-settings manager ----
 
 class CAppTypeProvider : public IDocTypeProvider {
 public:
-    ~CAppTypeProvider() override
+    explicit CAppTypeProvider(CTypeSettingsMgr *mgr) : m_mgr(mgr) {}
+    CTypeSettings *typeByName(const QString &name) override
     {
-        for (auto &[n, t] : m_types)
-            delete t;
-    }
-    CTypeSettings *typeByName(const QString &nameIn) override
-    {
-        QString name = nameIn.isEmpty() ? QStringLiteral("Default") : nameIn;
-        if (!isSafeTypeName(name))
-            name = QStringLiteral("Default");
-        const QString key = name.toUpper();
-        if (auto it = m_types.find(key); it != m_types.end())
-            return it->second;
-        auto *ts = new CTypeSettings(name, globalSettingsInstance());
-        ts->load();
-        ts->setDpi(100);
-        ts->parseIndentWords();
-        ts->createFont();
-        ts->parseTabPositions();
-        m_types[key] = ts;
-        return ts;
+        return m_mgr->typeSettings(name.isEmpty() ? QStringLiteral("Default") : name);
     }
     CTypeSettings *typeForExt(const QString &ext) override
     {
-        const QString type = typeNameOfExt(ext);
-        return typeByName(type.isEmpty() ? QStringLiteral("Default") : type);
+        // A path without extension is looked up as ".".
+        return m_mgr->typeSettingsForExt(ext.isNull() ? QStringLiteral("") : ext);
     }
     QString typeNameOfExt(const QString &ext) override
     {
-        loadMap();
-        const auto it = m_map.find(ext.isEmpty() ? QStringLiteral(".") : ext.toLower());
-        return it == m_map.end() ? QString() : it->second;
+        QString type;
+        return m_mgr->typeOfExt(ext.isEmpty() ? QStringLiteral(".") : ext, type) ? type : QString();
     }
 
 private:
-    void loadMap()
-    {
-        if (m_mapLoaded)
-            return;
-        m_mapLoaded = true;
-        const QString text = getProfileString(QStringLiteral("Settings"), QStringLiteral("typeMap"),
-                                              QString::fromUtf16(builtinTypeMapText));
-        for (const QString &entry : text.split(u';')) {
-            const qsizetype eq = entry.indexOf(u'=');
-            if (eq < 0)
-                continue;
-            const QString type = entry.mid(eq + 1).trimmed().toUpper();
-            for (const QString &e : entry.left(eq).split(u','))
-                if (!e.trimmed().isEmpty() && isSafeTypeName(type))
-                    m_map[e.trimmed().toLower()] = type;
-        }
-    }
-    std::map<QString, CTypeSettings *> m_types;
-    std::map<QString, QString> m_map;
-    bool m_mapLoaded = false;
+    CTypeSettingsMgr *m_mgr;
 };
 
 // Before the main window closes, every document is offered for saving; a
@@ -240,9 +236,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::Close && m_mgr && !m_mgr->documents().empty() && !m_mgr->closeAll(true)) {
-            e->ignore();
-            return true;
+        if (e->type() == QEvent::Close && m_mgr && !m_mgr->documents().empty()) {
+            // The caret positions of the open files are remembered first.
+            m_mgr->flushMruFileLines();
+            if (!m_mgr->closeAll(true)) {
+                e->ignore();
+                return true;
+            }
         }
         return QObject::eventFilter(watched, e);
     }
@@ -372,6 +372,11 @@ void CDocManager::adopt(CZnDoc *doc)
     doc->setParent(this);
     m_docs.emplace_back(doc);
     connect(doc, &CZnDoc::closeRequested, this, [this, doc] { closeDocument(doc, false); }, Qt::QueuedConnection);
+    connect(doc, &CZnDoc::gotoLineRequested, this, [this, doc](int line) {
+        gotoLine(doc, line);
+        if (CZnView *v = firstTextView(doc))
+            v->setFocus();
+    });
 }
 
 void CDocManager::forget(CZnDoc *doc)
@@ -390,7 +395,10 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
         CZnDoc *d = f->document();
         if (!d || framesOf(d).size() > 1)
             return true;
-        return d->saveModified();
+        if (!d->saveModified())
+            return false;
+        rememberPosition(d);
+        return true;
     };
     m_frames.emplace_back(frame);
     // The main frame's caption follows the active document's title.
@@ -459,6 +467,7 @@ bool CDocManager::closeDocument(CZnDoc *doc, bool askFirst)
         return false;
     if (askFirst && !doc->saveModified())
         return false;
+    rememberPosition(doc);
     const std::vector<CChildFrame *> frames = framesOf(doc);
     forget(doc);
     for (CChildFrame *f : frames) {
@@ -542,8 +551,8 @@ CZnDoc *CDocManager::openExisting(const SOpenDecision &d)
     }
     adopt(doc);
     createFrame(doc);
+    placeFirstCursor(doc, keepPos);
     keepPositionForFirstView = false;
-    Q_UNUSED(keepPos);
     Q_EMIT documentOpened(doc);
     return doc;
 }
@@ -569,8 +578,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     case EOpenKind::Nothing:
         return nullptr;
     case EOpenKind::Directory:
-        say(QStringLiteral("ディレクトリビューはまだありません: %1").arg(d.path));
-        return nullptr;
+        return openDirectoryView(d.path);
     case EOpenKind::Untitled:
     case EOpenKind::AlreadyOpen: {
         CZnDoc *doc = findById(d.docId);
@@ -578,6 +586,17 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
             activate(doc);
         return doc;
     }
+    case EOpenKind::Missing:
+    case EOpenKind::Binary:
+    case EOpenKind::Text:
+        // A file another process holds goes there when the user says so.
+        if (!d.htmlFile && handToHolder(request, d.path))
+            return nullptr;
+        break;
+    case EOpenKind::Web:
+        break;
+    }
+    switch (d.kind) {
     case EOpenKind::Missing: {
         if (!reopeningSession
             && ask(QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(d.path)) != EDocAnswer::Yes)
@@ -599,17 +618,309 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
         keepPositionForFirstView = request.keepPosition;
         {
             CZnDoc *doc = openExisting(d);
+            // Until the HTML view exists a "file:///" page opens as text.
+            if (doc && d.htmlFile)
+                say(QStringLiteral("HTML ビューはまだないので、テキストとして開きました: %1").arg(d.path));
             if (doc && getMainFrame() && getMainFrame()->inTray())
                 getMainFrame()->restoreFromTray(false);
             return doc;
         }
+    default:
+        return nullptr;
     }
+}
+
+CZnDoc *CDocManager::openDirectoryView(const QString &pathIn)
+{
+    QString path = pathIn;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    say(QStringLiteral("ディレクトリビューはまだありません: %1").arg(path));
     return nullptr;
+}
+
+void CDocManager::openFolderListEntry(CZRecentFileList &list, int n, bool favourite, bool fileDialog)
+{
+    const QString entry = list.getAt(n);
+    if (entry.isEmpty())
+        return;
+    if (!QFileInfo(entry).isDir()) {
+        // Stored with the list's next write.
+        list.remove(n);
+        return;
+    }
+    if (favourite) {
+        if (CMainFrame *f = getMainFrame(); f && f->inTray())
+            f->restoreFromTray(false);
+        list.moveToHead(n);
+        list.writeList();
+    }
+    QString folder = QDir::cleanPath(entry);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (fileDialog) {
+        QDir::setCurrent(folder);
+        openFileDialog();
+        return;
+    }
+    if (favourite)
+        QDir::setCurrent(folder);
+    openDirectoryView(folder);
+}
+
+bool CDocManager::restoreGeneration(const QString &path, int revision, const QDateTime &date)
+{
+    Q_UNUSED(revision);
+    Q_UNUSED(date);
+    say(QStringLiteral("世代バックアップからの復元はまだできません: %1").arg(path));
+    return false;
+}
+
+void CDocManager::chooseDirectoryView()
+{
+    const QString folder = folderDialog ? folderDialog()
+                                        : QFileDialog::getExistingDirectory(getMainFrame(),
+                                                                            QStringLiteral("ディレクトリを選択してください"),
+                                                                            QDir::currentPath());
+    if (!folder.isEmpty())
+        openDirectoryView(folder);
+}
+
+bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
+{
+    CZnApp *app = znApp();
+    if ((app && app->startingUp) || receivingHandover)
+        return false;
+    const QString server = findHolder ? findHolder(path) : heldElsewhere(path);
+    if (server.isEmpty())
+        return false;
+    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking
+        || (askSwitchToHolder ? askSwitchToHolder(server, path) : false);
+    if (!switchTo)
+        return false;
+    SJumpBackOrigin origin;
+    if (request.sendJumpBack)
+        if (CZnDoc *active = activeDocument()) {
+            const std::vector<CChildFrame *> frames = framesOf(active);
+            CViewPane *pane = frames.empty() ? nullptr : frames.front()->activeView();
+            if (pane && pane->textView() && pane->textView()->lineMgr()) {
+                STextPos caret = pane->textView()->viewCore().getCursorPos();
+                pane->textView()->lineMgr()->layoutToLogicalPos(caret);
+                origin.valid = true;
+                origin.process = quint32(QCoreApplication::applicationPid());
+                origin.view = quint32(active->id());
+                origin.line = caret.line;
+                origin.offset = caret.offset;
+            }
+        }
+    const QStringList tokens = openHandoverTokens(path, request.line, request.tagsAddress, origin);
+    if (sendTokens)
+        sendTokens(server, tokens);
+    else
+        sendHandoverTokens(server, tokens);
+    return true;
+}
+
+QString CDocManager::heldElsewhere(const QString &path) const
+{
+    const QStringList query{QStringLiteral("o=") + path};
+    for (const QString &server : otherProcessServers(QCoreApplication::applicationPid())) {
+        const qint64 answer = sendTokens ? sendTokens(server, query) : sendHandoverTokens(server, query, 1500);
+        if (answer > 0)
+            return server;
+    }
+    return QString();
+}
+
+int &CDocManager::pendingLine()
+{
+    CZnApp *app = znApp();
+    return app ? app->pendingLine : m_pendingLine;
+}
+
+void CDocManager::gotoLine(CZnDoc *doc, int line) { gotoPosition(doc, line, 0); }
+
+void CDocManager::gotoPosition(CZnDoc *doc, int line, int offset)
+{
+    CZnView *view = firstTextView(doc);
+    if (!view || !view->lineMgr() || line < 1)
+        return;
+    STextPos p(line, std::max(0, offset));
+    p = doc->engine()->clampPosition(p);
+    view->lineMgr()->logicalToLayoutPos(p);
+    view->viewCore().setCursorPos(p);
+    view->ensureCursorVisible();
+    view->redraw();
+    Q_EMIT view->cursorMoved();
+}
+
+CZnView *CDocManager::firstTextView(const CZnDoc *doc) const
+{
+    const std::vector<CChildFrame *> frames = doc ? framesOf(doc) : std::vector<CChildFrame *>();
+    CViewPane *pane = frames.empty() ? nullptr : frames.front()->activeView();
+    return pane ? pane->textView() : nullptr;
+}
+
+bool CDocManager::caretOf(const CZnDoc *doc, STextPos &out) const
+{
+    CZnView *view = firstTextView(doc);
+    if (!view || !view->lineMgr())
+        return false;
+    out = view->viewCore().getCursorPos();
+    view->lineMgr()->layoutToLogicalPos(out);
+    return true;
+}
+
+void CDocManager::placeFirstCursor(CZnDoc *doc, bool keepPosition)
+{
+    if (int &pending = pendingLine(); pending >= 1) {
+        gotoLine(doc, pending);
+        pending = 0;
+        return;
+    }
+    const CTypeSettings *ts = doc->typeSettings();
+    if (ts && ts->bools[TB::EOFatOpen] && !keepPosition) {
+        const STextPos end = doc->engine()->endPosition();
+        gotoPosition(doc, end.line, end.offset);
+        return;
+    }
+    if (!restoreRememberedPosition || doc->pathName().isEmpty() || gInt(GI::nFilePos) <= 0)
+        return;
+    SMruFileLine remembered;
+    if (lookupMruFileLine(readMruFileLines(), doc->pathName(), remembered))
+        gotoPosition(doc, remembered.line, remembered.offset);
+}
+
+void CDocManager::saveMruFileLines(const QString &path, const STextPos &pos)
+{
+    const int max = gInt(GI::nFilePos);
+    if (max <= 0)
+        return;
+    QStringList entries = readMruFileLines();
+    if (path.isEmpty() && pos.line == 0 && pos.offset == 0) {
+        std::vector<SMruFileLine> docs;
+        for (CZnDoc *d : documents()) {
+            STextPos caret;
+            if (d->pathName().isEmpty() || d->pathName().contains(QLatin1String("://")) || !caretOf(d, caret))
+                continue;
+            docs.push_back({d->pathName(), caret.line, caret.offset});
+        }
+        if (!::flushMruFileLines(entries, docs, max))
+            return;
+    } else {
+        entries = updateMruFileLines(entries, {path, pos.line, pos.offset}, max);
+    }
+    writeMruFileLines(entries, max);
+}
+
+void CDocManager::flushMruFileLines() { saveMruFileLines(QString(), STextPos(0, 0)); }
+
+void CDocManager::rememberPosition(const CZnDoc *doc)
+{
+    STextPos caret;
+    if (doc && !doc->pathName().isEmpty() && !doc->pathName().contains(QLatin1String("://")) && caretOf(doc, caret))
+        saveMruFileLines(doc->pathName(), caret);
+}
+
+qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
+{
+    CZnApp *app = znApp();
+    std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
+    if (app)
+        lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(&app->criticalSection);
+    if (!tokens.empty() && tokens.front().key != u'o')
+        if (CMainFrame *f = getMainFrame())
+            f->bringForward();
+    const bool keepRecent = app ? app->addToRecentFiles : true;
+    if (app)
+        app->addToRecentFiles = true;
+    SDocEnvironment &env = docEnv();
+    const QString keepType = env.requestedTypeName;
+    env.requestedTypeName.clear();
+    const bool keepReceiving = receivingHandover;
+    receivingHandover = true;
+    QPointer<CZnDoc> first, last;
+    bool noBackups = false, compare = false;
+    qint64 result = 0;
+    for (const SHandoverToken &t : tokens) {
+        switch (t.key) {
+        case u'?':
+            if (t.value == QLatin1String("M") && app)
+                app->addToRecentFiles = false;
+            else if (t.value == QLatin1String("N"))
+                noBackups = true;
+            else if (t.value == QLatin1String("D"))
+                compare = true;
+            break;
+        case u'c': {
+            CZnDoc *doc = findOpenDocument(t.value);
+            if (!doc)
+                doc = findUntitled(t.value);
+            if (doc && doc->saveModified())
+                closeDocument(doc, false);
+            break;
+        }
+        case u'f': {
+            CZnDoc *doc = nullptr;
+            if (!QFileInfo::exists(t.value) && !t.value.contains(QLatin1String("://"))) {
+                // A file that does not exist is made without asking.
+                doc = newDocument(t.value);
+            } else {
+                doc = openDocumentFile(t.value);
+                if (!doc)
+                    break;
+                if (int &pending = pendingLine(); pending > 0) {
+                    gotoLine(doc, pending);
+                    pending = 0;
+                }
+            }
+            if (doc) {
+                first = last;
+                last = doc;
+                if (noBackups)
+                    doc->engine()->backupAllowed = false;
+            }
+            break;
+        }
+        case u'j':
+            if (last)
+                last->jumpToTagsAddress(t.value);
+            break;
+        case u'l':
+            pendingLine() = t.value.toInt();
+            break;
+        case u'o':
+            if (findOpenDocument(t.value) || findUntitled(t.value))
+                result = 1;
+            break;
+        case u't':
+            env.requestedTypeName = t.value;
+            break;
+        case u'x':
+            if (runExCommand)
+                runExCommand(t.value);
+            break;
+        default:
+            // "r=", "v=" (jump back) and "m=" (shared text) come with the
+            // jump-back stack and the output views.
+            break;
+        }
+    }
+    env.requestedTypeName = keepType;
+    if (app)
+        app->addToRecentFiles = keepRecent;
+    receivingHandover = keepReceiving;
+    // The comparison of "?=D" comes with the document comparison.
+    Q_UNUSED(compare);
+    return result;
 }
 
 CZnDoc *CDocManager::openDocumentFile(const QString &path)
 {
+    const bool keepRestore = restoreRememberedPosition;
+    restoreRememberedPosition = true;
     CZnDoc *doc = openPath(path);
+    restoreRememberedPosition = keepRestore;
     if (doc)
         for (CZnDoc *d : documents())
             if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
@@ -643,8 +954,10 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
         } else {
             const QString full = QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir)
                                      .absoluteFilePath(f);
-            if (QFileInfo::exists(full) || f.startsWith(QLatin1String("http://"))) {
-                doc = openDocumentFile(full.startsWith(u'/') && !f.startsWith(QLatin1String("http://")) ? full : f);
+            const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
+                || f.startsWith(QLatin1String("file:///"));
+            if (address || QFileInfo::exists(full)) {
+                doc = openDocumentFile(address ? f : full);
             } else {
                 QString text = QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(full);
                 // A lone word after '/' was probably meant as an option.
@@ -673,12 +986,12 @@ CZnDoc *CDocManager::openFileDialog(const QString &initialName, bool readOnly)
 {
     bool binary = false;
     QStringList names;
-    if (openDialog) {
-        names = openDialog(initialName, readOnly, binary);
-    } else {
-        names = QFileDialog::getOpenFileNames(getMainFrame(), QStringLiteral("ファイルを開く"),
-                                              initialName.isEmpty() ? QDir::currentPath() : initialName,
-                                              qtFilterOf(QString::fromUtf16(kOpenFilter)));
+    {
+        // Automatic saving waits while the dialog is open.
+        const bool keepPrompt = docEnv().modalPrompt;
+        docEnv().modalPrompt = true;
+        names = openDialog ? openDialog(initialName, readOnly, binary) : runOpenFileDialog(initialName, binary);
+        docEnv().modalPrompt = keepPrompt;
     }
     if (names.isEmpty())
         return nullptr;
@@ -728,8 +1041,10 @@ bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOu
             continue;
         CZnDoc *doc = openDocumentFile(path);
         if (doc && line > 0)
-            doc->jumpToTagsAddress(QString::number(line));
+            Q_EMIT doc->gotoLineRequested(line);
     }
+    recentSessionList().add(QFileInfo(sessionPath).absoluteFilePath());
+    recentSessionList().writeList();
     return true;
 }
 
@@ -828,9 +1143,11 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
 void installDocumentLayer(CZnApp *app, CMainFrame *frame)
 {
     setDocUi(&g_widgetsUi);
-    if (!g_typeProvider)
-        g_typeProvider = new CAppTypeProvider;
-    setDocTypeProvider(g_typeProvider);
+    if (app->getTypeSettingsMgr()) {
+        delete g_typeProvider;
+        g_typeProvider = new CAppTypeProvider(app->getTypeSettingsMgr());
+        setDocTypeProvider(g_typeProvider);
+    }
     auto *mgr = new CDocManager(app);
     mgr->setMdiArea(frame ? frame->mdiArea() : nullptr);
     SDocEnvironment &env = docEnv();
@@ -856,7 +1173,29 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             e.currentDir = QDir::currentPath();
         return mgr->openCommandLineFiles(info, e);
     };
+    env.addRecentFolder = [](const QString &folder) {
+        recentDirectoryList().add(folder);
+        recentDirectoryList().writeList();
+    };
     CCommandMap &m = app->commandMap();
+    // Recent and favourite folders.
+    m.onRange(33036, 33045, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - 33036, false, false); });
+    m.onRange(33111, 33120, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - 33111, false, true); });
+    m.onRange(33391, 33400, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - 33391, true, false); });
+    m.onRange(33598, 33633, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - 33598, true, true); });
+    m.onUpdateRange(33598, 33633, [app](SCmdUIState &s) { s.enable(!app->printPreviewShown); });
+    m.on(33364, [mgr] { mgr->chooseDirectoryView(); });
+    app->dynamicMenuPath = [previous = app->dynamicMenuPath](int id) -> QString {
+        if (id >= 33036 && id <= 33045)
+            return recentDirectoryList().getAt(id - 33036);
+        if (id >= 33111 && id <= 33120)
+            return recentDirectoryList().getAt(id - 33111);
+        if (id >= 33391 && id <= 33400)
+            return favoriteDirectoryList().getAt(id - 33391);
+        if (id >= 33598 && id <= 33633)
+            return favoriteDirectoryList().getAt(id - 33598);
+        return previous ? previous(id) : QString();
+    };
     m.on(ID_FILE_NEW, [mgr] { mgr->newDocument(); });
     m.on(ID_FILE_OPEN, [mgr] { mgr->openFileDialog(); });
     m.on(ID_FILE_SAVE_ALL, [mgr] {
@@ -877,7 +1216,19 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             mgr->createFrame(d);
     });
     m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
+    mgr->askSwitchToHolder = [](const QString &server, const QString &path) {
+        CDupOpenDlg dlg(path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); },
+                        getMainFrame());
+        return dlg.exec() == QDialog::Accepted;
+    };
     if (frame) {
+        frame->createEmptyDocument = [mgr] {
+            CZnDoc *doc = mgr->newDocument();
+            // The other untouched untitled documents go.
+            for (CZnDoc *d : mgr->documents())
+                if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
+                    mgr->closeDocument(d, false);
+        };
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
         frame->installEventFilter(new CCloseGuard(mgr, frame));
         frame->documentMessageHandler = [mgr](const SFrameMessage &msg, bool &handled) {

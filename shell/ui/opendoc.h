@@ -6,9 +6,11 @@
 // owns the open text documents and their frames.
 
 #include "shell/framemessages.h"
+#include "shell/handover.h"
 #include "shell/openrequest.h"
 #include "shell/zndoc.h"
 
+#include <QDateTime>
 #include <QMdiArea>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +23,9 @@ class CChildFrame;
 class CMainFrame;
 class CZCommandLineInfo;
 class CZnApp;
+class CZRecentFileList;
+class CZnView;
+struct STextPos;
 struct SCommandLineEnv;
 
 // The arguments of one open request, in the order the open core takes them.
@@ -73,6 +78,33 @@ public:
     // gives 0 and does nothing. Sets handled for the messages it answers.
     qint64 handleDocumentMessage(const SFrameMessage &m, bool &handled);
 
+    // The directory view of a folder (the directory view comes later: until
+    // then the status bar says so and the result is null).
+    CZnDoc *openDirectoryView(const QString &path);
+    // Entry n of a recent or favourite folder list: a folder that is gone is
+    // dropped from the list; a favourite moves to the head (the list is
+    // written); then the file-open dialog runs there, or its directory view
+    // opens.
+    void openFolderListEntry(CZRecentFileList &list, int n, bool favourite, bool fileDialog);
+    // The folder chooser, then the folder's directory view.
+    void chooseDirectoryView();
+
+    // Loads the revision of a file current at a date from its generation
+    // backups into its document. The backup log reader does not exist yet:
+    // the status bar says so and the result is false.
+    bool restoreGeneration(const QString &path, int revision, const QDateTime &date);
+
+    // The remembered caret positions ("MRUFileLines"): one file's, or with
+    // an empty path and position 0,0 every open document's (at exit).
+    void saveMruFileLines(const QString &path, const STextPos &pos);
+    void flushMruFileLines();
+    // The active pane of the document's first frame (null without one).
+    CZnView *firstTextView(const CZnDoc *doc) const;
+    // The caret of that pane (logical line and offset) and moving it.
+    bool caretOf(const CZnDoc *doc, STextPos &out) const;
+    void gotoLine(CZnDoc *doc, int line);
+    void gotoPosition(CZnDoc *doc, int line, int offset);
+
     // Closes the document (after the save question) and opens its file again.
     CZnDoc *reopenDocument(CZnDoc *doc);
     // Starts the editor in a new process (an argument list, no shell).
@@ -95,6 +127,14 @@ public:
     bool anyModified() const;
     void saveAllModified();
 
+    // ---- other processes ----
+    // Runs the tokens another process sent (files to open, a line, a type,
+    // a close request, the held-file query); 1 when an "o=" token found its
+    // path or title open here, else 0.
+    qint64 receiveHandover(const std::vector<SHandoverToken> &tokens);
+    // The server of another process that holds the file; empty when none.
+    QString heldElsewhere(const QString &path) const;
+
     // ---- state of the open core ----
     bool openAsBinary = false;      // the file dialog's binary choice
     bool forceText = false;
@@ -102,6 +142,9 @@ public:
     bool comparing = false;         // a comparison is being set up
     bool openRefused = false;
     bool keepPositionForFirstView = false;
+    bool restoreRememberedPosition = false;
+    bool receivingHandover = false; // a request of another process runs
+    bool switchWithoutAsking = false;   // the application's flag for held files
     QPointer<CZnDoc> compareFirst, compareLast;
 
     // ---- seams (the application installs boxes; tests answer) ----
@@ -111,6 +154,17 @@ public:
     // The file-open dialog: the chosen names (empty when cancelled) and the
     // binary choice.
     std::function<QStringList(const QString &initialName, bool readOnly, bool &binary)> openDialog;
+    // The folder chooser (empty when cancelled).
+    std::function<QString()> folderDialog;
+    // The held-file query (default: every other process's server).
+    std::function<QString(const QString &path)> findHolder;
+    // The question about a held file: true to switch to the holder. The
+    // default shows the dialog, whose close button sends "c=" there.
+    std::function<bool(const QString &server, const QString &path)> askSwitchToHolder;
+    // Sends tokens to a server; the answer, -1 when none came.
+    std::function<qint64(const QString &server, const QStringList &tokens)> sendTokens;
+    // Runs an ex command (the ex interpreter); null until it exists.
+    std::function<void(const QString &command)> runExCommand;
 
 Q_SIGNALS:
     void documentOpened(CZnDoc *doc);
@@ -119,6 +173,16 @@ Q_SIGNALS:
 private:
     CZnDoc *openExisting(const SOpenDecision &d);
     CZnDoc *createForMissing(const QString &path);
+    // Step of the open core for a file another process holds: true when the
+    // request went there (nothing opens here).
+    bool handToHolder(const SOpenRequest &request, const QString &path);
+    // The first view's caret: the pending start line, the end of the text
+    // (EOFatOpen) or the remembered position of the file.
+    void placeFirstCursor(CZnDoc *doc, bool keepPosition);
+    // The start line for the next text view (the application's, or the
+    // manager's own without an application).
+    int &pendingLine();
+    void rememberPosition(const CZnDoc *doc);
     EDocAnswer ask(const QString &text);
     void say(const QString &text);
     void adopt(CZnDoc *doc);
@@ -128,6 +192,7 @@ private:
     std::vector<QPointer<CZnDoc>> m_docs;
     std::vector<QPointer<CChildFrame>> m_frames;
     int m_untitledCount = 0;
+    int m_pendingLine = 0;
 };
 
 // Installs the document layer into the application and its main frame:

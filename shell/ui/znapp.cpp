@@ -9,11 +9,15 @@
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
 #include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/instancelock.h"
+#include "shell/ui/handoverlink.h"
+#include "engine/ui/httpfetch.h"
+#include "shell/handover.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -21,6 +25,7 @@
 #include "shell/ui/zstatusbar.h"
 
 #include <QAbstractEventDispatcher>
+#include <QtEndian>
 #include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -48,6 +53,7 @@ enum : int {
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_TRAY_EXIT = 33087,
+    ID_TRAY_OPEN = 33224,
 };
 
 QString messageTitle() { return QStringLiteral("Zuno"); }
@@ -151,7 +157,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     findHistory.setSection(QStringLiteral("RecentFindStr"));
     scriptFileHist.setSection(QStringLiteral("scriptFileHist"));
     empMenuStrHist.setSection(QStringLiteral("empMenuStrHist"));
-    m_globalSettings = std::make_unique<CGlobalSettings>();
+    m_typeMgr = std::make_unique<CTypeSettingsMgr>();
     m_keyMaps.nameStandardMaps();
     m_programPath = applicationFilePath();
     m_programDir = programDirOf(m_programPath);
@@ -169,6 +175,9 @@ CZnApp::~CZnApp()
     if (m_startedUp)
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), executedCommands);
     delete m_frame.data();
+    // Documents refer to type settings the manager owns: they go first.
+    delete CDocManager::instance();
+    m_handover.reset();
     m_trayLock.reset();
     m_instanceLock.reset();
     // Script extension libraries are told about the exit by the script layer once it exists.
@@ -197,7 +206,10 @@ void CZnApp::buildCommandMap()
 void CZnApp::installSettingsHandlers()
 {
     installSettingsMessageBoxes(nullptr);
-    m_globalSettings->setFirstStartQuestion([](const QString &text) {
+    m_typeMgr->setMessageSink([](const QString &text) {
+        QMessageBox::warning(getMainFrame(), messageTitle(), text);
+    });
+    getGlobalSettings()->setFirstStartQuestion([](const QString &text) {
         const auto r = QMessageBox::question(nullptr, messageTitle(), text,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return r == QMessageBox::Yes ? EYesNoCancel::Yes : r == QMessageBox::No ? EYesNoCancel::No
@@ -207,7 +219,7 @@ void CZnApp::installSettingsHandlers()
 
 void CZnApp::parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages)
 {
-    env.cmdArgSpcSep = m_globalSettings->bools[GB::cmdArgSpcSep] != 0;
+    env.cmdArgSpcSep = getGlobalSettings()->bools[GB::cmdArgSpcSep] != 0;
     if (showMessages)
         env.message = [](const QString &text) { QMessageBox::warning(getMainFrame(), messageTitle(), text); };
     QStringList args = arguments();
@@ -239,6 +251,8 @@ const SKeyBinding *CZnApp::findMenuKeyForCommand(int id) const
 
 CMainFrame *CZnApp::mainFrame() const { return m_frame.data(); }
 
+CGlobalSettings *CZnApp::getGlobalSettings() const { return m_typeMgr ? m_typeMgr->globalSettings() : nullptr; }
+
 QWidget *CZnApp::getActiveView() const { return m_frame ? m_frame->getActiveView() : nullptr; }
 
 void CZnApp::loadHistories()
@@ -261,16 +275,67 @@ bool CZnApp::takeInstanceLock()
     // Another instance runs. Unless several instances are allowed, the
     // request goes to it (the hand-over protocol) and this process ends.
     const bool multi = m_cmdInfo.hasOption(ZnOpt::MultiInstance)
-        || (m_globalSettings->bools[GB::multiInstance] && !m_cmdInfo.hasOption(ZnOpt::SingleInstance));
+        || (getGlobalSettings()->bools[GB::multiInstance] && !m_cmdInfo.hasOption(ZnOpt::SingleInstance));
     if (multi)
         return true;
+    handOverToRunningInstance();
     return false;
+}
+
+void CZnApp::handOverToRunningInstance()
+{
+    CZCommandLineInfo info;
+    SCommandLineEnv env;
+    parseCommandLineInto(info, env, false);
+    const QString server = instanceServerName(QString::fromUtf16(ZnApp::kInstanceMutexName));
+    // The running process's new-document command also brings it back from the tray.
+    const auto command = [&server](int id) {
+        QByteArray payload(4, '\0');
+        qToLittleEndian<quint32>(quint32(id), payload.data());
+        return sendHandover(server, EHandoverKind::Command, payload);
+    };
+    if (info.shellCommand == EShellCommand::FileOpen) {
+        const QStringList tokens = startupHandoverTokens(info, env.pendingLine, env.typeName, QDir::currentPath());
+        if (env.diagLevel == 'a')
+            QMessageBox::information(nullptr, messageTitle(), tokens.join(u' '));
+        sendHandoverTokens(server, tokens);
+        return;
+    }
+    if (command(ID_TRAY_OPEN) < 0)
+        return;   // nobody answers: this process just ends
+    if (info.shellCommand == EShellCommand::FileNew && info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
+        sendHandoverTokens(server, {QStringLiteral("x=") + info.exCommand});
+}
+
+qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
+{
+    if (EHandoverKind(kind) == EHandoverKind::Command) {
+        // Only the new-document command travels this way.
+        if (payload.size() == 4 && qFromLittleEndian<quint32>(payload.constData()) == quint32(ID_TRAY_OPEN) && m_frame)
+            m_frame->runCommand(ID_TRAY_OPEN);
+        return 0;
+    }
+    CDocManager *mgr = CDocManager::instance();
+    return mgr ? mgr->receiveHandover(parseHandoverTokens(payload)) : 0;
+}
+
+void CZnApp::startHandoverServer()
+{
+    if (m_handover)
+        return;
+    m_handover = std::make_unique<CHandoverServer>();
+    m_handover->receiver = [this](EHandoverKind kind, const QByteArray &payload) {
+        return receiveHandover(int(kind), payload);
+    };
+    m_handover->listenOwn();
+    if (m_instanceLock)
+        m_handover->serve(m_instanceLock->server());
 }
 
 void CZnApp::decideTray()
 {
     trayWanted = trayIconWanted(m_cmdInfo.hasOption(ZnOpt::Tray), m_cmdInfo.hasOption(ZnOpt::NoTray),
-                                m_globalSettings->bools[GB::systemTray] != 0,
+                                getGlobalSettings()->bools[GB::systemTray] != 0,
                                 m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated);
     if (!trayWanted)
         return;
@@ -318,7 +383,7 @@ bool CZnApp::initInstance()
     // Where the settings live.
     m_iniMode = chooseSettingsStore(m_programDir, m_cmdInfo.useRegistry);
     installSettingsHandlers();
-    m_globalSettings->loadFromRegistry();
+    getGlobalSettings()->loadFromRegistry();
     executedCommands = checkSettingsVersion();
     m_startedUp = true;
 
@@ -326,6 +391,8 @@ bool CZnApp::initInstance()
     // character equivalences are loaded by their own parts.
     m_keyMaps.loadKeyMaps();
     rebuildAccelerators();
+    // File types: the type map.
+    m_typeMgr->loadTypeMap();
 
     // Single instance.
     if (!takeInstanceLock()) {
@@ -344,21 +411,23 @@ bool CZnApp::initInstance()
     addToRecentFiles = !m_cmdInfo.hasOption(ZnOpt::NoMRU);
 
     decideTray();
-    clipboardHistoryOn = m_globalSettings->bools[GB::clipBoardHist] != 0;
+    clipboardHistoryOn = getGlobalSettings()->bools[GB::clipBoardHist] != 0;
 
     m_frame = new CMainFrame(this);
     if (!m_frame->create(trayWanted))
         return false;
     createViEngine();
     installDocumentLayer(this, m_frame);
+    installNetworkHttpFetcher();
+    startHandoverServer();
     installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
         pendingCommand = m_cmdInfo.exCommand;
 
-    homeDir = m_globalSettings->strings[GS::homeDir];
+    homeDir = getGlobalSettings()->strings[GS::homeDir];
     if (!homeDir.isEmpty() && m_cmdInfo.shellCommand != EShellCommand::FileOpen) {
         QDir::setCurrent(homeDir);
-        if (m_globalSettings->bools[GB::autoOpenHomeDir] && !m_cmdInfo.hasOption(ZnOpt::NoOpenHomeDirView)) {
+        if (getGlobalSettings()->bools[GB::autoOpenHomeDir] && !m_cmdInfo.hasOption(ZnOpt::NoOpenHomeDirView)) {
             if (!homeDir.endsWith(u'/'))
                 homeDir += u'/';
             m_frame->postMessage({EFrameMsg::OpenHomeDirView});
@@ -381,17 +450,17 @@ bool CZnApp::initInstance()
     } else {
         m_frame->showWithStartPlacement();
     }
-    if (m_cmdLineHost && (!m_globalSettings->bools[GB::vi] || !m_globalSettings->bools[GB::cmdModeAtStart]))
+    if (m_cmdLineHost && (!getGlobalSettings()->bools[GB::vi] || !getGlobalSettings()->bools[GB::cmdModeAtStart]))
         m_cmdLineHost->setMode(0);
     // The rc file is run by the sessions part once it exists.
     m_frame->updateModePanes();
     m_frame->startOutputDrain();
     m_cmdEnv.typeName.clear();
 
-    if (!m_globalSettings->strings[GS::startupScript].isEmpty())
+    if (!getGlobalSettings()->strings[GS::startupScript].isEmpty())
         m_frame->postMessage({EFrameMsg::RunStartupScript});
     if (!m_cmdInfo.hasOption(ZnOpt::NoOpenOpenedDocs)
-        && (m_globalSettings->bools[GB::openOpenedDocs] || m_cmdInfo.hasOption(ZnOpt::OpenOpenedDocs)))
+        && (getGlobalSettings()->bools[GB::openOpenedDocs] || m_cmdInfo.hasOption(ZnOpt::OpenOpenedDocs)))
         m_frame->runCommand(33223);
     if (!m_cmdInfo.sharedMemName.isEmpty()) {
         SFrameMessage m{EFrameMsg::LoadOutputText};
@@ -402,7 +471,7 @@ bool CZnApp::initInstance()
     startingUp = false;
     pendingLine = 0;
     countExecution();
-    updateReleaseCheckCounters(m_globalSettings->ints[GI::checkReleaseFreq],
+    updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq],
                                QDate::currentDate());
     // The start-up information and release checks are the online part's.
     return true;
@@ -412,6 +481,7 @@ bool CZnApp::initHeadless(bool createFrame)
 {
     m_keyMaps.loadKeyMaps();
     rebuildAccelerators();
+    m_typeMgr->loadTypeMap();
     if (!createFrame)
         return true;
     trayWanted = false;
@@ -425,7 +495,7 @@ bool CZnApp::initHeadless(bool createFrame)
 void CZnApp::createViEngine()
 {
     if (!m_vi) {
-        m_vi = std::make_unique<CViEngine>(m_globalSettings.get());
+        m_vi = std::make_unique<CViEngine>(getGlobalSettings());
         m_vi->reset();
         m_viCmdHost = std::make_unique<CViCommandLineHost>(m_vi.get());
     }

@@ -19,8 +19,10 @@
 #include <memory>
 
 class CGlobalSettings;
+class CTypeSettingsMgr;
 class CScriptRun;
 class CInstanceLock;
+class CHandoverServer;
 class CMainFrame;
 class ICommandLineHost;
 class CViEngine;
@@ -44,7 +46,9 @@ public:
     int exitCode() const { return m_exitCode; }
 
     // ---- accessors ----
-    CGlobalSettings *getGlobalSettings() const { return m_globalSettings.get(); }
+    // The global settings belong to the type-settings manager.
+    CGlobalSettings *getGlobalSettings() const;
+    CTypeSettingsMgr *getTypeSettingsMgr() const { return m_typeMgr.get(); }
     CMainFrame *mainFrame() const;
     QWidget *getActiveView() const;
     CKeyMapSet &keyMaps() { return m_keyMaps; }
@@ -157,11 +161,17 @@ private:
     void installSettingsHandlers();
     void loadHistories();
     bool takeInstanceLock();
+    // A second start gives its request (files, line, type, command) to the
+    // running process.
+    void handOverToRunningInstance();
+    // A request of another process (see shell/handover.h); its answer.
+    qint64 receiveHandover(int kind, const QByteArray &payload);
+    void startHandoverServer();
     void decideTray();
     void installTerminationHandler();
     void createViEngine();
 
-    std::unique_ptr<CGlobalSettings> m_globalSettings;
+    std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
     std::unique_ptr<CViCommandLineHost> m_viCmdHost;
     CKeyMapSet m_keyMaps;
@@ -170,6 +180,7 @@ private:
     SCommandLineEnv m_cmdEnv;
     std::unique_ptr<CInstanceLock> m_instanceLock;
     std::unique_ptr<CInstanceLock> m_trayLock;
+    std::unique_ptr<CHandoverServer> m_handover;
     QPointer<CMainFrame> m_frame;
     ICommandLineHost *m_cmdLineHost = nullptr;
     QString m_programPath, m_programDir;

@@ -1,0 +1,67 @@
+#pragma once
+// Requests between running processes of the editor. A request is a list of
+// tokens, each a key character, '=' and a value ("f=/home/a.txt", "l=12",
+// "o=/path"), carried as UTF-16 units each ended by a NUL, the list ended by
+// an empty token. Between processes the data travels over the local servers
+// of the processes (only the same user may connect), framed as below; the
+// receiver's answer is one 32-bit number. The sockets are in shell/ui.
+//
+// Frame of a request (little-endian): kind (u32), byte count n (u32), n
+// bytes. Kind 0 is a token list; kind 1 is a command id (4 bytes) that the
+// receiving main frame runs. The answer is a 32-bit signed number.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CZCommandLineInfo;
+
+struct SHandoverToken {
+    char16_t key = 0;
+    QString value;
+};
+
+// The tokens as the receiver reads them: up to an empty token or the end of
+// the data; a value whose NUL is missing ends with the data; an odd last
+// byte is ignored; a token whose second unit is not '=' is skipped.
+std::vector<SHandoverToken> parseHandoverTokens(const QByteArray &data);
+// The wire form of a token list ("f=/a", "l=3", …): each token and one more
+// NUL, in UTF-16 little-endian.
+QByteArray encodeHandoverTokens(const QStringList &tokens);
+
+enum class EHandoverKind : quint32 { Tokens = 0, Command = 1 };
+
+// A whole frame, and the reader of one from a growing buffer: true when the
+// buffer holds a complete frame (it is taken off the buffer). A frame larger
+// than kMaxHandoverBytes is refused (the buffer is cleared, ok set false).
+constexpr quint32 kMaxHandoverBytes = 16u * 1024u * 1024u;
+QByteArray handoverFrame(EHandoverKind kind, const QByteArray &payload);
+bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payload, bool &ok);
+
+// The tokens a second start sends to the running process for its files:
+// "?=M" (noMRU), "?=N" (nodifflog), "?=D" (diff), "l=" (line), "t=" (type),
+// one "f=" per file made absolute against currentDir, "x=" (cmd=).
+QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const QString &typeName,
+                                  const QString &currentDir);
+
+// The tokens that send an open request for a file another process holds:
+// "l=" (line above 0), "f=", "j=" (tags address when given) and "r=" (the
+// jump-back position in this process when given: process, document id,
+// line and offset).
+struct SJumpBackOrigin {
+    bool valid = false;
+    quint32 process = 0;
+    quint32 view = 0;
+    int line = 0;
+    int offset = 0;
+};
+QStringList openHandoverTokens(const QString &path, int line, const QString &tagsAddress,
+                               const SJumpBackOrigin &origin);
+
+// The local server name of one process (every process listens on its own,
+// so that a held-file query reaches every running editor of the user) and
+// the pid a name carries (0 for other names).
+QString processServerFileName(qint64 pid);
+qint64 pidOfProcessServer(const QString &fileName);
