@@ -578,6 +578,22 @@ TEST_F(FramesTest, FileHeldByAnotherProcess)
     writeBytes(path("c.txt"), "c\n");
     EXPECT_EQ(mgr.receiveHandover(parseHandoverTokens(encodeHandoverTokens({"f=" + path("c.txt")}))), 0);
     EXPECT_TRUE(queried.isEmpty());
+
+    // At start-up a named file another process holds goes there when the
+    // user says so and is not opened here.
+    mgr.closeAll(false);
+    switchAnswer = true;
+    sent.clear();
+    CZCommandLineInfo info;
+    info.shellCommand = EShellCommand::FileOpen;
+    info.files = {"a.txt", "b.sjis.txt"};
+    SCommandLineEnv env;
+    env.currentDir = dir.path();
+    EXPECT_TRUE(mgr.openCommandLineFiles(info, env));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].second, QStringList{"f=" + path("a.txt")});
+    EXPECT_FALSE(mgr.findOpenDocument(path("a.txt")));
+    EXPECT_TRUE(mgr.findOpenDocument(path("b.sjis.txt")));
 }
 
 // Recent and favourite folders: a folder that is gone is dropped, a

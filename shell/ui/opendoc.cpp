@@ -19,6 +19,7 @@
 #include "view/ui/znview.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/znapp.h"
+#include "edit/viengine.h"
 #include "shell/zndoc_rules.h"
 
 #include <QApplication>
@@ -940,7 +941,26 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
         return true;
     if (info.files.isEmpty())
         return false;
-    const QStringList files = expandFileArguments(info.files, env.currentDir);
+    QStringList files = expandFileArguments(info.files, env.currentDir);
+    // A file another process holds goes there when the user says so.
+    if (!receivingHandover)
+        files.removeIf([&](const QString &f) {
+            if (f.isEmpty() || f.contains(QLatin1String("://")))
+                return false;
+            const QString full = QDir::cleanPath(
+                QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
+            if (!QFileInfo(full).isFile())
+                return false;
+            const QString server = findHolder ? findHolder(full) : heldElsewhere(full);
+            if (server.isEmpty() || !askSwitchToHolder || !askSwitchToHolder(server, full))
+                return false;
+            const QStringList tokens{QStringLiteral("f=") + full};
+            if (sendTokens)
+                sendTokens(server, tokens);
+            else
+                sendHandoverTokens(server, tokens);
+            return true;
+        });
     SDocEnvironment &de = docEnv();
     const bool keepRo = de.openReadOnly;
     const QString keepType = de.requestedTypeName;
@@ -1172,6 +1192,10 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         if (e.currentDir.isEmpty())
             e.currentDir = QDir::currentPath();
         return mgr->openCommandLineFiles(info, e);
+    };
+    mgr->runExCommand = [app](const QString &command) {
+        if (CViEngine *vi = app->viEngine())
+            vi->executeExCommand(command);
     };
     env.addRecentFolder = [](const QString &folder) {
         recentDirectoryList().add(folder);
