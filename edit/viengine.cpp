@@ -742,7 +742,7 @@ void CViEngine::endOfCommand(bool handledAsMotion)
 {
     IViHost *v = view();
     if (v)
-        v->showCommandLine(pendingKeys);
+        v->showCommandLine(mode == ModeCommandLine ? commandLine : pendingKeys);
     if (flags & FlagIncomplete)
         return;
     CViewCore *c = core();

@@ -10,11 +10,13 @@
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
+#include "engine/ui/clipboard.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -81,6 +83,32 @@ protected:
         QApplication::processEvents();
     }
     void save() { ASSERT_TRUE(app()->mainFrame()->dispatcher().dispatch(57603)); }
+    // Opens another file with the given text in its own view, which takes
+    // the focus; the engine starts in command mode.
+    void openText(const QByteArray &text, const QString &name)
+    {
+        const QString p = g_dir->filePath(name);
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        path = p;
+        doc = CDocManager::instance()->openPath(p);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+        ASSERT_FALSE(frames.empty());
+        pane = frames.front()->activeView();
+        view = pane->textView();
+        view->setFocus();
+        QApplication::processEvents();
+        app()->commandLineHost()->setMode(CViEngine::ModeCommand);
+    }
+    int caretLine() const
+    {
+        int line = 0, column = 0;
+        view->cursorLineColumn(line, column);
+        return line;
+    }
 
     static inline int serial = 0;
     QString path;
@@ -143,6 +171,104 @@ TEST_F(WiringTest, CtrlSThroughTheKeyTableSaves)
     QTest::keyClicks(view, QStringLiteral("z"));
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readBytes(path), QByteArray("zfirst\nsecond\nthird 三行目\n"));
+}
+
+TEST_F(WiringTest, ExCommandLineShowsInTheStatusBarAndRuns)
+{
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClicks(view, QStringLiteral(":3"));
+    EXPECT_EQ(app()->viMode(), CViEngine::ModeCommandLine);
+    EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QStringLiteral(":3"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(app()->viMode(), CViEngine::ModeCommand);
+    EXPECT_EQ(caretLine(), 3);
+    QTest::keyClicks(view, QStringLiteral("x:w"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(readBytes(path), QByteArray("first\nsecond\nhird 三行目\n"));
+    EXPECT_FALSE(doc->isModified());
+    // An unknown command says so in the status bar.
+    QTest::keyClicks(view, QStringLiteral(":zzz"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message),
+              QStringLiteral("不正なコマンドです。（: Ctrl+L でコマンド一覧表示）"));
+}
+
+TEST_F(WiringTest, ExEditOpensAFile)
+{
+    const QString other = g_dir->filePath(QStringLiteral("other%1.txt").arg(serial));
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("other\n");
+    f.close();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClicks(view, QStringLiteral(":e ") + other);
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    bool found = false;
+    for (CZnDoc *d : CDocManager::instance()->documents())
+        found = found || QFileInfo(d->filePath()) == QFileInfo(other);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(WiringTest, YanksAndPutsGoThroughTheClipboard)
+{
+    globalSettingsInstance()->bools[GB::commonCbYb] = 1;
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClicks(view, QStringLiteral("yy"));
+    QString text;
+    bool lineFormat = false;
+    ASSERT_TRUE(getClipboardText(text, app()->clipboardFormats[0], &lineFormat));
+    EXPECT_EQ(text, QStringLiteral("first\n"));
+    EXPECT_TRUE(lineFormat);
+    // Line-wise from this program: below the line.
+    QTest::keyClicks(view, QStringLiteral("p"));
+    // Another program's text has no line format: into the line.
+    ASSERT_TRUE(setClipboardText(QStringLiteral("XY")));
+    QTest::keyClicks(view, QStringLiteral("p"));
+    globalSettingsInstance()->bools[GB::commonCbYb] = 0;
+    save();
+    EXPECT_EQ(readBytes(path), QByteArray("first\nfXYirst\nsecond\nthird 三行目\n"));
+}
+
+TEST_F(WiringTest, UndoAndRedoCommandsOfTheView)
+{
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    CCommandDispatcher &d = app()->mainFrame()->dispatcher();
+    EXPECT_TRUE(d.update(57643).enabled);
+    EXPECT_TRUE(d.dispatch(57643));
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(d.update(57644).enabled);
+    EXPECT_TRUE(d.dispatch(57644));
+    save();
+    EXPECT_EQ(readBytes(path), QByteArray("abfirst\nsecond\nthird 三行目\n"));
+}
+
+TEST_F(WiringTest, HeadingFoldsFromTheTypeSettings)
+{
+    openText("■ one\ntext\n● sub\nmore\n■ two\nend\n", QStringLiteral("headings%1.txt").arg(serial));
+    CViewViHost *h = pane->viHost();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->headingLevel(1), 1);
+    EXPECT_EQ(h->headingLevel(2), 0);
+    EXPECT_EQ(h->headingLevel(3), 2);
+    QTest::keyClicks(view, QStringLiteral("z1j"));
+    EXPECT_EQ(caretLine(), 5);
+    QTest::keyClicks(view, QStringLiteral("zEggz2jj"));
+    EXPECT_EQ(caretLine(), 3);
+    QTest::keyClicks(view, QStringLiteral("j"));
+    EXPECT_EQ(caretLine(), 5);
+}
+
+TEST_F(WiringTest, FoldToTheBracketFromItsCloseKeepsTheCaretShown)
+{
+    openText("f() {\n  a;\n}\nx\n", QStringLiteral("brackets%1.cpp").arg(serial));
+    QTest::keyClicks(view, QStringLiteral("jjz%"));
+    EXPECT_EQ(caretLine(), 1);
+    EXPECT_EQ(view->viewCore().getCursorPos().line, 1);
+    QTest::keyClicks(view, QStringLiteral("jx"));
+    save();
+    EXPECT_EQ(readBytes(path), QByteArray("f() {\n  a;\n}\n\n"));
 }
 
 } // namespace

@@ -1,17 +1,33 @@
 // The vi engine over a text window.
 #include "shell/ui/viewvihost.h"
 
+#include "edit/editops.h"
 #include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/ui/clipboard.h"
+#include "shell/commandtarget.h"
+#include "shell/zndoc.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/ui/zstatusbar.h"
 #include "view/ui/znview.h"
 #include "view/viewcursor.h"
 
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QMessageBox>
 
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi) : m_view(view), m_vi(vi)
 {
-    if (view)
+    if (view) {
         view->addInputSink(this);
+        // The pane that holds the view routes commands to it.
+        if (auto *pane = dynamic_cast<CCommandMapTarget *>(view->parentWidget()))
+            bindCommands(pane->commandMap());
+    }
 }
 
 CViewViHost::~CViewViHost()
@@ -67,6 +83,14 @@ void CViewViHost::redraw()
         m_view->redraw();
 }
 
+void CViewViHost::setModified(bool on)
+{
+    if (m_view && m_view->document())
+        if (auto *doc = dynamic_cast<CZnDoc *>(m_view->document()))
+            if (doc->isModified() != on)
+                doc->setModifiedFlag(on);
+}
+
 void CViewViHost::ensureCursorVisible()
 {
     if (m_view)
@@ -83,10 +107,198 @@ void CViewViHost::modeChanged(int) { syncMode(); }
 
 void CViewViHost::runCommand(int id)
 {
-    if (CMainFrame *f = getMainFrame())
-        f->runCommand(id);
-    else if (m_view)
-        m_view->runCommand(id);
+    CMainFrame *f = getMainFrame();
+    if (!f) {
+        if (m_view)
+            m_view->runCommand(id);
+        return;
+    }
+    if (f->runCommand(id))
+        return;
+    if (id == 32829) {
+        // Save all and exit (ZZ): the save-all command, then the exit.
+        f->runCommand(32808);
+        if (!f->anyDocumentModified || !f->anyDocumentModified())
+            f->runCommand(33087);
+    }
+}
+
+void CViewViHost::showCommandLine(const QString &text)
+{
+    CMainFrame *f = getMainFrame();
+    if (!f || !f->zStatusBar() || text.isEmpty())
+        return;
+    f->zStatusBar()->showCommandLine(text, int(text.size()));
+}
+
+void CViewViHost::appendOutput(const QString &text)
+{
+    if (CZnApp *app = znApp())
+        app->appendOutput(text, false, false);
+}
+
+void CViewViHost::messageBox(const QString &text)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // Headless runs (tests) cannot answer a box: the text goes to the status bar.
+        showStatus(text);
+        return;
+    }
+    QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), text);
+}
+
+void CViewViHost::showOutlineBar()
+{
+    CMainFrame *f = getMainFrame();
+    QDockWidget *bar = f ? f->outlineBar() : nullptr;
+    if (!bar)
+        return;
+    bar->show();
+    bar->raise();
+    if (QWidget *w = bar->widget())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool CViewViHost::shiftKeyDown() const
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool CViewViHost::boxMode() const
+{
+    CZnApp *app = znApp();
+    return app && app->boxSelectMode;
+}
+
+void CViewViHost::setBoxMode(bool on)
+{
+    if (CZnApp *app = znApp())
+        app->boxSelectMode = on;
+}
+
+namespace {
+// The registered number of "CF_LINE_TEXT" (0) or "CF_BOX_TEXT" (1).
+ClipFormat programFormat(int index)
+{
+    CZnApp *app = znApp();
+    if (app && app->clipboardFormats[size_t(index)])
+        return app->clipboardFormats[size_t(index)];
+    return registerClipboardFormat(clipboardFormatNames()[index]);
+}
+} // namespace
+
+bool CViewViHost::getClipboardText(QString &text, int &format)
+{
+    format = ClipboardPlain;
+    bool line = false;
+    if (!::getClipboardText(text, programFormat(0), &line))
+        return false;
+    if (line)
+        format = ClipboardLineText;
+    else if (clipboardHasFormat(programFormat(1)))
+        format = ClipboardBoxText;
+    return true;
+}
+
+bool CViewViHost::setClipboardText(const QString &text, int format)
+{
+    const ClipFormat extra = format == ClipboardLineText ? programFormat(0)
+        : format == ClipboardBoxText                     ? programFormat(1)
+                                                         : 0;
+    const bool ok = ::setClipboardText(text, extra);
+    if (ok)
+        if (CMainFrame *f = getMainFrame())
+            f->addClipboardTextToHistory(text);
+    return ok;
+}
+
+bool CViewViHost::executeExCommand(const QString &line)
+{
+    if (!m_vi)
+        return false;
+    const int skip = m_vi->parseRangePrefix(line);
+    if (skip < 0)
+        return false;
+    const QString rest = line.mid(skip);
+    const QChar *p = rest.constData(), *end = p + rest.size();
+    bool bang = false;
+    QString name;
+    const CViEngine::SExCommandEntry *row = m_vi->findExCommand(p, end, bang, name, true);
+    if (!row)
+        return false;
+    const QString command = QString::fromUtf16(row->name);
+    const QString arg = QString(p, int(end - p)).trimmed();
+    CMainFrame *f = getMainFrame();
+    if (!f)
+        return false;
+    if (command == QLatin1String("write")) {
+        if (!arg.isEmpty())
+            return false; // writing to another name comes with the file commands
+        return f->runCommand(57603);
+    }
+    if (command == QLatin1String("quit")) {
+        if (bang)
+            if (m_view && m_view->document())
+                if (auto *doc = dynamic_cast<CZnDoc *>(m_view->document()))
+                    doc->setModifiedFlag(false);
+        return f->runCommand(57602);
+    }
+    if (command == QLatin1String("exit") || command == QLatin1String("wq") || command == QLatin1String("x")) {
+        if (!f->runCommand(57603))
+            return false;
+        return f->runCommand(57602);
+    }
+    if (command == QLatin1String("W"))
+        return f->runCommand(32808);
+    if (command == QLatin1String("EXIT") || command == QLatin1String("WQ") || command == QLatin1String("X")) {
+        runCommand(32829);
+        return true;
+    }
+    if (command == QLatin1String("edit") && !arg.isEmpty() && !bang)
+        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    if (command == QLatin1String("new") && !arg.isEmpty())
+        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    return false;
+}
+
+void CViewViHost::bindCommands(CCommandMap &map)
+{
+    auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
+    auto canEdit = [this](bool redo) {
+        CViewCore *c = viewCore();
+        CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
+        return m && isEditable() && (redo ? m->canRedo() : m->canUndo());
+    };
+    map.on(57643, [this, ops] {
+        ops().undo();
+        syncMode();
+    });
+    map.onUpdate(57643, [canEdit](SCmdUIState &st) { st.enabled = canEdit(false); });
+    map.on(57644, [this, ops] {
+        ops().redo();
+        syncMode();
+    });
+    map.onUpdate(57644, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
+    map.on(33216, [ops] { ops().pushPositionHistory(); });
+    map.on(33067, [this] {
+        if (!m_vi)
+            return;
+        activate();
+        m_vi->toggleOverwriteMode();
+        syncMode();
+    });
+    map.on(33355, [ops] {
+        CEditOps o = ops();
+        o.beginUndoGroup();
+        o.shiftArgument(true);
+        o.endUndoGroup();
+    });
+    map.on(33356, [ops] {
+        CEditOps o = ops();
+        o.beginUndoGroup();
+        o.shiftArgument(false);
+        o.endUndoGroup();
+    });
 }
 
 bool CViewViHost::viewChar(char16_t ch, int count)
@@ -176,3 +388,22 @@ void CViCommandLineHost::setMode(int mode)
     m_vi->setMode(mode);
     afterKeys();
 }
+
+void CViCommandLineHost::openExCommandLine()
+{
+    if (m_vi->mode != CViEngine::ModeCommandLine)
+        m_vi->openExCommandLine();
+    afterKeys();
+}
+
+void CViCommandLineHost::showCommandLine(const QString &text, bool cursorToEnd)
+{
+    m_vi->showCommandLine(text, cursorToEnd);
+    if (CMainFrame *f = getMainFrame())
+        if (f->zStatusBar() && m_vi->mode == CViEngine::ModeCommandLine)
+            f->zStatusBar()->showCommandLine(m_vi->commandLine, m_vi->commandLineCursor);
+}
+
+bool CViCommandLineHost::awaitsControlCode() const { return m_vi->literalNext; }
+
+bool CViCommandLineHost::holdsMessage() const { return !m_vi->message.isEmpty(); }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <memory>
 
+class CCommandMap;
 class CViEngine;
 class CViewCursor;
 class CViewLineMgr;
@@ -30,6 +31,9 @@ public:
     void activate();
     // The view's mode, the key table and the mode pane from the engine's mode.
     void syncMode();
+    // The view's edit commands (undo, redo, the edit-line mark, the insert
+    // key, the argument shifts) in the command map of the view's pane.
+    void bindCommands(CCommandMap &map);
 
     // IViHost
     CViewCore *viewCore() override;
@@ -37,10 +41,23 @@ public:
     bool isEditable() const override;
     QString documentTitle() const override;
     void redraw() override;
+    void setModified(bool on) override;
     void ensureCursorVisible() override;
     void showStatus(const QString &text) override;
+    void showCommandLine(const QString &text) override;
+    void appendOutput(const QString &text) override;
+    void messageBox(const QString &text) override;
     void modeChanged(int mode) override;
     void runCommand(int id) override;
+    void showOutlineBar() override;
+    bool shiftKeyDown() const override;
+    bool boxMode() const override;
+    void setBoxMode(bool on) override;
+    bool getClipboardText(QString &text, int &format) override;
+    bool setClipboardText(const QString &text, int format) override;
+    // The ex commands of the application: files and windows (write, quit,
+    // exit, edit, new, the save-all forms); false for the others.
+    bool executeExCommand(const QString &line) override;
 
     // IViewInputSink
     bool viewChar(char16_t ch, int count) override;
@@ -66,6 +83,10 @@ public:
     void sendKeysAsViCommand(const QString &keys) override;
     void reset() override;
     void setMode(int mode) override;
+    void openExCommandLine() override;
+    void showCommandLine(const QString &text, bool cursorToEnd) override;
+    bool awaitsControlCode() const override;
+    bool holdsMessage() const override;
 
 private:
     void afterKeys();
