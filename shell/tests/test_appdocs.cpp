@@ -9,6 +9,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
+#include "shell/ui/zstatusbar.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,30 @@ TEST_F(AppDocsTest, CurrentFileJoinsTheInsertFiles)
     // Untitled documents have nothing to add.
     ASSERT_TRUE(mgr().newDocument());
     EXPECT_FALSE(frame->dispatcher().update(33366).enabled);
+}
+
+// The edit-protection pane follows the active document's write protection,
+// also when the file's permission changes while it is open.
+TEST_F(AppDocsTest, EditProtectionPane)
+{
+    const QString ro = writeFile("ro.txt", "x\n");
+    QFile::setPermissions(ro, QFileDevice::ReadOwner);
+    const QString rw = writeFile("rw.txt", "x\n");
+    CZStatusBar *bar = app()->mainFrame()->zStatusBar();
+    CZnDoc *protectedDoc = mgr().openPath(ro);
+    ASSERT_TRUE(protectedDoc);
+    EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QStringLiteral("編禁"));
+    CZnDoc *writable = mgr().openPath(rw);
+    ASSERT_TRUE(writable);
+    EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QString());
+    // The view's focus check reads the attribute again.
+    QFile::setPermissions(rw, QFileDevice::ReadOwner);
+    writable->refreshReadOnly();
+    EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QStringLiteral("編禁"));
+    QFile::setPermissions(rw, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writable->refreshReadOnly();
+    EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QString());
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A request from another process reaches this one's server and is

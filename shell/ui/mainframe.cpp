@@ -406,8 +406,8 @@ void CMainFrame::updateModePanes()
 
 void CMainFrame::updateEditProtectPane()
 {
-    // Text views report their edit protection once they exist.
-    m_statusBar->setPaneText(ZnPane::EditProtect, QString());
+    const bool protectedText = activeTextProtected && activeTextProtected();
+    m_statusBar->setPaneText(ZnPane::EditProtect, protectedText ? QStringLiteral("編禁") : QString());
 }
 
 void CMainFrame::placeCommandLineIme() { m_statusBar->placeImeWindow(); }

@@ -53,7 +53,9 @@ public:
     void setLineColumnPane(int line, int column);
     void setBinaryOffsetPane(qint64 offset, int byte);
     void updateModePanes();
+    // "編禁" while the active text is write-protected.
     void updateEditProtectPane();
+    std::function<bool()> activeTextProtected;
     void placeCommandLineIme();
     CZStatusBar *zStatusBar() const { return m_statusBar; }
 

@@ -1254,12 +1254,21 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
                     mgr->closeDocument(d, false);
         };
         frame->anyDocumentModified = [mgr] { return mgr->anyModified(); };
+        frame->activeTextProtected = [mgr] {
+            CZnDoc *d = mgr->activeDocument();
+            return d && d->engine()->readOnly;
+        };
+        QObject::connect(mgr, &CDocManager::documentOpened, frame, [frame](CZnDoc *doc) {
+            QObject::connect(doc, &CZnDoc::readOnlyChanged, frame, &CMainFrame::updateEditProtectPane);
+            frame->updateEditProtectPane();
+        });
         frame->installEventFilter(new CCloseGuard(mgr, frame));
         frame->documentMessageHandler = [mgr](const SFrameMessage &msg, bool &handled) {
             return mgr->handleDocumentMessage(msg, handled);
         };
         QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame, [frame](QMdiSubWindow *sub) {
             auto *cf = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
+            frame->updateEditProtectPane();
             if (cf && cf->document())
                 frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(), CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
         });
