@@ -2,6 +2,7 @@
 // the open rules through the manager, frame titles, split panes and the
 // two-pane comparison layout.
 #include "engine/editengine.h"
+#include "engine/fileload.h"
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
 #include "shell/commandline.h"
@@ -730,6 +731,47 @@ TEST_F(FramesTest, RememberedPositionsOfFiles)
     mgr.gotoPosition(p, 9, 0);
     mgr.closeAll(true);
     EXPECT_EQ(readMruFileLines(), afterClose);
+}
+
+
+// Addresses: "file:///" opens the local file (as text until the HTML view
+// exists, saying so), "http(s)://" loads through the network fetcher with
+// the address as path and a title without the scheme, an address longer
+// than 256 characters opens nothing.
+TEST_F(FramesTest, FileAndWebAddresses)
+{
+    CZnDoc *local = mgr.openPath("file://" + path("a.txt"));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->pathName(), path("a.txt"));
+    EXPECT_TRUE(status.value(0).startsWith(QStringLiteral("HTML ビューはまだないので")));
+
+    class CFakeFetcher : public IHttpFetcher {
+    public:
+        SResult fetch(const QString &url, int, qint64) override
+        {
+            urls << url;
+            SResult r;
+            r.ok = true;
+            r.status = 200;
+            r.body = "remote text\n";
+            return r;
+        }
+        QStringList urls;
+    } fetcher;
+    setHttpFetcher(&fetcher);
+    CZnDoc *web = mgr.openPath("https://example.org/dir/page.txt");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->pathName(), "https://example.org/dir/page.txt");
+    EXPECT_EQ(web->getTitleWithoutModifiedMark(), "example.org/dir/page.txt");
+    EXPECT_EQ(web->engine()->lineString(1), "remote text\n");
+    EXPECT_EQ(fetcher.urls, QStringList{"https://example.org/dir/page.txt"});
+    // Asked again it is the same document.
+    EXPECT_EQ(mgr.openPath("https://example.org/dir/page.txt"), web);
+    EXPECT_EQ(fetcher.urls.size(), 1);
+    EXPECT_EQ(mgr.openPath("http://example.org/" + QString(240, u'x')), nullptr);
+    EXPECT_EQ(fetcher.urls.size(), 1);
+    EXPECT_TRUE(asked.isEmpty());
+    setHttpFetcher(nullptr);
 }
 
 } // namespace

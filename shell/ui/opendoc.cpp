@@ -595,6 +595,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
             return nullptr;
         break;
     case EOpenKind::Web:
+        // Shown as a text document until the HTML view exists: an address
+        // already open is not read a second time.
+        if (CZnDoc *open = findOpenDocument(d.path)) {
+            activate(open);
+            return open;
+        }
         break;
     }
     switch (d.kind) {
