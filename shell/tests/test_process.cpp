@@ -103,7 +103,8 @@ TEST_F(ProcessTest, SecondStartIsDetectedAndTheFirstExitsCleanly)
 
 
 // A second start with a file hands it to the running process, which then
-// answers the held-file query for it on its own server.
+// answers the held-file query for it on its own server; a start without
+// files has it make a new document.
 TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
 {
     QFile file(m_dir.filePath("handed.txt"));
@@ -137,6 +138,18 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     }
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(held(m_dir.filePath("./handed.txt")), 1);
+
+    // A start without files gives the running process a new empty document.
+    QProcess third;
+    start(third, {"-notray"});
+    ASSERT_TRUE(third.waitForFinished(20000));
+    EXPECT_EQ(third.exitCode(), 0);
+    answer = 0;
+    for (int i = 0; i < 100 && answer != 1; ++i) {
+        answer = held("Zuno2");
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(answer, 1);
 
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
