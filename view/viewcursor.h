@@ -102,6 +102,29 @@ public:
     bool moveToWordStart();
     bool wordStartBack();
 
+    // ---- pairs (viewcursor_match.cpp) ----
+    // vi '%': the partner of the #if-chain line, the tag at the cursor or
+    // the first bracket from the cursor on (only the unit at the cursor with
+    // onlyAtCursor). wasDirective is set when the line was an #if-chain line.
+    bool jumpToPair(int lineLimit, bool onlyAtCursor, bool *wasDirective = nullptr);
+    // The partner of the bracket at the cursor; false when there is none,
+    // and also when it lies in a closed fold (the cursor then stands where
+    // the partner shows).
+    bool jumpToMatchingBracket(char16_t open, char16_t close, bool backward, int lineLimit);
+    // The next #if-chain directive from the line of pos (a layout position).
+    bool jumpToMatchingConditional(bool backward, STextPos &pos, int lineLimit);
+    // From the '/' of an end tag: the start tag it closes.
+    bool jumpToMatchingTagStart(int line, int offset);
+    // From the '<' of a start tag: the '<' of its end tag.
+    bool findMatchingEndTag(int line, int offset);
+    // Back to the start of the word before the cursor; from a ')' reached
+    // so, on to its '('.
+    bool skipCallBack();
+    bool wordBackwardOverParens();
+    bool wordForwardStopAtParen();
+    // The remembered direction of '%' on #else and #elif lines (shared).
+    static bool conditionalBackward;
+
     // ---- cells of separated values ----
     bool nextCell(int count = 1);
     bool prevCell(int count = 1);

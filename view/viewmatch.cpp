@@ -1,0 +1,520 @@
+// Pairs in the text of an engine: brackets, #if chains and unclosed tags.
+
+#include "view/viewmatch.h"
+
+#include "engine/editengine.h"
+#include "settings/colorstate.h"
+#include "settings/displaytoken.h"
+#include "settings/typesettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct SBracketPair {
+    char16_t open, close;
+};
+constexpr SBracketPair kPairs[] = {
+    {0x0028, 0x0029}, {0x005B, 0x005D}, {0x007B, 0x007D}, {0x2018, 0x2019}, {0x201C, 0x201D},
+    {0x3008, 0x3009}, {0x300A, 0x300B}, {0x300C, 0x300D}, {0x300E, 0x300F}, {0x3010, 0x3011},
+    {0x3014, 0x3015}, {0xFF08, 0xFF09}, {0xFF3B, 0xFF3D}, {0xFF5B, 0xFF5D},
+};
+
+const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+
+// The text of a line without its newline.
+bool lineContent(const CEditEngine &engine, int line, const char16_t *&text, int &length)
+{
+    const QChar *t = engine.getLineText(line, length);
+    text = u16(t);
+    if (!t) {
+        length = 0;
+        return false;
+    }
+    while (length > 0 && (text[length - 1] == u'\n' || text[length - 1] == u'\r'))
+        --length;
+    return true;
+}
+
+// What the bracket scan knows at a unit: code, inside a string, inside a
+// block comment or inside a line comment, and which of those runs (spans
+// are numbered as they are entered, so that two strings differ).
+enum EScanMode : int { ScanCode = 0, ScanString = 1, ScanBlockComment = 2, ScanLineComment = 3 };
+
+struct SScanState {
+    int mode = ScanCode;
+    char16_t quote = 0;
+    int span = 0;
+};
+
+struct SScanRules {
+    const CTypeSettings *ts = nullptr;
+    bool singleQuotes = false;
+    bool escapes = false;
+    bool strings = true; // brackets above U+00FF: strings are not recognised
+};
+
+// Scans one line from `from` to `to` (exclusive), calling visit(i, state)
+// for every unit that is text of its run (not a quote or a comment's begin
+// or end string). visit returns false to stop the scan.
+template <typename Visit>
+bool scanLine(const SScanRules &r, const char16_t *t, int len, int to, SScanState &st, Visit &&visit)
+{
+    int i = 0;
+    to = std::min(to, len);
+    while (i < to) {
+        const char16_t c = t[i];
+        switch (st.mode) {
+        case ScanCode: {
+            int n = 0;
+            uint32_t colour = 0;
+            if (r.ts && r.ts->matchLineComment(t, t + i, t + len, i + 1, colour, n, 0) && n > 0) {
+                st.mode = ScanLineComment;
+                ++st.span;
+                i += n;
+                continue;
+            }
+            if (r.ts && r.ts->matchBlockCommentBegin(t + i, t + len, n, colour, 0) < 15 && n > 0) {
+                st.mode = ScanBlockComment;
+                ++st.span;
+                i += n;
+                continue;
+            }
+            if (r.strings && (c == u'"' || (c == u'\'' && r.singleQuotes))) {
+                // A quote opens a string only when it is closed on the line.
+                bool closed = false;
+                for (int k = i + 1; k < len; ++k) {
+                    if (r.escapes && t[k] == u'\\') {
+                        ++k;
+                        continue;
+                    }
+                    if (t[k] == c) {
+                        closed = true;
+                        break;
+                    }
+                }
+                if (closed) {
+                    st.mode = ScanString;
+                    st.quote = c;
+                    ++st.span;
+                    ++i;
+                    continue;
+                }
+            }
+            break;
+        }
+        case ScanString:
+            if (r.escapes && c == u'\\') {
+                i += 2;
+                continue;
+            }
+            if (c == st.quote) {
+                st.mode = ScanCode;
+                ++i;
+                continue;
+            }
+            break;
+        case ScanBlockComment: {
+            int n = 0;
+            if (r.ts && r.ts->matchBlockCommentEnd(t + i, t + len, n) && n > 0) {
+                st.mode = ScanCode;
+                i += n;
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (!visit(i, st))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// A string or a line comment does not continue on the next line.
+void endLine(SScanState &st)
+{
+    if (st.mode == ScanString || st.mode == ScanLineComment)
+        st.mode = ScanCode;
+}
+
+SScanState lineStartState(CEditEngine &engine, int line)
+{
+    SScanState st;
+    if (line > 1 && colorStatesKept(engine.typeSettings)) {
+        computeColorStatesUpTo(engine, line);
+        if (engine.getLineColorState(line) & ColorStateBit::BlockComment)
+            st.mode = ScanBlockComment;
+    }
+    return st;
+}
+
+bool inactivePreprocessing(const CEditEngine &engine)
+{
+    return engine.typeSettings && engine.typeSettings->bools[TB::ifCmntoutColor];
+}
+
+} // namespace
+
+bool bracketPairOf(char16_t unit, char16_t &open, char16_t &close)
+{
+    for (const SBracketPair &p : kPairs)
+        if (p.open == unit || p.close == unit) {
+            open = p.open;
+            close = p.close;
+            return true;
+        }
+    return false;
+}
+
+const QChar *directiveAfterHash(const QChar *text, const QChar *end, int &leadingBlanks)
+{
+    leadingBlanks = 0;
+    const QChar *p = text;
+    while (p < end && (*p == QLatin1Char(' ') || *p == QLatin1Char('\t')))
+        ++p;
+    leadingBlanks = int(p - text);
+    if (p >= end || *p != QLatin1Char('#'))
+        return nullptr;
+    ++p;
+    while (p < end && (*p == QLatin1Char(' ') || *p == QLatin1Char('\t')))
+        ++p;
+    return p;
+}
+
+int directiveKindOf(const QChar *text, const QChar *end)
+{
+    int blanks = 0;
+    const QChar *p = directiveAfterHash(text, end, blanks);
+    if (!p)
+        return DirectiveNone;
+    const QStringView rest(p, end - p);
+    if (rest.startsWith(u"if"))
+        return DirectiveIf;
+    if (rest.startsWith(u"else"))
+        return DirectiveElse;
+    if (rest.startsWith(u"elif"))
+        return DirectiveElif;
+    if (rest.startsWith(u"endif"))
+        return DirectiveEndif;
+    return DirectiveNone;
+}
+
+bool isElseDirectiveLine(const QChar *text, const QChar *end)
+{
+    const int k = directiveKindOf(text, end);
+    return k == DirectiveElse || k == DirectiveElif;
+}
+
+bool readIdentifier(const QChar *first, const QChar *last, QString &out)
+{
+    out.clear();
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    if (first >= last || !letter(first->unicode()))
+        return false;
+    const QChar *p = first;
+    while (p < last && (letter(p->unicode()) || (p->unicode() >= u'0' && p->unicode() <= u'9')))
+        ++p;
+    out = QString(first, p - first).toLower();
+    return true;
+}
+
+bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char16_t close, bool backward,
+                         int lineLimit)
+{
+    const int lines = engine.lineCount();
+    if (pos.line < 1 || pos.line > lines)
+        return false;
+    const char16_t *t = nullptr;
+    int len = 0;
+    if (!lineContent(engine, pos.line, t, len) || pos.offset < 0 || pos.offset >= len)
+        return false;
+    const char16_t self = backward ? close : open;
+    const char16_t other = backward ? open : close;
+    if (t[pos.offset] != self)
+        return false;
+    // Far pairs (and far failures) are remembered until the text changes.
+    const bool cached = lineLimit <= 0;
+    if (cached) {
+        for (const auto &rec : engine.bracketPairs) {
+            if (rec.first == pos) {
+                if (rec.second.line <= 0)
+                    return false;
+                pos = rec.second;
+                return true;
+            }
+            if (rec.second == pos && rec.second.line > 0) {
+                pos = rec.first;
+                return true;
+            }
+        }
+    }
+    constexpr int kFarLines = 500;
+    const STextPos start = pos;
+    auto remember = [&](bool found, int reachedLine) {
+        if (cached && std::abs(reachedLine - start.line) >= kFarLines)
+            engine.bracketPairs.emplace_back(start, found ? pos : STextPos(0, 0));
+        return found;
+    };
+
+    SScanRules rules;
+    rules.ts = engine.typeSettings;
+    rules.singleQuotes = rules.ts && rules.ts->bools[TB::snglQuoteStr];
+    rules.escapes = rules.ts && rules.ts->bools[TB::stringEscBackslash];
+    rules.strings = self <= 0xFF;
+
+    // The run the start bracket stands in.
+    SScanState st = lineStartState(engine, pos.line);
+    SScanState at;
+    bool seen = false;
+    scanLine(rules, t, len, len, st, [&](int i, const SScanState &s) {
+        if (i == pos.offset) {
+            at = s;
+            seen = true;
+            return false;
+        }
+        return true;
+    });
+    if (!seen)
+        return false; // the bracket is a quote or comment delimiter itself
+    auto sameRun = [&](const SScanState &s) {
+        return s.mode == at.mode && (at.mode == ScanCode || s.span == at.span);
+    };
+
+    // Lines in an inactive #if branch are passed over unless the start
+    // line itself lies in one.
+    const bool skipInactive =
+        inactivePreprocessing(engine) && !getIfdefStateFull(engine, pos.line).isInactive();
+    const int firstLine = lineLimit > 0 ? std::max(1, pos.line - lineLimit) : 1;
+    const int lastLine = lineLimit > 0 ? std::min(lines, pos.line + lineLimit) : lines;
+
+    if (!backward) {
+        int depth = 1;
+        int found = -1;
+        bool left = false;
+        SScanState s = lineStartState(engine, pos.line);
+        scanLine(rules, t, len, len, s, [&](int i, const SScanState &cs) {
+            if (i <= pos.offset)
+                return true;
+            if (!sameRun(cs)) {
+                if (at.mode != ScanCode) {
+                    left = true;
+                    return false;
+                }
+                return true;
+            }
+            if (t[i] == self)
+                ++depth;
+            else if (t[i] == other && --depth == 0) {
+                found = i;
+                return false;
+            }
+            return true;
+        });
+        if (found >= 0) {
+            pos.offset = found;
+            return true;
+        }
+        // A string or a line comment ends with its line.
+        if (left || at.mode == ScanString || at.mode == ScanLineComment)
+            return false;
+        endLine(s);
+        SIfdefWalk walk;
+        if (skipInactive)
+            walk = getIfdefStateWalk(engine, pos.line);
+        for (int line = pos.line + 1; line <= lastLine; ++line) {
+            if (skipInactive) {
+                continueIfdefStateWalk(engine, walk, line);
+                if (walk.state.isInactive())
+                    continue;
+            }
+            const char16_t *lt = nullptr;
+            int ll = 0;
+            lineContent(engine, line, lt, ll);
+            scanLine(rules, lt, ll, ll, s, [&](int i, const SScanState &cs) {
+                if (!sameRun(cs)) {
+                    if (at.mode != ScanCode) {
+                        left = true;
+                        return false;
+                    }
+                    return true;
+                }
+                if (lt[i] == self)
+                    ++depth;
+                else if (lt[i] == other && --depth == 0) {
+                    found = i;
+                    return false;
+                }
+                return true;
+            });
+            if (found >= 0) {
+                pos = STextPos(line, found);
+                return remember(true, line);
+            }
+            if (left)
+                return remember(false, line);
+            endLine(s);
+        }
+        return remember(false, lastLine);
+    }
+
+    // Backward: each line's candidates are collected in one forward pass,
+    // then taken from the last to the first.
+    int depth = 1;
+    std::vector<int> candidates;
+    auto collect = [&](const char16_t *lt, int ll, int to, SScanState s) {
+        candidates.clear();
+        scanLine(rules, lt, ll, to, s, [&](int i, const SScanState &cs) {
+            if (sameRun(cs) && (lt[i] == self || lt[i] == other))
+                candidates.push_back(i);
+            return true;
+        });
+    };
+    auto take = [&](const char16_t *lt) {
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            if (lt[*it] == self)
+                ++depth;
+            else if (--depth == 0)
+                return *it;
+        }
+        return -1;
+    };
+    collect(t, len, pos.offset, lineStartState(engine, pos.line));
+    if (const int i = take(t); i >= 0) {
+        pos.offset = i;
+        return true;
+    }
+    // A bracket inside a string or comment matches only within it.
+    if (at.mode != ScanCode)
+        return false;
+    for (int line = pos.line - 1; line >= firstLine; --line) {
+        if (skipInactive && getIfdefStateFull(engine, line).isInactive())
+            continue;
+        const char16_t *lt = nullptr;
+        int ll = 0;
+        lineContent(engine, line, lt, ll);
+        collect(lt, ll, ll, lineStartState(engine, line));
+        if (const int i = take(lt); i >= 0) {
+            pos = STextPos(line, i);
+            return remember(true, line);
+        }
+    }
+    return remember(false, firstLine);
+}
+
+bool findMatchingConditional(CEditEngine &engine, bool backward, STextPos &pos, int lineLimit)
+{
+    const int lines = engine.lineCount();
+    if (pos.line < 1 || pos.line > lines)
+        return false;
+    const int step = backward ? -1 : 1;
+    const int stop = backward ? (lineLimit > 0 ? std::max(1, pos.line - lineLimit) : 1)
+                              : (lineLimit > 0 ? std::min(lines, pos.line + lineLimit) : lines);
+    int depth = 1;
+    for (int line = pos.line + step; backward ? line >= stop : line <= stop; line += step) {
+        int len = 0;
+        const QChar *t = engine.getLineText(line, len);
+        if (!t)
+            continue;
+        const int kind = directiveKindOf(t, t + len);
+        if (kind == DirectiveNone)
+            continue;
+        bool hit = false;
+        if (kind == DirectiveElse || kind == DirectiveElif) {
+            hit = depth == 1;
+        } else if (kind == (backward ? DirectiveIf : DirectiveEndif)) {
+            if (depth == 1)
+                hit = true;
+            else
+                --depth;
+        } else {
+            ++depth;
+        }
+        if (hit) {
+            int blanks = 0;
+            directiveAfterHash(t, t + len, blanks);
+            pos = STextPos(line, blanks);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
+{
+    if (pos.line < 1 || pos.line > engine.lineCount())
+        return false;
+    std::vector<QString> stack;
+    bool inTag = false;      // a '>' was passed since the last tag
+    bool emptyTag = false;   // the tag being walked through ends in "/>"
+    bool startedOnEndTag = false;
+    int line = pos.line;
+    const char16_t *t = nullptr;
+    int len = 0;
+    lineContent(engine, line, t, len);
+    int i = std::min(pos.offset, len - 1);
+    if (i >= 1 && t[i] == u'/' && t[i - 1] == u'<')
+        startedOnEndTag = true;
+    for (;;) {
+        for (; i >= 0; --i) {
+            const char16_t c = t[i];
+            if (c == u'>') {
+                const char16_t before = i > 0 ? t[i - 1] : 0;
+                if (before == u'%' || before == u'?' || before == u'-')
+                    continue;
+                if (before == u'/') {
+                    emptyTag = true;
+                    if (i >= 2 && t[i - 2] == u'<')
+                        stack.emplace_back();
+                    continue;
+                }
+                inTag = true;
+                continue;
+            }
+            if (c != u'<')
+                continue;
+            const char16_t next = i + 1 < len ? t[i + 1] : 0;
+            if (next == u'!' || next == u'%' || next == u'?')
+                continue;
+            QString name;
+            if (next == u'/') {
+                if (readIdentifier(reinterpret_cast<const QChar *>(t + i + 2), reinterpret_cast<const QChar *>(t + len),
+                                   name)) {
+                    stack.push_back(name);
+                    inTag = false;
+                }
+                continue;
+            }
+            if (!readIdentifier(reinterpret_cast<const QChar *>(t + i + 1), reinterpret_cast<const QChar *>(t + len),
+                                name))
+                continue;
+            if (emptyTag) {
+                emptyTag = false;
+                inTag = false;
+                continue;
+            }
+            if (!inTag)
+                return false; // the position lies inside a start tag
+            inTag = false;
+            if (stack.empty()) {
+                pos = STextPos(line, i);
+                return true;
+            }
+            if (stack.back() == name) {
+                stack.pop_back();
+                if (stack.empty() && startedOnEndTag) {
+                    pos = STextPos(line, i);
+                    return true;
+                }
+            }
+        }
+        if (--line < 1)
+            return false;
+        lineContent(engine, line, t, len);
+        i = len - 1;
+    }
+}
