@@ -1078,6 +1078,54 @@ void CViEngine::openCommandLine(bool withRange)
     }
 }
 
+bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
+{
+    found = aborted = false;
+    CViewCursor *c = vc();
+    if (!c || commandLine.isEmpty())
+        return false;
+    searchForward = commandLine[0] != QChar(u'?');
+    searchOptions = 0;
+    if (commandLine.size() > 1) {
+        commandLineBody = commandLine.mid(1);
+        lastSearchText = commandLineBody;
+    }
+    if (lastSearchText.isEmpty()) {
+        message = searchMessage = QStringLiteral("検索文字列が空です。");
+        return false;
+    }
+    const STextPos before = c->pos();
+    searchNext(1);
+    found = c->pos() != before;
+    return true;
+}
+
+void CViEngine::recallViCommand()
+{
+    if (mode == ModeCommand) {
+        prevMode = ModeCommand;
+        commandLineBody = pendingKeys;
+        historyIndex = -1;
+        setMode(ModeCommandLine);
+    } else if (mode != ModeCommandLine) {
+        return;
+    }
+    for (int i = historyIndex + 1; i < viCommandHistory.count(); ++i) {
+        const QString entry = viCommandHistory.getAt(i);
+        if (entry.startsWith(commandLineBody)) {
+            historyIndex = i;
+            commandLine = QStringLiteral(":vicmd ") + entry;
+            commandLineCursor = int(commandLine.size());
+            break;
+        }
+    }
+    if (commandLine.isEmpty())
+        commandLine = QStringLiteral(":");
+    flags |= FlagIncomplete;
+    if (IViHost *v = targetView())
+        v->showCommandLine(commandLine);
+}
+
 void CViEngine::openExCommandLine()
 {
     lastKey = u':';
@@ -1138,16 +1186,11 @@ bool CViEngine::commandLineChar(char16_t ch, int)
             runCommandLine();
             commandLine.clear();
         } else if (line.size() >= 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?'))) {
+            commandLine = line;
+            bool found = false, aborted = false;
+            QString searchMessage;
+            doSearch(found, aborted, searchMessage);
             commandLine.clear();
-            searchForward = line[0] == QChar(u'/');
-            if (line.size() > 1) {
-                commandLineBody = line.mid(1);
-                lastSearchText = commandLineBody;
-            }
-            if (lastSearchText.isEmpty())
-                message = QStringLiteral("検索文字列が空です。");
-            else
-                searchNext(1);
         } else {
             commandLine.clear();
         }

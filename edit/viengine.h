@@ -229,6 +229,11 @@ public:
     void commandLineInputString(const QString &text);
     // Runs the ':' line without its prefix.
     void runCommandLine();
+    // Multi-level redo: an older vi command from the history, beginning with
+    // the keys typed so far, on the line as ":vicmd " + the command.
+    void recallViCommand();
+    // Runs the '/' or '?' line; true when it ran (found tells the result).
+    bool doSearch(bool &found, bool &aborted, QString &searchMessage);
 
     // ---- ex commands ----
     static const SExCommandEntry *exCommandTable();
@@ -238,6 +243,8 @@ public:
     bool parseRange(int &status, const QChar *&cursor, const QChar *end, int &first, int &last, int current,
                     int lineCount, int maxAddress);
     int parseRangePrefix(const QString &text);
+    // The view's edit permission for an ex command (false without a text view).
+    static bool isTargetEditable(IViHost *view);
 
     // ---- vi search (plain text) ----
     void searchNext(int n);

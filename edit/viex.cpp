@@ -498,6 +498,11 @@ void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern,
     message = QStringLiteral("検索パターンがマッチしませんでした。");
 }
 
+bool CViEngine::isTargetEditable(IViHost *view)
+{
+    return view && view->viewCore() && view->isEditable();
+}
+
 // ---------------------------------------------------------------------------
 // The dispatcher
 
@@ -624,7 +629,7 @@ void CViEngine::executeExCommand(const QString &text)
         flags &= ~quint32(FlagEdited);
         return;
     }
-    if ((row->flags & 0x10000) && c && !(v && v->isEditable())) {
+    if ((row->flags & 0x10000) && c && !isTargetEditable(v)) {
         message = kReadOnly;
         flags &= ~quint32(FlagEdited);
         return;

@@ -151,3 +151,21 @@ TEST(ViEx, RangePrefix)
     EXPECT_EQ(h.vi().parseRangePrefix(QStringLiteral("set")), 0);
     EXPECT_EQ(h.vi().parseRangePrefix(QStringLiteral("9d")), -1);
 }
+
+TEST(ViEx, MultiLevelRedoRecallsViCommands)
+{
+    CViHarness h("|one two three four");
+    h.keys(viKeys("dwx"));
+    h.vi().recallViCommand();
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommandLine);
+    EXPECT_EQ(h.vi().commandLine, QStringLiteral(":vicmd x"));
+    h.vi().recallViCommand();
+    EXPECT_EQ(h.vi().commandLine, QStringLiteral(":vicmd dw"));
+    h.keys(viKeys("<CR>"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|three four"));
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    // Keys typed first select the commands that begin with them.
+    h.keys(viKeys("d"));
+    h.vi().recallViCommand();
+    EXPECT_EQ(h.vi().commandLine, QStringLiteral(":vicmd dw"));
+}

@@ -280,6 +280,13 @@ void CViewViHost::bindCommands(CCommandMap &map)
     });
     map.onUpdate(57644, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
     map.on(33216, [ops] { ops().pushPositionHistory(); });
+    map.on(33211, [this] {
+        if (!m_vi)
+            return;
+        activate();
+        m_vi->recallViCommand();
+        syncMode();
+    });
     map.on(33067, [this] {
         if (!m_vi)
             return;
