@@ -9,8 +9,22 @@
 #include "settings/typesettings.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
+
+// The managers of every engine, so that an edit through one reaches the
+// others (all on the user-interface thread).
+// With them, a count of the edits made through any of them.
+struct SEngineManagers {
+    std::vector<CViewLineMgr *> list;
+    quint64 edits = 0;
+};
+std::unordered_map<const CEditEngine *, SEngineManagers> &managersOfEngines()
+{
+    static std::unordered_map<const CEditEngine *, SEngineManagers> map;
+    return map;
+}
 
 const QChar kEmptyText[1] = {QChar(0)};
 
@@ -25,6 +39,41 @@ bool isWordUnit(char16_t ch)
 }
 
 } // namespace
+
+std::vector<CViewLineMgr *> CViewLineMgr::siblings() const
+{
+    std::vector<CViewLineMgr *> out;
+    if (!engine)
+        return out;
+    auto &map = managersOfEngines();
+    auto it = map.find(engine);
+    if (it != map.end())
+        for (CViewLineMgr *m : it->second.list)
+            if (m != this)
+                out.push_back(m);
+    return out;
+}
+
+quint64 CViewLineMgr::editSerial() const
+{
+    if (!engine)
+        return 0;
+    auto &map = managersOfEngines();
+    auto it = map.find(engine);
+    return it != map.end() ? it->second.edits : 0;
+}
+
+void CViewLineMgr::notifySiblings(int firstLogical, int newLines, int oldLines)
+{
+    if (engine) {
+        auto &map = managersOfEngines();
+        auto it = map.find(engine);
+        if (it != map.end())
+            ++it->second.edits;
+    }
+    for (CViewLineMgr *m : siblings())
+        m->repairForeignEdit(firstLogical, newLines, oldLines);
+}
 
 // ---------------------------------------------------------------------------
 // Wrapping one segment
@@ -110,10 +159,22 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
 CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
 {
     refreshParams();
+    if (engine)
+        managersOfEngines()[engine].list.push_back(this);
 }
 
 CViewLineMgr::~CViewLineMgr()
 {
+    if (engine) {
+        auto &map = managersOfEngines();
+        auto it = map.find(engine);
+        if (it != map.end()) {
+            auto &list = it->second.list;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+            if (list.empty())
+                map.erase(it);
+        }
+    }
     if (partner && partner->partner == this)
         partner->partner = nullptr;
     if (secondPartner && secondPartner->secondPartner == this)

@@ -253,7 +253,23 @@ public:
     CViewLineMgr *partner = nullptr;
     CViewLineMgr *secondPartner = nullptr;
 
+    // ---- the other views of the same engine ----
+    // Every edit made through a manager is passed to the other managers over
+    // the same engine (the panes of a split window), which repair their own
+    // layout lines: logical lines [first, first + oldLines] became
+    // [first, first + newLines]. The owner of a manager hears of such an
+    // edit through this handler, with phase 0 before the repair (the table
+    // still has the old numbering) and phase 1 after it.
+    std::function<void(int phase, int firstLogical, int newLines, int oldLines)> foreignEditHandler;
+    void repairForeignEdit(int firstLogical, int newLines, int oldLines);
+    std::vector<CViewLineMgr *> siblings() const;
+    // Grows with every edit made through any manager over the engine.
+    quint64 editSerial() const;
+
 private:
+    void notifySiblings(int firstLogical, int newLines, int oldLines);
+    void relayoutRange(int firstLogical, int startLayout, int newLines, int oldLines);
+
     friend void linkAndAlignLayoutLines(int, CViewLineMgr *, int, int, CViewLineMgr *, int, int,
                                         const std::vector<SViewMatchRun> &, bool, bool);
     friend void alignLayoutLinesByDiff(CViewLineMgr *, CViewLineMgr *, const std::vector<SViewMatchRun> &);

@@ -29,8 +29,34 @@ void repairColorStates(CEditEngine *engine, int firstLogical)
 bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines)
 {
     repairColorStates(engine, firstLogical);
-    if (!layoutMode || !engine)
+    if (!engine)
         return false;
+    const bool relaid = layoutMode;
+    if (relaid)
+        relayoutRange(firstLogical, startLayout, newLines, oldLines);
+    notifySiblings(firstLogical, newLines, oldLines);
+    if (relaid && partner && reDiff && reDiffHandler)
+        reDiffHandler(*this);
+    return relaid;
+}
+
+void CViewLineMgr::repairForeignEdit(int firstLogical, int newLines, int oldLines)
+{
+    if (foreignEditHandler)
+        foreignEditHandler(0, firstLogical, newLines, oldLines);
+    if (layoutMode && engine) {
+        // The table has the old numbering, which is right up to the first
+        // changed line (a hidden one: the first line after its fold).
+        const int first = std::max(1, firstLogical);
+        const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
+        relayoutRange(first, start, newLines, oldLines);
+    }
+    if (foreignEditHandler)
+        foreignEditHandler(1, firstLogical, newLines, oldLines);
+}
+
+void CViewLineMgr::relayoutRange(int firstLogical, int startLayout, int newLines, int oldLines)
+{
     const int count = engineLineCount();
     int idx = std::max(0, startLayout - 1);
     if (idx > lines.size())
@@ -97,10 +123,6 @@ bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newL
         if (next <= lines.logicalAt(before) + 1)
             lines.setFlags(before, quint16(lines.flagsAt(before) & ~LayoutFlags::FoldHead));
     }
-
-    if (partner && reDiff && reDiffHandler)
-        reDiffHandler(*this);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -112,9 +134,10 @@ bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool
         return false;
     if (!layoutMode) {
         const int first = pos.line;
+        const int oldCount = engineLineCount();
         const bool ok = engine->insertText(pos, text, kind, unmarked);
         if (ok)
-            repairColorStates(engine, first);
+            relayoutAfterEdit(first, 0, engineLineCount() - oldCount, 0);
         return ok;
     }
     STextPos p = pos;
@@ -149,9 +172,10 @@ bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
         return false;
     if (!layoutMode) {
         const int first = pos.line;
+        const int oldCount = engineLineCount();
         const bool ok = engine->insertFromEngine(pos, other);
         if (ok)
-            repairColorStates(engine, first);
+            relayoutAfterEdit(first, 0, engineLineCount() - oldCount, 0);
         return ok;
     }
     STextPos p = pos;
@@ -185,9 +209,11 @@ bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCurso
     if (!engine)
         return false;
     if (!layoutMode) {
+        const int first = std::min(from.line, to.line);
+        const int oldCount = engineLineCount();
         const bool ok = engine->deleteText(from, to, keepCursor);
         if (ok)
-            repairColorStates(engine, std::min(from.line, to.line));
+            relayoutAfterEdit(first, 0, 0, oldCount - engineLineCount());
         return ok;
     }
     STextPos f = clampToText(from);
@@ -216,9 +242,13 @@ bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPo
     if (!engine)
         return false;
     if (!layoutMode) {
+        const int first = std::max(1, std::min(from.line, to.line));
+        const int oldCount = engineLineCount();
         const bool ok = engine->replaceText(from, to, text, newEnd, removed);
-        if (ok)
-            repairColorStates(engine, std::min(from.line, to.line));
+        if (ok) {
+            const int newLines = std::max(0, newEnd.line - first);
+            relayoutAfterEdit(first, 0, newLines, newLines - (engineLineCount() - oldCount));
+        }
         return ok;
     }
     STextPos f = from.line < 1 ? STextPos(1, 0) : clampToText(from);
@@ -244,8 +274,12 @@ bool CViewLineMgr::openLineBelow(int n)
     if (!engine)
         return false;
     const QString nl = engine->newlineString();
-    if (!layoutMode)
-        return engine->openLineBelow(n);
+    if (!layoutMode) {
+        if (!engine->openLineBelow(n))
+            return false;
+        relayoutAfterEdit(std::max(1, n), 0, 1, 0);
+        return true;
+    }
     if (lineFlags(n) & LayoutFlags::FoldHead)
         unfoldAt(n);
     STextPos p = n >= lastLine() ? endPos() : STextPos(n + 1, 0);
@@ -263,7 +297,10 @@ bool CViewLineMgr::openLineAbove(int n)
     const QString nl = engine->newlineString();
     if (!layoutMode) {
         STextPos p(n, 0);
-        return engine->openLineAbove(&p);
+        if (!engine->openLineAbove(&p))
+            return false;
+        relayoutAfterEdit(n, 0, 1, 0);
+        return true;
     }
     STextPos p(n, 0);
     return insertText(p, nl);
@@ -295,7 +332,10 @@ bool CViewLineMgr::applyUndoStep(STextPos &cursor, bool redoStep)
         relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
         logicalToLayoutPos(c);
     } else {
-        repairColorStates(engine, std::min(from.line, to.line));
+        if (to < from)
+            std::swap(from, to);
+        const int nl = to.line - from.line;
+        relayoutAfterEdit(std::max(1, from.line), 0, nl, nl + oldCount - engineLineCount());
     }
     cursor = c;
     return true;
@@ -311,7 +351,7 @@ bool CViewLineMgr::appendText(const QString &text)
         return true;
     engine->appendMultiline(text, false);
     if (!layoutMode) {
-        repairColorStates(engine, std::max(1, oldCount));
+        relayoutAfterEdit(std::max(1, oldCount), 0, engineLineCount() - oldCount, 0);
         return true;
     }
     const int newCount = engineLineCount();

@@ -18,9 +18,15 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
         return false;
     STextPos last;
     int delta = 0;
-    if (!layoutMode)
-        return engine->replaceAllInRange(from, to, last, pattern, replacement, templateProc, expressionProc, value,
-                                         count, &delta);
+    if (!layoutMode) {
+        if (!engine->replaceAllInRange(from, to, last, pattern, replacement, templateProc, expressionProc, value,
+                                       count, &delta))
+            return false;
+        const int first = std::max(1, std::min(from.line, to.line));
+        const int n = std::max(0, last.line - first);
+        relayoutAfterEdit(first, 0, n, n - delta);
+        return true;
+    }
     STextPos f = from;
     if (f.line < 1) {
         // A start on layout line 0 is the start of the first text line.
@@ -52,7 +58,10 @@ bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogic
     if (!layoutMode) {
         if (lastLogical)
             *lastLogical = last;
-        return engine->shiftLines(first, last, unindent);
+        if (!engine->shiftLines(first, last, unindent))
+            return false;
+        relayoutAfterEdit(std::max(1, first), 0, std::max(0, last - first), std::max(0, last - first));
+        return true;
     }
     if (first < 1)
         first = 1;
@@ -83,8 +92,14 @@ bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending
 {
     if (!engine)
         return false;
-    if (!layoutMode)
-        return reverse ? (engine->reverseLines(first, end), true) : engine->sortLines(ascending, first, end, keyColumn);
+    if (!layoutMode) {
+        if (reverse)
+            engine->reverseLines(first, end);
+        else if (!engine->sortLines(ascending, first, end, keyColumn))
+            return false;
+        relayoutAfterEdit(std::max(1, first), 0, std::max(0, end - first), std::max(0, end - first));
+        return true;
+    }
     if (first < 1)
         first = 1;
     const int f = nearestLogicalLine(first, 0);
@@ -123,8 +138,7 @@ bool CViewLineMgr::resolveIfBlock(int n, bool &changed)
     if (!engine->resolveConditionalBlock(line, kept, block))
         return false;
     changed = kept != 0 || block != 0;
-    if (layoutMode)
-        relayoutAfterEdit(line, start > 0 ? start : lines.size() + 1, kept, block);
+    relayoutAfterEdit(line, layoutMode ? (start > 0 ? start : lines.size() + 1) : 0, kept, block);
     return true;
 }
 

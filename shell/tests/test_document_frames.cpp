@@ -11,6 +11,7 @@
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
 #include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
 
 #include <gtest/gtest.h>
 
@@ -772,6 +773,108 @@ TEST_F(FramesTest, FileAndWebAddresses)
     EXPECT_EQ(fetcher.urls.size(), 1);
     EXPECT_TRUE(asked.isEmpty());
     setHttpFetcher(nullptr);
+}
+
+QString wholeText(const CEditEngine *e)
+{
+    QString out;
+    e->getText(STextPos(1, 0), e->endPosition(), out);
+    return out;
+}
+
+// The layout lines of a pane as text: "logical:segment" per layout line.
+QString layoutOf(CViewLineMgr *m)
+{
+    QString out;
+    for (int n = 1; n <= m->lineCount(); ++n)
+        out += QString::number(m->logicalLineOf(n)) + ":" + m->getLineString(n).remove('\n') + "|";
+    return out;
+}
+
+// The layout a fresh manager gives the same text at the same width.
+QString freshLayoutOf(CViewLineMgr *m)
+{
+    CViewLineMgr fresh(m->getEngine());
+    fresh.setLayoutParams(m->params());
+    fresh.rebuild(true, m->getWrapWidth(), true, true);
+    return layoutOf(&fresh);
+}
+
+TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
+{
+    writeBytes(path("c.txt"), "one two three four five\nshort\nlast line of the text\n");
+    CZnDoc *c = mgr.openPath("c.txt");
+    ASSERT_TRUE(c);
+    CChildFrame *f = mgr.framesOf(c).front();
+    SCmdUIState st;
+    ASSERT_TRUE(f->updateCommandUI(33075, st));
+    EXPECT_EQ(st.check, 0);
+    ASSERT_TRUE(f->onCommand(33075));   // 上下に分割
+    EXPECT_EQ(f->rowCount(), 2);
+    f->updateCommandUI(33075, st);
+    EXPECT_EQ(st.check, 1);
+    CZnView *up = f->viewAt(0, 0)->textView();
+    CZnView *down = f->viewAt(1, 0)->textView();
+    ASSERT_TRUE(up->lineMgr() && down->lineMgr());
+    EXPECT_NE(up->lineMgr(), down->lineMgr());   // each pane its own layout lines
+    EXPECT_EQ(up->getEditEngine(), down->getEditEngine());
+    QCoreApplication::processEvents();
+
+    // Different wrap widths in the two panes.
+    up->lineMgr()->rebuild(true, 9, true, true);
+    down->lineMgr()->rebuild(true, 6, true, true);
+    // The lower pane's cursor stands on logical line 3.
+    STextPos lowerCaret(3, 2);
+    down->lineMgr()->logicalToLayoutPos(lowerCaret);
+    down->viewCore().setCursorPos(lowerCaret);
+
+    // Typing two lines in the upper pane: the lower pane's layout lines are
+    // repaired and its cursor stays on the same text.
+    STextPos at(1, 4);
+    up->lineMgr()->logicalToLayoutPos(at);
+    up->viewCore().setCursorPos(at);
+    ASSERT_TRUE(up->viewCore().insertAtCursor(QStringLiteral("NEW\nLINES\n")));
+    EXPECT_EQ(layoutOf(down->lineMgr()), freshLayoutOf(down->lineMgr()));
+    EXPECT_TRUE(layoutOf(down->lineMgr()).startsWith("1:one NE|1:W|2:LINES|3:two th|"))
+        << layoutOf(down->lineMgr()).toStdString();
+    STextPos caret = down->viewCore().getCursorPos();
+    down->lineMgr()->layoutToLogicalPos(caret);
+    EXPECT_EQ(caret, STextPos(5, 2));
+
+    // Deleting over lines in the lower pane shows in the upper one; undo too.
+    STextPos from(1, 0), to(4, 0);
+    down->lineMgr()->logicalToLayoutPos(from);
+    down->lineMgr()->logicalToLayoutPos(to);
+    ASSERT_TRUE(down->lineMgr()->deleteText(from, to));
+    EXPECT_EQ(layoutOf(up->lineMgr()), freshLayoutOf(up->lineMgr()));
+    EXPECT_TRUE(layoutOf(up->lineMgr()).startsWith("1:short|2:last "));
+    STextPos cursor(1, 0);
+    ASSERT_TRUE(up->lineMgr()->undo(cursor));
+    EXPECT_EQ(layoutOf(down->lineMgr()), freshLayoutOf(down->lineMgr()));
+    const QString edited = wholeText(c->engine());
+
+    // Taking the row away keeps the document and the pane that ran the command.
+    up->setFocus();
+    ASSERT_TRUE(f->onCommand(33075));
+    EXPECT_EQ(f->rowCount(), 1);
+    EXPECT_EQ(f->viewAt(0, 0)->textView(), up);
+    EXPECT_EQ(c->views().size(), 1u);
+    EXPECT_EQ(wholeText(c->engine()), edited);
+    EXPECT_TRUE(c->isModified());
+
+    // Left and right: the new pane takes the cursor; from the right pane the
+    // command takes the left column away.
+    ASSERT_TRUE(f->onCommand(33260));   // 左右に分割
+    EXPECT_EQ(f->columnCount(), 2);
+    f->updateCommandUI(33260, st);
+    EXPECT_EQ(st.check, 1);
+    CViewPane *right = f->viewAt(0, 1);
+    EXPECT_EQ(right->textView()->viewCore().getCursorPos(), up->viewCore().getCursorPos());
+    right->setFocus();
+    f->toggleSplitColumns(right);
+    EXPECT_EQ(f->columnCount(), 1);
+    EXPECT_EQ(f->viewAt(0, 0), right);
+    EXPECT_EQ(wholeText(c->engine()), edited);
 }
 
 } // namespace

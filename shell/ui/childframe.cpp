@@ -95,8 +95,6 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     }
     bindEngine();
     if (doc) {
-        // The view's check for a file changed on disk goes through the document.
-        m_view->setDocument(doc);
         doc->addView(this);
         connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redraw);
         connect(doc, &CZnDoc::engineReplaced, this, &CViewPane::bindEngine);
@@ -125,11 +123,24 @@ void CViewPane::bindEngine()
     m_view->redraw();
 }
 
+void CViewPane::setLinkedView(CViewPane *other)
+{
+    linkedView = other;
+    m_view->linkedView = other ? other->textView() : nullptr;
+}
+
 bool CViewPane::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::FocusIn && m_viHost) {
-        m_viHost->activate();
-        m_viHost->syncMode();
+    if (watched == m_view && event->type() == QEvent::FocusIn) {
+        if (m_viHost) {
+            m_viHost->activate();
+            m_viHost->syncMode();
+        }
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *frame = qobject_cast<CChildFrame *>(w)) {
+                frame->paneFocused(this);
+                break;
+            }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -170,8 +181,10 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
     // comparison shows it.
     hideOverviewColumn();
     // Splitting the panes: left and right, upper and lower.
-    commandMap().on(33260, [this] { splitColumn(); });
-    commandMap().on(33075, [this] { splitRow(); });
+    commandMap().on(33260, [this] { toggleSplitColumns(activeView()); });
+    commandMap().on(33075, [this] { toggleSplitRows(activeView()); });
+    commandMap().onUpdate(33260, [this](SCmdUIState &st) { st.setCheck(columnCount() > 1 ? 1 : 0); });
+    commandMap().onUpdate(33075, [this](SCmdUIState &st) { st.setCheck(rowCount() > 1 ? 1 : 0); });
     if (doc) {
         connect(doc, &CZnDoc::titleChanged, this, &CChildFrame::updateFrameTitle);
         connect(doc, &CZnDoc::modifiedChanged, this, &CChildFrame::updateFrameTitle);
@@ -267,14 +280,29 @@ bool CChildFrame::splitRow()
         QSplitter *col = columnAt(c);
         auto *upper = qobject_cast<CViewPane *>(col->widget(0));
         auto *lower = new CViewPane(upper ? upper->document() : m_doc.data(), col);
-        // The lower pane starts where the upper one's visible lines end.
-        if (upper) {
-            const int lh = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height() + 2;
-            lower->topLine = upper->topLine + std::max(1, upper->height() / lh);
-        }
         col->addWidget(lower);
         const int h = col->height();
         col->setSizes({h / 2, h - h / 2});
+        // The lower pane starts where the upper one's visible lines end,
+        // with its cursor there.
+        if (upper) {
+            CZnView *uv = upper->textView();
+            CZnView *lv = lower->textView();
+            const int top = uv->viewCore().topLine() + std::max(1, uv->viewCore().visibleLines);
+            lv->setTopLine(top);
+            if (lv->lineMgr()) {
+                const int line = std::min(lv->viewCore().topLine() + 1, lv->lineMgr()->lastLine());
+                lv->viewCore().setCursorPos(STextPos(std::max(1, line), 0));
+            }
+        }
+    }
+    // In a two-pane comparison the new lower panes follow each other.
+    if (columnCount() == 2 && viewAt(0, 0) && viewAt(0, 0)->linkedView) {
+        CViewPane *a = viewAt(1, 0), *b = viewAt(1, 1);
+        if (a && b) {
+            a->setLinkedView(b);
+            b->setLinkedView(a);
+        }
     }
     if (active)
         active->setFocus();
@@ -290,13 +318,22 @@ bool CChildFrame::splitColumn()
     auto *col = makeColumn(m_doc, 0);
     for (int r = 0; r < left->count(); ++r) {
         auto *v = new CViewPane(m_doc, col);
-        if (auto *lv = qobject_cast<CViewPane *>(left->widget(r)))
-            v->topLine = lv->topLine;
         col->addWidget(v);
     }
     m_inner->addWidget(col);
     const int w = m_inner->width();
     m_inner->setSizes({w / 2, w - w / 2});
+    // Each new right pane takes the left pane's top line and cursor.
+    for (int r = 0; r < left->count(); ++r) {
+        auto *lp = qobject_cast<CViewPane *>(left->widget(r));
+        auto *rp = qobject_cast<CViewPane *>(col->widget(r));
+        if (!lp || !rp)
+            continue;
+        CZnView *lv = lp->textView(), *rv = rp->textView();
+        rv->setTopLine(lv->viewCore().topLine());
+        if (rv->lineMgr())
+            rv->viewCore().setCursorPos(lv->viewCore().getCursorPos());
+    }
     if (active)
         active->setFocus();
     return true;
@@ -309,6 +346,58 @@ bool CChildFrame::deleteRow(int row)
     for (int c = 0; c < columnCount(); ++c)
         delete columnAt(c)->widget(row);
     return true;
+}
+
+bool CChildFrame::paneCell(const CViewPane *pane, int &row, int &column) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        for (int r = 0; r < rowCount(); ++r)
+            if (viewAt(r, c) == pane) {
+                row = r;
+                column = c;
+                return true;
+            }
+    return false;
+}
+
+void CChildFrame::toggleSplitRows(CViewPane *from)
+{
+    if (rowCount() < 2) {
+        splitRow();
+        return;
+    }
+    int row = 0, column = 0;
+    if (!paneCell(from, row, column))
+        row = 0;
+    const bool hadFocus = from && from->textView()->hasFocus();
+    deleteRow(row == 0 ? 1 : 0);
+    if (hadFocus && from)
+        from->setFocus();
+}
+
+void CChildFrame::toggleSplitColumns(CViewPane *from)
+{
+    if (columnCount() < 2) {
+        splitColumn();
+        return;
+    }
+    int row = 0, column = 0;
+    if (!paneCell(from, row, column))
+        column = 0;
+    const bool hadFocus = from && from->textView()->hasFocus();
+    deleteColumn(column == 0 ? 1 : 0);
+    if (hadFocus && from && !isComparing())
+        from->setFocus();
+}
+
+void CChildFrame::paneFocused(CViewPane *pane)
+{
+    int row = 0, column = 0;
+    if (rowCount() < 2 || !paneCell(pane, row, column))
+        return;
+    for (int c = 0; c < columnCount(); ++c)
+        if (CViewPane *other = viewAt(row == 0 ? 1 : 0, c))
+            other->textView()->redraw();
 }
 
 bool CChildFrame::deleteColumn(int column)
@@ -338,8 +427,8 @@ bool CChildFrame::openDiffPartnerColumn(CZnDoc *partner, int totalWidth)
     m_inner->insertWidget(0, col);
     for (int r = 0; r < rows; ++r) {
         CViewPane *mine = viewAt(r, 1), *theirs = viewAt(r, 0);
-        mine->linkedView = theirs;
-        theirs->linkedView = mine;
+        mine->setLinkedView(theirs);
+        theirs->setLinkedView(mine);
     }
     m_partner = partner;
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -358,7 +447,7 @@ void CChildFrame::clearDiffLayout()
     delete columnAt(0);
     for (int r = 0; r < rowCount(); ++r)
         if (CViewPane *v = viewAt(r, 0))
-            v->linkedView = nullptr;
+            v->setLinkedView(nullptr);
     if (m_partner && m_partner->compareDoc == m_doc)
         m_partner->compareDoc = nullptr;
     if (m_doc && m_doc->compareDoc == m_partner)

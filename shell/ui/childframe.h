@@ -30,9 +30,10 @@ public:
     CZnView *textView() const { return m_view; }
     // Null without an application vi engine.
     CViewViHost *viHost() const { return m_viHost.get(); }
-    // The view in the same row of the other column during a two-pane comparison.
+    // The view in the same row of the other column during a two-pane
+    // comparison (the text views follow each other while it is set).
     QPointer<CViewPane> linkedView;
-    int topLine = 1;
+    void setLinkedView(CViewPane *other);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +92,14 @@ public:
     bool splitColumn();
     bool deleteRow(int row);
     bool deleteColumn(int column);
+    // The split commands of a view: with one row (column) split, with two
+    // take away the row (column) the view is not in.
+    void toggleSplitRows(CViewPane *from);
+    void toggleSplitColumns(CViewPane *from);
+    // Row and column of a pane; false when it is not one of this frame's.
+    bool paneCell(const CViewPane *pane, int &row, int &column) const;
+    // Another pane got the focus: with two rows the other row is repainted.
+    void paneFocused(CViewPane *pane);
 
     // ---- two-pane comparison layout ----
     bool isComparing() const { return m_partner != nullptr; }

@@ -108,6 +108,42 @@ TEST(ZnViewPaint, GoldenImages)
         f.core().setCursorPos(STextPos(1, 0));
         checkGolden(f.view->renderImage(), "eof");
     }
+    {
+        // The caret on '{': its partner three lines down is boxed, and the
+        // margin shows the block's open box and its range line.
+        SViewFixture f(QStringLiteral("int f(int a) {\n    return g(a[1]);\n    /* } */\n}\n"), QStringLiteral("CPP"),
+                       QSize(260, 96), true);
+        f.core().setCursorPos(STextPos(1, 13));
+        checkGolden(f.view->renderImage(), "brackets");
+    }
+    {
+        // The caret on #else: the #if above and the #endif below are boxed.
+        SViewFixture f(QStringLiteral("#if A\nint a;\n#else\nint b;\n#endif\n"), QStringLiteral("CPP"), QSize(200, 112),
+                       true);
+        f.core().setCursorPos(STextPos(3, 2));
+        checkGolden(f.view->renderImage(), "ifchain");
+    }
+    {
+        // Fold boxes: '-' on #if-chain lines a fold can start at, '+' on a
+        // closed fold (its hidden lines marked by the dotted line).
+        SViewFixture f(QStringLiteral("#ifdef A\nint a;\n#endif\nvoid g() {\n    a();\n    b();\n}\nint z;\n"),
+                       QStringLiteral("CPP"), QSize(200, 112), true);
+        ASSERT_TRUE(f.view->lineMgr()->foldLines(4, 6));
+        f.core().setCursorPos(STextPos(5, 0));
+        f.view->setActiveView(false);
+        checkGolden(f.view->renderImage(), "folds");
+    }
+    {
+        // The table look: cells aligned in columns, a centred bold header,
+        // numbers to the right, alternate row colour, cell borders.
+        SViewFixture f(QStringLiteral("#name,qty,note\napple,12,\"red, round\"\nbanana,7,yellow\nkiwi,1234,\n"),
+                       QStringLiteral("CSV"), QSize(300, 96), true);
+        f.ts->bools[TB::ViewCSVMode] = 1;
+        f.view->applyTypeSettings();
+        f.core().setCursorPos(STextPos(5, 0));
+        f.view->setActiveView(false);
+        checkGolden(f.view->renderImage(), "csv");
+    }
 }
 
 TEST(ZnViewPaint, SelectionBackgroundCoversSelectedCellsAndNewline)
@@ -339,4 +375,110 @@ TEST(ZnViewPaint, PresentationModeDrawsOnlyTheText)
         EXPECT_EQ(countColour(img, all, ruler) > 0, !presentation);
         EXPECT_GT(countColour(img, cellRect(v, 1, 1, 3), colorFromRef(uint32_t(f.ts->ints[TI::colorChar]))), 0);
     }
+}
+
+TEST(ZnViewPaint, BracketUnderTheCaretBoxesOnlyItsPartner)
+{
+    SViewFixture f(QStringLiteral("f(a, (b)) + c\nx(\n"), QStringLiteral("CPP"), QSize(240, 64));
+    CZnView &v = *f.view;
+    const QColor box = colorFromRef(uint32_t(f.ts->ints[TI::colorCorrespond]));
+    const QRect all(0, 0, 240, 64);
+    // On '(' of a balanced pair: its ')' is boxed, the '(' itself is not.
+    f.core().setCursorPos(STextPos(1, 1));
+    QImage img = v.renderImage();
+    EXPECT_EQ(v.bracketPartnerPos(), STextPos(1, 8));
+    EXPECT_GT(countColour(img, cellRect(v, 1, 9), box), v.charWidth() * v.lineHeight() / 3);
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 2), box), 0);
+    // A move of the caret recomputes it at the next paint: on a letter
+    // nothing is boxed, on a '(' without partner nothing either.
+    f.core().setCursorPos(STextPos(1, 3));
+    img = v.renderImage();
+    EXPECT_EQ(v.bracketPartnerPos().line, 0);
+    EXPECT_EQ(countColour(img, all, box), 0);
+    f.core().setCursorPos(STextPos(2, 1));
+    img = v.renderImage();
+    EXPECT_EQ(countColour(img, all, box), 0);
+    // An edit that gives it a partner shows at once.
+    STextPos at(2, 2);
+    ASSERT_TRUE(v.lineMgr()->insertText(at, QStringLiteral(")")));
+    img = v.renderImage();
+    EXPECT_EQ(v.bracketPartnerPos(), STextPos(2, 2));
+    // Only the active view shows it; the global switch turns it off.
+    v.setActiveView(false);
+    v.clearFocus();
+    EXPECT_EQ(countColour(v.renderImage(), all, box), 0);
+    v.setActiveView(true);
+    globals().bools[GB::highlightMatchParen] = 0;
+    f.core().setCursorPos(STextPos(1, 1));
+    EXPECT_EQ(countColour(v.renderImage(), all, box), 0);
+    globals().bools[GB::highlightMatchParen] = 1;
+}
+
+TEST(ZnViewPaint, IfChainLinesBoxTheirNeighbours)
+{
+    // The cases run in order: '%' on #else and #elif lines goes the way the
+    // last #if or #endif line went.
+    const struct {
+        int line, first, second;
+    } cases[] = {
+        {1, 3, 5}, // #if: its #elif, and the line after that
+        {3, 5, 1}, // #elif: forward to #else, and back to #if
+        {5, 7, 3}, // #else: forward to #endif, and back to #elif
+        {7, 5, 3}, // #endif: back to #else, and the line before that
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        SViewFixture f(QStringLiteral("#if A\nx\n#elif B\ny\n#else\nz\n#endif\n"), QStringLiteral("CPP"), QSize(200, 150));
+        f.core().setCursorPos(STextPos(c.line, 0));
+        f.view->updateBracketHighlight();
+        EXPECT_EQ(f.view->bracketPartnerPos().line, c.first);
+        EXPECT_EQ(f.view->bracketSecondPos().line, c.second);
+    }
+}
+
+TEST(ZnViewPaint, UnbalancedBracesGetTheirOwnColour)
+{
+    SViewFixture f(QStringLiteral("if (a) {\n  x;\n    }\n"), QStringLiteral("CPP"), QSize(200, 64));
+    f.ts->bools[TB::emUnBalanceBrase] = 1;
+    CZnView &v = *f.view;
+    f.core().setCursorPos(STextPos(1, 7));
+    const QImage img = v.renderImage();
+    const QColor bad = colorFromRef(uint32_t(f.ts->ints[TI::colorUnBalanceBrase]));
+    // The '}' stands in column 5, the line of the '(' before '{' in column 1.
+    EXPECT_EQ(v.braceIndentColumn(STextPos(1, 7)), 1);
+    EXPECT_EQ(v.braceIndentColumn(STextPos(3, 4)), 5);
+    EXPECT_GT(countColour(img, cellRect(v, 3, 5), bad), 0);
+}
+
+TEST(ZnViewPaint, TableLookAlignsCellsAndColoursRows)
+{
+    SViewFixture f(QStringLiteral("#h1,h2\naa,x\nb,yy\nccc,z\nplain line\n"), QStringLiteral("CSV"), QSize(240, 112));
+    f.ts->bools[TB::ViewCSVMode] = 1;
+    f.view->applyTypeSettings();
+    f.view->setActiveView(false);
+    CZnView &v = *f.view;
+    CViewLineMgr &m = *v.lineMgr();
+    // Display columns: the second cell starts in column 5 on every row of
+    // the block (the first column is 3 wide, then the separator).
+    EXPECT_EQ(m.offsetToColumn(2, 3), 5);
+    EXPECT_EQ(m.offsetToColumn(3, 2), 5);
+    EXPECT_EQ(m.offsetToColumn(4, 4), 5);
+    EXPECT_EQ(m.offsetToColumn(5, 6), 7); // not a table row
+    const QImage img = v.renderImage();
+    const QColor header = colorFromRef(uint32_t(f.ts->ints[TI::colorCSVHeaderBG]));
+    const QColor biline = colorFromRef(uint32_t(f.ts->ints[TI::colorCSVBilineBG]));
+    const QColor border = colorFromRef(uint32_t(f.ts->ints[TI::colorCellBorderRight]));
+    EXPECT_GT(countColour(img, cellRect(v, 1, 1, 3), header), 0);
+    // Data rows alternate by their distance from the block's first row.
+    EXPECT_GT(countColour(img, cellRect(v, 2, 1, 3), biline), 0);
+    EXPECT_EQ(countColour(img, cellRect(v, 3, 1, 3), biline), 0);
+    EXPECT_GT(countColour(img, cellRect(v, 4, 1, 3), biline), 0);
+    EXPECT_EQ(countColour(img, cellRect(v, 5, 1, 8), biline), 0);
+    // A border at the right edge of the first column: the start of column 5.
+    const int x = v.columnToX(5);
+    EXPECT_GT(countColour(img, QRect(x, v.lineToY(2), 1, v.lineHeight()), border), 0);
+    // The margin offers the header row's block as a fold.
+    int end = 0;
+    EXPECT_TRUE(v.getFoldRangeEnd(1, end));
+    EXPECT_EQ(end, 5);
 }

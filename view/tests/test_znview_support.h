@@ -8,6 +8,7 @@
 #include "view/ui/znview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QString>
@@ -39,7 +40,12 @@ inline bool haveJapaneseMonoFont()
 
 inline QString goldenDir()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden");
+    // A relative source path is relative to the build directory, the parent
+    // of the test program's folder (ctest runs it from elsewhere).
+    QString file = QString::fromUtf8(__FILE__);
+    if (QFileInfo(file).isRelative())
+        file = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(file);
+    return QFileInfo(file).absolutePath() + QStringLiteral("/golden");
 }
 
 // A window over its own engine and type settings.

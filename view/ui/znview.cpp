@@ -3,6 +3,7 @@
 
 #include "view/ui/znview.h"
 #include "view/ui/znview_p.h"
+#include "view/viewcsv.h"
 
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
@@ -93,6 +94,14 @@ void CZnView::setEngine(CEditEngine *engine)
         return;
     }
     core->attachLineMgr(new CViewLineMgr(engine));
+    lineMgr()->foreignEditHandler = [this](int phase, int first, int newLines, int oldLines) {
+        onForeignEdit(phase, first, newLines, oldLines);
+    };
+    // The cell view mode's column widths come from the view's table blocks.
+    lineMgr()->csvLineInfo = [this](int line, SCsvLineInfo &info) {
+        const CViewCsvBlocks *csv = csvBlocks();
+        return csv && csv->lineInfo(line, info);
+    };
     m_engineLink = std::make_unique<SZnViewEngineLink>();
     m_engineLink->connection = engine->textChangedSignal.connect([this](const STextPos &pos, int, int) {
         ++m_textGeneration;
@@ -109,6 +118,80 @@ void CZnView::setEngine(CEditEngine *engine)
 }
 
 CEditEngine *CZnView::getEditEngine() const { return m_engine; }
+
+void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor || !m_engine)
+        return;
+    if (phase == 0) {
+        // Positions as logical ones while the table still matches them.
+        m_foreignCursor = core->getCursorPos();
+        m->layoutToLogicalPos(m_foreignCursor);
+        m_foreignTop = STextPos(core->topLine() + 1, 0);
+        m->layoutToLogicalPos(m_foreignTop);
+        return;
+    }
+    ++m_textGeneration;
+    // Lines after the edited ones move with it; a position inside lines
+    // that went away goes to the end of what is left of them.
+    auto follow = [&](STextPos p) {
+        if (p.line > firstLogical + oldLines)
+            p.line += newLines - oldLines;
+        else if (p.line > firstLogical + newLines)
+            p = STextPos(firstLogical + newLines, kLineEndOffset);
+        const STextPos end = m_engine->endPosition();
+        if (p.line >= end.line) {
+            p.line = end.line;
+            p.offset = std::min(p.offset, end.offset);
+        }
+        p.line = std::max(1, p.line);
+        int len = 0;
+        const QChar *t = m_engine->getLineText(p.line, len);
+        while (t && len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
+            --len;
+        p.offset = std::clamp(p.offset, 0, std::max(0, len));
+        m->logicalToLayoutPos(p);
+        return p;
+    };
+    if (newLines != oldLines && core->selectionKind != SelectionNone)
+        core->cancelSelection();
+    const STextPos top = follow(m_foreignTop);
+    core->setCursorPos(follow(m_foreignCursor));
+    core->updateScrollBars();
+    core->scrollTo(std::max(0, top.line - 1), core->leftColumn());
+    syncScrollBars();
+    viewport()->update();
+}
+
+void CZnView::syncLinkedScroll()
+{
+    CZnView *other = linkedView.data();
+    if (!other || m_syncingLinked || !other->lineMgr() || !lineMgr())
+        return;
+    m_syncingLinked = true;
+    other->m_syncingLinked = true;
+    other->core->scrollTo(core->topLine(), core->leftColumn());
+    other->syncScrollBars();
+    other->viewport()->update();
+    other->m_syncingLinked = false;
+    m_syncingLinked = false;
+}
+
+void CZnView::syncLinkedCarets()
+{
+    CZnView *other = linkedView.data();
+    if (!other || m_syncingLinked || !other->lineMgr() || !lineMgr() || !core->cursor)
+        return;
+    m_syncingLinked = true;
+    other->m_syncingLinked = true;
+    other->core->setCursorPos(core->getCursorPos());
+    other->core->scrollTo(core->topLine(), core->leftColumn());
+    other->syncScrollBars();
+    other->viewport()->update();
+    other->m_syncingLinked = false;
+    m_syncingLinked = false;
+}
 
 CTypeSettings *CZnView::getTypeSettings() const { return m_engine ? m_engine->typeSettings : nullptr; }
 
@@ -279,6 +362,8 @@ void CZnView::ensureCursorVisible(bool minimal)
     }
     syncScrollBars();
     viewport()->update();
+    if (isActiveView())
+        syncLinkedCarets();
 }
 
 void CZnView::setTopLine(int line)
@@ -287,6 +372,7 @@ void CZnView::setTopLine(int line)
         return;
     core->setTopLine(line);
     redraw();
+    syncLinkedScroll();
 }
 
 void CZnView::setLeftColumn(int column)
@@ -295,6 +381,7 @@ void CZnView::setLeftColumn(int column)
         return;
     core->setLeftColumn(column);
     viewport()->update();
+    syncLinkedScroll();
 }
 
 void CZnView::redraw() { viewport()->update(); }
@@ -322,6 +409,7 @@ void CZnView::wheelEvent(QWheelEvent *event)
         core->scrollLines(dy);
         syncScrollBars();
         viewport()->update();
+        syncLinkedScroll();
     }
     event->accept();
 }

@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +31,7 @@ class QPainter;
 class CSearchPattern;
 struct SZnViewEngineLink;
 struct SZnLongLineIndex;
+class CViewCsvBlocks;
 
 // A COLORREF of the settings (0x00BBGGRR; 0x01000000 + n: entry n of the
 // stock 20-colour palette) as a colour.
@@ -75,6 +77,14 @@ public:
     int textLeftX() const { return core->textLeftX(); }
     // The caret's rectangle in viewport pixels.
     QRect cursorRect() const;
+
+    // ---- split panes ----
+    // The pane whose cursor and scroll position follow this one: the split
+    // twin of a two-pane comparison (set by the frame; null otherwise).
+    QPointer<CZnView> linkedView;
+    // Copies this view's scroll positions, or its caret, to the linked view.
+    void syncLinkedScroll();
+    void syncLinkedCarets();
 
     // ---- scrolling ----
     void ensureCursorVisible(bool minimal = false);
@@ -148,6 +158,28 @@ public:
     bool isActiveView() const;
     void setActiveView(bool on) { m_forceActive = on; }
 
+    // ---- bracket highlight and folding aids ----
+    // The partner of the bracket under the caret (a tag's '<' too), or for
+    // an #if-chain line its partner and the chain's other neighbour; line 0:
+    // none. Recomputed before a paint whenever the caret or the text moved.
+    void updateBracketHighlight();
+    STextPos bracketPartnerPos() const { return m_bracketBox[0]; }
+    STextPos bracketSecondPos() const { return m_bracketBox[1]; }
+    // The display column of the first non-blank unit of the line at the
+    // position; for a '{' after ')' the line of the matching '('.
+    int braceIndentColumn(const STextPos &at) const;
+    int getHeadingLevel(int n) const;
+    bool isFoldStart(int n) const;
+    // The other end of a foldable block at layout line n.
+    bool getFoldRangeEnd(int n, int &end);
+    // The table blocks of the cell view mode, measured again when the text
+    // changed; null while the type's "ViewCSVMode" is off.
+    const CViewCsvBlocks *csvBlocks();
+
+    // The fold range under the mouse (the margin shows its open box and its
+    // range line); 0 clears it.
+    void setHoverFold(int head, int last);
+
     // ---- painting ----
     // Paints the whole client area (the viewport's size) on the painter.
     void paintView(QPainter &p);
@@ -186,6 +218,21 @@ private:
     quint64 m_textGeneration = 0;
     void syncScrollBars();
     void afterEdit();
+    // An edit made through another pane over the same engine (phase 0
+    // before this pane's layout lines are repaired, 1 after).
+    void onForeignEdit(int phase, int firstLogical, int newLines, int oldLines);
+    STextPos m_foreignCursor, m_foreignTop;
+    bool bracketHighlightStale() const;
+    STextPos m_bracketBox[2];
+    STextPos m_bracketPos{0, 0};
+    quint64 m_bracketSerial = 0, m_bracketGeneration = 0;
+    int m_bracketChanges = -1;
+    int m_foldRangeCacheLine = 0, m_foldRangeCacheEnd = 0;
+    quint64 m_foldCacheSerial = 0, m_foldCacheGeneration = 0;
+    int m_hoverFoldHead = 0, m_hoverFoldEnd = 0;
+    std::unique_ptr<CViewCsvBlocks> m_csv;
+    bool csvModeOn() const;
+    bool m_syncingLinked = false;
     void updateInputMethodState();
     bool handleKeyCommand(QKeyEvent *event);
     bool fallbackCursorKey(QKeyEvent *event);

@@ -12,6 +12,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "search/searchpattern.h"
+#include "view/viewcsv.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -124,6 +125,17 @@ public:
     void drawVerticalGuides();
     void drawPreedit();
     void invertBoxSelection();
+    void drawBracketBoxes(int n, int y);
+    void drawCsvRow(int n, int y, const SCsvLineInfo &info);
+    // Draws units [b, e) of a line from display column c (text shifted
+    // half a cell right, as in the table look): runs of printable units in
+    // the text colour (their part in [selA, selB) in the selection colours),
+    // a control unit as its letter in inverse video. The column after them.
+    int drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA, int selB,
+                                 bool twice);
+    void drawFoldBox(int y, bool closed);
+    void drawBlockRangeLine(int a, int b, const QColor &colour);
+    void drawCursorBlockRange();
 
     CZnView &v;
     QPainter &p;
@@ -152,6 +164,8 @@ void CZnView::paintView(QPainter &p)
     core->onSize(size.width(), size.height());
     if (core->getEndPos() < core->getCursorPos())
         core->setCursorPos(core->getEndPos());
+    if (bracketHighlightStale())
+        updateBracketHighlight();
     CZnViewPainter painter(*this, p);
     painter.paint();
     m_stats = painter.stats;
@@ -167,6 +181,7 @@ void CZnViewPainter::paint()
         drawMargin();
         if (core.options().ruler)
             drawRuler();
+        drawCursorBlockRange();
         drawCursorLineUnderline();
         drawPreedit();
         drawCursor();
@@ -180,8 +195,13 @@ void CZnViewPainter::drawTextLines()
     const int first = core.topLine() + 1;
     const int lastLine = mgr.lastLine();
     int y = textTop;
+    const bool csvMode = ts.bools[TB::ViewCSVMode] && v.csvBlocks();
     for (int n = first; n <= lastLine && y < H; ++n, y += lh) {
-        drawRow(n, y);
+        SCsvLineInfo info;
+        if (csvMode && mgr.isSegmentStart(n) && mgr.csvInfoOf(n, info))
+            drawCsvRow(n, y, info);
+        else
+            drawRow(n, y);
         ++stats.rows;
     }
     (void)engine;
@@ -225,6 +245,7 @@ void CZnViewPainter::drawRow(int n, int y)
         p.setPen(QPen(colour(TI::colorCollapseLine), 1, Qt::DotLine));
         p.drawLine(0, y + lh - 1, W, y + lh - 1);
     }
+    drawBracketBoxes(n, y);
 
     // The part of a stream selection on this row, as offsets in the segment.
     int selA = INT_MAX, selB = 0;
@@ -554,22 +575,120 @@ void CZnViewPainter::drawMargin()
             if (!m.isNull() && m.unicode() > 32)
                 p.drawText(0, baseline, QString(m));
         }
-        if (mgr.isFoldedAt(n) || (mgr.lineFlags(n) & LayoutFlags::FoldHead)) {
-            // A closed fold's box: '+' in a small raised square.
-            const int d = (fh / 2) & ~1;
-            const int m = cw | 1;
-            const int bx = tl - 1 - m;
-            const int by = y + (lh - d - 1) / 2;
-            p.setPen(Qt::white);
-            p.drawLine(bx, by, bx + m - 1, by);
-            p.drawLine(bx, by, bx, by + d);
-            p.setPen(QColor(160, 160, 160));
-            p.drawLine(bx + m - 1, by, bx + m - 1, by + d);
-            p.drawLine(bx, by + d, bx + m - 1, by + d);
-            p.setPen(Qt::black);
-            p.drawLine(bx + 2, by + d / 2, bx + m - 3, by + d / 2);
-            p.drawLine(bx + m / 2, by + 2, bx + m / 2, by + d - 2);
+        // Fold boxes: '+' on a closed fold; with "drawClExButton" '-' on a
+        // line a fold can start at: the fold under the mouse, a heading or
+        // #if-chain line, the caret's line when a block starts or ends
+        // there, a header row of a table.
+        if (!v.m_comparing && segStart && logical > 0) {
+            if (mgr.isFoldedAt(n)) {
+                drawFoldBox(y, true);
+            } else if (ts.bools[TB::drawClExButton]) {
+                int end = 0;
+                SCsvLineInfo info;
+                const bool hover = v.m_hoverFoldHead > 0 && n == v.m_hoverFoldHead;
+                if (hover || v.isFoldStart(n) || (n == cursorLine && v.getFoldRangeEnd(n, end))
+                    || (ts.bools[TB::ViewCSVMode] && mgr.csvInfoOf(n, info) && info.header))
+                    drawFoldBox(y, false);
+                if (hover && v.m_hoverFoldEnd > 0)
+                    drawBlockRangeLine(v.m_hoverFoldHead, v.m_hoverFoldEnd, numColour);
+            }
         }
+    }
+}
+
+void CZnViewPainter::drawFoldBox(int y, bool closed)
+{
+    // A small raised square just left of the text: '-' open, '+' closed.
+    const int d = (fh / 2) & ~1;
+    const int m = cw | 1;
+    const int bx = v.textLeftX() - 1 - m;
+    const int by = y + (lh - d - 1) / 2;
+    p.setPen(Qt::white);
+    p.drawLine(bx, by, bx + m - 1, by);
+    p.drawLine(bx, by, bx, by + d);
+    p.setPen(QColor(160, 160, 160));
+    p.drawLine(bx + m - 1, by, bx + m - 1, by + d);
+    p.drawLine(bx, by + d, bx + m - 1, by + d);
+    p.setPen(Qt::black);
+    p.drawLine(bx + 2, by + d / 2, bx + m - 3, by + d / 2);
+    if (closed)
+        p.drawLine(bx + m / 2, by + 2, bx + m / 2, by + d - 2);
+}
+
+void CZnViewPainter::drawBlockRangeLine(int a, int b, const QColor &colour)
+{
+    if (a > b)
+        std::swap(a, b);
+    if (b - a <= 1)
+        return;
+    const int top = core.topLine();
+    const int from = std::max(a + 1, top + 1);
+    const int y0 = core.lineToY(from);
+    const int y1 = std::min(H, core.lineToY(b));
+    if (y1 <= y0)
+        return;
+    const int x = v.textLeftX() - ((cw & ~1) / 2) - 1;
+    p.setPen(QPen(colour, 1));
+    p.drawLine(x, std::max(y0, textTop), x, y1);
+}
+
+void CZnViewPainter::drawCursorBlockRange()
+{
+    if (!v.isActiveView() || core.selectionKind != SelectionNone || !core.cursor)
+        return;
+    const int n = cursorLine;
+    int other = 0;
+    if (mgr.isFoldedAt(n))
+        return; // a closed fold shows no range
+    if (v.m_bracketBox[0].line > 0 && std::abs(v.m_bracketBox[0].line - n) > 1) {
+        other = v.m_bracketBox[0].line;
+    } else if (core.cursor->offset == 0) {
+        int end = 0;
+        if (v.getFoldRangeEnd(n, end))
+            other = end;
+    }
+    if (other <= 0)
+        return;
+    auto logicalOf = [&](int line) { return mgr.isLayoutMode() ? mgr.nearestLogicalLine(line, -1) : line; };
+    if (std::abs(other - n) > 1 && std::abs(logicalOf(other) - logicalOf(n)) > 1)
+        drawBlockRangeLine(n, other, colour(TI::colorLineNum));
+}
+
+void CZnViewPainter::drawBracketBoxes(int n, int y)
+{
+    if (!v.isActiveView())
+        return;
+    for (const STextPos &box : v.m_bracketBox) {
+        if (box.line != n)
+            continue;
+        const QChar *text = nullptr;
+        int len = 0;
+        if (!mgr.getLine(n, text, len) || !text || box.offset >= len)
+            continue;
+        // A directive's box runs to the end of its keyword.
+        int endOffset = box.offset + charUnitsAt(text, box.offset, len);
+        if (text[box.offset] == QLatin1Char('#')) {
+            int k = box.offset + 1;
+            while (k < len && (text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t')))
+                ++k;
+            while (k < len && text[k].unicode() < 128 && text[k].isLetter())
+                ++k;
+            endOffset = k;
+        }
+        const int c0 = mgr.offsetToColumn(n, box.offset);
+        const int c1 = std::max(c0 + 1, mgr.offsetToColumn(n, endOffset));
+        QColor fill = colour(TI::colorCorrespond);
+        if (ts.bools[TB::emUnBalanceBrase]) {
+            const char16_t under = core.cursor->getChar();
+            if ((under == u'{' || under == u'}')
+                && v.braceIndentColumn(box) != v.braceIndentColumn(core.getCursorPos()))
+                fill = colour(TI::colorUnBalanceBrase);
+        }
+        const int x0 = xOfColumn(c0, n == cursorLine);
+        const int x1 = xOfColumn(c1, n == cursorLine);
+        if (x1 <= v.textLeftX() || x0 >= W)
+            continue;
+        p.fillRect(QRect(std::max(x0, v.textLeftX()), y, x1 - std::max(x0, v.textLeftX()), lh), fill);
     }
 }
 
@@ -585,10 +704,11 @@ void CZnViewPainter::drawRuler()
     }
     const int tl = v.textLeftX();
     const int baseline = (lh - fh) / 2 + v.m_fontAscent;
+    const int shift = ts.bools[TB::ViewCSVMode] ? cw / 2 : 0;
     p.setPen(Qt::white);
-    p.drawText(tl + 1, baseline + 1, text);
+    p.drawText(tl + shift + 1, baseline + 1, text);
     p.setPen(Qt::black);
-    p.drawText(tl, baseline, text);
+    p.drawText(tl + shift, baseline, text);
     p.setPen(Qt::white);
     p.drawLine(tl - 4, 0, tl - 4, lh - 1);
     p.setPen(Qt::black);
@@ -613,7 +733,11 @@ void CZnViewPainter::drawCursor()
     if (col <= left)
         return;
     col += v.m_preedit.isEmpty() ? 0 : imeWidth;
-    const int x = xOfColumn(col, false);
+    int x = xOfColumn(col, false);
+    // A table row's text stands half a cell to the right.
+    SCsvLineInfo info;
+    if (ts.bools[TB::ViewCSVMode] && mgr.isSegmentStart(cursorLine) && mgr.csvInfoOf(cursorLine, info))
+        x += cw / 2;
     const int y = core.lineToY(cursorLine) + (lh - fh) / 2;
     if (x >= W || y >= H)
         return;
@@ -680,4 +804,150 @@ void CZnViewPainter::drawPreedit()
         i += units;
     }
     p.drawLine(x, y + (lh - fh) / 2 + fh - 1, x + c * cw, y + (lh - fh) / 2 + fh - 1);
+}
+
+int CZnViewPainter::drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA,
+                                             int selB, bool twice)
+{
+    const SLayoutParams &params = mgr.params();
+    const int half = cw / 2;
+    const int baseline = y + (lh - fh) / 2 + v.m_fontAscent;
+    const QColor fg = colour(TI::colorChar);
+    const QColor selFg = colour(TI::colorCharSel);
+    const QColor selBg = colour(TI::colorBGSel);
+    for (int i = b; i < e;) {
+        const int units = charUnitsAt(t, i, e);
+        const char16_t u = t[i].unicode();
+        const int w = u < 32 && u != 9 ? 1 : std::max(0, unitWidthAt(params, t, i, e, c));
+        const int x = xOfColumn(c, onCursorLine) + half;
+        if (x >= W)
+            break;
+        if (c > left && w > 0) {
+            const bool sel = i >= selA && i < selB;
+            if (sel)
+                p.fillRect(x, y, w * cw, lh, selBg);
+            if (u < 32 && u != 9) {
+                p.fillRect(x, y + (lh - fh) / 2, cw, fh, fg);
+                p.setPen(colour(TI::colorBG));
+                p.drawText(x, baseline, QString(QChar(u + 64)));
+            } else if (u != 9) {
+                p.setPen(sel ? selFg : fg);
+                const QString one(t + i, units);
+                p.drawText(x, baseline, one);
+                if (twice)
+                    p.drawText(x, baseline, one);
+            }
+            ++stats.glyphRuns;
+            stats.unitsDrawn += units;
+        }
+        c += w;
+        i += units;
+    }
+    return c;
+}
+
+void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
+{
+    const CViewCsvBlocks *csv = v.csvBlocks();
+    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    int length = 0, flags = 0, indent = 0;
+    if (!csv || !mgr.getLineDetails(n, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text) {
+        drawRow(n, y);
+        return;
+    }
+    const int logical = mgr.logicalLineOf(n);
+    const SViewCsvBlock *block = csv->blockOf(logical);
+    const bool onCursorLine = n == cursorLine;
+    const int content = int(contentEnd - text);
+    const int half = cw / 2;
+
+    // The table: the columns' widths plus one cell per separator.
+    int tableCols = 0;
+    for (int w : info.widths)
+        tableCols += w + 1;
+    const int x0 = xOfColumn(1, false);
+    const int tableW = tableCols * cw;
+    if (onCursorLine && v.isActiveView() && g && g->enums[GE::lineCursor] == 2)
+        p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
+    else if (info.header)
+        p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVHeaderBG));
+    else if (block && (logical - block->first) % 2 == 1)
+        p.fillRect(x0, y, tableW + cw, lh - 1, colour(TI::colorCSVBilineBG));
+    if (logical > 0 && mgr.getEngine() && mgr.getEngine()->markCharAtLine(logical, true).isLetter())
+        p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
+    drawBracketBoxes(n, y);
+
+    // The part of a stream selection on this row.
+    int selA = INT_MAX, selB = 0;
+    if (core.selectionKind == SelectionStream) {
+        const STextPos s = core.getSelStart(), e = core.getSelEnd();
+        if (s < e && n >= s.line && n <= e.line) {
+            selA = n == s.line ? s.offset : 0;
+            selB = n == e.line ? e.offset : INT_MAX;
+        }
+    }
+    // The caret's line and the rows of a box selection show the raw cells.
+    bool raw = onCursorLine;
+    if (core.selectionKind == SelectionBox)
+        raw = raw || (n >= std::min(core.boxAnchorLine, core.boxCornerLine)
+                      && n <= std::max(core.boxAnchorLine, core.boxCornerLine));
+
+    std::vector<std::pair<int, int>> cells;
+    splitCells(text, content, mgr.params().cellSeparator, cells);
+    const bool bold = info.header && ts.bools[TB::CSVHeaderBold];
+    int edgeCol = 1; // the cell's left edge
+    int endCol = 1;
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        int a = cells[j].first, b = cells[j].second;
+        if (!raw) {
+            if (b - a > 2 && text[a] == QLatin1Char('"') && text[b - 1] == QLatin1Char('"')) {
+                ++a;
+                --b;
+            } else if (b - a > 1 && text[a] == QLatin1Char('"')) {
+                ++a;
+            }
+        }
+        int col = edgeCol;
+        mgr.textOffsetToColumn(n, text, contentEnd, a, raw, 0, &col);
+        endCol = drawTextWithControlChars(text, a, b, col, y, onCursorLine, selA, selB, bold);
+        const int w = j < info.widths.size() ? info.widths[j] : (endCol - col);
+        edgeCol += w + 1;
+        if (ts.bools[TB::drawCellBorderRight] && j < info.widths.size()) {
+            p.setPen(QPen(colour(TI::colorCellBorderRight), 1));
+            const int x = xOfColumn(edgeCol, false);
+            p.drawLine(x, y, x, y + lh - 1);
+        }
+    }
+    if (ts.bools[TB::drawCellBorderBottom]) {
+        p.setPen(QPen(colour(TI::colorCellBorderBottom), 1));
+        p.drawLine(x0, y + lh - 1, x0 + tableW, y + lh - 1);
+    }
+    if (ts.bools[TB::drawCSVTableBorderTop] && block && (info.header || logical == block->first)) {
+        p.setPen(QPen(colour(TI::colorCSVTableBorderTop), 1));
+        p.drawLine(x0, y, x0 + tableW, y);
+    }
+    if (ts.bools[TB::drawCSVTableBorderLeft]) {
+        p.setPen(QPen(colour(TI::colorCSVTableBorderLeft), 1));
+        p.drawLine(x0, y, x0, y + lh - 1);
+    }
+
+    // The end of the line, after its last cell.
+    const bool hasNewline = contentEnd < text + length;
+    const int textY = y + (lh - fh) / 2;
+    if (hasNewline) {
+        const int x = xOfColumn(endCol, onCursorLine) + half;
+        if (endCol > left && x < W) {
+            if (content >= selA && content < selB)
+                p.fillRect(x, y, cw, lh, colour(TI::colorBGSel));
+            if (ts.bools[TB::viewRet]) {
+                int kind = ArrowReturn;
+                const int nl = int(text + length - contentEnd);
+                if (g && g->bools[GB::distinguishRetSym] && nl == 1)
+                    kind = contentEnd->unicode() == u'\n' ? ArrowDown : ArrowLeft;
+                drawArrowGlyph(p, textY, x, cw, fh, colour(TI::colorNewline), kind);
+            }
+        }
+    } else if (n >= mgr.lastTextLine()) {
+        drawEofMark(endCol, textY, onCursorLine);
+    }
 }

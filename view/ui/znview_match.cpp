@@ -1,0 +1,254 @@
+// The text window's bracket and #if-chain highlight and the fold ranges
+// that the margin shows.
+
+#include "view/ui/znview.h"
+
+#include "engine/editengine.h"
+#include "settings/colorstate.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "view/viewcsv.h"
+#include "view/viewmatch.h"
+
+#include <cstdlib>
+
+namespace {
+
+const QChar *contentEndOf(const QChar *text, const QChar *end)
+{
+    while (end > text && (end[-1] == QLatin1Char('\n') || end[-1] == QLatin1Char('\r')))
+        --end;
+    return end;
+}
+
+} // namespace
+
+bool CZnView::bracketHighlightStale() const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor)
+        return false;
+    return m_bracketPos != core->getCursorPos() || m_bracketSerial != m->editSerial()
+           || m_bracketGeneration != m_textGeneration || !m_engine || m_bracketChanges != m_engine->changeCount;
+}
+
+void CZnView::updateBracketHighlight()
+{
+    m_bracketBox[0] = m_bracketBox[1] = STextPos(0, 0);
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor || !m_engine)
+        return;
+    m_bracketPos = core->getCursorPos();
+    m_bracketSerial = m->editSerial();
+    m_bracketGeneration = m_textGeneration;
+    m_bracketChanges = m_engine->changeCount;
+    const CGlobalSettings *g = globals();
+    if (!g || !g->bools[GB::highlightMatchParen])
+        return;
+    const CViewCursor &c = *core->cursor;
+    const QChar *text = nullptr, *end = nullptr;
+    if (!c.cursorLineText(text, end))
+        return;
+    end = contentEndOf(text, end);
+    if (c.offset < 0 || c.offset >= end - text)
+        return; // at the end of the line's text
+    const char16_t u = text[c.offset].unicode();
+    if (QStringView(u"()<[]{}").contains(QChar(u))) {
+        // Only the partner is boxed, not the bracket under the caret.
+        CViewCursor copy = c;
+        if (copy.jumpToPair(0, true) && copy.pos() != c.pos())
+            m_bracketBox[0] = copy.pos();
+        return;
+    }
+    const QChar *s = text;
+    while (s < end && (*s == QLatin1Char(' ') || *s == QLatin1Char('\t')))
+        ++s;
+    if (s >= end || *s != QLatin1Char('#'))
+        return;
+    CViewCursor copy = c;
+    if (!copy.jumpToPair(0, true) || copy.pos() == c.pos())
+        return;
+    const STextPos first = copy.pos();
+    m_bracketBox[0] = first;
+    // The second box completes the chain around the caret's line.
+    const int kind = m->isSegmentStart(c.line) ? directiveKindOf(text, end) : DirectiveNone;
+    const QChar *ft = nullptr, *fe = nullptr;
+    CViewCursor at = c;
+    at.moveTo(first.line, 0);
+    const bool firstIsElse = at.cursorLineText(ft, fe) && isElseDirectiveLine(ft, contentEndOf(ft, fe));
+    STextPos second = first;
+    bool backward = false;
+    bool wanted = false;
+    if (kind == DirectiveIf && firstIsElse) {
+        wanted = true;
+    } else if (kind == DirectiveEndif && firstIsElse) {
+        backward = true;
+        wanted = true;
+    } else if (kind == DirectiveElse || kind == DirectiveElif) {
+        second = c.pos();
+        backward = first.line > c.line;
+        wanted = true;
+    }
+    if (wanted && at.jumpToMatchingConditional(backward, second, 0) && second.line != c.line)
+        m_bracketBox[1] = second;
+}
+
+int CZnView::braceIndentColumn(const STextPos &pos) const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return 1;
+    CViewCursor c(m);
+    c.moveTo(pos.line, pos.offset);
+    if (c.getChar() == u'{')
+        c.skipCallBack();
+    const QChar *text = nullptr, *end = nullptr;
+    if (!c.cursorLineText(text, end))
+        return 1;
+    const QChar *s = text;
+    while (s < end && (*s == QLatin1Char(' ') || *s == QLatin1Char('\t')))
+        ++s;
+    return m->offsetToColumn(c.line, int(s - text));
+}
+
+int CZnView::getHeadingLevel(int n) const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !m_engine || !m_engine->typeSettings || !m->isSegmentStart(n))
+        return 0;
+    const int logical = m->isLayoutMode() ? m->logicalLineOf(n) : n;
+    if (logical < 1 || logical > m_engine->lineCount())
+        return 0;
+    const int level = getLineHeadingLevel(*m_engine, logical);
+    return level >= 30 ? 0 : level;
+}
+
+bool CZnView::isFoldStart(int n) const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !m->isSegmentStart(n))
+        return false;
+    if (getHeadingLevel(n) != 0)
+        return true;
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!m->getLine(n, text, len) || !text)
+        return false;
+    const int kind = directiveKindOf(text, contentEndOf(text, text + len));
+    return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
+}
+
+bool CZnView::getFoldRangeEnd(int n, int &end)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor || m->isFoldedAt(n))
+        return false;
+    if (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration) {
+        m_foldRangeCacheLine = 0;
+        m_foldCacheSerial = m->editSerial();
+        m_foldCacheGeneration = m_textGeneration;
+    }
+    if (m_foldRangeCacheLine == n && n != core->cursor->line) {
+        end = m_foldRangeCacheEnd;
+        return true;
+    }
+    m_foldRangeCacheLine = 0;
+    auto logicalOf = [&](int line) {
+        return m->isLayoutMode() ? std::max(1, m->nearestLogicalLine(line, -1)) : line;
+    };
+    // Two lines far apart: more than one line both as layout lines and as
+    // the logical lines that hold them.
+    auto farApart = [&](int a, int b) {
+        return std::abs(a - b) > 1 && std::abs(logicalOf(a) - logicalOf(b)) > 1;
+    };
+    auto found = [&](int e) {
+        end = e;
+        m_foldRangeCacheLine = n;
+        m_foldRangeCacheEnd = e;
+        return true;
+    };
+    if (n == core->cursor->line && m_bracketBox[0].line > 0 && std::abs(m_bracketBox[0].line - n) > 1)
+        return found(m_bracketBox[0].line);
+    // A table's header row: the block down to the line after its last row.
+    if (const CViewCsvBlocks *csv = csvBlocks(); csv && m->isSegmentStart(n)) {
+        const int logical = logicalOf(n);
+        if (csv->isHeaderLine(logical)) {
+            if (const SViewCsvBlock *b = csv->blockOf(logical)) {
+                STextPos after(b->last + 1, 0);
+                if (b->last + 1 > m_engine->lineCount())
+                    return found(m->lastLine());
+                m->logicalToLayoutPos(after);
+                return found(after.line);
+            }
+        }
+    }
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!m->getLine(n, text, len) || !text)
+        return false;
+    const int content = int(contentEndOf(text, text + len) - text);
+    bool tagPossible = true;
+    int closing = -1;
+    for (int i = 0; i < content; ++i) {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char('}')) {
+            if (closing < 0)
+                closing = i;
+            tagPossible = false;
+        } else if (ch == QLatin1Char('{')) {
+            CViewCursor c(m);
+            c.moveTo(n, i);
+            if (c.jumpToPair(0, true) && c.line > n + 1 && farApart(n, c.line))
+                return found(c.line);
+            return false;
+        } else if (ch == QLatin1Char('<') && tagPossible) {
+            CViewCursor c(m);
+            c.moveTo(n, i);
+            if (c.jumpToPair(0, true) && std::abs(c.line - n) > 1 && farApart(n, c.line))
+                return found(c.line);
+            tagPossible = false;
+        } else if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t')) {
+            tagPossible = false;
+        }
+    }
+    if (closing >= 0) {
+        CViewCursor c(m);
+        c.moveTo(n, closing);
+        if (c.jumpToPair(0, true) && farApart(n, c.line))
+            return found(c.line);
+    }
+    return false;
+}
+
+void CZnView::setHoverFold(int head, int last)
+{
+    if (head == m_hoverFoldHead && last == m_hoverFoldEnd)
+        return;
+    m_hoverFoldHead = head;
+    m_hoverFoldEnd = last;
+    viewport()->update(0, 0, textLeftX(), viewport()->height());
+}
+
+bool CZnView::csvModeOn() const
+{
+    const CTypeSettings *ts = getTypeSettings();
+    return ts && ts->bools[TB::ViewCSVMode] && lineMgr();
+}
+
+const CViewCsvBlocks *CZnView::csvBlocks()
+{
+    if (!csvModeOn() || !m_engine) {
+        m_csv.reset();
+        return nullptr;
+    }
+    if (!m_csv)
+        m_csv = std::make_unique<CViewCsvBlocks>();
+    const quint64 stamp = (quint64(quint32(m_engine->changeCount)) << 32)
+                          ^ (lineMgr()->editSerial() * 0x9E3779B97F4A7C15ull) ^ (m_textGeneration << 8);
+    if (m_csv->stamp != stamp) {
+        const CTypeSettings *ts = getTypeSettings();
+        m_csv->rebuild(*m_engine, lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
+        m_csv->stamp = stamp;
+    }
+    return m_csv.get();
+}
