@@ -149,6 +149,14 @@ TEST_F(AppDocsTest, HeldFileQueryOverTheSocket)
     EXPECT_EQ(ask("o=" + p), 1);
     EXPECT_EQ(ask("o=" + QDir(g_dir->path()).filePath("sub/../held.txt")), 1);
     EXPECT_EQ(ask("o=" + g_dir->filePath("other.txt")), 0);
+    // The socket of a process that is gone is dropped from the list.
+    const QString stale = QDir(handoverServerFolder()).filePath(processServerFileName(0x7ffffff0));
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(otherProcessServers(0).join('|').contains(processServerFileName(0x7ffffff0)));
+    EXPECT_FALSE(QFile::exists(stale));
     // Nobody listens: no answer.
     EXPECT_EQ(sendHandoverTokens(g_dir->filePath("no-such-server"), {"o=/x"}, 300), -1);
 }

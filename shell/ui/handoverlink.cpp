@@ -6,12 +6,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QtEndian>
 
 #include <memory>
+
+#include <cerrno>
+#include <csignal>
 
 QString handoverServerFolder()
 {
@@ -34,8 +38,14 @@ QStringList otherProcessServers(qint64 ownPid)
     const QString pattern = processServerFileName(0).chopped(1) + u'*';
     for (const QString &name : folder.entryList({pattern}, QDir::System | QDir::Files | QDir::Hidden)) {
         const qint64 pid = pidOfProcessServer(name);
-        if (pid > 0 && pid != ownPid)
-            out << processServerName(pid);
+        if (pid <= 0 || pid == ownPid)
+            continue;
+        // The socket of a process that ended without closing it goes.
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            QFile::remove(folder.filePath(name));
+            continue;
+        }
+        out << processServerName(pid);
     }
     return out;
 }
