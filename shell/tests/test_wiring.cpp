@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QMdiArea>
@@ -228,6 +229,17 @@ TEST_F(WiringTest, YanksAndPutsGoThroughTheClipboard)
     globalSettingsInstance()->bools[GB::commonCbYb] = 0;
     save();
     EXPECT_EQ(readBytes(path), QByteArray("first\nfXYirst\nsecond\nthird 三行目\n"));
+}
+
+TEST_F(WiringTest, QShowsTheOutlineBar)
+{
+    QDockWidget *bar = app()->mainFrame()->outlineBar();
+    ASSERT_NE(bar, nullptr);
+    bar->hide();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClicks(view, QStringLiteral("q"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(app()->viMode(), CViEngine::ModeCommand);
 }
 
 TEST_F(WiringTest, UndoAndRedoCommandsOfTheView)
