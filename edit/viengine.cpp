@@ -570,7 +570,7 @@ void CViEngine::prefixG(char16_t ch)
         endOfCommand(true);
         return;
     case u'v':
-        reselectVisual();
+        reselectPrevious();
         endOfCommand(true);
         return;
     case u'*':
@@ -604,10 +604,10 @@ void CViEngine::prefixG(char16_t ch)
 }
 
 // gv: the previous visual selection again.
-void CViEngine::reselectVisual()
+void CViEngine::reselectPrevious()
 {
     CViewCore *c = core();
-    if (!c || !m_lastVisualMode)
+    if (!c || !m_lastVisualMode || c->selectionKind != SelectionNone)
         return;
     const STextPos end = c->lineMgr->endPos();
     const STextPos a = std::min(m_lastVisualAnchor, end), b = std::min(m_lastVisualCaret, end);

@@ -446,7 +446,7 @@ private:
     bool jumpToMarkImpl(char16_t ch, bool exact);
     int markLine(char16_t ch);
     bool searchFrom(const QString &text, bool forward, bool wordBounded, bool stopAtBraceLine, int after);
-    void reselectVisual();
+    void reselectPrevious();
     void foldIndentLevel(int level);
     void keepCaretOnDocumentLine(const STextPos &logical);
 

@@ -178,6 +178,17 @@ void CViEngine::openLineAndIndent(bool above)
 
 void CViEngine::kOpenBelow(int)
 {
+    CViewCore *c = core();
+    if (visualMode && c && c->selectionKind == SelectionStream) {
+        // In visual mode: the other end of the selection.
+        c->swapSelectionEnds(visualMode == 2);
+        flags |= FlagCursorPlaced | MotionHorizontal | FlagVisualEntered;
+        flags &= ~quint32(FlagEdited);
+        dotRecording = false;
+        if (view())
+            view()->redraw();
+        return;
+    }
     openLineAndIndent(false);
 }
 

@@ -119,6 +119,8 @@ TEST(ViCommands, GvSelectsThePreviousSelectionAgain)
     runViCases({
         {"|abcdef", "vl<Esc>$gvd", "|cdef"},
         {"|a\nb\nc", "Vj<Esc>Ggvd", "|c"},
+        // o goes to the other end of the selection.
+        {"a|bcdef", "vllohd", "|ef"},
     });
 }
 
