@@ -455,15 +455,16 @@ TEST_F(FramesTest, FileChangedOnDiskReloadsThroughTheDocument)
     EXPECT_EQ(text(), "four\n");
     EXPECT_FALSE(d->isModified());
 
-    // A read that fails keeps the text and the path.
-    touch("five\n", 20);
-    QFile::setPermissions(path("d.txt"), QFileDevice::Permissions());
-    if (QFile(path("d.txt")).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
+    // A read that fails (a folder now stands where the file was) keeps the
+    // text, the engine and the path.
+    CEditEngine *kept = d->engine();
+    ASSERT_TRUE(QFile::remove(path("d.txt")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("d.txt"));
     EXPECT_FALSE(view->checkFileChangedOnDisk());
+    EXPECT_EQ(d->engine(), kept);
+    EXPECT_EQ(view->getEditEngine(), kept);
     EXPECT_EQ(text(), "four\n");
     EXPECT_EQ(d->pathName(), path("d.txt"));
-    QFile::setPermissions(path("d.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 
