@@ -95,6 +95,8 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     }
     bindEngine();
     if (doc) {
+        // The view's check for a file changed on disk goes through the document.
+        m_view->setDocument(doc);
         doc->addView(this);
         connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redraw);
         connect(doc, &CZnDoc::engineReplaced, this, &CViewPane::bindEngine);
