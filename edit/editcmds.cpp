@@ -10,6 +10,7 @@
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
@@ -339,4 +340,49 @@ bool CEditOps::copyBoxToClipboard()
     if (!m_core->getSelectionText(text))
         return false;
     return m_host->setClipboardText(text, ClipboardBoxText);
+}
+
+bool CEditOps::isOutputDocument() const { return m_host && m_host->isOutputDocument(); }
+
+bool CEditOps::insertDocumentAtCaret(const CEditEngine &other)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return false;
+    m_core->cancelSelection();
+    STextPos p = m_core->getCursorPos();
+    if (!m->insertDocument(p, other))
+        return false;
+    m_core->setCursorPos(p);
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
+{
+    (void)expandTemplate;
+    if (!isEditable())
+        return false;
+    // Only files on this machine: an address would be fetched from the net.
+    const QFileInfo fi(path);
+    if (path.contains(QLatin1String("://")) || !fi.isFile() || !fi.isReadable())
+        return false;
+    CEditEngine other;
+    if (!other.loadFile(nullptr, 0, fi.absoluteFilePath(), 0, false))
+        return false;
+    return insertDocumentAtCaret(other);
+}
+
+bool CEditOps::replaceWithFile(const STextPos &from, const STextPos &to, const QString &path)
+{
+    if (!isEditable())
+        return false;
+    m_core->cancelSelection();
+    beginUndoGroup();
+    if (from != to)
+        deleteRange(from, to, false);
+    m_core->setCursorPos(from);
+    const bool ok = insertFileAtCursor(path, false);
+    endUndoGroup();
+    return ok;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <vector>
 
+class CEditEngine;
 class CViewCore;
 class CViewLineMgr;
 class CViEngine;
@@ -49,6 +50,18 @@ public:
     bool overwriteText(const QString &text, int count, QString *removedOut = nullptr, bool caretAtStart = false);
     void deleteBackward(int count, bool viStyle);
     void deleteForward(int count, bool viStyle, bool clampToLastChar);
+
+    // Inserts the whole text of another engine at the caret; the caret goes
+    // after it.
+    bool insertDocumentAtCaret(const CEditEngine &other);
+    // Inserts a local file's text at the caret (read in its detected code);
+    // false when it cannot be read. Template expansion comes with the
+    // insertion commands.
+    bool insertFileAtCursor(const QString &path, bool expandTemplate = false);
+    // Replaces a range by a local file's text as one undo step.
+    bool replaceWithFile(const STextPos &from, const STextPos &to, const QString &path);
+    // The document is an output or grep-result document.
+    bool isOutputDocument() const;
 
     // Boxes (layout lines and 1-based display columns, both ends included).
     void blankBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn, bool ownUndoGroup);

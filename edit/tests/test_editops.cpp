@@ -5,6 +5,9 @@
 #include "edit/editops.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
@@ -170,4 +173,24 @@ TEST(EditOps, EditsRecordThePositionHistory)
     h.keys(viKeys("G'1"));
     EXPECT_EQ(h.view().logicalCaret().line, 1);
     unbindEngineMarks(&h.engine());
+}
+
+TEST(EditOps, ReplaceARangeWithAFileInOneUndoStep)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("X\nY");
+    f.close();
+    CViHarness h("|ab\ncd\nef");
+    CEditOps o(&h, &h.core(), &h.vi());
+    EXPECT_TRUE(o.replaceWithFile(STextPos(1, 1), STextPos(2, 1), path));
+    EXPECT_EQ(h.text(), QStringLiteral("aX\nYd\nef"));
+    EXPECT_EQ(h.undoAll(), 1);
+    EXPECT_EQ(h.text(), QStringLiteral("ab\ncd\nef"));
+    // A missing file or an address inserts nothing.
+    EXPECT_FALSE(o.insertFileAtCursor(dir.filePath(QStringLiteral("none.txt"))));
+    EXPECT_FALSE(o.insertFileAtCursor(QStringLiteral("http://example.invalid/x")));
+    EXPECT_EQ(h.text(), QStringLiteral("ab\ncd\nef"));
 }
