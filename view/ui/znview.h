@@ -228,7 +228,7 @@ private:
     quint64 m_bracketSerial = 0, m_bracketGeneration = 0;
     int m_bracketChanges = -1;
     int m_foldRangeCacheLine = 0, m_foldRangeCacheEnd = 0;
-    quint64 m_foldCacheSerial = 0, m_foldCacheGeneration = 0;
+    quint64 m_foldCacheSerial = 0, m_foldCacheGeneration = 0, m_foldCacheLayout = 0;
     int m_hoverFoldHead = 0, m_hoverFoldEnd = 0;
     std::unique_ptr<CViewCsvBlocks> m_csv;
     bool csvModeOn() const;

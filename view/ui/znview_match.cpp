@@ -143,16 +143,16 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
     CViewLineMgr *m = lineMgr();
     if (!m || !core->cursor || m->isFoldedAt(n))
         return false;
-    if (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration) {
+    // The cache holds while the text and the layout lines stay as they are.
+    const quint64 layoutKey = (quint64(quint32(m->lineCount())) << 32) ^ quint64(quint32(m->getWrapWidth()))
+                              ^ (quint64(quint32(m_engine ? m_engine->changeCount : 0)) << 16);
+    if (m_foldCacheSerial != m->editSerial() || m_foldCacheGeneration != m_textGeneration
+        || m_foldCacheLayout != layoutKey) {
         m_foldRangeCacheLine = 0;
         m_foldCacheSerial = m->editSerial();
         m_foldCacheGeneration = m_textGeneration;
+        m_foldCacheLayout = layoutKey;
     }
-    if (m_foldRangeCacheLine == n && n != core->cursor->line) {
-        end = m_foldRangeCacheEnd;
-        return true;
-    }
-    m_foldRangeCacheLine = 0;
     auto logicalOf = [&](int line) {
         return m->isLayoutMode() ? std::max(1, m->nearestLogicalLine(line, -1)) : line;
     };
@@ -163,12 +163,23 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
     };
     auto found = [&](int e) {
         end = e;
-        m_foldRangeCacheLine = n;
-        m_foldRangeCacheEnd = e;
         return true;
     };
     if (n == core->cursor->line && m_bracketBox[0].line > 0 && std::abs(m_bracketBox[0].line - n) > 1)
         return found(m_bracketBox[0].line);
+    // The answer of the scan below, found or not, until the text changes:
+    // a very long line is read once, not at every paint.
+    if (m_foldRangeCacheLine == n) {
+        if (m_foldRangeCacheEnd <= 0)
+            return false;
+        return found(m_foldRangeCacheEnd);
+    }
+    m_foldRangeCacheLine = n;
+    m_foldRangeCacheEnd = 0;
+    auto scanned = [&](int e) {
+        m_foldRangeCacheEnd = e;
+        return found(e);
+    };
     // A table's header row: the block down to the line after its last row.
     if (const CViewCsvBlocks *csv = csvBlocks(); csv && m->isSegmentStart(n)) {
         const int logical = logicalOf(n);
@@ -176,9 +187,9 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
             if (const SViewCsvBlock *b = csv->blockOf(logical)) {
                 STextPos after(b->last + 1, 0);
                 if (b->last + 1 > m_engine->lineCount())
-                    return found(m->lastLine());
+                    return scanned(m->lastLine());
                 m->logicalToLayoutPos(after);
-                return found(after.line);
+                return scanned(after.line);
             }
         }
     }
@@ -199,13 +210,13 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
             CViewCursor c(m);
             c.moveTo(n, i);
             if (c.jumpToPair(0, true) && c.line > n + 1 && farApart(n, c.line))
-                return found(c.line);
+                return scanned(c.line);
             return false;
         } else if (ch == QLatin1Char('<') && tagPossible) {
             CViewCursor c(m);
             c.moveTo(n, i);
             if (c.jumpToPair(0, true) && std::abs(c.line - n) > 1 && farApart(n, c.line))
-                return found(c.line);
+                return scanned(c.line);
             tagPossible = false;
         } else if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t')) {
             tagPossible = false;
@@ -215,7 +226,7 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         CViewCursor c(m);
         c.moveTo(n, closing);
         if (c.jumpToPair(0, true) && farApart(n, c.line))
-            return found(c.line);
+            return scanned(c.line);
     }
     return false;
 }
