@@ -1,0 +1,77 @@
+#pragma once
+// Reading generation-backup logs ("diff logs"): a UTF-16LE text file that
+// starts with "# diffLog ver 0.3 charset=UTF16", then one block per revision,
+// oldest first (a header "# <yyyy/mm/dd hh:mm:ss> <number>", "## " comment
+// lines, "# Tag=" lines and the normal-diff hunks that turn the next revision
+// back into this one), then "# latest" and the newest text whole.
+//
+// Rebuilding an older revision starts from the newest text and applies the
+// blocks of the newer revisions one after another, newest first.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CEditEngine;
+
+// One revision header of a log.
+struct SDiffLogHeader {
+    int lineIndex = 0;  // index of the header line in the log's lines
+    QString date;       // "yyyy/mm/dd hh:mm:ss" (19 units)
+    QString number;     // "1.6"; empty in old (0.2) logs
+    // Texts after "# Tag=" of the revision's tag lines. A tag written with a
+    // new revision stands in double quotes, one added later without; both
+    // are kept here without them so that either is found the same way.
+    QStringList tags;
+};
+
+// A log read into memory: its lines with their own line ends.
+class CDiffLogReader {
+public:
+    // False when the file cannot be read or does not begin with "# diffLog".
+    bool open(const QString &logPath);
+    // The same for text already in memory (tests, callers holding the file).
+    bool openText(const QString &text);
+
+    const std::vector<SDiffLogHeader> &headers() const { return m_headers; }
+    bool isOldFormat() const { return m_oldFormat; }
+    // The newest text (every line after "# latest"), line ends kept.
+    QStringList newestLines() const;
+
+    // Applies the hunks of the block that begins after line `from` to
+    // `lines` (the text of the next revision, becoming this one). Returns
+    // false when the block runs to the end of the log without a following
+    // header or "# latest".
+    bool applyRevisionHunks(QStringList &lines, int from) const;
+
+    // Rebuilds the revision whose header is headers()[index] by applying the
+    // blocks of every later revision to the newest text.
+    bool rebuild(int index, QStringList &lines) const;
+
+private:
+    QStringList m_lines;
+    std::vector<SDiffLogHeader> m_headers;
+    int m_latest = -1;   // index of the "# latest" line, -1 when missing
+    bool m_oldFormat = false;
+};
+
+// Compares two revision numbers part by part as numbers ("1.10" > "1.9").
+int compareRevisionNumbers(const QString &a, const QString &b);
+
+// Loads into `engine` the revision selected by date (the oldest revision
+// dated at or after `date`) or by number (the oldest revision numbered at or
+// above `number`); an empty selector is not used. With no revision selected
+// besides the newest, the engine holds the newest text.
+bool loadRevisionText(CEditEngine &engine, const QString &logPath, const QString &date, const QString &number);
+
+// Loads into `engine` the revision current at a date (byDate: the last one
+// dated at or before `dateOrTag`, the oldest when none is) or the revision
+// carrying the tag `dateOrTag`. `revisionDate` receives its date. False when
+// nothing is selected, when the newest revision itself is the one current at
+// the date (there is nothing older to restore), or the log cannot be read.
+bool loadRevisionAsOf(CEditEngine &engine, const QString &logPath, bool byDate, const QString &dateOrTag,
+                      QString &revisionDate);
+
+// Replaces the whole text of `engine` with `lines` (line ends kept), without
+// touching its undo history. For fresh engines that receive a rebuilt text.
+void fillEngineWithLines(CEditEngine &engine, const QStringList &lines);
