@@ -34,6 +34,18 @@ class CViewCore;
 class CViewCursor;
 class IViHost;
 
+class CEditEngine;
+class CGlobalMarkTable;
+struct SMarkEntry;
+
+// The global marks 'A'-'Z' and the marks of the jump commands.
+CGlobalMarkTable &getGlobalMarkTable();
+// The path a mark entry belongs to.
+QString markPath(const SMarkEntry &entry);
+// A document closes: its global marks keep path and position but lose the
+// engine, and its entries leave the position history.
+void forgetDocumentMarks(CEditEngine *engine);
+
 // The escape pair of a special key for sendKeys.
 QString viKeyEscape(int virtualKey, int modifiers = 0);
 

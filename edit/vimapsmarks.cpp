@@ -205,3 +205,13 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     flags |= MotionJump;
     return true;
 }
+
+CGlobalMarkTable &getGlobalMarkTable() { return CGlobalMarkTable::instance(); }
+
+QString markPath(const SMarkEntry &entry) { return entry.path; }
+
+void forgetDocumentMarks(CEditEngine *engine)
+{
+    if (engine)
+        unbindEngineMarks(engine);
+}

@@ -2,6 +2,7 @@
 
 #include "vitable.h"
 
+
 #include "engine/editengine.h"
 #include "engine/marks.h"
 
@@ -75,4 +76,20 @@ TEST(ViMarks, SetAndJump)
     h.keys(viKeys("mQgg'Q"));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("ab\n|cd"));
     setGlobalMark('Q' - 'A', STextPos(0, 0), QString(), nullptr);
+}
+
+TEST(ViMarks, ClosingADocumentForgetsItsEngine)
+{
+    CViHarness h("ab\n|cd");
+    h.engine().filePath = QStringLiteral("/tmp/marks-test.txt");
+    h.keys(QStringLiteral("mA"));
+    const SMarkEntry *e = getGlobalMarkTable().entry(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->engine, &h.engine());
+    EXPECT_EQ(e->pos.line, 2);
+    forgetDocumentMarks(&h.engine());
+    EXPECT_EQ(e->engine, nullptr);
+    EXPECT_EQ(markPath(*e), QStringLiteral("/tmp/marks-test.txt"));
+    EXPECT_EQ(e->pos.line, 2);
+    getGlobalMarkTable().clearAll();
 }
