@@ -481,4 +481,19 @@ TEST(ZnViewPaint, TableLookAlignsCellsAndColoursRows)
     int end = 0;
     EXPECT_TRUE(v.getFoldRangeEnd(1, end));
     EXPECT_EQ(end, 5);
+
+    // Search matches are marked where the cells show them: "yy" in the
+    // second column of row 3, "z" of row 4 (both start at column 5).
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("yy"), 0));
+    v.setMatchHighlight(&pattern);
+    QImage marked = v.renderImage();
+    const QColor band = colorFromRef(uint32_t(f.ts->ints[TI::colorMatched]));
+    const int half = v.charWidth() / 2;
+    EXPECT_GT(countColour(marked, cellRect(v, 3, 5, 2).translated(half, 0), band), v.charWidth() * 2);
+    EXPECT_EQ(countColour(marked, cellRect(v, 3, 1, 3), band), 0);
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("z"), 0));
+    marked = v.renderImage();
+    EXPECT_GT(countColour(marked, cellRect(v, 4, 5).translated(half, 0), band), v.charWidth());
+    v.setMatchHighlight(nullptr);
 }

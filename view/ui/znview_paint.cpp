@@ -892,6 +892,39 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         raw = raw || (n >= std::min(core.boxAnchorLine, core.boxCornerLine)
                       && n <= std::max(core.boxAnchorLine, core.boxCornerLine));
 
+    // Matches of the search, at the columns the cells show them in.
+    if (v.m_matchPattern && v.m_matchPattern->hasPattern()) {
+        CSearchPattern &pat = *v.m_matchPattern;
+        const QColor band = colour(TI::colorMatched);
+        const char16_t *seg = u16(text);
+        const char16_t *le = u16(contentEnd);
+        const char16_t *from = seg;
+        auto xAt = [&](const char16_t *q) {
+            int col = 1;
+            mgr.textOffsetToColumn(n, text, contentEnd, int(q - seg), raw, 0, &col);
+            return xOfColumn(col, onCursorLine) + half;
+        };
+        while (from <= le && pat.find(seg, le, from)) {
+            const char16_t *mb = pat.matchBegin;
+            const char16_t *me = pat.matchEnd;
+            if (!mb || mb < from)
+                break;
+            const int x0 = xAt(mb);
+            if (x0 >= W)
+                break;
+            if (me <= mb) {
+                p.fillRect(x0, y + (lh - fh) / 2, 2, fh, band);
+                if (pat.anchoredAtLineEnd())
+                    break;
+            } else {
+                const int x1 = xAt(me);
+                if (x1 > x0)
+                    p.fillRect(x0, y + (lh - fh) / 2, x1 - x0, fh, band);
+            }
+            from = mb + 1;
+        }
+    }
+
     std::vector<std::pair<int, int>> cells;
     splitCells(text, content, mgr.params().cellSeparator, cells);
     const bool bold = info.header && ts.bools[TB::CSVHeaderBold];
