@@ -374,17 +374,53 @@ bool CZnDoc::reloadInto(int code)
     endComparison();
     // The text is read into a fresh engine and replaces the current one only
     // when the read succeeded: a failed reload keeps the text it had.
-    const bool chosen = m_typeChosen;
     CTypeSettings *kept = m_engine->typeSettings;
     auto fresh = std::make_unique<CEditEngine>(kept);
     fresh->readOnlyForced = m_engine->readOnlyForced;
     fresh->typeForced = m_engine->typeForced;
     if (!loadInto(*fresh, m_path, code))
         return false;
+    installEngine(std::move(fresh), [this] { afterLoad(m_path); });
+    return true;
+}
+
+bool CZnDoc::takeRevisionText(const CEditEngine &revision)
+{
+    endComparison();
+    // The revision becomes the text of a fresh engine that keeps the file's
+    // code, line ends and protection; the text on disk stays as it is until
+    // the user saves, so the document is marked modified.
+    auto fresh = std::make_unique<CEditEngine>(m_engine->typeSettings);
+    const QString text = revision.text();
+    if (!text.isEmpty()) {
+        STextPos pos = fresh->endPosition();
+        if (!fresh->insertRaw(pos, text, true))
+            return false;
+    }
+    fresh->charCode = m_engine->charCode;
+    fresh->newlineCode = m_engine->newlineCode;
+    fresh->hasBom = m_engine->hasBom;
+    fresh->filePath = m_engine->filePath;
+    if (const QDateTime *t = m_engine->getFileTime())
+        fresh->setFileTime(*t);
+    fresh->readOnlyForced = m_engine->readOnlyForced;
+    fresh->readOnlyAttribute = m_engine->readOnlyAttribute;
+    fresh->readOnly = m_engine->readOnly;
+    fresh->typeForced = m_engine->typeForced;
+    fresh->backupAllowed = m_engine->backupAllowed;
+    installEngine(std::move(fresh), [] {});
+    setModifiedFlag(true);
+    return true;
+}
+
+void CZnDoc::installEngine(std::unique_ptr<CEditEngine> fresh, const std::function<void()> &prepare)
+{
+    const bool chosen = m_typeChosen;
+    CTypeSettings *kept = m_engine->typeSettings;
     std::unique_ptr<CEditEngine> old = std::move(m_engine);
     m_engine = std::move(fresh);
     connectEngine();
-    afterLoad(m_path);
+    prepare();
     if (chosen) {
         m_typeChosen = true;
         if (kept)
@@ -399,7 +435,6 @@ bool CZnDoc::reloadInto(int code)
     Q_EMIT titleChanged();
     Q_EMIT updateAllViews();
     Q_EMIT readOnlyChanged();
-    return true;
 }
 
 // ---------------------------------------------------------------- the view's file check

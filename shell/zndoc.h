@@ -154,6 +154,10 @@ public:
     bool loadFromFile(const QString &path, int code);
     // 0 detect, 1-6 a code, 254 the binary editor.
     bool reloadWithEncoding(int code);
+    // Replaces the text with a revision rebuilt from the generation backups
+    // (a fresh engine keeping code, line ends and protection); the document
+    // is then modified.
+    bool takeRevisionText(const CEditEngine &revision);
     bool applyNewFileTemplate(const QString &ext, const QString &targetPath);
 
     // ---- what the text view asks when it gets the focus ----
@@ -214,6 +218,9 @@ private:
     void afterLoad(const QString &path);
     // Reads the file into a fresh engine and swaps it in on success.
     bool reloadInto(int code);
+    // Puts a fresh engine in place of the current one; `prepare` runs once
+    // the new engine is connected, before the views are told.
+    void installEngine(std::unique_ptr<CEditEngine> fresh, const std::function<void()> &prepare);
     void endComparison();
     bool saveEngineTo(const QString &path);
     void countCommandsInProfile();

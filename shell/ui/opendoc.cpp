@@ -6,6 +6,7 @@
 #include "engine/fileload.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "search/difflog.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
@@ -675,12 +676,35 @@ void CDocManager::openFolderListEntry(CZRecentFileList &list, int n, bool favour
     openDirectoryView(folder);
 }
 
-bool CDocManager::restoreGeneration(const QString &path, int revision, const QDateTime &date)
+bool CDocManager::restoreGeneration(const QString &path, bool byDate, const QString &dateOrTag)
 {
-    Q_UNUSED(revision);
-    Q_UNUSED(date);
-    say(QStringLiteral("世代バックアップからの復元はまだできません: %1").arg(path));
-    return false;
+    CZnApp *app = znApp();
+    CGlobalSettings *settings = app ? app->getGlobalSettings() : globalSettingsInstance();
+    if (!settings || path.isEmpty())
+        return false;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    CZnDoc *doc = findOpenDocument(full);
+    // The log's newest revision must be what the document holds: unsaved
+    // edits are saved (and so logged) first.
+    if (doc && doc->isModified() && !doc->doFileSave())
+        return false;
+    const QString log = settings->diffLogPathOf(full);
+    if (log.isEmpty())
+        return false;
+    CEditEngine revision;
+    QString revisionDate;
+    if (!loadRevisionAsOf(revision, log, byDate, dateOrTag, revisionDate))
+        return false;
+    if (!doc)
+        doc = openPath(full);
+    if (!doc || !doc->takeRevisionText(revision))
+        return false;
+    const QString line = revisionDate + u' ' + full + QStringLiteral("\r\n");
+    if (outputText)
+        outputText(line);
+    else if (app)
+        app->appendOutput(line, true, false);
+    return true;
 }
 
 void CDocManager::chooseDirectoryView()

@@ -89,10 +89,11 @@ public:
     // The folder chooser, then the folder's directory view.
     void chooseDirectoryView();
 
-    // Loads the revision of a file current at a date from its generation
-    // backups into its document. The backup log reader does not exist yet:
-    // the status bar says so and the result is false.
-    bool restoreGeneration(const QString &path, int revision, const QDateTime &date);
+    // Loads the revision of a file current at a date ("yyyy/mm/dd hh:mm:ss")
+    // or carrying a tag from its generation backups into its document
+    // (opened when it is not), which is then modified; the output gets the
+    // revision's date and the path. A modified document is saved first.
+    bool restoreGeneration(const QString &path, bool byDate, const QString &dateOrTag);
 
     // The remembered caret positions ("MRUFileLines"): one file's, or with
     // an empty path and position 0,0 every open document's (at exit).
@@ -151,6 +152,8 @@ public:
     std::function<EDocAnswer(const QString &)> question;
     std::function<void(const QString &)> statusText;
     std::function<void(const QString &)> message;
+    // Text for the output (default: the application's output sink).
+    std::function<void(const QString &)> outputText;
     // The file-open dialog: the chosen names (empty when cancelled) and the
     // binary choice.
     std::function<QStringList(const QString &initialName, bool readOnly, bool &binary)> openDialog;
