@@ -386,3 +386,83 @@ bool CEditOps::replaceWithFile(const STextPos &from, const STextPos &to, const Q
     endUndoGroup();
     return ok;
 }
+
+void CEditOps::pasteBoxText(const QString &text)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable())
+        return;
+    int line = m_core->getCursorPos().line, column = m_core->cursor->column;
+    if (m_core->selectionKind == SelectionBox) {
+        int last, right;
+        getBoxRect(line, last, column, right);
+    }
+    QStringList pieces;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == QChar(u'\n')) {
+            pieces << text.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    if (start < text.size())
+        pieces << text.mid(start);
+    if (pieces.isEmpty())
+        return;
+    for (int k = 0; k < pieces.size(); ++k)
+        if (line + k <= m->lineCount())
+            m->unfoldAt(line + k);
+    pasteBoxLines(line + int(pieces.size()), column, pieces, 0);
+}
+
+void CEditOps::pasteBoxLines(int nextLine, int column, const QStringList &lines, int overwriteWidth)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable() || lines.isEmpty())
+        return;
+    beginUndoGroup();
+    const int lastTarget = nextLine - 1;
+    const int lastTextLine = m->lineCount();
+    if (lastTarget > lastTextLine) {
+        QString add;
+        for (int i = 0; i < lastTarget - lastTextLine; ++i)
+            add += newline();
+        STextPos e = m->endPos();
+        m->insertText(e, add);
+    }
+    if (m_core->selectionKind == SelectionBox)
+        deleteBoxSelection(false);
+    const int first = nextLine - int(lines.size());
+    for (int k = int(lines.size()) - 1; k >= 0; --k) {
+        const int line = first + k;
+        QString t = lines[k];
+        while (!t.isEmpty() && (t.endsWith(QChar(u'\n')) || t.endsWith(QChar(u'\r'))))
+            t.chop(1);
+        const QChar *lt = nullptr, *contentEnd = nullptr;
+        int len = 0;
+        if (!m->getLineTrimmed(line, lt, len, contentEnd)) {
+            // The empty line after a final line end.
+            if (line < m->endPos().line)
+                continue;
+            STextPos p = m->endPos();
+            m->insertText(p, QString(std::max(0, column - 1), QChar(u' ')) + t);
+            continue;
+        }
+        int col = column;
+        int off = m->columnToOffset(line, col);
+        if (col < column) {
+            t = QString(column - col, QChar(u' ')) + t;
+            off = int(contentEnd - lt);
+        }
+        if (overwriteWidth == 0) {
+            STextPos p(line, off);
+            m->insertText(p, t);
+        } else {
+            int endCol = column + overwriteWidth;
+            const int endOff = std::max(off, m->columnToOffset(line, endCol));
+            STextPos ne;
+            m->replaceText(STextPos(line, off), STextPos(line, endOff), ne, t);
+        }
+    }
+    endUndoGroup();
+    afterEdit();
+}

@@ -11,6 +11,7 @@
 #include "engine/textpos.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class CEditEngine;
@@ -138,6 +139,14 @@ public:
     bool copyRangeToClipboard(const STextPos &from, const STextPos &to, bool lineWise);
     // The selected text of the view as a box.
     bool copyBoxToClipboard();
+    // Pastes a text as a box: its lines go into consecutive lines at the box
+    // selection's top-left corner, else at the caret's line and column (lines
+    // shorter than the column are padded); the caret does not move.
+    void pasteBoxText(const QString &text);
+    // Puts each text into consecutive layout lines at a display column, the
+    // last of them into nextLine - 1; overwriteWidth 0 inserts, otherwise
+    // each replaces that many columns.
+    void pasteBoxLines(int nextLine, int column, const QStringList &lines, int overwriteWidth);
 
     // The innermost markup tag left open before a layout position: its name
     // and the leading blanks of the line it opens on; false when none.

@@ -574,20 +574,9 @@ void CViEngine::putAfter(int n)
     } else {
         CViewCursor t = *c->cursor;
         t.moveRight(1, true);
-        const int col = t.column;
-        const QStringList rows = text.split(QStringLiteral("\r\n"));
-        int line = t.line;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (i == rows.size() - 1 && rows[i].isEmpty())
-                break;
-            if (line > m->lineCount()) {
-                STextPos p = m->endPos();
-                m->insertText(p, o.newline());
-            }
-            o.insertAtColumn(line, col, rows[i], true);
-            ++line;
-        }
-        c->cursor->moveToColumn(t.line, col, false);
+        *c->cursor = t;
+        o.pasteBoxText(text);
+        c->cursor->moveToColumn(t.line, t.column, false);
     }
     if (hadSelection)
         storeToRegister(keptSelection);
@@ -645,18 +634,7 @@ void CViEngine::putBefore(int n)
     } else {
         const int col = c->cursor->column;
         const int line0 = c->cursor->line;
-        const QStringList rows = text.split(QStringLiteral("\r\n"));
-        int line = line0;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (i == rows.size() - 1 && rows[i].isEmpty())
-                break;
-            if (line > m->lineCount()) {
-                STextPos p = m->endPos();
-                m->insertText(p, o.newline());
-            }
-            o.insertAtColumn(line, col, rows[i], true);
-            ++line;
-        }
+        o.pasteBoxText(text);
         c->cursor->moveToColumn(line0, col, false);
     }
     o.endUndoGroup();

@@ -200,3 +200,16 @@ TEST(ViCommands, SharedClipboardYanksEndVisualMode)
     EXPECT_EQ(h.clipboard, QStringLiteral("abc def"));
     EXPECT_EQ(h.clipboardFormat, ClipboardLineText);
 }
+
+TEST(ViCommands, BoxPutsPastTheEndAddLines)
+{
+    CViHarness h("ab\n|cd");
+    h.vi().setRegister(u'a', QStringLiteral("X\nY\n"), 2);
+    h.keys(viKeys("\"ap"));
+    EXPECT_EQ(h.text(), QStringLiteral("ab\ncXd\n Y"));
+    EXPECT_EQ(h.undoAll(), 1);
+    EXPECT_EQ(h.text(), QStringLiteral("ab\ncd"));
+    h.setText(QStringLiteral("ab\n|cd"));
+    h.keys(viKeys("\"aP"));
+    EXPECT_EQ(h.text(), QStringLiteral("ab\nXcd\nY"));
+}
