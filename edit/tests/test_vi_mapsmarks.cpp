@@ -2,7 +2,6 @@
 
 #include "vitable.h"
 
-
 #include "engine/editengine.h"
 #include "engine/marks.h"
 
