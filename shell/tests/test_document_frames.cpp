@@ -875,6 +875,7 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
     f->toggleSplitColumns(right);
     EXPECT_EQ(f->columnCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0), right);
+    EXPECT_EQ(f->focusProxy(), right);   // the frame's focus reaches the pane that is left
     EXPECT_EQ(wholeText(c->engine()), edited);
 }
 

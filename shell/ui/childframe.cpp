@@ -347,7 +347,19 @@ bool CChildFrame::deleteRow(int row)
         return false;
     for (int c = 0; c < columnCount(); ++c)
         delete columnAt(c)->widget(row);
+    refreshFocusProxy();
     return true;
+}
+
+void CChildFrame::refreshFocusProxy()
+{
+    // The frame's focus goes to this document's first pane that is left.
+    for (int c = 0; c < columnCount(); ++c)
+        if (CViewPane *v = viewAt(0, c); v && v->document() == m_doc) {
+            setFocusProxy(v);
+            return;
+        }
+    setFocusProxy(viewAt(0, 0));
 }
 
 bool CChildFrame::paneCell(const CViewPane *pane, int &row, int &column) const
@@ -412,6 +424,7 @@ bool CChildFrame::deleteColumn(int column)
         return true;
     }
     delete columnAt(column);
+    refreshFocusProxy();
     return true;
 }
 
@@ -447,6 +460,7 @@ void CChildFrame::clearDiffLayout()
         return;
     // The partner's column is the first one.
     delete columnAt(0);
+    refreshFocusProxy();
     for (int r = 0; r < rowCount(); ++r)
         if (CViewPane *v = viewAt(r, 0))
             v->setLinkedView(nullptr);

@@ -127,6 +127,7 @@ private:
     QSplitter *columnAt(int column) const;
     QSplitter *makeColumn(CZnDoc *doc, int rows);
     bool splitAllowed();
+    void refreshFocusProxy();
     void setOverviewWidth();
 
     QPointer<CZnDoc> m_doc;
