@@ -169,3 +169,15 @@ TEST(ViEx, MultiLevelRedoRecallsViCommands)
     h.vi().recallViCommand();
     EXPECT_EQ(h.vi().commandLine, QStringLiteral(":vicmd dw"));
 }
+
+TEST(ViEx, RangesNameDocumentLinesInAWrappedView)
+{
+    CViHarness h("|short\na long line that wraps over several rows\nlast");
+    h.view().wrap(10);
+    h.keys(viKeys(":2d<CR>"));
+    EXPECT_EQ(h.text(), QStringLiteral("short\nlast"));
+    h.setText(QStringLiteral("|short\na long line that wraps over several rows\nlast"));
+    h.view().wrap(10);
+    h.keys(viKeys(":3<CR>x"));
+    EXPECT_EQ(h.text(), QStringLiteral("short\na long line that wraps over several rows\nast"));
+}

@@ -157,3 +157,13 @@ TEST(ViIndent, CountsRepeatTheIndentedLines)
 {
     runViCases({{"\tif (a) {|", "3ox<Esc>", "\tif (a) {\n\t\tx\n\t\tx\n\t\t|x"}}, cppType);
 }
+
+TEST(ViIndent, WrappedLinesIndentByTheirDocumentLine)
+{
+    CViHarness h;
+    cppType(h);
+    h.setText(QStringLiteral("\tif (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa && bbbbbbbbbbbbbbbbbbbbb) {|"));
+    h.view().wrap(20);
+    h.keys(viKeys("a<CR>x<Esc>"));
+    EXPECT_EQ(h.text(), QStringLiteral("\tif (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa && bbbbbbbbbbbbbbbbbbbbb) {\n\t\tx"));
+}
