@@ -97,11 +97,35 @@ void paintAt(benchmark::State &state, bool singleLine)
     state.counters["unitsTokenized"] = double(v.lastPaintStats().unitsTokenized);
 }
 
+// The bracket highlight with the caret on a '(' of line 1 whose partner is
+// missing: the search reads the whole 1,000,000-line file (arg 0), or is
+// answered from the engine's cache of far pairs (arg 1).
+void BM_BracketHighlightWithoutPartner(benchmark::State &state)
+{
+    SPaintDoc &d = doc(false);
+    CZnView &v = *d.view;
+    if (!d.engine->lineString(1).startsWith(QLatin1Char('('))) {
+        STextPos at(1, 0);
+        d.engine->insertText(at, QStringLiteral("("));
+    }
+    v.setTopLine(0);
+    v.viewCore().setCursorPos(STextPos(1, 0));
+    const bool cached = state.range(0) != 0;
+    v.updateBracketHighlight();
+    for (auto _ : state) {
+        if (!cached)
+            d.engine->bracketPairs.clear();
+        v.updateBracketHighlight();
+        benchmark::DoNotOptimize(v.bracketPartnerPos());
+    }
+}
+
 void BM_PaintMillionLines(benchmark::State &state) { paintAt(state, false); }
 void BM_PaintTenMegabyteLine(benchmark::State &state) { paintAt(state, true); }
 
 BENCHMARK(BM_PaintMillionLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintTenMegabyteLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BracketHighlightWithoutPartner)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,11 +3,13 @@
 #include "view/viewmatch.h"
 
 #include "engine/editengine.h"
+#include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <vector>
 
@@ -54,6 +56,47 @@ struct SScanRules {
     bool singleQuotes = false;
     bool escapes = false;
     bool strings = true; // brackets above U+00FF: strings are not recognised
+    // The units a comment's begin or end string can start with, so that the
+    // rules are asked only there (a regular-expression rule can start
+    // anywhere: then every unit is asked).
+    bool anyBegin = false;
+    std::bitset<65536> beginUnits, endUnits;
+    bool mayBegin(char16_t c) const { return anyBegin || beginUnits[c]; }
+    bool mayEnd(char16_t c) const { return endUnits[c]; }
+
+    void collectRuleUnits()
+    {
+        if (!ts)
+            return;
+        auto add = [](std::bitset<65536> &set, const QString &text, bool ignoreCase) {
+            if (text.isEmpty())
+                return;
+            const QChar c = text[0];
+            set.set(c.unicode());
+            if (ignoreCase) {
+                set.set(c.toLower().unicode());
+                set.set(c.toUpper().unicode());
+            }
+        };
+        for (const auto &r : ts->ruleLists[1]) {
+            const auto *lc = static_cast<const CStgLineComment *>(r.get());
+            if (!lc)
+                continue;
+            if (lc->isRegex || lc->startText.isEmpty())
+                anyBegin = true;
+            else
+                add(beginUnits, lc->startText, lc->ignoreCase);
+        }
+        for (const auto &r : ts->ruleLists[2]) {
+            const auto *bc = static_cast<const CStgBlockComment *>(r.get());
+            if (!bc)
+                continue;
+            if (bc->beginText.isEmpty())
+                anyBegin = true;
+            add(beginUnits, bc->beginText, bc->ignoreCase);
+            add(endUnits, bc->endText, bc->ignoreCase);
+        }
+    }
 };
 
 // Scans one line from `from` to `to` (exclusive), calling visit(i, state)
@@ -70,13 +113,14 @@ bool scanLine(const SScanRules &r, const char16_t *t, int len, int to, SScanStat
         case ScanCode: {
             int n = 0;
             uint32_t colour = 0;
-            if (r.ts && r.ts->matchLineComment(t, t + i, t + len, i + 1, colour, n, 0) && n > 0) {
+            const bool may = r.mayBegin(c);
+            if (may && r.ts && r.ts->matchLineComment(t, t + i, t + len, i + 1, colour, n, 0) && n > 0) {
                 st.mode = ScanLineComment;
                 ++st.span;
                 i += n;
                 continue;
             }
-            if (r.ts && r.ts->matchBlockCommentBegin(t + i, t + len, n, colour, 0) < 15 && n > 0) {
+            if (may && r.ts && r.ts->matchBlockCommentBegin(t + i, t + len, n, colour, 0) < 15 && n > 0) {
                 st.mode = ScanBlockComment;
                 ++st.span;
                 i += n;
@@ -118,7 +162,7 @@ bool scanLine(const SScanRules &r, const char16_t *t, int len, int to, SScanStat
             break;
         case ScanBlockComment: {
             int n = 0;
-            if (r.ts && r.ts->matchBlockCommentEnd(t + i, t + len, n) && n > 0) {
+            if (r.mayEnd(c) && r.ts && r.ts->matchBlockCommentEnd(t + i, t + len, n) && n > 0) {
                 st.mode = ScanCode;
                 i += n;
                 continue;
@@ -266,6 +310,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
     rules.singleQuotes = rules.ts && rules.ts->bools[TB::snglQuoteStr];
     rules.escapes = rules.ts && rules.ts->bools[TB::stringEscBackslash];
     rules.strings = self <= 0xFF;
+    rules.collectRuleUnits();
 
     // The run the start bracket stands in.
     SScanState st = lineStartState(engine, pos.line);
