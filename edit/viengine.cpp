@@ -641,6 +641,8 @@ void CViEngine::startDotRecord(char16_t ch, int count)
 
 bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
 {
+    if (IViHost *v = view())
+        v->countExecutedCommand();
     if (m_awaitMotionArg) {
         m_awaitMotionArg = false;
         if (!dotReplaying && dotRecording)

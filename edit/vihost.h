@@ -58,6 +58,8 @@ public:
     virtual void messageBox(const QString &text) { (void)text; }
     // The key tables of the mode should be installed and mode panes refreshed.
     virtual void modeChanged(int mode) { (void)mode; }
+    // One more command ran (the application's executed-command counter).
+    virtual void countExecutedCommand() {}
     // Runs a catalogue command as if chosen from a menu.
     virtual void runCommand(int id) { (void)id; }
     // The outline bar is shown and takes the focus (vi 'q').

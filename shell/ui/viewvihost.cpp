@@ -147,6 +147,12 @@ void CViewViHost::messageBox(const QString &text)
     QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), text);
 }
 
+void CViewViHost::countExecutedCommand()
+{
+    if (CZnApp *app = znApp())
+        ++app->executedCommands;
+}
+
 void CViewViHost::showOutlineBar()
 {
     CMainFrame *f = getMainFrame();

@@ -49,6 +49,7 @@ public:
     void messageBox(const QString &text) override;
     void modeChanged(int mode) override;
     void runCommand(int id) override;
+    void countExecutedCommand() override;
     void showOutlineBar() override;
     bool shiftKeyDown() const override;
     bool boxMode() const override;
