@@ -717,7 +717,7 @@ void CZnViewPainter::drawRuler()
     if (cursorCol > left && cursorCol <= lastCol) {
         p.save();
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(QRect(core.columnToX(cursorCol), 0, cw, lh - 1), Qt::white);
+        p.fillRect(QRect(core.columnToX(cursorCol) + shift, 0, cw, lh - 1), Qt::white);
         p.restore();
     }
 }
