@@ -10,6 +10,7 @@
 #include "engine/editengine.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
+#include "view/viewmatch.h"
 
 #include <algorithm>
 #include <climits>
@@ -94,6 +95,7 @@ std::vector<std::pair<int, QChar>> codeBrackets(const QString &t, int end, QChar
 class CLines {
 public:
     explicit CLines(CEditEngine *e) : m_e(e) {}
+    CEditEngine *engine() const { return m_e; }
     int count() const { return m_e ? m_e->lineCount() : 0; }
     QString text(int line) const
     {
@@ -132,6 +134,23 @@ int partnerLine(const CLines &lines, int line, int offset, QChar open, QChar clo
         }
     }
     return 0;
+}
+
+// The partner of a closing bracket that stands in the text at (line,
+// offset): the view's pair search, which sees strings, comments and
+// inactive branches as the colouring does; the plain scan above when that
+// finds nothing.
+int partnerOf(const CLines &lines, int line, int offset, QChar open, QChar close, int *partnerOffset = nullptr)
+{
+    if (CEditEngine *e = lines.engine()) {
+        STextPos p(line, offset);
+        if (findMatchingBracket(*e, p, open.unicode(), close.unicode(), true, 0)) {
+            if (partnerOffset)
+                *partnerOffset = p.offset;
+            return p.line;
+        }
+    }
+    return partnerLine(lines, line, offset, open, close, partnerOffset);
 }
 
 QString indentOf(const QString &t) { return CEditOps::leadingBlanks(t); }
@@ -254,7 +273,7 @@ public:
                 continue;
             const SToken &k = toks.back();
             if (k.text == QLatin1String(")"))
-                return partnerLine(lines, l, k.start, QChar(u'('), QChar(u')'));
+                return partnerOf(lines, l, k.start, QChar(u'('), QChar(u')'));
             return 0;
         }
         return 0;
@@ -279,11 +298,11 @@ public:
             tok = toks[toks.size() - 2];
         int cur = start;
         if (tok.text == QLatin1String(")")) {
-            if (const int l = partnerLine(lines, start, tok.start, QChar(u'('), QChar(u')')))
+            if (const int l = partnerOf(lines, start, tok.start, QChar(u'('), QChar(u')')))
                 cur = l;
         } else if (tok.text == QLatin1String("}")) {
             int off = 0;
-            if (const int l = partnerLine(lines, start, tok.start, QChar(u'{'), QChar(u'}'), &off)) {
+            if (const int l = partnerOf(lines, start, tok.start, QChar(u'{'), QChar(u'}'), &off)) {
                 cur = l;
                 if (const int c = controlLineBeforeBrace(l, off))
                     cur = c;
@@ -313,7 +332,7 @@ public:
             if (flag(TB::autoIndentBrace) && k.text == QLatin1String("{"))
                 break;
             if (k.text == QLatin1String(")")) {
-                if (const int p = partnerLine(lines, l, k.start, QChar(u'('), QChar(u')'))) {
+                if (const int p = partnerOf(lines, l, k.start, QChar(u'('), QChar(u')'))) {
                     l = p;
                     lt = lines.text(l);
                     k = lastToken(lt);
@@ -324,7 +343,7 @@ public:
             result = indentOf(lt);
             const int fnb = firstNonBlank(lt);
             if (fnb < lt.size() && lt[fnb] == QChar(u'}')) {
-                const int p = partnerLine(lines, l, fnb, QChar(u'{'), QChar(u'}'));
+                const int p = partnerOf(lines, l, fnb, QChar(u'{'), QChar(u'}'));
                 if (p <= 0)
                     break;
                 l = p;
@@ -432,7 +451,7 @@ bool CEditOps::findEnclosingSwitchLine(int &layoutLine, QString &text) const
         const QString t = lines.text(l);
         const int fnb = firstNonBlank(t);
         if (fnb < t.size() && t[fnb] == QChar(u'}')) {
-            const int open = partnerLine(lines, l, fnb, QChar(u'{'), QChar(u'}'));
+            const int open = partnerOf(lines, l, fnb, QChar(u'{'), QChar(u'}'));
             if (open <= 0)
                 return false;
             l = open - 1;
