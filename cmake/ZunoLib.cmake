@@ -60,6 +60,8 @@ function(zn_tests prefix)
     set(exe ${prefix}_${base})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock Qt6::Test)
+    # Fixture files are found from the source tree, wherever the build is.
+    target_compile_definitions(${exe} PRIVATE ZN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()

@@ -35,7 +35,7 @@ inline CGlobalSettings &globals()
 
 inline QString goldenDir()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden");
+    return QStringLiteral(ZN_SOURCE_DIR "/settings/tests/golden");
 }
 
 // Settings of a built-in type with the keyword files of the fixtures.
