@@ -3,6 +3,8 @@
 // frame, and requests of other processes over the local sockets.
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
+#include "settings/ui/menu_builder.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/recentlist.h"
 #include "shell/ui/handoverlink.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +125,31 @@ TEST_F(AppDocsTest, EditProtectionPane)
     writable->refreshReadOnly();
     EXPECT_EQ(bar->paneText(ZnPane::EditProtect), QString());
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The menu bar shows the text view's menu while a document is open and the
+// main frame's own again once the last document is closed; the split
+// commands are reachable from it.
+TEST_F(AppDocsTest, MenuBarFollowsTheActiveFrame)
+{
+    CMainFrame *frame = app()->mainFrame();
+    EXPECT_EQ(frame->menuPopup(), int(MenuMainFrame));
+    auto hasCommand = [frame](int id) {
+        const QList<QAction *> actions = frame->menuBar()->findChildren<QAction *>();
+        for (QAction *a : actions)
+            if (menuActionCommand(a) == id)
+                return true;
+        return false;
+    };
+    CZnDoc *doc = mgr().openPath(writeFile("menu.txt", "x\n"));
+    ASSERT_TRUE(doc);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->menuPopup(), int(MenuTextView));
+    EXPECT_TRUE(hasCommand(33075));
+    EXPECT_TRUE(hasCommand(33260));
+    mgr().closeAll(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->menuPopup(), int(MenuMainFrame));
 }
 
 // A request from another process reaches this one's server and is

@@ -768,7 +768,7 @@ void CMainFrame::rebuildMainMenu()
         return b ? keyBindingText(*b) : QString();
     };
     hooks.dispatch = [this](quint16 cmd) { runCommand(cmd); };
-    if (!appendPopupItems(menu, MenuMainFrame, bar, false, hooks))
+    if (!appendPopupItems(menu, m_menuPopup, bar, false, hooks))
         return;
     // Menu texts and states follow the key mode and the routing chain when a popup opens.
     const QList<QMenu *> menus = bar->findChildren<QMenu *>();
@@ -783,6 +783,14 @@ void CMainFrame::rebuildMainMenu()
                 m_statusBar->setFrameworkText(QString::fromUtf16(kIdlePrompt));
         });
     }
+}
+
+void CMainFrame::showMenuPopup(int popupIndex)
+{
+    if (popupIndex == m_menuPopup)
+        return;
+    m_menuPopup = popupIndex;
+    rebuildMainMenu();
 }
 
 // ---------------------------------------------------------------- events

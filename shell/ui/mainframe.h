@@ -104,8 +104,14 @@ public:
     // The action of a command id (one per id, shared by menus and the tool bar).
     QAction *commandAction(int id, const QString &label = QString());
     void updateCommandActions(const QList<QAction *> &actions);
-    // Empties the menu bar and fills it from the main frame's popup of the menu definition.
+    // Empties the menu bar and fills it from the current popup of the menu
+    // definition: the main frame's own while no document is active, the
+    // document kind's popup while one is.
     void rebuildMainMenu();
+    // Shows the popup of the menu definition for the active frame's kind
+    // (MenuMainFrame when none); the bar is rebuilt only when it changes.
+    void showMenuPopup(int popupIndex);
+    int menuPopup() const { return m_menuPopup; }
     // Pane 0 shows the full path of a recent or favourite entry under the mouse.
     void showDynamicMenuPath(int id);
     // Appends the current mode's key text to each command item of the menu.
@@ -169,6 +175,7 @@ private:
     QWidget *m_tabBarPlace = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    int m_menuPopup = 10; // MenuMainFrame
     QTimer *m_caretTimer = nullptr;     // timer 2
     QTimer *m_drainTimer = nullptr;     // timer 4
     QTimer *m_autoSaveTimer = nullptr;  // timer 6

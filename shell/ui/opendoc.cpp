@@ -7,6 +7,7 @@
 #include "engine/pathutil.h"
 #include "engine/profile.h"
 #include "search/difflog.h"
+#include "settings/menu.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
@@ -1298,6 +1299,12 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         };
         QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame, [frame](QMdiSubWindow *sub) {
             auto *cf = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
+            // The menu bar shows the text view's menu while a document frame
+            // is active and the main frame's own once the last one is gone.
+            if (cf)
+                frame->showMenuPopup(MenuTextView);
+            else if (frame->mdiArea()->subWindowList().isEmpty())
+                frame->showMenuPopup(MenuMainFrame);
             frame->updateEditProtectPane();
             if (cf && cf->document())
                 frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(), CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
