@@ -238,15 +238,22 @@ bool CEditOps::resolveIfBlockAtCaret()
     return true;
 }
 
+STextPos CEditOps::logicalCaret(QString &line) const
+{
+    STextPos pos = m_core->getCursorPos();
+    line = logicalLineText(pos.line);
+    if (CViewLineMgr *m = lineMgr(); m && m->isLayoutMode())
+        m->layoutToLogicalPos(pos);
+    return pos;
+}
+
 bool CEditOps::incrementAtCaret(qint64 delta)
 {
     CViewLineMgr *m = lineMgr();
     if (!m || !isEditable())
         return false;
-    const QString line = logicalLineText(m_core->getCursorPos().line);
-    STextPos lp = m_core->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(lp);
+    QString line;
+    const STextPos lp = logicalCaret(line);
     int i = std::min<int>(lp.offset, int(line.size()));
     while (i > 0 && i < line.size() && line[i - 1].isDigit() && line[i].isDigit())
         --i;
@@ -285,10 +292,8 @@ bool CEditOps::toggleTrueFalse()
     CViewLineMgr *m = lineMgr();
     if (!m || !isEditable())
         return false;
-    const QString line = logicalLineText(m_core->getCursorPos().line);
-    STextPos lp = m_core->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(lp);
+    QString line;
+    const STextPos lp = logicalCaret(line);
     int a = std::min<int>(lp.offset, int(line.size())), b = a;
     while (a > 0 && line[a - 1].isLetter())
         --a;

@@ -167,6 +167,8 @@ public:
     void toDocumentNewlines(QString &text) const;
     // The logical text of the layout line's document line without its line end.
     QString logicalLineText(int layoutLine) const;
+    // The caret's logical position; `line` receives its logical line's text.
+    STextPos logicalCaret(QString &line) const;
     // The leading blanks of a text.
     static QString leadingBlanks(const QString &text);
 

@@ -392,13 +392,7 @@ void CViEngine::printToOutput(const QString &text)
 bool CViEngine::processKey(char16_t ch, int count)
 {
     lineMotion = false;
-    IViHost *const saved = m_view;
-    m_view = targetView();
-    struct Restore {
-        CViEngine *e;
-        IViHost *v;
-        ~Restore() { e->m_view = v; }
-    } restore{this, saved};
+    const CTargetViewScope target(*this);
     IViHost *v = m_view;
 
     if (v && mode != ModeCommandLine && ch != u':' && ch != u'/' && ch != u'?') {

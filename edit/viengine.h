@@ -454,6 +454,21 @@ private:
 
     CGlobalSettings *settings = nullptr;
     IViHost *m_view = nullptr;
+    // Points m_view at the command's target view for a scope and back after.
+    class CTargetViewScope {
+    public:
+        explicit CTargetViewScope(CViEngine &engine) : m_engine(engine), m_saved(engine.m_view)
+        {
+            engine.m_view = engine.targetView();
+        }
+        ~CTargetViewScope() { m_engine.m_view = m_saved; }
+        CTargetViewScope(const CTargetViewScope &) = delete;
+        CTargetViewScope &operator=(const CTargetViewScope &) = delete;
+
+    private:
+        CViEngine &m_engine;
+        IViHost *m_saved;
+    };
     bool m_awaitMotionArg = false;
     bool jumpToMarkImpl(char16_t ch, bool exact);
     int markLine(char16_t ch);

@@ -513,13 +513,7 @@ void CViEngine::runCommandLine()
 
 void CViEngine::executeExCommand(const QString &text)
 {
-    IViHost *const saved = m_view;
-    m_view = targetView();
-    struct Restore {
-        CViEngine *e;
-        IViHost *v;
-        ~Restore() { e->m_view = v; }
-    } restore{this, saved};
+    const CTargetViewScope target(*this);
     IViHost *v = m_view;
     CViewCore *c = v ? v->viewCore() : nullptr;
     CViewLineMgr *m = c ? c->lineMgr.get() : nullptr;
