@@ -126,6 +126,20 @@ public:
     void drawPreedit();
     void invertBoxSelection();
     void drawBracketBoxes(int n, int y);
+    // The part of a stream selection on row n, as offsets in the segment
+    // ([INT_MAX, 0) when it has none).
+    void streamSelectionOnRow(int n, int &selA, int &selB) const
+    {
+        selA = INT_MAX;
+        selB = 0;
+        if (core.selectionKind != SelectionStream)
+            return;
+        const STextPos s = core.getSelStart(), e = core.getSelEnd();
+        if (s < e && n >= s.line && n <= e.line) {
+            selA = n == s.line ? s.offset : 0;
+            selB = n == e.line ? e.offset : INT_MAX;
+        }
+    }
     void drawCsvRow(int n, int y, const SCsvLineInfo &info);
     // Draws units [b, e) of a line from display column c (text shifted
     // half a cell right, as in the table look): runs of printable units in
@@ -247,15 +261,8 @@ void CZnViewPainter::drawRow(int n, int y)
     }
     drawBracketBoxes(n, y);
 
-    // The part of a stream selection on this row, as offsets in the segment.
     int selA = INT_MAX, selB = 0;
-    if (core.selectionKind == SelectionStream) {
-        const STextPos s = core.getSelStart(), e = core.getSelEnd();
-        if (s < e && n >= s.line && n <= e.line) {
-            selA = n == s.line ? s.offset : 0;
-            selB = n == e.line ? e.offset : INT_MAX;
-        }
-    }
+    streamSelectionOnRow(n, selA, selB);
     const QColor selBg = colour(TI::colorBGSel);
     const QColor selFg = colour(TI::colorCharSel);
     const int textY = y + (lh - fh) / 2;
@@ -877,15 +884,8 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         p.fillRect(0, y, W, lh, colour(TI::colorMarkedLine));
     drawBracketBoxes(n, y);
 
-    // The part of a stream selection on this row.
     int selA = INT_MAX, selB = 0;
-    if (core.selectionKind == SelectionStream) {
-        const STextPos s = core.getSelStart(), e = core.getSelEnd();
-        if (s < e && n >= s.line && n <= e.line) {
-            selA = n == s.line ? s.offset : 0;
-            selB = n == e.line ? e.offset : INT_MAX;
-        }
-    }
+    streamSelectionOnRow(n, selA, selB);
     // The caret's line and the rows of a box selection show the raw cells.
     bool raw = onCursorLine;
     if (core.selectionKind == SelectionBox)
