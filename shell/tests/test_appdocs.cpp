@@ -13,6 +13,8 @@
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
 
+#include "apptestutil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,22 +28,12 @@
 
 namespace {
 
-QTemporaryDir *g_dir = nullptr;
-
 CZnApp *app()
 {
-    static CZnApp *a = nullptr;
-    if (!a) {
-        static int argc = 1;
-        static char arg0[] = "shell_test_appdocs";
-        static char *argv[] = {arg0, nullptr};
-        g_dir = new QTemporaryDir;
-        CProfileStore::instance().useFiles(g_dir->filePath("profile.ini"), g_dir->filePath("registry.ini"));
-        a = new CZnApp(argc, argv);
-        EXPECT_TRUE(a->initHeadless(true));
-        installDocumentLayer(a, a->mainFrame());
-        a->mainFrame()->resize(800, 500);
-        a->mainFrame()->show();
+    static bool first = true;
+    CZnApp *a = testApp("shell_test_appdocs", 800, 500);
+    if (first) {
+        first = false;
         CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
     }
     return a;
@@ -49,7 +41,7 @@ CZnApp *app()
 
 QString writeFile(const QString &name, const QByteArray &bytes)
 {
-    const QString p = g_dir->filePath(name);
+    const QString p = testAppDir()->filePath(name);
     QFile f(p);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -175,8 +167,8 @@ TEST_F(AppDocsTest, HeldFileQueryOverTheSocket)
         return qint64(answer);
     };
     EXPECT_EQ(ask("o=" + p), 1);
-    EXPECT_EQ(ask("o=" + QDir(g_dir->path()).filePath("sub/../held.txt")), 1);
-    EXPECT_EQ(ask("o=" + g_dir->filePath("other.txt")), 0);
+    EXPECT_EQ(ask("o=" + QDir(testAppDir()->path()).filePath("sub/../held.txt")), 1);
+    EXPECT_EQ(ask("o=" + testAppDir()->filePath("other.txt")), 0);
     // The socket of a process that is gone is dropped from the list.
     const QString stale = QDir(handoverServerFolder()).filePath(processServerFileName(0x7ffffff0));
     {
@@ -186,7 +178,7 @@ TEST_F(AppDocsTest, HeldFileQueryOverTheSocket)
     EXPECT_FALSE(otherProcessServers(0).join('|').contains(processServerFileName(0x7ffffff0)));
     EXPECT_FALSE(QFile::exists(stale));
     // Nobody listens: no answer.
-    EXPECT_EQ(sendHandoverTokens(g_dir->filePath("no-such-server"), {"o=/x"}, 300), -1);
+    EXPECT_EQ(sendHandoverTokens(testAppDir()->filePath("no-such-server"), {"o=/x"}, 300), -1);
 }
 
 } // namespace

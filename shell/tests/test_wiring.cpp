@@ -13,6 +13,8 @@
 #include "engine/ui/clipboard.h"
 #include "view/ui/znview.h"
 
+#include "apptestutil.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -25,26 +27,7 @@
 
 namespace {
 
-QTemporaryDir *g_dir = nullptr;
-
-CZnApp *app()
-{
-    static CZnApp *a = nullptr;
-    if (!a) {
-        static int argc = 1;
-        static char arg0[] = "shell_test_wiring";
-        static char *argv[] = {arg0, nullptr};
-        g_dir = new QTemporaryDir;
-        CProfileStore::instance().useFiles(g_dir->filePath("profile.ini"), g_dir->filePath("registry.ini"));
-        a = new CZnApp(argc, argv);
-        EXPECT_TRUE(a->initHeadless(true));
-        installDocumentLayer(a, a->mainFrame());
-        a->mainFrame()->resize(900, 600);
-        a->mainFrame()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(a->mainFrame()));
-    }
-    return a;
-}
+CZnApp *app() { return testApp("shell_test_wiring", 900, 600); }
 
 QByteArray readBytes(const QString &path)
 {
@@ -58,7 +41,7 @@ protected:
     {
         app();
         globalSettingsInstance()->bools[GB::vi] = 1;
-        path = g_dir->filePath(QStringLiteral("t%1.txt").arg(++serial));
+        path = testAppDir()->filePath(QStringLiteral("t%1.txt").arg(++serial));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("first\nsecond\nthird 三行目\n");
@@ -88,7 +71,7 @@ protected:
     // the focus; the engine starts in command mode.
     void openText(const QByteArray &text, const QString &name)
     {
-        const QString p = g_dir->filePath(name);
+        const QString p = testAppDir()->filePath(name);
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -196,7 +179,7 @@ TEST_F(WiringTest, ExCommandLineShowsInTheStatusBarAndRuns)
 
 TEST_F(WiringTest, ExEditOpensAFile)
 {
-    const QString other = g_dir->filePath(QStringLiteral("other%1.txt").arg(serial));
+    const QString other = testAppDir()->filePath(QStringLiteral("other%1.txt").arg(serial));
     QFile f(other);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("other\n");

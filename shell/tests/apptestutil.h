@@ -1,0 +1,38 @@
+#pragma once
+// The one application of a GUI test program: profile files in a temporary
+// folder, the headless start-up, the document layer and a shown main frame.
+#include "engine/profile.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+inline QTemporaryDir *&testAppDir()
+{
+    static QTemporaryDir *dir = nullptr;
+    return dir;
+}
+
+inline CZnApp *testApp(const char *name, int width, int height)
+{
+    static CZnApp *a = nullptr;
+    if (!a) {
+        static int argc = 1;
+        static QByteArray arg0 = QByteArray(name);
+        static char *argv[] = {arg0.data(), nullptr};
+        testAppDir() = new QTemporaryDir;
+        CProfileStore::instance().useFiles(testAppDir()->filePath("profile.ini"),
+                                           testAppDir()->filePath("registry.ini"));
+        a = new CZnApp(argc, argv);
+        EXPECT_TRUE(a->initHeadless(true));
+        installDocumentLayer(a, a->mainFrame());
+        a->mainFrame()->resize(width, height);
+        a->mainFrame()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(a->mainFrame()));
+    }
+    return a;
+}
