@@ -1,5 +1,6 @@
 #include "edit/viengine.h"
 
+#include "edit/ruledline.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
@@ -555,9 +556,8 @@ void CViEngine::prefixG(char16_t ch)
 {
     switch (ch) {
     case u'g':
+        // Line 1 at offset 0 (not its first non-blank, unlike G).
         setVc(STextPos(1, 0));
-        if (CViewCursor *cur = vc())
-            cur->moveToFirstNonBlank(true);
         lineWise = true;
         pendingMotion = u'g';
         flags |= MotionJump;
@@ -806,9 +806,12 @@ void CViEngine::applyCursor()
     } else {
         const STextPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
         *c->cursor = *cur;
-        if (visualMode == 2)
+        if (visualMode == 2) {
             c->extendLineSelection(cur->pos(), 0, true);
-        else
+            int first = 0, last = 0;
+            if (c->getSelectedLines(first, last))
+                message = QString::asprintf("%d line(s) selected.", last - first + 1);
+        } else
             c->updateSelection(anchor, 0, true);
         if (visualMode) {
             m_lastVisualMode = visualMode;
@@ -837,6 +840,18 @@ void CViEngine::applyOperator()
     const char16_t mo = pendingMotion;
     STextPos cp = c->getCursorPos();
     if ((op == u'c' || op == u'd') && (mo == u'w' || mo == u'W')) {
+        if (gbool(GB::keisenProtect) && cur->line == cp.line && cp < cur->pos()) {
+            // Inside a ruled table the blanks before the next ruled line
+            // stay, so that the table keeps its columns.
+            const QChar *t = nullptr, *e = nullptr;
+            bool ruled = false;
+            if (cur->cursorLineText(t, e))
+                for (const QChar *q = t + std::max(0, cur->offset); q < e && !ruled; ++q)
+                    ruled = ruledCharBits(q->unicode()) != 0;
+            if (ruled)
+                while (cp < cur->pos() && (cur->prevChar() == u' ' || cur->prevChar() == u'\t'))
+                    cur->stepLeft(1, true);
+        }
         if (cur->line > cp.line && cur->offset == 0) {
             // The motion crossed into a later line: stop at the end of the
             // line before, then back over blanks for a change.

@@ -6,13 +6,13 @@
 #include "edit/viengine.h"
 
 #include "edit/vihost.h"
+#include "engine/codec.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
@@ -468,70 +468,23 @@ void CViEngine::kParaDown(int n)
     }
 }
 
-// The partner of the bracket under the cursor, counting nesting.
+// The partner of the bracket, tag or #if-chain line at the cursor (the
+// view's pair search, which passes over strings and comments). A chain line
+// makes the motion line-wise.
 void CViEngine::kPercent(int)
 {
     CViewCursor *c = vc();
-    CViewCore *vcore = core();
-    if (!c || !vcore)
+    if (!c)
         return;
-    CViewLineMgr *m = vcore->lineMgr.get();
-    CEditEngine *e = m->getEngine();
-    STextPos p = c->pos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
-    static const QString opens = QStringLiteral("([{<"), closes = QStringLiteral(")]}>");
-    int len = 0;
-    const QChar *t = e->getLineText(p.line, len);
-    if (!t)
+    bool directive = false;
+    CViewCursor t = *c;
+    if (!t.jumpToPair(0, false, &directive))
         return;
-    // From the cursor on, the first bracket of the line.
-    int i = p.offset;
-    while (i < len && !opens.contains(t[i]) && !closes.contains(t[i]))
-        ++i;
-    if (i >= len || t[i] == QChar(u'\n') || t[i] == QChar(u'\r'))
-        return;
-    const int oi = int(opens.indexOf(t[i]));
-    const bool forward = oi >= 0;
-    const QChar self = t[i];
-    const QChar partner = forward ? closes[oi] : opens[int(closes.indexOf(t[i]))];
-    int depth = 0;
-    int line = p.line, off = i;
-    const int lines = e->lineCount();
-    for (;;) {
-        const QChar *lt = e->getLineText(line, len);
-        if (!lt)
-            return;
-        if (forward) {
-            for (; off < len; ++off) {
-                if (lt[off] == self)
-                    ++depth;
-                else if (lt[off] == partner && --depth == 0)
-                    goto found;
-            }
-            if (++line > lines)
-                return;
-            off = 0;
-        } else {
-            for (; off >= 0; --off) {
-                if (lt[off] == self)
-                    ++depth;
-                else if (lt[off] == partner && --depth == 0)
-                    goto found;
-            }
-            if (--line < 1)
-                return;
-            e->getLineText(line, len);
-            off = len - 1;
-        }
-    }
-found:
-    STextPos target(line, off);
-    if (m->isLayoutMode())
-        m->logicalToLayoutPos(target);
-    c->moveToPos(target);
+    *c = t;
     c->updateColumn(false);
     c->resetWantedColumns();
+    if (directive)
+        lineWise = true;
     flags |= MotionJump;
 }
 
@@ -690,19 +643,15 @@ void CViEngine::loadCharEquivalents()
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
+    // Read in the code the file is detected to be in.
     const QByteArray bytes = f.readAll();
-    QString text;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder sjis("Shift_JIS");
-        if (sjis.isValid())
-            text = sjis.decode(bytes);
-    }
+    int bom = 0;
+    const CharCode code = detectCharCode(CharCodeAuto, bytes.constData(), bytes.constData() + bytes.size(), bom);
+    QString text = decodeText(QByteArrayView(bytes).sliced(bom), code).text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
     const QStringList lines = text.split(QChar(u'\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QChar(u'\r')))
-            line.chop(1);
+    for (const QString &line : lines) {
         if (line.size() > 3 && line[1] == QChar(u' ') && line[2] == QChar(u'=') && line[3] == QChar(u' ')
             && line[0].unicode() >= 0x20 && line[0].unicode() <= 0x7E)
             charEquivalents[line[0].unicode() - 0x20] = line.mid(4);
@@ -804,7 +753,17 @@ bool CViEngine::zCommand(char16_t ch)
         m->unfoldRange(1, m->lineCount() + 1);
         break;
     case u'e':
-        m->unfoldAt(line);
+        // The folds among the selected lines; else the fold headed by the
+        // cursor line or by the line just above it.
+        if (vcore->selectionKind == SelectionStream) {
+            int first = 0, last = 0;
+            vcore->getSelectedLines(first, last);
+            m->unfoldRange(first, last + 1);
+            vcore->cancelSelection();
+            visualMode = 0;
+        } else if (!m->unfoldAt(line) && line > 1) {
+            m->unfoldAt(line - 1);
+        }
         break;
     case u'S': {
         // Blocks that start at column 0, bottom first so that the layout

@@ -3,7 +3,11 @@
 
 #include "vitable.h"
 
+#include "engine/codec.h"
 #include "settings/globalsettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 TEST(ViMotions, CharacterAndLineMotions)
 {
@@ -167,4 +171,122 @@ TEST(ViMotions, ZFoldCommands)
         {"|.a\n..b\nc\n.d", "z2jj", ".a\n..b\nc\n|.d"},
         {"|.a\nb\n.c\nd", "z1zEj", ".a\n|b\n.c\nd"},
     }, dots);
+}
+
+// '%' is the view's pair search: strings and comments are passed over, tags
+// and #if-chain lines have partners, and a chain line makes d% line-wise.
+TEST(ViMotions, PercentFindsBracketsTagsAndConditionals)
+{
+    runViCases({
+        {"|f(\")\", x)", "%", "f(\")\", x|)"},
+        {"|<div><p>x</p></div>", "%", "<div><p>x</p>|</div>"},
+        {"|#if A\nx\n#else\ny\n#endif", "%", "#if A\nx\n|#else\ny\n#endif"},
+        {"|f(a)x", "d%", "|x"},
+        {"f(a|)x", "d%", "f|x"},
+        {"|f(a", "d%", "|f(a"},
+        {"a\n|#if A\nx\n#endif\nb", "d%", "a\n|b"},
+    });
+}
+
+TEST(ViMotions, GgGoesToTheFirstColumnAndGToTheFirstNonBlank)
+{
+    runViCases({
+        {"  a\nb|", "gg", "|  a\nb"},
+        {"|a\n  b", "G", "a\n  |b"},
+        {"|a\nb\n", "L", "a\n|b\n"},
+        // A line-wise range ends at the end of the text: the line end
+        // before it stays.
+        {"a\n|b\nc", "dG", "a\n|"},
+    });
+}
+
+// Under keisenProtect dw and cw keep the blanks in front of a ruled line
+// out of the range (the core delete then keeps the ruled line's column).
+TEST(ViMotions, WordDeleteStopsBeforeTheBlanksOfARuledLine)
+{
+    struct Row {
+        int protect;
+        const char *before, *keys, *reg;
+    };
+    for (const Row &r : {Row{0, "|ab   │x", "dw", "ab   "}, Row{1, "|ab   │x", "dw", "ab"},
+                         Row{1, "|ab   │x", "cwZ<Esc>", "ab"}, Row{1, "|ab   x", "dw", "ab   "},
+                         Row{1, "a|b   │x", "dw", "b"}, Row{1, "|ab   │x\ny", "2dw", "ab   │"}}) {
+        CViHarness h(QString::fromUtf8(r.before));
+        h.settings().bools[GB::keisenProtect] = r.protect;
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.vi().unnamedRegister().text, QString::fromUtf8(r.reg)) << r.before << " " << r.keys;
+        // The ruled line keeps its column.
+        if (r.protect && h.text().contains(QChar(0x2502)))
+            EXPECT_EQ(h.text().indexOf(QChar(0x2502)), QString::fromUtf8(r.before).indexOf(QChar(0x2502)) - 1)
+                << r.keys;
+    }
+}
+
+TEST(ViMotions, ZScrollsAndZtIsNoCommand)
+{
+    QString text;
+    for (int i = 1; i <= 80; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    CViHarness h;
+    h.setText(text);
+    const int visible = h.core().visibleLines;
+    ASSERT_GT(visible, 4);
+    h.keys(viKeys("40G"));
+    h.keys(viKeys("z<CR>"));
+    EXPECT_EQ(h.core().topLine(), 39);
+    h.keys(viKeys("z."));
+    EXPECT_EQ(h.core().topLine(), 40 - visible / 2 - 1);
+    h.keys(viKeys("z-"));
+    EXPECT_EQ(h.core().topLine(), 40 - visible);
+    const int top = h.core().topLine();
+    h.keys(viKeys("zt"));
+    EXPECT_EQ(h.core().topLine(), top);
+    EXPECT_EQ(h.view().logicalCaret(), STextPos(40, 0));
+    EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
+    // Near the start the window does not scroll above the first line.
+    h.keys(viKeys("ggz-"));
+    EXPECT_EQ(h.core().topLine(), 0);
+}
+
+TEST(ViMotions, ZeOpensTheSelectedFolds)
+{
+    CViHarness h("|{\na\n}\n{\nb\n}\nx");
+    h.keys(viKeys("z%jz%"));
+    CViewLineMgr &m = h.view().mgr();
+    ASSERT_EQ(m.lineCount(), 3);
+    h.keys(viKeys("ggVjze"));
+    EXPECT_EQ(m.lineCount(), 7);
+    EXPECT_EQ(h.vi().visualMode, 0);
+    // Without a selection: the fold of the cursor line, or of the line above.
+    h.keys(viKeys("ggz%jze"));
+    EXPECT_EQ(m.lineCount(), 7);
+}
+
+// The equivalents file: "c = chars" lines replace the entry of c; other
+// lines are ignored. It may be in any of the codes the detector knows.
+TEST(ViMotions, EquivalentsFileReplacesEntries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ftmatch.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString body = QString::fromUtf8("a = ＡあＢ\r\n  = _\r\nb =\r\nxx\r\n( = 【\r\n");
+        f.write(encodeText(body, CharCodeSjis).bytes);
+    }
+    CViHarness h;
+    h.settings().bools[GB::fFtTMatchZenkaku] = 1;
+    h.settings().setStringByIndex(GS::fFtTMatchTable, path);
+    h.vi().loadCharEquivalents();
+    EXPECT_EQ(h.vi().charEquivalents['a' - 0x20], QString::fromUtf8("ＡあＢ"));
+    EXPECT_EQ(h.vi().charEquivalents[' ' - 0x20], QStringLiteral("_"));
+    EXPECT_EQ(h.vi().charEquivalents['b' - 0x20], QString::fromUtf8("ｂ")); // short line ignored
+    EXPECT_EQ(h.vi().charEquivalents['(' - 0x20], QString::fromUtf8("【"));
+    for (const SViCase &c : std::vector<SViCase>{
+             {"|xyあz", "fa", "xy|あz"},
+             {"|xy_z", "f ", "xy|_z"},
+             {"|x（y【", "f(", "x（y|【"},
+         })
+        checkViCase(h, c);
 }

@@ -317,3 +317,14 @@ TEST(ViState, ExHistoryComesBackFromTheProfile)
     again.exHistory.setSection(QString());
     CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("a.ini")), dir.filePath(QStringLiteral("b.ini")));
 }
+
+// Extending a line-wise visual selection reports the lines it holds.
+TEST(ViState, LineVisualReportsSelectedLines)
+{
+    CViHarness h("|a\nb\nc\nd");
+    h.keys(viKeys("Vj"));
+    EXPECT_EQ(h.status, QStringLiteral("2 line(s) selected."));
+    h.keys(viKeys("jj"));
+    EXPECT_EQ(h.status, QStringLiteral("4 line(s) selected."));
+    h.keys(viKeys("<Esc>"));
+}
