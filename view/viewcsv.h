@@ -45,3 +45,11 @@ private:
 // The cell ranges of a line's text (newline excluded): start and end offset
 // of each cell, the separator not included.
 void splitCells(const QChar *text, int length, char16_t separator, std::vector<std::pair<int, int>> &cells);
+
+// A cell shown right-aligned in the table look: not empty and, after an
+// optional leading '+' or '-', only ASCII digits, '.' and ',' with at least
+// one digit.
+inline bool isNumericCell(QStringView cell)
+{
+    return isNumericCellText(cell.data(), cell.data() + cell.size());
+}

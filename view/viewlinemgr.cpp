@@ -944,12 +944,15 @@ CViewLineMgr::iterator CViewLineMgr::iteratorAt(int n)
 
 bool isNumericCellText(const QChar *first, const QChar *last)
 {
+    // An optional sign first, then digits, '.' and ',' with a digit among them.
     bool digit = false;
+    if (first < last && (first->unicode() == u'+' || first->unicode() == u'-'))
+        ++first;
     for (const QChar *p = first; p < last; ++p) {
         const char16_t u = p->unicode();
         if (u >= u'0' && u <= u'9')
             digit = true;
-        else if (u != u'+' && u != u'-' && u != u'.' && u != u',')
+        else if (u != u'.' && u != u',')
             return false;
     }
     return digit;

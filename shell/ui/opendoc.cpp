@@ -1228,6 +1228,20 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         if (CViEngine *vi = app->viEngine())
             vi->executeExCommand(command);
     };
+    // "-cmd=": the first paint of a text view takes the command and runs it.
+    CZnView::setPendingExCommandHook([app = QPointer<CZnApp>(app)] {
+        if (!app || app->pendingCommand.isEmpty())
+            return false;
+        const QString command = std::exchange(app->pendingCommand, QString());
+        if (CViEngine *vi = app->viEngine())
+            vi->executeExCommand(command);
+        return true;
+    });
+    // A text view that shows its caret at once restarts the frame's blink.
+    CZnView::setBlinkResetHook([f = QPointer<CMainFrame>(frame)] {
+        if (f)
+            f->setBlinkCounter(0);
+    });
     env.addRecentFolder = [](const QString &folder) {
         recentDirectoryList().add(folder);
         recentDirectoryList().writeList();

@@ -24,6 +24,11 @@ CViewViHost::CViewViHost(CZnView *view, CViEngine *vi) : m_view(view), m_vi(vi)
 {
     if (view) {
         view->addInputSink(this);
+        // The caret's row marks what the last f/F/t/T character finds.
+        if (vi)
+            view->paintState.findCharMatches = [vi](const QChar *unit) {
+                return vi->lastFindChar && vi->matchesCharAt(unit, vi->lastFindChar);
+            };
         // The pane that holds the view routes commands to it.
         if (auto *pane = dynamic_cast<CCommandMapTarget *>(view->parentWidget()))
             bindCommands(pane->commandMap());

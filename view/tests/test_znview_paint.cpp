@@ -6,6 +6,7 @@
 // reviewed in the diff.
 
 #include "search/searchpattern.h"
+#include "view/viewcsv.h"
 #include "test_znview_support.h"
 
 #include <QDir>
@@ -318,7 +319,7 @@ TEST(ZnViewPaint, ComparisonFillsAndBoxSelection)
     int changedInside = 0, changedOutside = 0;
     // (A box selection hides the current-line underline: its pixel row is skipped.)
     const int underlineY = v.lineToY(1) + (v.lineHeight() - v.fontHeight()) / 2 + v.fontHeight();
-    for (int y = v.lineToY(1); y < v.lineToY(5); ++y)
+    for (int y = v.lineToY(1); y < std::min(v.lineToY(5), 80); ++y)
         for (int x = v.textLeftX(); x < v.columnToX(10); ++x) {
             const bool differs = y != underlineY && plain.pixel(x, y) != box.pixel(x, y);
             if (inside.contains(x, y))
@@ -496,4 +497,208 @@ TEST(ZnViewPaint, TableLookAlignsCellsAndColoursRows)
     marked = v.renderImage();
     EXPECT_GT(countColour(marked, cellRect(v, 4, 5).translated(half, 0), band), v.charWidth());
     v.setMatchHighlight(nullptr);
+}
+
+TEST(ZnViewPaint, CaretShapeFollowsModeAndCharacterWidth)
+{
+    // The caret's width in pixels of the caret colour, row by row: a half or
+    // underline caret on a wide character covers two cells, a full block
+    // one cell, an I-beam two pixels.
+    struct SCase {
+        int mode;
+        int shape;      // the setting of that mode
+        bool wide;      // the caret stands on a full-width character
+        int cells;      // width in cells (0: the 2-pixel I-beam)
+        bool override;  // a waiting script console shows the I-beam
+    };
+    const SCase cases[] = {
+        {ViewMode::Command, CaretHalfChar, true, 2, false},
+        {ViewMode::Command, CaretFullChar, true, 1, false},
+        {ViewMode::Command, CaretHalfChar, false, 1, false},
+        {ViewMode::Command, CaretUnderline, true, 2, false},
+        {ViewMode::Insert, CaretIbeam, true, 0, false},
+        {ViewMode::Overwrite, CaretFullChar, false, 1, false},
+        {ViewMode::Command, CaretFullChar, false, 0, true},
+    };
+    const int saved[3] = {globals().enums[GE::cusorInd], globals().enums[GE::cusorRep], globals().enums[GE::cusorCmd]};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " shape " << c.shape << " wide " << c.wide);
+        SViewFixture f(QStringLiteral("日x\n"), QStringLiteral("TXT"), QSize(200, 48));
+        globals().enums[c.mode == ViewMode::Insert ? GE::cusorInd : c.mode == ViewMode::Overwrite ? GE::cusorRep
+                                                                                                  : GE::cusorCmd] =
+            c.shape;
+        f.view->setViMode(c.mode);
+        f.view->paintState.consoleWaiting = c.override;
+        f.core().setCursorPos(STextPos(1, c.wide ? 0 : 1));
+        CZnView &v = *f.view;
+        const QImage img = v.renderImage();
+        const QColor caret = colorFromRef(uint32_t(f.ts->ints[TI::colorCursor]));
+        // The widest run of caret pixels on any pixel row of the caret's row.
+        int widest = 0;
+        for (int y = v.lineToY(1); y < v.lineToY(1) + v.lineHeight(); ++y) {
+            int run = 0;
+            for (int x = v.textLeftX(); x < 200; ++x) {
+                run = QColor(img.pixel(x, y)) == caret ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        }
+        EXPECT_EQ(widest, c.cells == 0 ? 2 : c.cells * v.charWidth());
+    }
+    globals().enums[GE::cusorInd] = saved[0];
+    globals().enums[GE::cusorRep] = saved[1];
+    globals().enums[GE::cusorCmd] = saved[2];
+}
+
+TEST(ZnViewPaint, MatchBandsFollowTheSwitchesAndRunOnIntoWrappedParts)
+{
+    // "abcdefghij" wrapped after 5 columns: "efg" runs from the first part
+    // into the second.
+    SViewFixture f(QStringLiteral("abcdefghij\n"), QStringLiteral("TXT"), QSize(240, 80));
+    f.ts->enums[TE::layout] = LayoutLength;
+    f.ts->ints[TI::lineLength] = 5;
+    f.view->applyTypeSettings();
+    f.view->setActiveView(false);
+    CZnView &v = *f.view;
+    ASSERT_TRUE(v.lineMgr()->isLayoutMode());
+    ASSERT_EQ(v.lineMgr()->getLineString(1), QStringLiteral("abcde"));
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("efg"), 0));
+    const QColor band = colorFromRef(uint32_t(f.ts->ints[TI::colorMatched]));
+    struct SCase {
+        bool highlightMatch, markAll, grep, shown;
+    };
+    const SCase cases[] = {
+        {true, false, false, true},
+        {false, false, false, false},
+        {false, true, false, true},  // mark-all shows it whatever the global says
+        {true, false, true, false},  // nothing while a grep runs
+    };
+    const int saved = globals().bools[GB::highlightMatch];
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.highlightMatch << c.markAll << c.grep);
+        globals().bools[GB::highlightMatch] = c.highlightMatch;
+        v.setMatchHighlight(&pattern, c.markAll);
+        CZnView::setGrepRunning(c.grep);
+        const QImage img = v.renderImage();
+        CZnView::setGrepRunning(false);
+        // "e" in column 5 of row 1, "fg" in columns 1 and 2 of row 2.
+        EXPECT_EQ(countColour(img, cellRect(v, 1, 5), band) > 0, c.shown);
+        EXPECT_EQ(countColour(img, cellRect(v, 2, 1, 2), band) > v.charWidth(), c.shown);
+        EXPECT_EQ(countColour(img, cellRect(v, 1, 1, 4), band), 0);
+        EXPECT_EQ(countColour(img, cellRect(v, 2, 3, 3), band), 0);
+    }
+    globals().bools[GB::highlightMatch] = saved;
+    v.setMatchHighlight(nullptr);
+}
+
+TEST(ZnViewPaint, FindCharacterIsMarkedOnTheCaretRowOnly)
+{
+    SViewFixture f(QStringLiteral("a-b-c\nx-y\n"), QStringLiteral("TXT"), QSize(240, 60));
+    f.view->setActiveView(false);
+    CZnView &v = *f.view;
+    const QColor fill = colorFromRef(uint32_t(f.ts->ints[TI::colorMatchChar]));
+    v.paintState.findCharMatches = [](const QChar *u) { return *u == QLatin1Char('-'); };
+    const QRect all(0, 0, 240, 60);
+    EXPECT_EQ(countColour(v.renderImage(), all, fill), 0); // "matchCharBG" off
+    f.ts->bools[TB::matchCharBG] = 1;
+    const QImage img = v.renderImage();
+    const int cell = v.charWidth() * v.lineHeight();
+    EXPECT_GT(countColour(img, cellRect(v, 1, 2), fill), cell / 3);
+    EXPECT_GT(countColour(img, cellRect(v, 1, 4), fill), cell / 3);
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 3), fill), 0);
+    EXPECT_EQ(countColour(img, QRect(0, v.lineToY(2), 240, v.lineHeight()), fill), 0); // not the caret's row
+    v.paintState.findCharMatches = nullptr;
+    EXPECT_EQ(countColour(v.renderImage(), all, fill), 0); // no f/t character yet
+}
+
+TEST(ZnViewPaint, NumericCellsAreTheOnesWithOnlyALeadingSign)
+{
+    const struct {
+        const char *text;
+        bool numeric;
+    } cases[] = {
+        {"12", true}, {"-1,234.5", true}, {"+7", true}, {".5", true}, {"", false}, {"-", false},
+        {"1-2", false}, {"2024-01-02", false}, {"12a", false}, {"+-1", false}, {"1 2", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isNumericCell(QString::fromLatin1(c.text)), c.numeric) << c.text;
+}
+
+TEST(ZnViewPaint, ScriptBreakArrowAndDropRectangle)
+{
+    SViewFixture f(QStringLiteral("one\ntwo\nthree\n"), QStringLiteral("TXT"), QSize(240, 80), true);
+    CZnView &v = *f.view;
+    const QColor yellow = colorFromRef(0x00F0F0);
+    auto marginRow = [&](int line) { return QRect(0, v.lineToY(line), v.textLeftX(), v.lineHeight()); };
+    EXPECT_EQ(countColour(v.renderImage(), QRect(0, 0, 240, 80), yellow), 0);
+    v.paintState.scriptBreakLine = 2;
+    QImage img = v.renderImage();
+    EXPECT_GT(countColour(img, marginRow(2), yellow), 4);
+    EXPECT_EQ(countColour(img, marginRow(1), yellow) + countColour(img, marginRow(3), yellow), 0);
+    v.paintState.scriptBreakLine = 0;
+
+    // While something is dragged over the view the caret is an I-beam and a
+    // dropped box shows its frame.
+    globals().enums[GE::cusorInd] = CaretFullChar;
+    const QImage plain = v.renderImage();
+    v.paintState.dropInProgress = true;
+    v.paintState.dropRect = QRect(v.columnToX(2), v.lineToY(2), 3 * v.charWidth(), 2 * v.lineHeight());
+    img = v.renderImage();
+    const QColor caret = colorFromRef(uint32_t(f.ts->ints[TI::colorCursor]));
+    EXPECT_EQ(countColour(img, cellRect(v, 1, 1), caret), 2 * v.fontHeight());
+    const QRect r = v.paintState.dropRect;
+    EXPECT_NE(plain.pixel(r.left() + 1, r.top() + r.height() / 2), img.pixel(r.left() + 1, r.top() + r.height() / 2));
+    EXPECT_EQ(plain.pixel(r.center()), img.pixel(r.center())); // inside the frame
+    v.paintState = CZnView::SPaintState();
+    globals().enums[GE::cusorInd] = CaretIbeam;
+}
+
+TEST(ZnViewPaint, StartupCommandRunsAtTheFirstPaint)
+{
+    SViewFixture f(QStringLiteral("abc\n"), QStringLiteral("TXT"), QSize(200, 48));
+    CZnView &v = *f.view;
+    int runs = 0;
+    QString pending = QStringLiteral("set nu");
+    CZnView::setPendingExCommandHook([&] {
+        if (pending.isEmpty())
+            return false;
+        pending.clear();
+        ++runs;
+        return true;
+    });
+    const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
+    EXPECT_EQ(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0); // nothing painted this time
+    EXPECT_EQ(runs, 1);
+    EXPECT_GT(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0);
+    EXPECT_EQ(runs, 1);
+    CZnView::setPendingExCommandHook(nullptr);
+}
+
+TEST(ZnViewPaint, PerspectiveModeDrawsTheUnderlineInTheProjection)
+{
+    SViewFixture f(QStringLiteral("abc\ndef\n"), QStringLiteral("TXT"), QSize(200, 80));
+    CZnView &v = *f.view;
+    const QColor under = colorFromRef(uint32_t(f.ts->ints[TI::colorLineCursor]));
+    const int savedMode = globals().bools[GB::SWScrollMode];
+    const int savedCursor = globals().enums[GE::lineCursor];
+    globals().enums[GE::lineCursor] = 1;
+    const int y = v.lineToY(1) + (v.lineHeight() - v.fontHeight()) / 2 + v.fontHeight();
+    EXPECT_GT(countColour(v.renderImage(), QRect(0, y, 200, 1), under), 150);
+    globals().bools[GB::SWScrollMode] = 1;
+    const QImage flat = v.renderImage();
+    EXPECT_EQ(countColour(flat, QRect(0, y, 200, 1), under), 0); // the projection draws its own
+    QImage window(flat.size(), QImage::Format_RGB32);
+    QPainter p(&window);
+    v.blitPerspective(p, flat);
+    p.end();
+    // The upper half is the workspace; the underline lies in the lower half,
+    // narrower than the window.
+    const int H = flat.height();
+    EXPECT_EQ(countColour(window, QRect(0, 0, 200, H / 2), QColor(171, 171, 171)), 200 * (H / 2));
+    const int yy = H * H / (2 * H - (v.lineToY(1) + v.fontHeight()));
+    const int n = countColour(window, QRect(0, yy, 200, 1), under);
+    EXPECT_GT(n, 100);
+    EXPECT_LT(n, 200);
+    globals().bools[GB::SWScrollMode] = savedMode;
+    globals().enums[GE::lineCursor] = savedCursor;
 }

@@ -888,12 +888,20 @@ QVariant CZnView::inputMethodQuery(Qt::InputMethodQuery query) const
 // ---------------------------------------------------------------------------
 // Painting entry
 
-void CZnView::paintEvent(QPaintEvent *)
+void CZnView::paintEvent(QPaintEvent *event)
 {
     // Everything is composed in one image and copied at once.
     const QImage image = renderImage();
     QPainter p(viewport());
-    p.drawImage(0, 0, image);
+    const CGlobalSettings *g = globals();
+    if (g && g->bools[GB::SWScrollMode]) {
+        // Every row moves in the projection: a partial repaint becomes a whole one.
+        if (event->rect() != viewport()->rect())
+            viewport()->update();
+        blitPerspective(p, image);
+    } else {
+        p.drawImage(0, 0, image);
+    }
 }
 
 QImage CZnView::renderImage()

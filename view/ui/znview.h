@@ -139,9 +139,12 @@ public:
     // The pattern whose matches get the "colorMatched" band (not owned;
     // null: no match highlight). The application sets it while the match
     // highlight is on and no grep runs.
-    void setMatchHighlight(CSearchPattern *pattern)
+    // With markAll (the find dialog's mark-all, highlighting the selected
+    // text) the band shows even when the global "highlightMatch" is off.
+    void setMatchHighlight(CSearchPattern *pattern, bool markAll = false)
     {
         m_matchPattern = pattern;
+        m_markAll = markAll;
         viewport()->update();
     }
     // The document takes part in a comparison: difference fills and marks.
@@ -176,15 +179,53 @@ public:
     // changed; null while the type's "ViewCSVMode" is off.
     const CViewCsvBlocks *csvBlocks();
 
+    // ---- repainting only what a caret move or an edit touched ----
+    // The caret cell (or the rows of a stream selection, or the box
+    // selection); unless cursorOnly also the caret row, the bracket
+    // highlight (recomputed) and the ruler.
+    void invalidateCursor(bool cursorOnly);
+    void invalidateCursorLine();
+    void invalidateLineNumberArea();
+    void invalidateRuler();
+    void invalidateBracketBox(const STextPos &box);
+    // Shows the caret now: the blink restarts in its visible phase.
+    void resetCursorBlink();
+    // The main frame's blink counter reset (the frame sets it).
+    static void setBlinkResetHook(std::function<void()> hook) { s_blinkReset = std::move(hook); }
+
     // The fold range under the mouse (the margin shows its open box and its
     // range line); 0 clears it.
     void setHoverFold(int head, int last);
 
     // ---- painting ----
+    // What the rest of the program tells the painter; change it, then redraw.
+    struct SPaintState {
+        int scriptBreakLine = 0;       // logical line where a paused script of this document stopped; 0: none
+        bool wordPrediction = false;   // the word-prediction mark on the caret's row
+        bool dropInProgress = false;   // something is being dragged over the view
+        QRect dropRect;                // the box being dropped, in viewport pixels (empty: none)
+        bool consoleWaiting = false;   // the output document's script console waits for a line
+        bool completionOpen = false;   // the completion popup is open for this view
+        bool outlineHasFocus = false;  // the outline bar has the focus
+        // True for a unit the vi engine's last f/F/t/T character finds;
+        // null while there is none.
+        std::function<bool(const QChar *unit)> findCharMatches;
+    } paintState;
+    // While a grep runs no match, f/t or bracket highlight is drawn.
+    static void setGrepRunning(bool on) { s_grepRunning = on; }
+    static bool grepRunning() { return s_grepRunning; }
+    // The application's pending start-up ex command ("-cmd="): the hook takes
+    // and runs it and answers true; the first paint that finds one paints
+    // nothing and asks for another paint.
+    static void setPendingExCommandHook(std::function<bool()> hook) { s_pendingExCommand = std::move(hook); }
     // Paints the whole client area (the viewport's size) on the painter.
     void paintView(QPainter &p);
     // The client area painted into an image of the viewport's size.
     QImage renderImage();
+    // The copy of a painted client area to the window in the global
+    // "SWScrollMode": rows shrink towards the top like a receding plane, the
+    // caret's underline drawn in the same projection.
+    void blitPerspective(QPainter &p, const QImage &image);
     const SViewPaintStats &lastPaintStats() const { return m_stats; }
 
     // IViewCoreHost
@@ -257,6 +298,13 @@ private:
     bool m_comparing = false;
     bool m_shiftHeld = false;
     CSearchPattern *m_matchPattern = nullptr;
+    bool m_markAll = false;
+    static inline bool s_grepRunning = false;
+    static inline std::function<bool()> s_pendingExCommand;
+    static inline std::function<void()> s_blinkReset;
+    // The block-range line the last paint drew (first and last layout line).
+    int m_blockRangeA = 0, m_blockRangeB = 0;
+    bool m_painting = false;
     bool m_caretShown = true;
     bool m_forceActive = false;
     bool m_syncingBars = false;

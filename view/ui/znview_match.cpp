@@ -34,6 +34,22 @@ bool CZnView::bracketHighlightStale() const
 
 void CZnView::updateBracketHighlight()
 {
+    // The boxes drawn before are repainted away, the new ones drawn (a
+    // paint that recomputes them draws them itself).
+    if (!m_painting) {
+        invalidateBracketBox(m_bracketBox[0]);
+        invalidateBracketBox(m_bracketBox[1]);
+    }
+    struct SInvalidateNew {
+        CZnView &v;
+        ~SInvalidateNew()
+        {
+            if (!v.m_painting) {
+                v.invalidateBracketBox(v.m_bracketBox[0]);
+                v.invalidateBracketBox(v.m_bracketBox[1]);
+            }
+        }
+    } invalidateNew{*this};
     m_bracketBox[0] = m_bracketBox[1] = STextPos(0, 0);
     CViewLineMgr *m = lineMgr();
     if (!m || !core->cursor || !m_engine)
@@ -43,7 +59,7 @@ void CZnView::updateBracketHighlight()
     m_bracketGeneration = m_textGeneration;
     m_bracketChanges = m_engine->changeCount;
     const CGlobalSettings *g = globals();
-    if (!g || !g->bools[GB::highlightMatchParen])
+    if (!g || !g->bools[GB::highlightMatchParen] || grepRunning())
         return;
     const CViewCursor &c = *core->cursor;
     const QChar *text = nullptr, *end = nullptr;

@@ -13,6 +13,8 @@
 #include "settings/typesettings.h"
 #include "search/searchpattern.h"
 #include "view/viewcsv.h"
+#include "view/viewcursor.h"
+#include "view/viewmatch.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -118,6 +120,16 @@ public:
     void drawTextLines();
     void drawRow(int n, int y);
     void drawEofMark(int col, int y, bool onCursorLine);
+    bool matchHighlightOn() const;
+    // Bands behind the matches that start in row n's units [start, rangeEnd)
+    // (start at display column startCol), continued on the rows below when
+    // a match runs into the following parts of the line.
+    void drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
+                              const char16_t *seg, const char16_t *start, int startCol, const char16_t *rangeEnd);
+    void drawFindCharHighlights(int y, const char16_t *seg, const char16_t *start, int startCol,
+                                const char16_t *rangeEnd);
+    void drawScriptBreakArrow();
+    void drawDropRect();
     void drawMargin();
     void drawRuler();
     void drawCursor();
@@ -173,16 +185,25 @@ void CZnView::paintView(QPainter &p)
     const CTypeSettings &ts = paintSettings();
     p.fillRect(QRect(QPoint(0, 0), size), colorFromRef(uint32_t(ts.ints[TI::colorBG])));
     m_stats = SViewPaintStats();
+    m_blockRangeA = m_blockRangeB = 0;
+    // The start-up ex command runs at the first paint of a text view, which
+    // then paints again.
+    if (s_pendingExCommand && s_pendingExCommand()) {
+        viewport()->update();
+        return;
+    }
     if (!lineMgr() || !core->cursor)
         return;
     core->onSize(size.width(), size.height());
     if (core->getEndPos() < core->getCursorPos())
         core->setCursorPos(core->getEndPos());
+    m_painting = true;
     if (bracketHighlightStale())
         updateBracketHighlight();
     CZnViewPainter painter(*this, p);
     painter.paint();
     m_stats = painter.stats;
+    m_painting = false;
 }
 
 void CZnViewPainter::paint()
@@ -195,11 +216,58 @@ void CZnViewPainter::paint()
         drawMargin();
         if (core.options().ruler)
             drawRuler();
-        drawCursorBlockRange();
-        drawCursorLineUnderline();
+        drawScriptBreakArrow();
         drawPreedit();
         drawCursor();
+        drawCursorLineUnderline();
+        drawCursorBlockRange();
     }
+    drawDropRect();
+}
+
+void CZnViewPainter::drawScriptBreakArrow()
+{
+    const int logical = v.paintState.scriptBreakLine;
+    if (logical <= 0 || !mgr.getEngine() || logical > mgr.getEngine()->lineCount())
+        return;
+    STextPos at(logical, 0);
+    if (mgr.isLayoutMode())
+        mgr.logicalToLayoutPos(at);
+    const int top = core.topLine();
+    if (at.line <= top)
+        return;
+    const int rowTop = core.lineToY(at.line);
+    if (rowTop >= H)
+        return;
+    const int c = v.textLeftX();
+    const int e = rowTop + lh / 2;
+    int g8 = lh / 8;
+    if (g8 < 3)
+        g8 = 2;
+    const QPoint pts[7] = {
+        {c + g8 - 2 * cw, e - g8}, {c - 2 * g8 - 2, e - g8}, {c - 2 * g8 - 2, e - 2 * g8}, {c - 2, e},
+        {c - 2 * g8 - 2, e + 2 * g8}, {c - 2 * g8 - 2, e + g8}, {c + g8 - 2 * cw, e + g8},
+    };
+    p.save();
+    p.setBrush(colorFromRef(0x00F0F0));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawPolygon(pts, 7);
+    p.restore();
+}
+
+void CZnViewPainter::drawDropRect()
+{
+    const QRect r = v.paintState.dropRect;
+    if (!v.paintState.dropInProgress || r.isEmpty())
+        return;
+    // A drag rectangle: edges three pixels wide, inverted.
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 3), Qt::white);
+    p.fillRect(QRect(r.left(), r.bottom() - 2, r.width(), 3), Qt::white);
+    p.fillRect(QRect(r.left(), r.top() + 3, 3, std::max(0, r.height() - 6)), Qt::white);
+    p.fillRect(QRect(r.right() - 2, r.top() + 3, 3, std::max(0, r.height() - 6)), Qt::white);
+    p.restore();
 }
 
 void CZnViewPainter::drawTextLines()
@@ -325,43 +393,12 @@ void CZnViewPainter::drawRow(int n, int y)
     const char16_t *rangeEnd = start + std::min<qint64>(qint64(le - start), qint64(maxUnits));
     const bool reachesEnd = rangeEnd == le;
 
-    // The match highlight behind the visible part of the row.
-    if (v.m_matchPattern && v.m_matchPattern->hasPattern() && !(v.m_matchPattern->anchoredAtLineStart() && !segmentStart)) {
-        CSearchPattern &pat = *v.m_matchPattern;
-        const QColor band = colour(TI::colorMatched);
-        const int bandY = y + (lh - fh) / 2;
-        const char16_t *searchEnd = std::min(le, rangeEnd + 256);
-        const char16_t *from = start;
-        const char16_t *colPos = start;
-        int colAt = startCol;
-        auto columnOf = [&](const char16_t *q) {
-            if (q > colPos) {
-                colAt = columnAfterText(params, reinterpret_cast<const QChar *>(colPos), int(q - colPos), colAt - 1);
-                colPos = q;
-            }
-            return colAt;
-        };
-        while (from <= searchEnd && pat.find(seg, searchEnd, from)) {
-            const char16_t *mb = pat.matchBegin;
-            const char16_t *me = pat.matchEnd;
-            if (!mb || mb > rangeEnd || mb < from)
-                break;
-            const int c0 = columnOf(mb);
-            const int x0 = xOfColumn(c0, onCursorLine);
-            if (x0 >= W || c0 > left + core.visibleColumns + 10)
-                break;
-            if (me <= mb) {
-                p.fillRect(x0, bandY, 2, fh, band);
-                if (pat.anchoredAtLineEnd())
-                    break;
-            } else {
-                const int c1 = columnAfterText(params, reinterpret_cast<const QChar *>(mb), int(std::min(me, searchEnd) - mb), c0 - 1);
-                const int x1 = xOfColumn(c1, onCursorLine);
-                p.fillRect(x0, bandY, x1 - x0, fh, band);
-            }
-            from = mb + 1;
-        }
-    }
+    // The match highlight behind the visible part of the row, then the f/t
+    // character highlight on the caret's row.
+    if (!CZnView::grepRunning())
+        drawSearchHighlights(n, y, segmentStart, onCursorLine, ls, seg, start, startCol, rangeEnd);
+    if (onCursorLine && !CZnView::grepRunning())
+        drawFindCharHighlights(y, seg, start, startCol, rangeEnd);
 
     // Draws units [b, e) of source text at display column c in a colour;
     // returns the column after them.
@@ -501,6 +538,130 @@ void CZnViewPainter::drawRow(int n, int y)
     }
 }
 
+bool CZnViewPainter::matchHighlightOn() const
+{
+    if (!v.m_matchPattern || !v.m_matchPattern->hasPattern() || CZnView::grepRunning())
+        return false;
+    return v.m_markAll || !g || g->bools[GB::highlightMatch];
+}
+
+void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
+                                          const char16_t *seg, const char16_t *start, int startCol,
+                                          const char16_t *rangeEnd)
+{
+    if (!matchHighlightOn())
+        return;
+    CSearchPattern &pat = *v.m_matchPattern;
+    // A pattern anchored at the line start can only match on a row that starts its line.
+    if (pat.anchoredAtLineStart() && !segmentStart)
+        return;
+    const SLayoutParams &params = mgr.params();
+    const QColor band = colour(TI::colorMatched);
+    const int bandY = y + (lh - fh) / 2;
+    // The rest of the logical line after this part, so that a match may run
+    // on into the next parts; on a very long line only a stretch past the
+    // visible units is read.
+    const QChar *lineText = nullptr;
+    int lineLen = 0;
+    const char16_t *lineEnd = rangeEnd;
+    if (mgr.isLayoutMode()) {
+        const int logical = mgr.logicalLineOf(n) > 0 ? mgr.logicalLineOf(n) : 0;
+        if (logical > 0 && mgr.getEngine() && (lineText = mgr.getEngine()->getLineText(logical, lineLen))) {
+            const char16_t *lt = u16(lineText);
+            lineEnd = lt + lineLen;
+            while (lineEnd > lt && (lineEnd[-1] == u'\n' || lineEnd[-1] == u'\r'))
+                --lineEnd;
+        }
+    }
+    const QChar *segText = nullptr;
+    int segLen = 0;
+    mgr.getLine(n, segText, segLen);
+    const char16_t *segContentEnd = u16(segText) + segLen;
+    while (segContentEnd > seg && (segContentEnd[-1] == u'\n' || segContentEnd[-1] == u'\r'))
+        --segContentEnd;
+    if (lineEnd < segContentEnd)
+        lineEnd = segContentEnd;
+    const char16_t *searchEnd = lineEnd;
+    if (searchEnd - rangeEnd > 4096 && !pat.anchoredAtLineEnd())
+        searchEnd = rangeEnd + 4096;
+    const char16_t *from = start;
+    const char16_t *colPos = start;
+    int colAt = startCol;
+    auto columnOf = [&](const char16_t *q) {
+        if (q > colPos) {
+            colAt = columnAfterText(params, reinterpret_cast<const QChar *>(colPos), int(q - colPos), colAt - 1);
+            colPos = q;
+        }
+        return colAt;
+    };
+    const int lastVisibleColumn = left + core.visibleColumns + 10;
+    while (from <= searchEnd && pat.find(ls, searchEnd, from)) {
+        const char16_t *mb = pat.matchBegin;
+        const char16_t *me = pat.matchEnd;
+        if (!mb || mb < from || mb > rangeEnd || mb > segContentEnd)
+            break;
+        const int c0 = columnOf(mb);
+        const int x0 = xOfColumn(c0, onCursorLine);
+        if (x0 >= W || c0 > lastVisibleColumn)
+            break;
+        if (me <= mb) {
+            p.fillRect(x0, bandY, 2, fh, band);
+            if (pat.anchoredAtLineEnd())
+                break;
+        } else {
+            const char16_t *rowEnd = std::min(me, segContentEnd);
+            const int c1 = columnAfterText(params, reinterpret_cast<const QChar *>(mb), int(rowEnd - mb), c0 - 1);
+            p.fillRect(x0, bandY, xOfColumn(c1, onCursorLine) - x0, fh, band);
+            // The rest of the match on the following parts of the line.
+            const int logical = mgr.logicalLineOf(n);
+            for (int k = n + 1, ky = y + lh; me > rowEnd && ky < H && mgr.logicalLineOf(k) == logical && logical > 0;
+                 ++k, ky += lh) {
+                const QChar *t = nullptr;
+                int len = 0;
+                if (!mgr.getLine(k, t, len) || !t)
+                    break;
+                const char16_t *kb = u16(t);
+                rowEnd = std::min(me, kb + len);
+                if (rowEnd <= kb)
+                    break;
+                const int indent = mgr.lineIndent(k);
+                const int kc1 = columnAfterText(params, t, int(rowEnd - kb), indent);
+                const bool kCursor = k == cursorLine;
+                const int kx0 = std::max(v.textLeftX(), xOfColumn(indent + 1, kCursor));
+                const int kx1 = xOfColumn(kc1, kCursor);
+                if (kx1 > kx0)
+                    p.fillRect(kx0, ky + (lh - fh) / 2, kx1 - kx0, fh, band);
+            }
+        }
+        from = mb + 1;
+    }
+}
+
+void CZnViewPainter::drawFindCharHighlights(int y, const char16_t *seg, const char16_t *start, int startCol,
+                                            const char16_t *rangeEnd)
+{
+    (void)seg;
+    if (!ts.bools[TB::matchCharBG] || !v.paintState.findCharMatches)
+        return;
+    const SLayoutParams &params = mgr.params();
+    const QColor fill = colour(TI::colorMatchChar);
+    const QChar *b = reinterpret_cast<const QChar *>(start);
+    const int len = int(rangeEnd - start);
+    int c = startCol;
+    for (int i = 0; i < len;) {
+        const int units = charUnitsAt(b, i, len);
+        const int w = std::max(0, unitWidthAt(params, b, i, len, c));
+        if (w > 0 && c + w > left + 1 && v.paintState.findCharMatches(b + i)) {
+            const int x = xOfColumn(c, true);
+            if (x >= W)
+                break;
+            p.fillRect(x, y, w * cw, lh, fill);
+        }
+        c += w;
+        i += units;
+    }
+}
+
 void CZnViewPainter::drawEofMark(int col, int textY, bool onCursorLine)
 {
     if (v.m_presentation || left >= col + 5)
@@ -546,6 +707,7 @@ void CZnViewPainter::drawMargin()
     const int marks = g ? g->enums[GE::dispMarkChar] : 1;
     const QColor numColour = colour(TI::colorLineNum);
     int y = textTop;
+    int runRow = 0; // rows of the current run of comparison marks so far
     for (int n = core.topLine() + 1; n <= lastText && y < H; ++n, y += lh) {
         const int logical = mgr.logicalLineOf(n);
         const bool segStart = mgr.isSegmentStart(n);
@@ -565,6 +727,12 @@ void CZnViewPainter::drawMargin()
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
             p.drawText(0, baseline, QStringLiteral("%1").arg(shown, 6));
         }
+        // The word-prediction mark: "!" at the left edge, drawn twice.
+        const bool prediction = v.paintState.wordPrediction && n == cursorLine;
+        if (prediction) {
+            p.drawText(1, baseline, QStringLiteral("!"));
+            p.drawText(2, baseline, QStringLiteral("!"));
+        }
         if (v.m_comparing && engine) {
             // Comparison marks in the cell just left of the text.
             QString mark;
@@ -576,6 +744,14 @@ void CZnViewPainter::drawMargin()
             }
             if (!mark.isEmpty())
                 p.drawText(v.marginColumnX(0), baseline, mark);
+            // A run of marked rows: ">" on its first row, "<" on its second.
+            if (prediction || mark.isEmpty()) {
+                runRow = 0;
+            } else if (++runRow <= 2) {
+                const QString arrow = runRow == 1 ? QStringLiteral(">") : QStringLiteral("<");
+                p.drawText(1, baseline, arrow);
+                p.drawText(3, baseline, arrow);
+            }
         }
         if (marks != 0 && segStart && logical > 0 && engine) {
             const QChar m = engine->markCharAtLine(logical, marks == 1);
@@ -634,6 +810,8 @@ void CZnViewPainter::drawBlockRangeLine(int a, int b, const QColor &colour)
     const int y1 = std::min(H, core.lineToY(b));
     if (y1 <= y0)
         return;
+    v.m_blockRangeA = a;
+    v.m_blockRangeB = b;
     const int x = v.textLeftX() - ((cw & ~1) / 2) - 1;
     p.setPen(QPen(colour, 1));
     p.drawLine(x, std::max(y0, textTop), x, y1);
@@ -641,14 +819,24 @@ void CZnViewPainter::drawBlockRangeLine(int a, int b, const QColor &colour)
 
 void CZnViewPainter::drawCursorBlockRange()
 {
-    if (!v.isActiveView() || core.selectionKind != SelectionNone || !core.cursor)
+    if (!v.isActiveView() || core.selectionKind != SelectionNone || !core.cursor || v.paintState.dropInProgress)
         return;
+    v.invalidateOverview();
     const int n = cursorLine;
     int other = 0;
     if (mgr.isFoldedAt(n))
         return; // a closed fold shows no range
+    const QChar *text = nullptr;
+    int len = 0;
     if (v.m_bracketBox[0].line > 0 && std::abs(v.m_bracketBox[0].line - n) > 1) {
         other = v.m_bracketBox[0].line;
+    } else if (mgr.isSegmentStart(n) && mgr.getLine(n, text, len) && text && len > 0
+               && directiveKindOf(text, text + len) == DirectiveEndif) {
+        // An #endif line: the line of its #if-chain partner.
+        CViewCursor c(&mgr);
+        c.moveTo(n, 0);
+        if (c.jumpToPair(0, true) && c.line != n)
+            other = c.line;
     } else if (core.cursor->offset == 0) {
         int end = 0;
         if (v.getFoldRangeEnd(n, end))
@@ -663,7 +851,7 @@ void CZnViewPainter::drawCursorBlockRange()
 
 void CZnViewPainter::drawBracketBoxes(int n, int y)
 {
-    if (!v.isActiveView())
+    if (!v.isActiveView() || CZnView::grepRunning() || !g || !g->bools[GB::highlightMatchParen])
         return;
     for (const STextPos &box : v.m_bracketBox) {
         if (box.line != n)
@@ -731,7 +919,8 @@ void CZnViewPainter::drawRuler()
 
 void CZnViewPainter::drawCursor()
 {
-    if (!v.isActiveView() || !v.m_caretShown || !core.cursor)
+    const auto &st = v.paintState;
+    if (!v.isActiveView() || st.outlineHasFocus || !(v.m_caretShown || st.completionOpen) || !core.cursor)
         return;
     const int top = core.topLine();
     if (cursorLine <= top || cursorLine > top + std::max(1, core.visibleLines) + 1)
@@ -755,7 +944,7 @@ void CZnViewPainter::drawCursor()
     const char16_t u = under && len > 0 ? under->unicode() : 0;
     const bool wide = u >= 0x20 && getCharWidth(u) > 1;
     int w = cw * (wide ? 2 : 1);
-    const int shape = v.caretShape();
+    const int shape = st.consoleWaiting || st.dropInProgress ? CaretIbeam : v.caretShape();
     switch (shape) {
     case CaretUnderline: p.fillRect(x, y + fh - 2, w, 2, c); break;
     case CaretHalfChar: p.fillRect(x, y + fh - fh / 2, w, fh / 2, c); break;
@@ -770,7 +959,9 @@ void CZnViewPainter::drawCursor()
 
 void CZnViewPainter::drawCursorLineUnderline()
 {
-    if (core.selectionKind == SelectionBox || !g || g->enums[GE::lineCursor] != 1 || !core.cursor)
+    // The perspective copy draws its own underline.
+    if (core.selectionKind == SelectionBox || !g || g->enums[GE::lineCursor] != 1 || !core.cursor
+        || g->bools[GB::SWScrollMode])
         return;
     if (cursorLine <= core.topLine())
         return;
@@ -893,7 +1084,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
                       && n <= std::max(core.boxAnchorLine, core.boxCornerLine));
 
     // Matches of the search, at the columns the cells show them in.
-    if (v.m_matchPattern && v.m_matchPattern->hasPattern()) {
+    if (matchHighlightOn()) {
         CSearchPattern &pat = *v.m_matchPattern;
         const QColor band = colour(TI::colorMatched);
         const char16_t *seg = u16(text);
@@ -983,4 +1174,135 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
     } else if (n >= mgr.lastTextLine()) {
         drawEofMark(endCol, textY, onCursorLine);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The perspective copy
+
+void CZnView::blitPerspective(QPainter &p, const QImage &image)
+{
+    const int W = image.width(), H = image.height();
+    p.fillRect(QRect(0, 0, W, H), QColor(171, 171, 171)); // the application workspace
+    if (H <= 1 || W <= 0)
+        return;
+    const qint64 h64 = H;
+    for (int y = H / 2; y < H; ++y) {
+        if (y <= 0)
+            continue;
+        const int src = int((2 * h64 * y - h64 * h64) / y);
+        if (src < 0 || src >= H)
+            continue;
+        const int d = int(qint64(y) * W / H);
+        p.drawImage(QRect((W - d) / 2, y, d, 1), image, QRect(0, src, W, 1));
+    }
+    // The caret line's underline, projected like the row it belongs to.
+    const CGlobalSettings *g = globals();
+    if (!core->cursor || !g || g->enums[GE::lineCursor] != 1)
+        return;
+    const int line = core->cursor->line;
+    if (line <= core->topLine())
+        return;
+    const int hRow = core->lineToY(line) + m_fontHeight;
+    if (hRow >= H || 2 * H - hRow <= 0)
+        return;
+    const int yy = int(h64 * h64 / (2 * h64 - hRow));
+    if (yy < 0 || yy >= H)
+        return;
+    const int d = int(qint64(yy) * W / H);
+    p.setPen(QPen(colorFromRef(uint32_t(paintSettings().ints[TI::colorLineCursor])), 1));
+    p.drawLine((W - d) / 2, yy, (W - d) / 2 + d, yy);
+}
+
+// ---------------------------------------------------------------------------
+// Repainting only what a caret move or an edit touched
+
+void CZnView::invalidateCursor(bool cursorOnly)
+{
+    if (!core->cursor)
+        return;
+    const int w = viewport()->width();
+    switch (core->selectionKind) {
+    case SelectionStream: {
+        const STextPos a = core->getSelStart(), b = core->getSelEnd();
+        const int y0 = std::max(0, lineToY(a.line));
+        const int y1 = lineToY(b.line) + m_lineHeight;
+        if (y1 > y0)
+            viewport()->update(0, y0, w, y1 - y0 + 1);
+        break;
+    }
+    case SelectionBox: {
+        const int l0 = std::min(core->boxAnchorLine, core->boxCornerLine);
+        const int l1 = std::max(core->boxAnchorLine, core->boxCornerLine);
+        const int c0 = std::min(core->boxAnchorColumn, core->boxCornerColumn);
+        const int c1 = std::max(core->boxAnchorColumn, core->boxCornerColumn);
+        const int shift = csvModeOn() ? m_charWidth / 2 : 0;
+        const int x0 = columnToX(c0) + shift, x1 = columnToX(c1 + 1) + shift;
+        const int y0 = lineToY(l0), y1 = lineToY(l1) + m_lineHeight;
+        viewport()->update(x0, y0, x1 - x0, y1 - y0);
+        break;
+    }
+    default: {
+        // Two cells: the caret may stand on a wide character; the
+        // composition text moves what follows.
+        const int x = columnToX(core->cursor->column);
+        const int cells = 2 + std::max(0, core->imeCompositionWidth);
+        viewport()->update(x - 1, lineToY(core->cursor->line), cells * m_charWidth + 2, m_lineHeight + 1);
+        break;
+    }
+    }
+    if (cursorOnly)
+        return;
+    invalidateCursorLine();
+    updateBracketHighlight();
+    invalidateRuler();
+}
+
+void CZnView::invalidateCursorLine()
+{
+    if (core->cursor)
+        viewport()->update(0, lineToY(core->cursor->line), viewport()->width(), m_lineHeight + 1);
+}
+
+void CZnView::invalidateLineNumberArea() { viewport()->update(0, 0, textLeftX(), viewport()->height()); }
+
+void CZnView::invalidateRuler()
+{
+    if (core->options().ruler)
+        viewport()->update(0, 0, viewport()->width(), m_lineHeight);
+}
+
+void CZnView::invalidateBracketBox(const STextPos &box)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || box.line <= 0)
+        return;
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!m->getLine(box.line, text, len) || !text || box.offset >= len)
+        return;
+    int endOffset = box.offset + charUnitsAt(text, box.offset, len);
+    if (text[box.offset] == QLatin1Char('#')) {
+        int k = box.offset + 1;
+        while (k < len && (text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t')))
+            ++k;
+        while (k < len && text[k].unicode() < 128 && text[k].isLetter())
+            ++k;
+        endOffset = k;
+    }
+    const int c0 = m->offsetToColumn(box.line, box.offset);
+    const int c1 = std::max(c0 + 1, m->offsetToColumn(box.line, endOffset));
+    const int shift = csvModeOn() ? m_charWidth / 2 : 0;
+    const int x0 = columnToX(c0) + shift;
+    // Columns after the caret may stand shifted by the composition text.
+    const int x1 = columnToX(c1 + std::max(0, core->imeCompositionWidth)) + shift;
+    viewport()->update(x0, lineToY(box.line), x1 - x0, m_lineHeight);
+}
+
+void CZnView::resetCursorBlink()
+{
+    if (s_blinkReset)
+        s_blinkReset();
+    m_caretShown = true;
+    core->cursorShown = true;
+    invalidateCursor(true);
 }
