@@ -1,9 +1,12 @@
 #include "edit/editops.h"
 
+#include "edit/ruledline.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/charclass.h"
 #include "engine/marks.h"
+#include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 
@@ -22,6 +25,46 @@ bool CEditOps::isEditable() const
 }
 
 CViewLineMgr *CEditOps::lineMgr() const { return m_core ? m_core->lineMgr.get() : nullptr; }
+
+bool CEditOps::settingOn(int index) const
+{
+    if (m_vi)
+        return m_vi->gbool(index);
+    const CGlobalSettings *s = globalSettingsInstance();
+    return s ? s->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+void CEditOps::comparisonRule()
+{
+    // editAtDiff "clear": an edit ends the comparison the view takes part in.
+    int value = 1;
+    if (m_vi) {
+        value = m_vi->genum(GE::editAtDiff);
+    } else if (const CGlobalSettings *s = globalSettingsInstance()) {
+        value = s->enums[GE::editAtDiff];
+    }
+    if (value == 0 && m_host)
+        m_host->endCompare();
+}
+
+bool CEditOps::blanksTail(const STextPos &at, STextPos &element, QString &tail) const
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !nextRuledPos(*m, at, element))
+        return false;
+    tail.clear();
+    if (at < element)
+        m->getText(at, element, tail);
+    return true;
+}
+
+void CEditOps::dropTrailingBlanks(QString &tail, int most)
+{
+    while (most > 0 && !tail.isEmpty() && (tail.back() == QChar(u' ') || tail.back() == QChar(u'\t'))) {
+        tail.chop(1);
+        --most;
+    }
+}
 
 void CEditOps::afterEdit()
 {
@@ -109,18 +152,32 @@ void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, 
         if (m_vi && m_vi->gbool(GB::copyYBDeletedStr)) {
             m_vi->setCurrentRegisterKind(from.offset == 0 && to.offset == 0 ? 1 : 0);
             m_vi->storeToRegister(removed);
-            if (m_vi->gbool(GB::commonCbYb) && m_host)
+            if (m_vi->gbool(GB::commonCbYb) && m_host && !pasteInProgress)
                 m_host->setClipboardText(removed, ClipboardPlain);
         }
+        comparisonRule();
         return;
     }
     STextPos p = m_core->getCursorPos();
-    if (!m->insertText(p, text, mergeKind, keepUnmarked))
+    STextPos element;
+    QString tail;
+    if (!isOutputDocument() && settingOn(GB::keisenProtect) && !text.contains(QChar(u'\n'))
+        && blanksTail(p, element, tail)) {
+        // Typing in front of a ruled line eats the blanks before it, so the
+        // line keeps its column while there are blanks to eat.
+        dropTrailingBlanks(tail, getRangeWidth(text.constData(), text.constData() + text.size()));
+        STextPos ne;
+        if (!m->replaceText(p, element, ne, text + tail))
+            return;
+        p.offset += int(text.size());
+    } else if (!m->insertText(p, text, mergeKind, keepUnmarked)) {
         return;
+    }
     m_core->selectionKind = SelectionNone;
     if (moveCaret)
         m_core->setCursorPos(p);
     afterEdit();
+    comparisonRule();
 }
 
 void CEditOps::insertChars(const QChar *chars, int length, bool moveCaret, int mergeKind)
@@ -166,7 +223,26 @@ bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QStr
 {
     if (!isEditable())
         return false;
-    const bool ok = replaceText(from, to, text, removedOut, caretAtStart);
+    bool ok = false;
+    STextPos element;
+    QString tail;
+    if (from.line == to.line && from < to && settingOn(GB::keisenProtect) && !text.contains(QChar(u'\n'))
+        && blanksTail(to, element, tail)) {
+        // The element right of the range keeps its column: the difference in
+        // length (UTF-16 units) is taken from or given to the blanks before it.
+        const int d = (to.offset - from.offset) - int(text.size());
+        if (d < 0)
+            dropTrailingBlanks(tail, -d);
+        else if (d > 0)
+            tail += QString(d, QChar(u' '));
+        m_core->cancelSelection();
+        ok = replaceText(from, element, text + tail, removedOut, false);
+        if (ok)
+            m_core->setCursorPos(STextPos(from.line, from.offset + (caretAtStart ? 0 : int(text.size()))));
+    } else {
+        ok = replaceText(from, to, text, removedOut, caretAtStart);
+    }
+    comparisonRule();
     pushPositionHistory();
     return ok;
 }
@@ -179,6 +255,18 @@ bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegi
     if (toRegister && m_vi)
         m_vi->yankRange(from, to, lineWise, false);
     CViewLineMgr *m = lineMgr();
+    STextPos element;
+    QString tail;
+    if (settingOn(GB::keisenProtect) && from.line == to.line && from < to && !isAllRuled(*m, from, to)
+        && blanksTail(to, element, tail)) {
+        QString deleted;
+        m->getText(from, to, deleted);
+        if (!(to == element && deleted.endsWith(QChar(u' ')))) {
+            // Blanks as wide as the deleted text keep the ruled line in place.
+            const int width = getRangeWidth(deleted.constData(), deleted.constData() + deleted.size());
+            return replaceText(from, element, tail + QString(width, QChar(u' ')), nullptr, true);
+        }
+    }
     STextPos f = from;
     if (!m->deleteText(f, to, keepCursor))
         return false;
@@ -189,6 +277,7 @@ bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegi
         m_core->cursor->clampToLastChar();
     pushPositionHistory();
     afterEdit();
+    comparisonRule();
     return true;
 }
 
@@ -198,14 +287,21 @@ bool CEditOps::overwriteText(const QString &text, int count, QString *removedOut
         return false;
     if (count <= 0)
         count = int(text.size());
+    // The end: count characters right, never past the line end.
     CViewCursor copy = *m_core->cursor;
-    copy.moveRight(count, true, false);
-    // moveRight may step onto the next line at a line end: stay on this one.
-    if (copy.line != m_core->cursor->line) {
-        copy = *m_core->cursor;
-        copy.moveToLineEnd(false);
+    CViewCursor lineEnd = copy;
+    lineEnd.moveToLineEnd(false);
+    for (int i = 0; i < count && copy.pos() < lineEnd.pos(); ++i)
+        if (!copy.moveRight(1, true, false))
+            break;
+    if (lineEnd.pos() < copy.pos())
+        copy = lineEnd;
+    const STextPos from = m_core->getCursorPos();
+    if (from == copy.pos()) {
+        // Nothing to cover (at the line end): the text is inserted.
+        return replaceText(from, from, text, removedOut, caretAtStart);
     }
-    return replaceRange(m_core->getCursorPos(), copy.pos(), text, removedOut, caretAtStart);
+    return replaceRange(from, copy.pos(), text, removedOut, caretAtStart);
 }
 
 void CEditOps::deleteBackward(int count, bool viStyle)
@@ -351,6 +447,7 @@ void CEditOps::deleteBoxSelection(bool ownUndoGroup)
     m_core->cancelSelection();
     deleteBoxRegion(f, left, l, right, ownUndoGroup);
     m_core->cursor->moveToColumn(f, left, false);
+    comparisonRule();
 }
 
 void CEditOps::insertAtColumn(int line, int column, const QString &text, bool pad)
@@ -499,6 +596,7 @@ bool CEditOps::undo()
         m_host->ensureCursorVisible();
         m_host->redraw();
     }
+    comparisonRule();
     return true;
 }
 
@@ -508,11 +606,14 @@ bool CEditOps::redo()
         return false;
     if (!m_core->redo())
         return false;
+    if (m_core->topLine() > lineMgr()->lineCount())
+        m_core->setTopLine(lineMgr()->lineCount());
     if (m_host) {
         m_host->setModified(lineMgr()->isModified());
         m_host->ensureCursorVisible();
         m_host->redraw();
     }
+    comparisonRule();
     return true;
 }
 

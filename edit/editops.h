@@ -159,6 +159,10 @@ public:
 
     bool undo();
     bool redo();
+
+    // Set while the paste command runs: a selection it replaces is not
+    // copied to the clipboard.
+    static inline bool pasteInProgress = false;
     void beginUndoGroup();
     void endUndoGroup();
 
@@ -174,6 +178,13 @@ public:
 
 private:
     void afterEdit();
+    bool settingOn(int index) const;
+    // editAtDiff "clear": the edit ends the view's document comparison.
+    void comparisonRule();
+    // The ruled-line element at or right of a position on its line and the
+    // text up to it; false when there is none.
+    bool blanksTail(const STextPos &at, STextPos &element, QString &tail) const;
+    static void dropTrailingBlanks(QString &tail, int most);
     IViHost *m_host;
     CViewCore *m_core;
     CViEngine *m_vi;

@@ -318,6 +318,9 @@ public:
     bool literalNext = false;
     QString insertedText;
     QString overwrittenText;
+    // Per character typed in overwrite mode, how many characters of
+    // overwrittenText it replaced (Backspace gives them all back).
+    std::vector<int> overwrittenCounts;
     IViHost *incSearchView = nullptr;
     STextPos incSearchStart;
     std::vector<IViHost *> jumpRecordedViews;

@@ -45,6 +45,9 @@ public:
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}
     virtual void setModified(bool on) { (void)on; }
+    // An edit ends the document comparison the view takes part in (the
+    // global setting editAtDiff "clear").
+    virtual void endCompare() {}
     // The caret was placed by a command (closes hints, stamps the move).
     virtual void noteCursorMoved() {}
     // The position before the last jump (layout position; line 0: none).

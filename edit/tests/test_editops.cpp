@@ -194,3 +194,59 @@ TEST(EditOps, ReplaceARangeWithAFileInOneUndoStep)
     EXPECT_FALSE(o.insertFileAtCursor(QStringLiteral("http://example.invalid/x")));
     EXPECT_EQ(h.text(), QStringLiteral("ab\ncd\nef"));
 }
+
+// keisenProtect: edits in front of a ruled-line character keep it in its
+// column while there are blanks to take or give.
+TEST(EditOps, RuledLinesKeepTheirColumn)
+{
+    enum Op { Insert, Replace, Delete };
+    struct Row {
+        const char *before;
+        Op op;
+        int from, to; // offsets on line 1 (Replace, Delete)
+        const char *text;
+        bool protect;
+        const char *after;
+    };
+    const Row rows[] = {
+        {"|   │", Insert, 0, 0, "xy", true, "xy| │"},
+        {"|│", Insert, 0, 0, "xy", true, "xy|│"},
+        {"a|b  │", Insert, 0, 0, "xy", true, "axy|b│"},
+        {"|\t │", Insert, 0, 0, "x", true, "x|\t│"},
+        {"|あ  │", Insert, 0, 0, "い", true, "い|あ│"},
+        {"|   │", Insert, 0, 0, "xy", false, "xy|   │"},
+        // A text with a line end is never adjusted.
+        {"|  │", Insert, 0, 0, "x\n", true, "x\n|  │"},
+        // Length is counted in units: a wide character for a narrow one
+        // takes no blank.
+        {"|a  │", Replace, 0, 1, "あ", true, "あ|  │"},
+        {"|ab │", Replace, 0, 2, "x", true, "x|  │"},
+        {"|ab │", Replace, 0, 1, "xyz", true, "xyz|b│"},
+        {"|abc │", Delete, 0, 3, "", true, "|    │"},
+        {"|abc │", Delete, 0, 3, "", false, "| │"},
+        // Ending right at the element with a space: an ordinary delete.
+        {"|ab │", Delete, 1, 3, "", true, "a|│"},
+        {"|│ab│", Delete, 0, 1, "", true, "|ab│"},
+        // Nothing ruled on the line: ordinary edits.
+        {"|ab  x", Insert, 0, 0, "xy", true, "xy|ab  x"},
+        {"|abc x", Delete, 0, 1, "", true, "|bc x"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h(QString::fromUtf8(r.before));
+        h.settings().bools[GB::keisenProtect] = r.protect ? 1 : 0;
+        CEditOps o = opsOf(h);
+        const QString text = QString::fromUtf8(r.text);
+        switch (r.op) {
+        case Insert: o.insertString(text); break;
+        case Replace: o.replaceRange(STextPos(1, r.from), STextPos(1, r.to), text); break;
+        case Delete: o.deleteRange(STextPos(1, r.from), STextPos(1, r.to), false); break;
+        }
+        EXPECT_EQ(h.textWithCaret().toStdString(), std::string(r.after)) << r.before << " " << r.text;
+    }
+    // Through the vi keys, with the undo and redo check.
+    runViCases({
+        {"|   │", "ixy<Esc>", "x|y │"},
+        {"a|bc │", "x", "a|c  │"},
+        {"a|bc │", "2x", "a|   │"},
+    });
+}

@@ -1,0 +1,93 @@
+#include "edit/ruledline.h"
+
+#include "view/viewlinemgr.h"
+
+namespace {
+
+struct SRuledBits {
+    char16_t ch;
+    quint8 bits;
+};
+
+// The characters that carry connections, in code-point order.
+constexpr SRuledBits kRuledTable[] = {
+    {0x2500, 0x11}, {0x2501, 0x22}, {0x2502, 0x44}, {0x2503, 0x88}, {0x250C, 0x05}, {0x250F, 0x0A},
+    {0x2510, 0x14}, {0x2513, 0x28}, {0x2514, 0x41}, {0x2517, 0x82}, {0x2518, 0x50}, {0x251B, 0xA0},
+    {0x251C, 0x45}, {0x251D, 0x46}, {0x2520, 0x89}, {0x2523, 0x8A}, {0x2524, 0x54}, {0x2525, 0x64},
+    {0x2528, 0x98}, {0x252B, 0xA8}, {0x252C, 0x15}, {0x252F, 0x26}, {0x2530, 0x19}, {0x2533, 0x2A},
+    {0x2534, 0x51}, {0x2537, 0x62}, {0x2538, 0x91}, {0x253B, 0xA2}, {0x253C, 0x55}, {0x253F, 0x66},
+    {0x2542, 0x99}, {0x254B, 0xAA},
+};
+
+// The text of a layout line without its line end.
+bool lineContent(const CViewLineMgr &m, int line, const QChar *&text, int &content)
+{
+    const QChar *contentEnd = nullptr;
+    int len = 0;
+    if (line < 1 || line > m.lineCount() || !m.getLineTrimmed(line, text, len, contentEnd) || !text)
+        return false;
+    content = int(contentEnd - text);
+    return true;
+}
+
+} // namespace
+
+int ruledCharBits(char16_t u)
+{
+    for (const SRuledBits &r : kRuledTable)
+        if (r.ch == u)
+            return r.bits;
+    return 0;
+}
+
+bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
+{
+    const QChar *text = nullptr;
+    int content = 0;
+    if (!lineContent(m, line, text, content))
+        return false;
+    int col = column;
+    const int off = m.columnToOffset(line, col);
+    if (col != column || off < 0 || off >= content)
+        return false;
+    return (ruledCharBits(text[off].unicode()) & sideMask) != 0;
+}
+
+bool nextRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &stop)
+{
+    const QChar *text = nullptr;
+    int content = 0;
+    if (!lineContent(m, from.line, text, content))
+        return false;
+    for (int i = std::max(0, from.offset); i < content; ++i) {
+        const char16_t u = text[i].unicode();
+        bool found = isRuledChar(u);
+        if (!found && u == 0x2190) // a left arrow before a ruled character
+            found = i + 1 < content && isRuledChar(text[i + 1].unicode());
+        if (!found && (u == 0x2191 || u == 0x2193)) {
+            const int column = m.offsetToColumn(from.line, i);
+            found = u == 0x2191 ? ruledCellHasSide(m, from.line + 1, column, RuledSideUp)
+                                : ruledCellHasSide(m, from.line - 1, column, RuledSideDown);
+        }
+        if (found) {
+            stop = STextPos(from.line, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isAllRuled(const CViewLineMgr &m, const STextPos &from, const STextPos &to)
+{
+    const QChar *text = nullptr;
+    int content = 0;
+    if (from.line != to.line || !lineContent(m, from.line, text, content))
+        return false;
+    const int end = std::min(to.offset, content);
+    if (from.offset >= end)
+        return false;
+    for (int i = from.offset; i < end; ++i)
+        if (!isRuledChar(text[i].unicode()))
+            return false;
+    return true;
+}

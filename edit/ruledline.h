@@ -1,0 +1,35 @@
+#pragma once
+// Ruled-line (box-drawing) characters: the predicates with which the core
+// edit operations keep ruled lines in their columns while text is typed or
+// deleted inside a table (the global setting keisenProtect).
+//
+// A ruled character is one UTF-16 unit of U+2500..U+254B, two display
+// columns wide. Its connection bits: two bits per side, bits 0-1 right,
+// 2-3 down, 4-5 left, 6-7 up; 1 a thin and 2 a thick line.
+
+#include "engine/textpos.h"
+
+#include <QChar>
+
+class CViewLineMgr;
+
+enum : int { RuledSideRight = 0x03, RuledSideDown = 0x0C, RuledSideLeft = 0x30, RuledSideUp = 0xC0 };
+
+// A unit of U+2500..U+254B.
+inline bool isRuledChar(char16_t u) { return u >= 0x2500 && u <= 0x254B; }
+// The unit before end is a ruled character.
+inline bool isRuledCharAt(const QChar *end) { return isRuledChar(end[-1].unicode()); }
+// The connection bits of a character (0 for characters the table lacks).
+int ruledCharBits(char16_t u);
+
+// A ruled character starts at the display column of the layout line and
+// has a line on one of the masked sides; false outside the document.
+bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask);
+// The first stop at or after a layout position on its line: a ruled
+// character; a left arrow directly followed by a ruled character; an up
+// arrow whose cell in the line below has a line on its up side; a down arrow
+// whose cell in the line above has a line on its down side. False when the
+// line has none.
+bool nextRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &stop);
+// Every character from `from` up to `to` (same layout line) is ruled.
+bool isAllRuled(const CViewLineMgr &m, const STextPos &from, const STextPos &to);
