@@ -336,7 +336,7 @@ void CViEngine::replaceChars(char16_t ch, int n)
 void CViEngine::overwriteAtCursor(char16_t ch, int n)
 {
     CViewCore *c = core();
-    if (!c)
+    if (!c || n <= 0)
         return;
     if (ch == u'\r')
         ch = u'\n';
@@ -344,44 +344,46 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
         return;
     CEditOps o = ops();
     const bool newline = ch == u'\n';
-    // Enough characters must stand before the line end.
-    CViewCursor e = *c->cursor;
-    e.moveToLineEnd(false);
-    CViewCursor t = *c->cursor;
-    int avail = 0;
-    while (avail < n && t.pos() < e.pos()) {
-        t.moveRight(1, true);
-        ++avail;
-    }
-    if (avail < n || n <= 0)
+    const QString unit = newline ? o.newline() : QString(QChar(ch));
+    if (!clampCount(unit.size(), n))
         return;
-    QString rep = newline ? QString(o.newline()) : QString(n, QChar(ch));
+    QString rep;
+    rep.reserve(unit.size() * n);
+    for (int i = 0; i < n; ++i)
+        rep += unit;
+    // How many characters the replacement takes: n, or as many as its
+    // display width covers (none when the first is wider than the whole).
     int count = n;
-    if (!newline && !gbool(GB::overWriteCharByChar)) {
-        const int width = getRangeWidth(rep.constData(), rep.constData() + rep.size());
-        // Take characters while their summed width stays within the replacement's.
+    if (!gbool(GB::overWriteCharByChar)) {
+        const qint64 width = newline ? n : qint64(n) * std::max(1, getCharWidth(ch));
+        CViewCursor e = *c->cursor;
+        e.moveToLineEnd(false);
         CViewCursor s = *c->cursor;
-        int w = 0;
+        qint64 w = 0;
         count = 0;
         while (s.pos() < e.pos()) {
-            const int cw = s.getChar() == u'\t' ? 1 : getCharWidth(s.getChar());
+            const char16_t under = s.getChar();
+            const int cw = under == u'\t' ? 1 : getCharWidth(under);
             if (w + cw > width)
                 break;
             w += cw;
-            s.moveRight(1, true);
+            if (!s.moveRight(1, true))
+                break;
             ++count;
         }
-        if (count == 0)
-            count = 1;
     }
     o.beginUndoGroup();
-    o.overwriteText(rep, count, nullptr, false);
-    o.endUndoGroup();
-    if (newline) {
-        c->cursor->moveToFirstNonBlank(true);
+    if (count > 0) {
+        o.overwriteText(rep, count, nullptr, false);
     } else {
-        c->cursor->moveLeft(1, true);
+        const STextPos at = c->getCursorPos();
+        o.replaceRange(at, at, rep, nullptr, false);
     }
+    o.endUndoGroup();
+    if (newline)
+        c->cursor->moveToFirstNonBlank(true);
+    else
+        c->cursor->moveLeft(1, true);
 }
 
 void CViEngine::shiftLineRange(int first, int last, bool left, int times)
@@ -530,11 +532,10 @@ void CViEngine::putAfter(int n)
         if (t.pos() < e.pos())
             t.moveRight(1, true);
         c->setCursorPos(t.pos());
-        STextPos p = t.pos();
-        if (m->insertText(p, all)) {
-            c->setCursorPos(p);
+        const STextPos before = t.pos();
+        o.insertString(all, true, MergeNone, false);
+        if (before < c->getCursorPos())
             c->cursor->moveLeft(1, false);
-        }
     } else if (kind == 1) {
         const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
         QString unit = endsNl ? text : text + o.newline();
@@ -601,21 +602,34 @@ void CViEngine::putBefore(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
+    if (kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+        o.toDocumentNewlines(t);
+        text = t;
+    }
     const int times = kind == 2 ? 1 : n;
     if (!clampCount(text.size(), times))
         return;
     CViewLineMgr *m = c->lineMgr.get();
+    // A stream selection is replaced by the put and goes to the register
+    // afterwards.
+    QString keptSelection;
+    const bool hadSelection = c->selectionKind == SelectionStream;
+    if (hadSelection)
+        c->getSelectedText(keptSelection);
     o.beginUndoGroup();
+    if (hadSelection && kind != 0)
+        o.insertString(QString(), true, MergeNone, false);
     if (kind == 0) {
         QString all;
         all.reserve(text.size() * times);
         for (int i = 0; i < times; ++i)
             all += text;
-        STextPos p = c->getCursorPos();
-        if (m->insertText(p, all)) {
-            c->setCursorPos(p);
+        const STextPos before = hadSelection ? c->getSelStart() : c->getCursorPos();
+        o.insertString(all, true, MergeNone, false);
+        if (before < c->getCursorPos())
             c->cursor->moveLeft(1, false);
-        }
     } else if (kind == 1) {
         const bool endsNl = text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r'));
         const QString unit = endsNl ? text : text + o.newline();
@@ -631,12 +645,16 @@ void CViEngine::putBefore(int n)
         replayFolds(m, at.line, folds);
         c->setCursorPos(at);
         c->cursor->moveToFirstNonBlank(true);
+        if (hadSelection)
+            setCurrentRegisterKind(1);
     } else {
         const int col = c->cursor->column;
         const int line0 = c->cursor->line;
         o.pasteBoxText(text);
         c->cursor->moveToColumn(line0, col, false);
     }
+    if (hadSelection)
+        storeToRegister(keptSelection);
     o.endUndoGroup();
     flags |= FlagEdited;
     if (v) {
@@ -673,8 +691,14 @@ void CViEngine::kJoin(int n)
     STextPos caretAt = c->getCursorPos();
     for (int i = 0; i < n - 1; ++i) {
         STextPos lp = c->getCursorPos();
-        if (m->isLayoutMode())
+        // The last layout line of the caret's document line; a fold it
+        // heads is opened so the joined line shows.
+        if (m->isLayoutMode()) {
+            const int last = std::max(lp.line, m->lastSegmentOf(lp.line));
+            if (m->isFoldedAt(last))
+                m->unfoldAt(last);
             m->layoutToLogicalPos(lp);
+        }
         const int line = lp.line;
         if (line >= e->lineCount() && !(line == e->lineCount() && e->endsWithNewline()))
             break;

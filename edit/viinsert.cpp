@@ -80,6 +80,7 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
     }
     setMode(ModeInsert);
     flags |= FlagIncomplete;
+    boxInsertKind = 0;
     insertedText.clear();
     pendingKeys.clear();
     insertRepeat = keepCount ? effectiveCount() : -1;
@@ -232,6 +233,7 @@ void CViEngine::kOverwrite(int)
     flags |= FlagIncomplete;
     insertedText.clear();
     overwrittenText.clear();
+    overwrittenCounts.clear();
     insertRepeat = effectiveCount();
     if (IViHost *v = view()) {
         if (gbool(GB::restoreIMEmode) && imeOpenAtInsertEnd)
@@ -645,6 +647,8 @@ void CViEngine::escInsert()
         v->setBoxMode(false);
     if (!gbool(GB::vi)) {
         c->cancelSelection();
+        if (v && v->isOutputDocument())
+            v->leaveOutputView();
         return;
     }
     CEditOps o = ops();
@@ -732,11 +736,19 @@ void CViEngine::overwriteChar(char16_t ch)
         }
         if (insertedText.isEmpty() || insertedText.endsWith(QChar(u'\n')))
             return;
-        if (!overwrittenText.isEmpty()) {
-            const QChar back = overwrittenText.back();
-            overwrittenText.chop(1);
-            c->cursor->moveLeft(1, false);
-            o.overwriteText(QString(back), 1, nullptr, true);
+        // What the last typed character covered comes back under the caret;
+        // typed past the line end, it only goes.
+        const int taken = overwrittenCounts.empty() ? 0 : overwrittenCounts.back();
+        if (!overwrittenCounts.empty())
+            overwrittenCounts.pop_back();
+        if (taken > 0 && taken <= overwrittenText.size()) {
+            const QString back = overwrittenText.right(taken);
+            overwrittenText.chop(taken);
+            CViewCursor left = *c->cursor;
+            if (left.moveLeft(1, false)) {
+                const STextPos from = left.pos();
+                o.replaceRange(from, c->getCursorPos(), back, nullptr, true);
+            }
         } else {
             o.deleteBackward(1, false);
         }
@@ -787,6 +799,7 @@ void CViEngine::overwriteChar(char16_t ch)
         QString removed;
         o.overwriteText(o.newline(), 1, &removed, false);
         overwrittenText += removed;
+        overwrittenCounts.push_back(int(removed.size()));
         return;
     }
     // A wide character typed over narrow ones covers two of them unless
@@ -805,4 +818,5 @@ void CViEngine::overwriteChar(char16_t ch)
     QString removed;
     o.overwriteText(QString(QChar(ch)), count, &removed, false);
     overwrittenText += removed;
+    overwrittenCounts.push_back(int(removed.size()));
 }

@@ -77,7 +77,34 @@ TEST(ViInsert, OverwriteMode)
         {"|abc", "Rxyz<BS><BS><BS><Esc>", "|abc"},
         {"|abcdef", "2Rxy<Esc>", "xyx|yef"},
         {"|abc", "Rx<CR>y<Esc>", "x\n|y"},
+        // Typed past the line end, Backspace only takes the character back.
+        {"|ab", "Rxyz<BS><Esc>", "x|y"},
+        {"|ab", "Rxyz<BS><BS><Esc>", "|xb"},
+        {"|ab", "Rxyz<BS><BS><BS><Esc>", "|ab"},
+        // After a line end Backspace does nothing.
+        {"|ab", "Rx<CR><BS><Esc>", "x\n|"},
     });
+    // A wide character that covered two narrow ones gives both back.
+    runViCases({{"|abcd", "Rあ<BS><Esc>", "|abcd"}, {"|abcd", "Rあい<BS><Esc>", "|あcd"}},
+               [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 0; });
+}
+
+TEST(ViInsert, DotRepeatsACountedInsert)
+{
+    runViCases({{"|", "3iab<Esc>.", "ababaababa|bb"}, {"|x", "2ax<Esc>.", "xxxx|x"}});
+}
+
+TEST(ViInsert, InsertKeyTogglesOverwrite)
+{
+    CViHarness h("|ab");
+    struct Step { int from, to; };
+    for (const Step s : {Step{CViEngine::ModeCommand, CViEngine::ModeInsert}, Step{CViEngine::ModeInsert, CViEngine::ModeOverwrite},
+                         Step{CViEngine::ModeOverwrite, CViEngine::ModeInsert},
+                         Step{CViEngine::ModeCommandLine, CViEngine::ModeCommandLine}}) {
+        h.vi().mode = s.from;
+        h.vi().toggleOverwriteMode();
+        EXPECT_EQ(h.vi().mode, s.to) << s.from;
+    }
 }
 
 TEST(ViInsert, OverwriteWideCharacter)

@@ -70,7 +70,6 @@ TEST(ViOperators, DoubledFormsAndLineCommands)
         {"|abC", "3~", "AB|c"},
         {"a|bc", "rx", "a|xc"},
         {"a|bcd", "3rx", "axx|x"},
-        {"a|bc", "9rx", "a|bc"},
         {"a|b c", "r<CR>", "a\n |c"},
     });
 }
@@ -112,6 +111,11 @@ TEST(ViOperators, LastLineJoinDoesNothingWithoutNextLine)
     runViCases({{"a\n|b", "J", "a\n|b"}});
 }
 
+TEST(ViOperators, JoinOpensTheFoldItsLineHeads)
+{
+    runViCases({{"|{\na\n}\nx", "z%J", "{| a\n}\nx"}});
+}
+
 TEST(ViOperators, NumberCommands)
 {
     runViCases({
@@ -139,4 +143,46 @@ TEST(ViOperators, FieldCopyFromTheLineAbove)
         {"ab\nxyz|", "=,", "ab\nxyz|"},
         {"abc,def\nx|", "=<Esc>", "abc,def\nx|"},
     });
+}
+
+TEST(ViOperators, ReplaceCharacters)
+{
+    // The replacement is the character n times; with overWriteCharByChar on
+    // (the default) it takes n characters, never past the line end.
+    runViCases({
+        {"a|bc", "9rx", "axxxxxxxx|x"},
+        {"a|bcd", "2r<CR>", "a\n\n|d"},
+        {"a|bc", "r<Esc>", "a|bc"},
+        {"a|bc", "r\x01", "a|bc"},
+        {"|あい", "rx", "|xい"},
+        {"a|bcd", "vlrx", "a|xxd"},
+    });
+    // Off: as many characters as the replacement's width covers, none when
+    // the first is wider.
+    runViCases(
+        {
+            {"|あい", "rx", "|xあい"},
+            {"|あい", "2rx", "x|xい"},
+            {"|abc", "rあ", "|あc"},
+            {"|aあ", "rあ", "|ああ"},
+        },
+        [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 0; });
+}
+
+TEST(ViOperators, PutOverASelectionKeepsTheSelectedText)
+{
+    for (const char *keys : {"vlp", "vlP"}) {
+        CViHarness h("a|bcd");
+        h.vi().setRegister(0, QStringLiteral("XY"), 0);
+        h.keys(viKeys(keys));
+        EXPECT_EQ(h.textWithCaret(), QStringLiteral("aX|Yd")) << keys;
+        EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("bc")) << keys;
+    }
+    // Edge cases of the put: counts repeat a character-wise text; 3dd on the
+    // last two lines takes both into register 1.
+    runViCases({{"x|y", "2p", "xyabcab|c"}}, [](CViHarness &h) { h.vi().setRegister(0, QStringLiteral("abc"), 0); });
+    CViHarness h("a\n|b\nc");
+    h.keys(viKeys("3dd"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|a"));
+    EXPECT_EQ(h.vi().registerAt(1).text, QStringLiteral("b\nc"));
 }
