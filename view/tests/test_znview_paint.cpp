@@ -145,6 +145,37 @@ TEST(ZnViewPaint, GoldenImages)
         f.view->setActiveView(false);
         checkGolden(f.view->renderImage(), "csv");
     }
+    {
+        // A comparison: "!" and "+" in the cell left of the text, ">" and
+        // "<" on the first two rows of a run of marked lines, the row fills.
+        SViewFixture f(QStringLiteral("same\nchanged\nadded\nadded too\nsame\nnew\n"), QStringLiteral("TXT"),
+                       QSize(200, 112), true);
+        f.engine->setLineDiffMark(2, 1);
+        f.engine->setLineDiffMark(3, 2);
+        f.engine->setLineDiffMark(4, 2);
+        f.engine->setLineDiffMark(6, 2);
+        f.view->setComparing(true);
+        f.view->setActiveView(false);
+        checkGolden(f.view->renderImage(), "compare");
+    }
+    {
+        // Wrapped after 8 columns: the match band runs on into the second
+        // part; the caret's row marks the f/t character '-'; a paused
+        // script's arrow stands in the margin of line 3.
+        SViewFixture f(QStringLiteral("one two three\na-b-c\nstop here\n"), QStringLiteral("TXT"), QSize(200, 96), true);
+        f.ts->enums[TE::layout] = LayoutLength;
+        f.ts->ints[TI::lineLength] = 8;
+        f.ts->bools[TB::matchCharBG] = 1;
+        f.view->applyTypeSettings();
+        CSearchPattern pattern;
+        ASSERT_TRUE(pattern.setPattern(QStringLiteral("two thr"), 0));
+        f.view->setMatchHighlight(&pattern);
+        f.view->paintState.findCharMatches = [](const QChar *u) { return *u == QLatin1Char('-'); };
+        f.view->paintState.scriptBreakLine = 3;
+        f.core().setCursorPos(STextPos(3, 0));
+        checkGolden(f.view->renderImage(), "highlights");
+        f.view->setMatchHighlight(nullptr);
+    }
 }
 
 TEST(ZnViewPaint, SelectionBackgroundCoversSelectedCellsAndNewline)
