@@ -1191,16 +1191,12 @@ bool CViEngine::commandLineChar(char16_t ch, int)
     if (ch == u'\r' || ch == u'\n') {
         const QString line = commandLine;
         literalSendKeys = false;
+        if (line.size() >= 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?')))
+            return searchLineEntered(line);
         resetCommandState(true, true);
         if (line.startsWith(QChar(u':'))) {
             commandLine = line;
             runCommandLine();
-            commandLine.clear();
-        } else if (line.size() >= 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?'))) {
-            commandLine = line;
-            bool found = false, aborted = false;
-            QString searchMessage;
-            doSearch(found, aborted, searchMessage);
             commandLine.clear();
         } else {
             commandLine.clear();
@@ -1214,5 +1210,43 @@ bool CViEngine::commandLineChar(char16_t ch, int)
     flags |= FlagIncomplete;
     if (v)
         v->showCommandLine(commandLine);
+    return true;
+}
+
+// Enter on a '/' or '?' line: the search runs the count times while it
+// finds. A found match is a motion: the command stays as it is, so that the
+// end-of-command step moves the caret or hands the range to a waiting
+// operator (d/pattern). Under d and c the pattern goes into the '.' record.
+bool CViEngine::searchLineEntered(const QString &line)
+{
+    IViHost *v = view();
+    const char16_t op = pendingOperator;
+    const int n = effectiveCount();
+    setMode(gbool(GB::vi) && prevMode != ModeInsert ? ModeCommand : ModeInsert);
+    incSearchCommand = false;
+    if (v)
+        v->showCommandLine(QString());
+    if (incSearchView && incSearchView == v)
+        if (CViewCursor *cur = vc())
+            cur->moveToPos(std::min(incSearchStart, core()->lineMgr->endPos()));
+    commandLine = line;
+    bool found = false, aborted = false;
+    QString searchMessage;
+    doSearch(found, aborted, searchMessage);
+    for (int i = 1; found && i < n; ++i) {
+        const STextPos before = vc()->pos();
+        searchNext(1);
+        found = vc()->pos() != before;
+    }
+    commandLine.clear();
+    incSearchView = nullptr;
+    if (found) {
+        if (!dotReplaying && (op == u'd' || op == u'c'))
+            dotRecord += line.mid(1) + QChar(u'\n');
+        return true;
+    }
+    const QString keep = message;
+    resetCommandState(true, true);
+    message = keep;
     return true;
 }

@@ -246,6 +246,7 @@ public:
     void recallViCommand();
     // Runs the '/' or '?' line; true when it ran (found tells the result).
     bool doSearch(bool &found, bool &aborted, QString &searchMessage);
+    bool searchLineEntered(const QString &line);
 
     // ---- ex commands ----
     static const SExCommandEntry *exCommandTable();

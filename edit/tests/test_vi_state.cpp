@@ -328,3 +328,20 @@ TEST(ViState, LineVisualReportsSelectedLines)
     EXPECT_EQ(h.status, QStringLiteral("4 line(s) selected."));
     h.keys(viKeys("<Esc>"));
 }
+
+// A search line is a motion: d/ and c/ work up to the match, '.' retypes
+// the pattern, a count searches that many times, and a failed search ends
+// the command.
+TEST(ViState, SearchLineAsOperatorMotion)
+{
+    runViCases({
+        {"|abc foo def", "d/foo<CR>", "|foo def"},
+        {"abc foo |def", "d?foo<CR>", "abc |def"},
+        {"|a x b x c x d", "d/x<CR>.", "|x c x d"},
+        {"|abc foo def", "c/foo<CR>Z<Esc>", "|Zfoo def"},
+        {"|a x b x c", "2/x<CR>", "a x b |x c"},
+        {"|a x b x c", "2/x<CR>x", "a x b | c"},
+        {"|abc", "d/zz<CR>x", "|bc"},
+        {"|one\ntwo\nthree", "y/thr<CR>P", "|one\ntwo\none\ntwo\nthree"},
+    });
+}
