@@ -125,6 +125,24 @@ QStringList openHandoverTokens(const QString &path, int line, const QString &tag
     return t;
 }
 
+bool parseJumpBackText(const QString &text, SJumpBackOrigin &out)
+{
+    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 3 || parts[0].size() != 16)
+        return false;
+    bool okProcess = false, okView = false, okLine = false, okOffset = false;
+    SJumpBackOrigin o;
+    o.process = parts[0].left(8).toUInt(&okProcess, 16);
+    o.view = parts[0].mid(8).toUInt(&okView, 16);
+    o.line = parts[1].toInt(&okLine);
+    o.offset = parts[2].toInt(&okOffset);
+    if (!okProcess || !okView || !okLine || !okOffset || o.line < 1 || o.offset < 0)
+        return false;
+    o.valid = true;
+    out = o;
+    return true;
+}
+
 QString processServerFileName(qint64 pid)
 {
     return QString::fromUtf16(ZnApp::kMainWindowClass) + u'-' + currentUserName() + u'-' + QString::number(pid);

@@ -59,6 +59,9 @@ struct SJumpBackOrigin {
 };
 QStringList openHandoverTokens(const QString &path, int line, const QString &tagsAddress,
                                const SJumpBackOrigin &origin);
+// The value of a received "r=" token ("%08x%08x %d %d": the sending
+// process, its view, line and offset); false when it is malformed.
+bool parseJumpBackText(const QString &text, SJumpBackOrigin &out);
 
 // The local server name of one process (every process listens on its own,
 // so that a held-file query reaches every running editor of the user) and

@@ -2,11 +2,15 @@
 // one type-settings manager, the document commands reached through the main
 // frame, and requests of other processes over the local sockets.
 #include "engine/profile.h"
+#include "engine/textpos.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/ui/menu_builder.h"
 #include "settings/typesettingsmgr.h"
+#include "shell/commandline.h"
+#include "shell/handover.h"
 #include "shell/recentlist.h"
+#include "shell/zndoc.h"
 #include "shell/ui/handoverlink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -142,6 +146,119 @@ TEST_F(AppDocsTest, MenuBarFollowsTheActiveFrame)
     mgr().closeAll(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->menuPopup(), int(MenuMainFrame));
+}
+
+// The open core itself puts the caret where the file was left (not only
+// the framework's open), and nothing opens while the application is busy.
+TEST_F(AppDocsTest, OpenCoreRestoresTheRememberedPositionAndWaitsWhileBusy)
+{
+    QByteArray text;
+    for (int i = 1; i <= 40; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    const QString p = writeFile("remembered.txt", text);
+    mgr().saveMruFileLines(p, STextPos(25, 2));
+    CZnDoc *doc = mgr().openPath(p);
+    ASSERT_TRUE(doc);
+    STextPos caret;
+    ASSERT_TRUE(mgr().caretOf(doc, caret));
+    EXPECT_EQ(caret, STextPos(25, 2));
+    EXPECT_FALSE(mgr().restoreRememberedPosition);
+    mgr().closeAll(false);
+
+    app()->printPreviewShown = true;
+    EXPECT_EQ(mgr().openDocumentFile(p), nullptr);
+    EXPECT_TRUE(mgr().documents().empty());
+    app()->printPreviewShown = false;
+    EXPECT_TRUE(mgr().openDocumentFile(p));
+}
+
+// "-p file": the file opens and its view is asked to print; the printer
+// comes with the print layer, until then the status bar says so.
+TEST_F(AppDocsTest, StartUpPrintOpensTheFileAndAsksItsViewToPrint)
+{
+    QStringList status;
+    mgr().statusText = [&](const QString &t) { status << t; };
+    CZCommandLineInfo info;
+    info.shellCommand = EShellCommand::FilePrint;
+    info.files = {"print-me.txt"};
+    writeFile("print-me.txt", "x\n");
+    SCommandLineEnv env;
+    env.currentDir = testAppDir()->path();
+    EXPECT_TRUE(mgr().openCommandLineFiles(info, env));
+    ASSERT_TRUE(mgr().findOpenDocument(testAppDir()->filePath("print-me.txt")));
+    QCoreApplication::processEvents();
+    mgr().statusText = nullptr;
+    EXPECT_TRUE(status.contains(QStringLiteral("印刷はまだできません。"))) << status.join('|').toStdString();
+}
+
+// "r=" of a request pushes a record for the jump back into the sender; a
+// tags jump that does not happen drops the newest record again; the stack
+// keeps the newest 32.
+TEST_F(AppDocsTest, JumpBackRecordsOfRequestsAndFailedTagJumps)
+{
+    class CQuietUi : public IDocUi {
+    public:
+        EDocAnswer ask(const QString &) override { return EDocAnswer::Cancel; }
+        void message(const QString &t) override { messages << t; }
+        SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+        QStringList messages;
+    } ui;
+    IDocUi *previous = &docUi();
+    setDocUi(&ui);
+    CZnApp *a = app();
+    a->jumpBackStack.clear();
+    const QString p = writeFile("tags-target.c", "int a;\nint b;\n");
+    mgr().receiveHandover(parseHandoverTokens(encodeHandoverTokens({"f=" + p, "r=00001234000000ab 10 3", "r=bad"})));
+    ASSERT_EQ(a->jumpBackStack.size(), 1u);
+    EXPECT_EQ(a->jumpBackStack.back().process, 0x1234u);
+    EXPECT_EQ(a->jumpBackStack.back().view, 0xabu);
+    EXPECT_EQ(a->jumpBackStack.back().line, 10);
+    EXPECT_EQ(a->jumpBackStack.back().column, 3);
+
+    a->pushJumpBack({});
+    EXPECT_FALSE(mgr().openAndSearchPattern(p, "?int b?"));
+    EXPECT_EQ(ui.messages.value(0), QStringLiteral("tags ファイルの ex command 指定が不正です。"));
+    EXPECT_EQ(a->jumpBackStack.size(), 1u);
+    a->pushJumpBack({});
+    EXPECT_TRUE(mgr().openAndSearchPattern(p, "2"));
+    EXPECT_EQ(a->jumpBackStack.size(), 2u);
+
+    for (int i = 0; i < 40; ++i) {
+        CZnApp::SJumpBackEntry e;
+        e.line = i;
+        a->pushJumpBack(e);
+    }
+    EXPECT_EQ(a->jumpBackStack.size(), CZnApp::kMaxJumpBack);
+    EXPECT_EQ(a->jumpBackStack.front().line, 8);
+    a->jumpBackStack.clear();
+    setDocUi(previous);
+}
+
+// The association command registers the extension of the first file of the
+// last drop and reports it.
+TEST_F(AppDocsTest, AssociationCommandUsesTheFirstDroppedFile)
+{
+    QTemporaryDir places;
+    ASSERT_TRUE(places.isValid());
+    QStringList messages;
+    mgr().message = [&](const QString &t) { messages << t; };
+    mgr().associationPlaces = [&] {
+        SAssociationPlaces pl;
+        pl.programPath = "/opt/zuno/zuno";
+        pl.dataHome = places.filePath("data");
+        pl.configHome = places.filePath("config");
+        return pl;
+    };
+    CMainFrame *frame = app()->mainFrame();
+    frame->lastDroppedFiles.clear();
+    frame->dispatcher().dispatch(33099);
+    EXPECT_TRUE(messages.isEmpty());   // nothing was dropped
+    frame->lastDroppedFiles = QStringList{"/somewhere/run.BAT", "/somewhere/x.txt"};
+    frame->dispatcher().dispatch(33099);
+    mgr().message = nullptr;
+    mgr().associationPlaces = nullptr;
+    EXPECT_EQ(messages, QStringList{QStringLiteral("verb = 'edit' で関連付けを行いました。")});
+    EXPECT_TRUE(QFile::exists(places.filePath("data/applications/zuno-bat-edit.desktop")));
 }
 
 // A request from another process reaches this one's server and is

@@ -139,6 +139,32 @@ TEST(Handover, OpenRequestForAHeldFile)
               (QStringList{"l=42", "f=/p/a.c", "j=/^int main(/", "r=00001234000000ab 10 3"}));
 }
 
+// The receiver reads back what the sender of "r=" wrote; anything else is
+// refused rather than pushed as a record pointing nowhere.
+TEST(Handover, JumpBackRecordOfARequest)
+{
+    SJumpBackOrigin from;
+    from.valid = true;
+    from.process = 0xdeadbeef;
+    from.view = 7;
+    from.line = 120;
+    from.offset = 4;
+    const QString sent = openHandoverTokens("/a", 0, QString(), from).last().mid(2);
+    SJumpBackOrigin back;
+    ASSERT_TRUE(parseJumpBackText(sent, back));
+    EXPECT_EQ(back.process, from.process);
+    EXPECT_EQ(back.view, from.view);
+    EXPECT_EQ(back.line, 120);
+    EXPECT_EQ(back.offset, 4);
+    for (const char *bad : {"", "00001234000000ab 10", "1234000000ab 10 3", "00001234000000zz 10 3",
+                            "00001234000000ab x 3", "00001234000000ab 0 3", "00001234000000ab 5 -1",
+                            "00001234000000ab 5 1 9"}) {
+        SJumpBackOrigin o;
+        EXPECT_FALSE(parseJumpBackText(bad, o)) << bad;
+        EXPECT_FALSE(o.valid) << bad;
+    }
+}
+
 TEST(Handover, ProcessServerNamesCarryThePid)
 {
     const QString name = processServerFileName(4711);

@@ -832,6 +832,10 @@ void CMainFrame::dropEvent(QDropEvent *e)
 {
     // Each dropped file is opened; the last one opened becomes the current file.
     QObject *lastFrame = nullptr;
+    lastDroppedFiles.clear();
+    for (const QUrl &url : e->mimeData()->urls())
+        if (url.isLocalFile())
+            lastDroppedFiles << url.toLocalFile();
     for (const QUrl &url : e->mimeData()->urls()) {
         if (!url.isLocalFile() || !m_app || !m_app->openDocumentFile)
             continue;

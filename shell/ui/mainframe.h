@@ -94,6 +94,9 @@ public:
     QWidget *tabBarPlace() const { return m_tabBarPlace; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     const QStringList &clipboardHistory() const { return m_clipboardHistory; }
+    // The files of the last drop on the main window (the association
+    // command registers the first one's extension).
+    QStringList lastDroppedFiles;
     void addClipboardTextToHistory(const QString &text);
 
     // ---- commands ----

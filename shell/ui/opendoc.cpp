@@ -56,6 +56,7 @@ enum : int {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,
+    ID_FILE_PRINT = 57608,
     ID_FILE_SAVE_ALL = 32808,
     ID_WINDOW_NEW = 57648,
 };
@@ -626,7 +627,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     case EOpenKind::Text:
         keepPositionForFirstView = request.keepPosition;
         {
+            // The first view goes to the file's remembered caret position
+            // (unless a start line or EOFatOpen says otherwise).
+            const bool keepRestore = restoreRememberedPosition;
+            restoreRememberedPosition = true;
             CZnDoc *doc = openExisting(d);
+            restoreRememberedPosition = keepRestore;
             // Until the HTML view exists a "file:///" page opens as text.
             if (doc && d.htmlFile)
                 say(QStringLiteral("HTML ビューはまだないので、テキストとして開きました: %1").arg(d.path));
@@ -932,9 +938,14 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
             if (runExCommand)
                 runExCommand(t.value);
             break;
+        case u'r':
+            // A jump back into the sending process.
+            if (app)
+                app->pushJumpRecordFromText(t.value);
+            break;
         default:
-            // "r=", "v=" (jump back) and "m=" (shared text) come with the
-            // jump-back stack and the output views.
+            // "v=" (jump back into this process) and "m=" (shared text)
+            // come with the view list and the output views.
             break;
         }
     }
@@ -949,6 +960,9 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
 
 CZnDoc *CDocManager::openDocumentFile(const QString &path)
 {
+    // Nothing opens while the application is busy (the print preview).
+    if (CZnApp *app = znApp(); app && app->printPreviewShown)
+        return nullptr;
     const bool keepRestore = restoreRememberedPosition;
     restoreRememberedPosition = true;
     CZnDoc *doc = openPath(path);
@@ -966,6 +980,21 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
     if (info.shellCommand == EShellCommand::FileNew) {
         // A start without files shows one empty document.
         newDocument();
+        return true;
+    }
+    if (info.shellCommand == EShellCommand::FilePrint || info.shellCommand == EShellCommand::FilePrintTo) {
+        // Each file is opened and printed from its first text view.
+        for (const QString &f : expandFileArguments(info.files, env.currentDir)) {
+            if (f.isEmpty())
+                continue;
+            CZnDoc *doc = openDocumentFile(
+                QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
+            if (CZnView *view = firstTextView(doc))
+                QMetaObject::invokeMethod(view, [this, view = QPointer<CZnView>(view)] {
+                    if (view && !view->runCommand(ID_FILE_PRINT))
+                        say(QStringLiteral("印刷はまだできません。"));
+                }, Qt::QueuedConnection);
+        }
         return true;
     }
     if (info.shellCommand != EShellCommand::FileOpen)
@@ -1069,7 +1098,12 @@ bool CDocManager::openAndSearchPattern(const QString &path, const QString &tagsA
     r.switchWithoutAsking = true;
     r.sendJumpBack = true;
     CZnDoc *doc = openPath(r);
-    return doc && doc->jumpToTagsAddress(tagsAddress);
+    if (doc && doc->jumpToTagsAddress(tagsAddress))
+        return true;
+    // The jump did not happen here: the record pushed for it goes.
+    if (CZnApp *app = znApp())
+        app->dropNewestJumpBack();
+    return false;
 }
 
 bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOut)
@@ -1114,6 +1148,28 @@ bool CDocManager::openInNewInstance(const QString &path, int line, const QString
     return QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                    newInstanceArguments(path, line, blockName, false));
 }
+
+bool CDocManager::associateFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    SAssociationPlaces places = associationPlaces ? associationPlaces() : currentAssociationPlaces();
+    if (places.programPath.isEmpty())
+        places.programPath = QCoreApplication::applicationFilePath();
+    const QString ext = QFileInfo(path).suffix();
+    const SAssociationResult r = registerFileAssociation(ext, associationVerbFor(ext), QString(), places);
+    // A type of our own reaches the desktop through its MIME database.
+    if (r.newMimeType && !associationPlaces)
+        QProcess::startDetached(QStringLiteral("update-mime-database"),
+                                {QDir(places.dataHome).filePath(QStringLiteral("mime"))});
+    if (message)
+        message(r.message);
+    else
+        docUi().message(r.message);
+    return r.ok;
+}
+
+void CDocManager::listProjectFrames(std::vector<CChildFrame *> &, QStringList &) const {}
 
 qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
 {
@@ -1254,6 +1310,10 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     m.onRange(33598, 33633, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - 33598, true, true); });
     m.onUpdateRange(33598, 33633, [app](SCmdUIState &s) { s.enable(!app->printPreviewShown); });
     m.on(33364, [mgr] { mgr->chooseDirectoryView(); });
+    m.on(33099, [mgr, frame] {
+        if (frame && !frame->lastDroppedFiles.isEmpty())
+            mgr->associateFile(frame->lastDroppedFiles.front());
+    });
     app->dynamicMenuPath = [previous = app->dynamicMenuPath](int id) -> QString {
         if (id >= 33036 && id <= 33045)
             return recentDirectoryList().getAt(id - 33036);

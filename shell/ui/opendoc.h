@@ -5,6 +5,7 @@
 // the document in a child frame of the main frame's MDI area. The manager
 // owns the open text documents and their frames.
 
+#include "shell/fileassoc.h"
 #include "shell/framemessages.h"
 #include "shell/handover.h"
 #include "shell/openrequest.h"
@@ -111,6 +112,13 @@ public:
     // Starts the editor in a new process (an argument list, no shell).
     bool openInNewInstance(const QString &path, int line, const QString &blockName = QString());
 
+    // Registers the editor for the extension of the file (the first file of
+    // the last drop) and reports the result.
+    bool associateFile(const QString &path);
+    // The frames of open projects and their titles (projects come with the
+    // project view: until then both lists stay empty).
+    void listProjectFrames(std::vector<CChildFrame *> &frames, QStringList &titles) const;
+
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const;
     CZnDoc *findOpenDocument(const QString &path, const CZnDoc *except = nullptr) const;
@@ -166,6 +174,8 @@ public:
     std::function<bool(const QString &server, const QString &path)> askSwitchToHolder;
     // Sends tokens to a server; the answer, -1 when none came.
     std::function<qint64(const QString &server, const QStringList &tokens)> sendTokens;
+    // Where associations are written (default: the user's desktop places).
+    std::function<SAssociationPlaces()> associationPlaces;
     // Runs an ex command (the ex interpreter); null until it exists.
     std::function<void(const QString &command)> runExCommand;
 

@@ -512,6 +512,33 @@ void CZnApp::createViEngine()
 
 int CZnApp::exitInstance() { return m_exitCode; }
 
+void CZnApp::pushJumpBack(const SJumpBackEntry &e)
+{
+    jumpBackStack.push_back(e);
+    while (jumpBackStack.size() > kMaxJumpBack)
+        jumpBackStack.pop_front();
+}
+
+bool CZnApp::pushJumpRecordFromText(const QString &text)
+{
+    SJumpBackOrigin o;
+    if (!parseJumpBackText(text, o))
+        return false;
+    SJumpBackEntry e;
+    e.process = o.process;
+    e.view = o.view;
+    e.line = o.line;
+    e.column = o.offset;
+    pushJumpBack(e);
+    return true;
+}
+
+void CZnApp::dropNewestJumpBack()
+{
+    if (!jumpBackStack.empty())
+        jumpBackStack.pop_back();
+}
+
 void CZnApp::updateAlternateFile(const QString &title, const QString &path, QObject *frame)
 {
     if (suppressAlternateFile)

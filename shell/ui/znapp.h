@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -109,6 +110,23 @@ public:
     CHistoryList empMenuStrHist{20};
     CHistoryList imeReadingHist{20};
     CHistoryList findHistory{20};
+
+    // ---- jump-back stack (tag and search jumps to return to) ----
+    struct SJumpBackEntry {
+        quint32 process = 0;   // the process whose view the entry points into
+        quint32 view = 0;      // that view's document id (0: forgotten)
+        bool hasPath = false;
+        QString path;          // or the title of an untitled document
+        int line = 0;          // logical line and offset
+        int column = 0;
+    };
+    static constexpr size_t kMaxJumpBack = 32;
+    std::deque<SJumpBackEntry> jumpBackStack;   // newest last
+    void pushJumpBack(const SJumpBackEntry &e);
+    // A record received from another process ("r=" of an open request).
+    bool pushJumpRecordFromText(const QString &text);
+    // Drops the newest record (a jump that did not happen).
+    void dropNewestJumpBack();
 
     // ---- running scripts ----
     // The lock shared by the script thread and the hand-over receiver.
