@@ -189,6 +189,7 @@ bool CZnDoc::isModified() const { return m_modified || m_engine->isModified(); }
 
 void CZnDoc::setModifiedFlag(bool modified)
 {
+    invalidateOverviewImages();
     if (!modified)
         m_engine->modified = false;
     const bool changed = m_modified != modified;
@@ -204,11 +205,14 @@ QString CZnDoc::typeName() const { return m_engine->typeSettings ? m_engine->typ
 void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
 {
     if (pathIn == m_path) {
-        setTitle(QFileInfo(m_path).fileName());
+        // An address keeps the title it was given.
+        if (!isWebAddress(m_path))
+            setTitle(QFileInfo(m_path).fileName());
         return;
     }
     previousPath = m_path;
     const QString previousExt = extOf(m_path);
+    bool typeChanged = false;
     if (isWebAddress(pathIn)) {
         // An address is never looked up on disk.
         m_path = pathIn;
@@ -218,6 +222,11 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         Q_EMIT titleChanged();
         if (addToRecent && docEnv().addRecentFile)
             docEnv().addRecentFile(pathIn);
+        // The address type is made ready; the document keeps the type its
+        // extension gave it at load.
+        if (!m_engine->typeForced)
+            if (IDocTypeProvider *types = docTypeProvider())
+                types->typeByName(QStringLiteral("http"));
     } else {
         QString path = pathIn;
         fixFileNameCase(path);
@@ -238,11 +247,16 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
                 m_engine->setTypeSettings(ts, false);
                 // The colouring states follow the new type's rules.
                 resetColorStates(*m_engine);
+                typeChanged = true;
             }
         }
         Q_UNUSED(previousExt);
         m_engine->filePath = path;
     }
+    // The views take the new type's tab width, font, wrapping and table
+    // mode (its CSV blocks are measured again from the new separator).
+    if (typeChanged)
+        Q_EMIT typeSettingsChanged();
     Q_EMIT updateAllViews();
     previousPath = m_path;
 }
@@ -323,6 +337,7 @@ void CZnDoc::afterLoad(const QString &path)
         QDir::setCurrent(folder);
         if (docEnv().addRecentFolder)
             docEnv().addRecentFolder(folder.endsWith(u'/') ? folder : folder + u'/');
+        invalidateOverviewImages();
         bindGlobalMarksToEngine(path, m_engine.get());
         if (isWriteProtectedFile(QFileInfo(path))) {
             m_engine->readOnlyAttribute = true;
@@ -558,6 +573,7 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
         m_engine->hasBom = bom;
     }
     m_engine->undoManager()->discardFrom(0);
+    rebuildLayouts();
     Q_EMIT updateAllViews();
     return true;
 }
@@ -739,6 +755,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
         setPathName(target, true);
         isConsole = false;
     }
+    realignViews();
     Q_EMIT updateAllViews();
     return true;
 }
@@ -874,6 +891,63 @@ QObject *CZnDoc::getFirstTextView() const
         if (v)
             return v.data();
     return nullptr;
+}
+
+std::vector<IDocTextView *> CZnDoc::textViews() const
+{
+    std::vector<IDocTextView *> out;
+    for (const QPointer<QObject> &v : m_views)
+        if (auto *t = dynamic_cast<IDocTextView *>(v.data()))
+            out.push_back(t);
+    return out;
+}
+
+QObject *CZnDoc::getActiveTextView() const
+{
+    QObject *first = getFirstTextView();
+    if (auto *t = dynamic_cast<IDocTextView *>(first))
+        if (QObject *active = t->activePaneOfFrame())
+            return active;
+    return first;
+}
+
+QObject *CZnDoc::findViewInTwoPaneCompare() const
+{
+    for (const QPointer<QObject> &v : m_views)
+        if (auto *t = dynamic_cast<IDocTextView *>(v.data()); t && t->hasPartnerView())
+            return v.data();
+    return nullptr;
+}
+
+void CZnDoc::realignViews()
+{
+    for (IDocTextView *t : textViews())
+        t->alignLinkedViews();
+}
+
+void CZnDoc::rebuildLayouts()
+{
+    for (IDocTextView *t : textViews())
+        if (t->isLayoutedMode())
+            t->rebuildLayoutLines();
+}
+
+void CZnDoc::invalidateOverviewImages()
+{
+    for (IDocTextView *t : textViews())
+        t->invalidateOverviewImage();
+}
+
+void CZnDoc::rebuildCsvBlocks(bool displayWidth)
+{
+    for (IDocTextView *t : textViews())
+        t->rebuildCsvBlocks(displayWidth);
+}
+
+int CZnDoc::getCsvBlockCount() const
+{
+    const std::vector<IDocTextView *> views = textViews();
+    return views.empty() ? 0 : views.front()->csvBlockCount();
 }
 
 // ---------------------------------------------------------------- tags addresses

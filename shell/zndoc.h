@@ -104,6 +104,27 @@ struct SDocEnvironment {
 };
 SDocEnvironment &docEnv();
 
+// What a document asks of the text views that show it (the panes of the
+// frames implement it).
+class IDocTextView {
+public:
+    virtual ~IDocTextView() = default;
+    // The active pane of the frame that holds this view (this view when the
+    // frame has no other), or null.
+    virtual QObject *activePaneOfFrame() const = 0;
+    // Whether the view has a comparison partner view beside it.
+    virtual bool hasPartnerView() const = 0;
+    // The comparison partner lines up its lines with this view's.
+    virtual void alignLinkedViews() = 0;
+    virtual bool isLayoutedMode() const = 0;
+    // The layout lines built again from the text, with force.
+    virtual void rebuildLayoutLines() = 0;
+    virtual void invalidateOverviewImage() = 0;
+    // The view's CSV table blocks measured again; their number.
+    virtual void rebuildCsvBlocks(bool displayWidth) = 0;
+    virtual int csvBlockCount() = 0;
+};
+
 class CZnDoc : public QObject, public CCommandMapTarget, public IViewDocument {
     Q_OBJECT
 public:
@@ -186,7 +207,18 @@ public:
     void removeView(QObject *view);
     std::vector<QObject *> views() const;
     QObject *getFirstTextView() const;
+    // The active pane of the frame that holds the first text view, else
+    // that view; null without a text view.
+    QObject *getActiveTextView() const;
+    // The first text view that has a comparison partner view, or null.
+    QObject *findViewInTwoPaneCompare() const;
     void redrawViews() { Q_EMIT updateAllViews(); }
+    void realignViews();
+    // Every view in layout mode builds its layout lines again.
+    void rebuildLayouts();
+    void invalidateOverviewImages();
+    void rebuildCsvBlocks(bool displayWidth);
+    int getCsvBlockCount() const;
 
     // ---- fields ----
     QString backupComment;
@@ -204,6 +236,8 @@ Q_SIGNALS:
     // The engine's write protection may have changed.
     void readOnlyChanged();
     void updateAllViews();
+    // The path gave the document another file type; views apply it.
+    void typeSettingsChanged();
     // The engine was replaced by a reload; views take the new one.
     void engineReplaced(CEditEngine *engine);
     void closeRequested();
@@ -233,5 +267,7 @@ private:
     bool m_modified = false;
     bool m_typeChosen = false;
     bool m_convertNewlines = false;
+    std::vector<IDocTextView *> textViews() const;
+
     std::vector<QPointer<QObject>> m_views;
 };

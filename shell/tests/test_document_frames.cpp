@@ -5,12 +5,15 @@
 #include "engine/fileload.h"
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
 #include "view/ui/znview.h"
+#include "view/layoutparams.h"
 #include "view/viewlinemgr.h"
 
 #include <gtest/gtest.h>
@@ -877,6 +880,136 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
     EXPECT_EQ(f->viewAt(0, 0), right);
     EXPECT_EQ(f->focusProxy(), right);   // the frame's focus reaches the pane that is left
     EXPECT_EQ(wholeText(c->engine()), edited);
+}
+
+// File types from the type map: .txt and .cpp with tab widths of their own.
+class CFrameTypes : public IDocTypeProvider {
+public:
+    CTypeSettings *typeByName(const QString &name) override { return mgr.typeSettings(name); }
+    CTypeSettings *typeForExt(const QString &ext) override { return mgr.typeSettingsForExt(ext); }
+    QString typeNameOfExt(const QString &) override { return QString(); }
+    CTypeSettingsMgr mgr;
+};
+
+class FrameTypesTest : public FramesTest {
+protected:
+    void SetUp() override
+    {
+        FramesTest::SetUp();
+        static CFrameTypes *types = [] {
+            auto *t = new CFrameTypes;
+            t->mgr.loadTypeMap();
+            return t;
+        }();
+        setDocTypeProvider(types);
+        txt = types->typeForExt("txt");
+        cpp = types->typeForExt("cpp");
+        ASSERT_TRUE(txt && cpp);
+        ASSERT_NE(txt, cpp);
+        txt->ints[TI::tabWidth] = 8;
+        cpp->ints[TI::tabWidth] = 3;
+    }
+    void TearDown() override
+    {
+        FramesTest::TearDown();
+        setDocTypeProvider(nullptr);
+    }
+    CTypeSettings *txt = nullptr, *cpp = nullptr;
+};
+
+// Saving under another extension gives the document the new file type, and
+// every pane lays its lines out by that type from then on.
+TEST_F(FrameTypesTest, SavingUnderAnotherExtensionReachesTheViews)
+{
+    writeBytes(path("t.txt"), "\tx\n");
+    CZnDoc *doc = mgr.openPath("t.txt");
+    ASSERT_TRUE(doc);
+    CChildFrame *f = mgr.framesOf(doc).front();
+    ASSERT_TRUE(f->splitRow());
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(f->viewAt(r, 0)->textView()->lineMgr()->params().tabWidth, 8) << r;
+
+    ASSERT_TRUE(doc->doSave(path("t.cpp"), true));
+    EXPECT_EQ(doc->typeSettings(), cpp);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(f->viewAt(r, 0)->textView()->lineMgr()->params().tabWidth, 3) << r;
+    EXPECT_TRUE(titleOf(doc).startsWith("t.cpp")) << titleOf(doc).toStdString() << int(doc->engine()->charCode) << "/" << int(doc->engine()->newlineCode);
+
+    // Saving again under the same name changes nothing.
+    STextPos at(1, 0);
+    doc->engine()->insertText(at, QStringLiteral("y"));
+    ASSERT_TRUE(doc->doFileSave());
+    EXPECT_EQ(f->viewAt(0, 0)->textView()->lineMgr()->params().tabWidth, 3);
+}
+
+// In the arrangements without a partner column a first pane that shows a
+// comparison refuses the split; Yes ends the comparison, the split still
+// does not happen. Closing the frame ends a comparison with another file.
+TEST_F(FramesTest, SplitAndCloseDuringAComparisonInThePanes)
+{
+    CZnDoc *a = mgr.openPath("a.txt");
+    CZnDoc *b = mgr.openPath("b.sjis.txt");
+    ASSERT_TRUE(a && b);
+    CChildFrame *f = mgr.framesOf(a).front();
+    CZnView *view = f->viewAt(0, 0)->textView();
+    a->compareDoc = b;
+    b->compareDoc = a;
+    view->setComparing(true);
+
+    const QString refused = QStringLiteral("diff 状態では画面分割できません。\r\ndiff 解除しますか？");
+    answers = {EDocAnswer::No};
+    EXPECT_FALSE(f->splitRow());
+    EXPECT_FALSE(f->splitColumn());     // unanswered: Cancel
+    EXPECT_EQ(asked, QStringList({refused, refused}));
+    EXPECT_TRUE(view->isComparing());
+    EXPECT_EQ(f->rowCount(), 1);
+    EXPECT_EQ(f->columnCount(), 1);
+
+    answers = {EDocAnswer::Yes};
+    EXPECT_FALSE(f->splitColumn());
+    EXPECT_FALSE(view->isComparing());
+    EXPECT_EQ(f->columnCount(), 1);
+    EXPECT_FALSE(a->compareDoc);
+    EXPECT_FALSE(b->compareDoc);
+    EXPECT_TRUE(f->splitColumn());
+    EXPECT_EQ(f->columnCount(), 2);
+
+    // The frame of b closes while b compares with a: a forgets its partner.
+    a->compareDoc = b;
+    b->compareDoc = a;
+    CChildFrame *fb = mgr.framesOf(b).front();
+    fb->viewAt(0, 0)->textView()->setComparing(true);
+    ASSERT_TRUE(fb->close());
+    EXPECT_TRUE(fb->isClosing);
+    EXPECT_FALSE(a->compareDoc);
+}
+
+// The overview pane's settings command opens the type settings of the first
+// pane's document at the overview page.
+TEST_F(FrameTypesTest, OverviewSettingsCommandAndDocumentViewQueries)
+{
+    writeBytes(path("m.cpp"), "int a;\n");
+    CZnDoc *doc = mgr.openPath("m.cpp");
+    ASSERT_TRUE(doc);
+    CChildFrame *f = mgr.framesOf(doc).front();
+    QString type;
+    int page = 0;
+    f->openTypeSettingsDialog = [&](const QString &t, int p) {
+        type = t;
+        page = p;
+    };
+    ASSERT_TRUE(f->onCommand(33314));
+    EXPECT_EQ(type, cpp->name);
+    EXPECT_EQ(page, 102);
+
+    // The active text view is the focused pane of the frame.
+    ASSERT_TRUE(f->splitRow());
+    f->viewAt(1, 0)->textView()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->getFirstTextView(), f->viewAt(0, 0));
+    EXPECT_EQ(doc->getActiveTextView(), f->activeView());
+    EXPECT_EQ(doc->findViewInTwoPaneCompare(), nullptr);
+    EXPECT_EQ(doc->getCsvBlockCount(), 0);
 }
 
 } // namespace

@@ -6,12 +6,17 @@
 #include "settings/typesettings.h"
 #include "shell/zndoc_rules.h"
 #include "edit/viengine.h"
+#include "engine/appservices.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
+#include "view/viewcsv.h"
+#include "view/viewlinemgr.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
@@ -28,11 +33,24 @@ bool gBool(int index)
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
+int gEnum(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->enums[index] : globalEnumTable[index].def;
+}
+
+// diffViewPosition: the comparison partner in a second column of the frame.
+constexpr int kDiffTwoPane = 5;
+
 int gInt(int index)
 {
     const CGlobalSettings *gs = globalSettingsInstance();
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
+
+// "全体イメージ設定": the type settings at the overview page.
+constexpr int kOverviewSettings = 33314;
+constexpr int kOverviewPageKey = 102;
 
 const QString kSplitRefused = QStringLiteral("diff 状態では画面分割できません。\r\ndiff 解除しますか？");
 
@@ -100,6 +118,10 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         doc->addView(this);
         connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redraw);
         connect(doc, &CZnDoc::engineReplaced, this, &CViewPane::bindEngine);
+        connect(doc, &CZnDoc::typeSettingsChanged, this, [this] {
+            m_view->applyTypeSettings();
+            m_view->redraw();
+        });
     }
     connect(m_view, &CZnView::cursorMoved, this, [this] {
         CMainFrame *f = getMainFrame();
@@ -131,6 +153,48 @@ void CViewPane::setLinkedView(CViewPane *other)
     m_view->linkedView = other ? other->textView() : nullptr;
 }
 
+QObject *CViewPane::activePaneOfFrame() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *frame = qobject_cast<CChildFrame *>(w))
+            return frame->activeView();
+    return nullptr;
+}
+
+void CViewPane::alignLinkedViews()
+{
+    if (linkedView)
+        m_view->syncLinkedCarets();
+}
+
+bool CViewPane::isLayoutedMode() const
+{
+    const CViewLineMgr *m = m_view->lineMgr();
+    return m && m->isLayoutMode();
+}
+
+void CViewPane::rebuildLayoutLines()
+{
+    if (CViewLineMgr *m = m_view->lineMgr()) {
+        m->rebuild(m->isLayoutMode(), m->getWrapWidth(), false, true);
+        m_view->redraw();
+    }
+}
+
+// The view measures its blocks again whenever the text or the type changed;
+// asking for them brings them up to date.
+void CViewPane::rebuildCsvBlocks(bool)
+{
+    m_view->csvBlocks();
+    m_view->redraw();
+}
+
+int CViewPane::csvBlockCount()
+{
+    const CViewCsvBlocks *csv = m_view->csvBlocks();
+    return csv ? int(csv->blocks().size()) : 0;
+}
+
 bool CViewPane::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::FocusIn) {
@@ -160,6 +224,14 @@ void COverviewPane::paintEvent(QPaintEvent *)
     p.fillRect(rect(), QColor(232, 236, 244));
 }
 
+void COverviewPane::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    QAction *settings = menu.addAction(QStringLiteral("設定(&Y)"));
+    if (menu.exec(e->globalPos()) == settings)
+        Q_EMIT commandChosen(kOverviewSettings);
+}
+
 // ---------------------------------------------------------------- frame
 
 CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
@@ -187,6 +259,16 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
     commandMap().on(33075, [this] { toggleSplitRows(activeView()); });
     commandMap().onUpdate(33260, [this](SCmdUIState &st) { st.setCheck(columnCount() > 1 ? 1 : 0); });
     commandMap().onUpdate(33075, [this](SCmdUIState &st) { st.setCheck(rowCount() > 1 ? 1 : 0); });
+    commandMap().on(kOverviewSettings, [this] {
+        CViewPane *first = viewAt(0, 0);
+        CZnDoc *doc = first ? first->document() : m_doc.data();
+        const QString type = doc ? doc->typeName() : QString();
+        if (openTypeSettingsDialog)
+            openTypeSettingsDialog(type, kOverviewPageKey);
+        else
+            appServices().setStatusText(QStringLiteral("タイプ別設定のダイアログはまだありません。"));
+    });
+    connect(m_overview, &COverviewPane::commandChosen, this, [this](int id) { onCommand(id); });
     if (doc) {
         connect(doc, &CZnDoc::titleChanged, this, &CChildFrame::updateFrameTitle);
         connect(doc, &CZnDoc::modifiedChanged, this, &CChildFrame::updateFrameTitle);
@@ -265,12 +347,51 @@ void CChildFrame::showOverviewColumn()
 
 bool CChildFrame::splitAllowed()
 {
-    if (!isComparing())
+    // In the two-pane arrangement a partner column refuses the split; in the
+    // others a first pane that shows a comparison does.
+    CViewPane *first = viewAt(0, 0);
+    const bool twoPane = gEnum(GE::diffViewPosition) == kDiffTwoPane;
+    const bool viewComparing = !twoPane && first && first->textView()->isComparing();
+    if (!isComparing() && !viewComparing)
         return true;
     const EDocAnswer a = question ? question(kSplitRefused) : docUi().ask(kSplitRefused);
     if (a == EDocAnswer::Yes)
-        clearDiffLayout();
+        endFrameComparisons();
     return false;
+}
+
+CViewPane *CChildFrame::getCompareView() const
+{
+    CViewPane *first = viewAt(0, 0);
+    if (first && first->linkedView && first->document() != m_doc)
+        return first->linkedView;
+    return first;
+}
+
+void CChildFrame::redrawFirstPane()
+{
+    if (CViewPane *first = viewAt(0, 0))
+        first->textView()->redraw();
+}
+
+void CChildFrame::endFrameComparisons()
+{
+    if (isComparing()) {
+        clearDiffLayout();
+        return;
+    }
+    // A comparison shown in the panes themselves: the difference marks of
+    // this document's views and its partner's go.
+    CZnDoc *partner = m_doc ? m_doc->compareDoc.data() : nullptr;
+    for (CZnDoc *d : {m_doc.data(), partner})
+        if (d)
+            for (QObject *o : d->views())
+                if (auto *v = qobject_cast<CViewPane *>(o))
+                    v->textView()->setComparing(false);
+    if (partner && partner->compareDoc == m_doc)
+        partner->compareDoc = nullptr;
+    if (m_doc)
+        m_doc->compareDoc = nullptr;
 }
 
 bool CChildFrame::splitRow()
@@ -514,8 +635,8 @@ void CChildFrame::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    isClosing = true;
     // Comparisons end before the views go.
-    if (isComparing())
-        clearDiffLayout();
+    endFrameComparisons();
     e->accept();
 }

@@ -21,7 +21,7 @@ class CViewViHost;
 class CZnView;
 
 // One pane of a document: its text view and the vi engine's host over it.
-class CViewPane : public QWidget, public CCommandMapTarget {
+class CViewPane : public QWidget, public CCommandMapTarget, public IDocTextView {
     Q_OBJECT
 public:
     CViewPane(CZnDoc *doc, QWidget *parent = nullptr);
@@ -34,6 +34,16 @@ public:
     // comparison (the text views follow each other while it is set).
     QPointer<CViewPane> linkedView;
     void setLinkedView(CViewPane *other);
+
+    // IDocTextView
+    QObject *activePaneOfFrame() const override;
+    bool hasPartnerView() const override { return linkedView != nullptr; }
+    void alignLinkedViews() override;
+    bool isLayoutedMode() const override;
+    void rebuildLayoutLines() override;
+    void invalidateOverviewImage() override {}
+    void rebuildCsvBlocks(bool displayWidth) override;
+    int csvBlockCount() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,8 +62,13 @@ class COverviewPane : public QWidget {
 public:
     explicit COverviewPane(QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    // A command of the pane's context menu ("設定(&Y)").
+    void commandChosen(int id);
+
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 };
 
 class CChildFrame : public QWidget, public CCommandMapTarget, public ICommandChainSource {
@@ -113,6 +128,17 @@ public:
     std::function<EDocAnswer(const QString &)> question;
     // Asked when the frame is about to close; false keeps it open.
     std::function<bool(CChildFrame *)> canClose;
+
+    // The view of pane (0,0), or the view linked to it in a two-pane
+    // comparison (this document's own view).
+    CViewPane *getCompareView() const;
+    void redrawFirstPane();
+    // Ends the comparisons this frame shows (before it closes).
+    void endFrameComparisons();
+    // Set from the first close request until the frame is gone.
+    bool isClosing = false;
+    // Opens the type settings of the named type at a page ("全体イメージ設定").
+    std::function<void(const QString &typeName, int pageKey)> openTypeSettingsDialog;
 
     // ICommandChainSource: the active view, the document, the frame.
     void appendCommandTargets(std::vector<ICommandTarget *> &chain) override;
