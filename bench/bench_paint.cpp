@@ -5,6 +5,7 @@
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "search/searchpattern.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>
@@ -123,8 +124,32 @@ void BM_BracketHighlightWithoutPartner(benchmark::State &state)
 void BM_PaintMillionLines(benchmark::State &state) { paintAt(state, false); }
 void BM_PaintTenMegabyteLine(benchmark::State &state) { paintAt(state, true); }
 
+// The 10 MB line with the match band on: a word found all along the line
+// (arg 0), one found nowhere (arg 1), a pattern anchored at the line end
+// (arg 2); painted in the middle of the line.
+void BM_PaintTenMegabyteLineWithMatches(benchmark::State &state)
+{
+    SPaintDoc &d = doc(true);
+    CZnView &v = *d.view;
+    static CSearchPattern pattern;
+    const QString texts[] = {QStringLiteral("other"), QStringLiteral("absent"), QStringLiteral("c \\*/ $")};
+    pattern.setPattern(texts[state.range(0)], state.range(0) == 2 ? 1 : 0);
+    v.setMatchHighlight(&pattern);
+    v.setTopLine(0);
+    v.setLeftColumn(d.longest / 2);
+    QImage image(v.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        v.paintView(p);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    v.setMatchHighlight(nullptr);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_PaintMillionLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintTenMegabyteLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTenMegabyteLineWithMatches)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BracketHighlightWithoutPartner)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

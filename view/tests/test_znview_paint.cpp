@@ -733,3 +733,21 @@ TEST(ZnViewPaint, PerspectiveModeDrawsTheUnderlineInTheProjection)
     globals().bools[GB::SWScrollMode] = savedMode;
     globals().enums[GE::lineCursor] = savedCursor;
 }
+
+TEST(ZnViewPaint, EmptyLastRowGetsItsNumberAndTheCurrentLineFill)
+{
+    SViewFixture f(QStringLiteral("abc\n"), QStringLiteral("TXT"), QSize(200, 64), true);
+    CZnView &v = *f.view;
+    const int saved = globals().enums[GE::lineCursor];
+    globals().enums[GE::lineCursor] = 2; // "BGcolor"
+    f.core().setCursorPos(STextPos(2, 0));
+    const QImage img = v.renderImage();
+    const QColor num = colorFromRef(uint32_t(f.ts->ints[TI::colorLineNum]));
+    const QColor fill = colorFromRef(uint32_t(f.ts->ints[TI::colorLineCursor]));
+    const QRect margin2(0, v.lineToY(2), v.textLeftX(), v.lineHeight());
+    EXPECT_GT(countColour(img, margin2, num), 0);
+    EXPECT_GT(countColour(img, QRect(v.columnToX(8), v.lineToY(2), 40, v.lineHeight()), fill), 40 * v.lineHeight() / 2);
+    EXPECT_EQ(countColour(img, QRect(v.columnToX(8), v.lineToY(1), 40, v.lineHeight()), fill), 0);
+    EXPECT_EQ(countColour(img, QRect(0, v.lineToY(3), v.textLeftX(), v.lineHeight()), num), 0); // no row 3
+    globals().enums[GE::lineCursor] = saved;
+}

@@ -582,8 +582,10 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     if (lineEnd < segContentEnd)
         lineEnd = segContentEnd;
     const char16_t *searchEnd = lineEnd;
-    if (searchEnd - rangeEnd > 4096 && !pat.anchoredAtLineEnd())
+    if (searchEnd - rangeEnd > 4096)
         searchEnd = rangeEnd + 4096;
+    // The end of a cut stretch is not the line's end for "$".
+    const bool cut = searchEnd < lineEnd;
     const char16_t *from = start;
     const char16_t *colPos = start;
     int colAt = startCol;
@@ -599,6 +601,8 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
         const char16_t *mb = pat.matchBegin;
         const char16_t *me = pat.matchEnd;
         if (!mb || mb < from || mb > rangeEnd || mb > segContentEnd)
+            break;
+        if (cut && me == searchEnd && pat.anchoredAtLineEnd())
             break;
         const int c0 = columnOf(mb);
         const int x0 = xOfColumn(c0, onCursorLine);
