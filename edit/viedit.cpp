@@ -191,8 +191,7 @@ void CViEngine::kDeleteToEnd(int)
     const STextPos from = c->getCursorPos();
     if (from < e.pos()) {
         yankRange(from, e.pos(), false, false);
-        STextPos a = from;
-        c->lineMgr->deleteText(a, e.pos());
+        o.deleteRange(from, e.pos(), false);
         c->setCursorPos(from);
     }
     if (CViewCursor *v = vc()) {
@@ -216,8 +215,7 @@ void CViEngine::kChangeToEnd(int)
     o.beginUndoGroup();
     if (from < e.pos()) {
         yankRange(from, e.pos(), false, false);
-        STextPos a = from;
-        c->lineMgr->deleteText(a, e.pos());
+        o.deleteRange(from, e.pos(), false);
         c->setCursorPos(from);
     }
     autoIndentLine = 0;
@@ -826,8 +824,10 @@ void CViEngine::kEsc(int)
         cancelled = c->selectionKind != SelectionNone;
     visualMode = 0;
     if (v) {
-        if (gbool(GB::escCancelBoxKeisen))
+        if (gbool(GB::escCancelBoxKeisen)) {
             v->setBoxMode(false);
+            v->setRuledLineMode(false);
+        }
         v->showCommandLine(QString());
     }
     if (CViewCore *c = core()) {

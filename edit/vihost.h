@@ -75,6 +75,8 @@ public:
     // The application's box-selection mode.
     virtual bool boxMode() const { return false; }
     virtual void setBoxMode(bool on) { (void)on; }
+    // The application's ruled-line (box-drawing) mode.
+    virtual void setRuledLineMode(bool on) { (void)on; }
     virtual QString currentDirectory() const;
     // Clipboard: the text and which of this program's formats it carries.
     virtual bool getClipboardText(QString &text, int &format) { (void)text; format = ClipboardPlain; return false; }
@@ -82,6 +84,15 @@ public:
     // The input method's open state.
     virtual bool imeOpen() const { return false; }
     virtual void setImeOpen(bool on) { (void)on; }
+    // The application's command history: each key as the mode shifted left
+    // by 16 bits or-ed with the character.
+    virtual void recordCommandCode(quint32 code) { (void)code; }
+    // Esc in vi command mode closes the argument-list popup and, with
+    // completionToo, the completion popup.
+    virtual void closePopups(bool completionToo) { (void)completionToo; }
+    // The outline bar has the focus: vi keys go to its own key handler.
+    virtual bool outlineBarHasFocus() const { return false; }
+    virtual void outlineBarKey(char16_t ch, int count) { (void)ch; (void)count; }
     // Runs one ex command line (without its ':'); false when it failed.
     virtual bool executeExCommand(const QString &line) { (void)line; return false; }
 

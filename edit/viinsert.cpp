@@ -643,8 +643,10 @@ void CViEngine::escInsert()
 {
     IViHost *v = view();
     CViewCore *c = core();
-    if (gbool(GB::escCancelBoxKeisen) && v)
+    if (gbool(GB::escCancelBoxKeisen) && v) {
         v->setBoxMode(false);
+        v->setRuledLineMode(false);
+    }
     if (!gbool(GB::vi)) {
         c->cancelSelection();
         if (v && v->isOutputDocument())
