@@ -220,6 +220,10 @@ void CZnApp::installSettingsHandlers()
 void CZnApp::parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages)
 {
     env.cmdArgSpcSep = getGlobalSettings()->bools[GB::cmdArgSpcSep] != 0;
+    // Names on the command line are relative to the folder the editor was
+    // started in, also after start-up moves to the home folder.
+    if (env.currentDir.isEmpty())
+        env.currentDir = QDir::currentPath();
     if (showMessages)
         env.message = [](const QString &text) { QMessageBox::warning(getMainFrame(), messageTitle(), text); };
     QStringList args = arguments();
