@@ -161,8 +161,9 @@ int scrolledPos(const SViewScroll &s, int code, int thumb, int maxPos)
     switch (code) {
     case CViewCore::ScrollLineUp: return s.pos - 1;
     case CViewCore::ScrollLineDown: return s.pos + 1;
-    case CViewCore::ScrollPageUp: return s.pos - std::max(1, s.page);
-    case CViewCore::ScrollPageDown: return s.pos + std::max(1, s.page);
+    // A page step keeps one line (column) of the old page in view.
+    case CViewCore::ScrollPageUp: return s.pos - std::max(1, s.page - 1);
+    case CViewCore::ScrollPageDown: return s.pos + std::max(1, s.page - 1);
     case CViewCore::ScrollThumbPosition:
     case CViewCore::ScrollThumbTrack: return thumb;
     case CViewCore::ScrollTop: return 0;
@@ -251,63 +252,132 @@ void CViewCore::scrollLines(int amount)
     }
 }
 
-void CViewCore::ensureCursorVisible(int margin)
+void CViewCore::ensureCursorVisible(bool minimal)
 {
-    if (!cursor || visibleLines <= 0)
+    if (!cursor || !lineMgr)
         return;
-    int top = vScroll.pos;
-    const int line = cursor->line;
-    const int m = std::min(margin, std::max(0, (visibleLines - 1) / 2));
-    if (line <= top + m)
-        top = line - 1 - m;
-    else if (line > top + visibleLines - m)
-        top = line - visibleLines + m;
-    int left = hScroll.pos;
-    if (visibleColumns > 0) {
-        if (cursor->column <= left)
-            left = cursor->column - 1;
-        else if (cursor->column > left + visibleColumns)
-            left = cursor->column - visibleColumns;
+    // Vertically: a cursor just outside the page scrolls by one line, one
+    // further away is put 8 lines from the top (unless minimal).
+    const int L = cursor->line;
+    const int P = vScroll.pos;
+    const int H = std::max(1, visibleLines);
+    int top = P;
+    if (L <= P)
+        top = (minimal || L == P) ? L - 1 : L - 8;
+    else if (L > P + H)
+        top = (minimal || L == P + H + 1) ? L - H : L - 8;
+    // Horizontally: 8 columns of context on the side the cursor left (the
+    // text composed by the input method counts as part of the line).
+    const int C = cursor->column + imeCompositionWidth;
+    const int Q = hScroll.pos;
+    const int W = visibleColumns;
+    const int G = std::max(1, hScroll.page > 0 ? hScroll.page : W);
+    int left = Q;
+    bool changed = false;
+    if (C <= Q) {
+        left = C - 9;
+        changed = true;
+    } else if (W > 0 && C > W + Q + 1) {
+        left = C - G + 8;
     }
     top = std::clamp(top, 0, std::max(0, maxTopLine()));
-    left = std::max(0, left);
-    if (top != vScroll.pos || left != hScroll.pos) {
+    const int maxLeft = std::max(0, hScroll.count - hScroll.page);
+    // A cursor beyond the scroll range still has to show.
+    left = std::clamp(left, 0, std::max(maxLeft, C));
+    if (changed || top != P || left != Q) {
         vScroll.pos = top;
         hScroll.pos = left;
         hostRef().invalidateAll();
+        if (isTextView)
+            hostRef().invalidateOverview();
         hostRef().scrollBarsChanged();
     }
 }
 
 bool CViewCore::pageDown(bool fullPage, bool extend)
 {
-    if (!cursor)
+    if (!cursor || !lineMgr)
         return false;
-    const int n = std::max(1, fullPage ? visibleLines : visibleLines / 2);
     const STextPos before = cursor->pos();
-    if (!extend && selectionKind != SelectionNone)
-        cancelSelection();
-    setTopLine(vScroll.pos + n);
-    cursor->lineDown(n, false, false);
-    if (extend)
-        updateSelection(before, cursor->column, false);
-    ensureCursorVisible();
-    return cursor->pos() != before;
+    const int beforeColumn = cursor->column;
+    {
+        STextPos logical = before;
+        lineMgr->layoutToLogicalPos(logical);
+        prevContextPos = logical;
+    }
+    const bool visual = hostRef().viVisualMode() != 0;
+    if (!extend && !visual && selectionKind != SelectionNone)
+        cancelSelection(1);
+    const int T = vScroll.pos;
+    const int H = std::max(1, visibleLines);
+    const int R = cursor->line - T;
+    const int last = lineMgr->displayLineCount();
+    if (T + 1 >= last)
+        return false;
+    if (fullPage)
+        onVScroll(ScrollPageDown, 0);
+    else
+        setTopLine(T + H / 2);
+    const int newTop = vScroll.pos;
+    if (newTop == T) {
+        cursor->moveToDocEnd(false);
+    } else if (opts.cursorViCompatiblePaging) {
+        if (cursor->line <= newTop)
+            cursor->moveTo(newTop + 1, 0);
+    } else {
+        const int wanted = cursor->wantedColumn, wantedLogical = cursor->wantedLogicalColumn;
+        cursor->moveTo(std::min(newTop + R, last), 0);
+        cursor->wantedColumn = wanted;
+        cursor->wantedLogicalColumn = wantedLogical;
+        cursor->applyWantedColumn(false, false);
+    }
+    if (extend || visual)
+        updateSelection(before, beforeColumn, false);
+    hostRef().invalidateAll();
+    return cursor->pos() != before || newTop != T;
 }
 
 bool CViewCore::pageUp(bool fullPage, bool extend)
 {
-    if (!cursor)
+    if (!cursor || !lineMgr)
         return false;
-    const int n = std::max(1, fullPage ? visibleLines : visibleLines / 2);
     const STextPos before = cursor->pos();
-    if (!extend && selectionKind != SelectionNone)
-        cancelSelection();
-    setTopLine(vScroll.pos - n);
-    cursor->lineUp(n, false, false);
-    if (extend)
-        updateSelection(before, cursor->column, false);
-    ensureCursorVisible();
+    const int beforeColumn = cursor->column;
+    {
+        STextPos logical = before;
+        lineMgr->layoutToLogicalPos(logical);
+        prevContextPos = logical;
+    }
+    const bool visual = hostRef().viVisualMode() != 0;
+    if (!extend && !visual && selectionKind != SelectionNone)
+        cancelSelection(2);
+    const int T = vScroll.pos;
+    const int H = std::max(1, visibleLines);
+    const int R = cursor->line - T;
+    const int wanted = cursor->wantedColumn, wantedLogical = cursor->wantedLogicalColumn;
+    if (T == 0) {
+        if (cursor->line == 1)
+            return false;
+        cursor->moveTo(1, 0);
+    } else {
+        if (fullPage)
+            onVScroll(ScrollPageUp, 0);
+        else
+            setTopLine(T - H / 2);
+        const int newTop = vScroll.pos;
+        if (opts.cursorViCompatiblePaging) {
+            if (cursor->line > newTop + H - 1)
+                cursor->moveTo(std::max(1, newTop + H - 1), 0);
+        } else {
+            cursor->moveTo(std::max(1, newTop + R), 0);
+        }
+    }
+    cursor->wantedColumn = wanted;
+    cursor->wantedLogicalColumn = wantedLogical;
+    cursor->applyWantedColumn(false, false);
+    if (extend || visual)
+        updateSelection(before, beforeColumn, false);
+    hostRef().invalidateAll();
     return cursor->pos() != before;
 }
 
@@ -849,18 +919,27 @@ void CViewCore::extendLineSelection(const STextPos &pos, int cursorMode, bool lo
     hostRef().setStatusText(QStringLiteral("%1 line(s) selected").arg(count));
 }
 
-void CViewCore::cancelSelection()
+void CViewCore::cancelSelection(int rule)
 {
     if (selectionKind != SelectionNone) {
         reselectKind = selectionKind == SelectionBox ? 3 : (lineWise ? 2 : 1);
         reselectCursor = getCursorPos();
         invalidateSelection();
     }
-    if (returnPos.line > 0 && selectionKind == SelectionStream && cursor)
-        cursor->moveToPos(returnPos);
+    if (selectionKind == SelectionStream && cursor) {
+        // Where the cursor ends: where it is (0), at the selection's end
+        // (1) or at its start (2); a position to return to comes first.
+        if (returnPos.line > 0)
+            cursor->moveToPos(clampPos(returnPos));
+        else if (rule == 1)
+            cursor->moveToPos(getSelEnd());
+        else if (rule == 2)
+            cursor->moveToPos(getSelStart());
+    }
     returnPos = STextPos(0, 0);
     lineWise = false;
     selectionKind = SelectionNone;
+    invalidateSelection();
 }
 
 void CViewCore::jumpToPos(int line, bool layoutPos, int offset)
@@ -934,38 +1013,70 @@ void CViewCore::invalidateSelection()
 // ---------------------------------------------------------------------------
 // Cursor keys and commands
 
-bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical)
+void CViewCore::scrollUpLines(int n, bool keepCursor)
+{
+    setTopLine(vScroll.pos - std::max(0, n));
+    if (keepCursor || !cursor)
+        return;
+    const int lastVisible = vScroll.pos + std::max(1, visibleLines);
+    if (cursor->line > lastVisible)
+        setCursorPos(STextPos(lastVisible, 0));
+}
+
+void CViewCore::scrollDownLines(int n, bool keepCursor)
+{
+    if (!lineMgr)
+        return;
+    const int lastLine = lineMgr->displayLineCount();
+    setTopLine(std::min(vScroll.pos + std::max(0, n), std::max(0, lastLine - 1)));
+    if (keepCursor || !cursor)
+        return;
+    if (cursor->line < vScroll.pos + 1)
+        setCursorPos(STextPos(vScroll.pos + 1, 0));
+}
+
+bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, int count)
 {
     if (!cursor || !lineMgr)
         return false;
-    const bool box = hostRef().boxSelectionMode();
+    count = std::max(1, count);
+    // A selection ends at its start for keys towards the text's start.
+    const int rule = (vk == ViewKey::Left || vk == ViewKey::Up || vk == ViewKey::Home) ? 2 : 1;
     const STextPos before = cursor->pos();
     const int beforeColumn = cursor->column;
-    if (!extend && selectionKind != SelectionNone)
-        cancelSelection();
+    invalidateSelection();
+    const int visual = hostRef().viVisualMode();
+    if (selectionKind != SelectionNone && !extend && visual == 0) {
+        cancelSelection(rule);
+        if (vk == ViewKey::Left || vk == ViewKey::Right) {
+            ensureCursorVisible();
+            return cursor->pos() != before;
+        }
+    }
+    const bool box = hostRef().boxSelectionMode() && extend;
     bool moved = true;
+    if (ctrl && (vk == ViewKey::Up || vk == ViewKey::Down || vk == 'Y' || vk == 'E')) {
+        // One-line scrolls; the cursor stays inside the page.
+        if (vk == ViewKey::Up || vk == 'Y')
+            scrollUpLines(count, false);
+        else
+            scrollDownLines(count, false);
+        return true;
+    }
     switch (vk) {
     case ViewKey::Right:
-        moved = ctrl ? cursor->wordForward(1, true, true, true) : cursor->moveRight(1, false, box && extend);
+        moved = ctrl ? cursor->wordForward(count, true, true, true) : cursor->moveRight(count, false, box);
         if (ctrl)
             cursor->resetWantedColumns();
         break;
     case ViewKey::Left:
-        moved = ctrl ? cursor->wordBackward(1, true) : cursor->moveLeft(1, false, box && extend);
+        moved = ctrl ? cursor->wordBackward(count, true) : cursor->moveLeft(count, false, box);
         break;
     case ViewKey::Up:
-        if (ctrl) {
-            setTopLine(vScroll.pos - 1);
-            return true;
-        }
-        moved = cursor->lineUp(1, false, box && extend);
+        moved = cursor->lineUp(count, false, box);
         break;
     case ViewKey::Down:
-        if (ctrl) {
-            setTopLine(vScroll.pos + 1);
-            return true;
-        }
-        moved = cursor->lineDown(1, false, box && extend);
+        moved = cursor->lineDown(count, false, box);
         break;
     case ViewKey::Home:
         if (ctrl)
@@ -988,20 +1099,18 @@ bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical)
     default:
         return false;
     }
-    if (extend) {
-        updateSelection(before, beforeColumn, false);
-        saveSelectionMarks();
-    }
     ensureCursorVisible();
+    if ((cursor->pos() != before || cursor->column != beforeColumn) && (extend || visual == 1))
+        updateSelection(before, beforeColumn, false);
+    if (selectionKind != SelectionNone)
+        saveSelectionMarks();
+    invalidateSelection();
     return moved;
 }
 
 bool CViewCore::doCursorKey(int vk, int bits, int count)
 {
-    bool any = false;
-    for (int i = 0; i < std::max(1, count); ++i)
-        any |= moveCursorByKey(vk, bits & ViewKeyBits::Shift, bits & ViewKeyBits::Ctrl, bits & ViewKeyBits::Logical);
-    return any;
+    return moveCursorByKey(vk, bits & ViewKeyBits::Shift, bits & ViewKeyBits::Ctrl, bits & ViewKeyBits::Logical, count);
 }
 
 bool CViewCore::cursorKeyCommand(int commandId)

@@ -47,6 +47,7 @@ struct SViewOptions {
     int charWidth = 8;            // the view font's character width (pixels)
     int lineHeight = 16;          // the view font's line height (pixels)
     int maxLineLength = 1024;     // the type's "maxLineLength"
+    bool cursorViCompatiblePaging = false; // "cfcbCurposViCompatible"
 };
 
 class IViewCoreHost {
@@ -68,6 +69,8 @@ public:
     // The longest line length a text view keeps; negative when none.
     virtual int longestLineLength() const { return -1; }
     virtual bool isOutputPane() const { return false; }
+    // The vi engine's visual mode: 0 none, 1 character-wise, 2 line-wise.
+    virtual int viVisualMode() const { return 0; }
 };
 
 // The position and range of one scroll direction.
@@ -128,8 +131,18 @@ public:
     void scrollTo(int top, int left);
     void updateScrollBars();
     void scrollLines(int amount);
-    // Brings the cursor into the window with the given number of lines of margin.
-    void ensureCursorVisible(int margin = 0);
+    // The top moves up (down) by n lines; unless keepCursor, a cursor that
+    // left the page goes to its nearest line, offset 0.
+    void scrollUpLines(int n, bool keepCursor);
+    void scrollDownLines(int n, bool keepCursor);
+    // Brings the cursor into the window: a cursor just outside the page
+    // scrolls by one line, one further away ends 8 lines from the top
+    // (minimal: on the nearest edge row); horizontally 8 columns of context.
+    void ensureCursorVisible(bool minimal = false);
+    // A page (or half a page) down or up. The cursor keeps its row in the
+    // window ("cfcbCurposViCompatible" off) or only stays inside it (on);
+    // on the last page down goes to the document end, on the first page up
+    // to line 1. The position before is kept as the previous context.
     bool pageDown(bool fullPage, bool extend);
     bool pageUp(bool fullPage, bool extend);
 
@@ -170,7 +183,9 @@ public:
     void swapSelectionEnds(bool lineWiseSel);
     void normalizeBoxSelection(bool painted);
     void extendLineSelection(const STextPos &pos, int cursorMode, bool logical);
-    void cancelSelection();
+    // Ends the selection; for a stream selection the cursor stays (rule 0),
+    // goes to the selection's end (1) or to its start (2).
+    void cancelSelection(int rule = 0);
     void jumpToPos(int line, bool layoutPos, int offset);
 
     // ---- repainting ----
@@ -179,7 +194,11 @@ public:
     void invalidateCursorLine();
 
     // ---- cursor keys and commands ----
-    bool moveCursorByKey(int vk, bool extend, bool ctrl, bool logical);
+    // A cursor key (End, Home, Left, Up, Right, Down; with Ctrl also 'E'
+    // and 'Y') moved count times. A selection without Shift ends first: at
+    // its start for Left, Up and Home, else at its end; for Left and Right
+    // that is the whole move.
+    bool moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, int count = 1);
     bool doCursorKey(int vk, int bits, int count = 1);
     // Runs a cursor or selection command by its catalogue id; false when the
     // id is not one of them.
@@ -216,6 +235,8 @@ public:
     bool boxPainted = false;
     int boxFirstLine = 1, boxLastLine = 1, boxFirstColumn = 1, boxLastColumn = 1;
     int imeCompositionWidth = 0;
+    // The logical position before the last page move (vi's '').
+    STextPos prevContextPos{0, 0};
 
 private:
     IViewCoreHost &hostRef() const;

@@ -136,11 +136,13 @@ TEST_F(WiringTest, EscapeEntersCommandModeAndDdDeletesTheLine)
     EXPECT_EQ(app()->mainFrame()->keyModeIndex(), ZnKeyMode::Vicmd);
     EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Mode), QStringLiteral(" vi "));
     QTest::keyClicks(view, QStringLiteral("dd"));
-    // In command mode an input-method commit is keys, not text: "i" enters
-    // insert mode again.
+    // In command mode an input-method commit is ignored unless a command
+    // waits for its character; "i" typed as a key enters insert mode again.
     QInputMethodEvent ime;
     ime.setCommitString(QStringLiteral("i"));
     QApplication::sendEvent(view, &ime);
+    EXPECT_EQ(app()->viMode(), CViEngine::ModeCommand);
+    QTest::keyClicks(view, QStringLiteral("i"));
     EXPECT_EQ(app()->viMode(), CViEngine::ModeInsert);
     EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Mode), QStringLiteral("挿入"));
     QInputMethodEvent kana;

@@ -16,6 +16,7 @@
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
 #include "shell/ui/handoverlink.h"
 #include "view/ui/znview.h"
@@ -1285,10 +1286,13 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             vi->executeExCommand(command);
     };
     // "-cmd=": the first paint of a text view takes the command and runs it.
-    CZnView::setPendingExCommandHook([app = QPointer<CZnApp>(app)] {
+    CZnView::setPendingExCommandHook([app = QPointer<CZnApp>(app)](CZnView &view) {
         if (!app || app->pendingCommand.isEmpty())
             return false;
         const QString command = std::exchange(app->pendingCommand, QString());
+        // It runs on the view being painted.
+        if (auto *pane = dynamic_cast<CViewPane *>(view.parentWidget()); pane && pane->viHost())
+            pane->viHost()->activate();
         if (CViEngine *vi = app->viEngine())
             vi->executeExCommand(command);
         return true;

@@ -5,6 +5,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/ui/clipboard.h"
+#include "settings/globalsettings.h"
 #include "shell/commandtarget.h"
 #include "shell/zndoc.h"
 #include "shell/ui/mainframe.h"
@@ -22,6 +23,10 @@
 
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi) : m_view(view), m_vi(vi)
 {
+    CZnView::setStatusHook([](const QString &text) {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    });
     if (view) {
         view->addInputSink(this);
         // The caret's row marks what the last f/F/t/T character finds.
@@ -45,8 +50,13 @@ CViewViHost::~CViewViHost()
 
 void CViewViHost::activate()
 {
-    if (m_vi)
-        m_vi->setActiveView(this);
+    if (!m_vi)
+        return;
+    m_vi->setActiveView(this);
+    // With the vi layer switched off a view never stays in command mode.
+    const CGlobalSettings *gs = globalSettingsInstance();
+    if (gs && !gs->bools[GB::vi] && m_vi->mode == CViEngine::ModeCommand)
+        m_vi->setMode(CViEngine::ModeInsert);
 }
 
 void CViewViHost::syncMode()
@@ -54,7 +64,7 @@ void CViewViHost::syncMode()
     if (!m_vi)
         return;
     if (m_view)
-        m_view->setViMode(m_vi->mode, m_vi->awaitsCharArgument());
+        m_view->setViMode(m_vi->mode, m_vi->awaitsCharArgument(), m_vi->visualMode);
     if (CMainFrame *f = getMainFrame()) {
         f->selectAccelTableForMode();
         f->updateModePanes();
@@ -62,6 +72,32 @@ void CViewViHost::syncMode()
 }
 
 CViewCore *CViewViHost::viewCore() { return m_view ? &m_view->viewCore() : nullptr; }
+
+// vi's '' position lives in the view core (as a logical position), where
+// the page commands keep it too.
+STextPos CViewViHost::prevContextPos() const
+{
+    CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
+    if (!m)
+        return IViHost::prevContextPos();
+    STextPos p = m_view->viewCore().prevContextPos;
+    if (p.line > 0)
+        m->logicalToLayoutPos(p);
+    return p;
+}
+
+void CViewViHost::setPrevContextPos(const STextPos &pos)
+{
+    CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
+    if (!m) {
+        IViHost::setPrevContextPos(pos);
+        return;
+    }
+    STextPos p = pos;
+    if (p.line > 0)
+        m->layoutToLogicalPos(p);
+    m_view->viewCore().prevContextPos = p;
+}
 
 CViewCursor *CViewViHost::viCursor()
 {
@@ -335,10 +371,20 @@ bool CViewViHost::viewCommitText(const QString &text)
     if (!m_vi || !m_view)
         return false;
     activate();
-    // Text typed in insert or overwrite mode goes in as one edit by the
-    // window; elsewhere every character is a key of the engine.
-    if (m_vi->mode == CViEngine::ModeInsert || m_vi->mode == CViEngine::ModeOverwrite)
-        return false;
+    if (m_vi->mode == CViEngine::ModeInsert) {
+        // One edit (merged by "insUndoUnit" like typed text), recorded for
+        // '.' while an insert is being recorded.
+        if (!isEditable())
+            return true;
+        if (m_vi->dotRecording && !m_vi->dotReplaying)
+            m_vi->insertedText += text;
+        m_vi->insertTyped(text);
+        syncMode();
+        m_view->redraw();
+        return true;
+    }
+    // Overwrite mode overwrites character by character; on the command
+    // line and for a waiting r, f, F, t or T each character is a key.
     for (QChar c : text)
         m_vi->processKey(c.unicode(), 1);
     syncMode();

@@ -38,6 +38,8 @@ public:
     // IViHost
     CViewCore *viewCore() override;
     CViewCursor *viCursor() override;
+    STextPos prevContextPos() const override;
+    void setPrevContextPos(const STextPos &pos) override;
     bool isEditable() const override;
     QString documentTitle() const override;
     void redraw() override;

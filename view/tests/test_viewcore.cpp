@@ -312,8 +312,8 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
     EXPECT_EQ(pos, STextPos(1, 0));
     c.hitTest(10, 16 * 100, pos, left, edge, beyond); // below the last line: clamped
     EXPECT_EQ(pos.line, h.mgr().lastLine());
-    c.onVScroll(CViewCore::ScrollPageDown, 0);
-    EXPECT_EQ(c.topLine(), 10);
+    c.onVScroll(CViewCore::ScrollPageDown, 0); // a page keeps one line of the old one
+    EXPECT_EQ(c.topLine(), 9);
     c.onVScroll(CViewCore::ScrollBottom, 0);
     EXPECT_EQ(c.topLine(), c.maxTopLine());
     c.onVScroll(CViewCore::ScrollThumbTrack, 3);
@@ -338,17 +338,18 @@ TEST(ViewCore, WordSelectionSwapJumpAndPages)
     EXPECT_EQ(h.logicalCaret(), STextPos(1, 11));
     h.core().jumpToPos(5000, false, 0);
     EXPECT_EQ(h.logicalCaret(), STextPos(1, 11));
-    // Pages keep the wanted column.
+    // Pages keep the wanted column and the cursor's row in the window (a
+    // full page moves by the page less one line).
     h.unwrap();
     h.core().options().lineHeight = 16;
     h.resize(800, 160);
     h.core().setCursorPos(STextPos(2, 9));
     h.core().pageDown(true, false);
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(12, 9));
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(11, 9));
     h.core().pageUp(false, true);
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(7, 9));
-    EXPECT_EQ(h.core().getSelStart(), STextPos(7, 9));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(12, 9));
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(6, 9));
+    EXPECT_EQ(h.core().getSelStart(), STextPos(6, 9));
+    EXPECT_EQ(h.core().getSelEnd(), STextPos(11, 9));
 }
 
 TEST(ViewCore, HarnessTextRoundTripsAndStartsWithoutHistory)

@@ -690,7 +690,9 @@ TEST(ZnViewPaint, StartupCommandRunsAtTheFirstPaint)
     CZnView &v = *f.view;
     int runs = 0;
     QString pending = QStringLiteral("set nu");
-    CZnView::setPendingExCommandHook([&] {
+    CZnView *target = nullptr;
+    CZnView::setPendingExCommandHook([&](CZnView &view) {
+        target = &view;
         if (pending.isEmpty())
             return false;
         pending.clear();
@@ -700,6 +702,7 @@ TEST(ZnViewPaint, StartupCommandRunsAtTheFirstPaint)
     const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
     EXPECT_EQ(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0); // nothing painted this time
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(target, &v);
     EXPECT_GT(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0);
     EXPECT_EQ(runs, 1);
     CZnView::setPendingExCommandHook(nullptr);

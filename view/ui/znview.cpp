@@ -15,14 +15,19 @@
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -79,6 +84,7 @@ CZnView::CZnView(QWidget *parent) : QAbstractScrollArea(parent)
 
 CZnView::~CZnView()
 {
+    closeHintWindows();
     m_engineLink.reset();
     core.reset();
 }
@@ -260,6 +266,7 @@ void CZnView::applyTypeSettings()
         o.ruler = g->bools[GB::ruler] != 0;
         o.scrollBeyondEOF = g->bools[GB::scrollBeyondEOF] != 0;
         o.cursorScroll = g->enums[GE::cursorScroll];
+        o.cursorViCompatiblePaging = g->bools[GB::cfcbCurposViCompatible] != 0;
     }
     if (CViewLineMgr *m = lineMgr()) {
         m->refreshParams();
@@ -328,38 +335,7 @@ void CZnView::ensureCursorVisible(bool minimal)
 {
     if (!lineMgr() || !core->cursor)
         return;
-    // Vertically: a cursor just outside the page scrolls by one line, one
-    // further away is put 8 lines from the top (unless minimal).
-    const int L = core->cursor->line;
-    const int P = core->topLine();
-    const int H = std::max(1, core->visibleLines);
-    int top = P;
-    if (L <= P)
-        top = (minimal || L == P) ? L - 1 : L - 8;
-    else if (L > P + H)
-        top = (minimal || L == P + H + 1) ? L - H : L - 8;
-    // Horizontally: 8 columns of context on the side the cursor left.
-    const int C = core->cursor->column + core->imeCompositionWidth;
-    const int Q = core->leftColumn();
-    const int W = core->visibleColumns;
-    const int G = std::max(1, core->hScroll.page > 0 ? core->hScroll.page : W);
-    int left = Q;
-    bool changed = false;
-    if (C <= Q) {
-        left = C - 9;
-        changed = true;
-    } else if (W > 0 && C > W + Q + 1) {
-        left = C - G + 8;
-    }
-    top = std::clamp(top, 0, std::max(0, core->maxTopLine()));
-    left = std::clamp(left, 0, std::max(0, std::max(core->hScroll.count - core->hScroll.page, C)));
-    if (changed || top != P || left != Q) {
-        core->scrollTo(top, left);
-        if (core->leftColumn() != left) { // beyond the scroll range: the cursor still has to show
-            core->hScroll.pos = left;
-            invalidateAll();
-        }
-    }
+    core->ensureCursorVisible(minimal);
     syncScrollBars();
     viewport()->update();
     if (isActiveView())
@@ -405,19 +381,71 @@ void CZnView::wheelEvent(QWheelEvent *event)
     if (!lineMgr())
         return;
     const int dy = event->angleDelta().y();
-    if (dy != 0) {
+    if (event->modifiers() & Qt::AltModifier) {
+        // The main window steps to the newer or the older view.
+        event->ignore();
+        return;
+    }
+    if (dy != 0 && (event->modifiers() & Qt::ControlModifier)) {
+        changeFontSize(dy > 0 ? 1 : -1);
+    } else if (dy != 0) {
+        // Five lines whatever the delta's size; the cursor by "cursorScroll".
         core->scrollLines(dy);
+        m_bracketBox[0] = STextPos(0, 0);
         syncScrollBars();
         viewport()->update();
-        syncLinkedScroll();
+        syncLinkedCarets();
+        Q_EMIT cursorMoved();
     }
     event->accept();
 }
 
+void CZnView::changeFontSize(int step)
+{
+    CTypeSettings *ts = getTypeSettings();
+    if (!ts)
+        return;
+    const int size = std::max(1, int(ts->ints[TI::fontSize]) + step);
+    ts->ints[TI::fontSize] = size;
+    ts->setDpi(std::max(72, logicalDpiY()));
+    // Every view of a document of this type takes the new font.
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets)
+        if (auto *v = qobject_cast<CZnView *>(w); v && v->getTypeSettings() == ts) {
+            const int visible = v->core->visibleLines;
+            v->applyTypeSettings();
+            if (v->core->visibleLines != visible)
+                v->ensureCursorVisible(false);
+        }
+    showStatus(QStringLiteral("font size = %1").arg(size));
+}
+
+void CZnView::showStatus(const QString &text)
+{
+    if (s_statusHook)
+        s_statusHook(text);
+}
+
+bool CZnView::clickOnlyActivates() const
+{
+    if (hasFocus())
+        return false;
+    // A click into an unfocused pane of the same splitter moves the cursor
+    // there; into any other unfocused view it only activates the view.
+    auto *focused = qobject_cast<CZnView *>(QApplication::focusWidget());
+    if (!focused || focused == this)
+        return true;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QSplitter *>(w) && w->isAncestorOf(focused))
+            return false;
+    return true;
+}
+
 void CZnView::mousePressEvent(QMouseEvent *event)
 {
+    const bool onlyActivate = event->button() == Qt::LeftButton && clickOnlyActivates();
     setFocus(Qt::MouseFocusReason);
-    if (!lineMgr() || event->button() != Qt::LeftButton)
+    if (onlyActivate || !lineMgr() || event->button() != Qt::LeftButton)
         return;
     STextPos pos;
     bool left = false, edge = false, beyond = false;
@@ -513,6 +541,9 @@ bool CZnView::isActiveView() const { return m_forceActive || hasFocus(); }
 
 void CZnView::onBlinkTimer(bool shown)
 {
+    // Without "blinkCursor" the caret stays in its visible phase.
+    if (const CGlobalSettings *g = globals(); g && !g->bools[GB::blinkCursor])
+        shown = true;
     if (shown != m_caretShown) {
         m_caretShown = shown;
         core->cursorShown = shown;
@@ -526,10 +557,11 @@ void CZnView::setPresentationMode(bool on)
     viewport()->update();
 }
 
-void CZnView::setViMode(int mode, bool awaitingCharArgument)
+void CZnView::setViMode(int mode, bool awaitingCharArgument, int visualMode)
 {
     m_viMode = mode;
     m_awaitingChar = awaitingCharArgument;
+    m_viVisual = visualMode;
     updateInputMethodState();
     viewport()->update();
 }
@@ -651,6 +683,48 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
     return true;
 }
 
+bool CZnView::insertTabIntoBox()
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable() || core->selectionKind != SelectionBox)
+        return false;
+    core->normalizeBoxSelection(core->boxPainted);
+    const int first = core->boxFirstLine, last = std::min(core->boxLastLine, m->lastLine());
+    const int left = core->boxFirstColumn, width = core->boxLastColumn - core->boxFirstColumn;
+    core->selectionKind = SelectionNone;
+    int topOffset = 0;
+    m->beginUndoGroup();
+    for (int n = last; n >= first; --n) {
+        const QChar *text = nullptr;
+        int len = 0;
+        if (!m->getLine(n, text, len))
+            continue;
+        int content = len;
+        while (content > 0 && (text[content - 1] == QLatin1Char('\n') || text[content - 1] == QLatin1Char('\r')))
+            --content;
+        int column = left;
+        const int offset = std::min(m->textColumnToOffset(n, text, text + content, column, m->lineIndent(n)), content);
+        STextPos at(n, offset);
+        m->insertText(at, QStringLiteral("\t"));
+        if (n == first)
+            topOffset = offset;
+    }
+    m->endUndoGroup();
+    // The caret on the top line after the new tab; the box keeps its lines
+    // and width and starts at the column after the tab.
+    core->setCursorPos(STextPos(first, topOffset + 1));
+    const int start = core->cursor->column;
+    core->boxAnchorLine = first;
+    core->boxAnchorColumn = start;
+    core->boxCornerLine = last;
+    core->boxCornerColumn = start + width;
+    core->selectionKind = SelectionBox;
+    core->normalizeBoxSelection(core->boxPainted);
+    afterEdit();
+    viewport()->update();
+    return true;
+}
+
 bool CZnView::processChar(char16_t ch, int count)
 {
     if (!lineMgr())
@@ -665,6 +739,30 @@ bool CZnView::processChar(char16_t ch, int count)
                 shiftLineBlock(s.line, last, m_shiftHeld, true);
                 return true;
             }
+        }
+    }
+    // Tab over a box selection in vi command mode puts a tab into every
+    // line of the box.
+    if (ch == 9 && core->selectionKind == SelectionBox && m_viMode == ViewMode::Command) {
+        insertTabIntoBox();
+        return true;
+    }
+    // Tab moves between the cells of a table line in the cell view mode.
+    if (ch == 9 && csvModeOn() && m_viMode != ViewMode::Insert && core->selectionKind == SelectionNone
+        && core->cursor) {
+        SCsvLineInfo info;
+        const CViewCsvBlocks *csv = csvBlocks();
+        if (csv && csv->lineInfo(lineMgr()->nearestLogicalLine(core->cursor->line, -1), info)) {
+            const STextPos before = core->getCursorPos();
+            if (m_shiftHeld)
+                core->cursor->prevCell(1);
+            else
+                core->cursor->nextCell(1);
+            if (core->getCursorPos() != before) {
+                ensureCursorVisible(false);
+                Q_EMIT cursorMoved();
+            }
+            return true;
         }
     }
     if (ch == 27)
@@ -700,11 +798,55 @@ bool CZnView::processChar(char16_t ch, int count)
     return done;
 }
 
-bool CZnView::commitText(const QString &text)
+bool CZnView::flashMatchingBracket(char16_t ch)
 {
-    if (text.isEmpty() || !lineMgr())
+    if (m_viMode != ViewMode::Insert || !lineMgr() || !core->cursor)
+        return false;
+    const CGlobalSettings *g = globals();
+    if (!g || !g->bools[GB::showmatch])
+        return false;
+    char16_t open = 0;
+    switch (ch) {
+    case u')': open = u'('; break;
+    case u']': open = u'['; break;
+    case u'}': open = u'{'; break;
+    default: return false;
+    }
+    CViewCursor c = *core->cursor;
+    if (!c.moveLeft(1, false, false) || c.getChar() != ch)
+        return false;
+    if (!c.jumpToMatchingBracket(open, ch, true, 0))
+        return false;
+    const int top = core->topLine(), left = core->leftColumn();
+    if (c.line <= top || c.line > top + std::max(1, core->visibleLines) || c.column <= left
+        || (core->visibleColumns > 0 && c.column > left + core->visibleColumns))
+        return false;
+    // The caret stands on the opener for a moment, then comes back.
+    const CViewCursor kept = *core->cursor;
+    *core->cursor = c;
+    m_caretShown = true;
+    core->cursorShown = true;
+    viewport()->repaint();
+    QThread::msleep(100);
+    *core->cursor = kept;
+    viewport()->repaint();
+    return true;
+}
+
+bool CZnView::commitText(const QString &input)
+{
+    if (input.isEmpty() || !lineMgr())
         return false;
     core->imeCompositionWidth = 0;
+    QString text = input;
+    if (m_viMode == ViewMode::Command) {
+        // In vi command mode only the character that r, f, F, t or T waits
+        // for is taken, and only the first of the text; other command
+        // states ignore input-method text.
+        if (!m_awaitingChar)
+            return false;
+        text = input.left(charUnitsAt(input.constData(), 0, int(input.size())));
+    }
     for (IViewInputSink *sink : m_sinks)
         if (sink->viewCommitText(text)) {
             afterEdit();
@@ -725,6 +867,9 @@ bool CZnView::runCommand(int commandId)
         return true;
     if (!lineMgr())
         return false;
+    // Keys other than Left and Right close the argument-list window.
+    if (commandId != 32772 && commandId != 32773)
+        closeHintWindows();
     switch (commandId) {
     case kCmdPageDown:
     case kCmdPageDownExtend:
@@ -791,6 +936,13 @@ void CZnView::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    // Esc while a large file is still read in the background stops that
+    // read and does nothing else.
+    if (event->key() == Qt::Key_Escape && m_engine && m_engine->isDelayedReadRunning()) {
+        m_engine->abortDelayedRead();
+        event->accept();
+        return;
+    }
     m_caretShown = true;
     core->cursorShown = true;
     m_shiftHeld = (event->modifiers() & Qt::ShiftModifier) != 0;
@@ -823,6 +975,7 @@ void CZnView::keyPressEvent(QKeyEvent *event)
             ++i;
         } else {
             processChar(text[i].unicode(), count);
+            flashMatchingBracket(text[i].unicode());
         }
     }
     event->accept();
@@ -858,7 +1011,11 @@ QVariant CZnView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return testAttribute(Qt::WA_InputMethodEnabled);
     case Qt::ImCursorRectangle: {
+        // The composition stands at the caret; in the cell view mode half
+        // a character further right, where the cells show the text.
         QRect r = cursorRect();
+        if (csvModeOn())
+            r.translate(m_charWidth / 2, 0);
         r.translate(viewport()->pos());
         return r;
     }
@@ -883,6 +1040,70 @@ QVariant CZnView::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Hint windows
+
+QPoint CZnView::popupPosition(const STextPos &pos, const QSize &size) const
+{
+    // Below the position's line, from the column after it; above the line
+    // when that would leave the screen in its lower half.
+    const int column = lineMgr() ? lineMgr()->offsetToColumn(pos.line, pos.offset) : 1;
+    const QPoint below = viewport()->mapToGlobal(QPoint(columnToX(column + 1), lineToY(pos.line + 1)));
+    QPoint at = below;
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->geometry();
+        if (below.y() + size.height() > area.bottom() && below.y() > area.center().y())
+            at.setY(viewport()->mapToGlobal(QPoint(0, lineToY(pos.line))).y() - size.height() - 10);
+    }
+    return at;
+}
+
+void CZnView::showArgListWindow(const STextPos &pos, const QString &text)
+{
+    closeHintWindows();
+    // The text's lines sorted, each distinct line once.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    lines.removeAll(QString());
+    lines.sort();
+    lines.removeDuplicates();
+    auto *w = new QLabel(lines.join(QLatin1Char('\n')), nullptr, Qt::ToolTip);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFrameShape(QFrame::Box);
+    w->setFont(m_font);
+    w->setTextFormat(Qt::PlainText);
+    w->setMargin(4);
+    w->adjustSize();
+    w->move(popupPosition(pos, w->size()));
+    w->show();
+    m_argList = w;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CZnView::closeHintWindows()
+{
+    if (m_argList)
+        m_argList->close();
+    m_argList = nullptr;
+}
+
+QString CZnView::memberWarningText(const QString &expression, bool endsInCall, bool typedArrow)
+{
+    const QString call = endsInCall ? QStringLiteral("()") : QString();
+    if (typedArrow)
+        return QStringLiteral("警告： '%1%2' はポインターではないので \"->\" ではなく \".\" を使用してください。")
+            .arg(expression, call);
+    return QStringLiteral("警告： '%1%2' はポインターなので \".\" ではなく \"->\" を使用してください。").arg(expression, call);
+}
+
+void CZnView::showMemberWarning(const STextPos &pos, const QString &expression, bool endsInCall, bool typedArrow)
+{
+    showArgListWindow(pos, memberWarningText(expression, endsInCall, typedArrow));
 }
 
 // ---------------------------------------------------------------------------
@@ -911,4 +1132,10 @@ QImage CZnView::renderImage()
     QPainter p(&image);
     paintView(p);
     return image;
+}
+
+QString CZnView::argListText() const
+{
+    auto *label = qobject_cast<QLabel *>(m_argList.data());
+    return label ? label->text() : QString();
 }

@@ -92,12 +92,21 @@ public:
     void setLeftColumn(int column);
     void redraw();
 
+    // Changes the type's font size by step points (at least 1); every view
+    // of that type takes the new font and the status bar shows the size.
+    void changeFontSize(int step);
+    // Status-bar text of the view (the application sets the hook).
+    static void setStatusHook(std::function<void(const QString &)> hook) { s_statusHook = std::move(hook); }
+    void showStatus(const QString &text);
+
     // ---- mode and input ----
-    // The vi engine's mode (ViewMode) and whether it waits for the character
-    // of r, f, F, t or T. Command mode closes the input method, the other
-    // modes open it again.
-    void setViMode(int mode, bool awaitingCharArgument = false);
+    // The vi engine's mode (ViewMode), whether it waits for the character
+    // of r, f, F, t or T, and its visual mode (0 none, 1 character-wise, 2
+    // line-wise). Command mode closes the input method, the other modes
+    // open it again.
+    void setViMode(int mode, bool awaitingCharArgument = false, int visualMode = 0);
     int viMode() const { return m_viMode; }
+    int viVisualMode() const override { return m_viVisual; }
     // Runs a command id; false when it is not handled there (the view then
     // runs its own cursor and selection commands).
     void setCommandHandler(std::function<bool(int commandId)> handler) { m_commandHandler = std::move(handler); }
@@ -112,7 +121,13 @@ public:
     // (or left with unindent) as one undo step; false when nothing changed.
     // With keepSelection the shifted lines end up selected line-wise.
     bool shiftLineBlock(int first, int last, bool unindent, bool keepSelection);
-    // Committed input-method text: the sinks, then one insertion.
+    // After a typed ')', ']' or '}' in insert mode with "showmatch" on: the
+    // caret shows on the opener for 100 ms when the opener is in view.
+    // True when it flashed.
+    bool flashMatchingBracket(char16_t ch);
+    // Committed input-method text: the sinks, then one insertion. In vi
+    // command mode only the first character, and only for a command that
+    // waits for one.
     bool commitText(const QString &text);
     // Runs a command: the handler first, then the view's own commands.
     bool runCommand(int commandId);
@@ -120,6 +135,22 @@ public:
     void setReadOnly(bool on) { m_readOnly = on; }
     const QString &preeditString() const { return m_preedit; }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // ---- hint windows ----
+    // The argument-list window below the position (above it near the
+    // screen's bottom): the text's lines sorted, each distinct line once.
+    // The focus stays in the view.
+    void showArgListWindow(const STextPos &pos, const QString &text);
+    // Closes the argument-list window.
+    void closeHintWindows();
+    bool argListShown() const { return m_argList != nullptr; }
+    QString argListText() const;
+    // The member-lookup warning: "->" typed on a non-pointer, or "." on a
+    // pointer; endsInCall adds "()" to the expression.
+    static QString memberWarningText(const QString &expression, bool endsInCall, bool typedArrow);
+    void showMemberWarning(const STextPos &pos, const QString &expression, bool endsInCall, bool typedArrow);
+    // Where a popup of the size goes for a position (screen pixels).
+    QPoint popupPosition(const STextPos &pos, const QSize &size) const;
 
     // ---- the document ----
     void setDocument(IViewDocument *doc) { m_document = doc; }
@@ -215,9 +246,9 @@ public:
     static void setGrepRunning(bool on) { s_grepRunning = on; }
     static bool grepRunning() { return s_grepRunning; }
     // The application's pending start-up ex command ("-cmd="): the hook takes
-    // and runs it and answers true; the first paint that finds one paints
-    // nothing and asks for another paint.
-    static void setPendingExCommandHook(std::function<bool()> hook) { s_pendingExCommand = std::move(hook); }
+    // and runs it on the view and answers true; the first paint that finds
+    // one paints nothing and asks for another paint.
+    static void setPendingExCommandHook(std::function<bool(CZnView &)> hook) { s_pendingExCommand = std::move(hook); }
     // Paints the whole client area (the viewport's size) on the painter.
     void paintView(QPainter &p);
     // The client area painted into an image of the viewport's size.
@@ -275,6 +306,8 @@ private:
     bool csvModeOn() const;
     bool m_syncingLinked = false;
     void updateInputMethodState();
+    bool clickOnlyActivates() const;
+    bool insertTabIntoBox();
     bool handleKeyCommand(QKeyEvent *event);
     bool fallbackCursorKey(QKeyEvent *event);
     int caretShape() const;
@@ -292,6 +325,9 @@ private:
     int m_fontAscent = 11;
     int m_viMode = ViewMode::Insert;
     bool m_awaitingChar = false;
+    int m_viVisual = 0;
+    static inline std::function<void(const QString &)> s_statusHook;
+    QPointer<QWidget> m_argList;
     bool m_ruledLineMode = false;
     bool m_readOnly = false;
     bool m_presentation = false;
@@ -300,7 +336,7 @@ private:
     CSearchPattern *m_matchPattern = nullptr;
     bool m_markAll = false;
     static inline bool s_grepRunning = false;
-    static inline std::function<bool()> s_pendingExCommand;
+    static inline std::function<bool(CZnView &)> s_pendingExCommand;
     static inline std::function<void()> s_blinkReset;
     // The block-range line the last paint drew (first and last layout line).
     int m_blockRangeA = 0, m_blockRangeB = 0;

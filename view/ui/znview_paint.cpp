@@ -188,7 +188,7 @@ void CZnView::paintView(QPainter &p)
     m_blockRangeA = m_blockRangeB = 0;
     // The start-up ex command runs at the first paint of a text view, which
     // then paints again.
-    if (s_pendingExCommand && s_pendingExCommand()) {
+    if (s_pendingExCommand && s_pendingExCommand(*this)) {
         viewport()->update();
         return;
     }

@@ -1,0 +1,265 @@
+// The text window's own input rules: input-method text in vi command mode,
+// the bracket flash, Tab over a box, the wheel with Ctrl, a click into an
+// unfocused view, the caret blink setting and the page commands.
+
+#include "test_znview_support.h"
+
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QSplitter>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace znviewtest;
+
+namespace {
+
+std::string s(const QString &q) { return q.toStdString(); }
+
+struct SCommitSink : IViewInputSink {
+    QString commits;
+    bool viewChar(char16_t, int) override { return true; }
+    bool viewCommitText(const QString &text) override
+    {
+        commits += text;
+        return true;
+    }
+};
+
+void commit(CZnView &v, const QString &text)
+{
+    QInputMethodEvent e(QString(), {});
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(&v, &e);
+}
+
+// Restores a global setting when the test ends.
+struct SGlobalBool {
+    int index;
+    int old;
+    SGlobalBool(int i, bool on) : index(i), old(globals().bools[i]) { globals().bools[i] = on; }
+    ~SGlobalBool() { globals().bools[index] = old; }
+};
+
+} // namespace
+
+TEST(ZnViewWindow, InputMethodTextInViCommandModeFeedsOnlyAWaitingCommand)
+{
+    struct SCase {
+        const char *name;
+        int mode;
+        bool awaiting;
+        const char *commit;
+        const char *taken;
+    };
+    const SCase cases[] = {
+        {"insert mode takes it all", ViewMode::Insert, false, "日本語", "日本語"},
+        {"f waits: the first character only", ViewMode::Command, true, "日本語", "日"},
+        {"a surrogate pair stays whole", ViewMode::Command, true, "\xF0\xA0\x80\x8B" "x", "\xF0\xA0\x80\x8B"},
+        {"no command waits: ignored", ViewMode::Command, false, "abc", ""},
+        {"command line takes it all", ViewMode::CommandLine, false, "検索", "検索"},
+    };
+    for (const SCase &c : cases) {
+        SViewFixture f(QStringLiteral("abc"));
+        SCommitSink sink;
+        f.view->addInputSink(&sink);
+        f.view->setViMode(c.mode, c.awaiting);
+        commit(*f.view, QString::fromUtf8(c.commit));
+        EXPECT_EQ(s(sink.commits), c.taken) << c.name;
+        EXPECT_EQ(s(f.text()), "abc") << c.name;
+        f.view->removeInputSink(&sink);
+    }
+}
+
+TEST(ZnViewWindow, ClosingBracketFlashesAVisibleOpener)
+{
+    SGlobalBool showmatch(GB::showmatch, true);
+    QString far = QStringLiteral("f(\n");
+    for (int i = 0; i < 60; ++i)
+        far += QStringLiteral("x\n");
+    far += QStringLiteral(")\n");
+    struct SCase {
+        const char *name;
+        QString text;
+        STextPos caret; // after the closing bracket
+        char16_t typed;
+        int mode;
+        bool showmatch;
+        bool flashes;
+    };
+    const SCase cases[] = {
+        {"opener in view", QStringLiteral("f(a, [b])"), {1, 9}, u')', ViewMode::Insert, true, true},
+        {"square bracket", QStringLiteral("a[b]"), {1, 4}, u']', ViewMode::Insert, true, true},
+        {"opener scrolled out of view", far, {62, 1}, u')', ViewMode::Insert, true, false},
+        {"no opener", QStringLiteral("a)"), {1, 2}, u')', ViewMode::Insert, true, false},
+        {"showmatch off", QStringLiteral("(a)"), {1, 3}, u')', ViewMode::Insert, false, false},
+        {"not in insert mode", QStringLiteral("(a)"), {1, 3}, u')', ViewMode::Command, true, false},
+        {"not a closing bracket", QStringLiteral("(a"), {1, 2}, u'a', ViewMode::Insert, true, false},
+    };
+    for (const SCase &c : cases) {
+        globals().bools[GB::showmatch] = c.showmatch;
+        SViewFixture f(c.text, QStringLiteral("TXT"));
+        f.view->setViMode(c.mode);
+        f.core().setCursorPos(c.caret);
+        f.view->ensureCursorVisible(false);
+        EXPECT_EQ(f.view->flashMatchingBracket(c.typed), c.flashes) << c.name;
+        EXPECT_EQ(f.core().getCursorPos(), c.caret) << c.name; // the caret came back
+    }
+}
+
+TEST(ZnViewWindow, TabOverABoxInCommandModeIndentsEveryLineOfIt)
+{
+    SViewFixture f(QStringLiteral("abcd\nefgh\nijkl\n"), QStringLiteral("TXT"));
+    f.view->setViMode(ViewMode::Command);
+    CViewCore &c = f.core();
+    c.boxAnchorLine = 1;
+    c.boxAnchorColumn = 2; // 'b'
+    c.boxCornerLine = 3;
+    c.boxCornerColumn = 3;
+    c.selectionKind = SelectionBox;
+    c.normalizeBoxSelection(false);
+    ASSERT_TRUE(f.view->processChar(9, 1));
+    EXPECT_EQ(s(f.text()), "a\tbcd\ne\tfgh\ni\tjkl\n");
+    EXPECT_EQ(c.getCursorPos(), STextPos(1, 2));
+    // The box keeps its lines and width and starts after the tab.
+    ASSERT_EQ(c.selectionKind, SelectionBox);
+    c.normalizeBoxSelection(false);
+    EXPECT_EQ(c.boxFirstLine, 1);
+    EXPECT_EQ(c.boxLastLine, 3);
+    EXPECT_EQ(c.boxFirstColumn, c.cursor->column);
+    EXPECT_EQ(c.boxLastColumn - c.boxFirstColumn, 1);
+    // One undo step.
+    ASSERT_TRUE(c.undo());
+    EXPECT_EQ(s(f.text()), "abcd\nefgh\nijkl\n");
+}
+
+TEST(ZnViewWindow, WheelScrollsFiveLinesAndCtrlWheelChangesTheFontSize)
+{
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        const QPointF at(50, 50);
+        QWheelEvent e(at, f.view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                      false);
+        QCoreApplication::sendEvent(f.view->viewport(), &e);
+    };
+    wheel(-15, Qt::NoModifier); // any size of turn: five lines
+    EXPECT_EQ(f.core().topLine(), 5);
+    wheel(-360, Qt::NoModifier);
+    EXPECT_EQ(f.core().topLine(), 10);
+    wheel(120, Qt::NoModifier);
+    EXPECT_EQ(f.core().topLine(), 5);
+
+    QString status;
+    CZnView::setStatusHook([&](const QString &t) { status = t; });
+    const int size = f.ts->ints[TI::fontSize];
+    const int height = f.view->lineHeight();
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(f.ts->ints[TI::fontSize], size + 1);
+    EXPECT_GT(f.view->lineHeight(), height);
+    EXPECT_EQ(s(status), s(QStringLiteral("font size = %1").arg(size + 1)));
+    // Fewer lines fit: the cursor is brought back into view.
+    EXPECT_LE(f.core().topLine(), f.core().getCursorPos().line - 1);
+    wheel(-120, Qt::ControlModifier);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(f.ts->ints[TI::fontSize], size - 1);
+    f.ts->ints[TI::fontSize] = 1;
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(f.ts->ints[TI::fontSize], 1); // never below 1
+    CZnView::setStatusHook(nullptr);
+}
+
+TEST(ZnViewWindow, ClickIntoAnUnfocusedViewMovesTheCursorOnlyInTheSameSplitter)
+{
+    app();
+    QWidget top;
+    auto *layout = new QHBoxLayout(&top);
+    auto *splitter = new QSplitter(&top);
+    layout->addWidget(splitter);
+    const QString text = QStringLiteral("abc\ndef\nghi\njkl\n");
+    SViewFixture a(text), b(text), other(text);
+    splitter->addWidget(a.view.get());
+    splitter->addWidget(b.view.get());
+    layout->addWidget(other.view.get());
+    top.resize(900, 200);
+    top.show();
+    top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+    for (SViewFixture *f : {&a, &b, &other})
+        f->view->setActiveView(false);
+
+    auto click = [](CZnView &v) {
+        const int y = v.lineToY(3) + v.lineHeight() / 2;
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(v.columnToX(2) + 1, y));
+    };
+    a.view->setFocus();
+    ASSERT_TRUE(a.view->hasFocus());
+    click(*b.view); // another pane of the same splitter: the cursor moves
+    EXPECT_TRUE(b.view->hasFocus());
+    EXPECT_EQ(b.core().getCursorPos(), STextPos(3, 1));
+
+    click(*other.view); // a view elsewhere: only activated
+    EXPECT_TRUE(other.view->hasFocus());
+    EXPECT_EQ(other.core().getCursorPos(), STextPos(1, 0));
+    click(*other.view); // focused now: the click places the cursor
+    EXPECT_EQ(other.core().getCursorPos(), STextPos(3, 1));
+    for (SViewFixture *f : {&a, &b, &other})
+        f->view->setParent(nullptr);
+}
+
+TEST(ZnViewWindow, WithoutBlinkCursorTheCaretStaysShown)
+{
+    SViewFixture f(QStringLiteral("abc"));
+    {
+        SGlobalBool blink(GB::blinkCursor, false);
+        f.view->onBlinkTimer(false);
+        EXPECT_TRUE(f.core().cursorShown);
+    }
+    SGlobalBool blink(GB::blinkCursor, true);
+    f.view->onBlinkTimer(false);
+    EXPECT_FALSE(f.core().cursorShown);
+    f.view->onBlinkTimer(true);
+    EXPECT_TRUE(f.core().cursorShown);
+}
+
+TEST(ZnViewWindow, PageKeysRunThePageCommands)
+{
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
+    const int H = f.core().visibleLines;
+    ASSERT_GT(H, 3);
+    f.core().setCursorPos(STextPos(2, 0));
+    QTest::keyClick(f.view.get(), Qt::Key_PageDown);
+    EXPECT_EQ(f.core().topLine(), H - 1);
+    EXPECT_EQ(f.core().getCursorPos().line, H + 1);
+    QTest::keyClick(f.view.get(), Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(f.core().topLine(), 0);
+    EXPECT_EQ(f.core().getCursorPos().line, 2);
+    EXPECT_EQ(f.core().selectionKind, SelectionStream);
+}
+
+TEST(ZnViewWindow, ArgumentListShowsSortedDistinctLinesAndTheMemberWarnings)
+{
+    SViewFixture f(QStringLiteral("p->x\n"));
+    f.view->showArgListWindow(STextPos(1, 2), QStringLiteral("int b(int)\nint a()\nint b(int)\n"));
+    ASSERT_TRUE(f.view->argListShown());
+    EXPECT_EQ(s(f.view->argListText()), "int a()\nint b(int)");
+    f.view->closeHintWindows();
+    EXPECT_FALSE(f.view->argListShown());
+
+    EXPECT_EQ(s(CZnView::memberWarningText(QStringLiteral("p"), false, true)),
+              "警告： 'p' はポインターではないので \"->\" ではなく \".\" を使用してください。");
+    EXPECT_EQ(s(CZnView::memberWarningText(QStringLiteral("get"), true, false)),
+              "警告： 'get()' はポインターなので \".\" ではなく \"->\" を使用してください。");
+    f.view->showMemberWarning(STextPos(1, 1), QStringLiteral("p"), false, true);
+    EXPECT_EQ(s(f.view->argListText()), s(CZnView::memberWarningText(QStringLiteral("p"), false, true)));
+    // A key other than Left or Right closes it.
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    EXPECT_FALSE(f.view->argListShown());
+}
