@@ -395,6 +395,13 @@ bool CViEngine::processKey(char16_t ch, int count)
     lineMotion = false;
     const CTargetViewScope target(*this);
     IViHost *v = m_view;
+    if (v && !dotReplaying && !inMapExpansion)
+        v->recordCommandCode((quint32(mode) << 16) | ch);
+    const bool outlineKeys = v && (outlineCommandLine || v->outlineBarHasFocus());
+    if (outlineKeys && mode != ModeCommandLine && ch != u':' && ch != u'/' && ch != u'?') {
+        v->outlineBarKey(ch, count);
+        return true;
+    }
 
     if (v && mode != ModeCommandLine && ch != u':' && ch != u'/' && ch != u'?') {
         if (!v->viewCore()) {
@@ -420,7 +427,7 @@ bool CViEngine::processKey(char16_t ch, int count)
         n = 1;
 
     int effMode = mode;
-    if (effMode == ModeInsert && (!v || !v->viewCore() || outlineCommandLine))
+    if (effMode == ModeInsert && (!v || !v->viewCore() || outlineKeys))
         effMode = ModeCommand;
     if (effMode == ModeInsert) {
         insertModeChar(ch, count);
@@ -635,8 +642,11 @@ void CViEngine::startDotRecord(char16_t ch, int count)
 
 bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
 {
-    if (IViHost *v = view())
+    if (IViHost *v = view()) {
         v->countExecutedCommand();
+        if (ch == 0x1B)
+            v->closePopups(mode != ModeInsert);
+    }
     if (m_awaitMotionArg) {
         m_awaitMotionArg = false;
         if (!dotReplaying && dotRecording)
@@ -972,6 +982,7 @@ bool CViEngine::sendKeys(const QString &keys, bool literal)
             CViewCore *c = v ? v->viewCore() : nullptr;
             if (c) {
                 if (vk == 0x2E) {
+                    v->recordCommandCode(0x2E);
                     CEditOps(v, c, this).deleteForward(1, false, false);
                 } else {
                     c->doCursorKey(vk, mods & (4 | 8 | 32), 1);

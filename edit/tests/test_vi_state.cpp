@@ -345,3 +345,57 @@ TEST(ViState, SearchLineAsOperatorMotion)
         {"|one\ntwo\nthree", "y/thr<CR>P", "|one\ntwo\none\ntwo\nthree"},
     });
 }
+
+namespace {
+// A host that keeps what the engine hands to the application's command
+// history, popups and outline bar.
+class CRecordingHost : public CViHarness {
+public:
+    using CViHarness::CViHarness;
+    void recordCommandCode(quint32 code) override { codes.push_back(code); }
+    void closePopups(bool completionToo) override { popupCloses.push_back(completionToo); }
+    bool outlineBarHasFocus() const override { return outlineFocus; }
+    void outlineBarKey(char16_t ch, int) override { outlineKeys += QChar(ch); }
+    std::vector<quint32> codes;
+    std::vector<bool> popupCloses;
+    bool outlineFocus = false;
+    QString outlineKeys;
+};
+} // namespace
+
+// Typed keys enter the command history with their mode; keys replayed by
+// '.' or expanded from a key map do not.
+TEST(ViState, KeysGoToTheCommandHistory)
+{
+    CRecordingHost h("|abcdef");
+    h.keys(viKeys("xiQ<Esc>"));
+    EXPECT_EQ(h.codes, (std::vector<quint32>{0x10078, 0x10069, 0x51, 0x1B}));
+    h.codes.clear();
+    h.keys(viKeys("l.") + viKeyEscape(0x2E));
+    EXPECT_EQ(h.codes, (std::vector<quint32>{0x1006C, 0x1002E, 0x2E}));
+    h.codes.clear();
+    h.vi().addMapping(QStringLiteral("Z"), QStringLiteral("xx"));
+    h.keys(viKeys("Z"));
+    EXPECT_EQ(h.codes, (std::vector<quint32>{0x1005A}));
+    // Esc in command mode closes the popups, the completion popup too.
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.popupCloses, (std::vector<bool>{true}));
+}
+
+// While the outline bar has the focus its keys go to it; ':', '/' and '?'
+// still open the command line.
+TEST(ViState, OutlineBarTakesKeysWhileFocused)
+{
+    CRecordingHost h("|abc");
+    h.outlineFocus = true;
+    h.keys(viKeys("jx"));
+    EXPECT_EQ(h.outlineKeys, QStringLiteral("jx"));
+    EXPECT_EQ(h.text(), QStringLiteral("abc"));
+    h.keys(viKeys(":"));
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommandLine);
+    h.keys(viKeys("q<CR>"));
+    EXPECT_EQ(h.exCommands, QStringList{QStringLiteral("q")});
+    h.outlineFocus = false;
+    h.keys(viKeys("x"));
+    EXPECT_EQ(h.text(), QStringLiteral("bc"));
+}
