@@ -126,7 +126,8 @@ void CViEngine::changeLines(int n)
     CViewLineMgr *m = c->lineMgr.get();
     STextPos from, to;
     o.lineRangeForCount(line, n, from, to, true);
-    const bool endsText = !(to < m->endPos()) && to.offset != 0;
+    // Lines that end the text without a line end get none back.
+    const bool endsText = !(to < m->endPos()) && !(to.offset == 0 && to.line > from.line);
     STextPos f = from;
     m->deleteText(f, to);
     STextPos p(from.line, 0);

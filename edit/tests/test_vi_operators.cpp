@@ -74,6 +74,18 @@ TEST(ViOperators, DoubledFormsAndLineCommands)
     });
 }
 
+TEST(ViOperators, ChangeLinesAtTheEndOfTheText)
+{
+    // Lines that end the text keep its missing or present final line end.
+    runViCases({
+        {"|", "cc<Esc>", "|"},
+        {"a\n|", "ccx<Esc>", "a\n|x"},
+        {"a\n|b", "ccx<Esc>", "a\n|x"},
+        {"a\n|b\n", "2ccx<Esc>", "a\n|x\n"},
+        {"|a\nb\nc", "2ccx<Esc>", "|x\nc"},
+    });
+}
+
 TEST(ViOperators, YankDoesNotChangeText)
 {
     CViHarness h("one |two three");
