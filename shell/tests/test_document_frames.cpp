@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QTimer>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -982,6 +983,51 @@ TEST_F(FramesTest, SplitAndCloseDuringAComparisonInThePanes)
     ASSERT_TRUE(fb->close());
     EXPECT_TRUE(fb->isClosing);
     EXPECT_FALSE(a->compareDoc);
+}
+
+// A split bar dragged to the edge takes its row or column away; the partner
+// column of a two-pane comparison ends the comparison instead.
+TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
+{
+    CZnDoc *a = mgr.openPath("a.txt");
+    CZnDoc *b = mgr.openPath("b.sjis.txt");
+    ASSERT_TRUE(a && b);
+    CChildFrame *f = mgr.framesOf(a).front();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+        area.setActiveSubWindow(sub);
+    QCoreApplication::processEvents();
+
+    // The bar between the rows dragged to the top with the mouse.
+    ASSERT_TRUE(f->splitRow());
+    CViewPane *lower = f->viewAt(1, 0);
+    auto *col = qobject_cast<QSplitter *>(lower->parentWidget());
+    ASSERT_TRUE(col);
+    QSplitterHandle *bar = col->handle(1);
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QPoint mid = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(bar, mid - QPoint(0, bar->mapTo(col, mid).y() + 5));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, mid - QPoint(0, bar->mapTo(col, mid).y() + 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->rowCount(), 1);
+    EXPECT_EQ(f->viewAt(0, 0), lower);
+
+    // The right column pushed to nothing.
+    ASSERT_TRUE(f->splitColumn());
+    f->innerSplitter()->setSizes({f->innerSplitter()->width(), 0});
+    f->removeCollapsedPanes();
+    EXPECT_EQ(f->columnCount(), 1);
+    EXPECT_EQ(f->viewAt(0, 0), lower);
+
+    // Pushing a column of a two-pane comparison away ends the comparison.
+    ASSERT_TRUE(f->openDiffPartnerColumn(b, 800));
+    ASSERT_EQ(f->columnCount(), 2);
+    f->innerSplitter()->setSizes({0, f->innerSplitter()->width()});
+    f->removeCollapsedPanes();
+    EXPECT_FALSE(f->isComparing());
+    EXPECT_EQ(f->columnCount(), 1);
+    EXPECT_EQ(f->viewAt(0, 0)->document(), a);
+    EXPECT_FALSE(f->innerSplitter()->sizes().contains(0));
 }
 
 // The overview pane's settings command opens the type settings of the first

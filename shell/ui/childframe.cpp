@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -82,6 +83,42 @@ protected:
 
 private:
     std::function<void()> m_reset;
+};
+
+// The splitters of the panes: a split bar dragged to the edge takes that
+// row or column away once the mouse button is released.
+class CPaneSplitterHandle : public QSplitterHandle {
+public:
+    CPaneSplitterHandle(Qt::Orientation o, QSplitter *parent, std::function<void()> released)
+        : QSplitterHandle(o, parent), m_released(std::move(released)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QSplitterHandle::mouseReleaseEvent(e);
+        if (m_released)
+            QTimer::singleShot(0, splitter(), m_released);
+    }
+
+private:
+    std::function<void()> m_released;
+};
+
+class CPaneSplitter : public QSplitter {
+public:
+    CPaneSplitter(Qt::Orientation o, std::function<void()> released, QWidget *parent = nullptr)
+        : QSplitter(o, parent), m_released(std::move(released))
+    {
+        // A pane may be pushed to nothing by its bar; the frame then takes
+        // it away.
+        setChildrenCollapsible(true);
+    }
+
+protected:
+    QSplitterHandle *createHandle() override { return new CPaneSplitterHandle(orientation(), this, m_released); }
+
+private:
+    std::function<void()> m_released;
 };
 
 } // namespace
@@ -241,9 +278,8 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
     m_outer = new COuterSplitter(this, [this] { resetOverviewWidth(); });
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_overview = new COverviewPane(m_outer);
-    m_inner = new QSplitter(Qt::Horizontal, m_outer);
+    m_inner = new CPaneSplitter(Qt::Horizontal, [this] { removeCollapsedPanes(); }, m_outer);
     m_inner->setObjectName(QStringLiteral("innerSplitter"));
-    m_inner->setChildrenCollapsible(false);
     m_outer->addWidget(m_overview);
     m_outer->addWidget(m_inner);
     m_outer->setStretchFactor(1, 1);
@@ -280,8 +316,7 @@ CChildFrame::~CChildFrame() = default;
 
 QSplitter *CChildFrame::makeColumn(CZnDoc *doc, int rows)
 {
-    auto *col = new QSplitter(Qt::Vertical);
-    col->setChildrenCollapsible(false);
+    auto *col = new CPaneSplitter(Qt::Vertical, [this] { removeCollapsedPanes(); });
     for (int r = 0; r < rows; ++r)
         col->addWidget(new CViewPane(doc, col));
     return col;
@@ -460,6 +495,37 @@ bool CChildFrame::splitColumn()
     if (active)
         active->setFocus();
     return true;
+}
+
+void CChildFrame::removeCollapsedPanes()
+{
+    // A column pushed to nothing goes (during a two-pane comparison that
+    // ends the comparison instead); then a row pushed to nothing.
+    const QList<int> widths = m_inner->sizes();
+    if (widths.size() == 2)
+        for (int c = 0; c < 2; ++c)
+            if (widths[c] == 0) {
+                CViewPane *keep = viewAt(0, 1 - c);
+                deleteColumn(c);
+                if (keep && !isComparing() && keep->document() == m_doc)
+                    keep->setFocus();
+                break;
+            }
+    for (int c = 0, done = 0; c < columnCount() && !done; ++c) {
+        const QList<int> heights = columnAt(c)->sizes();
+        for (int r = 0; r < heights.size() && heights.size() == 2; ++r)
+            if (heights[r] == 0) {
+                deleteRow(r);
+                done = 1;
+                break;
+            }
+    }
+    // What is left shares the room again.
+    for (QSplitter *sp : {m_inner, columnAt(0), columnAt(1)})
+        if (sp && sp->count() == 2 && sp->sizes().contains(0)) {
+            const int total = sp->orientation() == Qt::Horizontal ? sp->width() : sp->height();
+            sp->setSizes({total / 2, total - total / 2});
+        }
 }
 
 bool CChildFrame::deleteRow(int row)

@@ -111,6 +111,9 @@ public:
     // take away the row (column) the view is not in.
     void toggleSplitRows(CViewPane *from);
     void toggleSplitColumns(CViewPane *from);
+    // A row or column whose split bar was dragged to the edge goes (run when
+    // a split bar is let go).
+    void removeCollapsedPanes();
     // Row and column of a pane; false when it is not one of this frame's.
     bool paneCell(const CViewPane *pane, int &row, int &column) const;
     // Another pane got the focus: with two rows the other row is repainted.
