@@ -754,3 +754,27 @@ TEST(ZnViewPaint, EmptyLastRowGetsItsNumberAndTheCurrentLineFill)
     EXPECT_EQ(countColour(img, QRect(0, v.lineToY(3), v.textLeftX(), v.lineHeight()), num), 0); // no row 3
     globals().enums[GE::lineCursor] = saved;
 }
+
+TEST(ZnViewPaint, SelectionPartOfALine)
+{
+    SViewFixture f(QStringLiteral("a\tbc\nmiddle\n日本語\nafter\n"), QStringLiteral("TXT"), QSize(200, 80));
+    CZnView &v = *f.view;
+    f.core().selectRange(STextPos(1, 2), STextPos(3, 1), true, false);
+    const struct {
+        int line, c0, c1, o0, o1;
+    } cases[] = {
+        {1, 5, INT_MAX, 2, INT_MAX}, // after the tab (stops every 4 columns): column 5
+        {2, 1, INT_MAX, 0, INT_MAX}, // wholly covered
+        {3, 1, 3, 0, 1},             // one wide character
+        {4, INT_MAX, 1, INT_MAX, 0}, // outside
+    };
+    for (const auto &c : cases) {
+        int a = 0, b = 0;
+        v.selectionColumns(c.line, a, b);
+        EXPECT_EQ(a, c.c0) << c.line;
+        EXPECT_EQ(b, c.c1) << c.line;
+        v.selectionOffsets(c.line, a, b);
+        EXPECT_EQ(a, c.o0) << c.line;
+        EXPECT_EQ(b, c.o1) << c.line;
+    }
+}

@@ -258,6 +258,12 @@ public:
     // caret's underline drawn in the same projection.
     void blitPerspective(QPainter &p, const QImage &image);
     const SViewPaintStats &lastPaintStats() const { return m_stats; }
+    // The part of a stream selection on layout line n as display columns
+    // [first, last) or offsets [first, last); outside it first 0x7fffffff
+    // and last 1 (columns) or 0 (offsets), on a wholly covered inner line 1
+    // (offset 0) and 0x7fffffff.
+    void selectionColumns(int n, int &first, int &last) const;
+    void selectionOffsets(int n, int &first, int &last) const;
 
     // IViewCoreHost
     void invalidateRect(int x, int y, int w, int h) override;

@@ -140,18 +140,7 @@ public:
     void drawBracketBoxes(int n, int y);
     // The part of a stream selection on row n, as offsets in the segment
     // ([INT_MAX, 0) when it has none).
-    void streamSelectionOnRow(int n, int &selA, int &selB) const
-    {
-        selA = INT_MAX;
-        selB = 0;
-        if (core.selectionKind != SelectionStream)
-            return;
-        const STextPos s = core.getSelStart(), e = core.getSelEnd();
-        if (s < e && n >= s.line && n <= e.line) {
-            selA = n == s.line ? s.offset : 0;
-            selB = n == e.line ? e.offset : INT_MAX;
-        }
-    }
+    void streamSelectionOnRow(int n, int &selA, int &selB) const { v.selectionOffsets(n, selA, selB); }
     void drawCsvRow(int n, int y, const SCsvLineInfo &info);
     // Draws units [b, e) of a line from display column c (text shifted
     // half a cell right, as in the table look): runs of printable units in
@@ -1309,4 +1298,33 @@ void CZnView::resetCursorBlink()
     m_caretShown = true;
     core->cursorShown = true;
     invalidateCursor(true);
+}
+
+// ---------------------------------------------------------------------------
+// The stream selection on one layout line
+
+void CZnView::selectionOffsets(int n, int &first, int &last) const
+{
+    first = INT_MAX;
+    last = 0;
+    if (core->selectionKind != SelectionStream)
+        return;
+    const STextPos s = core->getSelStart(), e = core->getSelEnd();
+    if (s < e && n >= s.line && n <= e.line) {
+        first = n == s.line ? s.offset : 0;
+        last = n == e.line ? e.offset : INT_MAX;
+    }
+}
+
+void CZnView::selectionColumns(int n, int &first, int &last) const
+{
+    selectionOffsets(n, first, last);
+    if (first == INT_MAX) {
+        last = 1;
+        return;
+    }
+    CViewLineMgr *m = lineMgr();
+    first = first == 0 || !m ? 1 : m->offsetToColumn(n, first);
+    if (last != INT_MAX && m)
+        last = m->offsetToColumn(n, last);
 }
