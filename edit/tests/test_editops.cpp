@@ -250,3 +250,41 @@ TEST(EditOps, RuledLinesKeepTheirColumn)
         {"a|bc │", "2x", "a|   │"},
     });
 }
+
+// An undo or redo that takes many lines away while the view shows the end
+// of the text brings the top line back onto the text.
+TEST(EditOps, UndoAndRedoKeepTheTopLineOnTheText)
+{
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    CViHarness h;
+    h.setText(QStringLiteral("|") + text);
+    CEditOps o = opsOf(h);
+    o.insertString(text);
+    h.core().setTopLine(190);
+    ASSERT_TRUE(o.undo());
+    EXPECT_LE(h.core().topLine(), h.core().lineMgr->lineCount());
+    h.keys(viKeys("90dd"));
+    ASSERT_TRUE(o.undo());
+    h.core().setTopLine(95);
+    ASSERT_TRUE(o.redo());
+    EXPECT_LE(h.core().topLine(), h.core().lineMgr->lineCount());
+    EXPECT_EQ(h.core().lineMgr->lineCount(), 10);
+}
+
+// Typing with a box selection inserts at the caret and drops the box; the
+// text of the box stays.
+TEST(EditOps, TypingDropsABoxSelection)
+{
+    CViHarness h("a|bc\ndef");
+    CViewCore &c = h.core();
+    c.boxAnchorLine = 1;
+    c.boxAnchorColumn = 2;
+    c.boxCornerLine = 2;
+    c.boxCornerColumn = 3;
+    c.selectionKind = SelectionBox;
+    opsOf(h).insertString(QStringLiteral("X"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("aX|bc\ndef"));
+    EXPECT_EQ(c.selectionKind, SelectionNone);
+}
