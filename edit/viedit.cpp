@@ -121,7 +121,6 @@ void CViEngine::changeLines(int n)
     CEditOps o = ops();
     o.beginUndoGroup();
     const QString blanks = CEditOps::leadingBlanks(o.logicalLineText(c->getCursorPos().line));
-    yankLines(n, false, false);
     const int line = c->getCursorPos().line;
     CViewLineMgr *m = c->lineMgr.get();
     STextPos from, to;

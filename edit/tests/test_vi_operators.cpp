@@ -84,6 +84,13 @@ TEST(ViOperators, ChangeLinesAtTheEndOfTheText)
         {"a\n|b\n", "2ccx<Esc>", "a\n|x\n"},
         {"|a\nb\nc", "2ccx<Esc>", "|x\nc"},
     });
+    // cc and S only delete: the register keeps what was yanked before.
+    for (const char *keys : {"ccx<Esc>", "Sx<Esc>"}) {
+        CViHarness h("k\n|ab");
+        h.keys(viKeys("kyyj"));
+        h.keys(viKeys(keys));
+        EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("k\n")) << keys;
+    }
 }
 
 TEST(ViOperators, YankDoesNotChangeText)
