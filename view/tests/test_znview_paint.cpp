@@ -778,3 +778,23 @@ TEST(ZnViewPaint, SelectionPartOfALine)
         EXPECT_EQ(b, c.o1) << c.line;
     }
 }
+
+TEST(ZnViewPaint, ControlUnitIsInvertedInTheTableLookToo)
+{
+    for (bool csv : {false, true}) {
+        SCOPED_TRACE(csv);
+        SViewFixture f(QStringLiteral("a\x1b" "b,c\nd,e\n"), QStringLiteral("CSV"), QSize(200, 60));
+        f.ts->bools[TB::ViewCSVMode] = csv;
+        f.view->applyTypeSettings();
+        f.view->setActiveView(false);
+        f.core().setCursorPos(STextPos(2, 0)); // cells of the caret's row show raw
+        CZnView &v = *f.view;
+        const QImage img = v.renderImage();
+        const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
+        const int half = csv ? v.charWidth() / 2 : 0;
+        const int cell = v.charWidth() * v.fontHeight();
+        // Column 2 holds ESC: an opaque block of the text colour.
+        EXPECT_GT(countColour(img, cellRect(v, 1, 2).translated(half, 0), ch), cell / 2);
+        EXPECT_LT(countColour(img, cellRect(v, 1, 3).translated(half, 0), ch), cell / 3);
+    }
+}
