@@ -566,8 +566,8 @@ void CViEngine::putAfter(int n)
             m->insertText(q, lines);
         }
         replayFolds(m, at.line, folds);
+        // The caret stays at the start of the first put line.
         c->setCursorPos(STextPos(at.line, 0));
-        c->cursor->moveToFirstNonBlank(true);
         if (hadSelection)
             setCurrentRegisterKind(1);
     } else {
@@ -642,7 +642,6 @@ void CViEngine::putBefore(int n)
         m->insertText(q, lines);
         replayFolds(m, at.line, folds);
         c->setCursorPos(at);
-        c->cursor->moveToFirstNonBlank(true);
         if (hadSelection)
             setCurrentRegisterKind(1);
     } else {

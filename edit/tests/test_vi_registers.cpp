@@ -80,14 +80,15 @@ TEST(ViPut, CharacterwiseAndLinewise)
                    {"|", "p", "ab|c"},
                },
                abc);
+    // The caret stays at the start of the first put line.
     auto line = [](CViHarness &h) { h.vi().setRegister(0, QStringLiteral("  L\n"), 1); };
     runViCases({
-                   {"a|b\nc", "p", "ab\n  |L\nc"},
-                   {"a|b\nc", "P", "  |L\nab\nc"},
-                   {"a|b\nc", "2p", "ab\n  |L\n  L\nc"},
+                   {"a|b\nc", "p", "ab\n|  L\nc"},
+                   {"a|b\nc", "P", "|  L\nab\nc"},
+                   {"a|b\nc", "2p", "ab\n|  L\n  L\nc"},
                    // After a last line without a line end, one is added first.
-                   {"ab\n|c", "p", "ab\nc\n  |L\n"},
-                   {"ab\n|c\n", "p", "ab\nc\n  |L\n"},
+                   {"ab\n|c", "p", "ab\nc\n|  L\n"},
+                   {"ab\n|c\n", "p", "ab\nc\n|  L\n"},
                },
                line);
     // Line-wise text without a final line end (yanked from the last line).
