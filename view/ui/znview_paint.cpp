@@ -126,8 +126,7 @@ public:
     // a match runs into the following parts of the line.
     void drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
                               const char16_t *seg, const char16_t *start, int startCol, const char16_t *rangeEnd);
-    void drawFindCharHighlights(int y, const char16_t *seg, const char16_t *start, int startCol,
-                                const char16_t *rangeEnd);
+    void drawFindCharHighlights(int y, const char16_t *start, int startCol, const char16_t *rangeEnd);
     void drawScriptBreakArrow();
     void drawDropRect();
     void drawMargin();
@@ -387,7 +386,7 @@ void CZnViewPainter::drawRow(int n, int y)
     if (!CZnView::grepRunning())
         drawSearchHighlights(n, y, segmentStart, onCursorLine, ls, seg, start, startCol, rangeEnd);
     if (onCursorLine && !CZnView::grepRunning())
-        drawFindCharHighlights(y, seg, start, startCol, rangeEnd);
+        drawFindCharHighlights(y, start, startCol, rangeEnd);
 
     // Draws units [b, e) of source text at display column c in a colour;
     // returns the column after them.
@@ -550,11 +549,11 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     // The rest of the logical line after this part, so that a match may run
     // on into the next parts; on a very long line only a stretch past the
     // visible units is read.
-    const QChar *lineText = nullptr;
-    int lineLen = 0;
     const char16_t *lineEnd = rangeEnd;
     if (mgr.isLayoutMode()) {
-        const int logical = mgr.logicalLineOf(n) > 0 ? mgr.logicalLineOf(n) : 0;
+        const int logical = mgr.logicalLineOf(n);
+        int lineLen = 0;
+        const QChar *lineText = nullptr;
         if (logical > 0 && mgr.getEngine() && (lineText = mgr.getEngine()->getLineText(logical, lineLen))) {
             const char16_t *lt = u16(lineText);
             lineEnd = lt + lineLen;
@@ -630,10 +629,8 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
     }
 }
 
-void CZnViewPainter::drawFindCharHighlights(int y, const char16_t *seg, const char16_t *start, int startCol,
-                                            const char16_t *rangeEnd)
+void CZnViewPainter::drawFindCharHighlights(int y, const char16_t *start, int startCol, const char16_t *rangeEnd)
 {
-    (void)seg;
     if (!ts.bools[TB::matchCharBG] || !v.paintState.findCharMatches)
         return;
     const SLayoutParams &params = mgr.params();
