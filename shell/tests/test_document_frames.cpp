@@ -1012,6 +1012,38 @@ TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
     EXPECT_EQ(f->rowCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0), lower);
 
+    // Esc during a drag puts the bar back, even when the drag went to the
+    // edge; Enter keeps it where it is.
+    ASSERT_TRUE(f->splitRow());
+    col = qobject_cast<QSplitter *>(f->viewAt(1, 0)->parentWidget());
+    bar = col->handle(1);
+    const QList<int> before = col->sizes();
+    CZnView *typing = f->viewAt(0, 0)->textView();
+    typing->setFocus();
+    const QPoint start = bar->rect().center();
+    const QPoint top = start - QPoint(0, bar->mapTo(col, start).y() + 5);
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, top);
+    EXPECT_NE(col->sizes(), before);
+    QTest::keyClick(typing, Qt::Key_Escape);
+    EXPECT_EQ(col->sizes(), before);
+    QTest::mouseMove(bar, top);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, top);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(col->sizes(), before);
+    EXPECT_EQ(f->rowCount(), 2);
+    EXPECT_FALSE(f->stopTrackingIfActive(true));   // no drag runs now
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, start - QPoint(0, 20));
+    const QList<int> moved = col->sizes();
+    EXPECT_NE(moved, before);
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, start - QPoint(0, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(col->sizes(), moved);
+    EXPECT_EQ(wholeText(a->engine()), "alpha \u65e5\nbeta\n");   // the keys went to the drag only
+    f->deleteRow(1);
+
     // The right column pushed to nothing.
     ASSERT_TRUE(f->splitColumn());
     f->innerSplitter()->setSizes({f->innerSplitter()->width(), 0});

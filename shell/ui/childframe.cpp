@@ -15,6 +15,8 @@
 #include "view/viewlinemgr.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QFontDatabase>
@@ -92,9 +94,43 @@ public:
     CPaneSplitterHandle(Qt::Orientation o, QSplitter *parent, std::function<void()> released)
         : QSplitterHandle(o, parent), m_released(std::move(released)) {}
 
+    bool isTracking() const { return m_tracking; }
+    // Ends the drag now: the bar stays where it is, or goes back to where
+    // the drag started. Later moves of the held button do nothing.
+    void stopTracking(bool accept)
+    {
+        if (!m_tracking)
+            return;
+        m_tracking = false;
+        if (!accept)
+            splitter()->setSizes(m_startSizes);
+        if (accept && m_released)
+            QTimer::singleShot(0, splitter(), m_released);
+    }
+
 protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        QSplitterHandle::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton) {
+            m_startSizes = splitter()->sizes();
+            m_tracking = true;
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (m_tracking || !(e->buttons() & Qt::LeftButton))
+            QSplitterHandle::mouseMoveEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
+        const bool tracking = m_tracking;
+        m_tracking = false;
+        if (!tracking) {
+            // The drag was stopped from the keyboard.
+            e->accept();
+            return;
+        }
         QSplitterHandle::mouseReleaseEvent(e);
         if (m_released)
             QTimer::singleShot(0, splitter(), m_released);
@@ -102,6 +138,8 @@ protected:
 
 private:
     std::function<void()> m_released;
+    QList<int> m_startSizes;
+    bool m_tracking = false;
 };
 
 class CPaneSplitter : public QSplitter {
@@ -234,6 +272,17 @@ int CViewPane::csvBlockCount()
 
 bool CViewPane::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter and Esc end a drag of a split bar (keeping or undoing it).
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+                if (auto *frame = qobject_cast<CChildFrame *>(w)) {
+                    if (frame->stopTrackingIfActive(key != Qt::Key_Escape))
+                        return true;
+                    break;
+                }
+    }
     if (watched == m_view && event->type() == QEvent::FocusIn) {
         if (m_viHost) {
             m_viHost->activate();
@@ -495,6 +544,17 @@ bool CChildFrame::splitColumn()
     if (active)
         active->setFocus();
     return true;
+}
+
+bool CChildFrame::stopTrackingIfActive(bool accept)
+{
+    const auto handles = findChildren<CPaneSplitterHandle *>();
+    for (CPaneSplitterHandle *h : handles)
+        if (h->isTracking()) {
+            h->stopTracking(accept);
+            return true;
+        }
+    return false;
 }
 
 void CChildFrame::removeCollapsedPanes()

@@ -111,6 +111,9 @@ public:
     // take away the row (column) the view is not in.
     void toggleSplitRows(CViewPane *from);
     void toggleSplitColumns(CViewPane *from);
+    // While a split bar is being dragged: ends the drag, keeping the bar
+    // where it is (accept) or putting it back; false when no drag runs.
+    bool stopTrackingIfActive(bool accept);
     // A row or column whose split bar was dragged to the edge goes (run when
     // a split bar is let go).
     void removeCollapsedPanes();
