@@ -3,6 +3,8 @@
 #include "engine/editengine.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
+#include "view/viewcursor.h"
+#include "view/viewmatch.h"
 
 #include <QDir>
 
@@ -40,4 +42,71 @@ int IViHost::headingLevel(int layoutLine) const
         --len;
     const char16_t *b = reinterpret_cast<const char16_t *>(t);
     return ts->outlineHeadingLevel(b, b + len);
+}
+
+bool IViHost::foldRangeEnd(int n, int &last)
+{
+    CViewCore *core = viewCore();
+    if (!core || !core->lineMgr)
+        return false;
+    CViewLineMgr *m = core->lineMgr.get();
+    if (n < 1 || n > m->lineCount() || !m->isSegmentStart(n) || m->isFoldedAt(n))
+        return false;
+    // The last layout line of the document line that shows at layout line l.
+    auto lastOf = [m](int l) {
+        const int e = m->isLayoutMode() ? m->lastSegmentOf(l) : l;
+        return e > 0 ? e : l;
+    };
+    // An outline heading: down to the next heading of its level or above.
+    if (const int level = headingLevel(n); level > 0) {
+        int end = m->lineCount();
+        for (int l = n + 1; l <= m->lineCount(); ++l) {
+            const int lv = headingLevel(l);
+            if (lv > 0 && lv <= level) {
+                end = l - 1;
+                break;
+            }
+        }
+        if (end <= lastOf(n))
+            return false;
+        last = end;
+        return true;
+    }
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!m->getLine(n, text, len) || !text)
+        return false;
+    const QChar *end = text + len;
+    while (end > text && (end[-1] == QChar(u'\n') || end[-1] == QChar(u'\r')))
+        --end;
+    // An #if line: down to the line before the next directive of its chain.
+    if (directiveKindOf(text, end) == DirectiveIf) {
+        CViewCursor c(m);
+        c.moveTo(n, 0);
+        bool directive = false;
+        if (c.jumpToPair(0, false, &directive) && directive && c.line - 1 > lastOf(n)) {
+            last = c.line - 1;
+            return true;
+        }
+        return false;
+    }
+    // A block: from the first '{' of the line, or a tag that begins it, to
+    // the line of its partner.
+    bool tagPossible = true;
+    for (const QChar *q = text; q < end; ++q) {
+        if (*q == QChar(u'{') || (*q == QChar(u'<') && tagPossible)) {
+            CViewCursor c(m);
+            c.moveTo(n, int(q - text));
+            if (c.jumpToPair(0, true) && c.line > lastOf(n)) {
+                last = lastOf(c.line);
+                return true;
+            }
+            if (*q == QChar(u'{'))
+                return false;
+            tagPossible = false;
+        } else if (*q != QChar(u' ') && *q != QChar(u'\t')) {
+            tagPossible = false;
+        }
+    }
+    return false;
 }

@@ -41,6 +41,10 @@ public:
     // The outline heading level of a layout line, 0 when it is no heading.
     // The default asks the type settings' heading rules of the document.
     virtual int headingLevel(int layoutLine) const;
+    // The last layout line of the foldable region that starts at a layout
+    // line: a brace or tag block, an outline heading's section, an #if
+    // branch. False when none starts there.
+    virtual bool foldRangeEnd(int layoutLine, int &last);
     // Repaint after the engine changed text, caret or selection.
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}

@@ -184,24 +184,23 @@ bool CViEngine::foldByH()
         || (vcore->host && vcore->host->isInComparison()))
         return false;
     const int line = caretPos.line;
+    STextPos caretLogical = caretPos;
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(caretLogical);
     bool acted = false;
     if (m->isFoldedAt(line)) {
         m->unfoldAt(line);
         acted = true;
     } else {
-        STextPos lp(line, 0);
-        if (m->isLayoutMode())
-            m->layoutToLogicalPos(lp);
-        const int endLogical = blockEndLine(m->getEngine(), lp.line);
-        if (endLogical > 0) {
-            STextPos ep(endLogical, 0);
-            if (m->isLayoutMode())
-                m->logicalToLayoutPos(ep);
-            const int last = m->isLayoutMode() ? std::max(ep.line, m->lastSegmentOf(ep.line)) : endLogical;
+        // A region that starts at the line (a block, a heading's section,
+        // an #if branch) folds; else the fold just above opens.
+        int last = 0;
+        if (view()->foldRangeEnd(line, last) && last > line) {
             m->foldLines(line, last);
             acted = true;
         } else if (line > 1 && m->isFoldedAt(line - 1)) {
             m->unfoldAt(line - 1);
+            keepCaretOnDocumentLine(caretLogical);
             acted = true;
         }
     }

@@ -290,3 +290,35 @@ TEST(ViMotions, EquivalentsFileReplacesEntries)
          })
         checkViCase(h, c);
 }
+
+// h at the start of a line folds the region that starts there: a block
+// (its partner found past strings), a tag block, an #if branch, a heading's
+// section. j then steps over the fold.
+TEST(ViMotions, HFoldsTheRegionStartingAtTheLine)
+{
+    runViCases({
+        {"|f() { s = \"}\";\n a;\n}\nx", "hj", "f() { s = \"}\";\n a;\n}\n|x"},
+        {"|<div>\n <p>a</p>\n</div>\nx", "hj", "<div>\n <p>a</p>\n</div>\n|x"},
+        {"|#if A\nx\ny\n#else\nz\n#endif", "hj", "#if A\nx\ny\n|#else\nz\n#endif"},
+        {"|#if A\n#endif\nx", "hj", "#if A\n|#endif\nx"},
+        {"|plain\nx", "hj", "plain\n|x"},
+        {"|{ a }\nx", "hj", "{ a }\n|x"},
+    });
+    const auto dots = [](CViHarness &h) {
+        h.headingRule = [&h](int line) {
+            CViewLineMgr &m = h.view().mgr();
+            const int doc = m.isLayoutMode() ? m.logicalLineOf(line) : line;
+            const QString t = h.text().split(QChar(u'\n')).value(doc - 1);
+            int n = 0;
+            while (n < t.size() && t[n] == QChar(u'.'))
+                ++n;
+            return n;
+        };
+    };
+    runViCases({
+        {"|.a\n..b\nc\n.d\ne", "hj", ".a\n..b\nc\n|.d\ne"},
+        {".a\n|..b\nc\n.d\ne", "hj", ".a\n..b\nc\n|.d\ne"},
+        // Opening the fold above keeps the caret on its line.
+        {"|.a\nb\n.c", "hjhk", ".a\n|b\n.c"},
+    }, dots);
+}
