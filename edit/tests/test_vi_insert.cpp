@@ -195,3 +195,25 @@ TEST(ViInsert, ClosingTagsAreCompleted)
                tags(false));
     runViCases({{"  <ul>\n    <li>a</li>\n      |", "a</<Esc>", "  <ul>\n    <li>a</li>\n  </ul|>"}}, tags(true));
 }
+
+// Esc in an output document goes back to the previous window: in vi
+// command mode when no selection was cancelled, and in modeless editing.
+TEST(ViInsert, EscLeavesAnOutputDocument)
+{
+    struct COutputHarness : CViHarness {
+        using CViHarness::CViHarness;
+        bool isOutputDocument() const override { return true; }
+        void leaveOutputView() override { ++left; }
+        int left = 0;
+    };
+    COutputHarness h("|ab");
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.left, 1);
+    h.keys(viKeys("vl<Esc>"));
+    EXPECT_EQ(h.left, 1); // the Esc cancelled the selection
+    h.settings().bools[GB::vi] = 0;
+    h.vi().reset();
+    h.keys(viKeys("x<Esc>"));
+    EXPECT_EQ(h.left, 2);
+    EXPECT_EQ(h.text(), QStringLiteral("axb"));
+}
