@@ -548,9 +548,10 @@ bool CChildFrame::splitColumn()
 
 bool CChildFrame::stopTrackingIfActive(bool accept)
 {
-    const auto handles = findChildren<CPaneSplitterHandle *>();
-    for (CPaneSplitterHandle *h : handles)
-        if (h->isTracking()) {
+    // The handles of the outer splitter are of another class.
+    const auto handles = findChildren<QSplitterHandle *>();
+    for (QSplitterHandle *q : handles)
+        if (auto *h = dynamic_cast<CPaneSplitterHandle *>(q); h && h->isTracking()) {
             h->stopTracking(accept);
             return true;
         }
