@@ -322,3 +322,15 @@ TEST(ViMotions, HFoldsTheRegionStartingAtTheLine)
         {"|.a\nb\n.c", "hjhk", ".a\n|b\n.c"},
     }, dots);
 }
+
+// zf is an operator: the lines its motion spans fold under the first one;
+// a key that is no motion ends it.
+TEST(ViMotions, ZfFoldsTheLinesOfAMotion)
+{
+    runViCases({
+        {"|a\nb\nc\nd", "zfjj", "a\nb\n|c\nd"},
+        {"|a\nb\nc\nd", "zf2jj", "a\nb\nc\n|d"},
+        {"a\nb\n|c\nd", "zfkkj", "a\nb\nc\n|d"},
+        {"|a\nb\nc", "zfxj", "a\n|b\nc"},
+    });
+}
