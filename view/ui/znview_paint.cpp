@@ -774,7 +774,7 @@ void CZnViewPainter::drawFoldBox(int y, bool closed)
     // A small raised square just left of the text: '-' open, '+' closed.
     const int d = (fh / 2) & ~1;
     const int m = cw | 1;
-    const int bx = v.textLeftX() - 1 - m;
+    const int bx = v.textLeftX() - m; // the right edge one pixel left of the text
     const int by = y + (lh - d - 1) / 2;
     p.setPen(Qt::white);
     p.drawLine(bx, by, bx + m - 1, by);
