@@ -524,6 +524,8 @@ TEST_F(MainFrameTest, CaretBlinksOnlyInTheFocusedView)
     QCoreApplication::processEvents();
     if (!v->hasFocus())
         GTEST_SKIP() << "the platform gives no focus";
+    // The frame's own 100 ms timer may have ticked while events ran.
+    v->ticks.clear();
     frame()->setBlinkCounter(0);
     for (int i = 0; i < 10; ++i)
         frame()->onCaretTick();
