@@ -34,6 +34,8 @@ public:
     // A key for a view that runs its own one-key commands (directory and
     // project views); true when the view took it.
     virtual bool passKey(char16_t ch, int count) { (void)ch; (void)count; return false; }
+    // The file name of the view that was active before this one (z?).
+    virtual QString previousActiveFileName() const { return QString(); }
     // The document's title (used where it has no path yet).
     virtual QString documentTitle() const { return QString(); }
     // The document is an output or grep-result document.
@@ -79,6 +81,10 @@ public:
     // The application's box-selection mode.
     virtual bool boxMode() const { return false; }
     virtual void setBoxMode(bool on) { (void)on; }
+    // Closes the argument-list window and the completion popup of the view
+    // (only the completion popup when keepArgumentList); true when one was
+    // open.
+    virtual bool closeCompletionPopups(bool keepArgumentList) { (void)keepArgumentList; return false; }
     // The application's ruled-line (box-drawing) mode.
     virtual void setRuledLineMode(bool on) { (void)on; }
     virtual QString currentDirectory() const;

@@ -570,6 +570,14 @@ void CViEngine::insertModeChar(char16_t ch, int count)
         return;
     if (count < 1)
         count = 1;
+    // Any key but Esc closes the completion popup and is typed; Esc that
+    // closes a popup does nothing more.
+    if (IViHost *v = view()) {
+        if (ch != 0x1B)
+            v->closeCompletionPopups(true);
+        else if (!literalNext && v->closeCompletionPopups(false))
+            return;
+    }
     if (expandAbbreviation(ch, count))
         return;
     QString text;

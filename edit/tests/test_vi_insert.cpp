@@ -217,3 +217,33 @@ TEST(ViInsert, EscLeavesAnOutputDocument)
     EXPECT_EQ(h.left, 2);
     EXPECT_EQ(h.text(), QStringLiteral("axb"));
 }
+
+// Esc that closes a completion popup or the argument list stays in insert
+// mode; any other key closes the completion popup and is typed.
+TEST(ViInsert, EscFirstClosesAnOpenPopup)
+{
+    struct CPopupHarness : CViHarness {
+        using CViHarness::CViHarness;
+        bool closeCompletionPopups(bool keepArgumentList) override
+        {
+            const bool was = completion || (argumentList && !keepArgumentList);
+            completion = false;
+            if (!keepArgumentList)
+                argumentList = false;
+            return was;
+        }
+        bool completion = false, argumentList = false;
+    };
+    CPopupHarness h("|ab");
+    h.keys(viKeys("ix"));
+    h.completion = h.argumentList = true;
+    h.keys(viKeys("y"));
+    EXPECT_FALSE(h.completion);
+    EXPECT_TRUE(h.argumentList);
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeInsert);
+    EXPECT_FALSE(h.argumentList);
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x|yab"));
+}
