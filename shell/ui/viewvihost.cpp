@@ -44,8 +44,10 @@ CViewViHost::~CViewViHost()
 {
     if (m_vi && m_vi->targetView() == this)
         m_vi->setActiveView(nullptr);
-    if (m_view)
+    if (m_view) {
         m_view->removeInputSink(this);
+        m_view->paintState.findCharMatches = nullptr;
+    }
 }
 
 void CViewViHost::activate()
