@@ -4,6 +4,7 @@
 
 #include "vitable.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "engine/editengine.h"
@@ -356,6 +357,7 @@ public:
     void closePopups(bool completionToo) override { popupCloses.push_back(completionToo); }
     bool outlineBarHasFocus() const override { return outlineFocus; }
     void outlineBarKey(char16_t ch, int) override { outlineKeys += QChar(ch); }
+    QString previousActiveFileName() const override { return QString::fromUtf8("/tmp/前.txt"); }
     std::vector<quint32> codes;
     std::vector<bool> popupCloses;
     bool outlineFocus = false;
@@ -398,4 +400,17 @@ TEST(ViState, OutlineBarTakesKeysWhileFocused)
     h.outlineFocus = false;
     h.keys(viKeys("x"));
     EXPECT_EQ(h.text(), QStringLiteral("bc"));
+}
+
+// z? writes the view's and document's identities and the file of the view
+// active before.
+TEST(ViState, ZQuestionMarkWritesTheViewInfo)
+{
+    CRecordingHost h("|abc");
+    h.keys(viKeys("z?"));
+    ASSERT_EQ(h.output.size(), 1);
+    const QRegularExpression re(QString::fromUtf8(
+        "^view = 0x[0-9a-f]{8}, doc = 0x[0-9a-f]{8} prevActFileName='/tmp/前.txt'\r\n$"));
+    EXPECT_TRUE(re.match(h.output[0]).hasMatch()) << h.output[0].toStdString();
+    EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
 }
