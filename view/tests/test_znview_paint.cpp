@@ -159,6 +159,21 @@ TEST(ZnViewPaint, GoldenImages)
         checkGolden(f.view->renderImage(), "compare");
     }
     {
+        // The shorter side of an aligned comparison: its spacer rows show
+        // "-" and the deleted-line fill, changed lines "!".
+        SViewFixture a(QStringLiteral("same\na2\na3\na4\na5\n"), QStringLiteral("TXT"), QSize(200, 112), true);
+        SViewFixture b(QStringLiteral("same\nb2\nb3\n"), QStringLiteral("TXT"), QSize(200, 112), true);
+        a.view->lineMgr()->alignWith(0, b.view->lineMgr(), {SViewMatchRun{1, 1, 1}});
+        ASSERT_EQ(b.view->lineMgr()->lineCount(), 5);
+        b.engine->setLineDiffMark(2, 1);
+        b.engine->setLineDiffMark(3, 1);
+        b.view->setComparing(true);
+        b.view->setActiveView(false);
+        checkGolden(b.view->renderImage(), "spacers");
+        a.view->lineMgr()->clearSpacersAndMarks(1, 6);
+        b.view->lineMgr()->clearSpacersAndMarks(1, 4);
+    }
+    {
         // Wrapped after 8 columns: the match band runs on into the second
         // part; the caret's row marks the f/t character '-'; a paused
         // script's arrow stands in the margin of line 3.
