@@ -826,8 +826,12 @@ bool CZnDoc::saveWithBackupComment(const QString &comment)
     backupComment = comment;
     const bool ok = m_engine->saveWholeFile(m_path, true, comment);
     backupComment.clear();
-    if (ok)
+    if (ok) {
+        // A save like any other: the lines' change marks say so.
+        m_engine->markAllLinesSaved();
         setModifiedFlag(false);
+        Q_EMIT updateAllViews();
+    }
     return ok;
 }
 

@@ -388,6 +388,33 @@ TEST_F(DocumentTest, SavingUntitledDocumentsAndMissingFolders)
     EXPECT_EQ(doc.pathName(), path("newdir/untitled.txt"));
 }
 
+// Saving with a generation-backup comment ("difflogcmnt"): only a document
+// with a path and a comment is saved; the lines' change marks then say saved.
+TEST_F(DocumentTest, SaveWithBackupComment)
+{
+    CZnDoc untitled;
+    untitled.onNewDocument();
+    insertAtStart(untitled, "x");
+    EXPECT_FALSE(untitled.saveWithBackupComment("comment"));
+
+    writeBytes(path("c.txt"), "one\ntwo\n");
+    auto doc = open("c.txt");
+    STextPos p(2, 0);
+    ASSERT_TRUE(doc->engine()->insertText(p, "new "));
+    bool sinceLoad = false, sinceSave = false;
+    ASSERT_TRUE(doc->engine()->lineMgr->getChangeMarks(2, sinceLoad, sinceSave));
+    EXPECT_TRUE(sinceSave);
+    EXPECT_FALSE(doc->saveWithBackupComment(QString()));
+    EXPECT_EQ(readBytes(path("c.txt")), "one\ntwo\n");
+    EXPECT_TRUE(doc->saveWithBackupComment("first draft"));
+    EXPECT_EQ(readBytes(path("c.txt")), "one\nnew two\n");
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(doc->backupComment.isEmpty());
+    ASSERT_TRUE(doc->engine()->lineMgr->getChangeMarks(2, sinceLoad, sinceSave));
+    EXPECT_TRUE(sinceLoad);
+    EXPECT_FALSE(sinceSave);
+}
+
 TEST_F(DocumentTest, NoSaveWhileASavePromptIsOpen)
 {
     writeBytes(path("m.txt"), "m\n");
