@@ -56,6 +56,15 @@ public:
     bool shiftKeyDown() const override;
     bool boxMode() const override;
     void setBoxMode(bool on) override;
+    // Only the argument-list window exists as a popup of the view so far.
+    bool closeCompletionPopups(bool keepArgumentList) override
+    {
+        CZnView *v = m_view.data();
+        if (keepArgumentList || !v || !v->argListShown())
+            return false;
+        v->closeHintWindows();
+        return true;
+    }
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;
     // The ex commands of the application: files and windows (write, quit,
