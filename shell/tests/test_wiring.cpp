@@ -196,6 +196,25 @@ TEST_F(WiringTest, ExEditOpensAFile)
     EXPECT_TRUE(found);
 }
 
+TEST_F(WiringTest, InputMethodTextOfAnInsertIsRepeatedByDot)
+{
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClicks(view, QStringLiteral("i"));
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("漢字"));
+    QApplication::sendEvent(view, &ime);
+    view->processChar(27, 1); // Esc as the view's character
+    QTest::keyClicks(view, QStringLiteral("j0."));
+    // f waits for a character: only the first of the committed text counts.
+    QTest::keyClicks(view, QStringLiteral("jf"));
+    QInputMethodEvent target;
+    target.setCommitString(QStringLiteral("rd"));
+    QApplication::sendEvent(view, &target);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    save();
+    EXPECT_EQ(readBytes(path), QByteArray("漢字first\n漢字second\nthid 三行目\n"));
+}
+
 TEST_F(WiringTest, YanksAndPutsGoThroughTheClipboard)
 {
     globalSettingsInstance()->bools[GB::commonCbYb] = 1;
