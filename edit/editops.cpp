@@ -501,7 +501,7 @@ bool CEditOps::deleteLines(int count)
     CViewLineMgr *m = lineMgr();
     STextPos from, to;
     lineRangeForCount(m_core->getCursorPos().line, count, from, to, true);
-    if (to.offset != 0 && from.line > 1 && !(to < m->endPos())) {
+    if ((to.offset != 0 || from == to) && from.line > 1 && !(to < m->endPos())) {
         // The lines end the text: take the newline before them instead.
         CViewCursor c = *m_core->cursor;
         c.moveTo(from.line - 1, 0);

@@ -49,6 +49,9 @@ TEST(ViOperators, DoubledFormsAndLineCommands)
         {"a\n|b\nc\nd", "2dd", "a\n|d"},
         {"a\nb\n|c", "dd", "a\n|b"},
         {"a\n|b\nc", "5dd", "|a"},
+        // The empty line after the final line end goes with that line end.
+        {"a\n|", "dd", "|a"},
+        {"  a\nb\n|", "dd", "  a\n|b"},
         {"|  abc\nx", "cchi<Esc>", "  h|i\nx"},
         {"a\n|  b\nc", "Sz<Esc>", "a\n  |z\nc"},
         {"|a\nb", ">>", "\t|a\nb"},
