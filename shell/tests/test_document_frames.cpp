@@ -1004,6 +1004,7 @@ TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
     ASSERT_TRUE(col);
     QSplitterHandle *bar = col->handle(1);
     ASSERT_TRUE(bar && bar->isVisible());
+    f->viewAt(0, 0)->textView()->setFocus();
     const QPoint mid = bar->rect().center();
     QTest::mousePress(bar, Qt::LeftButton, {}, mid);
     QTest::mouseMove(bar, mid - QPoint(0, bar->mapTo(col, mid).y() + 5));
@@ -1011,6 +1012,7 @@ TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
     QCoreApplication::processEvents();
     EXPECT_EQ(f->rowCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0), lower);
+    EXPECT_TRUE(lower->textView()->hasFocus());   // the focus went with the row
 
     // Esc during a drag puts the bar back, even when the drag went to the
     // edge; Enter keeps it where it is.

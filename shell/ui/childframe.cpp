@@ -566,10 +566,7 @@ void CChildFrame::removeCollapsedPanes()
     if (widths.size() == 2)
         for (int c = 0; c < 2; ++c)
             if (widths[c] == 0) {
-                CViewPane *keep = viewAt(0, 1 - c);
                 deleteColumn(c);
-                if (keep && !isComparing() && keep->document() == m_doc)
-                    keep->setFocus();
                 break;
             }
     for (int c = 0, done = 0; c < columnCount() && !done; ++c) {
@@ -593,9 +590,17 @@ bool CChildFrame::deleteRow(int row)
 {
     if (rowCount() < 2 || row < 0 || row >= rowCount())
         return false;
+    // A focused pane in the row that goes hands the focus to the pane of
+    // its column in the row that stays.
+    int activeRow = -1, activeColumn = 0;
+    CViewPane *active = activeView();
+    const bool focused = active && active->textView()->hasFocus() && paneCell(active, activeRow, activeColumn);
     for (int c = 0; c < columnCount(); ++c)
         delete columnAt(c)->widget(row);
     refreshFocusProxy();
+    if (focused && activeRow == row)
+        if (CViewPane *next = viewAt(0, activeColumn))
+            next->setFocus();
     return true;
 }
 
@@ -671,8 +676,14 @@ bool CChildFrame::deleteColumn(int column)
         clearDiffLayout();
         return true;
     }
+    int activeRow = 0, activeColumn = -1;
+    CViewPane *active = activeView();
+    const bool focused = active && active->textView()->hasFocus() && paneCell(active, activeRow, activeColumn);
     delete columnAt(column);
     refreshFocusProxy();
+    if (focused && activeColumn == column)
+        if (CViewPane *next = viewAt(activeRow, 0))
+            next->setFocus();
     return true;
 }
 
