@@ -142,34 +142,6 @@ void CViEngine::kDigit(int)
 // ---------------------------------------------------------------------------
 // Simple motions
 
-// The line of the '}' closing the last '{' of a document line; 0 when the
-// line opens no block that ends on a later line.
-static int blockEndLine(CEditEngine *e, int line)
-{
-    const QString t = e->lineString(line);
-    int depth = 0;
-    bool opened = false;
-    for (QChar q : t) {
-        if (q == QChar(u'{')) {
-            ++depth;
-            opened = true;
-        } else if (q == QChar(u'}') && depth > 0) {
-            --depth;
-        }
-    }
-    if (!opened || depth == 0)
-        return 0;
-    for (int l = line + 1; l <= e->lineCount(); ++l) {
-        for (QChar q : e->lineString(l)) {
-            if (q == QChar(u'{'))
-                ++depth;
-            else if (q == QChar(u'}') && --depth == 0)
-                return l;
-        }
-    }
-    return 0;
-}
-
 // h at the start of a line works on folds: it opens a fold headed by the
 // line, folds a block that starts on it, or opens the fold just above.
 bool CViEngine::foldByH()
@@ -765,26 +737,28 @@ bool CViEngine::zCommand(char16_t ch)
         }
         break;
     case u'S': {
-        // Blocks that start at column 0, bottom first so that the layout
-        // lines above a new fold keep their numbers.
-        CEditEngine *e = m->getEngine();
+        // Regions that start at column 0 with a non-blank other than '/'
+        // and '#', bottom first so that the layout lines above a new fold
+        // keep their numbers.
         std::vector<std::pair<int, int>> blocks;
-        for (int l = 1; l <= e->lineCount(); ++l) {
-            const QString t = e->lineString(l);
-            if (t.isEmpty() || t[0].isSpace() || t[0] == QChar(u'/') || t[0] == QChar(u'#'))
+        for (int l = 1; l <= m->lineCount(); ++l) {
+            const QChar *t = nullptr;
+            int len = 0;
+            if (!m->isSegmentStart(l) || !m->getLine(l, t, len) || !t || len == 0)
                 continue;
-            const int end = blockEndLine(e, l);
-            if (end > l) {
-                blocks.emplace_back(l, end);
-                l = end;
+            if (t[0].isSpace() || t[0] == QChar(u'/') || t[0] == QChar(u'#'))
+                continue;
+            int last = 0;
+            if (view() && view()->foldRangeEnd(l, last) && last > l) {
+                blocks.emplace_back(l, last);
+                l = last;
             }
         }
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-            foldLogicalLines(m, it->first, it->second);
+            m->foldLines(it->first, it->second);
         break;
     }
     case u'c': {
-        CEditEngine *e = m->getEngine();
         if (vcore->selectionKind != SelectionNone && vcore->selStart && vcore->selEnd) {
             int a = vcore->selStart->pos().line, b = vcore->selEnd->pos().line;
             if (a > b)
@@ -794,14 +768,11 @@ bool CViEngine::zCommand(char16_t ch)
             vcore->cancelSelection();
             break;
         }
-        // The innermost block that holds the cursor's document line.
-        STextPos lp(line, 0);
-        if (m->isLayoutMode())
-            m->layoutToLogicalPos(lp);
-        for (int l = lp.line; l >= 1; --l) {
-            const int end = blockEndLine(e, l);
-            if (end >= lp.line && end > l) {
-                foldLogicalLines(m, l, end);
+        // The innermost region that holds the cursor line.
+        for (int l = line; l >= 1 && view(); --l) {
+            int last = 0;
+            if (m->isSegmentStart(l) && view()->foldRangeEnd(l, last) && last >= line && last > l) {
+                m->foldLines(l, last);
                 break;
             }
         }

@@ -216,9 +216,10 @@ TEST(ViMotions, WordDeleteStopsBeforeTheBlanksOfARuledLine)
         h.keys(viKeys(r.keys));
         EXPECT_EQ(h.vi().unnamedRegister().text, QString::fromUtf8(r.reg)) << r.before << " " << r.keys;
         // The ruled line keeps its column.
-        if (r.protect && h.text().contains(QChar(0x2502)))
+        if (r.protect && h.text().contains(QChar(0x2502))) {
             EXPECT_EQ(h.text().indexOf(QChar(0x2502)), QString::fromUtf8(r.before).indexOf(QChar(0x2502)) - 1)
                 << r.keys;
+        }
     }
 }
 
@@ -332,5 +333,16 @@ TEST(ViMotions, ZfFoldsTheLinesOfAMotion)
         {"|a\nb\nc\nd", "zf2jj", "a\nb\nc\n|d"},
         {"a\nb\n|c\nd", "zfkkj", "a\nb\nc\n|d"},
         {"|a\nb\nc", "zfxj", "a\n|b\nc"},
+    });
+}
+
+// zc and zS find their blocks with the pair search: braces in strings do
+// not count.
+TEST(ViMotions, ZcAndZsSkipBracesInStrings)
+{
+    runViCases({
+        {"f() {\n s = \"}\";\n |a;\n}\nx", "zcj", "f() {\n s = \"}\";\n a;\n}\n|x"},
+        {"|f() { s = \"}\";\n a;\n}\ng {\n}\nx", "zSjj", "f() { s = \"}\";\n a;\n}\ng {\n}\n|x"},
+        {"g() {\n if (a) {\n  |b;\n }\n}\nx", "zcj", "g() {\n if (a) {\n  b;\n }\n|}\nx"},
     });
 }
