@@ -263,3 +263,30 @@ TEST(ZnViewWindow, ArgumentListShowsSortedDistinctLinesAndTheMemberWarnings)
     QTest::keyClick(f.view.get(), Qt::Key_Down);
     EXPECT_FALSE(f.view->argListShown());
 }
+
+// Pictures for a person to look at (ZN_SCREENSHOT_DIR): the view after a
+// page down and a selecting page up, and the argument-list window.
+TEST(ZnViewWindow, Screenshots)
+{
+    const QByteArray dir = qgetenv("ZN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ZN_SCREENSHOT_DIR not set";
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("int line%1(int a) { return a + %1; } // 行 %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("CPP"), QSize(560, 300), true);
+    f.core().setCursorPos(STextPos(3, 4));
+    QTest::keyClick(f.view.get(), Qt::Key_PageDown);
+    QTest::keyClick(f.view.get(), Qt::Key_PageDown);
+    QTest::keyClick(f.view.get(), Qt::Key_PageUp, Qt::ShiftModifier);
+    f.view->showArgListWindow(f.core().getCursorPos(), QStringLiteral("int line(int a)\nint line(int a, int b)\n"));
+    QCoreApplication::processEvents();
+    const QString out = QString::fromLocal8Bit(dir);
+    EXPECT_TRUE(f.view->grab().save(out + QStringLiteral("/view-pages.png")));
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QLabel"))
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->grab().save(out + QStringLiteral("/view-arglist.png")));
+}
