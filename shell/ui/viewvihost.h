@@ -65,6 +65,22 @@ public:
         v->closeHintWindows();
         return true;
     }
+    // Esc in vi command mode: the argument-list window closes (there is no
+    // completion popup yet).
+    void closePopups(bool completionToo) override
+    {
+        (void)completionToo;
+        if (CZnView *v = m_view.data(); v && v->argListShown())
+            v->closeHintWindows();
+    }
+    // The margin's fold ranges first (they know table blocks), then the
+    // engine's own finder (headings, #if branches).
+    bool foldRangeEnd(int layoutLine, int &last) override
+    {
+        if (CZnView *v = m_view.data(); v && v->getFoldRangeEnd(layoutLine, last) && last > layoutLine)
+            return true;
+        return IViHost::foldRangeEnd(layoutLine, last);
+    }
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;
     // The ex commands of the application: files and windows (write, quit,
