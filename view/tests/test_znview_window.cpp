@@ -290,3 +290,24 @@ TEST(ZnViewWindow, Screenshots)
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->grab().save(out + QStringLiteral("/view-arglist.png")));
 }
+
+TEST(ZnViewWindow, MouseShowsAnArrowOverTheSelectionAndTheMargin)
+{
+    SViewFixture f(QStringLiteral("abcdef\nghijkl\n"), QStringLiteral("TXT"), QSize(320, 160), true);
+    CZnView &v = *f.view;
+    auto at = [&](int line, int column) { return QPoint(v.columnToX(column) + 2, v.lineToY(line) + v.lineHeight() / 2); };
+    EXPECT_EQ(v.mouseShapeAt(at(1, 3)), Qt::IBeamCursor);
+    EXPECT_EQ(v.mouseShapeAt(QPoint(2, at(1, 1).y())), Qt::ArrowCursor); // the margin
+    f.core().selectRange(STextPos(1, 2), STextPos(1, 4), true, false);
+    EXPECT_EQ(v.mouseShapeAt(at(1, 3)), Qt::ArrowCursor);
+    EXPECT_EQ(v.mouseShapeAt(at(1, 6)), Qt::IBeamCursor);
+    EXPECT_EQ(v.mouseShapeAt(at(2, 3)), Qt::IBeamCursor);
+    f.core().cancelSelection();
+    f.core().boxAnchorLine = 1;
+    f.core().boxAnchorColumn = 2;
+    f.core().boxCornerLine = 2;
+    f.core().boxCornerColumn = 3;
+    f.core().selectionKind = SelectionBox;
+    EXPECT_EQ(v.mouseShapeAt(at(2, 3)), Qt::ArrowCursor);
+    EXPECT_EQ(v.mouseShapeAt(at(2, 5)), Qt::IBeamCursor);
+}

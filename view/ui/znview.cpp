@@ -70,6 +70,7 @@ CZnView::CZnView(QWidget *parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled, true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
@@ -534,7 +535,37 @@ void CZnView::focusOutEvent(QFocusEvent *event)
     QAbstractScrollArea::focusOutEvent(event);
     core->hasFocus = false;
     core->imeCompositionWidth = 0;
+    if (lineMgr() && core->cursor && core->getEndPos() < core->getCursorPos())
+        core->setCursorPos(core->getEndPos());
     viewport()->update();
+}
+
+Qt::CursorShape CZnView::mouseShapeAt(const QPoint &p) const
+{
+    // Right of the line-number margin: an arrow over a selection, else the
+    // I-beam; the margin keeps the arrow.
+    if (!lineMgr() || p.x() < textLeftX())
+        return Qt::ArrowCursor;
+    if (core->selectionKind == SelectionNone)
+        return Qt::IBeamCursor;
+    STextPos pos;
+    bool left = false, edge = false, beyond = false;
+    if (!core->hitTest(p.x(), p.y(), pos, left, edge, beyond) || beyond)
+        return Qt::IBeamCursor;
+    if (core->selectionKind == SelectionStream)
+        return (core->getSelStart() <= pos && pos < core->getSelEnd()) ? Qt::ArrowCursor : Qt::IBeamCursor;
+    const int fl = std::min(core->boxAnchorLine, core->boxCornerLine), ll = std::max(core->boxAnchorLine, core->boxCornerLine);
+    const int fc = std::min(core->boxAnchorColumn, core->boxCornerColumn),
+              lc = std::max(core->boxAnchorColumn, core->boxCornerColumn);
+    const int column = lineMgr()->offsetToColumn(pos.line, pos.offset);
+    return (pos.line >= fl && pos.line <= ll && column >= fc && column <= lc) ? Qt::ArrowCursor : Qt::IBeamCursor;
+}
+
+void CZnView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::NoButton)
+        viewport()->setCursor(mouseShapeAt(event->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 bool CZnView::isActiveView() const { return m_forceActive || hasFocus(); }

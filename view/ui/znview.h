@@ -287,6 +287,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -313,6 +314,10 @@ private:
     bool m_syncingLinked = false;
     void updateInputMethodState();
     bool clickOnlyActivates() const;
+public:
+    // The mouse cursor's shape over a point of the viewport.
+    Qt::CursorShape mouseShapeAt(const QPoint &p) const;
+private:
     bool insertTabIntoBox();
     bool handleKeyCommand(QKeyEvent *event);
     bool fallbackCursorKey(QKeyEvent *event);
