@@ -311,3 +311,21 @@ TEST(ZnViewWindow, MouseShowsAnArrowOverTheSelectionAndTheMargin)
     EXPECT_EQ(v.mouseShapeAt(at(2, 3)), Qt::ArrowCursor);
     EXPECT_EQ(v.mouseShapeAt(at(2, 5)), Qt::IBeamCursor);
 }
+
+TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
+{
+    SViewFixture f(QStringLiteral("#h1,h2\naa,x\nb,yy\nplain line\n"), QStringLiteral("CSV"), QSize(240, 112));
+    f.ts->bools[TB::ViewCSVMode] = 1;
+    f.view->applyTypeSettings();
+    f.view->setViMode(ViewMode::Command);
+    f.core().setCursorPos(STextPos(2, 0));
+    ASSERT_TRUE(f.view->processChar(9, 1));
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3)); // the next cell
+    ASSERT_TRUE(f.view->processChar(9, 1));
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(3, 0)); // the next line's first cell
+    EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\nb,yy\nplain line\n");
+    // In insert mode Tab is a character again.
+    f.view->setViMode(ViewMode::Insert);
+    f.view->processChar(9, 1);
+    EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\n\tb,yy\nplain line\n");
+}
