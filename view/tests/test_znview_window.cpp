@@ -329,3 +329,25 @@ TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
     f.view->processChar(9, 1);
     EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\n\tb,yy\nplain line\n");
 }
+
+TEST(ZnViewWindow, EscWhileAFileIsReadInTheBackgroundGoesNoFurther)
+{
+    SViewFixture f(QStringLiteral("abc"));
+    struct SEscSink : IViewInputSink {
+        int escapes = 0;
+        bool viewChar(char16_t ch, int) override
+        {
+            escapes += ch == 27;
+            return true;
+        }
+        bool viewCommitText(const QString &) override { return true; }
+    } sink;
+    f.view->addInputSink(&sink);
+    f.engine->delayedReadBusy = true; // a read without a job: stopping it is a no-op
+    QTest::keyClick(f.view.get(), Qt::Key_Escape);
+    EXPECT_EQ(sink.escapes, 0);
+    f.engine->delayedReadBusy = false;
+    QTest::keyClick(f.view.get(), Qt::Key_Escape);
+    EXPECT_EQ(sink.escapes, 1);
+    f.view->removeInputSink(&sink);
+}
