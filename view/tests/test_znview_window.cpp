@@ -351,3 +351,39 @@ TEST(ZnViewWindow, EscWhileAFileIsReadInTheBackgroundGoesNoFurther)
     EXPECT_EQ(sink.escapes, 1);
     f.view->removeInputSink(&sink);
 }
+
+TEST(ZnViewWindow, CursorFollowsAnOverviewMoveByTheCursorScrollSetting)
+{
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    struct SCase {
+        int mode;     // "cursorScroll"
+        int cursor;   // line before
+        int row;      // its row before the move
+        STextPos after;
+    };
+    // The view moved to 40 lines above it.
+    const SCase cases[] = {
+        {0, 5, 4, {5, 2}},  // together: the cursor stays
+        {1, 5, 4, {41, 0}}, // stay: above the page, onto its first line
+        {1, 45, 4, {45, 2}},
+        {2, 5, 4, {44, 0}}, // relative: the same row
+    };
+    for (const SCase &c : cases) {
+        SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
+        f.core().options().cursorScroll = c.mode;
+        f.core().setCursorPos(STextPos(c.cursor, 2));
+        f.core().setTopLine(40);
+        f.view->keepCursorInPage(c.row);
+        EXPECT_EQ(f.core().getCursorPos(), c.after) << c.mode << " " << c.cursor;
+    }
+    // stay: below the page, onto the line above its last.
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
+    f.core().options().cursorScroll = 1;
+    const int H = f.core().visibleLines;
+    f.core().setCursorPos(STextPos(90, 2));
+    f.core().setTopLine(40);
+    f.view->keepCursorInPage(4);
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(40 + H - 1, 0));
+}

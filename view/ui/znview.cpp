@@ -352,6 +352,33 @@ void CZnView::setTopLine(int line)
     syncLinkedScroll();
 }
 
+void CZnView::keepCursorInPage(int row)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !core->cursor)
+        return;
+    // After the overview column moved the view: "cursorScroll" together (0)
+    // leaves the cursor, stay (1) keeps it inside the page, relative (2)
+    // keeps its row.
+    const int T = core->topLine(), H = std::max(1, core->visibleLines);
+    const int line = core->cursor->line;
+    switch (core->options().cursorScroll) {
+    case 1:
+        if (line <= T)
+            core->setCursorPos(STextPos(T + 1, 0));
+        else if (line >= T + H)
+            core->setCursorPos(STextPos(std::max(1, T + H - 1), 0));
+        break;
+    case 2:
+        core->setCursorPos(STextPos(std::clamp(T + row, 1, m->displayLineCount()), 0));
+        break;
+    default:
+        return;
+    }
+    viewport()->update();
+    Q_EMIT cursorMoved();
+}
+
 void CZnView::setLeftColumn(int column)
 {
     if (!lineMgr())

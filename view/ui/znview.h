@@ -90,6 +90,11 @@ public:
     void ensureCursorVisible(bool minimal = false);
     void setTopLine(int line);
     void setLeftColumn(int column);
+    // After the overview column moved the view, with the cursor's row (its
+    // line less the lines above the view) from before: the cursor follows
+    // by "cursorScroll" (together: stays; stay: inside the page; relative:
+    // on the same row), offset 0.
+    void keepCursorInPage(int row);
     void redraw();
 
     // Changes the type's font size by step points (at least 1); every view
