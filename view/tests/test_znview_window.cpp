@@ -387,3 +387,16 @@ TEST(ZnViewWindow, CursorFollowsAnOverviewMoveByTheCursorScrollSetting)
     f.view->keepCursorInPage(4);
     EXPECT_EQ(f.core().getCursorPos(), STextPos(40 + H - 1, 0));
 }
+
+TEST(ZnViewWindow, InputMethodSeesTheSelectionOnTheCaretsLine)
+{
+    SViewFixture f(QStringLiteral("xx\n漢字かな\n"));
+    f.core().setCursorPos(STextPos(2, 0));
+    f.core().selectRange(STextPos(2, 0), STextPos(2, 2), true, false); // the caret at the end
+    EXPECT_EQ(f.view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(f.view->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 0);
+    EXPECT_EQ(s(f.view->inputMethodQuery(Qt::ImCurrentSelection).toString()), "漢字");
+    EXPECT_EQ(s(f.view->inputMethodQuery(Qt::ImSurroundingText).toString()), "漢字かな");
+    f.core().cancelSelection();
+    EXPECT_EQ(f.view->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 2);
+}

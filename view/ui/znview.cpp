@@ -1085,8 +1085,19 @@ QVariant CZnView::inputMethodQuery(Qt::InputMethodQuery query) const
         return lineMgr()->getLineString(core->cursor->line).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     }
     case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition:
         return core->cursor ? core->cursor->offset : 0;
+    case Qt::ImAnchorPosition: {
+        // The other end of a stream selection on the caret's line (the
+        // text an input method may convert again), else the caret.
+        if (!core->cursor)
+            return 0;
+        if (core->selectionKind == SelectionStream) {
+            const STextPos s = core->getSelStart(), e = core->getSelEnd();
+            if (s.line == e.line && s.line == core->cursor->line)
+                return core->cursor->pos() == s ? e.offset : s.offset;
+        }
+        return core->cursor->offset;
+    }
     case Qt::ImCurrentSelection: {
         QString s;
         if (core->selectionKind != SelectionNone)
