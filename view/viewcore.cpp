@@ -294,17 +294,20 @@ void CViewCore::ensureCursorVisible(bool minimal)
     }
 }
 
+void CViewCore::rememberContextPos(const STextPos &layoutPos)
+{
+    STextPos logical = layoutPos;
+    lineMgr->layoutToLogicalPos(logical);
+    prevContextPos = logical;
+}
+
 bool CViewCore::pageDown(bool fullPage, bool extend)
 {
     if (!cursor || !lineMgr)
         return false;
     const STextPos before = cursor->pos();
     const int beforeColumn = cursor->column;
-    {
-        STextPos logical = before;
-        lineMgr->layoutToLogicalPos(logical);
-        prevContextPos = logical;
-    }
+    rememberContextPos(before);
     const bool visual = hostRef().viVisualMode() != 0;
     if (!extend && !visual && selectionKind != SelectionNone)
         cancelSelection(1);
@@ -343,11 +346,7 @@ bool CViewCore::pageUp(bool fullPage, bool extend)
         return false;
     const STextPos before = cursor->pos();
     const int beforeColumn = cursor->column;
-    {
-        STextPos logical = before;
-        lineMgr->layoutToLogicalPos(logical);
-        prevContextPos = logical;
-    }
+    rememberContextPos(before);
     const bool visual = hostRef().viVisualMode() != 0;
     if (!extend && !visual && selectionKind != SelectionNone)
         cancelSelection(2);

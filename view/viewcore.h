@@ -145,6 +145,8 @@ public:
     // to line 1. The position before is kept as the previous context.
     bool pageDown(bool fullPage, bool extend);
     bool pageUp(bool fullPage, bool extend);
+    // Keeps a layout position, as a logical one, as the previous context (vi's '').
+    void rememberContextPos(const STextPos &layoutPos);
 
     // ---- size and settings ----
     void onSize(int width, int height, bool force = false);

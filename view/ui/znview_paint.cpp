@@ -50,6 +50,20 @@ constexpr int kContinuationStateLimit = 16384;
 
 const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
 
+// Where the box of a bracket at `offset` ends: after the character, or for
+// a directive ('#') after its keyword.
+int bracketBoxEnd(const QChar *text, int len, int offset)
+{
+    if (text[offset] != QLatin1Char('#'))
+        return offset + charUnitsAt(text, offset, len);
+    int k = offset + 1;
+    while (k < len && (text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t')))
+        ++k;
+    while (k < len && text[k].unicode() < 128 && text[k].isLetter())
+        ++k;
+    return k;
+}
+
 enum : int { ArrowReturn = 0, ArrowLeft = 1, ArrowDown = 2 };
 
 void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &colour, int kind)
@@ -851,15 +865,7 @@ void CZnViewPainter::drawBracketBoxes(int n, int y)
         if (!mgr.getLine(n, text, len) || !text || box.offset >= len)
             continue;
         // A directive's box runs to the end of its keyword.
-        int endOffset = box.offset + charUnitsAt(text, box.offset, len);
-        if (text[box.offset] == QLatin1Char('#')) {
-            int k = box.offset + 1;
-            while (k < len && (text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t')))
-                ++k;
-            while (k < len && text[k].unicode() < 128 && text[k].isLetter())
-                ++k;
-            endOffset = k;
-        }
+        const int endOffset = bracketBoxEnd(text, len, box.offset);
         const int c0 = mgr.offsetToColumn(n, box.offset);
         const int c1 = std::max(c0 + 1, mgr.offsetToColumn(n, endOffset));
         QColor fill = colour(TI::colorCorrespond);
@@ -1270,15 +1276,7 @@ void CZnView::invalidateBracketBox(const STextPos &box)
     int len = 0;
     if (!m->getLine(box.line, text, len) || !text || box.offset >= len)
         return;
-    int endOffset = box.offset + charUnitsAt(text, box.offset, len);
-    if (text[box.offset] == QLatin1Char('#')) {
-        int k = box.offset + 1;
-        while (k < len && (text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t')))
-            ++k;
-        while (k < len && text[k].unicode() < 128 && text[k].isLetter())
-            ++k;
-        endOffset = k;
-    }
+    const int endOffset = bracketBoxEnd(text, len, box.offset);
     const int c0 = m->offsetToColumn(box.line, box.offset);
     const int c1 = std::max(c0 + 1, m->offsetToColumn(box.line, endOffset));
     const int shift = csvModeOn() ? m_charWidth / 2 : 0;
