@@ -585,27 +585,24 @@ bool CEditOps::toggleCase(int count)
 
 bool CEditOps::undo()
 {
-    if (!isEditable() || !lineMgr()->canUndo())
+    if (!isEditable() || !lineMgr()->canUndo() || !m_core->undo())
         return false;
-    if (!m_core->undo())
-        return false;
-    if (m_core->topLine() > lineMgr()->lineCount())
-        m_core->setTopLine(lineMgr()->lineCount());
-    if (m_host) {
-        m_host->setModified(lineMgr()->isModified());
-        m_host->ensureCursorVisible();
-        m_host->redraw();
-    }
-    comparisonRule();
+    afterUndoStep();
     return true;
 }
 
 bool CEditOps::redo()
 {
-    if (!isEditable() || !lineMgr()->canRedo())
+    if (!isEditable() || !lineMgr()->canRedo() || !m_core->redo())
         return false;
-    if (!m_core->redo())
-        return false;
+    afterUndoStep();
+    return true;
+}
+
+// After an undo or redo step: the top line stays on the text, the modified
+// flag follows the engine and the view shows the caret.
+void CEditOps::afterUndoStep()
+{
     if (m_core->topLine() > lineMgr()->lineCount())
         m_core->setTopLine(lineMgr()->lineCount());
     if (m_host) {
@@ -614,7 +611,6 @@ bool CEditOps::redo()
         m_host->redraw();
     }
     comparisonRule();
-    return true;
 }
 
 void CEditOps::beginUndoGroup()

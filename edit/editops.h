@@ -178,6 +178,7 @@ public:
 
 private:
     void afterEdit();
+    void afterUndoStep();
     bool settingOn(int index) const;
     // editAtDiff "clear": the edit ends the view's document comparison.
     void comparisonRule();

@@ -470,12 +470,19 @@ void CViEngine::putSource(QString &text, int &kind, std::vector<int> &folds)
         text = currentRegister();
         kind = currentRegisterKind();
         folds = currentFoldRecord();
-        return;
+    } else {
+        int format = ClipboardPlain;
+        if (!v || !v->getClipboardText(text, format))
+            text.clear();
+        kind = format == ClipboardLineText ? 1
+             : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2
+                                                                              : 0;
     }
-    int format = ClipboardPlain;
-    if (!v || !v->getClipboardText(text, format))
-        text.clear();
-    kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
+    // Line and box texts take the document's line ends when the setting asks.
+    if (!text.isEmpty() && kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+        ops().toDocumentNewlines(text);
+    }
 }
 
 void CViEngine::putAfter(int n)
@@ -491,12 +498,6 @@ void CViEngine::putAfter(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
-    if (kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
-        o.toDocumentNewlines(t);
-        text = t;
-    }
     QString keptSelection;
     const bool hadSelection = c->selectionKind == SelectionStream;
     if (hadSelection)
@@ -600,12 +601,6 @@ void CViEngine::putBefore(int n)
     putSource(text, kind, folds);
     if (text.isEmpty())
         return;
-    if (kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
-        QString t = text;
-        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar(u'\r'), QChar(u'\n'));
-        o.toDocumentNewlines(t);
-        text = t;
-    }
     const int times = kind == 2 ? 1 : n;
     if (!clampCount(text.size(), times))
         return;
