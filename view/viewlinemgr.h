@@ -267,6 +267,7 @@ public:
     quint64 editSerial() const;
 
 private:
+    bool insertThrough(STextPos &pos, const std::function<bool(STextPos &)> &insert);
     void notifySiblings(int firstLogical, int newLines, int oldLines);
     void relayoutRange(int firstLogical, int startLayout, int newLines, int oldLines);
 

@@ -130,50 +130,25 @@ void CViewLineMgr::relayoutRange(int firstLogical, int startLayout, int newLines
 
 bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
 {
-    if (!engine)
-        return false;
-    if (!layoutMode) {
-        const int first = pos.line;
-        const int oldCount = engineLineCount();
-        const bool ok = engine->insertText(pos, text, kind, unmarked);
-        if (ok)
-            relayoutAfterEdit(first, 0, engineLineCount() - oldCount, 0);
-        return ok;
-    }
-    STextPos p = pos;
-    if (p.line < 1)
-        p = STextPos(1, 0);
-    if (isNonTextLine(p.line)) {
-        p.offset = 0;
-        while (p.line > 1 && isNonTextLine(p.line - 1) && !(lines.flagsAt(p.line - 2) & LayoutFlags::ImageLine))
-            --p.line;
-    }
-    const STextPos te = textEndPos();
-    if (p > te)
-        p = te;
-    STextPos lp = p;
-    layoutToLogicalPos(lp);
-    const int oldCount = engineLineCount();
-    int start = firstSegmentOf(p.line);
-    if (start < 1)
-        start = lines.size() + 1;
-    const int first = lp.line;
-    if (!engine->insertText(lp, text, kind, unmarked))
-        return false;
-    relayoutAfterEdit(first, start, engineLineCount() - oldCount, 0);
-    logicalToLayoutPos(lp);
-    pos = lp;
-    return true;
+    return insertThrough(pos, [&](STextPos &at) { return engine->insertText(at, text, kind, unmarked); });
 }
 
 bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
+{
+    return insertThrough(pos, [&](STextPos &at) { return engine->insertFromEngine(at, other); });
+}
+
+// An insertion at a layout position: the engine inserts at the logical
+// position (a position on a spacer or image row moves to the text it stands
+// for), then the touched layout lines are made again.
+bool CViewLineMgr::insertThrough(STextPos &pos, const std::function<bool(STextPos &)> &insert)
 {
     if (!engine)
         return false;
     if (!layoutMode) {
         const int first = pos.line;
         const int oldCount = engineLineCount();
-        const bool ok = engine->insertFromEngine(pos, other);
+        const bool ok = insert(pos);
         if (ok)
             relayoutAfterEdit(first, 0, engineLineCount() - oldCount, 0);
         return ok;
@@ -196,7 +171,7 @@ bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
     if (start < 1)
         start = lines.size() + 1;
     const int first = lp.line;
-    if (!engine->insertFromEngine(lp, other))
+    if (!insert(lp))
         return false;
     relayoutAfterEdit(first, start, engineLineCount() - oldCount, 0);
     logicalToLayoutPos(lp);
