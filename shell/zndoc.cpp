@@ -687,6 +687,23 @@ bool CZnDoc::doFileSave()
     return result;
 }
 
+// The save dialog in the current folder, offering the document's code,
+// byte-order mark and line ends.
+SSaveDialogResult CZnDoc::runSaveDialog(const QString &proposed, const QString &defExt, bool overwritePrompt) const
+{
+    SSaveDialogRequest req;
+    req.title = saveDialogTitle(defExt);
+    req.proposedName = proposed;
+    req.initialDir = QDir::currentPath();
+    req.defaultExt = defExt;
+    req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : int(CharCodeSjis);
+    req.bom = m_engine->hasBom;
+    req.newlineCode = m_engine->newlineCode == NewlineUnknown ? 0 : m_engine->newlineCode;
+    req.overwritePrompt = overwritePrompt;
+    SModalPrompt modal;
+    return docUi().saveDialog(req);
+}
+
 bool CZnDoc::doSave(const QString &pathIn, bool replace)
 {
     QString target = pathIn;
@@ -696,20 +713,7 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
         if (proposed.isEmpty() && replace)
             proposed = proposedNameFromTitle(proposedSaveAsName(QString(), m_title, isTemporary), defExt);
         for (;;) {
-            SSaveDialogRequest req;
-            req.title = saveDialogTitle(defExt);
-            req.proposedName = proposed;
-            req.initialDir = QDir::currentPath();
-            req.defaultExt = defExt;
-            req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : int(CharCodeSjis);
-            req.bom = m_engine->hasBom;
-            req.newlineCode = m_engine->newlineCode == NewlineUnknown ? 0 : m_engine->newlineCode;
-            req.overwritePrompt = true;
-            SSaveDialogResult r;
-            {
-                SModalPrompt modal;
-                r = docUi().saveDialog(req);
-            }
+            const SSaveDialogResult r = runSaveDialog(proposed, defExt, true);
             if (!r.ok || r.path.isEmpty())
                 return false;
             m_engine->charCode = quint8(r.charCode);
@@ -765,20 +769,7 @@ void CZnDoc::onFileSaveAs()
     const QString defExt = saveDefaultExtension(gString(GS::saveDefaultExt));
     QString proposed = proposedSaveAsName(m_path, m_title, isTemporary);
     for (;;) {
-        SSaveDialogRequest req;
-        req.title = saveDialogTitle(defExt);
-        req.proposedName = proposed;
-        req.initialDir = QDir::currentPath();
-        req.defaultExt = defExt;
-        req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : int(CharCodeSjis);
-        req.bom = m_engine->hasBom;
-        req.newlineCode = m_engine->newlineCode == NewlineUnknown ? 0 : m_engine->newlineCode;
-        req.overwritePrompt = false;
-        SSaveDialogResult r;
-        {
-            SModalPrompt modal;
-            r = docUi().saveDialog(req);
-        }
+        const SSaveDialogResult r = runSaveDialog(proposed, defExt, false);
         if (!r.ok || r.path.isEmpty())
             return;
         QString target = r.path;

@@ -252,6 +252,7 @@ private:
     void afterLoad(const QString &path);
     // Reads the file into a fresh engine and swaps it in on success.
     bool reloadInto(int code);
+    SSaveDialogResult runSaveDialog(const QString &proposed, const QString &defExt, bool overwritePrompt) const;
     // Puts a fresh engine in place of the current one; `prepare` runs once
     // the new engine is connected, before the views are told.
     void installEngine(std::unique_ptr<CEditEngine> fresh, const std::function<void()> &prepare);
