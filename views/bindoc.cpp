@@ -1,0 +1,138 @@
+#include "views/bindoc.h"
+
+#include "engine/appservices.h"
+#include "engine/charcode.h"
+#include "engine/fileload.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+const QString kBinTooLarge = QStringLiteral("バイナリモードでオープン可能サイズ（1GB）を超えています。");
+const QString kBinFileChanged =
+    QStringLiteral("ファイルが他のプログラムによって変更されました。この文書は読み取り専用になり、保存できません。");
+
+std::function<void(const QString &)> CBinDoc::messageProc;
+
+void CBinDoc::message(const QString &text)
+{
+    if (messageProc)
+        messageProc(text);
+    else
+        appServices().showMessage(text);
+}
+
+CBinDoc::CBinDoc(QObject *parent) : QObject(parent) {}
+
+CBinDoc::~CBinDoc() = default;
+
+bool CBinDoc::onNewDocument()
+{
+    m_code = 1;
+    return true;
+}
+
+bool CBinDoc::onOpenDocument(const QString &path)
+{
+    qint64 size = 0;
+    if (!buffer.loadFile(path, size))
+        return false;
+    if (size > CBinBuffer::kMaxSize) {
+        message(kBinTooLarge);
+        return false;
+    }
+    // The code of the text column comes from the first MiB.
+    const std::vector<quint8> head = buffer.bytes(0, std::min<qint64>(size, 1 << 20));
+    int bom = 0;
+    const char *p = reinterpret_cast<const char *>(head.data());
+    const int code = detectCharCode(0, p, p + head.size(), bom);
+    m_code = isConcreteCharCode(code) ? code : 1;
+    setPathName(path);
+    return true;
+}
+
+void CBinDoc::setPathName(const QString &path)
+{
+    m_path = QFileInfo(path).absoluteFilePath();
+    setTitle(QFileInfo(path).fileName() + (m_modified ? QStringLiteral(" *") : QString()));
+}
+
+void CBinDoc::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
+QString CBinDoc::plainTitle() const
+{
+    return m_title.size() >= 3 && m_title.endsWith(QStringLiteral(" *")) ? m_title.chopped(2) : m_title;
+}
+
+void CBinDoc::setModifiedFlag(bool modified)
+{
+    const bool changed = m_modified != modified;
+    m_modified = modified;
+    buffer.modified = modified;
+    if (modified) {
+        if (m_title.size() < 2 || !m_title.endsWith(QStringLiteral(" *")))
+            setTitle(m_title + QStringLiteral(" *"));
+    } else if (m_title.size() >= 3 && m_title.endsWith(QStringLiteral(" *"))) {
+        setTitle(m_title.chopped(2));
+    }
+    if (changed)
+        Q_EMIT modifiedChanged(modified);
+}
+
+bool CBinDoc::checkSource()
+{
+    bool ok = !buffer.sourceFailed();
+    if (ok)
+        if (std::shared_ptr<CBinFileSource> f = buffer.fileSource())
+            ok = f->intact();
+    if (!ok && !m_readOnly) {
+        m_readOnly = true;
+        Q_EMIT readOnlyChanged(true);
+        message(kBinFileChanged);
+    }
+    return ok;
+}
+
+bool CBinDoc::onSaveDocument(const QString &path)
+{
+    m_error.clear();
+    if (!checkSource()) {
+        m_error = kBinFileChanged;
+        return false;
+    }
+    const QString dir = QFileInfo(path).absolutePath();
+    QStorageInfo storage(dir);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < qint64(buffer.size())) {
+        m_error = QStringLiteral("ディスクの空き容量が足りないため、保存できません。");
+        return false;
+    }
+    std::unique_ptr<ISaveFileWriter> out = makeSaveFileWriter();
+    if (!out->open(path)) {
+        m_error = out->errorString();
+        return false;
+    }
+    if (!buffer.writeTo(*out)) {
+        // A read failure means the source changed while we were writing.
+        m_error = buffer.sourceFailed() ? kBinFileChanged : out->errorString();
+        out->cancel();
+        if (buffer.sourceFailed())
+            checkSource();
+        return false;
+    }
+    if (!out->commit()) {
+        m_error = out->errorString();
+        return false;
+    }
+    buffer.rebase(path);
+    if (QFileInfo(path).absoluteFilePath() != m_path)
+        setPathName(path);
+    setModifiedFlag(false);
+    buffer.markSaved();
+    return true;
+}
