@@ -1,9 +1,11 @@
 // The search engine against PCRE2 (16-bit, interpreted and JIT) on the same
-// UTF-16 text (100 MB by default; ZN_BENCH_REGEX_MB sets another size):
-// a literal, a case-folded literal, a class-heavy pattern, an alternation of
-// 20 words, a backward search (the last match of every line, bottom up) and a
-// pattern that finds nothing. Every case counts its matches; the summary
-// prints MB/s of each engine, the ratios and the counts.
+// UTF-16 text (100 MB by default; ZN_BENCH_REGEX_MB sets another size): the
+// searches an editor runs most (the last match of each line from the bottom
+// up, the first match of each line, plain literals found and not found, an
+// ignore-case literal), heavier patterns (classes, an alternation of 20
+// words, a regex that finds nothing), and a{1000} over 100,000 units. Every
+// case counts its matches; the summary prints the median MB/s of each
+// engine over three runs, the ratios and the counts.
 
 #include "search/searchpattern.h"
 
@@ -14,7 +16,10 @@
 #include <pcre2.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -69,79 +74,102 @@ double textMegabytes()
     return benchText().text.size() * 2 / 1e6;
 }
 
-enum class Case { Literal, FoldedLiteral, Classes, Alternation, Backward, Nothing };
-
-const char *caseName(Case c)
-{
-    switch (c) {
-    case Case::Literal: return "literal";
-    case Case::FoldedLiteral: return "folded literal";
-    case Case::Classes: return "class-heavy";
-    case Case::Alternation: return "20-word alternation";
-    case Case::Backward: return "backward search";
-    case Case::Nothing: return "finds nothing";
-    }
-    return "";
-}
-
 const char16_t *alternation()
 {
     return u"(the|of|and|was|that|his|with|had|for|you|not|upon|said|could|window|street|morning|letter|friend|london)";
 }
 
+// How a case runs over its text: every match from the start, the first
+// match of each line (grep, :g, highlighting), or the last match of each
+// line from the bottom up (the vi ? and N).
+enum class Mode { All, PerLine, Backward };
+
 // Our pattern text and flags, and PCRE2's pattern and options, per case.
-struct SPatterns {
+struct SCase {
+    const char *name;
+    Mode mode;
     std::u16string ours;
     uint32_t oursFlags;
     std::u16string pcre;
     uint32_t pcreOptions;
+    bool repeatText = false; // runs over the a{1000} text instead
 };
 
-SPatterns patternsFor(Case c)
+constexpr uint32_t kCaseless = 0x00000008u; // PCRE2_CASELESS
+
+const std::vector<SCase> &cases()
 {
-    switch (c) {
-    case Case::Literal:
-        return {u"Sherlock", 0, u"Sherlock", 0};
-    case Case::FoldedLiteral:
-        return {u"holmes", 0x2, u"holmes", 0x00000008u /* PCRE2_CASELESS */};
-    case Case::Classes:
-        return {u"[a-z]+[0-9]+[A-Z]", 0x1, u"[a-z]+[0-9]+[A-Z]", 0};
-    case Case::Alternation:
-        return {alternation(), 0x1, alternation(), 0};
-    case Case::Backward:
-        return {u"Watson", 0, u"Watson", 0};
-    case Case::Nothing:
-        return {u"qz[0-9]+x", 0x1, u"qz[0-9]+x", 0};
-    }
-    return {};
+    static const std::vector<SCase> c = {
+        {"backward regex Wat[a-z]+", Mode::Backward, u"Wat[a-z]+", 0x1, u"Wat[a-z]+", 0},
+        {"backward regex [0-9]+", Mode::Backward, u"[0-9]+", 0x1, u"[0-9]+", 0},
+        {"per line Wat[a-z]+", Mode::PerLine, u"Wat[a-z]+", 0x1, u"Wat[a-z]+", 0},
+        {"per line [0-9]+", Mode::PerLine, u"[0-9]+", 0x1, u"[0-9]+", 0},
+        {"literal not found", Mode::All, u"Moriarty", 0, u"Moriarty", 0},
+        {"literal found", Mode::All, u"Sherlock", 0, u"Sherlock", 0},
+        {"ignore-case regex lit", Mode::All, u"holmes", 0x3, u"holmes", kCaseless},
+        {"folded literal", Mode::All, u"holmes", 0x2, u"holmes", kCaseless},
+        {"backward literal", Mode::Backward, u"Watson", 0, u"Watson", 0},
+        {"class-heavy", Mode::All, u"[a-z]+[0-9]+[A-Z]", 0x1, u"[a-z]+[0-9]+[A-Z]", 0},
+        {"20-word alternation", Mode::All, alternation(), 0x1, alternation(), 0},
+        {"regex no match", Mode::All, u"qz[0-9]+x", 0x1, u"qz[0-9]+x", 0},
+        {"a{1000} 100k units", Mode::All, u"a{1000}", 0x1, u"a{1000}", 0, true},
+    };
+    return c;
 }
 
-std::map<std::string, double> &mbPerSecond()
+// 100,000 units of runs of 'a' (999, 1000 or 1001 long) between 'b's.
+const SText &repeatText()
 {
-    static std::map<std::string, double> m;
-    return m;
+    static SText t = [] {
+        SText s;
+        std::mt19937 rng(7);
+        while (s.text.size() < 100000) {
+            s.text.append(size_t(999 + rng() % 3), u'a');
+            s.text += u'b';
+        }
+        s.text.resize(100000);
+        s.lines.emplace_back(0, s.text.size());
+        return s;
+    }();
+    return t;
 }
+
+const SText &textOf(const SCase &c)
+{
+    return c.repeatText ? repeatText() : benchText();
+}
+
+double caseMegabytes(const SCase &c)
+{
+    return textOf(c).text.size() * 2 / 1e6;
+}
+
 std::map<std::string, long> &matchCounts()
 {
     static std::map<std::string, long> m;
     return m;
 }
 
-long runOurs(Case c)
+long runOurs(const SCase &c)
 {
-    const SText &t = benchText();
-    const SPatterns p = patternsFor(c);
+    const SText &t = textOf(c);
     CSearchPattern sp;
-    if (!sp.setPattern(p.ours.data(), int(p.ours.size()), p.oursFlags))
+    if (!sp.setPattern(c.ours.data(), int(c.ours.size()), c.oursFlags))
         return -1;
     const char16_t *base = t.text.data();
     long n = 0;
-    if (c == Case::Backward) {
+    if (c.mode == Mode::Backward) {
         for (auto it = t.lines.rbegin(); it != t.lines.rend(); ++it) {
             const char16_t *b = base + it->first, *e = base + it->second;
             if (sp.findLastInLine(b, e, e))
                 ++n;
         }
+        return n;
+    }
+    if (c.mode == Mode::PerLine) {
+        for (const auto &line : t.lines)
+            if (sp.find(base + line.first, base + line.second, base + line.first))
+                ++n;
         return n;
     }
     const char16_t *end = base + t.text.size();
@@ -154,13 +182,13 @@ long runOurs(Case c)
 }
 
 #ifdef ZN_HAVE_PCRE2
-long runPcre(Case c, bool jit)
+long runPcre(const SCase &c, bool jit)
 {
-    const SText &t = benchText();
-    const SPatterns p = patternsFor(c);
+    const SText &t = textOf(c);
     int err = 0;
     PCRE2_SIZE off = 0;
-    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pcre.data()), p.pcre.size(), p.pcreOptions, &err, &off, nullptr);
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pcre.data()), c.pcre.size(), c.pcreOptions, &err,
+                                     &off, nullptr);
     if (!code)
         return -1;
     if (jit && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
@@ -174,7 +202,7 @@ long runPcre(Case c, bool jit)
     auto matchAt = [&](PCRE2_SIZE len, PCRE2_SIZE start, PCRE2_SPTR subject) {
         return pcre2_match(code, subject, len, start, matchOptions, md, nullptr);
     };
-    if (c == Case::Backward) {
+    if (c.mode == Mode::Backward) {
         // no backward matching: find every match of the line, keep the last
         for (auto it = t.lines.rbegin(); it != t.lines.rend(); ++it) {
             const PCRE2_SPTR line = base + it->first;
@@ -189,6 +217,10 @@ long runPcre(Case c, bool jit)
             if (found)
                 ++n;
         }
+    } else if (c.mode == Mode::PerLine) {
+        for (const auto &line : t.lines)
+            if (matchAt(line.second - line.first, 0, base + line.first) >= 0)
+                ++n;
     } else {
         const PCRE2_SIZE len = t.text.size();
         PCRE2_SIZE start = 0;
@@ -204,50 +236,51 @@ long runPcre(Case c, bool jit)
 }
 #endif
 
-void record(benchmark::State &state, const std::string &key, long count)
+// Seconds (median over the repetitions) and match counts per engine and case.
+std::map<std::string, std::vector<double>> &seconds()
 {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(benchText().text.size() * 2));
-    matchCounts()[key] = count;
-    state.counters["matches"] = double(count);
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+
+void runCase(benchmark::State &state, const std::string &engine, const std::function<long(const SCase &)> &run)
+{
+    const SCase &c = cases()[size_t(state.range(0))];
+    textOf(c);
+    long n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(n = run(c));
+        seconds()[engine + "/" + c.name].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(textOf(c).text.size() * 2));
+    matchCounts()[engine + "/" + c.name] = n;
+    state.counters["matches"] = double(n);
 }
 
 void BM_Ours(benchmark::State &state)
 {
-    const Case c = Case(state.range(0));
-    benchText();
-    long n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(n = runOurs(c));
-    record(state, std::string("ours/") + caseName(c), n);
+    runCase(state, "ours", [](const SCase &c) { return runOurs(c); });
 }
 
 #ifdef ZN_HAVE_PCRE2
 void BM_Pcre2(benchmark::State &state)
 {
-    const Case c = Case(state.range(0));
-    benchText();
-    long n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(n = runPcre(c, false));
-    record(state, std::string("pcre2/") + caseName(c), n);
+    runCase(state, "pcre2", [](const SCase &c) { return runPcre(c, false); });
 }
 
 void BM_Pcre2Jit(benchmark::State &state)
 {
-    const Case c = Case(state.range(0));
-    benchText();
-    long n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(n = runPcre(c, true));
-    record(state, std::string("pcre2-jit/") + caseName(c), n);
+    runCase(state, "pcre2-jit", [](const SCase &c) { return runPcre(c, true); });
 }
 #endif
 
 void allCases(benchmark::internal::Benchmark *b)
 {
-    for (int c = 0; c <= int(Case::Nothing); ++c)
-        b->Arg(c);
-    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (size_t c = 0; c < cases().size(); ++c)
+        b->Arg(int(c));
+    b->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_Ours)->Apply(allCases);
@@ -256,37 +289,34 @@ BENCHMARK(BM_Pcre2)->Apply(allCases);
 BENCHMARK(BM_Pcre2Jit)->Apply(allCases);
 #endif
 
-// Collects each run's throughput for the summary.
-class CSummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const double seconds = r.real_accumulated_time / double(std::max<int64_t>(1, r.iterations));
-            const std::string name = r.benchmark_name();
-            const int c = std::atoi(name.substr(name.find('/') + 1).c_str());
-            std::string engine = name.rfind("BM_Ours", 0) == 0 ? "ours"
-                                 : name.rfind("BM_Pcre2Jit", 0) == 0 ? "pcre2-jit"
-                                                                      : "pcre2";
-            if (seconds > 0)
-                mbPerSecond()[engine + "/" + caseName(Case(c))] = textMegabytes() / seconds;
-        }
-    }
-};
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
+// Prints MB/s of each engine (median of the runs), the ratios and the counts;
+// a row whose counts differ is marked.
 void printSummary()
 {
-    std::printf("\n%-22s %12s %12s %12s %10s %10s   %s\n", "case (MB/s)", "ours", "pcre2", "pcre2-jit", "ours/pcre2",
-                "ours/jit", "matches ours / pcre2 / jit");
-    for (int ci = 0; ci <= int(Case::Nothing); ++ci) {
-        const std::string name = caseName(Case(ci));
-        const double o = mbPerSecond()["ours/" + name];
-        const double p = mbPerSecond()["pcre2/" + name];
-        const double j = mbPerSecond()["pcre2-jit/" + name];
-        std::printf("%-22s %12.1f %12.1f %12.1f %10.2f %10.2f   %ld / %ld / %ld\n", name.c_str(), o, p, j,
-                    p > 0 ? o / p : 0.0, j > 0 ? o / j : 0.0, matchCounts()["ours/" + name],
-                    matchCounts()["pcre2/" + name], matchCounts()["pcre2-jit/" + name]);
+    std::printf("\n%-26s %10s %10s %10s %10s %9s   %s\n", "case (MB/s, median)", "ours", "pcre2", "pcre2-jit",
+                "ours/pcre2", "ours/jit", "matches ours / pcre2 / jit");
+    for (const SCase &c : cases()) {
+        const std::string name = c.name;
+        if (seconds()["ours/" + name].empty())
+            continue; // filtered out
+        auto rate = [&](const char *engine) {
+            const double s = medianOf(seconds()[std::string(engine) + "/" + name]);
+            return s > 0 ? caseMegabytes(c) / s : 0.0;
+        };
+        const double o = rate("ours"), p = rate("pcre2"), j = rate("pcre2-jit");
+        const long no = matchCounts()["ours/" + name], np = matchCounts()["pcre2/" + name],
+                   nj = matchCounts()["pcre2-jit/" + name];
+        std::printf("%-26s %10.1f %10.1f %10.1f %10.2f %9.2f   %ld / %ld / %ld%s\n", name.c_str(), o, p, j,
+                    p > 0 ? o / p : 0.0, j > 0 ? o / j : 0.0, no, np, nj,
+                    (no == np && np == nj) ? "" : "   COUNTS DIFFER");
     }
     std::printf("text: %.1f MB of UTF-16\n", textMegabytes());
 }
@@ -298,8 +328,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    CSummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
     return 0;

@@ -2,7 +2,7 @@
 // Automata of the regular-expression engine. An automaton is a tree of CNFA
 // nodes that carry their own activation bits; every node answers the same
 // operations in both directions, plainly and "tracked" (tracked steps also
-// record where capturing groups were active and count counted repeats).
+// record where capturing groups were active).
 //
 // Forward, a node's input means that its start is reached at this position
 // and its output that its end is reached here; backward the roles swap.
@@ -40,7 +40,7 @@ std::shared_ptr<SMaskTable> buildMaskTable(const std::vector<zn_search::SCharIte
 
 class CNFA {
 public:
-    enum Kind : uint16_t { Connect = 1, MinMax = 2, Star = 3, Plus = 4, Question = 5, Select = 6, LongStr = 8, Anchor = 9 };
+    enum Kind : uint16_t { Connect = 1, Star = 3, Plus = 4, Question = 5, Select = 6, LongStr = 8, Anchor = 9 };
     explicit CNFA(uint16_t k) : kind(k) {}
     virtual ~CNFA() = default;
     CNFA(const CNFA &) = default;
@@ -195,32 +195,6 @@ class CNFA_question : public CNFA_repeat {
 public:
     explicit CNFA_question(std::unique_ptr<CNFA> c) : CNFA_repeat(Question, std::move(c)) {}
     std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_question>(*this); }
-};
-
-// {m,n} kept as one node (used when copying the operand would be too big).
-// Plain operations treat it as + (m > 0) or * (m = 0); the tracked ones count.
-class CNFA_minmax : public CNFA_repeat {
-public:
-    CNFA_minmax(std::unique_ptr<CNFA> c, int mn, int mx) : CNFA_repeat(MinMax, std::move(c)), min(mn), max(mx) {}
-    std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_minmax>(*this); }
-    void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool t) override;
-    void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool t) override;
-    bool hasActiveTracked() const override;
-    bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
-    bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
-    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override;
-    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override;
-    int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
-    int stepBackwardTracked(int index, ZUnit u, int marker, int len) override;
-    bool acceptsForward(bool) const override { return exit && counter >= min && counter <= max; }
-    bool inRange() const { return counter >= min && counter <= max; }
-    bool firstUnits(std::vector<uint64_t> &bitmap) const override;
-    int minSteps() const override;
-    int maxSteps() const override;
-
-    int counter = 0;
-    bool completedNow = false; // an iteration ended with the last tracked step
-    int min, max;
 };
 
 // Zero-width conditions: line start and end, ASCII word start and end. They

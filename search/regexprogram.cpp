@@ -6,18 +6,16 @@
 
 #include <algorithm>
 #include <map>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <tuple>
 
 using namespace zn_search;
 
 namespace {
 
-// Largest number of tree nodes a counted repeat may be copied into; larger
-// repeats keep one counting node.
-constexpr long long kRepeatCopyBudget = 1024;
+// Counted repeats are copied out into plain sequences, so that every thread
+// of a run counts for itself. A repeat whose copies would take more tree
+// nodes than this is refused as too large.
+constexpr long long kRepeatCopyBudget = 65536;
 
 long long treeSize(const CRegexp &e)
 {
@@ -48,14 +46,20 @@ public:
     {
         return buildSequence(std::vector<const CRegexp *>{&e});
     }
+    // A counted repeat was too large to copy out.
+    bool tooLarge() const { return m_tooLarge; }
 
 private:
     void expand(const CRegexp *e, std::vector<const CRegexp *> &out);
     void addItems(const CRegexp &e, std::vector<SCharItem> &items);
     std::unique_ptr<CNFA> makeRun(std::vector<SCharItem> &items);
     std::unique_ptr<CNFA> buildNonAtom(const CRegexp &e);
+    std::shared_ptr<SMaskTable> masksFor(const std::vector<SCharItem> &items);
 
     uint32_t m_flags;
+    bool m_tooLarge = false;
+    // Copies of a repeated operand build equal runs: they share their masks.
+    std::map<std::vector<std::tuple<uint8_t, char16_t, char16_t, const void *>>, std::shared_ptr<SMaskTable>> m_masks;
     std::vector<std::vector<CNFA_select *>> &m_captures;
     std::vector<int> &m_parents; // enclosing capture of each capture, -1 none
     std::vector<int> m_open;
@@ -80,7 +84,7 @@ void CBuilder::expand(const CRegexp *e, std::vector<const CRegexp *> &out)
     }
     const long long copies = mx == INT_MAX ? (long long)mn + 1 : mx;
     if (treeSize(*e->child) * copies > kRepeatCopyBudget) {
-        out.push_back(e); // counting node
+        m_tooLarge = true;
         return;
     }
     for (int i = 0; i < mn; ++i) {
@@ -120,9 +124,21 @@ void CBuilder::addItems(const CRegexp &e, std::vector<SCharItem> &items)
     items.push_back(it);
 }
 
+std::shared_ptr<SMaskTable> CBuilder::masksFor(const std::vector<SCharItem> &items)
+{
+    std::vector<std::tuple<uint8_t, char16_t, char16_t, const void *>> key;
+    key.reserve(items.size());
+    for (const SCharItem &it : items)
+        key.emplace_back(it.kind, it.ch, it.folded, it.charset.get());
+    auto &slot = m_masks[key];
+    if (!slot)
+        slot = buildMaskTable(items, m_flags);
+    return slot;
+}
+
 std::unique_ptr<CNFA> CBuilder::makeRun(std::vector<SCharItem> &items)
 {
-    auto masks = buildMaskTable(items, m_flags);
+    auto masks = masksFor(items);
     auto run = std::make_unique<CNFA_longStr>(int(items.size()), masks);
     run->setRepeats(items);
     items.clear();
@@ -179,7 +195,7 @@ std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
                 addItems(*e, items);
             segs.push_back(int(items.size() - before));
         }
-        auto masks = buildMaskTable(items, m_flags);
+        auto masks = masksFor(items);
         sel->children.push_back(std::make_unique<CNFA_longStr>(segs, masks));
         return sel;
     }
@@ -217,12 +233,6 @@ std::unique_ptr<CNFA> CBuilder::buildNonAtom(const CRegexp &e)
         if (e.kind == CRegexp::Plus)
             return std::make_unique<CNFA_plus>(std::move(child));
         return std::make_unique<CNFA_question>(std::move(child));
-    }
-    case CRegexp::MinMax: {
-        auto child = buildOne(*e.child);
-        if (!child)
-            return nullptr;
-        return std::make_unique<CNFA_minmax>(std::move(child), e.min, e.max);
     }
     default:
         return nullptr;
@@ -281,7 +291,6 @@ void collectSelects(CNFA *n, std::vector<CNFA_select *> &out)
     case CNFA::Star:
     case CNFA::Plus:
     case CNFA::Question:
-    case CNFA::MinMax:
         collectSelects(static_cast<CNFA_repeat *>(n)->child.get(), out);
         break;
     default:
@@ -307,47 +316,197 @@ void CRegexProgram::computeFirstSet()
 {
     canSkip = false;
     firstSet.assign(1024, 0);
+    firstRanges = SUnitRanges();
     if (!main)
         return;
     canSkip = !main->firstUnits(firstSet);
     if (flags & FlagIgnoreWidth)
         for (int u = 0xFF61; u <= 0xFF9F; ++u)
             firstSet[u >> 6] |= uint64_t(1) << (u & 63);
-    firstUnitCount = 0;
-    int count = 0;
-    for (uint64_t w : firstSet)
-        count += __builtin_popcountll(w);
-    if (count >= 1 && count <= 4) {
-        for (int i = 0; i < 1024; ++i)
-            for (uint64_t w = firstSet[i]; w; w &= w - 1)
-                firstUnits[firstUnitCount++] = char16_t(i * 64 + __builtin_ctzll(w));
-    }
+    if (canSkip)
+        unitRangesFromBitmap(firstSet, firstRanges);
 }
 
 const ZUnit *CRegexProgram::skipToFirst(const ZUnit *p, const ZUnit *e) const
 {
-#if defined(__SSE2__)
-    if (firstUnitCount > 0) {
-        const __m128i v0 = _mm_set1_epi16(short(firstUnits[0]));
-        const __m128i v1 = _mm_set1_epi16(short(firstUnits[firstUnitCount > 1 ? 1 : 0]));
-        const __m128i v2 = _mm_set1_epi16(short(firstUnits[firstUnitCount > 2 ? 2 : 0]));
-        const __m128i v3 = _mm_set1_epi16(short(firstUnits[firstUnitCount > 3 ? 3 : 0]));
-        while (e - p >= 8) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, v0), _mm_cmpeq_epi16(x, v1)),
-                                           _mm_or_si128(_mm_cmpeq_epi16(x, v2), _mm_cmpeq_epi16(x, v3)));
-            const int mask = _mm_movemask_epi8(m);
-            if (mask)
-                return p + (__builtin_ctz(unsigned(mask)) >> 1);
-            p += 8;
-        }
-    }
-#endif
+    if (firstRanges.count)
+        return findUnitInRanges(p, e, firstRanges);
     const uint64_t *bits = firstSet.data();
     while (p < e && !(bits[*p >> 6] & (uint64_t(1) << (*p & 63))))
         ++p;
     return p;
 }
+
+void CRegexProgram::prepareRun()
+{
+    m_run = nullptr;
+    m_requiredOffset = -1;
+    m_lastRanges = SUnitRanges();
+    m_pair = SUnitPair();
+    m_minSteps = mainCheck ? mainCheck->minSteps() : 0;
+    m_maxSteps = mainCheck ? mainCheck->maxSteps() : 0;
+    if (!mainCheck || (flags & FlagIgnoreWidth) || lookBehind || lookAhead || wordStart || wordEnd)
+        return;
+    if ((flags & FlagKeepGroups) && !captureGroups.empty())
+        return;
+    const CNFA *node = mainCheck.get();
+    if (node->kind == CNFA::Select) {
+        const auto *sel = static_cast<const CNFA_select *>(node);
+        if (sel->hasEmpty || sel->children.size() != 1)
+            return;
+        node = sel->children[0].get();
+    }
+    if (node->kind != CNFA::LongStr)
+        return;
+    const auto *run = static_cast<const CNFA_longStr *>(node);
+    if (run->multi || !run->optional.empty() || run->words != 1 || run->n < 1)
+        return;
+    m_run = run;
+    std::vector<uint64_t> bits(1024, 0);
+    run->masks->addUnitsWithBit(run->n - 1, bits);
+    unitRangesFromBitmap(bits, m_lastRanges);
+    // The two rarest items of one to four units (a letter in both cases and
+    // widths) among those at a fixed offset from the start (up to and
+    // including the first repeating item).
+    struct SPick {
+        int score = INT_MAX;
+        int offset = -1;
+        SUnitRanges set;
+    } best, second;
+    for (int i = 0; i < run->n && i < 16; ++i) {
+        std::fill(bits.begin(), bits.end(), 0);
+        run->masks->addUnitsWithBit(i, bits);
+        int count = 0;
+        for (uint64_t w : bits)
+            count += __builtin_popcountll(w);
+        SPick pick;
+        pick.offset = i;
+        if (count >= 1 && count <= 4 && unitRangesFromBitmap(bits, pick.set)) {
+            pick.score = 0;
+            for (int w = 0; w < 1024; ++w)
+                for (uint64_t b = bits[size_t(w)]; b; b &= b - 1)
+                    pick.score = std::max(pick.score, unitCommonness(char16_t(w * 64 + __builtin_ctzll(b))));
+        }
+        if (pick.score < best.score) {
+            second = best;
+            best = pick;
+        } else if (pick.score < second.score) {
+            second = pick;
+        }
+        if ((run->loops[0] >> i) & 1)
+            break;
+    }
+    // Items of many units hit too often to pick candidates by.
+    if (best.offset >= 0 && best.score < 1000) {
+        m_requiredOffset = best.offset;
+        m_pair.a = best.set;
+        m_pair.offA = best.offset;
+        m_pair.b = second.offset >= 0 ? second.set : best.set;
+        m_pair.offB = second.offset >= 0 ? second.offset : best.offset;
+    }
+}
+
+// The first match of the run through the candidate starts of the pair scan:
+// true when that decided the search (matchBegin set, or null for none). Past
+// the budget of confirmation work, false with from moved to the first start
+// not yet tried, for the linear scan to go on.
+bool CRegexProgram::runFindForward(const ZUnit *&from, const ZUnit *e)
+{
+    const ZUnit *start = from;
+    long work = 0;
+    for (const ZUnit *q = from;;) {
+        q = findUnitPair(q, e, e, m_pair);
+        if (!q)
+            return true;
+        long w = 0;
+        if (const ZUnit *end = runConfirm(q, e, false, w)) {
+            matchBegin = q;
+            matchEnd = end;
+            return true;
+        }
+        work += w;
+        ++q;
+        if (work > 4 * long(q - start) + 256) {
+            from = q;
+            return false;
+        }
+    }
+}
+
+// The longest match of the run from q (null when none), the units stepped in work.
+const ZUnit *CRegexProgram::runConfirm(const ZUnit *q, const ZUnit *e, bool requireEnd, long &work) const
+{
+    const SMaskTable &mt = *m_run->masks;
+    const uint64_t acc = m_run->lastBit, loops = m_run->loops[0];
+    const ZUnit *found = nullptr;
+    uint64_t st = 0, in = 1;
+    const ZUnit *r = q;
+    while (r < e) {
+        st = ((st << 1) | in | (st & loops)) & mt.row(*r)[0];
+        in = 0;
+        ++r;
+        if (!st)
+            break;
+        if ((st & acc) && (!requireEnd || r == e))
+            found = r;
+    }
+    work = long(r - q);
+    return found;
+}
+
+// The last match of a line for the run: when an item of one or two units sits
+// at a fixed offset, its occurrences from the right give the candidate
+// starts; a budget of confirmation work keeps that linear, and past it (and
+// without such an item) one backward pass finds the starts.
+const ZUnit *CRegexProgram::runLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
+                                         const ZUnit *minStart)
+{
+    const ZUnit *lo = std::max(first, minStart);
+    auto found = [&](const ZUnit *b, const ZUnit *end) {
+        matchBegin = b;
+        matchEnd = end;
+        extractCaptures(first, last, b, true);
+        return b;
+    };
+    if (m_requiredOffset >= 0) {
+        long budget = 4 * long(last - first) + 64;
+        const ZUnit *hi = limit;
+        for (;;) {
+            const ZUnit *q = hi > lo ? findLastUnitPair(lo, hi, last, m_pair) : nullptr;
+            if (!q)
+                return nullptr;
+            long work = 0;
+            if (const ZUnit *end = runConfirm(q, last, false, work))
+                return found(q, end);
+            budget -= work;
+            if (budget < 0)
+                break;
+            hi = q;
+        }
+    }
+    const SMaskTable &mt = *m_run->masks;
+    const uint64_t acc = m_run->lastBit, loops = m_run->loops[0];
+    uint64_t st = 0;
+    const ZUnit *p = last;
+    for (;;) {
+        if ((st & 1) && p < limit && p >= lo) {
+            long work = 0;
+            if (const ZUnit *end = runConfirm(p, last, false, work))
+                return found(p, end);
+        }
+        if (p <= lo)
+            return nullptr;
+        if (!st && m_lastRanges.count) {
+            const ZUnit *r = findLastUnitInRanges(lo, p, m_lastRanges);
+            if (!r)
+                return nullptr;
+            p = r + 1;
+        }
+        st = ((st >> 1) | acc | (st & loops)) & mt.row(p[-1])[0];
+        --p;
+    }
+}
+
 CRegexProgram::~CRegexProgram() = default;
 
 void CRegexProgram::clear()
@@ -363,6 +522,8 @@ void CRegexProgram::clear()
     lineEndOnly = false;
     anchorStart = anchorEnd = false;
     endAnchoredOnly = false;
+    m_run = nullptr;
+    m_requiredOffset = -1;
 }
 
 int CRegexProgram::maskPagesAllocated() const
@@ -442,6 +603,12 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
         lookAhead = builder.buildGroup(*res.lookAhead, true);
         lookAheadPositive = res.lookAheadPositive;
     }
+    if (builder.tooLarge()) {
+        clear();
+        errorCode = 12;
+        errorText = QStringLiteral("{min,max} の繰り返し回数が大きすぎます。");
+        return false;
+    }
     if (main) {
         // The check copy carries the capture lists: the scan copy never tracks.
         std::vector<CNFA_select *> orig, copy;
@@ -458,6 +625,7 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
             }
     }
     computeFirstSet();
+    prepareRun();
     return true;
 }
 
@@ -473,6 +641,7 @@ void CRegexProgram::buildItems(const std::vector<SCharItem> &items, uint32_t fl)
     main = std::make_unique<CNFA_longStr>(int(items.size()), masks);
     mainCheck = main->clone();
     computeFirstSet();
+    prepareRun();
 }
 
 // ---- conditions ----
@@ -670,6 +839,10 @@ void CRegexProgram::extractCaptures(const ZUnit *s, const ZUnit *e, const ZUnit 
 
 const ZUnit *CRegexProgram::confirm(const ZUnit *q, const ZUnit *s, const ZUnit *e, bool requireEnd)
 {
+    if (m_run) {
+        long work = 0;
+        return runConfirm(q, e, requireEnd, work);
+    }
     clearCaptureIntervals();
     if (!mainCheck)
         return endCondition(q, s, e) && (!requireEnd || q == e) ? q : nullptr;
@@ -711,6 +884,23 @@ void CRegexProgram::backwardStarts(std::vector<const ZUnit *> &starts, const ZUn
                                    const ZUnit *e, const ZUnit *lowest, const ZUnit *below)
 {
     starts.clear();
+    if (m_run) {
+        const SMaskTable &mt = *m_run->masks;
+        const uint64_t loops = m_run->loops[0];
+        uint64_t st = 0, in = m_run->lastBit;
+        const ZUnit *q = c;
+        while (q > lowest) {
+            st = ((st >> 1) | in | (st & loops)) & mt.row(q[-1])[0];
+            in = 0;
+            --q;
+            if ((st & 1) && (!below || q < below))
+                starts.push_back(q);
+            if (!st)
+                break;
+        }
+        std::reverse(starts.begin(), starts.end());
+        return;
+    }
     CNFA &a = *mainCheck;
     a.resetBackward(c, e);
     const ZUnit *q = c;
@@ -736,6 +926,22 @@ void CRegexProgram::backwardStarts(std::vector<const ZUnit *> &starts, const ZUn
 const ZUnit *CRegexProgram::restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
                                               const ZUnit *s, const ZUnit *e)
 {
+    if (m_run) {
+        const SMaskTable &mt = *m_run->masks;
+        const uint64_t acc = m_run->lastBit, loops = m_run->loops[0];
+        uint64_t st = 0;
+        const ZUnit *p = lo;
+        for (;;) {
+            if ((st & acc) && p > after)
+                return p;
+            if (p >= e)
+                return nullptr;
+            st = ((st << 1) | uint64_t(p < hi) | (st & loops)) & mt.row(*p)[0];
+            ++p;
+            if (p >= hi && !st)
+                return nullptr;
+        }
+    }
     CNFA &a = *mainCheck;
     a.resetForward(s, lo);
     const ZUnit *p = lo;
@@ -761,8 +967,8 @@ bool CRegexProgram::resolveCandidate(const ZUnit *c, const ZUnit *s, const ZUnit
     backwardStarts(starts, c, s, e, from, nullptr);
     if (starts.empty())
         return false;
-    const int minS = mainCheck->minSteps();
-    const int maxS = mainCheck->maxSteps();
+    const int minS = m_minSteps;
+    const int maxS = m_maxSteps;
     if (minS != maxS) {
         // A match that starts further left may end after c: look for it.
         const ZUnit *lo = std::max(from, lastDead);
@@ -818,6 +1024,13 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
                 return nullptr;
         }
     }
+    if (m_run && m_requiredOffset >= 0) {
+        if (runFindForward(from, e)) {
+            if (matchBegin)
+                extractCaptures(s, e, matchBegin, true);
+            return matchBegin;
+        }
+    }
     std::set<const ZUnit *> failed;
     const bool startCond = hasStartCondition();
     // Every match ends where the plain automaton accepts and the end
@@ -842,8 +1055,10 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
         const SMaskTable &mt = *run->masks;
         const bool width = flags & FlagIgnoreWidth;
         const ZUnit *p = from;
-        if (canSkip)
+        if (canSkip) {
             p = skipToFirst(p, e);
+            lastDead = p;
+        }
         if (run->words == 1 && !run->multi) {
             const uint64_t acc = run->lastBit;
             const uint64_t loops = run->loops[0];
@@ -860,9 +1075,10 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
                 st = ((st << 1) | 1 | (st & loops)) & mt.row(u)[0];
                 p += len;
                 if (!st) {
-                    lastDead = p;
+                    // no thread is alive and skipped units cannot start one
                     if (canSkip)
                         p = skipToFirst(p, e);
+                    lastDead = p;
                 }
             }
         }
@@ -900,9 +1116,9 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
             }
             p += len;
             if (!any) {
-                lastDead = p;
                 if (canSkip)
                     p = skipToFirst(p, e);
+                lastDead = p;
             }
         }
     }
@@ -927,9 +1143,9 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
         a.stepForward(u);
         p += len;
         if ((trackDead || canSkip) && !a.hasActive()) {
-            lastDead = p;
             if (canSkip)
                 p = skipToFirst(p, e);
+            lastDead = p;
         }
     }
 }
@@ -955,6 +1171,8 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
             }
         return nullptr;
     }
+    if (m_run)
+        return runLastMatch(first, last, limit, minStart);
     const bool endCond = lookAhead || wordEnd;
     CNFA &a = *main;
     a.resetBackward(last, last);
@@ -1127,6 +1345,12 @@ const ZUnit *CRegexProgram::scanItems(const ZUnit *s, const ZUnit *e, const ZUni
         matchEnd = p;
         return start;
     };
+    if (m_run && m_requiredOffset >= 0) {
+        const ZUnit *f = from;
+        if (runFindForward(f, e))
+            return matchBegin;
+        from = f;
+    }
     CNFA &a = *main;
     const ZUnit *p = from;
     if (!wordStart && !wordEnd && static_cast<CNFA_longStr &>(a).words == 1) {

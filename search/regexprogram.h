@@ -5,6 +5,7 @@
 // confirmation that fixes the longest end, and the capture extraction.
 
 #include "search/nfa.h"
+#include "search/unitscan.h"
 
 #include <QString>
 #include <memory>
@@ -88,12 +89,25 @@ public:
     // be empty, so that positions outside the set can be passed over.
     std::vector<uint64_t> firstSet;
     bool canSkip = false;
-    // When the set holds at most four units they are searched for directly.
-    int firstUnitCount = 0;
-    char16_t firstUnits[4] = {};
+    // The set as at most four unit ranges (count 0: too many ranges).
+    zn_search::SUnitRanges firstRanges;
 
 private:
     void computeFirstSet();
+    void prepareRun();
+    // The plain run of the common patterns (one sequence of character items,
+    // at most 64, none optional, no conditions, no kept groups, no width
+    // folding): its scans run as tight loops. Null otherwise.
+    const CNFA_longStr *m_run = nullptr;
+    // The units a match of the run can end with; the two rarest items every
+    // match holds at fixed offsets from its start (m_requiredOffset -1: none).
+    zn_search::SUnitRanges m_lastRanges;
+    zn_search::SUnitPair m_pair;
+    int m_requiredOffset = -1;
+    bool runFindForward(const ZUnit *&from, const ZUnit *e);
+    int m_minSteps = 0, m_maxSteps = 0;
+    const ZUnit *runConfirm(const ZUnit *q, const ZUnit *e, bool requireEnd, long &work) const;
+    const ZUnit *runLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit, const ZUnit *minStart);
     const ZUnit *skipToFirst(const ZUnit *p, const ZUnit *e) const;
     std::vector<const ZUnit *> m_starts, m_more;
     std::vector<uint64_t> m_scratch;

@@ -119,6 +119,7 @@ bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
     skipTables.assign(256, 0);
     buildSkipTable(pattern, skipTables.data());
     currentSkipTable = skipTables.data();
+    literal.set(text, len);
     matchRoutine = &CSearchPattern::routineSkip;
     return true;
 }
@@ -432,8 +433,19 @@ const char16_t *CSearchPattern::skipScanWith(const int *table, const char16_t *w
 
 const char16_t *CSearchPattern::routineSkip(const char16_t *s, const char16_t *e, const char16_t *from)
 {
-    return skipScanWith(currentSkipTable, reinterpret_cast<const char16_t *>(pattern.constData()),
-                        int(pattern.size()), s, e, from);
+    const int n = int(literal.word.size());
+    const bool ws = flags & FlagWordStart, we = flags & FlagWordEnd;
+    for (const char16_t *r = from; (r = literal.find(r, e)); ++r) {
+        if (ws && r != s && getCharClass(r[-1]) == getCharClass(*r))
+            continue;
+        const char16_t *me = r + n;
+        if (we && !(me >= e || isNewlineChar(*me)) && getCharClass(me[-1]) == getCharClass(*me))
+            continue;
+        matchBegin = r;
+        matchEnd = me;
+        return r;
+    }
+    return nullptr;
 }
 
 const char16_t *CSearchPattern::routineItems(const char16_t *s, const char16_t *e, const char16_t *from)

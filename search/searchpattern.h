@@ -14,6 +14,7 @@
 
 #include "search/regexfold.h"
 #include "search/regexprogram.h"
+#include "search/unitscan.h"
 
 #include <QChar>
 #include <QString>
@@ -128,6 +129,8 @@ public:
     std::unordered_set<char16_t> ignorable;
     std::vector<uint8_t> repeatMarks;
     int itemCount = 0;
+    // The exact plain pattern, found through its two rarest units.
+    zn_search::SLiteralScan literal;
 
 private:
     static const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }

@@ -311,37 +311,59 @@ TEST(RegexDiff, ForwardAndBackwardSpansAgree)
     EXPECT_GT(patterns, 300);
 }
 
-// Counted repeats too large to copy are kept as one counting node; they
-// still agree with RE2 when the repeated part is a fixed-length group.
+// Counted repeats up to {300} over generated operands (nested groups,
+// optional parts, classes) against RE2, on subjects long enough to reach the
+// counts: a repeated stretch of a few units with an occasional change.
 TEST(RegexDiff, LargeCountedRepeatsAgree)
 {
     CGen gen(seedOr(31337));
     RE2::Options opt;
     opt.set_longest_match(true);
     opt.set_log_errors(false);
-    int mismatches = 0, compared = 0;
-    static const char *groups[] = {"(ab)", "(a|b)", "([ab]c)", "(?:abc|cab)", "(a[bc])"};
-    for (int i = 0; i < 300 && mismatches < 10; ++i) {
-        const int m = gen.pick(4);
-        const int n = 300 + gen.pick(600);
-        const std::string pat = std::string(gen.pick(2) ? "c" : "") + groups[gen.pick(5)] + "{" + std::to_string(m) + ","
-                                + std::to_string(n) + "}" + (gen.pick(2) ? "c" : "");
+    opt.set_max_mem(64 << 20);
+    int mismatches = 0, compared = 0, patterns = 0;
+    for (int i = 0; i < 260 && mismatches < 10; ++i) {
+        std::string operand = gen.atom(2);
+        if (operand.size() == 1 || operand.front() != '(')
+            operand = "(" + operand + ")";
+        const int shape = gen.pick(4);
+        const int m = gen.pick(shape == 0 ? 300 : 40) + (shape == 0 ? 1 : 0);
+        const int n = m + gen.pick(300 - std::min(m, 299));
+        std::string count = shape == 0 ? "{" + std::to_string(m) + "}"
+                            : shape == 1 ? "{" + std::to_string(m) + ",}"
+                                         : "{" + std::to_string(m) + "," + std::to_string(n) + "}";
+        const std::string pat = (gen.pick(2) ? std::string(1, "abc"[gen.pick(3)]) : std::string()) + operand + count
+                                + (gen.pick(2) ? std::string(1, "abc"[gen.pick(3)]) : std::string());
         RE2 re(pat, opt);
         CSearchPattern ours;
-        ASSERT_TRUE(re.ok()) << pat;
-        ASSERT_TRUE(ours.setPattern(QString::fromStdString(pat), 0x1)) << pat;
-        for (int k = 0; k < 4; ++k) {
-            const std::string subj = gen.subject() + gen.subject();
-            const SFound want = re2Find(re, subj, 0);
-            const SFound got = findIn(ours, QString::fromStdString(subj), 0);
+        if (!re.ok())
+            continue;
+        if (!ours.setPattern(QString::fromStdString(pat), 0x1)) {
+            // nested counted repeats are the dialect's own refusal
+            EXPECT_EQ(ours.errorCode, 7) << pat;
+            continue;
+        }
+        ++patterns;
+        for (int k = 0; k < 2; ++k) {
+            const std::string unit = gen.subject().substr(0, 1 + gen.pick(4)) + "ab";
+            std::string subj;
+            const int reps = 1 + gen.pick(2 * std::max(1, m) / int(unit.size()) + 40);
+            for (int r = 0; r < reps; ++r)
+                subj += gen.pick(30) == 0 ? gen.subject() : unit;
+            const int from = k == 0 ? 0 : gen.pick(int(subj.size()) + 1);
+            const SFound want = re2Find(re, subj, from);
+            const SFound got = findIn(ours, QString::fromStdString(subj), from);
             ++compared;
             if (!(got == want)) {
                 ++mismatches;
-                ADD_FAILURE() << "pattern «" << pat << "» subject «" << subj << "»: ours " << got << ", RE2 " << want;
+                ADD_FAILURE() << "pattern «" << pat << "» subject «" << subj << "» from " << from << ": ours " << got
+                              << ", RE2 " << want;
             }
         }
     }
     EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(patterns, 150);
+    EXPECT_GT(compared, 300);
 }
 
 } // namespace

@@ -329,10 +329,20 @@ TEST(RegexMatch, CompileAllocatesFewMaskPages)
 
 namespace {
 
-// Counted repeats too big to copy keep one counting node.
+// Large counted repeats: every thread of a run counts for itself.
 TEST(RegexMatch, LargeCountedRepeats)
 {
+    std::u16string ab86, ab171, xab171y = u"x";
+    for (int i = 0; i < 86; ++i)
+        ab86 += u"ab";
+    for (int i = 0; i < 171; ++i)
+        ab171 += u"ab";
+    xab171y += ab171 + u"y";
     runCases({
+        {u"(ab?){171}", 0x1, ab86.c_str(), 0, -1, -1},
+        {u"(ab?){171}", 0x1, ab171.c_str(), 0, 0, 342},
+        {u"x(ab?){171}y", 0x1, xab171y.c_str(), 0, 0, 344},
+        {u"(ab?){85}", 0x1, ab86.c_str(), 0, 0, 170},
         {u"(ab){2,3000}c", 0x1, u"xabababc", 0, 1, 8},
         {u"(ab){2,3000}c", 0x1, u"abc", 0, -1, -1},
         {u"(ab){3,3000}", 0x1, u"ababxababab", 0, 5, 11},
@@ -343,7 +353,15 @@ TEST(RegexMatch, LargeCountedRepeats)
         {u"(a|bc){2,2000}", 0x1, u"xa", 0, -1, -1},
         {u"a{200}", 0x1, std::u16string(199, u'a').c_str(), 0, -1, -1},
         {u"a{200}", 0x1, std::u16string(201, u'a').c_str(), 0, 0, 200},
+        {u"a{1000}", 0x1, (u"b" + std::u16string(1001, u'a')).c_str(), 0, 1, 1001},
     });
+    // Past the copy budget the pattern is refused, never run with a wrong count.
+    CSearchPattern p;
+    EXPECT_FALSE(p.setPattern(QStringLiteral("(abc|def){1,100000}"), 0x1));
+    EXPECT_EQ(p.errorCode, 12);
+    EXPECT_FALSE(p.errorText.isEmpty());
+    EXPECT_FALSE(p.hasPattern());
+    EXPECT_FALSE(p.setPattern(QStringLiteral("a{2147483647}"), 0x1));
 }
 
 TEST(RegexMatch, DeepNestingFailsCleanly)

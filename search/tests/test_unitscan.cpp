@@ -1,0 +1,113 @@
+// The SIMD scans against plain loops over the same random texts: every
+// start offset, sets of one to four ranges, literals of one to nine units.
+
+#include "search/unitscan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace zn_search;
+
+namespace {
+
+std::u16string randomText(std::mt19937 &rng, int n)
+{
+    static const char16_t alphabet[] = u"abcab xyz09\n日本ｱA\xFFFF";
+    std::u16string t;
+    for (int i = 0; i < n; ++i)
+        t += alphabet[rng() % (sizeof(alphabet) / sizeof(char16_t) - 1)];
+    return t;
+}
+
+SUnitRanges randomRanges(std::mt19937 &rng)
+{
+    static const char16_t units[] = u"abcxyz09 日ｱA\xFFFF";
+    SUnitRanges r;
+    r.count = 1 + int(rng() % 4);
+    for (int i = 0; i < r.count; ++i) {
+        r.lo[i] = units[rng() % 14];
+        r.hi[i] = char16_t(r.lo[i] + rng() % 3);
+        if (r.hi[i] < r.lo[i])
+            r.hi[i] = r.lo[i];
+    }
+    return r;
+}
+
+TEST(UnitScan, RangesFromBitmap)
+{
+    std::vector<uint64_t> bits(1024, 0);
+    auto set = [&](int u) { bits[size_t(u) >> 6] |= uint64_t(1) << (u & 63); };
+    for (int u = '0'; u <= '9'; ++u)
+        set(u);
+    set('_');
+    for (int u = 0xFF00; u <= 0xFFFF; ++u)
+        set(u);
+    SUnitRanges r;
+    ASSERT_TRUE(unitRangesFromBitmap(bits, r));
+    ASSERT_EQ(r.count, 3);
+    EXPECT_EQ(r.lo[0], u'0');
+    EXPECT_EQ(r.hi[0], u'9');
+    EXPECT_EQ(r.lo[1], u'_');
+    EXPECT_EQ(r.hi[1], u'_');
+    EXPECT_EQ(r.lo[2], 0xFF00);
+    EXPECT_EQ(r.hi[2], 0xFFFF);
+    for (int u : {'a', 'c', 'e', 'g'})
+        set(u);
+    EXPECT_FALSE(unitRangesFromBitmap(bits, r)); // seven ranges
+    EXPECT_FALSE(unitRangesFromBitmap(std::vector<uint64_t>(1024, 0), r));
+}
+
+TEST(UnitScan, AgreesWithPlainLoops)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 300; ++round) {
+        const std::u16string t = randomText(rng, int(rng() % 70));
+        const char16_t *b = t.data(), *e = b + t.size();
+        const SUnitRanges r = randomRanges(rng);
+        SUnitPair pair;
+        pair.a = randomRanges(rng);
+        pair.b = randomRanges(rng);
+        pair.offA = int(rng() % 4);
+        pair.offB = int(rng() % 4);
+        SLiteralScan lit;
+        const int n = 1 + int(rng() % 9);
+        const size_t at = t.empty() ? 0 : rng() % t.size();
+        std::u16string word = t.substr(at, size_t(n));
+        if (word.empty() || rng() % 4 == 0)
+            word = u"ab";
+        lit.set(word.data(), int(word.size()));
+        for (const char16_t *p = b; p <= e; ++p) {
+            const char16_t *want = p;
+            while (want < e && !r.contains(*want))
+                ++want;
+            ASSERT_EQ(findUnitInRanges(p, e, r), want);
+            const char16_t *wantLast = nullptr;
+            for (const char16_t *q = b; q < p; ++q)
+                if (r.contains(*q))
+                    wantLast = q;
+            ASSERT_EQ(findLastUnitInRanges(b, p, r), wantLast);
+
+            auto holds = [&](const char16_t *q) {
+                return q + std::max(pair.offA, pair.offB) < e && pair.a.contains(q[pair.offA])
+                       && pair.b.contains(q[pair.offB]);
+            };
+            const char16_t *wantPair = nullptr;
+            for (const char16_t *q = p; q < e && !wantPair; ++q)
+                if (holds(q))
+                    wantPair = q;
+            ASSERT_EQ(findUnitPair(p, e, e, pair), wantPair);
+            const char16_t *wantLastPair = nullptr;
+            for (const char16_t *q = b; q < p; ++q)
+                if (holds(q))
+                    wantLastPair = q;
+            ASSERT_EQ(findLastUnitPair(b, p, e, pair), wantLastPair);
+
+            const size_t k = t.find(word, size_t(p - b));
+            ASSERT_EQ(lit.find(p, e), k == std::u16string::npos ? nullptr : b + k);
+        }
+    }
+}
+
+} // namespace

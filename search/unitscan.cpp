@@ -1,0 +1,231 @@
+#include "search/unitscan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zn_search {
+
+bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out)
+{
+    out.count = 0;
+    if (bitmap.size() < 1024)
+        return false;
+    int start = -1;
+    for (int w = 0; w <= 1024; ++w) {
+        const uint64_t word = w < 1024 ? bitmap[size_t(w)] : 0;
+        // whole words in the current state pass without a look at their bits
+        if ((start < 0 && word == 0) || (start >= 0 && word == ~uint64_t(0)))
+            continue;
+        for (int b = 0; b < 64; ++b) {
+            const bool in = (word >> b) & 1;
+            const int u = w * 64 + b;
+            if (in && start < 0) {
+                start = u;
+            } else if (!in && start >= 0) {
+                if (out.count == SUnitRanges::kMax) {
+                    out.count = 0;
+                    return false;
+                }
+                out.lo[out.count] = char16_t(start);
+                out.hi[out.count] = char16_t(u - 1);
+                ++out.count;
+                start = -1;
+            }
+            if (w == 1024)
+                break;
+        }
+    }
+    return out.count > 0;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Lanes (two mask bits each) whose unit lies in one of the ranges.
+struct SRangeTest {
+    __m128i lo[SUnitRanges::kMax];
+    __m128i span[SUnitRanges::kMax];
+    int count;
+    explicit SRangeTest(const SUnitRanges &r) : count(r.count)
+    {
+        for (int i = 0; i < count; ++i) {
+            lo[i] = _mm_set1_epi16(short(r.lo[i]));
+            span[i] = _mm_set1_epi16(short(char16_t(r.hi[i] - r.lo[i])));
+        }
+    }
+    int mask(const char16_t *p) const
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i any = zero;
+        for (int i = 0; i < count; ++i) {
+            // x - lo <= hi - lo (unsigned): the saturated difference is zero
+            const __m128i d = _mm_subs_epu16(_mm_sub_epi16(x, lo[i]), span[i]);
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(d, zero));
+        }
+        return _mm_movemask_epi8(any);
+    }
+};
+
+} // namespace
+#endif
+
+const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUnitRanges &r)
+{
+#if defined(__SSE2__)
+    const SRangeTest t(r);
+    while (e - p >= 8) {
+        if (const int m = t.mask(p))
+            return p + (__builtin_ctz(unsigned(m)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < e && !r.contains(*p))
+        ++p;
+    return p;
+}
+
+const char16_t *findLastUnitInRanges(const char16_t *s, const char16_t *e, const SUnitRanges &r)
+{
+#if defined(__SSE2__)
+    const SRangeTest t(r);
+    while (e - s >= 8) {
+        if (const int m = t.mask(e - 8))
+            return e - 8 + ((31 - __builtin_clz(unsigned(m))) >> 1);
+        e -= 8;
+    }
+#endif
+    while (e > s) {
+        --e;
+        if (r.contains(*e))
+            return e;
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool pairHolds(const char16_t *q, const SUnitPair &pair)
+{
+    return pair.a.contains(q[pair.offA]) && pair.b.contains(q[pair.offB]);
+}
+
+// Candidates q must keep both offsets before end.
+const char16_t *lastCandidate(const char16_t *e, const char16_t *end, const SUnitPair &pair)
+{
+    const int reach = std::max(pair.offA, pair.offB) + 1;
+    return end - e >= reach ? e : end - reach + 1;
+}
+
+} // namespace
+
+const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_t *end, const SUnitPair &pair)
+{
+    if (end - p <= std::max(pair.offA, pair.offB))
+        return nullptr;
+    e = lastCandidate(e, end, pair);
+#if defined(__SSE2__)
+    const SRangeTest ta(pair.a), tb(pair.b);
+    while (e - p >= 8) {
+        if (const int m = ta.mask(p + pair.offA) & tb.mask(p + pair.offB))
+            return p + (__builtin_ctz(unsigned(m)) >> 1);
+        p += 8;
+    }
+#endif
+    for (; p < e; ++p)
+        if (pairHolds(p, pair))
+            return p;
+    return nullptr;
+}
+
+const char16_t *findLastUnitPair(const char16_t *s, const char16_t *e, const char16_t *end, const SUnitPair &pair)
+{
+    if (end - s <= std::max(pair.offA, pair.offB))
+        return nullptr;
+    e = lastCandidate(e, end, pair);
+#if defined(__SSE2__)
+    const SRangeTest ta(pair.a), tb(pair.b);
+    while (e - s >= 8) {
+        if (const int m = ta.mask(e - 8 + pair.offA) & tb.mask(e - 8 + pair.offB))
+            return e - 8 + ((31 - __builtin_clz(unsigned(m))) >> 1);
+        e -= 8;
+    }
+#endif
+    while (e > s) {
+        --e;
+        if (pairHolds(e, pair))
+            return e;
+    }
+    return nullptr;
+}
+
+int unitCommonness(char16_t u)
+{
+    // English letter frequencies, most common first; then other ASCII
+    static const char order[] = " etaoinshrdlcumwfgypbvkjxqz";
+    if (u < 0x80) {
+        const char c = char(u >= 'A' && u <= 'Z' ? u + 32 : u);
+        if (const char *hit = std::strchr(order, c); hit && c)
+            return (u >= 'A' && u <= 'Z' ? 60 : 100) - int(hit - order);
+        if (u >= '0' && u <= '9')
+            return 50;
+        if (u == '\n' || u == '\r' || u == '\t')
+            return 45;
+        return 30; // punctuation
+    }
+    if (u >= 0x3040 && u <= 0x30FF)
+        return 55; // kana
+    return 20;
+}
+
+void SLiteralScan::set(const char16_t *w, int n)
+{
+    word.assign(w, w + n);
+    rare1 = rare2 = 0;
+    if (n <= 0)
+        return;
+    for (int i = 1; i < n; ++i)
+        if (unitCommonness(w[i]) < unitCommonness(w[rare1]))
+            rare1 = i;
+    rare2 = rare1;
+    for (int i = 0; i < n; ++i)
+        if (w[i] != w[rare1] && (rare2 == rare1 || unitCommonness(w[i]) < unitCommonness(w[rare2])))
+            rare2 = i;
+}
+
+const char16_t *SLiteralScan::find(const char16_t *from, const char16_t *e) const
+{
+    const int n = int(word.size());
+    if (n <= 0 || e - from < n)
+        return nullptr;
+    const char16_t *w = word.data();
+    const char16_t *last = e - n; // the last possible start
+    const char16_t *p = from;
+    auto matches = [&](const char16_t *q) { return std::memcmp(q, w, sizeof(char16_t) * size_t(n)) == 0; };
+#if defined(__SSE2__)
+    const __m128i v1 = _mm_set1_epi16(short(w[rare1]));
+    const __m128i v2 = _mm_set1_epi16(short(w[rare2]));
+    while (last - p >= 7) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + rare1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + rare2));
+        int m = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, v1), _mm_cmpeq_epi16(b, v2)));
+        while (m) {
+            const int lane = __builtin_ctz(unsigned(m)) >> 1;
+            if (matches(p + lane))
+                return p + lane;
+            m &= ~(3 << (lane * 2));
+        }
+        p += 8;
+    }
+#endif
+    for (; p <= last; ++p)
+        if (p[rare1] == w[rare1] && p[rare2] == w[rare2] && matches(p))
+            return p;
+    return nullptr;
+}
+
+} // namespace zn_search
