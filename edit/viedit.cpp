@@ -6,6 +6,7 @@
 
 #include "edit/vihost.h"
 #include "engine/charclass.h"
+#include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
@@ -800,7 +801,7 @@ void CViEngine::kZZ(int)
 {
     if (pendingPrefix == u'Z') {
         if (IViHost *v = view())
-            v->runCommand(32829);
+            v->runCommand(ID_FILE_SAVE_ALL_EXIT);
         pendingPrefix = 0;
         return;
     }

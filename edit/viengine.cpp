@@ -126,7 +126,7 @@ void CViEngine::setVc(const STextPos &p)
 // ---------------------------------------------------------------------------
 // Modes and reset
 
-void CViEngine::setMode(int m)
+void CViEngine::setMode(EViMode m)
 {
     mode = m;
     if (IViHost *v = targetView())
@@ -135,7 +135,7 @@ void CViEngine::setMode(int m)
 
 void CViEngine::resetCommandState(bool fromCommandLine, bool clearFlags)
 {
-    int next = ModeInsert;
+    EViMode next = ModeInsert;
     if (gbool(GB::vi)) {
         next = ModeCommand;
         if (fromCommandLine || incSearchCommand)
@@ -426,7 +426,7 @@ bool CViEngine::processKey(char16_t ch, int count)
     if (n < 1)
         n = 1;
 
-    int effMode = mode;
+    EViMode effMode = mode;
     if (effMode == ModeInsert && (!v || !v->viewCore() || outlineKeys))
         effMode = ModeCommand;
     if (effMode == ModeInsert) {
@@ -1000,7 +1000,7 @@ bool CViEngine::sendKeys(const QString &keys, bool literal)
 
 void CViEngine::sendKeysAsViCommand(const QString &keys)
 {
-    const int saved = mode;
+    const EViMode saved = mode;
     mode = ModeCommand;
     sendKeys(keys, false);
     if (mode == ModeCommand)

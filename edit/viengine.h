@@ -21,6 +21,7 @@
 #include "edit/editops.h"
 #include "engine/historylist.h"
 #include "engine/textpos.h"
+#include "settings/vimode.h"
 
 #include <QString>
 #include <QStringList>
@@ -126,7 +127,11 @@ public:
         KeyOperator = 0x10,
         KeyVisual = 0x20,
     };
-    enum : int { ModeInsert = 0, ModeCommand = 1, ModeOverwrite = 2, ModeCommandLine = 3 };
+    // The modes under the engine's short names.
+    static constexpr EViMode ModeInsert = EViMode::Insert;
+    static constexpr EViMode ModeCommand = EViMode::Command;
+    static constexpr EViMode ModeOverwrite = EViMode::Overwrite;
+    static constexpr EViMode ModeCommandLine = EViMode::CommandLine;
 
     // Counts saturate at this value; repeated texts of inserts and puts may
     // not grow beyond kMaxRepeatUnits UTF-16 units.
@@ -145,7 +150,7 @@ public:
     void setSettings(CGlobalSettings *s) { settings = s; }
 
     // ---- modes and reset ----
-    void setMode(int m);
+    void setMode(EViMode m);
     void forceCommandMode() { mode = ModeCommand; }
     void resetCommandState(bool fromCommandLine, bool clearFlags);
     void reset();
@@ -299,8 +304,8 @@ public:
     SRegister unnamed;
     std::array<SRegister, 36> registers;
     int globalLineCount = 0;
-    int mode = ModeInsert;
-    int prevMode = ModeInsert;
+    EViMode mode = ModeInsert;
+    EViMode prevMode = ModeInsert;
     bool countEntry = false;
     quint32 flags = 0;
     char16_t lastKey = 0;

@@ -5,6 +5,7 @@
 // viewCore() and receives the keys it handles itself through passKey().
 
 #include "engine/textpos.h"
+#include "settings/vimode.h"
 
 #include <QString>
 
@@ -66,7 +67,7 @@ public:
     virtual void appendOutput(const QString &text) { (void)text; }
     virtual void messageBox(const QString &text) { (void)text; }
     // The key tables of the mode should be installed and mode panes refreshed.
-    virtual void modeChanged(int mode) { (void)mode; }
+    virtual void modeChanged(EViMode mode) { (void)mode; }
     // One more command ran (the application's executed-command counter).
     virtual void countExecutedCommand() {}
     // Runs a catalogue command as if chosen from a menu.

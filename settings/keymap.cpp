@@ -196,17 +196,18 @@ int keyMapIndexOfName(const QString& name)
     return -1;
 }
 
-int keyMapIndexForViMode(int viMode, bool ruledLineMode)
+int keyMapIndexForViMode(EViMode viMode, bool ruledLineMode)
 {
     switch (viMode) {
-    case 0:
-    case 2:
+    case EViMode::Insert:
+    case EViMode::Overwrite:
         return ruledLineMode ? KeyMapInsertKeisen : KeyMapInsert;
-    case 3:
+    case EViMode::CommandLine:
         return KeyMapEx;
-    default:
-        return ruledLineMode ? KeyMapVicmdKeisen : KeyMapVicmd;
+    case EViMode::Command:
+        break;
     }
+    return ruledLineMode ? KeyMapVicmdKeisen : KeyMapVicmd;
 }
 
 // ---------------------------------------------------------------- SKeyMap

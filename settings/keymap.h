@@ -4,6 +4,8 @@
 // textual forms of a key stroke.
 #pragma once
 
+#include "settings/vimode.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,10 +51,10 @@ enum KeyMapIndex : int {
 QString standardKeyMapName(int index);
 // Index of a standard map name; -1 for any other text.
 int keyMapIndexOfName(const QString& name);
-// The map a vi mode uses: 0 (insert) and 2 (overwrite) "Insert" or, with the
-// ruled-line mode, "InsertKeisen"; 3 (command line) "Ex"; others "Vicmd" or
-// "VicmdKeisen".
-int keyMapIndexForViMode(int viMode, bool ruledLineMode);
+// The map a vi mode uses: insert and overwrite "Insert" or, with the
+// ruled-line mode, "InsertKeisen"; the command line "Ex"; vi command mode
+// "Vicmd" or "VicmdKeisen".
+int keyMapIndexForViMode(EViMode viMode, bool ruledLineMode);
 
 // A named, ordered list of bindings. A binding's identity is the pair
 // (whole fVirt byte, key); a map holds at most one binding per identity.

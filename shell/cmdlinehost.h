@@ -3,6 +3,8 @@
 // command-line edit, the frame's pre-translation and its private messages
 // hand keys and command-line changes to it and ask for its mode.
 
+#include "settings/vimode.h"
+
 #include <QString>
 
 class ICommandLineHost {
@@ -16,8 +18,7 @@ public:
     virtual void setCommandLineCursor(int index) = 0;
     // The edit changed its text by itself (deletion, paste): text and caret.
     virtual void commandLineTextChanged(const QString &text, int caret) = 0;
-    // Engine mode: 0 insert, 1 vi command, 2 overwrite, 3 command line.
-    virtual int mode() const = 0;
+    virtual EViMode mode() const = 0;
     // The command line's text (with its leading ':', '/' or '?').
     virtual QString commandLineText() const = 0;
 
@@ -30,7 +31,7 @@ public:
     virtual void sendKeysAsViCommand(const QString &keys) { (void)keys; }
     // Pending state cleared, start mode set.
     virtual void reset() {}
-    virtual void setMode(int mode) { (void)mode; }
+    virtual void setMode(EViMode mode) { (void)mode; }
     // The engine waits for a control character to insert (the control-code command).
     virtual bool awaitsControlCode() const { return false; }
     // The engine holds a message that the command line must show again after a command.

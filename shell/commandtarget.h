@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 // State of a menu item or tool button, filled by the target that answers.
@@ -93,6 +94,18 @@ public:
             if (r.handler && id >= r.first && id <= r.last)
                 return true;
         return false;
+    }
+
+    // Every id with a handler, as closed ranges (a single id is a range of one).
+    std::vector<std::pair<int, int>> handledIds() const
+    {
+        std::vector<std::pair<int, int>> ids;
+        for (const auto &h : m_handlers)
+            ids.push_back({h.first, h.first});
+        for (const SRange &r : m_ranges)
+            if (r.handler)
+                ids.push_back({r.first, r.last});
+        return ids;
     }
 
 private:

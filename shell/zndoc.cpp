@@ -7,6 +7,7 @@
 #include "engine/marks.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -76,15 +77,6 @@ struct SWaitCursor {
     ~SWaitCursor() { docUi().waitCursor(false); }
 };
 
-// Command ids the document answers.
-enum : int {
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_COPY_PATH = 33125,
-    ID_COPY_TITLE = 33126,
-    ID_ADD_TO_INSERT_FILES = 33366,
-};
-
 } // namespace
 
 IDocUi &docUi() { return g_ui ? *g_ui : g_silentUi; }
@@ -128,32 +120,32 @@ void CZnDoc::buildCommandMap()
     CCommandMap &m = commandMap();
     m.on(ID_FILE_SAVE, [this] { doFileSave(); });
     m.on(ID_FILE_SAVE_AS, [this] { onFileSaveAs(); });
-    m.onRange(33055, 33059, [this](int id) {
+    m.onRange(ID_FILE_RELOAD, ID_FILE_RELOAD_UTF8, [this](int id) {
         const int code = reloadCodeOfCommand(id);
         reloadWithEncoding(code == -1 ? openCodeFor(m_path) : code);
     });
-    for (int id : {33259, 33227, 33247, 33639})
+    for (int id : {ID_FILE_RELOAD_AUTO, ID_FILE_RELOAD_JIS, ID_FILE_RELOAD_UTF16BE, ID_FILE_RELOAD_BINARY})
         m.on(id, [this, id] { reloadWithEncoding(reloadCodeOfCommand(id)); });
-    m.on(ID_COPY_PATH, [this] {
+    m.on(ID_COPY_FULL_PATH, [this] {
         if (!m_path.isEmpty())
             docUi().setClipboardText(m_path);
     });
-    m.onUpdate(ID_COPY_PATH, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
+    m.onUpdate(ID_COPY_FULL_PATH, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
     m.on(ID_COPY_TITLE, [this] { docUi().setClipboardText(getTitleWithoutModifiedMark()); });
-    m.on(32897, [this] { onViewInBrowser(); });
-    m.onUpdate(32897, [this](SCmdUIState &s) {
+    m.on(ID_VIEW_IN_BROWSER, [this] { onViewInBrowser(); });
+    m.onUpdate(ID_VIEW_IN_BROWSER, [this](SCmdUIState &s) {
         const CTypeSettings *ts = m_engine->typeSettings;
         s.enable(ts && ts->bools[TB::openBrowser] && !m_path.isEmpty());
     });
-    m.on(33263, [this] { clearAllMarks(); });
+    m.on(ID_CLEAR_ALL_MARKS, [this] { clearAllMarks(); });
     // The file joins the favourite insert files.
-    m.on(ID_ADD_TO_INSERT_FILES, [this] {
+    m.on(ID_INSERT_FILE_ADD_CURRENT, [this] {
         if (m_path.isEmpty())
             return;
         favoriteInsertFileList().add(m_path);
         favoriteInsertFileList().writeList();
     });
-    m.onUpdate(ID_ADD_TO_INSERT_FILES, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
+    m.onUpdate(ID_INSERT_FILE_ADD_CURRENT, [this](SCmdUIState &s) { s.enable(!m_path.isEmpty()); });
 }
 
 // ---------------------------------------------------------------- title and path

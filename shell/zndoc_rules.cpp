@@ -1,6 +1,7 @@
 // Rules of text documents and their frames.
 #include "shell/zndoc_rules.h"
 
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 
 #include <QFileInfo>
@@ -145,15 +146,15 @@ QString proposedNameFromTitle(const QString &title, const QString &defaultExt)
 int reloadCodeOfCommand(int id)
 {
     switch (id) {
-    case 33055: return -1;
-    case 33259: return 0;
-    case 33056: return 1;
-    case 33057: return 2;
-    case 33227: return 3;
-    case 33058: return 4;
-    case 33247: return 5;
-    case 33059: return 6;
-    case 33639: return 254;
+    case ID_FILE_RELOAD: return -1;
+    case ID_FILE_RELOAD_AUTO: return 0;
+    case ID_FILE_RELOAD_SJIS: return 1;
+    case ID_FILE_RELOAD_EUC: return 2;
+    case ID_FILE_RELOAD_JIS: return 3;
+    case ID_FILE_RELOAD_UTF16LE: return 4;
+    case ID_FILE_RELOAD_UTF16BE: return 5;
+    case ID_FILE_RELOAD_UTF8: return 6;
+    case ID_FILE_RELOAD_BINARY: return 254;
     default: return -2;
     }
 }

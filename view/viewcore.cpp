@@ -6,6 +6,7 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/strutil.h"
+#include "settings/cmdids.h"
 
 #include <algorithm>
 
@@ -1120,16 +1121,16 @@ bool CViewCore::cursorKeyCommand(int commandId)
         int bits;
     };
     static const SKeyCommand table[] = {
-        {32772, ViewKey::Right, 0}, {32773, ViewKey::Left, 0},  {32774, ViewKey::Up, 0},
-        {32775, ViewKey::Down, 0},  {32777, ViewKey::Home, 0},  {32778, ViewKey::End, 0},
-        {32779, ViewKey::Home, 8},  {32780, ViewKey::End, 8},   {32786, ViewKey::Right, 8},
-        {32787, ViewKey::Left, 8},  {32820, ViewKey::Up, 8},    {32821, ViewKey::Down, 8},
-        {32791, ViewKey::Home, 4},  {32792, ViewKey::End, 4},   {32793, ViewKey::Right, 4},
-        {32794, ViewKey::Left, 4},  {32795, ViewKey::Down, 4},  {32796, ViewKey::Up, 4},
-        {32997, ViewKey::End, 12},  {32998, ViewKey::Home, 12}, {33032, ViewKey::Left, 12},
-        {33033, ViewKey::Right, 12}, {33230, ViewKey::Home, 32}, {33231, ViewKey::End, 32},
+        {ID_CURSOR_RIGHT, ViewKey::Right, 0}, {ID_CURSOR_LEFT, ViewKey::Left, 0},  {ID_CURSOR_UP, ViewKey::Up, 0},
+        {ID_CURSOR_DOWN, ViewKey::Down, 0},  {ID_LINE_START, ViewKey::Home, 0},  {ID_LINE_END, ViewKey::End, 0},
+        {ID_DOCUMENT_START, ViewKey::Home, 8},  {ID_DOCUMENT_END, ViewKey::End, 8},   {ID_CTRL_RIGHT, ViewKey::Right, 8},
+        {ID_CTRL_LEFT, ViewKey::Left, 8},  {ID_CTRL_UP, ViewKey::Up, 8},    {ID_CTRL_DOWN, ViewKey::Down, 8},
+        {ID_SELECT_LINE_START, ViewKey::Home, 4},  {ID_SELECT_LINE_END, ViewKey::End, 4},   {ID_SELECT_RIGHT, ViewKey::Right, 4},
+        {ID_SELECT_LEFT, ViewKey::Left, 4},  {ID_SELECT_DOWN, ViewKey::Down, 4},  {ID_SELECT_UP, ViewKey::Up, 4},
+        {ID_SELECT_DOCUMENT_END, ViewKey::End, 12},  {ID_SELECT_DOCUMENT_START, ViewKey::Home, 12}, {ID_CTRL_SHIFT_LEFT, ViewKey::Left, 12},
+        {ID_CTRL_SHIFT_RIGHT, ViewKey::Right, 12}, {ID_LOGICAL_LINE_START, ViewKey::Home, 32}, {ID_LOGICAL_LINE_END, ViewKey::End, 32},
     };
-    if (commandId == 32798) {
+    if (commandId == ID_SELECT_ALL) {
         selectAll();
         return true;
     }

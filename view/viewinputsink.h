@@ -8,15 +8,10 @@
 // The vi engine's host also tells the window its mode, which decides the
 // caret's shape and whether the input method may stay open.
 
+#include "settings/vimode.h"
+
 #include <QString>
 
-// Modes of the vi engine as the window sees them.
-namespace ViewMode {
-constexpr int Insert = 0;
-constexpr int Command = 1;
-constexpr int Overwrite = 2;
-constexpr int CommandLine = 3;
-} // namespace ViewMode
 
 class IViewInputSink {
 public:

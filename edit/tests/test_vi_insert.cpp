@@ -97,13 +97,13 @@ TEST(ViInsert, DotRepeatsACountedInsert)
 TEST(ViInsert, InsertKeyTogglesOverwrite)
 {
     CViHarness h("|ab");
-    struct Step { int from, to; };
+    struct Step { EViMode from, to; };
     for (const Step s : {Step{CViEngine::ModeCommand, CViEngine::ModeInsert}, Step{CViEngine::ModeInsert, CViEngine::ModeOverwrite},
                          Step{CViEngine::ModeOverwrite, CViEngine::ModeInsert},
                          Step{CViEngine::ModeCommandLine, CViEngine::ModeCommandLine}}) {
         h.vi().mode = s.from;
         h.vi().toggleOverwriteMode();
-        EXPECT_EQ(h.vi().mode, s.to) << s.from;
+        EXPECT_EQ(h.vi().mode, s.to) << int(s.from);
     }
 }
 

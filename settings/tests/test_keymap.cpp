@@ -485,11 +485,11 @@ TEST(KeyMapSet, CopyAndLookups)
     EXPECT_EQ(copy.findCommandForChar(KeyMapInsert, '!', FALT | FSHIFT), 33660);
     EXPECT_EQ(copy.findCommandForChar(KeyMapInsert, '!', FSHIFT), 0);
     EXPECT_EQ(copy.findKeyForCommand(KeyMapInsert, 33660)->key, '!');
-    EXPECT_EQ(keyMapIndexForViMode(0, false), KeyMapInsert);
-    EXPECT_EQ(keyMapIndexForViMode(2, true), KeyMapInsertKeisen);
-    EXPECT_EQ(keyMapIndexForViMode(1, true), KeyMapVicmdKeisen);
-    EXPECT_EQ(keyMapIndexForViMode(1, false), KeyMapVicmd);
-    EXPECT_EQ(keyMapIndexForViMode(3, true), KeyMapEx);
+    EXPECT_EQ(keyMapIndexForViMode(EViMode::Insert, false), KeyMapInsert);
+    EXPECT_EQ(keyMapIndexForViMode(EViMode::Overwrite, true), KeyMapInsertKeisen);
+    EXPECT_EQ(keyMapIndexForViMode(EViMode::Command, true), KeyMapVicmdKeisen);
+    EXPECT_EQ(keyMapIndexForViMode(EViMode::Command, false), KeyMapVicmd);
+    EXPECT_EQ(keyMapIndexForViMode(EViMode::CommandLine, true), KeyMapEx);
 }
 
 TEST(QtKeyTranslation, TableOfKeyEvents)

@@ -3,6 +3,7 @@
 // frame, and requests of other processes over the local sockets.
 #include "engine/profile.h"
 #include "engine/textpos.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/ui/menu_builder.h"
@@ -90,13 +91,13 @@ TEST_F(AppDocsTest, CurrentFileJoinsTheInsertFiles)
     CZnDoc *doc = mgr().openPath(p);
     ASSERT_TRUE(doc);
     CMainFrame *frame = app()->mainFrame();
-    EXPECT_TRUE(frame->dispatcher().update(33366).enabled);
-    ASSERT_TRUE(frame->dispatcher().dispatch(33366));
+    EXPECT_TRUE(frame->dispatcher().update(ID_INSERT_FILE_ADD_CURRENT).enabled);
+    ASSERT_TRUE(frame->dispatcher().dispatch(ID_INSERT_FILE_ADD_CURRENT));
     EXPECT_EQ(favoriteInsertFileList().getAt(0), p);
     EXPECT_EQ(getProfileString("FavorateInsFiles", "file1"), p);
     // Untitled documents have nothing to add.
     ASSERT_TRUE(mgr().newDocument());
-    EXPECT_FALSE(frame->dispatcher().update(33366).enabled);
+    EXPECT_FALSE(frame->dispatcher().update(ID_INSERT_FILE_ADD_CURRENT).enabled);
 }
 
 // The edit-protection pane follows the active document's write protection,
@@ -141,8 +142,8 @@ TEST_F(AppDocsTest, MenuBarFollowsTheActiveFrame)
     ASSERT_TRUE(doc);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->menuPopup(), int(MenuTextView));
-    EXPECT_TRUE(hasCommand(33075));
-    EXPECT_TRUE(hasCommand(33260));
+    EXPECT_TRUE(hasCommand(ID_SPLIT_ROWS));
+    EXPECT_TRUE(hasCommand(ID_SPLIT_COLUMNS));
     mgr().closeAll(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->menuPopup(), int(MenuMainFrame));
@@ -251,10 +252,10 @@ TEST_F(AppDocsTest, AssociationCommandUsesTheFirstDroppedFile)
     };
     CMainFrame *frame = app()->mainFrame();
     frame->lastDroppedFiles.clear();
-    frame->dispatcher().dispatch(33099);
+    frame->dispatcher().dispatch(ID_ASSOCIATE_FILE);
     EXPECT_TRUE(messages.isEmpty());   // nothing was dropped
     frame->lastDroppedFiles = QStringList{"/somewhere/run.BAT", "/somewhere/x.txt"};
-    frame->dispatcher().dispatch(33099);
+    frame->dispatcher().dispatch(ID_ASSOCIATE_FILE);
     mgr().message = nullptr;
     mgr().associationPlaces = nullptr;
     EXPECT_EQ(messages, QStringList{QStringLiteral("verb = 'edit' で関連付けを行いました。")});

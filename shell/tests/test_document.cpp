@@ -3,6 +3,7 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/profile.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/docregistry.h"
@@ -162,7 +163,7 @@ TEST_F(DocumentTest, SaveKeepsCodeAndNewlines)
     auto doc = open("s.txt");
     insertAtStart(*doc, "x");
     EXPECT_TRUE(doc->isModified());
-    EXPECT_TRUE(doc->onCommand(57603));   // Save
+    EXPECT_TRUE(doc->onCommand(ID_FILE_SAVE));   // Save
     EXPECT_FALSE(doc->isModified());
     EXPECT_EQ(readBytes(path("s.txt")), "x" + kSjisNihongo + "\r\nline\r\n");
     EXPECT_TRUE(ui.asked.isEmpty());
@@ -249,7 +250,7 @@ TEST_F(DocumentTest, ReloadInAnotherCode)
     EXPECT_TRUE(doc->reloadWithEncoding(CharCodeSjis));
     EXPECT_EQ(doc->engine()->charCode, CharCodeSjis);
     EXPECT_NE(doc->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\n");
-    EXPECT_TRUE(doc->onCommand(33059));   // reload UTF-8
+    EXPECT_TRUE(doc->onCommand(ID_FILE_RELOAD_UTF8));   // reload UTF-8
     EXPECT_EQ(doc->engine()->charCode, CharCodeUtf8);
     EXPECT_EQ(doc->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\n");
 
@@ -473,7 +474,7 @@ TEST_F(DocumentTest, MarksOfTheDocument)
     EXPECT_EQ(getGlobalMark(4)->pos.line, 1);
     EXPECT_FALSE(doc->removeMarksAt(STextPos(2, 1)));
     setGlobalMark(3, STextPos(1, 2), path("k.txt"), doc->engine());
-    EXPECT_TRUE(doc->onCommand(33263));
+    EXPECT_TRUE(doc->onCommand(ID_CLEAR_ALL_MARKS));
     EXPECT_EQ(getGlobalMark(3)->pos.line, 0);
     EXPECT_EQ(getGlobalMark(4)->pos.line, 1);   // another file's mark stays
     *getGlobalMark(4) = SMarkEntry();
@@ -483,10 +484,10 @@ TEST_F(DocumentTest, CopyCommandsAndWebTitles)
 {
     writeBytes(path("c.txt"), "c\n");
     auto doc = open("c.txt");
-    EXPECT_TRUE(doc->onCommand(33125));
+    EXPECT_TRUE(doc->onCommand(ID_COPY_FULL_PATH));
     EXPECT_EQ(ui.clipboard, path("c.txt"));
     doc->setModifiedFlag(true);
-    EXPECT_TRUE(doc->onCommand(33126));
+    EXPECT_TRUE(doc->onCommand(ID_COPY_TITLE));
     EXPECT_EQ(ui.clipboard, "c.txt");
     CZnDoc web;
     web.setPathName("http://example.org/dir/page.html", false);

@@ -4,6 +4,7 @@
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "engine/profile.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
@@ -398,7 +399,7 @@ TEST_F(FramesTest, ReloadRefreshesTheTitle)
         SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
     } ui;
     setDocUi(&ui);
-    EXPECT_TRUE(r->onCommand(33057));   // reload as EUC
+    EXPECT_TRUE(r->onCommand(ID_FILE_RELOAD_EUC));   // reload as EUC
     setDocUi(nullptr);
     EXPECT_EQ(titleOf(r), "r.txt (EUC CRLF)");
     // The views follow the new engine.
@@ -812,11 +813,11 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
     ASSERT_TRUE(c);
     CChildFrame *f = mgr.framesOf(c).front();
     SCmdUIState st;
-    ASSERT_TRUE(f->updateCommandUI(33075, st));
+    ASSERT_TRUE(f->updateCommandUI(ID_SPLIT_ROWS, st));
     EXPECT_EQ(st.check, 0);
-    ASSERT_TRUE(f->onCommand(33075));   // 上下に分割
+    ASSERT_TRUE(f->onCommand(ID_SPLIT_ROWS));   // 上下に分割
     EXPECT_EQ(f->rowCount(), 2);
-    f->updateCommandUI(33075, st);
+    f->updateCommandUI(ID_SPLIT_ROWS, st);
     EXPECT_EQ(st.check, 1);
     CZnView *up = f->viewAt(0, 0)->textView();
     CZnView *down = f->viewAt(1, 0)->textView();
@@ -860,7 +861,7 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
 
     // Taking the row away keeps the document and the pane that ran the command.
     up->setFocus();
-    ASSERT_TRUE(f->onCommand(33075));
+    ASSERT_TRUE(f->onCommand(ID_SPLIT_ROWS));
     EXPECT_EQ(f->rowCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0)->textView(), up);
     EXPECT_EQ(c->views().size(), 1u);
@@ -869,9 +870,9 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
 
     // Left and right: the new pane takes the cursor; from the right pane the
     // command takes the left column away.
-    ASSERT_TRUE(f->onCommand(33260));   // 左右に分割
+    ASSERT_TRUE(f->onCommand(ID_SPLIT_COLUMNS));   // 左右に分割
     EXPECT_EQ(f->columnCount(), 2);
-    f->updateCommandUI(33260, st);
+    f->updateCommandUI(ID_SPLIT_COLUMNS, st);
     EXPECT_EQ(st.check, 1);
     CViewPane *right = f->viewAt(0, 1);
     EXPECT_EQ(right->textView()->viewCore().getCursorPos(), up->viewCore().getCursorPos());
@@ -1078,7 +1079,7 @@ TEST_F(FrameTypesTest, OverviewSettingsCommandAndDocumentViewQueries)
         type = t;
         page = p;
     };
-    ASSERT_TRUE(f->onCommand(33314));
+    ASSERT_TRUE(f->onCommand(ID_OVERVIEW_SETTINGS));
     EXPECT_EQ(type, cpp->name);
     EXPECT_EQ(page, 102);
 

@@ -3,6 +3,7 @@
 // edit, private messages across threads, output drain, placement, locks.
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
+#include "settings/cmdids.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
@@ -46,7 +47,7 @@ struct CFakeHost : ICommandLineHost {
     void commandLineInputString(const QString &s) override { chars += s; }
     void setCommandLineCursor(int index) override { cursor = index; }
     void commandLineTextChanged(const QString &t, int) override { edited = t; }
-    int mode() const override { return m; }
+    EViMode mode() const override { return EViMode(m); }
     QString commandLineText() const override { return text; }
     void openExCommandLine() override { ++exOpened; }
     void showCommandLine(const QString &, bool) override { ++shown; }
@@ -162,7 +163,7 @@ TEST_F(MainFrameTest, MainMenuComesFromTheMenuDefinition)
                                    "スクリプト(&X)", "設定(&S)", "その他(&O)"}));
     QMenu *view = topMenu("表示(&V)");
     ASSERT_TRUE(view);
-    QAction *statusBar = findCommand(view, 59393);
+    QAction *statusBar = findCommand(view, ID_VIEW_STATUS_BAR);
     ASSERT_TRUE(statusBar);
     EXPECT_TRUE(statusBar->text().startsWith("ステータスバー"));
 }
@@ -179,15 +180,15 @@ TEST_F(MainFrameTest, MenuCommandReachesHandlerThroughTheChain)
     EXPECT_TRUE(frame()->statusBar()->isVisible());
     // A view that handles the command comes first in the chain.
     CTestView *v = addView();
-    v->handle(59393);
+    v->handle(ID_VIEW_STATUS_BAR);
     statusBar->trigger();
     EXPECT_EQ(m_log, QStringList{"view:59393"});
     EXPECT_TRUE(frame()->statusBar()->isVisible());
     // The About command is the application's: it is enabled, an unhandled one is not.
-    frame()->updateCommandActions({frame()->commandAction(57664), frame()->commandAction(57600), statusBar});
+    frame()->updateCommandActions({frame()->commandAction(ID_APP_ABOUT), frame()->commandAction(ID_FILE_NEW), statusBar});
     EXPECT_TRUE(statusBar->isChecked());
-    EXPECT_TRUE(frame()->commandAction(57664)->isEnabled());
-    EXPECT_FALSE(frame()->commandAction(57600)->isEnabled());
+    EXPECT_TRUE(frame()->commandAction(ID_APP_ABOUT)->isEnabled());
+    EXPECT_FALSE(frame()->commandAction(ID_FILE_NEW)->isEnabled());
     EXPECT_TRUE(statusBar->isEnabled());
 }
 
@@ -211,7 +212,7 @@ TEST_F(MainFrameTest, MenuItemsShowTheKeyOfTheCurrentMode)
     QMenu *file = topMenu("ファイル(&F)");
     ASSERT_TRUE(file);
     frame()->applyMenuKeyTexts(file);
-    QAction *newFile = findCommand(file, 57600);
+    QAction *newFile = findCommand(file, ID_FILE_NEW);
     ASSERT_TRUE(newFile);
     EXPECT_TRUE(newFile->text().endsWith("\tCtrl+N")) << newFile->text().toStdString();
     // Applied twice, the key text is not repeated.
@@ -259,8 +260,8 @@ TEST_F(MainFrameTest, KeyMapsThroughTheCurrentModesTable)
 TEST_F(MainFrameTest, PreTranslationForTheKeyInterpreter)
 {
     CTestView *v = addView();
-    v->handle(33134);
-    v->handle(33160);
+    v->handle(ID_BACKSPACE);
+    v->handle(ID_EX_CURSOR_LEFT);
     // Waiting for a control character: Ctrl+letters become codes, Esc and Enter pass as they are.
     g_host->controlCode = true;
     QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
@@ -288,8 +289,8 @@ TEST_F(MainFrameTest, PreTranslationForTheKeyInterpreter)
     QTest::keyClick(v, Qt::Key_Left);
     QTRY_COMPARE(g_host->shown, 1);
     g_host->text = "/abc";
-    frame()->runCommand(33160, false);
-    frame()->runCommand(57664 + 1000, false);
+    frame()->runCommand(ID_EX_CURSOR_LEFT, false);
+    frame()->runCommand(ID_APP_ABOUT + 1000, false);
     QCoreApplication::processEvents();
     EXPECT_EQ(g_host->shown, 1);
     QTest::keyClick(v, Qt::Key_Left);
@@ -509,7 +510,7 @@ TEST_F(MainFrameTest, CommandHistoryLeavesOutCommandLineEditing)
     for (int id : {33146, 33144, 33166, 33134, 33160})
         frame()->runCommand(id);
     g_host->m = 0;
-    frame()->runCommand(33146);
+    frame()->runCommand(ID_NEWLINE);
     EXPECT_EQ(history, (QList<quint32>{0x20000000u + 33160, 0x20000000u + 33146}));
     history.clear();
     QTest::mouseClick(frame()->mdiArea()->viewport(), Qt::LeftButton);

@@ -5,6 +5,7 @@
 // The split goes through the main frame's command dispatcher as the menu's
 // "上下に分割" does. Without the variable the test does nothing.
 #include "engine/profile.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
@@ -63,7 +64,7 @@ TEST(SplitShot, MainWindowWithTwoPanes)
     CChildFrame *child = CDocManager::instance()->framesOf(doc).front();
     child->activeView()->textView()->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(frame->dispatcher().dispatch(33075)); // 上下に分割
+    ASSERT_TRUE(frame->dispatcher().dispatch(ID_SPLIT_ROWS)); // 上下に分割
     ASSERT_EQ(child->rowCount(), 2);
     QApplication::processEvents();
 

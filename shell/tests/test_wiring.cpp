@@ -3,6 +3,7 @@
 // and the save command writes what was typed.
 #include "edit/viengine.h"
 #include "engine/profile.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
@@ -66,7 +67,7 @@ protected:
         app()->mainFrame()->mdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
-    void save() { ASSERT_TRUE(app()->mainFrame()->dispatcher().dispatch(57603)); }
+    void save() { ASSERT_TRUE(app()->mainFrame()->dispatcher().dispatch(ID_FILE_SAVE)); }
     // Opens another file with the given text in its own view, which takes
     // the focus; the engine starts in command mode.
     void openText(const QByteArray &text, const QString &name)
@@ -132,7 +133,7 @@ TEST_F(WiringTest, EscapeEntersCommandModeAndDdDeletesTheLine)
     QTest::keyClicks(view, QStringLiteral("x"));
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(app()->viMode(), CViEngine::ModeCommand);
-    EXPECT_EQ(view->viMode(), ViewMode::Command);
+    EXPECT_EQ(view->viMode(), EViMode::Command);
     EXPECT_EQ(app()->mainFrame()->keyModeIndex(), ZnKeyMode::Vicmd);
     EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Mode), QStringLiteral(" vi "));
     QTest::keyClicks(view, QStringLiteral("dd"));
@@ -251,11 +252,11 @@ TEST_F(WiringTest, UndoAndRedoCommandsOfTheView)
     QTest::keyClicks(view, QStringLiteral("ab"));
     QTest::keyClick(view, Qt::Key_Escape);
     CCommandDispatcher &d = app()->mainFrame()->dispatcher();
-    EXPECT_TRUE(d.update(57643).enabled);
-    EXPECT_TRUE(d.dispatch(57643));
+    EXPECT_TRUE(d.update(ID_EDIT_UNDO).enabled);
+    EXPECT_TRUE(d.dispatch(ID_EDIT_UNDO));
     EXPECT_FALSE(doc->isModified());
-    EXPECT_TRUE(d.update(57644).enabled);
-    EXPECT_TRUE(d.dispatch(57644));
+    EXPECT_TRUE(d.update(ID_EDIT_REDO).enabled);
+    EXPECT_TRUE(d.dispatch(ID_EDIT_REDO));
     save();
     EXPECT_EQ(readBytes(path), QByteArray("abfirst\nsecond\nthird 三行目\n"));
 }

@@ -2,6 +2,7 @@
 #include "shell/ui/childframe.h"
 
 #include "engine/editengine.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/zndoc_rules.h"
@@ -52,7 +53,6 @@ int gInt(int index)
 }
 
 // "全体イメージ設定": the type settings at the overview page.
-constexpr int kOverviewSettings = 33314;
 constexpr int kOverviewPageKey = 102;
 
 const QString kSplitRefused = QStringLiteral("diff 状態では画面分割できません。\r\ndiff 解除しますか？");
@@ -315,7 +315,7 @@ void COverviewPane::contextMenuEvent(QContextMenuEvent *e)
     QMenu menu(this);
     QAction *settings = menu.addAction(QStringLiteral("設定(&Y)"));
     if (menu.exec(e->globalPos()) == settings)
-        Q_EMIT commandChosen(kOverviewSettings);
+        Q_EMIT commandChosen(ID_OVERVIEW_SETTINGS);
 }
 
 // ---------------------------------------------------------------- frame
@@ -340,11 +340,11 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(
     // comparison shows it.
     hideOverviewColumn();
     // Splitting the panes: left and right, upper and lower.
-    commandMap().on(33260, [this] { toggleSplitColumns(activeView()); });
-    commandMap().on(33075, [this] { toggleSplitRows(activeView()); });
-    commandMap().onUpdate(33260, [this](SCmdUIState &st) { st.setCheck(columnCount() > 1 ? 1 : 0); });
-    commandMap().onUpdate(33075, [this](SCmdUIState &st) { st.setCheck(rowCount() > 1 ? 1 : 0); });
-    commandMap().on(kOverviewSettings, [this] {
+    commandMap().on(ID_SPLIT_COLUMNS, [this] { toggleSplitColumns(activeView()); });
+    commandMap().on(ID_SPLIT_ROWS, [this] { toggleSplitRows(activeView()); });
+    commandMap().onUpdate(ID_SPLIT_COLUMNS, [this](SCmdUIState &st) { st.setCheck(columnCount() > 1 ? 1 : 0); });
+    commandMap().onUpdate(ID_SPLIT_ROWS, [this](SCmdUIState &st) { st.setCheck(rowCount() > 1 ? 1 : 0); });
+    commandMap().on(ID_OVERVIEW_SETTINGS, [this] {
         CViewPane *first = viewAt(0, 0);
         CZnDoc *doc = first ? first->document() : m_doc.data();
         const QString type = doc ? doc->typeName() : QString();

@@ -1,5 +1,6 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "settings/cmdids.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>
@@ -51,17 +52,6 @@
 namespace {
 
 CMainFrame *g_mainFrame = nullptr;
-
-// Frame-level command ids.
-enum : int {
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
-    ID_HIDE_TABS = 32892,
-    ID_TRAY_OPEN = 33224,
-    ID_TRAY_OPEN2 = 33225,
-    ID_NEWER_VIEW = 33026,
-    ID_OLDER_VIEW = 33025,
-};
 
 int tabRowHeight() { return 26; }
 
@@ -168,8 +158,8 @@ void CMainFrame::buildCommandMap()
     m.on(ID_VIEW_STATUS_BAR, [this] { m_statusBar->setHidden(!m_statusBar->isHidden()); });
     m.onUpdate(ID_VIEW_STATUS_BAR, [this](SCmdUIState &s) { s.setCheck(m_statusBar && !m_statusBar->isHidden()); });
     m.on(ID_HIDE_TABS, [this] { setTabBarVisible(!m_tabBarVisible); });
-    m.on(ID_TRAY_OPEN, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
-    m.on(ID_TRAY_OPEN2, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
+    m.on(ID_TRAY_NEW_DOCUMENT, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
+    m.on(ID_TRAY_REOPEN_LAST_SESSION, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
 }
 
 bool CMainFrame::create(bool trayMode)
@@ -248,15 +238,15 @@ void CMainFrame::buildToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setIconSize(QSize(20, 20));
     struct { int id; const char *theme; const char16_t *label; } buttons[] = {
-        {57600, "document-new", u"新"}, {57601, "document-open", u"開"}, {57603, "document-save", u"保"},
+        {ID_FILE_NEW, "document-new", u"新"}, {ID_FILE_OPEN, "document-open", u"開"}, {ID_FILE_SAVE, "document-save", u"保"},
         {0, nullptr, nullptr},
-        {57635, "edit-cut", u"切"}, {57634, "edit-copy", u"写"}, {57637, "edit-paste", u"貼"},
+        {ID_EDIT_CUT, "edit-cut", u"切"}, {ID_EDIT_COPY, "edit-copy", u"写"}, {ID_EDIT_PASTE, "edit-paste", u"貼"},
         {0, nullptr, nullptr},
-        {57643, "edit-undo", u"戻"}, {57644, "edit-redo", u"進"},
+        {ID_EDIT_UNDO, "edit-undo", u"戻"}, {ID_EDIT_REDO, "edit-redo", u"進"},
         {0, nullptr, nullptr},
-        {32797, "edit-find", u"検"}, {32860, "system-search", u"grep"},
+        {ID_FIND, "edit-find", u"検"}, {ID_GREP, "system-search", u"grep"},
         {0, nullptr, nullptr},
-        {57607, "document-print", u"印"}, {57664, "help-about", u"?"},
+        {ID_FILE_PRINT, "document-print", u"印"}, {ID_APP_ABOUT, "help-about", u"?"},
     };
     for (const auto &b : buttons) {
         if (!b.id) {
@@ -280,15 +270,15 @@ bool CMainFrame::buildTray()
     m_tray->setToolTip(QStringLiteral("Zuno %1").arg(QString::fromUtf16(ZnApp::kVersionStamp)));
     m_trayMenu = new QMenu(this);
     QAction *open = m_trayMenu->addAction(QStringLiteral("Zuno を開く(&O)"));
-    connect(open, &QAction::triggered, this, [this] { runCommand(ID_TRAY_OPEN); });
+    connect(open, &QAction::triggered, this, [this] { runCommand(ID_TRAY_NEW_DOCUMENT); });
     m_trayMenu->setDefaultAction(open);
     m_trayMenu->addSeparator();
     QAction *exit = m_trayMenu->addAction(QStringLiteral("Zunoの終了(&X)"));
-    connect(exit, &QAction::triggered, this, [this] { runCommand(33087); });
+    connect(exit, &QAction::triggered, this, [this] { runCommand(ID_TRAY_EXIT); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger)
-            runCommand(ID_TRAY_OPEN);
+            runCommand(ID_TRAY_NEW_DOCUMENT);
     });
     m_tray->show();
     return true;
@@ -390,14 +380,14 @@ void CMainFrame::updateModePanes()
         // The visual-mode kind belongs to the vi engine; without one it is " vi ".
         const QString visual = QStringLiteral(" vi ");
         switch (m_app->viMode()) {
-        case 0: text = QStringLiteral("挿入"); break;
-        case 2: text = QStringLiteral("上書"); break;
-        case 3: {
+        case EViMode::Insert: text = QStringLiteral("挿入"); break;
+        case EViMode::Overwrite: text = QStringLiteral("上書"); break;
+        case EViMode::CommandLine: {
             ICommandLineHost *h = m_app->commandLineHost();
             text = h && h->commandLineText().startsWith(u':') ? QStringLiteral(" ex ") : visual;
             break;
         }
-        default: text = visual; break;
+        case EViMode::Command: text = visual; break;
         }
     }
     m_statusBar->setPaneText(ZnPane::Mode, text);
@@ -465,11 +455,11 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         return false;   // normal handling, without the key table
     }
     if (ctrl) {
-        if (s.vk == VK_RETURN && host && host->mode() == 3) {
+        if (s.vk == VK_RETURN && host && host->mode() == EViMode::CommandLine) {
             host->processKey(u'\n', 1);
             return true;
         }
-        if (s.vk == VK_OEM1 && host && host->mode() != 3) {
+        if (s.vk == VK_OEM1 && host && host->mode() != EViMode::CommandLine) {
             // Ctrl+':' opens the ex command line from any mode.
             host->openExCommandLine();
             updateModePanes();
@@ -663,22 +653,24 @@ bool CMainFrame::runCommand(int id, bool fromKey)
         // Line feed, Escape and the Backspaces of the command line and of a text
         // view are left out of the command history.
         bool record = true;
-        if (host && host->mode() == 3)
-            record = id != 33146 && id != 33144 && id != 33166 && id != 33134;
+        if (host && host->mode() == EViMode::CommandLine)
+            record = id != ID_NEWLINE && id != ID_ESCAPE && id != ID_EX_BACKSPACE && id != ID_BACKSPACE;
         if (record && getActiveView() && getActiveView()->inherits("CZnView"))
-            record = id != 33146 && id != 33144 && id != 33134;
+            record = id != ID_NEWLINE && id != ID_ESCAPE && id != ID_BACKSPACE;
         if (record)
             m_app->recordHistory(0x20000000u + quint32(id));
     }
     const bool handled = m_dispatcher.dispatch(id);
-    if (!host || host->mode() != 3)
+    if (!host || host->mode() != EViMode::CommandLine)
         return handled;
     // While an incremental search line is open only its own commands refresh it.
     const QString line = host->commandLineText();
     if (line.startsWith(u'/') || line.startsWith(u'?')) {
-        const bool pasteCmd = id == 33357 || (id >= 33373 && id <= 33376);
+        const bool pasteCmd = id == ID_PASTE_REGEX_ESCAPED
+            || (id >= ID_PASTE_REGEX_PREFIX_MATCH && id <= ID_PASTE_REGEX_SUFFIX_NO_MATCH);
         const bool keyCmd = fromKey
-            && (id == 32814 || id == 33133 || id == 33134 || (id >= 33160 && id <= 33168) || id == 33236);
+            && (id == ID_COMPLETE_BACKWARD || id == ID_INSERT_CONTROL_CODE || id == ID_BACKSPACE
+                || (id >= ID_EX_CURSOR_LEFT && id <= ID_EX_PASTE) || id == ID_INCREMENTAL_SEARCH);
         if (!pasteCmd && !keyCmd)
             return handled;
     }
@@ -739,10 +731,8 @@ void CMainFrame::applyMenuKeyTexts(QMenu *menu)
 
 bool isDynamicMenuId(int id)
 {
-    static const int ranges[][2] = {{33426, 33525}, {33526, 33561}, {33562, 33597}, {33036, 33045},
-                                    {33111, 33120}, {33391, 33400}, {33598, 33633}, {32838, 32847}};
-    for (const auto &r : ranges)
-        if (id >= r[0] && id <= r[1])
+    for (const SCommandIdRange &r : kDynamicMenuIdRanges)
+        if (id >= r.first && id <= r.last)
             return true;
     return false;
 }
@@ -808,7 +798,7 @@ bool CMainFrame::event(QEvent *e)
     if (e->type() == QEvent::StatusTip) {
         // Menu prompts are framework texts; a command line in pane 0 stays.
         ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
-        if (!(host && host->mode() == 3 && !host->commandLineText().isEmpty()) && m_statusBar)
+        if (!(host && host->mode() == EViMode::CommandLine && !host->commandLineText().isEmpty()) && m_statusBar)
             m_statusBar->setFrameworkText(static_cast<QStatusTipEvent *>(e)->tip());
         return true;
     }
@@ -853,7 +843,7 @@ void CMainFrame::dropEvent(QDropEvent *e)
 void CMainFrame::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_app && m_app->viMode() == 3 && m_statusBar) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_app && m_app->viMode() == EViMode::CommandLine && m_statusBar) {
         m_statusBar->showEdit(true);
         m_statusBar->focusEdit();
     }

@@ -7,6 +7,7 @@
 #include "engine/pathutil.h"
 #include "engine/profile.h"
 #include "search/difflog.h"
+#include "settings/cmdids.h"
 #include "settings/menu.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -52,15 +53,6 @@
 namespace {
 
 CDocManager *g_manager = nullptr;
-
-enum : int {
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_PRINT = 57608,
-    ID_FILE_SAVE_ALL = 32808,
-    ID_WINDOW_NEW = 57648,
-};
 
 QString gString(int index)
 {
@@ -992,7 +984,7 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
             if (CZnView *view = firstTextView(doc))
                 QMetaObject::invokeMethod(view, [this, view = QPointer<CZnView>(view)] {
-                    if (view && !view->runCommand(ID_FILE_PRINT))
+                    if (view && !view->runCommand(ID_FILE_PRINT_DIRECT))
                         say(QStringLiteral("印刷はまだできません。"));
                 }, Qt::QueuedConnection);
         }
@@ -1308,25 +1300,25 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     };
     CCommandMap &m = app->commandMap();
     // Recent and favourite folders.
-    m.onRange(33036, 33045, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - 33036, false, false); });
-    m.onRange(33111, 33120, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - 33111, false, true); });
-    m.onRange(33391, 33400, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - 33391, true, false); });
-    m.onRange(33598, 33633, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - 33598, true, true); });
-    m.onUpdateRange(33598, 33633, [app](SCmdUIState &s) { s.enable(!app->printPreviewShown); });
-    m.on(33364, [mgr] { mgr->chooseDirectoryView(); });
-    m.on(33099, [mgr, frame] {
+    m.onRange(ID_DIRECTORY_MRU_FIRST, ID_DIRECTORY_MRU_LAST, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_FIRST, false, false); });
+    m.onRange(ID_DIRECTORY_MRU_OPEN_FIRST, ID_DIRECTORY_MRU_OPEN_LAST, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_OPEN_FIRST, false, true); });
+    m.onRange(ID_FAVORITE_DIRECTORY_FIRST, ID_FAVORITE_DIRECTORY_LAST, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - ID_FAVORITE_DIRECTORY_FIRST, true, false); });
+    m.onRange(ID_FAVORITE_DIRECTORY_OPEN_FIRST, ID_FAVORITE_DIRECTORY_OPEN_LAST, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - ID_FAVORITE_DIRECTORY_OPEN_FIRST, true, true); });
+    m.onUpdateRange(ID_FAVORITE_DIRECTORY_OPEN_FIRST, ID_FAVORITE_DIRECTORY_OPEN_LAST, [app](SCmdUIState &s) { s.enable(!app->printPreviewShown); });
+    m.on(ID_DIRVIEW_OPEN_VIEW, [mgr] { mgr->chooseDirectoryView(); });
+    m.on(ID_ASSOCIATE_FILE, [mgr, frame] {
         if (frame && !frame->lastDroppedFiles.isEmpty())
             mgr->associateFile(frame->lastDroppedFiles.front());
     });
     app->dynamicMenuPath = [previous = app->dynamicMenuPath](int id) -> QString {
-        if (id >= 33036 && id <= 33045)
-            return recentDirectoryList().getAt(id - 33036);
-        if (id >= 33111 && id <= 33120)
-            return recentDirectoryList().getAt(id - 33111);
-        if (id >= 33391 && id <= 33400)
-            return favoriteDirectoryList().getAt(id - 33391);
-        if (id >= 33598 && id <= 33633)
-            return favoriteDirectoryList().getAt(id - 33598);
+        if (id >= ID_DIRECTORY_MRU_FIRST && id <= ID_DIRECTORY_MRU_LAST)
+            return recentDirectoryList().getAt(id - ID_DIRECTORY_MRU_FIRST);
+        if (id >= ID_DIRECTORY_MRU_OPEN_FIRST && id <= ID_DIRECTORY_MRU_OPEN_LAST)
+            return recentDirectoryList().getAt(id - ID_DIRECTORY_MRU_OPEN_FIRST);
+        if (id >= ID_FAVORITE_DIRECTORY_FIRST && id <= ID_FAVORITE_DIRECTORY_LAST)
+            return favoriteDirectoryList().getAt(id - ID_FAVORITE_DIRECTORY_FIRST);
+        if (id >= ID_FAVORITE_DIRECTORY_OPEN_FIRST && id <= ID_FAVORITE_DIRECTORY_OPEN_LAST)
+            return favoriteDirectoryList().getAt(id - ID_FAVORITE_DIRECTORY_OPEN_FIRST);
         return previous ? previous(id) : QString();
     };
     m.on(ID_FILE_NEW, [mgr] { mgr->newDocument(); });
@@ -1341,7 +1333,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             mgr->closeDocument(d, true);
     });
     m.onUpdate(ID_FILE_CLOSE, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
-    m.on(33390, [mgr, app] {
+    m.on(ID_EDIT_RC_FILE, [mgr, app] {
         mgr->openPath(rcFileToEdit(app->homeDir.isEmpty() ? QDir::homePath() : app->homeDir));
     });
     m.on(ID_WINDOW_NEW, [mgr] {

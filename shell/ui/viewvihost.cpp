@@ -5,6 +5,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/ui/clipboard.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/commandtarget.h"
 #include "shell/zndoc.h"
@@ -146,7 +147,7 @@ void CViewViHost::showStatus(const QString &text)
         f->setStatusText(text);
 }
 
-void CViewViHost::modeChanged(int) { syncMode(); }
+void CViewViHost::modeChanged(EViMode) { syncMode(); }
 
 void CViewViHost::runCommand(int id)
 {
@@ -158,11 +159,11 @@ void CViewViHost::runCommand(int id)
     }
     if (f->runCommand(id))
         return;
-    if (id == 32829) {
+    if (id == ID_FILE_SAVE_ALL_EXIT) {
         // Save all and exit (ZZ): the save-all command, then the exit.
-        f->runCommand(32808);
+        f->runCommand(ID_FILE_SAVE_ALL);
         if (!f->anyDocumentModified || !f->anyDocumentModified())
-            f->runCommand(33087);
+            f->runCommand(ID_TRAY_EXIT);
     }
 }
 
@@ -283,24 +284,24 @@ bool CViewViHost::executeExCommand(const QString &line)
     if (command == QLatin1String("write")) {
         if (!arg.isEmpty())
             return false; // writing to another name comes with the file commands
-        return f->runCommand(57603);
+        return f->runCommand(ID_FILE_SAVE);
     }
     if (command == QLatin1String("quit")) {
         if (bang)
             if (m_view && m_view->document())
                 if (auto *doc = dynamic_cast<CZnDoc *>(m_view->document()))
                     doc->setModifiedFlag(false);
-        return f->runCommand(57602);
+        return f->runCommand(ID_FILE_CLOSE);
     }
     if (command == QLatin1String("exit") || command == QLatin1String("wq") || command == QLatin1String("x")) {
-        if (!f->runCommand(57603))
+        if (!f->runCommand(ID_FILE_SAVE))
             return false;
-        return f->runCommand(57602);
+        return f->runCommand(ID_FILE_CLOSE);
     }
     if (command == QLatin1String("W"))
-        return f->runCommand(32808);
+        return f->runCommand(ID_FILE_SAVE_ALL);
     if (command == QLatin1String("EXIT") || command == QLatin1String("WQ") || command == QLatin1String("X")) {
-        runCommand(32829);
+        runCommand(ID_FILE_SAVE_ALL_EXIT);
         return true;
     }
     if (command == QLatin1String("edit") && !arg.isEmpty() && !bang)
@@ -318,38 +319,38 @@ void CViewViHost::bindCommands(CCommandMap &map)
         CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
         return m && isEditable() && (redo ? m->canRedo() : m->canUndo());
     };
-    map.on(57643, [this, ops] {
+    map.on(ID_EDIT_UNDO, [this, ops] {
         ops().undo();
         syncMode();
     });
-    map.onUpdate(57643, [canEdit](SCmdUIState &st) { st.enabled = canEdit(false); });
-    map.on(57644, [this, ops] {
+    map.onUpdate(ID_EDIT_UNDO, [canEdit](SCmdUIState &st) { st.enabled = canEdit(false); });
+    map.on(ID_EDIT_REDO, [this, ops] {
         ops().redo();
         syncMode();
     });
-    map.onUpdate(57644, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
-    map.on(33216, [ops] { ops().pushPositionHistory(); });
-    map.on(33211, [this] {
+    map.onUpdate(ID_EDIT_REDO, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
+    map.on(ID_MARK_EDIT_LINE, [ops] { ops().pushPositionHistory(); });
+    map.on(ID_MULTI_LEVEL_REDO, [this] {
         if (!m_vi)
             return;
         activate();
         m_vi->recallViCommand();
         syncMode();
     });
-    map.on(33067, [this] {
+    map.on(ID_TOGGLE_OVERWRITE, [this] {
         if (!m_vi)
             return;
         activate();
         m_vi->toggleOverwriteMode();
         syncMode();
     });
-    map.on(33355, [ops] {
+    map.on(ID_SHIFT_ELEMENT_RIGHT, [ops] {
         CEditOps o = ops();
         o.beginUndoGroup();
         o.shiftArgument(true);
         o.endUndoGroup();
     });
-    map.on(33356, [ops] {
+    map.on(ID_SHIFT_ELEMENT_LEFT, [ops] {
         CEditOps o = ops();
         o.beginUndoGroup();
         o.shiftArgument(false);
@@ -427,7 +428,7 @@ void CViCommandLineHost::commandLineTextChanged(const QString &text, int caret)
     m_vi->setCommandLineCursor(caret);
 }
 
-int CViCommandLineHost::mode() const { return m_vi->mode; }
+EViMode CViCommandLineHost::mode() const { return m_vi->mode; }
 
 QString CViCommandLineHost::commandLineText() const { return m_vi->commandLine; }
 
@@ -449,7 +450,7 @@ void CViCommandLineHost::reset()
     afterKeys();
 }
 
-void CViCommandLineHost::setMode(int mode)
+void CViCommandLineHost::setMode(EViMode mode)
 {
     m_vi->setMode(mode);
     afterKeys();

@@ -49,7 +49,7 @@ public:
     void showCommandLine(const QString &text) override;
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;
-    void modeChanged(int mode) override;
+    void modeChanged(EViMode mode) override;
     void runCommand(int id) override;
     void countExecutedCommand() override;
     void showOutlineBar() override;
@@ -105,12 +105,12 @@ public:
     void commandLineInputString(const QString &text) override;
     void setCommandLineCursor(int index) override;
     void commandLineTextChanged(const QString &text, int caret) override;
-    int mode() const override;
+    EViMode mode() const override;
     QString commandLineText() const override;
     void sendKeys(const QString &keys) override;
     void sendKeysAsViCommand(const QString &keys) override;
     void reset() override;
-    void setMode(int mode) override;
+    void setMode(EViMode mode) override;
     void openExCommandLine() override;
     void showCommandLine(const QString &text, bool cursorToEnd) override;
     bool awaitsControlCode() const override;

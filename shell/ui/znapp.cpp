@@ -5,6 +5,7 @@
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "engine/ui/clipboard.h"
+#include "settings/cmdids.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
 #include "settings/globalsettings_store.h"
@@ -48,13 +49,6 @@
 namespace {
 
 CZnApp *g_app = nullptr;
-
-enum : int {
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_TRAY_EXIT = 33087,
-    ID_TRAY_OPEN = 33224,
-};
 
 QString messageTitle() { return QStringLiteral("Zuno"); }
 
@@ -246,7 +240,7 @@ void CZnApp::setCommandLineHost(ICommandLineHost *host)
         m_frame->zStatusBar()->setHost(host);
 }
 
-int CZnApp::viMode() const { return m_cmdLineHost ? m_cmdLineHost->mode() : 0; }
+EViMode CZnApp::viMode() const { return m_cmdLineHost ? m_cmdLineHost->mode() : EViMode::Insert; }
 
 const SKeyBinding *CZnApp::findMenuKeyForCommand(int id) const
 {
@@ -305,7 +299,7 @@ void CZnApp::handOverToRunningInstance()
         sendHandoverTokens(server, tokens);
         return;
     }
-    if (command(ID_TRAY_OPEN) < 0)
+    if (command(ID_TRAY_NEW_DOCUMENT) < 0)
         return;   // nobody answers: this process just ends
     if (info.shellCommand == EShellCommand::FileNew && info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
         sendHandoverTokens(server, {QStringLiteral("x=") + info.exCommand});
@@ -315,8 +309,8 @@ qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
 {
     if (EHandoverKind(kind) == EHandoverKind::Command) {
         // Only the new-document command travels this way.
-        if (payload.size() == 4 && qFromLittleEndian<quint32>(payload.constData()) == quint32(ID_TRAY_OPEN) && m_frame)
-            m_frame->runCommand(ID_TRAY_OPEN);
+        if (payload.size() == 4 && qFromLittleEndian<quint32>(payload.constData()) == quint32(ID_TRAY_NEW_DOCUMENT) && m_frame)
+            m_frame->runCommand(ID_TRAY_NEW_DOCUMENT);
         return 0;
     }
     CDocManager *mgr = CDocManager::instance();
@@ -455,7 +449,7 @@ bool CZnApp::initInstance()
         m_frame->showWithStartPlacement();
     }
     if (m_cmdLineHost && (!getGlobalSettings()->bools[GB::vi] || !getGlobalSettings()->bools[GB::cmdModeAtStart]))
-        m_cmdLineHost->setMode(0);
+        m_cmdLineHost->setMode(EViMode::Insert);
     // The rc file is run by the sessions part once it exists.
     m_frame->updateModePanes();
     m_frame->startOutputDrain();
@@ -465,7 +459,7 @@ bool CZnApp::initInstance()
         m_frame->postMessage({EFrameMsg::RunStartupScript});
     if (!m_cmdInfo.hasOption(ZnOpt::NoOpenOpenedDocs)
         && (getGlobalSettings()->bools[GB::openOpenedDocs] || m_cmdInfo.hasOption(ZnOpt::OpenOpenedDocs)))
-        m_frame->runCommand(33223);
+        m_frame->runCommand(ID_FILE_OPEN_LAST_SESSION_FILES);
     if (!m_cmdInfo.sharedMemName.isEmpty()) {
         SFrameMessage m{EFrameMsg::LoadOutputText};
         m.text = m_cmdInfo.sharedMemName;
@@ -643,7 +637,7 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
         // Alt with the wheel steps through the recently active views.
         if (w && w->window() == m_frame && (we->modifiers() & Qt::AltModifier)) {
             const int delta = we->angleDelta().y() ? we->angleDelta().y() : we->angleDelta().x();
-            m_frame->runCommand(delta > 0 ? 33026 : 33025);
+            m_frame->runCommand(delta > 0 ? ID_NEWER_FREQUENT_WINDOW : ID_OLDER_FREQUENT_WINDOW);
             return true;
         }
     }

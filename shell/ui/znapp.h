@@ -65,7 +65,7 @@ public:
     // The key interpreter's mode and command line (the vi engine).
     void setCommandLineHost(ICommandLineHost *host);
     ICommandLineHost *commandLineHost() const { return m_cmdLineHost; }
-    int viMode() const;
+    EViMode viMode() const;
     // The one vi engine (null before start-up made it).
     CViEngine *viEngine() const { return m_vi.get(); }
     const SKeyBinding *findMenuKeyForCommand(int id) const;

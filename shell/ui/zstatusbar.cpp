@@ -102,7 +102,7 @@ void CSBEdit::inputMethodEvent(QInputMethodEvent *e)
 {
     if (!e->commitString().isEmpty()) {
         QString s = e->commitString().left(1023);
-        if (m_host && m_host->mode() == 3)
+        if (m_host && m_host->mode() == EViMode::CommandLine)
             m_host->commandLineInputString(s);
         e->accept();
         return;

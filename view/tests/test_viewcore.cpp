@@ -2,6 +2,7 @@
 // selections, cursor commands, and editing with undo and redo through wrap,
 // unwrap and folds.
 
+#include "settings/cmdids.h"
 #include "view/viewharness.h"
 #include "viewtestutil.h"
 
@@ -69,9 +70,9 @@ TEST(ViewCore, ShiftDownThenUpMovesTheAnchorToTheEnd)
 TEST(ViewCore, SelectAllThenShiftDownShrinksFromTheTop)
 {
     CViewHarness h(QStringLiteral("one\ntwo\nthree"));
-    h.core().cursorKeyCommand(32798);
+    h.core().cursorKeyCommand(ID_SELECT_ALL);
     EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
-    h.core().cursorKeyCommand(32795); // Shift+Down
+    h.core().cursorKeyCommand(ID_SELECT_DOWN); // Shift+Down
     EXPECT_EQ(h.core().getSelStart(), STextPos(2, 0));
     EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
     EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(2, 0));

@@ -138,17 +138,17 @@ TEST(ZnViewInput, InputMethodClosesInViCommandMode)
 {
     SViewFixture f(QStringLiteral("abc"));
     struct SCase {
-        int mode;
+        EViMode mode;
         bool awaiting;
         bool enabled;
     };
     const SCase cases[] = {
-        {ViewMode::Command, false, false}, {ViewMode::Insert, false, true},  {ViewMode::Command, true, true},
-        {ViewMode::Overwrite, false, true}, {ViewMode::Command, false, false}, {ViewMode::CommandLine, false, true},
+        {EViMode::Command, false, false}, {EViMode::Insert, false, true},  {EViMode::Command, true, true},
+        {EViMode::Overwrite, false, true}, {EViMode::Command, false, false}, {EViMode::CommandLine, false, true},
     };
     for (const SCase &c : cases) {
         f.view->setViMode(c.mode, c.awaiting);
-        EXPECT_EQ(f.view->testAttribute(Qt::WA_InputMethodEnabled), c.enabled) << c.mode << " " << c.awaiting;
+        EXPECT_EQ(f.view->testAttribute(Qt::WA_InputMethodEnabled), c.enabled) << int(c.mode) << " " << c.awaiting;
         EXPECT_EQ(f.view->inputMethodQuery(Qt::ImEnabled).toBool(), c.enabled);
     }
 }

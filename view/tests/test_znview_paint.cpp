@@ -262,7 +262,7 @@ TEST(ZnViewPaint, EofMarkFollowsTheTextOrStandsOnTheEmptyLastRow)
 TEST(ZnViewPaint, LineNumbersCaretAndRulerAreDrawn)
 {
     SViewFixture f(QStringLiteral("one\ntwo\n"), QStringLiteral("TXT"), QSize(240, 80), true);
-    f.view->setViMode(ViewMode::Command);
+    f.view->setViMode(EViMode::Command);
     f.core().setCursorPos(STextPos(2, 1));
     const QImage img = f.view->renderImage();
     CZnView &v = *f.view;
@@ -274,7 +274,7 @@ TEST(ZnViewPaint, LineNumbersCaretAndRulerAreDrawn)
     const int caretPixels = countColour(img, cell, caret);
     EXPECT_GT(caretPixels, v.charWidth() * v.fontHeight() / 8);
     // Insert mode's I-beam is two pixels wide.
-    f.view->setViMode(ViewMode::Insert);
+    f.view->setViMode(EViMode::Insert);
     const int ibeam = countColour(f.view->renderImage(), cell, caret);
     EXPECT_EQ(ibeam, 2 * v.fontHeight());
 
@@ -551,26 +551,26 @@ TEST(ZnViewPaint, CaretShapeFollowsModeAndCharacterWidth)
     // underline caret on a wide character covers two cells, a full block
     // one cell, an I-beam two pixels.
     struct SCase {
-        int mode;
+        EViMode mode;
         int shape;      // the setting of that mode
         bool wide;      // the caret stands on a full-width character
         int cells;      // width in cells (0: the 2-pixel I-beam)
         bool override;  // a waiting script console shows the I-beam
     };
     const SCase cases[] = {
-        {ViewMode::Command, CaretHalfChar, true, 2, false},
-        {ViewMode::Command, CaretFullChar, true, 1, false},
-        {ViewMode::Command, CaretHalfChar, false, 1, false},
-        {ViewMode::Command, CaretUnderline, true, 2, false},
-        {ViewMode::Insert, CaretIbeam, true, 0, false},
-        {ViewMode::Overwrite, CaretFullChar, false, 1, false},
-        {ViewMode::Command, CaretFullChar, false, 0, true},
+        {EViMode::Command, CaretHalfChar, true, 2, false},
+        {EViMode::Command, CaretFullChar, true, 1, false},
+        {EViMode::Command, CaretHalfChar, false, 1, false},
+        {EViMode::Command, CaretUnderline, true, 2, false},
+        {EViMode::Insert, CaretIbeam, true, 0, false},
+        {EViMode::Overwrite, CaretFullChar, false, 1, false},
+        {EViMode::Command, CaretFullChar, false, 0, true},
     };
     const int saved[3] = {globals().enums[GE::cusorInd], globals().enums[GE::cusorRep], globals().enums[GE::cusorCmd]};
     for (const SCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " shape " << c.shape << " wide " << c.wide);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " shape " << c.shape << " wide " << c.wide);
         SViewFixture f(QStringLiteral("日x\n"), QStringLiteral("TXT"), QSize(200, 48));
-        globals().enums[c.mode == ViewMode::Insert ? GE::cusorInd : c.mode == ViewMode::Overwrite ? GE::cusorRep
+        globals().enums[c.mode == EViMode::Insert ? GE::cusorInd : c.mode == EViMode::Overwrite ? GE::cusorRep
                                                                                                   : GE::cusorCmd] =
             c.shape;
         f.view->setViMode(c.mode);

@@ -74,7 +74,7 @@ TEST(ZnViewShots, Screenshots)
         const QString txt = QStringLiteral("最後の行には改行がない\x01\x1b" "制御文字\tタブ");
         SViewFixture f(txt, QStringLiteral("TXT"), QSize(640, 120), true);
         f.core().setCursorPos(STextPos(1, 3));
-        f.view->setViMode(ViewMode::Command);
+        f.view->setViMode(EViMode::Command);
         shoot(f, QStringLiteral("view-eof.png"));
     }
 }

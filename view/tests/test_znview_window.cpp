@@ -49,17 +49,17 @@ TEST(ZnViewWindow, InputMethodTextInViCommandModeFeedsOnlyAWaitingCommand)
 {
     struct SCase {
         const char *name;
-        int mode;
+        EViMode mode;
         bool awaiting;
         const char *commit;
         const char *taken;
     };
     const SCase cases[] = {
-        {"insert mode takes it all", ViewMode::Insert, false, "日本語", "日本語"},
-        {"f waits: the first character only", ViewMode::Command, true, "日本語", "日"},
-        {"a surrogate pair stays whole", ViewMode::Command, true, "\xF0\xA0\x80\x8B" "x", "\xF0\xA0\x80\x8B"},
-        {"no command waits: ignored", ViewMode::Command, false, "abc", ""},
-        {"command line takes it all", ViewMode::CommandLine, false, "検索", "検索"},
+        {"insert mode takes it all", EViMode::Insert, false, "日本語", "日本語"},
+        {"f waits: the first character only", EViMode::Command, true, "日本語", "日"},
+        {"a surrogate pair stays whole", EViMode::Command, true, "\xF0\xA0\x80\x8B" "x", "\xF0\xA0\x80\x8B"},
+        {"no command waits: ignored", EViMode::Command, false, "abc", ""},
+        {"command line takes it all", EViMode::CommandLine, false, "検索", "検索"},
     };
     for (const SCase &c : cases) {
         SViewFixture f(QStringLiteral("abc"));
@@ -85,18 +85,18 @@ TEST(ZnViewWindow, ClosingBracketFlashesAVisibleOpener)
         QString text;
         STextPos caret; // after the closing bracket
         char16_t typed;
-        int mode;
+        EViMode mode;
         bool showmatch;
         bool flashes;
     };
     const SCase cases[] = {
-        {"opener in view", QStringLiteral("f(a, [b])"), {1, 9}, u')', ViewMode::Insert, true, true},
-        {"square bracket", QStringLiteral("a[b]"), {1, 4}, u']', ViewMode::Insert, true, true},
-        {"opener scrolled out of view", far, {62, 1}, u')', ViewMode::Insert, true, false},
-        {"no opener", QStringLiteral("a)"), {1, 2}, u')', ViewMode::Insert, true, false},
-        {"showmatch off", QStringLiteral("(a)"), {1, 3}, u')', ViewMode::Insert, false, false},
-        {"not in insert mode", QStringLiteral("(a)"), {1, 3}, u')', ViewMode::Command, true, false},
-        {"not a closing bracket", QStringLiteral("(a"), {1, 2}, u'a', ViewMode::Insert, true, false},
+        {"opener in view", QStringLiteral("f(a, [b])"), {1, 9}, u')', EViMode::Insert, true, true},
+        {"square bracket", QStringLiteral("a[b]"), {1, 4}, u']', EViMode::Insert, true, true},
+        {"opener scrolled out of view", far, {62, 1}, u')', EViMode::Insert, true, false},
+        {"no opener", QStringLiteral("a)"), {1, 2}, u')', EViMode::Insert, true, false},
+        {"showmatch off", QStringLiteral("(a)"), {1, 3}, u')', EViMode::Insert, false, false},
+        {"not in insert mode", QStringLiteral("(a)"), {1, 3}, u')', EViMode::Command, true, false},
+        {"not a closing bracket", QStringLiteral("(a"), {1, 2}, u'a', EViMode::Insert, true, false},
     };
     for (const SCase &c : cases) {
         globals().bools[GB::showmatch] = c.showmatch;
@@ -112,7 +112,7 @@ TEST(ZnViewWindow, ClosingBracketFlashesAVisibleOpener)
 TEST(ZnViewWindow, TabOverABoxInCommandModeIndentsEveryLineOfIt)
 {
     SViewFixture f(QStringLiteral("abcd\nefgh\nijkl\n"), QStringLiteral("TXT"));
-    f.view->setViMode(ViewMode::Command);
+    f.view->setViMode(EViMode::Command);
     CViewCore &c = f.core();
     c.boxAnchorLine = 1;
     c.boxAnchorColumn = 2; // 'b'
@@ -317,7 +317,7 @@ TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
     SViewFixture f(QStringLiteral("#h1,h2\naa,x\nb,yy\nplain line\n"), QStringLiteral("CSV"), QSize(240, 112));
     f.ts->bools[TB::ViewCSVMode] = 1;
     f.view->applyTypeSettings();
-    f.view->setViMode(ViewMode::Command);
+    f.view->setViMode(EViMode::Command);
     f.core().setCursorPos(STextPos(2, 0));
     ASSERT_TRUE(f.view->processChar(9, 1));
     EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3)); // the next cell
@@ -325,7 +325,7 @@ TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
     EXPECT_EQ(f.core().getCursorPos(), STextPos(3, 0)); // the next line's first cell
     EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\nb,yy\nplain line\n");
     // In insert mode Tab is a character again.
-    f.view->setViMode(ViewMode::Insert);
+    f.view->setViMode(EViMode::Insert);
     f.view->processChar(9, 1);
     EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\n\tb,yy\nplain line\n");
 }

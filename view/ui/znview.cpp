@@ -2,6 +2,7 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+#include "settings/cmdids.h"
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"
 
@@ -36,12 +37,6 @@
 namespace {
 
 constexpr const char *kFallbackFontFamily = "Noto Sans Mono CJK JP";
-
-// Command ids of the page commands of the view.
-constexpr int kCmdPageDown = 32782;
-constexpr int kCmdPageUp = 32781;
-constexpr int kCmdPageDownExtend = 33034;
-constexpr int kCmdPageUpExtend = 33035;
 
 // The built-in key tables, for a view that was given none.
 const CKeyMapSet &defaultKeyMaps()
@@ -276,7 +271,7 @@ void CZnView::applyTypeSettings()
         core->applyLayoutSetting();
         core->updateScrollBars();
     }
-    setAttribute(Qt::WA_InputMethodEnabled, m_viMode != ViewMode::Command || m_awaitingChar);
+    setAttribute(Qt::WA_InputMethodEnabled, m_viMode != EViMode::Command || m_awaitingChar);
     viewport()->update();
 }
 
@@ -615,7 +610,7 @@ void CZnView::setPresentationMode(bool on)
     viewport()->update();
 }
 
-void CZnView::setViMode(int mode, bool awaitingCharArgument, int visualMode)
+void CZnView::setViMode(EViMode mode, bool awaitingCharArgument, int visualMode)
 {
     m_viMode = mode;
     m_awaitingChar = awaitingCharArgument;
@@ -628,7 +623,7 @@ void CZnView::updateInputMethodState()
 {
     // The input method closes in vi command mode unless a command waits
     // for its character; every other mode opens it again.
-    const bool enable = !(m_viMode == ViewMode::Command && !m_awaitingChar);
+    const bool enable = !(m_viMode == EViMode::Command && !m_awaitingChar);
     if (testAttribute(Qt::WA_InputMethodEnabled) != enable) {
         setAttribute(Qt::WA_InputMethodEnabled, enable);
         if (!enable && !m_preedit.isEmpty()) {
@@ -650,8 +645,8 @@ int CZnView::caretShape() const
     if (core->selectionKind == SelectionBox)
         return g->enums[GE::cusorRep];
     switch (m_viMode) {
-    case ViewMode::Insert: return g->enums[GE::cusorInd];
-    case ViewMode::Overwrite: return g->enums[GE::cusorRep];
+    case EViMode::Insert: return g->enums[GE::cusorInd];
+    case EViMode::Overwrite: return g->enums[GE::cusorRep];
     default: return g->enums[GE::cusorCmd];
     }
 }
@@ -788,8 +783,8 @@ bool CZnView::processChar(char16_t ch, int count)
     if (!lineMgr())
         return false;
     // Tab over a stream selection of several lines shifts those lines.
-    if (ch == 9 && core->selectionKind == SelectionStream && m_viMode != ViewMode::CommandLine
-        && !(m_viMode == ViewMode::Command && m_awaitingChar)) {
+    if (ch == 9 && core->selectionKind == SelectionStream && m_viMode != EViMode::CommandLine
+        && !(m_viMode == EViMode::Command && m_awaitingChar)) {
         const STextPos s = core->getSelStart(), e = core->getSelEnd();
         if (s.line != e.line) {
             const int last = e.offset == 0 ? e.line - 1 : e.line;
@@ -801,12 +796,12 @@ bool CZnView::processChar(char16_t ch, int count)
     }
     // Tab over a box selection in vi command mode puts a tab into every
     // line of the box.
-    if (ch == 9 && core->selectionKind == SelectionBox && m_viMode == ViewMode::Command) {
+    if (ch == 9 && core->selectionKind == SelectionBox && m_viMode == EViMode::Command) {
         insertTabIntoBox();
         return true;
     }
     // Tab moves between the cells of a table line in the cell view mode.
-    if (ch == 9 && csvModeOn() && m_viMode != ViewMode::Insert && core->selectionKind == SelectionNone
+    if (ch == 9 && csvModeOn() && m_viMode != EViMode::Insert && core->selectionKind == SelectionNone
         && core->cursor) {
         SCsvLineInfo info;
         const CViewCsvBlocks *csv = csvBlocks();
@@ -858,7 +853,7 @@ bool CZnView::processChar(char16_t ch, int count)
 
 bool CZnView::flashMatchingBracket(char16_t ch)
 {
-    if (m_viMode != ViewMode::Insert || !lineMgr() || !core->cursor)
+    if (m_viMode != EViMode::Insert || !lineMgr() || !core->cursor)
         return false;
     const CGlobalSettings *g = globals();
     if (!g || !g->bools[GB::showmatch])
@@ -897,7 +892,7 @@ bool CZnView::commitText(const QString &input)
         return false;
     core->imeCompositionWidth = 0;
     QString text = input;
-    if (m_viMode == ViewMode::Command) {
+    if (m_viMode == EViMode::Command) {
         // In vi command mode only the character that r, f, F, t or T waits
         // for is taken, and only the first of the text; other command
         // states ignore input-method text.
@@ -926,16 +921,16 @@ bool CZnView::runCommand(int commandId)
     if (!lineMgr())
         return false;
     // Keys other than Left and Right close the argument-list window.
-    if (commandId != 32772 && commandId != 32773)
+    if (commandId != ID_CURSOR_RIGHT && commandId != ID_CURSOR_LEFT)
         closeHintWindows();
     switch (commandId) {
-    case kCmdPageDown:
-    case kCmdPageDownExtend:
-        core->pageDown(true, commandId == kCmdPageDownExtend);
+    case ID_PAGE_DOWN:
+    case ID_PAGE_DOWN_EXTEND:
+        core->pageDown(true, commandId == ID_PAGE_DOWN_EXTEND);
         break;
-    case kCmdPageUp:
-    case kCmdPageUpExtend:
-        core->pageUp(true, commandId == kCmdPageUpExtend);
+    case ID_PAGE_UP:
+    case ID_PAGE_UP_EXTEND:
+        core->pageUp(true, commandId == ID_PAGE_UP_EXTEND);
         break;
     default:
         if (!core->cursorKeyCommand(commandId))
@@ -971,9 +966,9 @@ bool CZnView::fallbackCursorKey(QKeyEvent *event)
     case Qt::Key_Home: vk = ViewKey::Home; break;
     case Qt::Key_End: vk = ViewKey::End; break;
     case Qt::Key_PageDown:
-        return runCommand(event->modifiers() & Qt::ShiftModifier ? kCmdPageDownExtend : kCmdPageDown);
+        return runCommand(event->modifiers() & Qt::ShiftModifier ? ID_PAGE_DOWN_EXTEND : ID_PAGE_DOWN);
     case Qt::Key_PageUp:
-        return runCommand(event->modifiers() & Qt::ShiftModifier ? kCmdPageUpExtend : kCmdPageUp);
+        return runCommand(event->modifiers() & Qt::ShiftModifier ? ID_PAGE_UP_EXTEND : ID_PAGE_UP);
     default: return false;
     }
     int bits = 0;
@@ -1055,7 +1050,7 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
     // text while it is composed in insert mode without a selection.
     int width = 0;
     if (!m_preedit.isEmpty() && isEditable() && core->selectionKind == SelectionNone
-        && m_viMode == ViewMode::Insert) {
+        && m_viMode == EViMode::Insert) {
         width = columnAfterText(lineMgr()->params(), m_preedit.constData(), int(m_preedit.size()), 0) - 1;
     }
     core->imeCompositionWidth = width;

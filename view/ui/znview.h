@@ -109,8 +109,8 @@ public:
     // of r, f, F, t or T, and its visual mode (0 none, 1 character-wise, 2
     // line-wise). Command mode closes the input method, the other modes
     // open it again.
-    void setViMode(int mode, bool awaitingCharArgument = false, int visualMode = 0);
-    int viMode() const { return m_viMode; }
+    void setViMode(EViMode mode, bool awaitingCharArgument = false, int visualMode = 0);
+    EViMode viMode() const { return m_viMode; }
     int viVisualMode() const override { return m_viVisual; }
     // Runs a command id; false when it is not handled there (the view then
     // runs its own cursor and selection commands).
@@ -339,7 +339,7 @@ private:
     int m_lineHeight = 16;
     int m_fontHeight = 14;
     int m_fontAscent = 11;
-    int m_viMode = ViewMode::Insert;
+    EViMode m_viMode = EViMode::Insert;
     bool m_awaitingChar = false;
     int m_viVisual = 0;
     static inline std::function<void(const QString &)> s_statusHook;
