@@ -1,0 +1,159 @@
+#pragma once
+// Grep: one search pattern over a folder tree (or over copies of the open
+// documents' lines), each matching line written to the grep output as a
+// reference "path(line):text". A run goes on in one worker thread at idle
+// priority; the worker reads files through one reader, touches no window and
+// no document, and reaches the user-interface thread only through IGrepHost
+// (the main frame's messages) and the locked output queue.
+//
+// Contract of the walk (Linux): a folder's entries in name order (code-unit
+// order), pattern by pattern of the file types, then its subfolders depth
+// first; "*" and "*.*" match every name, dotless ones too; symbolic links are
+// never followed and only regular files are opened, so a link loop cannot make
+// the walk endless and a FIFO or device never blocks the worker.
+//
+// Results never depend on the reader's block size: blocks are cut after the
+// last line end (UTF-16 line ends only at even offsets), and a line longer
+// than the block doubles the block until it fits.
+
+#include "search/searchpattern.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CLockedString;
+
+// What the worker asks of the user-interface thread.
+class IGrepHost {
+public:
+    virtual ~IGrepHost() = default;
+    // The progress dialog shows the folder being entered.
+    virtual void grepProgress(const QString &folder) = 0;
+    // Opens (or activates) a file with a result; returns when it is open.
+    virtual void grepOpenDocument(const QString &path) = 0;
+    // The worker ends: close the progress dialog when it still exists.
+    virtual void grepCloseProgress() = 0;
+    // Posted last: the run's completion handler runs on the user-interface thread.
+    virtual void grepDone() = 0;
+};
+
+// The settings a run reads, copied on the user-interface thread at its start.
+struct SGrepOptions {
+    bool subfolders = true;         // grepSubdir
+    bool onlyFileName = false;      // grepOnlyFileName
+    bool fileNameTogether = false;  // grepFileNameTogether
+    bool openMatchedFiles = false;  // openMatchedFiles
+    bool ansiKanaSjis = false;      // ANSIKanaSJIS (detection)
+    int charCode = 0;               // grepCharCode 0-6
+    QString excludedFolders;        // noGrepDir
+};
+
+// The lines of one open document, copied before the worker starts.
+struct SGrepDocument {
+    QString name;          // the path, or "* " and the title
+    QStringList lines;     // each with its own line end
+};
+
+class CGrepJob {
+public:
+    std::atomic<bool> busy{false};
+    bool openDocumentsOnly = false;
+    bool printNotMatching = false;
+    bool firstMatchOnly = false;
+    std::atomic<bool> workerRunning{false};
+    std::atomic<bool> dialogGone{false};
+    std::atomic<bool> abortRequested{false};
+    QString pattern;
+    QString folder;
+    QString fileTypes;
+    QString excludedTypes;
+    QString lastFile;
+    int matchCount = 0;
+    QStringList extensions;
+    CSearchPattern searchPattern;
+    int compileFlags = 0;
+    qint64 startTime = 0;
+
+    SGrepOptions options;
+    std::vector<SGrepDocument> documents;
+    IGrepHost *host = nullptr;
+    CLockedString *output = nullptr;   // null: grepOutputQueue
+    int blockSize = 1 << 16;           // the reader's first capacity in bytes
+
+    void queue(const QString &text) const;
+};
+
+// Reads one file in blocks that keep the bytes after the last line end for
+// the next read. Its capacity only grows.
+class CGrepFileReader {
+public:
+    explicit CGrepFileReader(int capacity = 4096);
+    ~CGrepFileReader();
+    // Opens a regular file without blocking; false for anything else.
+    bool open(const QString &path);
+    void close();
+    // Reads behind the first kept bytes of the buffer: false on a read error.
+    bool read(int kept);
+    const char *data() const { return buffer.data(); }
+    int size() const { return int(buffer.size()); }
+    void grow() { capacity *= 2; }
+    // Drops the first n bytes (the searched part).
+    void consume(int n);
+
+    int fd = -1;
+    bool atEnd = false;
+    int capacity;
+    std::vector<char> buffer;
+};
+
+// The offset just after the last line end of a block in the given character
+// code (UTF-16 units at even offsets only), or 0 when the block has none. A CR
+// that is the block's last unit does not count when more may follow (it may
+// be the first half of a CR LF).
+int lastLineBoundary(const char *data, int length, int code, bool atEnd);
+
+// What a run starts from (the user-interface thread fills it in).
+struct SGrepStart {
+    QString pattern;
+    QString folder;
+    QString fileTypes;
+    QString excludedTypes;
+    bool openDocumentsOnly = false;
+    bool printNotMatching = false;  // grepPrNotMatchLine
+    bool firstMatchOnly = false;    // grepPrFirstMatched
+    uint32_t flags = 0;             // the search pattern's flags word
+};
+
+// Readies the job for a run: false (nothing changes) while a run is going on
+// or for an empty pattern; false with error set when the pattern does not
+// compile ("\r\n" ended, for the output). Sets busy on success.
+bool prepareGrepRun(CGrepJob &job, const SGrepStart &start, QString &error);
+// The header and summary lines of a run.
+QString grepHeaderText(const CGrepJob &job);
+QString grepSummaryText(const CGrepJob &job, double seconds);
+
+int grepFolder(CGrepJob &job, const QString &folder, CGrepFileReader &reader, int depth = 0);
+int grepFolderPattern(CGrepJob &job, const QString &folder, const QString *pattern, CGrepFileReader &reader,
+                      int depth);
+int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader);
+// The worker's half of the open-documents mode: searches the copied lines.
+int grepDocuments(CGrepJob &job);
+void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *text, int length);
+// Appends text to grepOutputQueue (any thread).
+void queueGrepOutput(const QString &text);
+// The worker's entry point: searches, then tells the host.
+void grepThreadProc(CGrepJob *job);
+
+// The name of a grepCharCode value ("自動", "SJIS", ...).
+QString grepCharCodeName(int code);
+// File-type presets: false for the group "*.*"; else true (out = group) when
+// a ";"-separated pattern of the group matches the name.
+bool extGroupMatches(QString &out, const QString &name, const QString &group);
+// The first ","-separated group of extList that matches the file's name; out
+// is left unchanged when none does.
+bool grepExtGroupFor(QString &out, const QString &path, const QString &extList);
+// A file-type pattern: "*" and "*.*" match every name.
+bool grepNameMatches(const QString &name, const QString &pattern);

@@ -1,0 +1,348 @@
+// The grep engine over generated files: the edge cases of a run, each at the
+// reader's default block size and at 16 bytes with identical output; one
+// Japanese text in every character code against GNU grep on its UTF-8 copy;
+// and a generated tree against "grep -rn" for patterns both dialects agree on.
+
+#include "search/grep.h"
+
+#include "engine/codec.h"
+#include "engine/lockedstring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <set>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+struct SRun {
+    QString output;
+    int count = 0;
+};
+
+struct SGrepCase {
+    const char *name;
+    QString pattern;
+    uint32_t flags = 0;
+    QString types = QStringLiteral("*.*");
+    bool inverted = false;
+    bool namesOnly = false;
+    bool firstOnly = false;
+    bool subfolders = true;
+    QString noDir;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+SRun runGrep(const QString &folder, const SGrepCase &c, int blockSize, bool abort = false, int charCode = 0)
+{
+    CGrepJob job;
+    CLockedString out;
+    job.output = &out;
+    job.blockSize = blockSize;
+    job.options.subfolders = c.subfolders;
+    job.options.onlyFileName = c.namesOnly;
+    job.options.excludedFolders = c.noDir;
+    job.options.charCode = charCode;
+    SGrepStart start;
+    start.pattern = c.pattern;
+    start.folder = folder;
+    start.fileTypes = c.types;
+    start.printNotMatching = c.inverted;
+    start.firstMatchOnly = c.firstOnly;
+    start.flags = c.flags;
+    QString error;
+    EXPECT_TRUE(prepareGrepRun(job, start, error)) << c.name << error.toStdString();
+    job.abortRequested = abort;
+    grepThreadProc(&job);
+    SRun r;
+    r.output = out.takeAll().replace(folder + QLatin1Char('/'), QString());
+    r.count = job.matchCount;
+    return r;
+}
+
+class GrepFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path();
+    }
+    QString path(const char *name) const { return root + QLatin1Char('/') + QString::fromUtf8(name); }
+    QTemporaryDir dir;
+    QString root;
+};
+
+QByteArray utf16le(const QString &s, bool bom)
+{
+    QByteArray b = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    b.append(reinterpret_cast<const char *>(s.constData()), s.size() * 2);
+    return b;
+}
+
+TEST_F(GrepFixture, EdgeCasesAtEveryBlockSize)
+{
+    const QByteArray longLine = QByteArray(5000, 'a') + "needle" + QByteArray(300, 'b');
+    QByteArray manyLines;
+    for (int i = 1; i <= 40; ++i)
+        manyLines += "line " + QByteArray::number(i) + (i % 7 == 0 ? " needle" : "") + "\r\n";
+    writeFile(path("empty.txt"), QByteArray());
+    writeFile(path("noend.txt"), "first\nsecond needle");
+    writeFile(path("long.txt"), "x\ny\n" + longLine + "\nneedle end\n");
+    writeFile(path("bom8.txt"), "\xEF\xBB\xBF" + manyLines);
+    writeFile(path("plain8.txt"), manyLines);
+    writeFile(path("bom16.txt"), utf16le(QString::fromLatin1(manyLines), true));
+    writeFile(path("three.txt"), "needle 1\nneedle 2\nno\nneedle 3\n");
+    writeFile(path("eof.txt"), QByteArray("a needle\nlast needle\x1A", 21));
+    writeFile(path("prog.c"), "int needle;\n");
+    writeFile(path("sub/inner.txt"), "deep needle\n");
+    writeFile(path("skip/hidden.txt"), "skipped needle\n");
+    writeFile(path("cr.txt"), "one\rtwo needle\rthree\r");
+
+    const std::vector<SGrepCase> cases = {
+        {"all", QStringLiteral("needle")},
+        {"inverted", QStringLiteral("needle"), 0, QStringLiteral("*.txt"), true},
+        {"names only", QStringLiteral("needle"), 0, QStringLiteral("three.txt"), false, true},
+        {"first only", QStringLiteral("needle"), 0, QStringLiteral("three.txt"), false, false, true},
+        {"c twice", QStringLiteral("needle"), 0, QStringLiteral("*.c;*.*")},
+        {"no subfolders", QStringLiteral("needle"), 0, QStringLiteral("*.txt"), false, false, false, false},
+        {"noGrepDir", QStringLiteral("needle"), 0, QStringLiteral("*.txt"), false, false, false, true,
+         QStringLiteral("sk*")},
+        {"regex", QStringLiteral("^line [0-9]+ n"), 1, QStringLiteral("*8.txt")},
+        {"no match", QStringLiteral("zebra"), 0},
+    };
+    for (const SGrepCase &c : cases) {
+        const SRun big = runGrep(root, c, 1 << 16);
+        const SRun small = runGrep(root, c, 16);
+        EXPECT_EQ(big.output, small.output) << c.name;
+        EXPECT_EQ(big.count, small.count) << c.name;
+    }
+
+    const SRun all = runGrep(root, cases[0], 16);
+    const QString &o = all.output;
+    EXPECT_FALSE(o.contains(QStringLiteral("empty.txt")));
+    EXPECT_TRUE(o.contains(QStringLiteral("noend.txt(2):second needle"))) << o.toStdString();
+    EXPECT_FALSE(o.contains(QStringLiteral("second needle\n")));
+    EXPECT_TRUE(o.contains(QStringLiteral("long.txt(3):") + QString::fromLatin1(longLine) + QLatin1Char('\n')));
+    EXPECT_TRUE(o.contains(QStringLiteral("long.txt(4):needle end\n")));
+    for (int i : {7, 14, 21, 28, 35}) {
+        const QString line = QStringLiteral("(%1):line %1 needle\r\n").arg(i);
+        for (const char *f : {"bom8.txt", "plain8.txt", "bom16.txt"})
+            EXPECT_TRUE(o.contains(QString::fromLatin1(f) + line)) << f << " " << i;
+    }
+    EXPECT_FALSE(o.contains(QChar(0xFEFF)));
+    EXPECT_TRUE(o.contains(QStringLiteral("eof.txt(2):last needle")));
+    EXPECT_FALSE(o.contains(QChar(0x1A)));
+    EXPECT_TRUE(o.contains(QStringLiteral("sub/inner.txt(1):deep needle")));
+    EXPECT_TRUE(o.contains(QStringLiteral("cr.txt(2):two needle\r")));
+
+    const SRun inv = runGrep(root, cases[1], 16);
+    EXPECT_TRUE(inv.output.contains(QStringLiteral("three.txt(3):no\n")));
+    EXPECT_TRUE(inv.output.contains(QStringLiteral("plain8.txt(6):line 6\r\n")));
+    EXPECT_FALSE(inv.output.contains(QStringLiteral("line 7")));
+    EXPECT_FALSE(inv.output.contains(QStringLiteral("three.txt(1)")));
+    EXPECT_EQ(inv.count, runGrep(root, SGrepCase{"count", QStringLiteral("needle"), 0, QStringLiteral("*.txt")}, 16).count);
+
+    const SRun names = runGrep(root, cases[2], 16);
+    EXPECT_EQ(names.output, QStringLiteral("\"three.txt\"\n"));
+    EXPECT_EQ(names.count, 1);
+    EXPECT_EQ(runGrep(root, cases[3], 16).output, QStringLiteral("three.txt(1):needle 1\n"));
+    EXPECT_EQ(runGrep(root, cases[4], 16).output.count(QStringLiteral("prog.c(1):int needle;")), 2);
+    EXPECT_FALSE(runGrep(root, cases[5], 16).output.contains(QStringLiteral("inner.txt")));
+    const SRun noDir = runGrep(root, cases[6], 16);
+    EXPECT_TRUE(noDir.output.contains(QStringLiteral("inner.txt")));
+    EXPECT_FALSE(noDir.output.contains(QStringLiteral("hidden.txt")));
+    EXPECT_EQ(runGrep(root, cases[8], 16).count, 0);
+
+    const SRun aborted = runGrep(root, cases[0], 16, true);
+    EXPECT_TRUE(aborted.output.endsWith(QStringLiteral("\r\ngrepを中断しました。\r\n")));
+}
+
+TEST(Grep, SecondStartIgnoredAndBadPatternReported)
+{
+    CGrepJob job;
+    SGrepStart start;
+    start.pattern = QStringLiteral("a");
+    start.fileTypes = QStringLiteral("*.*");
+    QString error;
+    ASSERT_TRUE(prepareGrepRun(job, start, error));
+    start.pattern = QStringLiteral("b");
+    EXPECT_FALSE(prepareGrepRun(job, start, error));
+    EXPECT_EQ(job.pattern, QStringLiteral("a"));
+    job.busy = false;
+    start.pattern = QStringLiteral("(a");
+    start.flags = 1;
+    EXPECT_FALSE(prepareGrepRun(job, start, error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("\r\n")));
+    EXPECT_FALSE(job.busy);
+    start.pattern.clear();
+    EXPECT_FALSE(prepareGrepRun(job, start, error));
+    EXPECT_TRUE(error.isEmpty());
+}
+
+TEST(Grep, LineBoundaryCountsUtf16LineEndsOnlyAtEvenOffsets)
+{
+    // "ਅ一" is 05 0A 00 4E in UTF-16LE: the 0A is no line end
+    const QByteArray le = utf16le(QStringLiteral("ਅ一\nx"), false);
+    EXPECT_EQ(lastLineBoundary(le.constData(), int(le.size()), 4, false), 6);
+    EXPECT_EQ(lastLineBoundary(le.constData(), 4, 4, false), 0);
+    EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, false), 0); // perhaps a CR LF
+    EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, true), 3);
+    EXPECT_EQ(lastLineBoundary("a\nb\r\nc", 6, 6, false), 5);
+}
+
+// GNU grep's line numbers of a pattern in a UTF-8 file.
+std::set<int> gnuGrepLines(const QString &file, const QString &pattern, const QStringList &options = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("grep"), QStringList{QStringLiteral("-n")} + options + QStringList{QStringLiteral("--"), pattern, file});
+    p.waitForFinished(30000);
+    std::set<int> lines;
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.insert(l.section(QLatin1Char(':'), 0, 0).toInt());
+    return lines;
+}
+
+std::set<int> ourLines(const QString &output)
+{
+    std::set<int> lines;
+    static const QRegularExpression re(QStringLiteral("\\((\\d+)\\):"));
+    for (const QString &l : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            lines.insert(m.captured(1).toInt());
+    }
+    return lines;
+}
+
+TEST_F(GrepFixture, JapaneseTextInEveryCodeAgreesWithGnuGrep)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("grep")).isEmpty())
+        GTEST_SKIP() << "grep is not installed";
+    QString text;
+    for (int i = 0; i < 60; ++i) {
+        switch (i % 5) {
+        case 0: text += QStringLiteral("検索する文字列 %1 行目\n").arg(i + 1); break;
+        case 1: text += QStringLiteral("置換とエディタ ｱﾄﾞﾚｽ\n"); break;
+        case 2: text += QStringLiteral("plain ascii line\n"); break;
+        case 3: text += QStringLiteral("正規表現の文字列です\n"); break;
+        default: text += QStringLiteral("ファイル名と行番号\n"); break;
+        }
+    }
+    const QString utf16Text = text + QStringLiteral("ਅ一 文字列\n");
+    writeFile(path("utf8.txt"), text.toUtf8());
+    writeFile(path("utf16.txt"), utf16Text.toUtf8());
+    struct SCode {
+        const char *file;
+        QByteArray bytes;
+        bool utf16 = false;
+    };
+    auto enc = [&](const QString &t, int code, bool bom) { return encodeText(t, code, bom).bytes; };
+    const std::vector<SCode> codes = {
+        {"sjis.txt", enc(text, 1, false)},
+        {"euc.txt", enc(text, 2, false)},
+        {"jis.txt", enc(text, 3, false)},
+        {"u8bom.txt", enc(text, 6, true)},
+        {"le.txt", enc(utf16Text, 4, false), true},
+        {"lebom.txt", enc(utf16Text, 4, true), true},
+        {"be.txt", enc(utf16Text, 5, false), true},
+        {"bebom.txt", enc(utf16Text, 5, true), true},
+    };
+    for (const SCode &c : codes)
+        writeFile(root + QStringLiteral("/j/") + QString::fromLatin1(c.file), c.bytes);
+    for (const QString &pat : {QStringLiteral("文字列"), QStringLiteral("ｱﾄﾞﾚｽ"), QStringLiteral("行目$")}) {
+        const std::set<int> want = gnuGrepLines(path("utf8.txt"), pat);
+        const std::set<int> want16 = gnuGrepLines(path("utf16.txt"), pat);
+        ASSERT_FALSE(want.empty());
+        for (const SCode &c : codes) {
+            for (int block : {1 << 16, 16}) {
+                SGrepCase g{"jp", pat, 1, QString::fromLatin1(c.file)};
+                const SRun r = runGrep(root + QStringLiteral("/j"), g, block);
+                EXPECT_EQ(ourLines(r.output), c.utf16 ? want16 : want)
+                    << c.file << " " << pat.toStdString() << " block " << block << "\n" << r.output.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(GrepFixture, TreeAgreesWithGrepRecursive)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("grep")).isEmpty())
+        GTEST_SKIP() << "grep is not installed";
+    static const char *words[] = {"alpha", "Beta", "gamma_1", "#define", "x", "foo(bar)", "delta", "BETA", "epsilon"};
+    quint32 seed = 7;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 1000; };
+    for (int f = 0; f < 30; ++f) {
+        QByteArray body;
+        const int lines = int(next() % 40);
+        for (int l = 0; l < lines; ++l) {
+            const int n = int(next() % 6);
+            for (int w = 0; w < n; ++w)
+                body += QByteArray(w ? " " : "") + words[next() % 9];
+            body += "\n";
+        }
+        const QString name = QStringLiteral("%1/d%2/f%3.%4")
+                                 .arg(root)
+                                 .arg(f % 4)
+                                 .arg(f)
+                                 .arg(f % 3 == 0 ? QStringLiteral("c") : QStringLiteral("txt"));
+        writeFile(f % 5 == 0 ? root + QStringLiteral("/top%1").arg(f) : name, body);
+    }
+    struct SPair {
+        QString ours;
+        uint32_t flags;
+        QStringList grepArgs;
+    };
+    const std::vector<SPair> pairs = {
+        {QStringLiteral("alpha"), 0, {QStringLiteral("-F"), QStringLiteral("alpha")}},
+        {QStringLiteral("beta"), 2, {QStringLiteral("-i"), QStringLiteral("-F"), QStringLiteral("beta")}},
+        {QStringLiteral("(gamma|delta)[_0-9]*"), 1, {QStringLiteral("-E"), QStringLiteral("(gamma|delta)[_0-9]*")}},
+        {QStringLiteral("^#define"), 1, {QStringLiteral("-E"), QStringLiteral("^#define")}},
+        {QStringLiteral("x"), 0x60000, {QStringLiteral("-w"), QStringLiteral("x")}},
+        {QStringLiteral("zeta"), 0, {QStringLiteral("zeta")}},
+        {QStringLiteral("e"), 0, {QStringLiteral("-v"), QStringLiteral("e")}},
+    };
+    for (const SPair &p : pairs) {
+        const bool inverted = p.grepArgs.contains(QStringLiteral("-v"));
+        SGrepCase g{"tree", p.ours, p.flags, QStringLiteral("*"), inverted};
+        const SRun r = runGrep(root, g, 64);
+        std::set<QString> ours, theirs;
+        static const QRegularExpression re(QStringLiteral("^(.*)\\((\\d+)\\):"));
+        for (const QString &l : r.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const auto m = re.match(l);
+            if (m.hasMatch())
+                ours.insert(m.captured(1) + QLatin1Char(':') + m.captured(2));
+        }
+        QProcess gp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        gp.setProcessEnvironment(env);
+        gp.setWorkingDirectory(root);
+        gp.start(QStringLiteral("grep"), QStringList{QStringLiteral("-rn")} + p.grepArgs + QStringList{QStringLiteral(".")});
+        gp.waitForFinished(30000);
+        for (const QString &l : QString::fromUtf8(gp.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            theirs.insert(l.section(QLatin1Char(':'), 0, 1).mid(2));
+        EXPECT_EQ(ours, theirs) << p.ours.toStdString();
+    }
+}
+
+} // namespace
