@@ -1,0 +1,130 @@
+#pragma once
+// Compiled script code: node stores of 16-byte nodes addressed by 16-bit
+// indices, script functions and classes, and the tree-walking evaluator.
+//
+// Contract:
+// - Slot 0 of a store is never used: index 0 means "no node"; 0xFFFF is the
+//   parser's error result. A store holds at most kMaxScriptNodes nodes; the
+//   parser reports a compile error instead of wrapping an index.
+// - Strings (literals, member and class names, patterns) live in the store
+//   as NUL-terminated units in consecutive slots.
+// - evaluate() returns a status: 0 normal, 201 break, 202 continue, 209
+//   return, 253 out of memory, 254 stopped at a position by an extension,
+//   255 forced stop. It runs on one thread at a time and reads the runner's
+//   request word at every node.
+
+#include "script/scriptvalue.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class CScriptRunner;
+class CScriptCode;
+
+constexpr int kMaxScriptNodes = 65534;
+constexpr uint16_t kNoNode = 0;
+constexpr uint16_t kErrorNode = 0xFFFF;
+
+enum EScriptStatus : uint8_t {
+    SS_NORMAL = 0,
+    SS_BREAK = 201,
+    SS_CONTINUE = 202,
+    SS_RETURN = 209,
+    SS_NOMEMORY = 253,
+    SS_POSITION = 254,
+    SS_STOP = 255,
+};
+
+struct SScriptNode {
+    uint8_t kind;
+    uint8_t spare;
+    uint16_t line;
+    union {
+        struct {
+            uint16_t c1;
+            uint16_t c2;
+        };
+        int32_t imm;
+    };
+    union {
+        uint16_t c3;
+        double real;
+        void *ptr;
+    };
+};
+static_assert(sizeof(SScriptNode) == 16, "script nodes are 16 bytes");
+
+class CScriptCode {
+public:
+    explicit CScriptCode(CScriptRunner *runner, int capacityBytes = 256);
+    ~CScriptCode();
+    CScriptCode(const CScriptCode &) = delete;
+    CScriptCode &operator=(const CScriptCode &) = delete;
+
+    CScriptRunner *runner() const { return m_runner; }
+    int usedBytes() const { return int(m_used * sizeof(SScriptNode)); }
+    int capacityBytes() const { return int(m_slots.capacity() * sizeof(SScriptNode)); }
+    int nodeCount() const { return int(m_used) - 1; }
+
+    // A new node, or kErrorNode when the store is full.
+    uint16_t newNode(uint8_t kind, uint16_t line = 0);
+    // A string in consecutive slots; kErrorNode when the store is full.
+    uint16_t newString(const QString &text);
+    SScriptNode &node(uint16_t n) { return m_slots[n]; }
+    const SScriptNode &node(uint16_t n) const { return m_slots[n]; }
+    QString stringAt(uint16_t n) const;
+    const char16_t *stringUnits(uint16_t n) const { return reinterpret_cast<const char16_t *>(&m_slots[n]); }
+
+    uint8_t evaluate(CScriptValue &r, uint16_t n);
+    CScriptValue *resolveTarget(uint16_t n);
+    bool evaluateArguments(CScriptObject *locals, int &counter, uint16_t n,
+                           std::vector<CScriptValue *> *targets = nullptr);
+
+private:
+    uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);
+    uint8_t evaluateCall(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateNew(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateLoop(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateMatch(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateCompare(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateIncrement(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateAssign(CScriptValue &r, const SScriptNode &node);
+    uint8_t evaluateLiteral(CScriptValue &r, const SScriptNode &node);
+    uint8_t checkLine(const SScriptNode &node);
+    const QString &cachedString(uint16_t n);
+
+    CScriptRunner *m_runner;
+    std::vector<SScriptNode> m_slots;
+    uint32_t m_used = 1;
+    std::vector<std::pair<uint16_t, QString>> m_stringCache;
+    CScriptValue m_spare;
+};
+
+class CScriptFunction : public CScriptCounted {
+public:
+    CScriptFunction(CScriptRunner *runner, const QString &sourceName);
+    ~CScriptFunction() override;
+
+    CScriptRunner *runner;
+    uint16_t root = 0;
+    CScriptObject locals;  // names only: parameters first, then var names
+    QString sourceName;
+    CScriptCode code;
+
+    uint8_t invoke(CScriptRunner *runner, CScriptValue &result, CScriptObject *localsObject);
+};
+
+class CScriptClass : public CScriptCounted {
+public:
+    CScriptClass(CScriptRunner *runner, const QString &name) : runner(runner), name(name) {}
+    CScriptRunner *runner;
+    QString name;
+    QString baseName;
+    CScriptObject members;
+};
+
+// Sets $&, $`, $', $1 … $9 after a successful search of subject.
+void setMatchVariables(CSearchPattern &pattern, const QString &subject);
+// The process-wide table of $-variables.
+CScriptObject &scriptDollarTable();

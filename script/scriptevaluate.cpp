@@ -1,0 +1,980 @@
+// The evaluator: walks a node tree of one store.
+//
+// Memory safety rule: no pointer into a script object (an assignment
+// target, an element) is held across an evaluation that could run script
+// code, since that code may grow, unshare or free the object. Values are
+// therefore evaluated before targets are resolved.
+
+#include "engine/lockedstring.h"
+#include "script/scriptcode.h"
+#include "script/scriptrunner.h"
+#include "search/searchpattern.h"
+
+#include <cmath>
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+const QString kDeepCallMessage = QStringLiteral(
+    "関数コールのネストが深すぎます。\r\n実行を継続するとスタックオーバーフローが発生する可能性があります。");
+const QString kTooDeepMessage = QStringLiteral("関数コールのネストが深すぎます。");
+
+void hostMessage(const QString &text)
+{
+    if (IScriptHost *host = scriptHost())
+        host->messageBox(text);
+    else
+        scriptOutput(text + QStringLiteral("\r\n"));
+}
+
+// Returns a locals object to its runner's pool however the call ends.
+struct SLocalsLease {
+    CScriptRunner *runner;
+    CScriptObject *object;
+    ~SLocalsLease() { runner->returnLocals(object); }
+};
+}  // namespace
+
+CScriptObject &scriptDollarTable()
+{
+    static CScriptObject *table = new CScriptObject;  // kept to the end of the process
+    return *table;
+}
+
+// ---------------------------------------------------------------------------
+// Node store
+
+CScriptCode::CScriptCode(CScriptRunner *runner, int capacityBytes) : m_runner(runner)
+{
+    m_slots.reserve(size_t(qMax(2, capacityBytes / int(sizeof(SScriptNode)))));
+    m_slots.emplace_back();  // slot 0 is never used
+    memset(&m_slots[0], 0, sizeof(SScriptNode));
+}
+
+CScriptCode::~CScriptCode() = default;
+
+uint16_t CScriptCode::newNode(uint8_t kind, uint16_t line)
+{
+    if (m_used + 1 > uint32_t(kMaxScriptNodes) + 1)
+        return kErrorNode;
+    SScriptNode nd;
+    memset(&nd, 0, sizeof nd);
+    nd.kind = kind;
+    nd.line = line;
+    m_slots.push_back(nd);
+    return uint16_t(m_used++);
+}
+
+uint16_t CScriptCode::newString(const QString &text)
+{
+    const size_t slots = size_t((text.size() + 16) / 16 * 2);
+    if (m_used + slots > uint32_t(kMaxScriptNodes) + 1)
+        return kErrorNode;
+    const uint16_t first = uint16_t(m_used);
+    SScriptNode zero;
+    memset(&zero, 0, sizeof zero);
+    m_slots.insert(m_slots.end(), slots, zero);
+    memcpy(static_cast<void *>(&m_slots[first]), text.constData(), size_t(text.size()) * sizeof(char16_t));
+    m_used += uint32_t(slots);
+    return first;
+}
+
+QString CScriptCode::stringAt(uint16_t n) const
+{
+    if (n == 0 || n >= m_used)
+        return QString();
+    return QString::fromUtf16(stringUnits(n));
+}
+
+const QString &CScriptCode::cachedString(uint16_t n)
+{
+    for (auto &entry : m_stringCache) {
+        if (entry.first == n)
+            return entry.second;
+    }
+    m_stringCache.emplace_back(n, stringAt(n));
+    return m_stringCache.back().second;
+}
+
+// ---------------------------------------------------------------------------
+// Functions
+
+CScriptFunction::CScriptFunction(CScriptRunner *owner, const QString &source)
+    : runner(owner), sourceName(source), code(owner, 256)
+{
+}
+
+CScriptFunction::~CScriptFunction() = default;
+
+uint8_t CScriptFunction::invoke(CScriptRunner *R, CScriptValue &result, CScriptObject *localsObject)
+{
+    const QString *savedFile = R->m_currentFile;
+    CScriptFunction *savedFunction = R->currentFunction;
+    CScriptObject *savedLocals = R->locals;
+    R->m_currentFile = &sourceName;
+    R->lastPausedLine = 0;
+    R->locals = localsObject;
+    R->currentFunction = this;
+    if (R->lastContainer.tag != ST_NULL)
+        R->lastContainer.release();
+    struct Restore {
+        CScriptRunner *R;
+        const QString *file;
+        CScriptFunction *function;
+        CScriptObject *locals;
+        ~Restore()
+        {
+            R->m_currentFile = file;
+            R->currentFunction = function;
+            R->locals = locals;
+            if (R->lastContainer.tag != ST_NULL)
+                R->lastContainer.release();
+        }
+    } restore{R, savedFile, savedFunction, savedLocals};
+    return code.evaluate(result, root);
+}
+
+// ---------------------------------------------------------------------------
+// $-variables after a match
+
+void setMatchVariables(CSearchPattern &pattern, const QString &subject)
+{
+    CScriptObject &table = scriptDollarTable();
+    const QChar *base = subject.constData();
+    const qsizetype begin = pattern.matchBeginChar() - base;
+    const qsizetype end = pattern.matchEndChar() - base;
+    table.setMember(QStringLiteral("&"), CScriptValue(subject.mid(begin, end - begin)));
+    table.setMember(QStringLiteral("`"), CScriptValue(subject.left(begin)));
+    table.setMember(QStringLiteral("'"), CScriptValue(subject.mid(end)));
+    for (int k = 0; k < 9; ++k)
+        table.setMember(QString::number(k + 1), CScriptValue(pattern.groupText(k)));
+}
+
+// ---------------------------------------------------------------------------
+// The walk
+
+uint8_t CScriptCode::checkLine(const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    const int req = R->request.load(relaxed);
+    const int line = nd.line;
+    bool want;
+    if (req == SR_RUN)
+        want = R->runToLine.load(relaxed) == line;
+    else
+        want = (req == SR_STEP_OVER && R->callDepth.load(relaxed) == 0) || req == SR_STEP_IN;
+    if (!want || line == R->lastPausedLine)
+        return 0;
+    if (IScriptExtensions *ext = scriptExtensions(); ext && !ext->canStop(R))
+        return 0;
+    R->lastPausedLine = line;
+    R->callDepth.store(0, relaxed);
+    return R->pauseAtBreak();
+}
+
+uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
+{
+    if (n == kNoNode || n == kErrorNode)
+        return 0;
+    CScriptRunner *R = m_runner;
+    if (R->request.load(relaxed) == SR_STOP)
+        return SS_STOP;
+    if (!R->stackFits(__builtin_frame_address(0)))
+        return SS_STOP;
+    for (;;) {
+        const SScriptNode &nd = m_slots[n];
+        const int req = R->request.load(relaxed);
+        if (req != SR_RUN) {
+            if (req == SR_BREAK) {
+                if (const uint8_t st = R->pauseAtBreak())
+                    return st;
+            } else if (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0) {
+                R->request.store(SR_STEP_IN, relaxed);
+            } else if (req == SR_STOP) {
+                return SS_STOP;
+            }
+        }
+        if (nd.line) {
+            R->currentLine.store(nd.line, relaxed);
+            if (nd.kind != 9 && nd.kind != 10) {
+                if (const uint8_t st = checkLine(nd))
+                    return st;
+            }
+        }
+        switch (nd.kind) {
+        case 9: {
+            if (const uint8_t st = evaluate(r, nd.c1))
+                return st;
+            n = nd.c2;
+            if (!n)
+                return 0;
+            continue;
+        }
+        case 10: {
+            if (const uint8_t st = evaluate(r, nd.c1))
+                return st;
+            n = nd.c2;
+            if (!n)
+                return 0;
+            continue;
+        }
+        case 98:
+            n = nd.c1;
+            if (!n || n == kErrorNode)
+                return 0;
+            continue;
+        default:
+            return evaluateKind(r, nd, n);
+        }
+    }
+}
+
+uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16_t n)
+{
+    CScriptRunner *R = m_runner;
+    switch (nd.kind) {
+    case 1:
+        r.setInt(nd.imm);
+        return 0;
+    case 2:
+        r.setReal(nd.real);
+        return 0;
+    case 3:
+        r.setString(cachedString(nd.c1));
+        return 0;
+    case 7: {
+        CScriptObject *scope = nd.ptr ? static_cast<CScriptObject *>(nd.ptr) : R->locals;
+        const CScriptValue *e = scope ? scope->elements.at(nd.imm) : nullptr;
+        if (e)
+            r = *e;
+        else
+            r.setInt(0);
+        return 0;
+    }
+    case 11:
+        return evaluateLoop(r, nd);
+    case 13: {
+        CScriptRegexp *re = new CScriptRegexp;
+        uint32_t flags = 0x1 | 0x10000;
+        if (cachedString(nd.c2).contains(u'i'))
+            flags |= 0x2;
+        if (!re->pattern->setPattern(cachedString(nd.c1), flags)) {
+            delete re;
+            r.release();
+        } else {
+            r.setRegexp(re);
+        }
+        return 0;
+    }
+    case 104: {
+        CScriptValue container, index;
+        uint8_t st = evaluate(container, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        st = evaluate(index, nd.c2);
+        if (st >= SS_POSITION)
+            return st;
+        const int it = index.tagOf();
+        if (it == ST_INT || it == ST_REAL) {
+            container.getElement(index.toInt(), r);
+        } else if (it == ST_STRING) {
+            container.getMemberOrMethod(index.text(), r);
+        } else {
+            r.setInt(0);
+        }
+        R->lastContainer = std::move(container);
+        return 0;
+    }
+    case 106:
+    case 107:
+    case 112: {
+        CScriptValue v;
+        const uint8_t st = evaluate(v, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        if (nd.kind == 106)
+            r.setInt(v.isTrue() ? 0 : 1);
+        else if (nd.kind == 107)
+            r.setInt(~v.toInt());
+        else if (v.tagOf() == ST_REAL)
+            r.setReal(-v.toReal());
+        else
+            r.setInt(int(0u - uint32_t(v.toInt())));
+        return 0;
+    }
+    case 108:
+    case 109:
+    case 110:
+    case 111:
+        return evaluateIncrement(r, nd);
+    case 113:
+    case 115:
+    case 116:
+    case 117:
+    case 118:
+    case 119:
+    case 120:
+    case 121:
+    case 128:
+    case 129:
+    case 130: {
+        CScriptValue l, v;
+        uint8_t st = evaluate(l, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        st = evaluate(v, nd.c2);
+        if (st >= SS_POSITION)
+            return st;
+        switch (nd.kind) {
+        case 113:
+            scriptSubtract(r, l, v);
+            break;
+        case 115:
+            scriptAdd(r, l, v);
+            break;
+        case 116:
+            scriptMultiply(r, l, v);
+            break;
+        case 117:
+            scriptDivide(r, l, v);
+            break;
+        case 118:
+            r.setInt(scriptIntModulo(l.toInt(), v.toInt()));
+            break;
+        case 119: {
+            const CScriptValue *write = l.memberPtr(QStringLiteral("write"));
+            if (write && write->tag == ST_BUILTIN) {
+                CScriptObject args;
+                args.elements.set(0, v);
+                CScriptValue scratch;
+                write->fn(R, scratch, args.elements);
+                CScriptValue copy(l);
+                r = std::move(copy);
+            } else {
+                r.setInt(int(uint32_t(l.toInt()) << (v.toInt() & 31)));
+            }
+            break;
+        }
+        case 120:
+            r.setInt(l.toInt() >> (v.toInt() & 31));
+            break;
+        case 121:
+            r.setInt(int(uint32_t(l.toInt()) >> (v.toInt() & 31)));
+            break;
+        case 128:
+            if (l.tagOf() == ST_STRING && v.tagOf() == ST_STRING) {
+                checkScriptStringLength(l.textLength() + v.textLength());
+                r.setString(l.text() + v.text());
+            } else {
+                r.setInt(l.toInt() & v.toInt());
+            }
+            break;
+        case 129:
+            r.setInt(l.toInt() ^ v.toInt());
+            break;
+        default:
+            r.setInt(l.toInt() | v.toInt());
+            break;
+        }
+        return 0;
+    }
+    case 122:
+    case 123:
+    case 124:
+    case 125:
+        return evaluateCompare(r, nd);
+    case 126:
+    case 127: {
+        CScriptValue l, v;
+        uint8_t st = evaluate(l, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        st = evaluate(v, nd.c2);
+        if (st >= SS_POSITION)
+            return st;
+        const bool eq = CScriptValue::equals(l, v);
+        r.setInt((nd.kind == 126) == eq ? 1 : 0);
+        return 0;
+    }
+    case 131:
+    case 132: {
+        evaluate(r, nd.c1);
+        const bool truth = r.isTrue();
+        if ((nd.kind == 131) == truth)
+            evaluate(r, nd.c2);
+        return 0;
+    }
+    case 133: {
+        CScriptValue cond;
+        const uint8_t st = evaluate(cond, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        evaluate(r, cond.isTrue() ? nd.c2 : nd.c3);
+        return 0;
+    }
+    case 135:
+    case 136:
+    case 137:
+    case 138:
+    case 139:
+    case 140:
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+    case 145:
+    case 146:
+        return evaluateAssign(r, nd);
+    case 147:
+        evaluate(r, nd.c1);
+        evaluate(r, nd.c2);
+        return 0;
+    case 149: {
+        CScriptValue container;
+        const uint8_t st = evaluate(container, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        const QString &name = cachedString(nd.c2);
+        R->lastMemberName = name;
+        const CScriptValue *c = container.deref();
+        const int tag = c ? c->tag : ST_NULL;
+        if (tag == ST_MATH && name == u"PI") {
+            r.setReal(3.141592653589793);
+        } else if (name == u"length") {
+            if (tag == ST_OBJECT)
+                r.setInt(c->o->count());
+            else if (tag == ST_STRING)
+                r.setInt(int(c->s->size()));
+            else
+                r.setInt(1);
+        } else {
+            container.getMemberOrMethod(name, r);
+        }
+        R->lastContainer = std::move(container);
+        return 0;
+    }
+    case 150:
+        return evaluateMatch(r, nd);
+    case 199:
+        r.setExtensionFunction(nd.imm, nd.ptr);
+        return 0;
+    case 200:
+        return evaluateLiteral(r, nd);
+    case 201:
+    case 202:
+        r.setInt(0);
+        return nd.kind;
+    case 204:
+    case 212:
+        return evaluateLoop(r, nd);
+    case 205:
+        return evaluateCall(r, nd);
+    case 206: {
+        CScriptValue cond;
+        const uint8_t st = evaluate(cond, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+        return evaluate(r, cond.isTrue() ? nd.c2 : nd.c3);
+    }
+    case 208:
+        return evaluateNew(r, nd);
+    case 209:
+        if (nd.c1) {
+            const uint8_t st = evaluate(r, nd.c1);
+            if (st >= SS_POSITION)
+                return st;
+        } else {
+            r.setInt(0);
+        }
+        return SS_RETURN;
+    case 210:
+        r = R->thisValue;
+        return 0;
+    case 214: {
+        if (nd.c1) {
+            CScriptValue cond;
+            const uint8_t st = evaluate(cond, nd.c1);
+            if (st >= SS_POSITION)
+                return st;
+            if (!cond.isTrue()) {
+                r.setInt(0);
+                return 0;
+            }
+        }
+        R->currentLine.store(nd.line, relaxed);
+        return R->pauseAtBreak();
+    }
+    default:
+        (void)n;
+        r.setInt(0);
+        return 0;
+    }
+}
+
+uint8_t CScriptCode::evaluateCompare(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptValue l, v;
+    uint8_t st = evaluate(l, nd.c1);
+    if (st >= SS_POSITION)
+        return st;
+    st = evaluate(v, nd.c2);
+    if (st >= SS_POSITION)
+        return st;
+    int cmp;
+    if (l.tag == ST_INT && v.tag == ST_INT) {
+        cmp = l.i < v.i ? -1 : (l.i > v.i ? 1 : 0);
+    } else {
+        const int tl = l.tagOf(), tv = v.tagOf();
+        if (tl == ST_STRING || tv == ST_STRING) {
+            const QString a = l.toString(), b = v.toString();
+            cmp = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+        } else if (tl == ST_DATE && tv == ST_DATE) {
+            const qint64 a = l.asTime(), b = v.asTime();
+            cmp = a < b ? -1 : (a > b ? 1 : 0);
+        } else if (tl == ST_REAL || tv == ST_REAL) {
+            const double a = l.toReal(), b = v.toReal();
+            cmp = a < b ? -1 : (a > b ? 1 : (a == b ? 0 : 2));  // 2: unordered (NaN)
+        } else {
+            const int a = l.toInt(), b = v.toInt();
+            cmp = a < b ? -1 : (a > b ? 1 : 0);
+        }
+    }
+    bool result;
+    switch (nd.kind) {
+    case 122: result = cmp == -1; break;
+    case 123: result = cmp == -1 || cmp == 0; break;
+    case 124: result = cmp == 1; break;
+    default: result = cmp == 1 || cmp == 0; break;
+    }
+    r.setInt(result ? 1 : 0);
+    return 0;
+}
+
+CScriptValue *CScriptCode::resolveTarget(uint16_t n)
+{
+    if (n == kNoNode || n == kErrorNode)
+        return nullptr;
+    CScriptRunner *R = m_runner;
+    const SScriptNode &nd = m_slots[n];
+    switch (nd.kind) {
+    case 98:
+        return resolveTarget(nd.c1);
+    case 7: {
+        CScriptObject *scope = nd.ptr ? static_cast<CScriptObject *>(nd.ptr) : R->locals;
+        if (!scope)
+            return nullptr;
+        return scope->elements.ensure(nd.imm);
+    }
+    case 104: {
+        // The index first: no script code runs once a target is held.
+        CScriptValue index;
+        if (evaluate(index, nd.c2) >= SS_POSITION)
+            return nullptr;
+        CScriptValue *container = resolveTarget(nd.c1);
+        if (!container)
+            return nullptr;
+        container = const_cast<CScriptValue *>(container->deref());
+        if (!container)
+            return nullptr;
+        const int it = index.tagOf();
+        if (it == ST_INT) {
+            const int i = index.toInt();
+            if (i < 0)
+                return nullptr;
+            if (container->tag != ST_OBJECT)
+                container->makeObject();
+            container->unshare();
+            return container->o->elements.ensure(i);
+        }
+        if (it == ST_STRING) {
+            const QString name = index.text();
+            if (container->tag != ST_OBJECT)
+                container->makeObject();
+            container->unshare();
+            if (CScriptValue *member = container->o->memberPtr(name))
+                return member;
+            return container->o->setMember(name, CScriptValue());
+        }
+        return nullptr;
+    }
+    case 149: {
+        CScriptValue *container = resolveTarget(nd.c1);
+        if (!container)
+            return nullptr;
+        const bool isThis = container == &R->thisValue;
+        container = const_cast<CScriptValue *>(container->deref());
+        if (!container)
+            return nullptr;
+        if (container->tag != ST_OBJECT)
+            container->makeObject();
+        else if (!isThis)
+            container->unshare();
+        const QString &name = cachedString(nd.c2);
+        if (CScriptValue *member = container->o->memberPtr(name))
+            return member;
+        return container->o->setMember(name, CScriptValue());
+    }
+    case 210:
+        return &R->thisValue;
+    default:
+        return nullptr;
+    }
+}
+
+bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, uint16_t n,
+                                    std::vector<CScriptValue *> *targets)
+{
+    if (n == kNoNode || n == kErrorNode)
+        return true;
+    const SScriptNode &nd = m_slots[n];
+    if (nd.kind == 98) {
+        if (nd.line) {
+            m_runner->currentLine.store(nd.line, relaxed);
+            if (checkLine(nd))
+                return false;
+        }
+        return evaluateArguments(localsObject, counter, nd.c1, targets);
+    }
+    if (nd.kind == 147) {
+        if (!evaluateArguments(localsObject, counter, nd.c1, targets))
+            return false;
+        return evaluateArguments(localsObject, counter, nd.c2, targets);
+    }
+    CScriptValue *slot = localsObject->elements.ensure(counter);
+    ++counter;
+    const uint8_t st = evaluate(*slot, n);
+    if (targets)
+        targets->push_back(nullptr);
+    return st < SS_POSITION;
+}
+
+uint8_t CScriptCode::evaluateIncrement(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptValue *target = resolveTarget(nd.c1);
+    if (!target) {
+        r.setInt(0);
+        return 0;
+    }
+    const int delta = (nd.kind == 108 || nd.kind == 109) ? 1 : -1;
+    const bool prefix = nd.kind == 108 || nd.kind == 110;
+    CScriptValue before(*target);
+    if (target->tagOf() == ST_REAL)
+        target->assignThrough(CScriptValue(target->toReal() + delta));
+    else
+        target->assignThrough(CScriptValue(int(uint32_t(target->toInt()) + uint32_t(delta))));
+    if (prefix) {
+        const CScriptValue *now = target->deref();
+        r = now ? CScriptValue(*now) : CScriptValue();
+    } else {
+        r = std::move(before);
+    }
+    return 0;
+}
+
+uint8_t CScriptCode::evaluateAssign(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    CScriptValue value;
+    const uint8_t st = evaluate(value, nd.c2);
+    if (nd.kind == 135 && st)
+        return st;
+    if (R->request.load(relaxed) == SR_STOP)
+        return SS_STOP;
+    CScriptValue *target = resolveTarget(nd.c1);
+    if (!target) {
+        r.setInt(0);
+        return 0;
+    }
+    if (nd.kind == 135) {
+        target->assignThrough(value);
+        r = std::move(value);
+    } else {
+        CScriptValue result;
+        const CScriptValue *cur = target->deref();
+        const CScriptValue current = cur ? *cur : CScriptValue();
+        switch (nd.kind) {
+        case 136: scriptAdd(result, current, value); break;
+        case 137: scriptSubtract(result, current, value); break;
+        case 138: scriptMultiply(result, current, value); break;
+        case 139: scriptDivide(result, current, value); break;
+        case 140: result.setInt(scriptIntModulo(current.toInt(), value.toInt())); break;
+        case 141: result.setInt(int(uint32_t(current.toInt()) << (value.toInt() & 31))); break;
+        case 142: result.setInt(current.toInt() >> (value.toInt() & 31)); break;
+        case 143: result.setInt(int(uint32_t(current.toInt()) >> (value.toInt() & 31))); break;
+        case 144: result.setInt(current.toInt() & value.toInt()); break;
+        case 145: result.setInt(current.toInt() ^ value.toInt()); break;
+        default: result.setInt(current.toInt() | value.toInt()); break;
+        }
+        target->assignThrough(result);
+        r = std::move(result);
+    }
+    if (R->trace && R->callDepth.load(relaxed) == 0) {
+        const int req = R->request.load(relaxed);
+        if (req == SR_STEP_OVER || req == SR_STEP_IN || (req == SR_RUN_TO_RETURN && nd.kind == 135)) {
+            scriptOutput(QStringLiteral("代入値：") + r.toString(true) + QStringLiteral("\r\n"));
+            postFlushOutput();
+        }
+    }
+    return 0;
+}
+
+uint8_t CScriptCode::evaluateMatch(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptValue l, v;
+    uint8_t st = evaluate(l, nd.c1);
+    if (st >= SS_POSITION)
+        return st;
+    st = evaluate(v, nd.c2);
+    if (st >= SS_POSITION)
+        return st;
+    const bool lr = l.tagOf() == ST_REGEXP, vr = v.tagOf() == ST_REGEXP;
+    if (lr == vr) {
+        r.setInt(0);
+        return 0;
+    }
+    const CScriptValue *re = (lr ? l : v).deref();
+    const QString subject = (lr ? v : l).toString();
+    CSearchPattern &pattern = *static_cast<CScriptRegexp *>(re->counted)->pattern;
+    const QChar *b = subject.constData();
+    if (pattern.find(b, b + subject.size(), b)) {
+        setMatchVariables(pattern, subject);
+        r.setInt(1);
+    } else {
+        r.setInt(0);
+    }
+    return 0;
+}
+
+uint8_t CScriptCode::evaluateLiteral(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    if (!nd.c2) {
+        r.setInt(0);
+        return 0;
+    }
+    CScriptValue object;
+    object.makeObject();
+    int counter = 0;
+    if (!evaluateArguments(object.o, counter, nd.c2))
+        return SS_STOP;
+    if (nd.c1 != 0xFFFF && nd.c1 < R->memberNameLists.size()) {
+        const QStringList &names = R->memberNameLists[nd.c1];
+        for (int k = 0; k < names.size() && k < object.o->count(); ++k)
+            object.o->mapName(names.at(k), k);
+    }
+    r = std::move(object);
+    return 0;
+}
+
+uint8_t CScriptCode::evaluateLoop(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    if (nd.kind == 11) {
+        CScriptValue collection;
+        const uint8_t st = evaluate(collection, nd.c2);
+        if (st >= SS_POSITION)
+            return st;
+        if (!resolveTarget(nd.c1))
+            return 0;
+        CScriptObject *object = collection.asObject();
+        if (!object)
+            return 0;
+        for (int i = 0; i < object->count(); ++i) {
+            if (!R->spendBudget())
+                return SS_STOP;
+            QString name;
+            object->nameOfIndex(i, name);
+            CScriptValue *target = resolveTarget(nd.c1);  // again: the body may have moved it
+            if (!target)
+                return 0;
+            target->assignThrough(CScriptValue(name));
+            const uint8_t bs = evaluate(r, nd.c3);
+            if (bs == SS_BREAK)
+                break;
+            if (bs == SS_RETURN || bs >= SS_POSITION)
+                return bs;
+        }
+        return 0;
+    }
+    if (nd.kind == 204) {
+        CScriptValue scratch;
+        evaluate(scratch, nd.c1);
+        const SScriptNode &clauses = m_slots[nd.c2];
+        for (;;) {
+            if (!R->spendBudget())
+                return SS_STOP;
+            if (clauses.c1) {
+                CScriptValue cond;
+                const uint8_t cs = evaluate(cond, clauses.c1);
+                if (cs >= SS_POSITION)
+                    return cs;
+                if (!cond.isTrue())
+                    return 0;
+            }
+            const uint8_t bs = evaluate(r, clauses.c3);
+            if (bs == SS_BREAK)
+                return 0;
+            if (bs == SS_RETURN || bs >= SS_POSITION)
+                return bs;
+            CScriptValue stepValue;
+            const uint8_t ss = evaluate(stepValue, clauses.c2);
+            if (ss >= SS_POSITION)
+                return ss;
+        }
+    }
+    // while
+    for (;;) {
+        if (!R->spendBudget())
+            return SS_STOP;
+        CScriptValue cond;
+        const uint8_t cs = evaluate(cond, nd.c1);
+        if (cs >= SS_POSITION)
+            return cs;
+        if (!cond.isTrue())
+            return 0;
+        const uint8_t bs = evaluate(r, nd.c2);
+        if (bs == SS_BREAK)
+            return 0;
+        if (bs == SS_RETURN || bs >= SS_POSITION)
+            return bs;
+    }
+}
+
+uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    if (!R->lastMemberName.isEmpty())
+        R->lastMemberName.clear();
+    CScriptValue f;
+    uint8_t st = evaluate(f, nd.c1);
+    if (st >= SS_POSITION)
+        return st;
+    const CScriptValue *fv = f.deref();
+    const int tag = fv ? fv->tag : ST_NULL;
+    if (tag == ST_INT && R->lastMemberName == u"length") {
+        r = std::move(f);
+        return 0;
+    }
+    if (tag != ST_FUNCTION && tag != ST_BUILTIN && tag != ST_EXTFUNCTION) {
+        if (!R->lastMemberName.isEmpty())
+            hostMessage(QStringLiteral("'%1' はオブジェクトのメソッドではありません。").arg(R->lastMemberName));
+        else
+            hostMessage(QStringLiteral("関数以外をコールしようとしました。"));
+        return SS_STOP;
+    }
+    if (!R->spendBudget())
+        return SS_STOP;
+    CScriptValue receiver(R->lastContainer);
+    SLocalsLease lease{R, R->takeLocals()};
+    int counter = 0;
+    std::vector<CScriptValue *> targets;
+    if (!evaluateArguments(lease.object, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
+        return SS_STOP;
+    if (!R->enterCall()) {
+        hostMessage(kTooDeepMessage);
+        R->request.store(SR_STOP, relaxed);
+        return SS_STOP;
+    }
+    struct CallGuard {
+        CScriptRunner *R;
+        CScriptValue savedThis;
+        ~CallGuard()
+        {
+            R->thisValue = std::move(savedThis);
+            R->leaveCall();
+        }
+    } guard{R, std::move(R->thisValue)};
+    R->thisValue = std::move(receiver);
+    int depth = R->callDepth.load(relaxed) + 1;
+    R->callDepth.store(depth, relaxed);
+    if (depth > 255) {
+        hostMessage(kDeepCallMessage);
+        if (R->pauseAtBreak()) {
+            R->callDepth.store(qMax(0, R->callDepth.load(relaxed) - 1), relaxed);
+            return SS_STOP;
+        }
+        R->callDepth.store(0, relaxed);
+    }
+    switch (tag) {
+    case ST_FUNCTION:
+        st = fv->f->invoke(R, r, lease.object);
+        if (st == SS_RETURN)
+            st = 0;
+        break;
+    case ST_BUILTIN:
+        fv->fn(R, r, lease.object->elements);
+        st = 0;
+        break;
+    default:
+        if (IScriptExtensions *ext = scriptExtensions())
+            st = ext->call(R, lease.object, &targets, r, fv->aux, fv->p);
+        else
+            st = 0;
+        break;
+    }
+    depth = R->callDepth.load(relaxed) - 1;
+    R->callDepth.store(depth < 0 ? 0 : depth, relaxed);
+    if (nd.line && R->trace) {
+        const int req = R->request.load(relaxed);
+        if (req == SR_STEP_OVER || req == SR_STEP_IN || (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0)) {
+            scriptOutput(QStringLiteral("リターン値：") + r.toString(true) + QStringLiteral("\r\n"));
+            postFlushOutput();
+        }
+    }
+    if (st)
+        return st;
+    return R->request.load(relaxed) == SR_STOP ? SS_STOP : 0;
+}
+
+uint8_t CScriptCode::evaluateNew(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    const QString name = cachedString(nd.c1);
+    const CScriptValue *cv = R->classTable.memberPtr(name);
+    if (!cv || cv->tag != ST_CLASS) {
+        hostMessage(QStringLiteral("new の直後にクラス名が指定されていません。"));
+        return SS_STOP;
+    }
+    CScriptClass *cls = cv->c;
+    // Members of the bases first (outermost base first), then the class's own.
+    std::vector<CScriptClass *> chain{cls};
+    for (CScriptClass *c = cls; !c->baseName.isEmpty();) {
+        const CScriptValue *bv = R->classTable.memberPtr(c->baseName);
+        if (!bv || bv->tag != ST_CLASS)
+            break;
+        c = bv->c;
+        if (std::find(chain.begin(), chain.end(), c) != chain.end())
+            break;  // a class that extends itself through a redefinition
+        chain.push_back(c);
+    }
+    CScriptValue object;
+    object.makeObject();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const auto &entry : (*it)->members.namesInOrder()) {
+            if (const CScriptValue *m = (*it)->members.elements.at(entry.first))
+                object.o->setMember(entry.second, *m);
+        }
+    }
+    r = object;
+    const CScriptValue *ctor = cls->members.memberPtr(name);
+    if (ctor && ctor->tag == ST_FUNCTION) {
+        CScriptValue ctorValue(*ctor);
+        SLocalsLease lease{R, R->takeLocals()};
+        int counter = 0;
+        if (!evaluateArguments(lease.object, counter, nd.c2))
+            return SS_STOP;
+        if (!R->enterCall()) {
+            hostMessage(kTooDeepMessage);
+            R->request.store(SR_STOP, relaxed);
+            return SS_STOP;
+        }
+        CScriptValue savedThis = std::move(R->thisValue);
+        R->thisValue = r;
+        CScriptValue scratch;
+        ctorValue.f->invoke(R, scratch, lease.object);
+        // The constructor changed the object in place through this.
+        r = R->thisValue;
+        R->thisValue = std::move(savedThis);
+        R->leaveCall();
+    }
+    return R->request.load(relaxed) == SR_STOP ? SS_STOP : 0;
+}

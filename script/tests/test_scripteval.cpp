@@ -1,0 +1,152 @@
+// Evaluator behaviour as a table: script text and the console output it
+// must produce (print writes its arguments' texts).
+
+#include "script_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace scripttest;
+
+namespace {
+struct SEvalCase {
+    const char *source;
+    const char *expected;
+};
+
+const SEvalCase kEvalCases[] = {
+    // values, copy on write
+    {"var a = [1, 2]; var b = a; b[0] = 9; print(a[0], ',', b[0]);", "1,9"},
+    {"var x = []; print(x, ',', x.length); x[0] = 5; print(',', x);", "0,1,{5}"},
+    {"var x = {}; print(x);", "0"},
+    {"print([1, 2, 3].length, (5).length, 'abc'.length, 'abc'.length());", "3133"},
+    {"function f(a, b) { return b; } print(f(1));", "0"},
+    {"var s = 'ab'; print([1, 2, s]);", "{1, 2, \"ab\"}"},
+    // operators
+    {"print('x' & 'y', ',', 6 & 3);", "xy,2"},
+    {"var s = 's'; print(1 && s, ',', 0 || 7, ',', 'abc' || 7, ',', 0 && 5);", "s,7,7,0"},
+    {"print(7 / 0, ',', 7 % 0, ',', -7 % 3, ',', 7 / -2);", "2147483647,2147483647,-1,-3"},
+    {"var m = -2147483647 - 1; print(m / -1, ',', m % -1, ',', -2147483648 / -1);", "-2147483648,0,2.14748e+09"},
+    {"print(2147483647 + 1, ',', 65536 * 65536);", "-2147483648,0"},
+    {"print(7.0 / 0, ',', 7 / 0.0);", "1.79769e+308,1.79769e+308"},
+    {"print(1 << 33, ',', -8 >> 1, ',', -8 >>> 28, ',', ~0);", "2,-4,15,-1"},
+    {"var n; print(1 + 'a', ',', 'a' + 1, ',', 1.5 + 1, ',', n + 3);", "1a,a1,2.5,3"},
+    {"print('b' < 'a', 'a' < 'b', 2 < 10, '2' < '10', 1.5 >= 1);", "01101"},
+    {"var n; print(n == '', '' == n, n == 0, '10' == 10, 1 == 1.0);", "11011"},
+    {"print(0.5 ? 'y' : 'n', ' ', '1' ? 'y' : 'n', ' ', 'abc' ? 'y' : 'n');", "n y n"},
+    {"var i = 1; var j = i++; var k = ++i; print(i, j, k, i--, --i);", "31331"},
+    {"var r = 1.5; r++; print(r);", "2.5"},
+    {"var n = 5; n += 2; n -= 1; n *= 3; n /= 4; n %= 3; n <<= 4; n |= 1; n ^= 3; print(n);", "18"},
+    {"var s = 'a'; s += 'b'; print(s);", "ab"},
+    {"print(Math.PI);", "3.14159"},
+    {"print(1e3, ' ', 10, ' ', 4294967296, ' ', 0x1f, ' ', 0X1F, ' ', 0x);", "1000 10 4.29497e+09 31 31 0"},
+    {"print(__LINE__);\nprint(__LINE__);\n\nprint(__LINE__);", "124"},
+    // arrays and objects
+    {"var o = {a: 1, b: 2}; print(o.a, o.b, o.length, o.c);", "1220"},
+    {"var o = {1, b: 2}; print(o.b);", "1"},
+    {"var o = {a: 1}; o.x.y = 3; print(o.x.y);", "3"},
+    {"var a; a[10] = 1; print(a.length);", "11"},
+    {"var a = [1] + [2, 3]; print(a, ' ', [1] + {x: 1});", "{1, 2, 3} {1}"},
+    {"var o; o['k'] = 4; print(o.k, o['k']);", "44"},
+    {"var k; var a = [3, 4]; var t = ''; for (k in a) t = t + '[' + k + ']'; print(t);", "[][]"},
+    {"var k; var o = {x: 1, y: 2}; var t = ''; for (k in o) t = t + k; print(t);", "xy"},
+    {"var a = [1, [2, 3]]; var b = a; b[1][0] = 9; print(a, b);", "{1, {2, 3}}{1, {9, 3}}"},
+    // control flow
+    {"var i = 0; while (1) { i++; if (i > 3) break; } print(i);", "4"},
+    {"var t = 0; for (var i = 0; i < 5; i++) { if (i == 2) continue; t += i; } print(t);", "8"},
+    {"var t = ''; var i = 0; for (;;) { if (++i > 3) break; t += i; } print(t);", "123"},
+    {"function f(n) { if (n < 2) return n; return f(n - 1) + f(n - 2); } print(f(15));", "610"},
+    {"function g() { var x; print(x); x = 2; return x; } print(g());", "02"},
+    // regular expressions
+    {"if ('ab12cd' =~ /[0-9]+/) print($&, ',', $`, ',', $');", "12,ab,cd"},
+    {"'ab12cd' =~ /[0-9]+/; 'xyz' =~ /[0-9]+/; print($&);", "12"},
+    {"print('AbC' =~ /abc/i, /abc/ =~ 'xabcx', 'abc' =~ /z/);", "110"},
+    {"if ('key=val' =~ /(\\w+)=(\\w+)/) print($1, ' ', $2);", "key val"},
+    // classes
+    {"class A { function hello() { return 'A' + this.x; } }\n"
+     "class B extends A { function B(x) { this.x = x; } }\n"
+     "var b = new B(3); print(b.x, b.hello());", "3A3"},
+    {"class C { function C() { this.n = 0; } function inc() { this.n = this.n + 1; } }\n"
+     "var c = new C(); c.inc(); c.inc(); print(c.n);", "2"},
+    // main after the top level
+    {"var x = 1; function main() { print('main', x); } print('top');", "topmain1"},
+    {"function main() { print('main'); } return; print('never');", ""},
+    // the test built-in through a script variable of the same name
+    {"var print2 = print; print2('ok');", "ok"},
+};
+}  // namespace
+
+TEST(ScriptEval, Table)
+{
+    for (const SEvalCase &c : kEvalCases) {
+        const SRunResult r = runScript(QString::fromUtf8(c.source));
+        EXPECT_EQ(r.errors, 0) << c.source << "\n" << r.output.toStdString();
+        EXPECT_EQ(r.output.toStdString(), std::string(c.expected)) << c.source;
+    }
+}
+
+TEST(ScriptEval, FinalMessagesAndStatuses)
+{
+    struct {
+        const char *source;
+        int status;
+        const char *message;
+    } cases[] = {
+        {"print(1);", 0, "正常に終了しました。"},
+        {"break;", 201, "不正な break 文を実行しました。"},
+        {"var x = 3; x();", 255, "スクリプトの実行を強制終了しました。"},
+        {"'abc'.noSuchName();", 255, "スクリプトの実行を強制終了しました。"},
+        {"var x = new Nope();", 255, "スクリプトの実行を強制終了しました。"},
+        {"var a; a[20000000] = 1;", 253, "メモリ不足例外が発生しました。"},
+        {"var s = 'xxxxxxxxxxxxxxxx'; while (1) s = s + s;", 253, "メモリ不足例外が発生しました。"},
+    };
+    CFakeScriptHost &host = installTestHost();
+    for (const auto &c : cases) {
+        host.messages.clear();
+        const SRunResult r = runScript(QString::fromUtf8(c.source));
+        EXPECT_EQ(r.status, c.status) << c.source;
+        EXPECT_EQ(r.message.toStdString(), std::string(c.message)) << c.source;
+    }
+    host.messages.clear();
+    runScript(QStringLiteral("var x = 3; x();"));
+    runScript(QStringLiteral("'abc'.noSuchName();"));
+    runScript(QStringLiteral("new Nope();"));
+    ASSERT_EQ(host.messages.size(), 3);
+    EXPECT_EQ(host.messages[0], QStringLiteral("関数以外をコールしようとしました。"));
+    EXPECT_EQ(host.messages[1], QStringLiteral("'noSuchName' はオブジェクトのメソッドではありません。"));
+    EXPECT_EQ(host.messages[2], QStringLiteral("new の直後にクラス名が指定されていません。"));
+}
+
+TEST(ScriptEval, DeepNestingNeverOverflows)
+{
+    // Arrays nested 200,000 deep are built, copied, compared, printed and
+    // released without deepening the native stack.
+    const SRunResult r = runScript(QStringLiteral(
+        "var a = 0; for (var i = 0; i < 200000; i++) a = [a];\n"
+        "var b = a; b[0] = 1;\n"
+        "print(a == a, ',', a == b, ',', a == [a[0]]);\n"
+        "var s = '' + a; print(',', s.length > 0);"));
+    EXPECT_EQ(r.output, QStringLiteral("1,0,1,1"));
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(ScriptEval, RunawayRecursionEndsTheRun)
+{
+    CFakeScriptHost &host = installTestHost();
+    host.messages.clear();
+    // The depth warning at 255 pauses; a fake host answers nothing, so the
+    // run is continued from here until the hard cap ends it.
+    auto runner = compileScript(QStringLiteral("function f(n) { return f(n + 1) + 1; } f(0);"));
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        runner->run(false);
+        done = true;
+    });
+    while (!done) {
+        if (runner->state.load() == SST_PAUSED)
+            runner->continueRun();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    t.join();
+    EXPECT_EQ(runner->lastStatus(), 255);
+    EXPECT_TRUE(host.messageList().contains(QStringLiteral("関数コールのネストが深すぎます。")));
+}
