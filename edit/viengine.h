@@ -19,6 +19,7 @@
 // U+0008 and Tab U+0009 as themselves.
 
 #include "edit/editops.h"
+#include "edit/excommand.h"
 #include "engine/historylist.h"
 #include "engine/textpos.h"
 #include "settings/vimode.h"
@@ -73,31 +74,16 @@ struct SViKeyMapTable {
 
 class CViEngine;
 
-// What an ex command handler receives: the target view and the range, in
-// document lines and in the view's layout lines, and the argument text.
-struct SExCommandArgs {
-    bool layoutMode = false;
-    bool bang = false;
-    int occurrence = 0;
-    IViHost *view = nullptr;
-    int firstViewLine = 0;
-    int lastFirstViewLine = 0;
-    int lastViewLine = 0;
-    int firstLine = 0;
-    int lastLine = 0;
-    const QChar *argBegin = nullptr;
-    const QChar *argEnd = nullptr;
-};
-
 class CViEngine {
 public:
-    // One row of the ex command table. Low byte of flags: 1 the current line
-    // without an address, 2 the whole buffer, 0 no range; 0x100 the argument
-    // is a file name; 0x10000 the command edits.
+    // One row of the ex command table: its name, its flags (ExRange...,
+    // ExFileArgument, ExEdits of edit/excommand.h), the handler that runs it
+    // in the engine or, without one, the id the host carries it out by.
     struct SExCommandEntry {
         const char16_t *name;
         quint32 flags;
         void (*handler)(CViEngine *vi, SExCommandArgs *args);
+        EExCommand id;
         const char16_t *syntax;
         const char16_t *description;
     };
@@ -487,7 +473,6 @@ private:
     void keepCaretOnDocumentLine(const STextPos &logical);
 
     // Ex handlers of the commands that work on lines here.
-    static void exApplication(CViEngine *vi, SExCommandArgs *a);
     static void exShift(CViEngine *vi, SExCommandArgs *a, bool left);
     static void exShiftLeft(CViEngine *vi, SExCommandArgs *a);
     static void exShiftRight(CViEngine *vi, SExCommandArgs *a);
@@ -495,7 +480,6 @@ private:
     static void exYank(CViEngine *vi, SExCommandArgs *a);
     static void exJoin(CViEngine *vi, SExCommandArgs *a);
     static void exVicmd(CViEngine *vi, SExCommandArgs *a);
-    QString m_exCommandText;
     QString exAliasExpansion;
     // The last visual selection, for gv: mode and both ends (layout).
     int m_lastVisualMode = 0;

@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -31,139 +32,139 @@ const QString kReadOnly = QStringLiteral("編集禁止です。");
 const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
 {
     static const SExCommandEntry table[] = {
-    {u"!", 0, exApplication, u"!<cmd>", u"外部コマンド実行"},
-    {u"!!", 0, exApplication, u"!!<cmd>", u"外部コマンド実行（出力をZunoに取り込まない）"},
-    {u"<", 0x10001, exShiftLeft, u"<", u"左シフト"},
-    {u">", 0x10001, exShiftRight, u">", u"右シフト"},
-    {u"=", 0x10001, exApplication, u"= <値>", u"範囲に値設定＠バイナリビュー"},
-    {u"autofill", 0x1, exApplication, u"<range>autofill [行長]", u"文書整形（省略時行長は :set fc=<len> で指定）"},
-    {u"ab", 0, exApplication, u"ab <短縮形> <展開文字列>", u"短縮入力設定"},
-    {u"cd", 0x100, exApplication, u"cd <dir>", u"ディレクトリ移動"},
-    {u"cd!", 0x100, exApplication, u"cd! <dir>", u"ディレクトリビューオープン"},
-    {u"CLOSE", 0, exApplication, u"CLO[SE]", u"全ドキュメントをクローズ"},
-    {u"cls", 0, exApplication, u"cls", u"アウトプット消去"},
-    {u"clearMRU", 0, exApplication, u"clearMRU", u"最近のファイル履歴を全消去"},
-    {u"cmd", 0, exApplication, u"cmd <コマンド番号>", u"コマンド実行"},
-    {u"cmdhist", 0, exApplication, u"cmdhist", u"コマンド履歴表示"},
-    {u"copy", 0x10001, exApplication, u"<range>co[py] <dest>", u"行複写"},
-    {u"crash", 0, exApplication, u"cr[ash]", u"クラッシュ"},
-    {u"crashdlg", 0, exApplication, u"crashdlg", u"クラッシュダイアログ"},
-    {u"delete", 0x10001, exDelete, u"<range>delete [a-z0-9]", u"行削除"},
-    {u"define", 0, exApplication, u"define [<symbol> [<val>]]", u"シンボルデファイン"},
-    {u"diff", 0x100, exApplication, u"diff [<destPath>]", u"文書比較"},
-    {u"difflog", 0, exApplication, u"difflog", u"diffLog ダイアログ"},
-    {u"difflogcmnt", 0, exApplication, u"(difflogCmnt|dlc) <comment>", u"diffLogファイルにコメント付加"},
-    {u"dlc", 0, exApplication, nullptr, nullptr},
-    {u"difflogget", 0, exApplication, u"{difflogget|dlg} <rev>", u"指定リビジョンをゲット"},
-    {u"dlg", 0, exApplication, nullptr, nullptr},
-    {u"diffloghistory", 0, exApplication, u"diffloghistory [<nDays>]", u"diffLog 履歴表示"},
-    {u"dlh", 0, exApplication, nullptr, nullptr},
-    {u"dircomp", 0, exApplication, u"(dircomp|dc)", u"ディレクトリ比較"},
-    {u"dc", 0, exApplication, nullptr, nullptr},
-    {u"docprop", 0, exApplication, u"docProp", u"文書情報表示"},
-    {u"edit", 0x100, exApplication, u"e[dit] <fileName>", u"ファイルオープン"},
-    {u"edit!", 0x100, exApplication, u"e[dit]!", u"編集結果を破棄し（確認無し）、ファイル再ロード"},
-    {u"eb", 0x100, exApplication, nullptr, nullptr},
-    {u"editAsBin", 0x100, exApplication, u"(editAsBin|eb) <fileName>", u"ファイルをバイナリモードでオープン"},
-    {u"editAsText", 0x100, exApplication, u"editAsText <fileName>", u"ファイルをテキストとしてオープン"},
-    {u"eval", 0, exApplication, u"eval <exp>", u"式評価"},
-    {u"evalinsert", 0, exApplication, u"(evalinsert|ei) <exp>", u"式評価結果をカーソル位置に挿入"},
-    {u"ei", 0, exApplication, nullptr, nullptr},
-    {u"exit", 0, exApplication, u"(exit|x|wq)", u"ファイル保存・終了"},
-    {u"EXIT", 0, exApplication, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
-    {u"exmap", 0, exApplication, u"exmap <string> <ex-command>", u"exコマンドを string に割り当て"},
-    {u"extzns", 0, exApplication, u"extzns", u"ZunoScript拡張DLL再ロード、情報表示"},
-    {u"global", 0x2, exApplication, u"<range>g/pat/<ex-cmd>", u"pat に一致する行で ex-cmd を実行"},
-    {u"grep", 0, exApplication, u"grep [<regexp> [<path> [<ext>]]]", u"grep"},
-    {u"join", 0x1, exJoin, u"<range>join", u"行連結"},
-    {u"lcs", 0, exApplication, u"lcs", u"diff結果の Longest Common Seqence を表示"},
-    {u"loadOpenFilesList", 0x100, exApplication, u"loadOpenFilesList <fileName>", u"ファイルリストからファイルをオープン"},
-    {u"loadSession", 0x100, exApplication, u"loadSession <sessionName>", u"セッションファイルからファイルをオープン"},
-    {u"move", 0x10001, exApplication, u"<range>mo[ve]<dest>", u"行移動"},
-    {u"map", 0, exApplication, u"map <key> <vi-command>", u"コマンドを key に割り当て"},
-    {u"marks", 0, exApplication, u"marks", u"グローバルマーク一覧"},
-    {u"md", 0x100, exApplication, nullptr, nullptr},
-    {u"mkdir", 0x100, exApplication, u"(mkdir|md) <new dir>", u"新規ディレクトリ作成"},
-    {u"next", 0, exApplication, u"next [<fileName>]", u"次のウィンドウに移動"},
-    {u"nexttab", 0, exApplication, u"(nexttab|nt)", u"次のタブに移動"},
-    {u"new", 0x100, exApplication, u"new <fileName>", u"新規ファイル作成"},
-    {u"nt", 0, exApplication, nullptr, nullptr},
-    {u"openURL", 0, exApplication, u"(openURL|ou) [<URL>]", u"URL をオープン"},
-    {u"ou", 0, exApplication, nullptr, nullptr},
-    {u"print", 0x1, exApplication, u"<range>p", u"行表示"},
-    {u"printtype", 0, exApplication, u"printtype [<type>]", u"タイプマッピングを表示"},
-    {u"prtype", 0, exApplication, u"prtype [<type>]", u"タイプマッピングを表示"},
-    {u"printKM", 0, exApplication, u"printKM", u"キーマクロ内容を表示"},
-    {u"PRINT", 0x1, exApplication, u"<range>P", u"行番号付き行表示"},
-    {u"pc", 0x10000, exApplication, u"pc", u"クリップボードの内容をペ-スト"},
-    {u"prev", 0, exApplication, u"prev", u"前のウィンドウに移動"},
-    {u"prevtab", 0, exApplication, u"(prevtab|pt)", u"前のタブに移動"},
-    {u"pt", 0, exApplication, nullptr, nullptr},
-    {u"pwd", 0, exApplication, u"pwd", u"カレントディレクトリ表示"},
-    {u"pyank", 0, exApplication, u"py[ank] [a-z0-9]", u"ヤンクバッファ内容一覧"},
-    {u"printOutlineBarTree", 0, exApplication, u"printOutlineBarTree", u"アウトラインバーのツリーを表示"},
-    {u"perftest", 0, exApplication, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
-    {u"pet", 0, exApplication, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
-    {u"quit", 0, exApplication, u"q[uit]", u"終了、q! 強制終了"},
-    {u"QUIT", 0, exApplication, u"Q[UIT]", u"全ドキュメント終了、Q! 強制終了"},
-    {u"read", 0x10101, exApplication, u"read <fileName>", u"文書挿入"},
-    {u"readset", 0x100, exApplication, u"r[ead]set <fileName>", u"設定をファイルから読み込み"},
-    {u"rset", 0x100, exApplication, nullptr, nullptr},
-    {u"renumber", 0x10002, exApplication, u"<range>renum[ber] [<N>]", u"範囲内のN番目の数字をリナンバ"},
-    {u"rename", 0x100, exApplication, u"(rename|rn) <newFileName>", u"dirView：選択ファイルを <newFileName> にリネーム"},
-    {u"rn", 0x100, exApplication, nullptr, nullptr},
-    {u"resize", 0x10000, exApplication, u"resize <新サイズ>", u"バッファを指定サイズに変更（＠バイナリビューのみ）"},
-    {u"rmdefine", 0, exApplication, u"rmdefine <symbol>", u"シンボルデファインを削除"},
-    {u"rmFavDir", 0, exApplication, u"rmFavDir", u"お気に入りのディレクトリを全削除"},
-    {u"rmwatch", 0, exApplication, u"rmwa[tch]", u"スクリプトデバッガの watch リストを空に"},
-    {u"rmwatch", 0, exApplication, u"rmwa[tch] 変数名[, 変数名...]", u"変数をスクリプトデバッガの watch リストから削除"},
-    {u"rrenumber", 0x10002, exApplication, u"<range>rrenum[ber] [<N>]", u"範囲内のN番目の数字を減数リナンバ"},
-    {u"rsort", 0x10002, exApplication, u"<range>rsort", u"指定範囲を降順ソート"},
-    {u"run", 0x101, exApplication, u"run [scriptFileName]", u"現文書または指定ファイルをスクリプトとして実行"},
-    {u"substitute", 0x10001, exApplication, u"<range>s[ubst]/pat/rep/[g][c][e]", u"文字列置換"},
-    {u"saveAs", 0x100, exApplication, u"saveAs <fileName>", u"現文書を別名保存"},
-    {u"saveOpenFilesList", 0x100, exApplication, u"saveOpenFilesList <fileName>", u"オープンしているファイル名を保存"},
-    {u"saveSession", 0x100, exApplication, u"saveSession <sessionName>", u"オープンしているファイル群情報をセッションとして保存"},
-    {u"sg", 0x10001, exApplication, nullptr, nullptr},
-    {u"sc", 0x10001, exApplication, nullptr, nullptr},
-    {u"sgc", 0x10001, exApplication, nullptr, nullptr},
-    {u"set", 0, exApplication, u"set [<args>]", u"設定表示・変更"},
-    {u"sort", 0x10002, exApplication, u"<range>sort", u"指定範囲を昇順ソート"},
-    {u"step", 0x101, exApplication, u"step [scriptFileName]", u"実行中スクリプトまたは指定スクリプトファイルをステップ実行"},
-    {u"swap", 0x10001, exApplication, u"<range>swap [<key> [<nth>]]", u"ｎ番目キーの左右を交換"},
-    {u"t", 0x10001, exApplication, u"<range>t <dest>", u"行複写"},
-    {u"test", 0, exApplication, u"test", u"動作チェック用コマンド"},
-    {u"testbu", 0, exApplication, u"testbu [<繰り返し回数>=100]", u"世代バックアップ テスト用コマンド"},
-    {u"tset", 0, exApplication, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
-    {u"typeset", 0, exApplication, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
-    {u"tagsjump", 0, exApplication, u"ta[gsjump] [<scope>::]<symbol>[*]", u"シンボル定義位置にジャンプ"},
-    {u"taglist", 0, exApplication, u"tagl[ist] <symbol>", u"シンボル定義位置一覧表示"},
-    {u"tonew", 0, exApplication, u"tonew", u"アウトプットの内容を新規文書にコピー"},
-    {u"typemap", 0, exApplication, u"typemap <ext>[,<ext>...]=<type>", u"拡張子をタイプにマッピング"},
-    {u"telop", 0, exApplication, u"telop", u"telopウィンドウ表示"},
-    {u"undef", 0, exApplication, u"undef <symbol>", u"シンボルアンデファイン"},
-    {u"unittest", 0, exApplication, u"unittest", u"単体テスト用コマンド"},
-    {u"ut", 0, exApplication, u"unittest", u"単体テスト用コマンド"},
-    {u"unmap", 0, exApplication, u"unmap <key>", u"map 解除"},
-    {u"unexmap", 0, exApplication, u"unexmap <string>", u"exmap 解除"},
-    {u"vglobal", 0x2, exApplication, u"<range>v/pat/<ex-cmd>", u"pat に一致しない行で ex-cmd を実行"},
-    {u"variable", 0, exApplication, u"var[iable]", u"定義済み変数一覧表示"},
-    {u"vicmd", 0, exVicmd, u"vicmd <vi-command>", u"vi コマンド実行"},
-    {u"write", 0x10102, exApplication, u"[<range>]w[rite] [fileName]", u"ファイル保存"},
-    {u"wq", 0, exApplication, u"(exit|x|wq)", u"ファイル保存・終了"},
-    {u"W", 0, exApplication, u"W", u"全ファイル保存"},
-    {u"WQ", 0, exApplication, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
-    {u"watch", 0, exApplication, u"wa[tch]", u"スクリプトデバッガの watch リストを表示"},
-    {u"watch", 0, exApplication, u"wa[tch] 変数名 [,変数名...]", u"変数をスクリプトデバッガの watch リストに追加"},
-    {u"writeset", 0x100, exApplication, u"w[rite]set <fileName>", u"グローバル、オープンされているタイプ設定をファイル保存"},
-    {u"where", 0, exApplication, u"where", u"zuno.exe 位置を表示"},
-    {u"wset", 0x100, exApplication, nullptr, nullptr},
-    {u"writesetall", 0x100, exApplication, u"w[rite]setall <fileName>", u"グローバル、すべてのタイプ設定をファイル保存"},
-    {u"wsetall", 0x100, exApplication, nullptr, nullptr},
-    {u"x", 0, exApplication, u"(exit|x|wq)", u"ファイル保存・終了"},
-    {u"X", 0, exApplication, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
-    {u"yank", 0x1, exYank, u"<range>yank [<a-z>]", u"指定範囲をヤンクバッファにコピー"},
-        {nullptr, 0, nullptr, nullptr, nullptr},
+    {u"!", ExRangeNone, nullptr, EExCommand::Shell, u"!<cmd>", u"外部コマンド実行"},
+    {u"!!", ExRangeNone, nullptr, EExCommand::ShellNoCapture, u"!!<cmd>", u"外部コマンド実行（出力をZunoに取り込まない）"},
+    {u"<", ExRangeCurrentLine | ExEdits, exShiftLeft, EExCommand::ShiftLeft, u"<", u"左シフト"},
+    {u">", ExRangeCurrentLine | ExEdits, exShiftRight, EExCommand::ShiftRight, u">", u"右シフト"},
+    {u"=", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::SetBinaryValue, u"= <値>", u"範囲に値設定＠バイナリビュー"},
+    {u"autofill", ExRangeCurrentLine, nullptr, EExCommand::Autofill, u"<range>autofill [行長]", u"文書整形（省略時行長は :set fc=<len> で指定）"},
+    {u"ab", ExRangeNone, nullptr, EExCommand::Abbreviate, u"ab <短縮形> <展開文字列>", u"短縮入力設定"},
+    {u"cd", ExFileArgument, nullptr, EExCommand::ChangeDirectory, u"cd <dir>", u"ディレクトリ移動"},
+    {u"cd!", ExFileArgument, nullptr, EExCommand::ChangeDirectory, u"cd! <dir>", u"ディレクトリビューオープン"},
+    {u"CLOSE", ExRangeNone, nullptr, EExCommand::CloseAll, u"CLO[SE]", u"全ドキュメントをクローズ"},
+    {u"cls", ExRangeNone, nullptr, EExCommand::ClearOutput, u"cls", u"アウトプット消去"},
+    {u"clearMRU", ExRangeNone, nullptr, EExCommand::ClearRecentFiles, u"clearMRU", u"最近のファイル履歴を全消去"},
+    {u"cmd", ExRangeNone, nullptr, EExCommand::RunCommandId, u"cmd <コマンド番号>", u"コマンド実行"},
+    {u"cmdhist", ExRangeNone, nullptr, EExCommand::CommandHistory, u"cmdhist", u"コマンド履歴表示"},
+    {u"copy", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Copy, u"<range>co[py] <dest>", u"行複写"},
+    {u"crash", ExRangeNone, nullptr, EExCommand::Crash, u"cr[ash]", u"クラッシュ"},
+    {u"crashdlg", ExRangeNone, nullptr, EExCommand::CrashDialog, u"crashdlg", u"クラッシュダイアログ"},
+    {u"delete", ExRangeCurrentLine | ExEdits, exDelete, EExCommand::Delete, u"<range>delete [a-z0-9]", u"行削除"},
+    {u"define", ExRangeNone, nullptr, EExCommand::Define, u"define [<symbol> [<val>]]", u"シンボルデファイン"},
+    {u"diff", ExFileArgument, nullptr, EExCommand::Diff, u"diff [<destPath>]", u"文書比較"},
+    {u"difflog", ExRangeNone, nullptr, EExCommand::DiffLog, u"difflog", u"diffLog ダイアログ"},
+    {u"difflogcmnt", ExRangeNone, nullptr, EExCommand::DiffLogComment, u"(difflogCmnt|dlc) <comment>", u"diffLogファイルにコメント付加"},
+    {u"dlc", ExRangeNone, nullptr, EExCommand::DiffLogComment, nullptr, nullptr},
+    {u"difflogget", ExRangeNone, nullptr, EExCommand::DiffLogGet, u"{difflogget|dlg} <rev>", u"指定リビジョンをゲット"},
+    {u"dlg", ExRangeNone, nullptr, EExCommand::DiffLogGet, nullptr, nullptr},
+    {u"diffloghistory", ExRangeNone, nullptr, EExCommand::DiffLogHistory, u"diffloghistory [<nDays>]", u"diffLog 履歴表示"},
+    {u"dlh", ExRangeNone, nullptr, EExCommand::DiffLogHistory, nullptr, nullptr},
+    {u"dircomp", ExRangeNone, nullptr, EExCommand::CompareDirectories, u"(dircomp|dc)", u"ディレクトリ比較"},
+    {u"dc", ExRangeNone, nullptr, EExCommand::CompareDirectories, nullptr, nullptr},
+    {u"docprop", ExRangeNone, nullptr, EExCommand::DocumentProperties, u"docProp", u"文書情報表示"},
+    {u"edit", ExFileArgument, nullptr, EExCommand::Edit, u"e[dit] <fileName>", u"ファイルオープン"},
+    {u"edit!", ExFileArgument, nullptr, EExCommand::Edit, u"e[dit]!", u"編集結果を破棄し（確認無し）、ファイル再ロード"},
+    {u"eb", ExFileArgument, nullptr, EExCommand::EditAsBinary, nullptr, nullptr},
+    {u"editAsBin", ExFileArgument, nullptr, EExCommand::EditAsBinary, u"(editAsBin|eb) <fileName>", u"ファイルをバイナリモードでオープン"},
+    {u"editAsText", ExFileArgument, nullptr, EExCommand::EditAsText, u"editAsText <fileName>", u"ファイルをテキストとしてオープン"},
+    {u"eval", ExRangeNone, nullptr, EExCommand::Evaluate, u"eval <exp>", u"式評価"},
+    {u"evalinsert", ExRangeNone, nullptr, EExCommand::EvaluateInsert, u"(evalinsert|ei) <exp>", u"式評価結果をカーソル位置に挿入"},
+    {u"ei", ExRangeNone, nullptr, EExCommand::EvaluateInsert, nullptr, nullptr},
+    {u"exit", ExRangeNone, nullptr, EExCommand::Exit, u"(exit|x|wq)", u"ファイル保存・終了"},
+    {u"EXIT", ExRangeNone, nullptr, EExCommand::ExitAll, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
+    {u"exmap", ExRangeNone, nullptr, EExCommand::ExMap, u"exmap <string> <ex-command>", u"exコマンドを string に割り当て"},
+    {u"extzns", ExRangeNone, nullptr, EExCommand::ScriptExtensions, u"extzns", u"ZunoScript拡張DLL再ロード、情報表示"},
+    {u"global", ExRangeWholeBuffer, nullptr, EExCommand::Global, u"<range>g/pat/<ex-cmd>", u"pat に一致する行で ex-cmd を実行"},
+    {u"grep", ExRangeNone, nullptr, EExCommand::Grep, u"grep [<regexp> [<path> [<ext>]]]", u"grep"},
+    {u"join", ExRangeCurrentLine, exJoin, EExCommand::Join, u"<range>join", u"行連結"},
+    {u"lcs", ExRangeNone, nullptr, EExCommand::LongestCommonSequence, u"lcs", u"diff結果の Longest Common Seqence を表示"},
+    {u"loadOpenFilesList", ExFileArgument, nullptr, EExCommand::LoadOpenFilesList, u"loadOpenFilesList <fileName>", u"ファイルリストからファイルをオープン"},
+    {u"loadSession", ExFileArgument, nullptr, EExCommand::LoadSession, u"loadSession <sessionName>", u"セッションファイルからファイルをオープン"},
+    {u"move", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Move, u"<range>mo[ve]<dest>", u"行移動"},
+    {u"map", ExRangeNone, nullptr, EExCommand::Map, u"map <key> <vi-command>", u"コマンドを key に割り当て"},
+    {u"marks", ExRangeNone, nullptr, EExCommand::Marks, u"marks", u"グローバルマーク一覧"},
+    {u"md", ExFileArgument, nullptr, EExCommand::MakeDirectory, nullptr, nullptr},
+    {u"mkdir", ExFileArgument, nullptr, EExCommand::MakeDirectory, u"(mkdir|md) <new dir>", u"新規ディレクトリ作成"},
+    {u"next", ExRangeNone, nullptr, EExCommand::NextWindow, u"next [<fileName>]", u"次のウィンドウに移動"},
+    {u"nexttab", ExRangeNone, nullptr, EExCommand::NextTab, u"(nexttab|nt)", u"次のタブに移動"},
+    {u"new", ExFileArgument, nullptr, EExCommand::New, u"new <fileName>", u"新規ファイル作成"},
+    {u"nt", ExRangeNone, nullptr, EExCommand::NextTab, nullptr, nullptr},
+    {u"openURL", ExRangeNone, nullptr, EExCommand::OpenUrl, u"(openURL|ou) [<URL>]", u"URL をオープン"},
+    {u"ou", ExRangeNone, nullptr, EExCommand::OpenUrl, nullptr, nullptr},
+    {u"print", ExRangeCurrentLine, nullptr, EExCommand::Print, u"<range>p", u"行表示"},
+    {u"printtype", ExRangeNone, nullptr, EExCommand::PrintTypeMap, u"printtype [<type>]", u"タイプマッピングを表示"},
+    {u"prtype", ExRangeNone, nullptr, EExCommand::PrintTypeMap, u"prtype [<type>]", u"タイプマッピングを表示"},
+    {u"printKM", ExRangeNone, nullptr, EExCommand::PrintKeyMacro, u"printKM", u"キーマクロ内容を表示"},
+    {u"PRINT", ExRangeCurrentLine, nullptr, EExCommand::PrintNumbered, u"<range>P", u"行番号付き行表示"},
+    {u"pc", ExEdits, nullptr, EExCommand::PasteClipboard, u"pc", u"クリップボードの内容をペ-スト"},
+    {u"prev", ExRangeNone, nullptr, EExCommand::PrevWindow, u"prev", u"前のウィンドウに移動"},
+    {u"prevtab", ExRangeNone, nullptr, EExCommand::PrevTab, u"(prevtab|pt)", u"前のタブに移動"},
+    {u"pt", ExRangeNone, nullptr, EExCommand::PrevTab, nullptr, nullptr},
+    {u"pwd", ExRangeNone, nullptr, EExCommand::PrintDirectory, u"pwd", u"カレントディレクトリ表示"},
+    {u"pyank", ExRangeNone, nullptr, EExCommand::PrintRegisters, u"py[ank] [a-z0-9]", u"ヤンクバッファ内容一覧"},
+    {u"printOutlineBarTree", ExRangeNone, nullptr, EExCommand::PrintOutlineTree, u"printOutlineBarTree", u"アウトラインバーのツリーを表示"},
+    {u"perftest", ExRangeNone, nullptr, EExCommand::PerformanceTest, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
+    {u"pet", ExRangeNone, nullptr, EExCommand::PerformanceTest, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
+    {u"quit", ExRangeNone, nullptr, EExCommand::Quit, u"q[uit]", u"終了、q! 強制終了"},
+    {u"QUIT", ExRangeNone, nullptr, EExCommand::QuitAll, u"Q[UIT]", u"全ドキュメント終了、Q! 強制終了"},
+    {u"read", ExRangeCurrentLine | ExFileArgument | ExEdits, nullptr, EExCommand::Read, u"read <fileName>", u"文書挿入"},
+    {u"readset", ExFileArgument, nullptr, EExCommand::ReadSettings, u"r[ead]set <fileName>", u"設定をファイルから読み込み"},
+    {u"rset", ExFileArgument, nullptr, EExCommand::ReadSettings, nullptr, nullptr},
+    {u"renumber", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::Renumber, u"<range>renum[ber] [<N>]", u"範囲内のN番目の数字をリナンバ"},
+    {u"rename", ExFileArgument, nullptr, EExCommand::Rename, u"(rename|rn) <newFileName>", u"dirView：選択ファイルを <newFileName> にリネーム"},
+    {u"rn", ExFileArgument, nullptr, EExCommand::Rename, nullptr, nullptr},
+    {u"resize", ExEdits, nullptr, EExCommand::Resize, u"resize <新サイズ>", u"バッファを指定サイズに変更（＠バイナリビューのみ）"},
+    {u"rmdefine", ExRangeNone, nullptr, EExCommand::RemoveDefine, u"rmdefine <symbol>", u"シンボルデファインを削除"},
+    {u"rmFavDir", ExRangeNone, nullptr, EExCommand::RemoveFavoriteDirectories, u"rmFavDir", u"お気に入りのディレクトリを全削除"},
+    {u"rmwatch", ExRangeNone, nullptr, EExCommand::RemoveWatch, u"rmwa[tch]", u"スクリプトデバッガの watch リストを空に"},
+    {u"rmwatch", ExRangeNone, nullptr, EExCommand::RemoveWatch, u"rmwa[tch] 変数名[, 変数名...]", u"変数をスクリプトデバッガの watch リストから削除"},
+    {u"rrenumber", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::RenumberDown, u"<range>rrenum[ber] [<N>]", u"範囲内のN番目の数字を減数リナンバ"},
+    {u"rsort", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::SortDescending, u"<range>rsort", u"指定範囲を降順ソート"},
+    {u"run", ExRangeCurrentLine | ExFileArgument, nullptr, EExCommand::Run, u"run [scriptFileName]", u"現文書または指定ファイルをスクリプトとして実行"},
+    {u"substitute", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, u"<range>s[ubst]/pat/rep/[g][c][e]", u"文字列置換"},
+    {u"saveAs", ExFileArgument, nullptr, EExCommand::SaveAs, u"saveAs <fileName>", u"現文書を別名保存"},
+    {u"saveOpenFilesList", ExFileArgument, nullptr, EExCommand::SaveOpenFilesList, u"saveOpenFilesList <fileName>", u"オープンしているファイル名を保存"},
+    {u"saveSession", ExFileArgument, nullptr, EExCommand::SaveSession, u"saveSession <sessionName>", u"オープンしているファイル群情報をセッションとして保存"},
+    {u"sg", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, nullptr, nullptr},
+    {u"sc", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, nullptr, nullptr},
+    {u"sgc", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, nullptr, nullptr},
+    {u"set", ExRangeNone, nullptr, EExCommand::Set, u"set [<args>]", u"設定表示・変更"},
+    {u"sort", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::Sort, u"<range>sort", u"指定範囲を昇順ソート"},
+    {u"step", ExRangeCurrentLine | ExFileArgument, nullptr, EExCommand::Step, u"step [scriptFileName]", u"実行中スクリプトまたは指定スクリプトファイルをステップ実行"},
+    {u"swap", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Swap, u"<range>swap [<key> [<nth>]]", u"ｎ番目キーの左右を交換"},
+    {u"t", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Copy, u"<range>t <dest>", u"行複写"},
+    {u"test", ExRangeNone, nullptr, EExCommand::Test, u"test", u"動作チェック用コマンド"},
+    {u"testbu", ExRangeNone, nullptr, EExCommand::TestBackup, u"testbu [<繰り返し回数>=100]", u"世代バックアップ テスト用コマンド"},
+    {u"tset", ExRangeNone, nullptr, EExCommand::TypeSet, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
+    {u"typeset", ExRangeNone, nullptr, EExCommand::TypeSet, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
+    {u"tagsjump", ExRangeNone, nullptr, EExCommand::TagsJump, u"ta[gsjump] [<scope>::]<symbol>[*]", u"シンボル定義位置にジャンプ"},
+    {u"taglist", ExRangeNone, nullptr, EExCommand::TagList, u"tagl[ist] <symbol>", u"シンボル定義位置一覧表示"},
+    {u"tonew", ExRangeNone, nullptr, EExCommand::OutputToNew, u"tonew", u"アウトプットの内容を新規文書にコピー"},
+    {u"typemap", ExRangeNone, nullptr, EExCommand::TypeMap, u"typemap <ext>[,<ext>...]=<type>", u"拡張子をタイプにマッピング"},
+    {u"telop", ExRangeNone, nullptr, EExCommand::Telop, u"telop", u"telopウィンドウ表示"},
+    {u"undef", ExRangeNone, nullptr, EExCommand::Undefine, u"undef <symbol>", u"シンボルアンデファイン"},
+    {u"unittest", ExRangeNone, nullptr, EExCommand::UnitTest, u"unittest", u"単体テスト用コマンド"},
+    {u"ut", ExRangeNone, nullptr, EExCommand::UnitTest, u"unittest", u"単体テスト用コマンド"},
+    {u"unmap", ExRangeNone, nullptr, EExCommand::Unmap, u"unmap <key>", u"map 解除"},
+    {u"unexmap", ExRangeNone, nullptr, EExCommand::UnExMap, u"unexmap <string>", u"exmap 解除"},
+    {u"vglobal", ExRangeWholeBuffer, nullptr, EExCommand::VGlobal, u"<range>v/pat/<ex-cmd>", u"pat に一致しない行で ex-cmd を実行"},
+    {u"variable", ExRangeNone, nullptr, EExCommand::Variables, u"var[iable]", u"定義済み変数一覧表示"},
+    {u"vicmd", ExRangeNone, exVicmd, EExCommand::ViCommand, u"vicmd <vi-command>", u"vi コマンド実行"},
+    {u"write", ExRangeWholeBuffer | ExFileArgument | ExEdits, nullptr, EExCommand::Write, u"[<range>]w[rite] [fileName]", u"ファイル保存"},
+    {u"wq", ExRangeNone, nullptr, EExCommand::Exit, u"(exit|x|wq)", u"ファイル保存・終了"},
+    {u"W", ExRangeNone, nullptr, EExCommand::WriteAll, u"W", u"全ファイル保存"},
+    {u"WQ", ExRangeNone, nullptr, EExCommand::ExitAll, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
+    {u"watch", ExRangeNone, nullptr, EExCommand::Watch, u"wa[tch]", u"スクリプトデバッガの watch リストを表示"},
+    {u"watch", ExRangeNone, nullptr, EExCommand::Watch, u"wa[tch] 変数名 [,変数名...]", u"変数をスクリプトデバッガの watch リストに追加"},
+    {u"writeset", ExFileArgument, nullptr, EExCommand::WriteSettings, u"w[rite]set <fileName>", u"グローバル、オープンされているタイプ設定をファイル保存"},
+    {u"where", ExRangeNone, nullptr, EExCommand::Where, u"where", u"zuno.exe 位置を表示"},
+    {u"wset", ExFileArgument, nullptr, EExCommand::WriteSettings, nullptr, nullptr},
+    {u"writesetall", ExFileArgument, nullptr, EExCommand::WriteAllSettings, u"w[rite]setall <fileName>", u"グローバル、すべてのタイプ設定をファイル保存"},
+    {u"wsetall", ExFileArgument, nullptr, EExCommand::WriteAllSettings, nullptr, nullptr},
+    {u"x", ExRangeNone, nullptr, EExCommand::Exit, u"(exit|x|wq)", u"ファイル保存・終了"},
+    {u"X", ExRangeNone, nullptr, EExCommand::ExitAll, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
+    {u"yank", ExRangeCurrentLine, exYank, EExCommand::Yank, u"<range>yank [<a-z>]", u"指定範囲をヤンクバッファにコピー"},
+        {nullptr, 0, nullptr, EExCommand::None, nullptr, nullptr},
     };
     return table;
 }
@@ -603,10 +604,18 @@ void CViEngine::executeExCommand(const QString &text)
         flags &= ~quint32(FlagEdited);
         return;
     }
+    args.line = text;
+    args.ranged = ranged;
     if (*p == QChar(u'!')) {
-        // Shell commands belong to the application.
+        // Shell commands belong to the application: "!!" runs without
+        // capturing the output, "!" with it.
+        const bool twice = p + 1 < end && p[1] == QChar(u'!');
+        args.command = twice ? EExCommand::ShellNoCapture : EExCommand::Shell;
+        args.name = twice ? QStringLiteral("!!") : QStringLiteral("!");
+        args.argBegin = p + (twice ? 2 : 1);
+        args.argEnd = end;
         if (v)
-            v->executeExCommand(text);
+            v->runExCommand(args);
         commandLine.clear();
         flags &= ~quint32(FlagEdited);
         return;
@@ -615,34 +624,42 @@ void CViEngine::executeExCommand(const QString &text)
     bool bang = false;
     const SExCommandEntry *row = findExCommand(p, end, bang, name, true);
     args.bang = bang;
+    args.name = name;
     if (!row) {
-        if (name.startsWith(QChar(u'!')) && v)
-            v->executeExCommand(name + QChar(u' ') + QString(p, int(end - p)));
-        else
+        if (name.startsWith(QChar(u'!')) && v) {
+            // An alias that stands for a shell command.
+            const QString shellLine = name.mid(1) + QChar(u' ') + QString(p, int(end - p));
+            args.command = EExCommand::Shell;
+            args.argBegin = shellLine.constData();
+            args.argEnd = args.argBegin + shellLine.size();
+            v->runExCommand(args);
+        } else {
             message = kBadCommand;
+        }
         flags &= ~quint32(FlagEdited);
         return;
     }
-    if ((row->flags & 0x10000) && c && !isTargetEditable(v)) {
+    args.command = row->id;
+    if ((row->flags & ExEdits) && c && !isTargetEditable(v)) {
         message = kReadOnly;
         flags &= ~quint32(FlagEdited);
         return;
     }
     args.argBegin = p;
     args.argEnd = end;
-    const int low = int(row->flags & 0xFF);
+    const quint32 low = row->flags & ExRangeMask;
     if (!ranged) {
-        if (low == 1) {
+        if (low == ExRangeCurrentLine) {
             first = last = current;
             fill();
-        } else if (low == 2) {
+        } else if (low == ExRangeWholeBuffer) {
             first = 1;
             last = std::max(count, 1);
             fill();
             args.firstViewLine = 1;
             args.lastViewLine = m ? std::max(m->lineCount(), 1) : 1;
         }
-    } else if (low == 0 && !fromSelection) {
+    } else if (low == ExRangeNone && !fromSelection) {
         flags &= ~quint32(FlagEdited);
         return;
     }
@@ -650,9 +667,11 @@ void CViEngine::executeExCommand(const QString &text)
         flags &= ~quint32(FlagEdited);
         return;
     }
-    m_exCommandText = text;
-    row->handler(this, &args);
-    if (QString::fromUtf16(row->name) != QLatin1String("substitute"))
+    if (row->handler)
+        row->handler(this, &args);
+    else if (v)
+        v->runExCommand(args);
+    if (std::u16string_view(row->name) != u"substitute")
         lastExCommand = text;
     if (c && v == targetView())
         v->setPrevContextPos(keptCaret);
@@ -661,12 +680,6 @@ void CViEngine::executeExCommand(const QString &text)
 
 // ---------------------------------------------------------------------------
 // Handlers of the commands that work on lines here
-
-void CViEngine::exApplication(CViEngine *vi, SExCommandArgs *a)
-{
-    if (a->view)
-        a->view->executeExCommand(vi->m_exCommandText);
-}
 
 void CViEngine::exShift(CViEngine *vi, SExCommandArgs *a, bool left)
 {

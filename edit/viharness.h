@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CGlobalSettings;
 class CTypeSettings;
@@ -46,6 +47,7 @@ public:
     QStringList messageBoxes;
     QList<int> commands;
     QStringList exCommands;
+    std::vector<EExCommand> exCommandIds;
     QString clipboard;
     int clipboardFormat = ClipboardPlain;
     bool box = false;
@@ -71,9 +73,10 @@ public:
     QString currentDirectory() const override { return QStringLiteral("/tmp"); }
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;
-    bool executeExCommand(const QString &line) override
+    bool runExCommand(const SExCommandArgs &args) override
     {
-        exCommands << line;
+        exCommands << args.line;
+        exCommandIds.push_back(args.command);
         return true;
     }
 

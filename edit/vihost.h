@@ -5,6 +5,7 @@
 // viewCore() and receives the keys it handles itself through passKey().
 
 #include "engine/textpos.h"
+#include "edit/excommand.h"
 #include "settings/vimode.h"
 
 #include <QString>
@@ -104,8 +105,9 @@ public:
     // The outline bar has the focus: vi keys go to its own key handler.
     virtual bool outlineBarHasFocus() const { return false; }
     virtual void outlineBarKey(char16_t ch, int count) { (void)ch; (void)count; }
-    // Runs one ex command line (without its ':'); false when it failed.
-    virtual bool executeExCommand(const QString &line) { (void)line; return false; }
+    // Carries out an ex command that the engine leaves to the application
+    // (a row without a handler; args.command tells which); false when it failed.
+    virtual bool runExCommand(const SExCommandArgs &args) { (void)args; return false; }
 
 private:
     STextPos m_prevContext{0, 0};

@@ -91,6 +91,8 @@ TEST(ViEx, ApplicationCommandsAndHistory)
     CViHarness h("|a\nb");
     h.keys(viKeys(":w<CR>:q!<CR>:set ai<CR>"));
     EXPECT_EQ(h.exCommands, QStringList({QStringLiteral("w"), QStringLiteral("q!"), QStringLiteral("set ai")}));
+    // The host gets each command's id, parsed once by the engine.
+    EXPECT_EQ(h.exCommandIds, (std::vector<EExCommand>{EExCommand::Write, EExCommand::Quit, EExCommand::Set}));
     EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("set ai"));
     EXPECT_EQ(h.vi().lastExCommand, QStringLiteral("set ai"));
     // '&' runs the last ex command again.
@@ -136,10 +138,15 @@ TEST(ViEx, CommandWordsAndAliases)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(QString::fromUtf16(row->name), QStringLiteral("edit"));
     EXPECT_EQ(QString(p, int(e - p)), QStringLiteral("a.txt"));
-    // The table has every row, ending in a null name.
+    // The table has every row, ending in a null name; each row runs in the
+    // engine or carries the id the host switches on, and only the known bits.
     int rows = 0;
-    for (const CViEngine::SExCommandEntry *r = CViEngine::exCommandTable(); r->name; ++r)
+    for (const CViEngine::SExCommandEntry *r = CViEngine::exCommandTable(); r->name; ++r) {
         ++rows;
+        EXPECT_TRUE(r->handler || r->id != EExCommand::None) << QString::fromUtf16(r->name).toStdString();
+        EXPECT_EQ(r->flags & ~quint32(ExRangeMask | ExFileArgument | ExEdits), 0u);
+        EXPECT_LE(r->flags & ExRangeMask, quint32(ExRangeWholeBuffer));
+    }
     EXPECT_EQ(rows, 132);
 }
 

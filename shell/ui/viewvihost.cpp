@@ -262,53 +262,43 @@ bool CViewViHost::setClipboardText(const QString &text, int format)
     return ok;
 }
 
-bool CViewViHost::executeExCommand(const QString &line)
+bool CViewViHost::runExCommand(const SExCommandArgs &args)
 {
-    if (!m_vi)
-        return false;
-    const int skip = m_vi->parseRangePrefix(line);
-    if (skip < 0)
-        return false;
-    const QString rest = line.mid(skip);
-    const QChar *p = rest.constData(), *end = p + rest.size();
-    bool bang = false;
-    QString name;
-    const CViEngine::SExCommandEntry *row = m_vi->findExCommand(p, end, bang, name, true);
-    if (!row)
-        return false;
-    const QString command = QString::fromUtf16(row->name);
-    const QString arg = QString(p, int(end - p)).trimmed();
+    const QString arg = args.argument().trimmed();
     CMainFrame *f = getMainFrame();
     if (!f)
         return false;
-    if (command == QLatin1String("write")) {
+    switch (args.command) {
+    case EExCommand::Write:
         if (!arg.isEmpty())
             return false; // writing to another name comes with the file commands
         return f->runCommand(ID_FILE_SAVE);
-    }
-    if (command == QLatin1String("quit")) {
-        if (bang)
+    case EExCommand::Quit:
+        if (args.bang)
             if (m_view && m_view->document())
                 if (auto *doc = dynamic_cast<CZnDoc *>(m_view->document()))
                     doc->setModifiedFlag(false);
         return f->runCommand(ID_FILE_CLOSE);
-    }
-    if (command == QLatin1String("exit") || command == QLatin1String("wq") || command == QLatin1String("x")) {
+    case EExCommand::Exit:
         if (!f->runCommand(ID_FILE_SAVE))
             return false;
         return f->runCommand(ID_FILE_CLOSE);
-    }
-    if (command == QLatin1String("W"))
+    case EExCommand::WriteAll:
         return f->runCommand(ID_FILE_SAVE_ALL);
-    if (command == QLatin1String("EXIT") || command == QLatin1String("WQ") || command == QLatin1String("X")) {
+    case EExCommand::ExitAll:
         runCommand(ID_FILE_SAVE_ALL_EXIT);
         return true;
+    case EExCommand::Edit:
+        if (arg.isEmpty() || args.bang)
+            return false;
+        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    case EExCommand::New:
+        if (arg.isEmpty())
+            return false;
+        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    default:
+        return false;
     }
-    if (command == QLatin1String("edit") && !arg.isEmpty() && !bang)
-        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
-    if (command == QLatin1String("new") && !arg.isEmpty())
-        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
-    return false;
 }
 
 void CViewViHost::bindCommands(CCommandMap &map)

@@ -85,7 +85,7 @@ public:
     bool setClipboardText(const QString &text, int format) override;
     // The ex commands of the application: files and windows (write, quit,
     // exit, edit, new, the save-all forms); false for the others.
-    bool executeExCommand(const QString &line) override;
+    bool runExCommand(const SExCommandArgs &args) override;
 
     // IViewInputSink
     bool viewChar(char16_t ch, int count) override;
