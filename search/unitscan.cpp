@@ -45,26 +45,74 @@ bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out)
 #if defined(__SSE2__)
 namespace {
 
-// Lanes (two mask bits each) whose unit lies in one of the ranges.
+// Lanes (two mask bits each) whose unit lies in one of the ranges. Single
+// units compare directly, two that differ only in bit 0x20 (the cases of a
+// letter, also full-width) in one compare; wider ranges by a saturated
+// difference.
 struct SRangeTest {
-    __m128i lo[SUnitRanges::kMax];
-    __m128i span[SUnitRanges::kMax];
-    int count;
-    explicit SRangeTest(const SUnitRanges &r) : count(r.count)
+    enum Kind { Equal, Bit20, Range };
+    Kind kind[SUnitRanges::kMax];
+    __m128i a[SUnitRanges::kMax];
+    __m128i b[SUnitRanges::kMax];
+    int count = 0;
+    explicit SRangeTest(const SUnitRanges &r)
+    {
+        bool used[SUnitRanges::kMax] = {};
+        for (int i = 0; i < r.count; ++i) {
+            if (used[i])
+                continue;
+            used[i] = true;
+            if (r.lo[i] != r.hi[i]) {
+                kind[count] = Range;
+                a[count] = _mm_set1_epi16(short(r.lo[i]));
+                b[count] = _mm_set1_epi16(short(char16_t(r.hi[i] - r.lo[i])));
+                ++count;
+                continue;
+            }
+            int twin = -1;
+            for (int j = i + 1; j < r.count && twin < 0; ++j)
+                if (!used[j] && r.lo[j] == r.hi[j] && (r.lo[j] ^ r.lo[i]) == 0x20)
+                    twin = j;
+            if (twin >= 0) {
+                used[twin] = true;
+                kind[count] = Bit20;
+                a[count] = _mm_set1_epi16(0x20);
+                b[count] = _mm_set1_epi16(short(char16_t(r.lo[i] | 0x20)));
+            } else {
+                kind[count] = Equal;
+                b[count] = _mm_set1_epi16(short(r.lo[i]));
+            }
+            ++count;
+        }
+        uniform();
+    }
+    // Every test in one form: ((x | bit) - lo) <= span, unsigned.
+    void uniform()
     {
         for (int i = 0; i < count; ++i) {
-            lo[i] = _mm_set1_epi16(short(r.lo[i]));
-            span[i] = _mm_set1_epi16(short(char16_t(r.hi[i] - r.lo[i])));
+            if (kind[i] == Equal) {
+                bit[i] = _mm_setzero_si128();
+                lo[i] = b[i];
+                span[i] = _mm_setzero_si128();
+            } else if (kind[i] == Bit20) {
+                bit[i] = a[i];
+                lo[i] = b[i];
+                span[i] = _mm_setzero_si128();
+            } else {
+                bit[i] = _mm_setzero_si128();
+                lo[i] = a[i];
+                span[i] = b[i];
+            }
         }
     }
+    __m128i bit[SUnitRanges::kMax], lo[SUnitRanges::kMax], span[SUnitRanges::kMax];
     int mask(const char16_t *p) const
     {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i zero = _mm_setzero_si128();
         __m128i any = zero;
         for (int i = 0; i < count; ++i) {
-            // x - lo <= hi - lo (unsigned): the saturated difference is zero
-            const __m128i d = _mm_subs_epu16(_mm_sub_epi16(x, lo[i]), span[i]);
+            const __m128i d = _mm_subs_epu16(_mm_sub_epi16(_mm_or_si128(x, bit[i]), lo[i]), span[i]);
             any = _mm_or_si128(any, _mm_cmpeq_epi16(d, zero));
         }
         return _mm_movemask_epi8(any);
@@ -130,6 +178,21 @@ const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_
     e = lastCandidate(e, end, pair);
 #if defined(__SSE2__)
     const SRangeTest ta(pair.a), tb(pair.b);
+    if (ta.count == 1 && tb.count == 1 && ta.kind[0] == SRangeTest::Equal && tb.kind[0] == SRangeTest::Equal) {
+        // two single units: the common case of a literal, unrolled by hand
+        const __m128i va = ta.b[0], vb = tb.b[0];
+        while (e - p >= 16) {
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pair.offA));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pair.offB));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8 + pair.offA));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8 + pair.offB));
+            const int m0 = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a0, va), _mm_cmpeq_epi16(b0, vb)));
+            const int m1 = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a1, va), _mm_cmpeq_epi16(b1, vb)));
+            if (m0 | m1)
+                return p + (__builtin_ctz(unsigned(m0 | (m1 << 16))) >> 1);
+            p += 16;
+        }
+    }
     while (e - p >= 8) {
         if (const int m = ta.mask(p + pair.offA) & tb.mask(p + pair.offB))
             return p + (__builtin_ctz(unsigned(m)) >> 1);
