@@ -304,10 +304,11 @@ TEST_F(MainFrameTest, ShiftF4WithoutDocumentsOpensGrep)
     frame()->mdiArea()->setFocus();
     QTest::keyClick(frame()->mdiArea(), Qt::Key_F4, Qt::ShiftModifier);
     EXPECT_EQ(grep, QStringList{"grep:"});
-    // With a document open, F4 goes on to the key table.
+    // With a document open, Shift+F4 goes on to the key table, whose grep
+    // command opens the same dialog.
     CTestView *v = addView();
     QTest::keyClick(v, Qt::Key_F4, Qt::ShiftModifier);
-    EXPECT_EQ(grep.size(), 1);
+    EXPECT_EQ(grep, (QStringList{"grep:", "grep:"}));
     app()->openGrepDialog = nullptr;
 }
 

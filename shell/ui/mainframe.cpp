@@ -855,6 +855,11 @@ void CMainFrame::closeEvent(QCloseEvent *e)
         e->accept();
         return;
     }
+    // not while a grep runs: its progress dialog gets the focus instead
+    if (m_app && m_app->focusGrepProgress()) {
+        e->ignore();
+        return;
+    }
     if (m_app && m_app->printPreviewShown) {
         e->ignore();
         return;

@@ -149,6 +149,9 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
         clipboardFormats[size_t(i)] = registerClipboardFormat(clipboardFormatNames()[i]);
     creationTime = QDateTime::currentDateTime();
     findHistory.setSection(QStringLiteral("RecentFindStr"));
+    grepDirHistory.setSection(QStringLiteral("grepDirHist"));
+    grepFavoriteDirs.setSection(QStringLiteral("grepFavoriteDirs"));
+    openGrepDialog = [this](const QString &pattern) { runGrepDialog(pattern, false, QString(), QString()); };
     scriptFileHist.setSection(QStringLiteral("scriptFileHist"));
     empMenuStrHist.setSection(QStringLiteral("empMenuStrHist"));
     m_typeMgr = std::make_unique<CTypeSettingsMgr>();
@@ -164,6 +167,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 
 CZnApp::~CZnApp()
 {
+    stopGrepAndWait();
     removeEventFilter(this);
     setAppServices(nullptr);
     if (m_startedUp)
@@ -189,6 +193,10 @@ void CZnApp::buildCommandMap()
     m.on(ID_APP_EXIT, [this] {
         if (m_frame)
             m_frame->close();
+    });
+    m.on(ID_GREP, [this] {
+        if (openGrepDialog)
+            openGrepDialog(QString());
     });
     m.on(ID_TRAY_EXIT, [this] {
         trayClose = true;
@@ -256,6 +264,8 @@ QWidget *CZnApp::getActiveView() const { return m_frame ? m_frame->getActiveView
 void CZnApp::loadHistories()
 {
     findHistory.loadFromProfile();
+    grepDirHistory.loadFromProfile();
+    grepFavoriteDirs.loadFromProfile();
     scriptFileHist.loadFromProfile();
     empMenuStrHist.loadFromProfile();
     if (!empMenuStrHist.isEmpty())

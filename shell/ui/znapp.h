@@ -7,6 +7,7 @@
 #include "shell/commandline.h"
 #include "shell/commandtarget.h"
 #include "engine/historylist.h"
+#include "search/grep.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -28,6 +29,7 @@ class CMainFrame;
 class ICommandLineHost;
 class CViEngine;
 class CViCommandLineHost;
+class CTermGrepDlg;
 
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
@@ -109,7 +111,33 @@ public:
     CHistoryList scriptFileHist{20};
     CHistoryList empMenuStrHist{20};
     CHistoryList imeReadingHist{20};
-    CHistoryList findHistory{20};
+    CHistoryList findHistory{20};   // the program-wide search history
+
+    // ---- grep ----
+    // Starts a run (returns at once); nothing while one runs or for an
+    // empty pattern.
+    void startGrep(const QString &pattern, const QString &folder, const QString &fileTypes,
+                   const QString &excludedTypes, bool openDocumentsOnly);
+    // The grep dialog with its presets; "検索" starts the run. During a run
+    // the progress dialog only gets the focus.
+    void runGrepDialog(const QString &pattern, bool patternIsRegex, const QString &folder, const QString &fileTypes);
+    // The worker ended: summary, program-wide pattern, progress dialog gone.
+    void onGrepFinished();
+    // Copies of the open text documents' lines for the open-documents mode.
+    std::vector<SGrepDocument> grepOpenDocuments() const;
+    bool grepBusy() const;
+    // While a run goes on: its progress dialog gets the focus and true.
+    bool focusGrepProgress();
+    // Stops a run and waits for its worker with the event loop running.
+    void stopGrepAndWait();
+    CGrepJob &grepJob();
+    CTermGrepDlg *grepProgressDialog() const;
+    bool grepRunning = false;        // text views skip bracket highlighting meanwhile
+    bool lastSearchIsRegex = false;
+    QString lastSearchText;
+    QString lastGrepTypes;
+    CHistoryList grepDirHistory{20};
+    CHistoryList grepFavoriteDirs{20};
 
     // ---- jump-back stack (tag and search jumps to return to) ----
     struct SJumpBackEntry {

@@ -1,0 +1,323 @@
+// The application's side of grep: starting a run from the dialog or the ex
+// command, the worker thread, the host that turns the worker's requests into
+// calls on the user-interface thread, and the completion.
+
+#include "shell/ui/znapp.h"
+
+#include "engine/editengine.h"
+#include "engine/lockedstring.h"
+#include "engine/pathutil.h"
+#include "search/ui/grepdlg.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/zndoc.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+CGlobalSettings *settings()
+{
+    return znApp() ? znApp()->getGlobalSettings() : nullptr;
+}
+
+bool gsBool(int index)
+{
+    const CGlobalSettings *gs = settings();
+    return gs && gs->bools[index] != 0;
+}
+
+// The worker's requests, done on the user-interface thread.
+class CGrepHost : public IGrepHost {
+public:
+    explicit CGrepHost(CZnApp *app) : m_app(app) {}
+    void grepProgress(const QString &folder) override
+    {
+        QMetaObject::invokeMethod(m_app, [app = m_app, folder] {
+            if (CTermGrepDlg *d = app->grepProgressDialog())
+                d->showFolder(folder);
+        }, Qt::QueuedConnection);
+    }
+    void grepOpenDocument(const QString &path) override
+    {
+        // the worker waits until the file is open; the user-interface thread
+        // never waits for the worker without running its event loop
+        QMetaObject::invokeMethod(m_app, [app = m_app, path] {
+            if (app->openDocumentFile)
+                app->openDocumentFile(path);
+        }, Qt::BlockingQueuedConnection);
+    }
+    void grepCloseProgress() override
+    {
+        QMetaObject::invokeMethod(m_app, [app = m_app] {
+            if (CTermGrepDlg *d = app->grepProgressDialog())
+                d->hide();
+        }, Qt::QueuedConnection);
+    }
+    void grepDone() override
+    {
+        QMetaObject::invokeMethod(m_app, [app = m_app] { app->onGrepFinished(); }, Qt::QueuedConnection);
+    }
+
+private:
+    CZnApp *m_app;
+};
+
+struct SGrepState {
+    CGrepJob job;
+    std::unique_ptr<CGrepHost> host;
+    QThread *worker = nullptr;
+    QPointer<CTermGrepDlg> progress;
+    QElapsedTimer clock;
+};
+
+SGrepState &state()
+{
+    static SGrepState s;
+    return s;
+}
+
+} // namespace
+
+CGrepJob &CZnApp::grepJob()
+{
+    return state().job;
+}
+
+CTermGrepDlg *CZnApp::grepProgressDialog() const
+{
+    return state().progress;
+}
+
+bool CZnApp::grepBusy() const
+{
+    return state().job.busy;
+}
+
+bool CZnApp::focusGrepProgress()
+{
+    if (!grepBusy())
+        return false;
+    if (CTermGrepDlg *d = state().progress) {
+        d->show();
+        d->raise();
+        d->activateWindow();
+    }
+    return true;
+}
+
+void CZnApp::stopGrepAndWait()
+{
+    SGrepState &s = state();
+    if (!s.job.busy)
+        return;
+    s.job.abortRequested = true;
+    // the worker may wait for this thread (a file to open): keep serving it
+    QEventLoop loop;
+    while (s.job.busy) {
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+std::vector<SGrepDocument> CZnApp::grepOpenDocuments() const
+{
+    std::vector<SGrepDocument> out;
+    CDocManager *dm = CDocManager::instance();
+    if (!dm)
+        return out;
+    for (CZnDoc *doc : dm->documents()) {
+        if (!doc || doc->isConsole || !doc->engine())
+            continue;
+        SGrepDocument d;
+        d.name = doc->pathName().isEmpty() ? QStringLiteral("* ") + doc->title() : doc->pathName();
+        if (d.name.endsWith(QLatin1String(" *")))
+            d.name.chop(2);
+        const CEditEngine *e = doc->engine();
+        const int n = e->lineCount();
+        for (int line = 1; line <= n; ++line) {
+            QString text = e->lineString(line);
+            if (line < n || e->endsWithNewline())
+                text += QLatin1Char('\n');
+            d.lines << text;
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void CZnApp::startGrep(const QString &pattern, const QString &folder, const QString &fileTypes,
+                       const QString &excludedTypes, bool openDocumentsOnly)
+{
+    SGrepState &s = state();
+    if (s.job.busy || pattern.isEmpty())
+        return;
+    CGlobalSettings *gs = getGlobalSettings();
+    findHistory.add(pattern);
+    findHistory.saveToProfile();
+    lastSearchText = pattern;
+    lastSearchIsRegex = gsBool(GB::findRegexp);
+
+    SGrepStart start;
+    start.pattern = pattern;
+    start.folder = folder;
+    start.fileTypes = fileTypes;
+    start.excludedTypes = excludedTypes;
+    start.openDocumentsOnly = openDocumentsOnly;
+    start.printNotMatching = gsBool(GB::grepPrNotMatchLine);
+    start.firstMatchOnly = gsBool(GB::grepPrFirstMatched);
+    uint32_t flags = 0;
+    if (gs && gs->ignoreCaseFor(pattern))
+        flags |= 0x2;
+    if (gsBool(GB::findRegexp))
+        flags |= gsBool(GB::regexpViParen) ? 0x80001 : 0x1;
+    if (gsBool(GB::wordSearch))
+        flags |= 0x60000;
+    if (gsBool(GB::ingZenHan))
+        flags |= 0x4;
+    start.flags = flags;
+
+    // the output: a separating empty line between runs, where it shows
+    if (!gsBool(GB::clearOutputAtGrep))
+        s.job.queue(QStringLiteral("\n"));
+    if (m_frame && m_frame->outputBar())
+        m_frame->outputBar()->show();
+    s.job.options.subfolders = gsBool(GB::grepSubdir);
+    s.job.options.onlyFileName = gsBool(GB::grepOnlyFileName);
+    s.job.options.fileNameTogether = gsBool(GB::grepFileNameTogether);
+    s.job.options.openMatchedFiles = gsBool(GB::openMatchedFiles);
+    s.job.options.ansiKanaSjis = gsBool(GB::ANSIKanaSJIS);
+    s.job.options.charCode = gs ? gs->getEnum(GE::grepCharCode) : 0;
+    s.job.options.excludedFolders = gs ? gs->strings[GS::noGrepDir] : QString();
+    QString error;
+    if (!prepareGrepRun(s.job, start, error)) {
+        if (!error.isEmpty())
+            appendOutput(error, true, true);
+        return;
+    }
+    if (openDocumentsOnly)
+        s.job.documents = grepOpenDocuments();
+    grepRunning = true;
+    s.job.queue(grepHeaderText(s.job));
+    if (!s.host)
+        s.host = std::make_unique<CGrepHost>(this);
+    s.job.host = s.host.get();
+    s.progress = new CTermGrepDlg(&s.job, mainFrame());
+    s.progress->setAttribute(Qt::WA_DeleteOnClose, false);
+    s.progress->setPattern(pattern);
+    s.job.workerRunning = true;
+    s.clock.start();
+    CGrepJob *job = &s.job;
+    s.worker = QThread::create([job] { grepThreadProc(job); });
+    connect(s.worker, &QThread::finished, s.worker, &QObject::deleteLater);
+    s.worker->start(QThread::IdlePriority);
+}
+
+void CZnApp::onGrepFinished()
+{
+    SGrepState &s = state();
+    if (!s.job.busy)
+        return;
+    if (s.worker) {
+        s.worker->wait(); // the worker has returned from its last call already
+        s.worker = nullptr;
+    }
+    QString text = grepOutputQueue.takeAll();
+    text += grepSummaryText(s.job, s.clock.elapsed() / 1000.0);
+    appendOutput(text, true, true);
+    s.job.busy = false;
+    s.job.documents.clear();
+    grepRunning = false;
+    if (CTermGrepDlg *d = s.progress) {
+        s.progress = nullptr;
+        delete d;
+    }
+    if (m_frame)
+        m_frame->setStatusText(QString());
+}
+
+void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const QString &folderIn,
+                           const QString &fileTypesIn)
+{
+    if (focusGrepProgress())
+        return;
+    CGlobalSettings *gs = getGlobalSettings();
+    CGrepDlg dlg(mainFrame());
+    QString folder = folderIn;
+    if (folder.isEmpty())
+        folder = !gsBool(GB::grepCurDir) && !grepDirHistory.isEmpty() ? grepDirHistory.getAt(0) : QDir::currentPath();
+    normalizePath(folder, false);
+    dlg.folder = folder;
+    dlg.excludedTypes = gs ? gs->strings[GS::noGrepExt] : QString();
+    dlg.excludedFolders = gs ? gs->strings[GS::noGrepDir] : QString();
+    dlg.subfolders = gsBool(GB::grepSubdir);
+    dlg.wholeWords = gsBool(GB::wordSearch);
+    dlg.widthAlike = gsBool(GB::ingZenHan);
+    dlg.onlyFileName = gsBool(GB::grepOnlyFileName);
+    dlg.fileNameTogether = gsBool(GB::grepFileNameTogether);
+    dlg.firstMatched = gsBool(GB::grepPrFirstMatched);
+    dlg.notMatching = gsBool(GB::grepPrNotMatchLine);
+    dlg.newOutputView = gsBool(GB::grepNewOutputview);
+    dlg.openedDocs = gsBool(GB::grepOpenedDocs);
+    dlg.openMatched = gsBool(GB::openMatchedFiles);
+    dlg.outputToBar = gsBool(GB::outputViewOrBar);
+    dlg.fileTypes = fileTypesIn.isEmpty() ? lastGrepTypes : fileTypesIn;
+    if (gsBool(GB::grepCrntExt) && fileTypesIn.isEmpty() && gs && CDocManager::instance())
+        if (CZnDoc *doc = CDocManager::instance()->activeDocument())
+            if (!doc->pathName().isEmpty())
+                grepExtGroupFor(dlg.fileTypes, doc->pathName(), gs->strings[GS::grepExtList]);
+    if (!patternIn.isEmpty()) {
+        dlg.regex = patternIsRegex || gsBool(GB::findRegexp);
+        dlg.pattern = gsBool(GB::findRegexp) && !patternIsRegex ? CSearchPattern::escapeRegexMeta(patternIn) : patternIn;
+    } else {
+        dlg.regex = !lastSearchText.isEmpty() ? lastSearchIsRegex : gsBool(GB::findRegexp);
+    }
+    dlg.caseMode = gsBool(GB::ignorecase) ? 2 : gsBool(GB::iclower) ? 1 : 0;
+    dlg.charCode = gs ? gs->getEnum(GE::grepCharCode) : 0;
+    dlg.searchHistory = findHistory.entries();
+    dlg.extGroups = gs ? gs->strings[GS::grepExtList].split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+    dlg.dirHistory = grepDirHistory.entries();
+    dlg.favoriteDirs = grepFavoriteDirs.entries();
+    const int result = dlg.exec();
+    if (dlg.favoritesChanged) {
+        grepFavoriteDirs.clear();
+        for (auto it = dlg.favoriteDirs.crbegin(); it != dlg.favoriteDirs.crend(); ++it)
+            grepFavoriteDirs.add(*it);
+        grepFavoriteDirs.saveToProfile();
+    }
+    if (result != QDialog::Accepted || !gs)
+        return;
+    gs->bools[GB::findRegexp] = dlg.regex;
+    lastSearchIsRegex = dlg.regex;
+    gs->bools[GB::grepSubdir] = dlg.subfolders;
+    gs->bools[GB::wordSearch] = dlg.wholeWords;
+    gs->bools[GB::ingZenHan] = dlg.widthAlike;
+    gs->bools[GB::grepOpenedDocs] = dlg.openedDocs;
+    gs->bools[GB::openMatchedFiles] = dlg.openMatched;
+    gs->bools[GB::ignorecase] = dlg.caseMode == 2;
+    gs->bools[GB::iclower] = dlg.caseMode == 1;
+    gs->setEnum(GE::grepCharCode, dlg.charCode);
+    gs->strings[GS::noGrepExt] = dlg.excludedTypes;
+    gs->strings[GS::noGrepDir] = dlg.excludedFolders;
+    gs->bools[GB::grepOnlyFileName] = dlg.onlyFileName;
+    gs->bools[GB::grepFileNameTogether] = dlg.fileNameTogether;
+    gs->bools[GB::grepPrNotMatchLine] = dlg.notMatching;
+    gs->bools[GB::grepPrFirstMatched] = dlg.firstMatched;
+    gs->bools[GB::grepNewOutputview] = dlg.newOutputView;
+    startGrep(dlg.pattern, dlg.folder, dlg.fileTypes, dlg.excludedTypes, dlg.openedDocs);
+    QString dir = dlg.folder;
+    normalizePath(dir, false);
+    grepDirHistory.add(dir);
+    grepDirHistory.saveToProfile();
+    lastGrepTypes = dlg.fileTypes;
+    gs->saveToRegistry();
+    if (QWidget *v = getActiveView())
+        v->update();
+}
