@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -343,6 +344,51 @@ TEST_F(GrepFixture, TreeAgreesWithGrepRecursive)
             theirs.insert(l.section(QLatin1Char(':'), 0, 1).mid(2));
         EXPECT_EQ(ours, theirs) << p.ours.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The worker on its own thread: text arrives through the locked queue while
+// this thread drains it, and the host hears progress and the end.
+class CCountingHost : public IGrepHost {
+public:
+    void grepProgress(const QString &) override { ++progress; }
+    void grepOpenDocument(const QString &) override {}
+    void grepCloseProgress() override { ++closes; }
+    void grepDone() override { done = true; }
+    std::atomic<int> progress{0}, closes{0};
+    std::atomic<bool> done{false};
+};
+
+TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
+{
+    for (int i = 0; i < 40; ++i)
+        writeFile(root + QStringLiteral("/d%1/f%2.txt").arg(i % 5).arg(i), QByteArray("x\nneedle\n").repeated(20));
+    CGrepJob job;
+    CLockedString out;
+    CCountingHost host;
+    job.output = &out;
+    job.host = &host;
+    SGrepStart start;
+    start.pattern = QStringLiteral("needle");
+    start.folder = root;
+    start.fileTypes = QStringLiteral("*.txt");
+    QString error;
+    ASSERT_TRUE(prepareGrepRun(job, start, error));
+    job.workerRunning = true;
+    std::thread worker([&job] { grepThreadProc(&job); });
+    QString text;
+    while (!host.done)
+        text += out.takeAll();
+    worker.join();
+    text += out.takeAll();
+    EXPECT_EQ(job.matchCount, 800);
+    EXPECT_EQ(text.count(QStringLiteral("):needle\n")), 800);
+    EXPECT_FALSE(job.workerRunning);
+    EXPECT_EQ(host.progress, 12); // six folders, each entered for its files and for its subfolders
+    EXPECT_EQ(host.closes, 1);
 }
 
 } // namespace
