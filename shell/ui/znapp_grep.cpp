@@ -21,6 +21,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 CGlobalSettings *settings()
@@ -215,9 +219,14 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
     s.job.workerRunning = true;
     s.clock.start();
     CGrepJob *job = &s.job;
-    s.worker = QThread::create([job] { grepThreadProc(job); });
+    s.worker = QThread::create([job] {
+        // the lowest time-sharing priority of this thread alone: Linux's idle
+        // class would starve the run behind any busy process
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+        grepThreadProc(job);
+    });
     connect(s.worker, &QThread::finished, s.worker, &QObject::deleteLater);
-    s.worker->start(QThread::IdlePriority);
+    s.worker->start(QThread::LowestPriority);
 }
 
 void CZnApp::onGrepFinished()
