@@ -1103,6 +1103,22 @@ void CViEngine::openCommandLine(bool withRange)
 bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
 {
     found = aborted = false;
+    if (IViHost *v = targetView(); v && !v->viewCore() && !commandLine.isEmpty()) {
+        // A view of bytes searches its own way.
+        const bool forward = commandLine[0] != QChar(u'?');
+        if (commandLine.size() > 1)
+            lastSearchText = commandLine.mid(1);
+        if (lastSearchText.isEmpty()) {
+            message = searchMessage = QStringLiteral("検索文字列が空です。");
+            return false;
+        }
+        found = v->findHexString(lastSearchText, forward);
+        if (found)
+            searchForward = forward;
+        else
+            message = searchMessage = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
+        return true;
+    }
     CViewCursor *c = vc();
     if (!c || commandLine.isEmpty())
         return false;
@@ -1244,7 +1260,7 @@ bool CViEngine::searchLineEntered(const QString &line)
     bool found = false, aborted = false;
     QString searchMessage;
     doSearch(found, aborted, searchMessage);
-    for (int i = 1; found && i < n; ++i) {
+    for (int i = 1; found && vc() && i < n; ++i) {
         const STextPos before = vc()->pos();
         searchNext(1);
         found = vc()->pos() != before;

@@ -108,6 +108,9 @@ public:
     // Carries out an ex command that the engine leaves to the application
     // (a row without a handler; args.command tells which); false when it failed.
     virtual bool runExCommand(const SExCommandArgs &args) { (void)args; return false; }
+    // A '/' or '?' search typed on the command line of a view without a text
+    // core (the binary view's byte search); false when nothing was found.
+    virtual bool findHexString(const QString &text, bool forward) { (void)text; (void)forward; return false; }
 
 private:
     STextPos m_prevContext{0, 0};

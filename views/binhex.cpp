@@ -35,9 +35,15 @@ QString eightBitText(const std::vector<quint8> &b, int textCode)
         eucJpBytesToWide(first, first + b.size(), wide);
     else
         ansiBytesToWide(first, first + b.size(), wide);
-    for (QChar &c : wide)
-        if (c.unicode() < 0x20 || isKeptByteUnit(c.unicode()) || c.unicode() == 0x7F)
-            c = QLatin1Char('.');
+    for (qsizetype i = 0; i < wide.size(); ++i) {
+        const QChar c = wide[i];
+        if (c.isHighSurrogate() && i + 1 < wide.size() && wide[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.unicode() < 0x20 || isKeptByteUnit(c.unicode()) || !c.isPrint())
+            wide[i] = QLatin1Char('.');
+    }
     return wide;
 }
 

@@ -12,7 +12,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CBinViewCore;
@@ -52,6 +54,11 @@ public:
     virtual int wheelScrollLines() const { return 3; }
     // Jump dialog, find dialog, command list (the widget opens them).
     virtual void openJumpDialog() {}
+    // The view got the focus (the application makes it the vi engine's view).
+    virtual void activated() {}
+    // The program's search history, newest first, and adding to it.
+    virtual QStringList searchHistory() const { return {}; }
+    virtual void addSearchHistory(const QString &text) { (void)text; }
     virtual void openFindDialog() {}
     virtual void openCommandList() {}
 

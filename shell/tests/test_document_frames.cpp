@@ -11,6 +11,7 @@
 #include "shell/commandline.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/opendoc.h"
+#include "views/bindoc.h"
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
 #include "view/ui/znview.h"
@@ -669,7 +670,7 @@ TEST(RecentList, SlotsOrderAndWholeRewrite)
 
 // The file-open dialog's check box opens the chosen files in binary mode:
 // while a comparison is set up that is refused with a message,
-// otherwise the binary editor is not there yet and the status bar says so.
+// otherwise the file opens in the binary editor.
 TEST_F(FramesTest, OpenDialogBinaryCheckBox)
 {
     QStringList messages;
@@ -691,8 +692,10 @@ TEST_F(FramesTest, OpenDialogBinaryCheckBox)
     status.clear();
     EXPECT_EQ(runDialog(true), nullptr);
     EXPECT_TRUE(mgr.documents().empty());
-    EXPECT_EQ(status.value(0), QStringLiteral("バイナリ文書はまだ開けません: %1").arg(path("a.txt")));
+    ASSERT_EQ(mgr.binaryDocuments().size(), 1u);
+    EXPECT_EQ(mgr.binaryDocuments().front()->pathName(), path("a.txt"));
     EXPECT_FALSE(mgr.openAsBinary);
+    mgr.closeBinaryDocument(mgr.binaryDocuments().front(), false);
     mgr.comparing = true;
     EXPECT_EQ(runDialog(true), nullptr);
     EXPECT_EQ(messages, QStringList{QStringLiteral("通常ビュー以外との文書比較は出来ません。")});

@@ -320,7 +320,7 @@ void COverviewPane::contextMenuEvent(QContextMenuEvent *e)
 
 // ---------------------------------------------------------------- frame
 
-CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
+CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), m_doc(doc)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 
 #include "shell/commandtarget.h"
 #include "shell/zndoc.h"
+#include "views/ui/zmdichildwnd.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,7 +72,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 };
 
-class CChildFrame : public QWidget, public CCommandMapTarget, public ICommandChainSource {
+class CChildFrame : public CZMDIChildWnd {
     Q_OBJECT
 public:
     explicit CChildFrame(CZnDoc *doc, QWidget *parent = nullptr);
@@ -83,9 +84,7 @@ public:
     // Window number among the frames of the same document (0 when alone);
     // the manager supplies it.
     std::function<int(const CChildFrame *)> windowNumberOf;
-    void updateFrameTitle();
-    QString windowText() const { return m_windowText; }
-    QString listTitle() const { return m_listTitle; }
+    void updateFrameTitle() override;
 
     // ---- panes ----
     QSplitter *outerSplitter() const { return m_outer; }
@@ -141,16 +140,11 @@ public:
     void redrawFirstPane();
     // Ends the comparisons this frame shows (before it closes).
     void endFrameComparisons();
-    // Set from the first close request until the frame is gone.
-    bool isClosing = false;
     // Opens the type settings of the named type at a page ("全体イメージ設定").
     std::function<void(const QString &typeName, int pageKey)> openTypeSettingsDialog;
 
     // ICommandChainSource: the active view, the document, the frame.
     void appendCommandTargets(std::vector<ICommandTarget *> &chain) override;
-
-Q_SIGNALS:
-    void titleUpdated(const QString &windowText);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -167,6 +161,5 @@ private:
     QSplitter *m_outer = nullptr;
     QSplitter *m_inner = nullptr;
     COverviewPane *m_overview = nullptr;
-    QString m_windowText, m_listTitle;
     bool m_titleSet = false;
 };

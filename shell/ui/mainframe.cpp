@@ -1,6 +1,7 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
 #include "settings/cmdids.h"
+#include "views/ui/binview.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>
@@ -484,6 +485,12 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     for (QWidget *p = w; p; p = p->parentWidget())
         if (qobject_cast<CZnView *>(p))
             return false;
+    // The binary view takes Ctrl+L (its command list) and Ctrl+G (jump)
+    // before the key table, outside the command line.
+    if (ctrl && (s.vk == 'L' || s.vk == 'G') && !(host && host->mode() == 3))
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (qobject_cast<CBinView *>(p))
+                return false;
     const int cmd = commandForKeyEvent(e);
     if (!cmd)
         return false;

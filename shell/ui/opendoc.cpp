@@ -1,6 +1,11 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
 
+#include "shell/ui/binwiring.h"
+#include "views/bindoc.h"
+#include "views/ui/binframe.h"
+#include "views/ui/binview.h"
+
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
@@ -483,12 +488,18 @@ bool CDocManager::closeAll(bool askFirst)
     for (CZnDoc *d : documents())
         if (!closeDocument(d, askFirst))
             return false;
+    for (CBinDoc *d : binaryDocuments())
+        if (!closeBinaryDocument(d, askFirst))
+            return false;
     return true;
 }
 
 bool CDocManager::anyModified() const
 {
     for (CZnDoc *d : documents())
+        if (d->isModified())
+            return true;
+    for (CBinDoc *d : binaryDocuments())
         if (d->isModified())
             return true;
     return false;
@@ -499,6 +510,9 @@ void CDocManager::saveAllModified()
     for (CZnDoc *d : documents())
         if (d->isModified() && !d->pathName().isEmpty() && !d->isTemporary)
             d->doFileSave();
+    for (CBinDoc *d : binaryDocuments())
+        if (d->isModified() && !d->pathName().isEmpty() && !d->readOnly())
+            saveBinary(d, false);
 }
 
 // ---------------------------------------------------------------- opening
@@ -531,7 +545,7 @@ CZnDoc *CDocManager::newDocument(const QString &pathForNew)
 CZnDoc *CDocManager::createForMissing(const QString &path)
 {
     if (extensionInList(QFileInfo(path).suffix(), gString(GS::binExt))) {
-        say(QStringLiteral("バイナリ文書はまだ開けません: %1").arg(path));
+        newBinaryDocument(path);
         return nullptr;
     }
     return newDocument(path);
@@ -614,7 +628,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
                 docUi().message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
             return nullptr;
         }
-        say(QStringLiteral("バイナリ文書はまだ開けません: %1").arg(d.path));
+        openBinaryDocument(d.path);
         return nullptr;
     case EOpenKind::Web:
     case EOpenKind::Text:
@@ -1256,6 +1270,10 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.executedCommands = [app] { return app->executedCommands; };
     env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
+    CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
+        return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);
+    };
+    CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
     env.reopenAsBinary = [mgr](const QString &path) {
         mgr->openAsBinary = true;
         mgr->openPath(path);

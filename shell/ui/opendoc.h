@@ -20,6 +20,9 @@
 #include <functional>
 #include <vector>
 
+class CBinChildFrame;
+class CBinDoc;
+class CBinView;
 class CChildFrame;
 class CMainFrame;
 class CZCommandLineInfo;
@@ -136,6 +139,24 @@ public:
     bool anyModified() const;
     void saveAllModified();
 
+    // ---- binary documents ----
+    // Opens the file in the binary editor (an open one is activated); null
+    // when it cannot be opened (reported) or is too large.
+    CBinDoc *openBinaryDocument(const QString &path);
+    // A new, empty binary document (saved to path when one is given).
+    CBinDoc *newBinaryDocument(const QString &path = QString());
+    std::vector<CBinDoc *> binaryDocuments() const;
+    std::vector<CBinChildFrame *> binaryFramesOf(const CBinDoc *doc) const;
+    CBinDoc *findOpenBinary(const QString &path) const;
+    void activateBinary(CBinDoc *doc);
+    // Saves (asking for a name when there is none, or with saveAs).
+    bool saveBinary(CBinDoc *doc, bool saveAs);
+    // The save question before closing; false when the user cancels.
+    bool saveBinaryModified(CBinDoc *doc);
+    bool closeBinaryDocument(CBinDoc *doc, bool ask = true);
+    // Reopens the file: code 254 binary again, else text in the code (0 detects).
+    void reloadBinary(CBinDoc *doc, int code);
+
     // ---- other processes ----
     // Runs the tokens another process sent (files to open, a line, a type,
     // a close request, the held-file query); 1 when an "o=" token found its
@@ -204,6 +225,10 @@ private:
     QPointer<QMdiArea> m_mdi;
     std::vector<QPointer<CZnDoc>> m_docs;
     std::vector<QPointer<CChildFrame>> m_frames;
+    std::vector<QPointer<CBinDoc>> m_binDocs;
+    std::vector<QPointer<CBinChildFrame>> m_binFrames;
+    CBinChildFrame *createBinaryFrame(CBinDoc *doc);
+    void wireBinaryPane(CBinView *view);
     int m_untitledCount = 0;
     int m_pendingLine = 0;
 };

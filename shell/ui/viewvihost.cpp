@@ -296,6 +296,8 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
         if (arg.isEmpty())
             return false;
         return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    case EExCommand::EditAsBinary:
+        return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
     default:
         return false;
     }

@@ -1,0 +1,562 @@
+// The binary editor inside the application: its panes' environment (the vi
+// engine, the status bar, boxes) and the open core's binary documents and
+// frames.
+
+#include "shell/ui/binwiring.h"
+
+#include "edit/viengine.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/ui/znapp.h"
+#include "views/ui/binframe.h"
+#include "views/ui/binview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+
+bool gBoolOf(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
+}
+
+bool headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+// A number of an ex argument: 0x hexadecimal or decimal; -1 when malformed.
+qint64 exNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qint64 v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    return ok && v >= 0 ? v : -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pane environment
+
+CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : m_view(view), m_vi(vi) {}
+
+CBinShellEnv::~CBinShellEnv()
+{
+    if (m_vi && m_vi->targetView() == this)
+        m_vi->setActiveView(nullptr);
+}
+
+int CBinShellEnv::viMode() const { return m_vi ? m_vi->mode : IBinViewEnv::viMode(); }
+
+void CBinShellEnv::setViMode(int mode)
+{
+    if (m_vi)
+        m_vi->mode = mode;
+    else
+        IBinViewEnv::setViMode(mode);
+}
+
+char16_t CBinShellEnv::visualChar() const { return m_vi ? char16_t(m_vi->visualMode) : IBinViewEnv::visualChar(); }
+
+void CBinShellEnv::setVisualChar(char16_t c)
+{
+    if (m_vi)
+        m_vi->visualMode = qint16(c);
+    else
+        IBinViewEnv::setVisualChar(c);
+}
+
+QString CBinShellEnv::registerText() { return m_vi ? m_vi->currentRegister() : IBinViewEnv::registerText(); }
+
+void CBinShellEnv::setRegisterText(const QString &text)
+{
+    if (!m_vi) {
+        IBinViewEnv::setRegisterText(text);
+        return;
+    }
+    m_vi->currentRegister() = text;
+    m_vi->setCurrentRegisterKind(0);
+    m_vi->registerName = 0;
+}
+
+void CBinShellEnv::passToViEngine(char16_t ch)
+{
+    if (!m_vi)
+        return;
+    activated();
+    m_vi->processKey(ch, 1);
+    modeChanged();
+}
+
+bool CBinShellEnv::viSearchForward() const { return m_vi ? m_vi->searchForward : true; }
+
+void CBinShellEnv::setViSearchForward(bool f)
+{
+    if (m_vi)
+        m_vi->searchForward = f;
+}
+
+QString CBinShellEnv::lastSearchText() const { return m_vi ? m_vi->lastSearchText : IBinViewEnv::lastSearchText(); }
+
+void CBinShellEnv::setLastSearchText(const QString &t)
+{
+    if (m_vi)
+        m_vi->lastSearchText = t;
+    else
+        IBinViewEnv::setLastSearchText(t);
+}
+
+void CBinShellEnv::setSearchPattern(const QString &t)
+{
+    setLastSearchText(t);
+    addSearchHistory(t);
+}
+
+int CBinShellEnv::wrapScan() const
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->getEnum(GE::wrapScan2) : 0;
+}
+
+bool CBinShellEnv::askWrap()
+{
+    if (headless())
+        return true;
+    return QMessageBox::question(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"),
+                                 QStringLiteral("先頭または末尾から検索しますか？"),
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+        == QMessageBox::Yes;
+}
+
+void CBinShellEnv::setStatusText(const QString &t)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->setStatusText(t);
+}
+
+void CBinShellEnv::message(const QString &t)
+{
+    if (headless()) {
+        setStatusText(t);
+        return;
+    }
+    QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), t);
+}
+
+void CBinShellEnv::modeChanged()
+{
+    if (CMainFrame *f = getMainFrame()) {
+        f->selectAccelTableForMode();
+        f->updateModePanes();
+    }
+    if (m_view)
+        m_view->redraw();
+}
+
+void CBinShellEnv::showOutlineBar()
+{
+    CMainFrame *f = getMainFrame();
+    QDockWidget *bar = f ? f->outlineBar() : nullptr;
+    if (!bar)
+        return;
+    bar->show();
+    bar->raise();
+    if (QWidget *w = bar->widget())
+        w->setFocus();
+}
+
+bool CBinShellEnv::scrollBeyondEOF() const { return gBoolOf(GB::scrollBeyondEOF); }
+
+int CBinShellEnv::wheelScrollLines() const { return QApplication::wheelScrollLines(); }
+
+void CBinShellEnv::activated()
+{
+    if (!m_vi)
+        return;
+    m_vi->setActiveView(this);
+    // The binary view knows no modeless editing: insert without vi becomes
+    // command mode only when the vi layer is on.
+    modeChanged();
+}
+
+QStringList CBinShellEnv::searchHistory() const
+{
+    CZnApp *app = znApp();
+    return app ? app->findHistory.entries() : QStringList();
+}
+
+void CBinShellEnv::addSearchHistory(const QString &text)
+{
+    if (CZnApp *app = znApp())
+        app->findHistory.add(text);
+}
+
+// IViHost
+
+bool CBinShellEnv::passKey(char16_t ch, int count)
+{
+    if (!m_view)
+        return false;
+    CBinViewCore &c = m_view->core();
+    if (count > 1)
+        c.count = count;
+    c.onChar(ch);
+    return true;
+}
+
+void CBinShellEnv::showStatus(const QString &text) { setStatusText(text); }
+
+void CBinShellEnv::showCommandLine(const QString &text)
+{
+    CMainFrame *f = getMainFrame();
+    if (!f || !f->zStatusBar() || text.isEmpty())
+        return;
+    f->zStatusBar()->showCommandLine(text, int(text.size()));
+}
+
+void CBinShellEnv::messageBox(const QString &text) { message(text); }
+
+void CBinShellEnv::modeChanged(int) { modeChanged(); }
+
+void CBinShellEnv::runCommand(int id)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->runCommand(id);
+}
+
+QString CBinShellEnv::documentTitle() const
+{
+    return m_view && m_view->document() ? m_view->document()->plainTitle() : QString();
+}
+
+void CBinShellEnv::redraw()
+{
+    if (m_view)
+        m_view->redraw();
+}
+
+bool CBinShellEnv::findHexString(const QString &text, bool forward)
+{
+    if (!m_view)
+        return false;
+    CBinViewCore &c = m_view->core();
+    if (visualChar() != u'V')
+        c.setVisualMode(false);
+    if (!c.findHexString(text, forward, wrapScan()))
+        return false;
+    setViSearchForward(forward);
+    setSearchPattern(text);
+    return true;
+}
+
+bool CBinShellEnv::executeExCommand(const QString &line)
+{
+    if (!m_view || !m_vi)
+        return false;
+    CBinViewCore &c = m_view->core();
+    // The range fill: <first>[,<last>]=<value> (addresses as numbers).
+    static const QRegularExpression fill(
+        QStringLiteral("^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
+    const QRegularExpressionMatch fm = fill.match(line);
+    if (fm.hasMatch()) {
+        const qint64 first = exNumber(fm.captured(1));
+        const qint64 last = fm.captured(2).isEmpty() ? first : exNumber(fm.captured(2));
+        const qint64 value = exNumber(fm.captured(3));
+        if (first < 0 || last < first || value < 0 || value > 255) {
+            m_vi->message = QStringLiteral("アドレスまたは値の指定が不正です。");
+            return true;
+        }
+        c.fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)), quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
+                    quint8(value));
+        return true;
+    }
+    const int skip = m_vi->parseRangePrefix(line);
+    const QString rest = line.mid(std::max(skip, 0));
+    const QChar *p = rest.constData(), *end = p + rest.size();
+    bool bang = false;
+    QString name;
+    const CViEngine::SExCommandEntry *row = m_vi->findExCommand(p, end, bang, name, true);
+    if (!row)
+        return false;
+    const QString command = QString::fromUtf16(row->name);
+    const QString arg = QString(p, int(end - p)).trimmed();
+    CMainFrame *f = getMainFrame();
+    if (command == QLatin1String("resize")) {
+        const qint64 n = exNumber(arg);
+        if (n < 0) {
+            m_vi->message = QStringLiteral("サイズの指定が不正です。");
+            return true;
+        }
+        c.setDataSize(n);
+        return true;
+    }
+    if (!f)
+        return false;
+    if (command == QLatin1String("write")) {
+        if (!arg.isEmpty())
+            return false;
+        return f->runCommand(57603);
+    }
+    if (command == QLatin1String("quit")) {
+        if (bang && m_view->document())
+            m_view->document()->setModifiedFlag(false);
+        return f->runCommand(57602);
+    }
+    if (command == QLatin1String("exit") || command == QLatin1String("wq") || command == QLatin1String("x")) {
+        if (!f->runCommand(57603))
+            return false;
+        return f->runCommand(57602);
+    }
+    if (command == QLatin1String("editAsBin") && !arg.isEmpty())
+        return CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
+    if ((command == QLatin1String("edit") || command == QLatin1String("new")) && !arg.isEmpty())
+        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    return false;
+}
+
+// ---------------------------------------------------------------- documents
+
+std::vector<CBinDoc *> CDocManager::binaryDocuments() const
+{
+    std::vector<CBinDoc *> out;
+    for (const QPointer<CBinDoc> &d : m_binDocs)
+        if (d)
+            out.push_back(d);
+    return out;
+}
+
+std::vector<CBinChildFrame *> CDocManager::binaryFramesOf(const CBinDoc *doc) const
+{
+    std::vector<CBinChildFrame *> out;
+    for (const QPointer<CBinChildFrame> &f : m_binFrames)
+        if (f && f->document() == doc && !f->isClosing)
+            out.push_back(f);
+    return out;
+}
+
+CBinDoc *CDocManager::findOpenBinary(const QString &path) const
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (CBinDoc *d : binaryDocuments())
+        if (!d->pathName().isEmpty() && QFileInfo(d->pathName()).canonicalFilePath() == QFileInfo(full).canonicalFilePath())
+            return d;
+    return nullptr;
+}
+
+CBinDoc *CDocManager::openBinaryDocument(const QString &path)
+{
+    if (CBinDoc *open = findOpenBinary(path)) {
+        activateBinary(open);
+        return open;
+    }
+    auto *doc = new CBinDoc(this);
+    if (!doc->onOpenDocument(path)) {
+        if (!QFileInfo(path).isReadable() || QFileInfo(path).size() <= CBinBuffer::kMaxSize)
+            say(QStringLiteral("%1 を開けませんでした。").arg(path));
+        delete doc;
+        return nullptr;
+    }
+    m_binDocs.emplace_back(doc);
+    createBinaryFrame(doc);
+    return doc;
+}
+
+CBinDoc *CDocManager::newBinaryDocument(const QString &path)
+{
+    auto *doc = new CBinDoc(this);
+    doc->onNewDocument();
+    if (!path.isEmpty())
+        doc->setPathName(path);
+    else
+        doc->setTitle(QStringLiteral("無題%1").arg(++m_untitledCount));
+    m_binDocs.emplace_back(doc);
+    createBinaryFrame(doc);
+    return doc;
+}
+
+void CDocManager::activateBinary(CBinDoc *doc)
+{
+    const std::vector<CBinChildFrame *> frames = binaryFramesOf(doc);
+    if (frames.empty())
+        return;
+    if (CMainFrame *mf = getMainFrame())
+        mf->activateChildFrame(frames.front());
+    else if (m_mdi)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
+            m_mdi->setActiveSubWindow(sub);
+}
+
+void CDocManager::wireBinaryPane(CBinView *view)
+{
+    view->caretPaneText = [](const QString &text) {
+        if (CMainFrame *f = getMainFrame(); f && f->zStatusBar())
+            f->zStatusBar()->setPaneText(ZnPane::LineColumn, text);
+    };
+}
+
+CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
+{
+    auto *frame = new CBinChildFrame(doc);
+    frame->paneCreated = [this](CBinView *v) { wireBinaryPane(v); };
+    wireBinaryPane(frame->firstView());
+    frame->windowNumberOf = [this](const CBinChildFrame *f) {
+        const std::vector<CBinChildFrame *> frames = binaryFramesOf(f->document());
+        if (frames.size() < 2)
+            return 0;
+        const auto it = std::find(frames.begin(), frames.end(), f);
+        return it == frames.end() ? 0 : int(it - frames.begin()) + 1;
+    };
+    frame->canClose = [this](CBinChildFrame *f) {
+        CBinDoc *d = f->document();
+        if (!d || binaryFramesOf(d).size() > 1)
+            return true;
+        return saveBinaryModified(d);
+    };
+    CCommandMap &m = frame->documentTarget.commandMap();
+    QPointer<CBinDoc> guard(doc);
+    m.on(57603, [this, guard] {
+        if (guard)
+            saveBinary(guard, false);
+    });
+    m.on(57604, [this, guard] {
+        if (guard)
+            saveBinary(guard, true);
+    });
+    m.on(33055, [this, guard] { reloadBinary(guard, 254); });
+    m.on(33639, [this, guard] { reloadBinary(guard, 254); });
+    m.on(33259, [this, guard] { reloadBinary(guard, 0); });
+    m.on(33056, [this, guard] { reloadBinary(guard, 1); });
+    m.on(33057, [this, guard] { reloadBinary(guard, 2); });
+    m.on(33227, [this, guard] { reloadBinary(guard, 3); });
+    m.on(33058, [this, guard] { reloadBinary(guard, 4); });
+    m.on(33247, [this, guard] { reloadBinary(guard, 5); });
+    m.on(33059, [this, guard] { reloadBinary(guard, 6); });
+    frame->commandMap().on(33075, [frame] { frame->toggleSplitRows(); });
+    frame->commandMap().on(33260, [frame] { frame->toggleSplitColumns(); });
+    m_binFrames.emplace_back(frame);
+    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame] {
+        CMainFrame *mf = getMainFrame();
+        QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+        if (mf && sub && sub->widget() == frame && frame->document())
+            mf->setFrameTitle(frame->document()->plainTitle(), 0);
+    });
+    connect(frame, &QObject::destroyed, this, [this, frame, doc = QPointer<CBinDoc>(doc)] {
+        m_binFrames.erase(std::remove_if(m_binFrames.begin(), m_binFrames.end(),
+                                         [frame](const QPointer<CBinChildFrame> &f) { return !f || f == frame; }),
+                          m_binFrames.end());
+        if (doc && binaryFramesOf(doc).empty()) {
+            m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), doc), m_binDocs.end());
+            doc->deleteLater();
+        } else if (doc) {
+            for (CBinChildFrame *other : binaryFramesOf(doc))
+                other->updateFrameTitle();
+        }
+    });
+    if (m_mdi) {
+        QMdiSubWindow *active = m_mdi->activeSubWindow();
+        const bool maximize = active ? active->isMaximized() : gBoolOf(GB::maximizeChFrame);
+        QMdiSubWindow *sub = m_mdi->addSubWindow(frame);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
+        if (maximize)
+            sub->showMaximized();
+        else
+            sub->show();
+        m_mdi->setActiveSubWindow(sub);
+    }
+    for (CBinChildFrame *f : binaryFramesOf(doc))
+        f->updateFrameTitle();
+    if (CBinView *v = frame->activeView())
+        v->setFocus();
+    return frame;
+}
+
+bool CDocManager::saveBinary(CBinDoc *doc, bool saveAs)
+{
+    QString target = saveAs ? QString() : doc->pathName();
+    if (target.isEmpty()) {
+        SSaveDialogRequest req;
+        req.title = QStringLiteral("名前を付けて保存");
+        req.proposedName = doc->pathName().isEmpty() ? doc->plainTitle() : doc->pathName();
+        req.initialDir = QDir::currentPath();
+        req.charCode = doc->code();
+        req.overwritePrompt = true;
+        const SSaveDialogResult r = docUi().saveDialog(req);
+        if (!r.ok || r.path.isEmpty())
+            return false;
+        target = r.path;
+    }
+    if (!doc->onSaveDocument(target)) {
+        docUi().message(QStringLiteral("%1 を保存できませんでした。\n%2").arg(target, doc->errorString()));
+        return false;
+    }
+    for (CBinChildFrame *f : binaryFramesOf(doc))
+        f->updateFrameTitle();
+    return true;
+}
+
+bool CDocManager::saveBinaryModified(CBinDoc *doc)
+{
+    if (!doc->isModified())
+        return true;
+    activateBinary(doc);
+    const EDocAnswer a = ask(QStringLiteral("%1 への変更を保存しますか?").arg(doc->plainTitle()));
+    if (a == EDocAnswer::Cancel)
+        return false;
+    if (a == EDocAnswer::No)
+        return true;
+    return saveBinary(doc, false);
+}
+
+bool CDocManager::closeBinaryDocument(CBinDoc *doc, bool askFirst)
+{
+    if (!doc)
+        return false;
+    if (askFirst && !saveBinaryModified(doc))
+        return false;
+    const std::vector<CBinChildFrame *> frames = binaryFramesOf(doc);
+    m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), doc), m_binDocs.end());
+    for (CBinChildFrame *f : frames) {
+        f->canClose = nullptr;
+        if (QWidget *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+            delete sub;
+        else
+            delete f;
+    }
+    doc->deleteLater();
+    return true;
+}
+
+void CDocManager::reloadBinary(CBinDoc *doc, int code)
+{
+    if (!doc)
+        return;
+    if (doc->pathName().isEmpty()) {
+        docUi().message(QStringLiteral("このドキュメントはファイル名を持っていないので、再ロードできません。"));
+        return;
+    }
+    if (doc->isModified()
+        && ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？")) != EDocAnswer::Yes)
+        return;
+    const QString path = doc->pathName();
+    // Every frame of the document closes (not only the first view's).
+    closeBinaryDocument(doc, false);
+    if (code == 254) {
+        openBinaryDocument(path);
+        return;
+    }
+    const bool keepForce = forceText;
+    forceText = true;
+    CZnDoc *text = openPath(path);
+    forceText = keepForce;
+    if (text && code != 0)
+        text->reloadWithEncoding(code);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The binary editor's panes inside the application: the environment a pane
+// works in (the vi engine's mode, registers and command line, the status
+// bar, boxes) and the vi engine's host for the pane (keys it passes on, ex
+// commands, the '/' and '?' searches).
+
+#include "edit/vihost.h"
+#include "views/binviewcore.h"
+
+#include <QPointer>
+
+class CBinView;
+class CViEngine;
+
+class CBinShellEnv : public IBinViewEnv, public IViHost {
+public:
+    CBinShellEnv(CBinView *view, CViEngine *vi);
+    ~CBinShellEnv() override;
+
+    // IBinViewEnv
+    int viMode() const override;
+    void setViMode(int mode) override;
+    char16_t visualChar() const override;
+    void setVisualChar(char16_t c) override;
+    QString registerText() override;
+    void setRegisterText(const QString &text) override;
+    void passToViEngine(char16_t ch) override;
+    bool viSearchForward() const override;
+    void setViSearchForward(bool f) override;
+    QString lastSearchText() const override;
+    void setLastSearchText(const QString &t) override;
+    void setSearchPattern(const QString &t) override;
+    int wrapScan() const override;
+    bool askWrap() override;
+    void setStatusText(const QString &t) override;
+    void message(const QString &t) override;
+    void modeChanged() override;
+    void showOutlineBar() override;
+    bool scrollBeyondEOF() const override;
+    int wheelScrollLines() const override;
+    void activated() override;
+    QStringList searchHistory() const override;
+    void addSearchHistory(const QString &text) override;
+
+    // IViHost
+    CViewCore *viewCore() override { return nullptr; }
+    CViewCursor *viCursor() override { return nullptr; }
+    bool passKey(char16_t ch, int count) override;
+    QString documentTitle() const override;
+    void redraw() override;
+    void showStatus(const QString &text) override;
+    void showCommandLine(const QString &text) override;
+    void messageBox(const QString &text) override;
+    void modeChanged(int mode) override;
+    void runCommand(int id) override;
+    bool executeExCommand(const QString &line) override;
+    bool findHexString(const QString &text, bool forward) override;
+
+private:
+    QPointer<CBinView> m_view;
+    CViEngine *m_vi;
+};

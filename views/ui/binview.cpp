@@ -1,0 +1,595 @@
+#include "views/ui/binview.h"
+
+#include "engine/codec.h"
+#include "engine/ui/clipboard.h"
+#include "settings/globalsettings.h"
+#include "view/ui/znview.h"
+#include "views/binhex.h"
+#include "views/ui/bindialogs.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstring>
+
+std::function<std::unique_ptr<IBinViewEnv>(CBinView *)> CBinView::makeEnv;
+
+namespace {
+
+constexpr const char *kFontFamily = "Noto Sans Mono CJK JP";
+
+int gInt(int index)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    return gs ? gs->ints[index] : globalIntTable[index].def;
+}
+
+QColor settingColor(int index) { return colorFromRef(uint32_t(gInt(index))); }
+
+ClipFormat binDataFormat()
+{
+    static const ClipFormat f = registerClipboardFormat(QStringLiteral("CF_BIN_DATA"));
+    return f;
+}
+
+int codeOfTextCode(int textCode)
+{
+    switch (textCode) {
+    case BinTextEuc: return 2;
+    case BinTextUtf16Le: return 4;
+    case BinTextUtf16Be: return 5;
+    case BinTextUtf8: return 6;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent), m_doc(doc)
+{
+    if (makeEnv)
+        m_env = makeEnv(this);
+    if (!m_env)
+        m_env = std::make_unique<IBinViewEnv>();
+    m_core = std::make_unique<CBinViewCore>(doc, m_env.get());
+    m_core->takeDocumentCode();
+    m_core->redrawProc = [this] { redraw(); };
+    m_core->scrollRangeProc = [this] { syncScrollBar(); };
+    m_font = QFont(QString::fromLatin1(kFontFamily));
+    m_font.setPixelSize(18);
+    m_font.setStyleHint(QFont::Monospace);
+    m_font.setFixedPitch(true);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setRange(0, 0);
+    connect(doc, &CBinDoc::contentChanged, this, [this] { m_core->contentChanged(); });
+    m_caretTimer.setInterval(100);
+    connect(&m_caretTimer, &QTimer::timeout, this, [this] {
+        m_blinkTicks = (m_blinkTicks + 1) % 10;
+        onCaretTimer(m_blinkTicks < 5);
+    });
+    buildCommands();
+}
+
+CBinView::~CBinView() = default;
+
+void CBinView::redraw()
+{
+    viewport()->update();
+    if (overviewRedraw)
+        overviewRedraw();
+    syncScrollBar();
+    const CBinViewCore &c = *m_core;
+    if (caretPaneText && hasFocus()) {
+        const quint32 off = c.caret.caret;
+        const int b = off < c.size() ? c.buffer().byteAt(off) : 0;
+        caretPaneText(QStringLiteral("%1:%2(%3)").arg(off, 8, 16, QLatin1Char('0')).arg(b, 2, 16, QLatin1Char('0')).arg(b));
+    }
+}
+
+void CBinView::syncScrollBar()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    QScrollBar *bar = verticalScrollBar();
+    const qint64 maxTop = std::min<qint64>(m_core->maxTopRow(), INT_MAX);
+    bar->setRange(0, int(maxTop));
+    bar->setPageStep(m_core->page());
+    bar->setSingleStep(1);
+    bar->setValue(int(std::min<qint64>(m_core->topRow(), INT_MAX)));
+    const int textWidth = (m_core->displayMode ? CBinViewCore::kBitTextX : CBinViewCore::kTextX) + 16 * 18 + 9;
+    horizontalScrollBar()->setRange(0, std::max(0, textWidth - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    m_syncing = false;
+}
+
+void CBinView::scrollContentsBy(int, int)
+{
+    if (m_syncing)
+        return;
+    m_core->setTopRow(verticalScrollBar()->value());
+    viewport()->update();
+    if (overviewRedraw)
+        overviewRedraw();
+}
+
+void CBinView::takeStateFrom(const CBinView *other)
+{
+    if (!other)
+        return;
+    m_core->textCode = other->m_core->textCode;
+    m_core->displayMode = other->m_core->displayMode;
+}
+
+void CBinView::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    m_core->setClientSize(viewport()->width(), viewport()->height());
+    syncScrollBar();
+}
+
+// ---------------------------------------------------------------- painting
+
+void CBinView::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const int w = viewport()->width(), h = viewport()->height();
+    p.fillRect(0, 0, w, h, settingColor(GI::binViewBgColor));
+    p.translate(-horizontalScrollBar()->value(), 0);
+    p.fillRect(0, 0, CBinViewCore::kAddressWidth, h, settingColor(GI::binViewAdrBgColor));
+    drawCaret(p);
+    paintRows(p);
+}
+
+void CBinView::drawCaret(QPainter &p)
+{
+    CBinViewCore &c = *m_core;
+    int x = 0, y = 0;
+    if (!c.caretShown || !c.caretCell(x, y))
+        return;
+    const QColor red(255, 0, 0);
+    switch (m_env->viMode()) {
+    case 0: p.fillRect(x, y, 2, 18, red); break;
+    case 2: p.fillRect(x, y, 9, 18, red); break;
+    case 1: p.fillRect(x, y + 9, 9, 9, red); break;
+    default: break;
+    }
+}
+
+void CBinView::paintRows(QPainter &p)
+{
+    CBinViewCore &c = *m_core;
+    const CBinBuffer &buf = c.buffer();
+    const int h = viewport()->height();
+    const quint32 bpr = quint32(c.bytesPerRow());
+    const int cpb = c.columnsPerByte();
+    const int cellW = CBinViewCore::kCellWidth;
+    p.setFont(m_font);
+    const int ascent = QFontMetrics(m_font).ascent();
+    auto text = [&](int x, int y, const QString &s) { p.drawText(x, y + ascent + 1, s); };
+    const qint64 first = c.topRow() * bpr;
+    const qint64 size = buf.size();
+    const qint64 visibleEnd = std::min<qint64>(first + qint64(c.page() + 1) * bpr, size);
+    if (first < size)
+        c.matches.collect(buf, parseHexBytes(m_env->lastSearchText()), quint32(first), quint32(visibleEnd));
+    else
+        c.matches.ranges.clear();
+    p.setPen(palette().color(QPalette::WindowText));
+    text(9, 0, QString::fromUtf16(c.displayMode ? kBinBitHeader : kBinHexHeader));
+    quint32 selFirst = 0, selLast = 0;
+    const bool sel = c.caret.hasSelection();
+    if (sel)
+        c.caret.getSelection(selFirst, selLast);
+    const QColor adrText = settingColor(GI::binViewAdrTextColor);
+    const QColor dataText = settingColor(GI::binViewTextColor);
+    // Fills behind the hex digits of [from, to) within the row at r.
+    auto band = [&](qint64 r, qint64 rowEnd, qint64 from, qint64 to, int y, const QColor &color) {
+        const qint64 s = std::max(from, r), e = std::min(to, rowEnd);
+        if (s >= e)
+            return false;
+        p.fillRect(int(99 + cpb * cellW * (s - r)), y - 1, int(cpb * cellW * (e - s) - cellW), 20, color);
+        return true;
+    };
+    qint64 r = first;
+    for (int y = CBinViewCore::kRowHeight; y < h; y += CBinViewCore::kRowHeight, r += bpr) {
+        p.setPen(adrText);
+        text(9, y, QStringLiteral("%1").arg(quint32(r), 8, 16, QLatin1Char('0')));
+        if (r >= size)
+            break;
+        const qint64 rowEnd = std::min<qint64>(r + bpr, size);
+        int caretX = 0, caretY = 0;
+        const bool caretInRow = c.caretCell(caretX, caretY) && caretY == y;
+        if (m_env->showMatches())
+            for (const SBinMatchList::SRange &m : c.matches.ranges)
+                if (band(r, rowEnd, m.start, m.end, y, settingColor(GI::binViewMatchedBgColor)) && caretInRow)
+                    drawCaret(p);
+        const QString row = c.displayMode ? formatBitRow(buf, quint32(r), c.textCode)
+                                          : formatRow(buf, quint32(r), int(bpr), c.textCode);
+        bool selected = false;
+        if (sel && band(r, rowEnd, selFirst, selLast, y, settingColor(GI::binViewBgColorSel))) {
+            selected = true;
+            if (caretInRow)
+                drawCaret(p);
+        }
+        p.setPen(dataText);
+        text(99, y, row);
+        if (selected) {
+            const qint64 s = std::max<qint64>(selFirst, r), e = std::min<qint64>(selLast, rowEnd);
+            p.setPen(settingColor(GI::binViewTextColorSel));
+            text(int(99 + cpb * cellW * (s - r)), y, row.mid(qsizetype(cpb * (s - r)), qsizetype(cpb * (e - s))));
+        }
+    }
+}
+
+void CBinView::onCaretTimer(bool show)
+{
+    CBinViewCore &c = *m_core;
+    if (c.dragging) {
+        const QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
+        if (pt.y() < CBinViewCore::kRowHeight)
+            c.mouseMove(pt.x(), pt.y());
+        else if (pt.y() >= viewport()->height() && c.autoScroll(pt.x(), pt.y()))
+            c.mouseMove(pt.x(), pt.y());
+    }
+    if (show != c.caretShown) {
+        c.caretShown = show;
+        viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+bool CBinView::event(QEvent *e)
+{
+    // Tab and Backtab are characters here, not focus moves.
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void CBinView::keyPressEvent(QKeyEvent *e)
+{
+    CBinViewCore &c = *m_core;
+    const int mode = m_env->viMode();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (ctrl && mode != 3 && e->key() == Qt::Key_L) {
+        openCommandList();
+        return;
+    }
+    if (ctrl && mode != 3 && e->key() == Qt::Key_G) {
+        openJumpDialog();
+        return;
+    }
+    // Keys the key table did not turn into commands (or no main frame).
+    int id = 0;
+    switch (e->key()) {
+    case Qt::Key_Right: id = shift ? 32793 : 32772; break;
+    case Qt::Key_Left: id = shift ? 32794 : 32773; break;
+    case Qt::Key_Up: id = shift ? 32796 : 32774; break;
+    case Qt::Key_Down: id = shift ? 32795 : 32775; break;
+    case Qt::Key_Home: id = ctrl ? (shift ? 32998 : 32779) : (shift ? 32791 : 32777); break;
+    case Qt::Key_End: id = ctrl ? (shift ? 32997 : 32780) : (shift ? 32792 : 32778); break;
+    case Qt::Key_PageUp: id = 32781; break;
+    case Qt::Key_PageDown: id = 32782; break;
+    case Qt::Key_Delete: id = 32776; break;
+    case Qt::Key_Backspace: id = 33134; break;
+    case Qt::Key_Escape: id = 33144; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: id = 33146; break;
+    case Qt::Key_Insert: id = 33067; break;
+    default: break;
+    }
+    if (id) {
+        onCommand(id);
+        return;
+    }
+    const QString t = e->text();
+    if (t.size() == 1 && !ctrl && t[0].unicode() >= 0x20 && t[0].unicode() != 0x7F) {
+        c.onChar(t[0].unicode());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+void CBinView::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(e);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPoint pt = e->position().toPoint() + QPoint(horizontalScrollBar()->value(), 0);
+    m_core->mousePress(pt.x(), pt.y(), e->modifiers() & Qt::ShiftModifier);
+}
+
+void CBinView::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint pt = e->position().toPoint() + QPoint(horizontalScrollBar()->value(), 0);
+    m_core->mouseMove(pt.x(), pt.y());
+}
+
+void CBinView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_core->mouseRelease();
+}
+
+void CBinView::wheelEvent(QWheelEvent *e)
+{
+    if (e->modifiers() & Qt::ControlModifier)
+        return;
+    m_core->wheel(e->angleDelta().y());
+    e->accept();
+}
+
+void CBinView::focusInEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    m_caretTimer.start();
+    if (focused)
+        focused(this);
+    m_env->activated();
+    redraw();
+}
+
+void CBinView::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    struct SItem {
+        int id;
+        const char16_t *text;
+    } const items[] = {{57643, u"元に戻す(&U)"}, {57644, u"やり直し(&R)"}, {0, nullptr},
+                       {57635, u"切り取り(&T)"}, {57634, u"コピー(&C)"},   {57637, u"貼り付け(&P)"},
+                       {32798, u"すべて選択(&A)"}};
+    for (const SItem &it : items) {
+        if (!it.text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *a = menu.addAction(QString::fromUtf16(it.text));
+        SCmdUIState st;
+        st.id = it.id;
+        if (updateCommandUI(it.id, st))
+            a->setEnabled(st.enabled);
+        connect(a, &QAction::triggered, this, [this, id = it.id] { onCommand(id); });
+    }
+    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : e->globalPos();
+    menu.exec(at);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void CBinView::copyBytes()
+{
+    const std::vector<quint8> b = m_core->selectedBytes();
+    if (b.empty())
+        return;
+    QByteArray data(4, '\0');
+    const quint32 n = quint32(b.size());
+    for (int i = 0; i < 4; ++i)
+        data[i] = char((n >> (8 * i)) & 0xFF);
+    data.append(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+    data.append(2, '\0');
+    if (!setClipboardData(binDataFormat(), data, false))
+        return;
+    // The text beside the bytes only when they decode in the view's code.
+    const SDecodeResult text =
+        decodeText(QByteArrayView(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())),
+                   codeOfTextCode(m_core->textCode));
+    if (text.invalidCount == 0 && !text.text.contains(QChar(0))) {
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.text.utf16());
+        setClipboardWideText(units, units + text.text.size(), 0, true);
+    }
+}
+
+void CBinView::cutBytes()
+{
+    if (!m_core->caret.hasSelection())
+        return;
+    copyBytes();
+    quint32 first, last;
+    m_core->caret.getSelection(first, last);
+    m_core->dropSelection();
+    m_env->setVisualChar(0);
+    m_core->eraseRange(first, last);
+}
+
+void CBinView::pasteBytes()
+{
+    CBinViewCore &c = *m_core;
+    if (c.caret.hasSelection()) {
+        quint32 first, last;
+        c.caret.getSelection(first, last);
+        c.dropSelection();
+        m_env->setVisualChar(0);
+        c.eraseRange(first, last);
+    }
+    std::vector<quint8> bytes;
+    QByteArray data;
+    if (getClipboardData(binDataFormat(), data) && data.size() >= 4) {
+        quint32 n = 0;
+        for (int i = 3; i >= 0; --i)
+            n = n << 8 | quint8(data[i]);
+        if (n != 0 && qint64(n) + 4 <= data.size())
+            bytes.assign(data.begin() + 4, data.begin() + 4 + n);
+    }
+    if (bytes.empty()) {
+        QByteArray text;
+        if (getClipboardBytes(text))
+            bytes.assign(text.begin(), text.end());
+    }
+    c.insertBytes(bytes, true);
+}
+
+void CBinView::copyHexText()
+{
+    const QString t = m_core->hexCopy();
+    if (!t.isEmpty())
+        setClipboardText(t);
+}
+
+void CBinView::copyDump()
+{
+    const QString t = m_core->dumpCopy();
+    if (!t.isEmpty())
+        setClipboardText(t);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+void CBinView::openFindDialog()
+{
+    CBinFindDlg dlg(this);
+    dlg.exec();
+}
+
+void CBinView::openJumpDialog()
+{
+    CBinJumpDlg dlg(m_core->caret.caret, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const quint32 target = dlg.target == 1 ? 0 : dlg.target == 2 ? m_core->size() : dlg.addressValue();
+    m_core->moveCaretTo(target, 0);
+}
+
+void CBinView::openCommandList()
+{
+    const QString keys = runBinCommandList(this);
+    for (QChar ch : keys)
+        m_core->onChar(ch.unicode());
+}
+
+// ---------------------------------------------------------------- commands
+
+void CBinView::buildCommands()
+{
+    CCommandMap &m = commandMap();
+    CBinViewCore *c = m_core.get();
+    IBinViewEnv *env = m_env.get();
+    auto hasSel = [c](SCmdUIState &s) { s.enable(c->caret.hasSelection()); };
+    m.on(57643, [c] { c->undo(); });
+    m.onUpdate(57643, [c](SCmdUIState &s) { s.enable(c->buffer().canUndo() && c->editable()); });
+    m.on(57644, [c] { c->redo(); });
+    m.onUpdate(57644, [c](SCmdUIState &s) { s.enable(c->buffer().canRedo() && c->editable()); });
+    m.on(57634, [this] { copyBytes(); });
+    m.onUpdate(57634, hasSel);
+    m.on(57635, [this] { cutBytes(); });
+    m.onUpdate(57635, hasSel);
+    m.on(57637, [this] { pasteBytes(); });
+    m.on(33691, [this] { copyHexText(); });
+    m.on(33695, [this] { copyDump(); });
+    m.onUpdate(33695, hasSel);
+    m.on(32776, [c] { c->deleteForward(1, false); });
+    m.on(33134, [c] { c->deleteBackward(1, false); });
+    m.on(32797, [this] { openFindDialog(); });
+    m.on(32803, [c] { c->findNext(2); });
+    m.on(32804, [c] { c->findNext(3); });
+    m.on(32788, [this] { openJumpDialog(); });
+    m.on(33684, [c] { c->jumpToDataAddress(false); });
+    m.on(33686, [c] { c->jumpToDataAddress(true); });
+    for (int id : {33684, 33686})
+        m.onUpdate(id, [c, id](SCmdUIState &s) {
+            quint32 v = 0;
+            const bool ok = c->dataAddress(id == 33686, v);
+            s.enable(ok);
+            if (ok)
+                s.setText(QString::fromUtf16(id == 33686 ? u"&BEデータアドレス(%1)にジャンプ" : u"&LEデータアドレス(%1)にジャンプ")
+                              .arg(v, 8, 16, QLatin1Char('0')));
+        });
+    m.on(33689, [c] { c->jumpBack(); });
+    m.onUpdate(33689, [c](SCmdUIState &s) {
+        s.enable(c->caret.jumpBack != 0xFFFFFFFFu);
+        if (c->caret.jumpBack != 0xFFFFFFFFu)
+            s.setText(QStringLiteral("ジャンプ元アドレス(%1)にジャンプ(&R)").arg(c->caret.jumpBack, 8, 16, QLatin1Char('0')));
+    });
+    // Cursor and selection.
+    m.on(32772, [c] { c->moveRight(1, false); });
+    m.on(32793, [c] { c->moveRight(1, true); });
+    m.on(32773, [c] { c->moveLeft(1, false); });
+    m.on(32794, [c] { c->moveLeft(1, true); });
+    m.on(32774, [c] { c->moveUp(1, false); });
+    m.on(32796, [c] { c->moveUp(1, true); });
+    m.on(32775, [c] { c->moveDown(1, false); });
+    m.on(32795, [c] { c->moveDown(1, true); });
+    auto plain = [c, env] {
+        env->setVisualChar(0);
+        c->caret.rowSelect = false;
+    };
+    m.on(32777, [c, plain] {
+        plain();
+        c->rowStart(false);
+    });
+    m.on(32791, [c] { c->rowStart(true); });
+    m.on(32778, [c, plain] {
+        plain();
+        c->rowEnd(false);
+    });
+    m.on(32792, [c] { c->rowsDownToStart(1, true); });
+    m.on(32779, [c, plain] {
+        plain();
+        c->documentStart(false);
+    });
+    m.on(32998, [c] { c->documentStart(true); });
+    m.on(32780, [c, plain] {
+        plain();
+        c->documentEnd(false);
+    });
+    m.on(32997, [c] { c->documentEnd(true); });
+    m.on(32781, [c] { c->pageUp(); });
+    m.on(32782, [c] { c->pageDown(); });
+    m.on(33136, [c] { c->halfPageUp(); });
+    m.on(33137, [c] { c->halfPageDown(); });
+    m.on(32798, [c] { c->selectAll(); });
+    m.on(33146, [c, env] {
+        if (env->viMode() == 1)
+            c->onViKey(u'\r');
+        else if (env->viMode() == 3)
+            env->passToViEngine(u'\n');
+    });
+    m.on(33144, [c, env] {
+        if (env->viMode() == 3)
+            env->passToViEngine(27);
+        else
+            c->onViKey(27);
+    });
+    m.on(33067, [c, env] {
+        const int mode = env->viMode();
+        if (mode == 0)
+            c->enterMode(2);
+        else if (mode == 1 || mode == 2)
+            c->enterMode(0);
+    });
+    m.on(33671, [c] {
+        c->displayMode = 0;
+        c->updateScrollRange();
+        c->redraw();
+    });
+    m.onUpdate(33671, [c](SCmdUIState &s) { s.setCheck(c->displayMode == 0); });
+    m.on(33696, [c] {
+        c->displayMode = 1;
+        c->updateScrollRange();
+        c->redraw();
+    });
+    m.onUpdate(33696, [c](SCmdUIState &s) { s.setCheck(c->displayMode == 1); });
+    m.onRange(33672, 33677, [c](int id) {
+        c->textCode = id - 33672;
+        c->redraw();
+    });
+    m.onUpdateRange(33672, 33677, [c](SCmdUIState &s) { s.setCheck(c->textCode == s.id - 33672); });
+}

@@ -1,0 +1,5 @@
+#include "views/ui/zmdichildwnd.h"
+
+CZMDIChildWnd::CZMDIChildWnd(QWidget *parent) : QWidget(parent) {}
+
+CZMDIChildWnd::~CZMDIChildWnd() = default;

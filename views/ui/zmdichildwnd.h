@@ -1,0 +1,32 @@
+#pragma once
+// CZMDIChildWnd: what every child frame of the main frame's MDI area is: a
+// widget that routes commands through its active view, its document and
+// itself, keeps its caption (window text and list title with the window
+// number) and can refuse to close. Text frames and the secondary views'
+// frames derive from it.
+
+#include "shell/commandtarget.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CZMDIChildWnd : public QWidget, public CCommandMapTarget, public ICommandChainSource {
+    Q_OBJECT
+public:
+    explicit CZMDIChildWnd(QWidget *parent = nullptr);
+    ~CZMDIChildWnd() override;
+
+    // Recomputes the caption, the tab text and the list title.
+    virtual void updateFrameTitle() {}
+    QString windowText() const { return m_windowText; }
+    QString listTitle() const { return m_listTitle; }
+    // Set from the first close request until the frame is gone.
+    bool isClosing = false;
+
+Q_SIGNALS:
+    void titleUpdated(const QString &windowText);
+
+protected:
+    QString m_windowText, m_listTitle;
+};
