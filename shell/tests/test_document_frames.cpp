@@ -154,12 +154,18 @@ TEST_F(FramesTest, OpenRulesThroughTheManager)
     // Already open: activated, no second document.
     EXPECT_EQ(mgr.openPath("a.txt"), a);
     EXPECT_EQ(mgr.documents().size(), 1u);
-    // A folder and a binary file say so in the status bar and open nothing yet.
+    // A folder says so in the status bar and opens nothing yet; a binary
+    // extension opens in the binary editor (no text document).
     EXPECT_EQ(mgr.openPath("folder"), nullptr);
     EXPECT_EQ(mgr.openPath("prog.exe"), nullptr);
-    ASSERT_EQ(status.size(), 2);
+    ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status[0].contains(path("folder") + "/"));
-    EXPECT_TRUE(status[1].contains(path("prog.exe")));
+    ASSERT_EQ(mgr.binaryDocuments().size(), 1u);
+    EXPECT_EQ(mgr.binaryDocuments().front()->buffer.size(), 2u);
+    // Opening it again activates it.
+    EXPECT_EQ(mgr.openPath("prog.exe"), nullptr);
+    EXPECT_EQ(mgr.binaryDocuments().size(), 1u);
+    mgr.closeBinaryDocument(mgr.binaryDocuments().front(), false);
     mgr.forceText = true;
     EXPECT_NE(mgr.openPath("prog.exe"), nullptr);
     mgr.forceText = false;
