@@ -5,6 +5,7 @@
 #include "shell/ui/binwiring.h"
 
 #include "edit/viengine.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -54,12 +55,12 @@ CBinShellEnv::~CBinShellEnv()
         m_vi->setActiveView(nullptr);
 }
 
-int CBinShellEnv::viMode() const { return m_vi ? m_vi->mode : IBinViewEnv::viMode(); }
+int CBinShellEnv::viMode() const { return m_vi ? int(m_vi->mode) : IBinViewEnv::viMode(); }
 
 void CBinShellEnv::setViMode(int mode)
 {
     if (m_vi)
-        m_vi->mode = mode;
+        m_vi->mode = EViMode(mode);
     else
         IBinViewEnv::setViMode(mode);
 }
@@ -224,7 +225,7 @@ void CBinShellEnv::showCommandLine(const QString &text)
 
 void CBinShellEnv::messageBox(const QString &text) { message(text); }
 
-void CBinShellEnv::modeChanged(int) { modeChanged(); }
+void CBinShellEnv::modeChanged(EViMode) { modeChanged(); }
 
 void CBinShellEnv::runCommand(int id)
 {
@@ -303,17 +304,17 @@ bool CBinShellEnv::executeExCommand(const QString &line)
     if (command == QLatin1String("write")) {
         if (!arg.isEmpty())
             return false;
-        return f->runCommand(57603);
+        return f->runCommand(ID_FILE_SAVE);
     }
     if (command == QLatin1String("quit")) {
         if (bang && m_view->document())
             m_view->document()->setModifiedFlag(false);
-        return f->runCommand(57602);
+        return f->runCommand(ID_FILE_CLOSE);
     }
     if (command == QLatin1String("exit") || command == QLatin1String("wq") || command == QLatin1String("x")) {
-        if (!f->runCommand(57603))
+        if (!f->runCommand(ID_FILE_SAVE))
             return false;
-        return f->runCommand(57602);
+        return f->runCommand(ID_FILE_CLOSE);
     }
     if (command == QLatin1String("editAsBin") && !arg.isEmpty())
         return CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
@@ -422,25 +423,25 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     };
     CCommandMap &m = frame->documentTarget.commandMap();
     QPointer<CBinDoc> guard(doc);
-    m.on(57603, [this, guard] {
+    m.on(ID_FILE_SAVE, [this, guard] {
         if (guard)
             saveBinary(guard, false);
     });
-    m.on(57604, [this, guard] {
+    m.on(ID_FILE_SAVE_AS, [this, guard] {
         if (guard)
             saveBinary(guard, true);
     });
-    m.on(33055, [this, guard] { reloadBinary(guard, 254); });
-    m.on(33639, [this, guard] { reloadBinary(guard, 254); });
-    m.on(33259, [this, guard] { reloadBinary(guard, 0); });
-    m.on(33056, [this, guard] { reloadBinary(guard, 1); });
-    m.on(33057, [this, guard] { reloadBinary(guard, 2); });
-    m.on(33227, [this, guard] { reloadBinary(guard, 3); });
-    m.on(33058, [this, guard] { reloadBinary(guard, 4); });
-    m.on(33247, [this, guard] { reloadBinary(guard, 5); });
-    m.on(33059, [this, guard] { reloadBinary(guard, 6); });
-    frame->commandMap().on(33075, [frame] { frame->toggleSplitRows(); });
-    frame->commandMap().on(33260, [frame] { frame->toggleSplitColumns(); });
+    m.on(ID_FILE_RELOAD, [this, guard] { reloadBinary(guard, 254); });
+    m.on(ID_FILE_RELOAD_BINARY, [this, guard] { reloadBinary(guard, 254); });
+    m.on(ID_FILE_RELOAD_AUTO, [this, guard] { reloadBinary(guard, 0); });
+    m.on(ID_FILE_RELOAD_SJIS, [this, guard] { reloadBinary(guard, 1); });
+    m.on(ID_FILE_RELOAD_EUC, [this, guard] { reloadBinary(guard, 2); });
+    m.on(ID_FILE_RELOAD_JIS, [this, guard] { reloadBinary(guard, 3); });
+    m.on(ID_FILE_RELOAD_UTF16LE, [this, guard] { reloadBinary(guard, 4); });
+    m.on(ID_FILE_RELOAD_UTF16BE, [this, guard] { reloadBinary(guard, 5); });
+    m.on(ID_FILE_RELOAD_UTF8, [this, guard] { reloadBinary(guard, 6); });
+    frame->commandMap().on(ID_SPLIT_ROWS, [frame] { frame->toggleSplitRows(); });
+    frame->commandMap().on(ID_SPLIT_COLUMNS, [frame] { frame->toggleSplitColumns(); });
     m_binFrames.emplace_back(frame);
     connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame] {
         CMainFrame *mf = getMainFrame();

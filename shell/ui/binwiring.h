@@ -51,7 +51,7 @@ public:
     void showStatus(const QString &text) override;
     void showCommandLine(const QString &text) override;
     void messageBox(const QString &text) override;
-    void modeChanged(int mode) override;
+    void modeChanged(EViMode mode) override;
     void runCommand(int id) override;
     bool executeExCommand(const QString &line) override;
     bool findHexString(const QString &text, bool forward) override;

@@ -487,7 +487,7 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
             return false;
     // The binary view takes Ctrl+L (its command list) and Ctrl+G (jump)
     // before the key table, outside the command line.
-    if (ctrl && (s.vk == 'L' || s.vk == 'G') && !(host && host->mode() == 3))
+    if (ctrl && (s.vk == 'L' || s.vk == 'G') && !(host && host->mode() == EViMode::CommandLine))
         for (QWidget *p = w; p; p = p->parentWidget())
             if (qobject_cast<CBinView *>(p))
                 return false;

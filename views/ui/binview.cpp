@@ -2,6 +2,7 @@
 
 #include "engine/codec.h"
 #include "engine/ui/clipboard.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "view/ui/znview.h"
 #include "views/binhex.h"
@@ -279,20 +280,20 @@ void CBinView::keyPressEvent(QKeyEvent *e)
     // Keys the key table did not turn into commands (or no main frame).
     int id = 0;
     switch (e->key()) {
-    case Qt::Key_Right: id = shift ? 32793 : 32772; break;
-    case Qt::Key_Left: id = shift ? 32794 : 32773; break;
-    case Qt::Key_Up: id = shift ? 32796 : 32774; break;
-    case Qt::Key_Down: id = shift ? 32795 : 32775; break;
-    case Qt::Key_Home: id = ctrl ? (shift ? 32998 : 32779) : (shift ? 32791 : 32777); break;
-    case Qt::Key_End: id = ctrl ? (shift ? 32997 : 32780) : (shift ? 32792 : 32778); break;
-    case Qt::Key_PageUp: id = 32781; break;
-    case Qt::Key_PageDown: id = 32782; break;
-    case Qt::Key_Delete: id = 32776; break;
-    case Qt::Key_Backspace: id = 33134; break;
-    case Qt::Key_Escape: id = 33144; break;
+    case Qt::Key_Right: id = shift ? ID_SELECT_RIGHT : ID_CURSOR_RIGHT; break;
+    case Qt::Key_Left: id = shift ? ID_SELECT_LEFT : ID_CURSOR_LEFT; break;
+    case Qt::Key_Up: id = shift ? ID_SELECT_UP : ID_CURSOR_UP; break;
+    case Qt::Key_Down: id = shift ? ID_SELECT_DOWN : ID_CURSOR_DOWN; break;
+    case Qt::Key_Home: id = ctrl ? (shift ? ID_SELECT_DOCUMENT_START : ID_DOCUMENT_START) : (shift ? ID_SELECT_LINE_START : ID_LINE_START); break;
+    case Qt::Key_End: id = ctrl ? (shift ? ID_SELECT_DOCUMENT_END : ID_DOCUMENT_END) : (shift ? ID_SELECT_LINE_END : ID_LINE_END); break;
+    case Qt::Key_PageUp: id = ID_PAGE_UP; break;
+    case Qt::Key_PageDown: id = ID_PAGE_DOWN; break;
+    case Qt::Key_Delete: id = ID_DELETE; break;
+    case Qt::Key_Backspace: id = ID_BACKSPACE; break;
+    case Qt::Key_Escape: id = ID_ESCAPE; break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: id = 33146; break;
-    case Qt::Key_Insert: id = 33067; break;
+    case Qt::Key_Enter: id = ID_NEWLINE; break;
+    case Qt::Key_Insert: id = ID_TOGGLE_OVERWRITE; break;
     default: break;
     }
     if (id) {
@@ -354,9 +355,9 @@ void CBinView::contextMenuEvent(QContextMenuEvent *e)
     struct SItem {
         int id;
         const char16_t *text;
-    } const items[] = {{57643, u"元に戻す(&U)"}, {57644, u"やり直し(&R)"}, {0, nullptr},
-                       {57635, u"切り取り(&T)"}, {57634, u"コピー(&C)"},   {57637, u"貼り付け(&P)"},
-                       {32798, u"すべて選択(&A)"}};
+    } const items[] = {{ID_EDIT_UNDO, u"元に戻す(&U)"}, {ID_EDIT_REDO, u"やり直し(&R)"}, {0, nullptr},
+                       {ID_EDIT_CUT, u"切り取り(&T)"}, {ID_EDIT_COPY, u"コピー(&C)"},   {ID_EDIT_PASTE, u"貼り付け(&P)"},
+                       {ID_SELECT_ALL, u"すべて選択(&A)"}};
     for (const SItem &it : items) {
         if (!it.text) {
             menu.addSeparator();
@@ -483,113 +484,113 @@ void CBinView::buildCommands()
     CBinViewCore *c = m_core.get();
     IBinViewEnv *env = m_env.get();
     auto hasSel = [c](SCmdUIState &s) { s.enable(c->caret.hasSelection()); };
-    m.on(57643, [c] { c->undo(); });
-    m.onUpdate(57643, [c](SCmdUIState &s) { s.enable(c->buffer().canUndo() && c->editable()); });
-    m.on(57644, [c] { c->redo(); });
-    m.onUpdate(57644, [c](SCmdUIState &s) { s.enable(c->buffer().canRedo() && c->editable()); });
-    m.on(57634, [this] { copyBytes(); });
-    m.onUpdate(57634, hasSel);
-    m.on(57635, [this] { cutBytes(); });
-    m.onUpdate(57635, hasSel);
-    m.on(57637, [this] { pasteBytes(); });
-    m.on(33691, [this] { copyHexText(); });
-    m.on(33695, [this] { copyDump(); });
-    m.onUpdate(33695, hasSel);
-    m.on(32776, [c] { c->deleteForward(1, false); });
-    m.on(33134, [c] { c->deleteBackward(1, false); });
-    m.on(32797, [this] { openFindDialog(); });
-    m.on(32803, [c] { c->findNext(2); });
-    m.on(32804, [c] { c->findNext(3); });
-    m.on(32788, [this] { openJumpDialog(); });
-    m.on(33684, [c] { c->jumpToDataAddress(false); });
-    m.on(33686, [c] { c->jumpToDataAddress(true); });
-    for (int id : {33684, 33686})
+    m.on(ID_EDIT_UNDO, [c] { c->undo(); });
+    m.onUpdate(ID_EDIT_UNDO, [c](SCmdUIState &s) { s.enable(c->buffer().canUndo() && c->editable()); });
+    m.on(ID_EDIT_REDO, [c] { c->redo(); });
+    m.onUpdate(ID_EDIT_REDO, [c](SCmdUIState &s) { s.enable(c->buffer().canRedo() && c->editable()); });
+    m.on(ID_EDIT_COPY, [this] { copyBytes(); });
+    m.onUpdate(ID_EDIT_COPY, hasSel);
+    m.on(ID_EDIT_CUT, [this] { cutBytes(); });
+    m.onUpdate(ID_EDIT_CUT, hasSel);
+    m.on(ID_EDIT_PASTE, [this] { pasteBytes(); });
+    m.on(ID_BINARY_COPY_HEX, [this] { copyHexText(); });
+    m.on(ID_BINARY_COPY_DUMP, [this] { copyDump(); });
+    m.onUpdate(ID_BINARY_COPY_DUMP, hasSel);
+    m.on(ID_DELETE, [c] { c->deleteForward(1, false); });
+    m.on(ID_BACKSPACE, [c] { c->deleteBackward(1, false); });
+    m.on(ID_FIND, [this] { openFindDialog(); });
+    m.on(ID_FIND_NEXT, [c] { c->findNext(2); });
+    m.on(ID_FIND_PREV, [c] { c->findNext(3); });
+    m.on(ID_GOTO_LINE, [this] { openJumpDialog(); });
+    m.on(ID_BINARY_JUMP_LE_ADDRESS, [c] { c->jumpToDataAddress(false); });
+    m.on(ID_BINARY_JUMP_BE_ADDRESS, [c] { c->jumpToDataAddress(true); });
+    for (int id : {ID_BINARY_JUMP_LE_ADDRESS, ID_BINARY_JUMP_BE_ADDRESS})
         m.onUpdate(id, [c, id](SCmdUIState &s) {
             quint32 v = 0;
-            const bool ok = c->dataAddress(id == 33686, v);
+            const bool ok = c->dataAddress(id == ID_BINARY_JUMP_BE_ADDRESS, v);
             s.enable(ok);
             if (ok)
-                s.setText(QString::fromUtf16(id == 33686 ? u"&BEデータアドレス(%1)にジャンプ" : u"&LEデータアドレス(%1)にジャンプ")
+                s.setText(QString::fromUtf16(id == ID_BINARY_JUMP_BE_ADDRESS ? u"&BEデータアドレス(%1)にジャンプ" : u"&LEデータアドレス(%1)にジャンプ")
                               .arg(v, 8, 16, QLatin1Char('0')));
         });
-    m.on(33689, [c] { c->jumpBack(); });
-    m.onUpdate(33689, [c](SCmdUIState &s) {
+    m.on(ID_BINARY_JUMP_BACK, [c] { c->jumpBack(); });
+    m.onUpdate(ID_BINARY_JUMP_BACK, [c](SCmdUIState &s) {
         s.enable(c->caret.jumpBack != 0xFFFFFFFFu);
         if (c->caret.jumpBack != 0xFFFFFFFFu)
             s.setText(QStringLiteral("ジャンプ元アドレス(%1)にジャンプ(&R)").arg(c->caret.jumpBack, 8, 16, QLatin1Char('0')));
     });
     // Cursor and selection.
-    m.on(32772, [c] { c->moveRight(1, false); });
-    m.on(32793, [c] { c->moveRight(1, true); });
-    m.on(32773, [c] { c->moveLeft(1, false); });
-    m.on(32794, [c] { c->moveLeft(1, true); });
-    m.on(32774, [c] { c->moveUp(1, false); });
-    m.on(32796, [c] { c->moveUp(1, true); });
-    m.on(32775, [c] { c->moveDown(1, false); });
-    m.on(32795, [c] { c->moveDown(1, true); });
+    m.on(ID_CURSOR_RIGHT, [c] { c->moveRight(1, false); });
+    m.on(ID_SELECT_RIGHT, [c] { c->moveRight(1, true); });
+    m.on(ID_CURSOR_LEFT, [c] { c->moveLeft(1, false); });
+    m.on(ID_SELECT_LEFT, [c] { c->moveLeft(1, true); });
+    m.on(ID_CURSOR_UP, [c] { c->moveUp(1, false); });
+    m.on(ID_SELECT_UP, [c] { c->moveUp(1, true); });
+    m.on(ID_CURSOR_DOWN, [c] { c->moveDown(1, false); });
+    m.on(ID_SELECT_DOWN, [c] { c->moveDown(1, true); });
     auto plain = [c, env] {
         env->setVisualChar(0);
         c->caret.rowSelect = false;
     };
-    m.on(32777, [c, plain] {
+    m.on(ID_LINE_START, [c, plain] {
         plain();
         c->rowStart(false);
     });
-    m.on(32791, [c] { c->rowStart(true); });
-    m.on(32778, [c, plain] {
+    m.on(ID_SELECT_LINE_START, [c] { c->rowStart(true); });
+    m.on(ID_LINE_END, [c, plain] {
         plain();
         c->rowEnd(false);
     });
-    m.on(32792, [c] { c->rowsDownToStart(1, true); });
-    m.on(32779, [c, plain] {
+    m.on(ID_SELECT_LINE_END, [c] { c->rowsDownToStart(1, true); });
+    m.on(ID_DOCUMENT_START, [c, plain] {
         plain();
         c->documentStart(false);
     });
-    m.on(32998, [c] { c->documentStart(true); });
-    m.on(32780, [c, plain] {
+    m.on(ID_SELECT_DOCUMENT_START, [c] { c->documentStart(true); });
+    m.on(ID_DOCUMENT_END, [c, plain] {
         plain();
         c->documentEnd(false);
     });
-    m.on(32997, [c] { c->documentEnd(true); });
-    m.on(32781, [c] { c->pageUp(); });
-    m.on(32782, [c] { c->pageDown(); });
-    m.on(33136, [c] { c->halfPageUp(); });
-    m.on(33137, [c] { c->halfPageDown(); });
-    m.on(32798, [c] { c->selectAll(); });
-    m.on(33146, [c, env] {
+    m.on(ID_SELECT_DOCUMENT_END, [c] { c->documentEnd(true); });
+    m.on(ID_PAGE_UP, [c] { c->pageUp(); });
+    m.on(ID_PAGE_DOWN, [c] { c->pageDown(); });
+    m.on(ID_HALF_PAGE_UP, [c] { c->halfPageUp(); });
+    m.on(ID_HALF_PAGE_DOWN, [c] { c->halfPageDown(); });
+    m.on(ID_SELECT_ALL, [c] { c->selectAll(); });
+    m.on(ID_NEWLINE, [c, env] {
         if (env->viMode() == 1)
             c->onViKey(u'\r');
         else if (env->viMode() == 3)
             env->passToViEngine(u'\n');
     });
-    m.on(33144, [c, env] {
+    m.on(ID_ESCAPE, [c, env] {
         if (env->viMode() == 3)
             env->passToViEngine(27);
         else
             c->onViKey(27);
     });
-    m.on(33067, [c, env] {
+    m.on(ID_TOGGLE_OVERWRITE, [c, env] {
         const int mode = env->viMode();
         if (mode == 0)
             c->enterMode(2);
         else if (mode == 1 || mode == 2)
             c->enterMode(0);
     });
-    m.on(33671, [c] {
+    m.on(ID_BINARY_SHOW_HEX, [c] {
         c->displayMode = 0;
         c->updateScrollRange();
         c->redraw();
     });
-    m.onUpdate(33671, [c](SCmdUIState &s) { s.setCheck(c->displayMode == 0); });
-    m.on(33696, [c] {
+    m.onUpdate(ID_BINARY_SHOW_HEX, [c](SCmdUIState &s) { s.setCheck(c->displayMode == 0); });
+    m.on(ID_BINARY_SHOW_BINARY, [c] {
         c->displayMode = 1;
         c->updateScrollRange();
         c->redraw();
     });
-    m.onUpdate(33696, [c](SCmdUIState &s) { s.setCheck(c->displayMode == 1); });
-    m.onRange(33672, 33677, [c](int id) {
-        c->textCode = id - 33672;
+    m.onUpdate(ID_BINARY_SHOW_BINARY, [c](SCmdUIState &s) { s.setCheck(c->displayMode == 1); });
+    m.onRange(ID_BINARY_TEXT_ASCII, ID_BINARY_TEXT_UTF8, [c](int id) {
+        c->textCode = id - ID_BINARY_TEXT_ASCII;
         c->redraw();
     });
-    m.onUpdateRange(33672, 33677, [c](SCmdUIState &s) { s.setCheck(c->textCode == s.id - 33672); });
+    m.onUpdateRange(ID_BINARY_TEXT_ASCII, ID_BINARY_TEXT_UTF8, [c](SCmdUIState &s) { s.setCheck(c->textCode == s.id - ID_BINARY_TEXT_ASCII); });
 }
