@@ -4,6 +4,7 @@
 
 #include "shell/ui/binwiring.h"
 
+#include "edit/excommand.h"
 #include "edit/viengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
@@ -258,69 +259,56 @@ bool CBinShellEnv::findHexString(const QString &text, bool forward)
     return true;
 }
 
-bool CBinShellEnv::executeExCommand(const QString &line)
+bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
 {
     if (!m_view || !m_vi)
         return false;
     CBinViewCore &c = m_view->core();
-    // The range fill: <first>[,<last>]=<value> (addresses as numbers).
-    static const QRegularExpression fill(
-        QStringLiteral("^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
-    const QRegularExpressionMatch fm = fill.match(line);
-    if (fm.hasMatch()) {
-        const qint64 first = exNumber(fm.captured(1));
-        const qint64 last = fm.captured(2).isEmpty() ? first : exNumber(fm.captured(2));
-        const qint64 value = exNumber(fm.captured(3));
+    const QString arg = args.argument().trimmed();
+    CMainFrame *f = getMainFrame();
+    switch (args.command) {
+    case EExCommand::SetBinaryValue: {
+        // The range fill: <first>[,<last>]=<value>, addresses as numbers.
+        static const QRegularExpression fill(QStringLiteral(
+            "^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
+        const QRegularExpressionMatch fm = fill.match(args.line);
+        const qint64 first = fm.hasMatch() ? exNumber(fm.captured(1)) : -1;
+        const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
+        const qint64 value = fm.hasMatch() ? exNumber(fm.captured(3)) : -1;
         if (first < 0 || last < first || value < 0 || value > 255) {
             m_vi->message = QStringLiteral("アドレスまたは値の指定が不正です。");
-            return true;
+            return false;
         }
         c.fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)), quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
                     quint8(value));
         return true;
     }
-    const int skip = m_vi->parseRangePrefix(line);
-    const QString rest = line.mid(std::max(skip, 0));
-    const QChar *p = rest.constData(), *end = p + rest.size();
-    bool bang = false;
-    QString name;
-    const CViEngine::SExCommandEntry *row = m_vi->findExCommand(p, end, bang, name, true);
-    if (!row)
-        return false;
-    const QString command = QString::fromUtf16(row->name);
-    const QString arg = QString(p, int(end - p)).trimmed();
-    CMainFrame *f = getMainFrame();
-    if (command == QLatin1String("resize")) {
+    case EExCommand::Resize: {
         const qint64 n = exNumber(arg);
         if (n < 0) {
             m_vi->message = QStringLiteral("サイズの指定が不正です。");
-            return true;
+            return false;
         }
-        c.setDataSize(n);
-        return true;
+        return c.setDataSize(n);
     }
-    if (!f)
-        return false;
-    if (command == QLatin1String("write")) {
-        if (!arg.isEmpty())
-            return false;
-        return f->runCommand(ID_FILE_SAVE);
-    }
-    if (command == QLatin1String("quit")) {
-        if (bang && m_view->document())
+    case EExCommand::Write:
+        return f && arg.isEmpty() && f->runCommand(ID_FILE_SAVE);
+    case EExCommand::Quit:
+        if (args.bang && m_view->document())
             m_view->document()->setModifiedFlag(false);
-        return f->runCommand(ID_FILE_CLOSE);
+        return f && f->runCommand(ID_FILE_CLOSE);
+    case EExCommand::Exit:
+        return f && f->runCommand(ID_FILE_SAVE) && f->runCommand(ID_FILE_CLOSE);
+    case EExCommand::WriteAll:
+        return f && f->runCommand(ID_FILE_SAVE_ALL);
+    case EExCommand::EditAsBinary:
+        return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
+    case EExCommand::Edit:
+    case EExCommand::New:
+        return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    default:
+        return false;
     }
-    if (command == QLatin1String("exit") || command == QLatin1String("wq") || command == QLatin1String("x")) {
-        if (!f->runCommand(ID_FILE_SAVE))
-            return false;
-        return f->runCommand(ID_FILE_CLOSE);
-    }
-    if (command == QLatin1String("editAsBin") && !arg.isEmpty())
-        return CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
-    if ((command == QLatin1String("edit") || command == QLatin1String("new")) && !arg.isEmpty())
-        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
-    return false;
 }
 
 // ---------------------------------------------------------------- documents

@@ -53,7 +53,7 @@ public:
     void messageBox(const QString &text) override;
     void modeChanged(EViMode mode) override;
     void runCommand(int id) override;
-    bool executeExCommand(const QString &line) override;
+    bool runExCommand(const SExCommandArgs &args) override;
     bool findHexString(const QString &text, bool forward) override;
 
 private:
