@@ -63,6 +63,9 @@ public:
     CScriptCode &operator=(const CScriptCode &) = delete;
 
     CScriptRunner *runner() const { return m_runner; }
+    // The runner that evaluates this store (a function of a paused run may
+    // be called by an expression's runner); invoke sets it for the call.
+    void setRunner(CScriptRunner *runner) { m_runner = runner; }
     int usedBytes() const { return int(m_used * sizeof(SScriptNode)); }
     int capacityBytes() const { return int(m_slots.capacity() * sizeof(SScriptNode)); }
     int nodeCount() const { return int(m_used) - 1; }
@@ -92,6 +95,11 @@ private:
     uint8_t evaluateAssign(CScriptValue &r, const SScriptNode &node);
     uint8_t evaluateLiteral(CScriptValue &r, const SScriptNode &node);
     uint8_t checkLine(const SScriptNode &node);
+    uint8_t enterNode(const SScriptNode &node);
+    uint8_t operand(CScriptValue &v, uint16_t n);
+    uint8_t wrappedValue(CScriptValue &v, uint16_t n);
+    uint8_t condition(uint16_t n, bool &truth);
+    static void compareValues(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v);
     const QString &cachedString(uint16_t n);
 
     CScriptRunner *m_runner;

@@ -110,6 +110,8 @@ uint8_t CScriptFunction::invoke(CScriptRunner *R, CScriptValue &result, CScriptO
     const QString *savedFile = R->m_currentFile;
     CScriptFunction *savedFunction = R->currentFunction;
     CScriptObject *savedLocals = R->locals;
+    CScriptRunner *savedRunner = code.runner();
+    code.setRunner(R);
     R->m_currentFile = &sourceName;
     R->lastPausedLine = 0;
     R->locals = localsObject;
@@ -121,15 +123,18 @@ uint8_t CScriptFunction::invoke(CScriptRunner *R, CScriptValue &result, CScriptO
         const QString *file;
         CScriptFunction *function;
         CScriptObject *locals;
+        CScriptCode *code;
+        CScriptRunner *owner;
         ~Restore()
         {
+            code->setRunner(owner);
             R->m_currentFile = file;
             R->currentFunction = function;
             R->locals = locals;
             if (R->lastContainer.tag != ST_NULL)
                 R->lastContainer.release();
         }
-    } restore{R, savedFile, savedFunction, savedLocals};
+    } restore{R, savedFile, savedFunction, savedLocals, &code, savedRunner};
     return code.evaluate(result, root);
 }
 
@@ -171,6 +176,116 @@ uint8_t CScriptCode::checkLine(const SScriptNode &nd)
     return R->pauseAtBreak();
 }
 
+// The checks made at every node before it is evaluated: a break or stop
+// request, the run-to-return switch, the current line and the line check.
+__attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    const int req = R->request.load(relaxed);
+    if (req != SR_RUN) {
+        if (req == SR_BREAK) {
+            if (const uint8_t st = R->pauseAtBreak())
+                return st;
+        } else if (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0) {
+            R->request.store(SR_STEP_IN, relaxed);
+        } else if (req == SR_STOP) {
+            return SS_STOP;
+        }
+    }
+    if (nd.line) {
+        R->currentLine.store(nd.line, relaxed);
+        if (nd.kind != 9 && nd.kind != 10
+            && (R->request.load(relaxed) != SR_RUN || R->runToLine.load(relaxed) != 0)) {
+            if (const uint8_t st = checkLine(nd))
+                return st;
+        }
+    }
+    return 0;
+}
+
+// An operand: literals and variables are read in place (after the same
+// request check as any node); everything else is evaluated.
+__attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue &v, uint16_t n)
+{
+    const SScriptNode &c = m_slots[n];
+    CScriptRunner *R = m_runner;
+    if ((c.kind == 1 || (c.kind == 7 && !c.line)) && R->request.load(relaxed) == SR_RUN) {
+        if (c.kind == 1) {
+            v.setInt(c.imm);
+            return 0;
+        }
+        CScriptObject *scope = c.ptr ? static_cast<CScriptObject *>(c.ptr) : R->locals;
+        const CScriptValue *e = scope ? scope->elements.at(c.imm) : nullptr;
+        if (e)
+            v = *e;
+        else
+            v.setInt(0);
+        return 0;
+    }
+    return evaluate(v, n);
+}
+
+// A wrapped expression's value: the wrapper's checks, then the operand.
+__attribute__((always_inline)) inline uint8_t CScriptCode::wrappedValue(CScriptValue &v, uint16_t n)
+{
+    const SScriptNode &w = m_slots[n];
+    if (w.kind != 98)
+        return operand(v, n);
+    if (const uint8_t st = enterNode(w))
+        return st;
+    if (!w.c1 || w.c1 == kErrorNode)
+        return 0;
+    return operand(v, w.c1);
+}
+
+namespace {
+inline bool compareInts(uint8_t kind, int a, int b)
+{
+    switch (kind) {
+    case 122: return a < b;
+    case 123: return a <= b;
+    case 124: return a > b;
+    default: return a >= b;
+    }
+}
+}  // namespace
+
+// A condition (wrapped): comparisons of two integers are decided in place.
+__attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n, bool &truth)
+{
+    const SScriptNode &w = m_slots[n];
+    uint16_t e = n;
+    if (w.kind == 98) {
+        if (const uint8_t st = enterNode(w))
+            return st;
+        e = w.c1;
+    }
+    const SScriptNode &c = m_slots[e];
+    if (c.kind >= 122 && c.kind <= 125 && m_runner->request.load(relaxed) == SR_RUN) {
+        CScriptValue l, v;
+        uint8_t st = operand(l, c.c1);
+        if (st >= SS_POSITION)
+            return st;
+        st = operand(v, c.c2);
+        if (st >= SS_POSITION)
+            return st;
+        if (l.tag == ST_INT && v.tag == ST_INT) {
+            truth = compareInts(c.kind, l.i, v.i);
+            return 0;
+        }
+        CScriptValue result;
+        compareValues(result, c.kind, l, v);
+        truth = result.isTrue();
+        return 0;
+    }
+    CScriptValue value;
+    const uint8_t st = evaluate(value, e);
+    if (st >= SS_POSITION)
+        return st;
+    truth = value.isTrue();
+    return 0;
+}
+
 uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
 {
     if (n == kNoNode || n == kErrorNode)
@@ -182,33 +297,22 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
         return SS_STOP;
     for (;;) {
         const SScriptNode &nd = m_slots[n];
-        const int req = R->request.load(relaxed);
-        if (req != SR_RUN) {
-            if (req == SR_BREAK) {
-                if (const uint8_t st = R->pauseAtBreak())
-                    return st;
-            } else if (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0) {
-                R->request.store(SR_STEP_IN, relaxed);
-            } else if (req == SR_STOP) {
-                return SS_STOP;
-            }
-        }
-        if (nd.line) {
-            R->currentLine.store(nd.line, relaxed);
-            if (nd.kind != 9 && nd.kind != 10) {
-                if (const uint8_t st = checkLine(nd))
-                    return st;
-            }
-        }
+        if (const uint8_t st = enterNode(nd))
+            return st;
         switch (nd.kind) {
-        case 9: {
-            if (const uint8_t st = evaluate(r, nd.c1))
-                return st;
-            n = nd.c2;
-            if (!n)
-                return 0;
-            continue;
+        case 1:
+            r.setInt(nd.imm);
+            return 0;
+        case 7: {
+            CScriptObject *scope = nd.ptr ? static_cast<CScriptObject *>(nd.ptr) : R->locals;
+            const CScriptValue *e = scope ? scope->elements.at(nd.imm) : nullptr;
+            if (e)
+                r = *e;
+            else
+                r.setInt(0);
+            return 0;
         }
+        case 9:
         case 10: {
             if (const uint8_t st = evaluate(r, nd.c1))
                 return st;
@@ -222,6 +326,62 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
             if (!n || n == kErrorNode)
                 return 0;
             continue;
+        case 113:
+        case 115: {
+            CScriptValue l, v;
+            uint8_t st = operand(l, nd.c1);
+            if (st >= SS_POSITION)
+                return st;
+            st = operand(v, nd.c2);
+            if (st >= SS_POSITION)
+                return st;
+            if (l.tag == ST_INT && v.tag == ST_INT) {
+                const uint32_t a = uint32_t(l.i), b = uint32_t(v.i);
+                r.setInt(int(nd.kind == 115 ? a + b : a - b));
+            } else if (nd.kind == 115) {
+                scriptAdd(r, l, v);
+            } else {
+                scriptSubtract(r, l, v);
+            }
+            return 0;
+        }
+        case 122:
+        case 123:
+        case 124:
+        case 125: {
+            CScriptValue l, v;
+            uint8_t st = operand(l, nd.c1);
+            if (st >= SS_POSITION)
+                return st;
+            st = operand(v, nd.c2);
+            if (st >= SS_POSITION)
+                return st;
+            if (l.tag == ST_INT && v.tag == ST_INT)
+                r.setInt(compareInts(nd.kind, l.i, v.i) ? 1 : 0);
+            else
+                compareValues(r, nd.kind, l, v);
+            return 0;
+        }
+        case 205:
+            return evaluateCall(r, nd);
+        case 206: {
+            bool truth = false;
+            if (const uint8_t st = condition(nd.c1, truth); st >= SS_POSITION)
+                return st;
+            n = truth ? nd.c2 : nd.c3;
+            if (!n)
+                return 0;
+            continue;  // the chosen statement's status is the if's
+        }
+        case 209:
+            if (nd.c1) {
+                const uint8_t st = wrappedValue(r, nd.c1);
+                if (st >= SS_POSITION)
+                    return st;
+            } else {
+                r.setInt(0);
+            }
+            return SS_RETURN;
         default:
             return evaluateKind(r, nd, n);
         }
@@ -519,34 +679,36 @@ uint8_t CScriptCode::evaluateCompare(CScriptValue &r, const SScriptNode &nd)
     st = evaluate(v, nd.c2);
     if (st >= SS_POSITION)
         return st;
+    compareValues(r, nd.kind, l, v);
+    return 0;
+}
+
+void CScriptCode::compareValues(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v)
+{
     int cmp;
-    if (l.tag == ST_INT && v.tag == ST_INT) {
-        cmp = l.i < v.i ? -1 : (l.i > v.i ? 1 : 0);
+    const int tl = l.tagOf(), tv = v.tagOf();
+    if (tl == ST_STRING || tv == ST_STRING) {
+        const QString a = l.toString(), b = v.toString();
+        cmp = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+        cmp = cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
+    } else if (tl == ST_DATE && tv == ST_DATE) {
+        const qint64 a = l.asTime(), b = v.asTime();
+        cmp = a < b ? -1 : (a > b ? 1 : 0);
+    } else if (tl == ST_REAL || tv == ST_REAL) {
+        const double a = l.toReal(), b = v.toReal();
+        cmp = a < b ? -1 : (a > b ? 1 : (a == b ? 0 : 2));  // 2: unordered (NaN)
     } else {
-        const int tl = l.tagOf(), tv = v.tagOf();
-        if (tl == ST_STRING || tv == ST_STRING) {
-            const QString a = l.toString(), b = v.toString();
-            cmp = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
-        } else if (tl == ST_DATE && tv == ST_DATE) {
-            const qint64 a = l.asTime(), b = v.asTime();
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
-        } else if (tl == ST_REAL || tv == ST_REAL) {
-            const double a = l.toReal(), b = v.toReal();
-            cmp = a < b ? -1 : (a > b ? 1 : (a == b ? 0 : 2));  // 2: unordered (NaN)
-        } else {
-            const int a = l.toInt(), b = v.toInt();
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
-        }
+        const int a = l.toInt(), b = v.toInt();
+        cmp = a < b ? -1 : (a > b ? 1 : 0);
     }
     bool result;
-    switch (nd.kind) {
+    switch (kind) {
     case 122: result = cmp == -1; break;
     case 123: result = cmp == -1 || cmp == 0; break;
     case 124: result = cmp == 1; break;
     default: result = cmp == 1 || cmp == 0; break;
     }
     r.setInt(result ? 1 : 0);
-    return 0;
 }
 
 CScriptValue *CScriptCode::resolveTarget(uint16_t n)
@@ -641,7 +803,7 @@ bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, u
     }
     CScriptValue *slot = localsObject->elements.ensure(counter);
     ++counter;
-    const uint8_t st = evaluate(*slot, n);
+    const uint8_t st = operand(*slot, n);
     if (targets)
         targets->push_back(nullptr);
     return st < SS_POSITION;
@@ -863,7 +1025,9 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     }
     if (!R->spendBudget())
         return SS_STOP;
-    CScriptValue receiver(R->lastContainer);
+    CScriptValue receiver;
+    if (R->lastContainer.tag != ST_NULL)
+        receiver = R->lastContainer;
     SLocalsLease lease{R, R->takeLocals()};
     int counter = 0;
     std::vector<CScriptValue *> targets;

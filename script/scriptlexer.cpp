@@ -270,17 +270,25 @@ bool CScriptLexer::isLabel() const
 
 QString CScriptLexer::currentLineText() const
 {
+    // The line of the current token, when its text is still being read.
     const SSource &src = cur();
-    qsizetype end = src.lineStart;
+    const int start = m_tokenDepth == m_depth ? m_tokenLineStart : src.lineStart;
+    qsizetype end = start;
     while (end < src.text.size() && src.text[end] != u'\r' && src.text[end] != u'\n')
         ++end;
-    return src.text.mid(src.lineStart, end - src.lineStart);
+    return src.text.mid(start, end - start);
 }
 
 int CScriptLexer::caretColumn() const
 {
-    const SSource &src = cur();
-    return qMax(0, m_tokenStart - src.lineStart);
+    if (m_tokenDepth != m_depth)
+        return 0;
+    return qMax(0, m_tokenStart - m_tokenLineStart);
+}
+
+int CScriptLexer::errorLine() const
+{
+    return m_tokenDepth == m_depth ? m_tokenLine : line();
 }
 
 uint8_t CScriptLexer::nextToken()
@@ -292,6 +300,9 @@ uint8_t CScriptLexer::nextToken()
     uint8_t result;
     for (;;) {
         m_tokenStart = cur().pos;
+        m_tokenLine = cur().line;
+        m_tokenLineStart = cur().lineStart;
+        m_tokenDepth = m_depth;
         const char16_t c = m_look;
         if (c == kEnd) {
             result = TK_ERROR;

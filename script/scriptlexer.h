@@ -99,7 +99,9 @@ public:
     void initFromText(const QChar *first, const QChar *last, bool allowDigitCommas);
 
     uint8_t nextToken();
-    int nodeLine() const { return (m_depth < 0 || inFunction) ? line() : 0; }
+    // The line of the current token while the main text is read or a
+    // function is compiled, else 0.
+    int nodeLine() const { return (m_tokenDepth < 0 || inFunction) ? m_tokenLine : 0; }
     bool isLabel() const;
     bool readRegexpLiteral();
 
@@ -119,6 +121,7 @@ public:
     // distance of the next position from the line start.
     QString currentLineText() const;
     int caretColumn() const;
+    int errorLine() const;
     // Tokens read so far (the parser's progress check).
     int tokenCount = 0;
 
@@ -149,7 +152,10 @@ private:
     char16_t m_look = 0xFFFF;
     bool m_hasFile = false;
     bool m_rangeMode = false;
-    int m_tokenStart = 0;  // where the current token began in the current text
+    int m_tokenStart = 0;  // where the current token began in its text
+    int m_tokenLine = 0;
+    int m_tokenLineStart = 0;
+    int m_tokenDepth = -1;
 };
 
 // Whether the file could be opened (for the message box of the runner).

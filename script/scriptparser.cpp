@@ -87,7 +87,7 @@ void CScriptRunner::reportError(const QString &message)
     const QString lineText = lexer ? lexer->currentLineText() : QString();
     int prefix = 0;
     if (!scriptFileName.isEmpty() && lexer) {
-        const QString head = QStringLiteral("%1(%2): ").arg(lexer->fileName()).arg(lexer->nodeLine());
+        const QString head = QStringLiteral("%1(%2): ").arg(lexer->fileName()).arg(lexer->errorLine());
         prefix = int(head.size());
         out += head + lineText + u'\n';
     } else {
@@ -155,8 +155,8 @@ uint16_t CScriptRunner::chainStatements(uint16_t, uint16_t endToken, bool topLev
         if (s == kErrorNode) {
             if (!topLevelChain)
                 return kErrorNode;
-            if (errorCount >= kMaxCompileErrors)
-                break;
+            if (errorCount >= kMaxCompileErrors || m_storeFullReported || m_depthReported)
+                break;  // a limit ends the compilation
             if (lexer->tokenCount == before)
                 lexer->nextToken();  // go on from the next token
             continue;
@@ -615,9 +615,6 @@ uint16_t CScriptRunner::parseBinary(int level)
 {
     if (level > 9)
         return parseUnary();
-    CParseDepthGuard guard(this);
-    if (!guard.ok())
-        return kErrorNode;
     uint16_t left = parseBinary(level + 1);
     if (left == kErrorNode)
         return kErrorNode;
@@ -625,6 +622,9 @@ uint16_t CScriptRunner::parseBinary(int level)
         if (lexer->token != TK_OROR)
             return left;
         lexer->nextToken();
+        CParseDepthGuard guard(this);
+        if (!guard.ok())
+            return kErrorNode;
         const uint16_t right = parseBinary(0);
         if (right == kErrorNode)
             return kErrorNode;
@@ -674,9 +674,6 @@ uint16_t CScriptRunner::parseUnary()
 
 uint16_t CScriptRunner::parsePostfix()
 {
-    CParseDepthGuard guard(this);
-    if (!guard.ok())
-        return kErrorNode;
     const uint16_t line = uint16_t(lexer->nodeLine());
     uint16_t e = parsePrimary();
     while (e != kErrorNode) {

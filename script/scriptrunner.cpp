@@ -131,17 +131,7 @@ bool CScriptRunner::waitContinueFor(int ms)
     return got;
 }
 
-CScriptObject *CScriptRunner::takeLocals()
-{
-    if (!m_localsPool.empty()) {
-        CScriptObject *o = m_localsPool.back();
-        m_localsPool.pop_back();
-        return o;
-    }
-    return new CScriptObject;
-}
-
-void CScriptRunner::returnLocals(CScriptObject *object)
+void CScriptRunner::returnLocalsSlow(CScriptObject *object)
 {
     if (!object)
         return;
@@ -149,16 +139,8 @@ void CScriptRunner::returnLocals(CScriptObject *object)
         releaseScriptObject(object);
         return;
     }
-    object->elements.clear(object->elements.capacity() <= 64);
+    object->elements.clear(false);
     m_localsPool.push_back(object);
-}
-
-bool CScriptRunner::enterCall()
-{
-    if (m_realDepth >= kMaxRealCallDepth)
-        return false;
-    ++m_realDepth;
-    return true;
 }
 
 void CScriptRunner::markStackBase()

@@ -111,10 +111,34 @@ public:
     CScriptLexer *lexer = nullptr;
 
     // ---- call support (scriptevaluate.cpp) ----
-    CScriptObject *takeLocals();
-    void returnLocals(CScriptObject *object);
+    CScriptObject *takeLocals()
+    {
+        if (!m_localsPool.empty()) {
+            CScriptObject *o = m_localsPool.back();
+            m_localsPool.pop_back();
+            return o;
+        }
+        return new CScriptObject;
+    }
+    void returnLocals(CScriptObject *object)
+    {
+        if (object && object->refCount == 1 && m_localsPool.size() < 256 && !object->hasNames()
+            && object->elements.capacity() <= 64) {
+            object->elements.clear(true);
+            m_localsPool.push_back(object);
+            return;
+        }
+        returnLocalsSlow(object);
+    }
+    void returnLocalsSlow(CScriptObject *object);
     // Whether another native call level fits; false ends the run.
-    bool enterCall();
+    bool enterCall()
+    {
+        if (m_realDepth >= kMaxRealCallDepth)
+            return false;
+        ++m_realDepth;
+        return true;
+    }
     void leaveCall() { --m_realDepth; }
     // Budget of an evaluation on the user-interface thread: checked at loop
     // turns and calls. False when spent (the evaluation then stops).

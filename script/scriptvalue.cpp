@@ -666,7 +666,7 @@ void CScriptValueVector::get(int i, CScriptValue &out) const
         out.release();
 }
 
-CScriptValue *CScriptValueVector::ensure(int i)
+CScriptValue *CScriptValueVector::ensureSlow(int i)
 {
     if (i < 0)
         return nullptr;
@@ -710,17 +710,12 @@ void CScriptValueVector::appendAll(const CScriptValueVector &other)
         set(m_count, CScriptValue(other.m_data[i]));
 }
 
-void CScriptValueVector::clear(bool keepCapacity)
+void CScriptValueVector::shrink()
 {
-    for (int i = 0; i < m_count; ++i)
-        m_data[i].release();
-    m_count = 0;
-    if (!keepCapacity && m_capacity != 8) {
-        ::operator delete(m_data);
-        m_data = nullptr;
-        m_capacity = 0;
-        grow(8);
-    }
+    ::operator delete(m_data);
+    m_data = nullptr;
+    m_capacity = 0;
+    grow(8);
 }
 
 // ---------------------------------------------------------------------------

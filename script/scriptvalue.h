@@ -77,6 +77,8 @@ public:
 class CScriptFileBase : public CScriptCounted {
 };
 
+class CScriptValue;
+
 class CScriptValue {
 public:
     uint8_t tag = ST_NULL;
@@ -110,6 +112,12 @@ public:
             flags = other.flags;
             aux = other.aux;
             bits = other.bits;
+        } else if (other.tag == ST_FUNCTION && other.counted) {
+            tag = other.tag;
+            flags = other.flags;
+            aux = other.aux;
+            bits = other.bits;
+            ++countedRef();
         } else {
             copyFromSlow(other);
         }
@@ -126,6 +134,7 @@ public:
         if (tag > ST_REAL)
             releaseSlow();
     }
+    int &countedRef() const;
     CScriptValue &operator=(const CScriptValue &other)
     {
         if (this != &other) {
@@ -252,6 +261,7 @@ private:
     void ensureObject();
 };
 static_assert(sizeof(CScriptValue) == 16, "script values are 16 bytes");
+inline int &CScriptValue::countedRef() const { return counted->refCount; }
 
 class CScriptValueVector {
 public:
@@ -267,14 +277,31 @@ public:
     void get(int i, CScriptValue &out) const;
     void set(int i, const CScriptValue &v);
     // Element i, created null (count grows) when missing; negative: none.
-    CScriptValue *ensure(int i);
+    CScriptValue *ensure(int i)
+    {
+        if (i >= 0 && i < m_capacity) {
+            if (i >= m_count)
+                m_count = i + 1;
+            return m_data + i;
+        }
+        return ensureSlow(i);
+    }
+    CScriptValue *ensureSlow(int i);
     void assign(const CScriptValueVector &other);
     void appendAll(const CScriptValueVector &other);
     // Releases every element; keeps the capacity when keepCapacity is set,
     // else returns to count 0 and capacity 8.
-    void clear(bool keepCapacity = false);
+    void clear(bool keepCapacity = false)
+    {
+        for (int i = 0; i < m_count; ++i)
+            m_data[i].release();
+        m_count = 0;
+        if (!keepCapacity && m_capacity != 8)
+            shrink();
+    }
 
 private:
+    void shrink();
     void grow(int needed);
     int m_count = 0;
     int m_capacity = 0;
