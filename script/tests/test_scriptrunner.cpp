@@ -135,9 +135,11 @@ TEST(ScriptRunner, StopWhilePausedAndBreakWhileRunning)
     {
         // A runaway loop: break pauses it at its next node, stop ends it.
         CThreadRun run("var i = 0;\nwhile (1) {\n  i++;\n}\n", false);
-        while (run.runner->state.load() != SST_RUNNING && !run.done)
-            std::this_thread::yield();
-        run.runner->request = SR_BREAK;
+        // run() sets the request word when it starts: ask until it pauses.
+        while (run.runner->state.load() != SST_PAUSED) {
+            run.runner->request = SR_BREAK;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_GT(run.pauseLine(1), 0);
         run.resume(SR_STOP);
         run.finish();
@@ -146,9 +148,10 @@ TEST(ScriptRunner, StopWhilePausedAndBreakWhileRunning)
     {
         // Stop without a pause ends the run at its next node.
         CThreadRun run("var i = 0; while (1) { i++; }", false);
-        while (run.runner->state.load() != SST_RUNNING && !run.done)
-            std::this_thread::yield();
-        run.runner->request = SR_STOP;
+        while (!run.done) {
+            run.runner->request = SR_STOP;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         run.finish();
         EXPECT_EQ(run.runner->finalMessage(), QStringLiteral("スクリプトの実行を強制終了しました。"));
     }
