@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,31 @@ namespace {
 // Folders nested deeper than this are not entered (the walk follows no links,
 // so only a pathological tree gets there).
 constexpr int kMaxDepth = 256;
+
+// No byte at or above 0x80, no NUL and no ESC (JIS and UTF-16 need those).
+bool isPlainAscii(const char *p, int n)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    uint64_t high = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + i, 8);
+        high |= w & 0x8080808080808080ull;
+        // a zero byte, or a byte of 0x1B (xor to zero), sets the high bit here
+        const uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        const uint64_t x = w ^ 0x1B1B1B1B1B1B1B1Bull;
+        const uint64_t e = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        if (z | e)
+            return false;
+    }
+    if (high)
+        return false;
+    for (; i < n; ++i)
+        if (b[i] >= 0x80 || b[i] == 0 || b[i] == 0x1B)
+            return false;
+    return true;
+}
 
 bool isLineEndUnit(unsigned u)
 {
@@ -60,9 +86,29 @@ void queueGrepOutput(const QString &text)
 
 // ---- reader ----
 
-CGrepFileReader::CGrepFileReader(int cap) : capacity(std::max(4, cap))
+void CByteBlock::resize(int n)
 {
-    buffer.reserve(size_t(capacity));
+    if (n > m_allocated) {
+        std::unique_ptr<char[]> bigger(new char[size_t(n)]);
+        if (m_size > 0)
+            std::memcpy(bigger.get(), m_data.get(), size_t(m_size));
+        m_data = std::move(bigger);
+        m_allocated = n;
+    }
+    m_size = n;
+}
+
+void CByteBlock::eraseFront(int n)
+{
+    n = std::min(n, m_size);
+    if (n <= 0)
+        return;
+    std::memmove(m_data.get(), m_data.get() + n, size_t(m_size - n));
+    m_size -= n;
+}
+
+CGrepFileReader::CGrepFileReader(int cap) : capacity(std::max(4, cap)), head(16384)
+{
 }
 
 CGrepFileReader::~CGrepFileReader()
@@ -97,8 +143,8 @@ void CGrepFileReader::close()
 
 bool CGrepFileReader::read(int kept)
 {
-    kept = std::min(kept, int(buffer.size()));
-    buffer.resize(size_t(capacity));
+    kept = std::min(kept, buffer.size());
+    buffer.resize(capacity);
     const int want = capacity - kept - 1;
     int got = 0;
     while (got < want) {
@@ -106,26 +152,25 @@ bool CGrepFileReader::read(int kept)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            buffer.resize(size_t(kept + got));
+            buffer.resize(kept + got);
             return false;
         }
         if (n == 0)
             break;
         got += int(n);
     }
-    buffer.resize(size_t(kept + got));
+    buffer.resize(kept + got);
     if (got < want) {
         atEnd = true;
         if (!buffer.empty() && buffer.back() == 0x1A)
-            buffer.pop_back();
+            buffer.popBack();
     }
     return true;
 }
 
 void CGrepFileReader::consume(int n)
 {
-    n = std::min(n, int(buffer.size()));
-    buffer.erase(buffer.begin(), buffer.begin() + n);
+    buffer.eraseFront(n);
 }
 
 int lastLineBoundary(const char *data, int length, int code, bool atEnd)
@@ -167,14 +212,18 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
         return;
     }
     QString out;
+    out.reserve(name.size() + length + 16);
     if (job.options.fileNameTogether) {
         if (name != job.lastFile) {
             job.lastFile = name;
-            out = QStringLiteral("\n\"") + name + QStringLiteral("\"\n");
+            out += QStringLiteral("\n\"") + name + QStringLiteral("\"\n");
         }
         out += QStringLiteral("%1:").arg(line, 6);
     } else {
-        out = name + QStringLiteral("(%1):").arg(line);
+        out += name;
+        out += QLatin1Char('(');
+        out += QString::number(line);
+        out += QStringLiteral("):");
     }
     out.append(text, length);
     job.queue(out);
@@ -260,10 +309,18 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
     // detector looks at), whatever the block size.
     int bom = 0;
     if (code == 0) {
-        std::vector<char> head(65536);
-        const ssize_t n = ::pread(reader.fd, head.data(), head.size(), 0);
-        if (n > 0)
-            code = detectCharCode(0, head.data(), head.data() + n, bom, &detect);
+        const ssize_t n = ::pread(reader.fd, reader.head.data(), reader.head.size(), 0);
+        if (n > 0 && isPlainAscii(reader.head.data(), int(n))) {
+            // every byte code reads plain ASCII alike: the detector's answer
+            // for such text, found once
+            static const int asciiCode = [] {
+                int b = 0;
+                return int(detectCharCode(0, "a\n", "a\n" + 2, b));
+            }();
+            code = asciiCode;
+        } else if (n > 0) {
+            code = detectCharCode(0, reader.head.data(), reader.head.data() + n, bom, &detect);
+        }
         if (n <= 0 || !isConcreteCharCode(code)) {
             code = CharCodeSjis;
             bom = 0;
@@ -304,6 +361,8 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
         text.clear();
         if (code == CharCodeUtf16Le || !isConcreteCharCode(code))
             text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data), boundary / 2);
+        else if (code != CharCodeJis && code != CharCodeUtf16Be && isPlainAscii(data, boundary))
+            text = QString::fromLatin1(data, boundary); // the same units in every byte code
         else
             decodeAppend(data, data + boundary, code, text);
         if (code == CharCodeUtf16Le && (boundary & 1))

@@ -86,6 +86,26 @@ public:
     void queue(const QString &text) const;
 };
 
+// Bytes whose growth does not clear them (blocks are read over them at once).
+class CByteBlock {
+public:
+    char *data() { return m_data.get(); }
+    const char *data() const { return m_data.get(); }
+    int size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    // Keeps the first bytes; new ones are left as they are.
+    void resize(int n);
+    void eraseFront(int n);
+    char back() const { return m_data[size_t(m_size - 1)]; }
+    void popBack() { --m_size; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    int m_size = 0;
+    int m_allocated = 0;
+};
+
 // Reads one file in blocks that keep the bytes after the last line end for
 // the next read. Its capacity only grows.
 class CGrepFileReader {
@@ -98,7 +118,7 @@ public:
     // Reads behind the first kept bytes of the buffer: false on a read error.
     bool read(int kept);
     const char *data() const { return buffer.data(); }
-    int size() const { return int(buffer.size()); }
+    int size() const { return buffer.size(); }
     void grow() { capacity *= 2; }
     // Drops the first n bytes (the searched part).
     void consume(int n);
@@ -106,7 +126,8 @@ public:
     int fd = -1;
     bool atEnd = false;
     int capacity;
-    std::vector<char> buffer;
+    CByteBlock buffer;
+    std::vector<char> head;   // the bytes character-code detection looks at
 };
 
 // The offset just after the last line end of a block in the given character

@@ -1,0 +1,273 @@
+// Our grep worker against GNU grep ("grep -rn") and ripgrep ("rg -n -uuu",
+// one thread and the default threads) over the same tree in one run: the
+// folder named by ZN_BENCH_GREP_DIR (default /usr/include) for an ASCII
+// pattern, and a generated folder of Japanese files in CP932, EUC-JP and
+// UTF-16 with UTF-8 twins for a Japanese one. LC_ALL=C.UTF-8, a warm cache
+// (one untimed run first), medians of three. GNU grep writes to a pipe: to
+// /dev/null it would stop at the first match. Each case checks that the
+// (file, line) sets are equal (the Japanese files against their UTF-8
+// twins) and the summary prints the ratios.
+
+#include "engine/codec.h"
+#include "engine/lockedstring.h"
+#include "search/grep.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace {
+
+using SHits = std::set<std::pair<QString, int>>;
+
+struct SCase {
+    const char *name;
+    QString pattern;
+    bool japanese;
+};
+
+const std::vector<SCase> &cases()
+{
+    static const std::vector<SCase> c = {
+        {"literal over the tree", QStringLiteral("PTHREAD_MUTEX_INITIALIZER"), false},
+        {"common word over the tree", QStringLiteral("return"), false},
+        {"Japanese files", QStringLiteral("文字列"), true},
+    };
+    return c;
+}
+
+QString treeDir()
+{
+    const char *env = std::getenv("ZN_BENCH_GREP_DIR");
+    return QString::fromLocal8Bit(env ? env : "/usr/include");
+}
+
+// The Japanese folder: each text in four codes and its UTF-8 twin.
+QString japaneseDir()
+{
+    static QTemporaryDir dir;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        const QStringList lines = {QStringLiteral("検索する文字列とエディタ"), QStringLiteral("ファイル名と行番号"),
+                                   QStringLiteral("plain ascii text line"), QStringLiteral("正規表現の文字列です")};
+        for (int f = 0; f < 40; ++f) {
+            QString text;
+            for (int l = 0; l < 4000; ++l)
+                text += lines[(l * 7 + f) % lines.size()] + QStringLiteral(" %1\n").arg(l);
+            const struct {
+                const char *ext;
+                int code;
+            } codes[] = {{"sjis", 1}, {"euc", 2}, {"u16", 4}, {"u8", 6}};
+            for (const auto &c : codes) {
+                QFile out(dir.filePath(QStringLiteral("f%1.%2").arg(f).arg(QLatin1String(c.ext))));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(encodeText(text, c.code, c.code == 4).bytes);
+            }
+        }
+    }
+    return dir.path();
+}
+
+QString folderOf(const SCase &c)
+{
+    return c.japanese ? japaneseDir() : treeDir();
+}
+
+// A Japanese file's UTF-8 twin stands for it.
+QString twinName(QString path)
+{
+    for (const char *ext : {".sjis", ".euc", ".u16"})
+        if (path.endsWith(QLatin1String(ext)))
+            return path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".u8");
+    return path;
+}
+
+SHits parseHits(const QString &text, bool ours, bool twins)
+{
+    SHits hits;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString file;
+        int number = 0;
+        if (ours) {
+            const int open = line.indexOf(QLatin1Char('('));
+            const int close = line.indexOf(QStringLiteral("):"), open);
+            if (open <= 0 || close < 0)
+                continue;
+            file = line.left(open);
+            number = line.mid(open + 1, close - open - 1).toInt();
+        } else {
+            const int c1 = line.indexOf(QLatin1Char(':'));
+            const int c2 = c1 < 0 ? -1 : line.indexOf(QLatin1Char(':'), c1 + 1);
+            if (c2 < 0)
+                continue;
+            bool ok = false;
+            number = line.mid(c1 + 1, c2 - c1 - 1).toInt(&ok);
+            if (!ok)
+                continue;
+            file = line.left(c1);
+        }
+        hits.insert({twins ? twinName(file) : file, number});
+    }
+    return hits;
+}
+
+QString runOurs(const SCase &c)
+{
+    CGrepJob job;
+    CLockedString out;
+    job.output = &out;
+    SGrepStart start;
+    start.pattern = c.pattern;
+    start.folder = folderOf(c);
+    start.fileTypes = QStringLiteral("*");
+    QString error;
+    prepareGrepRun(job, start, error);
+    job.options.subfolders = true;
+    CGrepFileReader reader(job.blockSize);
+    grepFolder(job, job.folder, reader);
+    return out.takeAll();
+}
+
+QString runTool(const SCase &c, const QString &program, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(program, args + QStringList{QStringLiteral("--"), c.pattern, folderOf(c)});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::map<std::string, std::vector<double>> &seconds()
+{
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+std::map<std::string, SHits> &results()
+{
+    static std::map<std::string, SHits> m;
+    return m;
+}
+
+bool haveRg()
+{
+    static const bool has = !QStandardPaths::findExecutable(QStringLiteral("rg")).isEmpty();
+    return has;
+}
+
+enum Engine { Ours, Grep, Rg1, RgN, EngineCount };
+const char *engineName(int e)
+{
+    static const char *n[] = {"ours", "grep -rn", "rg -j1", "rg"};
+    return n[e];
+}
+
+// The output of one run (parsed after the clock stops).
+QString runEngine(int e, const SCase &c)
+{
+    switch (e) {
+    case Ours: return runOurs(c);
+    case Grep: return runTool(c, QStringLiteral("grep"), {QStringLiteral("-rn")});
+    case Rg1:
+        return runTool(c, QStringLiteral("rg"), {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("-j1"),
+                                                 QStringLiteral("--no-heading")});
+    default:
+        return runTool(c, QStringLiteral("rg"), {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("--no-heading")});
+    }
+}
+
+void BM_Grep(benchmark::State &state)
+{
+    const int e = int(state.range(0));
+    const SCase &c = cases()[size_t(state.range(1))];
+    if ((e == Rg1 || e == RgN) && !haveRg()) {
+        state.SkipWithError("rg is not installed");
+        return;
+    }
+    runEngine(e, c); // warm the cache
+    QString text;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        text = runEngine(e, c);
+        seconds()[std::string(engineName(e)) + "/" + c.name].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    // the Japanese folder: GNU grep reads the UTF-8 files, ripgrep also the
+    // UTF-16 ones with a byte-order mark; each stands for its UTF-8 twin
+    SHits hits = parseHits(text, e == Ours, c.japanese);
+    state.counters["lines"] = double(hits.size());
+    results()[std::string(engineName(e)) + "/" + c.name] = std::move(hits);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int printSummary()
+{
+    int failures = 0;
+    std::printf("\n%-28s %9s %9s %9s %9s %10s %10s   %s\n", "case (seconds, median)", "ours", "grep -rn", "rg -j1",
+                "rg", "ours/grep", "ours/rg-j1", "matching lines");
+    for (const SCase &c : cases()) {
+        double s[EngineCount];
+        for (int e = 0; e < EngineCount; ++e)
+            s[e] = median(seconds()[std::string(engineName(e)) + "/" + c.name]);
+        const SHits &ours = results()[std::string("ours/") + c.name];
+        std::string check;
+        for (int e = Grep; e < EngineCount; ++e) {
+            const std::string key = std::string(engineName(e)) + "/" + c.name;
+            if (!results().count(key))
+                continue;
+            const SHits &theirs = results()[key];
+            if (theirs != ours) {
+                ++failures;
+                check += std::string(" DIFFERS from ") + engineName(e) + " (" + std::to_string(theirs.size()) + ")";
+            }
+        }
+        std::printf("%-28s %9.3f %9.3f %9.3f %9.3f %10.2f %10.2f   %zu%s\n", c.name, s[Ours], s[Grep], s[Rg1], s[RgN],
+                    s[Grep] > 0 ? s[Ours] / s[Grep] : 0.0, s[Rg1] > 0 ? s[Ours] / s[Rg1] : 0.0, ours.size(),
+                    check.c_str());
+    }
+    std::printf("tree: %s; goal: ours/grep <= 1.0, ours/rg-j1 <= 2.0\n", qPrintable(treeDir()));
+    return failures;
+}
+
+void allCases(benchmark::internal::Benchmark *b)
+{
+    for (int e = 0; e < EngineCount; ++e)
+        for (size_t c = 0; c < cases().size(); ++c)
+            b->Args({e, int(c)});
+    b->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Grep)->Apply(allCases);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "C.UTF-8");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return printSummary() == 0 ? 0 : 2;
+}
