@@ -96,6 +96,11 @@ public:
     virtual bool commit() = 0;           // replaces the target
     virtual void cancel() = 0;           // drops the temporary file
     virtual QString errorString() const = 0;
+    // Copies n bytes of another open file from its offset off into the
+    // temporary file after what was written (the kernel copies, no bytes pass
+    // through the program); false when the writer cannot, and then nothing
+    // was written.
+    virtual bool copyFrom(int fd, qint64 off, qint64 n) { (void)fd; (void)off; (void)n; return false; }
 };
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
 // Replaces the writer factory (tests inject write errors); null restores it.

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
         return m_file.open(QIODevice::WriteOnly);
     }
     bool write(const char *data, qint64 size) override { return m_file.write(data, size) == size; }
-    bool commit() override { return m_file.commit(); }
+    bool commit() override { return !m_failed && m_file.commit(); }
     void cancel() override
     {
         if (m_file.isOpen()) {
@@ -34,9 +35,32 @@ public:
         }
     }
     QString errorString() const override { return m_file.errorString(); }
+    bool copyFrom(int fd, qint64 off, qint64 n) override
+    {
+        if (!m_file.flush())
+            return false;
+        const int out = m_file.handle();
+        if (out < 0)
+            return false;
+        const off_t start = ::lseek(out, 0, SEEK_CUR);
+        off_t in = off_t(off);
+        qint64 done = 0;
+        while (done < n) {
+            const ssize_t r = ::copy_file_range(fd, &in, out, nullptr, size_t(n - done), 0);
+            if (r <= 0) {
+                // Not supported here (or the source ended): undo the partial copy.
+                if (::lseek(out, start, SEEK_SET) < 0 || ::ftruncate(out, start) != 0)
+                    m_failed = true;
+                return false;
+            }
+            done += r;
+        }
+        return true;
+    }
 
 private:
     QSaveFile m_file;
+    bool m_failed = false;
 };
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;

@@ -627,7 +627,28 @@ bool CBinBuffer::writeTo(QIODevice &out) const
 
 bool CBinBuffer::writeTo(ISaveFileWriter &out) const
 {
-    return stream([&out](const char *p, qint64 n) { return out.write(p, n); });
+    // Long runs of a file go file to file in the kernel; the rest is read
+    // and written in blocks.
+    std::vector<quint8> buf;
+    for (const SBinPiece &p : m_pieces) {
+        auto *file = dynamic_cast<CBinFileSource *>(p.src.get());
+        if (file && p.len >= CBinFileSource::kPageSize && file->intact()
+            && out.copyFrom(file->descriptor(), p.off, p.len)) {
+            if (!file->intact())
+                return false;
+            continue;
+        }
+        for (qint64 done = 0; done < p.len;) {
+            const qint64 n = std::min(kBlock, p.len - done);
+            buf.resize(size_t(n));
+            if (!p.src->read(p.off + done, buf.data(), n))
+                return false;
+            if (!out.write(reinterpret_cast<const char *>(buf.data()), n))
+                return false;
+            done += n;
+        }
+    }
+    return true;
 }
 
 bool CBinBuffer::rebase(const QString &path)

@@ -66,6 +66,7 @@ public:
     bool intact();
     bool failed() const { return m_failed; }
     qint64 size() const { return m_size; }
+    int descriptor() const { return m_fd; }
     const QString &path() const { return m_path; }
 
 private:

@@ -393,3 +393,34 @@ TEST(BinDoc, SaveKeepsModeAndUndoReadsOldFile)
     EXPECT_TRUE(doc.buffer.undo(off));
     EXPECT_EQ(contents(doc.buffer), toVec(QByteArray("0123456789")));
 }
+
+// Long runs of the file are copied by the kernel between the edited bytes.
+TEST(BinDoc, SaveCopiesFileRunsAroundEdits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.bin"));
+    QByteArray bytes(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + i / 977);
+    writeFile(path, bytes);
+    CBinDoc doc;
+    ASSERT_TRUE(doc.onOpenDocument(path));
+    const quint8 run[] = {1, 2, 3};
+    doc.buffer.insertBytes(5, run, run + 3);
+    doc.buffer.replaceByte(1 << 20, 0x77);
+    doc.buffer.erase(2 << 20, (2 << 20) + 100);
+    doc.setModifiedFlag(true);
+    QByteArray expect = bytes;
+    expect.insert(5, "\x01\x02\x03", 3);
+    expect[1 << 20] = char(0x77);
+    expect.remove(2 << 20, 100);
+    ASSERT_TRUE(doc.onSaveDocument(path)) << qPrintable(doc.errorString());
+    EXPECT_EQ(readAll(path), expect);
+    EXPECT_FALSE(doc.isModified());
+    // Saved twice in a row (now from the new file's single piece).
+    doc.buffer.replaceByte(0, 0);
+    doc.setModifiedFlag(true);
+    expect[0] = 0;
+    ASSERT_TRUE(doc.onSaveDocument(path));
+    EXPECT_EQ(readAll(path), expect);
+}

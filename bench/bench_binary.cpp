@@ -1,0 +1,215 @@
+// The binary editor on a 1 GiB file of random bytes, beside the usual tools
+// on the same file in the same run:
+// - first screen: open and format 50 rows, beside `xxd -l 800` and
+//   `hexdump -C -n 800` (each a whole process run), and the growth of our
+//   resident memory against the file size;
+// - last screen: the 50 rows before the end;
+// - a search that finds nothing, beside `LC_ALL=C grep -c -obUaP`;
+// - a one-byte edit saved, beside `cp` of the file.
+// The file is generated in /tmp once and kept (ZN_BENCH_BINARY_FILE names
+// another). The summary at the end prints both figures and their ratio.
+
+#include "views/bindoc.h"
+#include "views/binhex.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr qint64 kFileSize = qint64(1) << 30;
+const std::vector<quint8> kAbsent{0xde, 0xad, 0xbe, 0xef, 0x13, 0x57, 0x9b, 0xdf, 0x02, 0x46};
+
+std::map<std::string, double> g_ours, g_peer;
+std::map<std::string, std::string> g_peerName;
+
+QString benchFile()
+{
+    const QByteArray env = qgetenv("ZN_BENCH_BINARY_FILE");
+    return env.isEmpty() ? QStringLiteral("/tmp/zn_bench_binary_1g.bin") : QString::fromLocal8Bit(env);
+}
+
+// Random bytes without the absent pattern's first two bytes next to each
+// other, so the search really finds nothing.
+void ensureFile(const QString &path)
+{
+    if (QFileInfo(path).size() == kFileSize)
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    std::vector<quint8> block(1 << 20);
+    quint64 x = 0x9E3779B97F4A7C15ull;
+    for (qint64 done = 0; done < kFileSize; done += qint64(block.size())) {
+        for (size_t i = 0; i < block.size(); i += 8) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            for (int k = 0; k < 8; ++k)
+                block[i + size_t(k)] = quint8(x >> (8 * k));
+        }
+        for (size_t i = 0; i + 1 < block.size(); ++i)
+            if (block[i] == 0xde && block[i + 1] == 0xad)
+                block[i + 1] = 0xac;
+        f.write(reinterpret_cast<const char *>(block.data()), qint64(block.size()));
+    }
+}
+
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return 0;
+}
+
+double runTool(const QString &program, const QStringList &args, const QStringList &env = {})
+{
+    QProcess p;
+    if (!env.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString &kv : env)
+            e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        p.setProcessEnvironment(e);
+    }
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    p.waitForFinished(-1);
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString formatScreen(const CBinDoc &doc, quint32 firstRow)
+{
+    QString all;
+    for (quint32 r = 0; r < 50; ++r)
+        all += formatRow(doc.buffer, (firstRow + r) * 16, 16, 1);
+    return all;
+}
+
+void BM_FirstScreen(benchmark::State &state)
+{
+    const QString path = benchFile();
+    double ms = 0;
+    qint64 growth = 0;
+    for (auto _ : state) {
+        const qint64 before = residentKb();
+        QElapsedTimer t;
+        t.start();
+        CBinDoc doc;
+        doc.onOpenDocument(path);
+        benchmark::DoNotOptimize(formatScreen(doc, 0));
+        ms = t.nsecsElapsed() / 1e6;
+        growth = residentKb() - before;
+    }
+    g_ours["first screen (ms)"] = ms;
+    g_peer["first screen (ms)"] = runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path});
+    g_peerName["first screen (ms)"] = "xxd -l 800";
+    g_ours["first screen, hexdump (ms)"] = ms;
+    g_peer["first screen, hexdump (ms)"] =
+        runTool(QStringLiteral("hexdump"), {QStringLiteral("-C"), QStringLiteral("-n"), QStringLiteral("800"), path});
+    g_peerName["first screen, hexdump (ms)"] = "hexdump -C -n 800";
+    g_ours["RSS growth (% of file)"] = 100.0 * double(growth) * 1024 / double(kFileSize);
+    g_peer["RSS growth (% of file)"] = 5.0;
+    g_peerName["RSS growth (% of file)"] = "goal";
+    state.counters["ms"] = ms;
+}
+
+void BM_LastScreen(benchmark::State &state)
+{
+    CBinDoc doc;
+    doc.onOpenDocument(benchFile());
+    double ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(formatScreen(doc, doc.rowCount() - 50));
+        ms = t.nsecsElapsed() / 1e6;
+    }
+    g_ours["last screen (ms)"] = ms;
+    state.counters["ms"] = ms;
+}
+
+void BM_SearchNothing(benchmark::State &state)
+{
+    CBinDoc doc;
+    doc.onOpenDocument(benchFile());
+    double ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(doc.buffer.findForward(kAbsent, 0, doc.buffer.size()));
+        ms = t.nsecsElapsed() / 1e6;
+    }
+    QString pattern;
+    for (quint8 b : kAbsent)
+        pattern += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    g_ours["search, nothing found (ms)"] = ms;
+    g_peer["search, nothing found (ms)"] =
+        runTool(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-obUaP"), pattern, benchFile()},
+                {QStringLiteral("LC_ALL=C")});
+    g_peerName["search, nothing found (ms)"] = "LC_ALL=C grep -c -obUaP";
+    state.counters["ms"] = ms;
+}
+
+void BM_SaveOneByteEdit(benchmark::State &state)
+{
+    const QString copy = benchFile() + QStringLiteral(".edit");
+    QFile::remove(copy);
+    const double cpMs = runTool(QStringLiteral("cp"), {benchFile(), copy});
+    double ms = 0;
+    for (auto _ : state) {
+        CBinDoc doc;
+        doc.onOpenDocument(copy);
+        QElapsedTimer t;
+        t.start();
+        doc.buffer.replaceByte(doc.buffer.size() / 2, 0x55);
+        doc.setModifiedFlag(true);
+        doc.onSaveDocument(copy);
+        ms = t.nsecsElapsed() / 1e6;
+    }
+    QFile::remove(copy);
+    g_ours["1-byte edit saved (ms)"] = ms;
+    g_peer["1-byte edit saved (ms)"] = cpMs;
+    g_peerName["1-byte edit saved (ms)"] = "cp";
+    state.counters["ms"] = ms;
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LastScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNothing)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneByteEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ensureFile(benchFile());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n%-30s %12s %12s %8s  %s\n", "measure", "zuno", "peer", "ratio", "peer");
+    for (const auto &[name, ours] : g_ours) {
+        const auto peer = g_peer.find(name);
+        if (peer == g_peer.end()) {
+            std::printf("%-30s %12.2f\n", name.c_str(), ours);
+            continue;
+        }
+        std::printf("%-30s %12.2f %12.2f %8.2f  %s\n", name.c_str(), ours, peer->second,
+                    peer->second > 0 ? ours / peer->second : 0.0, g_peerName[name].c_str());
+    }
+    return 0;
+}
