@@ -56,6 +56,8 @@ public:
     virtual void openJumpDialog() {}
     // The view got the focus (the application makes it the vi engine's view).
     virtual void activated() {}
+    // Whether the view is the one the keys go to (the vi engine's view).
+    virtual bool isActiveView() const { return false; }
     // The program's search history, newest first, and adding to it.
     virtual QStringList searchHistory() const { return {}; }
     virtual void addSearchHistory(const QString &text) { (void)text; }

@@ -189,6 +189,8 @@ void CBinShellEnv::activated()
     modeChanged();
 }
 
+bool CBinShellEnv::isActiveView() const { return m_vi && m_vi->activeView == this; }
+
 QStringList CBinShellEnv::searchHistory() const
 {
     CZnApp *app = znApp();
@@ -385,9 +387,9 @@ void CDocManager::activateBinary(CBinDoc *doc)
 
 void CDocManager::wireBinaryPane(CBinView *view)
 {
-    view->caretPaneText = [](const QString &text) {
-        if (CMainFrame *f = getMainFrame(); f && f->zStatusBar())
-            f->zStatusBar()->setPaneText(ZnPane::LineColumn, text);
+    view->caretPane = [](quint32 offset, int byte) {
+        if (CMainFrame *f = getMainFrame())
+            f->setBinaryOffsetPane(offset, byte);
     };
 }
 

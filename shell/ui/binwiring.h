@@ -39,6 +39,7 @@ public:
     bool scrollBeyondEOF() const override;
     int wheelScrollLines() const override;
     void activated() override;
+    bool isActiveView() const override;
     QStringList searchHistory() const override;
     void addSearchHistory(const QString &text) override;
 

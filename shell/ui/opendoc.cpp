@@ -1389,13 +1389,18 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             auto *cf = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
             // The menu bar shows the text view's menu while a document frame
             // is active and the main frame's own once the last one is gone.
+            auto *bf = sub ? qobject_cast<CBinChildFrame *>(sub->widget()) : nullptr;
             if (cf)
                 frame->showMenuPopup(MenuTextView);
+            else if (bf)
+                frame->showMenuPopup(MenuBinaryView);
             else if (frame->mdiArea()->subWindowList().isEmpty())
                 frame->showMenuPopup(MenuMainFrame);
             frame->updateEditProtectPane();
             if (cf && cf->document())
                 frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(), CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
+            if (bf && bf->document())
+                frame->setFrameTitle(bf->document()->plainTitle(), 0);
         });
     }
 }

@@ -90,10 +90,9 @@ void CBinView::redraw()
         overviewRedraw();
     syncScrollBar();
     const CBinViewCore &c = *m_core;
-    if (caretPaneText && hasFocus()) {
+    if (caretPane && (hasFocus() || m_env->isActiveView())) {
         const quint32 off = c.caret.caret;
-        const int b = off < c.size() ? c.buffer().byteAt(off) : 0;
-        caretPaneText(QStringLiteral("%1:%2(%3)").arg(off, 8, 16, QLatin1Char('0')).arg(b, 2, 16, QLatin1Char('0')).arg(b));
+        caretPane(off, off < c.size() ? c.buffer().byteAt(off) : 0);
     }
 }
 

@@ -34,8 +34,9 @@ public:
 
     // The caret offset (the ex commands' current address).
     quint32 getCaretOffset() const { return m_core->caret.caret; }
-    // Shows the caret offset and the byte under it in the status pane.
-    std::function<void(const QString &)> caretPaneText;
+    // Shows the caret offset and the byte under it (0 at the end) in the
+    // status pane.
+    std::function<void(quint32 offset, int byte)> caretPane;
     // The frame's overview column repaints with the view.
     std::function<void()> overviewRedraw;
     // The pane got the focus.
