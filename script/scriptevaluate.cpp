@@ -596,7 +596,7 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
         const QString &name = cachedString(nd.c2);
         R->lastMemberName = name;
         const CScriptValue *c = container.deref();
-        const int tag = c ? c->tag : ST_NULL;
+        const int tag = c ? int(c->tag) : int(ST_NULL);
         if (tag == ST_MATH && name == u"PI") {
             r.setReal(3.141592653589793);
         } else if (name == u"length") {
@@ -1011,7 +1011,7 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     if (st >= SS_POSITION)
         return st;
     const CScriptValue *fv = f.deref();
-    const int tag = fv ? fv->tag : ST_NULL;
+    const int tag = fv ? int(fv->tag) : int(ST_NULL);
     if (tag == ST_INT && R->lastMemberName == u"length") {
         r = std::move(f);
         return 0;

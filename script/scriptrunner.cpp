@@ -171,6 +171,35 @@ bool CScriptRunner::stackExhausted()
     return false;
 }
 
+bool CScriptRunner::waitConsoleInput(int waitState, QString &out)
+{
+    out.clear();
+    CLockedString *input = scriptInputBuffer();
+    if (foreground || !input)
+        return false;
+    for (;;) {
+        if (request.load() == SR_STOP)
+            return false;
+        if (waitState == SST_WAIT_LINE) {
+            if (input->takeLine(out))
+                return true;
+        } else {
+            QChar c;
+            if (input->popFront(c)) {
+                out = c;
+                return true;
+            }
+        }
+        if (IScriptHost *host = scriptHost(); host && !host->alive())
+            return false;
+        state.store(waitState);
+        if (IScriptHost *host = scriptHost())
+            host->scriptStateChanged(this);
+        waitContinueFor(200);
+        state.store(SST_RUNNING);
+    }
+}
+
 uint8_t CScriptRunner::pauseAtBreak()
 {
     IScriptHost *host = scriptHost();
@@ -324,7 +353,7 @@ CScriptRunner *createScriptRunner(const QString *text, const QString &fileName, 
 bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunner *paused, QString &out,
                               bool quote, bool allowDigitCommas, int view, int document)
 {
-    out = QStringLiteral("(???)");
+    out = QStringLiteral("(?\?\?)");
     if (!first || first >= last)
         return false;
     CScriptRunner temp;
@@ -354,6 +383,7 @@ bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunn
     if (paused)
         temp.thisValue = paused->thisValue;
     temp.markStackBase();
+    temp.foreground = true;
     temp.setBudget(kForegroundSteps, kForegroundMs);
     CScriptValue value;
     uint8_t st;

@@ -76,6 +76,14 @@ public:
     uint8_t lastStatus() const { return m_lastStatus; }
     QString finalMessage() const { return m_finalMessage; }
 
+    // Answers of the capability gate for this run (-1: not asked yet).
+    int capabilityAnswers[4] = {-1, -1, -1, -1};
+    // An evaluation on the user-interface thread (never asks, never waits).
+    bool foreground = false;
+    // Console input of a waiting built-in: waits for a line, a character or
+    // a key (states 3-5); false when the run was stopped or cannot wait.
+    bool waitConsoleInput(int waitState, QString &out);
+
     // ---- identity ----
     int view = 0;        // view id
     int document = 0;    // document id

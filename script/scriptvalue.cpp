@@ -409,7 +409,7 @@ QString CScriptValue::toString(bool quote) const
     case ST_REGEXP:
         return QStringLiteral("(regexp)");
     default:
-        return QStringLiteral("(???)");
+        return QStringLiteral("(?\?\?)");
     }
 }
 

@@ -264,6 +264,8 @@ bool CViewViHost::setClipboardText(const QString &text, int format)
 
 bool CViewViHost::runExCommand(const SExCommandArgs &args)
 {
+    if (scriptExCommand && scriptExCommand(args, m_view.data()))
+        return true;
     const QString arg = args.argument().trimmed();
     CMainFrame *f = getMainFrame();
     if (!f)

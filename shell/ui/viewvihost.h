@@ -14,6 +14,7 @@
 #include "view/viewinputsink.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class CCommandMap;
@@ -86,6 +87,8 @@ public:
     // The ex commands of the application: files and windows (write, quit,
     // exit, edit, new, the save-all forms); false for the others.
     bool runExCommand(const SExCommandArgs &args) override;
+    // The script layer's ex commands (run, step, where, watch, rmwatch).
+    static inline std::function<bool(const SExCommandArgs &, CZnView *)> scriptExCommand;
 
     // IViewInputSink
     bool viewChar(char16_t ch, int count) override;

@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include "shell/ui/scriptrun.h"
 #include <QToolBar>
 
 #include <QSocketNotifier>
@@ -426,6 +427,7 @@ bool CZnApp::initInstance()
         return false;
     createViEngine();
     installDocumentLayer(this, m_frame);
+    installScriptLayer(this, m_frame);
     installNetworkHttpFetcher();
     startHandoverServer();
     installTerminationHandler();

@@ -1,0 +1,37 @@
+#pragma once
+// The built-in function registry: the host objects (console, cout,
+// globalSettings, statusBar, theApp), the method table that any value can
+// be called with and the global functions. The tables are filled once
+// (call_once) before the first compile; the editor reaches through
+// IScriptHost, so every family runs the same over a fake host in tests.
+
+#include "script/scriptvalue.h"
+
+#include <QString>
+
+struct SBuiltinEntry {
+    const char16_t *name;
+    const CScriptValue *value;
+};
+
+struct SBuiltinObjectEntry {
+    const char16_t *name;
+    const SBuiltinEntry *members;
+};
+
+// Fill the tables (installed as the runner's registrar by installScriptBuiltins).
+void registerBuiltinGlobals();
+void registerBuiltinMethods();
+void installScriptBuiltins();
+
+// Receiver checks shared by the families.
+bool checkViewReceiver(CScriptRunner *runner);
+bool checkDocumentReceiver(CScriptRunner *runner);
+
+// printf-style formatting: %d %i %u %x %X %o %c %s %e %E %f %g %G %% with
+// flags, width and precision ("*" reads an argument). %n, %p and unknown
+// conversions are written literally; arguments beyond the list are never read.
+QString scriptFormat(const QString &format, const CScriptValueVector &args, int first);
+
+// The built-in's cached regular expression text, emptied at every run start.
+void clearBuiltinRegexpCache();

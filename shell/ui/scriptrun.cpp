@@ -1,0 +1,1027 @@
+#include "shell/ui/scriptrun.h"
+
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/lockedstring.h"
+#include "script/scriptbuiltins.h"
+#include "script/scriptgate.h"
+#include "script/scriptlexer.h"
+#include "script/scriptrunner.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QPointer>
+#include <QSettings>
+#include <map>
+
+namespace {
+
+std::atomic<bool> g_alive{true};
+QPointer<CZnApp> g_app;
+QPointer<CMainFrame> g_frame;
+
+CGlobalSettings *settings() { return g_app ? g_app->getGlobalSettings() : nullptr; }
+
+// ---------------------------------------------------------------------------
+// View ids: script values name views by id; a closed view's id finds nothing.
+
+std::map<int, QPointer<CZnView>> &viewIds()
+{
+    static std::map<int, QPointer<CZnView>> ids;
+    return ids;
+}
+
+CZnDoc *docOfView(CZnView *view)
+{
+    return view ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
+}
+
+CZnDoc *docById(int id)
+{
+    CDocManager *mgr = CDocManager::instance();
+    return mgr && id > 0 ? mgr->findById(quint64(id)) : nullptr;
+}
+
+// A line of an engine, with or without its newline.
+QString engineLine(const CEditEngine *e, int line, bool withNewline)
+{
+    int length = 0;
+    const QChar *p = e->getLineText(line, length);
+    QString text = p ? QString(p, length) : QString();
+    if (!withNewline) {
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+    }
+    return text;
+}
+
+CZnView *textViewOf(QObject *o)
+{
+    if (auto *v = qobject_cast<CZnView *>(o))
+        return v;
+    if (auto *pane = qobject_cast<CViewPane *>(o))
+        return pane->textView();
+    if (auto *frame = qobject_cast<CChildFrame *>(o))
+        return frame->activeView() ? frame->activeView()->textView() : nullptr;
+    return nullptr;
+}
+
+CZnView *activeTextView()
+{
+    return g_frame ? textViewOf(g_frame->getActiveView()) : nullptr;
+}
+
+// Runs f on the user-interface thread and waits for it; while the editor
+// closes nothing waits and the default answer is given.
+template <class F>
+void onUi(F f)
+{
+    if (!qApp || QThread::currentThread() == qApp->thread()) {
+        f();
+        return;
+    }
+    if (!g_alive)
+        return;
+    QMetaObject::invokeMethod(
+        qApp, [&] { if (g_alive) f(); }, Qt::BlockingQueuedConnection);
+}
+
+QPlainTextEdit *outputEdit()
+{
+    if (!g_frame || !g_frame->outputBar())
+        return nullptr;
+    return qobject_cast<QPlainTextEdit *>(g_frame->outputBar()->widget());
+}
+
+void setBreakLine(CZnDoc *doc, int line)
+{
+    if (!doc)
+        return;
+    for (QObject *o : doc->views()) {
+        if (CZnView *v = textViewOf(o)) {
+            v->paintState.scriptBreakLine = line;
+            v->viewport()->update();
+        }
+    }
+}
+
+QPointer<CZnDoc> g_breakDoc;
+
+void clearBreakArrow()
+{
+    if (g_breakDoc)
+        setBreakLine(g_breakDoc, 0);
+    g_breakDoc = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The host of the runs
+
+class CEditorScriptHost : public IScriptHost {
+public:
+    void scriptStateChanged(CScriptRunner *) override
+    {
+        if (g_alive && g_frame)
+            QMetaObject::invokeMethod(g_frame, [] { updatePane(); }, Qt::QueuedConnection);
+    }
+    void flushOutput() override
+    {
+        onUi([] {
+            if (g_frame)
+                g_frame->sendMessage({EFrameMsg::FlushOutput});
+        });
+    }
+    void postFlushOutput() override
+    {
+        if (g_alive && g_frame)
+            g_frame->postMessage({EFrameMsg::FlushOutput});
+    }
+    int showScriptPosition(CScriptRunner *runner) override
+    {
+        int result = 0;
+        const QString file = runner->currentFileName();
+        const int line = runner->currentLine.load();
+        const int ownDoc = runner->document;
+        onUi([&] {
+            CDocManager *mgr = CDocManager::instance();
+            if (!mgr)
+                return;
+            CZnDoc *doc = nullptr;
+            if (CZnDoc *own = docById(ownDoc); own && (file.isEmpty() || own->pathName() == file))
+                doc = own;
+            if (!doc && !file.isEmpty())
+                doc = mgr->findOpenDocument(file);
+            if (!doc && !file.isEmpty() && QFileInfo(file).isFile())
+                doc = mgr->openPath(file);
+            if (!doc)
+                return;
+            mgr->activate(doc);
+            mgr->gotoLine(doc, line);
+            clearBreakArrow();
+            g_breakDoc = doc;
+            setBreakLine(doc, line);
+            if (CZnView *v = mgr->firstTextView(doc))
+                v->setFocus();
+            result = int(doc->id());
+            updatePane();
+        });
+        return result;
+    }
+    void statusText(const QString &text) override
+    {
+        onUi([&] {
+            if (g_frame)
+                g_frame->setStatusText(text);
+            if (text.isEmpty())
+                clearBreakArrow();
+        });
+    }
+    void printWatches(CScriptRunner *) override
+    {
+        onUi([] { printWatchList(); });
+    }
+    void activateView(int viewId) override
+    {
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(viewId)) {
+                if (CDocManager *mgr = CDocManager::instance())
+                    mgr->activate(docOfView(v));
+                v->setFocus();
+            }
+        });
+    }
+    void messageBox(const QString &text) override
+    {
+        onUi([&] { QMessageBox::information(g_frame, QStringLiteral("Zuno"), text); });
+    }
+    bool isDocument(int doc) override
+    {
+        bool r = false;
+        onUi([&] { r = docById(doc) != nullptr; });
+        return r;
+    }
+    bool isView(int view) override
+    {
+        bool r = false;
+        onUi([&] { r = scriptViewOf(view) != nullptr; });
+        return r;
+    }
+    int documentOfView(int view) override
+    {
+        int r = 0;
+        onUi([&] {
+            if (CZnDoc *d = docOfView(scriptViewOf(view)))
+                r = int(d->id());
+        });
+        return r;
+    }
+    int viewOfDocument(int doc) override
+    {
+        int r = 0;
+        onUi([&] {
+            CDocManager *mgr = CDocManager::instance();
+            if (CZnDoc *d = docById(doc); d && mgr)
+                r = scriptViewId(mgr->firstTextView(d));
+        });
+        return r;
+    }
+    QString documentPath(int doc) override
+    {
+        QString r;
+        onUi([&] {
+            if (CZnDoc *d = docById(doc))
+                r = d->pathName();
+        });
+        return r;
+    }
+    QString documentTitle(int doc) override
+    {
+        QString r;
+        onUi([&] {
+            if (CZnDoc *d = docById(doc))
+                r = d->title();
+        });
+        return r;
+    }
+    int documentLineCount(int doc) override
+    {
+        int r = 0;
+        onUi([&] {
+            if (CZnDoc *d = docById(doc); d && d->engine())
+                r = d->engine()->lineCount();
+        });
+        return r;
+    }
+    QString documentLineText(int doc, int line) override
+    {
+        QString r;
+        onUi([&] {
+            if (CZnDoc *d = docById(doc); d && d->engine() && line >= 1 && line <= d->engine()->lineCount())
+                r = engineLine(d->engine(), line, false);
+        });
+        return r;
+    }
+    QList<int> openDocuments() override
+    {
+        QList<int> r;
+        onUi([&] {
+            if (CDocManager *mgr = CDocManager::instance())
+                for (CZnDoc *d : mgr->documents())
+                    r.append(int(d->id()));
+        });
+        return r;
+    }
+    bool insertText(int view, const QString &text) override
+    {
+        bool ok = false;
+        onUi([&] {
+            CZnView *v = scriptViewOf(view);
+            if (!v || !v->getEditEngine())
+                return;
+            QString t = text;
+            // Every line feed becomes the document's newline.
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            t.replace(u'\n', v->getEditEngine()->newlineString());
+            ok = v->viewCore().insertAtCursor(t);
+            v->viewport()->update();
+        });
+        return ok;
+    }
+    int viewLineCount(int view) override
+    {
+        int r = 0;
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view); v && v->lineMgr())
+                r = v->lineMgr()->lineCount();
+        });
+        return r;
+    }
+    QString viewLineText(int view, int line) override
+    {
+        QString r;
+        onUi([&] {
+            CZnView *v = scriptViewOf(view);
+            if (v && v->getEditEngine() && line >= 1 && line <= v->getEditEngine()->lineCount())
+                r = engineLine(v->getEditEngine(), line, false);
+        });
+        return r;
+    }
+    bool cursorPos(int view, int &line, int &offset) override
+    {
+        bool ok = false;
+        line = offset = 0;
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view)) {
+                const STextPos p = v->viewCore().getCursorPos();
+                line = p.line;
+                offset = p.offset;
+                ok = true;
+            }
+        });
+        return ok;
+    }
+    void setCursorPos(int view, int line, int offset) override
+    {
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view); v && v->getEditEngine()) {
+                const int n = qBound(1, line, qMax(1, v->getEditEngine()->lineCount()));
+                v->viewCore().setCursorPos(STextPos(n, qMax(0, offset)));
+                v->ensureCursorVisible();
+                v->viewport()->update();
+            }
+        });
+    }
+    QString selectedText(int view) override
+    {
+        QString r;
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view))
+                v->viewCore().getSelectedText(r);
+        });
+        return r;
+    }
+    void runCommand(int view, int id) override
+    {
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view))
+                v->runCommand(id);
+        });
+    }
+    void clearOutput() override
+    {
+        if (g_alive && g_frame)
+            g_frame->postMessage({EFrameMsg::ClearOutput});
+    }
+    void showOutput(bool show) override
+    {
+        onUi([&] {
+            if (g_frame && g_frame->outputBar())
+                g_frame->outputBar()->setVisible(show);
+        });
+    }
+    void inputPrompt(const QString &prompt) override
+    {
+        onUi([&] {
+            if (!g_frame)
+                return;
+            if (g_frame->outputBar())
+                g_frame->outputBar()->show();
+            SFrameMessage m(EFrameMsg::InputPrompt);
+            m.text = prompt;
+            g_frame->sendMessage(m);
+            if (QPlainTextEdit *e = outputEdit()) {
+                e->moveCursor(QTextCursor::End);
+                e->setFocus();
+            }
+        });
+    }
+    int outputLineCount() override
+    {
+        int r = 0;
+        onUi([&] {
+            if (QPlainTextEdit *e = outputEdit())
+                r = e->document()->blockCount();
+        });
+        return r;
+    }
+    QString outputLineText(int line) override
+    {
+        QString r;
+        onUi([&] {
+            if (QPlainTextEdit *e = outputEdit())
+                r = e->document()->findBlockByNumber(line - 1).text();
+        });
+        return r;
+    }
+    void sendKeys(const QString &keys, bool viCommand) override
+    {
+        keyCommandQueue.appendString(keys);
+        onUi([&] {
+            if (g_frame)
+                g_frame->sendMessage({viCommand ? EFrameMsg::ViCommandKeys : EFrameMsg::SendKeys});
+        });
+    }
+    QString getSetting(const QString &kind, const QString &name) override
+    {
+        QString r;
+        onUi([&] {
+            CGlobalSettings *gs = settings();
+            if (!gs)
+                return;
+            if (kind == u"bool")
+                r = QString::number(gs->getBoolByName(name) ? 1 : 0);
+            else if (kind == u"int")
+                r = QString::number(gs->getIntByName(name));
+            else if (kind == u"enum")
+                r = gs->getEnumValueNameByName(name);
+            else
+                r = gs->getStringByName(name);
+        });
+        return r;
+    }
+    void setSetting(const QString &kind, const QString &name, const QString &value) override
+    {
+        onUi([&] {
+            CGlobalSettings *gs = settings();
+            if (!gs)
+                return;
+            if (kind == u"bool")
+                gs->setBoolByName(name, value.toInt() != 0);
+            else if (kind == u"int")
+                gs->setIntByName(name, value.toInt());
+            else if (kind == u"enum")
+                gs->setEnumByName(name, value);
+            else if (CGlobalSettings::stringIndex(name) >= 0)
+                gs->setStringByName(name, value);
+        });
+    }
+    bool isPrivilegedSetting(const QString &name) override
+    {
+        const int i = CGlobalSettings::stringIndex(name);
+        return (i >= 0 && isPrivilegedGlobalString(i)) || name.startsWith(QStringLiteral("scriptAllow"));
+    }
+    bool askCapability(const QString &script, const QString &capability) override
+    {
+        bool r = false;
+        onUi([&] {
+            r = QMessageBox::question(g_frame, QStringLiteral("Zuno"),
+                                      QStringLiteral("スクリプト '%1' が%2を求めています。許可しますか？")
+                                          .arg(script, capability),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                == QMessageBox::Yes;
+        });
+        return r;
+    }
+    QString capabilityPolicy(const QString &capability) override
+    {
+        QString r = QStringLiteral("ask");
+        onUi([&] {
+            r = QSettings().value(QStringLiteral("Settings/") + capability, QStringLiteral("ask")).toString();
+        });
+        return r;
+    }
+    void exitApplication() override
+    {
+        if (g_alive && g_frame)
+            QMetaObject::invokeMethod(g_frame, [] { if (g_frame) g_frame->close(); }, Qt::QueuedConnection);
+    }
+    bool alive() override { return g_alive; }
+
+    static void updatePane()
+    {
+        if (!g_frame || !g_frame->zStatusBar())
+            return;
+        QString text;
+        if (CScriptRun *run = currentScriptRun()) {
+            if (CScriptRunner *r = run->runner()) {
+                const int st = r->state.load();
+                text = st == SST_PAUSED ? QStringLiteral("BRK")
+                     : st == SST_WAIT_LINE ? QStringLiteral("WAIT")
+                     : st == SST_RUNNING || st >= SST_WAIT_CHAR ? QStringLiteral("RUN") : QString();
+            } else {
+                text = QStringLiteral("RUN");
+            }
+        }
+        g_frame->zStatusBar()->setPaneText(ZnPane::ScriptState, text);
+    }
+};
+
+CEditorScriptHost &editorHost()
+{
+    static CEditorScriptHost host;
+    return host;
+}
+
+// ---------------------------------------------------------------------------
+// Starting and steering runs
+
+void startRun(CScriptRun *run)
+{
+    if (!g_app)
+        return;
+    g_app->registerScriptRun(run);
+    QObject::connect(run, &QThread::finished, run, [run] {
+        if (g_app)
+            g_app->unregisterScriptRun(run);
+        clearBreakArrow();
+        CEditorScriptHost::updatePane();
+        run->deleteLater();
+    });
+    run->setStackSize(256u << 20);  // the evaluator's depth limits come first
+    if (g_frame && g_frame->outputBar())
+        g_frame->outputBar()->show();
+    run->start();
+    CEditorScriptHost::updatePane();
+}
+
+// Continues a paused run, stops a running one; true when a run existed.
+bool continueOrStopCurrent()
+{
+    CScriptRun *run = currentScriptRun();
+    if (!run)
+        return false;
+    CScriptRunner *r = run->runner();
+    if (!r)
+        return true;
+    const int st = r->state.load();
+    if (st == SST_PAUSED) {
+        clearBreakArrow();
+        r->runToLine = 0;
+        r->request = SR_RUN;
+        r->continueRun();
+    } else if (st == SST_RUNNING) {
+        r->request = SR_STOP;
+        r->runToLine = 0;
+    }
+    return true;
+}
+
+void stepPaused(int request)
+{
+    CScriptRunner *r = findPausedScript();
+    if (!r) {
+        runDocumentAsScript(true);
+        return;
+    }
+    clearBreakArrow();
+    r->runToLine = 0;
+    r->request = request;
+    r->continueRun();
+}
+
+void stopCurrent()
+{
+    if (CScriptRun *run = currentScriptRun())
+        if (CScriptRunner *r = run->runner()) {
+            r->request = SR_STOP;
+            r->continueRun();
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Console input and the run keys
+
+class CConsoleKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        CScriptRun *run = currentScriptRun();
+        CScriptRunner *r = run ? run->runner() : nullptr;
+        if (!r)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        const int st = r->state.load();
+        QWidget *focus = QApplication::focusWidget();
+        QPlainTextEdit *out = outputEdit();
+        const bool inConsole = out && (watched == out || watched == out->viewport()) && focus == out;
+        const bool inView = qobject_cast<CZnView *>(focus) != nullptr && watched == focus;
+        // Ctrl+C stops and Ctrl+B breaks a run from a text view or the console.
+        if ((inView || inConsole) && (k->modifiers() & Qt::ControlModifier)) {
+            if (k->key() == Qt::Key_C && st != SST_IDLE) {
+                stopCurrent();
+                return true;
+            }
+            if (k->key() == Qt::Key_B && st == SST_RUNNING) {
+                r->request = SR_BREAK;
+                return true;
+            }
+        }
+        CLockedString *input = scriptInputBuffer();
+        if (!input)
+            return false;
+        if (st == SST_WAIT_LINE && inConsole) {
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                out->moveCursor(QTextCursor::End);
+                out->insertPlainText(QStringLiteral("\n"));
+                input->appendString(QStringLiteral("\n"));
+                r->continueRun();
+            } else if (k->key() == Qt::Key_Backspace) {
+                if (input->popBack()) {
+                    out->moveCursor(QTextCursor::End);
+                    out->textCursor().deletePreviousChar();
+                }
+            } else if (k->key() == Qt::Key_Escape) {
+                input->clear();
+                out->moveCursor(QTextCursor::End);
+                out->insertPlainText(QStringLiteral("\n> "));
+            } else if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+                out->moveCursor(QTextCursor::End);
+                out->insertPlainText(k->text());
+                input->appendString(k->text());
+            }
+            return true;
+        }
+        if ((st == SST_WAIT_CHAR && inConsole) || (st == SST_WAIT_KEY && (inConsole || inView))) {
+            QString t = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                t = QStringLiteral("\r");
+            else if (k->key() == Qt::Key_Backspace)
+                t = QChar(8);
+            else if (k->key() == Qt::Key_Escape)
+                t = QChar(27);
+            if (t.isEmpty())
+                return false;
+            if (st == SST_WAIT_CHAR && t != QChar(27)) {
+                out->moveCursor(QTextCursor::End);
+                out->insertPlainText(t == QStringLiteral("\r") ? QStringLiteral("\n") : t);
+            }
+            input->appendString(t);
+            r->continueRun();
+            return true;
+        }
+        return false;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Ex commands of scripts
+
+bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
+{
+    const QString arg = args.argument().trimmed();
+    CViEngine *vi = g_app ? g_app->viEngine() : nullptr;
+    switch (args.command) {
+    case EExCommand::Run:
+        if (arg.isEmpty()) {
+            if (!continueOrStopCurrent())
+                runDocumentAsScript(false);
+        } else {
+            runScriptFile(arg, false, args.firstLine, args.lastLine);
+        }
+        return true;
+    case EExCommand::Step:
+        if (arg.isEmpty()) {
+            if (CScriptRunner *r = findPausedScript()) {
+                r->runToLine = 0;
+                r->request = SR_STEP_OVER;
+                r->continueRun();
+            } else if (!currentScriptRun()) {
+                runDocumentAsScript(true);
+            }
+        } else {
+            runScriptFile(arg, true, args.firstLine, args.lastLine);
+        }
+        return true;
+    case EExCommand::Where:
+        if (vi)
+            vi->printToOutput(QCoreApplication::applicationFilePath() + QStringLiteral("\r\n"));
+        return true;
+    case EExCommand::Watch: {
+        QStringList &list = scriptWatchList();
+        if (arg.isEmpty()) {
+            QString text;
+            if (list.isEmpty()) {
+                text = QStringLiteral("no watch variables.\r\n");
+            } else {
+                text = QStringLiteral("watch variables:\r\n");
+                for (const QString &n : list)
+                    text += n + QStringLiteral("\r\n");
+            }
+            if (vi)
+                vi->printToOutput(text);
+            return true;
+        }
+        for (const QString &part : arg.split(u',')) {
+            const QString name = part.trimmed();
+            if (!name.isEmpty() && !list.contains(name))
+                list.append(name);
+        }
+        return true;
+    }
+    case EExCommand::RemoveWatch: {
+        QStringList &list = scriptWatchList();
+        if (arg.isEmpty()) {
+            list.clear();
+            if (vi)
+                vi->printToOutput(QStringLiteral("removed all watch variables.\r\n"));
+            return true;
+        }
+        for (const QString &part : arg.split(u','))
+            list.removeAll(part.trimmed());
+        return true;
+    }
+    default:
+        (void)view;
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+CScriptRun::CScriptRun() = default;
+CScriptRun::~CScriptRun() = default;
+
+void CScriptRun::run()
+{
+    setScriptHostContext(&editorHost(), &scriptOutputQueue,
+                         settings() ? settings()->strings[GS::zunoScriptIncludeDir] : QString());
+    const bool commas = settings() ? settings()->bools[GB::scripyAllowCommaDigit] != 0 : true;
+    CScriptRunner *r = createScriptRunner(fromDocument ? &text : nullptr, fileName, int(text.size()), viewId,
+                                          documentId, rangeFrom, rangeTo, commas);
+    r->trace = settings() ? settings()->bools[GB::scriptAutoWatch] != 0 : true;
+    m_runner.store(r);
+    r->run(stepFirst);
+    editorHost().postFlushOutput();
+    m_runner.store(nullptr);
+    delete r;
+}
+
+CScriptRun *currentScriptRun()
+{
+    if (!g_app || g_app->runningScripts.empty())
+        return nullptr;
+    return g_app->runningScripts.front();
+}
+
+CScriptRunner *findPausedScript()
+{
+    if (!g_app)
+        return nullptr;
+    for (CScriptRun *run : g_app->runningScripts)
+        if (CScriptRunner *r = run->runner(); r && r->state.load() == SST_PAUSED)
+            return r;
+    return nullptr;
+}
+
+int scriptViewId(CZnView *view)
+{
+    if (!view)
+        return 0;
+    static int next = 1;
+    for (auto &[id, v] : viewIds())
+        if (v == view)
+            return id;
+    const int id = next++;
+    viewIds()[id] = view;
+    return id;
+}
+
+CZnView *scriptViewOf(int id)
+{
+    auto it = viewIds().find(id);
+    return it == viewIds().end() ? nullptr : it->second.data();
+}
+
+QStringList &scriptWatchList()
+{
+    static QStringList list;
+    return list;
+}
+
+void printWatchList()
+{
+    CScriptRunner *r = findPausedScript();
+    if (!r || !g_app)
+        return;
+    QString text;
+    for (const QString &name : scriptWatchList()) {
+        QString value;
+        formatScriptVariables(r, value, &name);
+        text += name + QStringLiteral(" : ") + value + QStringLiteral("\r\n");
+    }
+    if (!text.isEmpty())
+        g_app->appendOutput(text, false, false);
+}
+
+void runDocumentAsScript(bool stepFirst)
+{
+    if (continueOrStopCurrent())
+        return;
+    CZnView *view = activeTextView();
+    CZnDoc *doc = docOfView(view);
+    if (!doc || !doc->engine())
+        return;
+    g_app->appendOutput(QString(), true, false);
+    scriptArgumentList().clear();
+    auto *run = new CScriptRun;
+    run->stepFirst = stepFirst;
+    run->fromDocument = true;
+    CEditEngine *e = doc->engine();
+    for (int line = 1; line <= e->lineCount(); ++line)
+        run->text += engineLine(e, line, true);
+    run->fileName = doc->pathName().isEmpty() ? doc->title() : doc->pathName();
+    run->viewId = scriptViewId(view);
+    run->documentId = int(doc->id());
+    startRun(run);
+}
+
+QStringList splitScriptCommandLine(const QString &text)
+{
+    QStringList list;
+    int i = 0;
+    const int n = int(text.size());
+    for (;;) {
+        while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
+            ++i;
+        if (i >= n)
+            break;
+        int end;
+        if (text.at(i) == u'"') {
+            end = int(text.indexOf(u'"', i + 1));
+            if (end >= 0)
+                ++end;
+        } else {
+            end = i;
+            while (end < n && text.at(end) != u' ' && text.at(end) != u'\t')
+                ++end;
+        }
+        if (end < 0) {
+            list.append(text.mid(i));
+            break;
+        }
+        QString word = text.mid(i, end - i);
+        if (word.size() > 2 && word.startsWith(u'"') && word.endsWith(u'"'))
+            word = word.mid(1, word.size() - 2);
+        list.append(word);
+        i = end;
+    }
+    return list;
+}
+
+void runScriptFile(const QString &commandLine, bool stepFirst, int from, int to)
+{
+    if (continueOrStopCurrent())
+        return;
+    QStringList words = splitScriptCommandLine(commandLine);
+    if (words.isEmpty())
+        return;
+    QString name = words.first();
+    const QString dir = settings() ? settings()->strings[GS::zunoScriptDir] : QString();
+    if (!dir.isEmpty() && QFileInfo(name).isRelative())
+        name = QDir(dir).absoluteFilePath(name);
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".zns");
+    if (!scriptFileReadable(name)) {
+        QMessageBox::warning(g_frame, QStringLiteral("Zuno"), QStringLiteral("'%1' がオープンできません。").arg(name));
+        return;
+    }
+    scriptArgumentList() = words;
+    auto *run = new CScriptRun;
+    run->stepFirst = stepFirst;
+    run->rangeFrom = from;
+    run->rangeTo = to;
+    run->fileName = name;
+    CZnView *view = activeTextView();
+    run->viewId = scriptViewId(view);
+    if (CZnDoc *doc = docOfView(view))
+        run->documentId = int(doc->id());
+    startRun(run);
+}
+
+void stopAllScriptsForExit()
+{
+    if (!g_app)
+        return;
+    const std::vector<CScriptRun *> runs = g_app->runningScripts;
+    for (CScriptRun *run : runs)
+        if (CScriptRunner *r = run->runner()) {
+            r->request = SR_STOP;
+            r->continueRun();
+        }
+    // Requests still waiting for this thread are answered while we wait;
+    // once no run is left alive, no request waits any more.
+    for (CScriptRun *run : runs) {
+        while (!run->wait(10))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+}
+
+void installScriptLayer(CZnApp *app, CMainFrame *frame)
+{
+    g_app = app;
+    g_frame = frame;
+    g_alive = true;
+    installScriptBuiltins();
+    setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
+    app->updateScriptStatusPane = [] { CEditorScriptHost::updatePane(); };
+    app->installEventFilter(new CConsoleKeyFilter(app));
+    CViewViHost::scriptExCommand = scriptExCommand;
+    docEnv().runScriptFile = [](const QString &script, CZnDoc *) { runScriptFile(script, false); };
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+        stopAllScriptsForExit();
+        g_alive = false;
+    });
+
+    CCommandMap &m = app->commandMap();
+    m.on(ID_SCRIPT_RUN_DOCUMENT, [] { runDocumentAsScript(false); });
+    m.on(ID_SCRIPT_RUN_FILE, [] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(g_frame, QStringLiteral("ｽｸﾘﾌﾟﾄﾌｧｲﾙ実行"),
+                                                   QStringLiteral("ｺﾏﾝﾄﾞ(&C)："), QLineEdit::Normal,
+                                                   g_app ? g_app->scriptFileHist.getAt(0) : QString(),
+                                                   &ok);
+        if (ok && !text.trimmed().isEmpty()) {
+            if (g_app)
+                g_app->scriptFileHist.add(text);
+            runScriptFile(text, false);
+        }
+    });
+    m.on(ID_SCRIPT_PAUSE, [] {
+        if (CScriptRun *run = currentScriptRun())
+            if (CScriptRunner *r = run->runner(); r && r->state.load() == SST_RUNNING)
+                r->request = SR_BREAK;
+    });
+    m.onUpdate(ID_SCRIPT_PAUSE, [](SCmdUIState &s) {
+        CScriptRun *run = currentScriptRun();
+        s.enable(run && run->runner() && run->runner()->state.load() == SST_RUNNING);
+    });
+    m.on(ID_SCRIPT_STOP, [] { stopCurrent(); });
+    m.onUpdate(ID_SCRIPT_STOP, [](SCmdUIState &s) {
+        CScriptRun *run = currentScriptRun();
+        const int st = run && run->runner() ? run->runner()->state.load() : 0;
+        s.enable(st == SST_RUNNING || st > SST_PAUSED);
+    });
+    m.on(ID_SCRIPT_STEP, [] { stepPaused(SR_STEP_OVER); });
+    m.on(ID_SCRIPT_STEP_IN, [] { stepPaused(SR_STEP_IN); });
+    auto stepUpdate = [](SCmdUIState &s) {
+        s.enable(findPausedScript() != nullptr || (!currentScriptRun() && activeTextView() != nullptr));
+    };
+    m.onUpdate(ID_SCRIPT_STEP, stepUpdate);
+    m.onUpdate(ID_SCRIPT_STEP_IN, stepUpdate);
+    m.on(ID_SCRIPT_STEP_OUT, [] {
+        if (CScriptRunner *r = findPausedScript()) {
+            clearBreakArrow();
+            r->runToLine = 0;
+            r->request = SR_RUN_TO_RETURN;
+            r->continueRun();
+        }
+    });
+    m.onUpdate(ID_SCRIPT_STEP_OUT, [](SCmdUIState &s) { s.enable(findPausedScript() != nullptr); });
+    m.on(ID_SCRIPT_RUN_TO_CURSOR, [] {
+        CScriptRunner *r = findPausedScript();
+        CZnView *v = activeTextView();
+        if (!r || !v || docOfView(v) == nullptr || int(docOfView(v)->id()) != r->positionDocument)
+            return;
+        clearBreakArrow();
+        r->request = SR_RUN;
+        r->runToLine = v->viewCore().getCursorPos().line;
+        r->continueRun();
+    });
+    m.onUpdate(ID_SCRIPT_RUN_TO_CURSOR, [](SCmdUIState &s) {
+        CScriptRunner *r = findPausedScript();
+        CZnDoc *d = docOfView(activeTextView());
+        s.enable(r && d && int(d->id()) == r->positionDocument);
+    });
+    m.on(ID_SCRIPT_EVALUATE, [] {
+        CZnView *v = activeTextView();
+        if (!v)
+            return;
+        QString text;
+        v->viewCore().getSelectedText(text);
+        if (text.isEmpty())
+            return;
+        setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
+        QString out;
+        const bool commas = settings() ? settings()->bools[GB::scripyAllowCommaDigit] != 0 : true;
+        CZnDoc *doc = docOfView(v);
+        evaluateScriptExpression(text.constData(), text.constData() + text.size(), findPausedScript(), out, true,
+                                 commas, scriptViewId(v), doc ? int(doc->id()) : 0);
+        QApplication::clipboard()->setText(out);
+        if (g_frame)
+            g_frame->setStatusText(out);
+    });
+    m.onRange(ID_SCRIPT_1, ID_SCRIPT_10, [](int id) {
+        CGlobalSettings *gs = settings();
+        if (!gs)
+            return;
+        const QString command = gs->strings[GS::scriptFileName1 + (id - ID_SCRIPT_1)];
+        if (command.isEmpty())
+            return;
+        if (command.startsWith(u'#')) {
+            keyCommandQueue.appendString(command.mid(1));
+            if (g_frame)
+                g_frame->sendMessage({EFrameMsg::ViCommandKeys});
+            return;
+        }
+        runScriptFile(command, false);
+    });
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Script runs inside the editor: the script thread (CScriptRun), the host
+// that answers a run's requests on the user-interface thread, the script
+// and debugger commands, the console input typed into the output bar or a
+// view, the break arrow of a paused run and the watch list.
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+
+class CZnApp;
+class CMainFrame;
+class CScriptRunner;
+class CZnView;
+class CZnDoc;
+
+// The start record and the thread of one run.
+class CScriptRun : public QThread {
+    Q_OBJECT
+public:
+    CScriptRun();
+    ~CScriptRun() override;
+
+    bool stepFirst = false;
+    int rangeFrom = 0;
+    int rangeTo = 0;
+    bool fromDocument = false;   // text holds the document's text
+    QString text;
+    QString fileName;
+    int viewId = 0;
+    int documentId = 0;
+    // The runner, once the thread has made it (null before and after).
+    CScriptRunner *runner() const { return m_runner.load(); }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<CScriptRunner *> m_runner{nullptr};
+};
+
+// Wires the script layer into the application: commands, the frame's
+// script messages, console input, the ex commands and exit.
+void installScriptLayer(CZnApp *app, CMainFrame *frame);
+
+// The current run (first registered), the paused run, and the commands.
+CScriptRun *currentScriptRun();
+CScriptRunner *findPausedScript();
+// Runs the active view's document as a script (continues or stops a run
+// that exists instead).
+void runDocumentAsScript(bool stepFirst);
+// Runs a script file by a command line ("name args..."), relative to the
+// script folder.
+void runScriptFile(const QString &commandLine, bool stepFirst, int from = 0, int to = 0);
+// Splits a script command line into words (quoted words lose their quotes).
+QStringList splitScriptCommandLine(const QString &text);
+// The id of a view for script values (0 for none); the view of an id.
+int scriptViewId(CZnView *view);
+CZnView *scriptViewOf(int id);
+// The watch list and its printing at a pause.
+QStringList &scriptWatchList();
+void printWatchList();
+// Asks every run to stop and waits for the threads with events running.
+void stopAllScriptsForExit();
