@@ -1,0 +1,151 @@
+// Scripts in the running application: a document run as a script, the
+// debugger's step commands, a stop during input(), view requests into a
+// CR LF document, a closed document's value and stopping runs for exit.
+
+#include "apptestutil.h"
+#include "engine/editengine.h"
+#include "engine/lockedstring.h"
+#include "script/scriptrunner.h"
+#include "settings/cmdids.h"
+#include "shell/ui/scriptrun.h"
+#include "shell/zndoc.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+CZnApp *scriptApp(QString *output)
+{
+    static QString *sink = nullptr;
+    CZnApp *a = testApp("shell_test_scriptapp", 900, 600);
+    static bool wired = false;
+    if (!wired) {
+        wired = true;
+        installScriptLayer(a, a->mainFrame());
+    }
+    sink = output;
+    a->outputSink = [](const QString &text, bool, bool) {
+        if (sink)
+            *sink += text;
+    };
+    return a;
+}
+
+CZnDoc *openText(QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    CZnDoc *doc = CDocManager::instance()->openPath(path);
+    EXPECT_NE(doc, nullptr);
+    CDocManager::instance()->activate(doc);
+    QApplication::processEvents();
+    return doc;
+}
+
+QString docText(CZnDoc *doc)
+{
+    QString text;
+    CEditEngine *e = doc->engine();
+    for (int line = 1; line <= e->lineCount(); ++line) {
+        int n = 0;
+        const QChar *p = e->getLineText(line, n);
+        text += QString(p, n);
+    }
+    return text;
+}
+
+bool waitIdle()
+{
+    for (int k = 0; k < 500 && currentScriptRun(); ++k)
+        QTest::qWait(10);
+    return currentScriptRun() == nullptr;
+}
+
+int pausedLine()
+{
+    for (int k = 0; k < 500; ++k) {
+        if (CScriptRunner *r = findPausedScript())
+            return r->currentLine.load();
+        QTest::qWait(10);
+    }
+    return -1;
+}
+
+void runCmd(CZnApp *a, int id)
+{
+    a->mainFrame()->runCommand(id);
+    QApplication::processEvents();
+}
+}  // namespace
+
+TEST(ScriptApp, DocumentRunAndStepCommands)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    openText(dir, "steps.zns",
+             "function f(a) {\n  var b = a + 1;\n  return b;\n}\nvar x = 1;\nx = f(x);\nx = f(x);\nwriteln('x=', x);\n");
+    // 33178 without a run starts the document paused at its first line.
+    runCmd(a, ID_SCRIPT_STEP);
+    EXPECT_EQ(pausedLine(), 5);
+    runCmd(a, ID_SCRIPT_STEP);
+    EXPECT_EQ(pausedLine(), 6);
+    runCmd(a, ID_SCRIPT_STEP_IN);
+    EXPECT_EQ(pausedLine(), 2);
+    runCmd(a, ID_SCRIPT_STEP_OUT);
+    EXPECT_EQ(pausedLine(), 7);
+    runCmd(a, ID_SCRIPT_RUN_DOCUMENT);  // continues the paused run
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("x=3")), 5000);
+}
+
+TEST(ScriptApp, StopDuringInputAndStopForExit)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    openText(dir, "input.zns", "var s = input();\nwriteln('got ', s);\n");
+    runCmd(a, ID_SCRIPT_RUN_DOCUMENT);
+    QTRY_VERIFY_WITH_TIMEOUT(currentScriptRun() && currentScriptRun()->runner()
+                                 && currentScriptRun()->runner()->state.load() == SST_WAIT_LINE,
+                             5000);
+    runCmd(a, ID_SCRIPT_STOP);
+    EXPECT_TRUE(waitIdle());
+    EXPECT_FALSE(out.contains(QStringLiteral("got")));
+    // A run waiting for input when the editor closes ends without a deadlock.
+    runCmd(a, ID_SCRIPT_RUN_DOCUMENT);
+    QTRY_VERIFY_WITH_TIMEOUT(currentScriptRun() && currentScriptRun()->runner()
+                                 && currentScriptRun()->runner()->state.load() == SST_WAIT_LINE,
+                             5000);
+    stopAllScriptsForExit();
+    EXPECT_TRUE(waitIdle());
+}
+
+TEST(ScriptApp, InsertTextTakesTheDocumentsNewlineAndClosedDocumentsFail)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    CZnDoc *target = openText(dir, "crlf.txt", "x\r\ny\r\n");
+    const QString script = dir.filePath(QStringLiteral("ins.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("thisView.insertText(\"a\\nb\");\nvar d = thisDocument;\nstop;\nwriteln('[', d.getTitle(), ']');\n");
+    f.close();
+    runScriptFile(script, false);
+    EXPECT_GT(pausedLine(), 0);
+    EXPECT_EQ(docText(target), QStringLiteral("a\r\nbx\r\ny\r\n"));
+    // The document closes while the script holds its value.
+    target->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(target, false);
+    QApplication::processEvents();
+    runCmd(a, ID_SCRIPT_RUN_DOCUMENT);  // continue
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("ZunoScript: 無効なドキュメントのメソッドをコールしています。")),
+                             5000);
+    EXPECT_TRUE(out.contains(QStringLiteral("[]")));
+}
