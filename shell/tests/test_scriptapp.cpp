@@ -65,10 +65,11 @@ bool waitIdle()
     return currentScriptRun() == nullptr;
 }
 
-int pausedLine()
+// The line of a pause at another line than previous (-1 after 5 s).
+int pausedLine(int previous = 0)
 {
     for (int k = 0; k < 500; ++k) {
-        if (CScriptRunner *r = findPausedScript())
+        if (CScriptRunner *r = findPausedScript(); r && r->currentLine.load() != previous)
             return r->currentLine.load();
         QTest::qWait(10);
     }
@@ -93,11 +94,11 @@ TEST(ScriptApp, DocumentRunAndStepCommands)
     runCmd(a, ID_SCRIPT_STEP);
     EXPECT_EQ(pausedLine(), 5);
     runCmd(a, ID_SCRIPT_STEP);
-    EXPECT_EQ(pausedLine(), 6);
+    EXPECT_EQ(pausedLine(5), 6);
     runCmd(a, ID_SCRIPT_STEP_IN);
-    EXPECT_EQ(pausedLine(), 2);
+    EXPECT_EQ(pausedLine(6), 2);
     runCmd(a, ID_SCRIPT_STEP_OUT);
-    EXPECT_EQ(pausedLine(), 7);
+    EXPECT_EQ(pausedLine(2), 7);
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);  // continues the paused run
     EXPECT_TRUE(waitIdle());
     QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("x=3")), 5000);

@@ -900,16 +900,18 @@ void stopAllScriptsForExit()
 {
     if (!g_app)
         return;
-    const std::vector<CScriptRun *> runs = g_app->runningScripts;
-    for (CScriptRun *run : runs)
+    std::vector<QPointer<CScriptRun>> runs;
+    for (CScriptRun *run : g_app->runningScripts) {
+        runs.emplace_back(run);
         if (CScriptRunner *r = run->runner()) {
             r->request = SR_STOP;
             r->continueRun();
         }
-    // Requests still waiting for this thread are answered while we wait;
-    // once no run is left alive, no request waits any more.
-    for (CScriptRun *run : runs) {
-        while (!run->wait(10))
+    }
+    // Requests still waiting for this thread are answered while we wait (a
+    // finished run deletes itself meanwhile).
+    for (const QPointer<CScriptRun> &run : runs) {
+        while (run && !run->wait(10))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QCoreApplication::processEvents();
