@@ -11,17 +11,7 @@ const char16_t kBinBitHeader[] =
 
 namespace {
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
+int hexValue(QChar c) { return hexDigitValue(c.unicode()); }
 
 const char kHex[] = "0123456789abcdef";
 
@@ -96,8 +86,6 @@ QString utf8Text(const CBinBuffer &buffer, quint32 offset, quint32 end)
             const int n = complete ? len : 1;
             for (int k = 0; k < n && p < end; ++k, ++p)
                 out += QLatin1Char('.');
-            if (complete)
-                p += 0;
             continue;
         }
         if (len == 3 && p == 0 && c == 0xEF && buffer.byteAt(1) == 0xBB && buffer.byteAt(2) == 0xBF)
@@ -115,6 +103,17 @@ QString utf8Text(const CBinBuffer &buffer, quint32 offset, quint32 end)
 }
 
 } // namespace
+
+int hexDigitValue(char16_t u)
+{
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
 
 std::vector<quint8> parseHexBytes(const QString &text, bool littleEndian)
 {

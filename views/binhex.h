@@ -19,6 +19,9 @@ enum EBinTextCode : int {
     BinTextUtf8 = 5,
 };
 
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for anything else.
+int hexDigitValue(char16_t c);
+
 // Bytes of a hexadecimal search text. Non-digits separate runs; a run of one
 // or two digits is one byte; a longer run is a number cut into bytes from
 // the left (big-endian: a single leading digit first when the length is

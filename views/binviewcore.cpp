@@ -7,17 +7,6 @@
 
 namespace {
 
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 const QString kOutOfMemory = QStringLiteral("メモリが不足しているため、編集できませんでした。");
 const QString kReadOnly = QStringLiteral("この文書は読み取り専用です。");
 
@@ -510,7 +499,7 @@ void CBinViewCore::contentChanged()
 
 void CBinViewCore::typeHexDigit(char16_t ch, bool insert)
 {
-    const int v = hexDigit(ch);
+    const int v = hexDigitValue(ch);
     if (v < 0 || !guardEdit())
         return;
     try {

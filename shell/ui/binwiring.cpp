@@ -10,6 +10,7 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
 #include "shell/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "views/ui/binframe.h"
@@ -163,17 +164,7 @@ void CBinShellEnv::modeChanged()
         m_view->redraw();
 }
 
-void CBinShellEnv::showOutlineBar()
-{
-    CMainFrame *f = getMainFrame();
-    QDockWidget *bar = f ? f->outlineBar() : nullptr;
-    if (!bar)
-        return;
-    bar->show();
-    bar->raise();
-    if (QWidget *w = bar->widget())
-        w->setFocus();
-}
+void CBinShellEnv::showOutlineBar() { focusOutlineBar(); }
 
 bool CBinShellEnv::scrollBeyondEOF() const { return gBoolOf(GB::scrollBeyondEOF); }
 
@@ -451,18 +442,7 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
                 other->updateFrameTitle();
         }
     });
-    if (m_mdi) {
-        QMdiSubWindow *active = m_mdi->activeSubWindow();
-        const bool maximize = active ? active->isMaximized() : gBoolOf(GB::maximizeChFrame);
-        QMdiSubWindow *sub = m_mdi->addSubWindow(frame);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
-        if (maximize)
-            sub->showMaximized();
-        else
-            sub->show();
-        m_mdi->setActiveSubWindow(sub);
-    }
+    addToMdiArea(frame);
     for (CBinChildFrame *f : binaryFramesOf(doc))
         f->updateFrameTitle();
     if (CBinView *v = frame->activeView())

@@ -423,23 +423,29 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
                 other->updateFrameTitle();
         }
     });
-    if (m_mdi) {
-        QMdiSubWindow *active = m_mdi->activeSubWindow();
-        const bool maximize = active ? active->isMaximized() : gBool(GB::maximizeChFrame);
-        QMdiSubWindow *sub = m_mdi->addSubWindow(frame);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
-        if (maximize)
-            sub->showMaximized();
-        else
-            sub->show();
-        m_mdi->setActiveSubWindow(sub);
-    }
+    addToMdiArea(frame);
     for (CChildFrame *f : framesOf(doc))
         f->updateFrameTitle();
     if (CViewPane *v = frame->activeView())
         v->setFocus();
     return frame;
+}
+
+void CDocManager::addToMdiArea(QWidget *frame)
+{
+    if (!m_mdi)
+        return;
+    // Maximised like the active frame (or by maximizeChFrame without one).
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    const bool maximize = active ? active->isMaximized() : gBool(GB::maximizeChFrame);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(frame);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
+    if (maximize)
+        sub->showMaximized();
+    else
+        sub->show();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 void CDocManager::activate(CZnDoc *doc)

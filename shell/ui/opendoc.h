@@ -228,6 +228,8 @@ private:
     std::vector<QPointer<CBinDoc>> m_binDocs;
     std::vector<QPointer<CBinChildFrame>> m_binFrames;
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
+    // A new frame becomes a sub-window of the MDI area and the active one.
+    void addToMdiArea(QWidget *frame);
     void wireBinaryPane(CBinView *view);
     int m_untitledCount = 0;
     int m_pendingLine = 0;

@@ -197,7 +197,9 @@ void CViewViHost::countExecutedCommand()
         ++app->executedCommands;
 }
 
-void CViewViHost::showOutlineBar()
+void CViewViHost::showOutlineBar() { focusOutlineBar(); }
+
+void focusOutlineBar()
 {
     CMainFrame *f = getMainFrame();
     QDockWidget *bar = f ? f->outlineBar() : nullptr;

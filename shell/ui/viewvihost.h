@@ -22,6 +22,9 @@ class CViEngine;
 class CViewCursor;
 class CViewLineMgr;
 
+// Shows the outline bar and gives it the focus (vi's 'q').
+void focusOutlineBar();
+
 class CViewViHost : public IViHost, public IViewInputSink {
 public:
     // Registers itself as an input sink of the view.
