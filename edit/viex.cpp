@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -532,6 +533,9 @@ void CViEngine::executeExCommand(const QString &text)
         current = lp.line;
         count = e->lineCount();
         maxAddr = count + (e->endsWithNewline() ? 1 : 0);
+    } else if (v && !c) {
+        // A view of bytes: addresses are offsets, its own command reads them.
+        count = maxAddr = std::numeric_limits<int>::max();
     }
     const QChar *p = text.constData(), *end = p + text.size();
     int first = current, last = current;
