@@ -53,7 +53,8 @@ CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : m_view(view), m_vi(v
 
 CBinShellEnv::~CBinShellEnv()
 {
-    if (m_vi && m_vi->targetView() == this)
+    // The engine must not keep a pointer to a pane that is gone.
+    if (m_vi && m_vi->activeView == this)
         m_vi->setActiveView(nullptr);
 }
 
