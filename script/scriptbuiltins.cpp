@@ -621,6 +621,37 @@ void keysBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &arg
 void bVicmd(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { keysBuiltin(r, result, args, true); }
 void bSendKeys(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { keysBuiltin(r, result, args, false); }
 
+// HTTP: "http://" is added to an address without a scheme; only http and
+// https go out; a port in the address is used.
+void httpBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bool post)
+{
+    result.release();
+    if (!arg(args, 0) || (post && !arg(args, 1)))
+        return;
+    result.setString(QString());
+    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Network) || !host())
+        return;
+    QString address = argText(args, 0);
+    if (!address.contains(QStringLiteral("://")))
+        address.prepend(QStringLiteral("http://"));
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        result.setString(QStringLiteral("ZunoScript: 不正なURLです。\n"));
+        return;
+    }
+    int status = 0;
+    QString body, error;
+    if (!host()->httpRequest(post ? QStringLiteral("POST") : QStringLiteral("GET"), url.toString(),
+                             post ? argText(args, 1).toUtf8() : QByteArray(), status, body, error)) {
+        result.setString(QStringLiteral("ZunoScript: 不正なURLです。\n"));
+        return;
+    }
+    result.setString(status == 200 ? body : QString());
+}
+void bHttpGet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { httpBuiltin(r, result, args, false); }
+void bHttpPost(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { httpBuiltin(r, result, args, true); }
+
 // ---------------------------------------------------------------------------
 // Settings
 
@@ -800,7 +831,7 @@ ZN_BUILTIN(bGetText); ZN_BUILTIN(bGetEnum); ZN_BUILTIN(bSetBool); ZN_BUILTIN(bSe
 ZN_BUILTIN(bSetEnum); ZN_BUILTIN(bInsertText); ZN_BUILTIN(bGetLineCount); ZN_BUILTIN(bGetLineText);
 ZN_BUILTIN(bGetCursorPos); ZN_BUILTIN(bSetCursorPos); ZN_BUILTIN(bGetSelectedText); ZN_BUILTIN(bDoCommand);
 ZN_BUILTIN(bGetPathName); ZN_BUILTIN(bGetTitle); ZN_BUILTIN(bGetView); ZN_BUILTIN(bClose);
-ZN_BUILTIN(bGetOpenDocs); ZN_BUILTIN(bGetOpenDocPath);
+ZN_BUILTIN(bGetOpenDocs); ZN_BUILTIN(bGetOpenDocPath); ZN_BUILTIN(bHttpGet); ZN_BUILTIN(bHttpPost);
 #undef ZN_BUILTIN
 
 const SBuiltinEntry kConsole[] = {
@@ -856,7 +887,7 @@ const SBuiltinEntry kGlobals[] = {
     {u"buildNumber", &v_bBuildNumber}, {u"clock", &v_bClock}, {u"currentTime", &v_bCurrentTime},
     {u"double", &v_bDouble}, {u"format", &v_bFormat}, {u"getEnvironmentVariable", &v_bGetEnv},
     {u"setEnvironmentVariable", &v_bSetEnv}, {u"getOpenDocPath", &v_bGetOpenDocPath},
-    {u"getOpenDocs", &v_bGetOpenDocs}, {u"getch", &v_bGetch}, {u"getchar", &v_bGetchar}, {u"input", &v_bInput},
+    {u"getOpenDocs", &v_bGetOpenDocs}, {u"getch", &v_bGetch}, {u"httpGet", &v_bHttpGet}, {u"httpPost", &v_bHttpPost}, {u"getchar", &v_bGetchar}, {u"input", &v_bInput},
     {u"int", &v_bInt}, {u"makePath", &v_bMakePath}, {u"messageBox", &v_bMessageBox},
     {u"shellExecute", &v_bShellExecute}, {u"printf", &v_bPrintf}, {u"rand", &v_bRand}, {u"sleep", &v_bSleep},
     {u"splitPath", &v_bSplitPath}, {u"srand", &v_bSrand}, {u"string", &v_bString}, {u"vicmd", &v_bVicmd},

@@ -72,6 +72,15 @@ public:
     }
     // The capability policy setting: "ask", "allow" or "deny".
     virtual QString capabilityPolicy(const QString &capability) { (void)capability; return QStringLiteral("ask"); }
+    // An HTTP request made on the calling (script) thread: true with the
+    // status and body, false with errorText when no answer came.
+    virtual bool httpRequest(const QString &verb, const QString &url, const QByteArray &body, int &status,
+                             QString &out, QString &errorText)
+    {
+        (void)verb; (void)url; (void)body; (void)status; (void)out;
+        errorText = QStringLiteral("no network");
+        return false;
+    }
     virtual void exitApplication() {}
     // Whether requests are still answered (false while the editor closes).
     virtual bool alive() { return true; }

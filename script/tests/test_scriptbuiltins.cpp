@@ -236,5 +236,12 @@ TEST(ScriptBuiltins, CapabilityGate)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("a; b c"));
     EXPECT_EQ(run(QStringLiteral("print(system('exit 3'));")), QStringLiteral("3"));
+    // HTTP: only http and https leave; without an answer the invalid-address text.
+    EXPECT_EQ(run(QStringLiteral("print('[', httpGet('ftp://127.0.0.1/x'), ']', httpGet());")),
+              QStringLiteral("[ZunoScript: 不正なURLです。\n](null)"));
+    EXPECT_EQ(run(QStringLiteral("print('[', httpGet('127.0.0.1:8080/x'), ']');")),
+              QStringLiteral("[ZunoScript: 不正なURLです。\n]"));
     f.policy = QStringLiteral("deny");
+    EXPECT_TRUE(run(QStringLiteral("print('[', httpGet('127.0.0.1/x'), ']');"))
+                    .contains(QStringLiteral("ネットワークへのアクセス は許可されていません。")));
 }

@@ -29,6 +29,10 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QPointer>
@@ -480,6 +484,49 @@ public:
             r = QSettings().value(QStringLiteral("Settings/") + capability, QStringLiteral("ask")).toString();
         });
         return r;
+    }
+    bool httpRequest(const QString &verb, const QString &address, const QByteArray &body, int &status,
+                     QString &out, QString &errorText) override
+    {
+        // On the calling thread with a local event loop: 30 s at most, a
+        // size cap, and a stop of the run ends the wait.
+        constexpr qint64 kMaxBody = 32 << 20;
+        QNetworkAccessManager manager;
+        QNetworkRequest request{QUrl(address)};
+        request.setRawHeader("User-Agent", "zuno");
+        request.setTransferTimeout(30000);
+        QNetworkReply *reply;
+        if (verb == u"POST") {
+            request.setRawHeader("Accept", "text/*");
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+            reply = manager.post(request, body);
+        } else {
+            reply = manager.get(request);
+        }
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [reply](qint64 received, qint64) {
+            if (received > kMaxBody)
+                reply->abort();
+        });
+        QTimer poll;
+        CScriptRun *self = qobject_cast<CScriptRun *>(QThread::currentThread());
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            CScriptRunner *r = self ? self->runner() : nullptr;
+            if ((r && r->request.load() == SR_STOP) || !g_alive)
+                reply->abort();
+        });
+        poll.start(100);
+        if (!reply->isFinished())
+            loop.exec();
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool answered = status > 0;
+        if (answered)
+            out = QString::fromUtf8(reply->readAll().left(kMaxBody));
+        else
+            errorText = reply->errorString();
+        reply->deleteLater();
+        return answered;
     }
     void exitApplication() override
     {
