@@ -409,6 +409,10 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
         if (guard)
             saveBinary(guard, false);
     });
+    m.on(ID_FILE_CLOSE, [this, guard] {
+        if (guard)
+            closeBinaryDocument(guard, true);
+    });
     m.on(ID_FILE_SAVE_AS, [this, guard] {
         if (guard)
             saveBinary(guard, true);
@@ -496,12 +500,16 @@ bool CDocManager::closeBinaryDocument(CBinDoc *doc, bool askFirst)
         return false;
     const std::vector<CBinChildFrame *> frames = binaryFramesOf(doc);
     m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), doc), m_binDocs.end());
+    // The close may come from inside a pane's own key handling (":q"): the
+    // windows go once control is back in the event loop.
     for (CBinChildFrame *f : frames) {
         f->canClose = nullptr;
-        if (QWidget *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
-            delete sub;
-        else
-            delete f;
+        f->isClosing = true;
+        QWidget *w = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+        if (!w)
+            w = f;
+        w->hide();
+        w->deleteLater();
     }
     doc->deleteLater();
     return true;

@@ -1351,6 +1351,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         for (CZnDoc *d : mgr->documents())
             if (d->isModified())
                 d->doFileSave();
+        for (CBinDoc *d : mgr->binaryDocuments())
+            if (d->isModified())
+                mgr->saveBinary(d, false);
     });
     m.on(ID_FILE_CLOSE, [mgr] {
         if (CZnDoc *d = mgr->activeDocument())
