@@ -765,6 +765,76 @@ void CViewCore::selectAll()
     invalidateSelection();
 }
 
+// ---------------------------------------------------------------------------
+// Mouse
+
+bool CViewCore::onLButtonDown(int x, int y, bool shift, bool doubleClick)
+{
+    STextPos pos;
+    bool left = false, edge = false, beyond = false;
+    if (!lineMgr || !cursor || !hitTest(x, y, pos, left, edge, beyond))
+        return false;
+    if (doubleClick) {
+        invalidateSelection();
+        selectionKind = SelectionNone;
+        cursor->moveToPos(pos);
+        selectWords(1, true);
+        dragMode = selectionKind == SelectionStream ? 3 : 1;
+        if (dragMode == 1)
+            anchor = pos;
+        return true;
+    }
+    if (shift) {
+        const STextPos from = selectionKind == SelectionStream ? anchor : cursor->pos();
+        invalidateSelection();
+        selectionKind = SelectionNone;
+        cursor->moveToPos(pos);
+        if (from != pos)
+            updateSelection(from, 0, false);
+        anchor = from;
+        dragMode = 1;
+        return true;
+    }
+    if (selectionKind != SelectionNone) {
+        invalidateSelection();
+        selectionKind = SelectionNone;
+    }
+    invalidateCursorLine();
+    cursor->moveToPos(pos);
+    anchor = pos;
+    dragMode = 1;
+    invalidateCursorLine();
+    return true;
+}
+
+bool CViewCore::onMouseMove(int x, int y)
+{
+    STextPos pos;
+    bool left = false, edge = false, beyond = false;
+    if (dragMode == 0 || !lineMgr || !cursor || !hitTest(x, y, pos, left, edge, beyond))
+        return false;
+    if (pos == cursor->pos())
+        return false;
+    cursor->moveToPos(pos);
+    if (selectionKind == SelectionNone) {
+        if (pos == anchor)
+            return true;
+        const STextPos a = anchor;
+        updateSelection(a, 0, false);
+        anchor = a;
+    } else if (dragMode == 3) {
+        updateSelection(anchor, 0, false);
+    } else {
+        invalidateSelection();
+        selStart->moveToPos(std::min(anchor, pos));
+        selEnd->moveToPos(std::max(anchor, pos));
+        if (anchor == pos)
+            selectionKind = SelectionNone;
+        invalidateSelection();
+    }
+    return true;
+}
+
 void CViewCore::selectWords(int n, bool cursorAtEnd)
 {
     if (!cursor)

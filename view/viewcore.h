@@ -195,6 +195,16 @@ public:
     void invalidateCell(const STextPos &pos);
     void invalidateCursorLine();
 
+    // ---- mouse ----
+    // Left button down at a client point: the caret goes there (with shift
+    // the selection stretches from its anchor); a double click selects the
+    // word. A drag that follows selects by character, or by word after a
+    // double click. False when the point is outside the text.
+    bool onLButtonDown(int x, int y, bool shift, bool doubleClick);
+    // Mouse move while the button is held; true when the selection changed.
+    bool onMouseMove(int x, int y);
+    void endMouseDrag() { dragMode = 0; }
+
     // ---- cursor keys and commands ----
     // A cursor key (End, Home, Left, Up, Right, Down; with Ctrl also 'E'
     // and 'Y') moved count times. A selection without Shift ends first: at

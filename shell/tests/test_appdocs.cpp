@@ -144,9 +144,14 @@ TEST_F(AppDocsTest, MenuBarFollowsTheActiveFrame)
     EXPECT_EQ(frame->menuPopup(), int(MenuTextView));
     EXPECT_TRUE(hasCommand(ID_SPLIT_ROWS));
     EXPECT_TRUE(hasCommand(ID_SPLIT_COLUMNS));
+    // Without a new document after the last one closed.
+    CGlobalSettings *gs = globalSettingsInstance();
+    const bool keep = gs->bools[GB::newdocAllclosed];
+    gs->bools[GB::newdocAllclosed] = false;
     mgr().closeAll(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->menuPopup(), int(MenuMainFrame));
+    gs->bools[GB::newdocAllclosed] = keep;
 }
 
 // The open core itself puts the caret where the file was left (not only

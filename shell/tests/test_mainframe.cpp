@@ -439,13 +439,17 @@ TEST_F(MainFrameTest, OutputTextMessagesAreMergedAndQueuesDrainInOrder)
 
 TEST_F(MainFrameTest, ScriptMessages)
 {
-    // The grep title lives in one shared string: the same pointer, the newest text.
-    app()->grepViewCounter = 3;
-    const qint64 p1 = frame()->sendMessage({EFrameMsg::GetGrepTitle});
-    app()->grepViewCounter = 4;
-    const qint64 p2 = frame()->sendMessage({EFrameMsg::GetGrepTitle});
-    ASSERT_EQ(p1, p2);
-    EXPECT_EQ(*reinterpret_cast<const QString *>(quintptr(p1)), "Grep4");
+    // The grep title is a copy into the caller's text, made by the frame.
+    QString title1, title2;
+    app()->grepCounter = 3;
+    SFrameMessage g{EFrameMsg::GetGrepTitle};
+    g.outText = &title1;
+    frame()->sendMessage(g);
+    app()->grepCounter = 4;
+    g.outText = &title2;
+    frame()->sendMessage(g);
+    EXPECT_EQ(title1, "Grep3");
+    EXPECT_EQ(title2, "Grep4");
 
     // Keys queued by a script are taken whole.
     keyCommandQueue.appendString("dd");

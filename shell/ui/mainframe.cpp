@@ -1,6 +1,7 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
 #include "settings/cmdids.h"
+#include "shell/ui/outputbar.h"
 #include "views/ui/binview.h"
 #include "view/ui/znview.h"
 
@@ -39,7 +40,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -289,13 +289,12 @@ void CMainFrame::buildDockBars()
 {
     // The output bar and the outline bar are filled by their own parts; until
     // then they hold a plain text pane and an empty tree.
-    m_outputBar = new QDockWidget(QStringLiteral("Output Bar"), this);
-    m_outputBar->setObjectName(QStringLiteral("outputBar"));
-    auto *out = new QPlainTextEdit(m_outputBar);
-    out->setReadOnly(true);
-    out->setObjectName(QStringLiteral("outputText"));
-    m_outputBar->setWidget(out);
+    m_outputBar = new COutputBar(this);
     m_outputBar->setMinimumSize(200, 60);
+    connect(m_outputBar, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (!shown && m_app)
+            m_app->outputPaneFocused = false;
+    });
     addDockWidget(Qt::BottomDockWidgetArea, m_outputBar);
 
     m_outlineBar = new QDockWidget(QStringLiteral("Outline Bar"), this);
@@ -430,6 +429,9 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
 {
     auto *w = qobject_cast<QWidget *>(receiver);
     if (!w || w->window() != this)
+        return false;
+    // The output bar's pane runs its own pre-translation and the key table.
+    if (m_outputBar && (w == m_outputBar || m_outputBar->isAncestorOf(w)))
         return false;
     const SVirtualKeyStroke s = translateKeyEvent(*e);
     const QString text = e->text();
@@ -909,8 +911,10 @@ bool CMainFrame::closeToTrayOrExit()
         m_app->commandLineHost()->reset();
     if (m_app && !m_app->homeDir.isEmpty())
         QDir::setCurrent(m_app->homeDir);
-    if (auto *out = qobject_cast<QPlainTextEdit *>(m_outputBar->widget()))
-        out->clear();
+    if (auto *bar = qobject_cast<COutputBar *>(m_outputBar)) {
+        bar->pane()->dropEngine();
+        bar->pane()->resetText();
+    }
     if (auto *tree = qobject_cast<QTreeWidget *>(m_outlineBar->widget()))
         tree->clear();
     m_inTray = true;
@@ -1040,17 +1044,38 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         }
         return 0;
     }
-    case EFrameMsg::FlushOutput: {
-        const QString tool = toolOutputQueue.takeAll();
-        const QString script = scriptOutputQueue.takeAll();
-        if (m_app) {
-            if (!tool.isEmpty())
-                m_app->appendOutput(tool, true, false);
-            if (!script.isEmpty())
-                m_app->appendOutput(script, true, false);
-        }
+    case EFrameMsg::FlushOutput:
+        if (m_app)
+            m_app->flushPendingOutput();
         return 0;
-    }
+    case EFrameMsg::ShowOutput:
+        if (m_app)
+            m_app->showOutput();
+        return 0;
+    case EFrameMsg::HideOutput:
+        if (m_app)
+            m_app->hideOutput();
+        return 0;
+    case EFrameMsg::ClearOutput:
+        if (m_app)
+            m_app->clearOutput(false);
+        return 0;
+    case EFrameMsg::FocusOutput:
+        if (m_outputBar && m_outputBar->isVisible())
+            m_outputBar->widget()->setFocus(Qt::OtherFocusReason);
+        return 0;
+    case EFrameMsg::GetOutputLineCount:
+        return m_app ? m_app->getOutputLineCount() : 0;
+    case EFrameMsg::GetOutputLine:
+        if (m.outText)
+            *m.outText = m_app ? m_app->getOutputLine(int(m.wParam)) : QString();
+        return 0;
+    case EFrameMsg::SetOutputCursor:
+        if (m_app)
+            m_app->setOutputCursor(int(m.wParam), int(m.lParam));
+        return 0;
+    case EFrameMsg::LoadOutputText:
+        return m_app && m_app->loadOutputText(int(m.wParam), m.text) ? 1 : 0;
     case EFrameMsg::ScriptFinished:
         if (m_app)
             m_app->unregisterScriptRun(static_cast<CScriptRun *>(m.object));
@@ -1081,8 +1106,10 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         }
         return 0;
     case EFrameMsg::GetGrepTitle:
-        m_grepTitle = QStringLiteral("Grep%1").arg(m_app ? m_app->grepViewCounter : 0);
-        return qint64(reinterpret_cast<quintptr>(&m_grepTitle));
+        // A copy made here, on the user-interface thread, into the caller's text.
+        if (m.outText)
+            *m.outText = m_app ? m_app->lastGrepTitle() : QStringLiteral("Grep0");
+        return 0;
     case EFrameMsg::RefreshCommandLine:
         if (m_app && m_app->commandLineHost())
             m_app->commandLineHost()->showCommandLine(QString(), false);

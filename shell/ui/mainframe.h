@@ -184,7 +184,6 @@ private:
     QTimer *m_autoSaveTimer = nullptr;  // timer 6
     std::map<int, QAction *> m_actions;
     QStringList m_clipboardHistory;
-    QString m_grepTitle;                // the shared text of the grep-title request
     QMutex m_outputMutex;
     QStringList m_pendingOutput;        // queued output-text messages, merged on delivery
     bool m_outputDeliveryQueued = false;

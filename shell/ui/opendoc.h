@@ -63,6 +63,13 @@ public:
     // A new untitled document; with a path, a new document that will be
     // saved there (with the new-file template of its extension).
     CZnDoc *newDocument(const QString &pathForNew = QString());
+    // Gives the number of the last untitled document back (an output
+    // document took it), so untitled documents keep their numbering.
+    void giveBackUntitledNumber()
+    {
+        if (m_untitledCount > 0)
+            --m_untitledCount;
+    }
     // The files of the command line, last to first so that the first named
     // ends up active; false for an open request without files.
     bool openCommandLineFiles(const CZCommandLineInfo &info, const SCommandLineEnv &env);

@@ -121,6 +121,45 @@ QString CViewViHost::documentTitle() const
     return m_view && m_view->document() ? QFileInfo(m_view->document()->filePath()).fileName() : QString();
 }
 
+QString CViewViHost::previousActiveFileName() const
+{
+    CZnApp *app = znApp();
+    if (!app)
+        return QString();
+    for (QWidget *w : app->recentViews()) {
+        auto *v = qobject_cast<CZnView *>(w);
+        if (!v || v == m_view.data())
+            continue;
+        auto *doc = v->document() ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+        if (!doc)
+            continue;
+        return doc->pathName().isEmpty() ? doc->getTitleWithoutModifiedMark() : doc->pathName();
+    }
+    return QString();
+}
+
+bool CViewViHost::isOutputDocument() const
+{
+    auto *doc = m_view && m_view->document() ? dynamic_cast<CZnDoc *>(m_view->document()) : nullptr;
+    return doc && doc->isConsole;
+}
+
+void CViewViHost::leaveOutputView()
+{
+    CMainFrame *f = getMainFrame();
+    CZnApp *app = znApp();
+    if (!f || !app)
+        return;
+    for (QWidget *w : app->recentViews())
+        if (w != m_view.data() && w->isVisible()) {
+            f->activateChildFrame(w);
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (f->mdiArea())
+        f->mdiArea()->activateNextSubWindow();
+}
+
 void CViewViHost::redraw()
 {
     if (m_view)

@@ -46,6 +46,10 @@ public:
     void setPrevContextPos(const STextPos &pos) override;
     bool isEditable() const override;
     QString documentTitle() const override;
+    // The file of the view active before this one (its title without a path).
+    QString previousActiveFileName() const override;
+    bool isOutputDocument() const override;
+    void leaveOutputView() override;
     void redraw() override;
     void setModified(bool on) override;
     void ensureCursorVisible() override;

@@ -19,6 +19,7 @@
 #include "shell/ui/handoverlink.h"
 #include "engine/ui/httpfetch.h"
 #include "shell/handover.h"
+#include "shell/outputsink.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -92,44 +93,6 @@ QIcon programIcon()
 
 } // namespace
 
-namespace {
-
-// What the text engine asks of the application. Type settings come from the
-// type-settings manager once it exists; until then the headless defaults.
-class CZnAppServices : public CNullAppServices {
-public:
-    bool globalBool(const QString &name, bool fallback) override
-    {
-        const CGlobalSettings *gs = globalSettingsInstance();
-        if (!gs || CGlobalSettings::boolIndex(name) < 0)
-            return fallback;
-        return gs->getBoolByName(name);
-    }
-    int globalEnum(const QString &name, int fallback) override
-    {
-        const CGlobalSettings *gs = globalSettingsInstance();
-        const int n = CGlobalSettings::enumIndex(name);
-        return gs && n >= 0 ? gs->getEnum(n) : fallback;
-    }
-    // Type settings read by the engine's line operations ("softTab", "tabWidth").
-    bool typeBool(const CTypeSettings *ts, const QString &name) override
-    {
-        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
-    }
-    int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
-    {
-        return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
-    }
-    void setStatusText(const QString &text) override
-    {
-        if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
-    }
-};
-
-CZnAppServices g_services;
-
-} // namespace
 
 const QStringList &clipboardFormatNames()
 {
@@ -160,7 +123,10 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     m_programPath = applicationFilePath();
     m_programDir = programDirOf(m_programPath);
     buildCommandMap();
-    setAppServices(&g_services);
+    m_services = makeAppServices(this);
+    setAppServices(m_services.get());
+    trackActiveViews();
+    installDocumentHooks();
     installEventFilter(this);
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &CZnApp::runIdleLoop);
@@ -579,20 +545,6 @@ bool CZnApp::unregisterScriptRun(CScriptRun *run)
         return false;
     runningScripts.erase(it);
     return true;
-}
-
-void CZnApp::appendOutput(const QString &text, bool flush, bool grep)
-{
-    if (outputSink) {
-        outputSink(text, flush, grep);
-        return;
-    }
-    // Until the output bar and views exist, text goes to the bar's plain pane.
-    if (m_frame && m_frame->outputBar())
-        if (auto *out = qobject_cast<QPlainTextEdit *>(m_frame->outputBar()->widget())) {
-            out->moveCursor(QTextCursor::End);
-            out->insertPlainText(text);
-        }
 }
 
 bool CZnApp::onIdle(int count)

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,6 +31,11 @@ class ICommandLineHost;
 class CViEngine;
 class CViCommandLineHost;
 class CTermGrepDlg;
+class COutputSink;
+class IAppServices;
+class COutputBar;
+class IScriptConsole;
+class IOutputDestination;
 
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
@@ -188,11 +194,66 @@ public:
         if (recordCommandHistory)
             recordCommandHistory(entry);
     }
-    int grepViewCounter = 0;
 
-    // ---- output sink (the output bar and views come later) ----
+    // ---- output sink, output bar and output documents ----
+    // The sink: text waits for its line end, LF becomes CR LF, and the lines
+    // go to the output bar, the grep view or the output view.
     void appendOutput(const QString &text, bool flush, bool grep);
+    // Replaces the sink for tests (null: the real sink).
     std::function<void(const QString &text, bool flush, bool grep)> outputSink;
+    // Bar mode shows the bar. Otherwise activates the existing view (unless
+    // create) or makes a new console document "Output%d" / "Grep%d".
+    void openOutputView(bool create, bool forGrep);
+    void showOutput();
+    void hideOutput();
+    void clearOutput(bool forGrep);
+    // One undo group per listing in the output view.
+    void beginOutputBlock();
+    void endOutputBlock();
+    // Writes the tool and script queues with a flush.
+    void flushPendingOutput();
+    int getOutputLineCount() const;
+    QString getOutputLine(int n) const;
+    void setOutputCursor(int column, int line);
+    QString lastGrepTitle() const { return QStringLiteral("Grep%1").arg(grepCounter); }
+    // Opens a new output (or grep) document for a text block handed over by
+    // another process and sends the text through the sink line by line.
+    bool loadOutputText(int kind, const QString &text);
+    // The text still waiting in the sink for its line end.
+    QString pendingOutputText() const;
+    QPointer<QWidget> outputView, grepView, lastOutputView;
+    int outputCounter = 0;
+    int grepCounter = 0;
+    struct {
+        bool creating = false;
+        bool forGrep = false;
+    } creatingOutputView;
+    std::atomic<bool> shellBusy{false};
+
+    // The output bar (null before the main frame made it).
+    COutputBar *outputBar() const;
+    // Bar mode: "outputViewOrBar" on, or forceOutputBar raised.
+    bool outputToBar() const;
+    // The script that owns the console: the first running script, through
+    // the script layer's hook.
+    IScriptConsole *firstScriptConsole();
+    std::function<IScriptConsole *(CScriptRun *run)> scriptConsoleOf;
+
+    // ---- documents ----
+    // Every document's destructor: after the last one, the home folder and
+    // a new empty document ("newdocAllclosed") or vi command mode.
+    void onDocumentDestroyed(QObject *doc);
+    bool newAfterAllClosed = false;   // the new document made after the last closed
+    bool reloadingDocument = false;   // a document is closed to be opened again
+
+    // ---- recently active views (newest first) ----
+    void moveViewToFront(QWidget *view);
+    void removeViewFromList(QWidget *view);
+    std::vector<QWidget *> recentViews() const;
+    // Hand-over token "v=": "%08x %d %d" (view id, line, offset).
+    bool activateViewFromToken(const QString &text);
+    // The registry id of a text view (0 for none).
+    static quint32 viewId(const QWidget *view);
 
     // ---- idle and pre-translation ----
     bool onIdle(int count);
@@ -216,6 +277,10 @@ private:
     void decideTray();
     void installTerminationHandler();
     void createViEngine();
+    // Text views that take the focus go to the head of the recently active
+    // views; an output document's view becomes lastOutputView.
+    void trackActiveViews();
+    void installDocumentHooks();
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
@@ -237,6 +302,10 @@ private:
         quint64 time = 0;
         int button = 0;
     } m_lastMouse;
+    std::unique_ptr<IAppServices> m_services;
+    std::unique_ptr<COutputSink> m_sink;
+    std::unique_ptr<IOutputDestination> m_outputDest;
+    std::deque<QPointer<QWidget>> m_recentViews;
     bool m_idlePending = true;
     bool m_inIdle = false;
     int m_exitCode = 0;
@@ -244,3 +313,7 @@ private:
 
 // The application object (null before it is made).
 CZnApp *znApp();
+
+// What the text engine asks of the application (type settings, global
+// settings, status bar, message boxes), over the application's settings.
+std::unique_ptr<IAppServices> makeAppServices(CZnApp *app);

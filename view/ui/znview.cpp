@@ -57,9 +57,11 @@ struct SZnViewEngineLink {
     boost::signals2::scoped_connection connection;
 };
 
-CZnView::CZnView(QWidget *parent) : QAbstractScrollArea(parent)
+CZnView::CZnView(QWidget *parent) : CZnView(parent, true) {}
+
+CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
 {
-    core = std::make_unique<CViewCore>(true, this, nullptr);
+    core = std::make_unique<CViewCore>(textView, this, nullptr);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);

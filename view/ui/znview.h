@@ -283,6 +283,9 @@ Q_SIGNALS:
     void cursorMoved();
 
 protected:
+    // A pane that is no text view (the output bar's pane): no margin, no
+    // ruler, no document.
+    CZnView(QWidget *parent, bool textView);
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -1,0 +1,328 @@
+// The output in the running application: output and grep documents, the
+// output bar and its pane, the application's view services.
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/lockedstring.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/cmdlinehost.h"
+#include "shell/scriptconsole.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/outputbar.h"
+#include "shell/ui/znapp.h"
+#include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
+
+#include "apptestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMdiArea>
+#include <QTest>
+
+namespace {
+
+CZnApp *app() { return testApp("shell_test_output", 900, 600); }
+CDocManager &mgr() { return *CDocManager::instance(); }
+
+QString viewText(QWidget *w)
+{
+    auto *v = qobject_cast<CZnView *>(w);
+    QString out;
+    if (v && v->lineMgr())
+        v->lineMgr()->getText(STextPos(1, 0), v->lineMgr()->endPos(), out, nullptr, false, false);
+    return out;
+}
+
+CZnDoc *docOf(QWidget *w)
+{
+    auto *v = qobject_cast<CZnView *>(w);
+    return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+}
+
+class OutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        gs()->bools[GB::outputViewOrBar] = false;
+        gs()->bools[GB::newdocAllclosed] = false;
+        gs()->bools[GB::vi] = true;
+    }
+    void TearDown() override
+    {
+        for (CZnDoc *d : mgr().documents())
+            d->setModifiedFlag(false);
+        mgr().closeAll(false);
+        QApplication::processEvents();
+        app()->outputBar()->clear();
+        app()->outputBar()->hide();
+        gs()->bools[GB::outputViewOrBar] = false;
+    }
+    static CGlobalSettings *gs() { return globalSettingsInstance(); }
+};
+
+// A fake script that owns the console.
+struct SFakeScript : IScriptConsole {
+    int state = 0;
+    QList<int> requests;
+    int resumed = 0;
+    int consoleState() const override { return state; }
+    void request(int code) override { requests << code; }
+    void resume() override { ++resumed; }
+};
+
+} // namespace
+
+TEST_F(OutputTest, OutputDocumentsAreNumberedApartFromUntitledOnes)
+{
+    CZnDoc *untitled = mgr().newDocument();
+    ASSERT_TRUE(untitled);
+    const QString firstTitle = untitled->title();
+    app()->appendOutput("one\n", false, false);
+    ASSERT_TRUE(app()->outputView);
+    CZnDoc *out1 = docOf(app()->outputView);
+    ASSERT_TRUE(out1);
+    EXPECT_EQ(out1->title(), "Output1");
+    EXPECT_TRUE(out1->isConsole);
+    EXPECT_FALSE(out1->isModified());
+    EXPECT_EQ(viewText(app()->outputView), "one\r\n");
+    EXPECT_EQ(app()->lastOutputView, app()->outputView);
+    // More output goes to the same document.
+    app()->appendOutput("two", false, false);
+    app()->appendOutput("\n", false, false);
+    EXPECT_EQ(viewText(app()->outputView), "one\r\ntwo\r\n");
+
+    // Closed, the next output makes "Output2"; untitled numbers go on.
+    app()->hideOutput();
+    QApplication::processEvents();
+    EXPECT_FALSE(app()->outputView);
+    app()->appendOutput("three\n", false, false);
+    ASSERT_TRUE(app()->outputView);
+    EXPECT_EQ(docOf(app()->outputView)->title(), "Output2");
+    CZnDoc *untitled2 = mgr().newDocument();
+    EXPECT_EQ(untitled2->title(), QStringLiteral("Zuno%1").arg(firstTitle.mid(4).toInt() + 1));
+
+    // Grep views: one until it is closed; the title of the last one stays.
+    const int before = app()->grepCounter;
+    for (int i = 0; i < 3; ++i) {
+        app()->appendOutput("hit\n", false, true);
+        ASSERT_TRUE(app()->grepView);
+        EXPECT_EQ(docOf(app()->grepView)->title(), QStringLiteral("Grep%1").arg(before + i + 1));
+        mgr().closeDocument(docOf(app()->grepView), false);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(app()->lastGrepTitle(), QStringLiteral("Grep%1").arg(before + 3));
+}
+
+TEST_F(OutputTest, GrepOutputKeepsTheActiveFrameAndOrdinaryOutputComesForward)
+{
+    app()->appendOutput("out\n", false, false);
+    app()->appendOutput("grep\n", false, true);
+    QWidget *grepFrame = app()->mainFrame()->getActiveView();
+    // Ordinary output brings the output view forward.
+    app()->appendOutput("again\n", false, false);
+    QWidget *outFrame = app()->mainFrame()->getActiveView();
+    EXPECT_NE(outFrame, grepFrame);
+    EXPECT_TRUE(outFrame->isAncestorOf(app()->outputView));
+    // Grep output to an existing grep view does not change the active frame.
+    app()->appendOutput("more\n", false, true);
+    EXPECT_EQ(app()->mainFrame()->getActiveView(), outFrame);
+    EXPECT_EQ(viewText(app()->grepView), "grep\r\nmore\r\n");
+    // Line access, the cursor and one undo step per block.
+    EXPECT_EQ(app()->getOutputLine(2), "again");
+    app()->setOutputCursor(3, 2);
+    auto *v = qobject_cast<CZnView *>(app()->outputView.data());
+    EXPECT_EQ(v->viewCore().getCursorPos(), STextPos(2, 2));
+    app()->beginOutputBlock();
+    app()->appendOutput("a\nb\n", false, false);
+    app()->endOutputBlock();
+    EXPECT_EQ(viewText(v), "out\r\nagain\r\na\r\nb\r\n");
+    v->viewCore().undo();
+    EXPECT_EQ(viewText(v), "out\r\nagain\r\n");
+    app()->clearOutput(false);
+    EXPECT_EQ(viewText(v), "");
+    EXPECT_FALSE(docOf(v)->isModified());
+}
+
+TEST_F(OutputTest, BarModeShowsTheBarAndItsPaneKeepsTheText)
+{
+    gs()->bools[GB::outputViewOrBar] = true;
+    COutputBar *bar = app()->outputBar();
+    ASSERT_TRUE(bar);
+    bar->hide();
+    app()->appendOutput("bar line\nsecond", true, false);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pane()->getText(), "bar line\r\nsecond");
+    EXPECT_FALSE(app()->outputView);
+    EXPECT_EQ(app()->getOutputLine(1), "bar line");
+    // Script console text goes to the bar in view mode when asked.
+    gs()->bools[GB::outputViewOrBar] = false;
+    gs()->bools[GB::outputbarForScript] = true;
+    scriptOutputQueue.appendString("script\n");
+    app()->mainFrame()->drainOutputQueues();
+    EXPECT_EQ(bar->pane()->getText(), "bar line\r\nsecondscript\r\n");
+    EXPECT_FALSE(app()->outputView);
+    gs()->bools[GB::outputbarForScript] = false;
+    bar->clear();
+    EXPECT_EQ(bar->pane()->getText(), "");
+}
+
+TEST_F(OutputTest, ColumnCountOfThePane)
+{
+    EXPECT_EQ(COutputBar::columnCountFor(500, 17), 79);
+    EXPECT_EQ(COutputBar::columnCountFor(510, 17), 81);
+}
+
+TEST_F(OutputTest, PaneKeysAndTheScriptConsole)
+{
+    gs()->bools[GB::outputViewOrBar] = true;
+    COutputBar *bar = app()->outputBar();
+    bar->show();
+    COutputEditCtrl *pane = bar->pane();
+    pane->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(app()->outputPaneFocused);
+    SFakeScript script;
+    pane->scriptConsole = [&]() -> IScriptConsole * { return script.state ? &script : nullptr; };
+    scriptInputQueue.clear();
+
+    // No script: typing does nothing to the text; ':' opens the ex line.
+    QTest::keyClicks(pane, "ab");
+    EXPECT_EQ(pane->getText(), "");
+    QTest::keyClick(pane, ':');
+    EXPECT_EQ(app()->commandLineHost()->mode(), CViEngine::ModeCommandLine);
+    QTest::keyClick(pane, Qt::Key_Escape);
+    app()->commandLineHost()->setMode(CViEngine::ModeInsert);
+
+    // Waiting for a line: characters echo and collect, Backspace takes one
+    // back, Enter ends the line and wakes the script.
+    script.state = IScriptConsole::WaitLine;
+    bar->appendText("? ");
+    QTest::keyClicks(pane, "xyz");
+    QTest::keyClick(pane, Qt::Key_Backspace);
+    EXPECT_EQ(pane->getText(), "? xy");
+    QTest::keyClick(pane, Qt::Key_Return);
+    EXPECT_EQ(pane->getText(), "? xy\r\n");
+    EXPECT_EQ(scriptInputQueue.takeAll(), "xy\n");
+    EXPECT_EQ(script.resumed, 1);
+
+    // Waiting for a character: each key wakes the script, nothing echoes.
+    script.state = IScriptConsole::WaitChar;
+    QTest::keyClick(pane, 'q');
+    QTest::keyClick(pane, Qt::Key_Escape);
+    EXPECT_EQ(scriptInputQueue.takeAll(), "q\x1b");
+    EXPECT_EQ(script.resumed, 3);
+    EXPECT_EQ(pane->getText(), "? xy\r\n");
+
+    // Ctrl+C stops, Ctrl+B breaks.
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(script.requests, (QList<int>{IScriptConsole::RequestStop, IScriptConsole::RequestBreak}));
+
+    // Paste echoes to the pane and feeds a waiting script.
+    QApplication::clipboard()->setText("pasted");
+    bar->paste();
+    EXPECT_EQ(scriptInputQueue.takeAll(), "pasted");
+    EXPECT_EQ(script.resumed, 4);
+    EXPECT_TRUE(pane->getText().endsWith("pasted"));
+    script.state = 0;
+}
+
+TEST_F(OutputTest, DragInThePaneSelectsAndCopyTakesTheSelection)
+{
+    gs()->bools[GB::outputViewOrBar] = true;
+    COutputBar *bar = app()->outputBar();
+    bar->show();
+    bar->resize(600, 200);
+    app()->appendOutput("alpha beta\ngamma\n", false, false);
+    COutputEditCtrl *pane = bar->pane();
+    QApplication::processEvents();
+    const int cw = pane->charWidth();
+    const int y = pane->lineToY(1) + pane->lineHeight() / 2;
+    QWidget *vp = pane->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(pane->columnToX(1) + 1, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(pane->columnToX(6) + cw / 2, y), vp->mapToGlobal(QPointF(0, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(pane->columnToX(6) + cw / 2, y));
+    EXPECT_TRUE(pane->hasSelection());
+    ASSERT_TRUE(app()->outputPaneFocused);
+    ASSERT_TRUE(app()->mainFrame()->runCommand(ID_EDIT_COPY));
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha");
+    // Esc ends the selection.
+    app()->mainFrame()->runCommand(ID_ESCAPE);
+    EXPECT_FALSE(pane->hasSelection());
+}
+
+TEST_F(OutputTest, ActivateViewFromTokenFindsOnlyOpenViews)
+{
+    const QString path = testAppDir()->filePath("token.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("l1\nl2\nline three\n");
+    f.close();
+    CZnDoc *doc = mgr().openPath(path);
+    ASSERT_TRUE(doc);
+    CZnView *v = mgr().firstTextView(doc);
+    const quint32 id = CZnApp::viewId(v);
+    ASSERT_NE(id, 0u);
+    mgr().newDocument();
+    EXPECT_TRUE(app()->activateViewFromToken(QStringLiteral("%1 3 5").arg(id, 8, 16, QLatin1Char('0'))));
+    EXPECT_EQ(v->viewCore().getCursorPos(), STextPos(3, 5));
+    EXPECT_FALSE(app()->activateViewFromToken("00000000 1 0"));
+    EXPECT_FALSE(app()->activateViewFromToken("zz 1 0"));
+    mgr().closeDocument(doc, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(app()->activateViewFromToken(QStringLiteral("%1 1 0").arg(id, 8, 16, QLatin1Char('0'))));
+}
+
+TEST_F(OutputTest, LastDocumentClosed)
+{
+    for (bool newDoc : {true, false}) {
+        gs()->bools[GB::newdocAllclosed] = newDoc;
+        CZnDoc *doc = mgr().newDocument();
+        ASSERT_TRUE(doc);
+        app()->commandLineHost()->setMode(CViEngine::ModeInsert);
+        mgr().closeAll(false);
+        QApplication::processEvents();
+        if (newDoc) {
+            ASSERT_EQ(mgr().documents().size(), 1u);
+            EXPECT_TRUE(mgr().documents().front()->isEmpty());
+        } else {
+            EXPECT_TRUE(mgr().documents().empty());
+            EXPECT_EQ(app()->commandLineHost()->mode(), CViEngine::ModeCommand);
+        }
+        gs()->bools[GB::newdocAllclosed] = false;
+        mgr().closeAll(false);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(OutputTest, ZQuestionMarkNamesThePreviousViewInTheOutput)
+{
+    const QString path = testAppDir()->filePath("prev.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\n");
+    f.close();
+    CZnDoc *first = mgr().openPath(path);
+    CZnView *v1 = mgr().firstTextView(first);
+    v1->setFocus();
+    QApplication::processEvents();
+    CZnDoc *second = mgr().newDocument();
+    CZnView *v2 = mgr().firstTextView(second);
+    v2->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(v2->hasFocus());
+    app()->commandLineHost()->setMode(CViEngine::ModeCommand);
+    QTest::keyClicks(v2, "z?");
+    ASSERT_TRUE(app()->outputView);
+    EXPECT_TRUE(viewText(app()->outputView).contains(QStringLiteral("prevActFileName='%1'\r\n").arg(path)))
+        << viewText(app()->outputView).toStdString();
+}

@@ -1,0 +1,171 @@
+// The application services the text engine reaches through IAppServices.
+#include "shell/ui/znapp.h"
+
+#include "engine/appservices.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
+#include "shell/cmdlinehost.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "view/layoutparams.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+// Type settings come from the application's type-settings manager, global
+// settings from the settings it holds; status texts go to the main frame
+// and messages to a message box (the status bar in headless runs).
+class CZnAppServices : public IAppServices {
+public:
+    explicit CZnAppServices(CZnApp *app) : m_app(app) {}
+
+    CTypeSettingsMgr *mgr() const { return m_app ? m_app->getTypeSettingsMgr() : nullptr; }
+    const CGlobalSettings *globals() const
+    {
+        const CGlobalSettings *gs = globalSettingsInstance();
+        return gs ? gs : (m_app ? m_app->getGlobalSettings() : nullptr);
+    }
+
+    CTypeSettings *typeSettings(const QString &name) override
+    {
+        CTypeSettingsMgr *m = mgr();
+        if (!m)
+            return nullptr;
+        return m->typeSettings(name.isEmpty() ? QStringLiteral("Default") : name);
+    }
+    void destroyTypeSettings(CTypeSettings *ts) override
+    {
+        if (!ts)
+            return;
+        // Objects the manager keeps are not the engine's to free.
+        if (CTypeSettingsMgr *m = mgr())
+            for (const auto &[name, kept] : m->types)
+                if (kept == ts)
+                    return;
+        delete ts;
+    }
+    int indexAtColumn(const CTypeSettings *ts, const QChar *first, const QChar *last, int column) override
+    {
+        if (!first || last <= first || column <= 1)
+            return 0;
+        const SLayoutParams p = SLayoutParams::fromTypeSettings(ts);
+        int col = column;
+        return indexAtColumnText(p, first, last, col, 0);
+    }
+    bool typeBool(const CTypeSettings *ts, const QString &name) override
+    {
+        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
+    }
+    bool globalBool(const QString &name, bool fallback) override
+    {
+        const CGlobalSettings *gs = globals();
+        if (!gs || CGlobalSettings::boolIndex(name) < 0)
+            return fallback;
+        return gs->getBoolByName(name);
+    }
+    int globalEnum(const QString &name, int fallback) override
+    {
+        const CGlobalSettings *gs = globals();
+        const int n = CGlobalSettings::enumIndex(name);
+        return gs && n >= 0 ? gs->getEnum(n) : fallback;
+    }
+    void setStatusText(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+
+    bool hasSettingsManager() override { return mgr() != nullptr; }
+    int globalInt(const QString &name, int fallback) override
+    {
+        const CGlobalSettings *gs = globals();
+        return gs && CGlobalSettings::intIndex(name) >= 0 ? gs->getIntByName(name) : fallback;
+    }
+    QString globalString(const QString &name, const QString &fallback) override
+    {
+        const CGlobalSettings *gs = globals();
+        return gs && CGlobalSettings::stringIndex(name) >= 0 ? gs->getStringByName(name) : fallback;
+    }
+    CTypeSettings *typeSettingsForPath(const QString &path) override
+    {
+        CTypeSettingsMgr *m = mgr();
+        return m ? m->typeSettingsForExt(QFileInfo(path).suffix()) : nullptr;
+    }
+    int typeEnum(const CTypeSettings *ts, const QString &name, int fallback) override
+    {
+        const int n = CTypeSettings::enumIndex(name);
+        return ts && n >= 0 ? ts->getEnum(n) : fallback;
+    }
+    int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
+    {
+        return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
+    }
+    QString diffLogPathOf(const QString &path) override
+    {
+        const CGlobalSettings *gs = globals();
+        return gs ? gs->diffLogPathOf(path) : QString();
+    }
+    void showMessage(const QString &text) override
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            // A headless run cannot answer a box.
+            setStatusText(text);
+            return;
+        }
+        CMainFrame *f = getMainFrame();
+        QMessageBox::information(f, QStringLiteral("Zuno"), text);
+    }
+
+private:
+    CZnApp *m_app;
+};
+
+} // namespace
+
+std::unique_ptr<IAppServices> makeAppServices(CZnApp *app) { return std::make_unique<CZnAppServices>(app); }
+
+// ---------------------------------------------------------------- documents
+
+void CZnApp::installDocumentHooks()
+{
+    docEnv().documentDestroyed = [this](CZnDoc *doc) { onDocumentDestroyed(doc); };
+}
+
+void CZnApp::onDocumentDestroyed(QObject *doc)
+{
+    if (closingFlag || reloadingDocument || !m_frame)
+        return;
+    if (CDocManager *mgr = CDocManager::instance())
+        for (CZnDoc *d : mgr->documents())
+            if (d != doc)
+                return;
+    const CGlobalSettings *gs = globalSettingsInstance();
+    if ((!gs || gs->bools[GB::cdHomeAtAllClosed]) && !homeDir.isEmpty())
+        QDir::setCurrent(homeDir);
+    if (!gs || gs->bools[GB::newdocAllclosed]) {
+        // After the destructor: the frame's file-new command.
+        QPointer<CMainFrame> frame = m_frame;
+        QMetaObject::invokeMethod(
+            this,
+            [this, frame] {
+                CDocManager *mgr = CDocManager::instance();
+                if (!frame || closingFlag || !mgr || !mgr->documents().empty())
+                    return;
+                newAfterAllClosed = true;
+                frame->runCommand(ID_FILE_NEW);
+                newAfterAllClosed = false;
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (ICommandLineHost *h = commandLineHost()) {
+        h->reset();
+        h->setMode(1);
+    }
+}
