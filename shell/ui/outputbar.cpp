@@ -139,7 +139,7 @@ bool COutputEditCtrl::preTranslateKey(int key, Qt::KeyboardModifiers mods, const
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!script) {
         const bool plain = !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
-        if (host && host->mode() == 3 && plain) {
+        if (host && host->mode() == EViMode::CommandLine && plain) {
             if (key == Qt::Key_Backspace) {
                 host->processKey(u'\b', 1);
                 return true;
@@ -153,7 +153,7 @@ bool COutputEditCtrl::preTranslateKey(int key, Qt::KeyboardModifiers mods, const
         if (key == Qt::Key_Backspace)
             return true;
         const QChar ch = text.size() == 1 && text[0].unicode() >= 0x20 && !ctrl ? text[0] : QChar();
-        if (!ch.isNull() && host && (host->mode() == 3 || ch == u':')) {
+        if (!ch.isNull() && host && (host->mode() == EViMode::CommandLine || ch == u':')) {
             host->processKey(ch.unicode(), 1);
             if (CMainFrame *f = getMainFrame())
                 f->updateModePanes();
@@ -363,7 +363,7 @@ void COutputBar::buildCommandMap()
         m.on(id, [pane, id] { pane->runCommand(id); });
     m.on(ID_ESCAPE, [pane] {
         ICommandLineHost *host = keyHost();
-        if (host && host->mode() == 3) {
+        if (host && host->mode() == EViMode::CommandLine) {
             host->processKey(u'\x1b', 1);
         } else if (pane->hasSelection()) {
             pane->viewCore().cancelSelection();

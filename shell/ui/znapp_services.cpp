@@ -166,6 +166,6 @@ void CZnApp::onDocumentDestroyed(QObject *doc)
     }
     if (ICommandLineHost *h = commandLineHost()) {
         h->reset();
-        h->setMode(1);
+        h->setMode(EViMode::Command);
     }
 }
