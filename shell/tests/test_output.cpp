@@ -5,6 +5,8 @@
 #include "engine/lockedstring.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
 #include "shell/cmdlinehost.h"
 #include "shell/scriptconsole.h"
 #include "shell/ui/childframe.h"
@@ -325,4 +327,52 @@ TEST_F(OutputTest, ZQuestionMarkNamesThePreviousViewInTheOutput)
     ASSERT_TRUE(app()->outputView);
     EXPECT_TRUE(viewText(app()->outputView).contains(QStringLiteral("prevActFileName='%1'\r\n").arg(path)))
         << viewText(app()->outputView).toStdString();
+}
+
+// With the application's services a large file shows its first lines while
+// the rest is still read, and a type's save-time rules apply.
+TEST_F(OutputTest, RealServicesReadLargeFilesInTheBackgroundAndApplySaveRules)
+{
+    const QString big = testAppDir()->filePath("big.txt");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray line(99, 'x');
+        line += '\n';
+        for (int i = 0; i < 20 * 1024; ++i)
+            f.write(line);
+    }
+    // A 2 MB file over a 1 MB threshold.
+    const int keepSize = gs()->ints[GI::delayedReadSize];
+    gs()->ints[GI::delayedReadSize] = 1;
+    CZnDoc *doc = mgr().openPath(big);
+    ASSERT_TRUE(doc);
+    CEditEngine *e = doc->engine();
+    QString first;
+    e->getLineString(1, first);
+    EXPECT_TRUE(first.startsWith("xxxx"));
+    EXPECT_TRUE(e->isDelayedReadRunning() || e->lineCount() < 20 * 1024) << e->lineCount();
+    QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(e->lineCount(), 20 * 1024 + 1, 5000);
+    gs()->ints[GI::delayedReadSize] = keepSize;
+    mgr().closeDocument(doc, false);
+
+    CTypeSettings *ts = app()->getTypeSettingsMgr()->typeSettingsForExt("txt");
+    ASSERT_TRUE(ts);
+    const bool keep = ts->bools[TB::delTailSpaces];
+    ts->bools[TB::delTailSpaces] = true;
+    const QString path = testAppDir()->filePath("tail.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a  \nb\t \nc\n");
+    }
+    doc = mgr().openPath(path);
+    ASSERT_TRUE(doc);
+    doc->setModifiedFlag(true);
+    EXPECT_TRUE(doc->doFileSave());
+    ts->bools[TB::delTailSpaces] = keep;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("a\nb\nc\n"));
 }

@@ -428,7 +428,7 @@ bool CZnApp::initInstance()
     }
     if (m_cmdLineHost && (!getGlobalSettings()->bools[GB::vi] || !getGlobalSettings()->bools[GB::cmdModeAtStart]))
         m_cmdLineHost->setMode(EViMode::Insert);
-    // The rc file is run by the sessions part once it exists.
+    runRcFile();
     m_frame->updateModePanes();
     m_frame->startOutputDrain();
     m_cmdEnv.typeName.clear();

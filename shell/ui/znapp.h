@@ -239,6 +239,10 @@ public:
     IScriptConsole *firstScriptConsole();
     std::function<IScriptConsole *(CScriptRun *run)> scriptConsoleOf;
 
+    // Runs the rc file of ex commands (".zunorc", else ".exrc", in homeDir,
+    // by default the user's home) when it is a private regular file.
+    void runRcFile();
+
     // ---- documents ----
     // Every document's destructor: after the last one, the home folder and
     // a new empty document ("newdocAllclosed") or vi command mode.

@@ -7,11 +7,14 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/cmdlinehost.h"
+#include "edit/viengine.h"
+#include "shell/rcfile.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "view/layoutparams.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -168,4 +171,29 @@ void CZnApp::onDocumentDestroyed(QObject *doc)
         h->reset();
         h->setMode(EViMode::Command);
     }
+}
+
+// ---------------------------------------------------------------- rc file
+
+void CZnApp::runRcFile()
+{
+    const QString home = homeDir.isEmpty() ? QDir::homePath() : homeDir;
+    const QString path = rcFileToRun(home);
+    if (path.isEmpty() || !m_vi)
+        return;
+    QString why;
+    if (!rcFileIsTrusted(path, &why)) {
+        if (m_frame)
+            m_frame->setStatusText(QStringLiteral("%1 は実行しません (%2)").arg(path, why));
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = rcFileCommands(f.readAll());
+    const bool keep = m_vi->recordExHistory;
+    m_vi->recordExHistory = false;
+    for (const QString &line : lines)
+        m_vi->executeExCommand(line);
+    m_vi->recordExHistory = keep;
 }
