@@ -12,6 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,21 +31,18 @@ constexpr int kMaxDepth = 256;
 bool isPlainAscii(const char *p, int n)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(p);
-    uint64_t high = 0;
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, b + i, 8);
-        high |= w & 0x8080808080808080ull;
-        // a zero byte, or a byte of 0x1B (xor to zero), sets the high bit here
-        const uint64_t z = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-        const uint64_t x = w ^ 0x1B1B1B1B1B1B1B1Bull;
-        const uint64_t e = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-        if (z | e)
-            return false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), esc = _mm_set1_epi8(0x1B);
+    __m128i bad = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        bad = _mm_or_si128(bad, _mm_or_si128(x, _mm_or_si128(_mm_cmpeq_epi8(x, zero), _mm_cmpeq_epi8(x, esc))));
     }
-    if (high)
+    // the high bit of a byte: one at or above 0x80, or a NUL or ESC found
+    if (_mm_movemask_epi8(bad))
         return false;
+#endif
     for (; i < n; ++i)
         if (b[i] >= 0x80 || b[i] == 0 || b[i] == 0x1B)
             return false;
@@ -233,32 +234,43 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
 
 namespace {
 
-// Normal mode over one decoded block: the pattern's counter numbers the lines.
-// Returns false when the file's search ends here (one result is enough).
-bool scanBlock(CGrepJob &job, const QString &name, const QString &text, int &count)
+// Normal mode over one decoded block. Lines are numbered by counting the
+// counted character (the file's line end) lazily: only up to each result, and
+// past the rest of a block only when another block follows, so a file without
+// a result is never counted. Returns false when the file's search ends here
+// (one result is enough).
+bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t counted, bool lastBlock,
+               int &line, int &count)
 {
     CSearchPattern &pat = job.searchPattern;
     const auto *b = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *e = b + text.size();
     const char16_t *from = b;
+    const char16_t *countedTo = b;
+    auto countTo = [&](const char16_t *p) {
+        if (counted)
+            line += int(zn_search::countUnit(countedTo, p, counted));
+        countedTo = p;
+    };
     while (from <= e) {
         if (!pat.find(from, e, from))
-            return true;
+            break;
         const char16_t *ls = lineStartBefore(pat.matchBegin, from);
         const char16_t *next = nextLineStart(pat.matchBegin, e);
         if (!next)
             next = e;
-        outputGrepMatch(job, name, pat.lineCounter(), reinterpret_cast<const QChar *>(ls), int(next - ls));
+        countTo(ls);
+        outputGrepMatch(job, name, line, reinterpret_cast<const QChar *>(ls), int(next - ls));
         ++count;
         if (job.options.onlyFileName || job.firstMatchOnly)
             return false;
-        // the reported line's own line end is stepped past here
-        if (next > pat.matchBegin && pat.countedChar() > 0 && next[-1] == pat.countedChar())
-            pat.setLineCounter(pat.lineCounter() + 1);
+        countTo(next); // the reported line's own line end
         if (next >= e)
-            return true;
+            break;
         from = next;
     }
+    if (!lastBlock)
+        countTo(e);
     return true;
 }
 
@@ -273,12 +285,10 @@ void scanBlockInverted(CGrepJob &job, const QString &name, const QString &text, 
         const char16_t *next = nextLineStart(ls, e);
         if (!next)
             next = e;
-        const int keep = pat.lineCounter();
         if (pat.find(ls, next, ls))
             ++count;
         else
             outputGrepMatch(job, name, lineNo, reinterpret_cast<const QChar *>(ls), int(next - ls));
-        pat.setLineCounter(keep);
         ++lineNo;
         ls = next;
     }
@@ -300,7 +310,9 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
     int code = job.options.charCode;
     CSearchPattern &pat = job.searchPattern;
     pat.setLineCounter(1);
-    pat.setCountedChar(0);
+    pat.setCountedChar(0); // grep counts lines itself, lazily
+    char16_t counted = 0;
+    int line = 1;
     int count = 0, invertedLine = 1;
     bool first = true;
     SCharCodeDetectSettings detect;
@@ -367,21 +379,21 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
             decodeAppend(data, data + boundary, code, text);
         if (code == CharCodeUtf16Le && (boundary & 1))
             text += QChar(char16_t(0xDC00 + static_cast<unsigned char>(data[boundary - 1])));
-        if (pat.countedChar() <= 0) {
+        if (!counted) {
             const int at = int(std::find_if(text.cbegin(), text.cend(), [](QChar c) { return isLineEndUnit(c.unicode()); })
                                - text.cbegin());
             if (at < text.size()) {
                 int last = at;
                 while (last + 1 < text.size() && isLineEndUnit(text.at(last + 1).unicode()))
                     ++last;
-                pat.setCountedChar(text.at(last).unicode());
+                counted = text.at(last).unicode();
             }
         }
         bool more = true;
         if (job.printNotMatching)
             scanBlockInverted(job, path, text, invertedLine, count);
         else
-            more = scanBlock(job, path, text, count);
+            more = scanBlock(job, path, text, counted, reader.atEnd, line, count);
         reader.consume(boundary);
         if (!more)
             break;

@@ -262,7 +262,7 @@ bool CSearchPattern::find(const char16_t *begin, const char16_t *end, const char
     const bool ok = findUncounted(begin, end, from);
     if (program.countedChar > 0 && from && end && from <= end) {
         const char16_t *upto = ok ? matchBegin : end;
-        program.lineCounter += int(std::count(from, upto, char16_t(program.countedChar)));
+        program.lineCounter += int(countUnit(from, upto, char16_t(program.countedChar)));
     }
     return ok;
 }

@@ -226,6 +226,28 @@ const char16_t *findLastUnitPair(const char16_t *s, const char16_t *e, const cha
     return nullptr;
 }
 
+long countUnit(const char16_t *p, const char16_t *e, char16_t u)
+{
+    long n = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi16(short(u));
+    while (e - p >= 8) {
+        // at most 32767 rounds per lane before the sums are taken
+        __m128i acc = _mm_setzero_si128();
+        const long rounds = std::min<long>((e - p) / 8, 32767);
+        for (long r = 0; r < rounds; ++r, p += 8)
+            acc = _mm_sub_epi16(acc, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), v));
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), acc);
+        for (uint16_t l : lanes)
+            n += l;
+    }
+#endif
+    for (; p < e; ++p)
+        n += *p == u;
+    return n;
+}
+
 int unitCommonness(char16_t u)
 {
     // English letter frequencies, most common first; then other ASCII

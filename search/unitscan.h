@@ -47,6 +47,9 @@ const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_
 // Last such q in [s, e); or null.
 const char16_t *findLastUnitPair(const char16_t *s, const char16_t *e, const char16_t *end, const SUnitPair &pair);
 
+// How many units of [p, e) equal u.
+long countUnit(const char16_t *p, const char16_t *e, char16_t u);
+
 // How common a unit is in ordinary text (higher: more common); used to pick
 // the units a scan looks for.
 int unitCommonness(char16_t u);

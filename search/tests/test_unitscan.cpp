@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -104,6 +105,7 @@ TEST(UnitScan, AgreesWithPlainLoops)
                     wantLastPair = q;
             ASSERT_EQ(findLastUnitPair(b, p, e, pair), wantLastPair);
 
+            ASSERT_EQ(countUnit(p, e, r.lo[0]), std::count(p, e, r.lo[0]));
             const size_t k = t.find(word, size_t(p - b));
             ASSERT_EQ(lit.find(p, e), k == std::u16string::npos ? nullptr : b + k);
         }
