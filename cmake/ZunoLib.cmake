@@ -8,7 +8,13 @@
 # this file; built-in self-test suites register themselves from static
 # objects, so everything that links a library takes it whole.
 
-set(ZN_ALL_LIBS "" CACHE INTERNAL "")  # reset on every configure
+# Every library, the QtCore-only core libraries and the widget libraries, in
+# the order they were added (reset on every configure). A core library
+# links core libraries only; the layering check (cmake/layering.cmake)
+# holds this and the include rule.
+set(ZN_ALL_LIBS "" CACHE INTERNAL "")
+set(ZN_CORE_LIBS "" CACHE INTERNAL "")
+set(ZN_UI_LIBS "" CACHE INTERNAL "")
 
 # A directory without sources yet yields an interface library, so that
 # dependants can name it before its first file lands.
@@ -30,12 +36,14 @@ function(zn_core_library name)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   zn_add_static_or_interface(${name} "${srcs}" Qt6::Core Boost::headers ${ARGN})
   set(ZN_ALL_LIBS ${ZN_ALL_LIBS} ${name} CACHE INTERNAL "")
+  set(ZN_CORE_LIBS ${ZN_CORE_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
 
 function(zn_ui_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
   zn_add_static_or_interface(${name} "${srcs}" Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Qt6::DBus ${ARGN})
   set(ZN_ALL_LIBS ${ZN_ALL_LIBS} ${name} CACHE INTERNAL "")
+  set(ZN_UI_LIBS ${ZN_UI_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
 
 # Link libraries whole, so that self-registering suites are kept.

@@ -173,6 +173,9 @@ public:
     bool replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                               QString *removed = nullptr, SavedMarkList *savedMarks = nullptr,
                               STextPos *startAfter = nullptr);
+    // The change marks of lines first … last, for the undo item of a raw
+    // replacement of them.
+    void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
 
     // ---- layer 3: the change API (undo, marks, signal, modified) ----
     // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
@@ -207,16 +210,9 @@ public:
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
 
-    // ---- line-range operations (linerange.cpp; the pattern-based ones in
-    // search/enginesearch.cpp, which has the search pattern) ----
+    // ---- line-range operations (linerange.cpp; the pattern-based ones are
+    // free functions of search/enginesearch.h, which has the search pattern) ----
     // Each records its own undo items; none fires the change signal.
-    //
-    // Replacement routines of replaceAllInRange: the template routine expands
-    // the replacement text for the last match of the pattern; the expression
-    // routine also gets the matched text, the caller's value and the engine.
-    using ReplaceTemplateProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement);
-    using ReplaceExpressionProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement,
-                                           const QString &matched, void *value, CEditEngine *engine);
     // Sorts lines [first, end) by their text from the key column (0: whole line).
     bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
     void reverseLines(int first, int end);
@@ -229,21 +225,7 @@ public:
     void assignText(const CEditEngine &source);
     bool openLineBelow(int line);
     bool openLineAbove(STextPos *pos);
-    bool replaceAllInRange(const STextPos &from, const STextPos &to, STextPos &last, CSearchPattern *pattern,
-                           const QString &replacement, ReplaceTemplateProc templateProc,
-                           ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta);
-    // Whether the pattern matches exactly the text from … to on one line.
-    bool selectionMatches(const STextPos &from, const STextPos &to, const QChar *pattern, int length,
-                          quint32 flags, CSearchPattern *cache);
-    bool matchRegexInRange(const STextPos &from, const STextPos &to, const QChar *pattern, int length,
-                           quint32 flags, CSearchPattern *cache)
-    { return selectionMatches(from, to, pattern, length, flags, cache); }
-    // The :g / :v marks: each line's mark := (line matches) == wanted.
-    bool markLinesMatchingRegex(bool wanted, const QChar *pattern, int length, int first, int last,
-                                CSearchPattern *regex);
     bool markLinesContainingWord(bool wanted, const QStringList &words, int first, int last);
-    // The first line the regular expression is found in; 0 when none.
-    int findFirstMatchingLine(const QString &pattern, bool ignoreCase);
     // Removes an #if block's directives and its inactive branch (line: the #if).
     bool resolveConditionalBlock(int line, int &keptLines, int &blockLines);
 
@@ -339,5 +321,4 @@ private:
     bool deleteNaive(const STextPos &from, const STextPos &to, QString *removed);
     bool lineBreaksSplit(int line) const;
     bool canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions);
-    void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
 };

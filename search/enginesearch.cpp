@@ -1,8 +1,6 @@
-// The engine's operations that run a search pattern over its lines: the
-// replacement of every match in a range, the test of a selection against a
-// pattern, the :g / :v marking by a regular expression and the first line a
-// pattern is found in. They live here because the search pattern belongs to
-// this library, which links the engine.
+// The operations that run a search pattern over an engine's lines.
+
+#include "search/enginesearch.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
@@ -46,17 +44,17 @@ bool ignoreCaseFor(const QString &pattern)
 
 } // namespace
 
-bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, STextPos &last, CSearchPattern *pattern,
-                                    const QString &replacement, ReplaceTemplateProc templateProc,
-                                    ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta)
+bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos &to, STextPos &last,
+                       CSearchPattern *pattern, const QString &replacement, ReplaceTemplateProc templateProc,
+                       ReplaceExpressionProc expressionProc, void *value, int *count, int *lineDelta)
 {
     last = from;
     if (lineDelta)
         *lineDelta = 0;
     if (!pattern || !pattern->hasPattern() || from.line < 1 || to < from)
         return false;
-    const bool wasModified = modified;
-    beginUndoGroup();
+    const bool wasModified = engine.modified;
+    engine.beginUndoGroup();
     bool replaced = false;
     int delta = 0;
     int endLine = to.line;
@@ -66,7 +64,7 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
     auto replacementFor = [&](const QChar *mb, const QChar *me) {
         QString r;
         if (expressionProc)
-            expressionProc(*pattern, r, replacement, QString(mb, int(me - mb)), value, this);
+            expressionProc(*pattern, r, replacement, QString(mb, int(me - mb)), value, &engine);
         else if (templateProc)
             templateProc(*pattern, r, replacement);
         else
@@ -78,9 +76,9 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
 
     int line = from.line;
     int start = std::max(0, from.offset);
-    while (line <= endLine && line <= lineCount()) {
+    while (line <= endLine && line <= engine.lineCount()) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         const bool lastOfRange = line == endLine;
         const int searched = lastOfRange ? std::min(endOffset, len) : len;
         const int limit = lastOfRange ? std::min(endOffset, contentOf(t, len)) : contentOf(t, len);
@@ -123,16 +121,16 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
 
         const STextPos rFrom(line, start);
         STextPos rTo = lastOfRange ? STextPos(line, searched)
-                                   : (line < lineCount() ? STextPos(line + 1, 0) : endPosition());
+                                   : (line < engine.lineCount() ? STextPos(line + 1, 0) : engine.endPosition());
         std::vector<bool> v23, v24;
-        saveChangeMarksOf(rFrom.line, rTo.line, v23, v24);
+        engine.saveChangeMarksOf(rFrom.line, rTo.line, v23, v24);
         QString removed;
         SavedMarkList savedMarks;
         STextPos newEnd, startAfter;
-        if (!replaceRaw(rFrom, rTo, out, newEnd, &removed, &savedMarks, &startAfter)) {
-            endUndoGroup();
+        if (!engine.replaceRaw(rFrom, rTo, out, newEnd, &removed, &savedMarks, &startAfter)) {
+            engine.endUndoGroup();
             if (replaced)
-                modified = true;
+                engine.modified = true;
             if (lineDelta)
                 *lineDelta = delta;
             return false;
@@ -140,9 +138,9 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
         auto *item = new CUndoItemReplaceText(rFrom, rTo, newEnd, removed, std::move(v23), std::move(v24),
                                               std::move(savedMarks));
         item->fromAfter = startAfter;
-        undoMgr->addItem(item, replaced ? true : wasModified);
+        engine.undoMgr->addItem(item, replaced ? true : wasModified);
         replaced = true;
-        modified = true;
+        engine.modified = true;
         const int grown = (newEnd.line - rFrom.line) - (rTo.line - rFrom.line);
         // The range's last line now starts at the end of the replacement
         // when the replacement ran up to it (a line join moves its offsets).
@@ -151,29 +149,29 @@ bool CEditEngine::replaceAllInRange(const STextPos &from, const STextPos &to, ST
         endLine += grown;
         delta += grown;
         last = newEnd;
-        lastEditPos = newEnd;
+        engine.lastEditPos = newEnd;
         if (lastOfRange)
             break;
         // Go on after the replacement: normally the start of the next line,
         // or the rest of a line the replacement joined to this one.
         line = newEnd.line;
         start = newEnd.offset;
-        if (newEnd == endPosition())
+        if (newEnd == engine.endPosition())
             break;
     }
-    endUndoGroup();
+    engine.endUndoGroup();
     if (replaced)
-        modified = true;
+        engine.modified = true;
     if (lineDelta)
         *lineDelta = delta;
     return true;
 }
 
-bool CEditEngine::selectionMatches(const STextPos &from, const STextPos &to, const QChar *text, int length,
-                                   quint32 flags, CSearchPattern *cache)
+bool selectionMatches(const CEditEngine &engine, const STextPos &from, const STextPos &to, const QChar *text,
+                      int length, quint32 flags, CSearchPattern *cache)
 {
     int len = 0;
-    const QChar *t = getLineText(from.line, len);
+    const QChar *t = engine.getLineText(from.line, len);
     if (!t || from.offset < 0)
         return false;
     int limit;
@@ -196,8 +194,8 @@ bool CEditEngine::selectionMatches(const STextPos &from, const STextPos &to, con
     return p->matchesAt(t, t + limit, t + from.offset);
 }
 
-bool CEditEngine::markLinesMatchingRegex(bool wanted, const QChar *text, int length, int first, int last,
-                                         CSearchPattern *regex)
+bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text, int length, int first, int last,
+                            CSearchPattern *regex)
 {
     if (!text || length <= 0)
         return false;
@@ -215,26 +213,26 @@ bool CEditEngine::markLinesMatchingRegex(bool wanted, const QChar *text, int len
     if (!p->setPattern(u16(text), length, flags))
         return false;
     first = std::max(first, 1);
-    last = std::min(last, lineCount());
+    last = std::min(last, engine.lineCount());
     for (int line = first; line <= last; ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         const bool found = t && p->find(t, t + contentOf(t, len), t);
-        setLineGlobalCmdMarked(line, found == wanted);
+        engine.setLineGlobalCmdMarked(line, found == wanted);
     }
     return true;
 }
 
-int CEditEngine::findFirstMatchingLine(const QString &text, bool ignoreCase)
+int findFirstMatchingLine(const CEditEngine &engine, const QString &text, bool ignoreCase)
 {
     CSearchPattern p;
     if (!p.setPattern(text, ignoreCase ? 0x3u : 0x1u))
         return 0;
     // Every line is tested, the last one too: a tag defined on the last line
     // is still found.
-    for (int line = 1; line <= lineCount(); ++line) {
+    for (int line = 1; line <= engine.lineCount(); ++line) {
         int len = 0;
-        const QChar *t = getLineText(line, len);
+        const QChar *t = engine.getLineText(line, len);
         if (t && p.find(t, t + contentOf(t, len), t))
             return line;
     }

@@ -4,14 +4,13 @@
 #include "settings/globalsettings.h"
 
 #include "settings/colorrules.h"
+#include "settings/displaymetrics.h"
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPalette>
 
 QString wikiLinkOpenTag, wikiLinkCloseTag, shellLinkOpenTag, shellLinkCloseTag;
 
@@ -30,23 +29,18 @@ const QString kSection = QStringLiteral("Settings");
 // written before it had its own name hold its value under that name.
 const QString kLegacyTabsPos = QStringLiteral("MDITabsPos");
 
-uint32_t colorRefOf(const QColor &c)
-{
-    return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
-}
-
 int systemWindowTextColor()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return int(colorRefOf(QGuiApplication::palette().color(QPalette::WindowText)));
-    return 0x000000;
+    const IDisplayMetrics *metrics = displayMetrics();
+    const int c = metrics ? metrics->windowTextColor() : -1;
+    return c >= 0 ? c : 0x000000;
 }
 
 int systemWindowColor()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return int(colorRefOf(QGuiApplication::palette().color(QPalette::Base)));
-    return 0xFFFFFF;
+    const IDisplayMetrics *metrics = displayMetrics();
+    const int c = metrics ? metrics->windowColor() : -1;
+    return c >= 0 ? c : 0xFFFFFF;
 }
 
 // A view of the profile of its own, so that the shared profile's current group

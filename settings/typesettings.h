@@ -5,9 +5,9 @@
 // and by name from scripts and settings files.
 
 #include "engine/profile.h"
+#include "settings/displaymetrics.h"
 #include "settings/globalsettings.h"
 
-#include <QFont>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -165,7 +165,7 @@ public:
     int fontHeight = 0;
     int charWidth = 0;
     int lineHeight = 0;
-    QFont font;
+    SFontSpec font;
     std::map<QString, QString> funcArgsMap, tagHelpMap, cssHelpMap, abbrevMap;
 
     const QString &typeName() const { return name; }

@@ -4,9 +4,8 @@
 
 #include "engine/charclass.h"
 #include "settings/colorrules.h"
+#include "settings/displaymetrics.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -418,19 +417,13 @@ void CTypeSettings::setDpi(int resolution)
     fontHeight = std::max(2, int(ints[TI::fontSize]) * resolution / 72);
     lineHeight = std::max(2, fontHeight * (int(ints[TI::lineSpace]) + 100) / 100);
     createFont();
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        charWidth = std::max(1, QFontMetrics(font).horizontalAdvance(QLatin1Char('a')));
-    else
-        charWidth = std::max(1, fontHeight / 2);
+    const IDisplayMetrics *metrics = displayMetrics();
+    const int measured = metrics ? metrics->charWidth(font) : 0;
+    charWidth = std::max(1, measured > 0 ? measured : fontHeight / 2);
 }
 
 void CTypeSettings::createFont()
 {
-    QFont f(strings[TS::fontFace]);
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    f.setWeight(QFont::Normal);
-    if (fontHeight > 0)
-        f.setPixelSize(fontHeight);
-    font = f;
+    font.family = strings[TS::fontFace];
+    font.pixelSize = fontHeight > 0 ? fontHeight : 0;
 }

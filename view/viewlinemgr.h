@@ -11,6 +11,7 @@
 // says it takes logical ones.
 
 #include "engine/textpos.h"
+#include "search/enginesearch.h"
 #include "view/layoutparams.h"
 #include "view/layouttable.h"
 
@@ -185,9 +186,6 @@ public:
     // ---- line-range operations (viewlinemgr_range.cpp) ----
     // Layout lines and positions are converted to logical ones, the engine's
     // range operation runs and the layout lines it touched are laid out again.
-    using ReplaceTemplateProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement);
-    using ReplaceExpressionProc = void (*)(const CSearchPattern &pattern, QString &out, const QString &replacement,
-                                           const QString &matched, void *value, CEditEngine *engine);
     // Replaces every match between two layout positions; count grows by the
     // number of replacements.
     bool replaceInRange(const STextPos &from, const STextPos &to, CSearchPattern *pattern, const QString &replacement,

@@ -6,6 +6,7 @@
 #include "view/viewlinemgr.h"
 
 #include "engine/editengine.h"
+#include "search/enginesearch.h"
 #include "search/searchpattern.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
     STextPos last;
     int delta = 0;
     if (!layoutMode) {
-        if (!engine->replaceAllInRange(from, to, last, pattern, replacement, templateProc, expressionProc, value,
+        if (!replaceAllInRange(*engine, from, to, last, pattern, replacement, templateProc, expressionProc, value,
                                        count, &delta))
             return false;
         const int first = std::max(1, std::min(from.line, to.line));
@@ -43,7 +44,7 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
         start = lines.size() + 1;
     layoutToLogicalPos(f);
     layoutToLogicalPos(t);
-    if (!engine->replaceAllInRange(f, t, last, pattern, replacement, templateProc, expressionProc, value, count,
+    if (!replaceAllInRange(*engine, f, t, last, pattern, replacement, templateProc, expressionProc, value, count,
                                    &delta))
         return false;
     const int n = std::max(0, last.line - f.line);
@@ -162,7 +163,7 @@ bool CViewLineMgr::markMatchingLines(bool wanted, const QChar *pattern, int leng
 {
     if (!engine)
         return false;
-    return engine->markLinesMatchingRegex(wanted, pattern, length, logicalFirst(*this, first),
+    return markLinesMatchingRegex(*engine, wanted, pattern, length, logicalFirst(*this, first),
                                           logicalLast(*this, last), regex);
 }
 
@@ -183,5 +184,5 @@ bool CViewLineMgr::matchRegexInRange(const STextPos &from, const STextPos &to, c
         layoutToLogicalPos(f);
         layoutToLogicalPos(t);
     }
-    return engine->matchRegexInRange(f, t, pattern, length, flags, cache);
+    return selectionMatches(*engine, f, t, pattern, length, flags, cache);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/appservices_fake.h"
 #include "engine/editengine.h"
+#include "search/enginesearch.h"
 #include "search/searchpattern.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(EngineSearch, ReplaceAllInRange)
         auto conn = e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signals; });
         int count = 0, delta = 99;
         STextPos last;
-        EXPECT_TRUE(e->replaceAllInRange(c.from, c.to, last, &p, QString::fromUtf8(c.replacement), nullptr,
+        EXPECT_TRUE(replaceAllInRange(*e, c.from, c.to, last, &p, QString::fromUtf8(c.replacement), nullptr,
                                          nullptr, nullptr, &count, &delta));
         conn.disconnect();
         EXPECT_EQ(e->text(), QString::fromUtf8(c.after));
@@ -92,12 +93,12 @@ TEST(EngineSearch, ReplaceAllInRange)
     ASSERT_TRUE(p.setPattern(QStringLiteral("z"), 0));
     int count = 5, delta = 0;
     STextPos last;
-    EXPECT_TRUE(none->replaceAllInRange(STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("y"), nullptr,
+    EXPECT_TRUE(replaceAllInRange(*none, STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("y"), nullptr,
                                         nullptr, nullptr, &count, &delta));
     EXPECT_EQ(count, 5);
     EXPECT_FALSE(none->isModified());
     EXPECT_FALSE(none->canUndo());
-    EXPECT_FALSE(none->replaceAllInRange(STextPos(1, 0), STextPos(2, 0), last, nullptr, QString(), nullptr,
+    EXPECT_FALSE(replaceAllInRange(*none, STextPos(1, 0), STextPos(2, 0), last, nullptr, QString(), nullptr,
                                          nullptr, nullptr, &count, &delta));
 }
 
@@ -108,7 +109,7 @@ TEST(EngineSearch, ReplacementRoutines)
     ASSERT_TRUE(p.setPattern(QStringLiteral("b"), 0));
     STextPos last;
     int count = 0;
-    EXPECT_TRUE(e->replaceAllInRange(STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("x"), upperTemplate,
+    EXPECT_TRUE(replaceAllInRange(*e, STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("x"), upperTemplate,
                                      nullptr, nullptr, &count, nullptr));
     EXPECT_EQ(e->text(), QStringLiteral("aX aX\n"));
     EXPECT_EQ(last, STextPos(2, 0));
@@ -116,7 +117,7 @@ TEST(EngineSearch, ReplacementRoutines)
     auto f = engineOf(QStringLiteral("ab\n"));
     int calls = 0;
     ASSERT_TRUE(p.setPattern(QStringLiteral("[ab]"), 1));
-    EXPECT_TRUE(f->replaceAllInRange(STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("="), upperTemplate,
+    EXPECT_TRUE(replaceAllInRange(*f, STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("="), upperTemplate,
                                      matchedExpression, &calls, &count, nullptr));
     EXPECT_EQ(f->text(), QStringLiteral("=<a>=<b>\n"));
     EXPECT_EQ(calls, 2);
@@ -139,8 +140,8 @@ TEST(EngineSearch, SelectionMatches)
         {{1, 5}, {1, 7}, false}, // limit cuts the match
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(e->selectionMatches(c.from, c.to, pat.constData(), int(pat.size()), 1, nullptr), c.expected);
-        EXPECT_EQ(e->selectionMatches(c.from, c.to, pat.constData(), int(pat.size()), 1, &cache), c.expected);
+        EXPECT_EQ(selectionMatches(*e, c.from, c.to, pat.constData(), int(pat.size()), 1, nullptr), c.expected);
+        EXPECT_EQ(selectionMatches(*e, c.from, c.to, pat.constData(), int(pat.size()), 1, &cache), c.expected);
     }
 }
 
@@ -150,20 +151,20 @@ TEST(EngineSearch, MarkLinesAndFirstMatchingLine)
     CAppServicesScope scope(&app);
     auto e = engineOf(QStringLiteral("int a;\nchar b;\nINT c;\nlong d;"));
     const QString pat = QStringLiteral("^int");
-    EXPECT_TRUE(e->markLinesMatchingRegex(true, pat.constData(), int(pat.size()), 1, 4, nullptr));
+    EXPECT_TRUE(markLinesMatchingRegex(*e, true, pat.constData(), int(pat.size()), 1, 4, nullptr));
     EXPECT_EQ(marksOf(*e), QStringLiteral("1000"));
-    EXPECT_TRUE(e->markLinesMatchingRegex(false, pat.constData(), int(pat.size()), 1, 9, nullptr));
+    EXPECT_TRUE(markLinesMatchingRegex(*e, false, pat.constData(), int(pat.size()), 1, 9, nullptr));
     EXPECT_EQ(marksOf(*e), QStringLiteral("0111"));
     app.globalBools[QStringLiteral("ignorecase")] = true;
     CSearchPattern regex;
-    EXPECT_TRUE(e->markLinesMatchingRegex(true, pat.constData(), int(pat.size()), 1, 4, &regex));
+    EXPECT_TRUE(markLinesMatchingRegex(*e, true, pat.constData(), int(pat.size()), 1, 4, &regex));
     EXPECT_EQ(marksOf(*e), QStringLiteral("1010"));
     const QString broken = QStringLiteral("a(");
-    EXPECT_FALSE(e->markLinesMatchingRegex(true, broken.constData(), int(broken.size()), 1, 4, nullptr));
+    EXPECT_FALSE(markLinesMatchingRegex(*e, true, broken.constData(), int(broken.size()), 1, 4, nullptr));
 
-    EXPECT_EQ(e->findFirstMatchingLine(QStringLiteral("c;$"), false), 3);
-    EXPECT_EQ(e->findFirstMatchingLine(QStringLiteral("^int c"), false), 0);
-    EXPECT_EQ(e->findFirstMatchingLine(QStringLiteral("^int c"), true), 3);
-    EXPECT_EQ(e->findFirstMatchingLine(QStringLiteral("long"), false), 4); // the last line is tested too
-    EXPECT_EQ(e->findFirstMatchingLine(QStringLiteral("a("), false), 0);
+    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("c;$"), false), 3);
+    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("^int c"), false), 0);
+    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("^int c"), true), 3);
+    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("long"), false), 4); // the last line is tested too
+    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("a("), false), 0);
 }

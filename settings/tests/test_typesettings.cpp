@@ -557,12 +557,12 @@ TEST(TypeSettings, FontMetrics)
         EXPECT_EQ(t.fontHeight, c.fontHeight);
         EXPECT_EQ(t.lineHeight, c.lineHeight);
         EXPECT_GT(t.charWidth, 0);
-        EXPECT_EQ(t.font.pixelSize(), c.fontHeight);
+        EXPECT_EQ(t.font.pixelSize, c.fontHeight);
     }
     std::unique_ptr<CTypeSettings> copy(CTypeSettings::cloneAs(t, "現文書"));
     EXPECT_EQ(copy->name, "現文書");
     EXPECT_EQ(copy->fontHeight, t.fontHeight);
-    EXPECT_EQ(copy->font.family(), t.font.family());
+    EXPECT_EQ(copy->font.family, t.font.family);
     copy->save();  // the pseudo type is never saved
 }
 

@@ -11,6 +11,7 @@
 #include "settings/globalsettings.h"
 #include "settings/keymap.h"
 #include "settings/typesettings.h"
+#include "settings/ui/displaymetrics_qt.h"
 #include "settings/ui/keybinding_event.h"
 
 #include <QFocusEvent>
@@ -225,7 +226,7 @@ void CZnView::applyTypeSettings()
     CTypeSettings *ts = getTypeSettings();
     if (ts && ts->fontHeight <= 0)
         ts->setDpi(std::max(72, logicalDpiY()));
-    QFont f = ts ? ts->font : QFont();
+    QFont f = ts ? fontOfSpec(ts->font) : QFont();
     if (!ts || ts->fontHeight <= 0) {
         f = QFont(QString::fromLatin1(kFallbackFontFamily));
         f.setPixelSize(std::max(8, 13 * std::max(72, logicalDpiY()) / 96));
