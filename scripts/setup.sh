@@ -7,7 +7,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 PKGS=(cmake ninja-build g++ ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libboost-dev libicu-dev icu-devtools zlib1g-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libre2-dev libpcre2-dev
-      liblua5.4-dev libmujs-dev
+      liblua5.4-dev libmujs-dev ripgrep
       xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight)
 missing=()
 for p in "${PKGS[@]}"; do
