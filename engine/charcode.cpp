@@ -66,8 +66,11 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
     const std::ptrdiff_t scanEnd = range >= 2 ? range - 2 : range;
     auto at = [&](std::ptrdiff_t i) -> int { return i < size ? buf[i] : -1; };
 
-    bool sjisValid = true, eucValid = true, utf8Valid = true;
+    bool sjisValid = true, eucValid = true;
     long sCount = 0, eCount = 0, uCount = 0;
+    // UTF-8 is judged by its sequences: a few bad bytes in a text of valid
+    // multi-byte sequences (a stray byte in a UTF-8 file) keep it UTF-8.
+    long uSequences = 0, uBad = 0;
     bool sjisPairSeen = false, inSjisPair = false, inEucPair = false;
     int utf8Pending = 0;
     long nulEven = 0, nulOdd = 0;
@@ -98,7 +101,7 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
                     eucValid = false;
                 }
             }
-            if (utf8Valid) {
+            {
                 if (utf8Pending > 0) {
                     --utf8Pending;
                 } else {
@@ -136,9 +139,10 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
                     }
                     if (ok) {
                         uCount += need + 1;
+                        ++uSequences;
                         utf8Pending = present;
                     } else {
-                        utf8Valid = false;
+                        ++uBad;
                     }
                 }
             }
@@ -147,6 +151,7 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
 
         inSjisPair = false;
         inEucPair = false;
+        utf8Pending = 0;
         if (b == 0x00) {
             if (i % 2 == 0)
                 ++nulEven;
@@ -170,6 +175,8 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
         }
     }
 
+    // Overwhelmingly valid: at least three valid sequences for each bad byte.
+    const bool utf8Valid = uBad == 0 || (uSequences >= 2 && uSequences >= 3 * uBad);
     if (sjisValid) {
         if (!eucValid && !utf8Valid)
             return CharCodeSjis;

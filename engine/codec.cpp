@@ -21,7 +21,7 @@ inline bool isLowSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
 // final is set, the start of a character cut off at the end.
 
 const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, char16_t *&o,
-                        qsizetype &invalid, bool final)
+                        qsizetype &invalid, bool final, CCodecForms *forms)
 {
     char16_t *w = o;
     while (p < end) {
@@ -33,6 +33,8 @@ const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, 
         }
         char16_t c = t.single[b];
         if (c < kLead) {
+            if (forms && t.isDup(c))
+                forms->note(c, (1u << 24) | b);
             *w++ = c;
             ++p;
             continue;
@@ -54,6 +56,8 @@ const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, 
         uchar b2 = p[1];
         char16_t d = t.pair[b << 8 | b2];
         if (d < kLead) {
+            if (forms && t.isDup(d))
+                forms->note(d, (2u << 24) | unsigned(b << 8 | b2));
             *w++ = d;
             p += 2;
             continue;
@@ -66,6 +70,8 @@ const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, 
                 uchar b3 = p[2];
                 char16_t e = t.triple[b2 << 8 | b3];
                 if (e < kLead) {
+                    if (forms && t.isDup(e))
+                        forms->note(e, (3u << 24) | unsigned(b << 16 | b2 << 8 | b3));
                     *w++ = e;
                     p += 3;
                     continue;
@@ -236,34 +242,78 @@ const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char1
     return p;
 }
 
-// JIS: escapes switch between one-byte mode (0) and the JIS X 0208 two-byte
-// mode (1); pairs go through Shift_JIS into CP932. A 7-bit byte of a
-// two-byte run that forms no character is kept as U+DC00 + byte, and so is
-// any 8-bit byte other than half-width katakana in one-byte mode.
+// JIS modes: ASCII (ESC ( B, ESC ( J), JIS X 0208 (ESC $ B, ESC $ @),
+// half-width katakana (ESC ( I) and JIS X 0212 (ESC $ ( D).
+enum EJisMode { JisAscii = 0, JisX0208 = 1, JisKana = 2, JisX0212 = 3 };
+
+// The length of the escape at p that the JIS decoder acts on, or 0 (also
+// when it is cut off: *cut is then set). mode receives the mode it selects.
+int jisEscapeAt(const uchar *p, const uchar *end, int &mode, bool *cut = nullptr)
+{
+    if (cut)
+        *cut = false;
+    const std::ptrdiff_t n = end - p;
+    if (n < 1 || p[0] != 0x1B)
+        return 0;
+    if (n < 3) {
+        if (cut)
+            *cut = n == 1 || p[1] == '$' || p[1] == '(';
+        return 0;
+    }
+    if (p[1] == '$') {
+        if (p[2] == 'B' || p[2] == '@') {
+            mode = JisX0208;
+            return 3;
+        }
+        if (p[2] == '(') {
+            if (n < 4) {
+                if (cut)
+                    *cut = true;
+                return 0;
+            }
+            if (p[3] == 'D') {
+                mode = JisX0212;
+                return 4;
+            }
+        }
+        return 0;
+    }
+    if (p[1] == '(') {
+        if (p[2] == 'B' || p[2] == 'J') {
+            mode = JisAscii;
+            return 3;
+        }
+        if (p[2] == 'I') {
+            mode = JisKana;
+            return 3;
+        }
+    }
+    return 0;
+}
+
+// JIS: JIS X 0208 pairs go through Shift_JIS into CP932, JIS X 0212 pairs
+// through EUC-JP. A 7-bit byte of a two-byte run that forms no character is
+// kept as U+DC00 + byte, and so is an 8-bit byte other than a half-width
+// katakana outside a two-byte run, and any 8-bit byte inside one. An ESC
+// that starts no escape is an ordinary character.
 const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, int &mode,
-                       bool final)
+                       bool final, CCodecForms *forms)
 {
     const SMbcsTables &t = sjisTables();
+    const SMbcsTables &e = eucJpTables();
     char16_t *w = o;
     while (p < end) {
         uchar b = *p;
         if (b == 0x1B) {
-            if (end - p >= 3) {
-                if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) {
-                    mode = 1;
-                    p += 3;
-                    continue;
-                }
-                if (p[1] == '(' && (p[2] == 'B' || p[2] == 'J')) {
-                    mode = 0;
-                    p += 3;
-                    continue;
-                }
-            } else if (!final && (end - p == 1 || p[1] == '$' || p[1] == '(')) {
-                break;  // an escape cut off by the end of the piece
+            bool cut = false;
+            if (int n = jisEscapeAt(p, end, mode, &cut)) {
+                p += n;
+                continue;
             }
+            if (cut && !final)
+                break;  // an escape cut off by the end of the piece
         }
-        if (mode == 1) {
+        if (mode == JisX0208 || mode == JisX0212) {
             if (end - p < 2) {
                 if (!final)
                     break;
@@ -274,10 +324,21 @@ const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype
             }
             uchar b2 = p[1];
             if (b >= 0x21 && b <= 0x7E && b2 >= 0x21 && b2 <= 0x7E) {
-                char16_t c = t.pair[jisPairToSjis(b, b2)];
-                if (c < kLead)
+                char16_t c;
+                std::uint32_t form;
+                if (mode == JisX0208) {
+                    const unsigned code = jisPairToSjis(b, b2);
+                    c = t.pair[code];
+                    form = (2u << 24) | code;
+                } else {
+                    c = e.triple.empty() ? kInvalid : e.triple[(b | 0x80) << 8 | (b2 | 0x80)];
+                    form = (3u << 24) | (0x8Fu << 16) | unsigned((b | 0x80) << 8 | (b2 | 0x80));
+                }
+                if (c < kLead) {
+                    if (forms && (mode == JisX0212 || t.isDup(c) || e.isDup(c)))
+                        forms->note(c, form);
                     *w++ = c;
-                else {
+                } else {
                     *w++ = keptUnit(b);
                     *w++ = keptUnit(b2);
                     invalid += 2;
@@ -290,22 +351,35 @@ const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype
             ++p;
             continue;
         }
-        if (b < 0x80) {
+        if (mode == JisKana && b >= 0x21 && b <= 0x5F) {
+            const char16_t c = t.single[b | 0x80];
+            if (forms)
+                forms->note(c, (1u << 24) | b);
+            *w++ = c;
+        } else if (mode == JisKana && b >= 0x60 && b < 0x80) {
+            *w++ = keptUnit(b);
+            ++invalid;
+        } else if (b < 0x80) {
             *w++ = b;
         } else if (b >= 0xA1 && b <= 0xDF) {
-            *w++ = t.single[b];
+            const char16_t c = t.single[b];
+            if (forms)
+                forms->note(c, (1u << 24) | b);
+            *w++ = c;
         } else {
             *w++ = keptUnit(b);
             ++invalid;
         }
         ++p;
     }
+    if (forms && final && p == end)
+        forms->jisEndMode = mode;
     o = w;
     return p;
 }
 
 const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out, qsizetype &invalid,
-                        int &jisMode, bool final)
+                        int &jisMode, bool final, CCodecForms *forms)
 {
     const qsizetype start = out.size();
     out.resize(start + (end - p) + 1);
@@ -314,13 +388,13 @@ const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out
     const uchar *stop;
     switch (code) {
     case CharCodeSjis:
-        stop = decodeMbcs(sjisTables(), p, end, o, invalid, final);
+        stop = decodeMbcs(sjisTables(), p, end, o, invalid, final, forms);
         break;
     case CharCodeEucJp:
-        stop = decodeMbcs(eucJpTables(), p, end, o, invalid, final);
+        stop = decodeMbcs(eucJpTables(), p, end, o, invalid, final, forms);
         break;
     case CharCodeJis:
-        stop = decodeJis(p, end, o, invalid, jisMode, final);
+        stop = decodeJis(p, end, o, invalid, jisMode, final, forms);
         break;
     case CharCodeUtf16Be:
         stop = decodeUtf16(true, p, end, o, invalid, final);
@@ -342,8 +416,25 @@ const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out
 
 struct SEncodeState {
     bool sameSource;      // the text was decoded from the target code
+    const CCodecForms *forms = nullptr;  // its forms (only with sameSource)
     qsizetype unmappable = 0;
     qsizetype kept = 0;
+    qsizetype ambiguous = 0;
+    // JIS, carried from piece to piece.
+    int jisMode = 0;
+    bool jisHalf = false;        // one 7-bit byte of a pair written
+    bool jisEscPending = false;  // a kept ESC byte was the last byte written
+
+    // The form to write for u instead of `e` (its default).
+    std::uint32_t formFor(char16_t u, std::uint32_t e)
+    {
+        const std::uint32_t f = forms->formOf(u);
+        if (f == CCodecForms::kMixed) {
+            ++ambiguous;
+            return e;
+        }
+        return f ? f : e;
+    }
 };
 
 qsizetype encodeCapacity(int code, qsizetype units)
@@ -355,7 +446,7 @@ qsizetype encodeCapacity(int code, qsizetype units)
     case CharCodeUtf8:
         return units * 3;
     case CharCodeJis:
-        return units * 5 + 3;
+        return units * 12 + 8;
     default:
         return units * 2;
     }
@@ -394,6 +485,8 @@ void encodeMbcs(const SMbcsTables &t, const char16_t *s, const char16_t *end, uc
             continue;
         }
         std::uint32_t e = enc[u];
+        if (st.forms && (e == 0 || t.isDup(u)))
+            e = st.formFor(u, e);
         switch (e >> 24) {
         case 1:
             *w++ = uchar(e);
@@ -481,102 +574,173 @@ void encodeUtf16(bool bigEndian, const char16_t *s, const char16_t *end, uchar *
     o = w;
 }
 
+// True when what follows a kept 8-bit byte at s (after any more of them)
+// is written in a two-byte run.
+bool staysInRun(const char16_t *s, const char16_t *end, const SMbcsTables &t)
+{
+    while (s < end && *s >= 0xDC80 && *s <= 0xDCFF && !(*s >= 0xDCA1 && *s <= 0xDCDF))
+        ++s;
+    if (s == end || *s < 0x80)
+        return false;
+    if (isKeptByteUnit(*s))
+        return true;
+    const std::uint32_t e = (*s & 0xF800) == 0xD800 ? 0 : t.encode[*s];
+    return (e >> 24) != 1;
+}
+
+// JIS. Kept bytes go back into the mode they were read in: 7-bit ones into
+// a two-byte run, 8-bit ones wherever the text stands (a kana-range one into
+// a two-byte run). The decoder's pairing is replayed so that bytes written
+// apart never read back as one character, and nothing written after a kept
+// or literal ESC reads back as an escape: a redundant escape separates them.
 void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st)
 {
     const SMbcsTables &t = sjisTables();
+    const SMbcsTables &et = eucJpTables();
     uchar *w = o;
-    bool twoByte = false;
-    auto toOneByte = [&] {
-        if (twoByte) {
-            *w++ = 0x1B;
-            *w++ = '(';
-            *w++ = 'B';
-            twoByte = false;
+    int &mode = st.jisMode;
+    auto escape = [&](int m) {
+        *w++ = 0x1B;
+        switch (m) {
+        case JisAscii: *w++ = '('; *w++ = 'B'; break;
+        case JisX0208: *w++ = '$'; *w++ = 'B'; break;
+        case JisKana: *w++ = '('; *w++ = 'I'; break;
+        default: *w++ = '$'; *w++ = '('; *w++ = 'D'; break;
+        }
+        st.jisHalf = false;
+        st.jisEscPending = false;
+    };
+    auto toMode = [&](int m) {
+        if (mode != m) {
+            escape(m);
+            mode = m;
         }
     };
-    auto toTwoByte = [&] {
-        if (!twoByte) {
-            *w++ = 0x1B;
-            *w++ = '$';
-            *w++ = 'B';
-            twoByte = true;
-        }
+    // Before bytes [a, b) in the current mode: after a kept ESC, an escape
+    // first when ESC a b could read as one.
+    auto guard = [&](int a, int b) {
+        if (!st.jisEscPending)
+            return;
+        st.jisEscPending = false;
+        if ((a == '$' && (b == 'B' || b == '@' || b == '(' || b < 0)) ||
+            (a == '(' && (b == 'B' || b == 'J' || b == 'I' || b < 0)))
+            escape(mode);
     };
     auto unmappable = [&] {
-        toOneByte();
+        toMode(JisAscii);
+        guard('?', 0);
         *w++ = '?';
         ++st.unmappable;
     };
-    bool prevKept = false;
+    // A pair of a two-byte run.
+    auto writePair = [&](int m, unsigned j) {
+        toMode(m);
+        guard(int(j >> 8), int(j & 0xFF));
+        if (st.jisHalf)
+            escape(mode);  // a lone kept byte must not join this pair
+        *w++ = uchar(j >> 8);
+        *w++ = uchar(j);
+    };
     while (s < end) {
         char16_t u = *s++;
-        const bool kept = isKeptByteUnit(u);
-        if (!kept)
-            prevKept = false;
         if (u < 0x80) {
-            toOneByte();
+            toMode(JisAscii);
+            guard(u, s < end && *s < 0x80 ? int(*s) : -1);
             *w++ = uchar(u);
+            if (u == 0x1B) {
+                // A literal ESC: when the text after it reads as an escape,
+                // a redundant ESC ( B goes after its first character.
+                uchar look[4] = {0x1B, 0, 0, 0};
+                int n = 1;
+                while (n < 4 && s + n - 1 < end && s[n - 1] < 0x80 && s[n - 1] != 0x1B) {
+                    look[n] = uchar(s[n - 1]);
+                    ++n;
+                }
+                int m = 0;
+                if (jisEscapeAt(look, look + n, m)) {
+                    *w++ = uchar(*s++);
+                    escape(JisAscii);
+                }
+            }
             continue;
         }
         if ((u & 0xF800) == 0xD800) {
             if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
                 ++s;
                 unmappable();
-            } else if (kept) {
-                unsigned b = u & 0xFF;
-                bool twoByteByte = b < 0x80 || (b >= 0xA1 && b <= 0xDF);
-                if (!st.sameSource && b < 0x80) {
-                    unmappable();
-                    continue;
+            } else if (isKeptByteUnit(u)) {
+                const unsigned b = u & 0xFF;
+                if (!st.sameSource) {
+                    if (b < 0x80) {
+                        unmappable();
+                        continue;
+                    }
+                } else if (b < 0x80) {
+                    if (mode == JisAscii)
+                        toMode(JisX0208);
+                } else if (b >= 0xA1 && b <= 0xDF) {
+                    if (mode == JisAscii || mode == JisKana)
+                        toMode(JisX0208);
+                } else if ((mode == JisX0208 || mode == JisX0212) && !st.jisHalf && !staysInRun(s, end, t)) {
+                    // Another 8-bit byte stays inside a two-byte run when it
+                    // ends a damaged pair or the run goes on after it.
+                    toMode(JisAscii);
                 }
-                // Bytes kept from a two-byte run go back into one. Another
-                // stray 8-bit byte reads back the same in either mode: it
-                // stays in a run of damaged bytes, and after a real
-                // character it goes where such bytes usually stand, in
-                // one-byte mode.
-                if (twoByteByte && st.sameSource)
-                    toTwoByte();
-                else if (!twoByteByte && !prevKept)
-                    toOneByte();
+                guard(int(b), -1);
+                const bool pairByte = (mode == JisX0208 || mode == JisX0212) && b >= 0x21 && b <= 0x7E;
+                if (pairByte && st.jisHalf) {
+                    // The decoder would read the two as one pair: fine when
+                    // they form no character, else they are split.
+                    const uchar prev = w[-1];
+                    const bool forms = mode == JisX0208 ? t.pair[jisPairToSjis(prev, b)] < kLead
+                                                        : !et.triple.empty() &&
+                                                              et.triple[(prev | 0x80) << 8 | (b | 0x80)] < kLead;
+                    if (forms)
+                        escape(mode);
+                    else {
+                        writeKeptByte(w, u, st);
+                        st.jisHalf = false;
+                        continue;
+                    }
+                }
                 writeKeptByte(w, u, st);
-                prevKept = true;
+                st.jisHalf = pairByte;
+                st.jisEscPending = b == 0x1B;
             } else {
                 unmappable();
             }
             continue;
         }
         std::uint32_t e = t.encode[u];
-        unsigned len = e >> 24;
-        if (len == 1 && (e & 0xFF) >= 0xA1 && (e & 0xFF) <= 0xDF) {
-            toOneByte();  // half-width katakana stay 8-bit bytes
+        if (st.forms && (e == 0 || t.isDup(u) || (u >= 0xFF61 && u <= 0xFF9F) || et.isDup(u)))
+            e = st.formFor(u, e);
+        const unsigned len = e >> 24;
+        if (len == 1 && (e & 0xFF) >= 0x21 && (e & 0xFF) <= 0x5F) {
+            toMode(JisKana);  // read in an ESC ( I run
+            guard(int(e & 0xFF), -1);
+            *w++ = uchar(e);
+        } else if (len == 1 && (e & 0xFF) >= 0xA1 && (e & 0xFF) <= 0xDF) {
+            // Half-width katakana stay 8-bit bytes, outside two-byte runs.
+            toMode(mode == JisKana ? JisKana : JisAscii);
             *w++ = uchar(e);
         } else if (len == 2) {
-            unsigned code = sjisJisSafeCode(e & 0xFFFF);
-            if ((code >> 8) >= 0xF0) {
+            const unsigned code = sjisJisSafeCode(e & 0xFFFF);
+            if ((code >> 8) >= 0xF0 || (code >> 8) < 0x81) {
                 unmappable();  // user-defined area: no JIS row
                 continue;
             }
-            unsigned j = sjisPairToJis(code >> 8, code & 0xFF);
-            toTwoByte();
-            *w++ = uchar(j >> 8);
-            *w++ = uchar(j);
+            writePair(JisX0208, sjisPairToJis(code >> 8, code & 0xFF));
+        } else if (len == 3 && ((e >> 16) & 0xFF) == 0x8F) {
+            writePair(JisX0212, e & 0x7F7F);
         } else {
             unmappable();
         }
     }
-    toOneByte();
     o = w;
 }
 
-qsizetype encodeCore(QStringView text, int code, QByteArray &out, int sourceCode, qsizetype *keptBytes)
+void encodeRun(int code, const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &st)
 {
-    const qsizetype start = out.size();
-    out.resize(start + encodeCapacity(code, text.size()));
-    uchar *base = reinterpret_cast<uchar *>(out.data());
-    uchar *o = base + start;
-    const char16_t *s = text.utf16();
-    const char16_t *end = s + text.size();
-    SEncodeState st{sourceCode == code};
     switch (code) {
     case CharCodeSjis:
         encodeMbcs(sjisTables(), s, end, o, st);
@@ -597,9 +761,46 @@ qsizetype encodeCore(QStringView text, int code, QByteArray &out, int sourceCode
         encodeUtf16(false, s, end, o, st);
         break;
     }
+}
+
+// Ends a JIS text: back to ASCII, unless the source ended inside the run
+// the text ends in.
+void finishJis(uchar *&o, SEncodeState &st, const CCodecForms *forms)
+{
+    if (st.jisMode == JisAscii || (forms && forms->jisEndMode == st.jisMode)) {
+        st.jisMode = JisAscii;
+        return;
+    }
+    uchar *w = o;
+    *w++ = 0x1B;
+    *w++ = '(';
+    *w++ = 'B';
+    st.jisMode = JisAscii;
+    st.jisHalf = false;
+    st.jisEscPending = false;
+    o = w;
+}
+
+qsizetype encodeCore(QStringView text, int code, QByteArray &out, int sourceCode, qsizetype *keptBytes,
+                     const CCodecForms *forms = nullptr, qsizetype *ambiguous = nullptr)
+{
+    const qsizetype start = out.size();
+    out.resize(start + encodeCapacity(code, text.size()));
+    uchar *base = reinterpret_cast<uchar *>(out.data());
+    uchar *o = base + start;
+    const char16_t *s = text.utf16();
+    const char16_t *end = s + text.size();
+    SEncodeState st{sourceCode == code};
+    if (st.sameSource && forms && !forms->isEmpty())
+        st.forms = forms;
+    encodeRun(code, s, end, o, st);
+    if (code == CharCodeJis)
+        finishJis(o, st, st.forms);
     out.resize(o - base);
     if (keptBytes)
         *keptBytes = st.kept;
+    if (ambiguous)
+        *ambiguous = st.ambiguous;
     return st.unmappable;
 }
 
@@ -613,20 +814,55 @@ void squeezeLarge(QString &s)
 
 // ---- Whole texts ----
 
-qsizetype decodeAppend(const char *first, const char *last, int code, QString &out)
+// ---- Forms ----
+
+void CCodecForms::note(char16_t u, std::uint32_t form)
+{
+    auto [it, added] = m_forms.emplace(u, form);
+    if (!added && it->second != form)
+        it->second = kMixed;
+}
+
+std::uint32_t CCodecForms::formOf(char16_t u) const
+{
+    auto it = m_forms.find(u);
+    return it == m_forms.end() ? 0 : it->second;
+}
+
+void CCodecForms::append(const CCodecForms &later)
+{
+    for (const auto &[u, form] : later.m_forms)
+        note(u, form);
+    jisEndMode = later.jisEndMode;
+}
+
+void CCodecForms::clear()
+{
+    m_forms.clear();
+    jisEndMode = 0;
+}
+
+namespace {
+qsizetype decodeWhole(const char *first, const char *last, int code, QString &out, CCodecForms *forms)
 {
     qsizetype invalid = 0;
     int mode = 0;
     if (first && last > first)
         decodeCore(code, reinterpret_cast<const uchar *>(first), reinterpret_cast<const uchar *>(last), out,
-                   invalid, mode, true);
+                   invalid, mode, true, forms);
     return invalid;
 }
+}  // namespace
 
-SDecodeResult decodeText(QByteArrayView bytes, int code)
+qsizetype decodeAppend(const char *first, const char *last, int code, QString &out)
+{
+    return decodeWhole(first, last, code, out, nullptr);
+}
+
+SDecodeResult decodeText(QByteArrayView bytes, int code, CCodecForms *forms)
 {
     SDecodeResult r;
-    r.invalidCount = decodeAppend(bytes.data(), bytes.data() + bytes.size(), code, r.text);
+    r.invalidCount = decodeWhole(bytes.data(), bytes.data() + bytes.size(), code, r.text, forms);
     squeezeLarge(r.text);
     return r;
 }
@@ -650,13 +886,57 @@ QByteArrayView bomBytes(int code)
     }
 }
 
-SEncodeResult encodeText(QStringView text, int code, bool withBom, int sourceCode)
+SEncodeResult encodeText(QStringView text, int code, bool withBom, int sourceCode, const CCodecForms *forms)
 {
     SEncodeResult r;
     if (withBom)
         r.bytes.append(bomBytes(code));
-    r.unmappableCount = encodeCore(text, code, r.bytes, sourceCode, &r.keptByteCount);
+    r.unmappableCount = encodeCore(text, code, r.bytes, sourceCode, &r.keptByteCount, forms, &r.ambiguousCount);
     return r;
+}
+
+// ---- Encoder over pieces ----
+
+CTextEncoder::CTextEncoder(int code, int sourceCode, const CCodecForms *forms)
+    : m_code(code), m_sourceCode(sourceCode), m_forms(code == sourceCode && forms && !forms->isEmpty() ? forms : nullptr)
+{
+}
+
+void CTextEncoder::encode(QStringView text, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + encodeCapacity(m_code, text.size()));
+    uchar *base = reinterpret_cast<uchar *>(out.data());
+    uchar *o = base + start;
+    SEncodeState st{m_sourceCode == m_code, m_forms};
+    st.jisMode = m_jisMode;
+    st.jisHalf = m_jisHalf;
+    st.jisEscPending = m_jisEscPending;
+    encodeRun(m_code, text.utf16(), text.utf16() + text.size(), o, st);
+    out.resize(o - base);
+    m_unmappable += st.unmappable;
+    m_kept += st.kept;
+    m_ambiguous += st.ambiguous;
+    m_jisMode = st.jisMode;
+    m_jisHalf = st.jisHalf;
+    m_jisEscPending = st.jisEscPending;
+}
+
+void CTextEncoder::finish(QByteArray &out)
+{
+    if (m_code != CharCodeJis)
+        return;
+    const qsizetype start = out.size();
+    out.resize(start + 4);
+    uchar *base = reinterpret_cast<uchar *>(out.data());
+    uchar *o = base + start;
+    SEncodeState st{m_sourceCode == m_code, m_forms};
+    st.jisMode = m_jisMode;
+    finishJis(o, st, m_forms);
+    out.resize(o - base);
+    m_jisMode = st.jisMode;
+    m_jisHalf = false;
+    m_jisEscPending = false;
 }
 
 // ---- Pieces ----
@@ -676,14 +956,14 @@ void CTextDecoder::decode(const char *first, const char *last, QString &out, boo
         m_held.clear();
         const uchar *jp = reinterpret_cast<const uchar *>(joined.constData());
         const uchar *jend = jp + joined.size();
-        const uchar *stop = decodeCore(m_code, jp, jend, out, m_invalid, m_jisMode, lastPiece);
+        const uchar *stop = decodeCore(m_code, jp, jend, out, m_invalid, m_jisMode, lastPiece, &m_forms);
         m_held = QByteArray(reinterpret_cast<const char *>(stop), jend - stop);
         return;
     }
     if (p == end) {
         return;
     }
-    const uchar *stop = decodeCore(m_code, p, end, out, m_invalid, m_jisMode, lastPiece);
+    const uchar *stop = decodeCore(m_code, p, end, out, m_invalid, m_jisMode, lastPiece, &m_forms);
     m_held = QByteArray(reinterpret_cast<const char *>(stop), end - stop);
 }
 

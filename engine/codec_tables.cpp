@@ -27,6 +27,63 @@ char16_t icuDecodeOne(UConverter *cnv, const char *bytes, int length)
     return out[0];
 }
 
+// True for the bytes of an EUC-JP character that a reader of plain EUC-JP
+// (JIS X 0208, JIS X 0212, half-width katakana) accepts: not the NEC row 13,
+// the user-defined rows or the IBM rows.
+bool isStandardEucForm(std::uint32_t form)
+{
+    const unsigned len = form >> 24;
+    if (len == 1)
+        return (form & 0xFF) < 0x80;
+    if (len == 2) {
+        const unsigned lead = (form >> 8) & 0xFF;
+        if (lead == 0x8E)
+            return true;
+        return (lead >= 0xA1 && lead <= 0xA8) || (lead >= 0xB0 && lead <= 0xF4);
+    }
+    const unsigned second = (form >> 8) & 0xFF;
+    return second >= 0xA1 && second <= 0xED;
+}
+
+// Every byte form of every character; marks the characters with more than
+// one, and for EUC-JP moves the encoder onto a standard form where ICU's
+// choice is not one (or ICU has none).
+void collectForms(SMbcsTables &t, bool eucJp)
+{
+    std::unordered_map<char16_t, std::vector<std::uint32_t>> forms;
+    auto add = [&](char16_t u, std::uint32_t form) {
+        if (u < kLead)
+            forms[u].push_back(form);
+    };
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        add(t.single[b], (1u << 24) | b);
+    for (unsigned code = 0x8000; code < 0x10000; ++code)
+        if (t.single[code >> 8] == kLead)
+            add(t.pair[code], (2u << 24) | code);
+    if (!t.triple.empty())
+        for (unsigned code = 0; code < 0x10000; ++code)
+            add(t.triple[code], (3u << 24) | (t.tripleLead << 16) | code);
+    t.dup.assign(65536 / 64, 0);
+    for (auto &[u, list] : forms) {
+        if (list.size() > 1)
+            t.dup[u >> 6] |= std::uint64_t(1) << (u & 63);
+        if (!eucJp)
+            continue;
+        std::uint32_t &e = t.encode[u];
+        if (e != 0 && isStandardEucForm(e))
+            continue;
+        // Shortest standard form, then the lowest; else keep what there is.
+        std::uint32_t best = 0;
+        for (std::uint32_t f : list)
+            if (isStandardEucForm(f) && (best == 0 || f < best))
+                best = f;
+        if (best == 0 && e == 0)
+            best = list.front();
+        if (best != 0)
+            e = best;
+    }
+}
+
 void buildTables(SMbcsTables &t, const char *name)
 {
     UErrorCode err = U_ZERO_ERROR;
@@ -37,6 +94,7 @@ void buildTables(SMbcsTables &t, const char *name)
             t.single[b] = b < 0x80 ? char16_t(b) : kInvalid;
         t.pair.assign(65536, kInvalid);
         t.encode.assign(65536, 0);
+        t.dup.assign(65536 / 64, 0);
         for (int u = 0; u < 0x80; ++u)
             t.encode[u] = (1u << 24) | unsigned(u);
         return;
@@ -132,6 +190,9 @@ const SMbcsTables &sjisTables()
     static const SMbcsTables tables = [] {
         SMbcsTables t;
         buildTables(t, "windows-31j");
+        if (!t.dup.empty())
+            return t;
+        collectForms(t, false);
         return t;
     }();
     return tables;
@@ -142,6 +203,19 @@ const SMbcsTables &eucJpTables()
     static const SMbcsTables tables = [] {
         SMbcsTables t;
         buildTables(t, "EUC-JP");
+        if (!t.dup.empty())
+            return t;
+        // 0x8E leads half-width katakana only (ICU also reads 0x8E 0xE0-0xE2
+        // as the IBM forms of cent, pound and not).
+        for (unsigned trail = 0; trail < 0x100; ++trail)
+            if (trail < 0xA1 || trail > 0xDF)
+                t.pair[0x8E00 | trail] = kInvalid;
+        for (unsigned u = 0; u < 0x10000; ++u) {
+            const std::uint32_t e = t.encode[u];
+            if ((e >> 24) == 2 && ((e >> 8) & 0xFF) == 0x8E && ((e & 0xFF) < 0xA1 || (e & 0xFF) > 0xDF))
+                t.encode[u] = 0;
+        }
+        collectForms(t, true);
         return t;
     }();
     return tables;

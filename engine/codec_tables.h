@@ -24,6 +24,10 @@ struct SMbcsTables {
     // Bytes of each BMP character: 0 when the code cannot hold it, else
     // (length << 24) | bytes, the first byte highest.
     std::vector<std::uint32_t> encode;
+    // One bit per BMP character that more than one byte sequence decodes to.
+    std::vector<std::uint64_t> dup;
+
+    bool isDup(char16_t u) const { return (dup[u >> 6] >> (u & 63)) & 1; }
 };
 
 // CP932 ("windows-31j").

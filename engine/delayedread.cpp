@@ -45,6 +45,8 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = p.newlineCode != NewlineUnknown ? p.newlineCode : quint8(NewlineCrLf);
     engine.invalidByteCount += p.invalid;
+    if (p.keepForms && p.decoder)
+        engine.codecForms.append(p.decoder->forms());
     p.store.reset();
     engine.delayedRead.reset();
     engine.delayedReadBusy = false;

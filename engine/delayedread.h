@@ -38,6 +38,7 @@ struct SDelayedReadParam {
     std::vector<QString> buffers;         // converted chunks the lines borrow from
     quint8 newlineCode = 255;             // decided by the thread when still unknown
     qint64 invalid = 0;                   // bytes kept as U+DC00 + byte
+    bool keepForms = false;               // the decoder's forms go to the engine
 
     std::atomic<bool> abort{false};
     bool converted = false;               // the whole rest was converted

@@ -12,6 +12,7 @@
 // takes `lock`; readers on the user-interface thread do not take the lock, so
 // the hand-over is done on that thread (or while nothing reads the engine).
 
+#include "engine/codec.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/textpos.h"
@@ -302,6 +303,7 @@ public:
     bool partialText = false;             // a background read was stopped: the text is incomplete
     quint8 sourceCharCode = CharCodeUnknown; // code the text was read in (kept bytes belong to it)
     qint64 invalidByteCount = 0;          // bytes of the last load kept as U+DC00 + byte
+    CCodecForms codecForms;               // byte forms the text was read in (written back by a save)
     QString lastSaveError;                // why the last save failed (empty after a success)
     std::shared_ptr<SDelayedReadParam> delayedRead;
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -56,6 +57,19 @@ QString invalidBytesMessage(qint64 count, int code)
 QString unmappableMessage(qint64 count, int code)
 {
     return QStringLiteral("%1 文字は %2 で保存できません。").arg(count).arg(charCodeDisplayName(code));
+}
+
+QString ambiguousFormsMessage(qint64 count, int code)
+{
+    return QStringLiteral("%1 文字は読み込んだファイルの中で %2 の二通りのバイト列で書かれていたため、"
+                          "元のバイト列どおりには保存できません。")
+        .arg(count)
+        .arg(charCodeDisplayName(code));
+}
+
+QString notRegularFileMessage(const QString &path)
+{
+    return QStringLiteral("%1 は通常のファイルではないため開けません。").arg(path);
 }
 
 QString partialTextMessage()
@@ -265,6 +279,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.charCode = quint8(code);
         engine.sourceCharCode = quint8(code);
         engine.hasBom = bomLength > 0;
+        engine.codecForms.clear();
     }
     if (engine.lineCount() == 0) {
         // Nothing borrows from the buffers of an earlier load any more.
@@ -294,6 +309,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         insertLines(engine, target, at);
         if (restEmpty) {
             engine.invalidByteCount += decoder->invalidCount();
+            if (keepFileInfo)
+                engine.codecForms.append(decoder->forms());
             if (decoder->invalidCount() > 0)
                 app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
             if (engine.newlineCode == NewlineUnknown)
@@ -313,6 +330,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         param->restEnd = size;
         param->newlineCode = engine.newlineCode;
         param->decoder = std::move(decoder);
+        param->keepForms = keepFileInfo;
         if (mapped && *mapped) {
             param->file = std::move(*mapped);
             param->data = data;
@@ -377,6 +395,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         pos = boundary;
     }
     engine.invalidByteCount += decoder->invalidCount();
+    if (keepFileInfo)
+        engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = NewlineCrLf;
     if (decoder->invalidCount() > 0)
@@ -442,6 +462,19 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         file->seek(0);
     } else {
         fileHandle.reset();
+        // The type first, without blocking: opening a FIFO for reading would
+        // wait for a writer, a device may never end.
+        const QByteArray native = QFile::encodeName(path);
+        const int probe = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe >= 0) {
+            struct stat st {};
+            const bool regular = ::fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
+            ::close(probe);
+            if (!regular) {
+                app.showMessage(notRegularFileMessage(path));
+                return false;
+            }
+        }
         file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly))
             return false;
@@ -504,6 +537,7 @@ bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, 
     partialText = false;
     remoteDocument = false;
     invalidByteCount = 0;
+    codecForms.clear();
     return loadFile(notify, 0, path, code, true);
 }
 

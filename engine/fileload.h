@@ -87,7 +87,11 @@ struct SSaveOptions {
 };
 
 // The file layer of a save: a temporary file in the target's folder that
-// replaces the target atomically on commit, keeping its permissions.
+// replaces the target atomically on commit, keeping its permissions, owner
+// and group; where that cannot be done without changing them (or the folder
+// cannot be written, or the file has other hard links) the target is
+// written in place, its old contents copied aside and put back when the
+// write fails. Errors carry the system's reason.
 class ISaveFileWriter {
 public:
     virtual ~ISaveFileWriter() = default;
@@ -105,6 +109,18 @@ public:
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
 // Replaces the writer factory (tests inject write errors); null restores it.
 void setSaveFileWriterFactory(std::function<std::unique_ptr<ISaveFileWriter>()> factory);
+
+// Checks of the standard writer that tests replace (a test run as root can
+// write every folder and give files to anyone). Empty members use the system.
+struct SSaveFileChecks {
+    std::function<bool(const QString &folder)> folderWritable;
+    // After the temporary file was given the old file's owner and group.
+    std::function<bool(int tempFd, const struct stat &old)> ownerKept;
+    // Called before an in-place write with the target's descriptor; true
+    // makes the write fail there (after the caller may have damaged the file).
+    std::function<bool(int targetFd)> failInPlaceWrite;
+};
+void setSaveFileChecks(SSaveFileChecks checks);
 
 // Writes a generation backup before a save: (engine, log path, first line,
 // last line, path, time, comment) → success. None installed: no backup.
@@ -144,6 +160,10 @@ struct SNewlineScanner {
 // Message texts the user sees.
 QString invalidBytesMessage(qint64 count, int code);
 QString unmappableMessage(qint64 count, int code);
+// Characters the file held in two byte forms: the save writes one of them.
+QString ambiguousFormsMessage(qint64 count, int code);
 QString partialTextMessage();
+// A FIFO, a device or a socket named as a file to open.
+QString notRegularFileMessage(const QString &path);
 QString fileShrankMessage();
 QString charCodeDisplayName(int code);

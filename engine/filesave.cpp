@@ -4,11 +4,17 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <vector>
 
@@ -16,41 +22,192 @@
 
 namespace {
 
-class CQtSaveFileWriter : public ISaveFileWriter {
+SSaveFileChecks g_checks;
+
+QString systemError(int error) { return QString::fromLocal8Bit(::strerror(error)); }
+
+mode_t currentUmask()
+{
+    // Read without changing it (umask(2) would, for every thread).
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines)
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    }
+    return 022;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Copies the whole of `from` (from its start) to `to` (from its start).
+bool copyFd(int from, int to)
+{
+    if (::lseek(from, 0, SEEK_SET) < 0 || ::lseek(to, 0, SEEK_SET) < 0)
+        return false;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(from, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(to, buf.data(), n))
+            return false;
+    }
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A temporary file: a unique name made from `stem`, opened for reading and
+// writing; -1 with errno set when none can be made.
+int makeTemporary(const QString &stem, QString &name)
+{
+    QByteArray pattern = QFile::encodeName(stem) + ".zn-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0)
+        name = QFile::decodeName(pattern);
+    return fd;
+}
+
+// The file layer of a save. Normally the text goes to a temporary file
+// beside the target that then replaces it (a crash never leaves half a
+// file). Where that would change more than the bytes (the folder cannot be
+// written, the file has other names, its owner or group would change), the
+// target is written in place instead: the new text is staged in a
+// temporary file first, the old contents are copied aside, and a failed
+// write puts them back. A symbolic link is followed: the file it names is
+// written and the link stays.
+class CPosixSaveFileWriter : public ISaveFileWriter {
 public:
+    ~CPosixSaveFileWriter() override { cancel(); }
+
     bool open(const QString &path) override
     {
-        m_file.setFileName(path);
-        // Never fall back to writing the target in place.
-        m_file.setDirectWriteFallback(false);
-        return m_file.open(QIODevice::WriteOnly);
+        m_target = path;
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            const QString resolved = info.canonicalFilePath();
+            m_target = resolved.isEmpty() ? info.symLinkTarget() : resolved;
+        }
+        const QByteArray target = QFile::encodeName(m_target);
+        m_folder = QFileInfo(m_target).absolutePath();
+        struct stat st {};
+        m_exists = ::stat(target.constData(), &st) == 0;
+        if (m_exists && !S_ISREG(st.st_mode))
+            return fail(EINVAL);
+        if (m_exists && ::access(target.constData(), W_OK) != 0)
+            return fail(errno);
+        bool folderWritable;
+        int folderError = EACCES;
+        if (g_checks.folderWritable) {
+            folderWritable = g_checks.folderWritable(m_folder);
+        } else {
+            folderWritable = ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) == 0;
+            folderError = errno;
+        }
+        m_inPlace = m_exists && (!folderWritable || st.st_nlink > 1);
+        if (!m_inPlace && !folderWritable)
+            return fail(folderError);
+        // Beside the target; a staging file of an in-place write goes to the
+        // temporary folder when the target's folder cannot take it.
+        const QString stem = folderWritable ? m_target : QDir::tempPath() + QLatin1String("/zuno-save");
+        m_fd = makeTemporary(stem, m_temp);
+        if (m_fd < 0)
+            return fail(errno);
+        if (m_inPlace)
+            return true;
+        // The new file takes the old one's mode, owner and group; when it
+        // cannot, the old file is written in place.
+        const mode_t mode = m_exists ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+        ::fchmod(m_fd, mode);
+        if (m_exists) {
+            struct stat tmp {};
+            if (::fstat(m_fd, &tmp) == 0 && (tmp.st_uid != st.st_uid || tmp.st_gid != st.st_gid))
+                (void)!::fchown(m_fd, st.st_uid, st.st_gid);
+            const bool kept = g_checks.ownerKept ? g_checks.ownerKept(m_fd, st)
+                                                 : ::fstat(m_fd, &tmp) == 0 && tmp.st_uid == st.st_uid &&
+                                                       tmp.st_gid == st.st_gid;
+            if (!kept)
+                m_inPlace = true;
+        }
+        return true;
     }
-    bool write(const char *data, qint64 size) override { return m_file.write(data, size) == size; }
-    bool commit() override { return !m_failed && m_file.commit(); }
+
+    bool write(const char *data, qint64 size) override
+    {
+        if (m_fd < 0)
+            return fail(EBADF);
+        if (!writeAll(m_fd, data, size))
+            return fail(errno);
+        return true;
+    }
+
+    bool commit() override
+    {
+        if (m_fd < 0 || m_failed) {
+            const bool ok = m_fd < 0 ? fail(EBADF) : false;
+            cancel();
+            return ok;
+        }
+        const bool ok = m_inPlace ? commitInPlace() : commitByRename();
+        if (!ok)
+            cancel();
+        return ok;
+    }
+
     void cancel() override
     {
-        if (m_file.isOpen()) {
-            m_file.cancelWriting();
-            m_file.commit(); // discards the temporary file
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (!m_temp.isEmpty()) {
+            ::unlink(QFile::encodeName(m_temp).constData());
+            m_temp.clear();
         }
     }
-    QString errorString() const override { return m_file.errorString(); }
+
+    QString errorString() const override { return m_error; }
+
     bool copyFrom(int fd, qint64 off, qint64 n) override
     {
-        if (!m_file.flush())
+        if (m_fd < 0)
             return false;
-        const int out = m_file.handle();
-        if (out < 0)
-            return false;
-        const off_t start = ::lseek(out, 0, SEEK_CUR);
+        const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
         off_t in = off_t(off);
         qint64 done = 0;
         while (done < n) {
-            const ssize_t r = ::copy_file_range(fd, &in, out, nullptr, size_t(n - done), 0);
+            const ssize_t r = ::copy_file_range(fd, &in, m_fd, nullptr, size_t(n - done), 0);
             if (r <= 0) {
                 // Not supported here (or the source ended): undo the partial copy.
-                if (::lseek(out, start, SEEK_SET) < 0 || ::ftruncate(out, start) != 0)
-                    m_failed = true;
+                if (::lseek(m_fd, start, SEEK_SET) < 0 || ::ftruncate(m_fd, start) != 0)
+                    m_failed = fail(errno) || true;
                 return false;
             }
             done += r;
@@ -59,8 +216,91 @@ public:
     }
 
 private:
-    QSaveFile m_file;
-    bool m_failed = false;
+    bool fail(int error)
+    {
+        m_error = systemError(error ? error : EIO);
+        return false;
+    }
+
+    bool commitByRename()
+    {
+        if (::fsync(m_fd) != 0)
+            return fail(errno);
+        if (::close(m_fd) != 0) {
+            m_fd = -1;
+            return fail(errno);
+        }
+        m_fd = -1;
+        if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return fail(errno);
+        m_temp.clear();
+        // The rename itself must survive a power cut.
+        syncFolder(m_folder);
+        return true;
+    }
+
+    bool commitInPlace()
+    {
+        const QByteArray target = QFile::encodeName(m_target);
+        const int out = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+        if (out < 0)
+            return fail(errno);
+        // The old contents go aside first: beside the file when the folder
+        // takes them, else to the temporary folder.
+        QString backupName;
+        const QString folderStem = m_target + QLatin1String("~");
+        int backup = -1;
+        if (::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) == 0 &&
+            !(g_checks.folderWritable && !g_checks.folderWritable(m_folder)))
+            backup = makeTemporary(folderStem, backupName);
+        if (backup < 0)
+            backup = makeTemporary(QDir::tempPath() + QLatin1String("/zuno-backup"), backupName);
+        if (backup < 0) {
+            const int error = errno;
+            ::close(out);
+            return fail(error);
+        }
+        auto dropBackup = [&] {
+            ::close(backup);
+            ::unlink(QFile::encodeName(backupName).constData());
+        };
+        if (!copyFd(out, backup) || ::fsync(backup) != 0) {
+            const int error = errno;
+            dropBackup();
+            ::close(out);
+            return fail(error);
+        }
+        const off_t newSize = ::lseek(m_fd, 0, SEEK_END);
+        bool ok = newSize >= 0 && !(g_checks.failInPlaceWrite && g_checks.failInPlaceWrite(out));
+        int error = ok ? 0 : (errno ? errno : EIO);
+        if (ok && !(copyFd(m_fd, out) && ::ftruncate(out, newSize) == 0 && ::fsync(out) == 0)) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) {
+            // Put the old bytes back.
+            const off_t oldSize = ::lseek(backup, 0, SEEK_END);
+            if (copyFd(backup, out) && oldSize >= 0 && ::ftruncate(out, oldSize) == 0 && ::fsync(out) == 0)
+                dropBackup();
+            else
+                ::close(backup);  // the copy stays for the user
+            ::close(out);
+            return fail(error);
+        }
+        ::close(out);
+        dropBackup();
+        cancel();  // the staging file
+        return true;
+    }
+
+    QString m_target;
+    QString m_folder;
+    QString m_temp;
+    QString m_error;
+    int m_fd = -1;
+    bool m_exists = false;
+    bool m_inPlace = false;
+    bool m_failed = false;  // a partial copy could not be undone
 };
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;
@@ -131,13 +371,15 @@ std::unique_ptr<ISaveFileWriter> makeSaveFileWriter()
 {
     if (g_writerFactory)
         return g_writerFactory();
-    return std::make_unique<CQtSaveFileWriter>();
+    return std::make_unique<CPosixSaveFileWriter>();
 }
 
 void setSaveFileWriterFactory(std::function<std::unique_ptr<ISaveFileWriter>()> factory)
 {
     g_writerFactory = std::move(factory);
 }
+
+void setSaveFileChecks(SSaveFileChecks checks) { g_checks = std::move(checks); }
 
 void setGenerationBackupWriter(GenerationBackupWriter writer) { g_backupWriter = std::move(writer); }
 
@@ -218,7 +460,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     QByteArray out;
     if (hasBom)
         out.append(bomBytes(code));
-    qint64 unmappable = 0;
+    CTextEncoder encoder(code, sourceCharCode, &codecForms);
     bool ok = true;
     const qsizetype flushAt = 1 << 20;
     const int last = lineCount() > 0 ? end - 1 : 0;
@@ -227,12 +469,14 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         const QChar *t = getLineText(line, len);
         if (!t || len == 0)
             break;
-        unmappable += encodeAppend(QStringView(t, len), code, out, sourceCharCode);
+        encoder.encode(QStringView(t, len), out);
         if (out.size() >= flushAt) {
             ok = writer->write(out.constData(), out.size());
             out.clear();
         }
     }
+    if (ok)
+        encoder.finish(out);
     if (ok && !out.isEmpty())
         ok = writer->write(out.constData(), out.size());
     if (!ok) {
@@ -241,8 +485,14 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         reopenHandle();
         return false;
     }
+    const qint64 unmappable = encoder.unmappableCount() + encoder.ambiguousCount();
     if (unmappable > 0) {
-        const QString message = unmappableMessage(unmappable, code);
+        QStringList parts;
+        if (encoder.unmappableCount() > 0)
+            parts << unmappableMessage(encoder.unmappableCount(), code);
+        if (encoder.ambiguousCount() > 0)
+            parts << ambiguousFormsMessage(encoder.ambiguousCount(), code);
+        const QString message = parts.join(QLatin1Char('\n'));
         bool go = false;
         if (options && options->confirmUnmappable)
             go = options->confirmUnmappable(unmappable, message);

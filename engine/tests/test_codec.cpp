@@ -193,8 +193,23 @@ TEST(CodecRoundTrip, BytesEqualIcuAndIconv)
     ASSERT_TRUE(iconvEncodes("CP932", text, oracle));
     EXPECT_TRUE(encodeText(text, CharCodeSjis).bytes == oracle);
 
+    // EUC-JP equals ICU's except that it never writes the NEC row 13 or
+    // the IBM rows, which plain EUC-JP readers refuse: those characters go
+    // to their JIS X 0208 or JIS X 0212 forms.
     ASSERT_TRUE(icuEncode("EUC-JP", text, oracle));
-    EXPECT_TRUE(encodeText(text, CharCodeEucJp).bytes == oracle);
+    const QByteArray eucBytes = encodeText(text, CharCodeEucJp).bytes;
+    EXPECT_EQ(decodeText(eucBytes, CharCodeEucJp).text, text);
+    for (QChar ch : text) {
+        QByteArray icu, ours = encodeText(QString(ch), CharCodeEucJp).bytes;
+        ASSERT_TRUE(icuEncode("EUC-JP", QString(ch), icu));
+        const uchar lead = uchar(icu.at(0));
+        const bool standard = icu.size() == 1 || lead == 0x8E || (lead >= 0xA1 && lead <= 0xA8) ||
+                              (lead >= 0xB0 && lead <= 0xF4) || (lead == 0x8F && uchar(icu.at(1)) <= 0xED);
+        if (standard)
+            EXPECT_EQ(hex(ours), hex(icu)) << units(QString(ch)).toStdString();
+        else if (iconvEncodes("EUC-JP", QString(ch), icu))  // a standard form exists
+            EXPECT_TRUE(iconvConvert("UTF-8", "EUC-JP", ours, icu)) << units(QString(ch)).toStdString();
+    }
     // glibc puts the NEC and IBM extensions elsewhere (JIS X 0212); the
     // standard rows, kana and ASCII agree.
     const QString standard = SCorpus::lines(c.ascii) + SCorpus::lines(c.jis0208) + SCorpus::lines(c.halfKana);

@@ -185,7 +185,9 @@ TEST(JisText, EncodeAndDecode)
     // Other escapes read the same; saving writes ESC $ B and ESC ( B.
     EXPECT_EQ(decodeText(QByteArray("\x1B$@\x30\x21\x1B(Jx"), CharCodeJis).text, QString::fromUtf8("亜x"));
     // An unknown escape in one-byte mode is an ordinary ESC character.
-    EXPECT_EQ(decodeText(QByteArray("\x1B(Ix"), CharCodeJis).text, QString::fromUtf8("\x1B(Ix"));
+    EXPECT_EQ(decodeText(QByteArray("\x1B(Zx"), CharCodeJis).text, QString::fromUtf8("\x1B(Zx"));
+    // ESC ( I selects half-width katakana in 7 bits.
+    EXPECT_EQ(decodeText(QByteArray("\x1B(I\x31\x1B(Bx"), CharCodeJis).text, QString::fromUtf8("ｱx"));
     // An invalid pair never becomes NUL characters.
     SDecodeResult d = decodeText(QByteArray("\x1B$B\x30\x21\x21\x0D\x1B(B"), CharCodeJis);
     EXPECT_FALSE(d.text.contains(QChar(0)));

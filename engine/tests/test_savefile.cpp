@@ -1,0 +1,178 @@
+// The file layer of a save: a rename over the target where that changes
+// nothing but the bytes; in place where a rename would change the owner, a
+// hard link or needs a folder that cannot be written; a failed in-place
+// write leaves the old bytes; errors name the system's reason.
+
+#include "test_loadsave_support.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace loadsave_test;
+
+namespace {
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { setSaveFileChecks({}); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    static ino_t inodeOf(const QString &p)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // A document read from `p` with one edit: "new " in front.
+    bool editAndSave(const QString &p, CEditEngine &e)
+    {
+        if (!e.resetAndLoad(nullptr, p, CharCodeUtf8))
+            return false;
+        STextPos at(1, 0);
+        e.insertText(at, QStringLiteral("new "));
+        return e.saveWholeFile(p, true);
+    }
+
+    QStringList leftovers() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files);
+        names.removeIf([](const QString &n) { return !n.contains(QLatin1String(".zn-")); });
+        return names;
+    }
+
+    QTemporaryDir dir;
+    CFakeServices services;
+    SServicesGuard guard{&services};
+};
+
+TEST_F(SaveFile, RenameKeepsOwnerAndNeverLeavesTemporaries)
+{
+    const QString p = path(QStringLiteral("a.txt"));
+    ASSERT_TRUE(writeBytes(p, "text\n"));
+    const ino_t before = inodeOf(p);
+    CEditEngine e;
+    ASSERT_TRUE(editAndSave(p, e)) << e.lastSaveError.toStdString();
+    EXPECT_EQ(readBytes(p), QByteArray("new text\n"));
+    EXPECT_NE(inodeOf(p), before);  // replaced as a whole
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // Another user's file stays theirs (as root the new file is given away;
+    // otherwise the file is written in place).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 4322), 0);
+        ASSERT_TRUE(editAndSave(p, e));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+        EXPECT_EQ(readBytes(p), QByteArray("new new text\n"));
+    }
+}
+
+// Each case where a rename would change more than the bytes writes in place:
+// the file keeps its inode (and so its links and owner).
+TEST_F(SaveFile, InPlaceWhereARenameWouldChangeMore)
+{
+    const QString p = path(QStringLiteral("b.txt"));
+    const QString other = path(QStringLiteral("b-link.txt"));
+    const struct {
+        const char *what;
+        bool hardLink;
+        bool folderWritable;
+        bool ownerKept;
+    } cases[] = {
+        {"hard link", true, true, true},
+        {"folder not writable", false, false, true},
+        {"owner would change", false, true, false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(p);
+        QFile::remove(other);
+        ASSERT_TRUE(writeBytes(p, "text\n"));
+        if (c.hardLink)
+            ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(other).constData()), 0);
+        SSaveFileChecks checks;
+        const bool folderWritable = c.folderWritable;
+        const bool ownerKept = c.ownerKept;
+        checks.folderWritable = [=](const QString &) { return folderWritable; };
+        checks.ownerKept = [=](int, const struct stat &) { return ownerKept; };
+        setSaveFileChecks(checks);
+        const ino_t before = inodeOf(p);
+        CEditEngine e;
+        ASSERT_TRUE(editAndSave(p, e)) << c.what << ": " << e.lastSaveError.toStdString();
+        EXPECT_EQ(readBytes(p), QByteArray("new text\n")) << c.what;
+        EXPECT_EQ(inodeOf(p), before) << c.what;
+        if (c.hardLink)
+            EXPECT_EQ(readBytes(other), QByteArray("new text\n"));
+        EXPECT_TRUE(leftovers().isEmpty()) << c.what;
+        // A shorter text leaves no old tail.
+        CEditEngine shorter;
+        ASSERT_TRUE(shorter.resetAndLoad(nullptr, p, CharCodeUtf8));
+        shorter.deleteText(STextPos(1, 0), STextPos(1, 4));
+        ASSERT_TRUE(shorter.saveWholeFile(p, true));
+        EXPECT_EQ(readBytes(p), QByteArray("text\n")) << c.what;
+    }
+}
+
+// A write that fails half-way through the file puts the old bytes back.
+TEST_F(SaveFile, FailedInPlaceWriteLeavesTheOldBytes)
+{
+    const QString p = path(QStringLiteral("c.txt"));
+    QByteArray old;
+    for (int i = 0; i < 5000; ++i)
+        old += "old line " + QByteArray::number(i) + '\n';
+    ASSERT_TRUE(writeBytes(p, old));
+    SSaveFileChecks checks;
+    checks.folderWritable = [](const QString &) { return false; };
+    checks.failInPlaceWrite = [](int fd) {
+        // Part of the file is already overwritten when the disk gives out.
+        const char junk[] = "JUNKJUNKJUNK";
+        (void)!::pwrite(fd, junk, sizeof junk - 1, 100);
+        errno = ENOSPC;
+        return true;
+    };
+    setSaveFileChecks(checks);
+    CEditEngine e;
+    EXPECT_FALSE(editAndSave(p, e));
+    EXPECT_EQ(readBytes(p), old);
+    EXPECT_TRUE(e.isModified());
+    // The system's reason, not an unknown error.
+    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(ENOSPC)))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// Refusals say why.
+TEST_F(SaveFile, ErrorsNameTheReason)
+{
+    CEditEngine e;
+    const QString text = QStringLiteral("x\n");
+    e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
+    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("no/such/folder/x.txt")), true));
+    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(ENOENT)))) << e.lastSaveError.toStdString();
+    SSaveFileChecks checks;
+    checks.folderWritable = [](const QString &) { return false; };
+    setSaveFileChecks(checks);
+    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("new.txt")), true));
+    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(EACCES)))) << e.lastSaveError.toStdString();
+}
+
+// Opening a FIFO must not wait for a writer; a folder or a device is no
+// text file either. Each is refused with a message at once.
+TEST_F(SaveFile, LoadRefusesFilesThatAreNotRegular)
+{
+    const QString fifo = path(QStringLiteral("f.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &p : {fifo, dir.path(), QStringLiteral("/dev/null")}) {
+        services.messages.clear();
+        CEditEngine e;
+        EXPECT_FALSE(e.resetAndLoad(nullptr, p, CharCodeAuto)) << p.toStdString();
+        ASSERT_EQ(services.messages.size(), 1u) << p.toStdString();
+        EXPECT_EQ(services.messages[0], notRegularFileMessage(p));
+    }
+}
+
+}  // namespace
