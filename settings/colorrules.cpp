@@ -5,10 +5,13 @@
 #include "settings/colornames.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
+#include "settings/commands_env.h"
 #include "search/searchpattern.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <climits>
 
 struct CRulePattern::Impl {
     mutable CSearchPattern pattern;
@@ -120,6 +123,28 @@ QStringList splitFieldList(const QString &text, QChar sep)
     return out;
 }
 
+QString keywordFilePath(const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    // Inside the program's keyword folder or the settings folders only: a
+    // rule imported from elsewhere cannot make the program read any file.
+    const QString resolved = QFileInfo(programRelativePath(name)).canonicalFilePath();
+    if (resolved.isEmpty())
+        return QString();
+    CSettingsStore &store = CSettingsStore::instance();
+    QStringList roots{store.programDir() + QStringLiteral("keyword"), store.typeSettingsDir(),
+                      QFileInfo(store.profile().fileName()).absolutePath()};
+    if (store.iniMode())
+        roots << store.programDir();
+    for (const QString &root : std::as_const(roots)) {
+        const QString canonical = QFileInfo(root).canonicalFilePath();
+        if (!canonical.isEmpty() && resolved.startsWith(canonical + QLatin1Char('/')))
+            return resolved;
+    }
+    return QString();
+}
+
 QString programRelativePath(const QString &name)
 {
     if (name.isEmpty() || QFileInfo(name).isAbsolute())
@@ -194,8 +219,15 @@ void CStgHighlight::loadKeywordFile()
 {
     keywords.reset();
     QString text;
-    if (target.isEmpty() || !readTextFileAutoCode(programRelativePath(target), text))
+    const QString path = keywordFilePath(target);
+    if (path.isEmpty())
         return;
+    QString error;
+    if (!readTextFileAutoCode(path, text, nullptr, &error)) {
+        if (!error.isEmpty())
+            showSettingsMessage(error);
+        return;
+    }
     auto tree = std::make_unique<CKeywordTree>(ignoreCase != 0);
     const QStringList lines = text.split(u'\n');
     for (QString line : lines) {
@@ -247,7 +279,8 @@ void CStgLineComment::parse(const QString &text)
         if (f.unicode() >= u'0' && f.unicode() <= u'9') {
             int v = 0;
             while (i < options.size() && options[i].unicode() >= u'0' && options[i].unicode() <= u'9') {
-                v = v * 10 + (options[i].unicode() - u'0');
+                const int digit = options[i].unicode() - u'0';
+                v = v > (INT_MAX - digit) / 10 ? INT_MAX : v * 10 + digit;  // clamped
                 ++i;
             }
             --i;

@@ -113,3 +113,6 @@ QString readEscapedField(const QString &text, int &pos, QChar sep = u',');
 QStringList splitFieldList(const QString &text, QChar sep = u',');
 // Path of a file named relative to the program folder (absolute paths stay).
 QString programRelativePath(const QString &name);
+// The file a keyword rule names, resolved inside the program's keyword
+// folder or the settings folders; empty when it lies elsewhere or is missing.
+QString keywordFilePath(const QString &name);

@@ -117,7 +117,12 @@ QString decodeTextAutoCode(const QByteArray& bytes)
 
 bool readTextFileAutoCode(const QString& path, QString* text)
 {
-    return readTextFileAutoCode(path, *text);
+    QString error;
+    if (readTextFileAutoCode(path, *text, nullptr, &error))
+        return true;
+    if (!error.isEmpty())
+        showSettingsMessage(error);  // a FIFO, a device, a huge file
+    return false;
 }
 
 QStringList splitTextLines(const QString& text)

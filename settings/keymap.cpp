@@ -154,11 +154,8 @@ void parseKeySection(const QStringList& lines, qsizetype& pos, SKeyMap& target, 
         }
         if ((cmd & 0xffff) == 0)
             continue;  // a binding without command is never kept
-        SKeyBinding b;
-        b.fVirt = quint8((row->flags & FVIRTKEY) | mods | FNOINVERT);
-        b.key = row->code;
-        b.cmd = quint16(cmd);
-        temp.bindings.append(b);
+        // A later line for the same key replaces the earlier one.
+        temp.setBinding(quint8((row->flags & FVIRTKEY) | mods | FNOINVERT), row->code, quint16(cmd));
     }
     if (failed)
         return;

@@ -99,6 +99,7 @@ struct SBlobReader {
     const QByteArray& data;
     qsizetype pos = 0;
     bool truncated = false;
+    bool tooDeep = false;
 
     bool atEnd() const { return truncated || pos >= data.size(); }
     uchar peek() const { return uchar(data[pos]); }
@@ -125,9 +126,14 @@ struct SBlobReader {
     }
 };
 
-// Reads items while the next byte is 1, 3, 4 or 5.
-void readBlobItems(SBlobReader& r, CMenuItemList& list, bool withCommandTexts)
+// Reads items while the next byte is 1, 3, 4 or 5. A blob nested deeper
+// than a menu can be is damaged: reading stops as at a cut-off blob.
+void readBlobItems(SBlobReader& r, CMenuItemList& list, bool withCommandTexts, int depth = 0)
 {
+    if (depth > kMaxMenuDepth) {
+        r.truncated = r.tooDeep = true;
+        return;
+    }
     while (!r.atEnd()) {
         const uchar tag = r.peek();
         if (tag != 1 && tag != 3 && tag != 4 && tag != 5)
@@ -149,7 +155,7 @@ void readBlobItems(SBlobReader& r, CMenuItemList& list, bool withCommandTexts)
             if (r.truncated)
                 return;
             auto children = std::make_unique<CMenuItemList>();
-            readBlobItems(r, *children, withCommandTexts);
+            readBlobItems(r, *children, withCommandTexts, depth + 1);
             if (!r.atEnd() && r.peek() == 2)
                 r.byte();
             if (!children->isEmpty())
@@ -455,8 +461,16 @@ private:
             item->ownText = text;
             const Tok tok = m_t.next();
             if (tok == Tok::Open) {
+                if (m_depth >= kMaxMenuDepth) {
+                    showSettingsMessage(QStringLiteral("メニューの入れ子が深すぎます (%1 段まで)。").arg(kMaxMenuDepth));
+                    m_messageShown = true;
+                    return nullptr;
+                }
                 auto children = std::make_unique<CMenuItemList>();
-                if (!parseItemsUntilClose(*children, tok))
+                ++m_depth;
+                const bool ok = parseItemsUntilClose(*children, tok);
+                --m_depth;
+                if (!ok)
                     return nullptr;
                 item->setChildren(std::move(children));
             } else if (tok != Tok::Close) {
@@ -469,6 +483,7 @@ private:
 
     CMenuTokenizer& m_t;
     bool m_messageShown = false;
+    int m_depth = 0;
 };
 
 // Checks that every text fits the blob; shows the message for the first
@@ -745,8 +760,8 @@ std::unique_ptr<CMenuItemList> CUserMenu::parseBlob(const QByteArray& blob, bool
     SBlobReader r{blob};
     auto list = std::make_unique<CMenuItemList>();
     readBlobItems(r, *list, withCommandTexts);
-    if (list->isEmpty())
-        return nullptr;
+    if (list->isEmpty() || r.tooDeep)
+        return nullptr;  // damaged: the caller keeps the default
     return list;
 }
 

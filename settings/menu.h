@@ -133,6 +133,9 @@ const SDefaultMenuEntry* defaultMenuTable();
 
 // Limit of a text in the stored blob (its length byte).
 constexpr int kMenuBlobTextMax = 255;
+// Popups nest no deeper than this in a menu file or the stored blob (the
+// readers, writers and copies recurse once per level).
+constexpr int kMaxMenuDepth = 64;
 
 // The holder of one definition.
 class CUserMenu {

@@ -5,6 +5,8 @@
 
 #include "engine/strutil.h"
 
+#include <climits>
+
 bool CSimpleDefineMap::Lookup(QStringView name, SDefInfo &out) const
 {
     const auto it = m_map.constFind(name.toString());
@@ -30,6 +32,9 @@ enum class ETok { End, Number, Name, Or, And, Eq, Ne, Lt, Le, Gt, Ge, Not, LPare
 // operand without evaluating it: its names do not make the result undecided.
 class CCondParser {
 public:
+    // Parentheses nest no deeper (the recursion must not run out of stack).
+    static constexpr int kMaxDepth = 500;
+
     CCondParser(const char16_t *pos, const char16_t *end, const CMapStringToDefInfo *map)
         : m_pos(pos), m_end(end), m_map(map)
     {
@@ -50,6 +55,7 @@ public:
     }
 
     bool undecided = false;
+    int m_depth = 0;
 
 private:
     long long parseAnd(bool eval)
@@ -133,8 +139,18 @@ private:
             return v;
         }
         case ETok::LParen: {
+            if (m_depth >= kMaxDepth) {
+                // Deeper than any real condition: undecided, and the rest
+                // of the line is not read.
+                undecided = true;
+                m_pos = m_end;
+                m_tok = ETok::End;
+                return 0;
+            }
+            ++m_depth;
             advance();
             const long long v = parseOr(eval);
+            --m_depth;
             if (m_tok == ETok::RParen)
                 advance();
             return v;
@@ -174,13 +190,17 @@ private:
         }
         if (isDigit(c)) {
             long long v = 0;
+            // Values beyond the range stay at its largest value.
+            auto add = [&v](int base, int digit) {
+                v = v > (LLONG_MAX - digit) / base ? LLONG_MAX : v * base + digit;
+            };
             if (c == u'0' && (d == u'x' || d == u'X')) {
                 m_pos += 2;
                 while (m_pos < m_end && isHexDigit(*m_pos))
-                    v = v * 16 + hexDigitValue(*m_pos++);
+                    add(16, hexDigitValue(*m_pos++));
             } else {
                 while (m_pos < m_end && isDigit(*m_pos))
-                    v = v * 10 + (*m_pos++ - u'0');
+                    add(10, *m_pos++ - u'0');
             }
             m_number = v;
             m_tok = ETok::Number;

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/charcode.h"
 #include "engine/codec.h"
 
@@ -73,12 +77,43 @@ bool decodeSettingsText(const QByteArray &bytes, ESettingsCode code, QString &te
     return r.invalidCount == 0;
 }
 
-bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code)
+bool readSettingsFileBytes(const QString &path, QByteArray &bytes, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Opened without blocking (a FIFO named here must not hang the program),
+    // then checked: regular files of a sane size only.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray bytes = f.readAll();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("'%1' は通常のファイルではないため読み込みません。").arg(path);
+        return false;
+    }
+    if (st.st_size > kSettingsFileMaxBytes) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("'%1' は大きすぎるため読み込みません (%2 MB まで)。")
+                         .arg(path)
+                         .arg(kSettingsFileMaxBytes >> 20);
+        return false;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // A file that grew since fstat is still read no further than the cap.
+    bytes = f.read(kSettingsFileMaxBytes);
+    return true;
+}
+
+bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code, QString *error)
+{
+    QByteArray bytes;
+    if (!readSettingsFileBytes(path, bytes, error))
+        return false;
     const ESettingsCode c = detectSettingsCode(bytes.left(4096));
     if (code)
         *code = c;

@@ -21,8 +21,15 @@ ESettingsCode detectSettingsCode(const QByteArray &head);
 bool decodeSettingsText(const QByteArray &bytes, ESettingsCode code, QString &text);
 // The character code number (engine/charcode.h) of a settings code.
 int charCodeOf(ESettingsCode code);
+// Settings, key, menu and keyword files are read up to this size.
+constexpr qint64 kSettingsFileMaxBytes = qint64(16) << 20;
+// Reads a regular file of at most kSettingsFileMaxBytes without blocking on
+// anything else (a FIFO, a device); false when it cannot be read, with
+// *error saying why when the file is there but refused.
+bool readSettingsFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
 // Reads a whole text file in its detected code; false when it cannot be read.
-bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code = nullptr);
+bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code = nullptr,
+                          QString *error = nullptr);
 // Writes text as UTF-8 with a BOM through a temporary file and a rename;
 // "\n" stays LF. False when the file cannot be written.
 bool writeTextFileUtf8Bom(const QString &path, const QString &text);

@@ -408,7 +408,7 @@ TEST_F(KeyMapFixture, SectionLines)
         {u"[keySettings Vicmd] trailing text\nF2 = 33308\n", false, u"F2 33308", nullptr},
         {u"[keySettings vicmd]\nF2 = 33308\n", false, nullptr, nullptr},
         {u"[keySettings Vicmd]\nF2 = 33308\n[other]\nF3 = 33308\n", false, u"F2 33308", nullptr},
-        {u"[keySettings Vicmd]\nF2 = 33308\nF2 = 32797\n", false, u"F2 33308, F2 32797", nullptr},
+        {u"[keySettings Vicmd]\nF2 = 33308\nF2 = 32797\n", false, u"F2 32797", nullptr},  // the later line wins
     };
     const CKeyMapSet defaults = defaultSet();
     for (const Case& c : cases) {

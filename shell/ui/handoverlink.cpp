@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 
 #include <memory>
@@ -88,29 +89,71 @@ void CHandoverServer::serve(QLocalServer *server)
 void CHandoverServer::accept(QLocalServer *server)
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
+        if (m_connections >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
         auto buffer = std::make_shared<QByteArray>();
+        // A frame that does not arrive whole in time is dropped with its
+        // connection.
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        timer->start(m_frameTimeoutMs);
+        connect(socket, &QObject::destroyed, this, [this, buffer] {
+            --m_connections;
+            m_buffered -= buffer->size();
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, timer] {
+            const QByteArray more = socket->readAll();
+            if (m_buffered + more.size() > kMaxBufferedBytes) {
+                socket->abort();
+                return;
+            }
+            buffer->append(more);
+            m_buffered += more.size();
             EHandoverKind kind;
             QByteArray payload;
             bool ok = true;
-            if (!takeHandoverFrame(*buffer, kind, payload, ok)) {
+            const qsizetype before = buffer->size();
+            const bool whole = takeHandoverFrame(*buffer, kind, payload, ok);
+            m_buffered -= before - buffer->size();
+            if (!whole) {
                 if (!ok)
                     socket->abort();
                 return;
             }
-            const QPointer<QLocalSocket> alive(socket);
-            const qint64 result = receiver ? receiver(kind, payload) : 0;
-            if (!alive)
-                return;
+            timer->stop();
+            run({socket, kind, std::move(payload)});
+        });
+    }
+}
+
+void CHandoverServer::run(SRequest request)
+{
+    if (m_running) {
+        m_pending.push_back(std::move(request));
+        return;
+    }
+    m_running = true;
+    for (;;) {
+        const qint64 result = receiver ? receiver(request.kind, request.payload) : 0;
+        if (QLocalSocket *socket = request.socket.data()) {
             char answer[4];
             qToLittleEndian<qint32>(qint32(result), answer);
             socket->write(answer, 4);
             socket->flush();
             socket->disconnectFromServer();
-        });
+        }
+        if (m_pending.empty())
+            break;
+        request = std::move(m_pending.front());
+        m_pending.pop_front();
     }
+    m_running = false;
 }
 
 qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs)

@@ -8,8 +8,10 @@
 #include "shell/handover.h"
 
 #include <QObject>
+#include <QLocalSocket>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -31,9 +33,32 @@ public:
     // Runs one request on the user-interface thread; its result is the answer.
     std::function<qint64(EHandoverKind kind, const QByteArray &payload)> receiver;
 
+    // Limits on what other processes may make this one hold: connections at
+    // once, bytes waiting in all of them, and how long a frame may take to
+    // arrive whole.
+    static constexpr int kMaxConnections = 16;
+    static constexpr qint64 kMaxBufferedBytes = qint64(32) << 20;
+    static constexpr int kFrameTimeoutMs = 5000;
+    // Lowers the time-out (tests).
+    void setFrameTimeout(int ms) { m_frameTimeoutMs = ms; }
+    int connectionCount() const { return m_connections; }
+
 private:
+    struct SRequest {
+        QPointer<QLocalSocket> socket;
+        EHandoverKind kind;
+        QByteArray payload;
+    };
     void accept(QLocalServer *server);
+    void run(SRequest request);
     std::unique_ptr<QLocalServer> m_own;
+    int m_connections = 0;
+    qint64 m_buffered = 0;
+    int m_frameTimeoutMs = kFrameTimeoutMs;
+    // A request that arrives while another runs (inside a message box's
+    // event loop) waits for it.
+    bool m_running = false;
+    std::deque<SRequest> m_pending;
 };
 
 // Full server name of a process and the folder the names live in.

@@ -354,9 +354,9 @@ CZnDoc *CDocManager::findById(quint64 id) const
 std::vector<CChildFrame *> CDocManager::framesOf(const CZnDoc *doc) const
 {
     std::vector<CChildFrame *> out;
-    for (const QPointer<CChildFrame> &f : m_frames)
-        if (f && f->document() == doc)
-            out.push_back(f.data());
+    for (const QPointer<QObject> &f : m_frames)
+        if (CChildFrame *frame = qobject_cast<CChildFrame *>(f.data()); frame && frame->document() == doc)
+            out.push_back(frame);
     return out;
 }
 
@@ -410,9 +410,9 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
         if (mf && sub && sub->widget() == frame && frame->document())
             mf->setFrameTitle(frame->document()->getTitleWithoutModifiedMark(), windowNumberOf(frame));
     });
-    connect(frame, &QObject::destroyed, this, [this, frame, doc = QPointer<CZnDoc>(doc)] {
+    connect(frame, &QObject::destroyed, this, [this, doc = QPointer<CZnDoc>(doc)](QObject *gone) {
         m_frames.erase(std::remove_if(m_frames.begin(), m_frames.end(),
-                                      [frame](const QPointer<CChildFrame> &f) { return !f || f == frame; }),
+                                      [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
                        m_frames.end());
         // The document goes with its last frame.
         if (doc && framesOf(doc).empty()) {
@@ -893,6 +893,17 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
     QPointer<CZnDoc> first, last;
     bool noBackups = false, compare = false;
     qint64 result = 0;
+    // Another process may name any number of files: beyond a window's
+    // worth the user is asked first.
+    const auto files = std::count_if(tokens.begin(), tokens.end(), [](const SHandoverToken &t) { return t.key == u'f'; });
+    if (files > kMaxHandoverDocuments &&
+        ask(QStringLiteral("%1 個のファイルを開こうとしています。開きますか？").arg(files)) != EDocAnswer::Yes) {
+        receivingHandover = keepReceiving;
+        env.requestedTypeName = keepType;
+        if (app)
+            app->addToRecentFiles = keepRecent;
+        return 0;
+    }
     for (const SHandoverToken &t : tokens) {
         switch (t.key) {
         case u'?':

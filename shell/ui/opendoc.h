@@ -168,6 +168,8 @@ public:
     // Runs the tokens another process sent (files to open, a line, a type,
     // a close request, the held-file query); 1 when an "o=" token found its
     // path or title open here, else 0.
+    // Files one hand-over request opens without asking.
+    static constexpr int kMaxHandoverDocuments = 64;
     qint64 receiveHandover(const std::vector<SHandoverToken> &tokens);
     // The server of another process that holds the file; empty when none.
     QString heldElsewhere(const QString &path) const;
@@ -231,7 +233,9 @@ private:
 
     QPointer<QMdiArea> m_mdi;
     std::vector<QPointer<CZnDoc>> m_docs;
-    std::vector<QPointer<CChildFrame>> m_frames;
+    // Held as QObject: a frame being destroyed is no CChildFrame any more
+    // when its destroyed() signal comes, and must not be cast to one.
+    std::vector<QPointer<QObject>> m_frames;
     std::vector<QPointer<CBinDoc>> m_binDocs;
     std::vector<QPointer<CBinChildFrame>> m_binFrames;
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
