@@ -1,11 +1,14 @@
 // Document loading on large files: time until the first 100 lines are
 // there, time until the whole text is in the engine (background read and
 // merge), a load read at once, and the peak memory of each against the file
-// size. In the same run the iconv program converts the same file to UTF-16
-// and wc -l reads it; their times and the ratios are printed at the end.
+// size. In the same run `vim -es` reads the same file, `iconv | wc -l`
+// converts it to UTF-16 and counts its lines, and wc -l alone reads it;
+// their times and the ratios are printed at the end.
 //
-// Files of 10, 100 and 500 MB in Shift_JIS and UTF-8 are generated in /tmp
-// (kept between runs). --sizes=10,100 limits the sizes.
+// Files in Shift_JIS and UTF-8 are generated in /tmp (kept between runs):
+// 335 MB of 1,000,000 program-like lines, and 500 MB of short lines for the
+// peak memory. --sizes=10,100 adds files of those sizes (short lines);
+// --quick runs the 335 MB files only.
 
 #include "engine/appservices.h"
 #include "engine/codec.h"
@@ -69,22 +72,29 @@ struct SFileSpec {
     const char *name;
     const char *iconvName;
     int megabytes;
+    bool longLines = false;  // about 335 bytes a line
 };
 
 QString filePath(const SFileSpec &s)
 {
-    return QStringLiteral("/tmp/zn_bench_load_%1_%2mb.txt").arg(QString::fromLatin1(s.name)).arg(s.megabytes);
+    return QStringLiteral("/tmp/zn_bench_load_%1_%2mb%3.txt")
+        .arg(QString::fromLatin1(s.name))
+        .arg(s.megabytes)
+        .arg(s.longLines ? QStringLiteral("_long") : QString());
 }
 
-// About 1 MB of Japanese program-like text with CR LF line ends.
-QString makeBlock()
+// About 1 MB of Japanese program-like text with CR LF line ends; long lines
+// have about 335 bytes in Shift_JIS.
+QString makeBlock(bool longLines)
 {
     QRandomGenerator rng(4242);
+    const int minWords = longLines ? 50 : 3;
+    const int maxWords = longLines ? 75 : 14;
     static const char16_t *words[] = {u"int", u"return", u"値", u"変数", u"バッファ", u"を", u"の", u"する",
                                       u"2024", u"=", u"+", u"//", u"行", u"文字コード", u"読み込み", u"ｶﾅ"};
     QString block;
     while (block.size() < 512 * 1024) {
-        const int n = int(rng.bounded(3, 14));
+        const int n = int(rng.bounded(minWords, maxWords));
         for (int i = 0; i < n; ++i) {
             block += QString::fromUtf16(words[rng.bounded(int(std::size(words)))]);
             block += QLatin1Char(' ');
@@ -100,7 +110,7 @@ bool ensureFile(const SFileSpec &s)
     const qint64 want = qint64(s.megabytes) << 20;
     if (QFileInfo(path).size() >= want)
         return true;
-    const QByteArray block = encodeText(makeBlock(), s.code).bytes;
+    const QByteArray block = encodeText(makeBlock(s.longLines), s.code).bytes;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -139,7 +149,8 @@ struct SResult {
     double syncMs = 0;
     double peakMb = 0;       // background load
     double syncPeakMb = 0;   // load read at once
-    double iconvMs = 0;
+    double iconvMs = 0;      // iconv | wc -l
+    double vimMs = 0;        // vim -es
     double wcMs = 0;
     qint64 lines = 0;
 };
@@ -198,17 +209,25 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
         }
     }
-    r.iconvMs = timeProgram(QStringLiteral("iconv"),
-                            {QStringLiteral("-f"), QString::fromLatin1(spec.iconvName), QStringLiteral("-t"),
-                             QStringLiteral("UTF-16LE"), path});
+    r.iconvMs = timeProgram(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l")
+                                                                           .arg(QString::fromLatin1(spec.iconvName), path)});
+    // vim reads the file in its code (as it would detect it) and quits.
+    r.vimMs = timeProgram(QStringLiteral("vim"),
+                          {QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
+                           QStringLiteral("NONE"), QStringLiteral("-N"),
+                           QStringLiteral("+set fencs=%1").arg(spec.code == CharCodeSjis ? QStringLiteral("cp932")
+                                                                                        : QStringLiteral("utf-8")),
+                           QStringLiteral("+e! %1").arg(path), QStringLiteral("+q!")});
     r.wcMs = timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path});
     state.counters["first100_ms"] = r.first100Ms;
     state.counters["full_ms"] = r.fullMs;
     state.counters["sync_ms"] = r.syncMs;
     state.counters["peak_per_file"] = r.peakMb / fileMb;
-    state.counters["iconv_ms"] = r.iconvMs;
+    state.counters["iconv_wc_ms"] = r.iconvMs;
+    state.counters["vim_ms"] = r.vimMs;
     state.counters["wc_ms"] = r.wcMs;
-    g_results[std::string(spec.name) + " " + std::to_string(spec.megabytes) + " MB"] = r;
+    g_results[std::string(spec.name) + " " + std::to_string(spec.megabytes) + " MB" + (spec.longLines ? " long" : "")] =
+        r;
 }
 
 } // namespace
@@ -219,22 +238,25 @@ int main(int argc, char **argv)
     CBenchServices services;
     setAppServices(&services);
 
-    std::vector<int> sizes{10, 100, 500};
+    std::vector<std::pair<int, bool>> sizes{{335, true}, {500, false}};
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
-            sizes.clear();
             for (const QByteArray &n : QByteArray(argv[i] + 8).split(','))
-                sizes.push_back(n.toInt());
+                sizes.push_back({n.toInt(), false});
+        } else if (std::strcmp(argv[i], "--quick") == 0) {
+            sizes = {{335, true}};
         } else {
             rest.push_back(argv[i]);
         }
     }
     int restCount = int(rest.size());
-    for (int mb : sizes) {
-        for (const SFileSpec &s : {SFileSpec{CharCodeSjis, "ShiftJIS", "CP932", mb},
-                                   SFileSpec{CharCodeUtf8, "UTF-8", "UTF-8", mb}}) {
-            benchmark::RegisterBenchmark((std::string("Load/") + s.name + "/" + std::to_string(mb) + "MB").c_str(),
+    for (const auto &[mb, longLines] : sizes) {
+        for (const SFileSpec &s : {SFileSpec{CharCodeSjis, "ShiftJIS", "CP932", mb, longLines},
+                                   SFileSpec{CharCodeUtf8, "UTF-8", "UTF-8", mb, longLines}}) {
+            benchmark::RegisterBenchmark((std::string("Load/") + s.name + "/" + std::to_string(mb) + "MB" +
+                                          (longLines ? "/long" : ""))
+                                             .c_str(),
                                          BM_Load, s)
                 ->Iterations(1)
                 ->UseManualTime()
@@ -245,14 +267,16 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-16s %10s %10s %10s %9s %9s %10s %8s %10s %10s\n", "file", "first100", "full", "at-once",
-                "peak/MB", "peak/at1", "iconv", "wc -l", "full/iconv", "full/wc");
+    std::printf("\n%-21s %10s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n", "file", "first100", "full", "at-once",
+                "peak/MB", "peak/at1", "iconv|wc", "vim -es", "wc -l", "full/iconv", "full/vim");
     for (const auto &[name, r] : g_results) {
         const double mb = double(std::stoi(name.substr(name.find(' ') + 1)));
-        std::printf("%-16s %8.1fms %8.0fms %8.0fms %8.2fx %8.2fx %8.0fms %6.0fms %9.2fx %9.2fx\n", name.c_str(),
-                    r.first100Ms, r.fullMs, r.syncMs, r.peakMb / mb, r.syncPeakMb / mb, r.iconvMs, r.wcMs,
-                    r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0, r.wcMs > 0 ? r.fullMs / r.wcMs : 0.0);
+        std::printf("%-21s %8.1fms %7.0fms %7.0fms %8.2fx %8.2fx %9.0fms %7.0fms %5.0fms %9.2fx %8.2fx\n",
+                    name.c_str(), r.first100Ms, r.fullMs, r.syncMs, r.peakMb / mb, r.syncPeakMb / mb, r.iconvMs,
+                    r.vimMs, r.wcMs, r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0,
+                    r.vimMs > 0 ? r.fullMs / r.vimMs : 0.0);
     }
+    std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, first100 < 50 ms, peak <= 2.2x the file\n");
     std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included)\n");
     setAppServices(nullptr);
     return 0;

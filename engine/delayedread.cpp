@@ -174,10 +174,10 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
 void startDelayedRead(std::shared_ptr<SDelayedReadParam> param)
 {
     std::thread([param]() mutable {
-        // A low priority: the rest of a large file is read in the background
-        // without slowing the user-interface thread. (SCHED_IDLE would starve
-        // it for as long as any other program keeps the processors busy.)
-        setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+        // Below the user-interface thread, but not so far below that a busy
+        // machine stretches the read several times over (nice 10 did; and
+        // SCHED_IDLE would starve it while any other program runs).
+        setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 5);
         delayedReadThreadProc(std::move(param));
     }).detach();
 }

@@ -319,8 +319,8 @@ std::vector<CBinDoc *> CDocManager::binaryDocuments() const
 std::vector<CBinChildFrame *> CDocManager::binaryFramesOf(const CBinDoc *doc) const
 {
     std::vector<CBinChildFrame *> out;
-    for (const QPointer<CBinChildFrame> &f : m_binFrames)
-        if (f && f->document() == doc && !f->isClosing)
+    for (const QPointer<QObject> &o : m_binFrames)
+        if (CBinChildFrame *f = qobject_cast<CBinChildFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
             out.push_back(f);
     return out;
 }
@@ -435,9 +435,9 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
         if (mf && sub && sub->widget() == frame && frame->document())
             mf->setFrameTitle(frame->document()->plainTitle(), 0);
     });
-    connect(frame, &QObject::destroyed, this, [this, frame, doc = QPointer<CBinDoc>(doc)] {
+    connect(frame, &QObject::destroyed, this, [this, doc = QPointer<CBinDoc>(doc)](QObject *gone) {
         m_binFrames.erase(std::remove_if(m_binFrames.begin(), m_binFrames.end(),
-                                         [frame](const QPointer<CBinChildFrame> &f) { return !f || f == frame; }),
+                                         [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
                           m_binFrames.end());
         if (doc && binaryFramesOf(doc).empty()) {
             m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), doc), m_binDocs.end());

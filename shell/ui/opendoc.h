@@ -237,7 +237,7 @@ private:
     // when its destroyed() signal comes, and must not be cast to one.
     std::vector<QPointer<QObject>> m_frames;
     std::vector<QPointer<CBinDoc>> m_binDocs;
-    std::vector<QPointer<CBinChildFrame>> m_binFrames;
+    std::vector<QPointer<QObject>> m_binFrames;  // as m_frames
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
     // A new frame becomes a sub-window of the MDI area and the active one.
     void addToMdiArea(QWidget *frame);
