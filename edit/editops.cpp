@@ -148,7 +148,7 @@ void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, 
         const STextPos from = m_core->getSelStart(), to = m_core->getSelEnd();
         m_core->cancelSelection();
         QString removed;
-        replaceRange(from, to, text, &removed, false);
+        replaceRange(from, to, text, &removed, false, mergeKind);
         if (m_vi && m_vi->gbool(GB::copyYBDeletedStr)) {
             m_vi->setCurrentRegisterKind(from.offset == 0 && to.offset == 0 ? 1 : 0);
             m_vi->storeToRegister(removed);
@@ -206,12 +206,12 @@ void CEditOps::appendText(const QString &text)
 }
 
 bool CEditOps::replaceText(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut,
-                           bool caretAtStart)
+                           bool caretAtStart, int mergeKind)
 {
     if (!isEditable())
         return false;
     STextPos newEnd;
-    if (!lineMgr()->replaceText(from, to, newEnd, text, removedOut))
+    if (!lineMgr()->replaceText(from, to, newEnd, text, removedOut, mergeKind))
         return false;
     m_core->setCursorPos(caretAtStart ? from : newEnd);
     afterEdit();
@@ -219,7 +219,7 @@ bool CEditOps::replaceText(const STextPos &from, const STextPos &to, const QStri
 }
 
 bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut,
-                            bool caretAtStart)
+                            bool caretAtStart, int mergeKind)
 {
     if (!isEditable())
         return false;
@@ -236,11 +236,11 @@ bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QStr
         else if (d > 0)
             tail += QString(d, QChar(u' '));
         m_core->cancelSelection();
-        ok = replaceText(from, element, text + tail, removedOut, false);
+        ok = replaceText(from, element, text + tail, removedOut, false, mergeKind);
         if (ok)
             m_core->setCursorPos(STextPos(from.line, from.offset + (caretAtStart ? 0 : int(text.size()))));
     } else {
-        ok = replaceText(from, to, text, removedOut, caretAtStart);
+        ok = replaceText(from, to, text, removedOut, caretAtStart, mergeKind);
     }
     comparisonRule();
     pushPositionHistory();
@@ -501,7 +501,8 @@ bool CEditOps::deleteLines(int count)
     CViewLineMgr *m = lineMgr();
     STextPos from, to;
     lineRangeForCount(m_core->getCursorPos().line, count, from, to, true);
-    if ((to.offset != 0 || from == to) && from.line > 1 && !(to < m->endPos())) {
+    const bool endsText = (to.offset != 0 || from == to) && from.line > 1 && !(to < m->endPos());
+    if (endsText) {
         // The lines end the text: take the newline before them instead.
         CViewCursor c = *m_core->cursor;
         c.moveTo(from.line - 1, 0);
@@ -513,13 +514,27 @@ bool CEditOps::deleteLines(int count)
     STextPos f = from;
     if (!m->deleteText(f, to))
         return false;
-    STextPos c(from.offset == 0 ? from.line : from.line, 0);
+    STextPos c(from.line, 0);
     if (m->endPos() < c)
         c = m->endPos();
     m_core->setCursorPos(STextPos(c.line, 0));
-    m_core->cursor->moveToFirstNonBlank(true);
+    caretAfterLineDelete(!endsText);
     afterEdit();
     return true;
+}
+
+void CEditOps::caretAfterLineDelete(bool leavePastEnd)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !m_core->cursor)
+        return;
+    STextPos p = m_core->getCursorPos();
+    const STextPos end = m->endPos();
+    if (leavePastEnd && p.line > 1 && p.line >= end.line && end.offset == 0 && m->endsWithNewline())
+        p = STextPos(end.line - 1, 0);
+    m_core->setCursorPos(STextPos(p.line, 0));
+    m_core->cursor->moveToFirstNonBlank(true);
+    m_core->cursor->clampToLastChar();
 }
 
 bool CEditOps::openLine(int line, bool above)

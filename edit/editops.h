@@ -40,10 +40,11 @@ public:
     void insertAt(const STextPos &pos, const QString &text);
     // Appends after the last character, no check, no caret move.
     void appendText(const QString &text);
+    // mergeKind: the typing merge of insertString (typing over a selection).
     bool replaceRange(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut = nullptr,
-                      bool caretAtStart = false);
+                      bool caretAtStart = false, int mergeKind = MergeNone);
     bool replaceText(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut = nullptr,
-                     bool caretAtStart = false);
+                     bool caretAtStart = false, int mergeKind = MergeNone);
     bool deleteRange(const STextPos &from, const STextPos &to, bool toRegister, bool clampToLastChar = false,
                      bool keepCursor = false, bool lineWise = false);
     // Overwrites count characters at the caret (0: the length of the text),
@@ -78,6 +79,11 @@ public:
     // Deletes count lines from the caret's line (the newline before them when
     // they end the text) and puts the caret on the first non-blank after.
     bool deleteLines(int count);
+    // The caret after a line-wise delete: off the empty place after the
+    // final line end onto the line before when the delete took that line
+    // end (leavePastEnd), then on the first non-blank (the last character of
+    // a blank line).
+    void caretAfterLineDelete(bool leavePastEnd);
     // Opens an empty line below (or above) a line with the auto-indent of the
     // type; the caret goes onto it.
     bool openLine(int line, bool above);

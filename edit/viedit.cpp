@@ -548,7 +548,8 @@ void CViEngine::putAfter(int n)
         const int lastSeg = m->isLayoutMode() ? std::max(curLine, m->lastSegmentOf(curLine)) : curLine;
         STextPos at(lastSeg + 1, 0);
         const bool onLast = !(at < m->endPos()) || at.line > m->lastLine();
-        if (onLast && !m->endsWithNewline()) {
+        // An emptied text counts as one empty line: the put goes below it.
+        if (onLast && (!m->endsWithNewline() || m->endPos() == STextPos(1, 0))) {
             // The last line has no line end: add one, then the lines after it,
             // without a line end after the last of them.
             STextPos p = m->endPos();

@@ -504,6 +504,8 @@ bool CViEngine::processKey(char16_t ch, int count)
     case u'`': {
         const bool exact = pendingPrefix == u'`';
         pendingPrefix = 0;
+        if (pendingOperator && dotRecording && !dotReplaying)
+            dotRecord += QChar(ch);
         if (exact ? jumpToMark(ch) : jumpToMarkLine(ch))
             endOfCommand(true);
         else
@@ -545,6 +547,8 @@ bool CViEngine::processKey(char16_t ch, int count)
         return true;
     case u'g':
         pendingPrefix = 0;
+        if (pendingOperator && dotRecording && !dotReplaying)
+            dotRecord += QChar(ch);
         prefixG(ch);
         return true;
     default:
@@ -673,8 +677,9 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
         pendingOperator = 0;
         return moved;
     }
+    // After an operator, g may begin a motion (gg, g*).
     const bool runs = ch == 0x1B || !pendingOperator || (k.keyFlags & KeyMotion) || isDigit || ch == u'0'
-        || ((k.keyFlags & KeyOperator) && ch == pendingOperator);
+        || ((k.keyFlags & KeyOperator) && ch == pendingOperator) || ch == u'g';
     if (runs) {
         if (!dotReplaying) {
             if (dotRecording)
@@ -849,6 +854,7 @@ void CViEngine::applyOperator()
     CViewLineMgr *m = c->lineMgr.get();
     const char16_t mo = pendingMotion;
     STextPos cp = c->getCursorPos();
+    bool emptyLineWord = false;
     if ((op == u'c' || op == u'd') && (mo == u'w' || mo == u'W')) {
         if (gbool(GB::keisenProtect) && cur->line == cp.line && cp < cur->pos()) {
             // Inside a ruled table the blanks before the next ruled line
@@ -862,7 +868,15 @@ void CViEngine::applyOperator()
                 while (cp < cur->pos() && (cur->prevChar() == u' ' || cur->prevChar() == u'\t'))
                     cur->stepLeft(1, true);
         }
-        if (cur->line > cp.line && cur->offset == 0) {
+        const QChar *lt = nullptr, *lce = nullptr;
+        int llen = 0;
+        if (op == u'd' && cur->line > cp.line && cp.offset == 0 && m->getLineTrimmed(cp.line, lt, llen, lce)
+            && lce == lt) {
+            // From an empty line only its line end goes; the next line
+            // stays whole and the caret goes to its first non-blank.
+            cur->moveTo(cp.line + 1, 0);
+            emptyLineWord = true;
+        } else if (cur->line > cp.line && cur->offset == 0) {
             // The motion crossed into a later line: stop at the end of the
             // line before, then back over blanks for a change.
             CViewCursor t = *cur;
@@ -908,8 +922,15 @@ void CViEngine::applyOperator()
         if (m->endPos() < to)
             to = m->endPos();
     }
-    if (from == to)
+    if (from == to) {
+        // A change over an empty range still starts the insert.
+        if (op == u'c') {
+            count1 = count2 = 1;
+            ops().beginUndoGroup();
+            enterInsertMode(false, false);
+        }
         return;
+    }
     {
         // An end inside the line-end characters moves to their start.
         const QChar *t = nullptr, *ce = nullptr;
@@ -932,23 +953,39 @@ void CViEngine::applyOperator()
     case u'c': {
         count1 = count2 = 1;
         o.beginUndoGroup();
+        // Lines that end the text without a line end get none back.
+        const bool endsText = lineWise && !(to < m->endPos()) && to.offset != 0;
         o.deleteRange(from, to, true, false, false, lineWise);
         if (lineWise) {
-            const QString nl = o.newline();
             STextPos p = c->getCursorPos();
-            m->insertText(p, nl);
+            if (!endsText)
+                m->insertText(p, o.newline());
             c->setCursorPos(STextPos(c->getCursorPos().line, 0));
         }
         enterInsertMode(false, false);
         break;
     }
-    case u'd':
+    case u'd': {
         count1 = count2 = 1;
         o.beginUndoGroup();
-        o.deleteRange(from, to, true, true, false, lineWise);
+        const bool endsText = lineWise && from.line > 1 && !(to < m->endPos()) && to.offset != 0;
+        if (endsText) {
+            // The lines end the text without a line end: the line end before
+            // them goes too, as with a count of dd.
+            yankRange(from, to, true, false);
+            CViewCursor t = *c->cursor;
+            t.moveTo(from.line - 1, 0);
+            t.moveToLineEnd(true);
+            o.deleteRange(t.pos(), to, false, true, false, false);
+        } else {
+            o.deleteRange(from, to, true, true, false, lineWise);
+        }
         if (lineWise)
+            o.caretAfterLineDelete(!endsText);
+        else if (emptyLineWord)
             c->cursor->moveToFirstNonBlank(true);
         break;
+    }
     case u'y':
         yankRange(from, to, lineWise, false);
         if (from < c->getCursorPos())

@@ -50,8 +50,7 @@ void CViEngine::enterInsertMode(bool keepCount, bool redraw)
     if (!c || !editable())
         return;
     if (dotReplaying) {
-        if (insertedText.isEmpty())
-            return;
+        // A repeated insert ends as Esc ends one, also when nothing was typed.
         const int n = effectiveCount();
         if (!clampCount(insertedText.size(), n))
             return;
@@ -167,8 +166,7 @@ void CViEngine::openLineAndIndent(bool above)
     c->cancelSelection();
     if (genum(GE::insUndoUnit) == 0 || dotReplaying)
         o.beginUndoGroup();
-    if (!dotReplaying || !insertedText.isEmpty())
-        o.openLine(c->getCursorPos().line, above);
+    o.openLine(c->getCursorPos().line, above);
     const QString indent = CEditOps::leadingBlanks(o.logicalLineText(c->getCursorPos().line));
     if (!indent.isEmpty()) {
         autoIndentLine = c->getCursorPos().line;
@@ -217,8 +215,7 @@ void CViEngine::kOverwrite(int)
     if (!c || !editable())
         return;
     if (dotReplaying) {
-        if (insertedText.isEmpty())
-            return;
+        // A repeated insert ends as Esc ends one, also when nothing was typed.
         const int n = effectiveCount();
         if (!clampCount(insertedText.size(), n))
             return;

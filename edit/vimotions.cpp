@@ -6,6 +6,7 @@
 #include "edit/viengine.h"
 
 #include "edit/vihost.h"
+#include "engine/charclass.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
@@ -194,7 +195,9 @@ void CViEngine::kLeft(int n)
     if (foldByH())
         return;
     const bool box = view() && view()->boxMode();
-    if (c->moveLeft(n, !gbool(GB::viHLAcrossLine), box))
+    // Under an operator h at the line start is an empty motion (ch still
+    // changes).
+    if (c->moveLeft(n, !gbool(GB::viHLAcrossLine), box) || pendingOperator)
         flags |= MotionHorizontal;
 }
 
@@ -307,7 +310,8 @@ void CViEngine::kWord(int n)
     if (CViewCursor *c = vc()) {
         const STextPos s = c->pos();
         c->viWordForward(n, pendingOperator != u'c', pendingOperator == 0);
-        if (c->pos() != s)
+        // cw at the end of the text still changes (an empty range).
+        if (c->pos() != s || pendingOperator == u'c')
             flags |= MotionHorizontal;
     }
 }
@@ -316,6 +320,22 @@ void CViEngine::kBigWord(int n)
 {
     if (CViewCursor *c = vc()) {
         const STextPos s = c->pos();
+        const int k = c->charClassAtCursor();
+        if (pendingOperator == u'c' && k != kCharClassBlank && k != kCharClassLineEnd && k != kCharClassEnd) {
+            // cW, like cw, changes to the end of the last WORD and keeps the
+            // blanks after it.
+            if (n > 1)
+                c->viBigWordForward(n - 1, false);
+            for (;;) {
+                const int cls = c->charClassAtCursor();
+                if (cls == kCharClassBlank || cls == kCharClassLineEnd || cls == kCharClassEnd
+                    || !c->moveRight(1, false, false))
+                    break;
+            }
+            if (c->pos() != s)
+                flags |= MotionHorizontal;
+            return;
+        }
         c->viBigWordForward(n, pendingOperator == 0);
         if (c->pos() != s)
             flags |= MotionHorizontal;

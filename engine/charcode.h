@@ -27,6 +27,19 @@ enum NewlineCode : std::uint8_t {
     NewlineUnknown = 255,
 };
 
+// The newline of a text that has none of its own yet (a new or empty
+// document, a file without a line end). On Linux that is LF: CR LF would
+// quietly put foreign line ends into the user's files.
+constexpr std::uint8_t kDefaultNewlineCode = NewlineLf;
+// A newline code with the unknown one read as the default.
+constexpr std::uint8_t effectiveNewlineCode(std::uint8_t code)
+{
+    return code == NewlineUnknown ? kDefaultNewlineCode : code;
+}
+
+// The character code of a new text when no setting names one: UTF-8 on Linux.
+constexpr int kDefaultCharCode = CharCodeUtf8;
+
 // True for codes 1-6.
 constexpr bool isConcreteCharCode(int code) { return code >= CharCodeSjis && code <= CharCodeUtf8; }
 

@@ -43,7 +43,7 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
         engine.lineMgr->clearChangeMarks();
     }
     if (engine.newlineCode == NewlineUnknown)
-        engine.newlineCode = p.newlineCode != NewlineUnknown ? p.newlineCode : quint8(NewlineCrLf);
+        engine.newlineCode = effectiveNewlineCode(p.newlineCode);
     engine.invalidByteCount += p.invalid;
     if (p.keepForms && p.decoder)
         engine.codecForms.append(p.decoder->forms());

@@ -98,11 +98,13 @@ void CEditEngine::initCommon()
     CLineMgrImpl::setColumnIndexProc(columnIndexViaServices);
     lineMgr = std::make_unique<CLineMgrImpl>(CLineMgrImpl::GrowStep);
     newlineCode = NewlineUnknown;
-    int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), 0) + 1;
+    int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), kDefaultCharCode - 1) + 1;
     if (code < CharCodeSjis || code > CharCodeUtf8)
-        code = CharCodeSjis;
+        code = kDefaultCharCode;
     charCode = quint8(code);
-    hasBom = charCode == CharCodeUtf16Le || charCode == CharCodeUtf16Be || charCode == CharCodeUtf8;
+    // UTF-16 texts start with a byte-order mark; new UTF-8 texts do not, as
+    // files on Linux (scripts above all) are expected without one.
+    hasBom = charCode == CharCodeUtf16Le || charCode == CharCodeUtf16Be;
     keepFileOpen = true;
     backupAllowed = true;
     undoMgr = std::make_unique<CUndoMgr>(this);
@@ -287,7 +289,7 @@ QString CEditEngine::text() const
 
 QString CEditEngine::newlineString() const
 {
-    switch (newlineCode) {
+    switch (effectiveNewlineCode(newlineCode)) {
     case NewlineLf:
         return QStringLiteral("\n");
     case NewlineCr:
@@ -1091,7 +1093,7 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
 }
 
 bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, const QString &text, STextPos &newEnd,
-                              QString *removed)
+                              QString *removed, int kind)
 {
     if (fromIn > toIn || fromIn.line < 1 || fromIn.offset < 0)
         return false;
@@ -1127,6 +1129,10 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     auto *item = new CUndoItemReplaceText(from, to, newEnd, removedText, std::move(v23), std::move(v24),
                                           std::move(savedMarks));
     item->fromAfter = startAfter;
+    if (kind == 1)
+        item->flags |= UndoFlags::MergeLine;
+    else if (kind == 2)
+        item->flags |= UndoFlags::MergeRun;
     undoMgr->addItem(item, wasModified);
     modified = true;
     lastEditPos = newEnd;

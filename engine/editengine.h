@@ -182,8 +182,10 @@ public:
     // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
     bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
     bool deleteText(const STextPos &from, const STextPos &to, bool keepCursor = false);
+    // kind as for insertText: a replace made by typing over a selection
+    // takes the typing that follows into its undo step.
     bool replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                     QString *removed = nullptr);
+                     QString *removed = nullptr, int kind = 0);
 
     // ---- undo ----
     bool canUndo() const { return undoMgr->canUndo(); }

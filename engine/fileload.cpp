@@ -314,7 +314,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             if (decoder->invalidCount() > 0)
                 app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
             if (engine.newlineCode == NewlineUnknown)
-                engine.newlineCode = NewlineCrLf;
+                engine.newlineCode = kDefaultNewlineCode;
             return true;
         }
         notify->postStatusText(QStringLiteral("遅延リード実行中..."));
@@ -374,9 +374,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         }
         QString buffer;
         decodeInto(*decoder, data + pos, data + boundary, buffer, boundary >= size);
-        // A text read at once whose first 64 KB hold no line end counts as CR LF.
+        // A text read at once whose first 64 KB hold no line end has the default newline.
         if (engine.newlineCode == NewlineUnknown)
-            engine.newlineCode = NewlineCrLf;
+            engine.newlineCode = kDefaultNewlineCode;
         if (!buffer.isEmpty()) {
             engine.chunkBuffers.push_back(std::move(buffer));
             const int before = engine.lineCount();
@@ -398,7 +398,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     if (keepFileInfo)
         engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
-        engine.newlineCode = NewlineCrLf;
+        engine.newlineCode = kDefaultNewlineCode;
     if (decoder->invalidCount() > 0)
         app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
     return true;
@@ -425,6 +425,15 @@ bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const cha
     return loadBytes(*this, notify, line, reinterpret_cast<const uchar *>(first ? first : &empty), size, code,
                      keepFileInfo, lastWrite, nullptr, nullptr);
 }
+
+namespace {
+
+QString unreadableFileMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("ファイルを読み込めませんでした: %1 (%2)").arg(path, reason);
+}
+
+} // namespace
 
 bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
 {
@@ -476,8 +485,10 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
             }
         }
         file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly))
+        if (!file->open(QIODevice::ReadOnly)) {
+            app.showMessage(unreadableFileMessage(path, file->errorString()));
             return false;
+        }
         // Another program that holds an exclusive lock on the file (the
         // closest thing to a file opened without sharing) keeps us out.
         if (::flock(file->handle(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -501,6 +512,13 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         return result;
     };
     if (size == 0) {
+        // A file that tells no size (a device, a system file) may still
+        // refuse to be read: say so instead of showing an empty text.
+        char probe = 0;
+        if (file->read(&probe, 1) < 0) {
+            app.showMessage(unreadableFileMessage(path, file->errorString()));
+            return finish(false);
+        }
         if (keepFileInfo) {
             hasFileTime = true;
             fileTime = lastWrite;

@@ -361,8 +361,8 @@ int effectiveSaveCode(const CEditEngine &engine)
         return engine.charCode;
     // A text whose code was never settled (an empty file) is written in the
     // default code, not as raw UTF-16.
-    const int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), 0) + 1;
-    return isConcreteCharCode(code) ? code : int(CharCodeSjis);
+    const int code = appServices().globalEnum(QStringLiteral("defaultCharCode"), kDefaultCharCode - 1) + 1;
+    return isConcreteCharCode(code) ? code : kDefaultCharCode;
 }
 
 } // namespace

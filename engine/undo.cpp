@@ -418,6 +418,14 @@ void CUndoMgr::addItem(CUndoItem *raw, bool wasModified)
             ni->to = ii->to;
             return;
         }
+        // Typing after a typed-over selection joins the replace.
+        auto *nr = dynamic_cast<CUndoItemReplaceText *>(newest);
+        if (nr && (newest->flags & (UndoFlags::MergeLine | UndoFlags::MergeRun))
+            && !(newest->flags & UndoFlags::NewestAtSave) && !groupBoundary && nr->newEnd == ii->from
+            && (!(item->flags & UndoFlags::MergeLine) || nr->newEnd.offset != 0)) {
+            nr->newEnd = ii->to;
+            return;
+        }
     }
     items.push_back(std::move(item));
     doneCount = int(items.size());

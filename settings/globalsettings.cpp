@@ -500,6 +500,10 @@ void CGlobalSettings::loadFromRegistry()
                     ? m_firstStartQuestion(QStringLiteral("viコマンドを使用しますか？"))
                     : EYesNoCancel::No;
                 fallback = answer == EYesNoCancel::Yes ? 1 : 0;
+                // The answer is kept at once, so that a second reading of
+                // the settings before the first save does not ask again.
+                s.setValue(name, fallback);
+                s.sync();
             }
         }
         bools[i] = storedIntOr(s, name, fallback) != 0;

@@ -307,5 +307,5 @@ const SNamedEnum globalEnumTable[GE::COUNT] = {
     {"MDITabsPos2", 2, 0, ge24},
     {"diffBlockAutoDiff", 3, 2, ge25},
     {"warnMemAcOp", 3, 2, ge26},
-    {"defaultCharCode", 6, 0, ge27},
+    {"defaultCharCode", 6, 5, ge27},
 };

@@ -1,6 +1,7 @@
 // Lists of recent and favourite paths in the profile.
 #include "shell/recentlist.h"
 
+#include "engine/pathutil.h"
 #include "engine/profile.h"
 
 #include <QDir>
@@ -15,6 +16,35 @@ QString withoutTrailingSlash(QString p)
 }
 
 } // namespace
+
+QStringList CZRecentFileList::menuTexts(const QStringList &entries, const QString &currentFolder, int abbrevLength,
+                                        int firstNumber)
+{
+    QStringList out;
+    const QString folder = currentFolder.isEmpty() ? QString() : withoutTrailingSlash(currentFolder) + u'/';
+    int i = 0;
+    for (const QString &entry : entries) {
+        if (entry.isEmpty())
+            continue;
+        QString name = entry;
+        const int slash = int(entry.lastIndexOf(u'/'));
+        if (!folder.isEmpty() && slash >= 0 && entry.left(slash + 1) == folder)
+            name = entry.mid(slash + 1);
+        else if (abbrevLength > 0)
+            abbreviatePath(name, abbrevLength, true, true);
+        name.replace(QStringLiteral("&"), QStringLiteral("&&"));
+        QString prefix;
+        if (i <= 9)
+            prefix = QStringLiteral("&%1 ").arg((firstNumber + i + 1) % 10);
+        else if (i <= 35)
+            prefix = QStringLiteral("&%1 ").arg(QChar(u'A' + (i - 10)));
+        else
+            prefix = QStringLiteral("&[ ");
+        out << prefix + name;
+        ++i;
+    }
+    return out;
+}
 
 CZRecentFileList::CZRecentFileList(const QString &section, const QString &entryFormat, int size)
     : m_section(section), m_format(entryFormat), m_size(std::max(1, size))

@@ -30,6 +30,13 @@ public:
     void readList();
     void writeList() const;
 
+    // The menu texts of the entries: "&1 name" … "&9", "&0", then "&A" …
+    // "&Z", then "&[" ("&" of the names doubled). An entry in currentFolder
+    // shows its file name only; others are shortened to abbrevLength
+    // characters (0: whole). firstNumber shifts the digits.
+    static QStringList menuTexts(const QStringList &entries, const QString &currentFolder, int abbrevLength,
+                                 int firstNumber = 0);
+
 private:
     QString entryName(int n) const;
     QString m_section;

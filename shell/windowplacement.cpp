@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QtEndian>
 
+#include <algorithm>
+
 QByteArray SWindowPlacement::toBytes() const
 {
     const qint32 values[11] = {44, qint32(flags), qint32(showCmd), minPosition.x(), minPosition.y(),
@@ -93,4 +95,15 @@ std::optional<SWindowPlacement> readWindowPlacement(QSettings &key, const QStrin
 void writeWindowPlacement(QSettings &key, const QString &name, const SWindowPlacement &wp)
 {
     key.setValue(name, wp.toBytes());
+}
+
+QRect fitChildRect(const QRect &child, const QSize &area)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        return child;
+    const int w = std::min(child.width(), area.width());
+    const int h = std::min(child.height(), area.height());
+    const int x = std::clamp(child.x(), 0, area.width() - w);
+    const int y = std::clamp(child.y(), 0, area.height() - h);
+    return QRect(x, y, w, h);
 }

@@ -58,6 +58,10 @@ struct SStartPlacement {
 
 SStartPlacement computeStartPlacement(const SStartPlacementInput &in);
 
+// A child window's rectangle moved into the client area (0, 0, area), and
+// shrunk where it is larger, so that its frame and buttons show whole.
+QRect fitChildRect(const QRect &child, const QSize &area);
+
 // Reading and writing a placement value at the top of the store's key.
 std::optional<SWindowPlacement> readWindowPlacement(QSettings &key, const QString &name);
 void writeWindowPlacement(QSettings &key, const QString &name, const SWindowPlacement &wp);

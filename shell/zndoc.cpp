@@ -688,9 +688,9 @@ SSaveDialogResult CZnDoc::runSaveDialog(const QString &proposed, const QString &
     req.proposedName = proposed;
     req.initialDir = QDir::currentPath();
     req.defaultExt = defExt;
-    req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : int(CharCodeSjis);
+    req.charCode = isConcreteCharCode(m_engine->charCode) ? m_engine->charCode : kDefaultCharCode;
     req.bom = m_engine->hasBom;
-    req.newlineCode = m_engine->newlineCode == NewlineUnknown ? 0 : m_engine->newlineCode;
+    req.newlineCode = effectiveNewlineCode(m_engine->newlineCode);
     req.overwritePrompt = overwritePrompt;
     SModalPrompt modal;
     return docUi().saveDialog(req);

@@ -1,6 +1,7 @@
 // Rules of text documents and their frames.
 #include "shell/zndoc_rules.h"
 
+#include "engine/charcode.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 
@@ -57,11 +58,12 @@ QString codeNewlineTag(int charCode, int newlineCode, bool withCode, bool withNe
     }
     if (withNewline) {
         QString nl;
-        if (newlineCode == 0 || newlineCode == 255)
+        const int code = effectiveNewlineCode(quint8(newlineCode));
+        if (code == NewlineCrLf)
             nl = QStringLiteral("CRLF");
-        else if (newlineCode == 1)
+        else if (code == NewlineLf)
             nl = QStringLiteral("LF");
-        else if (newlineCode == 2)
+        else if (code == NewlineCr)
             nl = QStringLiteral("CR");
         if (!nl.isEmpty()) {
             if (!tag.isEmpty())

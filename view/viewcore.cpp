@@ -60,7 +60,23 @@ bool CViewCore::isOutputPane() const { return !cursor || hostRef().isOutputPane(
 
 int CViewCore::numbersShown() const { return (isTextView && opts.showLineNumbers) ? 1 : 0; }
 
-int CViewCore::textLeftX() const { return (numbersShown() ? 8 : 3) * opts.charWidth; }
+int CViewCore::lineNumberDigits() const
+{
+    // The numbers are right-aligned in at least six places, more when the
+    // text has more lines (the line after a final line end has a number too).
+    qint64 largest = 1;
+    if (lineMgr) {
+        largest = qint64(lineMgr->lineCount()) + 1;
+        if (CEditEngine *e = lineMgr->getEngine())
+            largest = std::max(largest, qint64(e->lineCount()) + 1);
+    }
+    int digits = 1;
+    for (qint64 n = largest; n >= 10; n /= 10)
+        ++digits;
+    return std::max(6, digits);
+}
+
+int CViewCore::textLeftX() const { return (numbersShown() ? lineNumberDigits() + 2 : 3) * opts.charWidth; }
 
 int CViewCore::columnToX(int column, int width) const
 {
@@ -68,7 +84,7 @@ int CViewCore::columnToX(int column, int width) const
     int d = column - hScroll.pos;
     if (d < 1)
         d = 1;
-    return w * (d + (numbersShown() ? 7 : 2));
+    return w * (d + (numbersShown() ? lineNumberDigits() + 1 : 2));
 }
 
 int CViewCore::lineToY(int line) const
@@ -95,7 +111,7 @@ int CViewCore::columnAtX0(int x) const { return (x - textLeftX()) / opts.charWid
 void CViewCore::calcVisibleColumns()
 {
     const int w = opts.charWidth > 0 ? opts.charWidth : 8;
-    const int cols = (clientWidth - hostRef().verticalScrollBarWidth()) / w - (opts.showLineNumbers ? 10 : 4);
+    const int cols = (clientWidth - hostRef().verticalScrollBarWidth()) / w - (opts.showLineNumbers ? lineNumberDigits() + 4 : 4);
     visibleColumns = std::max(4, cols);
 }
 

@@ -105,6 +105,9 @@ public:
     const SViewOptions &options() const { return opts; }
 
     // ---- geometry ----
+    // The places of the line-number margin: six, or the digits of the
+    // largest line number when it has more.
+    int lineNumberDigits() const;
     int textLeftX() const;
     int columnToX(int column, int width = 0) const;
     int lineToY(int line) const;

@@ -168,7 +168,7 @@ public:
     bool insertDocument(STextPos &pos, const CEditEngine &other);
     bool deleteText(STextPos &from, const STextPos &to, bool keepCursor = false);
     bool replaceText(const STextPos &from, const STextPos &to, STextPos &newEnd, const QString &text,
-                     QString *removed = nullptr);
+                     QString *removed = nullptr, int kind = 0);
     bool openLineBelow(int n);
     bool openLineAbove(int n);
     bool undo(STextPos &cursor);

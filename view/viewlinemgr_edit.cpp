@@ -212,14 +212,14 @@ bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCurso
 }
 
 bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPos &newEnd, const QString &text,
-                               QString *removed)
+                               QString *removed, int kind)
 {
     if (!engine)
         return false;
     if (!layoutMode) {
         const int first = std::max(1, std::min(from.line, to.line));
         const int oldCount = engineLineCount();
-        const bool ok = engine->replaceText(from, to, text, newEnd, removed);
+        const bool ok = engine->replaceText(from, to, text, newEnd, removed, kind);
         if (ok) {
             const int newLines = std::max(0, newEnd.line - first);
             relayoutAfterEdit(first, 0, newLines, newLines - (engineLineCount() - oldCount));
@@ -236,7 +236,7 @@ bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPo
     layoutToLogicalPos(f);
     layoutToLogicalPos(t);
     STextPos ne;
-    if (!engine->replaceText(f, t, text, ne, removed))
+    if (!engine->replaceText(f, t, text, ne, removed, kind))
         return false;
     relayoutAfterEdit(f.line, start, ne.line - f.line, t.line - f.line);
     logicalToLayoutPos(ne);

@@ -43,6 +43,29 @@ TEST(EditOps, BackwardAndForwardDeletes)
     EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("bc"));
 }
 
+TEST(EditOps, TypingOverASelectionIsOneUndoStep)
+{
+    for (int merge : {int(MergeLine), int(MergeWhole)}) {
+        CViHarness h("x abc y");
+        h.core().selectRange(STextPos(1, 2), STextPos(1, 5), true, false);
+        CEditOps o = opsOf(h);
+        for (const char *typed : {"X", "Y", "Z"})
+            o.insertString(QString::fromLatin1(typed), true, merge, false);
+        EXPECT_EQ(h.text(), QStringLiteral("x XYZ y"));
+        EXPECT_EQ(h.undoAll(), 1) << merge;
+        EXPECT_EQ(h.text(), QStringLiteral("x abc y"));
+        h.redoAll();
+        EXPECT_EQ(h.text(), QStringLiteral("x XYZ y"));
+    }
+    // Without a typing merge (a paste) the next text stays its own step.
+    CViHarness h("x abc y");
+    h.core().selectRange(STextPos(1, 2), STextPos(1, 5), true, false);
+    CEditOps o = opsOf(h);
+    o.insertString(QStringLiteral("X"), true, MergeNone, false);
+    o.insertString(QStringLiteral("Y"), true, MergeLine, false);
+    EXPECT_EQ(h.undoAll(), 2);
+}
+
 TEST(EditOps, TypingOverASelectionStoresItWithCopyYBDeletedStr)
 {
     struct Row { STextPos from, to; int kind; const char *removed; };

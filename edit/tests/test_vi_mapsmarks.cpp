@@ -59,7 +59,7 @@ TEST(ViMarks, SetAndJump)
     runViCases({
         {"ab\n  c|d\nef", "majj'a", "ab\n  |cd\nef"},
         {"ab\n  c|d\nef", "majj`a", "ab\n  c|d\nef"},
-        {"ab\n|cd\nef\ngh", "majjd'a", "ab\n|"},
+        {"ab\n|cd\nef\ngh", "majjd'a", "|ab"},
         {"|ab\ncd\nef", "Gx``", "|ab\ncd\nf"},
         {"|ab\ncd\nef", "G''", "|ab\ncd\nef"},
     });

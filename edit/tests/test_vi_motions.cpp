@@ -196,7 +196,7 @@ TEST(ViMotions, GgGoesToTheFirstColumnAndGToTheFirstNonBlank)
         {"|a\nb\n", "L", "a\n|b\n"},
         // A line-wise range ends at the end of the text: the line end
         // before it stays.
-        {"a\n|b\nc", "dG", "a\n|"},
+        {"a\n|b\nc", "dG", "|a"},
     });
 }
 

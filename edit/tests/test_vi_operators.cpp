@@ -33,7 +33,8 @@ TEST(ViOperators, DeleteWithMotionsAndCounts)
         {"a\n|b\nc\nd", "dj", "a\n|d"},
         {"a\nb\n|c\nd", "dk", "a\n|d"},
         {"|a\nb\nc", "dG", "|"},
-        {"a\nb\n\n|c\nd", "d}", "a\nb\n\n|"},
+        // d} is line-wise: the last lines take the line end before them.
+        {"a\nb\n\n|c\nd", "d}", "a\nb\n|"},
         // d followed by a key that is no motion cancels quietly.
         {"|abc", "dxl", "a|bc"},
         // The camel-case motion after an operator.

@@ -77,7 +77,7 @@ TEST(EditEngineRead, NewEngineIsEmpty)
     EXPECT_FALSE(e.getText(STextPos(1, 0), STextPos(5, 0), out));
     EXPECT_TRUE(out.isEmpty());
     EXPECT_EQ(e.newlineCode, NewlineUnknown);
-    EXPECT_EQ(e.newlineString(), QStringLiteral("\r\n"));
+    EXPECT_EQ(e.newlineString(), QStringLiteral("\n"));
     EXPECT_FALSE(e.modified);
     EXPECT_EQ(e.lastEditPos, STextPos(0, 0));
     for (const STextPos &m : e.marks)
@@ -202,7 +202,15 @@ TEST(EditEngineRead, NewlinesCountsAndSettings)
     fake.globalEnums[QStringLiteral("defaultCharCode")] = 5; // "UTF-8"
     CEditEngine utf8;
     EXPECT_EQ(utf8.charCode, CharCodeUtf8);
-    EXPECT_TRUE(utf8.hasBom);
+    EXPECT_FALSE(utf8.hasBom);
+    fake.globalEnums[QStringLiteral("defaultCharCode")] = 3; // "UTF-16 LE"
+    CEditEngine utf16;
+    EXPECT_TRUE(utf16.hasBom);
+    // Without a stored setting a new text is UTF-8 with LF line ends.
+    fake.globalEnums.clear();
+    CEditEngine plain;
+    EXPECT_EQ(plain.charCode, CharCodeUtf8);
+    EXPECT_EQ(plain.newlineString(), QStringLiteral("\n"));
     fake.globalEnums[QStringLiteral("defaultCharCode")] = 0; // "SJIS"
     CEditEngine sjis;
     EXPECT_EQ(sjis.charCode, CharCodeSjis);

@@ -228,7 +228,21 @@ TEST_F(LoadSave, EmptyFile)
     STextPos p(1, 0);
     ASSERT_TRUE(e.insertText(p, QStringLiteral("あ\n")));
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("e.txt")), true));
-    EXPECT_EQ(readBytes(path(QStringLiteral("e.txt"))), QByteArray("\x82\xa0\n"));
+    EXPECT_EQ(readBytes(path(QStringLiteral("e.txt"))), QByteArray("\xe3\x81\x82\n"));
+}
+
+// A folder and a file that opens but refuses to be read give the system's
+// reason instead of an empty text.
+TEST_F(LoadSave, UnreadableFilesSayWhy)
+{
+    for (const QString &p : {dir.path(), QStringLiteral("/proc/self/mem")}) {
+        services.messages.clear();
+        CEditEngine e;
+        EXPECT_FALSE(e.resetAndLoad(nullptr, p, CharCodeAuto)) << p.toStdString();
+        ASSERT_EQ(services.messages.size(), 1u) << p.toStdString();
+        EXPECT_TRUE(services.messages[0].startsWith(QStringLiteral("ファイルを読み込めませんでした: ") + p))
+            << services.messages[0].toStdString();
+    }
 }
 
 TEST_F(LoadSave, SavesALineRange)
@@ -479,7 +493,7 @@ TEST_F(LoadSave, InsertsAFileAfterALine)
     EXPECT_EQ(e.text(), QStringLiteral("a1\nb1\nb2\na2\n"));
 }
 
-// A text without a line end in its first 64 KB gets CR LF; the read-only
+// A text without a line end in its first 64 KB gets the default LF; the read-only
 // state is read again from the file on request.
 TEST_F(LoadSave, NewlineDefaultAndReadOnlyRefresh)
 {
@@ -488,7 +502,7 @@ TEST_F(LoadSave, NewlineDefaultAndReadOnlyRefresh)
     ASSERT_TRUE(writeBytes(path(QStringLiteral("n.txt")), bytes));
     CEditEngine e;
     ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("n.txt")), CharCodeSjis));
-    EXPECT_EQ(e.newlineCode, NewlineCrLf);
+    EXPECT_EQ(e.newlineCode, NewlineLf);
     EXPECT_EQ(e.lineCount(), 2);
 
     EXPECT_FALSE(e.refreshReadOnlyFromFile(path(QStringLiteral("missing.txt"))));

@@ -289,6 +289,16 @@ TEST_P(GlobalStore, FirstStartQuestion)
         g.loadFromRegistry();
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(g.bools[GB::vi] != 0, c.vi);
+        // A second reading before any save neither asks again nor loses
+        // the answer.
+        CGlobalSettings again;
+        again.setFirstStartQuestion([&](const QString &) {
+            ++asked;
+            return EYesNoCancel::Cancel;
+        });
+        again.loadFromRegistry();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(again.bools[GB::vi] != 0, c.vi);
         g.saveToRegistry();
         g.loadFromRegistry();
         EXPECT_EQ(asked, 1);

@@ -54,7 +54,8 @@ TEST(DocRules, FrameCaptionWithCodeAndNewlineTags)
         {false, true, true, "/d/a.txt", "a.txt", false, 6, 1, 0, "a.txt (UTF-8 LF)", "a.txt"},
         {false, false, true, "/d/a.txt", "a.txt", false, 6, 1, 0, "a.txt(LF)", "a.txt"},
         {false, true, false, "/d/a.txt", "a.txt", false, 1, 0, 0, "a.txt (SJIS)", "a.txt"},
-        {false, true, true, "/d/a.txt", "a.txt", false, 1, 255, 0, "a.txt (SJIS CRLF)", "a.txt"},
+        // A text without a newline of its own shows the default, LF.
+        {false, true, true, "/d/a.txt", "a.txt", false, 1, 255, 0, "a.txt (SJIS LF)", "a.txt"},
         {false, true, true, "/d/a.txt", "a.txt", false, 2, 2, 0, "a.txt (EUC CR)", "a.txt"},
         {false, true, true, "/d/a.txt", "a.txt", false, 255, 7, 0, "a.txt", "a.txt"},
         {false, true, true, "/d/a.txt", "a.txt", false, 4, 0, 2, "a.txt (UTF-16LE CRLF):2", "a.txt:2"},

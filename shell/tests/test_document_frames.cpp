@@ -116,6 +116,44 @@ TEST_F(FramesTest, CommandLineFilesOpenWithTaggedTitlesFirstActive)
     EXPECT_EQ(mgr.framesOf(a).front()->listTitle(), "a.txt *");
 }
 
+TEST_F(FramesTest, ChildWindowsFitTheAreaKeepMaximisedAndTakeTheFocus)
+{
+    globalSettingsInstance()->bools[GB::maximizeChFrame] = 0;
+    for (int i = 0; i < 8; ++i)
+        mgr.newDocument();
+    ASSERT_EQ(area.subWindowList().size(), 8);
+    for (QMdiSubWindow *sub : area.subWindowList())
+        EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << sub->geometry().x() << ","
+                                                                        << sub->geometry().y();
+    // Activating another frame puts the keys into its pane.
+    area.activateWindow();
+    QApplication::setActiveWindow(&area);
+    QMdiSubWindow *first = area.subWindowList().front();
+    area.setActiveSubWindow(first);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(first->isAncestorOf(focus));
+    // Closing the maximised window leaves the next one maximised.
+    first->showMaximized();
+    first->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(area.activeSubWindow());
+    EXPECT_TRUE(area.activeSubWindow()->isMaximized());
+}
+
+TEST_F(FramesTest, FoldersAndUnreadableFilesOnTheCommandLineSayWhy)
+{
+    CZCommandLineInfo info;
+    info.shellCommand = EShellCommand::FileOpen;
+    info.files = {dir.path()};
+    SCommandLineEnv env;
+    env.currentDir = dir.path();
+    mgr.openCommandLineFiles(info, env);
+    EXPECT_TRUE(mgr.documents().empty());
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.back(), QStringLiteral("ディレクトリビューはまだありません: %1/").arg(dir.path()));
+}
+
 TEST_F(FramesTest, CommandLineWildcardsReadOnlyAndMissingFiles)
 {
     writeBytes(path("c.txt"), "c\n");

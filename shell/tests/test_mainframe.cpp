@@ -207,6 +207,39 @@ TEST_F(MainFrameTest, DynamicMenuEntriesShowTheirPath)
     app()->dynamicMenuPath = nullptr;
 }
 
+TEST_F(MainFrameTest, QtsOwnTextsAreJapanese)
+{
+    ASSERT_TRUE(installQtJapaneseTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("保存"));
+}
+
+TEST_F(MainFrameTest, RecentFolderMenuListsTheFolders)
+{
+    QStringList folders;
+    app()->dynamicMenuPath = [&](int id) { return folders.value(id - 33036); };
+    QMenu menu;
+    auto *placeholder = new QAction(QStringLiteral("MRU directory"), &menu);
+    placeholder->setData(33036);
+    menu.addAction(placeholder);
+    frame()->expandDynamicMenuItems(&menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+    folders = {QStringLiteral("/home/u/src"), QStringLiteral("/tmp/a&b")};
+    frame()->expandDynamicMenuItems(&menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("&1 /home/u/src"));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("&2 /tmp/a&&b"));
+    EXPECT_EQ(menu.actions()[1]->data().toInt(), 33037);
+    EXPECT_TRUE(menu.actions()[1]->isEnabled());
+    // The list shrinks again: the extra items go.
+    folders = {QStringLiteral("/x")};
+    frame()->expandDynamicMenuItems(&menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("&1 /x"));
+    app()->dynamicMenuPath = nullptr;
+}
+
 TEST_F(MainFrameTest, MenuItemsShowTheKeyOfTheCurrentMode)
 {
     QMenu *file = topMenu("ファイル(&F)");

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include "shell/recentlist.h"
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -746,6 +747,87 @@ bool isDynamicMenuId(int id)
     return false;
 }
 
+namespace {
+
+// First id and size of each list range of the menus.
+struct SDynamicRange {
+    int first;
+    int size;
+};
+constexpr SDynamicRange kDynamicRanges[] = {{33426, 100}, {33526, 36}, {33562, 36}, {33036, 10},
+                                            {33111, 10},  {33391, 10}, {33598, 36}, {32838, 10}};
+
+const SDynamicRange *dynamicRangeOf(int id)
+{
+    for (const SDynamicRange &r : kDynamicRanges)
+        if (id >= r.first && id < r.first + r.size)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+void CMainFrame::expandDynamicMenuItems(QMenu *menu)
+{
+    if (!menu || !m_app || !m_app->dynamicMenuPath)
+        return;
+    for (const SDynamicRange &r : kDynamicRanges) {
+        QAction *placeholder = nullptr;
+        QList<QAction *> old;
+        for (QAction *a : menu->actions()) {
+            const int id = commandIdOf(a);
+            if (a->menu() || id < r.first || id >= r.first + r.size)
+                continue;
+            if (!placeholder && a->property("zunoPlaceholder").isValid())
+                placeholder = a;
+            else if (!placeholder && id == r.first)
+                placeholder = a;
+            else
+                old << a;
+        }
+        if (!placeholder)
+            continue;
+        if (!placeholder->property("zunoPlaceholder").isValid())
+            placeholder->setProperty("zunoPlaceholder", placeholder->text());
+        for (QAction *a : old) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+        QStringList paths;
+        for (int i = 0; i < r.size; ++i) {
+            const QString p = m_app->dynamicMenuPath(r.first + i);
+            if (p.isEmpty())
+                break;
+            paths << p;
+        }
+        placeholder->setData(r.first);
+        if (paths.isEmpty()) {
+            placeholder->setText(placeholder->property("zunoPlaceholder").toString());
+            placeholder->setEnabled(false);
+            continue;
+        }
+        // The folder lists show whole paths; the file lists show names in
+        // the current folder by their name alone.
+        const bool folders = r.first == 33036 || r.first == 33111 || r.first == 33391 || r.first == 33598;
+        const QStringList texts = CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(),
+                                                              gInt(GI::fnameAbbrevLength));
+        placeholder->setText(texts.value(0));
+        placeholder->setEnabled(true);
+        QAction *before = nullptr;
+        const QList<QAction *> all = menu->actions();
+        const qsizetype at = all.indexOf(placeholder);
+        if (at >= 0 && at + 1 < all.size())
+            before = all[at + 1];
+        for (qsizetype i = 1; i < texts.size(); ++i) {
+            auto *a = new QAction(texts[i], menu);
+            const int id = r.first + int(i);
+            a->setData(id);
+            connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+            menu->insertAction(before, a);
+        }
+    }
+}
+
 void CMainFrame::showDynamicMenuPath(int id)
 {
     if (!isDynamicMenuId(id) || !m_app || !m_app->dynamicMenuPath)
@@ -775,6 +857,7 @@ void CMainFrame::rebuildMainMenu()
         connect(m, &QMenu::aboutToShow, this, [this, m] {
             applyMenuKeyTexts(m);
             updateCommandActions(m->actions());
+            expandDynamicMenuItems(m);
         });
         connect(m, &QMenu::hovered, this, [this](QAction *a) { showDynamicMenuPath(commandIdOf(a)); });
         connect(m, &QMenu::aboutToHide, this, [this] {

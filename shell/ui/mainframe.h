@@ -119,6 +119,10 @@ public:
     void showDynamicMenuPath(int id);
     // Appends the current mode's key text to each command item of the menu.
     void applyMenuKeyTexts(QMenu *menu);
+    // Replaces the placeholder item of each list range in the menu (recent
+    // and favourite files, folders, projects) by one item per entry; with
+    // no entries the placeholder stays, disabled.
+    void expandDynamicMenuItems(QMenu *menu);
 
     // ---- keyboard pre-translation (application event filter) ----
     bool preTranslateKeyPress(QObject *receiver, QKeyEvent *e);

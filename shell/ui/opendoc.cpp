@@ -30,6 +30,7 @@
 #include "shell/ui/znapp.h"
 #include "edit/viengine.h"
 #include "shell/zndoc_rules.h"
+#include "shell/windowplacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -440,12 +441,45 @@ void CDocManager::addToMdiArea(QWidget *frame)
     const bool maximize = active ? active->isMaximized() : gBool(GB::maximizeChFrame);
     QMdiSubWindow *sub = m_mdi->addSubWindow(frame);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates, Qt::WindowStates now) {
+        if (sub == m_lastActiveSub && sub->isVisible())
+            m_lastActiveMaximized = now.testFlag(Qt::WindowMaximized);
+    });
     sub->resize(std::max(400, m_mdi->width() * 2 / 3), std::max(300, m_mdi->height() * 2 / 3));
-    if (maximize)
+    if (maximize) {
         sub->showMaximized();
-    else
+    } else {
         sub->show();
+        // The area's own placement may push the window past its edge.
+        sub->setGeometry(fitChildRect(sub->geometry(), m_mdi->viewport()->size()));
+    }
     m_mdi->setActiveSubWindow(sub);
+}
+
+void CDocManager::setMdiArea(QMdiArea *area)
+{
+    if (m_mdi)
+        disconnect(m_mdi, &QMdiArea::subWindowActivated, this, nullptr);
+    m_mdi = area;
+    if (!area)
+        return;
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (!sub)
+            return;
+        // The window before went away (closed) while maximised: the next
+        // one takes its place maximised.
+        const bool closedMaximized = m_lastActiveMaximized && m_lastActiveSub != sub
+            && (m_lastActiveSub.isNull() || !m_lastActiveSub->isVisible());
+        if (closedMaximized && !sub->isMaximized())
+            sub->showMaximized();
+        m_lastActiveSub = sub;
+        m_lastActiveMaximized = sub->isMaximized();
+        // The activated frame's active pane takes the keys, however the
+        // frame was activated (Ctrl+Tab, the window list, a click).
+        if (auto *cf = qobject_cast<CChildFrame *>(sub->widget()))
+            if (CViewPane *pane = cf->activeView())
+                pane->setFocus();
+    });
 }
 
 void CDocManager::activate(CZnDoc *doc)

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -51,7 +52,9 @@ public:
     static CDocManager *instance();
 
     // Frames go into this area; without one documents have no frames (tests).
-    void setMdiArea(QMdiArea *area) { m_mdi = area; }
+    // The activated frame's active pane takes the keyboard focus, and a frame
+    // activated after the maximised one closed is maximised too.
+    void setMdiArea(QMdiArea *area);
     QMdiArea *mdiArea() const { return m_mdi; }
 
     // ---- opening ----
@@ -232,6 +235,9 @@ private:
     void forget(CZnDoc *doc);
 
     QPointer<QMdiArea> m_mdi;
+    // The active child window and whether it was maximised.
+    QPointer<QMdiSubWindow> m_lastActiveSub;
+    bool m_lastActiveMaximized = false;
     std::vector<QPointer<CZnDoc>> m_docs;
     // Held as QObject: a frame being destroyed is no CChildFrame any more
     // when its destroyed() signal comes, and must not be cast to one.

@@ -357,11 +357,15 @@ void CViewViHost::bindCommands(CCommandMap &map)
     map.on(ID_EDIT_UNDO, [this, ops] {
         ops().undo();
         syncMode();
+        if (m_view)
+            Q_EMIT m_view->cursorMoved();
     });
     map.onUpdate(ID_EDIT_UNDO, [canEdit](SCmdUIState &st) { st.enabled = canEdit(false); });
     map.on(ID_EDIT_REDO, [this, ops] {
         ops().redo();
         syncMode();
+        if (m_view)
+            Q_EMIT m_view->cursorMoved();
     });
     map.onUpdate(ID_EDIT_REDO, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
     map.on(ID_MARK_EDIT_LINE, [ops] { ops().pushPositionHistory(); });

@@ -31,6 +31,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QMdiArea>
@@ -102,9 +105,27 @@ const QStringList &clipboardFormatNames()
     return names;
 }
 
+bool installQtJapaneseTranslations()
+{
+    static QTranslator *installed = nullptr;
+    if (installed)
+        return true;
+    auto *t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
+}
+
 CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     g_app = this;
+    // The interface speaks Japanese, Qt's own dialogs and buttons too.
+    installQtJapaneseTranslations();
     setOrganizationName(QString::fromUtf16(ZnApp::kOrganization));
     setApplicationName(QString::fromUtf16(ZnApp::kProfileName));
     setQuitOnLastWindowClosed(false);

@@ -40,6 +40,9 @@ class IOutputDestination;
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
 const QStringList &clipboardFormatNames();
+// Loads Qt's own Japanese texts (message-box buttons, the file dialog) into
+// the application; false when the translation files are not installed.
+bool installQtJapaneseTranslations();
 
 class CZnApp : public QApplication, public CCommandMapTarget {
     Q_OBJECT

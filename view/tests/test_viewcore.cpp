@@ -46,6 +46,20 @@ TEST(ViewCore, Geometry)
     EXPECT_EQ(c.lineToY(1), 16);
 }
 
+TEST(ViewCore, LineNumberMarginFitsTheLargestNumber)
+{
+    // 999,999 line ends: the line after the last one is number 1,000,000.
+    for (const auto &[count, digits] : {std::pair{9, 6}, std::pair{999999, 7}}) {
+        CViewHarness h(QString(count, QChar(u'\n')));
+        CViewCore &c = h.core();
+        c.options().charWidth = 8;
+        c.options().showLineNumbers = true;
+        EXPECT_EQ(c.lineNumberDigits(), digits) << count;
+        EXPECT_EQ(c.textLeftX(), (digits + 2) * 8) << count;
+        EXPECT_EQ(c.columnToX(1), (digits + 2) * 8) << count;
+    }
+}
+
 TEST(ViewCore, ShiftDownThenUpMovesTheAnchorToTheEnd)
 {
     CViewHarness h(lines(12));

@@ -281,7 +281,7 @@ void CZnView::applyTypeSettings()
 int CZnView::marginColumnX(int column, int width) const
 {
     const int w = width > 0 ? width : m_charWidth;
-    return w * (column + (core->options().showLineNumbers ? 7 : 2));
+    return w * (column + (core->options().showLineNumbers ? core->lineNumberDigits() + 1 : 2));
 }
 
 void CZnView::cursorLineColumn(int &line, int &column) const
@@ -500,6 +500,8 @@ void CZnView::focusInEvent(QFocusEvent *event)
     updateInputMethodState();
     viewport()->update();
     checkFileChangedOnDisk();
+    // The frame's caret-position pane shows this view's caret from now on.
+    Q_EMIT cursorMoved();
 }
 
 bool CZnView::checkFileChangedOnDisk()

@@ -114,6 +114,7 @@ public:
         fh = v.m_fontHeight;
         left = core.leftColumn();
         numbers = core.options().showLineNumbers;
+        digits = core.lineNumberDigits();
         textTop = core.options().ruler ? lh : 0;
         cursorLine = core.cursor ? core.cursor->line : 0;
         cursorCol = core.cursor ? core.cursor->column : 1;
@@ -175,6 +176,7 @@ public:
     int W = 0, H = 0, cw = 8, lh = 16, fh = 14;
     int left = 0;
     bool numbers = false;
+    int digits = 6;
     int textTop = 0;
     int cursorLine = 0, cursorCol = 1, imeWidth = 0;
     int lastPrepared = -1;
@@ -729,7 +731,7 @@ void CZnViewPainter::drawMargin()
         p.setPen(numColour);
         if (numbers && (!mgr.isLayoutMode() || segStart || n > mgr.lineCount())) {
             const int shown = mgr.isLayoutMode() && logical > 0 ? logical : n;
-            p.drawText(0, baseline, QStringLiteral("%1").arg(shown, 6));
+            p.drawText(0, baseline, QStringLiteral("%1").arg(shown, digits));
         }
         // The word-prediction mark: "!" at the left edge, drawn twice.
         const bool prediction = v.paintState.wordPrediction && n == cursorLine;
