@@ -148,10 +148,12 @@ TEST_F(FramesTest, FoldersAndUnreadableFilesOnTheCommandLineSayWhy)
     info.files = {dir.path()};
     SCommandLineEnv env;
     env.currentDir = dir.path();
+    QStringList told;
+    mgr.message = [&](const QString &t) { told << t; };
     mgr.openCommandLineFiles(info, env);
     EXPECT_TRUE(mgr.documents().empty());
-    ASSERT_FALSE(status.isEmpty());
-    EXPECT_EQ(status.back(), QStringLiteral("ディレクトリビューはまだありません: %1/").arg(dir.path()));
+    EXPECT_EQ(told, QStringList{QStringLiteral("ディレクトリビューはまだありません: %1/").arg(dir.path())});
+    mgr.message = nullptr;
 }
 
 TEST_F(FramesTest, CommandLineWildcardsReadOnlyAndMissingFiles)

@@ -1094,7 +1094,18 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                                      .absoluteFilePath(f);
             const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
                 || f.startsWith(QLatin1String("file:///"));
-            if (address || QFileInfo::exists(full)) {
+            if (!address && QFileInfo(full).isDir()) {
+                // Said in a message box: at start-up the status bar is not
+                // shown yet.
+                QString folder = QDir::cleanPath(full);
+                if (!folder.endsWith(u'/'))
+                    folder += u'/';
+                const QString text = QStringLiteral("ディレクトリビューはまだありません: %1").arg(folder);
+                if (message)
+                    message(text);
+                else
+                    docUi().message(text);
+            } else if (address || QFileInfo::exists(full)) {
                 doc = openDocumentFile(address ? f : full);
             } else {
                 QString text = QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(full);

@@ -32,6 +32,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QThread>
 #include <QLocale>
 #include <QTranslator>
 #include <QMouseEvent>

@@ -128,7 +128,7 @@ public:
     {
         if (onCursorLine && imeWidth > 0 && c >= cursorCol)
             c += imeWidth;
-        return cw * (c - left + (numbers ? 7 : 2));
+        return cw * (c - left + (numbers ? digits + 1 : 2));
     }
 
     void paint();
