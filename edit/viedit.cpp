@@ -834,38 +834,79 @@ void CViEngine::kEsc(int)
         v->leaveOutputView();
 }
 
-void CViEngine::kVisual(int)
+// v: character-wise visual mode; a second v selects n words from the word
+// under the cursor; from line-wise visual mode the lines stay covered.
+void CViEngine::kVisual(int n)
 {
     CViewCore *c = core();
     if (!c)
         return;
-    if (visualMode == 1) {
-        visualMode = 0;
-        c->cancelSelection();
-        return;
+    c->lineWise = false;
+    if (pendingPrefix == u'v') {
+        pendingPrefix = 0;
+        pendingOperator = 0;
+        c->selectWords(std::max(1, n), true);
+        visualMode = 1;
+    } else {
+        pendingPrefix = u'v';
+        flags |= FlagIncomplete;
+        if (visualMode == 2 && c->selectionKind == SelectionStream) {
+            if (c->getCursorPos() < c->anchor) {
+                // The anchor goes to the end of its line (without the line
+                // end) so that the lines stay selected.
+                CViewCursor e = *c->cursor;
+                e.moveToPos(c->anchor);
+                e.moveToLineEnd(true);
+                c->anchor = e.pos();
+            }
+            const STextPos caret = c->getCursorPos();
+            c->updateSelection(c->anchor, 0, true);
+            c->setCursorPos(caret);
+        } else if (c->selectionKind != SelectionStream) {
+            c->anchor = c->getCursorPos();
+            c->selectRange(c->getCursorPos(), c->getCursorPos(), true, false);
+        }
+        visualMode = 1;
     }
-    visualMode = 1;
-    c->anchor = c->getCursorPos();
     m_lastVisualMode = 1;
-    m_lastVisualAnchor = m_lastVisualCaret = c->getCursorPos();
-    c->selectRange(c->getCursorPos(), c->getCursorPos(), true, false);
+    m_lastVisualAnchor = c->anchor;
+    m_lastVisualCaret = c->getCursorPos();
+    if (IViHost *v = view())
+        v->modeChanged(mode);
     flags |= FlagVisualEntered;
 }
 
-void CViEngine::kVisualLine(int)
+// V: line-wise visual mode; a stream selection becomes whole lines.
+void CViEngine::kVisualLine(int n)
 {
     CViewCore *c = core();
     if (!c)
         return;
-    if (visualMode == 2) {
-        visualMode = 0;
-        c->cancelSelection();
-        return;
+    CViewLineMgr *m = c->lineMgr.get();
+    if (c->selectionKind == SelectionStream) {
+        const STextPos s = c->getSelStart(), e = c->getSelEnd();
+        const int count = e.line - s.line + (e.offset > 0 ? 1 : 0);
+        STextPos end(e.offset > 0 ? e.line + 1 : e.line, 0);
+        if (m->endPos() < end)
+            end = m->endPos();
+        c->selectRange(STextPos(s.line, 0), end, true, true);
+        c->setCursorPos(STextPos(e.offset > 0 ? e.line : std::max(s.line, e.line - 1), 0));
+        message = QString::asprintf("%d line(s) selected.", std::max(1, count));
+    } else {
+        const int line = c->getCursorPos().line;
+        int last = line;
+        for (int i = 1; i < n && last < m->lineCount(); ++i)
+            ++last;
+        c->selectLines(line, last, true);
+        c->anchor = STextPos(line, 0);
     }
     visualMode = 2;
-    const int line = c->getCursorPos().line;
     m_lastVisualMode = 2;
-    m_lastVisualAnchor = m_lastVisualCaret = c->getCursorPos();
-    c->selectLines(line, line, true);
+    m_lastVisualAnchor = c->anchor;
+    m_lastVisualCaret = c->getCursorPos();
+    if (IViHost *v = view()) {
+        v->ensureCursorVisible();
+        v->modeChanged(mode);
+    }
     flags |= FlagVisualEntered;
 }

@@ -771,7 +771,8 @@ void CViEngine::endOfCommand(bool handledAsMotion)
         handledAsMotion = true;
     }
     flags &= ~FlagEdited;
-    if (dotRecording && !dotReplaying) {
+    // Keys of a mapping's expansion stay out of the command history.
+    if (dotRecording && !dotReplaying && !inMapExpansion) {
         viCommandHistory.add(commandCount >= 2 ? QString::asprintf("%d", commandCount) + dotRecord : dotRecord);
     }
     if (c) {
@@ -1137,44 +1138,6 @@ void CViEngine::openCommandLine(bool withRange)
     }
 }
 
-bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
-{
-    found = aborted = false;
-    if (IViHost *v = targetView(); v && !v->viewCore() && !commandLine.isEmpty()) {
-        // A view of bytes searches its own way.
-        const bool forward = commandLine[0] != QChar(u'?');
-        if (commandLine.size() > 1)
-            lastSearchText = commandLine.mid(1);
-        if (lastSearchText.isEmpty()) {
-            message = searchMessage = QStringLiteral("検索文字列が空です。");
-            return false;
-        }
-        found = v->findHexString(lastSearchText, forward);
-        if (found)
-            searchForward = forward;
-        else
-            message = searchMessage = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
-        return true;
-    }
-    CViewCursor *c = vc();
-    if (!c || commandLine.isEmpty())
-        return false;
-    searchForward = commandLine[0] != QChar(u'?');
-    searchOptions = 0;
-    if (commandLine.size() > 1) {
-        commandLineBody = commandLine.mid(1);
-        lastSearchText = commandLineBody;
-    }
-    if (lastSearchText.isEmpty()) {
-        message = searchMessage = QStringLiteral("検索文字列が空です。");
-        return false;
-    }
-    const STextPos before = c->pos();
-    searchNext(1);
-    found = c->pos() != before;
-    return true;
-}
-
 void CViEngine::recallViCommand()
 {
     if (mode == ModeCommand) {
@@ -1207,12 +1170,6 @@ void CViEngine::openExCommandLine()
     openCommandLine(true);
 }
 
-void CViEngine::openSearchLine(char16_t key)
-{
-    lastKey = key;
-    openCommandLine(false);
-}
-
 void CViEngine::showCommandLine(const QString &text, bool cursorToEnd)
 {
     if (!text.isEmpty()) {
@@ -1233,8 +1190,11 @@ void CViEngine::commandLineInputString(const QString &text)
 bool CViEngine::commandLineChar(char16_t ch, int)
 {
     IViHost *v = view();
+    const bool searchLine = !commandLine.isEmpty() && (commandLine[0] == QChar(u'/') || commandLine[0] == QChar(u'?'));
     if (ch == 0x1B) {
         commandLine.clear();
+        if (searchLine)
+            cancelIncrementalSearch();
         resetCommandState(true, true);
         if (v)
             v->showCommandLine(QString());
@@ -1243,10 +1203,14 @@ bool CViEngine::commandLineChar(char16_t ch, int)
     if (ch == 0x08) {
         if (commandLine.size() <= 1) {
             commandLine.clear();
+            if (searchLine)
+                cancelIncrementalSearch();
             resetCommandState(true, true);
         } else {
             commandLine.chop(1);
             flags |= FlagIncomplete;
+            if (searchLine)
+                incrementalSearch();
         }
         if (v)
             v->showCommandLine(commandLine);
@@ -1274,6 +1238,8 @@ bool CViEngine::commandLineChar(char16_t ch, int)
     flags |= FlagIncomplete;
     if (v)
         v->showCommandLine(commandLine);
+    if (searchLine)
+        incrementalSearch();
     return true;
 }
 
@@ -1290,13 +1256,21 @@ bool CViEngine::searchLineEntered(const QString &line)
     incSearchCommand = false;
     if (v)
         v->showCommandLine(QString());
-    if (incSearchView && incSearchView == v)
+    if (incSearchView && incSearchView == v && core()) {
+        // The incremental search moved the caret: the search (and a waiting
+        // operator) starts where the line was opened.
+        const STextPos start = std::min(incSearchStart, core()->lineMgr->endPos());
+        core()->setCursorPos(start);
         if (CViewCursor *cur = vc())
-            cur->moveToPos(std::min(incSearchStart, core()->lineMgr->endPos()));
+            cur->moveToPos(start);
+    }
     commandLine = line;
     bool found = false, aborted = false;
     QString searchMessage;
     doSearch(found, aborted, searchMessage);
+    if (!found && !aborted && message.isEmpty() && !lastSearchText.isEmpty()
+        && !(searchOptions & SearchOptHighlight))
+        message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
     for (int i = 1; found && vc() && i < n; ++i) {
         const STextPos before = vc()->pos();
         searchNext(1);
@@ -1304,6 +1278,7 @@ bool CViEngine::searchLineEntered(const QString &line)
     }
     commandLine.clear();
     incSearchView = nullptr;
+    incSearchActive = false;
     if (found) {
         if (!dotReplaying && (op == u'd' || op == u'c'))
             dotRecord += line.mid(1) + QChar(u'\n');

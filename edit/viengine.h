@@ -250,12 +250,23 @@ public:
     // The view's edit permission for an ex command (false without a text view).
     static bool isTargetEditable(IViHost *view);
 
-    // ---- vi search (plain text) ----
+    // ---- vi search ----
     void searchNext(int n);
     void searchPrevious(int n);
     void searchWord(bool forward, bool stopAtBraceLine);
     void searchAfterWord();
     void searchBeforeWord();
+    // Refreshes the incremental search after a change of the search line;
+    // Esc on the line puts the caret and the pattern back.
+    void incrementalSearch();
+    void cancelIncrementalSearch();
+    // The suffix of a search line ("/w", "/il" …) into option bits; false
+    // when the line has none. The delimiter is found by findUnescaped.
+    static bool parseSearchOptions(QChar delimiter, QString &pattern, quint32 &options);
+    // The first ch from an index on that no backslash escapes (-1: none).
+    static int findUnescaped(const QString &text, int from, QChar ch);
+    // A romaji query as words to search (regex: from a romaji dictionary).
+    void romajiExpand(const QString &query, QStringList &words, QString &regex);
     void findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward);
 
     // ---- state (names as the rest of the program uses them) ----
@@ -324,6 +335,12 @@ public:
     QString message;
     quint32 searchOptions = 0;
     QString lastSearchText;
+    bool lastSearchIsRegex = true;
+    bool lastSearchSucceeded = false;
+    bool romajiSearch = false;
+    // The program-wide pattern as it was when the search line opened.
+    QString incSearchSavedPattern;
+    quint32 incSearchSavedFlags = 0;
     QString lastExCommand;
     int insertRepeat = 0;
     int historyIndex = -1;
@@ -466,8 +483,11 @@ private:
     };
     bool m_awaitMotionArg = false;
     bool jumpToMarkImpl(char16_t ch, bool exact);
+    bool jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact);
     int markLine(char16_t ch);
-    bool searchFrom(const QString &text, bool forward, bool wordBounded, bool stopAtBraceLine, int after);
+    void recordSearchPattern(const QString &pattern, bool regex);
+    bool repeatSearch(bool forward, QString &notice);
+    void searchAroundWord(bool after);
     void reselectPrevious();
     void foldIndentLevel(int level);
     void keepCaretOnDocumentLine(const STextPos &logical);

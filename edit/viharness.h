@@ -63,6 +63,11 @@ public:
     void showCommandLine(const QString &text) override { commandLineShown = text; }
     void appendOutput(const QString &text) override { output << text; }
     void messageBox(const QString &text) override { messageBoxes << text; }
+    QStringList searchPatterns;
+    void setSearchPattern(const QString &text, bool) override { searchPatterns << text; }
+    // The application's open for a global mark (none: nothing opens).
+    std::function<IViHost *(const QString &)> openDocument;
+    IViHost *openDocumentForMark(const QString &path) override { return openDocument ? openDocument(path) : nullptr; }
     void runCommand(int id) override { commands << id; }
     int headingLevel(int layoutLine) const override
     {

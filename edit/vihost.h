@@ -67,6 +67,14 @@ public:
     virtual void showCommandLine(const QString &text) { (void)text; }
     virtual void appendOutput(const QString &text) { (void)text; }
     virtual void messageBox(const QString &text) { (void)text; }
+    // The program-wide search text changes (the application records it in
+    // the search history and turns the match highlight on).
+    virtual void setSearchPattern(const QString &text, bool regex) { (void)text; (void)regex; }
+    // A global mark's document: "Output" the output view, an untitled title
+    // ("Zuno…") only while it is open, any other path opened (or activated);
+    // its frame is activated and its active text view's host returned (null
+    // when nothing was found).
+    virtual IViHost *openDocumentForMark(const QString &path) { (void)path; return nullptr; }
     // The key tables of the mode should be installed and mode panes refreshed.
     virtual void modeChanged(EViMode mode) { (void)mode; }
     // One more command ran (the application's executed-command counter).

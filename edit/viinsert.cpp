@@ -694,7 +694,8 @@ void CViEngine::escInsert()
     h.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (commandCount > 1)
         h = QString::number(commandCount) + h;
-    viCommandHistory.add(h);
+    if (!inMapExpansion)
+        viCommandHistory.add(h);
     if (v) {
         imeOpenAtInsertEnd = v->imeOpen();
         v->setImeOpen(false);

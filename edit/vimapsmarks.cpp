@@ -126,7 +126,9 @@ bool CViEngine::setMarkCommand(char16_t ch)
     if (c->lineMgr->isLayoutMode())
         c->lineMgr->layoutToLogicalPos(p);
     if (ch >= u'A' && ch <= u'Z') {
-        setGlobalMark(ch - u'A', p, e->filePath, e);
+        // An unsaved document is remembered by its title.
+        const QString path = e->filePath.isEmpty() && view() ? view()->documentTitle() : e->filePath;
+        setGlobalMark(ch - u'A', p, path, e);
         if (view())
             view()->redraw();
         return true;
@@ -171,11 +173,12 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     bool layout = false;
     const bool global = !pendingOperator && ((ch >= u'A' && ch <= u'Z') || (!exact && ch >= u'1' && ch <= u'9'));
     if (global) {
-        // Marks in other documents need the application to open them; here
-        // only marks of this document are reached.
-        const SMarkEntry *entry = (ch >= u'A' && ch <= u'Z') ? getGlobalMark(ch - u'A') : getPositionHistoryEntry(ch - u'1');
-        if (!entry || entry->pos.line <= 0 || entry->engine != e)
+        const bool letter = ch >= u'A' && ch <= u'Z';
+        const SMarkEntry *entry = letter ? getGlobalMark(ch - u'A') : getPositionHistoryEntry(ch - u'1');
+        if (!entry || entry->pos.line <= 0)
             return false;
+        if (entry->engine != e)
+            return jumpToOtherDocument(ch, *entry, exact);
         pos = entry->pos;
     } else if (ch == u'"' || ch == u'@') {
         pos = e->lastEditPos;
@@ -203,6 +206,38 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
         lineWise = true;
     }
     flags |= MotionJump;
+    return true;
+}
+
+// A global mark or history entry in another document: the application opens
+// or activates it and its view's caret goes to the entry's line.
+bool CViEngine::jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact)
+{
+    QString path = markPath(entry);
+    if (path.endsWith(QLatin1String(" *")))
+        path.chop(2);
+    IViHost *v = view();
+    if (path.isEmpty() || !v)
+        return false;
+    const STextPos markPos = entry.pos;
+    IViHost *target = v->openDocumentForMark(path);
+    CViewCore *tc = target ? target->viewCore() : nullptr;
+    if (!tc)
+        return false;
+    CViewLineMgr *m = tc->lineMgr.get();
+    STextPos p(markPos.line, exact ? markPos.offset : 0);
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(p);
+    if (m->endPos() < p)
+        p = m->endPos();
+    tc->cancelSelection();
+    tc->setCursorPos(p);
+    target->ensureCursorVisible();
+    target->redraw();
+    if (ch >= u'A' && ch <= u'Z')
+        setGlobalMark(ch - u'A', markPos, path, tc->getEngine());
+    // The caret of this view stays; the target view has its caret already.
+    flags |= FlagCursorPlaced;
     return true;
 }
 

@@ -594,3 +594,9 @@ void expandReplaceTemplate(const CSearchPattern &pat, QString &out, const QStrin
         }
     }
 }
+
+CSearchPattern &programSearchPattern()
+{
+    static CSearchPattern pattern;
+    return pattern;
+}

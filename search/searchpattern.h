@@ -32,6 +32,11 @@ public:
     virtual QString templateDocumentPath() const = 0;
 };
 
+class CSearchPattern;
+// The program-wide search pattern: the find commands, the vi searches, n
+// and N and the match highlight share it for the life of the program.
+CSearchPattern &programSearchPattern();
+
 class CSearchPattern {
 public:
     CSearchPattern();

@@ -9,9 +9,38 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
+class CGlobalSettings;
 class CViewLineMgr;
+
+
+// Option bits of a vi search (the suffix letters of a search line).
+enum : int {
+    SearchOptGiven = 0x1,      // options were given
+    SearchOptWord = 0x2,       // w: whole words
+    SearchOptIgnoreCase = 0x4, // i
+    SearchOptSmartCase = 0x8,  // l: ignore case for a lower-case pattern
+    SearchOptCase = 0x10,      // s: case-sensitive
+    SearchOptHighlight = 0x20, // h: only set the pattern and highlight
+    SearchOptCloseBrace = 0x40, // }: also stop at a line beginning with '}'
+    SearchOptWidth = 0x80,     // z: width-insensitive
+    SearchOptNoWidth = 0x100,  // Z: not width-insensitive
+    SearchOptLiteral = 0x200,  // R: literal text
+};
+// Bit of the search pattern's flags word: stop at a line beginning with '}'.
+constexpr int kSearchFlagStopAtCloseBrace = 0x10000000;
+
+// The question asked before a search goes on from the other end of the text
+// under the wrap rule "confirm" ("先頭または末尾から検索しますか？"); true
+// for Yes. Unset: the search stops.
+void setSearchWrapQuestion(std::function<bool()> ask);
+// The search pattern flags for a pattern under the case rule of the options
+// (or of the settings "ignorecase" and "iclower" without options).
+int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool regex, int options,
+                   bool stopAtCloseBraceLine, bool crNewlines);
 
 constexpr int kWantLineEnd = 0x7fffffff;
 
@@ -124,6 +153,23 @@ public:
     bool wordForwardStopAtParen();
     // The remembered direction of '%' on #else and #elif lines (shared).
     static bool conditionalBackward;
+
+    // ---- search (viewcursor_search.cpp) ----
+    // Compiles the program-wide search pattern and searches once from the
+    // cursor; true when the cursor moved to a match. wrapMode: 0 wrap, 1 ask,
+    // 2 stop. A wrap puts its notice into message; a pattern that does not
+    // compile puts its error there and sets compileError.
+    bool find(const QString &pattern, const CGlobalSettings *settings, QString &message, bool &compileError,
+              bool forward, int wrapMode, bool regex, bool startAtCursor, int options, bool stopAtCloseBraceLine);
+    // Repeats the last search of the program-wide pattern in a direction.
+    bool findNext(QString &message, bool forward, int wrapMode);
+    // The nearest occurrence of any of the words.
+    bool findAnyWord(const QStringList &words, bool forward, int wrapMode, bool atLineEndSkipNewline,
+                     bool startAtCursor);
+    // The search walk over the lines (see find); wrapped tells whether it
+    // went on from the other end.
+    bool searchFrom(const QString &patternText, bool forward, int wrapMode, bool backslashNSkip, bool startAtCursor,
+                    bool &wrapped, bool stopAtCloseBraceLine);
 
     // ---- cells of separated values ----
     bool nextCell(int count = 1);

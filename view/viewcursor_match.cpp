@@ -9,6 +9,7 @@
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
 
+#include <cstring>
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +30,15 @@ bool startsWithNoCase(const QChar *p, const QChar *end, const char *word)
         if (p >= end || p->toUpper() != QLatin1Char(*word))
             return false;
     return true;
+}
+
+// The word (ignoring case) stands whole at p: no identifier character follows.
+bool startsWithWordNoCase(const QChar *p, const QChar *end, const char *word)
+{
+    if (!startsWithNoCase(p, end, word))
+        return false;
+    const QChar *after = p + std::strlen(word);
+    return after >= end || !(after->unicode() == u'_' || (after->unicode() < 128 && isAsciiAlnum(after->unicode())));
 }
 
 bool isTagNameStart(QChar c) { return c.unicode() < 128 && isAsciiAlnum(c.unicode()); }
@@ -202,14 +212,14 @@ bool CViewCursor::jumpToPair(int lineLimit, bool onlyAtCursor, bool *wasDirectiv
                 return true;
         }
     }
-    // BEGIN and END have no partner.
+    // BEGIN and END (whole words) have no partner.
     const QChar *s = text;
     while (s < end && (*s == QLatin1Char(' ') || *s == QLatin1Char('\t')))
         ++s;
     const int wordStart = int(s - text);
-    if (startsWithNoCase(s, end, "BEGIN") && offset >= wordStart && offset < wordStart + 5)
+    if (startsWithWordNoCase(s, end, "BEGIN") && offset >= wordStart && offset < wordStart + 5)
         return false;
-    if (startsWithNoCase(s, end, "END") && offset >= wordStart && offset < wordStart + 3)
+    if (startsWithWordNoCase(s, end, "END") && offset >= wordStart && offset < wordStart + 3)
         return false;
     // Brackets: the first one from the cursor on.
     for (int i = std::max(0, offset); i < n; ++i) {

@@ -104,7 +104,7 @@ TEST(ViCommands, GPrefixSearches)
         {"foo x foobar foo |foo", "g*x", "foo x foobar |oo foo"},
         // g} forward, stopping at a line that begins with '}'.
         {"|ab\nx ab\n}\nab", "g}x", "ab\nx |b\n}\nab"},
-        {"|ab\n}\nab", "g}x", "|b\n}\nab"},
+        {"|ab\n}\nab", "g}x", "ab\n|\nab"},
         // g< goes to the character after the next occurrence of the word
         // before the cursor; g= to the one before the next occurrence.
         {"ab| c ab;", "g<x", "ab c a|b"},

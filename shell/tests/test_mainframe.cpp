@@ -217,10 +217,10 @@ TEST_F(MainFrameTest, QtsOwnTextsAreJapanese)
 TEST_F(MainFrameTest, RecentFolderMenuListsTheFolders)
 {
     QStringList folders;
-    app()->dynamicMenuPath = [&](int id) { return folders.value(id - 33036); };
+    app()->dynamicMenuPath = [&](int id) { return folders.value(id - ID_DIRECTORY_MRU_FIRST); };
     QMenu menu;
     auto *placeholder = new QAction(QStringLiteral("MRU directory"), &menu);
-    placeholder->setData(33036);
+    placeholder->setData(int(ID_DIRECTORY_MRU_FIRST));
     menu.addAction(placeholder);
     frame()->expandDynamicMenuItems(&menu);
     ASSERT_EQ(menu.actions().size(), 1);
@@ -230,7 +230,7 @@ TEST_F(MainFrameTest, RecentFolderMenuListsTheFolders)
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("&1 /home/u/src"));
     EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("&2 /tmp/a&&b"));
-    EXPECT_EQ(menu.actions()[1]->data().toInt(), 33037);
+    EXPECT_EQ(menu.actions()[1]->data().toInt(), ID_DIRECTORY_MRU_FIRST + 1);
     EXPECT_TRUE(menu.actions()[1]->isEnabled());
     // The list shrinks again: the extra items go.
     folders = {QStringLiteral("/x")};

@@ -27,6 +27,7 @@
 #include <QDate>
 #include <QDir>
 #include "shell/recentlist.h"
+#include "edit/viengine.h"
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -378,8 +379,10 @@ void CMainFrame::updateModePanes()
     } else if (m_app->ruledLineMode) {
         text = QStringLiteral("罫線");
     } else {
-        // The visual-mode kind belongs to the vi engine; without one it is " vi ".
-        const QString visual = QStringLiteral(" vi ");
+        // The visual-mode kind of the vi engine: " vi ", "visu" (v) or "VISU" (V).
+        const CViEngine *vi = m_app->viEngine();
+        const int vm = vi ? vi->visualMode : 0;
+        const QString visual = vm == 1 ? QStringLiteral("visu") : vm == 2 ? QStringLiteral("VISU") : QStringLiteral(" vi ");
         switch (m_app->viMode()) {
         case EViMode::Insert: text = QStringLiteral("挿入"); break;
         case EViMode::Overwrite: text = QStringLiteral("上書"); break;
@@ -747,36 +750,17 @@ bool isDynamicMenuId(int id)
     return false;
 }
 
-namespace {
-
-// First id and size of each list range of the menus.
-struct SDynamicRange {
-    int first;
-    int size;
-};
-constexpr SDynamicRange kDynamicRanges[] = {{33426, 100}, {33526, 36}, {33562, 36}, {33036, 10},
-                                            {33111, 10},  {33391, 10}, {33598, 36}, {32838, 10}};
-
-const SDynamicRange *dynamicRangeOf(int id)
-{
-    for (const SDynamicRange &r : kDynamicRanges)
-        if (id >= r.first && id < r.first + r.size)
-            return &r;
-    return nullptr;
-}
-
-} // namespace
-
 void CMainFrame::expandDynamicMenuItems(QMenu *menu)
 {
     if (!menu || !m_app || !m_app->dynamicMenuPath)
         return;
-    for (const SDynamicRange &r : kDynamicRanges) {
+    for (const SCommandIdRange &r : kDynamicMenuIdRanges) {
+        const int size = r.last - r.first + 1;
         QAction *placeholder = nullptr;
         QList<QAction *> old;
         for (QAction *a : menu->actions()) {
             const int id = commandIdOf(a);
-            if (a->menu() || id < r.first || id >= r.first + r.size)
+            if (a->menu() || id < r.first || id > r.last)
                 continue;
             if (!placeholder && a->property("zunoPlaceholder").isValid())
                 placeholder = a;
@@ -794,7 +778,7 @@ void CMainFrame::expandDynamicMenuItems(QMenu *menu)
             a->deleteLater();
         }
         QStringList paths;
-        for (int i = 0; i < r.size; ++i) {
+        for (int i = 0; i < size; ++i) {
             const QString p = m_app->dynamicMenuPath(r.first + i);
             if (p.isEmpty())
                 break;
@@ -808,7 +792,8 @@ void CMainFrame::expandDynamicMenuItems(QMenu *menu)
         }
         // The folder lists show whole paths; the file lists show names in
         // the current folder by their name alone.
-        const bool folders = r.first == 33036 || r.first == 33111 || r.first == 33391 || r.first == 33598;
+        const bool folders = r.first == ID_DIRECTORY_MRU_FIRST || r.first == ID_DIRECTORY_MRU_OPEN_FIRST
+            || r.first == ID_FAVORITE_DIRECTORY_FIRST || r.first == ID_FAVORITE_DIRECTORY_OPEN_FIRST;
         const QStringList texts = CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(),
                                                               gInt(GI::fnameAbbrevLength));
         placeholder->setText(texts.value(0));

@@ -9,11 +9,13 @@
 #include "settings/globalsettings.h"
 #include "shell/commandtarget.h"
 #include "shell/zndoc.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
 #include "view/ui/znview.h"
+#include "search/searchpattern.h"
 #include "view/viewcursor.h"
 
 #include <QDockWidget>
@@ -30,6 +32,8 @@ CViewViHost::CViewViHost(CZnView *view, CViEngine *vi) : m_view(view), m_vi(vi)
     });
     if (view) {
         view->addInputSink(this);
+        // The view highlights the matches of the program-wide pattern.
+        view->setMatchHighlight(&programSearchPattern());
         // The caret's row marks what the last f/F/t/T character finds.
         if (vi)
             view->paintState.findCharMatches = [vi](const QChar *unit) {
@@ -218,6 +222,42 @@ void CViewViHost::appendOutput(const QString &text)
 {
     if (CZnApp *app = znApp())
         app->appendOutput(text, false, false);
+}
+
+IViHost *CViewViHost::openDocumentForMark(const QString &path)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return nullptr;
+    CZnDoc *doc = nullptr;
+    if (path.size() >= 5 && path.startsWith(QLatin1String("Zuno"))) {
+        // An unsaved document: only while it is open.
+        doc = mgr->findUntitled(path);
+        if (doc)
+            mgr->activate(doc);
+    } else if (path != QLatin1String("Output")) {
+        doc = mgr->openPath(path);
+    }
+    if (!doc)
+        return nullptr;
+    const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
+    if (frames.empty())
+        return nullptr;
+    if (CMainFrame *f = getMainFrame())
+        f->activateChildFrame(frames.front());
+    CViewPane *pane = frames.front()->activeView();
+    if (!pane)
+        return nullptr;
+    pane->setFocus();
+    return pane->viHost();
+}
+
+void CViewViHost::setSearchPattern(const QString &text, bool regex)
+{
+    if (CZnApp *app = znApp())
+        app->setSearchPattern(text, regex);
+    if (m_view)
+        m_view->redraw();
 }
 
 void CViewViHost::messageBox(const QString &text)

@@ -57,6 +57,8 @@ public:
     void showCommandLine(const QString &text) override;
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;
+    void setSearchPattern(const QString &text, bool regex) override;
+    IViHost *openDocumentForMark(const QString &path) override;
     void modeChanged(EViMode mode) override;
     void runCommand(int id) override;
     void countExecutedCommand() override;

@@ -25,6 +25,7 @@
 #include "shell/ui/viewvihost.h"
 #include "edit/viengine.h"
 #include "shell/ui/zstatusbar.h"
+#include "view/viewcursor.h"
 
 #include <QAbstractEventDispatcher>
 #include <QtEndian>
@@ -194,11 +195,30 @@ void CZnApp::buildCommandMap()
     });
 }
 
+void CZnApp::setSearchPattern(const QString &text, bool regex)
+{
+    lastSearchText = text;
+    lastSearchIsRegex = regex;
+    searchHighlight = true;
+    if (!text.isEmpty()) {
+        findHistory.add(text);
+        findHistory.saveToProfile();
+    }
+}
+
 void CZnApp::installSettingsHandlers()
 {
     installSettingsMessageBoxes(nullptr);
     m_typeMgr->setMessageSink([](const QString &text) {
         QMessageBox::warning(getMainFrame(), messageTitle(), text);
+    });
+    // A search that reaches the end under the wrap rule "confirm" asks.
+    setSearchWrapQuestion([] {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return false;
+        return QMessageBox::question(getMainFrame(), messageTitle(), QStringLiteral("先頭または末尾から検索しますか？"),
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+            == QMessageBox::Yes;
     });
     getGlobalSettings()->setFirstStartQuestion([](const QString &text) {
         const auto r = QMessageBox::question(nullptr, messageTitle(), text,

@@ -121,6 +121,11 @@ public:
     CHistoryList empMenuStrHist{20};
     CHistoryList imeReadingHist{20};
     CHistoryList findHistory{20};   // the program-wide search history
+    // The program-wide search text changes: kept with its regex flag
+    // (lastSearchText, lastSearchIsRegex), the match highlight on, the text
+    // at the head of the search history.
+    void setSearchPattern(const QString &text, bool regex);
+    bool searchHighlight = false;
 
     // ---- grep ----
     // Starts a run (returns at once); nothing while one runs or for an

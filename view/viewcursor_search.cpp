@@ -1,0 +1,285 @@
+// The cursor search: the program-wide search pattern is compiled and run from
+// the cursor over the logical lines, forward or backward, with the wrap rule
+// of "wrapScan2" (wrap, ask, or stop) and the stop at '}' lines. Matches are
+// found in logical lines and the cursor lands on the layout line that shows
+// them, so a match in a later part of a wrapped line is reached there.
+
+#include "view/viewcursor.h"
+
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+#include "settings/globalsettings.h"
+#include "view/viewlinemgr.h"
+
+#include <QStringList>
+
+namespace {
+
+std::function<bool()> &wrapQuestion()
+{
+    static std::function<bool()> ask;
+    return ask;
+}
+
+bool isHighSurrogate(QChar c) { return c.unicode() >= 0xD800 && c.unicode() <= 0xDBFF; }
+bool isLowSurrogate(QChar c) { return c.unicode() >= 0xDC00 && c.unicode() <= 0xDFFF; }
+
+// Length of a line without its line-end units.
+int contentLength(const QChar *t, int len)
+{
+    while (len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
+        --len;
+    return len;
+}
+
+// The offset one character after off (a surrogate pair is one character).
+int nextCharOffset(const QChar *t, int len, int off)
+{
+    if (off < len && isHighSurrogate(t[off]) && off + 1 < len && isLowSurrogate(t[off + 1]))
+        return off + 2;
+    return off + 1;
+}
+
+// An offset never lands on the low half of a pair.
+int characterStart(const QChar *t, int len, int off)
+{
+    if (off > 0 && off < len && isLowSurrogate(t[off]) && isHighSurrogate(t[off - 1]))
+        return off - 1;
+    return off;
+}
+
+bool patternHasCaseLetters(const QString &p, bool &lower)
+{
+    lower = false;
+    for (const QChar c : p) {
+        if (c.unicode() < 128 && c.isUpper())
+            return true;
+        if (c.unicode() < 128 && c.isLower())
+            lower = true;
+    }
+    return false;
+}
+
+} // namespace
+
+void setSearchWrapQuestion(std::function<bool()> ask) { wrapQuestion() = std::move(ask); }
+
+int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool regex, int options,
+                   bool stopAtCloseBraceLine, bool crNewlines)
+{
+    bool ignoreCase = false;
+    bool lower = false;
+    const bool upper = patternHasCaseLetters(pattern, lower);
+    if (options & SearchOptGiven) {
+        if (options & SearchOptIgnoreCase)
+            ignoreCase = true;
+        else if (options & SearchOptSmartCase)
+            ignoreCase = lower && !upper;
+    } else if (settings) {
+        if (settings->bools[GB::iclower])
+            ignoreCase = lower && !upper;
+        else
+            ignoreCase = settings->bools[GB::ignorecase] != 0;
+    }
+    int flags = (regex ? 0x1 : 0) | (ignoreCase ? 0x2 : 0);
+    if (settings && settings->bools[GB::regexpViParen])
+        flags |= 0x80000;
+    if (crNewlines)
+        flags |= 0x100000;
+    if (options & SearchOptGiven) {
+        if (options & SearchOptWord)
+            flags |= 0x60000;
+        if (options & SearchOptWidth)
+            flags |= 0x4;
+        if (options & SearchOptNoWidth)
+            flags &= ~0x4;
+        if (options & SearchOptLiteral)
+            flags &= ~0x1;
+    }
+    if ((options & SearchOptCloseBrace) || stopAtCloseBraceLine)
+        flags |= kSearchFlagStopAtCloseBrace;
+    return flags;
+}
+
+bool CViewCursor::find(const QString &pattern, const CGlobalSettings *settings, QString &message, bool &compileError,
+                       bool forward, int wrapMode, bool regex, bool startAtCursor, int options,
+                       bool stopAtCloseBraceLine)
+{
+    compileError = false;
+    CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
+    const bool cr = engine && engine->newlineCode == 2;
+    const int flags = searchFlagsFor(pattern, settings, regex, options, stopAtCloseBraceLine, cr);
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setPattern(pattern, uint32_t(flags))) {
+        message = pat.errorText;
+        compileError = true;
+        return false;
+    }
+    bool wrapped = false;
+    if (!searchFrom(pattern, forward, wrapMode, true, startAtCursor, wrapped, flags & kSearchFlagStopAtCloseBrace))
+        return false;
+    if (wrapped)
+        message = forward ? QStringLiteral("文書の最後まで到達したので、最初から検索しました。")
+                          : QStringLiteral("文書の最初まで到達したので、最後から検索しました。");
+    return true;
+}
+
+bool CViewCursor::findNext(QString &message, bool forward, int wrapMode)
+{
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.hasPattern())
+        return false;
+    bool wrapped = false;
+    if (!searchFrom(pat.patternText(), forward, wrapMode, true, false, wrapped,
+                    (pat.flagsWord() & kSearchFlagStopAtCloseBrace) != 0))
+        return false;
+    if (wrapped)
+        message = forward ? QStringLiteral("文書の最後まで到達したので、最初から検索しました。")
+                          : QStringLiteral("文書の最初まで到達したので、最後から検索しました。");
+    return true;
+}
+
+bool CViewCursor::findAnyWord(const QStringList &words, bool forward, int wrapMode, bool atLineEndSkipNewline,
+                              bool startAtCursor)
+{
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setWordList(words))
+        return false;
+    bool wrapped = false;
+    return searchFrom(QString(), forward, wrapMode, atLineEndSkipNewline, startAtCursor, wrapped, false);
+}
+
+bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapMode, bool backslashNSkip,
+                             bool startAtCursor, bool &wrapped, bool stopAtCloseBraceLine)
+{
+    wrapped = false;
+    CEditEngine *engine = lineMgr ? lineMgr->getEngine() : nullptr;
+    CSearchPattern &pat = programSearchPattern();
+    if (!engine || !pat.hasPattern())
+        return false;
+    // The lines that hold text; the empty line after a final line end is
+    // never searched.
+    const int lastText = engine->lineCount();
+    if (lastText < 1)
+        return false;
+    const bool isNewlinePattern = patternText == QLatin1String("\\n");
+    const bool caret = patternText.startsWith(u'^');
+    // Each line is searched whole, its line end included (the pattern
+    // decides whether that can match).
+    auto lineText = [&](int line, int &len, int &content) {
+        const QChar *t = engine->getLineText(line, len);
+        if (!t)
+            len = 0;
+        content = t ? contentLength(t, len) : 0;
+        return t;
+    };
+    auto wrapAround = [&]() {
+        if (wrapMode == 2)
+            return false;
+        if (wrapMode == 1) {
+            const std::function<bool()> &ask = wrapQuestion();
+            if (!ask || !ask())
+                return false;
+        }
+        wrapped = true;
+        return true;
+    };
+    auto landAt = [&](int line, const QChar *t, int content, int at) {
+        at = std::min(std::max(at, 0), content);
+        STextPos p(line, characterStart(t, content, at));
+        if (lineMgr->isLayoutMode())
+            lineMgr->logicalToLayoutPos(p);
+        moveToPos(p);
+        updateColumn(false);
+        return true;
+    };
+
+    STextPos start = pos();
+    if (lineMgr->isLayoutMode())
+        lineMgr->layoutToLogicalPos(start);
+    const bool afterFinalLineEnd = start.line > lastText;
+    if (afterFinalLineEnd)
+        start = STextPos(lastText + 1, 0);
+
+    if (forward) {
+        int line = start.line;
+        int off = start.offset;
+        if (afterFinalLineEnd) {
+            if (startAtCursor || !wrapAround())
+                return false;
+            line = 1;
+            off = 0;
+        } else if (!startAtCursor) {
+            int len = 0, content = 0;
+            const QChar *t = lineText(line, len, content);
+            // A match under the cursor is not found again: the start steps
+            // one whole character on.
+            if (t && off < content)
+                off = nextCharOffset(t, content, off);
+            if (off >= content && isNewlinePattern && backslashNSkip) {
+                ++line;
+                off = 0;
+            } else if (off == 0 && caret) {
+                off = 1;
+            }
+        }
+        const int startLine = std::min(start.line, lastText);
+        for (;;) {
+            if (line > lastText) {
+                if (wrapped || !wrapAround())
+                    return false;
+                line = 1;
+                off = 0;
+            }
+            if (wrapped && line > startLine)
+                return false;
+            int len = 0, content = 0;
+            const QChar *t = lineText(line, len, content);
+            if (t && stopAtCloseBraceLine && off == 0 && len > 1 && t[0] == QLatin1Char('}'))
+                return landAt(line, t, content, 0);
+            if (t && off <= len && pat.find(t, t + len, t + off))
+                return landAt(line, t, content, int(pat.matchBeginChar() - t));
+            ++line;
+            off = 0;
+        }
+    }
+
+    // Backward: the current line back from the cursor first, unless the
+    // pattern can only match at a line start or end, then the lines above.
+    const bool anchoredEnd = pat.anchoredAtLineEnd();
+    int line = std::min(start.line, lastText);
+    int limit = afterFinalLineEnd ? -1 : start.offset;
+    if (!afterFinalLineEnd && ((start.offset == 0 && caret) || anchoredEnd || isNewlinePattern)) {
+        --line;
+        limit = -1;
+    }
+    const int startLine = line;
+    bool first = true;
+    for (;;) {
+        if (line < 1) {
+            if (wrapped || !wrapAround())
+                return false;
+            line = lastText;
+            limit = -1;
+        }
+        if (wrapped && line < startLine)
+            return false;
+        int len = 0, content = 0;
+        const QChar *t = lineText(line, len, content);
+        if (t) {
+            const QChar *lim = limit < 0 ? t + len : t + std::min(limit, len);
+            if ((limit != 0) && pat.findLastInLine(t, t + len, lim)) {
+                const int at = int(pat.matchBeginChar() - t);
+                if (limit < 0 || at < limit)
+                    return landAt(line, t, content, at);
+            }
+            if (stopAtCloseBraceLine && !first && len > 1 && t[0] == QLatin1Char('}'))
+                return landAt(line, t, content, 0);
+        }
+        if (wrapped && line == startLine && !first)
+            return false;
+        --line;
+        limit = -1;
+        first = false;
+    }
+}
