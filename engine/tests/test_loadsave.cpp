@@ -240,8 +240,10 @@ TEST_F(LoadSave, UnreadableFilesSayWhy)
         CEditEngine e;
         EXPECT_FALSE(e.resetAndLoad(nullptr, p, CharCodeAuto)) << p.toStdString();
         ASSERT_EQ(services.messages.size(), 1u) << p.toStdString();
-        EXPECT_TRUE(services.messages[0].startsWith(QStringLiteral("ファイルを読み込めませんでした: ") + p))
-            << services.messages[0].toStdString();
+        // A folder is refused before reading; the other fails in the read.
+        const QString why = p == dir.path() ? p + QStringLiteral(" は通常のファイルではないため開けません。")
+                                            : QStringLiteral("ファイルを読み込めませんでした: ") + p;
+        EXPECT_TRUE(services.messages[0].startsWith(why)) << services.messages[0].toStdString();
     }
 }
 
