@@ -84,22 +84,24 @@ SFigures measure(int lines, int enters)
               / enters;
 
     // The line manager's own share: the same steps as its insertText with
-    // only the conversions and the relayout on the clock.
+    // only the conversions and the listeners of the change event (the
+    // relayout and the colouring repair) on the clock.
     {
         using clock = std::chrono::steady_clock;
         clock::duration spent{};
+        clock::time_point heard;
+        boost::signals2::scoped_connection before = engine.changeSignal.connect(
+            boost::signals2::at_front, [&](const STextChange &) { heard = clock::now(); });
+        boost::signals2::scoped_connection after = engine.changeSignal.connect(
+            [&](const STextChange &) { spent += clock::now() - heard; });
         for (int i = 0; i < enters; ++i) {
             STextPos pos(10 + (i % 5), 3);
             auto t0 = clock::now();
             STextPos lp = pos;
             mgr.layoutToLogicalPos(lp);
-            const int start = mgr.firstSegmentOf(pos.line);
-            const int first = lp.line;
-            const int before = engine.lineCount();
             spent += clock::now() - t0;
             engine.insertText(lp, QStringLiteral("\n"));
             t0 = clock::now();
-            mgr.relayoutAfterEdit(first, start, engine.lineCount() - before, 0);
             mgr.logicalToLayoutPos(lp);
             spent += clock::now() - t0;
         }

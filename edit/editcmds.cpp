@@ -225,8 +225,6 @@ bool CEditOps::resolveIfBlockAtCaret()
             m_host->messageBox(QStringLiteral("本コマンドは #if 行で実行してください。"));
         return false;
     }
-    if (m_host && changed)
-        m_host->setModified(true);
     CViewCursor c = *m_core->cursor;
     const int target = std::min(line, m->lineCount());
     c.moveTo(std::max(1, target), 0);

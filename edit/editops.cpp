@@ -72,7 +72,6 @@ void CEditOps::afterEdit()
         return;
     m_host->ensureCursorVisible();
     m_host->redraw();
-    m_host->setModified(true);
 }
 
 QString CEditOps::newline() const
@@ -614,14 +613,13 @@ bool CEditOps::redo()
     return true;
 }
 
-// After an undo or redo step: the top line stays on the text, the modified
-// flag follows the engine and the view shows the caret.
+// After an undo or redo step: the top line stays on the text and the view
+// shows the caret (the document's modified flag follows the engine itself).
 void CEditOps::afterUndoStep()
 {
     if (m_core->topLine() > lineMgr()->lineCount())
         m_core->setTopLine(lineMgr()->lineCount());
     if (m_host) {
-        m_host->setModified(lineMgr()->isModified());
         m_host->ensureCursorVisible();
         m_host->redraw();
     }

@@ -397,7 +397,6 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
     CTypeSettings *ts = c->getTypeSettings();
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
     o.beginUndoGroup();
-    bool changed = false;
     for (int k = 0; k < times; ++k) {
         for (int line = first; line <= last; ++line) {
             const QString text = o.logicalLineText(line);
@@ -413,17 +412,13 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
             const QString indent = QString(nw / tab, QChar(u'\t')) + QString(nw % tab, QChar(u' '));
             STextPos ne;
             m->replaceText(STextPos(line, 0), STextPos(line, int(blanks.size())), ne, indent);
-            changed = true;
         }
     }
     o.endUndoGroup();
     c->setCursorPos(STextPos(first, 0));
     c->cursor->moveToFirstNonBlank(true);
-    if (view()) {
+    if (view())
         view()->redraw();
-        if (changed)
-            view()->setModified(true);
-    }
 }
 
 bool CViEngine::shiftArgument(bool right, int n)

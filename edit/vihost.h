@@ -52,7 +52,6 @@ public:
     // Repaint after the engine changed text, caret or selection.
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}
-    virtual void setModified(bool on) { (void)on; }
     // An edit ends the document comparison the view takes part in (the
     // global setting editAtDiff "clear").
     virtual void endCompare() {}

@@ -429,12 +429,87 @@ void CEditEngine::invalidateHeadingLevels()
     lineMgr->forEachRecord([](SLineRecord &r) { r.setHeadingLevel(LineFlags::HeadingLevelUnknown); });
 }
 
+// ---- the change event ----
+
+CEditEngine::CChangeScope::CChangeScope(CEditEngine &engine, ETextChangeReason reason) : m_engine(engine)
+{
+    if (m_engine.m_changeDepth++ == 0 && !m_engine.m_pending.any)
+        m_engine.m_pending.reason = reason;
+}
+
+CEditEngine::CChangeScope::~CChangeScope()
+{
+    if (--m_engine.m_changeDepth == 0)
+        m_engine.flushChange();
+}
+
+void CEditEngine::recordLineChange(int first, int removed, int inserted)
+{
+    SPendingChange &p = m_pending;
+    if (!p.any) {
+        p.any = true;
+        p.first = first;
+        p.oldEnd = first + removed;
+        p.newEnd = first + inserted;
+        if (m_changeDepth == 0)
+            p.reason = ETextChangeReason::Edit;
+    } else {
+        // The change so far replaced old [first, oldEnd) by [first, newEnd)
+        // of the lines as they are now; this one replaces [first, first +
+        // removed) of those. Their union, mapped back to the old lines.
+        const int end = std::max(p.newEnd, first + removed);
+        p.oldEnd = end - (p.newEnd - p.oldEnd);
+        p.newEnd = end + inserted - removed;
+        p.first = std::min(p.first, first);
+    }
+    if (m_changeDepth == 0)
+        flushChange();
+}
+
+void CEditEngine::noteChangedRange(const STextPos &from, const STextPos &to)
+{
+    if (m_pending.ranges++ == 0) {
+        m_pending.from = from;
+        m_pending.to = to;
+    }
+}
+
+void CEditEngine::flushChange()
+{
+    SPendingChange p = m_pending;
+    m_pending = SPendingChange();
+    if (!p.any)
+        return;
+    STextChange c;
+    c.firstLine = p.first;
+    c.linesRemoved = p.oldEnd - p.first;
+    c.linesInserted = p.newEnd - p.first;
+    c.reason = p.reason;
+    if (p.ranges == 1) {
+        c.from = p.from;
+        c.to = p.to;
+    } else {
+        // Whole lines: from the start of the first changed line to the end
+        // of the last one (the start of the first line after them).
+        const STextPos end = endPosition();
+        c.from = std::min(STextPos(std::max(1, p.first), 0), end);
+        c.to = p.newEnd > lineCount() ? end : STextPos(p.newEnd, 0);
+        if (c.to < c.from)
+            c.to = c.from;
+    }
+    ++changeSerial;
+    changeSignal(c);
+}
+
 // ---- whole-text changes ----
 
 bool CEditEngine::clearText()
 {
+    CChangeScope scope(*this, ETextChangeReason::Load);
     fileHandle.reset();
     modified = false;
+    if (lineCount() > 0)
+        recordLineChange(1, lineCount(), 0);
     lineMgr->reset(CLineMgrImpl::GrowStep);
     ++changeCount;
     // The line indexes refer to lines that no longer exist.
@@ -459,10 +534,7 @@ bool CEditEngine::appendString(const QString &text, bool unmarked)
     const int before = lineCount();
     if (!lineMgr->appendText(text, unmarked))
         return false;
-    if (lineCount() > before)
-        noteLineInserted(lineCount());
-    else
-        noteLineReplaced(lineCount());
+    afterAppend(before);
     return true;
 }
 
@@ -489,11 +561,19 @@ bool CEditEngine::appendChars(const QChar *chars, int length)
     const int before = lineCount();
     if (!lineMgr->appendChars(chars, length))
         return false;
-    if (lineCount() > before)
-        noteLineInserted(lineCount());
-    else
-        noteLineReplaced(lineCount());
+    afterAppend(before);
     return true;
+}
+
+void CEditEngine::afterAppend(int before)
+{
+    if (lineCount() > before) {
+        noteLineInserted(lineCount());
+        recordLineChange(lineCount(), 0, 1);
+    } else {
+        noteLineReplaced(lineCount());
+        recordLineChange(lineCount(), 1, 1);
+    }
 }
 
 bool CEditEngine::insertLine(int index, const QString &text)
@@ -501,11 +581,7 @@ bool CEditEngine::insertLine(int index, const QString &text)
     const int before = lineCount();
     if (!lineMgr->insertLine(index, text))
         return false;
-    lineLevelChanged();
-    if (lineCount() > before)
-        noteLineInserted(std::min(index + 1, lineCount()));
-    else
-        noteLineReplaced(lineCount());
+    afterLineInsert(before, index);
     return true;
 }
 
@@ -514,12 +590,21 @@ bool CEditEngine::insertChars(int index, const QChar *chars, int length)
     const int before = lineCount();
     if (!lineMgr->insertChars(index, chars, length))
         return false;
-    lineLevelChanged();
-    if (lineCount() > before)
-        noteLineInserted(std::min(index + 1, lineCount()));
-    else
-        noteLineReplaced(lineCount());
+    afterLineInsert(before, index);
     return true;
+}
+
+void CEditEngine::afterLineInsert(int before, int index)
+{
+    lineLevelChanged();
+    if (lineCount() > before) {
+        const int line = std::min(index + 1, lineCount());
+        noteLineInserted(line);
+        recordLineChange(line, 0, 1);
+    } else {
+        noteLineReplaced(lineCount());
+        recordLineChange(lineCount(), 1, 1);
+    }
 }
 
 bool CEditEngine::setLineText(int line, const QString &text, QString &old)
@@ -528,6 +613,7 @@ bool CEditEngine::setLineText(int line, const QString &text, QString &old)
         return false;
     lineLevelChanged();
     noteLineReplaced(line);
+    recordLineChange(line, 1, 1);
     return true;
 }
 
@@ -543,6 +629,7 @@ bool CEditEngine::removeLine(int line, QString &removed)
         return false;
     lineLevelChanged();
     noteLineRemoved(line);
+    recordLineChange(line, 1, 0);
     return true;
 }
 
@@ -550,11 +637,13 @@ bool CEditEngine::appendAllLines(CLineMgrImpl &other)
 {
     if (other.nLines == 0)
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Merge);
     int before = lineCount();
+    const bool joined = !endsWithNewline() && before > 0;
     bool ok;
     {
         QMutexLocker guard(&lock);
-        if (!endsWithNewline() && before > 0 && other.nLines > 0) {
+        if (joined) {
             // The last line has no newline yet: the first merged line
             // continues it, so that no inner line is left without one.
             QString first, old;
@@ -566,6 +655,10 @@ bool CEditEngine::appendAllLines(CLineMgrImpl &other)
     if (!ok)
         return false;
     lineLevelChanged();
+    if (joined)
+        recordLineChange(before, 1, lineCount() - before + 1);
+    else
+        recordLineChange(before + 1, 0, lineCount() - before);
     if (before > 0)
         noteLineReplaced(before);
     for (int l = before + 1; l <= lineCount(); ++l) {
@@ -581,6 +674,8 @@ void CEditEngine::permuteLines(int first, int end, const std::vector<int> &permu
 {
     lineMgr->permuteLines(first, end, permutation, inverse);
     lineLevelChanged();
+    if (end > first)
+        recordLineChange(first, end - first, end - first);
     // Rebuild the directive entries of the range.
     auto lo = std::lower_bound(directiveLines.begin(), directiveLines.end(), first,
                                [](const SDirectiveEntry &e, int l) { return e.line < l; });
@@ -786,6 +881,7 @@ bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<S
 
 bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, STextPos *startAfter)
 {
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     const STextPos start = pos;
     if (!insertNaive(pos, text, unmarked))
         return false;
@@ -887,6 +983,7 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
 
 bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QString *removed, STextPos *fromAfter)
 {
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     if (!deleteNaive(fromIn, toIn, removed))
         return false;
     STextPos f = fromIn;
@@ -980,6 +1077,7 @@ bool CEditEngine::deleteAndUpdate(const STextPos &from, const STextPos &to, QStr
 bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                              QString *removed, SavedMarkList *savedMarks, STextPos *startAfter)
 {
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     STextPos at = from; // where the new text goes, in the lines after the deletion
     if (from == to) {
         if (removed)
@@ -1045,6 +1143,7 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
         else
             normalizeStart(pos);
     }
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     const STextPos start = pos;
     const bool wasModified = modified;
     bool b23 = false, b24 = false;
@@ -1054,6 +1153,7 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
         pos = start;
         return false;
     }
+    noteChangedRange(startAfter, pos);
     if (pos.line == start.line && startAfter == start)
         textChangedSignal(start, 0, pos.offset - start.offset);
     adjustMarks(start, pos, nullptr, false);
@@ -1074,6 +1174,7 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     normalizeEnd(to);
     if (from >= to)
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
     std::vector<bool> v23, v24;
     saveChangeMarksOf(from.line, to.line, v23, v24);
@@ -1081,6 +1182,7 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     STextPos fromAfter;
     if (!deleteAndUpdate(from, to, &removed, &fromAfter))
         return false;
+    noteChangedRange(fromAfter, fromAfter);
     if (from.line == to.line && fromAfter == from)
         textChangedSignal(from, to.offset - from.offset, 0);
     auto *item = new CUndoItemDeleteText(from, to, removed, std::move(v23), std::move(v24), keepCursor);
@@ -1114,6 +1216,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
             removed->clear();
         return true; // nothing to change
     }
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
     std::vector<bool> v23, v24;
     saveChangeMarksOf(from.line, to.line, v23, v24);
@@ -1122,6 +1225,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     STextPos startAfter;
     if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
         return false;
+    noteChangedRange(startAfter, newEnd);
     if (from.line == to.line && to.line == newEnd.line && startAfter == from)
         textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);
     if (removed)
@@ -1145,7 +1249,9 @@ bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to)
 {
     if (!undoMgr->canUndo())
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Undo);
     modified = undoMgr->undo(cursor, from, to);
+    noteChangedRange(std::min(from, to), std::max(from, to));
     lastEditPos = to;
     return true;
 }
@@ -1154,7 +1260,9 @@ bool CEditEngine::redo(STextPos &cursor, STextPos &from, STextPos &to)
 {
     if (!undoMgr->canRedo())
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Redo);
     modified = undoMgr->redo(cursor, from, to);
+    noteChangedRange(std::min(from, to), std::max(from, to));
     lastEditPos = to;
     return true;
 }

@@ -55,6 +55,34 @@ bool isConditionalDirective(const QChar *text, int length);
 
 class CEditEngine;
 
+// Why the text changed.
+enum class ETextChangeReason : quint8 {
+    Edit,   // an edit, a line-range operation, or a line-level change outside them
+    Undo,   // one undo step
+    Redo,   // one redo step
+    Load,   // a file or text was loaded (or the text cleared for one)
+    Merge,  // the lines of a background read were merged in
+    Reload, // the whole text was read again from its file
+};
+
+// One change of the text, told once per operation by CEditEngine::changeSignal
+// after the text, the undo record and the modified flag are all up to date:
+// lines firstLine … firstLine + linesRemoved - 1 of the text before became
+// lines firstLine … firstLine + linesInserted - 1 of the text after; every
+// other line is the same, those after the range moved by lineDelta(). Either
+// count may be 0 (whole lines inserted or removed before firstLine). `from`
+// … `to` is the changed text in the text after the change (from == to for
+// a pure deletion).
+struct STextChange {
+    int firstLine = 1;
+    int linesRemoved = 0;
+    int linesInserted = 0;
+    STextPos from;
+    STextPos to;
+    ETextChangeReason reason = ETextChangeReason::Edit;
+    int lineDelta() const { return linesInserted - linesRemoved; }
+};
+
 // Iterator over the lines of an engine.
 struct CLineIterator {
     const CEditEngine *engine = nullptr;
@@ -70,6 +98,7 @@ struct CLineIterator {
 class CEditEngine {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
+    using ChangeSignal = boost::signals2::signal<void(const STextChange &)>;
     struct SShareSettingsWith {};
     static constexpr SShareSettingsWith shareSettingsWith{};
 
@@ -158,7 +187,7 @@ public:
     // indexes current; used by line-order undo items and line sorting.
     void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
 
-    // ---- layer 2: raw primitives (no undo, no signal, no modified) ----
+    // ---- layer 2: raw primitives (no undo, no single-line signal, no modified) ----
     // After each primitive the lines touched are in their canonical split
     // (cut after every CR LF, LF and lone CR). The optional outputs give where
     // the start of the change lies in the lines after it (it differs from the
@@ -178,7 +207,7 @@ public:
     // replacement of them.
     void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
 
-    // ---- layer 3: the change API (undo, marks, signal, modified) ----
+    // ---- layer 3: the change API (undo, marks, single-line signal, modified) ----
     // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.
     bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
     bool deleteText(const STextPos &from, const STextPos &to, bool keepCursor = false);
@@ -215,7 +244,7 @@ public:
 
     // ---- line-range operations (linerange.cpp; the pattern-based ones are
     // free functions of search/enginesearch.h, which has the search pattern) ----
-    // Each records its own undo items; none fires the change signal.
+    // Each records its own undo items; none fires the single-line signal.
     // Sorts lines [first, end) by their text from the key column (0: whole line).
     bool sortLines(bool ascending, int first, int end, int keyColumn = 0);
     void reverseLines(int first, int end);
@@ -263,7 +292,32 @@ public:
     void *ifdefContext = nullptr;
     STextPos lastEditPos;
     std::array<STextPos, LocalMarkCount> marks{};
+    // A change that stays within one line, made through the change API
+    // (position, units removed, units inserted), as it happens.
     TextChangedSignal textChangedSignal;
+    // Every change of the text, whatever made it, once per operation.
+    ChangeSignal changeSignal;
+    // Grows with every change event.
+    quint64 changeSerial = 0;
+    // The upkeep of the colouring states (settings/colorstate.h), connected
+    // once per engine by whoever shows or colours the text.
+    boost::signals2::scoped_connection colorStateKeeper;
+
+    // Gathers the line changes made while it lives into one change event
+    // with the given reason (an enclosing scope's reason wins).
+    class CChangeScope {
+    public:
+        CChangeScope(CEditEngine &engine, ETextChangeReason reason);
+        ~CChangeScope();
+        CChangeScope(const CChangeScope &) = delete;
+        CChangeScope &operator=(const CChangeScope &) = delete;
+
+    private:
+        CEditEngine &m_engine;
+    };
+    // The changed text of the operation in progress, when the operation
+    // knows it better than by whole lines.
+    void noteChangedRange(const STextPos &from, const STextPos &to);
     bool hasBom = false;
     bool modified = false;
     bool hasFileTime = false;
@@ -310,6 +364,23 @@ public:
     std::shared_ptr<SDelayedReadParam> delayedRead;
 
 private:
+    // Lines [first, first + removed) became [first, first + inserted).
+    void recordLineChange(int first, int removed, int inserted);
+    void afterAppend(int before);
+    void afterLineInsert(int before, int index);
+    void flushChange();
+    struct SPendingChange {
+        bool any = false;
+        int first = 0;
+        int oldEnd = 0; // end of the changed lines in the text before
+        int newEnd = 0; // and in the text now
+        int ranges = 0; // noteChangedRange calls
+        STextPos from, to;
+        ETextChangeReason reason = ETextChangeReason::Edit;
+    };
+    SPendingChange m_pending;
+    int m_changeDepth = 0;
+
     void initCommon();
     void lineLevelChanged() { ++changeCount; bracketPairs.clear(); }
     // Upkeep of derived per-line data (CSV table blocks, inline images) after

@@ -419,6 +419,7 @@ bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const cha
     finishDelayedRead();
     if (line < 0 || line > lineCount())
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Load);
     if (!first || size < 0)
         size = 0;
     static const char empty = 0;
@@ -440,6 +441,7 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
     finishDelayedRead();
     if (line < 0 || line > lineCount())
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Load);
     IAppServices &app = appServices();
     if (isRemoteAddress(path)) {
         IHttpFetcher *fetcher = httpFetcher();
@@ -548,6 +550,7 @@ bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, 
 {
     // A background read of the previous text must stop before its buffers go.
     discardDelayedRead();
+    CChangeScope scope(*this, ETextChangeReason::Reload);
     clearText();
     undoMgr->discardFrom(0);
     firstBuffer = QString();

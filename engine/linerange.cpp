@@ -1,7 +1,8 @@
 // Line-range operations of the text engine: sorting, reversing, indenting,
 // newline unification, insertion of another engine's text, opening empty
 // lines, the :g / :v word marking and the resolution of #if blocks. Each
-// records its own undo items and none fires the change signal.
+// records its own undo items and tells its change as one change event; none
+// fires the single-line signal.
 
 #include "engine/editengine.h"
 
@@ -90,6 +91,7 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
     first = std::max(first, 1);
     if (std::min(end, lineCount() + 1) - first < 2)
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     bool grouped = false;
     terminateLastLine(*this, end, grouped);
     end = std::min(end, lineCount() + 1);
@@ -117,6 +119,7 @@ void CEditEngine::reverseLines(int first, int end)
     first = std::max(first, 1);
     if (first >= end || first > lineCount())
         return;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     bool grouped = false;
     terminateLastLine(*this, end, grouped);
     end = std::min(end, lineCount() + 1);
@@ -148,6 +151,7 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
     last = std::min(last, lineCount());
     if (first > last)
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
     std::vector<bool> v23, v24;
     saveChangeMarksOf(first, last, v23, v24);
@@ -204,6 +208,7 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
 void CEditEngine::unifyNewlines()
 {
     const QString nl = newlineString();
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     beginUndoGroup();
     for (int line = 1; line <= lineCount(); ++line) {
         int len = 0;
@@ -234,6 +239,7 @@ bool CEditEngine::insertFromEngine(STextPos &pos, const CEditEngine &source)
         pos = endPos;
     else
         normalizeStart(pos);
+    CChangeScope scope(*this, ETextChangeReason::Edit);
     const STextPos start = pos;
     const bool wasModified = modified;
     bool b23 = false, b24 = false;
@@ -243,6 +249,7 @@ bool CEditEngine::insertFromEngine(STextPos &pos, const CEditEngine &source)
         pos = start;
         return false;
     }
+    noteChangedRange(startAfter, pos);
     adjustMarks(start, pos, nullptr, false);
     auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
     item->fromAfter = startAfter;
@@ -256,6 +263,7 @@ void CEditEngine::assignText(const CEditEngine &source)
 {
     if (&source == this)
         return;
+    CChangeScope scope(*this, ETextChangeReason::Load);
     clearText();
     for (int line = 1; line <= source.lineCount(); ++line)
         appendString(source.lineString(line));
@@ -268,6 +276,7 @@ void CEditEngine::assignText(const CEditEngine &source)
 namespace {
 bool insertNewlineAt(CEditEngine &e, STextPos pos)
 {
+    CEditEngine::CChangeScope scope(e, ETextChangeReason::Edit);
     const bool wasModified = e.modified;
     bool b23 = false, b24 = false;
     e.lineMgr->getChangeMarks(pos.line, b23, b24);
@@ -275,6 +284,7 @@ bool insertNewlineAt(CEditEngine &e, STextPos pos)
     STextPos startAfter;
     if (!e.insertAndUpdate(pos, e.newlineString(), false, &startAfter))
         return false;
+    e.noteChangedRange(startAfter, pos);
     e.adjustMarks(start, pos, nullptr, false);
     auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
     item->fromAfter = startAfter;
@@ -343,6 +353,7 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
     bool ifInactive = false;
     if (directiveOf(t, len, &ifInactive) != EDirective::If)
         return false;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
 
     // Whether the #if line itself lies in an inactive branch: walk the
     // directives above it with the activity of each open level.

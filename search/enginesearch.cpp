@@ -53,6 +53,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         *lineDelta = 0;
     if (!pattern || !pattern->hasPattern() || from.line < 1 || to < from)
         return false;
+    CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
     const bool wasModified = engine.modified;
     engine.beginUndoGroup();
     bool replaced = false;

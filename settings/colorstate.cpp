@@ -135,6 +135,21 @@ void resetColorStates(CEditEngine &engine)
     directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
 }
 
+void keepColorStatesCurrent(CEditEngine &engine)
+{
+    if (engine.colorStateKeeper.connected())
+        return;
+    CEditEngine *e = &engine;
+    engine.colorStateKeeper = engine.changeSignal.connect(boost::signals2::at_front, [e](const STextChange &c) {
+        if (!e->typeSettings)
+            return;
+        if (c.reason == ETextChangeReason::Load || c.reason == ETextChangeReason::Reload)
+            resetColorStates(*e);
+        else
+            updateColorStatesFrom(*e, std::max(1, c.firstLine));
+    });
+}
+
 void clearLineColorStateBits(CEditEngine &engine, int line, int bits)
 {
     const int state = engine.getLineColorState(line);

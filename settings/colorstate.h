@@ -6,8 +6,9 @@
 // The colouring state of a line is the tokenizer's line-to-line state at
 // its start (0x100: not computed); its sub-state is the open block-comment
 // rule. After every change of the text (typing, multi-line edits, undo and
-// redo alike) the caller asks updateColorStatesFrom(first changed line); the
-// painter asks computeColorStatesUpTo(first visible line) before drawing.
+// redo alike) updateColorStatesFrom(first changed line) repairs them, asked
+// by the engine's change event once keepColorStatesCurrent() is connected;
+// the painter asks computeColorStatesUpTo(first visible line) before drawing.
 //
 // The engine's `ifdefContext`, when set, must point to a CMapStringToDefInfo.
 
@@ -37,6 +38,11 @@ void computeColorStatesUpTo(CEditEngine &engine, int line);
 // type settings or when it gave up after the repair limit (the later lines
 // are then marked not computed).
 bool updateColorStatesFrom(CEditEngine &engine, int line);
+
+// Keeps the engine's colouring states current from its change event: a
+// load resets them, every other change repairs them from its first line.
+// Connected once per engine; later calls do nothing.
+void keepColorStatesCurrent(CEditEngine &engine);
 
 // Drops what the colouring pass remembers of an engine (its directive
 // lines); the document calls it before the engine is destroyed.

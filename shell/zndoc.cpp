@@ -111,8 +111,23 @@ CZnDoc::~CZnDoc()
 
 void CZnDoc::connectEngine()
 {
+    keepColorStatesCurrent(*m_engine);
     // The connection dies with the engine's signal.
-    m_engine->textChangedSignal.connect([this](const STextPos &, int, int) { setModifiedFlag(true); });
+    m_engine->changeSignal.connect([this](const STextChange &c) { onTextChange(c); });
+}
+
+// The modified flag follows the engine's save point: an edit sets it, an
+// undo or redo leaves it to the engine (back at the saved text: clear).
+void CZnDoc::onTextChange(const STextChange &c)
+{
+    if (c.reason == ETextChangeReason::Undo || c.reason == ETextChangeReason::Redo)
+        m_modified = false;
+    invalidateOverviewImages();
+    const bool now = isModified();
+    if (now != m_shownModified) {
+        m_shownModified = now;
+        Q_EMIT modifiedChanged(now);
+    }
 }
 
 void CZnDoc::buildCommandMap()
@@ -186,6 +201,7 @@ void CZnDoc::setModifiedFlag(bool modified)
         m_engine->modified = false;
     const bool changed = m_modified != modified;
     m_modified = modified;
+    m_shownModified = isModified();
     if (changed)
         Q_EMIT modifiedChanged(modified);
 }

@@ -19,6 +19,7 @@
 
 class CEditEngine;
 struct STextPos;
+struct STextChange;
 class CTypeSettings;
 class IDelayedReadNotify;
 class CZnDoc;
@@ -247,6 +248,7 @@ Q_SIGNALS:
 private:
     void buildCommandMap();
     void connectEngine();
+    void onTextChange(const STextChange &change);
     void chooseTypeFor(CEditEngine &engine, const QString &path);
     bool loadInto(CEditEngine &engine, const QString &path, int code);
     void afterLoad(const QString &path);
@@ -266,6 +268,7 @@ private:
     QString m_title;
     QString m_path;
     bool m_modified = false;
+    bool m_shownModified = false; // what modifiedChanged last told
     bool m_typeChosen = false;
     bool m_convertNewlines = false;
     std::vector<IDocTextView *> textViews() const;

@@ -8,23 +8,11 @@
 #include "engine/strutil.h"
 #include "settings/typesettings.h"
 
+#include "settings/colorstate.h"
+
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
-
-// The managers of every engine, so that an edit through one reaches the
-// others (all on the user-interface thread).
-// With them, a count of the edits made through any of them.
-struct SEngineManagers {
-    std::vector<CViewLineMgr *> list;
-    quint64 edits = 0;
-};
-std::unordered_map<const CEditEngine *, SEngineManagers> &managersOfEngines()
-{
-    static std::unordered_map<const CEditEngine *, SEngineManagers> map;
-    return map;
-}
 
 const QChar kEmptyText[1] = {QChar(0)};
 
@@ -40,40 +28,7 @@ bool isWordUnit(char16_t ch)
 
 } // namespace
 
-std::vector<CViewLineMgr *> CViewLineMgr::siblings() const
-{
-    std::vector<CViewLineMgr *> out;
-    if (!engine)
-        return out;
-    auto &map = managersOfEngines();
-    auto it = map.find(engine);
-    if (it != map.end())
-        for (CViewLineMgr *m : it->second.list)
-            if (m != this)
-                out.push_back(m);
-    return out;
-}
-
-quint64 CViewLineMgr::editSerial() const
-{
-    if (!engine)
-        return 0;
-    auto &map = managersOfEngines();
-    auto it = map.find(engine);
-    return it != map.end() ? it->second.edits : 0;
-}
-
-void CViewLineMgr::notifySiblings(int firstLogical, int newLines, int oldLines)
-{
-    if (engine) {
-        auto &map = managersOfEngines();
-        auto it = map.find(engine);
-        if (it != map.end())
-            ++it->second.edits;
-    }
-    for (CViewLineMgr *m : siblings())
-        m->repairForeignEdit(firstLogical, newLines, oldLines);
-}
+quint64 CViewLineMgr::editSerial() const { return engine ? engine->changeSerial : 0; }
 
 // ---------------------------------------------------------------------------
 // Wrapping one segment
@@ -159,22 +114,15 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
 CViewLineMgr::CViewLineMgr(CEditEngine *e) : engine(e)
 {
     refreshParams();
-    if (engine)
-        managersOfEngines()[engine].list.push_back(this);
+    if (engine) {
+        keepColorStatesCurrent(*engine);
+        m_changeConnection = engine->changeSignal.connect([this](const STextChange &c) { onTextChange(c); });
+    }
 }
 
 CViewLineMgr::~CViewLineMgr()
 {
-    if (engine) {
-        auto &map = managersOfEngines();
-        auto it = map.find(engine);
-        if (it != map.end()) {
-            auto &list = it->second.list;
-            list.erase(std::remove(list.begin(), list.end(), this), list.end());
-            if (list.empty())
-                map.erase(it);
-        }
-    }
+    m_changeConnection.disconnect();
     if (partner && partner->partner == this)
         partner->partner = nullptr;
     if (secondPartner && secondPartner->secondPartner == this)

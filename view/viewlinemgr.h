@@ -3,7 +3,10 @@
 // segments with hanging indents, folds, comparison spacer lines and image
 // rows, the conversions between logical and layout positions, display
 // columns, box text, and every edit of the view, which the manager forwards
-// to the engine and then repairs only the layout lines it touched.
+// to the engine. Whatever changes the engine's text (this manager, another
+// one over the same engine, or the engine's own callers), the manager
+// repairs the layout lines of the changed logical lines from the engine's
+// change event.
 //
 // Outside layout mode no table is kept and layout lines are logical lines.
 // Positions handed to and from the manager are layout positions (STextPos
@@ -15,12 +18,15 @@
 #include "view/layoutparams.h"
 #include "view/layouttable.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
 class CEditEngine;
+struct STextChange;
 class CTypeSettings;
 class CSearchPattern;
 
@@ -178,7 +184,6 @@ public:
     // Appends at the end of the document and brings the layout lines of the
     // appended text up to date.
     bool appendText(const QString &text);
-    bool relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines);
 
     // Writes the logical lines under layout lines [first, end) to a file.
     bool saveRange(int first, int end, const QString &path, bool markSaved);
@@ -227,8 +232,9 @@ public:
     void clearSpacersAndMarks(int firstLogical, int endLogical);
     void clearDiffMarks(int first, int end);
 
-    // Called after an edit's relayout while a partner is linked and reDiff is
-    // set; the comparison code installs it to compare again and re-align.
+    // Called after the relayout of an edit made through this manager while a
+    // partner is linked and reDiff is set; the comparison code installs it to
+    // compare again and re-align.
     std::function<void(CViewLineMgr &)> reDiffHandler;
     // Display height in pixels of the image shown under a logical line (0:
     // none); consulted while the type's "dispImage" is on.
@@ -251,22 +257,44 @@ public:
     CViewLineMgr *partner = nullptr;
     CViewLineMgr *secondPartner = nullptr;
 
-    // ---- the other views of the same engine ----
-    // Every edit made through a manager is passed to the other managers over
-    // the same engine (the panes of a split window), which repair their own
-    // layout lines: logical lines [first, first + oldLines] became
-    // [first, first + newLines]. The owner of a manager hears of such an
-    // edit through this handler, with phase 0 before the repair (the table
-    // still has the old numbering) and phase 1 after it.
+    // ---- changes made elsewhere ----
+    // An edit, undo or redo not made through this manager (another pane of
+    // a split window, or the engine's own callers) is told to the owner
+    // through this handler: logical lines [first, first + oldLines] became
+    // [first, first + newLines] (oldLines -1: lines were only inserted,
+    // newLines -1: only removed). Phase 0 comes before the repair (the table
+    // still has the old numbering), phase 1 after it. Loads and merges of a
+    // background read are repaired without it.
     std::function<void(int phase, int firstLogical, int newLines, int oldLines)> foreignEditHandler;
-    void repairForeignEdit(int firstLogical, int newLines, int oldLines);
-    std::vector<CViewLineMgr *> siblings() const;
-    // Grows with every edit made through any manager over the engine.
+    // Grows with every change of the engine's text.
     quint64 editSerial() const;
 
 private:
+    // The engine's change event: the relayout of the changed logical lines.
+    void onTextChange(const STextChange &change);
+    // What this manager knows of its own edit beyond the change event.
+    struct SOwnEditHint {
+        int firstLogical = 0; // the logical line the hints are about
+        int startLayout = 0;  // its first layout line as the edit saw it (a spacer run above it included)
+        int visibleLast = 0;  // a change keeping the line count: the last logical line shown of it
+    };
+    // Marks the engine calls made by this manager while it lives.
+    struct SOwnEdit {
+        explicit SOwnEdit(CViewLineMgr &m) : mgr(m) { ++mgr.m_ownEdits; }
+        SOwnEdit(CViewLineMgr &m, const SOwnEditHint &hint) : mgr(m)
+        {
+            if (mgr.m_ownEdits++ == 0)
+                mgr.m_ownHint = hint;
+        }
+        ~SOwnEdit()
+        {
+            if (--mgr.m_ownEdits == 0)
+                mgr.m_ownHint = SOwnEditHint();
+        }
+        CViewLineMgr &mgr;
+    };
+    SOwnEditHint hintAt(int logicalLine, int layoutLine) const;
     bool insertThrough(STextPos &pos, const std::function<bool(STextPos &)> &insert);
-    void notifySiblings(int firstLogical, int newLines, int oldLines);
     void relayoutRange(int firstLogical, int startLayout, int newLines, int oldLines);
 
     friend void linkAndAlignLayoutLines(int, CViewLineMgr *, int, int, CViewLineMgr *, int, int,
@@ -285,6 +313,9 @@ private:
 
     SLayoutParams m_params;
     bool m_paramsFixed = false;
+    int m_ownEdits = 0;
+    SOwnEditHint m_ownHint;
+    boost::signals2::scoped_connection m_changeConnection;
 };
 
 // Links two managers with the link kind and aligns their layout lines for a

@@ -11,48 +11,47 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
-// Relayout after an edit
+// Relayout after a change of the text
 
-namespace {
-
-// Colouring states are repaired after every edit, undo and redo made through
-// the layout lines, multi-line ones too (the engine's change signal covers
-// single-line changes only).
-void repairColorStates(CEditEngine *engine, int firstLogical)
+void CViewLineMgr::onTextChange(const STextChange &c)
 {
-    if (engine && engine->typeSettings)
-        updateColorStatesFrom(*engine, std::max(1, firstLogical));
-}
-
-} // namespace
-
-bool CViewLineMgr::relayoutAfterEdit(int firstLogical, int startLayout, int newLines, int oldLines)
-{
-    repairColorStates(engine, firstLogical);
     if (!engine)
-        return false;
-    const bool relaid = layoutMode;
-    if (relaid)
-        relayoutRange(firstLogical, startLayout, newLines, oldLines);
-    notifySiblings(firstLogical, newLines, oldLines);
-    if (relaid && partner && reDiff && reDiffHandler)
-        reDiffHandler(*this);
-    return relaid;
-}
-
-void CViewLineMgr::repairForeignEdit(int firstLogical, int newLines, int oldLines)
-{
-    if (foreignEditHandler)
-        foreignEditHandler(0, firstLogical, newLines, oldLines);
-    if (layoutMode && engine) {
+        return;
+    const bool own = m_ownEdits > 0;
+    const int first = std::max(1, c.firstLine);
+    int removed = c.linesRemoved, inserted = c.linesInserted;
+    if (removed == 0 || inserted == 0) {
+        // Whole lines inserted or removed: the line after them is taken
+        // along, so that both ranges hold a line.
+        ++removed;
+        ++inserted;
+    }
+    // Logical lines [first, first + oldLines] became [first, first + newLines].
+    int newLines = inserted - 1, oldLines = removed - 1;
+    const bool tell = !own && foreignEditHandler
+                      && (c.reason == ETextChangeReason::Edit || c.reason == ETextChangeReason::Undo
+                          || c.reason == ETextChangeReason::Redo);
+    if (tell)
+        foreignEditHandler(0, first, newLines, oldLines);
+    if (layoutMode) {
         // The table has the old numbering, which is right up to the first
         // changed line (a hidden one: the first line after its fold).
-        const int first = std::max(1, firstLogical);
-        const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
+        int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
+        if (own && m_ownHint.firstLogical == first) {
+            // An edit on a spacer run lays the run out anew; a fold at the
+            // end of a shifted range stays closed over the lines it hides.
+            if (m_ownHint.startLayout > 0)
+                start = m_ownHint.startLayout;
+            const int last = m_ownHint.visibleLast;
+            if (last >= first && newLines == oldLines && first + newLines > last)
+                newLines = oldLines = last - first;
+        }
         relayoutRange(first, start, newLines, oldLines);
+        if (own && partner && reDiff && reDiffHandler)
+            reDiffHandler(*this);
     }
-    if (foreignEditHandler)
-        foreignEditHandler(1, firstLogical, newLines, oldLines);
+    if (tell)
+        foreignEditHandler(1, first, newLines, oldLines);
 }
 
 void CViewLineMgr::relayoutRange(int firstLogical, int startLayout, int newLines, int oldLines)
@@ -128,6 +127,18 @@ void CViewLineMgr::relayoutRange(int firstLogical, int startLayout, int newLines
 // ---------------------------------------------------------------------------
 // Edits
 
+// The hint of an edit at a layout line over a logical line: the first
+// segment of the layout line (the line itself for a spacer).
+CViewLineMgr::SOwnEditHint CViewLineMgr::hintAt(int logicalLine, int layoutLine) const
+{
+    SOwnEditHint hint;
+    hint.firstLogical = logicalLine;
+    hint.startLayout = firstSegmentOf(layoutLine);
+    if (hint.startLayout < 1)
+        hint.startLayout = lines.size() + 1;
+    return hint;
+}
+
 bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
 {
     return insertThrough(pos, [&](STextPos &at) { return engine->insertText(at, text, kind, unmarked); });
@@ -146,12 +157,8 @@ bool CViewLineMgr::insertThrough(STextPos &pos, const std::function<bool(STextPo
     if (!engine)
         return false;
     if (!layoutMode) {
-        const int first = pos.line;
-        const int oldCount = engineLineCount();
-        const bool ok = insert(pos);
-        if (ok)
-            relayoutAfterEdit(first, 0, engineLineCount() - oldCount, 0);
-        return ok;
+        SOwnEdit own(*this);
+        return insert(pos);
     }
     STextPos p = pos;
     if (p.line < 1)
@@ -166,14 +173,11 @@ bool CViewLineMgr::insertThrough(STextPos &pos, const std::function<bool(STextPo
         p = te;
     STextPos lp = p;
     layoutToLogicalPos(lp);
-    const int oldCount = engineLineCount();
-    int start = firstSegmentOf(p.line);
-    if (start < 1)
-        start = lines.size() + 1;
-    const int first = lp.line;
-    if (!insert(lp))
-        return false;
-    relayoutAfterEdit(first, start, engineLineCount() - oldCount, 0);
+    {
+        SOwnEdit own(*this, hintAt(lp.line, p.line));
+        if (!insert(lp))
+            return false;
+    }
     logicalToLayoutPos(lp);
     pos = lp;
     return true;
@@ -184,28 +188,23 @@ bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCurso
     if (!engine)
         return false;
     if (!layoutMode) {
-        const int first = std::min(from.line, to.line);
-        const int oldCount = engineLineCount();
-        const bool ok = engine->deleteText(from, to, keepCursor);
-        if (ok)
-            relayoutAfterEdit(first, 0, 0, oldCount - engineLineCount());
-        return ok;
+        SOwnEdit own(*this);
+        return engine->deleteText(from, to, keepCursor);
     }
     STextPos f = clampToText(from);
     STextPos t = clampToText(to);
     if (!(f < t))
         return false;
-    int start = firstSegmentOf(f.line);
-    if (start < 1)
-        start = lines.size() + 1;
+    const int at = f.line;
     layoutToLogicalPos(f);
     layoutToLogicalPos(t);
     if (!(f < t))
         return false;
-    const int oldCount = engineLineCount();
-    if (!engine->deleteText(f, t, keepCursor))
-        return false;
-    relayoutAfterEdit(f.line, start, 0, oldCount - engineLineCount());
+    {
+        SOwnEdit own(*this, hintAt(f.line, at));
+        if (!engine->deleteText(f, t, keepCursor))
+            return false;
+    }
     logicalToLayoutPos(f);
     from = f;
     return true;
@@ -217,28 +216,22 @@ bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPo
     if (!engine)
         return false;
     if (!layoutMode) {
-        const int first = std::max(1, std::min(from.line, to.line));
-        const int oldCount = engineLineCount();
-        const bool ok = engine->replaceText(from, to, text, newEnd, removed, kind);
-        if (ok) {
-            const int newLines = std::max(0, newEnd.line - first);
-            relayoutAfterEdit(first, 0, newLines, newLines - (engineLineCount() - oldCount));
-        }
-        return ok;
+        SOwnEdit own(*this);
+        return engine->replaceText(from, to, text, newEnd, removed, kind);
     }
     STextPos f = from.line < 1 ? STextPos(1, 0) : clampToText(from);
     STextPos t = clampToText(to);
     if (t < f)
         std::swap(f, t);
-    int start = firstSegmentOf(f.line);
-    if (start < 1)
-        start = lines.size() + 1;
+    const int at = f.line;
     layoutToLogicalPos(f);
     layoutToLogicalPos(t);
     STextPos ne;
-    if (!engine->replaceText(f, t, text, ne, removed, kind))
-        return false;
-    relayoutAfterEdit(f.line, start, ne.line - f.line, t.line - f.line);
+    {
+        SOwnEdit own(*this, hintAt(f.line, at));
+        if (!engine->replaceText(f, t, text, ne, removed, kind))
+            return false;
+    }
     logicalToLayoutPos(ne);
     newEnd = ne;
     return true;
@@ -250,10 +243,8 @@ bool CViewLineMgr::openLineBelow(int n)
         return false;
     const QString nl = engine->newlineString();
     if (!layoutMode) {
-        if (!engine->openLineBelow(n))
-            return false;
-        relayoutAfterEdit(std::max(1, n), 0, 1, 0);
-        return true;
+        SOwnEdit own(*this);
+        return engine->openLineBelow(n);
     }
     if (lineFlags(n) & LayoutFlags::FoldHead)
         unfoldAt(n);
@@ -271,11 +262,9 @@ bool CViewLineMgr::openLineAbove(int n)
         return false;
     const QString nl = engine->newlineString();
     if (!layoutMode) {
+        SOwnEdit own(*this);
         STextPos p(n, 0);
-        if (!engine->openLineAbove(&p))
-            return false;
-        relayoutAfterEdit(n, 0, 1, 0);
-        return true;
+        return engine->openLineAbove(&p);
     }
     STextPos p(n, 0);
     return insertText(p, nl);
@@ -289,29 +278,15 @@ bool CViewLineMgr::applyUndoStep(STextPos &cursor, bool redoStep)
 {
     if (!engine)
         return false;
+    SOwnEdit own(*this);
     STextPos c = cursor;
     if (layoutMode)
         layoutToLogicalPos(c);
-    const int oldCount = engineLineCount();
     STextPos from, to;
     if (!(redoStep ? engine->redo(c, from, to) : engine->undo(c, from, to)))
         return false;
-    if (layoutMode) {
-        if (to < from)
-            std::swap(from, to);
-        const int nl = to.line - from.line;
-        const int first = std::max(1, from.line);
-        // The table still has the old numbering, which is right up to the
-        // first changed line (a hidden one: the first line after its fold).
-        const int start = findLayoutIndexOfLogicalLine(first, 0, lines.size()) + 1;
-        relayoutAfterEdit(first, start, nl, nl + oldCount - engineLineCount());
+    if (layoutMode)
         logicalToLayoutPos(c);
-    } else {
-        if (to < from)
-            std::swap(from, to);
-        const int nl = to.line - from.line;
-        relayoutAfterEdit(std::max(1, from.line), 0, nl, nl + oldCount - engineLineCount());
-    }
     cursor = c;
     return true;
 }
@@ -320,35 +295,11 @@ bool CViewLineMgr::appendText(const QString &text)
 {
     if (!engine)
         return false;
-    const int oldCount = engineLineCount();
-    const bool continuesLast = oldCount > 0 && !engine->endsWithNewline();
     if (text.isEmpty())
         return true;
+    SOwnEdit own(*this);
+    CEditEngine::CChangeScope scope(*engine, ETextChangeReason::Edit);
     engine->appendMultiline(text, false);
-    if (!layoutMode) {
-        relayoutAfterEdit(std::max(1, oldCount), 0, engineLineCount() - oldCount, 0);
-        return true;
-    }
-    const int newCount = engineLineCount();
-    // The last old line grows when it had no newline; lines after it are new.
-    int first = continuesLast ? oldCount : oldCount + 1;
-    int start = lines.size() + 1;
-    int oldLines = -1;
-    if (continuesLast) {
-        const int tail = lines.size();
-        int i = tail - 1;
-        while (i >= 0 && lines.logicalAt(i) == 0)
-            --i;
-        if (i >= 0 && lines.logicalAt(i) == oldCount) {
-            start = firstSegmentOf(i + 1);
-            oldLines = 0;
-        } else {
-            first = oldCount + 1; // the last line is hidden in a fold: keep it hidden
-        }
-    }
-    if (first > newCount)
-        return true;
-    relayoutAfterEdit(first, start, newCount - first, oldLines);
     return true;
 }
 

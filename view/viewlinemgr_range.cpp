@@ -20,13 +20,9 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
     STextPos last;
     int delta = 0;
     if (!layoutMode) {
-        if (!replaceAllInRange(*engine, from, to, last, pattern, replacement, templateProc, expressionProc, value,
-                                       count, &delta))
-            return false;
-        const int first = std::max(1, std::min(from.line, to.line));
-        const int n = std::max(0, last.line - first);
-        relayoutAfterEdit(first, 0, n, n - delta);
-        return true;
+        SOwnEdit own(*this);
+        return replaceAllInRange(*engine, from, to, last, pattern, replacement, templateProc, expressionProc, value,
+                                 count, &delta);
     }
     STextPos f = from;
     if (f.line < 1) {
@@ -39,17 +35,12 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
     STextPos t = clampToText(to);
     if (t < f)
         std::swap(f, t);
-    int start = firstSegmentOf(f.line);
-    if (start < 1)
-        start = lines.size() + 1;
+    const int at = f.line;
     layoutToLogicalPos(f);
     layoutToLogicalPos(t);
-    if (!replaceAllInRange(*engine, f, t, last, pattern, replacement, templateProc, expressionProc, value, count,
-                                   &delta))
-        return false;
-    const int n = std::max(0, last.line - f.line);
-    relayoutAfterEdit(f.line, start, n, n - delta);
-    return true;
+    SOwnEdit own(*this, hintAt(f.line, at));
+    return replaceAllInRange(*engine, f, t, last, pattern, replacement, templateProc, expressionProc, value, count,
+                             &delta);
 }
 
 bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogical)
@@ -59,10 +50,8 @@ bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogic
     if (!layoutMode) {
         if (lastLogical)
             *lastLogical = last;
-        if (!engine->shiftLines(first, last, unindent))
-            return false;
-        relayoutAfterEdit(std::max(1, first), 0, std::max(0, last - first), std::max(0, last - first));
-        return true;
+        SOwnEdit own(*this);
+        return engine->shiftLines(first, last, unindent);
     }
     if (first < 1)
         first = 1;
@@ -82,23 +71,23 @@ bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogic
         *lastLogical = l;
     if (f < 1 || f > l)
         return false;
-    const int start = layoutLineOf(f);
-    if (!engine->shiftLines(f, l, unindent))
-        return false;
-    relayoutAfterEdit(f, start > 0 ? start : lines.size() + 1, lastVisible - f, lastVisible - f);
-    return true;
+    SOwnEditHint hint;
+    hint.firstLogical = f;
+    hint.visibleLast = lastVisible;
+    SOwnEdit own(*this, hint);
+    return engine->shiftLines(f, l, unindent);
 }
 
 bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn)
 {
     if (!engine)
         return false;
+    SOwnEdit own(*this);
     if (!layoutMode) {
         if (reverse)
             engine->reverseLines(first, end);
         else if (!engine->sortLines(ascending, first, end, keyColumn))
             return false;
-        relayoutAfterEdit(std::max(1, first), 0, std::max(0, end - first), std::max(0, end - first));
         return true;
     }
     if (first < 1)
@@ -107,16 +96,11 @@ bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending
     const int e = std::min(nearestLogicalLine(end, 1), engineLineCount() + 1);
     if (f < 1 || f >= e)
         return false;
-    const int start = layoutLineOf(f);
-    bool ok = true;
-    if (reverse)
+    if (reverse) {
         engine->reverseLines(f, e);
-    else
-        ok = engine->sortLines(ascending, f, e, keyColumn);
-    if (!ok)
-        return false;
-    relayoutAfterEdit(f, start > 0 ? start : lines.size() + 1, e - f, e - f);
-    return true;
+        return true;
+    }
+    return engine->sortLines(ascending, f, e, keyColumn);
 }
 
 void CViewLineMgr::reverseLines(int first, int end) { reorderRange(first, end, true, true, 0); }
@@ -134,12 +118,11 @@ bool CViewLineMgr::resolveIfBlock(int n, bool &changed)
     const int line = layoutMode ? logicalLineOf(n) : n;
     if (line < 1)
         return false;
-    const int start = layoutMode ? layoutLineOf(line) : 0;
+    SOwnEdit own(*this);
     int kept = 0, block = 0;
     if (!engine->resolveConditionalBlock(line, kept, block))
         return false;
     changed = kept != 0 || block != 0;
-    relayoutAfterEdit(line, layoutMode ? (start > 0 ? start : lines.size() + 1) : 0, kept, block);
     return true;
 }
 

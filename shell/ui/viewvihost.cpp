@@ -170,14 +170,6 @@ void CViewViHost::redraw()
         m_view->redraw();
 }
 
-void CViewViHost::setModified(bool on)
-{
-    if (m_view && m_view->document())
-        if (auto *doc = dynamic_cast<CZnDoc *>(m_view->document()))
-            if (doc->isModified() != on)
-                doc->setModifiedFlag(on);
-}
-
 void CViewViHost::ensureCursorVisible()
 {
     if (m_view)

@@ -51,7 +51,6 @@ public:
     bool isOutputDocument() const override;
     void leaveOutputView() override;
     void redraw() override;
-    void setModified(bool on) override;
     void ensureCursorVisible() override;
     void showStatus(const QString &text) override;
     void showCommandLine(const QString &text) override;

@@ -33,19 +33,28 @@ struct SiblingFixture {
 
 } // namespace
 
-TEST(SplitPanes, ManagersOfOneEngineKnowEachOther)
+TEST(SplitPanes, AManagerHearsItsEngineOnlyWhileItLives)
 {
     SiblingFixture f;
-    EXPECT_EQ(f.m().siblings().size(), 2u);
-    EXPECT_EQ(f.narrow->siblings().size(), 2u);
+    int heard = 0;
     {
         CViewLineMgr extra(&f.h.engine());
-        EXPECT_EQ(f.m().siblings().size(), 3u);
+        extra.foreignEditHandler = [&](int, int, int, int) { ++heard; };
+        STextPos at(1, 0);
+        ASSERT_TRUE(f.m().insertText(at, QStringLiteral("x")));
+        EXPECT_EQ(heard, 2);
     }
-    EXPECT_EQ(f.m().siblings().size(), 2u);
+    // Gone: an edit reaches the managers that are left only.
+    STextPos at(1, 0);
+    ASSERT_TRUE(f.m().insertText(at, QStringLiteral("y")));
+    EXPECT_EQ(heard, 2);
+    EXPECT_TABLE_CURRENT(*f.narrow);
+    // A manager of another engine hears nothing of this one.
     auto other = makeEngine(QStringLiteral("x"));
     CViewLineMgr elsewhere(other.get());
-    EXPECT_TRUE(elsewhere.siblings().empty());
+    elsewhere.foreignEditHandler = [&](int, int, int, int) { ++heard; };
+    ASSERT_TRUE(f.m().insertText(at, QStringLiteral("z")));
+    EXPECT_EQ(heard, 2);
 }
 
 TEST(SplitPanes, EditsUndoAndRedoInOnePaneRepairTheOthers)

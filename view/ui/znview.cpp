@@ -108,10 +108,10 @@ void CZnView::setEngine(CEditEngine *engine)
         return csv && csv->lineInfo(line, info);
     };
     m_engineLink = std::make_unique<SZnViewEngineLink>();
-    m_engineLink->connection = engine->textChangedSignal.connect([this](const STextPos &pos, int, int) {
+    // The line manager keeps the layout and the colouring states current;
+    // the view repaints and drops what it measured of the old text.
+    m_engineLink->connection = engine->changeSignal.connect([this](const STextChange &) {
         ++m_textGeneration;
-        if (m_engine && m_engine->typeSettings)
-            updateColorStatesFrom(*m_engine, std::max(1, pos.line));
         viewport()->update();
     });
     if (engine->typeSettings)

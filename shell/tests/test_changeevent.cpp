@@ -1,0 +1,265 @@
+// The engine's change event keeps everything that depends on the text
+// current by itself: two panes over one document (wrapped at different
+// widths) show the layout lines a fresh build gives, the colouring states
+// equal a fresh computation and the document's modified flag follows the
+// save point, for every kind of change, made through a pane or through the
+// engine alone.
+
+#include "engine/editengine.h"
+#include "engine/linemgr.h"
+#include "engine/profile.h"
+#include "search/searchpattern.h"
+#include "settings/colorstate.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "shell/zndoc.h"
+#include "view/viewlinemgr.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+QGuiApplication *guiApp()
+{
+    static int argc = 1;
+    static char arg0[] = "test_changeevent";
+    static char *argv[] = {arg0, nullptr};
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    return app;
+}
+
+SLayoutParams params()
+{
+    SLayoutParams p;
+    p.tabWidth = 4;
+    return p;
+}
+
+std::string dump(const CViewLineMgr &m)
+{
+    std::string out;
+    const CLayoutTable &t = m.table();
+    for (int i = 0; i < t.size(); ++i) {
+        const SLayoutLine r = t.get(i);
+        out += std::to_string(r.logicalLine) + ":" + std::to_string(r.offset) + "+" + std::to_string(r.length) + " ";
+    }
+    return out;
+}
+
+std::string fresh(const CViewLineMgr &m)
+{
+    CViewLineMgr f(m.getEngine());
+    f.setLayoutParams(m.params());
+    f.rebuild(true, m.getWrapWidth(), true, true);
+    return dump(f);
+}
+
+std::string states(CEditEngine &e)
+{
+    std::string out;
+    for (int line = 1; line <= e.lineCount(); ++line) {
+        computeColorStatesUpTo(e, line);
+        out += std::to_string(e.getLineColorState(line)) + " ";
+    }
+    return out;
+}
+
+std::string freshStates(const CEditEngine &e, CTypeSettings *ts)
+{
+    const QString text = e.text();
+    CEditEngine copy(text.constData(), int(text.size()), ts);
+    resetColorStates(copy);
+    const std::string out = states(copy);
+    forgetColorStates(copy);
+    return out;
+}
+
+class ChangeEventTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        guiApp();
+        static QTemporaryDir profileDir;
+        CProfileStore::instance().useFiles(profileDir.filePath("profile.ini"), profileDir.filePath("registry.ini"));
+    }
+    void SetUp() override
+    {
+        ts = std::make_unique<CTypeSettings>(QStringLiteral("CPP"), &globals);
+        ts->setBuiltinDefaults();
+        doc = std::make_unique<CZnDoc>();
+        CEditEngine &e = *doc->engine();
+        e.setTypeSettings(ts.get(), false);
+        e.newlineCode = NewlineLf;
+        STextPos p(1, 0);
+        e.insertAndUpdate(p, QStringLiteral("int one = 1; /* a comment\n"
+                                            "that goes on */ int two;\n"
+                                            "\tindented words that wrap around\n"
+                                            "short\n"
+                                            "the last line of the text\n"));
+        e.undoManager()->discardFrom(0);
+        doc->setModifiedFlag(false);
+        resetColorStates(e);
+        for (int w : {9, 16}) {
+            auto m = std::make_unique<CViewLineMgr>(&e);
+            m->setLayoutParams(params());
+            m->rebuild(true, w, true, true);
+            panes.push_back(std::move(m));
+        }
+    }
+    void TearDown() override
+    {
+        panes.clear();
+        forgetColorStates(*doc->engine());
+        doc->engine()->setTypeSettings(nullptr, false);
+        doc.reset();
+    }
+    CEditEngine &engine() { return *doc->engine(); }
+    void expectCurrent(const char *what, bool modified)
+    {
+        SCOPED_TRACE(what);
+        for (auto &m : panes)
+            EXPECT_EQ(dump(*m), fresh(*m)) << "width " << m->getWrapWidth();
+        EXPECT_EQ(states(engine()), freshStates(engine(), ts.get()));
+        EXPECT_EQ(doc->isModified(), modified);
+    }
+
+    CGlobalSettings globals;
+    std::unique_ptr<CTypeSettings> ts;
+    std::unique_ptr<CZnDoc> doc;
+    std::vector<std::unique_ptr<CViewLineMgr>> panes;
+};
+
+TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
+{
+    std::vector<STextChange> heard;
+    boost::signals2::scoped_connection log =
+        engine().changeSignal.connect([&](const STextChange &c) { heard.push_back(c); });
+    expectCurrent("start", false);
+
+    // A typed character, through the engine alone.
+    STextPos at(3, 5);
+    ASSERT_TRUE(engine().insertText(at, QStringLiteral("x"), 1));
+    expectCurrent("typed character", true);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].firstLine, 3);
+    EXPECT_EQ(heard[0].linesRemoved, 1);
+    EXPECT_EQ(heard[0].linesInserted, 1);
+    EXPECT_EQ(heard[0].from, STextPos(3, 5));
+    EXPECT_EQ(heard[0].to, STextPos(3, 6));
+    EXPECT_EQ(heard[0].reason, ETextChangeReason::Edit);
+
+    // A multi-line paste that opens a comment, through the narrow pane.
+    heard.clear();
+    STextPos paste(panes[0]->layoutLineOf(4), 2);
+    ASSERT_TRUE(panes[0]->insertText(paste, QStringLiteral("/* pasted\nlines\nhere ")));
+    expectCurrent("multi-line paste", true);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].firstLine, 4);
+    EXPECT_EQ(heard[0].linesRemoved, 1);
+    EXPECT_EQ(heard[0].linesInserted, 3);
+
+    // A line-range shift, through the engine.
+    heard.clear();
+    ASSERT_TRUE(engine().shiftLines(2, 5, false));
+    expectCurrent("line-range shift", true);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].firstLine, 2);
+    EXPECT_EQ(heard[0].lineDelta(), 0);
+
+    // A replacement over several lines that closes the comment early.
+    heard.clear();
+    STextPos ne;
+    ASSERT_TRUE(engine().replaceText(STextPos(1, 4), STextPos(2, 3), QStringLiteral("*/ long\nreplacement "), ne));
+    expectCurrent("range replace", true);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].firstLine, 1);
+    EXPECT_EQ(heard[0].linesRemoved, 2);
+    EXPECT_EQ(heard[0].linesInserted, 2);
+
+    // A replacement of every match in a range (one event for all of them).
+    heard.clear();
+    CSearchPattern pattern;
+    ASSERT_TRUE(pattern.setPattern(QStringLiteral("e"), 0));
+    STextPos last;
+    int count = 0, delta = 0;
+    ASSERT_TRUE(engine().replaceAllInRange(STextPos(2, 0), engine().endPosition(), last, &pattern,
+                                           QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count, &delta));
+    EXPECT_GT(count, 2);
+    expectCurrent("replace all in a range", true);
+    EXPECT_EQ(heard.size(), 1u);
+
+    // Undo every step, then redo them all: back at the save point the flag
+    // clears, away from it it is set again.
+    int undone = 0;
+    STextPos cursor, from, to;
+    while (engine().canUndo()) {
+        heard.clear();
+        ASSERT_TRUE(engine().undo(cursor, from, to));
+        ++undone;
+        expectCurrent("undo", engine().canUndo());
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].reason, ETextChangeReason::Undo);
+    }
+    EXPECT_EQ(undone, 5);
+    while (engine().canRedo()) {
+        heard.clear();
+        ASSERT_TRUE(panes[1]->redo(cursor));
+        expectCurrent("redo", true);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].reason, ETextChangeReason::Redo);
+    }
+}
+
+TEST_F(ChangeEventTest, TheMergeOfABackgroundReadRepairsEveryPane)
+{
+    std::vector<STextChange> heard;
+    boost::signals2::scoped_connection log =
+        engine().changeSignal.connect([&](const STextChange &c) { heard.push_back(c); });
+    // The text read so far ends inside a line; the read continues it.
+    STextPos end = engine().endPosition();
+    engine().insertAndUpdate(end, QStringLiteral("an unfinished /* line"));
+    engine().undoManager()->discardFrom(0);
+    doc->setModifiedFlag(false);
+    heard.clear();
+
+    CLineMgrImpl store(CLineMgrImpl::GrowStep);
+    for (const char *line : {" that the read finishes */ int x;\n", "and a longer line that the panes wrap\n", "end"})
+        store.appendText(QString::fromLatin1(line));
+    const int before = engine().lineCount();
+    ASSERT_TRUE(engine().appendAllLines(store));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].reason, ETextChangeReason::Merge);
+    EXPECT_EQ(heard[0].firstLine, before);
+    EXPECT_EQ(heard[0].linesRemoved, 1);
+    EXPECT_EQ(heard[0].linesInserted, 3);
+    expectCurrent("merge", false);
+}
+
+TEST_F(ChangeEventTest, ALoadRepairsEveryPaneAndLeavesTheFlagClear)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("loaded.cpp");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/* a file\nwith a comment */\nint main() { return 0; }\n");
+    }
+    std::vector<STextChange> heard;
+    boost::signals2::scoped_connection log =
+        engine().changeSignal.connect([&](const STextChange &c) { heard.push_back(c); });
+    ASSERT_TRUE(engine().resetAndLoad(nullptr, path, 0));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].reason, ETextChangeReason::Reload);
+    EXPECT_EQ(heard[0].firstLine, 1);
+    EXPECT_EQ(heard[0].linesRemoved, 5);
+    EXPECT_EQ(heard[0].linesInserted, 3);
+    expectCurrent("reload", false);
+}
+
+} // namespace
