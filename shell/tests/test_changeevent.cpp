@@ -8,6 +8,7 @@
 #include "engine/editengine.h"
 #include "engine/linemgr.h"
 #include "engine/profile.h"
+#include "search/enginesearch.h"
 #include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
@@ -188,8 +189,8 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
     ASSERT_TRUE(pattern.setPattern(QStringLiteral("e"), 0));
     STextPos last;
     int count = 0, delta = 0;
-    ASSERT_TRUE(engine().replaceAllInRange(STextPos(2, 0), engine().endPosition(), last, &pattern,
-                                           QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count, &delta));
+    ASSERT_TRUE(replaceAllInRange(engine(), STextPos(2, 0), engine().endPosition(), last, &pattern,
+                                  QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count, &delta));
     EXPECT_GT(count, 2);
     expectCurrent("replace all in a range", true);
     EXPECT_EQ(heard.size(), 1u);
