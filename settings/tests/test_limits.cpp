@@ -105,6 +105,20 @@ TEST_F(MenuLimits, DeepStoredBlobFallsBackToTheDefault)
     for (int i = 0; i < 100000; ++i)
         blob += '\x02';
     EXPECT_EQ(CUserMenu::parseBlob(blob, true), nullptr);
+
+    // Stored, it is what every start reads: the default menu is used.
+    {
+        QSettings raw(iniPath, QSettings::IniFormat);
+        raw.beginGroup(QStringLiteral("Settings"));
+        raw.setValue(QStringLiteral("menuVersion"), QStringLiteral("4"));
+        raw.setValue(QStringLiteral("menu1.2"), blob);
+    }
+    CUserMenu atStart;
+    EXPECT_FALSE(atStart.loadOrDefault());
+    CUserMenu defaults;
+    defaults.assign();
+    ASSERT_TRUE(atStart.items() && defaults.items());
+    EXPECT_TRUE(atStart.items()->sameAs(*defaults.items()));
 }
 
 class SettingsFileLimits : public SettingsKeyFixture {};

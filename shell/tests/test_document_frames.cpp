@@ -1,6 +1,7 @@
 // The open core and the child frames in an MDI area: command-line files,
 // the open rules through the manager, frame titles, split panes and the
 // two-pane comparison layout.
+#include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "engine/profile.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +36,8 @@
 #include <QTemporaryDir>
 
 #include <deque>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -570,6 +574,50 @@ TEST_F(FramesTest, RequestsOfAnotherProcess)
     EXPECT_FALSE(mgr.findOpenDocument(path("long.txt")));
     // Unknown keys and jump-back records are ignored.
     EXPECT_EQ(mgr.receiveHandover(tokens({"z=1", "r=0000000100000002 3 4", "v=00000002 1 1"})), 0);
+}
+
+// One request may name any number of files: beyond the limit the user is
+// asked first, and a no opens none of them. A FIFO named in a request is
+// refused without waiting for a writer.
+TEST_F(FramesTest, RequestsOfAnotherProcessAreBounded)
+{
+    auto tokens = [](const QStringList &list) { return parseHandoverTokens(encodeHandoverTokens(list)); };
+    mgr.handoverDocumentLimit = 3;
+    QStringList four;
+    for (int i = 0; i < 4; ++i)
+        four << "f=" + path(QString("missing%1.txt").arg(i));
+    EXPECT_EQ(mgr.receiveHandover(tokens(four.mid(0, 3))), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(mgr.documents().size(), 3u);
+    mgr.closeAll(false);
+
+    answers = {EDocAnswer::No};
+    EXPECT_EQ(mgr.receiveHandover(tokens(QStringList{"t=JAVA"} + four)), 0);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("4 個のファイルを開こうとしています。開きますか？")});
+    EXPECT_TRUE(mgr.documents().empty());
+    EXPECT_TRUE(docEnv().requestedTypeName.isEmpty());
+    answers = {EDocAnswer::Yes};
+    EXPECT_EQ(mgr.receiveHandover(tokens(four)), 0);
+    EXPECT_EQ(mgr.documents().size(), 4u);
+    mgr.closeAll(false);
+    mgr.handoverDocumentLimit = CDocManager::kMaxHandoverDocuments;
+
+    const QString fifo = path("f.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct CServices : CNullAppServices {
+        void showMessage(const QString &t) override { messages << t; }
+        QStringList messages;
+    } services;
+    setAppServices(&services);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(mgr.receiveHandover(tokens({"f=" + fifo, "f=" + path("a.txt")})), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    setAppServices(nullptr);
+    const QStringList messages = services.messages;
+    EXPECT_FALSE(mgr.findOpenDocument(fifo));
+    EXPECT_TRUE(mgr.findOpenDocument(path("a.txt")));
+    EXPECT_EQ(messages, QStringList{notRegularFileMessage(fifo)});
 }
 
 // A file another process holds: the question, or no question when the

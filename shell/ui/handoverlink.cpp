@@ -55,8 +55,11 @@ CHandoverServer::CHandoverServer(QObject *parent) : QObject(parent) {}
 
 CHandoverServer::~CHandoverServer()
 {
+    // The own server's connections go with it, while the counts they
+    // update on their way out still exist.
     if (m_own)
         m_own->close();
+    m_own.reset();
 }
 
 QString CHandoverServer::ownServerName() const { return m_own ? m_own->fullServerName() : QString(); }
@@ -109,7 +112,7 @@ void CHandoverServer::accept(QLocalServer *server)
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, timer] {
             const QByteArray more = socket->readAll();
-            if (m_buffered + more.size() > kMaxBufferedBytes) {
+            if (m_buffered + more.size() > m_maxBuffered) {
                 socket->abort();
                 return;
             }

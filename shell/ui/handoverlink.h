@@ -39,9 +39,13 @@ public:
     static constexpr int kMaxConnections = 16;
     static constexpr qint64 kMaxBufferedBytes = qint64(32) << 20;
     static constexpr int kFrameTimeoutMs = 5000;
-    // Lowers the time-out (tests).
+    // Lower the time-out and the byte limit (tests).
     void setFrameTimeout(int ms) { m_frameTimeoutMs = ms; }
+    void setMaxBufferedBytes(qint64 bytes) { m_maxBuffered = bytes; }
     int connectionCount() const { return m_connections; }
+    qint64 bufferedBytes() const { return m_buffered; }
+    // Requests waiting for the one that runs.
+    size_t pendingCount() const { return m_pending.size(); }
 
 private:
     struct SRequest {
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<QLocalServer> m_own;
     int m_connections = 0;
     qint64 m_buffered = 0;
+    qint64 m_maxBuffered = kMaxBufferedBytes;
     int m_frameTimeoutMs = kFrameTimeoutMs;
     // A request that arrives while another runs (inside a message box's
     // event loop) waits for it.

@@ -930,7 +930,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
     // Another process may name any number of files: beyond a window's
     // worth the user is asked first.
     const auto files = std::count_if(tokens.begin(), tokens.end(), [](const SHandoverToken &t) { return t.key == u'f'; });
-    if (files > kMaxHandoverDocuments &&
+    if (files > handoverDocumentLimit &&
         ask(QStringLiteral("%1 個のファイルを開こうとしています。開きますか？").arg(files)) != EDocAnswer::Yes) {
         receivingHandover = keepReceiving;
         env.requestedTypeName = keepType;

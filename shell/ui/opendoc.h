@@ -170,9 +170,10 @@ public:
     // ---- other processes ----
     // Runs the tokens another process sent (files to open, a line, a type,
     // a close request, the held-file query); 1 when an "o=" token found its
-    // path or title open here, else 0.
-    // Files one hand-over request opens without asking.
+    // path or title open here, else 0. More files than
+    // handoverDocumentLimit are opened only when the user says so.
     static constexpr int kMaxHandoverDocuments = 64;
+    int handoverDocumentLimit = kMaxHandoverDocuments;
     qint64 receiveHandover(const std::vector<SHandoverToken> &tokens);
     // The server of another process that holds the file; empty when none.
     QString heldElsewhere(const QString &path) const;
