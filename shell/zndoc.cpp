@@ -842,16 +842,23 @@ bool CZnDoc::saveModified()
         return true;
     if (docEnv().activateDocument)
         docEnv().activateDocument(this);
+    return askSaveChanges(getTitleWithoutModifiedMark(), [this] { return doFileSave(); });
+}
+
+bool askSaveChanges(const QString &title, const std::function<bool()> &save,
+                    const std::function<EDocAnswer(const QString &)> &ask)
+{
     EDocAnswer a;
     {
         SModalPrompt modal;
-        a = docUi().ask(QStringLiteral("%1 への変更を保存しますか?").arg(getTitleWithoutModifiedMark()));
+        const QString text = QStringLiteral("%1 への変更を保存しますか?").arg(title);
+        a = ask ? ask(text) : docUi().ask(text);
     }
     if (a == EDocAnswer::Cancel)
         return false;
     if (a == EDocAnswer::No)
         return true;
-    return doFileSave();
+    return save();
 }
 
 void CZnDoc::onCloseDocument()

@@ -63,6 +63,12 @@ public:
 // The installed user interface (a silent default answers Cancel).
 IDocUi &docUi();
 void setDocUi(IDocUi *ui);
+// The question before a modified document closes ("%1 への変更を保存しますか?",
+// asked through ask, or the installed user interface without one): true
+// when it may close (No, or Yes and save succeeded), false on Cancel or a
+// failed save.
+bool askSaveChanges(const QString &title, const std::function<bool()> &save,
+                    const std::function<EDocAnswer(const QString &)> &ask = {});
 
 // ---- where documents take their file types ----
 

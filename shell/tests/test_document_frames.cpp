@@ -13,6 +13,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/opendoc.h"
 #include "views/bindoc.h"
+#include "views/ui/binframe.h"
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
 #include "view/ui/znview.h"
@@ -1200,4 +1201,41 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A binary document's second window (the new-window command) carries its
+// window number; closing one frame keeps the document, and the last frame
+// of a modified document asks the save question first (Cancel keeps it).
+TEST_F(FramesTest, BinaryNewWindowAndLastFrameQuestion)
+{
+    writeBytes(path("data.bin"), QByteArray("\x01\x02\x03", 3));
+    CBinDoc *doc = mgr.openBinaryDocument(path("data.bin"));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(mgr.binaryFramesOf(doc).size(), 1u);
+    CBinChildFrame *first = mgr.binaryFramesOf(doc).front();
+    ASSERT_TRUE(first->documentTarget.onCommand(ID_WINDOW_NEW));
+    ASSERT_EQ(mgr.binaryFramesOf(doc).size(), 2u);
+    CBinChildFrame *second = mgr.binaryFramesOf(doc).back();
+    EXPECT_TRUE(first->windowText().endsWith(":1")) << first->windowText().toStdString();
+    EXPECT_TRUE(second->windowText().endsWith(":2")) << second->windowText().toStdString();
+    // One of two frames closes without a question.
+    doc->setModifiedFlag(true);
+    second->parentWidget()->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(mgr.binaryFramesOf(doc).size(), 1u);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(first->windowText().contains(":"));
+    // The last one asks; Cancel keeps it open, No lets it go with its document.
+    answers = {EDocAnswer::Cancel, EDocAnswer::No};
+    first->parentWidget()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("data.bin への変更を保存しますか?"));
+    ASSERT_EQ(mgr.binaryDocuments().size(), 1u);
+    first->parentWidget()->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(mgr.binaryDocuments().empty());
 }

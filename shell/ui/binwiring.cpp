@@ -392,10 +392,7 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     wireBinaryPane(frame->firstView());
     frame->windowNumberOf = [this](const CBinChildFrame *f) {
         const std::vector<CBinChildFrame *> frames = binaryFramesOf(f->document());
-        if (frames.size() < 2)
-            return 0;
-        const auto it = std::find(frames.begin(), frames.end(), f);
-        return it == frames.end() ? 0 : int(it - frames.begin()) + 1;
+        return windowNumberAmong(std::vector<CZMDIChildWnd *>(frames.begin(), frames.end()), f);
     };
     frame->canClose = [this](CBinChildFrame *f) {
         CBinDoc *d = f->document();
@@ -428,30 +425,27 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     m.on(ID_FILE_RELOAD_UTF8, [this, guard] { reloadBinary(guard, 6); });
     frame->commandMap().on(ID_SPLIT_ROWS, [frame] { frame->toggleSplitRows(); });
     frame->commandMap().on(ID_SPLIT_COLUMNS, [frame] { frame->toggleSplitColumns(); });
-    m_binFrames.emplace_back(frame);
-    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame] {
-        CMainFrame *mf = getMainFrame();
-        QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
-        if (mf && sub && sub->widget() == frame && frame->document())
-            mf->setFrameTitle(frame->document()->plainTitle(), 0);
+    m.on(ID_WINDOW_NEW, [this, guard] {
+        if (guard)
+            createBinaryFrame(guard);
     });
-    connect(frame, &QObject::destroyed, this, [this, doc = QPointer<CBinDoc>(doc)](QObject *gone) {
-        m_binFrames.erase(std::remove_if(m_binFrames.begin(), m_binFrames.end(),
-                                         [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
-                          m_binFrames.end());
-        if (doc && binaryFramesOf(doc).empty()) {
-            m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), doc), m_binDocs.end());
-            doc->deleteLater();
-        } else if (doc) {
-            for (CBinChildFrame *other : binaryFramesOf(doc))
-                other->updateFrameTitle();
-        }
-    });
-    addToMdiArea(frame);
-    for (CBinChildFrame *f : binaryFramesOf(doc))
-        f->updateFrameTitle();
-    if (CBinView *v = frame->activeView())
-        v->setFocus();
+    m.onUpdate(ID_WINDOW_NEW, [guard](SCmdUIState &s) { s.enable(guard != nullptr); });
+    SFrameOwner owner;
+    owner.frames = [this, guard] {
+        std::vector<CZMDIChildWnd *> out;
+        if (guard)
+            for (CBinChildFrame *f : binaryFramesOf(guard))
+                out.push_back(f);
+        return out;
+    };
+    owner.title = [guard] { return guard ? guard->plainTitle() : QString(); };
+    owner.lastFrameGone = [this, guard] {
+        if (!guard)
+            return;
+        m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), guard), m_binDocs.end());
+        guard->deleteLater();
+    };
+    adoptFrame(frame, m_binFrames, owner);
     return frame;
 }
 
@@ -484,12 +478,8 @@ bool CDocManager::saveBinaryModified(CBinDoc *doc)
     if (!doc->isModified())
         return true;
     activateBinary(doc);
-    const EDocAnswer a = ask(QStringLiteral("%1 への変更を保存しますか?").arg(doc->plainTitle()));
-    if (a == EDocAnswer::Cancel)
-        return false;
-    if (a == EDocAnswer::No)
-        return true;
-    return saveBinary(doc, false);
+    return askSaveChanges(doc->plainTitle(), [this, doc] { return saveBinary(doc, false); },
+                          [this](const QString &text) { return ask(text); });
 }
 
 bool CDocManager::closeBinaryDocument(CBinDoc *doc, bool askFirst)

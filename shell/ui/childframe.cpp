@@ -403,6 +403,8 @@ CViewPane *CChildFrame::activeView() const
     return viewAt(0, 0);
 }
 
+QWidget *CChildFrame::activePane() const { return activeView(); }
+
 bool CChildFrame::overviewShown() const { return !m_overview->isHidden(); }
 
 void CChildFrame::setOverviewWidth()

@@ -100,6 +100,7 @@ public:
     // The view at (row, column); null when there is none.
     CViewPane *viewAt(int row, int column) const;
     CViewPane *activeView() const;
+    QWidget *activePane() const override;
     // Splits into upper and lower, or left and right panes (at most two
     // each); refused during a comparison after asking whether to end it.
     bool splitRow();

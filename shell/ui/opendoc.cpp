@@ -361,13 +361,18 @@ std::vector<CChildFrame *> CDocManager::framesOf(const CZnDoc *doc) const
     return out;
 }
 
-int CDocManager::windowNumberOf(const CChildFrame *frame) const
+int CDocManager::windowNumberAmong(const std::vector<CZMDIChildWnd *> &frames, const CZMDIChildWnd *frame)
 {
-    const std::vector<CChildFrame *> frames = framesOf(frame->document());
     if (frames.size() < 2)
         return 0;
     const auto it = std::find(frames.begin(), frames.end(), frame);
     return it == frames.end() ? 0 : int(it - frames.begin()) + 1;
+}
+
+int CDocManager::windowNumberOf(const CChildFrame *frame) const
+{
+    const std::vector<CChildFrame *> frames = framesOf(frame->document());
+    return windowNumberAmong(std::vector<CZMDIChildWnd *>(frames.begin(), frames.end()), frame);
 }
 
 void CDocManager::adopt(CZnDoc *doc)
@@ -403,33 +408,54 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
         rememberPosition(d);
         return true;
     };
-    m_frames.emplace_back(frame);
+    QPointer<CZnDoc> guard(doc);
+    SFrameOwner owner;
+    owner.frames = [this, guard] {
+        std::vector<CZMDIChildWnd *> out;
+        if (guard)
+            for (CChildFrame *f : framesOf(guard))
+                out.push_back(f);
+        return out;
+    };
+    owner.title = [guard] { return guard ? guard->getTitleWithoutModifiedMark() : QString(); };
+    owner.lastFrameGone = [this, guard] {
+        if (!guard)
+            return;
+        forget(guard);
+        guard->deleteLater();
+    };
+    adoptFrame(frame, m_frames, owner);
+    return frame;
+}
+
+void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner)
+{
+    list.emplace_back(frame);
     // The main frame's caption follows the active document's title.
-    connect(frame, &CChildFrame::titleUpdated, this, [this, frame] {
+    connect(frame, &CZMDIChildWnd::titleUpdated, this, [this, frame, owner] {
         CMainFrame *mf = getMainFrame();
         QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
-        if (mf && sub && sub->widget() == frame && frame->document())
-            mf->setFrameTitle(frame->document()->getTitleWithoutModifiedMark(), windowNumberOf(frame));
+        if (mf && sub && sub->widget() == frame)
+            mf->setFrameTitle(owner.title(), windowNumberAmong(owner.frames(), frame));
     });
-    connect(frame, &QObject::destroyed, this, [this, doc = QPointer<CZnDoc>(doc)](QObject *gone) {
-        m_frames.erase(std::remove_if(m_frames.begin(), m_frames.end(),
-                                      [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
-                       m_frames.end());
+    connect(frame, &QObject::destroyed, this, [&list, owner](QObject *gone) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
+                   list.end());
         // The document goes with its last frame.
-        if (doc && framesOf(doc).empty()) {
-            forget(doc);
-            doc->deleteLater();
-        } else if (doc) {
-            for (CChildFrame *other : framesOf(doc))
-                other->updateFrameTitle();
+        const std::vector<CZMDIChildWnd *> frames = owner.frames();
+        if (frames.empty()) {
+            owner.lastFrameGone();
+            return;
         }
+        for (CZMDIChildWnd *other : frames)
+            other->updateFrameTitle();
     });
     addToMdiArea(frame);
-    for (CChildFrame *f : framesOf(doc))
+    for (CZMDIChildWnd *f : owner.frames())
         f->updateFrameTitle();
-    if (CViewPane *v = frame->activeView())
-        v->setFocus();
-    return frame;
+    if (QWidget *pane = frame->activePane())
+        pane->setFocus();
 }
 
 void CDocManager::addToMdiArea(QWidget *frame)

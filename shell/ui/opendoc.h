@@ -25,6 +25,7 @@ class CBinChildFrame;
 class CBinDoc;
 class CBinView;
 class CChildFrame;
+class CZMDIChildWnd;
 class CMainFrame;
 class CZCommandLineInfo;
 class CZnApp;
@@ -246,6 +247,19 @@ private:
     std::vector<QPointer<CBinDoc>> m_binDocs;
     std::vector<QPointer<QObject>> m_binFrames;  // as m_frames
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
+    // What adding a frame needs of its document, whatever its kind.
+    struct SFrameOwner {
+        std::function<std::vector<CZMDIChildWnd *>()> frames; // the document's frames, oldest first
+        std::function<QString()> title;                       // the main frame's caption
+        std::function<void()> lastFrameGone;                  // the document goes with its last frame
+    };
+    // A new frame of any kind: kept in list, the main frame's caption while
+    // it is the current one, the document's end with its last frame, the
+    // other frames' window numbers, a sub-window of the MDI area with the
+    // focus on its pane.
+    void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner);
+    // 0 while the document has one frame, else 1, 2, … in creation order.
+    static int windowNumberAmong(const std::vector<CZMDIChildWnd *> &frames, const CZMDIChildWnd *frame);
     // A new frame becomes a sub-window of the MDI area and the active one.
     void addToMdiArea(QWidget *frame);
     void wireBinaryPane(CBinView *view);

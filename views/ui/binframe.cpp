@@ -105,6 +105,8 @@ CBinView *CBinChildFrame::firstView() const { return viewAt(0, 0); }
 
 CBinView *CBinChildFrame::activeView() const { return m_active ? m_active.data() : firstView(); }
 
+QWidget *CBinChildFrame::activePane() const { return activeView(); }
+
 void CBinChildFrame::toggleSplitRows()
 {
     CBinView *from = activeView();

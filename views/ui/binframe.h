@@ -25,6 +25,7 @@ public:
     CBinOutline *outlinePane() const { return m_outline; }
     // The pane with the focus last (pane 0,0 at first).
     CBinView *activeView() const;
+    QWidget *activePane() const override;
     // Pane (0,0).
     CBinView *firstView() const;
     CBinView *viewAt(int row, int column) const;

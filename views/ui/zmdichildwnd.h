@@ -19,6 +19,8 @@ public:
 
     // Recomputes the caption, the tab text and the list title.
     virtual void updateFrameTitle() {}
+    // The pane that takes the keys (the one focused last); null when none.
+    virtual QWidget *activePane() const { return nullptr; }
     QString windowText() const { return m_windowText; }
     QString listTitle() const { return m_listTitle; }
     // Set from the first close request until the frame is gone.
