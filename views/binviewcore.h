@@ -63,6 +63,13 @@ public:
     virtual void addSearchHistory(const QString &text) { (void)text; }
     virtual void openFindDialog() {}
     virtual void openCommandList() {}
+    // Tracks top-level popup popupIndex of the user menu at a screen point;
+    // false when the menu definition cannot supply it.
+    virtual bool trackUserPopup(int popupIndex, int x, int y)
+    {
+        (void)popupIndex, (void)x, (void)y;
+        return false;
+    }
 
     int m_mode = 1;
     char16_t m_visual = 0;

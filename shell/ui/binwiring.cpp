@@ -34,6 +34,9 @@ bool gBoolOf(int index)
     return gs ? gs->bools[index] != 0 : globalBoolTable[index].def != 0;
 }
 
+// The settings dialog's page of the binary view.
+constexpr int kBinarySettingsPage = 16;
+
 bool headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 // A number of an ex argument: 0x hexadecimal or decimal; -1 when malformed.
@@ -193,6 +196,12 @@ void CBinShellEnv::addSearchHistory(const QString &text)
 {
     if (CZnApp *app = znApp())
         app->findHistory.add(text);
+}
+
+bool CBinShellEnv::trackUserPopup(int popupIndex, int x, int y)
+{
+    CMainFrame *f = getMainFrame();
+    return f && f->trackUserPopup(popupIndex, QPoint(x, y));
 }
 
 // IViHost
@@ -423,6 +432,13 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     m.on(ID_FILE_RELOAD_UTF16LE, [this, guard] { reloadBinary(guard, 4); });
     m.on(ID_FILE_RELOAD_UTF16BE, [this, guard] { reloadBinary(guard, 5); });
     m.on(ID_FILE_RELOAD_UTF8, [this, guard] { reloadBinary(guard, 6); });
+    frame->commandMap().on(ID_BINARY_VIEW_SETTINGS, [] {
+        if (CMainFrame *mf = getMainFrame())
+            mf->openGlobalSettingsDialog(kBinarySettingsPage);
+    });
+    // The overview column has nothing to set in a binary frame.
+    frame->commandMap().on(ID_OVERVIEW_SETTINGS, [] {});
+    frame->commandMap().onUpdate(ID_OVERVIEW_SETTINGS, [](SCmdUIState &s) { s.enable(false); });
     frame->commandMap().on(ID_SPLIT_ROWS, [frame] { frame->toggleSplitRows(); });
     frame->commandMap().on(ID_SPLIT_COLUMNS, [frame] { frame->toggleSplitColumns(); });
     m.on(ID_WINDOW_NEW, [this, guard] {

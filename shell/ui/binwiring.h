@@ -42,6 +42,7 @@ public:
     bool isActiveView() const override;
     QStringList searchHistory() const override;
     void addSearchHistory(const QString &text) override;
+    bool trackUserPopup(int popupIndex, int x, int y) override;
 
     // IViHost
     CViewCore *viewCore() override { return nullptr; }

@@ -852,6 +852,38 @@ void CMainFrame::rebuildMainMenu()
     }
 }
 
+bool CMainFrame::trackUserPopup(int popupIndex, const QPoint &globalPos)
+{
+    CUserMenu menu;
+    menu.loadOrDefault();
+    SMenuBuildHooks hooks;
+    hooks.keyTextForCommand = [this](quint16 cmd) {
+        const SKeyBinding *b = findModeKeyForCommand(cmd);
+        return b ? keyBindingText(*b) : QString();
+    };
+    QMenu popup(this);
+    int chosen = 0;
+    hooks.dispatch = [&chosen](quint16 cmd) { chosen = cmd; };
+    if (!appendPopupItems(menu, popupIndex, &popup, false, hooks))
+        return false;
+    updateCommandActions(popup.actions());
+    for (QMenu *sub : popup.findChildren<QMenu *>())
+        connect(sub, &QMenu::aboutToShow, this, [this, sub] { updateCommandActions(sub->actions()); });
+    popup.exec(globalPos);
+    // The command runs once the menu is gone, with the focus back where it was.
+    if (chosen)
+        runCommand(chosen);
+    return true;
+}
+
+void CMainFrame::openGlobalSettingsDialog(int page)
+{
+    if (globalSettingsDialog)
+        globalSettingsDialog(page);
+    else
+        setStatusText(QStringLiteral("設定ダイアログはまだありません。"));
+}
+
 void CMainFrame::showMenuPopup(int popupIndex)
 {
     if (popupIndex == m_menuPopup)

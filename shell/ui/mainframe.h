@@ -117,6 +117,15 @@ public:
     int menuPopup() const { return m_menuPopup; }
     // Pane 0 shows the full path of a recent or favourite entry under the mouse.
     void showDynamicMenuPath(int id);
+    // Tracks top-level popup popupIndex of the user menu at a screen point
+    // (items updated through the routing chain, keys shown, the chosen
+    // command run); false when the menu definition has no such popup.
+    bool trackUserPopup(int popupIndex, const QPoint &globalPos);
+    // Runs the settings dialog at a page (16: the binary view's settings).
+    void openGlobalSettingsDialog(int page);
+    // The settings dialog, installed by its own layer; until then the
+    // command says it is missing.
+    std::function<void(int page)> globalSettingsDialog;
     // Appends the current mode's key text to each command item of the menu.
     void applyMenuKeyTexts(QMenu *menu);
     // Replaces the placeholder item of each list range in the menu (recent

@@ -72,8 +72,14 @@ void CBinOutline::mouseReleaseEvent(QMouseEvent *e)
 
 void CBinOutline::contextMenuEvent(QContextMenuEvent *e)
 {
+    // The user menu's "全体イメージ右ボタン" (its item is disabled in a binary
+    // frame); the built-in menu without it.
+    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : e->globalPos();
+    CBinView *view = activeView ? activeView() : nullptr;
+    if (view && view->env()->trackUserPopup(CBinView::kOverviewPopup, at.x(), at.y()))
+        return;
     QMenu menu(this);
     // "全体イメージ設定" has nothing to set in a binary frame.
     menu.addAction(QStringLiteral("全体イメージ設定"))->setEnabled(false);
-    menu.exec(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : e->globalPos());
+    menu.exec(at);
 }

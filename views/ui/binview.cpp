@@ -350,6 +350,10 @@ void CBinView::focusInEvent(QFocusEvent *e)
 
 void CBinView::contextMenuEvent(QContextMenuEvent *e)
 {
+    // The user menu's "バイナリビュー右ボタン"; the built-in menu without it.
+    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : e->globalPos();
+    if (m_env->trackUserPopup(kBinViewPopup, at.x(), at.y()))
+        return;
     QMenu menu(this);
     struct SItem {
         int id;
@@ -369,7 +373,6 @@ void CBinView::contextMenuEvent(QContextMenuEvent *e)
             a->setEnabled(st.enabled);
         connect(a, &QAction::triggered, this, [this, id = it.id] { onCommand(id); });
     }
-    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : e->globalPos();
     menu.exec(at);
 }
 
