@@ -403,6 +403,7 @@ void CRegexProgram::prepareRun()
         m_pair.offA = best.offset;
         m_pair.b = second.offset >= 0 ? second.set : best.set;
         m_pair.offB = second.offset >= 0 ? second.offset : best.offset;
+        m_pair.prepare();
     }
 }
 

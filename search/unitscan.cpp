@@ -5,6 +5,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#define ZN_UNITSCAN_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace zn_search {
@@ -42,69 +46,57 @@ bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out)
     return out.count > 0;
 }
 
+SUnitTest unitTestOf(const SUnitRanges &r)
+{
+    SUnitTest t;
+    bool used[SUnitRanges::kMax] = {};
+    for (int i = 0; i < r.count; ++i) {
+        if (used[i])
+            continue;
+        used[i] = true;
+        const int k = t.count++;
+        if (r.lo[i] != r.hi[i]) {
+            t.lo[k] = r.lo[i];
+            t.span[k] = char16_t(r.hi[i] - r.lo[i]);
+            t.ranged = true;
+            continue;
+        }
+        int twin = -1;
+        for (int j = i + 1; j < r.count && twin < 0; ++j)
+            if (!used[j] && r.lo[j] == r.hi[j] && (r.lo[j] ^ r.lo[i]) == 0x20)
+                twin = j;
+        if (twin >= 0) {
+            used[twin] = true;
+            t.bit[k] = 0x20;
+            t.lo[k] = char16_t(r.lo[i] | 0x20);
+        } else {
+            t.lo[k] = r.lo[i];
+        }
+    }
+    // the unused tests repeat the first, so that kernels may run a fixed number
+    for (int k = t.count; k < SUnitRanges::kMax && t.count > 0; ++k) {
+        t.bit[k] = t.bit[0];
+        t.lo[k] = t.lo[0];
+        t.span[k] = t.span[0];
+    }
+    return t;
+}
+
 #if defined(__SSE2__)
 namespace {
 
-// Lanes (two mask bits each) whose unit lies in one of the ranges. Single
-// units compare directly, two that differ only in bit 0x20 (the cases of a
-// letter, also full-width) in one compare; wider ranges by a saturated
-// difference.
+// Lanes (two mask bits each) whose unit passes one of the tests.
 struct SRangeTest {
-    enum Kind { Equal, Bit20, Range };
-    Kind kind[SUnitRanges::kMax];
-    __m128i a[SUnitRanges::kMax];
-    __m128i b[SUnitRanges::kMax];
-    int count = 0;
-    explicit SRangeTest(const SUnitRanges &r)
-    {
-        bool used[SUnitRanges::kMax] = {};
-        for (int i = 0; i < r.count; ++i) {
-            if (used[i])
-                continue;
-            used[i] = true;
-            if (r.lo[i] != r.hi[i]) {
-                kind[count] = Range;
-                a[count] = _mm_set1_epi16(short(r.lo[i]));
-                b[count] = _mm_set1_epi16(short(char16_t(r.hi[i] - r.lo[i])));
-                ++count;
-                continue;
-            }
-            int twin = -1;
-            for (int j = i + 1; j < r.count && twin < 0; ++j)
-                if (!used[j] && r.lo[j] == r.hi[j] && (r.lo[j] ^ r.lo[i]) == 0x20)
-                    twin = j;
-            if (twin >= 0) {
-                used[twin] = true;
-                kind[count] = Bit20;
-                a[count] = _mm_set1_epi16(0x20);
-                b[count] = _mm_set1_epi16(short(char16_t(r.lo[i] | 0x20)));
-            } else {
-                kind[count] = Equal;
-                b[count] = _mm_set1_epi16(short(r.lo[i]));
-            }
-            ++count;
-        }
-        uniform();
-    }
-    // Every test in one form: ((x | bit) - lo) <= span, unsigned.
-    void uniform()
+    explicit SRangeTest(const SUnitTest &t) : count(t.count)
     {
         for (int i = 0; i < count; ++i) {
-            if (kind[i] == Equal) {
-                bit[i] = _mm_setzero_si128();
-                lo[i] = b[i];
-                span[i] = _mm_setzero_si128();
-            } else if (kind[i] == Bit20) {
-                bit[i] = a[i];
-                lo[i] = b[i];
-                span[i] = _mm_setzero_si128();
-            } else {
-                bit[i] = _mm_setzero_si128();
-                lo[i] = a[i];
-                span[i] = b[i];
-            }
+            bit[i] = _mm_set1_epi16(short(t.bit[i]));
+            lo[i] = _mm_set1_epi16(short(t.lo[i]));
+            span[i] = _mm_set1_epi16(short(t.span[i]));
         }
     }
+    explicit SRangeTest(const SUnitRanges &r) : SRangeTest(unitTestOf(r)) {}
+    int count;
     __m128i bit[SUnitRanges::kMax], lo[SUnitRanges::kMax], span[SUnitRanges::kMax];
     int mask(const char16_t *p) const
     {
@@ -118,6 +110,141 @@ struct SRangeTest {
         return _mm_movemask_epi8(any);
     }
 };
+
+// The forward pair scan with the number of tests (N, the larger of the two
+// sets' counts) and their form (R: some range) fixed at compile time: 16
+// units a round with SSE2, 32 with AVX2. Each returns the first candidate
+// below e, or the position where fewer units than a round are left.
+template <int N, bool R>
+inline __m128i hits128(__m128i x, const __m128i *bit, const __m128i *lo, const __m128i *span)
+{
+    __m128i any = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        const __m128i y = _mm_or_si128(x, bit[i]);
+        const __m128i h = R ? _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(y, lo[i]), span[i]), _mm_setzero_si128())
+                            : _mm_cmpeq_epi16(y, lo[i]);
+        any = i == 0 ? h : _mm_or_si128(any, h);
+    }
+    return any;
+}
+
+template <int N, bool R>
+const char16_t *pairRounds128(const char16_t *p, const char16_t *e, const SUnitPair &pair, bool &hit)
+{
+    __m128i ab[N], al[N], as[N], bb[N], bl[N], bs[N];
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        ab[i] = _mm_set1_epi16(short(pair.ta.bit[i]));
+        al[i] = _mm_set1_epi16(short(pair.ta.lo[i]));
+        as[i] = _mm_set1_epi16(short(pair.ta.span[i]));
+        bb[i] = _mm_set1_epi16(short(pair.tb.bit[i]));
+        bl[i] = _mm_set1_epi16(short(pair.tb.lo[i]));
+        bs[i] = _mm_set1_epi16(short(pair.tb.span[i]));
+    }
+    const int offA = pair.offA, offB = pair.offB;
+    auto load = [](const char16_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    while (e - p >= 16) {
+        const __m128i m0 = _mm_and_si128(hits128<N, R>(load(p + offA), ab, al, as), hits128<N, R>(load(p + offB), bb, bl, bs));
+        const __m128i m1 = _mm_and_si128(hits128<N, R>(load(p + 8 + offA), ab, al, as),
+                                         hits128<N, R>(load(p + 8 + offB), bb, bl, bs));
+        const unsigned m = unsigned(_mm_movemask_epi8(m0)) | (unsigned(_mm_movemask_epi8(m1)) << 16);
+        if (m) {
+            hit = true;
+            return p + (__builtin_ctz(m) >> 1);
+        }
+        p += 16;
+    }
+    hit = false;
+    return p;
+}
+
+#ifdef ZN_UNITSCAN_AVX2
+__attribute__((target("avx2"))) inline __m256i load256(const char16_t *q)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+
+template <int N, bool R>
+__attribute__((target("avx2"))) inline __m256i hits256(__m256i x, const __m256i *bit, const __m256i *lo,
+                                                        const __m256i *span)
+{
+    __m256i any = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        const __m256i y = _mm256_or_si256(x, bit[i]);
+        const __m256i h = R ? _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(y, lo[i]), span[i]),
+                                                 _mm256_setzero_si256())
+                            : _mm256_cmpeq_epi16(y, lo[i]);
+        any = i == 0 ? h : _mm256_or_si256(any, h);
+    }
+    return any;
+}
+
+template <int N, bool R>
+__attribute__((target("avx2"))) const char16_t *pairRounds256(const char16_t *p, const char16_t *e,
+                                                               const SUnitPair &pair, bool &hit)
+{
+    __m256i ab[N], al[N], as[N], bb[N], bl[N], bs[N];
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        ab[i] = _mm256_set1_epi16(short(pair.ta.bit[i]));
+        al[i] = _mm256_set1_epi16(short(pair.ta.lo[i]));
+        as[i] = _mm256_set1_epi16(short(pair.ta.span[i]));
+        bb[i] = _mm256_set1_epi16(short(pair.tb.bit[i]));
+        bl[i] = _mm256_set1_epi16(short(pair.tb.lo[i]));
+        bs[i] = _mm256_set1_epi16(short(pair.tb.span[i]));
+    }
+    const int offA = pair.offA, offB = pair.offB;
+    const auto load = load256;
+    while (e - p >= 32) {
+        const __m256i m0 = _mm256_and_si256(hits256<N, R>(load(p + offA), ab, al, as),
+                                            hits256<N, R>(load(p + offB), bb, bl, bs));
+        const __m256i m1 = _mm256_and_si256(hits256<N, R>(load(p + 16 + offA), ab, al, as),
+                                            hits256<N, R>(load(p + 16 + offB), bb, bl, bs));
+        if (!_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) {
+            const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(m0)))
+                               | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
+            hit = true;
+            return p + (__builtin_ctzll(m) >> 1);
+        }
+        p += 32;
+    }
+    hit = false;
+    return p;
+}
+
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+template <int N, bool R>
+const char16_t *pairRounds(const char16_t *p, const char16_t *e, const SUnitPair &pair, bool &hit)
+{
+#ifdef ZN_UNITSCAN_AVX2
+    if (haveAvx2()) {
+        p = pairRounds256<N, R>(p, e, pair, hit);
+        if (hit)
+            return p;
+    }
+#endif
+    return pairRounds128<N, R>(p, e, pair, hit);
+}
+
+using PairRounds = const char16_t *(*)(const char16_t *, const char16_t *, const SUnitPair &, bool &);
+
+PairRounds pairRoundsFor(int n, bool ranged)
+{
+    static const PairRounds plain[] = {pairRounds<1, false>, pairRounds<2, false>, pairRounds<3, false>,
+                                       pairRounds<4, false>};
+    static const PairRounds ranges[] = {pairRounds<1, true>, pairRounds<2, true>, pairRounds<3, true>,
+                                        pairRounds<4, true>};
+    const int k = n < 1 ? 1 : n > 4 ? 4 : n;
+    return (ranged ? ranges : plain)[k - 1];
+}
 
 } // namespace
 #endif
@@ -177,26 +304,16 @@ const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_
         return nullptr;
     e = lastCandidate(e, end, pair);
 #if defined(__SSE2__)
-    const SRangeTest ta(pair.a), tb(pair.b);
-    if (ta.count == 1 && tb.count == 1 && ta.kind[0] == SRangeTest::Equal && tb.kind[0] == SRangeTest::Equal) {
-        // two single units: the common case of a literal, unrolled by hand
-        const __m128i va = ta.b[0], vb = tb.b[0];
-        while (e - p >= 16) {
-            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pair.offA));
-            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pair.offB));
-            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8 + pair.offA));
-            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8 + pair.offB));
-            const int m0 = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a0, va), _mm_cmpeq_epi16(b0, vb)));
-            const int m1 = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a1, va), _mm_cmpeq_epi16(b1, vb)));
-            if (m0 | m1)
-                return p + (__builtin_ctz(unsigned(m0 | (m1 << 16))) >> 1);
-            p += 16;
+    if (pair.a.count && pair.b.count) {
+        if (!pair.ta.count || !pair.tb.count) {
+            SUnitPair local = pair;
+            local.prepare();
+            return findUnitPair(p, e, end, local);
         }
-    }
-    while (e - p >= 8) {
-        if (const int m = ta.mask(p + pair.offA) & tb.mask(p + pair.offB))
-            return p + (__builtin_ctz(unsigned(m)) >> 1);
-        p += 8;
+        bool hit = false;
+        p = pairRoundsFor(std::max(pair.ta.count, pair.tb.count), pair.ta.ranged || pair.tb.ranged)(p, e, pair, hit);
+        if (hit)
+            return p;
     }
 #endif
     for (; p < e; ++p)
@@ -211,7 +328,7 @@ const char16_t *findLastUnitPair(const char16_t *s, const char16_t *e, const cha
         return nullptr;
     e = lastCandidate(e, end, pair);
 #if defined(__SSE2__)
-    const SRangeTest ta(pair.a), tb(pair.b);
+    const SRangeTest ta(pair.ta.count ? pair.ta : unitTestOf(pair.a)), tb(pair.tb.count ? pair.tb : unitTestOf(pair.b));
     while (e - s >= 8) {
         if (const int m = ta.mask(e - 8 + pair.offA) & tb.mask(e - 8 + pair.offB))
             return e - 8 + ((31 - __builtin_clz(unsigned(m))) >> 1);

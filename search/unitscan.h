@@ -35,11 +35,32 @@ const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUn
 // Last position in [s, e) whose unit is in the ranges, or null.
 const char16_t *findLastUnitInRanges(const char16_t *s, const char16_t *e, const SUnitRanges &r);
 
+// A unit set prepared for the SIMD scans: count tests of the form
+// ((x | bit[i]) - lo[i]) <= span[i] (unsigned, 16 bits); a unit is in the set
+// when one of them holds. Two units that differ only in bit 0x20 (the cases
+// of a letter) take one test. ranged: some span is not zero. count 0: the
+// ranges were not representable.
+struct SUnitTest {
+    int count = 0;
+    bool ranged = false;
+    char16_t bit[SUnitRanges::kMax] = {};
+    char16_t lo[SUnitRanges::kMax] = {};
+    char16_t span[SUnitRanges::kMax] = {};
+};
+SUnitTest unitTestOf(const SUnitRanges &r);
+
 // Two unit sets at fixed offsets from a candidate position (the same set
-// and offset twice when there is only one).
+// and offset twice when there is only one). prepare() sets up the tests once
+// for many scans; a scan of an unprepared pair prepares a copy for itself.
 struct SUnitPair {
     SUnitRanges a, b;
     int offA = 0, offB = 0;
+    SUnitTest ta, tb;
+    void prepare()
+    {
+        ta = unitTestOf(a);
+        tb = unitTestOf(b);
+    }
 };
 
 // First q in [p, e) with q[offA] in a and q[offB] in b, both before end; or null.

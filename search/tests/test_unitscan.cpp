@@ -15,7 +15,7 @@ namespace {
 
 std::u16string randomText(std::mt19937 &rng, int n)
 {
-    static const char16_t alphabet[] = u"abcab xyz09\n日本ｱA\xFFFF";
+    static const char16_t alphabet[] = u"abcab xyz09\n日本ｱAａＡ\xFFFF";
     std::u16string t;
     for (int i = 0; i < n; ++i)
         t += alphabet[rng() % (sizeof(alphabet) / sizeof(char16_t) - 1)];
@@ -24,11 +24,11 @@ std::u16string randomText(std::mt19937 &rng, int n)
 
 SUnitRanges randomRanges(std::mt19937 &rng)
 {
-    static const char16_t units[] = u"abcxyz09 日ｱA\xFFFF";
+    static const char16_t units[] = u"abcxyz09 日ｱAａＡ\xFFFF";
     SUnitRanges r;
     r.count = 1 + int(rng() % 4);
     for (int i = 0; i < r.count; ++i) {
-        r.lo[i] = units[rng() % 14];
+        r.lo[i] = units[rng() % 16];
         r.hi[i] = char16_t(r.lo[i] + rng() % 3);
         if (r.hi[i] < r.lo[i])
             r.hi[i] = r.lo[i];
@@ -64,7 +64,8 @@ TEST(UnitScan, AgreesWithPlainLoops)
 {
     std::mt19937 rng(99);
     for (int round = 0; round < 300; ++round) {
-        const std::u16string t = randomText(rng, int(rng() % 70));
+        // long enough now and then for the unrolled rounds of 32 units
+        const std::u16string t = randomText(rng, int(rng() % (round % 3 == 0 ? 200 : 70)));
         const char16_t *b = t.data(), *e = b + t.size();
         const SUnitRanges r = randomRanges(rng);
         SUnitPair pair;
@@ -72,6 +73,8 @@ TEST(UnitScan, AgreesWithPlainLoops)
         pair.b = randomRanges(rng);
         pair.offA = int(rng() % 4);
         pair.offB = int(rng() % 4);
+        if (round % 2)
+            pair.prepare(); // scans of an unprepared pair prepare their own copy
         SLiteralScan lit;
         const int n = 1 + int(rng() % 9);
         const size_t at = t.empty() ? 0 : rng() % t.size();
