@@ -485,6 +485,7 @@ bool CBinViewCore::guardEdit()
 
 void CBinViewCore::setModified(bool on)
 {
+    m_env->edited();
     m_doc->setModifiedFlag(on);
     Q_EMIT m_doc->contentChanged();
 }

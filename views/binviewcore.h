@@ -56,6 +56,11 @@ public:
     virtual void openJumpDialog() {}
     // The view got the focus (the application makes it the vi engine's view).
     virtual void activated() {}
+    // The view took the focus (the application selects its frame's outline
+    // item, follows its folder and records the alternate file).
+    virtual void focusGained() {}
+    // The view edited the document (it becomes the most recently used view).
+    virtual void edited() {}
     // Whether the view is the one the keys go to (the vi engine's view).
     virtual bool isActiveView() const { return false; }
     // The program's search history, newest first, and adding to it.

@@ -1,6 +1,7 @@
 // The binary editor inside the application: its context menus from the user
 // menu, the settings command, and what a binary pane's activation tells the
 // rest of the application.
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/ui/menu_builder.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
@@ -104,4 +106,61 @@ TEST_F(BinaryAppTest, ContextMenusComeFromTheUserMenu)
     ASSERT_EQ(overview.size(), 1u);
     EXPECT_EQ(overview[0].id, ID_OVERVIEW_SETTINGS);
     EXPECT_FALSE(overview[0].enabled);
+}
+
+// A binary pane taking the focus selects its frame's item in the outline bar
+// (items under their folders, titles without the modified mark), makes its
+// folder the current one, heads the recently active views and becomes the
+// current file of the alternate-file record; an activation from the outline
+// bar adds the file to the recent files. A closed frame's item goes.
+TEST_F(BinaryAppTest, FocusTellsTheApplication)
+{
+    QDir(testAppDir()->path()).mkpath("one");
+    QDir(testAppDir()->path()).mkpath("two");
+    const QString pa = writeFile("one/a.bin", "A");
+    const QString pb = writeFile("two/b.bin", "B");
+    CBinDoc *a = mgr().openBinaryDocument(pa);
+    CBinDoc *b = mgr().openBinaryDocument(pb);
+    ASSERT_TRUE(a && b);
+    COutlineBar *bar = getOutlineBar();
+    ASSERT_TRUE(bar);
+    CBinChildFrame *fa = mgr().binaryFramesOf(a).front();
+    CBinChildFrame *fb = mgr().binaryFramesOf(b).front();
+    QTreeWidgetItem *ia = bar->findFrameItem(fa);
+    QTreeWidgetItem *ib = bar->findFrameItem(fb);
+    ASSERT_TRUE(ia && ib);
+    EXPECT_EQ(ia->text(0), "a.bin");
+    ASSERT_TRUE(ia->parent());
+    EXPECT_EQ(ia->parent()->text(0), QFileInfo(pa).absolutePath());
+    EXPECT_NE(ia->parent(), ib->parent());
+    a->setModifiedFlag(true);
+    EXPECT_EQ(ia->text(0), "a.bin");
+
+    QStringList recent;
+    docEnv().addRecentFile = [&recent](const QString &p) { recent << p; };
+    app()->mainFrame()->activateChildFrame(fb);
+    fb->activeView()->setFocus();
+    QApplication::processEvents();
+    app()->mainFrame()->activateChildFrame(fa);
+    fa->activeView()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->currentItem(), ia);
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(pa).absolutePath());
+    ASSERT_FALSE(app()->recentViews().empty());
+    EXPECT_EQ(app()->recentViews().front(), fa->activeView());
+    EXPECT_EQ(app()->currentDocument.path, pa);
+    EXPECT_EQ(app()->previousDocument.path, pb);
+    EXPECT_TRUE(recent.isEmpty());
+    // Chosen in the outline bar.
+    Q_EMIT bar->itemActivated(ib, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(recent, QStringList{pb});
+    EXPECT_EQ(bar->currentItem(), ib);
+    EXPECT_FALSE(app()->activatedFromOutlineBar);
+    docEnv().addRecentFile = nullptr;
+
+    mgr().closeBinaryDocument(b, false);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bar->findFrameItem(fb), nullptr);
+    EXPECT_EQ(bar->topLevelItemCount(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "edit/excommand.h"
 #include "edit/viengine.h"
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
@@ -202,6 +203,38 @@ bool CBinShellEnv::trackUserPopup(int popupIndex, int x, int y)
 {
     CMainFrame *f = getMainFrame();
     return f && f->trackUserPopup(popupIndex, QPoint(x, y));
+}
+
+void CBinShellEnv::focusGained()
+{
+    CBinDoc *doc = m_view ? m_view->document() : nullptr;
+    if (!doc)
+        return;
+    CZnApp *app = znApp();
+    if (app)
+        app->moveViewToFront(m_view);
+    CBinChildFrame *frame = nullptr;
+    for (QWidget *w = m_view->parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CBinChildFrame *>(w);
+    if (COutlineBar *bar = getOutlineBar(); bar && frame)
+        bar->selectFrameItem(frame);
+    const QString path = doc->pathName();
+    if (!path.isEmpty() && gBoolOf(GB::cdCrntFileDir))
+        QDir::setCurrent(QFileInfo(path).absolutePath());
+    if (!app)
+        return;
+    if (app->activatedFromOutlineBar) {
+        app->activatedFromOutlineBar = false;
+        if (!path.isEmpty() && docEnv().addRecentFile)
+            docEnv().addRecentFile(path);
+    }
+    app->updateAlternateFile(doc->plainTitle(), path, frame);
+}
+
+void CBinShellEnv::edited()
+{
+    if (CZnApp *app = znApp(); app && m_view)
+        app->moveViewToFront(m_view);
 }
 
 // IViHost

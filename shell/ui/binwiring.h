@@ -43,6 +43,8 @@ public:
     QStringList searchHistory() const override;
     void addSearchHistory(const QString &text) override;
     bool trackUserPopup(int popupIndex, int x, int y) override;
+    void focusGained() override;
+    void edited() override;
 
     // IViHost
     CViewCore *viewCore() override { return nullptr; }

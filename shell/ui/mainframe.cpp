@@ -1,5 +1,7 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "outline/ui/outlinebar.h"
+#include "views/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
 #include "shell/ui/outputbar.h"
 #include "views/ui/binview.h"
@@ -301,10 +303,17 @@ void CMainFrame::buildDockBars()
 
     m_outlineBar = new QDockWidget(QStringLiteral("Outline Bar"), this);
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
-    auto *tree = new QTreeWidget(m_outlineBar);
-    tree->setHeaderHidden(true);
+    auto *tree = new COutlineBar(m_outlineBar);
     tree->setObjectName(QStringLiteral("outlineTree"));
     m_outlineBar->setWidget(tree);
+    connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
+        if (m_app)
+            m_app->activatedFromOutlineBar = true;
+        activateChildFrame(frame);
+        if (auto *child = qobject_cast<CZMDIChildWnd *>(frame))
+            if (QWidget *pane = child->activePane())
+                pane->setFocus(Qt::OtherFocusReason);
+    });
     addDockWidget(Qt::LeftDockWidgetArea, m_outlineBar);
 
     // Initial outline width: 100, a share of the client width, or the saved or last size.

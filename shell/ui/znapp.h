@@ -100,6 +100,9 @@ public:
     bool printPreviewShown = false;
     bool suppressAlternateFile = false;
     bool activeHistoryOn = true;
+    // The last activation of a frame came from the outline bar (the view
+    // that takes the focus adds its file to the recent files).
+    bool activatedFromOutlineBar = false;
     int executedCommands = 0;
     int pendingLine = 0;
     QString pendingCommand;          // "-cmd=": run by the first paint of a text view

@@ -175,6 +175,12 @@ void CBinChildFrame::updateFrameTitle()
     setWindowTitle(m_windowText);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->setWindowTitle(m_windowText);
+    // The outline bar's item: the title with the modified mark, the numbered
+    // title and the path.
+    QString title = m_doc->title();
+    if (m_doc->isModified() && !title.endsWith(QLatin1String(" *")))
+        title += QStringLiteral(" *");
+    reportToOutlineBar(0, m_doc, title, m_listTitle, m_doc->pathName());
     Q_EMIT titleUpdated(m_windowText);
 }
 

@@ -345,6 +345,7 @@ void CBinView::focusInEvent(QFocusEvent *e)
     if (focused)
         focused(this);
     m_env->activated();
+    m_env->focusGained();
     redraw();
 }
 

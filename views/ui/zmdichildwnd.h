@@ -26,9 +26,18 @@ public:
     // Set from the first close request until the frame is gone.
     bool isClosing = false;
 
+    // Tells the outline bar the frame's item (kind, document, numbered title,
+    // path) when title, numbered title or path changed since the last report;
+    // not while a report runs, while the bar rebuilds or while closing.
+    void reportToOutlineBar(int kind, QObject *document, const QString &title, const QString &titleN,
+                            const QString &path);
+
 Q_SIGNALS:
     void titleUpdated(const QString &windowText);
 
 protected:
     QString m_windowText, m_listTitle;
+    // What the outline bar was told last.
+    QString m_outlineTitle, m_outlineTitleN, m_outlinePath;
+    bool m_inTitleUpdate = false;
 };
