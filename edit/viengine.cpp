@@ -1271,7 +1271,12 @@ bool CViEngine::searchLineEntered(const QString &line)
     if (!found && !aborted && message.isEmpty() && !lastSearchText.isEmpty()
         && !(searchOptions & SearchOptHighlight))
         message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
-    for (int i = 1; found && vc() && i < n; ++i) {
+    for (int i = 1; found && i < n; ++i) {
+        if (!vc()) {
+            // A view of bytes repeats its own search.
+            found = v && !v->viewCore() && v->findHexString(lastSearchText, searchForward);
+            continue;
+        }
         const STextPos before = vc()->pos();
         searchNext(1);
         found = vc()->pos() != before;

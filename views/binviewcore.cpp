@@ -954,7 +954,7 @@ void CBinViewCore::onViKey(char16_t ch)
         jumpToDataAddress(ch == u'K');
         break;
     case u'/':
-    case u'?':
+    case u'?': m_env->passToViEngine(ch, count); break;
     case u':': m_env->passToViEngine(ch); break;
     case u'q': m_env->showOutlineBar(); break;
     default: break;

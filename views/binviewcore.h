@@ -31,8 +31,9 @@ public:
     // The vi engine's current register as text.
     virtual QString registerText() { return m_register; }
     virtual void setRegisterText(const QString &text) { m_register = text; }
-    // A key for the vi engine ('/', '?', ':', or a command-line character).
-    virtual void passToViEngine(char16_t ch) { (void)ch; }
+    // A key for the vi engine ('/', '?', ':', or a command-line character)
+    // with the count typed before it (0 when none).
+    virtual void passToViEngine(char16_t ch, int count = 0) { (void)ch, (void)count; }
     virtual bool viSearchForward() const { return m_searchForward; }
     virtual void setViSearchForward(bool f) { m_searchForward = f; }
     // The application's last search text (shared with text views).

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -163,4 +164,31 @@ TEST_F(BinaryAppTest, FocusTellsTheApplication)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(bar->findFrameItem(fb), nullptr);
     EXPECT_EQ(bar->topLevelItemCount(), 1);
+}
+
+// A count before '/' in a binary pane finds that many matches on.
+TEST_F(BinaryAppTest, CountBeforeSearch)
+{
+    CBinDoc *doc = mgr().openBinaryDocument(writeFile("count.bin", QByteArray("\xab\x00\xab\x00\xab\x00\xab\x00", 8)));
+    ASSERT_TRUE(doc);
+    CBinView *view = mgr().binaryFramesOf(doc).front()->activeView();
+    view->setFocus();
+    QApplication::processEvents();
+    CGlobalSettings *gs = globalSettingsInstance();
+    const int keepVi = gs->bools[GB::vi];
+    gs->bools[GB::vi] = 1;
+    view->env()->setViMode(1);
+    QTest::keyClicks(QApplication::focusWidget(), "3/ab");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view->getCaretOffset(), 6u);
+    EXPECT_EQ(view->core().count, 0);
+    // Without a count: the next one (wrapping to the start).
+    view->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "/ab");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(view->getCaretOffset(), 0u);
+    EXPECT_FALSE(doc->isModified());
+    gs->bools[GB::vi] = keepVi;
 }

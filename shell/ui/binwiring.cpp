@@ -95,11 +95,17 @@ void CBinShellEnv::setRegisterText(const QString &text)
     m_vi->registerName = 0;
 }
 
-void CBinShellEnv::passToViEngine(char16_t ch)
+void CBinShellEnv::passToViEngine(char16_t ch, int count)
 {
     if (!m_vi)
         return;
     activated();
+    if (count > 0) {
+        // The count typed in the pane goes with the key ("3/ab" finds the
+        // third match).
+        m_vi->count1 = count;
+        m_vi->flags |= CViEngine::FlagCount1;
+    }
     m_vi->processKey(ch, 1);
     modeChanged();
 }

@@ -24,7 +24,7 @@ public:
     void setVisualChar(char16_t c) override;
     QString registerText() override;
     void setRegisterText(const QString &text) override;
-    void passToViEngine(char16_t ch) override;
+    void passToViEngine(char16_t ch, int count = 0) override;
     bool viSearchForward() const override;
     void setViSearchForward(bool f) override;
     QString lastSearchText() const override;
