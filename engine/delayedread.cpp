@@ -1,6 +1,7 @@
 #include "engine/delayedread.h"
 
 #include "engine/appservices.h"
+#include "engine/chunkdecode.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 
@@ -12,9 +13,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <climits>
 #include <thread>
 
 namespace {
+
+// Bytes one worker decodes at a time in the background read.
+constexpr qint64 kDecodeChunkBytes = 2 << 20;
 
 QString secondsText(const char *format, const QElapsedTimer &clock)
 {
@@ -83,64 +88,75 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     SDelayedReadParam &p = *param;
     if (p.notify)
         p.notify->postStatusText(QStringLiteral("遅延リード実行中..."));
-    // The line table is made here, not on the loading thread: for a large
-    // file it is big, and the first lines must show at once.
-    p.store = std::make_unique<CLineMgrImpl>(p.estimatedLines);
-    SNewlineScanner scan{p.data, p.restEnd, p.code};
-    const qint64 chunk = ((p.restEnd - p.restStart) / 30) & ~qint64(1);
-    qint64 pos = p.restStart;
+    // The rest is decoded on several threads; the line table is made here,
+    // not on the loading thread, once the number of lines is known, so that
+    // it is allocated once and the merge can take it over whole.
     bool aborted = false;
     bool shrunk = false;
-    for (int i = 1; i <= 30; ++i) {
-        if (p.abort.load()) {
-            aborted = true;
-            break;
+    qsizetype chunkInvalid = 0;
+    {
+        const int fd = p.file ? p.file->handle() : -1;
+        // The rest in chunks cut after line ends, small enough that the
+        // mapped pages the workers hold at once stay few; the progress goes
+        // in 30 steps of the bytes.
+        const qint64 rest = p.restEnd - p.restStart;
+        const qint64 chunkBytes = std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), kDecodeChunkBytes);
+        CChunkDecoder chunks(p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(),
+                             p.file != nullptr);
+        const int count = chunks.chunkCount();
+        qint64 lines = 0;
+        int usable = 0;
+        int lastStep = 0;
+        for (int i = 0; i < count; ++i) {
+            // Each step first checks the stop flag and the file: an abort
+            // keeps what the steps before it converted.
+            if (p.abort.load()) {
+                aborted = true;
+                break;
+            }
+            if (fd >= 0 && fileShrankBelow(fd, p.restEnd)) {
+                shrunk = true;
+                break;
+            }
+            SDecodedChunk &c = chunks.wait(i);
+            if (!c.decoded) {
+                shrunk = c.shrunk;
+                aborted = !shrunk;
+                break;
+            }
+            lines += qint64(c.lineLengths.size());
+            usable = i + 1;
+            const int step = int(30 * (c.to - p.restStart) / std::max<qint64>(1, rest));
+            if (p.notify && step > lastStep) {
+                lastStep = step;
+                p.notify->postStatusText(QString::asprintf("遅延リード実行中...(%d%%)", 100 * step / 30));
+            }
         }
-        // Mapped bytes beyond a file that another program has cut short
-        // cannot be read; the read stops before touching them.
-        if (p.file && fileShrankBelow(p.file->handle(), p.restEnd)) {
-            shrunk = true;
-            break;
-        }
-        qint64 boundary;
-        if (i < 30) {
-            boundary = scan.boundaryBefore(pos, p.restStart + i * chunk);
-            if (boundary < 0)
-                continue;
-        } else {
-            boundary = p.restEnd;
-        }
-        if (boundary > pos || i == 30) {
-            QString buffer;
-            p.decoder->decode(reinterpret_cast<const char *>(p.data + pos),
-                              reinterpret_cast<const char *>(p.data + boundary), buffer, i == 30);
-            if (buffer.capacity() > buffer.size() + buffer.size() / 4)
-                buffer.squeeze();
-            const QChar *t = buffer.constData();
-            const QChar *end = t + buffer.size();
-            while (t < end) {
-                const qsizetype len = lineLengthAt(t, end);
-                if (p.newlineCode == NewlineUnknown && len > 0) {
-                    const QChar last = t[len - 1];
-                    if (last == QLatin1Char('\n'))
-                        p.newlineCode = len >= 2 && t[len - 2] == QLatin1Char('\r') ? NewlineCrLf : NewlineLf;
-                    else if (last == QLatin1Char('\r'))
-                        p.newlineCode = NewlineCr;
-                }
+        chunks.join();
+        // Room for the lines already in the engine too: the merge puts
+        // them in front and keeps this table.
+        const qint64 capacity = lines + p.headroomLines;
+        p.store = std::make_unique<CLineMgrImpl>(int(std::clamp<qint64>(capacity, 1, INT_MAX / 2)));
+        p.buffers.reserve(size_t(usable));
+        for (int i = 0; i < usable; ++i) {
+            SDecodedChunk &c = chunks.wait(i);
+            if (p.newlineCode == NewlineUnknown)
+                p.newlineCode = newlineCodeOfFirstLine(c.text);
+            const QChar *t = c.text.constData();
+            for (qint32 len : c.lineLengths) {
                 growLineTable(*p.store);
                 p.store->appendChars(t, int(len));
                 t += len;
             }
-            if (!buffer.isEmpty())
-                p.buffers.push_back(std::move(buffer));
-            if (p.file)
-                releaseMappedPages(p.data, pos, boundary);
-            pos = boundary;
+            chunkInvalid += c.invalid;
+            if (p.keepForms && !c.forms.isEmpty())
+                p.decoder->forms().append(c.forms);
+            std::vector<qint32>().swap(c.lineLengths);
+            if (!c.text.isEmpty())
+                p.buffers.push_back(std::move(c.text));
         }
-        if (p.notify)
-            p.notify->postStatusText(QString::asprintf("遅延リード実行中...(%d%%)", 100 * i / 30));
     }
-    p.invalid = p.decoder->invalidCount();
+    p.invalid = p.decoder->invalidCount() + chunkInvalid;
     if (p.file) {
         p.file->unmap(const_cast<uchar *>(p.data));
         p.file->close();

@@ -24,7 +24,7 @@ class IDelayedReadNotify;
 struct SDelayedReadParam {
     IDelayedReadNotify *notify = nullptr;
     std::unique_ptr<CLineMgrImpl> store;  // lines read by the thread
-    int estimatedLines = 0;               // capacity of the store
+    int headroomLines = 0;                // room in the store for the lines the engine has
     CEditEngine *engine = nullptr;        // the engine being filled (read by the merge only)
     qint64 restStart = 0;                 // first byte not yet converted
     qint64 restEnd = 0;                   // end of the bytes
@@ -49,7 +49,7 @@ struct SDelayedReadParam {
     std::condition_variable finished;
 };
 
-// The reading thread's body: converts the rest in 30 steps, posting progress.
+// The reading thread's body: converts the rest on several threads, posting progress.
 int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param);
 // Tells the system that mapped bytes [from, to) are converted and their
 // pages need not stay in memory (they are read again from the file if used).

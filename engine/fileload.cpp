@@ -1,6 +1,7 @@
 #include "engine/fileload.h"
 
 #include "engine/appservices.h"
+#include "engine/chunkdecode.h"
 #include "engine/codec.h"
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
@@ -208,23 +209,30 @@ void releaseMappedPages(const uchar *base, qint64 from, qint64 to)
         ::madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_DONTNEED);
 }
 
+quint8 newlineCodeOfFirstLine(const QString &text)
+{
+    const QChar *t = text.constData();
+    const qsizetype len = lineLengthAt(t, t + text.size());
+    if (len == 0)
+        return NewlineUnknown;
+    const QChar last = t[len - 1];
+    if (last == QLatin1Char('\n'))
+        return len >= 2 && t[len - 2] == QLatin1Char('\r') ? NewlineCrLf : NewlineLf;
+    if (last == QLatin1Char('\r'))
+        return NewlineCr;
+    return NewlineUnknown;
+}
+
 namespace {
 
-// Appends the lines of a converted buffer to the engine, inserting after
-// line `at` (advanced). The first complete line decides an unknown newline code.
-void insertLines(CEditEngine &engine, const QString &buffer, int &at)
+// Puts lines of a converted buffer into the engine after line `at`
+// (advanced). The first line decides an unknown newline code.
+void insertLines(CEditEngine &engine, const QString &buffer, const std::vector<qint32> &lengths, int &at)
 {
+    if (engine.newlineCode == NewlineUnknown)
+        engine.newlineCode = newlineCodeOfFirstLine(buffer);
     const QChar *t = buffer.constData();
-    const QChar *end = t + buffer.size();
-    while (t < end) {
-        const qsizetype len = lineLengthAt(t, end);
-        if (engine.newlineCode == NewlineUnknown) {
-            const QChar last = t[len - 1];
-            if (last == QLatin1Char('\n'))
-                engine.newlineCode = len >= 2 && t[len - 2] == QLatin1Char('\r') ? NewlineCrLf : NewlineLf;
-            else if (last == QLatin1Char('\r'))
-                engine.newlineCode = NewlineCr;
-        }
+    for (qint32 len : lengths) {
         growLineTable(*engine.lineMgr);
         if (at >= engine.lineCount())
             engine.appendChars(t, int(len));
@@ -233,6 +241,13 @@ void insertLines(CEditEngine &engine, const QString &buffer, int &at)
         ++at;
         t += len;
     }
+}
+
+void insertLines(CEditEngine &engine, const QString &buffer, int &at)
+{
+    std::vector<qint32> lengths;
+    splitLineLengths(buffer, lengths);
+    insertLines(engine, buffer, lengths, at);
 }
 
 void decodeInto(CTextDecoder &decoder, const uchar *first, const uchar *last, QString &buffer, bool lastPiece)
@@ -299,8 +314,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         auto param = std::make_shared<SDelayedReadParam>();
         param->clock.start();
         param->code = code;
-        int found = 0;
-        const qint64 pieceEnd = scan.afterLines(start, 100, &found);
+        const qint64 pieceEnd = scan.afterLines(start, 100);
         const bool restEmpty = pieceEnd >= size;
         QString piece;
         decodeInto(*decoder, data + start, data + pieceEnd, piece, restEmpty);
@@ -318,12 +332,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             return true;
         }
         notify->postStatusText(QStringLiteral("遅延リード実行中..."));
-        const qint64 pieceBytes = std::max<qint64>(1, pieceEnd - start);
-        // Sized from the first lines, but never beyond one line per 16 bytes:
-        // a few short first lines must not reserve a huge table.
-        const qint64 estimate =
-            std::clamp<qint64>(size / pieceBytes * std::max(found, 1), 64, std::min<qint64>(size / 16 + 1024, 1 << 26));
-        param->estimatedLines = int(estimate);
+        param->headroomLines = engine.lineCount() + 64;
         param->notify = notify;
         param->engine = &engine;
         param->restStart = pieceEnd;
@@ -347,60 +356,54 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         return true;
     }
 
-    // Everything now, in chunks cut after a line end.
-    const qint64 chunk = std::max<qint64>(2, app.bufferUnitBytes());
-    qint64 pos = start;
-    qint64 k = 1;
-    bool grown = false;
+    // Everything now: chunks cut after line ends, decoded on several
+    // threads, go in in order; the line table grows once.
     const int fd = mapped && *mapped ? (*mapped)->handle() : -1;
-    while (pos < size) {
-        if (fileShrankBelow(fd, size)) {
-            // Another program cut the file short while it was read: what was
-            // read stays, but must not be saved over the file unasked.
-            engine.partialText = true;
-            engine.readOnly = true;
-            app.showMessage(fileShrankMessage());
-            break;
-        }
-        qint64 boundary = -1;
-        while (boundary < 0) {
-            const qint64 aim = start + k * chunk;
-            if (aim >= size) {
-                boundary = size;
+    qsizetype chunkInvalid = 0;
+    {
+        CChunkDecoder chunks(data, start, size, code, std::max<qint64>(2, app.bufferUnitBytes()), 0, fd, nullptr,
+                             decoder.get(), mapped && *mapped);
+        const int count = chunks.chunkCount();
+        int usable = 0;
+        qint64 lines = 0;
+        for (; usable < count; ++usable) {
+            SDecodedChunk &c = chunks.wait(usable);
+            if (!c.decoded) {
+                // Another program cut the file short while it was read: what
+                // was read stays, but must not be saved over the file unasked.
+                engine.partialText = true;
+                engine.readOnly = true;
+                app.showMessage(fileShrankMessage());
                 break;
             }
-            ++k;
-            boundary = scan.boundaryBefore(pos, aim);
+            lines += qint64(c.lineLengths.size());
         }
-        QString buffer;
-        decodeInto(*decoder, data + pos, data + boundary, buffer, boundary >= size);
+        chunks.join();
+        if (lines > engine.lineMgr->gapSize && lines < (qint64(1) << 28))
+            engine.lineMgr->grow(int(lines - engine.lineMgr->gapSize));
         // A text read at once whose first 64 KB hold no line end has the default newline.
         if (engine.newlineCode == NewlineUnknown)
             engine.newlineCode = kDefaultNewlineCode;
-        if (!buffer.isEmpty()) {
-            engine.chunkBuffers.push_back(std::move(buffer));
-            const int before = engine.lineCount();
-            insertLines(engine, engine.chunkBuffers.back(), at);
-            if (!grown) {
-                // The line table is grown once from the first chunk's density.
-                grown = true;
-                const int lines = engine.lineCount() - before;
-                const qint64 est = lines > 0 ? size / std::max<qint64>(1, boundary - pos) * lines : 0;
-                if (est > engine.lineMgr->gapSize && est < (qint64(1) << 28))
-                    engine.lineMgr->grow(int(est - engine.lineMgr->gapSize));
-            }
+        for (int i = 0; i < usable; ++i) {
+            SDecodedChunk &c = chunks.wait(i);
+            chunkInvalid += c.invalid;
+            if (keepFileInfo && !c.forms.isEmpty())
+                decoder->forms().append(c.forms);
+            if (c.text.isEmpty())
+                continue;
+            engine.chunkBuffers.push_back(std::move(c.text));
+            insertLines(engine, engine.chunkBuffers.back(), c.lineLengths, at);
+            std::vector<qint32>().swap(c.lineLengths);
         }
-        if (mapped && *mapped)
-            releaseMappedPages(data, pos, boundary);
-        pos = boundary;
     }
-    engine.invalidByteCount += decoder->invalidCount();
+    const qsizetype invalid = decoder->invalidCount() + chunkInvalid;
+    engine.invalidByteCount += invalid;
     if (keepFileInfo)
         engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = kDefaultNewlineCode;
-    if (decoder->invalidCount() > 0)
-        app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
+    if (invalid > 0)
+        app.setStatusText(invalidBytesMessage(invalid, code));
     return true;
 }
 

@@ -136,6 +136,9 @@ void setGenerationBackupWriter(GenerationBackupWriter writer);
 // Length of the line that starts at `p`, including its newline; the rest
 // of the text when it holds no newline.
 qsizetype lineLengthAt(const QChar *p, const QChar *end);
+// The newline code the first line of a text ends with (NewlineUnknown when
+// it ends with none).
+quint8 newlineCodeOfFirstLine(const QString &text);
 
 // Byte-level scanning over the undecoded file: units of one byte, or of
 // two bytes for UTF-16 (code 4 little-endian, 5 big-endian).

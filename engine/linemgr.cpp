@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-// Records are moved across the gap as plain bytes: a QString is relocatable
-// (its heap block does not point back at the object), and an all-zero record
-// is a valid empty one.
-static_assert(QTypeInfo<QString>::isRelocatable, "line records are moved as plain values");
+// Records are moved across the gap as plain bytes (a record owns its shared
+// string through a pointer, which nothing points back at), and an all-zero
+// record is a valid empty one.
+static_assert(sizeof(SLineRecord) == 24, "a line record is a pointer, a length, flags and a pointer");
 
 namespace {
 
@@ -47,39 +47,49 @@ void forEachRecordFrom(CLineMgrImpl &mgr, int line, size_t count, Apply apply)
 // ---- SLineRecord ----
 
 SLineRecord::SLineRecord(const SLineRecord &other)
-    : text(other.text), length(other.length), flags(other.flags), shared(other.shared)
+    : text(other.text), length(other.length), flags(other.flags),
+      shared(other.length == 0 && other.shared ? new QString(*other.shared) : nullptr)
 {
     if (length == 0)
-        text = shared.isEmpty() ? nullptr : shared.constData();
+        text = shared ? shared->constData() : nullptr;
 }
 
 SLineRecord &SLineRecord::operator=(const SLineRecord &other)
 {
     if (this != &other) {
-        shared = other.shared;
+        if (other.length == 0 && other.shared) {
+            if (shared)
+                *shared = *other.shared;
+            else
+                shared = new QString(*other.shared);
+        } else {
+            delete shared;
+            shared = nullptr;
+        }
         length = other.length;
         flags = other.flags;
-        text = length != 0 ? other.text : (shared.isEmpty() ? nullptr : shared.constData());
+        text = length != 0 ? other.text : (shared ? shared->constData() : nullptr);
     }
     return *this;
 }
 
 SLineRecord::SLineRecord(SLineRecord &&other) noexcept
-    : text(other.text), length(other.length), flags(other.flags), shared(std::move(other.shared))
+    : text(other.text), length(other.length), flags(other.flags), shared(other.shared)
 {
     other.text = nullptr;
     other.length = 0;
-    other.shared = QString();
+    other.shared = nullptr;
 }
 
 SLineRecord &SLineRecord::operator=(SLineRecord &&other) noexcept
 {
     if (this != &other) {
-        shared = std::move(other.shared);
+        delete shared;
+        shared = other.shared;
         text = other.text;
         length = other.length;
         flags = other.flags;
-        other.shared = QString();
+        other.shared = nullptr;
         other.text = nullptr;
         other.length = 0;
     }
@@ -90,7 +100,7 @@ QString SLineRecord::toString() const
 {
     if (length != 0)
         return QString(text, length);
-    return shared;
+    return shared ? *shared : QString();
 }
 
 void SLineRecord::setShared(const QString &s)
@@ -99,14 +109,18 @@ void SLineRecord::setShared(const QString &s)
         clearText();
         return;
     }
-    shared = s;
+    if (shared)
+        *shared = s;
+    else
+        shared = new QString(s);
     length = 0;
-    text = shared.constData();
+    text = shared->constData();
 }
 
 void SLineRecord::setBorrowed(const QChar *chars, int len)
 {
-    shared = QString();
+    delete shared;
+    shared = nullptr;
     if (len <= 0 || !chars) {
         text = nullptr;
         length = 0;
@@ -118,7 +132,8 @@ void SLineRecord::setBorrowed(const QChar *chars, int len)
 
 void SLineRecord::clearText()
 {
-    shared = QString();
+    delete shared;
+    shared = nullptr;
     text = nullptr;
     length = 0;
 }
@@ -342,6 +357,29 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
     if (other.nLines == 0)
         return false;
     const int count = other.nLines;
+    if (nLines <= count && other.allocSize - count >= nLines) {
+        // A small table before a large one (the first lines of a file before
+        // the rest read in the background): this table's lines go in front
+        // of the other's and the other's array becomes this one's, so that
+        // two large tables are never alive at once.
+        other.moveGapTo(count);
+        moveRecords(other.records + nLines, other.records, count);
+        moveGapTo(nLines);
+        moveRecords(other.records, records, nLines);
+        zeroRecords(records, nLines);
+        std::swap(records, other.records);
+        std::swap(allocSize, other.allocSize);
+        nLines += count;
+        gapBegin = nLines;
+        gapSize = allocSize - nLines;
+        endsWithNewline = other.endsWithNewline;
+        // The other table keeps this one's old array, all of it empty.
+        other.nLines = 0;
+        other.gapBegin = 0;
+        other.gapSize = other.allocSize;
+        other.endsWithNewline = true;
+        return true;
+    }
     grow(count);
     // grow() put the gap at the end; the other table's lines go in order.
     for (int line = 1; line <= count; ++line) {

@@ -34,24 +34,26 @@ constexpr int HeadingLevelNone = 30;
 } // namespace LineFlags
 
 // One line: its UTF-16 text (newline included) and the flag word.
-// The text is either a shared string (text points into `shared`, length 0)
+// The text is either a shared string (text points into `*shared`, length 0)
 // or characters borrowed from a buffer the engine owns (length > 0), which
-// the table never frees. A record with null text holds nothing.
+// the table never frees. A record with null text holds nothing. Most lines
+// of a loaded file are borrowed, so the string of a shared text lives apart
+// and the record stays at 24 bytes; an all-zero record is a valid empty one.
 struct SLineRecord {
     const QChar *text = nullptr;
     qint32 length = 0;
     quint32 flags = LineFlags::Default;
-    QString shared; // holds the reference of a shared text
+    QString *shared = nullptr; // holds the reference of a shared text
 
     SLineRecord() = default;
     SLineRecord(const SLineRecord &other);
     SLineRecord &operator=(const SLineRecord &other);
     SLineRecord(SLineRecord &&other) noexcept;
     SLineRecord &operator=(SLineRecord &&other) noexcept;
-    ~SLineRecord() = default;
+    ~SLineRecord() { delete shared; }
 
     // Length of the text in UTF-16 units.
-    int textLength() const { return length != 0 ? length : int(shared.size()); }
+    int textLength() const { return length != 0 ? length : (shared ? int(shared->size()) : 0); }
     bool isShared() const { return length == 0 && text != nullptr; }
     // The text as a string: borrowed characters are copied, a shared text is shared.
     QString toString() const;

@@ -272,6 +272,42 @@ TEST(LineMgr, AppendAllMovesEveryLine)
     EXPECT_FALSE(a.appendAll(b));
 }
 
+// Whether the lines are copied over or the small table's lines go in front
+// of the large one's array (room or no room, gaps anywhere), the result is
+// the same, and both tables go on working.
+TEST(LineMgr, AppendAllWithOrWithoutTakingTheOtherArray)
+{
+    const struct {
+        int aLines, bLines, bCapacity;
+    } cases[] = {{0, 5, 5}, {3, 500, 503}, {3, 500, 502}, {3, 500, 2000}, {50, 20, 100}, {20, 20, 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.aLines << " " << c.bLines << " " << c.bCapacity);
+        CLineMgrImpl a(341), b(c.bCapacity);
+        // a's gap in the middle: its lines inserted out of order.
+        for (int i = 0; i < c.aLines; ++i)
+            a.insertLine(i / 2, QStringLiteral("a%1\n").arg(i));
+        std::vector<QString> want;
+        for (int i = 1; i <= a.lineCount(); ++i)
+            want.push_back(lineOf(a, i));
+        for (int i = 0; i < c.bLines; ++i) {
+            b.appendText(QStringLiteral("b%1\n").arg(i));
+            want.push_back(QStringLiteral("b%1\n").arg(i));
+        }
+        ASSERT_TRUE(a.appendAll(b));
+        ASSERT_EQ(a.lineCount(), int(want.size()));
+        for (int i = 1; i <= a.lineCount(); ++i)
+            ASSERT_EQ(lineOf(a, i), want[size_t(i - 1)]) << i;
+        EXPECT_EQ(b.lineCount(), 0);
+        a.appendText(QStringLiteral("more\n"));
+        a.insertLine(0, QStringLiteral("first\n"));
+        EXPECT_EQ(lineOf(a, 1), QStringLiteral("first\n"));
+        EXPECT_EQ(lineOf(a, a.lineCount()), QStringLiteral("more\n"));
+        for (int i = 0; i < 400; ++i)
+            b.appendText(QStringLiteral("again\n"));
+        EXPECT_EQ(b.lineCount(), 400);
+    }
+}
+
 TEST(LineMgr, RandomEditsMatchAVectorModel)
 {
     std::mt19937 rng(12345);

@@ -1,0 +1,125 @@
+#include "engine/chunkdecode.h"
+
+#include "engine/delayedread.h"
+#include "engine/fileload.h"
+
+#include <algorithm>
+#include <climits>
+
+void splitLineLengths(const QString &text, std::vector<qint32> &lengths)
+{
+    const QChar *t = text.constData();
+    const QChar *end = t + text.size();
+    while (t < end) {
+        const qsizetype len = lineLengthAt(t, end);
+        lengths.push_back(qint32(len));
+        t += len;
+    }
+}
+
+int CChunkDecoder::threadCountFor(int chunks, int code)
+{
+    if (code == CharCodeJis || chunks <= 1)
+        return 1;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(std::min(cores, chunks), 1, 8);
+}
+
+CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int code, qint64 chunkBytes, int steps,
+                             int fd, const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages)
+    : m_data(data), m_code(code), m_fd(fd), m_end(end), m_abort(abort), m_serial(code == CharCodeJis ? serial : nullptr),
+      m_releasePages(releasePages)
+{
+    const SNewlineScanner scan{data, end, code};
+    chunkBytes = std::max<qint64>(2, chunkBytes);
+    qint64 pos = start;
+    for (qint64 k = 1; pos < end; ++k) {
+        const qint64 aim = start + k * chunkBytes;
+        qint64 boundary = end;
+        if (aim < end && (steps <= 0 || k < steps)) {
+            boundary = scan.boundaryBefore(pos, aim);
+            if (boundary < 0)
+                continue;
+        }
+        SDecodedChunk c;
+        c.step = int(std::min<qint64>(k, INT_MAX));
+        c.from = pos;
+        c.to = boundary;
+        m_chunks.push_back(std::move(c));
+        pos = boundary;
+    }
+    m_ready.assign(m_chunks.size(), 0);
+    const int threads = m_chunks.empty() ? 0 : threadCountFor(int(m_chunks.size()), code);
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+CChunkDecoder::~CChunkDecoder()
+{
+    m_stopped = true;
+    join();
+}
+
+void CChunkDecoder::join()
+{
+    for (std::thread &t : m_threads)
+        if (t.joinable())
+            t.join();
+}
+
+bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last)
+{
+    if (m_stopped.load() || (m_abort && m_abort->load()))
+        return false;
+    // Bytes of a mapped file beyond its new end cannot be read.
+    if (m_fd >= 0 && fileShrankBelow(m_fd, m_end)) {
+        c.shrunk = true;
+        return false;
+    }
+    const char *first = reinterpret_cast<const char *>(m_data + c.from);
+    const char *lastByte = reinterpret_cast<const char *>(m_data + c.to);
+    if (m_serial) {
+        // The caller's decoder counts and notes for it.
+        m_serial->decode(first, lastByte, c.text, last);
+    } else {
+        // Cut after a line end, a chunk holds no partial character: decoded
+        // on its own it gives what a decoder over the whole range gives.
+        CTextDecoder own(m_code);
+        own.decode(first, lastByte, c.text, true);
+        c.invalid = own.invalidCount();
+        c.forms = std::move(own.forms());
+    }
+    // The lines borrow from this text: trimmed now, it never moves later.
+    if (c.text.capacity() > c.text.size() + c.text.size() / 4 + 16)
+        c.text.squeeze();
+    splitLineLengths(c.text, c.lineLengths);
+    if (m_releasePages)
+        releaseMappedPages(m_data, c.from, c.to);
+    return true;
+}
+
+void CChunkDecoder::work()
+{
+    const int count = int(m_chunks.size());
+    for (;;) {
+        const int i = m_next.fetch_add(1);
+        if (i >= count)
+            return;
+        SDecodedChunk &c = m_chunks[size_t(i)];
+        c.decoded = decodeChunk(c, i == count - 1);
+        if (!c.decoded)
+            m_stopped = true;  // nothing after a gap is of use
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_ready[size_t(i)] = 1;
+        }
+        m_done.notify_all();
+    }
+}
+
+SDecodedChunk &CChunkDecoder::wait(int i)
+{
+    std::unique_lock<std::mutex> guard(m_mutex);
+    m_done.wait(guard, [&] { return m_ready[size_t(i)] != 0; });
+    return m_chunks[size_t(i)];
+}

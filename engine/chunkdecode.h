@@ -1,0 +1,89 @@
+#pragma once
+// Decoding a large byte range on several threads. The range is cut after
+// line ends into chunks of about the given size; worker threads decode the
+// chunks and split them into lines, and the caller takes them in order.
+//
+// Chunks cut after a line end decode the same on their own as in one run
+// for every code but JIS, whose escapes carry from line to line: JIS is
+// decoded by one worker with the caller's decoder, in order. A chunk decoded
+// on its own has its own invalid-byte count and forms; the caller adds them
+// to its decoder's in order (CCodecForms::append), which gives what one
+// decoder over the whole range would have noted.
+//
+// A mapped file can shrink while it is read (another program truncates it);
+// its bytes beyond the new end cannot be touched. Given the file's handle,
+// each worker checks the size before a chunk and stops there; the chunks
+// after the first one not decoded are not decoded either. The abort flag
+// stops the workers the same way.
+
+#include "engine/codec.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct SDecodedChunk {
+    int step = 0;                     // the aim that cut it (1-based; the last ends the range)
+    qint64 from = 0;                  // byte range of the chunk
+    qint64 to = 0;
+    QString text;                     // its decoded text (trimmed to size)
+    std::vector<qint32> lineLengths;  // its lines, newlines included
+    qsizetype invalid = 0;            // bytes kept as U+DC00 + byte (own decoder only)
+    CCodecForms forms;                // forms read (own decoder only)
+    bool decoded = false;             // false: stopped before this chunk
+    bool shrunk = false;              // stopped because the file became shorter
+};
+
+class CChunkDecoder {
+public:
+    // Decodes data[start, end) of the given code. The cuts aim at start +
+    // k × chunkBytes (k = 1, 2, …) and fall after the last line end before
+    // the aim (no line end: no cut there); with steps > 0 there are at most
+    // that many aims, the last taking the rest. fd: the mapped file's handle, or -1; abort: stops the workers
+    // (may be null); serial: the decoder to continue with for JIS (the
+    // decoder that read the bytes before start, so that its mode carries);
+    // for other codes it is not used. releasePages: whole mapped pages of a
+    // decoded chunk are given back to the system.
+    CChunkDecoder(const uchar *data, qint64 start, qint64 end, int code, qint64 chunkBytes, int steps, int fd,
+                  const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages);
+    ~CChunkDecoder();
+    CChunkDecoder(const CChunkDecoder &) = delete;
+    CChunkDecoder &operator=(const CChunkDecoder &) = delete;
+
+    int chunkCount() const { return int(m_chunks.size()); }
+    // Waits until chunk i is decoded or given up; the caller may move its
+    // text and lines out.
+    SDecodedChunk &wait(int i);
+    // Waits for every worker to finish.
+    void join();
+
+    // Threads used for a range of this many chunks (at least one).
+    static int threadCountFor(int chunks, int code);
+
+private:
+    void work();
+    bool decodeChunk(SDecodedChunk &c, bool last);
+
+    const uchar *m_data;
+    int m_code;
+    int m_fd;
+    qint64 m_end;
+    const std::atomic<bool> *m_abort;
+    CTextDecoder *m_serial;
+    bool m_releasePages;
+    std::vector<SDecodedChunk> m_chunks;
+    std::vector<char> m_ready;  // per chunk, under m_mutex
+    std::atomic<int> m_next{0};
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+};
+
+// Splits decoded text into line lengths (each line with its newline; CR LF
+// is one newline, a lone CR ends a line too).
+void splitLineLengths(const QString &text, std::vector<qint32> &lengths);

@@ -1,0 +1,101 @@
+// A range decoded in chunks on several threads gives what one decoder over
+// the whole range gives: the same text, lines, invalid-byte count and forms,
+// for every code, whatever the chunk size (a chunk of a few bytes included).
+
+#include "engine/chunkdecode.h"
+#include "engine/codec.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Random lines of mixed text with every kind of line end, encoded, with a
+// few stray bytes put between characters.
+QByteArray sampleBytes(int code, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    static const char16_t *pieces[] = {u"abc", u"漢字", u"ｶﾅ", u"①", u"髙", u"∵", u" ", u"\t", u"\r\n", u"\n", u"\r"};
+    QByteArray out;
+    for (int i = 0; i < 400; ++i) {
+        const QString piece = QString::fromUtf16(pieces[rng.bounded(int(std::size(pieces)))]);
+        out += encodeText(piece, code).bytes;
+        if (code != CharCodeJis && code != CharCodeUtf16Le && code != CharCodeUtf16Be && rng.bounded(40) == 0)
+            out += char(0xff);
+    }
+    out += encodeText(QStringLiteral("end"), code).bytes;
+    return out;
+}
+
+TEST(ChunkDecoder, ChunksDecodeAsOneRun)
+{
+    const int codes[] = {CharCodeSjis, CharCodeEucJp, CharCodeJis, CharCodeUtf8, CharCodeUtf16Le, CharCodeUtf16Be};
+    for (int code : codes) {
+        const QByteArray bytes = sampleBytes(code, quint32(code) * 7 + 1);
+        CCodecForms wholeForms;
+        const SDecodeResult whole = decodeText(bytes, code, &wholeForms);
+        std::vector<qint32> wholeLines;
+        splitLineLengths(whole.text, wholeLines);
+        for (qint64 chunk : {qint64(2), qint64(7), qint64(64), qint64(1) << 20}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " chunk " << chunk);
+            CTextDecoder serial(code);
+            const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+            CChunkDecoder chunks(data, 0, bytes.size(), code, chunk, 0, -1, nullptr, &serial, false);
+            QString text;
+            std::vector<qint32> lines;
+            qsizetype invalid = serial.invalidCount();
+            CCodecForms forms = serial.forms();
+            qint64 pos = 0;
+            for (int i = 0; i < chunks.chunkCount(); ++i) {
+                SDecodedChunk &c = chunks.wait(i);
+                ASSERT_TRUE(c.decoded);
+                EXPECT_EQ(c.from, pos);
+                pos = c.to;
+                text += c.text;
+                lines.insert(lines.end(), c.lineLengths.begin(), c.lineLengths.end());
+                invalid += c.invalid;
+                forms.append(c.forms);
+            }
+            EXPECT_EQ(pos, bytes.size());
+            if (code == CharCodeJis) {
+                invalid = serial.invalidCount();
+                forms = serial.forms();
+            }
+            EXPECT_EQ(text, whole.text);
+            EXPECT_EQ(lines, wholeLines);
+            EXPECT_EQ(invalid, whole.invalidCount);
+            for (QChar ch : whole.text)
+                ASSERT_EQ(forms.formOf(ch.unicode()), wholeForms.formOf(ch.unicode())) << int(ch.unicode());
+        }
+    }
+}
+
+// An abort stops the workers before the chunks they have not begun; the
+// caller sees the gap and nothing after it is of use.
+TEST(ChunkDecoder, AbortLeavesLaterChunksUndecoded)
+{
+    const QByteArray bytes = QByteArray("line\n").repeated(2000);
+    std::atomic<bool> abort{true};
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    CChunkDecoder chunks(data, 0, bytes.size(), CharCodeUtf8, 100, 0, -1, &abort, nullptr, false);
+    ASSERT_GT(chunks.chunkCount(), 1);
+    for (int i = 0; i < chunks.chunkCount(); ++i)
+        EXPECT_FALSE(chunks.wait(i).decoded);
+}
+
+// With a number of steps the last step takes the rest; a stretch without a
+// line end makes no cut.
+TEST(ChunkDecoder, StepsAndCuts)
+{
+    const QByteArray bytes = QByteArray("0123456789abcdef\n") + QByteArray("x").repeated(100) + "\nend";
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    CChunkDecoder chunks(data, 0, bytes.size(), CharCodeUtf8, 20, 3, -1, nullptr, nullptr, false);
+    ASSERT_EQ(chunks.chunkCount(), 2);
+    EXPECT_EQ(chunks.wait(0).to, 17);
+    EXPECT_EQ(chunks.wait(0).step, 1);
+    EXPECT_EQ(chunks.wait(1).to, bytes.size());
+    EXPECT_EQ(chunks.wait(1).step, 3);
+}
+
+} // namespace
