@@ -360,8 +360,9 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
     if (nLines <= count && other.allocSize - count >= nLines) {
         // A small table before a large one (the first lines of a file before
         // the rest read in the background): this table's lines go in front
-        // of the other's and the other's array becomes this one's, so that
-        // two large tables are never alive at once.
+        // of the other's and the other's array becomes this one's (the other
+        // keeps this one's old array), so that two large tables are never
+        // alive at once.
         other.moveGapTo(count);
         moveRecords(other.records + nLines, other.records, count);
         moveGapTo(nLines);
@@ -369,26 +370,18 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
         zeroRecords(records, nLines);
         std::swap(records, other.records);
         std::swap(allocSize, other.allocSize);
-        nLines += count;
-        gapBegin = nLines;
         gapSize = allocSize - nLines;
-        endsWithNewline = other.endsWithNewline;
-        // The other table keeps this one's old array, all of it empty.
-        other.nLines = 0;
-        other.gapBegin = 0;
-        other.gapSize = other.allocSize;
-        other.endsWithNewline = true;
-        return true;
-    }
-    grow(count);
-    // grow() put the gap at the end; the other table's lines go in order.
-    for (int line = 1; line <= count; ++line) {
-        SLineRecord &src = other.records[other.indexOfLine(line)];
-        moveRecords(records + gapBegin + line - 1, &src, 1);
-        zeroRecords(&src, 1);
+    } else {
+        grow(count);
+        // grow() put the gap at the end; the other table's lines go in order.
+        for (int line = 1; line <= count; ++line) {
+            SLineRecord &src = other.records[other.indexOfLine(line)];
+            moveRecords(records + gapBegin + line - 1, &src, 1);
+            zeroRecords(&src, 1);
+        }
     }
     nLines += count;
-    gapBegin += count;
+    gapBegin = nLines;
     gapSize -= count;
     endsWithNewline = other.endsWithNewline;
     // The other table keeps only empty records now.
