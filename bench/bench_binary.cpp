@@ -2,10 +2,12 @@
 // on the same file in the same run:
 // - first screen: open and format 50 rows, beside `xxd -l 800` and
 //   `hexdump -C -n 800` (each a whole process run), and the growth of our
-//   resident memory against the file size;
+//   resident memory against the file size; then again once the process has
+//   built its code tables (the first decode of any text builds them);
 // - last screen: the 50 rows before the end;
 // - a search that finds nothing, beside `LC_ALL=C grep -c -obUaP`;
-// - a one-byte edit saved, beside `cp` of the file.
+// - a one-byte edit saved (median of rounds), beside `cp` of the file and
+//   `cp` followed by `sync` of the copy (our save ends with an fsync).
 // The file is generated in /tmp once and kept (ZN_BENCH_BINARY_FILE names
 // another). The summary at the end prints both figures and their ratio.
 
@@ -20,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -115,6 +118,19 @@ void BM_FirstScreen(benchmark::State &state)
         ms = t.nsecsElapsed() / 1e6;
         growth = residentKb() - before;
     }
+    // Once more, with the code tables of the text column already built (the
+    // first decode in a process builds them, whatever decodes first).
+    {
+        QElapsedTimer t;
+        t.start();
+        CBinDoc doc;
+        doc.onOpenDocument(path);
+        benchmark::DoNotOptimize(formatScreen(doc, 0));
+        g_ours["first screen, tables built (ms)"] = t.nsecsElapsed() / 1e6;
+    }
+    g_peer["first screen, tables built (ms)"] =
+        runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path});
+    g_peerName["first screen, tables built (ms)"] = "xxd -l 800";
     g_ours["first screen (ms)"] = ms;
     g_peer["first screen (ms)"] = runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path});
     g_peerName["first screen (ms)"] = "xxd -l 800";
@@ -165,27 +181,45 @@ void BM_SearchNothing(benchmark::State &state)
     state.counters["ms"] = ms;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds of: cp of the file, then sync of that copy (our save ends with an
+// fsync, cp does not), then a one-byte edit of the copy saved by us. The
+// medians of the rounds are reported (ZN_BENCH_ROUNDS, 3 by default).
 void BM_SaveOneByteEdit(benchmark::State &state)
 {
     const QString copy = benchFile() + QStringLiteral(".edit");
-    QFile::remove(copy);
-    const double cpMs = runTool(QStringLiteral("cp"), {benchFile(), copy});
-    double ms = 0;
+    const int asked = qEnvironmentVariableIntValue("ZN_BENCH_ROUNDS");
+    const int rounds = asked > 0 ? asked : 3;
+    std::vector<double> ours, cp, cpSync;
     for (auto _ : state) {
-        CBinDoc doc;
-        doc.onOpenDocument(copy);
-        QElapsedTimer t;
-        t.start();
-        doc.buffer.replaceByte(doc.buffer.size() / 2, 0x55);
-        doc.setModifiedFlag(true);
-        doc.onSaveDocument(copy);
-        ms = t.nsecsElapsed() / 1e6;
+        for (int r = 0; r < rounds; ++r) {
+            QFile::remove(copy);
+            const double cpMs = runTool(QStringLiteral("cp"), {benchFile(), copy});
+            cp.push_back(cpMs);
+            cpSync.push_back(cpMs + runTool(QStringLiteral("sync"), {copy}));
+            CBinDoc doc;
+            doc.onOpenDocument(copy);
+            QElapsedTimer t;
+            t.start();
+            doc.buffer.replaceByte(doc.buffer.size() / 2, 0x55);
+            doc.setModifiedFlag(true);
+            doc.onSaveDocument(copy);
+            ours.push_back(t.nsecsElapsed() / 1e6);
+        }
     }
     QFile::remove(copy);
-    g_ours["1-byte edit saved (ms)"] = ms;
-    g_peer["1-byte edit saved (ms)"] = cpMs;
+    g_ours["1-byte edit saved (ms)"] = median(ours);
+    g_peer["1-byte edit saved (ms)"] = median(cp);
     g_peerName["1-byte edit saved (ms)"] = "cp";
-    state.counters["ms"] = ms;
+    g_ours["1-byte edit saved, synced (ms)"] = median(ours);
+    g_peer["1-byte edit saved, synced (ms)"] = median(cpSync);
+    g_peerName["1-byte edit saved, synced (ms)"] = "cp + sync of the copy";
+    state.counters["ms"] = median(ours);
 }
 
 } // namespace

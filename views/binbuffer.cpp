@@ -567,15 +567,15 @@ qint64 CBinBuffer::findForward(const std::vector<quint8> &pattern, qint64 from, 
     to = std::min(to, m_size - m + 1);
     if (m == 0 || from < 0 || from >= to)
         return -1;
-    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+    // The C library's memmem skips by pairs of bytes and runs well past a
+    // plain skip table on bytes that rarely match.
     std::vector<quint8> buf(size_t(kBlock + m - 1));
     for (qint64 pos = from; pos < to;) {
         const qint64 starts = std::min(kBlock, to - pos);
         const qint64 len = starts + m - 1;
         readChunk(pos, buf.data(), len);
-        const auto it = std::search(buf.begin(), buf.begin() + len, searcher);
-        if (it != buf.begin() + len)
-            return pos + (it - buf.begin());
+        if (const void *hit = ::memmem(buf.data(), size_t(len), pattern.data(), size_t(m)))
+            return pos + (static_cast<const quint8 *>(hit) - buf.data());
         pos += starts;
     }
     return -1;
@@ -588,15 +588,19 @@ qint64 CBinBuffer::findBackward(const std::vector<quint8> &pattern, qint64 from,
     from = std::max<qint64>(from, 0);
     if (m == 0 || from >= to)
         return -1;
-    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
     std::vector<quint8> buf(size_t(kBlock + m - 1));
     for (qint64 end = to; end > from;) {
         const qint64 start = std::max(from, end - kBlock);
         const qint64 len = end - start + m - 1;
         readChunk(start, buf.data(), len);
         qint64 last = -1;
-        for (auto it = buf.begin(); (it = std::search(it, buf.begin() + len, searcher)) != buf.begin() + len; ++it)
-            last = it - buf.begin();
+        for (qint64 at = 0; at + m <= len;) {
+            const void *hit = ::memmem(buf.data() + at, size_t(len - at), pattern.data(), size_t(m));
+            if (!hit)
+                break;
+            last = static_cast<const quint8 *>(hit) - buf.data();
+            at = last + 1;
+        }
         if (last >= 0)
             return start + last;
         end = start;

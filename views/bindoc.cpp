@@ -13,6 +13,13 @@ const QString kBinFileChanged =
     QStringLiteral("ファイルが他のプログラムによって変更されました。この文書は読み取り専用になり、保存できません。");
 
 std::function<void(const QString &)> CBinDoc::messageProc;
+std::function<void(CBinDoc *, int)> CBinDoc::reloadProc;
+
+void CBinDoc::reloadAs(int code)
+{
+    if (reloadProc)
+        reloadProc(this, code);
+}
 
 void CBinDoc::message(const QString &text)
 {

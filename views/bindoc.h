@@ -53,6 +53,12 @@ public:
 
     CBinBuffer buffer;
 
+    // Reopens the file (the nine reload commands): code 254 in binary mode
+    // again, else as text in that code (0 detects it); through reloadProc,
+    // which the application installs.
+    void reloadAs(int code);
+    static std::function<void(CBinDoc *doc, int code)> reloadProc;
+
     // Where the document's messages go (default: the application's message).
     static std::function<void(const QString &)> messageProc;
     static void message(const QString &text);

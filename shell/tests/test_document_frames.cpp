@@ -1239,3 +1239,29 @@ TEST_F(FramesTest, BinaryNewWindowAndLastFrameQuestion)
     EXPECT_EQ(asked.size(), 2);
     EXPECT_TRUE(mgr.binaryDocuments().empty());
 }
+
+// The reload commands of a binary frame: a modified document asks first
+// (No keeps it), binary mode opens a new binary document, a text code opens
+// the file as text.
+TEST_F(FramesTest, BinaryReloadCommands)
+{
+    writeBytes(path("data.bin"), QByteArray("ab\n", 3));
+    CBinDoc *doc = mgr.openBinaryDocument(path("data.bin"));
+    ASSERT_TRUE(doc);
+    doc->setModifiedFlag(true);
+    answers = {EDocAnswer::No};
+    ASSERT_TRUE(mgr.binaryFramesOf(doc).front()->documentTarget.onCommand(ID_FILE_RELOAD_BINARY));
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(mgr.binaryDocuments(), std::vector<CBinDoc *>{doc});
+    doc->setModifiedFlag(false);
+    ASSERT_TRUE(mgr.binaryFramesOf(doc).front()->documentTarget.onCommand(ID_FILE_RELOAD_BINARY));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(mgr.binaryDocuments().size(), 1u);
+    CBinDoc *again = mgr.binaryDocuments().front();
+    EXPECT_FALSE(again->isModified());
+    ASSERT_TRUE(mgr.binaryFramesOf(again).front()->documentTarget.onCommand(ID_FILE_RELOAD_UTF8));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mgr.binaryDocuments().empty());
+    ASSERT_EQ(mgr.documents().size(), 1u);
+    EXPECT_EQ(mgr.documents().front()->pathName(), path("data.bin"));
+}

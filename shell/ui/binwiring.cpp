@@ -462,15 +462,16 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
         if (guard)
             saveBinary(guard, true);
     });
-    m.on(ID_FILE_RELOAD, [this, guard] { reloadBinary(guard, 254); });
-    m.on(ID_FILE_RELOAD_BINARY, [this, guard] { reloadBinary(guard, 254); });
-    m.on(ID_FILE_RELOAD_AUTO, [this, guard] { reloadBinary(guard, 0); });
-    m.on(ID_FILE_RELOAD_SJIS, [this, guard] { reloadBinary(guard, 1); });
-    m.on(ID_FILE_RELOAD_EUC, [this, guard] { reloadBinary(guard, 2); });
-    m.on(ID_FILE_RELOAD_JIS, [this, guard] { reloadBinary(guard, 3); });
-    m.on(ID_FILE_RELOAD_UTF16LE, [this, guard] { reloadBinary(guard, 4); });
-    m.on(ID_FILE_RELOAD_UTF16BE, [this, guard] { reloadBinary(guard, 5); });
-    m.on(ID_FILE_RELOAD_UTF8, [this, guard] { reloadBinary(guard, 6); });
+    // The reload commands and the code each reopens the file in.
+    static const std::pair<int, int> reloads[] = {
+        {ID_FILE_RELOAD, 254},     {ID_FILE_RELOAD_BINARY, 254}, {ID_FILE_RELOAD_AUTO, 0},
+        {ID_FILE_RELOAD_SJIS, 1},  {ID_FILE_RELOAD_EUC, 2},      {ID_FILE_RELOAD_JIS, 3},
+        {ID_FILE_RELOAD_UTF16LE, 4}, {ID_FILE_RELOAD_UTF16BE, 5}, {ID_FILE_RELOAD_UTF8, 6}};
+    for (const auto &[id, code] : reloads)
+        m.on(id, [guard, code = code] {
+            if (guard)
+                guard->reloadAs(code);
+        });
     frame->commandMap().on(ID_BINARY_VIEW_SETTINGS, [] {
         if (CMainFrame *mf = getMainFrame())
             mf->openGlobalSettingsDialog(kBinarySettingsPage);

@@ -296,6 +296,11 @@ CDocManager::CDocManager(QObject *parent) : QObject(parent)
 {
     if (!g_manager)
         g_manager = this;
+    // A binary document reloads through the manager that holds it.
+    CBinDoc::reloadProc = [](CBinDoc *doc, int code) {
+        if (auto *owner = qobject_cast<CDocManager *>(doc->parent()))
+            owner->reloadBinary(doc, code);
+    };
 }
 
 CDocManager::~CDocManager()
