@@ -97,6 +97,10 @@ private:
     uint8_t checkLine(const SScriptNode &node);
     uint8_t enterNode(const SScriptNode &node);
     uint8_t operand(CScriptValue &v, uint16_t n);
+    // The two operands c1 and c2 of a node, in order; the first status that
+    // ends the walk stops it.
+    uint8_t operandPair(CScriptValue &l, CScriptValue &v, const SScriptNode &nd);
+    uint8_t evaluatePair(CScriptValue &l, CScriptValue &v, const SScriptNode &nd);
     uint8_t wrappedValue(CScriptValue &v, uint16_t n);
     uint8_t condition(uint16_t n, bool &truth);
     static void compareValues(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v);

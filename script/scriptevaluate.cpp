@@ -225,6 +225,19 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue 
     return evaluate(v, n);
 }
 
+__attribute__((always_inline)) inline uint8_t CScriptCode::operandPair(CScriptValue &l, CScriptValue &v,
+                                                                      const SScriptNode &nd)
+{
+    const uint8_t st = operand(l, nd.c1);
+    return st >= SS_POSITION ? st : operand(v, nd.c2);
+}
+
+uint8_t CScriptCode::evaluatePair(CScriptValue &l, CScriptValue &v, const SScriptNode &nd)
+{
+    const uint8_t st = evaluate(l, nd.c1);
+    return st >= SS_POSITION ? st : evaluate(v, nd.c2);
+}
+
 // A wrapped expression's value: the wrapper's checks, then the operand.
 __attribute__((always_inline)) inline uint8_t CScriptCode::wrappedValue(CScriptValue &v, uint16_t n)
 {
@@ -263,11 +276,7 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n,
     const SScriptNode &c = m_slots[e];
     if (c.kind >= 122 && c.kind <= 125 && m_runner->request.load(relaxed) == SR_RUN) {
         CScriptValue l, v;
-        uint8_t st = operand(l, c.c1);
-        if (st >= SS_POSITION)
-            return st;
-        st = operand(v, c.c2);
-        if (st >= SS_POSITION)
+        if (const uint8_t st = operandPair(l, v, c); st >= SS_POSITION)
             return st;
         if (l.tag == ST_INT && v.tag == ST_INT) {
             truth = compareInts(c.kind, l.i, v.i);
@@ -329,11 +338,7 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
         case 113:
         case 115: {
             CScriptValue l, v;
-            uint8_t st = operand(l, nd.c1);
-            if (st >= SS_POSITION)
-                return st;
-            st = operand(v, nd.c2);
-            if (st >= SS_POSITION)
+            if (const uint8_t st = operandPair(l, v, nd); st >= SS_POSITION)
                 return st;
             if (l.tag == ST_INT && v.tag == ST_INT) {
                 const uint32_t a = uint32_t(l.i), b = uint32_t(v.i);
@@ -350,11 +355,7 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
         case 124:
         case 125: {
             CScriptValue l, v;
-            uint8_t st = operand(l, nd.c1);
-            if (st >= SS_POSITION)
-                return st;
-            st = operand(v, nd.c2);
-            if (st >= SS_POSITION)
+            if (const uint8_t st = operandPair(l, v, nd); st >= SS_POSITION)
                 return st;
             if (l.tag == ST_INT && v.tag == ST_INT)
                 r.setInt(compareInts(nd.kind, l.i, v.i) ? 1 : 0);
@@ -427,11 +428,7 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
     }
     case 104: {
         CScriptValue container, index;
-        uint8_t st = evaluate(container, nd.c1);
-        if (st >= SS_POSITION)
-            return st;
-        st = evaluate(index, nd.c2);
-        if (st >= SS_POSITION)
+        if (const uint8_t st = evaluatePair(container, index, nd); st >= SS_POSITION)
             return st;
         const int it = index.tagOf();
         if (it == ST_INT || it == ST_REAL) {
@@ -478,11 +475,7 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
     case 129:
     case 130: {
         CScriptValue l, v;
-        uint8_t st = evaluate(l, nd.c1);
-        if (st >= SS_POSITION)
-            return st;
-        st = evaluate(v, nd.c2);
-        if (st >= SS_POSITION)
+        if (const uint8_t st = evaluatePair(l, v, nd); st >= SS_POSITION)
             return st;
         switch (nd.kind) {
         case 113:
@@ -545,11 +538,7 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
     case 126:
     case 127: {
         CScriptValue l, v;
-        uint8_t st = evaluate(l, nd.c1);
-        if (st >= SS_POSITION)
-            return st;
-        st = evaluate(v, nd.c2);
-        if (st >= SS_POSITION)
+        if (const uint8_t st = evaluatePair(l, v, nd); st >= SS_POSITION)
             return st;
         const bool eq = CScriptValue::equals(l, v);
         r.setInt((nd.kind == 126) == eq ? 1 : 0);
@@ -673,11 +662,7 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
 uint8_t CScriptCode::evaluateCompare(CScriptValue &r, const SScriptNode &nd)
 {
     CScriptValue l, v;
-    uint8_t st = evaluate(l, nd.c1);
-    if (st >= SS_POSITION)
-        return st;
-    st = evaluate(v, nd.c2);
-    if (st >= SS_POSITION)
+    if (const uint8_t st = evaluatePair(l, v, nd); st >= SS_POSITION)
         return st;
     compareValues(r, nd.kind, l, v);
     return 0;
@@ -882,11 +867,7 @@ uint8_t CScriptCode::evaluateAssign(CScriptValue &r, const SScriptNode &nd)
 uint8_t CScriptCode::evaluateMatch(CScriptValue &r, const SScriptNode &nd)
 {
     CScriptValue l, v;
-    uint8_t st = evaluate(l, nd.c1);
-    if (st >= SS_POSITION)
-        return st;
-    st = evaluate(v, nd.c2);
-    if (st >= SS_POSITION)
+    if (const uint8_t st = evaluatePair(l, v, nd); st >= SS_POSITION)
         return st;
     const bool lr = l.tagOf() == ST_REGEXP, vr = v.tagOf() == ST_REGEXP;
     if (lr == vr) {

@@ -247,14 +247,22 @@ uint16_t CScriptRunner::parseExpression()
     return wrap(parseExpressionList(nullptr), line);
 }
 
-uint16_t CScriptRunner::parseIf()
+uint16_t CScriptRunner::parseKeywordCondition()
 {
-    const uint16_t line = uint16_t(lexer->nodeLine());
     lexer->nextToken();
     if (!expect(TK_LPAREN, "("))
         return kErrorNode;
     const uint16_t cond = parseExpression();
     if (cond == kErrorNode || !expect(TK_RPAREN, ")"))
+        return kErrorNode;
+    return cond;
+}
+
+uint16_t CScriptRunner::parseIf()
+{
+    const uint16_t line = uint16_t(lexer->nodeLine());
+    const uint16_t cond = parseKeywordCondition();
+    if (cond == kErrorNode)
         return kErrorNode;
     const uint16_t then = parseStatement();
     if (then == kErrorNode)
@@ -272,11 +280,8 @@ uint16_t CScriptRunner::parseIf()
 uint16_t CScriptRunner::parseWhile()
 {
     const uint16_t line = uint16_t(lexer->nodeLine());
-    lexer->nextToken();
-    if (!expect(TK_LPAREN, "("))
-        return kErrorNode;
-    const uint16_t cond = parseExpression();
-    if (cond == kErrorNode || !expect(TK_RPAREN, ")"))
+    const uint16_t cond = parseKeywordCondition();
+    if (cond == kErrorNode)
         return kErrorNode;
     const uint16_t body = parseStatement();
     if (body == kErrorNode)

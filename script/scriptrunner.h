@@ -197,6 +197,8 @@ private:
 
     // parser helpers
     uint16_t parseBlock();
+    // The keyword, then "(" expression ")": the expression node.
+    uint16_t parseKeywordCondition();
     uint16_t parseIf();
     uint16_t parseWhile();
     uint16_t parseFor();
