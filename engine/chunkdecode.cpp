@@ -3,7 +3,10 @@
 #include "engine/delayedread.h"
 #include "engine/fileload.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 void splitLineLengths(const QString &text, std::vector<qint32> &lengths)
@@ -71,13 +74,31 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last)
 {
     if (m_stopped.load() || (m_abort && m_abort->load()))
         return false;
-    // Bytes of a mapped file beyond its new end cannot be read.
-    if (m_fd >= 0 && fileShrankBelow(m_fd, m_end)) {
-        c.shrunk = true;
-        return false;
-    }
     const char *first = reinterpret_cast<const char *>(m_data + c.from);
     const char *lastByte = reinterpret_cast<const char *>(m_data + c.to);
+    QByteArray copy;
+    if (m_fd >= 0) {
+        // A file is read, not touched through its mapping: a page of the
+        // mapping beyond a new end that another program cut the file to
+        // would fault, a read just comes back short.
+        const qint64 want = c.to - c.from;
+        copy.resize(want);
+        qint64 got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(m_fd, copy.data() + got, size_t(want - got), off_t(c.from + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < want) {
+            c.shrunk = true;
+            return false;
+        }
+        first = copy.constData();
+        lastByte = first + want;
+    }
     if (m_serial) {
         // The caller's decoder counts and notes for it.
         m_serial->decode(first, lastByte, c.text, last);

@@ -10,11 +10,11 @@
 // to its decoder's in order (CCodecForms::append), which gives what one
 // decoder over the whole range would have noted.
 //
-// A mapped file can shrink while it is read (another program truncates it);
-// its bytes beyond the new end cannot be touched. Given the file's handle,
-// each worker checks the size before a chunk and stops there; the chunks
-// after the first one not decoded are not decoded either. The abort flag
-// stops the workers the same way.
+// A file can shrink while it is read (another program truncates it). Given
+// the file's handle, the workers read their chunks from the file instead of
+// touching the mapping (whose pages past a new end would fault); a short
+// read stops them there, and the chunks after the first one not decoded are
+// not decoded either. The abort flag stops the workers the same way.
 
 #include "engine/codec.h"
 
@@ -40,14 +40,15 @@ struct SDecodedChunk {
 
 class CChunkDecoder {
 public:
-    // Decodes data[start, end) of the given code. The cuts aim at start +
+    // Decodes data[start, end) of the given code (data: the mapping, used
+    // for the cuts, and for the text when there is no file handle). The cuts aim at start +
     // k × chunkBytes (k = 1, 2, …) and fall after the last line end before
     // the aim (no line end: no cut there); with steps > 0 there are at most
-    // that many aims, the last taking the rest. fd: the mapped file's handle, or -1; abort: stops the workers
+    // that many aims, the last taking the rest. fd: the file's handle, or -1; abort: stops the workers
     // (may be null); serial: the decoder to continue with for JIS (the
     // decoder that read the bytes before start, so that its mode carries);
     // for other codes it is not used. releasePages: whole mapped pages of a
-    // decoded chunk are given back to the system.
+    // decoded chunk are given back to the system (the cuts touched some).
     CChunkDecoder(const uchar *data, qint64 start, qint64 end, int code, qint64 chunkBytes, int steps, int fd,
                   const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages);
     ~CChunkDecoder();
