@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,4 +36,14 @@ inline CZnApp *testApp(const char *name, int width, int height)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(a->mainFrame()));
     }
     return a;
+}
+
+// Writes a file into the test application's folder; its path.
+inline QString writeTestAppFile(const QString &name, const QByteArray &bytes)
+{
+    const QString p = testAppDir()->filePath(name);
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return p;
 }

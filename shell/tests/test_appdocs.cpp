@@ -44,14 +44,7 @@ CZnApp *app()
     return a;
 }
 
-QString writeFile(const QString &name, const QByteArray &bytes)
-{
-    const QString p = testAppDir()->filePath(name);
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return p;
-}
+QString writeFile(const QString &name, const QByteArray &bytes) { return writeTestAppFile(name, bytes); }
 
 class AppDocsTest : public ::testing::Test {
 protected:

@@ -28,14 +28,7 @@ namespace {
 
 CZnApp *app() { return testApp("shell_test_binaryapp", 900, 600); }
 
-QString writeFile(const QString &name, const QByteArray &bytes)
-{
-    const QString p = testAppDir()->filePath(name);
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return p;
-}
+QString writeFile(const QString &name, const QByteArray &bytes) { return writeTestAppFile(name, bytes); }
 
 struct SSeenItem {
     int id;

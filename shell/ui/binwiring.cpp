@@ -439,8 +439,7 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     frame->paneCreated = [this](CBinView *v) { wireBinaryPane(v); };
     wireBinaryPane(frame->firstView());
     frame->windowNumberOf = [this](const CBinChildFrame *f) {
-        const std::vector<CBinChildFrame *> frames = binaryFramesOf(f->document());
-        return windowNumberAmong(std::vector<CZMDIChildWnd *>(frames.begin(), frames.end()), f);
+        return windowNumberAmong(childWnds(binaryFramesOf(f->document())), f);
     };
     frame->canClose = [this](CBinChildFrame *f) {
         CBinDoc *d = f->document();
@@ -488,18 +487,14 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     m.onUpdate(ID_WINDOW_NEW, [guard](SCmdUIState &s) { s.enable(guard != nullptr); });
     SFrameOwner owner;
     owner.frames = [this, guard] {
-        std::vector<CZMDIChildWnd *> out;
-        if (guard)
-            for (CBinChildFrame *f : binaryFramesOf(guard))
-                out.push_back(f);
-        return out;
+        return guard ? childWnds(binaryFramesOf(guard)) : std::vector<CZMDIChildWnd *>();
     };
     owner.title = [guard] { return guard ? guard->plainTitle() : QString(); };
     owner.lastFrameGone = [this, guard] {
-        if (!guard)
-            return;
-        m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), guard), m_binDocs.end());
-        guard->deleteLater();
+        if (guard) {
+            m_binDocs.erase(std::remove(m_binDocs.begin(), m_binDocs.end(), guard), m_binDocs.end());
+            guard->deleteLater();
+        }
     };
     adoptFrame(frame, m_binFrames, owner);
     return frame;

@@ -831,10 +831,9 @@ void CMainFrame::showDynamicMenuPath(int id)
         setStatusText(path);
 }
 
-void CMainFrame::rebuildMainMenu()
+template <class Target>
+bool CMainFrame::appendUserPopup(int popupIndex, Target *target, const std::function<void(quint16)> &dispatch)
 {
-    QMenuBar *bar = menuBar();
-    bar->clear();
     CUserMenu menu;
     menu.loadOrDefault();
     SMenuBuildHooks hooks;
@@ -842,8 +841,15 @@ void CMainFrame::rebuildMainMenu()
         const SKeyBinding *b = findModeKeyForCommand(cmd);
         return b ? keyBindingText(*b) : QString();
     };
-    hooks.dispatch = [this](quint16 cmd) { runCommand(cmd); };
-    if (!appendPopupItems(menu, m_menuPopup, bar, false, hooks))
+    hooks.dispatch = dispatch;
+    return appendPopupItems(menu, popupIndex, target, false, hooks);
+}
+
+void CMainFrame::rebuildMainMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->clear();
+    if (!appendUserPopup(m_menuPopup, bar, [this](quint16 cmd) { runCommand(cmd); }))
         return;
     // Menu texts and states follow the key mode and the routing chain when a popup opens.
     const QList<QMenu *> menus = bar->findChildren<QMenu *>();
@@ -863,17 +869,9 @@ void CMainFrame::rebuildMainMenu()
 
 bool CMainFrame::trackUserPopup(int popupIndex, const QPoint &globalPos)
 {
-    CUserMenu menu;
-    menu.loadOrDefault();
-    SMenuBuildHooks hooks;
-    hooks.keyTextForCommand = [this](quint16 cmd) {
-        const SKeyBinding *b = findModeKeyForCommand(cmd);
-        return b ? keyBindingText(*b) : QString();
-    };
     QMenu popup(this);
     int chosen = 0;
-    hooks.dispatch = [&chosen](quint16 cmd) { chosen = cmd; };
-    if (!appendPopupItems(menu, popupIndex, &popup, false, hooks))
+    if (!appendUserPopup(popupIndex, &popup, [&chosen](quint16 cmd) { chosen = cmd; }))
         return false;
     updateCommandActions(popup.actions());
     for (QMenu *sub : popup.findChildren<QMenu *>())

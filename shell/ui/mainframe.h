@@ -172,6 +172,10 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    // Appends top-level popup popupIndex of the user menu (keys shown, items
+    // running dispatch); false when the menu definition has no such popup.
+    template <class Target>
+    bool appendUserPopup(int popupIndex, Target *target, const std::function<void(quint16)> &dispatch);
     void buildCommandMap();
     void buildToolBar();
     bool buildTray();

@@ -376,8 +376,7 @@ int CDocManager::windowNumberAmong(const std::vector<CZMDIChildWnd *> &frames, c
 
 int CDocManager::windowNumberOf(const CChildFrame *frame) const
 {
-    const std::vector<CChildFrame *> frames = framesOf(frame->document());
-    return windowNumberAmong(std::vector<CZMDIChildWnd *>(frames.begin(), frames.end()), frame);
+    return windowNumberAmong(childWnds(framesOf(frame->document())), frame);
 }
 
 void CDocManager::adopt(CZnDoc *doc)
@@ -415,19 +414,13 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
     };
     QPointer<CZnDoc> guard(doc);
     SFrameOwner owner;
-    owner.frames = [this, guard] {
-        std::vector<CZMDIChildWnd *> out;
-        if (guard)
-            for (CChildFrame *f : framesOf(guard))
-                out.push_back(f);
-        return out;
-    };
+    owner.frames = [this, guard] { return guard ? childWnds(framesOf(guard)) : std::vector<CZMDIChildWnd *>(); };
     owner.title = [guard] { return guard ? guard->getTitleWithoutModifiedMark() : QString(); };
     owner.lastFrameGone = [this, guard] {
-        if (!guard)
-            return;
-        forget(guard);
-        guard->deleteLater();
+        if (guard) {
+            forget(guard);
+            guard->deleteLater();
+        }
     };
     adoptFrame(frame, m_frames, owner);
     return frame;

@@ -258,6 +258,11 @@ private:
     // other frames' window numbers, a sub-window of the MDI area with the
     // focus on its pane.
     void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner);
+    // Frames of one kind as frames of any kind.
+    template <class Frame> static std::vector<CZMDIChildWnd *> childWnds(const std::vector<Frame *> &frames)
+    {
+        return std::vector<CZMDIChildWnd *>(frames.begin(), frames.end());
+    }
     // 0 while the document has one frame, else 1, 2, … in creation order.
     static int windowNumberAmong(const std::vector<CZMDIChildWnd *> &frames, const CZMDIChildWnd *frame);
     // A new frame becomes a sub-window of the MDI area and the active one.
