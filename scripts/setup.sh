@@ -9,7 +9,8 @@ PKGS=(cmake ninja-build g++ ccache pkg-config
       libgtest-dev libgmock-dev googletest libbenchmark-dev libre2-dev libpcre2-dev
       liblua5.4-dev libmujs-dev ripgrep
       xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight
-      qt6-translations-l10n)
+      qt6-translations-l10n
+      clang libclang-rt-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -104,8 +104,9 @@ bool readSettingsFileBytes(const QString &path, QByteArray &bytes, QString *erro
         ::close(fd);
         return false;
     }
-    // A file that grew since fstat is still read no further than the cap.
-    bytes = f.read(kSettingsFileMaxBytes);
+    // The size fstat saw (a file that grew since is read no further); a
+    // file that tells no size is read up to the cap.
+    bytes = f.read(st.st_size > 0 ? qint64(st.st_size) : kSettingsFileMaxBytes);
     return true;
 }
 

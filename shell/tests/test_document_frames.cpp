@@ -613,12 +613,19 @@ TEST_F(FramesTest, RequestsOfAnotherProcessAreBounded)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(mgr.receiveHandover(tokens({"f=" + fifo, "f=" + path("a.txt")})), 0);
-    EXPECT_LT(clock.elapsed(), 5000);
-    setAppServices(nullptr);
-    const QStringList messages = services.messages;
     EXPECT_FALSE(mgr.findOpenDocument(fifo));
     EXPECT_TRUE(mgr.findOpenDocument(path("a.txt")));
-    EXPECT_EQ(messages, QStringList{notRegularFileMessage(fifo)});
+    // Named on the command line, the same.
+    CZCommandLineInfo info;
+    info.shellCommand = EShellCommand::FileOpen;
+    info.files = {"f.fifo"};
+    SCommandLineEnv env;
+    env.currentDir = dir.path();
+    mgr.openCommandLineFiles(info, env);
+    EXPECT_LT(clock.elapsed(), 5000);
+    setAppServices(nullptr);
+    EXPECT_FALSE(mgr.findOpenDocument(fifo));
+    EXPECT_EQ(services.messages, QStringList(2, notRegularFileMessage(fifo)));
 }
 
 // A file another process holds: the question, or no question when the
