@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -170,6 +172,10 @@ TEST_F(HandoverServerTest, RequestsWaitWhileAMessageBoxIsOpen)
 
 int main(int argc, char **argv)
 {
+    // A runtime folder of its own: other tests that ask every running
+    // process (held files) must not find these servers, nor these theirs.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
