@@ -1,5 +1,6 @@
 #include "views/ui/binoutline.h"
 
+#include "settings/menu.h"
 #include "views/ui/binview.h"
 
 #include <QContextMenuEvent>
@@ -76,7 +77,7 @@ void CBinOutline::contextMenuEvent(QContextMenuEvent *e)
     // frame); the built-in menu without it.
     const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : e->globalPos();
     CBinView *view = activeView ? activeView() : nullptr;
-    if (view && view->env()->trackUserPopup(CBinView::kOverviewPopup, at.x(), at.y()))
+    if (view && view->env()->trackUserPopup(MenuOverviewContext, at.x(), at.y()))
         return;
     QMenu menu(this);
     // "全体イメージ設定" has nothing to set in a binary frame.

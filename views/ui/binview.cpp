@@ -4,6 +4,7 @@
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "view/ui/znview.h"
 #include "views/binhex.h"
 #include "views/ui/bindialogs.h"
@@ -353,7 +354,7 @@ void CBinView::contextMenuEvent(QContextMenuEvent *e)
 {
     // The user menu's "バイナリビュー右ボタン"; the built-in menu without it.
     const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : e->globalPos();
-    if (m_env->trackUserPopup(kBinViewPopup, at.x(), at.y()))
+    if (m_env->trackUserPopup(MenuBinaryViewContext, at.x(), at.y()))
         return;
     QMenu menu(this);
     struct SItem {

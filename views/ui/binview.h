@@ -21,11 +21,6 @@
 class CBinView : public QAbstractScrollArea, public CCommandMapTarget {
     Q_OBJECT
 public:
-    // Top-level popups of the user menu: the view's and the overview column's
-    // context menus.
-    static constexpr int kBinViewPopup = 4;
-    static constexpr int kOverviewPopup = 13;
-
     explicit CBinView(CBinDoc *doc, QWidget *parent = nullptr);
     ~CBinView() override;
 
