@@ -345,7 +345,7 @@ void CRegexProgram::prepareRun()
     m_pair = SUnitPair();
     m_minSteps = mainCheck ? mainCheck->minSteps() : 0;
     m_maxSteps = mainCheck ? mainCheck->maxSteps() : 0;
-    if (!mainCheck || (flags & FlagIgnoreWidth) || lookBehind || lookAhead || wordStart || wordEnd)
+    if (!fastScans || !mainCheck || (flags & FlagIgnoreWidth) || lookBehind || lookAhead || wordStart || wordEnd)
         return;
     if ((flags & FlagKeepGroups) && !captureGroups.empty())
         return;
@@ -405,6 +405,77 @@ void CRegexProgram::prepareRun()
         m_pair.offB = second.offset >= 0 ? second.offset : best.offset;
         m_pair.prepare();
     }
+}
+
+// Patterns that are one group of plain alternatives (no empty alternative,
+// no repeats inside, no look-arounds, groups not kept, no width folding with
+// its two-unit steps) search through the alternatives automaton.
+void CRegexProgram::prepareSegmentDfa()
+{
+    m_useDfa = false;
+    m_dfa.clear();
+    if (!fastScans || !mainCheck || m_run || (flags & FlagIgnoreWidth) || lookBehind || lookAhead)
+        return;
+    if ((flags & FlagKeepGroups) && !captureGroups.empty())
+        return;
+    const CNFA *node = mainCheck.get();
+    if (node->kind == CNFA::Select) {
+        const auto *sel = static_cast<const CNFA_select *>(node);
+        if (sel->hasEmpty || sel->children.size() != 1)
+            return;
+        node = sel->children[0].get();
+    }
+    if (node->kind != CNFA::LongStr)
+        return;
+    m_useDfa = m_dfa.build(*static_cast<const CNFA_longStr *>(node));
+}
+
+// The end of the longest alternative from p (state: after the unit at p)
+// whose end meets the end condition, or null.
+const ZUnit *CRegexProgram::dfaLongest(const ZUnit *p, int state, const ZUnit *s, const ZUnit *e)
+{
+    const ZUnit *best = nullptr;
+    for (const ZUnit *q = p + 1;; ++q) {
+        if (m_dfa.accepts(state) && (!wordEnd || endCondition(q, s, e)))
+            best = q;
+        if (q >= e || !(state = m_dfa.next(state, *q)))
+            return best;
+    }
+}
+
+const ZUnit *CRegexProgram::dfaFindForward(const ZUnit *s, const ZUnit *e, const ZUnit *from)
+{
+    for (const ZUnit *p = from; p < e; ++p) {
+        const int state = m_dfa.first(*p);
+        if (!state || (wordStart && !startCondition(p, s, e)))
+            continue;
+        if (const ZUnit *end = dfaLongest(p, state, s, e)) {
+            matchBegin = p;
+            matchEnd = end;
+            extractCaptures(s, e, p, true);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+const ZUnit *CRegexProgram::dfaLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
+                                         const ZUnit *minStart)
+{
+    const ZUnit *lo = std::max(first, minStart);
+    for (ptrdiff_t i = std::min(limit, last) - lo - 1; i >= 0; --i) {
+        const ZUnit *p = lo + i;
+        const int state = m_dfa.first(*p);
+        if (!state || (wordStart && !startCondition(p, first, last)))
+            continue;
+        if (const ZUnit *end = dfaLongest(p, state, first, last)) {
+            matchBegin = p;
+            matchEnd = end;
+            extractCaptures(first, last, p, true);
+            return p;
+        }
+    }
+    return nullptr;
 }
 
 // The first match of the run through the candidate starts of the pair scan:
@@ -525,6 +596,8 @@ void CRegexProgram::clear()
     endAnchoredOnly = false;
     m_run = nullptr;
     m_requiredOffset = -1;
+    m_useDfa = false;
+    m_dfa.clear();
 }
 
 int CRegexProgram::maskPagesAllocated() const
@@ -627,6 +700,7 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     }
     computeFirstSet();
     prepareRun();
+    prepareSegmentDfa();
     return true;
 }
 
@@ -1025,6 +1099,8 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
                 return nullptr;
         }
     }
+    if (m_useDfa)
+        return dfaFindForward(s, e, from);
     if (m_run && m_requiredOffset >= 0) {
         if (runFindForward(from, e)) {
             if (matchBegin)
@@ -1174,6 +1250,8 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
     }
     if (m_run)
         return runLastMatch(first, last, limit, minStart);
+    if (m_useDfa)
+        return dfaLastMatch(first, last, limit, minStart);
     const bool endCond = lookAhead || wordEnd;
     CNFA &a = *main;
     a.resetBackward(last, last);

@@ -5,6 +5,7 @@
 // confirmation that fixes the longest end, and the capture extraction.
 
 #include "search/nfa.h"
+#include "search/segmentdfa.h"
 #include "search/unitscan.h"
 
 #include <QString>
@@ -91,10 +92,24 @@ public:
     bool canSkip = false;
     // The set as at most four unit ranges (count 0: too many ranges).
     zn_search::SUnitRanges firstRanges;
+    // Off: compile without the scans made for particular pattern shapes (the
+    // plain run, the alternatives automaton), so that tests can compare them
+    // with the general automaton scan.
+    bool fastScans = true;
+    // Whether the last compile chose the alternatives automaton.
+    bool usesSegmentDfa() const { return m_useDfa; }
 
 private:
     void computeFirstSet();
     void prepareRun();
+    void prepareSegmentDfa();
+    // A group of plain alternatives: its automaton finds the longest
+    // alternative at each start, so the first start with one is the match.
+    CSegmentDfa m_dfa;
+    bool m_useDfa = false;
+    const ZUnit *dfaLongest(const ZUnit *p, int state, const ZUnit *s, const ZUnit *e);
+    const ZUnit *dfaFindForward(const ZUnit *s, const ZUnit *e, const ZUnit *from);
+    const ZUnit *dfaLastMatch(const ZUnit *first, const ZUnit *last, const ZUnit *limit, const ZUnit *minStart);
     // The plain run of the common patterns (one sequence of character items,
     // at most 64, none optional, no conditions, no kept groups, no width
     // folding): its scans run as tight loops. Null otherwise.

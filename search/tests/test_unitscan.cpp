@@ -15,7 +15,7 @@ namespace {
 
 std::u16string randomText(std::mt19937 &rng, int n)
 {
-    static const char16_t alphabet[] = u"abcab xyz09\n日本ｱAａＡ\xFFFF";
+    static const char16_t alphabet[] = u"abcab xyz09\n日本ｱAａＡBCbc\xFFFF";
     std::u16string t;
     for (int i = 0; i < n; ++i)
         t += alphabet[rng() % (sizeof(alphabet) / sizeof(char16_t) - 1)];
@@ -26,6 +26,16 @@ SUnitRanges randomRanges(std::mt19937 &rng)
 {
     static const char16_t units[] = u"abcxyz09 日ｱAａＡ\xFFFF";
     SUnitRanges r;
+    if (rng() % 4 == 0) {
+        // a letter in both cases (the upper one first, as from a bitmap),
+        // now and then with its full-width forms
+        const char16_t upper = char16_t(u'A' + rng() % 3);
+        const char16_t forms[] = {upper, char16_t(upper + 32), char16_t(upper + 0xFEE0), char16_t(upper + 0xFF00)};
+        r.count = rng() % 2 ? 2 : 4;
+        for (int i = 0; i < r.count; ++i)
+            r.lo[i] = r.hi[i] = forms[i];
+        return r;
+    }
     r.count = 1 + int(rng() % 4);
     for (int i = 0; i < r.count; ++i) {
         r.lo[i] = units[rng() % 16];

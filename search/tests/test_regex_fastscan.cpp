@@ -1,0 +1,178 @@
+// The scans made for particular pattern shapes (the plain run with its pair
+// prefilter, the automaton of a group of plain alternatives) against the
+// general automaton scan of the same pattern, compiled with those scans off.
+// Random word sets and texts mix ASCII in both cases, full-width letters,
+// kana, half-width kana with voicing marks, kanji, spaces and line breaks;
+// every start position is searched forward, and the last match of each line
+// before every limit backward.
+
+#include "search/searchpattern.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <random>
+#include <string>
+
+namespace {
+
+const char16_t kUnits[] = u"abcdeABCDEhlmHLMａｂＡＢかきカキｶｷﾞ日本 _1\n\r";
+constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(char16_t)) - 1;
+
+class CFastScanGen {
+public:
+    explicit CFastScanGen(uint32_t seed) : m_rng(seed) {}
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+
+    // Units of words leave out the line breaks (a pattern may not hold them).
+    QString word(int maxLen)
+    {
+        QString w;
+        const int n = 1 + pick(maxLen);
+        for (int i = 0; i < n; ++i)
+            w += QChar(kUnits[pick(kUnitCount - 2)]);
+        return w;
+    }
+
+    // A word as a pattern piece: escaped, now and then with a bracket set or
+    // a dot in place of one unit.
+    QString piece(const QString &w)
+    {
+        QString out;
+        for (QChar c : w) {
+            const int r = pick(20);
+            if (r == 0)
+                out += QStringLiteral("[a-cA]");
+            else if (r == 1)
+                out += QLatin1Char('.');
+            else
+                out += CSearchPattern::escapeRegexMeta(QString(c));
+        }
+        return out;
+    }
+
+    std::u16string text(int n)
+    {
+        std::u16string t;
+        for (int i = 0; i < n; ++i)
+            t += kUnits[pick(kUnitCount)];
+        return t;
+    }
+
+    uint32_t flags()
+    {
+        static const uint32_t choices[] = {0x1, 0x3, 0x1 | 0x20000, 0x3 | 0x40000, 0x1 | 0x60000, 0x5, 0x7};
+        return choices[pick(7)];
+    }
+
+private:
+    std::mt19937 m_rng;
+};
+
+struct SHit {
+    long begin = -1, end = -1;
+    bool operator==(const SHit &o) const { return begin == o.begin && end == o.end; }
+};
+
+std::ostream &operator<<(std::ostream &os, const SHit &h)
+{
+    return os << "[" << h.begin << "," << h.end << ")";
+}
+
+// Compares both scans of the pattern over the text; false when it did not compile.
+bool compareScans(const QString &pattern, uint32_t flags, const std::u16string &text, bool *usedDfa = nullptr)
+{
+    CSearchPattern fast, general;
+    general.program.fastScans = false;
+    const bool ok = fast.setPattern(pattern, flags);
+    EXPECT_EQ(ok, general.setPattern(pattern, flags)) << pattern.toStdString();
+    if (!ok)
+        return false;
+    if (usedDfa)
+        *usedDfa = fast.program.usesSegmentDfa();
+    EXPECT_FALSE(general.program.usesSegmentDfa());
+    const char16_t *b = text.data(), *e = b + text.size();
+    auto hit = [&](CSearchPattern &p, bool found) {
+        return found ? SHit{long(p.matchBegin - b), long(p.matchEnd - b)} : SHit{};
+    };
+    const std::string where = pattern.toStdString() + " flags " + std::to_string(flags);
+    for (const char16_t *from = b; from <= e; ++from) {
+        const SHit f = hit(fast, fast.find(b, e, from));
+        const SHit g = hit(general, general.find(b, e, from));
+        EXPECT_EQ(f, g) << where << " from " << (from - b);
+        if (!(f == g))
+            return true;
+    }
+    for (size_t first = 0; first <= text.size();) {
+        size_t last = text.find(u'\n', first);
+        if (last == std::u16string::npos)
+            last = text.size();
+        const char16_t *lf = b + first, *ll = b + last;
+        for (const char16_t *limit = lf + 1; limit <= ll; ++limit) {
+            const SHit f = hit(fast, fast.findLastInLine(lf, ll, limit));
+            const SHit g = hit(general, general.findLastInLine(lf, ll, limit));
+            EXPECT_EQ(f, g) << where << " line " << first << " limit " << (limit - b);
+            if (!(f == g))
+                return true;
+        }
+        first = last + 1;
+    }
+    return true;
+}
+
+TEST(RegexFastScan, AlternativesAgreeWithTheGeneralScan)
+{
+    CFastScanGen gen(2024);
+    int dfaCases = 0;
+    for (int round = 0; round < 400; ++round) {
+        QStringList alts;
+        const int words = 1 + gen.pick(round % 4 == 0 ? 25 : 6);
+        for (int i = 0; i < words; ++i)
+            alts << gen.piece(gen.word(1 + gen.pick(6)));
+        if (gen.pick(15) == 0)
+            alts << QString(); // an empty alternative
+        const QString pattern = (gen.pick(4) ? QStringLiteral("(") : QStringLiteral("(?:")) + alts.join(u'|') + u')';
+        bool dfa = false;
+        if (compareScans(pattern, gen.flags(), gen.text(40 + gen.pick(160)), &dfa))
+            dfaCases += dfa;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(dfaCases, 150); // the automaton was really exercised
+}
+
+TEST(RegexFastScan, LiteralsAndRunsAgreeWithTheGeneralScan)
+{
+    CFastScanGen gen(77);
+    for (int round = 0; round < 300; ++round) {
+        // a word from the text's alphabet, now and then with a repeated set
+        QString pattern = gen.piece(gen.word(8));
+        if (gen.pick(4) == 0)
+            pattern += QStringLiteral("[a-e]+");
+        const std::u16string text = gen.text(60 + gen.pick(200));
+        compareScans(pattern, gen.flags(), text);
+        // the same word as plain text, exact or folding
+        static const uint32_t plain[] = {0x0, 0x2, 0x4, 0x6};
+        const QString w = gen.word(6);
+        compareScans(w, plain[gen.pick(4)], text);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(RegexFastScan, AlternativesOfTheBenchmark)
+{
+    const QString pattern = QStringLiteral("(the|of|and|was|that|his|with|had|for|you|not|upon|said|could|window)");
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(pattern, 0x1));
+    EXPECT_TRUE(p.program.usesSegmentDfa());
+    // leftmost first, then the longest alternative there
+    const std::u16string text = u"xx thwas andthe windows THE Of";
+    bool dfa = false;
+    compareScans(pattern, 0x1, text, &dfa);
+    compareScans(pattern, 0x3, text, &dfa);
+    compareScans(QStringLiteral("(a|ab|abc|b|bcd)"), 0x1, u"zabcd abcd bcdab", &dfa);
+    EXPECT_TRUE(dfa);
+}
+
+} // namespace
