@@ -308,6 +308,29 @@ int countUnitsBefore(const ZUnit *p, const ZUnit *begin, char16_t u)
     return k;
 }
 
+// With width-insensitive matching a half-width kana and a voicing mark after
+// it are one step of two units. A run none of whose items takes a half-width
+// kana, a mark or a kana they combine into only ever matches one-unit steps
+// and cannot start inside such a pair, so its scans may read unit by unit.
+bool stepsStaySingle(const SMaskTable &mt)
+{
+    auto untaken = [&](char16_t u) {
+        const uint64_t *row = mt.row(u);
+        for (int j = 0; j < mt.words; ++j)
+            if (row[j])
+                return false;
+        return true;
+    };
+    for (int h = 0xFF61; h <= 0xFF9F; ++h) {
+        if (!untaken(char16_t(h)))
+            return false;
+        for (char16_t mark : {char16_t(0xFF9E), char16_t(0xFF9F)})
+            if (const char16_t v = voicedKana(halfKanaToFull(char16_t(h)), mark); v && !untaken(v))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CRegexProgram::CRegexProgram() = default;
@@ -345,7 +368,7 @@ void CRegexProgram::prepareRun()
     m_pair = SUnitPair();
     m_minSteps = mainCheck ? mainCheck->minSteps() : 0;
     m_maxSteps = mainCheck ? mainCheck->maxSteps() : 0;
-    if (!fastScans || !mainCheck || (flags & FlagIgnoreWidth) || lookBehind || lookAhead || wordStart || wordEnd)
+    if (!fastScans || !mainCheck || lookBehind || lookAhead || wordStart || wordEnd)
         return;
     if ((flags & FlagKeepGroups) && !captureGroups.empty())
         return;
@@ -360,6 +383,8 @@ void CRegexProgram::prepareRun()
         return;
     const auto *run = static_cast<const CNFA_longStr *>(node);
     if (run->multi || !run->optional.empty() || run->words != 1 || run->n < 1)
+        return;
+    if ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks))
         return;
     m_run = run;
     std::vector<uint64_t> bits(1024, 0);
@@ -408,13 +433,13 @@ void CRegexProgram::prepareRun()
 }
 
 // Patterns that are one group of plain alternatives (no empty alternative,
-// no repeats inside, no look-arounds, groups not kept, no width folding with
-// its two-unit steps) search through the alternatives automaton.
+// no repeats inside, no look-arounds, groups not kept, no two-unit steps of
+// width folding) search through the alternatives automaton.
 void CRegexProgram::prepareSegmentDfa()
 {
     m_useDfa = false;
     m_dfa.clear();
-    if (!fastScans || !mainCheck || m_run || (flags & FlagIgnoreWidth) || lookBehind || lookAhead)
+    if (!fastScans || !mainCheck || m_run || lookBehind || lookAhead)
         return;
     if ((flags & FlagKeepGroups) && !captureGroups.empty())
         return;
@@ -427,7 +452,10 @@ void CRegexProgram::prepareSegmentDfa()
     }
     if (node->kind != CNFA::LongStr)
         return;
-    m_useDfa = m_dfa.build(*static_cast<const CNFA_longStr *>(node));
+    const auto *run = static_cast<const CNFA_longStr *>(node);
+    if ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks))
+        return;
+    m_useDfa = m_dfa.build(*run);
 }
 
 // The end of the longest alternative from p (state: after the unit at p)

@@ -123,7 +123,7 @@ bool compareScans(const QString &pattern, uint32_t flags, const std::u16string &
 TEST(RegexFastScan, AlternativesAgreeWithTheGeneralScan)
 {
     CFastScanGen gen(2024);
-    int dfaCases = 0;
+    int dfaCases = 0, dfaWidthCases = 0;
     for (int round = 0; round < 400; ++round) {
         QStringList alts;
         const int words = 1 + gen.pick(round % 4 == 0 ? 25 : 6);
@@ -133,12 +133,17 @@ TEST(RegexFastScan, AlternativesAgreeWithTheGeneralScan)
             alts << QString(); // an empty alternative
         const QString pattern = (gen.pick(4) ? QStringLiteral("(") : QStringLiteral("(?:")) + alts.join(u'|') + u')';
         bool dfa = false;
-        if (compareScans(pattern, gen.flags(), gen.text(40 + gen.pick(160)), &dfa))
+        const uint32_t flags = gen.flags();
+        if (compareScans(pattern, flags, gen.text(40 + gen.pick(160)), &dfa)) {
             dfaCases += dfa;
+            dfaWidthCases += dfa && (flags & 0x4);
+        }
         if (HasFailure())
             return;
     }
-    EXPECT_GT(dfaCases, 150); // the automaton was really exercised
+    // the automaton was really exercised, also under width folding
+    EXPECT_GT(dfaCases, 150);
+    EXPECT_GT(dfaWidthCases, 10);
 }
 
 TEST(RegexFastScan, LiteralsAndRunsAgreeWithTheGeneralScan)
@@ -173,6 +178,15 @@ TEST(RegexFastScan, AlternativesOfTheBenchmark)
     compareScans(pattern, 0x3, text, &dfa);
     compareScans(QStringLiteral("(a|ab|abc|b|bcd)"), 0x1, u"zabcd abcd bcdab", &dfa);
     EXPECT_TRUE(dfa);
+    // width folding: words that never meet a half-width kana keep the
+    // automaton; a kana that a half-width one with its mark can spell does not
+    const std::u16string kana = u"ｶﾞthe ガ ｶ ﾞTHE ｔｈｅ ｶﾞｶﾞ";
+    compareScans(QStringLiteral("(the|of)"), 0x5, kana, &dfa);
+    EXPECT_TRUE(dfa);
+    compareScans(QStringLiteral("(the|ガ)"), 0x5, kana, &dfa);
+    EXPECT_FALSE(dfa);
+    compareScans(QStringLiteral("(the|ｶ)"), 0x7, kana, &dfa);
+    EXPECT_FALSE(dfa);
 }
 
 } // namespace
