@@ -589,7 +589,7 @@ bool staysInRun(const char16_t *s, const char16_t *end, const SMbcsTables &t)
 }
 
 // JIS. Kept bytes go back into the mode they were read in: 7-bit ones into
-// a two-byte run, 8-bit ones wherever the text stands (a kana-range one into
+// a two-byte run (or a katakana run, above its range), 8-bit ones wherever the text stands (a kana-range one into
 // a two-byte run). The decoder's pairing is replayed so that bytes written
 // apart never read back as one character, and nothing written after a kept
 // or literal ESC reads back as an escape: a redundant escape separates them.
@@ -676,7 +676,9 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                         continue;
                     }
                 } else if (b < 0x80) {
-                    if (mode == JisAscii)
+                    // A katakana run keeps only the bytes above its range;
+                    // any other would read back as a character there.
+                    if (mode == JisAscii || (mode == JisKana && b < 0x60))
                         toMode(JisX0208);
                 } else if (b >= 0xA1 && b <= 0xDF) {
                     if (mode == JisAscii || mode == JisKana)

@@ -191,6 +191,9 @@ TEST(CodecExact, JisEscapesRoundTrip)
         {"literal ESC before $ ( D", QByteArray("\x1B$\x1B(B(D\n")},
         {"literal ESC alone", QByteArray("a\x1B" "b\x1B")},
         {"kept ESC in a kanji run", QByteArray("\x1B$B\x1B\x1B$B\x24\x42\x1B(B")},
+        {"damaged pair after a katakana run", QByteArray("\x1B(I\x25\x1B$B\x46\x0C\x1B(B")},
+        {"control byte of a kanji run between katakana", QByteArray("\x1B(I\x25\x1B$B\x0C\x1B(I\x26\x1B(B")},
+        {"byte above the katakana range in a katakana run", QByteArray("\x1B(I\x25\x60\x1B(B")},
     };
     for (const auto &c : cases) {
         CCodecForms forms;
