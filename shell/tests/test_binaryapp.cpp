@@ -20,6 +20,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -184,4 +186,24 @@ TEST_F(BinaryAppTest, CountBeforeSearch)
     EXPECT_EQ(view->getCaretOffset(), 0u);
     EXPECT_FALSE(doc->isModified());
     gs->bools[GB::vi] = keepVi;
+}
+
+// A binary frame activated in the MDI area (the window list, Ctrl+Tab) gives
+// its pane the focus, and with it the pane's activation steps.
+TEST_F(BinaryAppTest, ActivatedFrameFocusesItsPane)
+{
+    app()->mainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app()->mainFrame()));
+    CBinDoc *a = mgr().openBinaryDocument(writeFile("act-a.bin", "A"));
+    CBinDoc *b = mgr().openBinaryDocument(writeFile("act-b.bin", "B"));
+    ASSERT_TRUE(a && b);
+    CBinChildFrame *fa = mgr().binaryFramesOf(a).front();
+    QMdiArea *area = app()->mainFrame()->mdiArea();
+    auto *sub = qobject_cast<QMdiSubWindow *>(fa->parentWidget());
+    ASSERT_TRUE(area && sub);
+    EXPECT_EQ(app()->currentDocument.path, b->pathName());
+    area->setActiveSubWindow(sub);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), fa->activeView());
+    EXPECT_EQ(app()->currentDocument.path, a->pathName());
 }

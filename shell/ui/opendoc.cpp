@@ -500,8 +500,8 @@ void CDocManager::setMdiArea(QMdiArea *area)
         m_lastActiveMaximized = sub->isMaximized();
         // The activated frame's active pane takes the keys, however the
         // frame was activated (Ctrl+Tab, the window list, a click).
-        if (auto *cf = qobject_cast<CChildFrame *>(sub->widget()))
-            if (CViewPane *pane = cf->activeView())
+        if (auto *frame = qobject_cast<CZMDIChildWnd *>(sub->widget()))
+            if (QWidget *pane = frame->activePane())
                 pane->setFocus();
     });
 }
