@@ -1,4 +1,5 @@
 #include "edit/editops.h"
+#include "engine/undo.h"
 
 #include "edit/ruledline.h"
 #include "edit/viengine.h"
@@ -636,6 +637,23 @@ void CEditOps::endUndoGroup()
 {
     if (CViewLineMgr *m = lineMgr())
         m->endUndoGroup();
+}
+
+CEditOps::CUndoStep::CUndoStep(CEditOps &ops)
+    : m_engine(ops.lineMgr() ? ops.lineMgr()->getEngine() : nullptr)
+{
+    if (m_engine) {
+        m_engine->beginUndoGroup();
+        m_engine->undoMgr->holdGroup();
+    }
+}
+
+CEditOps::CUndoStep::~CUndoStep()
+{
+    if (m_engine) {
+        m_engine->undoMgr->releaseGroup();
+        m_engine->endUndoGroup();
+    }
 }
 
 bool CEditOps::findUnclosedTag(const STextPos &layoutPos, QString &name, QString &indent) const

@@ -163,6 +163,19 @@ public:
     // Records the caret in the program-wide position history.
     void pushPositionHistory();
 
+    // ---- lines of a range (layout lines, both ends included) ----
+    // Renumbers the nth number (0 and 1: the first) of each line that starts
+    // a document line from first to last: the first line found keeps its
+    // number, each later one gets the previous plus step, keeping leading
+    // zeros; with onlyMarked only the lines carrying the :g mark.
+    void renumber(int first, int last, int nth, int step, bool onlyMarked);
+    // Re-wraps the paragraphs of the document lines from first to before end
+    // (-1: up to the first empty line) to a display width; the caret goes to
+    // the first line.
+    void reflowParagraph(int first, int end, int width);
+    // Pastes the clipboard at the caret (a box as a box).
+    void pasteClipboard(bool quoted);
+
     bool undo();
     bool redo();
 
@@ -171,6 +184,20 @@ public:
     static inline bool pasteInProgress = false;
     void beginUndoGroup();
     void endUndoGroup();
+    // One undo step for everything done while it lives, also when the
+    // operations inside open and close groups of their own.
+    class CUndoStep {
+    public:
+        explicit CUndoStep(CEditOps &ops);
+        ~CUndoStep();
+        CUndoStep(const CUndoStep &) = delete;
+        CUndoStep &operator=(const CUndoStep &) = delete;
+        // Forgets the document (it was closed meanwhile).
+        void dismiss() { m_engine = nullptr; }
+
+    private:
+        CEditEngine *m_engine;
+    };
 
     // The document's newline and LF-to-document conversion.
     QString newline() const;

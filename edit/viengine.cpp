@@ -752,8 +752,10 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
 void CViEngine::endOfCommand(bool handledAsMotion)
 {
     IViHost *v = view();
-    if (v)
-        v->showCommandLine(mode == ModeCommandLine ? commandLine : pendingKeys);
+    if (v && mode == ModeCommandLine)
+        v->showCommandLineAt(commandLine, commandLineCursor);
+    else if (v)
+        v->showCommandLine(pendingKeys);
     if (flags & FlagIncomplete)
         return;
     CViewCore *c = core();
@@ -1018,7 +1020,12 @@ bool CViEngine::sendKeys(const QString &keys, bool literal)
             const int vk = code & 0xFF, mods = code >> 8;
             IViHost *v = targetView();
             CViewCore *c = v ? v->viewCore() : nullptr;
-            if (c) {
+            if (mode == ModeCommandLine) {
+                if (vk == 0x2E)
+                    commandLineDelete();
+                else
+                    commandLineKeyDown(vk, mods, 1);
+            } else if (c) {
                 if (vk == 0x2E) {
                     v->recordCommandCode(0x2E);
                     CEditOps(v, c, this).deleteForward(1, false, false);
@@ -1119,12 +1126,19 @@ void CViEngine::insertTyped(const QString &text)
 
 void CViEngine::openCommandLine(bool withRange)
 {
-    (void)withRange;
     const char16_t prefix = lastKey ? lastKey : u':';
-    prevMode = mode == ModeCommandLine ? prevMode : mode;
+    if (!incSearchCommand)
+        prevMode = mode == ModeCommandLine ? prevMode : mode;
     commandLine = QString(QChar(prefix));
-    commandLineBody.clear();
-    commandLineCursor = 1;
+    // ':' over a stream selection of several lines starts with its range.
+    if (withRange && prefix == u':' && gbool(GB::lgrAutoInput)) {
+        CViewCore *c = core();
+        if (c && c->selectionKind == SelectionStream && c->getSelStart().line != c->getSelEnd().line)
+            commandLine = QStringLiteral(":'<,'>");
+    }
+    pendingKeys = commandLine;
+    commandLineBody = commandLine.mid(1);
+    commandLineCursor = int(commandLine.size());
     historyIndex = -1;
     setMode(ModeCommandLine);
     flags |= FlagIncomplete;
@@ -1134,7 +1148,7 @@ void CViEngine::openCommandLine(bool withRange)
             if (CViewCore *c = v->viewCore())
                 incSearchStart = c->getCursorPos();
         }
-        v->showCommandLine(commandLine);
+        v->showCommandLineAt(commandLine, commandLineCursor);
     }
 }
 
@@ -1177,8 +1191,30 @@ void CViEngine::showCommandLine(const QString &text, bool cursorToEnd)
         if (cursorToEnd)
             commandLineCursor = int(commandLine.size());
     }
+    commandLineCursor = std::clamp(commandLineCursor, 0, int(commandLine.size()));
+    commandLineBody = commandLine.mid(1);
     if (IViHost *v = view() ? view() : targetView())
-        v->showCommandLine(commandLine);
+        v->showCommandLineAt(commandLine, commandLineCursor);
+}
+
+QString CViEngine::commandLineDisplayText(int *caret) const
+{
+    QString out;
+    int shown = -1;
+    for (int i = 0; i < commandLine.size(); ++i) {
+        if (i == commandLineCursor)
+            shown = int(out.size());
+        const char16_t c = commandLine[i].unicode();
+        if (c < 0x20) {
+            out += QChar(u'^');
+            out += QChar(char16_t(c + 0x40));
+        } else {
+            out += commandLine[i];
+        }
+    }
+    if (caret)
+        *caret = shown < 0 ? int(out.size()) : shown;
+    return out;
 }
 
 void CViEngine::commandLineInputString(const QString &text)
@@ -1187,60 +1223,312 @@ void CViEngine::commandLineInputString(const QString &text)
         processKey(c.unicode(), 1);
 }
 
+void CViEngine::commandLineTextChanged(const QString &text, int caret)
+{
+    commandLine = text;
+    commandLineBody = text.mid(1);
+    commandLineCursor = std::clamp(caret, 0, int(text.size()));
+    incrementalSearch();
+}
+
+// The line closes without running anything (Esc, Backspace at its start).
+void CViEngine::closeCommandLine(bool searchLine)
+{
+    IViHost *v = view();
+    commandLine.clear();
+    commandLineBody.clear();
+    pendingKeys.clear();
+    commandLineCursor = 0;
+    historyIndex = -1;
+    if (searchLine)
+        cancelIncrementalSearch();
+    incSearchView = nullptr;
+    literalSendKeys = false;
+    resetCommandState(true, true);
+    if (v)
+        v->showCommandLineAt(QString(), 0);
+}
+
 bool CViEngine::commandLineChar(char16_t ch, int)
 {
     IViHost *v = view();
+    message.clear();
     const bool searchLine = !commandLine.isEmpty() && (commandLine[0] == QChar(u'/') || commandLine[0] == QChar(u'?'));
-    if (ch == 0x1B) {
-        commandLine.clear();
-        if (searchLine)
-            cancelIncrementalSearch();
-        resetCommandState(true, true);
+    commandLineCursor = std::clamp(commandLineCursor, 1, std::max(1, int(commandLine.size())));
+    auto shown = [&]() {
+        commandLineBody = commandLine.mid(1);
+        historyIndex = -1;
+        flags |= FlagIncomplete;
         if (v)
-            v->showCommandLine(QString());
+            v->showCommandLineAt(commandLine, commandLineCursor);
+        if (searchLine)
+            incrementalSearch();
+        return true;
+    };
+    if (literalNext) {
+        literalNext = false;
+        commandLine.insert(commandLineCursor++, QChar(ch));
+        return shown();
+    }
+    if (ch == 0x1B) {
+        if (v && v->closeCompletionPopups(false))
+            return true;
+        closeCommandLine(searchLine);
         return true;
     }
     if (ch == 0x08) {
-        if (commandLine.size() <= 1) {
-            commandLine.clear();
-            if (searchLine)
-                cancelIncrementalSearch();
-            resetCommandState(true, true);
-        } else {
-            commandLine.chop(1);
-            flags |= FlagIncomplete;
-            if (searchLine)
-                incrementalSearch();
+        if (commandLineCursor <= 1 || commandLine.size() <= 1) {
+            closeCommandLine(searchLine);
+            return true;
         }
-        if (v)
-            v->showCommandLine(commandLine);
-        return true;
+        int n = 1;
+        if (commandLineCursor >= 2 && commandLine[commandLineCursor - 1].isLowSurrogate()
+            && commandLine[commandLineCursor - 2].isHighSurrogate() && commandLineCursor > 2)
+            n = 2;
+        commandLine.remove(commandLineCursor - n, n);
+        commandLineCursor -= n;
+        return shown();
     }
     if (ch == u'\r' || ch == u'\n') {
-        const QString line = commandLine;
+        const QString line = commandLine.isEmpty() ? QStringLiteral(":") : commandLine;
         literalSendKeys = false;
+        commandLineCursor = 0;
+        historyIndex = -1;
         if (line.size() >= 1 && (line[0] == QChar(u'/') || line[0] == QChar(u'?')))
             return searchLineEntered(line);
         resetCommandState(true, true);
+        pendingKeys.clear();
+        if (v)
+            v->showCommandLineAt(QString(), 0);
         if (line.startsWith(QChar(u':'))) {
             commandLine = line;
             runCommandLine();
-            commandLine.clear();
-        } else {
-            commandLine.clear();
         }
-        if (v)
-            v->showCommandLine(QString());
+        commandLine.clear();
+        commandLineBody.clear();
         return true;
     }
-    commandLine += QChar(ch);
-    commandLineCursor = int(commandLine.size());
-    flags |= FlagIncomplete;
-    if (v)
-        v->showCommandLine(commandLine);
-    if (searchLine)
-        incrementalSearch();
+    if (ch == u':' && commandLine == QStringLiteral(":")) {
+        // "::" over a stream selection: its lines as the range.
+        CViewCore *c = core();
+        if (c && c->selectionKind == SelectionStream) {
+            if (gbool(GB::dblColonToAutoNum)) {
+                STextPos a = c->getSelStart(), b = c->getSelEnd();
+                c->lineMgr->layoutToLogicalPos(a);
+                c->lineMgr->layoutToLogicalPos(b);
+                commandLine = QStringLiteral(":%1,%2").arg(a.line).arg(b.line);
+            } else {
+                commandLine = QStringLiteral(":'<,'>");
+            }
+            commandLineCursor = int(commandLine.size());
+            return shown();
+        }
+    }
+    if (ch < 0x20 && ch != u'\t')
+        return true; // other control characters are not typed in
+    commandLine.insert(commandLineCursor++, QChar(ch));
+    return shown();
+}
+
+static bool isAsciiLetterChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// Word starts of the text after the prefix, for Ctrl+Left and Ctrl+Right.
+static int commandLineWordStep(const QString &line, int caret, bool forward)
+{
+    auto kind = [&](int i) {
+        const QChar c = line[i];
+        if (c.isSpace())
+            return 0;
+        return c.isLetterOrNumber() || c == QChar(u'_') ? 1 : 2;
+    };
+    const int n = int(line.size());
+    if (forward) {
+        int i = caret;
+        if (i >= n)
+            return n;
+        const int k = kind(i);
+        while (i < n && kind(i) == k && k != 0)
+            ++i;
+        while (i < n && kind(i) == 0)
+            ++i;
+        return i;
+    }
+    int i = caret;
+    while (i > 1 && kind(i - 1) == 0)
+        --i;
+    if (i <= 1)
+        return 1;
+    const int k = kind(i - 1);
+    while (i > 1 && kind(i - 1) == k)
+        --i;
+    return i;
+}
+
+bool CViEngine::substituteLineParts(bool &inPattern, QString &pattern, QString &replacement, int *partStart,
+                                    int *partEnd)
+{
+    if (!commandLine.startsWith(QChar(u':')))
+        return false;
+    const QChar *begin = commandLine.constData() + 1, *end = commandLine.constData() + commandLine.size();
+    const QChar *p = begin;
+    // The range is passed over by its form only: a pattern address must not
+    // search while the line is being typed.
+    while (p < end && !isAsciiLetterChar(*p)) {
+        if ((*p == QChar(u'\'') || *p == QChar(u'`')) && p + 1 < end)
+            ++p;
+        ++p;
+    }
+    while (p < end && *p == QChar(u' '))
+        ++p;
+    const QChar *w = p;
+    while (p < end && isAsciiLetterChar(*p))
+        ++p;
+    const QString word(w, int(p - w));
+    if (word.isEmpty())
+        return false;
+    const SExCommandEntry *row = nullptr;
+    for (const SExCommandEntry *e = exCommandTable(); e->name; ++e)
+        if (QStringView(QString::fromUtf16(e->name)).startsWith(word)) {
+            row = e;
+            break;
+        }
+    if (!row)
+        return false;
+    const std::u16string_view name(row->name);
+    const bool subst = name == u"substitute";
+    if (!subst && name != u"global" && name != u"vglobal")
+        return false;
+    if (p < end && *p == QChar(u'!'))
+        ++p;
+    while (p < end && *p == QChar(u' '))
+        ++p;
+    if (p >= end || isAsciiLetterChar(*p))
+        return false;
+    const QChar delimiter = *p++;
+    const QChar *patternStart = p;
+    pattern.clear();
+    replacement.clear();
+    if (!readDelimited(p, end, delimiter, pattern)) {
+        inPattern = true;
+        if (partStart)
+            *partStart = int(patternStart - commandLine.constData());
+        if (partEnd)
+            *partEnd = int(commandLine.size());
+        return true;
+    }
+    inPattern = false;
+    if (!subst)
+        return false;
+    const QChar *replacementStart = p;
+    if (readDelimited(p, end, delimiter, replacement))
+        return false; // the replacement is complete
+    if (partStart)
+        *partStart = int(replacementStart - commandLine.constData());
+    if (partEnd)
+        *partEnd = int(commandLine.size());
     return true;
+}
+
+bool CViEngine::commandLineKeyDown(int vk, int modifiers, int count)
+{
+    if (modifiers & 0x04)
+        return false;
+    IViHost *v = view() ? view() : targetView();
+    const int n = int(commandLine.size());
+    count = std::max(1, count);
+    if (modifiers & 0x08) {
+        if (vk == 0x25 || vk == 0x27)
+            commandLineCursor = commandLineWordStep(commandLine, commandLineCursor, vk == 0x27);
+        else
+            return true;
+    } else if (vk == 0x23) {
+        commandLineCursor = n;
+    } else if (vk == 0x24) {
+        commandLineCursor = std::min(1, n);
+    } else if (vk == 0x25) {
+        commandLineCursor = std::max(std::min(1, n), commandLineCursor - count);
+    } else if (vk == 0x27) {
+        commandLineCursor = std::min(n, commandLineCursor + count);
+    } else if (vk == 0x26 || vk == 0x28) {
+        const bool up = vk == 0x26;
+        const bool exLine = commandLine.startsWith(QChar(u':'));
+        const CHistoryList *searches = v ? v->searchHistory() : nullptr;
+        bool inPattern = false;
+        QString pattern, replacement;
+        int from = 0, to = 0;
+        const bool parts = exLine && substituteLineParts(inPattern, pattern, replacement, &from, &to);
+        auto step = [&](const CHistoryList &list, const QString &prefix, int times) {
+            QString entry;
+            int index = historyIndex;
+            bool found = false;
+            for (int i = 0; i < times; ++i) {
+                QString e;
+                int k = index;
+                if (up ? list.findNextWithPrefix(e, k, prefix) : list.findPrevWithPrefix(e, k, prefix)) {
+                    if (!up && k == index)
+                        break;
+                    index = k;
+                    entry = e;
+                    found = true;
+                } else {
+                    break;
+                }
+            }
+            if (found)
+                historyIndex = index;
+            return found ? entry : QString();
+        };
+        if (parts) {
+            // The pattern from the search history, the replacement from the
+            // replacement history; the rest of the line stays in front.
+            if (historyIndex < 0)
+                historyPrefix = commandLine.mid(from, to - from);
+            const CHistoryList *list = inPattern ? searches : &replaceHistory;
+            if (!list)
+                return true;
+            const QString entry = step(*list, historyPrefix, count);
+            if (entry.isEmpty())
+                return true;
+            commandLine = commandLine.left(from) + entry;
+        } else {
+            const CHistoryList *list = exLine ? &exHistory : searches;
+            if (!list)
+                return true;
+            if (historyIndex < 0)
+                historyPrefix = commandLine.mid(1);
+            const QString entry = step(*list, historyPrefix, count);
+            if (entry.isEmpty())
+                return true;
+            commandLine = commandLine.left(1) + entry;
+        }
+        commandLineCursor = int(commandLine.size());
+        commandLineBody = commandLine.mid(1);
+        if (v)
+            v->showCommandLineAt(commandLine, commandLineCursor);
+        incrementalSearch();
+        return true;
+    } else {
+        return false;
+    }
+    if (v)
+        v->showCommandLineAt(commandLine, commandLineCursor);
+    return true;
+}
+
+void CViEngine::commandLineDelete()
+{
+    if (commandLineCursor < 1 || commandLineCursor >= commandLine.size())
+        return;
+    const int n = commandLine[commandLineCursor].isHighSurrogate() && commandLineCursor + 1 < commandLine.size() ? 2 : 1;
+    commandLine.remove(commandLineCursor, n);
+    commandLineBody = commandLine.mid(1);
+    if (IViHost *v = view() ? view() : targetView())
+        v->showCommandLineAt(commandLine, commandLineCursor);
+    incrementalSearch();
 }
 
 // Enter on a '/' or '?' line: the search runs the count times while it

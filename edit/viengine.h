@@ -25,6 +25,7 @@
 #include "settings/vimode.h"
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <array>
 #include <map>
@@ -37,7 +38,13 @@ class CViewCursor;
 class IViHost;
 
 class CEditEngine;
+class CSearchPattern;
 class CGlobalMarkTable;
+
+// The value of a substitution's expression replacement against the
+// pattern's last match ("(???)" and false when it fails or no evaluator is
+// installed). The replace dialog uses it too.
+bool evalExpressionText(const CSearchPattern &pattern, QString &out, const QString &expression);
 struct SMarkEntry;
 
 // The global marks 'A'-'Z' and the marks of the jump commands.
@@ -230,6 +237,22 @@ public:
     // A non-empty text replaces the line; the line is shown in the status bar.
     void showCommandLine(const QString &text, bool cursorToEnd);
     void commandLineInputString(const QString &text);
+    // The line as shown: a control character as '^' and the character + 0x40;
+    // caret gets the shown caret index.
+    QString commandLineDisplayText(int *caret = nullptr) const;
+    // Cursor and history keys on the line (virtual key, modifier bits 0x04
+    // Shift, 0x08 Ctrl); false when Shift is held or the key is not one of them.
+    bool commandLineKeyDown(int vk, int modifiers, int count = 1);
+    // The Delete key: the character at the caret.
+    void commandLineDelete();
+    // The edit control changed the text itself (paste, mouse).
+    void commandLineTextChanged(const QString &text, int caret);
+    // For a ":" line with a substitute, global or vglobal command: whether its
+    // pattern is still being typed (else its replacement is), the typed
+    // pattern and replacement and where that part starts and ends in the
+    // line; false when neither is being typed.
+    bool substituteLineParts(bool &inPattern, QString &pattern, QString &replacement, int *partStart = nullptr,
+                             int *partEnd = nullptr);
     // Runs the ':' line without its prefix.
     void runCommandLine();
     // Multi-level redo: an older vi command from the history, beginning with
@@ -268,6 +291,41 @@ public:
     // A romaji query as words to search (regex: from a romaji dictionary).
     void romajiExpand(const QString &query, QStringList &words, QString &regex);
     void findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward);
+    // One address (a term and its offsets) at the cursor; false when no term
+    // stands there; status 1 on a bad mark or pattern.
+    bool parseAddress(int &status, const QChar *&cursor, const QChar *end, qint64 &value, int current,
+                      int lineCount);
+    // Copies up to an unescaped delimiter (a backslash keeps the character
+    // after it, both copied); true when the delimiter was found (the cursor
+    // then stands after it).
+    static bool readDelimited(const QChar *&cursor, const QChar *end, QChar delimiter, QString &out);
+    // The search pattern flags of the ex commands for a pattern: regular
+    // expression with groups kept, vi-style groups and case by the settings.
+    quint32 exSearchFlags(const QString &pattern) const;
+
+    // ---- line editing ex commands ----
+    void copyOrMoveLines(SExCommandArgs &a, bool move);
+    void printNumberedLine(SExCommandArgs &a, CViewCore *c, int i, QString &out);
+    static void appendViewLine(CViewCore *c, int i, QString &out);
+
+    // ---- substitution and :g / :v ----
+    // The core of :s, sg, sc, sgc (flags 0: parse the argument).
+    bool substituteRange(SExCommandArgs &a, quint32 substFlags);
+    bool parseSubstituteArgs(const QChar *begin, const QChar *end, QString &pattern, QString &replacement,
+                             quint32 &substFlags, int &occurrence);
+    bool substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
+                         quint32 substFlags);
+    bool substituteEachMatch(SExCommandArgs &a, const QString &pattern, const QString &replacement,
+                             quint32 searchFlags, quint32 substFlags);
+    void globalCommand(SExCommandArgs &a, bool wanted);
+    void printMarkedLines(IViHost *view, int first, int last, bool numbered);
+    QString lastSubstPattern;
+    QString lastReplacement;
+    // The script layer's evaluation of a substitution's e replacement: the
+    // $-variables from the pattern's last match, then the expression's value
+    // into out; false when it failed.
+    static inline std::function<bool(const CSearchPattern &pattern, QString &out, const QString &expression)>
+        expressionEvaluator;
 
     // ---- state (names as the rest of the program uses them) ----
     IViHost *defaultView = nullptr;
@@ -344,6 +402,8 @@ public:
     QString lastExCommand;
     int insertRepeat = 0;
     int historyIndex = -1;
+    // What was typed when Up or Down started stepping through a history.
+    QString historyPrefix;
     CHistoryList exHistory{20};
     CHistoryList replaceHistory{20};
     CHistoryList directoryHistory{20};
@@ -482,6 +542,7 @@ private:
         IViHost *m_saved;
     };
     bool m_awaitMotionArg = false;
+    void closeCommandLine(bool searchLine);
     bool jumpToMarkImpl(char16_t ch, bool exact);
     bool jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact);
     int markLine(char16_t ch);
@@ -500,6 +561,27 @@ private:
     static void exYank(CViEngine *vi, SExCommandArgs *a);
     static void exJoin(CViEngine *vi, SExCommandArgs *a);
     static void exVicmd(CViEngine *vi, SExCommandArgs *a);
+    static void exCopy(CViEngine *vi, SExCommandArgs *a);
+    static void exMove(CViEngine *vi, SExCommandArgs *a);
+    static void exPrint(CViEngine *vi, SExCommandArgs *a);
+    static void exPrintNumbered(CViEngine *vi, SExCommandArgs *a);
+    static void exSortLines(CViEngine *vi, SExCommandArgs *a, bool ascending);
+    static void exSort(CViEngine *vi, SExCommandArgs *a);
+    static void exRsort(CViEngine *vi, SExCommandArgs *a);
+    static void exRenumber(CViEngine *vi, SExCommandArgs *a);
+    static void exRrenumber(CViEngine *vi, SExCommandArgs *a);
+    static void exSwap(CViEngine *vi, SExCommandArgs *a);
+    static void exAutofill(CViEngine *vi, SExCommandArgs *a);
+    static void exRead(CViEngine *vi, SExCommandArgs *a);
+    static void exPasteClipboard(CViEngine *vi, SExCommandArgs *a);
+    static void exBinaryValue(CViEngine *vi, SExCommandArgs *a);
+    static void exResize(CViEngine *vi, SExCommandArgs *a);
+    static void exSubstitute(CViEngine *vi, SExCommandArgs *a);
+    static void exSubstituteG(CViEngine *vi, SExCommandArgs *a);
+    static void exSubstituteC(CViEngine *vi, SExCommandArgs *a);
+    static void exSubstituteGC(CViEngine *vi, SExCommandArgs *a);
+    static void exGlobal(CViEngine *vi, SExCommandArgs *a);
+    static void exVGlobal(CViEngine *vi, SExCommandArgs *a);
     QString exAliasExpansion;
     // The last visual selection, for gv: mode and both ends (layout).
     int m_lastVisualMode = 0;

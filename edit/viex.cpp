@@ -10,7 +10,9 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "settings/globalsettings.h"
+#include "search/searchpattern.h"
 #include "view/viewcore.h"
+#include "view/viewcursor.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -37,8 +39,8 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"!!", ExRangeNone, nullptr, EExCommand::ShellNoCapture, u"!!<cmd>", u"外部コマンド実行（出力をZunoに取り込まない）"},
     {u"<", ExRangeCurrentLine | ExEdits, exShiftLeft, EExCommand::ShiftLeft, u"<", u"左シフト"},
     {u">", ExRangeCurrentLine | ExEdits, exShiftRight, EExCommand::ShiftRight, u">", u"右シフト"},
-    {u"=", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::SetBinaryValue, u"= <値>", u"範囲に値設定＠バイナリビュー"},
-    {u"autofill", ExRangeCurrentLine, nullptr, EExCommand::Autofill, u"<range>autofill [行長]", u"文書整形（省略時行長は :set fc=<len> で指定）"},
+    {u"=", ExRangeCurrentLine | ExEdits, exBinaryValue, EExCommand::SetBinaryValue, u"= <値>", u"範囲に値設定＠バイナリビュー"},
+    {u"autofill", ExRangeCurrentLine, exAutofill, EExCommand::Autofill, u"<range>autofill [行長]", u"文書整形（省略時行長は :set fc=<len> で指定）"},
     {u"ab", ExRangeNone, nullptr, EExCommand::Abbreviate, u"ab <短縮形> <展開文字列>", u"短縮入力設定"},
     {u"cd", ExFileArgument, nullptr, EExCommand::ChangeDirectory, u"cd <dir>", u"ディレクトリ移動"},
     {u"cd!", ExFileArgument, nullptr, EExCommand::ChangeDirectory, u"cd! <dir>", u"ディレクトリビューオープン"},
@@ -47,7 +49,7 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"clearMRU", ExRangeNone, nullptr, EExCommand::ClearRecentFiles, u"clearMRU", u"最近のファイル履歴を全消去"},
     {u"cmd", ExRangeNone, nullptr, EExCommand::RunCommandId, u"cmd <コマンド番号>", u"コマンド実行"},
     {u"cmdhist", ExRangeNone, nullptr, EExCommand::CommandHistory, u"cmdhist", u"コマンド履歴表示"},
-    {u"copy", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Copy, u"<range>co[py] <dest>", u"行複写"},
+    {u"copy", ExRangeCurrentLine | ExEdits, exCopy, EExCommand::Copy, u"<range>co[py] <dest>", u"行複写"},
     {u"crash", ExRangeNone, nullptr, EExCommand::Crash, u"cr[ash]", u"クラッシュ"},
     {u"crashdlg", ExRangeNone, nullptr, EExCommand::CrashDialog, u"crashdlg", u"クラッシュダイアログ"},
     {u"delete", ExRangeCurrentLine | ExEdits, exDelete, EExCommand::Delete, u"<range>delete [a-z0-9]", u"行削除"},
@@ -75,13 +77,13 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"EXIT", ExRangeNone, nullptr, EExCommand::ExitAll, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
     {u"exmap", ExRangeNone, nullptr, EExCommand::ExMap, u"exmap <string> <ex-command>", u"exコマンドを string に割り当て"},
     {u"extzns", ExRangeNone, nullptr, EExCommand::ScriptExtensions, u"extzns", u"ZunoScript拡張DLL再ロード、情報表示"},
-    {u"global", ExRangeWholeBuffer, nullptr, EExCommand::Global, u"<range>g/pat/<ex-cmd>", u"pat に一致する行で ex-cmd を実行"},
+    {u"global", ExRangeWholeBuffer, exGlobal, EExCommand::Global, u"<range>g/pat/<ex-cmd>", u"pat に一致する行で ex-cmd を実行"},
     {u"grep", ExRangeNone, nullptr, EExCommand::Grep, u"grep [<regexp> [<path> [<ext>]]]", u"grep"},
     {u"join", ExRangeCurrentLine, exJoin, EExCommand::Join, u"<range>join", u"行連結"},
     {u"lcs", ExRangeNone, nullptr, EExCommand::LongestCommonSequence, u"lcs", u"diff結果の Longest Common Seqence を表示"},
     {u"loadOpenFilesList", ExFileArgument, nullptr, EExCommand::LoadOpenFilesList, u"loadOpenFilesList <fileName>", u"ファイルリストからファイルをオープン"},
     {u"loadSession", ExFileArgument, nullptr, EExCommand::LoadSession, u"loadSession <sessionName>", u"セッションファイルからファイルをオープン"},
-    {u"move", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Move, u"<range>mo[ve]<dest>", u"行移動"},
+    {u"move", ExRangeCurrentLine | ExEdits, exMove, EExCommand::Move, u"<range>mo[ve]<dest>", u"行移動"},
     {u"map", ExRangeNone, nullptr, EExCommand::Map, u"map <key> <vi-command>", u"コマンドを key に割り当て"},
     {u"marks", ExRangeNone, nullptr, EExCommand::Marks, u"marks", u"グローバルマーク一覧"},
     {u"md", ExFileArgument, nullptr, EExCommand::MakeDirectory, nullptr, nullptr},
@@ -92,12 +94,12 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"nt", ExRangeNone, nullptr, EExCommand::NextTab, nullptr, nullptr},
     {u"openURL", ExRangeNone, nullptr, EExCommand::OpenUrl, u"(openURL|ou) [<URL>]", u"URL をオープン"},
     {u"ou", ExRangeNone, nullptr, EExCommand::OpenUrl, nullptr, nullptr},
-    {u"print", ExRangeCurrentLine, nullptr, EExCommand::Print, u"<range>p", u"行表示"},
+    {u"print", ExRangeCurrentLine, exPrint, EExCommand::Print, u"<range>p", u"行表示"},
     {u"printtype", ExRangeNone, nullptr, EExCommand::PrintTypeMap, u"printtype [<type>]", u"タイプマッピングを表示"},
     {u"prtype", ExRangeNone, nullptr, EExCommand::PrintTypeMap, u"prtype [<type>]", u"タイプマッピングを表示"},
     {u"printKM", ExRangeNone, nullptr, EExCommand::PrintKeyMacro, u"printKM", u"キーマクロ内容を表示"},
-    {u"PRINT", ExRangeCurrentLine, nullptr, EExCommand::PrintNumbered, u"<range>P", u"行番号付き行表示"},
-    {u"pc", ExEdits, nullptr, EExCommand::PasteClipboard, u"pc", u"クリップボードの内容をペ-スト"},
+    {u"PRINT", ExRangeCurrentLine, exPrintNumbered, EExCommand::PrintNumbered, u"<range>P", u"行番号付き行表示"},
+    {u"pc", ExEdits, exPasteClipboard, EExCommand::PasteClipboard, u"pc", u"クリップボードの内容をペ-スト"},
     {u"prev", ExRangeNone, nullptr, EExCommand::PrevWindow, u"prev", u"前のウィンドウに移動"},
     {u"prevtab", ExRangeNone, nullptr, EExCommand::PrevTab, u"(prevtab|pt)", u"前のタブに移動"},
     {u"pt", ExRangeNone, nullptr, EExCommand::PrevTab, nullptr, nullptr},
@@ -108,32 +110,32 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"pet", ExRangeNone, nullptr, EExCommand::PerformanceTest, u"{perftest|pet}", u"パフォーマンステスト用コマンド"},
     {u"quit", ExRangeNone, nullptr, EExCommand::Quit, u"q[uit]", u"終了、q! 強制終了"},
     {u"QUIT", ExRangeNone, nullptr, EExCommand::QuitAll, u"Q[UIT]", u"全ドキュメント終了、Q! 強制終了"},
-    {u"read", ExRangeCurrentLine | ExFileArgument | ExEdits, nullptr, EExCommand::Read, u"read <fileName>", u"文書挿入"},
+    {u"read", ExRangeCurrentLine | ExFileArgument | ExEdits, exRead, EExCommand::Read, u"read <fileName>", u"文書挿入"},
     {u"readset", ExFileArgument, nullptr, EExCommand::ReadSettings, u"r[ead]set <fileName>", u"設定をファイルから読み込み"},
     {u"rset", ExFileArgument, nullptr, EExCommand::ReadSettings, nullptr, nullptr},
-    {u"renumber", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::Renumber, u"<range>renum[ber] [<N>]", u"範囲内のN番目の数字をリナンバ"},
+    {u"renumber", ExRangeWholeBuffer | ExEdits, exRenumber, EExCommand::Renumber, u"<range>renum[ber] [<N>]", u"範囲内のN番目の数字をリナンバ"},
     {u"rename", ExFileArgument, nullptr, EExCommand::Rename, u"(rename|rn) <newFileName>", u"dirView：選択ファイルを <newFileName> にリネーム"},
     {u"rn", ExFileArgument, nullptr, EExCommand::Rename, nullptr, nullptr},
-    {u"resize", ExEdits, nullptr, EExCommand::Resize, u"resize <新サイズ>", u"バッファを指定サイズに変更（＠バイナリビューのみ）"},
+    {u"resize", ExEdits, exResize, EExCommand::Resize, u"resize <新サイズ>", u"バッファを指定サイズに変更（＠バイナリビューのみ）"},
     {u"rmdefine", ExRangeNone, nullptr, EExCommand::RemoveDefine, u"rmdefine <symbol>", u"シンボルデファインを削除"},
     {u"rmFavDir", ExRangeNone, nullptr, EExCommand::RemoveFavoriteDirectories, u"rmFavDir", u"お気に入りのディレクトリを全削除"},
     {u"rmwatch", ExRangeNone, nullptr, EExCommand::RemoveWatch, u"rmwa[tch]", u"スクリプトデバッガの watch リストを空に"},
     {u"rmwatch", ExRangeNone, nullptr, EExCommand::RemoveWatch, u"rmwa[tch] 変数名[, 変数名...]", u"変数をスクリプトデバッガの watch リストから削除"},
-    {u"rrenumber", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::RenumberDown, u"<range>rrenum[ber] [<N>]", u"範囲内のN番目の数字を減数リナンバ"},
-    {u"rsort", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::SortDescending, u"<range>rsort", u"指定範囲を降順ソート"},
+    {u"rrenumber", ExRangeWholeBuffer | ExEdits, exRrenumber, EExCommand::RenumberDown, u"<range>rrenum[ber] [<N>]", u"範囲内のN番目の数字を減数リナンバ"},
+    {u"rsort", ExRangeWholeBuffer | ExEdits, exRsort, EExCommand::SortDescending, u"<range>rsort", u"指定範囲を降順ソート"},
     {u"run", ExRangeCurrentLine | ExFileArgument, nullptr, EExCommand::Run, u"run [scriptFileName]", u"現文書または指定ファイルをスクリプトとして実行"},
-    {u"substitute", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, u"<range>s[ubst]/pat/rep/[g][c][e]", u"文字列置換"},
+    {u"substitute", ExRangeCurrentLine | ExEdits, exSubstitute, EExCommand::Substitute, u"<range>s[ubst]/pat/rep/[g][c][e]", u"文字列置換"},
     {u"saveAs", ExFileArgument, nullptr, EExCommand::SaveAs, u"saveAs <fileName>", u"現文書を別名保存"},
     {u"saveOpenFilesList", ExFileArgument, nullptr, EExCommand::SaveOpenFilesList, u"saveOpenFilesList <fileName>", u"オープンしているファイル名を保存"},
     {u"saveSession", ExFileArgument, nullptr, EExCommand::SaveSession, u"saveSession <sessionName>", u"オープンしているファイル群情報をセッションとして保存"},
-    {u"sg", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, nullptr, nullptr},
-    {u"sc", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, nullptr, nullptr},
-    {u"sgc", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Substitute, nullptr, nullptr},
+    {u"sg", ExRangeCurrentLine | ExEdits, exSubstituteG, EExCommand::Substitute, nullptr, nullptr},
+    {u"sc", ExRangeCurrentLine | ExEdits, exSubstituteC, EExCommand::Substitute, nullptr, nullptr},
+    {u"sgc", ExRangeCurrentLine | ExEdits, exSubstituteGC, EExCommand::Substitute, nullptr, nullptr},
     {u"set", ExRangeNone, nullptr, EExCommand::Set, u"set [<args>]", u"設定表示・変更"},
-    {u"sort", ExRangeWholeBuffer | ExEdits, nullptr, EExCommand::Sort, u"<range>sort", u"指定範囲を昇順ソート"},
+    {u"sort", ExRangeWholeBuffer | ExEdits, exSort, EExCommand::Sort, u"<range>sort", u"指定範囲を昇順ソート"},
     {u"step", ExRangeCurrentLine | ExFileArgument, nullptr, EExCommand::Step, u"step [scriptFileName]", u"実行中スクリプトまたは指定スクリプトファイルをステップ実行"},
-    {u"swap", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Swap, u"<range>swap [<key> [<nth>]]", u"ｎ番目キーの左右を交換"},
-    {u"t", ExRangeCurrentLine | ExEdits, nullptr, EExCommand::Copy, u"<range>t <dest>", u"行複写"},
+    {u"swap", ExRangeCurrentLine | ExEdits, exSwap, EExCommand::Swap, u"<range>swap [<key> [<nth>]]", u"ｎ番目キーの左右を交換"},
+    {u"t", ExRangeCurrentLine | ExEdits, exCopy, EExCommand::Copy, u"<range>t <dest>", u"行複写"},
     {u"test", ExRangeNone, nullptr, EExCommand::Test, u"test", u"動作チェック用コマンド"},
     {u"testbu", ExRangeNone, nullptr, EExCommand::TestBackup, u"testbu [<繰り返し回数>=100]", u"世代バックアップ テスト用コマンド"},
     {u"tset", ExRangeNone, nullptr, EExCommand::TypeSet, u"t[ype]set <type> [<args>]", u"タイプ設定表示・変更"},
@@ -148,7 +150,7 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"ut", ExRangeNone, nullptr, EExCommand::UnitTest, u"unittest", u"単体テスト用コマンド"},
     {u"unmap", ExRangeNone, nullptr, EExCommand::Unmap, u"unmap <key>", u"map 解除"},
     {u"unexmap", ExRangeNone, nullptr, EExCommand::UnExMap, u"unexmap <string>", u"exmap 解除"},
-    {u"vglobal", ExRangeWholeBuffer, nullptr, EExCommand::VGlobal, u"<range>v/pat/<ex-cmd>", u"pat に一致しない行で ex-cmd を実行"},
+    {u"vglobal", ExRangeWholeBuffer, exVGlobal, EExCommand::VGlobal, u"<range>v/pat/<ex-cmd>", u"pat に一致しない行で ex-cmd を実行"},
     {u"variable", ExRangeNone, nullptr, EExCommand::Variables, u"var[iable]", u"定義済み変数一覧表示"},
     {u"vicmd", ExRangeNone, exVicmd, EExCommand::ViCommand, u"vicmd <vi-command>", u"vi コマンド実行"},
     {u"write", ExRangeWholeBuffer | ExFileArgument | ExEdits, nullptr, EExCommand::Write, u"[<range>]w[rite] [fileName]", u"ファイル保存"},
@@ -289,143 +291,133 @@ lookup:
 // ---------------------------------------------------------------------------
 // Addresses
 
-bool CViEngine::parseRange(int &status, const QChar *&cursor, const QChar *end, int &first, int &last, int current,
-                           int lineCount, int maxAddress)
+// A number at the cursor: "0x" and hexadecimal digits (none: 0) or decimal
+// digits; false when neither stands there.
+static bool readAddressNumber(const QChar *&cursor, const QChar *end, qint64 &value)
 {
-    status = 0;
-    IViHost *v = m_view ? m_view : targetView();
-    auto readNumber = [&](qint64 &value) -> bool {
-        if (cursor + 1 < end && *cursor == QChar(u'0') && (cursor[1] == QChar(u'x') || cursor[1] == QChar(u'X'))) {
-            cursor += 2;
-            value = 0;
-            while (cursor < end && isxdigit(cursor->unicode() < 128 ? char(cursor->unicode()) : 'g')) {
-                value = std::min<qint64>(value * 16 + QString(*cursor).toInt(nullptr, 16), 1LL << 40);
-                ++cursor;
-            }
-            return true;
-        }
-        if (cursor < end && cursor->isDigit() && cursor->unicode() < 128) {
-            value = 0;
-            while (cursor < end && cursor->isDigit() && cursor->unicode() < 128) {
-                value = std::min<qint64>(value * 10 + (cursor->unicode() - u'0'), 1LL << 40);
-                ++cursor;
-            }
-            return true;
-        }
-        return false;
+    auto digit = [](QChar c, int base) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return int(u - u'0');
+        if (base == 16 && u >= u'a' && u <= u'f')
+            return int(u - u'a' + 10);
+        if (base == 16 && u >= u'A' && u <= u'F')
+            return int(u - u'A' + 10);
+        return -1;
     };
-    // A term: false when there is none; status 1 on an error.
-    auto term = [&](qint64 &value, int cur) -> bool {
-        if (readNumber(value))
-            return true;
-        if (cursor >= end || *cursor == QChar(u'+') || *cursor == QChar(u',') || *cursor == QChar(u'-')
-            || *cursor == QChar(u';')) {
-            value = cur;
-            return true;
-        }
-        const QChar c = *cursor;
-        if (c == QChar(u'.')) {
+    int base = 10;
+    if (cursor + 1 < end && *cursor == QChar(u'0') && (cursor[1] == QChar(u'x') || cursor[1] == QChar(u'X'))) {
+        cursor += 2;
+        base = 16;
+    } else if (cursor >= end || digit(*cursor, 10) < 0) {
+        return false;
+    }
+    value = 0;
+    for (int d; cursor < end && (d = digit(*cursor, base)) >= 0; ++cursor)
+        value = std::min<qint64>(value * base + d, 1LL << 40);
+    return true;
+}
+
+bool CViEngine::parseAddress(int &status, const QChar *&cursor, const QChar *end, qint64 &value, int current,
+                             int lineCount)
+{
+    // The term.
+    if (!readAddressNumber(cursor, end, value)) {
+        const QChar c = cursor < end ? *cursor : QChar();
+        if (cursor >= end || c == QChar(u'+') || c == QChar(u',') || c == QChar(u'-') || c == QChar(u';')) {
+            value = current;
+        } else if (c == QChar(u'.')) {
             ++cursor;
-            value = cur;
-            return true;
-        }
-        if (c == QChar(u'$')) {
+            value = current;
+        } else if (c == QChar(u'$')) {
             ++cursor;
             value = lineCount;
-            return true;
-        }
-        if (c == QChar(u'\'') || c == QChar(u'`')) {
+        } else if (c == QChar(u'\'') || c == QChar(u'`')) {
             ++cursor;
+            IViHost *v = m_view ? m_view : targetView();
             if (cursor >= end || !v || !v->viewCore()) {
                 status = 1;
                 return true;
             }
-            const int line = markLine(cursor->unicode());
+            value = markLine(cursor->unicode());
             ++cursor;
-            if (line <= 0)
+            if (value <= 0)
                 status = 1;
-            value = line;
             return true;
-        }
-        if (c == QChar(u'/') || c == QChar(u'?')) {
+        } else if (c == QChar(u'/') || c == QChar(u'?')) {
             ++cursor;
             QString pattern;
-            while (cursor < end && *cursor != c) {
-                if (*cursor == QChar(u'\\') && cursor + 1 < end) {
-                    pattern += *cursor++;
-                }
-                pattern += *cursor++;
-            }
-            if (cursor >= end) {
+            if (!readDelimited(cursor, end, c, pattern)) {
                 if (message.isEmpty())
                     message = QStringLiteral("パターン指定が不正です。");
                 status = 1;
                 return true;
             }
-            ++cursor;
             bool failed = false;
-            int line = cur;
-            findPatternLine(failed, line, pattern, cur, c == QChar(u'/'));
+            int line = current;
+            findPatternLine(failed, line, pattern, current, c == QChar(u'/'));
             if (failed)
                 status = 1;
             value = line;
             return true;
-        }
-        return false;
-    };
-    auto address = [&](qint64 &value, int cur) -> bool {
-        if (!term(value, cur))
+        } else {
             return false;
-        while (status == 0 && cursor < end && (*cursor == QChar(u'+') || *cursor == QChar(u'-'))) {
-            const bool plus = *cursor == QChar(u'+');
-            ++cursor;
-            qint64 d = 1;
-            if (!readNumber(d)) {
-                if (cursor < end && *cursor == QChar(u'.')) {
-                    ++cursor;
-                    d = cur;
-                } else if (cursor < end && *cursor == QChar(u'$')) {
-                    ++cursor;
-                    d = lineCount;
-                } else {
-                    d = 1;
-                }
-            }
-            value += plus ? d : -d;
         }
-        return true;
-    };
+    }
+    // Its offsets: a sign and a term whose missing value counts 1.
+    while (cursor < end && (*cursor == QChar(u'+') || *cursor == QChar(u'-'))) {
+        const bool plus = *cursor == QChar(u'+');
+        ++cursor;
+        qint64 d = 1;
+        if (!readAddressNumber(cursor, end, d)) {
+            if (cursor < end && *cursor == QChar(u'.')) {
+                ++cursor;
+                d = current;
+            } else if (cursor < end && *cursor == QChar(u'$')) {
+                ++cursor;
+                d = lineCount;
+            }
+        }
+        value += plus ? d : -d;
+    }
+    return true;
+}
+
+bool CViEngine::parseRange(int &status, const QChar *&cursor, const QChar *end, int &first, int &last, int current,
+                           int lineCount, int maxAddress)
+{
+    status = 0;
     first = last = current;
     if (cursor >= end)
         return false;
-    std::vector<qint64> addrs;
-    int cur = current;
-    qint64 a = 0;
-    if (!address(a, cur))
+    // Only the last two addresses count.
+    qint64 prev = current, a = current;
+    int n = 0, cur = current;
+    if (!parseAddress(status, cursor, end, a, cur, lineCount))
         return false;
-    addrs.push_back(a);
+    n = 1;
+    bool bad = a < 0 || a > maxAddress;
     while (status == 0 && cursor < end && (*cursor == QChar(u',') || *cursor == QChar(u';'))) {
         if (*cursor == QChar(u';'))
-            cur = int(std::clamp<qint64>(addrs.back(), 0, maxAddress));
+            cur = int(std::clamp<qint64>(a, 0, maxAddress));
         ++cursor;
-        qint64 b = cur;
-        if (!address(b, cur))
-            b = cur;
-        addrs.push_back(b);
+        prev = a;
+        a = cur;
+        if (!parseAddress(status, cursor, end, a, cur, lineCount))
+            a = cur;
+        bad = bad || a < 0 || a > maxAddress;
+        ++n;
     }
     if (status != 0)
         return true;
-    for (qint64 x : addrs)
-        if (x < 0 || x > maxAddress) {
-            status = 1;
-            return true;
-        }
-    if (addrs.size() == 1) {
-        first = last = int(addrs.back());
+    if (bad) {
+        status = 1;
+        return true;
+    }
+    if (n == 1) {
+        first = last = int(a);
     } else {
-        qint64 f = addrs[addrs.size() - 2], l = addrs.back();
-        if (f > l)
-            std::swap(f, l);
+        qint64 f = std::min(prev, a), l = std::max(prev, a);
         if (l == maxAddress)
             l = lineCount;
         first = int(f);
@@ -476,7 +468,7 @@ void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern,
 {
     failed = true;
     if (!pattern.isEmpty())
-        lastSearchText = pattern;
+        recordSearchPattern(pattern, true);
     if (lastSearchText.isEmpty()) {
         message = QStringLiteral("検索パターンが指定されていません。");
         return;
@@ -485,19 +477,47 @@ void CViEngine::findPatternLine(bool &failed, int &line, const QString &pattern,
     if (!c)
         return;
     CEditEngine *e = c->getEngine();
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setPattern(lastSearchText, exSearchFlags(lastSearchText))) {
+        message = pat.errorText;
+        return;
+    }
     const int n = e->lineCount();
     int l = start;
     for (int i = 0; i < n; ++i) {
         l = forward ? (l >= n ? 1 : l + 1) : (l <= 1 ? n : l - 1);
         if (l == start)
             break;
-        if (e->lineString(l).contains(lastSearchText)) {
+        int len = 0;
+        const QChar *t = e->getLineText(l, len);
+        if (t && pat.find(t, t + len, t)) {
             line = l;
             failed = false;
             return;
         }
     }
     message = QStringLiteral("検索パターンがマッチしませんでした。");
+}
+
+quint32 CViEngine::exSearchFlags(const QString &pattern) const
+{
+    CViewCore *c = core();
+    CEditEngine *e = c ? c->getEngine() : nullptr;
+    return quint32(searchFlagsFor(pattern, settings, true, 0, false, e && e->newlineCode == 2)) | 0x10000u;
+}
+
+bool CViEngine::readDelimited(const QChar *&cursor, const QChar *end, QChar delimiter, QString &out)
+{
+    out.clear();
+    while (cursor < end && *cursor != delimiter) {
+        if (*cursor == QChar(u'\\') && cursor + 1 < end)
+            out += *cursor++;
+        out += *cursor++;
+    }
+    if (cursor >= end)
+        return false;
+    ++cursor;
+    return true;
 }
 
 bool CViEngine::isTargetEditable(IViHost *view)
@@ -720,12 +740,11 @@ void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
     c->cancelSelection();
     c->setCursorPos(STextPos(a->firstViewLine, 0));
     CEditOps o(a->view, c, vi);
-    o.beginUndoGroup();
+    CEditOps::CUndoStep step(o);
     const int n = a->lastLine - a->firstLine + 1;
+    vi->globalLineCount += a->lastViewLine - a->firstViewLine + 1;
     vi->yankLines(n, false, true);
     o.deleteLines(n);
-    if (!vi->keepUndoGroup)
-        o.endUndoGroup();
     vi->registerName = 0;
 }
 

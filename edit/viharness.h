@@ -6,6 +6,7 @@
 
 #include "edit/viengine.h"
 #include "edit/vihost.h"
+#include "engine/historylist.h"
 #include "view/viewharness.h"
 
 #include <QString>
@@ -64,7 +65,19 @@ public:
     void appendOutput(const QString &text) override { output << text; }
     void messageBox(const QString &text) override { messageBoxes << text; }
     QStringList searchPatterns;
-    void setSearchPattern(const QString &text, bool) override { searchPatterns << text; }
+    void setSearchPattern(const QString &text, bool) override
+    {
+        searchPatterns << text;
+        findHistory.add(text);
+    }
+    CHistoryList findHistory{20};
+    const CHistoryList *searchHistory() override { return &findHistory; }
+    int commandLineCaret = 0;
+    void showCommandLineAt(const QString &text, int caret) override
+    {
+        commandLineShown = text;
+        commandLineCaret = caret;
+    }
     // The application's open for a global mark (none: nothing opens).
     std::function<IViHost *(const QString &)> openDocument;
     IViHost *openDocumentForMark(const QString &path) override { return openDocument ? openDocument(path) : nullptr; }
@@ -78,6 +91,19 @@ public:
     QString currentDirectory() const override { return QStringLiteral("/tmp"); }
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;
+    // Scripted answers of the replace question (6 yes, 7 no, 2 stop); none
+    // left: stop.
+    std::vector<int> replaceAnswers;
+    int replaceQuestions = 0;
+    int askReplace() override
+    {
+        ++replaceQuestions;
+        if (replaceAnswers.empty())
+            return 2;
+        const int a = replaceAnswers.front();
+        replaceAnswers.erase(replaceAnswers.begin());
+        return a;
+    }
     bool runExCommand(const SExCommandArgs &args) override
     {
         exCommands << args.line;

@@ -13,6 +13,7 @@
 class CViewCore;
 class CViewCursor;
 class CEditEngine;
+class CHistoryList;
 
 // Extra clipboard formats of this program.
 enum EClipboardFormat : int {
@@ -64,6 +65,10 @@ public:
     // ---- the application ----
     virtual void showStatus(const QString &text) { (void)text; }
     virtual void showCommandLine(const QString &text) { (void)text; }
+    // The command line with its caret (an empty text: the line closed).
+    virtual void showCommandLineAt(const QString &text, int caret) { (void)caret; showCommandLine(text); }
+    // The application's search history (newest first); null when none.
+    virtual const CHistoryList *searchHistory() { return nullptr; }
     virtual void appendOutput(const QString &text) { (void)text; }
     virtual void messageBox(const QString &text) { (void)text; }
     // The program-wide search text changes (the application records it in
@@ -118,6 +123,14 @@ public:
     // A '/' or '?' search typed on the command line of a view without a text
     // core (the binary view's byte search); false when nothing was found.
     virtual bool findHexString(const QString &text, bool forward) { (void)text; (void)forward; return false; }
+
+    // The question before one replacement of a confirmed substitution
+    // ("置換しますか？ [y/n/Esc]"): 6 yes, 7 no, 2 stop. While it waits no
+    // other command, edit or close of the view runs. Without a user: stop.
+    virtual int askReplace() { return 2; }
+    // An Esc key press is waiting (taken from the queue): long ex loops poll
+    // it and stop.
+    virtual bool escapePending() { return false; }
 
 private:
     STextPos m_prevContext{0, 0};

@@ -441,7 +441,7 @@ void CUndoMgr::beginGroup()
 
 void CUndoMgr::endGroup()
 {
-    if (!groupOpen)
+    if (!groupOpen || groupHold > 0)
         return;
     const bool received = !groupStartPending;
     groupOpen = false;
@@ -470,6 +470,7 @@ void widenRange(STextPos &from, STextPos &to, const STextPos &f, const STextPos 
 
 bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to)
 {
+    groupHold = 0;
     endGroup();
     bool firstItem = true;
     quint16 lastFlags = 0;
@@ -500,6 +501,7 @@ bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to)
 
 bool CUndoMgr::redo(STextPos &cursor, STextPos &from, STextPos &to)
 {
+    groupHold = 0;
     endGroup();
     bool firstItem = true;
     quint16 lastFlags = 0;

@@ -6,6 +6,7 @@
 #include "engine/marks.h"
 #include "engine/textpos.h"
 
+#include <algorithm>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -185,12 +186,18 @@ public:
     int itemCount() const { return int(items.size()); }
     const CUndoItem *itemAt(int index) const;
     bool isGroupOpen() const { return groupOpen; }
+    // While held, an open group stays open through the endGroup calls of the
+    // operations run inside it (a command that runs other commands makes one
+    // undo step of them all); undo and redo still close it.
+    void holdGroup() { ++groupHold; }
+    void releaseGroup() { groupHold = std::max(0, groupHold - 1); }
 
     // Items [0, doneCount) are done, the newest done one at doneCount-1;
     // the rest is the redo tail.
     int doneCount = 0;
     bool groupOpen = false;
     bool groupStartPending = false;
+    int groupHold = 0;
     ItemList items;
     CEditEngine *engine;
 };

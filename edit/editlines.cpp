@@ -1,0 +1,231 @@
+// Edit operations over lines of a range: renumbering the numbers of lines,
+// re-wrapping paragraphs to a width, and the clipboard paste of the ex 'pc'
+// command.
+
+#include "edit/editops.h"
+
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "engine/charclass.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+QString formatNumber(qint64 value, int zeroWidth)
+{
+    return zeroWidth > 0 ? QString::asprintf("%0*lld", zeroWidth, static_cast<long long>(value))
+                         : QString::number(value);
+}
+
+} // namespace
+
+void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
+{
+    if (!isEditable())
+        return;
+    CViewLineMgr *m = lineMgr();
+    if (nth < 1)
+        nth = 1;
+    const int from = m->firstSegmentOf(std::max(1, first));
+    const int to = m->lastSegmentOf(std::min(last, m->lineCount()));
+    bool started = false;
+    qint64 value = 0;
+    int zeroWidth = 0;
+    const STextPos caret = m_core->getCursorPos();
+    CUndoStep undoStep(*this);
+    for (int i = from; i <= to; ++i) {
+        if (!m->isSegmentStart(i) || (onlyMarked && !m->isLineMarked(i)))
+            continue;
+        const QString text = logicalLineText(i);
+        // The nth run of ASCII digits.
+        int start = -1, end = -1, run = 0;
+        for (int k = 0; k < text.size();) {
+            if (!isAsciiDigit(text[k])) {
+                ++k;
+                continue;
+            }
+            int e = k;
+            while (e < text.size() && isAsciiDigit(text[e]))
+                ++e;
+            if (++run == nth) {
+                start = k;
+                end = e;
+                break;
+            }
+            k = e;
+        }
+        if (start < 0)
+            continue;
+        const QString digits = text.mid(start, end - start);
+        if (!started) {
+            started = true;
+            value = digits.left(18).toLongLong();
+            zeroWidth = digits.size() > 1 && digits[0] == QChar(u'0') ? int(digits.size()) : 0;
+            continue;
+        }
+        value += step;
+        const QString number = formatNumber(value, zeroWidth);
+        int left = start;
+        // A longer number eats the blanks in front of it so its right edge stays.
+        const int extra = int(number.size()) - int(digits.size());
+        if (extra > 0) {
+            int blanks = 0;
+            while (blanks < extra && left - blanks > 0 && text[left - blanks - 1] == QChar(u' '))
+                ++blanks;
+            if (blanks == extra)
+                left -= blanks;
+        }
+        STextPos a(i, left), b(i, end);
+        // Offsets of a layout line's logical text: only the first segment
+        // is addressed here, which begins the logical line.
+        if (m->isLayoutMode()) {
+            STextPos la(m->logicalLineOf(i), left), lb(m->logicalLineOf(i), end);
+            m->logicalToLayoutPos(la);
+            m->logicalToLayoutPos(lb);
+            a = la;
+            b = lb;
+        }
+        if (text.mid(left, end - left) != number)
+            replaceRange(a, b, number);
+    }
+    m_core->setCursorPos(std::min(caret, m->endPos()));
+}
+
+void CEditOps::reflowParagraph(int first, int end, int width)
+{
+    if (!isEditable())
+        return;
+    CViewLineMgr *m = lineMgr();
+    CEditEngine *e = m->getEngine();
+    m_core->cancelSelection();
+    STextPos startPos(m->firstSegmentOf(std::max(1, first)), 0);
+    m->layoutToLogicalPos(startPos);
+    const int firstLine = startPos.line;
+    int endLine;
+    if (end < 0) {
+        endLine = e->lineCount() + 1;
+    } else {
+        STextPos q(std::min(end, m->lineCount() + 1), 0);
+        if (q.line <= m->lineCount())
+            m->layoutToLogicalPos(q);
+        else
+            q.line = e->lineCount() + 1;
+        endLine = q.line;
+    }
+    const QString nl = newline();
+    const QString quote = m_vi ? m_vi->gstring(GS::quoteStr) : QString();
+    auto quoteLevel = [&](QString &text) {
+        int level = 0;
+        while (!quote.isEmpty() && text.startsWith(quote)) {
+            text.remove(0, quote.size());
+            ++level;
+        }
+        return level;
+    };
+    QString out, paragraph;
+    int paragraphLevel = 0;
+    bool pending = false, sentenceEnd = false;
+    auto flush = [&]() {
+        if (!pending)
+            return;
+        const QString prefix = paragraphLevel ? quote.repeated(paragraphLevel) : QString();
+        const int w = std::max(2, width - int(prefix.size()) * (paragraphLevel ? 1 : 0));
+        // Greedy cut by display width, at a blank when one lies in the piece.
+        int pos = 0;
+        while (pos < paragraph.size()) {
+            int col = 0, k = pos, lastBlank = -1;
+            while (k < paragraph.size()) {
+                const int cw = getCharWidth(paragraph[k]);
+                if (col + cw > w && k > pos)
+                    break;
+                if (paragraph[k] == QChar(u' '))
+                    lastBlank = k;
+                col += cw;
+                ++k;
+            }
+            int cut = k;
+            if (k < paragraph.size() && lastBlank > pos && paragraph[k] != QChar(u' ')
+                && paragraph[k].unicode() < 0x80)
+                cut = lastBlank;
+            out += prefix + paragraph.mid(pos, cut - pos).trimmed() + nl;
+            pos = cut;
+            while (pos < paragraph.size() && paragraph[pos] == QChar(u' '))
+                ++pos;
+        }
+        paragraph.clear();
+        pending = false;
+    };
+    int line = firstLine;
+    for (; line < endLine && line <= e->lineCount(); ++line) {
+        QString text = e->lineString(line);
+        while (text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r')))
+            text.chop(1);
+        if (end < 0 && text.isEmpty() && line > firstLine && !pending)
+            break;
+        if (text.isEmpty()) {
+            flush();
+            out += nl;
+            paragraphLevel = 0;
+            if (end < 0)
+                break;
+            continue;
+        }
+        const int level = quoteLevel(text);
+        const bool startsBlank = text.startsWith(QChar(u' ')) || text.startsWith(QChar(0x3000));
+        if (pending && (level != paragraphLevel || (sentenceEnd && startsBlank)))
+            flush();
+        if (!pending) {
+            paragraphLevel = level;
+            paragraph = text;
+            pending = true;
+        } else {
+            const bool wide = !paragraph.isEmpty() && paragraph.back().unicode() >= 0x80
+                && text.front().unicode() >= 0x80;
+            paragraph += (wide ? QString() : QStringLiteral(" ")) + text.trimmed();
+        }
+        sentenceEnd = text.endsWith(QChar(u'.')) || text.endsWith(QChar(0x3002)) || text.endsWith(QChar(0xFF0E));
+    }
+    flush();
+    STextPos from(firstLine, 0), to(line, 0);
+    if (line > e->lineCount())
+        to = e->endPosition();
+    QString current;
+    STextPos lf = from, lt = to;
+    m->logicalToLayoutPos(lf);
+    m->logicalToLayoutPos(lt);
+    if (line > e->lineCount())
+        lt = m->endPos();
+    m->getText(lf, lt, current);
+    QString outLf = out;
+    outLf.replace(nl, QStringLiteral("\n"));
+    if (line > e->lineCount() && !e->endsWithNewline() && outLf.endsWith(QChar(u'\n')))
+        outLf.chop(1); // the text's last line keeps having no line end
+    if (outLf != current)
+        replaceRange(lf, lt, outLf, nullptr, true);
+    m_core->setCursorPos(STextPos(lf.line, 0));
+}
+
+void CEditOps::pasteClipboard(bool quoted)
+{
+    (void)quoted;
+    if (!isEditable() || !m_host)
+        return;
+    QString text;
+    int format = ClipboardPlain;
+    if (!m_host->getClipboardText(text, format) || text.isEmpty())
+        return;
+    if (format == ClipboardBoxText) {
+        pasteBoxText(text);
+        return;
+    }
+    pasteInProgress = true;
+    insertString(text, true);
+    pasteInProgress = false;
+}

@@ -1,0 +1,421 @@
+// The ex commands as a user types them: each case is (text before with '|'
+// at the caret, keys, text after with '|'); one undo step gives the text
+// before back and one redo the text after. Grouped by what they exercise:
+// addresses and ranges, the line-editing commands, substitution, :g / :v.
+
+#include "vitable.h"
+
+#include "edit/editops.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// One command, one undo step: undo once gives the text before, redo once
+// the text after (a command that changes nothing leaves no step).
+void checkExCase(CViHarness &h, const SViCase &c)
+{
+    SCOPED_TRACE(::testing::Message() << "before \"" << c.before << "\" keys \"" << c.keys << "\"");
+    h.setText(QString::fromUtf8(c.before));
+    h.keys(viKeys(c.keys));
+    EXPECT_EQ(h.textWithCaret().toStdString(), std::string(c.after));
+    const QString before = withoutBar(c.before), after = withoutBar(c.after);
+    CEditOps o(&h, &h.core(), &h.vi());
+    if (before != after) {
+        EXPECT_TRUE(o.undo());
+        EXPECT_EQ(h.text().toStdString(), before.toStdString()) << "after one undo";
+        EXPECT_FALSE(h.core().undo()) << "more than one undo step";
+        EXPECT_TRUE(o.redo());
+        EXPECT_EQ(h.text().toStdString(), after.toStdString()) << "after one redo";
+    }
+    EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+}
+
+void runExCases(const std::vector<SViCase> &cases, const std::function<void(CViHarness &)> &setup = {})
+{
+    for (const SViCase &c : cases) {
+        CViHarness h;
+        if (setup)
+            setup(h);
+        checkExCase(h, c);
+    }
+}
+
+// The same table on a view that wraps at 6 columns and folds nothing: the
+// commands name document lines, so the texts are the same (carets aside).
+void runExCasesWrapped(const std::vector<SViCase> &cases)
+{
+    for (const SViCase &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "wrapped: keys \"" << c.keys << "\"");
+        CViHarness h;
+        h.setText(QString::fromUtf8(c.before));
+        h.view().wrap(6);
+        h.keys(viKeys(c.keys));
+        EXPECT_EQ(h.text().toStdString(), withoutBar(c.after).toStdString());
+        CEditOps o(&h, &h.core(), &h.vi());
+        if (withoutBar(c.before) != withoutBar(c.after)) {
+            EXPECT_TRUE(o.undo());
+            EXPECT_EQ(h.text().toStdString(), withoutBar(c.before).toStdString());
+        }
+    }
+}
+
+} // namespace
+
+// ---- addresses and ranges -------------------------------------------------
+
+TEST(ExTable, AddressesAndRanges)
+{
+    runExCases({
+        {"|1\n2\n3\n4\n5", ":3,5m0<CR>", "3\n4\n|5\n1\n2"},
+        {"1\n2\n|3\n4\n5", ":,5d<CR>", "1\n|2"},
+        {"|1\n2\n3\n4\n5", ":5,3d<CR>", "1\n|2"},
+        {"|1\n2\n3\n4\n5\n6\n7\n8", ":5;+2d<CR>", "1\n2\n3\n4\n|8"},
+        {"|1\n2\n3\n4\n5", ":1,2,3d<CR>", "1\n|4\n5"},
+        {"1\n|2\n3\n4", ":+d<CR>", "1\n2\n|4"},
+        {"1\n2\n|3\n4", ":-d<CR>", "1\n|3\n4"},
+        {"|1\n2\n3\n4", ":++d<CR>", "1\n2\n|4"},
+        {"|1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17", ":0x10 d<CR>", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n|17"},
+        {"|1\n2\n3", ":0x d<CR>", "|2\n3"},
+        {"|1\n2\n3\n", ":1,$+1d<CR>", "|"},
+        {"|a\nbx\nc\nx", ":/x/d<CR>", "a\n|c\nx"},
+        {"a\nx1\nb\n|c", ":?x?d<CR>", "a\n|b\nc"},
+        {"|a\nb\nc", ":%d<CR>", "|"},
+        {"|1\n2\n3\n4\n5", ":2;+1d<CR>", "1\n|4\n5"},
+        {"|1\n2\n3\n4\n5", ":$-1,$d<CR>", "1\n2\n|3"},
+        {"|1\n2\n3\n4\n5", ":.,.+1d<CR>", "|3\n4\n5"},
+    });
+}
+
+TEST(ExTable, AddressErrorsChangeNothing)
+{
+    struct Row {
+        const char *keys;
+        const char *message;
+    };
+    const Row rows[] = {
+        {":$+2d<CR>", "行番号指定に誤りがあります。"},
+        {":'qd<CR>", "行番号指定に誤りがあります。"},
+        {":/zz/d<CR>", "検索パターンがマッチしませんでした。"},
+        {":/zz<CR>", "パターン指定が不正です。"},
+        {":/a(/d<CR>", nullptr},
+        {":3,2,9d<CR>", "行番号指定に誤りがあります。"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h("|a\nb\n");
+        h.keys(viKeys(r.keys));
+        if (r.message)
+            EXPECT_EQ(h.status.toStdString(), std::string(r.message)) << r.keys;
+        else
+            EXPECT_FALSE(h.status.isEmpty()) << r.keys;
+        EXPECT_EQ(h.text(), QStringLiteral("a\nb\n")) << r.keys;
+    }
+    // A typed range before a command that takes none does nothing; with a
+    // stream selection the selection is the range of a line command.
+    CViHarness s("|1\n2\n3\n4");
+    s.core().selectRange(STextPos(2, 0), STextPos(3, 1), true, false);
+    s.keys(viKeys(":d<CR>"));
+    EXPECT_EQ(s.text(), QStringLiteral("1\n4"));
+}
+
+// ---- line editing commands ------------------------------------------------
+
+TEST(ExTable, CopyAndMove)
+{
+    const std::vector<SViCase> cases = {
+        {"a\n|b\nc", ":t.<CR>", "a\nb\n|b\nc"},
+        {"a\n|b\nc", ":t0<CR>", "|b\na\nb\nc"},
+        {"|a\nb\nc", ":co$<CR>", "a\nb\nc\n|a"},
+        {"|a\nb\nc\n", ":co$<CR>", "a\nb\nc\n|a\n"},
+        {"|1\n2\n3\n4\n5", ":3,5m0<CR>", "3\n4\n|5\n1\n2"},
+        {"|1\n2\n3\n4\n5", ":1,2m5<CR>", "3\n4\n5\n1\n|2"},
+        {"|1\n2\n3\n4\n5", ":1,2m3<CR>", "3\n1\n|2\n4\n5"},
+        {"|1\n2\n3\n4\n5", ":2,3co4<CR>", "1\n2\n3\n4\n2\n|3\n5"},
+        {"|1\n2\n3", ":1,2m2<CR>", "|1\n2\n3"},
+    };
+    runExCases(cases);
+    runExCasesWrapped(cases);
+    for (const char *keys : {":1,3m2<CR>", ":1,3m1<CR>"}) {
+        CViHarness h("|1\n2\n3\n4");
+        h.keys(viKeys(keys));
+        EXPECT_EQ(h.status, QStringLiteral("移動先行番号が不正です。")) << keys;
+        EXPECT_EQ(h.text(), QStringLiteral("1\n2\n3\n4"));
+    }
+    CViHarness h("|1\n2");
+    h.keys(viKeys(":co9<CR>"));
+    EXPECT_EQ(h.status, QStringLiteral("コピー先行番号が不正です。"));
+}
+
+TEST(ExTable, ShiftSortSwapRenumberJoin)
+{
+    runExCases({
+        {"|a\nb", ":<<CR>", "|a\nb"},
+        {"|\t\ta\nb", ":<<<CR>", "|a\nb"},
+        {"|a\nb", ":> 3<CR>", "\t|a\nb"},
+        {"|a\nb", ":>>><CR>", "\t\t\t|a\nb"},
+        {"|b\na\nc", ":sort<CR>", "|a\nb\nc\n"},
+        {"|b\na\nc\n", ":rsort<CR>", "|c\nb\na\n"},
+        {"|b\na\nc\n", ":1,2sort<CR>", "|a\nb\nc\n"},
+        {"|a = b;", ":swap<CR>", "|b; = a"},
+        {"|x, y, z", ":swap , 2<CR>", "|x, z, y"},
+        {"|item 5\nitem 9\nitem 1", ":renumber<CR>", "|item 5\nitem 6\nitem 7"},
+        {"|n 05\nn 1\nn 1", ":rrenumber<CR>", "|n 05\nn04\nn03"},
+        {"|a1 b7\na1 b1", ":renumber 2<CR>", "|a1 b7\na1 b8"},
+        {"|x  9\nx  1", ":renumber<CR>", "|x  9\nx 10"},
+        {"|a\nb\nc", ":1,3j<CR>", "a b| c"},
+        {"|a\nb", ":j<CR>", "a| b"},
+    });
+}
+
+TEST(ExTable, SwapRules)
+{
+    CViHarness h;
+    h.typeSettings().bools[TB::swapSmclnEffective] = true;
+    checkExCase(h, {"|a = b;", ":swap<CR>", "|b = a;"});
+    CViHarness p;
+    p.typeSettings().bools[TB::swapParenEffective] = true;
+    checkExCase(p, {"|if (a = b)", ":swap<CR>", "|if (b = a)"});
+    checkExCase(p, {"|f(a, b) = c", ":swap<CR>", "|c = f(a, b)"});
+}
+
+TEST(ExTable, DeleteYankPrintAndMessages)
+{
+    runExCases({
+        {"|1\n2\n3", ":2d x<CR>", "1\n|3"},
+        {"|1\n2\n3", ":2,3y<CR>", "|1\n2\n3"},
+        {"|1\n2\n3", ":p<CR>", "|1\n2\n3"},
+    });
+    CViHarness h("|one\ntwo\nthree");
+    h.keys(viKeys(":2d x<CR>"));
+    EXPECT_EQ(h.vi().registerAt(10 + ('x' - 'a')).text, QStringLiteral("two\n"));
+    h.output.clear();
+    h.keys(viKeys(":1,2p<CR>"));
+    EXPECT_EQ(h.output.join(QString()), QStringLiteral("one\nthree\n"));
+    h.output.clear();
+    h.keys(viKeys(":%P<CR>"));
+    EXPECT_EQ(h.output.join(QString()), QStringLiteral("(1):one\n(2):three\n"));
+    // autofill's width limits; the binary-view commands on a text view.
+    h.keys(viKeys(":autofill 5<CR>"));
+    EXPECT_EQ(h.status, QStringLiteral("行長は 10～1000 を指定してください。"));
+    h.keys(viKeys(":=0x41<CR>"));
+    EXPECT_EQ(h.status, QStringLiteral("{範囲}={値} はバイナリビューでのみ有効なコマンドです。"));
+    h.keys(viKeys(":resize 0x400<CR>"));
+    EXPECT_EQ(h.status, QStringLiteral(":resize はバイナリビューでのみ有効なコマンドです。"));
+    EXPECT_EQ(h.text(), QStringLiteral("one\nthree"));
+}
+
+TEST(ExTable, AutofillReadAndPaste)
+{
+    runExCases({
+        {"|aaa bbb ccc ddd eee fff\nggg\n\nnext", ":autofill 12<CR>", "|aaa bbb ccc\nddd eee fff\nggg\n\nnext"},
+        {"|one\ntwo three\n", ":1,2autofill 20<CR>", "|one two three\n"},
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("r1\nr2\n");
+    f.close();
+    CViHarness h("|a\nb");
+    h.keys(viKeys(":1r ") + path + QStringLiteral("\r"));
+    EXPECT_EQ(h.text(), QStringLiteral("a\nr1\nr2\nb"));
+    EXPECT_EQ(h.undoAll(), 1);
+    EXPECT_EQ(h.text(), QStringLiteral("a\nb"));
+    CViHarness c("a|b");
+    c.clipboard = QStringLiteral("XY");
+    c.keys(viKeys(":pc<CR>"));
+    EXPECT_EQ(c.text(), QStringLiteral("aXYb"));
+}
+
+// ---- substitution ---------------------------------------------------------
+
+TEST(ExTable, Substitution)
+{
+    const std::vector<SViCase> cases = {
+        {"|a a a", ":s/a/b<CR>", "|b a a"},
+        {"|a a a", ":s/a/b/g<CR>", "|b b b"},
+        {"|x x x x", ":s/x/y/3<CR>", "|x x y x"},
+        {"|x x x x", ":s/x/y/3g<CR>", "|x x y y"},
+        {"|x x", ":s/x/y/0<CR>", "|y x"},
+        {"|x x", ":s/x/y/1<CR>", "|y x"},
+        {"|a/b", ":s#/#-#<CR>", "|a-b"},
+        {"|abc", ":s3b3X3<CR>", "|aXc"},
+        {"|abc", ":s/x*/-/g<CR>", "|-a-b-c"},
+        {"|xab", ":s/x*/-/g<CR>", "|-a-b"},
+        {"|\xF0\xA0\xAE\xB7" "a", ":s/x*/-/g<CR>", "|-\xF0\xA0\xAE\xB7-a"},
+        {"|a\nb\nc", ":%s/^/# /g<CR>", "# a\n# b\n|# c"},
+        {"|a\nb", ":%s/$/;/g<CR>", "a;\n|b;"},
+        {"|a\nb\nc\nd", ":1,2s/\\n/+/<CR>", "|a+b+c\nd"},
+        {"|a\nb\nc", ":%s/^b\\n//<CR>", "a\n|c"},
+        {"|ab ab", ":s/(a)(b)/\\2\\1/g<CR>", "|ba ba"},
+        {"|ab", ":s/b/&&/<CR>", "|abb"},
+        {"|foo\nbar foo\nfoo", ":%s/foo/X/g<CR>", "X\nbar X\n|X"},
+        {"|a\nb", ":2s/b/c/<CR>", "a\n|c"},
+    };
+    runExCases(cases);
+    runExCasesWrapped(cases);
+}
+
+TEST(ExTable, SubstitutionErrorsAndRepeats)
+{
+    struct Row {
+        const char *keys;
+        const char *message;
+    };
+    const Row rows[] = {
+        {":s/a/b/ g<CR>", "構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]"},
+        {":s xyz<CR>", "構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]"},
+        {":s/a<CR>", "構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]"},
+        {":s/a/b/12<CR>", "構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]"},
+        {":s<CR>", "構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h("|a a");
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.status.toStdString(), std::string(r.message)) << r.keys;
+        EXPECT_EQ(h.text(), QStringLiteral("a a")) << r.keys;
+    }
+    // A pattern that does not compile reports the compiler's text, both paths.
+    for (const char *keys : {":s/a(/b/<CR>", ":s/a(/b/c<CR>"}) {
+        CViHarness h("|a a");
+        h.keys(viKeys(keys));
+        EXPECT_FALSE(h.status.isEmpty()) << keys;
+        EXPECT_EQ(h.text(), QStringLiteral("a a"));
+    }
+    // :s g repeats the last substitution with g; sg, & and an empty pattern
+    // after a search.
+    CViHarness h("|a a\na a\na a");
+    h.keys(viKeys(":s/a/b/<CR>"));
+    EXPECT_EQ(h.text(), QStringLiteral("b a\na a\na a"));
+    h.keys(viKeys("j:s g<CR>"));
+    EXPECT_EQ(h.text(), QStringLiteral("b a\nb b\na a"));
+    h.keys(viKeys("j:sg<CR>"));
+    EXPECT_EQ(h.text(), QStringLiteral("b a\nb b\nb b"));
+    EXPECT_EQ(h.vi().lastExCommand, QStringLiteral("sg"));
+    CViHarness s("|xa\nya");
+    s.keys(viKeys("/y<CR>:s//z/<CR>"));
+    EXPECT_EQ(s.text(), QStringLiteral("xa\nza"));
+    EXPECT_EQ(s.vi().lastSubstPattern, QStringLiteral("y"));
+}
+
+TEST(ExTable, ConfirmedSubstitution)
+{
+    struct Row {
+        const char *before;
+        const char *keys;
+        std::vector<int> answers;
+        const char *after;
+        int questions;
+    };
+    const Row rows[] = {
+        {"|a a a", ":s/a/b/gc<CR>", {6, 7, 6}, "b a b", 3},
+        {"|a a a", ":s/a/b/gc<CR>", {2}, "a a a", 1},
+        {"|a a a", ":s/a/b/gc<CR>", {6, 2}, "b a a", 2},
+        {"|a\na", ":%s/a/b/c<CR>", {7, 6}, "a\nb", 2},
+        {"|a a\na", ":%s/a/b/gY<CR>", {}, "b b\nb", 0},
+        {"|a\nb\nc", ":%s/\\n/+/c<CR>", {6, 6}, "a+b+c", 2},
+    };
+    for (const Row &r : rows) {
+        CViHarness h(QString::fromUtf8(r.before));
+        h.replaceAnswers = r.answers;
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.text().toStdString(), std::string(r.after)) << r.keys;
+        EXPECT_EQ(h.replaceQuestions, r.questions) << r.keys;
+        EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+        if (h.text() != withoutBar(r.before)) {
+            EXPECT_EQ(h.undoAll(), 1) << r.keys;
+            EXPECT_EQ(h.text(), withoutBar(r.before));
+        }
+    }
+    // Esc at the first question reports no replacement.
+    CViHarness e("|a a");
+    e.keys(viKeys(":s/a/b/c<CR>"));
+    EXPECT_TRUE(e.status.startsWith(QStringLiteral("0 箇所を置換しました。"))) << e.status.toStdString();
+}
+
+// ---- :g and :v ------------------------------------------------------------
+
+TEST(ExTable, GlobalCommands)
+{
+    const std::vector<SViCase> cases = {
+        {"|a1\nb\na2\nc", ":g/a/d<CR>", "b\n|c"},
+        {"|a1\nb\na2\nc", ":v/a/d<CR>", "a1\n|a2"},
+        {"|a1\nb\na2\nc", ":g!/a/d<CR>", "a1\n|a2"},
+        {"|a\na\nb\na", ":2,3g/a/d<CR>", "a\n|b\na"},
+        {"|x1\nx2\ny", ":g/x/s//z/<CR>", "z1\n|z2\ny"},
+        {"|x1\nx2\ny", ":v/y/s/x/w/<CR>", "w1\n|w2\ny"},
+        {"|a\nb\nc", ":g/./m0<CR>", "|c\nb\na"},
+        {"|a\nb", ":g/a/t.<CR>", "a\n|a\nb"},
+        {"|ab\nab", ":g/a/normal<CR>", "|ab\nab"},
+        {"|x\ny\nx", ":g/x/s/$/!/<CR>", "x!\ny\n|x!"},
+        {"|n 1\nx\nn 1\nn 1", ":g/n/renumber<CR>", "|n 1\nx\nn 2\nn 3"},
+    };
+    runExCases(cases);
+    runExCasesWrapped(cases);
+}
+
+TEST(ExTable, GlobalMessagesAndEdges)
+{
+    struct Row {
+        const char *keys;
+        const char *message;
+    };
+    const Row rows[] = {
+        {":g<CR>", "構文に誤りがあります。:(g|v)/regexp/ex-command"},
+        {":g/a/<CR>", "構文に誤りがあります。:(g|v)/regexp/ex-command"},
+        {":g/a/nosuch<CR>", "構文に誤りがあります。:(g|v)/regexp/ex-command"},
+        {":g/a/!ls<CR>", "構文に誤りがあります。:(g|v)/regexp/ex-command"},
+        {":g/a<CR>", "正規表現が不正です。"},
+        {":g//d<CR>", "正規表現が空です。"},
+        {":g/a/g/b/d<CR>", "(g|v) コマンドで (g|v) コマンドは指定できません。"},
+    };
+    for (const Row &r : rows) {
+        CViHarness h("|a\nab\nc");
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.status.toStdString(), std::string(r.message)) << r.keys;
+        EXPECT_EQ(h.text(), QStringLiteral("a\nab\nc")) << r.keys;
+    }
+    CViHarness d("|a\nb\na\n");
+    d.keys(viKeys(":g/a/d<CR>"));
+    EXPECT_EQ(d.status, QStringLiteral("2 lines deleted."));
+    // The commands :g runs stay out of the history.
+    EXPECT_EQ(d.vi().exHistory.getAt(0), QStringLiteral("g/a/d"));
+    EXPECT_NE(d.vi().exHistory.getAt(1), QStringLiteral("d"));
+    CViHarness p("|a\nb\na");
+    p.keys(viKeys(":g/a/p<CR>"));
+    EXPECT_EQ(p.status, QStringLiteral("2 lines printed."));
+    EXPECT_EQ(p.output.join(QString()), QStringLiteral("a\na\n"));
+    // An empty pattern takes the last search.
+    CViHarness s("|xa\nb\nxc");
+    s.keys(viKeys("/x<CR>:g//d<CR>"));
+    EXPECT_EQ(s.text(), QStringLiteral("b"));
+}
+
+TEST(ExTable, GlobalWordFileAndStaleMarks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("  apple \n\nkiwi\n");
+    f.close();
+    CViHarness h("|apple pie\nbanana\nkiwi tart\ncherry");
+    h.keys(viKeys(":g\"") + path + viKeys("\"d<CR>"));
+    EXPECT_EQ(h.text(), QStringLiteral("banana\ncherry"));
+    EXPECT_EQ(h.undoAll(), 1);
+    // A missing word file: the double quote is the pattern's delimiter.
+    CViHarness q("|a\"b\nc");
+    q.keys(viKeys(":g\"a\"d<CR>"));
+    EXPECT_EQ(q.text(), QStringLiteral("c"));
+    // Marks left by an interrupted run outside the range do not act.
+    CViHarness m("|a\na\na\na");
+    m.engine().setLineGlobalCmdMarked(1, true);
+    m.engine().setLineGlobalCmdMarked(4, true);
+    m.keys(viKeys(":2,3g/a/s/a/b/<CR>"));
+    EXPECT_EQ(m.text(), QStringLiteral("a\nb\nb\na"));
+}

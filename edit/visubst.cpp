@@ -1,0 +1,645 @@
+// Substitution (:s, sg, sc, sgc) and the global commands :g and :v.
+//
+// The substitution has two paths: line-wise, which builds each line's new
+// text and replaces the changed stretch in one edit, and per match (flags c
+// and Y), which replaces one match at a time and with c asks first. Both
+// make one undo step of the whole command. :g and :v mark the lines of
+// their range first and then run their command once per marked line, or
+// hand a whole-range substitution, renumbering or printing to a shortcut.
+
+#include "edit/editops.h"
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// The units of the character at an offset (a surrogate pair is two).
+int charUnits(const QChar *t, int at, int length)
+{
+    return at + 1 < length && t[at].isHighSurrogate() && t[at + 1].isLowSurrogate() ? 2 : 1;
+}
+
+int contentLength(const QChar *t, int len)
+{
+    int n = len;
+    if (n > 0 && t[n - 1] == QChar(u'\n'))
+        --n;
+    if (n > 0 && t[n - 1] == QChar(u'\r'))
+        --n;
+    return n;
+}
+
+QString newlineOf(const CEditEngine *e)
+{
+    switch (e ? e->newlineCode : 1) {
+    case 0:
+        return QStringLiteral("\r\n");
+    case 2:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\n");
+    }
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const QString kSubstSyntax = QStringLiteral("構文に誤りがあります。 :[x,y]s/<pat>/<rep>/[2-9][g][c][e]");
+const QString kEvalFailed = QStringLiteral("式評価でエラーが発生したので、処理を中断しました。");
+const QString kGlobalSyntax = QStringLiteral("構文に誤りがあります。:(g|v)/regexp/ex-command");
+
+enum : quint32 { SubstG = 0x10, SubstC = 0x20, SubstE = 0x40, SubstY = 0x80 };
+
+} // namespace
+
+bool evalExpressionText(const CSearchPattern &pattern, QString &out, const QString &expression)
+{
+    out = QStringLiteral("(???)");
+    if (expression.isEmpty() || !CViEngine::expressionEvaluator)
+        return false;
+    return CViEngine::expressionEvaluator(pattern, out, expression);
+}
+
+// ---------------------------------------------------------------------------
+// Arguments
+
+bool CViEngine::parseSubstituteArgs(const QChar *begin, const QChar *end, QString &pattern, QString &replacement,
+                                    quint32 &substFlags, int &occurrence)
+{
+    substFlags = 0;
+    occurrence = 0;
+    const QChar *p = begin;
+    if (p >= end || isAsciiLetter(*p)) {
+        if (lastSubstPattern.isEmpty())
+            return false;
+        pattern = lastSubstPattern;
+        replacement = lastReplacement;
+    } else {
+        const QChar delimiter = *p++;
+        if (!readDelimited(p, end, delimiter, pattern))
+            return false;
+        if (pattern.isEmpty())
+            pattern = lastSearchText;
+        replacement.clear();
+        if (!readDelimited(p, end, delimiter, replacement))
+            p = end; // the closing delimiter may be left out
+    }
+    bool digit = false;
+    for (; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c == u'g')
+            substFlags |= SubstG;
+        else if (c == u'e')
+            substFlags |= SubstE;
+        else if (c == u'c')
+            substFlags |= SubstC;
+        else if (c == u'Y')
+            substFlags |= SubstC | SubstY;
+        else if (c >= u'0' && c <= u'9' && !digit) {
+            occurrence = c - u'0';
+            digit = true;
+        } else
+            return false;
+    }
+    if (!pattern.isEmpty())
+        lastSubstPattern = pattern;
+    else
+        pattern = lastSubstPattern;
+    lastSearchText = lastSubstPattern;
+    lastSearchIsRegex = true;
+    lastReplacement = replacement;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The core
+
+bool CViEngine::substituteRange(SExCommandArgs &a, quint32 substFlags)
+{
+    CViewCore *c = a.view ? a.view->viewCore() : nullptr;
+    if (!c || a.lastViewLine < a.firstViewLine)
+        return false;
+    a.occurrence = 0;
+    QString pattern, replacement;
+    if (substFlags == 0) {
+        if (!parseSubstituteArgs(a.argBegin, a.argEnd, pattern, replacement, substFlags, a.occurrence)) {
+            message = kSubstSyntax;
+            return false;
+        }
+        if (!pattern.isEmpty())
+            a.view->setSearchPattern(pattern, true);
+    } else {
+        pattern = lastSubstPattern;
+        replacement = lastReplacement;
+    }
+    if (a.lastViewLine == 0)
+        a.lastViewLine = a.firstViewLine;
+    CViewLineMgr *m = c->lineMgr.get();
+    const int n = m->lineCount();
+    if (a.firstViewLine < 1 || a.firstViewLine > n || a.lastViewLine < 1 || a.lastViewLine > n) {
+        message = QStringLiteral("行番号が不正です。");
+        return false;
+    }
+    c->cancelSelection();
+    const quint32 searchFlags = exSearchFlags(pattern);
+    if (substFlags & SubstC)
+        return substituteEachMatch(a, pattern, replacement, searchFlags, substFlags);
+    return substituteLines(a, pattern, replacement, searchFlags, substFlags);
+}
+
+namespace {
+
+// The replacement of the current match: the template, or with e the value
+// of the expression. False when the expression failed.
+bool makeReplacement(const CSearchPattern &pat, const QString &replacement, quint32 substFlags,
+                     const QString &newline, QString &out)
+{
+    if (substFlags & SubstE)
+        return evalExpressionText(pat, out, replacement);
+    const QString matched(pat.matchBeginChar(), pat.matchLength());
+    expandReplaceTemplate(pat, out, replacement, matched, nullptr, newline);
+    return true;
+}
+
+// The caret on the first non-blank of a document line of the view.
+void caretToLine(IViHost *view, CViewCore *c, int docLine)
+{
+    CViewLineMgr *m = c->lineMgr.get();
+    STextPos q(std::clamp(docLine, 1, std::max(1, m->getEngine()->lineCount())), 0);
+    m->logicalToLayoutPos(q);
+    if (CViewCursor *vc = view->viCursor()) {
+        vc->moveToPos(q);
+        vc->moveToFirstNonBlank(true);
+        vc->clampToLastChar();
+        c->setCursorPos(vc->pos());
+    } else {
+        c->setCursorPos(q);
+    }
+    view->ensureCursorVisible();
+    view->redraw();
+}
+
+} // namespace
+
+bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement,
+                                quint32 searchFlags, quint32 substFlags)
+{
+    CViewCore *c = a.view->viewCore();
+    CEditEngine *e = c->getEngine();
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setPattern(pattern, searchFlags)) {
+        message = pat.errorText;
+        return false;
+    }
+    searchForward = true;
+    const auto started = std::chrono::steady_clock::now();
+    const QString newline = newlineOf(e);
+    const bool anchored = pat.anchoredAtLineStart() || pat.anchoredAtLineEnd();
+    const bool global = substFlags & SubstG;
+    int count = 0, cursorLine = 0;
+    bool failed = false;
+    {
+        CEditEngine::CChangeScope scope(*e, ETextChangeReason::Edit);
+        if (!keepUndoGroup)
+            e->beginUndoGroup();
+        int last = std::min(a.lastLine, e->lineCount());
+        int line = a.firstLine;
+        QString acc, piece;
+        while (line <= last && !failed) {
+            int L = 0;
+            const QChar *t = e->getLineText(line, L);
+            if (!t)
+                break;
+            const int C = contentLength(t, L);
+            int remaining = a.occurrence;
+            int col = 0, stretchBegin = -1, prevEnd = 0, nonEmptyEnd = -1;
+            bool any = false, deleted = false;
+            acc.clear();
+            while (pat.find(t, t + L, t + col)) {
+                const int mb = std::min(int(pat.matchBeginChar() - t), C);
+                const int me = std::max(mb, int(pat.matchEndChar() - t));
+                const bool empty = me == mb;
+                if (empty && mb == nonEmptyEnd) {
+                    col = mb + charUnits(t, mb, L);
+                } else if (--remaining > 0) {
+                    col = empty ? mb + charUnits(t, mb, L) : me;
+                    if (!empty)
+                        nonEmptyEnd = me;
+                } else {
+                    if (!makeReplacement(pat, replacement, substFlags, newline, piece)) {
+                        message = kEvalFailed;
+                        failed = true;
+                        break;
+                    }
+                    if (!any) {
+                        acc = piece;
+                        stretchBegin = mb;
+                    } else {
+                        acc.append(t + prevEnd, mb - prevEnd);
+                        acc += piece;
+                    }
+                    any = true;
+                    prevEnd = me;
+                    ++count;
+                    if (acc.isEmpty() && stretchBegin == 0 && me == L && L > C) {
+                        // The whole line with its line end matched and goes.
+                        e->deleteText(STextPos(line, 0), STextPos(line + 1, 0));
+                        cursorLine = line;
+                        --last;
+                        deleted = true;
+                        break;
+                    }
+                    if (!empty)
+                        nonEmptyEnd = me;
+                    col = empty ? std::min(L, mb + charUnits(t, mb, L)) : me;
+                }
+                if (!((remaining > 0 || global) && !anchored && col < C))
+                    break;
+            }
+            if (deleted)
+                continue;
+            if (!any) {
+                ++line;
+                continue;
+            }
+            const bool tookLineEnd = prevEnd == L && L > C;
+            const STextPos to = tookLineEnd ? STextPos(line + 1, 0) : STextPos(line, prevEnd);
+            STextPos newEnd;
+            if (!e->replaceText(STextPos(line, stretchBegin), to, acc, newEnd))
+                break;
+            const int removed = tookLineEnd ? 1 : 0;
+            last += (newEnd.line - line) - removed;
+            cursorLine = newEnd.line;
+            line = newEnd.line + 1 - removed;
+        }
+        if (!keepUndoGroup)
+            e->endUndoGroup();
+    }
+    if (count == 0)
+        return false;
+    caretToLine(a.view, c, cursorLine);
+    message = QString::asprintf("%d箇所を置換しました (%5.2f sec.)。", count, secondsSince(started));
+    if (!replacement.isEmpty())
+        replaceHistory.add(replacement);
+    a.view->setSearchPattern(pattern, true);
+    return true;
+}
+
+bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, const QString &replacement,
+                                    quint32 searchFlags, quint32 substFlags)
+{
+    mode = ModeCommand;
+    CViewCore *c = a.view->viewCore();
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditEngine *e = c->getEngine();
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setPattern(pattern, searchFlags)) {
+        // Reported here too: a pattern that does not compile is no silent no-op.
+        message = pat.errorText;
+        return false;
+    }
+    searchForward = true;
+    const auto started = std::chrono::steady_clock::now();
+    const QString newline = newlineOf(e);
+    const bool anchored = pat.anchoredAtLineStart() || pat.anchoredAtLineEnd();
+    const bool global = substFlags & SubstG;
+    const bool ask = !(substFlags & SubstY);
+    int count = 0, cursorLine = a.firstLine;
+    bool stop = false;
+    if (!keepUndoGroup)
+        e->beginUndoGroup();
+    int last = std::min(a.lastLine, e->lineCount());
+    for (int line = a.firstLine; line <= last && !stop;) {
+        int remaining = a.occurrence;
+        int col = 0, replacedEnd = -1;
+        bool lineDone = false;
+        while (!lineDone && !stop) {
+            int L = 0;
+            const QChar *t = e->getLineText(line, L);
+            if (!t || !pat.find(t, t + L, t + col))
+                break;
+            const int C = contentLength(t, L);
+            const int mb = std::min(int(pat.matchBeginChar() - t), C);
+            const int me = std::max(mb, int(pat.matchEndChar() - t));
+            const bool empty = me == mb;
+            bool joined = false;
+            if (empty && mb == replacedEnd) {
+                col = mb + charUnits(t, mb, L);
+            } else if (--remaining > 0) {
+                col = empty ? mb + charUnits(t, mb, L) : me;
+            } else {
+                cursorLine = line;
+                const STextPos from(line, mb);
+                const STextPos to = me == L && L > C ? STextPos(line + 1, 0) : STextPos(line, me);
+                int answer = 6;
+                if (ask) {
+                    STextPos lf = from, lt = to;
+                    m->logicalToLayoutPos(lf);
+                    m->logicalToLayoutPos(lt);
+                    c->selectRange(lf, lt, false, false);
+                    a.view->redraw();
+                    answer = a.view->askReplace();
+                    c->cancelSelection();
+                }
+                if (answer == 2) {
+                    stop = true;
+                    break;
+                }
+                if (answer == 7) {
+                    col = empty ? mb + charUnits(t, mb, L) : me;
+                } else {
+                    QString piece;
+                    if (!makeReplacement(pat, replacement, substFlags, newline, piece)) {
+                        message = kEvalFailed;
+                        stop = true;
+                        break;
+                    }
+                    const int before = e->lineCount();
+                    STextPos newEnd;
+                    if (!e->replaceText(from, to, piece, newEnd)) {
+                        stop = true;
+                        break;
+                    }
+                    ++count;
+                    const int delta = e->lineCount() - before;
+                    if (delta != 0) {
+                        last += delta;
+                        line = newEnd.line;
+                        if (line > last) {
+                            lineDone = true;
+                            break;
+                        }
+                    }
+                    joined = delta < 0;
+                    col = newEnd.offset;
+                    replacedEnd = col;
+                    if (empty) {
+                        int nl = 0;
+                        const QChar *nt = e->getLineText(line, nl);
+                        col += nt && col < nl ? charUnits(nt, col, nl) : 1;
+                    }
+                }
+            }
+            int L2 = 0;
+            const QChar *t2 = e->getLineText(line, L2);
+            const int C2 = t2 ? contentLength(t2, L2) : 0;
+            if (!joined && ((remaining < 1 && !global) || col >= C2 || anchored))
+                break;
+            if (joined && col > C2)
+                break;
+        }
+        ++line;
+    }
+    if (!keepUndoGroup)
+        e->endUndoGroup();
+    const QString summary =
+        QString::asprintf("%d 箇所を置換しました。 (%5.2f sec.)", count, secondsSince(started));
+    if (message.isEmpty())
+        message = summary;
+    a.view->showStatus(summary);
+    caretToLine(a.view, c, cursorLine);
+    a.view->setSearchPattern(pattern, true);
+    return true;
+}
+
+void CViEngine::exSubstitute(CViEngine *vi, SExCommandArgs *a)
+{
+    if (!a->view || !a->view->viewCore())
+        return;
+    vi->substituteRange(*a, 0);
+    a->view->ensureCursorVisible();
+}
+
+void CViEngine::exSubstituteG(CViEngine *vi, SExCommandArgs *a) { vi->substituteRange(*a, SubstG); }
+void CViEngine::exSubstituteC(CViEngine *vi, SExCommandArgs *a) { vi->substituteRange(*a, SubstC); }
+void CViEngine::exSubstituteGC(CViEngine *vi, SExCommandArgs *a) { vi->substituteRange(*a, SubstG | SubstC); }
+
+// ---------------------------------------------------------------------------
+// :g and :v
+
+void CViEngine::printMarkedLines(IViHost *view, int first, int last, bool numbered)
+{
+    CViewCore *c = view->viewCore();
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditEngine *e = m->getEngine();
+    QString out;
+    if (numbered) {
+        const QString path = e->filePath;
+        out += QStringLiteral("\n\"") + (path.isEmpty() ? QStringLiteral("* ") + view->documentTitle() : path)
+            + QStringLiteral("\"\n");
+    }
+    const int width = int(std::log10(std::max(1, m->lineCount()))) + 1;
+    int count = 0;
+    for (int i = first; i <= last; ++i) {
+        if (view->escapePending()) {
+            out += QStringLiteral("\r\n処理を中断しました。\r\n");
+            break;
+        }
+        if (!m->isLineMarked(i))
+            continue;
+        ++count;
+        if (numbered)
+            out += QString::asprintf("(%*d):", width, i);
+        const QString text = e->lineString(m->logicalLineOf(i));
+        out += text;
+        if (!text.endsWith(QChar(u'\n')) && !text.endsWith(QChar(u'\r')))
+            out += newlineOf(e);
+        if (count % 50 == 0) {
+            printToOutput(out);
+            out.clear();
+        }
+    }
+    printToOutput(out);
+    message = QString::asprintf("%d lines printed.", count);
+}
+
+void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
+{
+    IViHost *view = a.view;
+    CViewCore *c = view ? view->viewCore() : nullptr;
+    if (!c)
+        return;
+    if (keepUndoGroup) {
+        message = QStringLiteral("(g|v) コマンドで (g|v) コマンドは指定できません。");
+        return;
+    }
+    const QChar *p = a.argBegin, *end = a.argEnd;
+    if (p >= end) {
+        message = kGlobalSyntax;
+        return;
+    }
+    if (a.bang)
+        wanted = false;
+    const QChar delimiter = *p;
+    CViewLineMgr *m = c->lineMgr.get();
+    CEditEngine *e = m->getEngine();
+    QStringList words;
+    bool wordFile = false;
+    QString pattern;
+    if (delimiter == QChar(u'"')) {
+        const QChar *q = p + 1;
+        while (q < end && *q != QChar(u'"'))
+            ++q;
+        if (q < end) {
+            const QString name(p + 1, int(q - p - 1));
+            QFile f(name);
+            if (!name.isEmpty() && f.exists()) {
+                wordFile = true;
+                if (f.open(QIODevice::ReadOnly)) {
+                    QTextStream in(&f);
+                    while (!in.atEnd()) {
+                        const QString w = in.readLine().trimmed();
+                        if (!w.isEmpty())
+                            words << w;
+                    }
+                }
+                p = q + 1;
+            }
+        }
+    }
+    if (!wordFile) {
+        ++p;
+        if (!readDelimited(p, end, delimiter, pattern)) {
+            message = QStringLiteral("正規表現が不正です。");
+            return;
+        }
+        if (p >= end) {
+            message = kGlobalSyntax;
+            return;
+        }
+        if (!pattern.isEmpty()) {
+            recordSearchPattern(pattern, true);
+        } else {
+            pattern = lastSearchText;
+            if (pattern.isEmpty()) {
+                message = QStringLiteral("正規表現が空です。");
+                return;
+            }
+        }
+        lastSubstPattern = pattern;
+        searchForward = true;
+    }
+    // The command part, looked up like a command line's word.
+    const QChar *commandText = p;
+    const QChar *cp = p, *ce = end;
+    bool subBang = false;
+    QString subName;
+    const SExCommandEntry *row = findExCommand(cp, ce, subBang, subName, true);
+    if (!row) {
+        message = kGlobalSyntax;
+        return;
+    }
+    // Marking: only lines of the range carry a mark; marks left elsewhere by
+    // an earlier run that ended early are cleared first.
+    const int first = std::max(1, a.firstLine), last = std::min(a.lastLine, e->lineCount());
+    const int total = e->lineCount();
+    for (int l = 1; l <= total; ++l)
+        if (l < first || l > last)
+            e->setLineGlobalCmdMarked(l, false);
+    CSearchPattern &pat = programSearchPattern();
+    bool compiled = true;
+    if (wordFile)
+        compiled = !words.isEmpty() && pat.setWordList(words);
+    else
+        compiled = pat.setPattern(pattern, exSearchFlags(pattern));
+    for (int l = first; l <= last; ++l) {
+        bool found = false;
+        if (compiled) {
+            int len = 0;
+            const QChar *t = e->getLineText(l, len);
+            found = t && pat.find(t, t + len, t);
+        }
+        e->setLineGlobalCmdMarked(l, compiled && found == wanted);
+    }
+    // Shortcuts.
+    const std::u16string_view rowName(row->name);
+    if (!wordFile) {
+        if (rowName == u"substitute" && wanted && ce - cp >= 2 && cp[0] == cp[1]) {
+            SExCommandArgs s = a;
+            s.argBegin = cp;
+            s.argEnd = ce;
+            s.firstLine = m->logicalLineOf(a.firstViewLine);
+            s.lastLine = m->logicalLineOf(a.lastViewLine);
+            substituteRange(s, 0);
+            return;
+        }
+        if (rowName == u"renumber") {
+            SExCommandArgs s = a;
+            s.argBegin = cp;
+            s.argEnd = ce;
+            int nth = 0;
+            for (const QChar *q = cp; q < ce && q->isDigit(); ++q)
+                nth = nth * 10 + (q->unicode() - u'0');
+            CEditOps(view, c, this).renumber(a.firstViewLine, a.lastViewLine, nth, 1, true);
+            return;
+        }
+        if (rowName == u"print" || rowName == u"PRINT") {
+            printMarkedLines(view, a.firstViewLine, a.lastViewLine, rowName == u"PRINT");
+            return;
+        }
+    }
+    // The per-line loop.
+    const QString command(commandText, int(end - commandText));
+    CEditOps ops(view, c, this);
+    std::optional<CEditOps::CUndoStep> step;
+    step.emplace(ops);
+    int count = 0;
+    globalLineCount = 0;
+    keepUndoGroup = true;
+    IViHost *const savedDefault = defaultView;
+    defaultView = view;
+    for (int i = 1; targetView() == view && i <= m->lineCount();) {
+        if (view->escapePending()) {
+            printToOutput(QStringLiteral("\r\n処理を中断しました。\r\n"));
+            break;
+        }
+        if (!m->isLineMarked(i)) {
+            ++i;
+            continue;
+        }
+        m->setLineMarked(i, false);
+        c->setCursorPos(STextPos(i, 0));
+        if (CViewCursor *vc = view->viCursor())
+            vc->moveToPos(STextPos(i, 0));
+        executeExCommand(command);
+        ++count;
+    }
+    if (rowName == u"delete" || (globalLineCount > 0 && message.isEmpty()))
+        message = QString::asprintf("%d lines deleted.", globalLineCount);
+    keepUndoGroup = false;
+    defaultView = savedDefault;
+    const bool alive = targetView() == view;
+    if (!alive)
+        step->dismiss(); // the command closed the view: its document is gone
+    step.reset();
+    if (count > 0 && message.isEmpty())
+        message = QString::asprintf("%d 行処理しました。", count);
+    if (alive) {
+        view->ensureCursorVisible();
+        view->redraw();
+    }
+}
+
+void CViEngine::exGlobal(CViEngine *vi, SExCommandArgs *a) { vi->globalCommand(*a, true); }
+void CViEngine::exVGlobal(CViEngine *vi, SExCommandArgs *a) { vi->globalCommand(*a, false); }
