@@ -340,6 +340,7 @@ void CRegexProgram::computeFirstSet()
     canSkip = false;
     firstSet.assign(1024, 0);
     firstRanges = SUnitRanges();
+    firstTest = SUnitTest();
     if (!main)
         return;
     canSkip = !main->firstUnits(firstSet);
@@ -348,14 +349,21 @@ void CRegexProgram::computeFirstSet()
             firstSet[u >> 6] |= uint64_t(1) << (u & 63);
     if (canSkip)
         unitRangesFromBitmap(firstSet, firstRanges);
+    firstTest = unitTestOf(firstRanges);
 }
 
 const ZUnit *CRegexProgram::skipToFirst(const ZUnit *p, const ZUnit *e) const
 {
-    if (firstRanges.count)
-        return findUnitInRanges(p, e, firstRanges);
     const uint64_t *bits = firstSet.data();
-    while (p < e && !(bits[*p >> 6] & (uint64_t(1) << (*p & 63))))
+    auto in = [bits](ZUnit u) { return (bits[u >> 6] & (uint64_t(1) << (u & 63))) != 0; };
+    if (firstRanges.count) {
+        // a start is often close by (the next word): look at a few units first
+        for (const ZUnit *near = std::min(e, p + 4); p < near; ++p)
+            if (in(*p))
+                return p;
+        return findUnitInRanges(p, e, firstRanges, &firstTest);
+    }
+    while (p < e && !in(*p))
         ++p;
     return p;
 }
@@ -365,6 +373,7 @@ void CRegexProgram::prepareRun()
     m_run = nullptr;
     m_requiredOffset = -1;
     m_lastRanges = SUnitRanges();
+    m_lastTest = SUnitTest();
     m_pair = SUnitPair();
     m_minSteps = mainCheck ? mainCheck->minSteps() : 0;
     m_maxSteps = mainCheck ? mainCheck->maxSteps() : 0;
@@ -390,6 +399,7 @@ void CRegexProgram::prepareRun()
     std::vector<uint64_t> bits(1024, 0);
     run->masks->addUnitsWithBit(run->n - 1, bits);
     unitRangesFromBitmap(bits, m_lastRanges);
+    m_lastTest = unitTestOf(m_lastRanges);
     // The two rarest items of one to four units (a letter in both cases and
     // widths) among those at a fixed offset from the start (up to and
     // including the first repeating item).
@@ -597,7 +607,7 @@ const ZUnit *CRegexProgram::runLastMatch(const ZUnit *first, const ZUnit *last, 
         if (p <= lo)
             return nullptr;
         if (!st && m_lastRanges.count) {
-            const ZUnit *r = findLastUnitInRanges(lo, p, m_lastRanges);
+            const ZUnit *r = findLastUnitInRanges(lo, p, m_lastRanges, &m_lastTest);
             if (!r)
                 return nullptr;
             p = r + 1;

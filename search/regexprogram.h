@@ -92,6 +92,7 @@ public:
     bool canSkip = false;
     // The set as at most four unit ranges (count 0: too many ranges).
     zn_search::SUnitRanges firstRanges;
+    zn_search::SUnitTest firstTest;
     // Off: compile without the scans made for particular pattern shapes (the
     // plain run, the alternatives automaton), so that tests can compare them
     // with the general automaton scan.
@@ -117,6 +118,7 @@ private:
     // The units a match of the run can end with; the two rarest items every
     // match holds at fixed offsets from its start (m_requiredOffset -1: none).
     zn_search::SUnitRanges m_lastRanges;
+    zn_search::SUnitTest m_lastTest;
     zn_search::SUnitPair m_pair;
     int m_requiredOffset = -1;
     bool runFindForward(const ZUnit *&from, const ZUnit *e);

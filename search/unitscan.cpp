@@ -221,6 +221,85 @@ bool haveAvx2()
 }
 #endif
 
+// The single-set scan in the same way: the first unit of the set, in
+// rounds of 16 (SSE2) or 32 (AVX2) units.
+template <int N, bool R>
+const char16_t *unitRounds128(const char16_t *p, const char16_t *e, const SUnitTest &t, bool &hit)
+{
+    __m128i tb[N], tl[N], ts[N];
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        tb[i] = _mm_set1_epi16(short(t.bit[i]));
+        tl[i] = _mm_set1_epi16(short(t.lo[i]));
+        ts[i] = _mm_set1_epi16(short(t.span[i]));
+    }
+    auto load = [](const char16_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    while (e - p >= 16) {
+        const unsigned m = unsigned(_mm_movemask_epi8(hits128<N, R>(load(p), tb, tl, ts)))
+                           | (unsigned(_mm_movemask_epi8(hits128<N, R>(load(p + 8), tb, tl, ts))) << 16);
+        if (m) {
+            hit = true;
+            return p + (__builtin_ctz(m) >> 1);
+        }
+        p += 16;
+    }
+    hit = false;
+    return p;
+}
+
+#ifdef ZN_UNITSCAN_AVX2
+template <int N, bool R>
+__attribute__((target("avx2"))) const char16_t *unitRounds256(const char16_t *p, const char16_t *e,
+                                                               const SUnitTest &t, bool &hit)
+{
+    __m256i tb[N], tl[N], ts[N];
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        tb[i] = _mm256_set1_epi16(short(t.bit[i]));
+        tl[i] = _mm256_set1_epi16(short(t.lo[i]));
+        ts[i] = _mm256_set1_epi16(short(t.span[i]));
+    }
+    while (e - p >= 32) {
+        const __m256i m0 = hits256<N, R>(load256(p), tb, tl, ts);
+        const __m256i m1 = hits256<N, R>(load256(p + 16), tb, tl, ts);
+        if (!_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) {
+            const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(m0)))
+                               | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
+            hit = true;
+            return p + (__builtin_ctzll(m) >> 1);
+        }
+        p += 32;
+    }
+    hit = false;
+    return p;
+}
+#endif
+
+template <int N, bool R>
+const char16_t *unitRounds(const char16_t *p, const char16_t *e, const SUnitTest &t, bool &hit)
+{
+#ifdef ZN_UNITSCAN_AVX2
+    if (haveAvx2()) {
+        p = unitRounds256<N, R>(p, e, t, hit);
+        if (hit)
+            return p;
+    }
+#endif
+    return unitRounds128<N, R>(p, e, t, hit);
+}
+
+using UnitRounds = const char16_t *(*)(const char16_t *, const char16_t *, const SUnitTest &, bool &);
+
+UnitRounds unitRoundsFor(const SUnitTest &t)
+{
+    static const UnitRounds plain[] = {unitRounds<1, false>, unitRounds<2, false>, unitRounds<3, false>,
+                                       unitRounds<4, false>};
+    static const UnitRounds ranges[] = {unitRounds<1, true>, unitRounds<2, true>, unitRounds<3, true>,
+                                        unitRounds<4, true>};
+    const int k = t.count < 1 ? 1 : t.count > 4 ? 4 : t.count;
+    return (t.ranged ? ranges : plain)[k - 1];
+}
+
 template <int N, bool R>
 const char16_t *pairRounds(const char16_t *p, const char16_t *e, const SUnitPair &pair, bool &hit)
 {
@@ -249,14 +328,25 @@ PairRounds pairRoundsFor(int n, bool ranged)
 } // namespace
 #endif
 
-const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUnitRanges &r)
+const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUnitRanges &r, const SUnitTest *prepared)
 {
 #if defined(__SSE2__)
-    const SRangeTest t(r);
-    while (e - p >= 8) {
-        if (const int m = t.mask(p))
-            return p + (__builtin_ctz(unsigned(m)) >> 1);
-        p += 8;
+    if (r.count) {
+        SUnitTest local;
+        const SUnitTest &t = prepared && prepared->count ? *prepared : (local = unitTestOf(r));
+        if (e - p >= 64) {
+            bool hit = false;
+            p = unitRoundsFor(t)(p, e, t, hit);
+            if (hit)
+                return p;
+        }
+        // short ranges and the rest: eight units a step
+        const SRangeTest rt(t);
+        while (e - p >= 8) {
+            if (const int m = rt.mask(p))
+                return p + (__builtin_ctz(unsigned(m)) >> 1);
+            p += 8;
+        }
     }
 #endif
     while (p < e && !r.contains(*p))
@@ -264,10 +354,11 @@ const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUn
     return p;
 }
 
-const char16_t *findLastUnitInRanges(const char16_t *s, const char16_t *e, const SUnitRanges &r)
+const char16_t *findLastUnitInRanges(const char16_t *s, const char16_t *e, const SUnitRanges &r,
+                                     const SUnitTest *prepared)
 {
 #if defined(__SSE2__)
-    const SRangeTest t(r);
+    const SRangeTest t(prepared && prepared->count ? *prepared : unitTestOf(r));
     while (e - s >= 8) {
         if (const int m = t.mask(e - 8))
             return e - 8 + ((31 - __builtin_clz(unsigned(m))) >> 1);
@@ -310,10 +401,19 @@ const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_
             local.prepare();
             return findUnitPair(p, e, end, local);
         }
-        bool hit = false;
-        p = pairRoundsFor(std::max(pair.ta.count, pair.tb.count), pair.ta.ranged || pair.tb.ranged)(p, e, pair, hit);
-        if (hit)
-            return p;
+        if (e - p >= 64) {
+            bool hit = false;
+            p = pairRoundsFor(std::max(pair.ta.count, pair.tb.count), pair.ta.ranged || pair.tb.ranged)(p, e, pair, hit);
+            if (hit)
+                return p;
+        }
+        // short ranges and the rest: eight units a step
+        const SRangeTest ta(pair.ta), tb(pair.tb);
+        while (e - p >= 8) {
+            if (const int m = ta.mask(p + pair.offA) & tb.mask(p + pair.offB))
+                return p + (__builtin_ctz(unsigned(m)) >> 1);
+            p += 8;
+        }
     }
 #endif
     for (; p < e; ++p)

@@ -30,10 +30,6 @@ struct SUnitRanges {
 // ranges or is empty.
 bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out);
 
-// First position in [p, e) whose unit is in the ranges, or e.
-const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUnitRanges &r);
-// Last position in [s, e) whose unit is in the ranges, or null.
-const char16_t *findLastUnitInRanges(const char16_t *s, const char16_t *e, const SUnitRanges &r);
 
 // A unit set prepared for the SIMD scans: count tests of the form
 // ((x | bit[i]) - lo[i]) <= span[i] (unsigned, 16 bits); a unit is in the set
@@ -48,6 +44,14 @@ struct SUnitTest {
     char16_t span[SUnitRanges::kMax] = {};
 };
 SUnitTest unitTestOf(const SUnitRanges &r);
+
+// First position in [p, e) whose unit is in the ranges, or e. prepared: the
+// ranges' tests made once by unitTestOf (null: made for this call).
+const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUnitRanges &r,
+                                 const SUnitTest *prepared = nullptr);
+// Last position in [s, e) whose unit is in the ranges, or null.
+const char16_t *findLastUnitInRanges(const char16_t *s, const char16_t *e, const SUnitRanges &r,
+                                     const SUnitTest *prepared = nullptr);
 
 // Two unit sets at fixed offsets from a candidate position (the same set
 // and offset twice when there is only one). prepare() sets up the tests once

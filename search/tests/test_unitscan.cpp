@@ -96,12 +96,14 @@ TEST(UnitScan, AgreesWithPlainLoops)
             const char16_t *want = p;
             while (want < e && !r.contains(*want))
                 ++want;
-            ASSERT_EQ(findUnitInRanges(p, e, r), want);
+            const SUnitTest prepared = unitTestOf(r);
+            const SUnitTest *use = round % 2 ? &prepared : nullptr;
+            ASSERT_EQ(findUnitInRanges(p, e, r, use), want);
             const char16_t *wantLast = nullptr;
             for (const char16_t *q = b; q < p; ++q)
                 if (r.contains(*q))
                     wantLast = q;
-            ASSERT_EQ(findLastUnitInRanges(b, p, r), wantLast);
+            ASSERT_EQ(findLastUnitInRanges(b, p, r, use), wantLast);
 
             auto holds = [&](const char16_t *q) {
                 return q + std::max(pair.offA, pair.offB) < e && pair.a.contains(q[pair.offA])
