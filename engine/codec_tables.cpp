@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uset.h>
 
 #include <unordered_map>
 
@@ -25,6 +26,32 @@ char16_t icuDecodeOne(UConverter *cnv, const char *bytes, int length)
     if (out[0] == kLead || out[0] == kInvalid)
         return kInvalid;
     return out[0];
+}
+
+// The bytes ICU writes for one character, packed as (length << 24) | bytes,
+// when they read back as that character through the decode tables; else 0.
+std::uint32_t icuEncodeOne(UConverter *cnv, const SMbcsTables &t, char16_t u)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UChar in = UChar(u);
+    char out[8];
+    const int32_t n = ucnv_fromUChars(cnv, out, sizeof out, &in, 1, &err);
+    if (U_FAILURE(err) || n < 1 || n > 3)
+        return 0;
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(out);
+    char16_t back = kInvalid;
+    if (n == 1)
+        back = t.single[b[0]];
+    else if (n == 2 && t.single[b[0]] == kLead)
+        back = t.pair[b[0] << 8 | b[1]];
+    else if (n == 3 && b[0] == t.tripleLead && !t.triple.empty())
+        back = t.triple[b[1] << 8 | b[2]];
+    if (back != in)
+        return 0;
+    std::uint32_t packed = 0;
+    for (int i = 0; i < n; ++i)
+        packed = packed << 8 | b[i];
+    return (std::uint32_t(n) << 24) | packed;
 }
 
 // True for the bytes of an EUC-JP character that a reader of plain EUC-JP
@@ -83,6 +110,8 @@ void collectForms(SMbcsTables &t, bool eucJp)
             e = best;
     }
 }
+
+}  // namespace
 
 void buildTables(SMbcsTables &t, const char *name)
 {
@@ -143,32 +172,47 @@ void buildTables(SMbcsTables &t, const char *name)
     }
 
     // Encoding: ICU's own choice among duplicates, kept only when the bytes
-    // read back as the same character.
+    // read back as the same character. Asking ICU character by character
+    // is slow (most of a first decode's time), so the answer is read off the
+    // decode tables where it cannot differ: a character that round-trips and
+    // that exactly one byte sequence decodes to is encoded as that sequence.
+    // ICU is asked only for the others that round-trip; the rest it cannot
+    // encode so that the bytes read back (a one-way mapping decodes to
+    // another character).
+    std::vector<std::uint32_t> only(65536, 0);
+    std::vector<std::uint8_t> count(65536, 0);
+    auto note = [&](char16_t ch, std::uint32_t form) {
+        if (ch >= kLead)
+            return;
+        if (count[ch] < 2)
+            ++count[ch];
+        only[ch] = form;
+    };
+    for (unsigned b = 0; b < 256; ++b)
+        note(t.single[b], (1u << 24) | b);
+    for (unsigned code = 0; code < 0x10000; ++code)
+        if (t.single[code >> 8] == kLead)
+            note(t.pair[code], (2u << 24) | code);
+    if (!t.triple.empty())
+        for (unsigned code = 0; code < 0x10000; ++code)
+            note(t.triple[code], (3u << 24) | (t.tripleLead << 16) | code);
+    USet *roundTrip = uset_openEmpty();
+    err = U_ZERO_ERROR;
+    ucnv_getUnicodeSet(cnv, roundTrip, UCNV_ROUNDTRIP_SET, &err);
+    const bool knownSet = U_SUCCESS(err);
     t.encode.assign(65536, 0);
     for (unsigned u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF)
             continue;
-        UChar in = UChar(u);
-        char out[8];
-        err = U_ZERO_ERROR;
-        int32_t n = ucnv_fromUChars(cnv, out, sizeof out, &in, 1, &err);
-        if (U_FAILURE(err) || n < 1 || n > 3)
+        if (knownSet && !uset_contains(roundTrip, UChar32(u)))
             continue;
-        const unsigned char *b = reinterpret_cast<const unsigned char *>(out);
-        char16_t back = kInvalid;
-        if (n == 1)
-            back = t.single[b[0]];
-        else if (n == 2 && t.single[b[0]] == kLead)
-            back = t.pair[b[0] << 8 | b[1]];
-        else if (n == 3 && b[0] == t.tripleLead && !t.triple.empty())
-            back = t.triple[b[1] << 8 | b[2]];
-        if (back != in)
+        if (knownSet && count[u] == 1) {
+            t.encode[u] = only[u];
             continue;
-        std::uint32_t packed = 0;
-        for (int i = 0; i < n; ++i)
-            packed = packed << 8 | b[i];
-        t.encode[u] = (std::uint32_t(n) << 24) | packed;
+        }
+        t.encode[u] = icuEncodeOne(cnv, t, char16_t(u));
     }
+    uset_close(roundTrip);
     ucnv_close(cnv);
 
     // Bytes 0x00-0x7F are ASCII in both directions, as in the Windows code
@@ -182,8 +226,6 @@ void buildTables(SMbcsTables &t, const char *name)
             t.encode[u] = 0;
     }
 }
-
-}  // namespace
 
 const SMbcsTables &sjisTables()
 {

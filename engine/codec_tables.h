@@ -35,6 +35,10 @@ const SMbcsTables &sjisTables();
 // EUC-JP (ICU "EUC-JP").
 const SMbcsTables &eucJpTables();
 
+// Fills the tables of a code from ICU's converter of that name (the tables
+// of the two functions above, before their own adjustments).
+void buildTables(SMbcsTables &t, const char *name);
+
 // For JIS output: the Shift_JIS code to write for each Shift_JIS code of the
 // IBM extension, index (lead - 0xFA) * 256 + trail.
 const std::vector<std::uint16_t> &sjisIbmToNecTable();

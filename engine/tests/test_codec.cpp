@@ -3,6 +3,7 @@
 // what a code cannot hold, pieces, packed byte strings.
 
 #include "engine/codec.h"
+#include "engine/codec_tables.h"
 
 #include <QRandomGenerator>
 
@@ -537,4 +538,53 @@ TEST(CodecRoundTrip, AsciiBytesAreAscii)
     QByteArray oracle;
     ASSERT_TRUE(iconvEncodes("CP932", text, oracle));
     EXPECT_EQ(hex(oracle), hex(bytes));
+}
+
+// The encode table read off the decode tables equals ICU's answer for every
+// character (asked one by one, kept when the bytes read back), for both
+// table-driven codes.
+TEST(CodecTables, EncodeTableEqualsIcuCharacterByCharacter)
+{
+    for (const char *name : {"windows-31j", "EUC-JP"}) {
+        SCOPED_TRACE(name);
+        codec_detail::SMbcsTables t;
+        codec_detail::buildTables(t, name);
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter *cnv = ucnv_open(name, &err);
+        ASSERT_TRUE(U_SUCCESS(err) && cnv);
+        ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        ucnv_setFallback(cnv, false);
+        int mismatches = 0;
+        for (unsigned u = 0x80; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            UChar in = UChar(u);
+            char out[8];
+            err = U_ZERO_ERROR;
+            const int32_t n = ucnv_fromUChars(cnv, out, sizeof out, &in, 1, &err);
+            std::uint32_t want = 0;
+            if (U_SUCCESS(err) && n >= 1 && n <= 3) {
+                const auto *b = reinterpret_cast<const unsigned char *>(out);
+                char16_t back = codec_detail::kInvalid;
+                if (n == 1)
+                    back = t.single[b[0]];
+                else if (n == 2 && t.single[b[0]] == codec_detail::kLead)
+                    back = t.pair[b[0] << 8 | b[1]];
+                else if (n == 3 && b[0] == t.tripleLead && !t.triple.empty())
+                    back = t.triple[b[1] << 8 | b[2]];
+                if (back == in) {
+                    for (int i = 0; i < n; ++i)
+                        want = want << 8 | b[i];
+                    want |= std::uint32_t(n) << 24;
+                    // Single bytes below 0x80 stand for ASCII only.
+                    if (n == 1 && b[0] < 0x80)
+                        want = 0;
+                }
+            }
+            if (t.encode[u] != want && ++mismatches <= 5)
+                ADD_FAILURE() << std::hex << "U+" << u << ": " << t.encode[u] << " != " << want;
+        }
+        EXPECT_EQ(mismatches, 0);
+        ucnv_close(cnv);
+    }
 }
