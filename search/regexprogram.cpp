@@ -368,6 +368,22 @@ const ZUnit *CRegexProgram::skipToFirst(const ZUnit *p, const ZUnit *e) const
     return p;
 }
 
+// The one run that is the whole pattern (alone or as the only alternative of
+// a group), when no group needs keeping; null otherwise.
+const CNFA_longStr *CRegexProgram::soleRun() const
+{
+    if (!mainCheck || ((flags & FlagKeepGroups) && !captureGroups.empty()))
+        return nullptr;
+    const CNFA *node = mainCheck.get();
+    if (node->kind == CNFA::Select) {
+        const auto *sel = static_cast<const CNFA_select *>(node);
+        if (sel->hasEmpty || sel->children.size() != 1)
+            return nullptr;
+        node = sel->children[0].get();
+    }
+    return node->kind == CNFA::LongStr ? static_cast<const CNFA_longStr *>(node) : nullptr;
+}
+
 void CRegexProgram::prepareRun()
 {
     m_run = nullptr;
@@ -377,21 +393,10 @@ void CRegexProgram::prepareRun()
     m_pair = SUnitPair();
     m_minSteps = mainCheck ? mainCheck->minSteps() : 0;
     m_maxSteps = mainCheck ? mainCheck->maxSteps() : 0;
-    if (!fastScans || !mainCheck || lookBehind || lookAhead || wordStart || wordEnd)
+    if (!fastScans || lookBehind || lookAhead || wordStart || wordEnd)
         return;
-    if ((flags & FlagKeepGroups) && !captureGroups.empty())
-        return;
-    const CNFA *node = mainCheck.get();
-    if (node->kind == CNFA::Select) {
-        const auto *sel = static_cast<const CNFA_select *>(node);
-        if (sel->hasEmpty || sel->children.size() != 1)
-            return;
-        node = sel->children[0].get();
-    }
-    if (node->kind != CNFA::LongStr)
-        return;
-    const auto *run = static_cast<const CNFA_longStr *>(node);
-    if (run->multi || !run->optional.empty() || run->words != 1 || run->n < 1)
+    const CNFA_longStr *run = soleRun();
+    if (!run || run->multi || !run->optional.empty() || run->words != 1 || run->n < 1)
         return;
     if ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks))
         return;
@@ -449,21 +454,10 @@ void CRegexProgram::prepareSegmentDfa()
 {
     m_useDfa = false;
     m_dfa.clear();
-    if (!fastScans || !mainCheck || m_run || lookBehind || lookAhead)
+    if (!fastScans || m_run || lookBehind || lookAhead)
         return;
-    if ((flags & FlagKeepGroups) && !captureGroups.empty())
-        return;
-    const CNFA *node = mainCheck.get();
-    if (node->kind == CNFA::Select) {
-        const auto *sel = static_cast<const CNFA_select *>(node);
-        if (sel->hasEmpty || sel->children.size() != 1)
-            return;
-        node = sel->children[0].get();
-    }
-    if (node->kind != CNFA::LongStr)
-        return;
-    const auto *run = static_cast<const CNFA_longStr *>(node);
-    if ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks))
+    const CNFA_longStr *run = soleRun();
+    if (!run || ((flags & FlagIgnoreWidth) && !stepsStaySingle(*run->masks)))
         return;
     m_useDfa = m_dfa.build(*run);
 }

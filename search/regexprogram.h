@@ -104,6 +104,7 @@ private:
     void computeFirstSet();
     void prepareRun();
     void prepareSegmentDfa();
+    const CNFA_longStr *soleRun() const;
     // A group of plain alternatives: its automaton finds the longest
     // alternative at each start, so the first start with one is the match.
     CSegmentDfa m_dfa;

@@ -111,10 +111,17 @@ struct SRangeTest {
     }
 };
 
-// The forward pair scan with the number of tests (N, the larger of the two
-// sets' counts) and their form (R: some range) fixed at compile time: 16
-// units a round with SSE2, 32 with AVX2. Each returns the first candidate
-// below e, or the position where fewer units than a round are left.
+// The forward scans with the number of tests (N, the larger of the sets'
+// counts) and their form (R: some range) fixed at compile time: 16 units a
+// round with SSE2, 32 with AVX2. Pair: a candidate needs both sets at their
+// offsets; otherwise only the first set at offset 0. Each returns the first
+// candidate below e, or the position where fewer units than a round are left.
+struct SRoundSets {
+    const SUnitTest *a;
+    const SUnitTest *b;
+    int offA, offB;
+};
+
 template <int N, bool R>
 inline __m128i hits128(__m128i x, const __m128i *bit, const __m128i *lo, const __m128i *span)
 {
@@ -129,26 +136,27 @@ inline __m128i hits128(__m128i x, const __m128i *bit, const __m128i *lo, const _
     return any;
 }
 
-template <int N, bool R>
-const char16_t *pairRounds128(const char16_t *p, const char16_t *e, const SUnitPair &pair, bool &hit)
+template <int N, bool R, bool Pair>
+const char16_t *rounds128(const char16_t *p, const char16_t *e, const SRoundSets &sets, bool &hit)
 {
     __m128i ab[N], al[N], as[N], bb[N], bl[N], bs[N];
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i) {
-        ab[i] = _mm_set1_epi16(short(pair.ta.bit[i]));
-        al[i] = _mm_set1_epi16(short(pair.ta.lo[i]));
-        as[i] = _mm_set1_epi16(short(pair.ta.span[i]));
-        bb[i] = _mm_set1_epi16(short(pair.tb.bit[i]));
-        bl[i] = _mm_set1_epi16(short(pair.tb.lo[i]));
-        bs[i] = _mm_set1_epi16(short(pair.tb.span[i]));
+        ab[i] = _mm_set1_epi16(short(sets.a->bit[i]));
+        al[i] = _mm_set1_epi16(short(sets.a->lo[i]));
+        as[i] = _mm_set1_epi16(short(sets.a->span[i]));
+        bb[i] = _mm_set1_epi16(short(sets.b->bit[i]));
+        bl[i] = _mm_set1_epi16(short(sets.b->lo[i]));
+        bs[i] = _mm_set1_epi16(short(sets.b->span[i]));
     }
-    const int offA = pair.offA, offB = pair.offB;
+    const int offA = sets.offA, offB = sets.offB;
     auto load = [](const char16_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    auto half = [&](const char16_t *q) {
+        const __m128i m = hits128<N, R>(load(q + offA), ab, al, as);
+        return Pair ? _mm_and_si128(m, hits128<N, R>(load(q + offB), bb, bl, bs)) : m;
+    };
     while (e - p >= 16) {
-        const __m128i m0 = _mm_and_si128(hits128<N, R>(load(p + offA), ab, al, as), hits128<N, R>(load(p + offB), bb, bl, bs));
-        const __m128i m1 = _mm_and_si128(hits128<N, R>(load(p + 8 + offA), ab, al, as),
-                                         hits128<N, R>(load(p + 8 + offB), bb, bl, bs));
-        const unsigned m = unsigned(_mm_movemask_epi8(m0)) | (unsigned(_mm_movemask_epi8(m1)) << 16);
+        const unsigned m = unsigned(_mm_movemask_epi8(half(p))) | (unsigned(_mm_movemask_epi8(half(p + 8))) << 16);
         if (m) {
             hit = true;
             return p + (__builtin_ctz(m) >> 1);
@@ -181,27 +189,33 @@ __attribute__((target("avx2"))) inline __m256i hits256(__m256i x, const __m256i 
     return any;
 }
 
-template <int N, bool R>
-__attribute__((target("avx2"))) const char16_t *pairRounds256(const char16_t *p, const char16_t *e,
-                                                               const SUnitPair &pair, bool &hit)
+template <int N, bool R, bool Pair>
+__attribute__((target("avx2"))) inline __m256i half256(const char16_t *q, int offA, int offB, const __m256i *ab,
+                                                        const __m256i *al, const __m256i *as, const __m256i *bb,
+                                                        const __m256i *bl, const __m256i *bs)
+{
+    const __m256i m = hits256<N, R>(load256(q + offA), ab, al, as);
+    return Pair ? _mm256_and_si256(m, hits256<N, R>(load256(q + offB), bb, bl, bs)) : m;
+}
+
+template <int N, bool R, bool Pair>
+__attribute__((target("avx2"))) const char16_t *rounds256(const char16_t *p, const char16_t *e,
+                                                           const SRoundSets &sets, bool &hit)
 {
     __m256i ab[N], al[N], as[N], bb[N], bl[N], bs[N];
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i) {
-        ab[i] = _mm256_set1_epi16(short(pair.ta.bit[i]));
-        al[i] = _mm256_set1_epi16(short(pair.ta.lo[i]));
-        as[i] = _mm256_set1_epi16(short(pair.ta.span[i]));
-        bb[i] = _mm256_set1_epi16(short(pair.tb.bit[i]));
-        bl[i] = _mm256_set1_epi16(short(pair.tb.lo[i]));
-        bs[i] = _mm256_set1_epi16(short(pair.tb.span[i]));
+        ab[i] = _mm256_set1_epi16(short(sets.a->bit[i]));
+        al[i] = _mm256_set1_epi16(short(sets.a->lo[i]));
+        as[i] = _mm256_set1_epi16(short(sets.a->span[i]));
+        bb[i] = _mm256_set1_epi16(short(sets.b->bit[i]));
+        bl[i] = _mm256_set1_epi16(short(sets.b->lo[i]));
+        bs[i] = _mm256_set1_epi16(short(sets.b->span[i]));
     }
-    const int offA = pair.offA, offB = pair.offB;
-    const auto load = load256;
+    const int offA = sets.offA, offB = sets.offB;
     while (e - p >= 32) {
-        const __m256i m0 = _mm256_and_si256(hits256<N, R>(load(p + offA), ab, al, as),
-                                            hits256<N, R>(load(p + offB), bb, bl, bs));
-        const __m256i m1 = _mm256_and_si256(hits256<N, R>(load(p + 16 + offA), ab, al, as),
-                                            hits256<N, R>(load(p + 16 + offB), bb, bl, bs));
+        const __m256i m0 = half256<N, R, Pair>(p, offA, offB, ab, al, as, bb, bl, bs);
+        const __m256i m1 = half256<N, R, Pair>(p + 16, offA, offB, ab, al, as, bb, bl, bs);
         if (!_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) {
             const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(m0)))
                                | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
@@ -221,108 +235,33 @@ bool haveAvx2()
 }
 #endif
 
-// The single-set scan in the same way: the first unit of the set, in
-// rounds of 16 (SSE2) or 32 (AVX2) units.
-template <int N, bool R>
-const char16_t *unitRounds128(const char16_t *p, const char16_t *e, const SUnitTest &t, bool &hit)
-{
-    __m128i tb[N], tl[N], ts[N];
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) {
-        tb[i] = _mm_set1_epi16(short(t.bit[i]));
-        tl[i] = _mm_set1_epi16(short(t.lo[i]));
-        ts[i] = _mm_set1_epi16(short(t.span[i]));
-    }
-    auto load = [](const char16_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
-    while (e - p >= 16) {
-        const unsigned m = unsigned(_mm_movemask_epi8(hits128<N, R>(load(p), tb, tl, ts)))
-                           | (unsigned(_mm_movemask_epi8(hits128<N, R>(load(p + 8), tb, tl, ts))) << 16);
-        if (m) {
-            hit = true;
-            return p + (__builtin_ctz(m) >> 1);
-        }
-        p += 16;
-    }
-    hit = false;
-    return p;
-}
-
-#ifdef ZN_UNITSCAN_AVX2
-template <int N, bool R>
-__attribute__((target("avx2"))) const char16_t *unitRounds256(const char16_t *p, const char16_t *e,
-                                                               const SUnitTest &t, bool &hit)
-{
-    __m256i tb[N], tl[N], ts[N];
-#pragma GCC unroll 4
-    for (int i = 0; i < N; ++i) {
-        tb[i] = _mm256_set1_epi16(short(t.bit[i]));
-        tl[i] = _mm256_set1_epi16(short(t.lo[i]));
-        ts[i] = _mm256_set1_epi16(short(t.span[i]));
-    }
-    while (e - p >= 32) {
-        const __m256i m0 = hits256<N, R>(load256(p), tb, tl, ts);
-        const __m256i m1 = hits256<N, R>(load256(p + 16), tb, tl, ts);
-        if (!_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) {
-            const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(m0)))
-                               | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
-            hit = true;
-            return p + (__builtin_ctzll(m) >> 1);
-        }
-        p += 32;
-    }
-    hit = false;
-    return p;
-}
-#endif
-
-template <int N, bool R>
-const char16_t *unitRounds(const char16_t *p, const char16_t *e, const SUnitTest &t, bool &hit)
+template <int N, bool R, bool Pair>
+const char16_t *rounds(const char16_t *p, const char16_t *e, const SRoundSets &sets, bool &hit)
 {
 #ifdef ZN_UNITSCAN_AVX2
     if (haveAvx2()) {
-        p = unitRounds256<N, R>(p, e, t, hit);
+        p = rounds256<N, R, Pair>(p, e, sets, hit);
         if (hit)
             return p;
     }
 #endif
-    return unitRounds128<N, R>(p, e, t, hit);
+    return rounds128<N, R, Pair>(p, e, sets, hit);
 }
 
-using UnitRounds = const char16_t *(*)(const char16_t *, const char16_t *, const SUnitTest &, bool &);
-
-UnitRounds unitRoundsFor(const SUnitTest &t)
+// The rounds of one set (b null) or of a pair.
+const char16_t *runRounds(const char16_t *p, const char16_t *e, const SRoundSets &sets, bool &hit)
 {
-    static const UnitRounds plain[] = {unitRounds<1, false>, unitRounds<2, false>, unitRounds<3, false>,
-                                       unitRounds<4, false>};
-    static const UnitRounds ranges[] = {unitRounds<1, true>, unitRounds<2, true>, unitRounds<3, true>,
-                                        unitRounds<4, true>};
-    const int k = t.count < 1 ? 1 : t.count > 4 ? 4 : t.count;
-    return (t.ranged ? ranges : plain)[k - 1];
-}
-
-template <int N, bool R>
-const char16_t *pairRounds(const char16_t *p, const char16_t *e, const SUnitPair &pair, bool &hit)
-{
-#ifdef ZN_UNITSCAN_AVX2
-    if (haveAvx2()) {
-        p = pairRounds256<N, R>(p, e, pair, hit);
-        if (hit)
-            return p;
-    }
-#endif
-    return pairRounds128<N, R>(p, e, pair, hit);
-}
-
-using PairRounds = const char16_t *(*)(const char16_t *, const char16_t *, const SUnitPair &, bool &);
-
-PairRounds pairRoundsFor(int n, bool ranged)
-{
-    static const PairRounds plain[] = {pairRounds<1, false>, pairRounds<2, false>, pairRounds<3, false>,
-                                       pairRounds<4, false>};
-    static const PairRounds ranges[] = {pairRounds<1, true>, pairRounds<2, true>, pairRounds<3, true>,
-                                        pairRounds<4, true>};
+    using Rounds = const char16_t *(*)(const char16_t *, const char16_t *, const SRoundSets &, bool &);
+    static const Rounds table[2][2][4] = {
+        {{rounds<1, false, false>, rounds<2, false, false>, rounds<3, false, false>, rounds<4, false, false>},
+         {rounds<1, true, false>, rounds<2, true, false>, rounds<3, true, false>, rounds<4, true, false>}},
+        {{rounds<1, false, true>, rounds<2, false, true>, rounds<3, false, true>, rounds<4, false, true>},
+         {rounds<1, true, true>, rounds<2, true, true>, rounds<3, true, true>, rounds<4, true, true>}}};
+    const bool pair = sets.b != nullptr;
+    const SRoundSets use{sets.a, pair ? sets.b : sets.a, sets.offA, pair ? sets.offB : sets.offA};
+    const int n = std::max(use.a->count, use.b->count);
     const int k = n < 1 ? 1 : n > 4 ? 4 : n;
-    return (ranged ? ranges : plain)[k - 1];
+    return table[pair][use.a->ranged || use.b->ranged][k - 1](p, e, use, hit);
 }
 
 } // namespace
@@ -336,7 +275,7 @@ const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUn
         const SUnitTest &t = prepared && prepared->count ? *prepared : (local = unitTestOf(r));
         if (e - p >= 64) {
             bool hit = false;
-            p = unitRoundsFor(t)(p, e, t, hit);
+            p = runRounds(p, e, SRoundSets{&t, nullptr, 0, 0}, hit);
             if (hit)
                 return p;
         }
@@ -403,7 +342,7 @@ const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_
         }
         if (e - p >= 64) {
             bool hit = false;
-            p = pairRoundsFor(std::max(pair.ta.count, pair.tb.count), pair.ta.ranged || pair.tb.ranged)(p, e, pair, hit);
+            p = runRounds(p, e, SRoundSets{&pair.ta, &pair.tb, pair.offA, pair.offB}, hit);
             if (hit)
                 return p;
         }
