@@ -12,6 +12,10 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/zndoc.h"
+#include "edit/viengine.h"
+#include "search/searchpattern.h"
+#include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -79,6 +83,7 @@ struct SGrepState {
     std::unique_ptr<CGrepHost> host;
     QThread *worker = nullptr;
     QPointer<CTermGrepDlg> progress;
+    QPointer<CZnView> undoView;   // the grep view whose undo group spans the run
     QElapsedTimer clock;
 };
 
@@ -164,10 +169,9 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
     if (s.job.busy || pattern.isEmpty())
         return;
     CGlobalSettings *gs = getGlobalSettings();
-    findHistory.add(pattern);
-    findHistory.saveToProfile();
-    lastSearchText = pattern;
-    lastSearchIsRegex = gsBool(GB::findRegexp);
+    setSearchPattern(pattern, gsBool(GB::findRegexp));
+    if (m_vi)
+        m_vi->searchForward = true;
 
     SGrepStart start;
     start.pattern = pattern;
@@ -188,11 +192,18 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
         flags |= 0x4;
     start.flags = flags;
 
-    // the output: a separating empty line between runs, where it shows
-    if (!gsBool(GB::clearOutputAtGrep))
-        s.job.queue(QStringLiteral("\n"));
-    if (m_frame && m_frame->outputBar())
-        m_frame->outputBar()->show();
+    // the output: a new grep view, or the existing one emptied or with an
+    // empty line between runs, brought forward
+    if (gsBool(GB::grepNewOutputview) && !outputToBar()) {
+        openOutputView(true, true);
+    } else {
+        if (gsBool(GB::clearOutputAtGrep))
+            clearOutput(true);
+        else
+            s.job.queue(QStringLiteral("\n"));
+        if (outputToBar() || grepView)
+            openOutputView(false, true);
+    }
     s.job.options.subfolders = gsBool(GB::grepSubdir);
     s.job.options.onlyFileName = gsBool(GB::grepOnlyFileName);
     s.job.options.fileNameTogether = gsBool(GB::grepFileNameTogether);
@@ -208,7 +219,17 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
     }
     if (openDocumentsOnly)
         s.job.documents = grepOpenDocuments();
+    // the whole run's output is undone in one step
+    s.undoView = nullptr;
+    if (gs && gs->getEnum(GE::insUndoUnit) == 0 && !outputToBar()) {
+        if (!grepView)
+            openOutputView(false, true);
+        s.undoView = qobject_cast<CZnView *>(grepView.data());
+        if (s.undoView && s.undoView->lineMgr())
+            s.undoView->lineMgr()->beginUndoGroup();
+    }
     grepRunning = true;
+    CZnView::setGrepRunning(true);
     s.job.queue(grepHeaderText(s.job));
     if (!s.host)
         s.host = std::make_unique<CGrepHost>(this);
@@ -244,6 +265,18 @@ void CZnApp::onGrepFinished()
     s.job.busy = false;
     s.job.documents.clear();
     grepRunning = false;
+    CZnView::setGrepRunning(false);
+    if (CZnView *v = s.undoView) {
+        if (v->lineMgr())
+            v->lineMgr()->endUndoGroup();
+        v->redraw();
+    }
+    s.undoView = nullptr;
+    // the program-wide pattern becomes the grep pattern: its matches are
+    // highlighted and find-next finds them
+    programSearchPattern().setPattern(s.job.pattern, uint32_t(s.job.compileFlags));
+    if (QWidget *v = getActiveView())
+        v->update();
     if (CTermGrepDlg *d = s.progress) {
         s.progress = nullptr;
         delete d;
