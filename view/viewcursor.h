@@ -37,6 +37,8 @@ constexpr int kSearchFlagStopAtCloseBrace = 0x10000000;
 // under the wrap rule "confirm" ("先頭または末尾から検索しますか？"); true
 // for Yes. Unset: the search stops.
 void setSearchWrapQuestion(std::function<bool()> ask);
+// Asks that question; false (stop) when none is set.
+bool askSearchWrap();
 // The search pattern flags for a pattern under the case rule of the options
 // (or of the settings "ignorecase" and "iclower" without options).
 int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool regex, int options,

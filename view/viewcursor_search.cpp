@@ -64,6 +64,12 @@ bool patternHasCaseLetters(const QString &p, bool &lower)
 
 void setSearchWrapQuestion(std::function<bool()> ask) { wrapQuestion() = std::move(ask); }
 
+bool askSearchWrap()
+{
+    const std::function<bool()> &ask = wrapQuestion();
+    return ask && ask();
+}
+
 int searchFlagsFor(const QString &pattern, const CGlobalSettings *settings, bool regex, int options,
                    bool stopAtCloseBraceLine, bool crNewlines)
 {

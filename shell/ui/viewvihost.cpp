@@ -10,6 +10,7 @@
 #include "shell/commandtarget.h"
 #include "shell/zndoc.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/finddialogs.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
@@ -401,6 +402,12 @@ void CViewViHost::bindCommands(CCommandMap &map)
     });
     map.onUpdate(ID_EDIT_REDO, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
     map.on(ID_MARK_EDIT_LINE, [ops] { ops().pushPositionHistory(); });
+    map.on(ID_FIND, [this] { runFindDialog(m_view); });
+    map.on(ID_REPLACE, [this] { runReplaceDialog(m_view); });
+    map.onUpdate(ID_REPLACE, [this](SCmdUIState &st) { st.enabled = isEditable(); });
+    map.on(ID_FIND_NEXT, [this] { findNextFromView(m_view, true); });
+    map.on(ID_FIND_PREV, [this] { findNextFromView(m_view, false); });
+    map.on(ID_GREP, [this] { grepFromView(m_view); });
     map.on(ID_MULTI_LEVEL_REDO, [this] {
         if (!m_vi)
             return;

@@ -1,6 +1,8 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
 
+#include "search/searchpattern.h"
+
 #include "engine/appservices.h"
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
@@ -204,6 +206,13 @@ void CZnApp::setSearchPattern(const QString &text, bool regex)
         findHistory.add(text);
         findHistory.saveToProfile();
     }
+}
+
+void CZnApp::setSearchPatternCompiled(const QString &text, uint32_t flags)
+{
+    setSearchPattern(text, flags & 0x1);
+    if (!text.isEmpty())
+        programSearchPattern().setPattern(text, flags);
 }
 
 void CZnApp::installSettingsHandlers()

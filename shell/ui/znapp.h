@@ -128,7 +128,16 @@ public:
     // (lastSearchText, lastSearchIsRegex), the match highlight on, the text
     // at the head of the search history.
     void setSearchPattern(const QString &text, bool regex);
+    // The same with the regex flag from bit 0 of the flags word, and the
+    // program-wide pattern compiled with the flags at once.
+    void setSearchPatternCompiled(const QString &text, uint32_t flags);
     bool searchHighlight = false;
+    // Every match of the program-wide pattern highlighted, whatever the
+    // setting "highlightMatch" says (the find dialog's "ﾏｯﾁ強調").
+    bool highlightAllMatches = false;
+    // While a find or replace dialog runs: its target view.
+    bool findDialogOpen = false;
+    QPointer<QWidget> findDialogTarget;
 
     // ---- grep ----
     // Starts a run (returns at once); nothing while one runs or for an

@@ -13,6 +13,7 @@
 #include "view/viewcore.h"
 #include "view/viewdocument.h"
 #include "view/viewinputsink.h"
+#include "search/enginesearch.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -170,6 +171,37 @@ public:
     // The caret as the status bar shows it: the logical line and, in a
     // layout mode, the display column grown by the wrap width per part.
     void cursorLineColumn(int &line, int &column) const;
+
+    // ---- searching and replacing from the view (znview_find.cpp) ----
+    // Positions here are logical (document) positions.
+    // Searches from start, else from the cursor, else from the stream
+    // selection (forward from its end, a non-empty selection counting as
+    // continuing; backward from its start), wrapping as "wrapScan2" says
+    // (wrap, ask, or stop with "検索パターンにマッチしませんでした。"), and
+    // selects the match with the caret at its end. A forward empty match
+    // right at the start is passed over unless continuing.
+    bool findAndSelect(CSearchPattern &pattern, bool forward, bool continuing, const STextPos *start = nullptr);
+    // Compiles the program-wide pattern from the text with the flags word and
+    // finds from the cursor (direction 1 down, 0 up); false when it does not
+    // compile (the error in the status bar) or nothing is found.
+    bool findText(const QString &text, uint32_t flags, int direction);
+    // Whether the stream selection is exactly a match of the pattern (the
+    // given object, or one made for the call); false without one.
+    bool selectionMatches(const QString &text, uint32_t flags, CSearchPattern *pattern = nullptr);
+    // Replaces the stream selection by the text (the caret after it); false
+    // without a selection.
+    bool replaceSelection(const QString &text);
+    // Replaces every match between two positions; count grows by the number
+    // of replacements; repaints when something changed.
+    void replaceInRange(const STextPos &from, const STextPos &to, CSearchPattern *pattern, const QString &replacement,
+                        ReplaceExpressionProc expressionProc, ReplaceTemplateProc templateProc, void *value,
+                        int *count);
+    // The stream selection as logical positions; false without one.
+    bool selectionRange(STextPos &from, STextPos &to) const;
+    // Selects a logical range, the caret at its end.
+    void selectLogicalRange(const STextPos &from, const STextPos &to);
+    // Opens every fold.
+    void unfoldAll();
 
     // ---- display switches ----
     // The pattern whose matches get the "colorMatched" band (not owned;

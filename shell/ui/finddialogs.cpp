@@ -1,0 +1,534 @@
+// The text view's find and replace dialogs in the running application.
+
+#include "shell/ui/finddialogs.h"
+
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/marks.h"
+#include "search/searchpattern.h"
+#include "search/ui/finddlg.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+CGlobalSettings *gs()
+{
+    return znApp() ? znApp()->getGlobalSettings() : nullptr;
+}
+
+bool gsBool(int index)
+{
+    const CGlobalSettings *g = gs();
+    return g && g->bools[index];
+}
+
+void storeCaseMode(int mode)
+{
+    if (CGlobalSettings *g = gs()) {
+        g->bools[GB::ignorecase] = mode == 2;
+        g->bools[GB::iclower] = mode == 1;
+    }
+}
+
+int caseModeFromSettings()
+{
+    return gsBool(GB::ignorecase) ? 2 : gsBool(GB::iclower) ? 1 : 0;
+}
+
+// The flags word after the case mode was stored.
+uint32_t flagsFor(const QString &pattern, bool regex, bool words, bool width, bool keepGroups)
+{
+    const CGlobalSettings *g = gs();
+    return findDialogFlags(g && g->ignoreCaseFor(pattern), regex, words, width, keepGroups);
+}
+
+CZnDoc *docOf(const CZnView *v)
+{
+    return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+}
+
+void showStatus(const QString &text)
+{
+    if (CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr)
+        f->setStatusText(text);
+}
+
+int contentLength(const CEditEngine &e, int line)
+{
+    int len = 0;
+    const QChar *t = e.getLineText(line, len);
+    while (t && len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
+        --len;
+    return len;
+}
+
+// One character to the right (over a line end to the next line); false at
+// the end of the text.
+bool stepRight(const CEditEngine &e, STextPos &p)
+{
+    int len = 0;
+    const QChar *t = e.getLineText(p.line, len);
+    const int content = contentLength(e, p.line);
+    if (t && p.offset < content) {
+        p.offset += t[p.offset].isHighSurrogate() && p.offset + 1 < content ? 2 : 1;
+        return true;
+    }
+    if (p.line < e.lineCount()) {
+        p = STextPos(p.line + 1, 0);
+        return true;
+    }
+    return false;
+}
+
+// The document's title and path for "\F" and "\P" of a replacement template.
+class CDocTemplateInfo : public ITemplateDocument {
+public:
+    explicit CDocTemplateInfo(const CZnDoc *doc) : m_doc(doc) {}
+    QString templateDocumentTitle() const override { return m_doc ? m_doc->getTitleWithoutModifiedMark() : QString(); }
+    QString templateDocumentPath() const override { return m_doc ? m_doc->pathName() : QString(); }
+
+private:
+    const CZnDoc *m_doc;
+};
+
+// How a replacement is built: the text as typed, a template, or an expression.
+struct SReplacement {
+    int mode = 0;
+    const ITemplateDocument *doc = nullptr;
+};
+
+// Expressions are evaluated by the script language through the editing
+// layer; until it is there, they are not available.
+bool expressionsAvailable() { return false; }
+
+bool evaluateExpression(const CSearchPattern &, QString &out, const QString &)
+{
+    out = QStringLiteral("(???)");
+    return false;
+}
+
+const QString kNoExpressions = QStringLiteral("置換文字列の式評価は使用できません。");
+
+void buildReplacement(const CSearchPattern &pattern, QString &out, const QString &replacement, const QString &matched,
+                      const SReplacement &how, const CEditEngine *engine)
+{
+    switch (how.mode) {
+    case 1:
+        expandReplaceTemplate(pattern, out, replacement, matched, how.doc, engine);
+        break;
+    case 2:
+        evaluateExpression(pattern, out, replacement);
+        break;
+    default:
+        out = replacement;
+        break;
+    }
+}
+
+void replacementProc(const CSearchPattern &pattern, QString &out, const QString &replacement, const QString &matched,
+                     void *value, CEditEngine *engine)
+{
+    buildReplacement(pattern, out, replacement, matched, *static_cast<const SReplacement *>(value), engine);
+}
+
+// Replaces logical from … to through the view's lines; newEnd (logical) gets
+// the end of the new text.
+bool replaceLogical(CZnView *v, const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
+{
+    CViewLineMgr *m = v->lineMgr();
+    STextPos f = from, t = to;
+    m->logicalToLayoutPos(f);
+    m->logicalToLayoutPos(t);
+    v->viewCore().cancelSelection();
+    if (!m->replaceText(f, t, newEnd, text))
+        return false;
+    m->layoutToLogicalPos(newEnd);
+    return true;
+}
+
+bool isTextView(QMdiSubWindow *sub, CZnView *&view)
+{
+    auto *frame = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
+    CViewPane *pane = frame ? frame->activeView() : nullptr;
+    CZnDoc *doc = frame ? frame->document() : nullptr;
+    view = pane ? pane->textView() : nullptr;
+    return view && doc && !doc->isConsole;
+}
+
+// The next MDI child (in tab order) after the view's whose view is a text
+// view of a document that is not an output; null when none.
+CZnView *nextTextView(CZnView *after)
+{
+    CMainFrame *f = znApp() ? znApp()->mainFrame() : nullptr;
+    QMdiArea *area = f ? f->mdiArea() : nullptr;
+    if (!area)
+        return nullptr;
+    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
+    int at = -1;
+    for (int i = 0; i < subs.size(); ++i)
+        if (after && subs[i]->isAncestorOf(after))
+            at = i;
+    for (int k = 1; k <= subs.size(); ++k) {
+        CZnView *v = nullptr;
+        if (isTextView(subs[(at + k + subs.size()) % subs.size()], v))
+            return v;
+    }
+    return nullptr;
+}
+
+void activateView(CZnView *v)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (CZnDoc *doc = docOf(v); doc && mgr)
+        for (CChildFrame *frame : mgr->framesOf(doc))
+            if (frame->isAncestorOf(v)) {
+                if (CMainFrame *f = znApp()->mainFrame())
+                    f->activateChildFrame(frame);
+                break;
+            }
+    v->setFocus();
+    v->redraw();
+}
+
+// The selection loop of "全置換" in a selection: search forward from the
+// range start, replace each match up to the range end, whose end follows
+// the edits in the internal mark.
+int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, const SReplacement &how,
+                       const STextPos &from)
+{
+    CEditEngine &e = *v->lineMgr()->getEngine();
+    const bool anchored = pat.anchoredAtLineStart() || pat.anchoredAtLineEnd();
+    int count = 0;
+    STextPos pos = from;
+    STextPos lastEnd(0, 0);
+    for (;;) {
+        if (!v->findAndSelect(pat, true, true, &pos))
+            break;
+        STextPos a, b;
+        if (!v->selectionRange(a, b)) {
+            a = v->viewCore().getCursorPos();
+            v->lineMgr()->layoutToLogicalPos(a);
+            b = a;
+        }
+        if (e.marks[MarkInternal] < a)
+            break;
+        if (a == b && a == lastEnd) {
+            pos = a;
+            if (!stepRight(e, pos))
+                break;
+            continue;
+        }
+        QString matched, out;
+        v->lineMgr()->getEngine()->getText(a, b, matched);
+        buildReplacement(pat, out, dlg.replacement, matched, how, &e);
+        STextPos newEnd;
+        if (!replaceLogical(v, a, b, out, newEnd))
+            break;
+        ++count;
+        lastEnd = newEnd;
+        if (anchored) {
+            if (newEnd.line >= e.lineCount())
+                break;
+            pos = STextPos(newEnd.line + 1, 0);
+        } else {
+            pos = newEnd;
+            if (a == b && !stepRight(e, pos))
+                break;
+        }
+    }
+    v->selectLogicalRange(from, e.marks[MarkInternal]);
+    return count;
+}
+
+// "全置換" in one view over the dialog's range.
+int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bool selectionOnly)
+{
+    CViewLineMgr *m = v ? v->lineMgr() : nullptr;
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    if (!e || !v->isEditable())
+        return 0;
+    STextPos from(1, 0), to = e->endPosition();
+    if (selectionOnly) {
+        if (!v->selectionRange(from, to) || !(from < to))
+            return 0;
+        // an end at column 0 is the end of the line before
+        if (to.offset == 0 && to.line > from.line)
+            to = STextPos(to.line - 1, contentLength(*e, to.line - 1));
+    }
+    v->unfoldAll();
+    e->marks[MarkInternal] = to;
+    CDocTemplateInfo info(docOf(v));
+    SReplacement how{dlg.replaceMode, &info};
+    int count = 0;
+    m->beginUndoGroup();
+    if (selectionOnly) {
+        count = replaceInSelection(v, pat, dlg, how, from);
+    } else {
+        v->replaceInRange(from, to, &pat, dlg.replacement, dlg.replaceMode ? replacementProc : nullptr, nullptr,
+                          &how, &count);
+        if (count > 0)
+            if (CZnDoc *doc = docOf(v))
+                doc->setModifiedFlag(true);
+    }
+    m->endUndoGroup();
+    e->marks[MarkInternal].line = 0;
+    return count;
+}
+
+// Both histories and the case settings, as the replacing buttons keep them.
+void rememberReplaceInput(const CReplaceDlg &dlg)
+{
+    CZnApp *app = znApp();
+    app->findHistory.add(dlg.pattern);
+    if (CViEngine *vi = app->viEngine())
+        vi->replaceHistory.add(dlg.replacement);
+    storeCaseMode(dlg.caseMode);
+    app->lastSearchIsRegex = dlg.regex;
+}
+
+} // namespace
+
+int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
+{
+    CZnApp *app = znApp();
+    CGlobalSettings *g = gs();
+    if (!app || !g || dlg.pattern.isEmpty())
+        return 0;
+    rememberReplaceInput(dlg);
+    // no wrapping while replacing; the setting is as before afterwards
+    struct SWrapGuard {
+        CGlobalSettings *g;
+        int saved;
+        ~SWrapGuard() { g->setEnum(GE::wrapScan2, saved); }
+    } guard{g, g->getEnum(GE::wrapScan2)};
+    g->setEnum(GE::wrapScan2, 2);
+    app->setSearchPattern(dlg.pattern, dlg.regex);
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setPattern(dlg.pattern, flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, true))) {
+        showStatus(pat.errorText.isEmpty() ? QStringLiteral("正規表現に誤りがあります。") : pat.errorText);
+        return 0;
+    }
+    if (dlg.replaceMode == 2 && !expressionsAvailable()) {
+        showStatus(kNoExpressions);
+        return 0;
+    }
+    if (!target)
+        target = nextTextView(nullptr);
+    if (!target)
+        return 0;
+    int count = 0;
+    CZnView *v = target;
+    do {
+        count += replaceAllInView(v, pat, dlg, dlg.range == 1);
+        if (dlg.range != 2)
+            break;
+        v = nextTextView(v);
+    } while (v && v != target);
+    showStatus(QStringLiteral("%1 個所を置換しました。").arg(count));
+    activateView(target);
+    return count;
+}
+
+void runFindDialog(CZnView *view)
+{
+    CZnApp *app = znApp();
+    CGlobalSettings *g = gs();
+    if (!view || !app || !g)
+        return;
+    CFindDlg dlg(view->window());
+    dlg.regex = !app->lastSearchText.isEmpty() ? app->lastSearchIsRegex : g->bools[GB::findRegexp] != 0;
+    QString selected;
+    if (view->viewCore().getSelectedText(selected) && !selected.isEmpty())
+        dlg.pattern = dlg.regex ? CSearchPattern::escapeRegexMeta(selected) : selected;
+    dlg.caseMode = caseModeFromSettings();
+    dlg.wholeWords = g->bools[GB::wordSearch];
+    dlg.widthAlike = g->bools[GB::ingZenHan];
+    dlg.centre = g->bools[GB::matchYoCenter];
+    dlg.direction = 1;
+    dlg.wrapMode = g->getEnum(GE::wrapScan2);
+    dlg.searchHistory = app->findHistory.entries();
+
+    auto compile = [&dlg] {
+        storeCaseMode(dlg.caseMode);
+        const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
+        znApp()->setSearchPatternCompiled(dlg.pattern, flags);
+        return flags;
+    };
+    dlg.findNext = [&, view] {
+        const uint32_t flags = compile();
+        app->highlightAllMatches = false;
+        view->setMatchHighlight(&programSearchPattern(), false);
+        view->findText(dlg.pattern, flags, dlg.direction);
+    };
+    dlg.highlight = [&, view] {
+        compile();
+        app->highlightAllMatches = true;
+        view->setMatchHighlight(&programSearchPattern(), true);
+        view->redraw();
+    };
+    dlg.wordSearchChanged = [&dlg, g, view] {
+        g->bools[GB::wordSearch] = dlg.wholeWords;
+        CSearchPattern &pat = programSearchPattern();
+        if (pat.hasPattern()) {
+            const uint32_t flags = dlg.wholeWords ? (pat.flagsWord() | 0x60000) : (pat.flagsWord() & ~0x60000u);
+            pat.setPattern(pat.patternText(), flags);
+        }
+        view->redraw();
+    };
+    dlg.wrapModeChanged = [&dlg, g] { g->setEnum(GE::wrapScan2, dlg.wrapMode); };
+
+    app->findDialogOpen = true;
+    app->findDialogTarget = view;
+    dlg.exec();
+    app->findDialogOpen = false;
+    app->findDialogTarget = nullptr;
+    storeCaseMode(dlg.caseMode);
+    g->bools[GB::findRegexp] = dlg.regex;
+    g->bools[GB::ingZenHan] = dlg.widthAlike;
+    g->bools[GB::matchYoCenter] = dlg.centre;
+    g->setEnum(GE::wrapScan2, dlg.wrapMode);
+    g->saveToRegistry();
+    app->findHistory.saveToProfile();
+    view->redraw();
+}
+
+void runReplaceDialog(CZnView *view)
+{
+    CZnApp *app = znApp();
+    CGlobalSettings *g = gs();
+    if (!view || !app || !g)
+        return;
+    CReplaceDlg dlg(view->window());
+    dlg.regex = app->lastSearchIsRegex || g->bools[GB::findRegexp];
+    STextPos from, to;
+    if (view->selectionRange(from, to) && from < to) {
+        if (from.line == to.line) {
+            QString selected;
+            view->lineMgr()->getEngine()->getText(from, to, selected);
+            dlg.pattern = dlg.regex ? CSearchPattern::escapeRegexMeta(selected) : selected;
+        } else {
+            dlg.range = 1;
+        }
+    }
+    dlg.caseMode = caseModeFromSettings();
+    dlg.wholeWords = g->bools[GB::wordSearch];
+    dlg.widthAlike = g->bools[GB::ingZenHan];
+    dlg.replaceMode = g->getEnum(GE::repStr);
+    dlg.searchHistory = app->findHistory.entries();
+    if (CViEngine *vi = app->viEngine())
+        dlg.replaceHistory = vi->replaceHistory.entries();
+
+    QPointer<CZnView> target = view;
+    dlg.search = [&](bool down) {
+        if (!target)
+            return;
+        app->findHistory.add(dlg.pattern);
+        storeCaseMode(dlg.caseMode);
+        app->lastSearchIsRegex = dlg.regex;
+        const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
+        if (target->findText(dlg.pattern, flags, down ? 1 : 0))
+            app->setSearchPattern(dlg.pattern, dlg.regex);
+    };
+    dlg.replaceAndFind = [&] {
+        if (!target)
+            return;
+        rememberReplaceInput(dlg);
+        if (dlg.replaceMode == 2 && !expressionsAvailable()) {
+            showStatus(kNoExpressions);
+            return;
+        }
+        const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, true);
+        CSearchPattern &pat = programSearchPattern();
+        if (!pat.setPattern(dlg.pattern, flags)) {
+            showStatus(pat.errorText);
+            return;
+        }
+        if (!target->selectionMatches(dlg.pattern, flags, &pat) && !target->findAndSelect(pat, true, false))
+            return;
+        STextPos a, b;
+        if (!target->selectionRange(a, b))
+            return;
+        QString matched, out;
+        CEditEngine *e = target->lineMgr()->getEngine();
+        e->getText(a, b, matched);
+        CDocTemplateInfo info(docOf(target));
+        buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info}, e);
+        if (target->replaceSelection(out))
+            target->findAndSelect(pat, true, false);
+    };
+    dlg.replaceAll = [&] {
+        CZnView *v = target;
+        replaceAllFromDialog(dlg, v);
+        target = v;
+    };
+    dlg.nextDocument = [&] {
+        if (CZnView *v = nextTextView(target)) {
+            target = v;
+            activateView(v);
+        }
+    };
+    dlg.undo = [&] {
+        if (target && target->viewCore().undo())
+            target->redraw();
+    };
+    dlg.redo = [&] {
+        if (target && target->viewCore().redo())
+            target->redraw();
+    };
+
+    app->findDialogOpen = true;
+    app->findDialogTarget = view;
+    dlg.exec();
+    app->findDialogOpen = false;
+    app->findDialogTarget = nullptr;
+    storeCaseMode(dlg.caseMode);
+    g->bools[GB::findRegexp] = dlg.regex;
+    app->lastSearchIsRegex = dlg.regex;
+    g->bools[GB::ingZenHan] = dlg.widthAlike;
+    g->bools[GB::wordSearch] = dlg.wholeWords;
+    g->setEnum(GE::repStr, dlg.replaceMode);
+    g->saveToRegistry();
+    app->findHistory.saveToProfile();
+    if (CViEngine *vi = app->viEngine())
+        vi->replaceHistory.saveToProfile();
+    if (target)
+        target->redraw();
+}
+
+bool findNextFromView(CZnView *view, bool forward)
+{
+    CZnApp *app = znApp();
+    if (!view || !app || app->lastSearchText.isEmpty())
+        return false;
+    const QString &text = app->lastSearchText;
+    const uint32_t flags
+        = flagsFor(text, app->lastSearchIsRegex, gsBool(GB::wordSearch), gsBool(GB::ingZenHan), false);
+    return view->findText(text, flags, forward ? 1 : 0);
+}
+
+void grepFromView(CZnView *view)
+{
+    CZnApp *app = znApp();
+    if (!view || !app || !app->openGrepDialog)
+        return;
+    QString pattern;
+    CViewCore &core = view->viewCore();
+    if (core.selectionKind == SelectionStream) {
+        if (core.getSelStart().line == core.getSelEnd().line)
+            core.getSelectedText(pattern);
+    } else if (core.cursor && core.cursor->getChar() > u' ') {
+        pattern = core.cursor->wordAtCursor();
+    }
+    app->openGrepDialog(pattern);
+}

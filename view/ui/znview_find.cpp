@@ -1,0 +1,243 @@
+// The text window's search and replace operations that the find and replace
+// dialogs, find-next and other commands build on: a search that selects its
+// match, the program-wide pattern set from a text, the test of the selection
+// against a pattern, and replacing the selection or every match in a range.
+// Positions are logical; the window's layout lines are converted at the edge.
+
+#include "view/ui/znview.h"
+
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+#include "settings/globalsettings.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+int contentLength(const QChar *t, int len)
+{
+    while (len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
+        --len;
+    return len;
+}
+
+} // namespace
+
+bool CZnView::selectionRange(STextPos &from, STextPos &to) const
+{
+    const CViewLineMgr *m = lineMgr();
+    if (!m || core->selectionKind != SelectionStream)
+        return false;
+    if (core->lineWise) {
+        from = STextPos(core->firstSelectedLine, 0);
+        to = core->lastSelectedLine < m->lastLine() ? STextPos(core->lastSelectedLine + 1, 0) : m->endPos();
+    } else {
+        from = core->getSelStart();
+        to = core->getSelEnd();
+        if (to < from)
+            std::swap(from, to);
+    }
+    m->layoutToLogicalPos(from);
+    m->layoutToLogicalPos(to);
+    return from < to || from == to;
+}
+
+void CZnView::selectLogicalRange(const STextPos &fromIn, const STextPos &toIn)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m)
+        return;
+    STextPos from = fromIn, to = toIn;
+    m->logicalToLayoutPos(from);
+    m->logicalToLayoutPos(to);
+    core->cancelSelection();
+    if (from == to)
+        core->setCursorPos(to);
+    else
+        core->selectRange(from, to, true, false);
+    ensureCursorVisible(true);
+    redraw();
+}
+
+bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continuing, const STextPos *start)
+{
+    CViewLineMgr *m = lineMgr();
+    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    showStatus(QString());
+    if (!engine || !pattern.hasPattern())
+        return false;
+    const int lastText = engine->lineCount();
+    if (lastText < 1)
+        return false;
+
+    // the start and whether a match right there counts
+    STextPos from;
+    if (start) {
+        from = *start;
+    } else {
+        STextPos a, b;
+        if (selectionRange(a, b)) {
+            from = forward ? b : a;
+            if (a < b)
+                continuing = true;
+        } else {
+            from = core->getCursorPos();
+            m->layoutToLogicalPos(from);
+        }
+    }
+    if (from.line < 1)
+        from = STextPos(1, 0);
+    if (from.line > lastText) {
+        int len = 0;
+        engine->getLineText(lastText, len);
+        from = STextPos(lastText, len);
+    }
+
+    auto land = [&](int line, const QChar *t, int len) {
+        const int content = contentLength(t, len);
+        const int b = std::min(int(pattern.matchBeginChar() - t), content);
+        const int e = int(pattern.matchEndChar() - t);
+        STextPos to(line, std::min(e, content));
+        if (e > content && line < lastText)
+            to = STextPos(line + 1, 0);
+        selectLogicalRange(STextPos(line, b), to);
+        const CGlobalSettings *g = globals();
+        if (g && g->bools[GB::matchYoCenter]) {
+            STextPos at(line, b);
+            m->logicalToLayoutPos(at);
+            setTopLine(std::max(1, at.line - core->visibleLines / 2 - 1));
+        }
+        Q_EMIT cursorMoved();
+        redraw();
+        return true;
+    };
+
+    // forward in one line from an offset; backward the last match before a limit (-1: whole line)
+    auto searchLine = [&](int line, int offset, bool first) -> bool {
+        int len = 0;
+        const QChar *t = engine->getLineText(line, len);
+        if (!t)
+            return false;
+        if (forward) {
+            int off = std::min(offset, len);
+            while (off <= len && pattern.find(t, t + len, t + off)) {
+                const int b = int(pattern.matchBeginChar() - t);
+                if (first && !continuing && pattern.isEmptyMatch() && b == offset) {
+                    if (off >= len)
+                        return false;
+                    off = b + 1;
+                    continue;
+                }
+                if (b > contentLength(t, len) && len > 0)
+                    return false;   // only the line end is left
+                return land(line, t, len);
+            }
+            return false;
+        }
+        const QChar *lim = offset < 0 ? t + len : t + std::min(offset, len);
+        if (offset != 0 && pattern.findLastInLine(t, t + len, lim)
+            && (offset < 0 || pattern.matchBeginChar() < t + offset))
+            return land(line, t, len);
+        return false;
+    };
+
+    // first pass: from the start towards the end (or the beginning)
+    if (forward) {
+        for (int line = from.line; line <= lastText; ++line)
+            if (searchLine(line, line == from.line ? from.offset : 0, line == from.line))
+                return true;
+    } else {
+        for (int line = from.line; line >= 1; --line)
+            if (searchLine(line, line == from.line ? from.offset : -1, line == from.line))
+                return true;
+    }
+    const CGlobalSettings *g = globals();
+    const int wrap = g ? g->getEnum(GE::wrapScan2) : 0;
+    const bool again = wrap == 0 || (wrap == 1 && askSearchWrap());
+    if (!again) {
+        showStatus(QStringLiteral("検索パターンにマッチしませんでした。"));
+        return false;
+    }
+    // second pass: from the other end up to and including the start's line
+    if (forward) {
+        for (int line = 1; line <= from.line; ++line)
+            if (searchLine(line, 0, false))
+                return true;
+    } else {
+        for (int line = lastText; line >= from.line; --line)
+            if (searchLine(line, -1, false))
+                return true;
+    }
+    return false;
+}
+
+bool CZnView::findText(const QString &text, uint32_t flags, int direction)
+{
+    CSearchPattern &pat = programSearchPattern();
+    if (!pat.setPattern(text, flags)) {
+        showStatus(pat.errorText);
+        return false;
+    }
+    return findAndSelect(pat, direction != 0, false, nullptr);
+}
+
+bool CZnView::selectionMatches(const QString &text, uint32_t flags, CSearchPattern *pattern)
+{
+    CViewLineMgr *m = lineMgr();
+    STextPos from, to;
+    if (!m || !m->getEngine() || text.isEmpty() || !selectionRange(from, to) || !(from < to))
+        return false;
+    return ::selectionMatches(*m->getEngine(), from, to, text.constData(), int(text.size()), flags, pattern);
+}
+
+bool CZnView::replaceSelection(const QString &text)
+{
+    CViewLineMgr *m = lineMgr();
+    STextPos from, to;
+    if (!m || !isEditable() || !selectionRange(from, to))
+        return false;
+    STextPos lf = from, lt = to;
+    m->logicalToLayoutPos(lf);
+    m->logicalToLayoutPos(lt);
+    core->cancelSelection();
+    STextPos end;
+    if (!m->replaceText(lf, lt, end, text))
+        return false;
+    core->setCursorPos(end);
+    core->updateScrollBars();
+    ensureCursorVisible(true);
+    redraw();
+    return true;
+}
+
+void CZnView::replaceInRange(const STextPos &fromIn, const STextPos &toIn, CSearchPattern *pattern,
+                             const QString &replacement, ReplaceExpressionProc expressionProc,
+                             ReplaceTemplateProc templateProc, void *value, int *count)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable())
+        return;
+    STextPos from = fromIn, to = toIn;
+    m->logicalToLayoutPos(from);
+    m->logicalToLayoutPos(to);
+    int n = 0;
+    m->replaceInRange(from, to, pattern, replacement, templateProc, expressionProc, value, &n);
+    if (count)
+        *count += n;
+    if (n > 0) {
+        STextPos c = core->getCursorPos();
+        core->setCursorPos(c.line > m->lastLine() ? m->endPos() : c);
+        core->updateScrollBars();
+        redraw();
+    }
+}
+
+void CZnView::unfoldAll()
+{
+    if (CViewLineMgr *m = lineMgr())
+        m->unfoldRange(1, m->lastLine() + 1);
+}
