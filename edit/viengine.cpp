@@ -1095,7 +1095,7 @@ void CViEngine::dotRepeat()
     CEditOps o = ops();
     o.beginUndoGroup();
     pendingKeys.clear();
-    flags = (cf & FlagCount1) ? FlagCount1 : 0;
+    flags = (cf & FlagCount1) ? quint32(FlagCount1) : 0;
     count1 = (cf & FlagCount1) ? cnt : 0;
     count2 = 0;
     registerName = reg;

@@ -8,7 +8,7 @@ PKGS=(cmake ninja-build g++ ccache pkg-config
       qt6-base-dev qt6-base-dev-tools libboost-dev libicu-dev icu-devtools zlib1g-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libre2-dev libpcre2-dev
       liblua5.4-dev libmujs-dev ripgrep
-      xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight
+      xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight clang-format
       qt6-translations-l10n
       clang libclang-rt-dev)
 missing=()

@@ -3,6 +3,7 @@
 #include "settings/cmdids.h"
 
 namespace {
+// clang-format off
 
 // 1. ファイル系
 const SCommandEntry kCategory1[] = {
@@ -750,6 +751,7 @@ const SKeyNameGroup kKeyGroups[] = {
     {u"テンキー", kKeyGroup6, 15},
 };
 
+// clang-format on
 } // namespace
 
 std::span<const SCommandCategory> commandCatalogue() { return kCategories; }

@@ -4,6 +4,7 @@
 // Catalogue rows that share a number share one constant.
 #pragma once
 
+// clang-format off
 enum ECommandId : int {
     // 1. ファイル系
     ID_FILE_NEW = 57600,  // "新規作成"
@@ -505,6 +506,7 @@ enum ECommandId : int {
     ID_CHECK_NEW_BUILD = 33372,  // "新しいビルドリリース確認"
     ID_AUTO_UPDATE_BUILD = 33386,  // "指定ビルドに自動更新"
 };
+// clang-format on
 
 // Commands that no catalogue row names: keys of the program's own key table,
 // tray-menu and tab-menu items, the framework's direct print and the dropped

@@ -16,6 +16,7 @@ class CSettingsStore;
 
 // Indices of the tables (the index is the identity inside the program).
 namespace GB {
+// clang-format off
 enum : int {
     vi, ruler, showmatch, highlightMatchParen, ignorecase, iclower, diffIgnHTSpc, diffIgnSpcChg, diffIgnSpc,
     MDITabs, cmdArgSpcSep, ignoreParenInComment, incSearch, autoOpenHomeDir, autoOpenDirView, scrollBeyondEOF,
@@ -39,8 +40,10 @@ enum : int {
     visualizeGDPPlus, visualizeIncludeForce, visualizeAutoLoad, binSearchLE, visualizeHCppGroup,
     COUNT
 };
+// clang-format on
 }
 namespace GI {
+// clang-format off
 enum : int {
     fillColumn, stgInitDispLevel, outlineCharColor, outlineMarkColor, outlineBgColor, outputCharColor,
     outputSpCharColor, outputDiffColor, outputBgColor, MDITabMaxPath, olimgMaxLine, dirViewTextColor,
@@ -54,8 +57,10 @@ enum : int {
     binViewTextColorSel, binViewBgColorSel, binViewMatchedBgColor, lexEditTipDelay, lexEditTipShowDuration,
     COUNT
 };
+// clang-format on
 }
 namespace GS {
+// clang-format off
 enum : int {
     homeDir, prjtype, tagsexe, tags, burasageChars, tolKinsokuChars, eolKinsokuChars, wikiLinkTag, wikiLinkExt,
     dateFormat, diffLogSpcdir, diffLogExt, quoteStr, grepExtList, noGrepExt, seqNumPrefix, seqNumPostfix,
@@ -66,8 +71,10 @@ enum : int {
     includePath, htdocsPath, binExt, utSuccessSound, utFailureSound, romajiSearchDic,
     COUNT
 };
+// clang-format on
 }
 namespace GE {
+// clang-format off
 enum : int {
     editAtDiff, MDITabsPos, diffLogDir, grepCharCode, cusorInd, cusorRep, cusorCmd, lineCursor, cursorScroll,
     outlineBarOpen, outputBarOpen, insUndoUnit, dirviewDClick, repStr, joinSpace, startWinPos, startWinWidth,
@@ -75,6 +82,7 @@ enum : int {
     MDITabsPos2, diffBlockAutoDiff, warnMemAcOp, defaultCharCode,
     COUNT
 };
+// clang-format on
 }
 
 struct SNamedBool { const char *name; uint8_t def; };

@@ -4,6 +4,7 @@
 #include "settings/keymap.h"
 
 namespace {
+// clang-format off
 
 const SKeyBinding kCommonTable[] = {
     {FVIRTKEY | FNOINVERT | FCONTROL, 0, 65, ID_SELECT_ALL},  // "Ctrl+A"
@@ -258,6 +259,7 @@ const SKeyBinding kUnixViExOverlay[] = {
     {0, 0, 0, 0},
 };
 
+// clang-format on
 } // namespace
 
 const SKeyBinding* commonDefaultKeyTable() { return kCommonTable; }

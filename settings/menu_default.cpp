@@ -3,6 +3,7 @@
 #include "settings/menu.h"
 
 namespace {
+// clang-format off
 
 const SDefaultMenuEntry kMenu3[] = {  // 再ロード
     {MenuItemCommand, u'R', ID_FILE_RELOAD, nullptr, nullptr},
@@ -1687,6 +1688,7 @@ const SDefaultMenuEntry kMenuTop[] = {
     {0, 0, 0, nullptr, nullptr},
 };
 
+// clang-format on
 } // namespace
 
 const SDefaultMenuEntry* defaultMenuTable() { return kMenuTop; }

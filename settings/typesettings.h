@@ -24,6 +24,7 @@ class QSettings;
 class QLibrary;
 
 namespace TB {
+// clang-format off
 enum : int {
     number, lgcNumber, autoIndent, autoIndentBrace, autoIndentLabel, autoIndentCase, autoIndentSharp, outlineImage,
     htmlTag, openBrowser, EOFatOpen, outlineSortItems, selOlItemAtCursor, drawClExButton, snglQuoteStr,
@@ -39,8 +40,10 @@ enum : int {
     dispImage, autoCollapse, CSVDigitsAlgnRight, HTMZenCoding, viewVertKeisen,
     COUNT
 };
+// clang-format on
 }
 namespace TI {
+// clang-format off
 enum : int {
     fontSize, lineSpace, tabWidth, lineLength, printTopMargin, printHdrLines, printBtmMargin, printFtrLines,
     printFontSize, printLineCount, printCharCount, printLineSpace, printLeftMargin, printRightMargin,
@@ -55,8 +58,10 @@ enum : int {
     colorCSVTableBorderTop, CSVAutoReductionRecLimit, colorViewVertKeisen,
     COUNT
 };
+// clang-format on
 }
 namespace TS {
+// clang-format off
 enum : int {
     fontFace, indentWords, printHeader, printFooter, printJFontFace, printEFontFace, abbrevFile,
     shortText1, shortText10 = shortText1 + 9,
@@ -68,6 +73,7 @@ enum : int {
     fnameCmpExt, cssHelpFile, abFile, dabbrevScript, DSVChar, CSVHeaderStartChar, viewVertKeisenCols,
     COUNT
 };
+// clang-format on
 }
 namespace TE {
 enum : int { diffLogUpdate, printOri, printSpecify, layout, openCharCode, XSV, COUNT };

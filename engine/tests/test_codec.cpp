@@ -206,10 +206,11 @@ TEST(CodecRoundTrip, BytesEqualIcuAndIconv)
         const uchar lead = uchar(icu.at(0));
         const bool standard = icu.size() == 1 || lead == 0x8E || (lead >= 0xA1 && lead <= 0xA8) ||
                               (lead >= 0xB0 && lead <= 0xF4) || (lead == 0x8F && uchar(icu.at(1)) <= 0xED);
-        if (standard)
+        if (standard) {
             EXPECT_EQ(hex(ours), hex(icu)) << units(QString(ch)).toStdString();
-        else if (iconvEncodes("EUC-JP", QString(ch), icu))  // a standard form exists
+        } else if (iconvEncodes("EUC-JP", QString(ch), icu)) {  // a standard form exists
             EXPECT_TRUE(iconvConvert("UTF-8", "EUC-JP", ours, icu)) << units(QString(ch)).toStdString();
+        }
     }
     // glibc puts the NEC and IBM extensions elsewhere (JIS X 0212); the
     // standard rows, kana and ASCII agree.

@@ -76,8 +76,9 @@ void roundTrip(const QByteArray &bytes, int code, CIconvReader &glibc, SSweep &s
     // (JIS writes the IBM kanji on the NEC-selected rows, as its readers
     // in this family expect.)
     const QByteArray plain = encodeText(d.text, code).bytes;
-    if (code != CharCodeJis && glibc.accepts(file))
+    if (code != CharCodeJis && glibc.accepts(file)) {
         EXPECT_TRUE(glibc.accepts(plain)) << hex(file) << " written as " << hex(plain);
+    }
 }
 
 TEST(CodecExact, EveryShiftJisSequence)
@@ -163,8 +164,9 @@ TEST(CodecExact, TwoFormsOfOneCharacterAreCounted)
         ASSERT_EQ(d.invalidCount, 0) << hex(c.bytes);
         SEncodeResult e = encodeText(d.text, c.code, false, c.code, &forms);
         EXPECT_EQ(e.ambiguousCount, c.ambiguous) << hex(c.bytes);
-        if (c.ambiguous == 0)
+        if (c.ambiguous == 0) {
             EXPECT_EQ(hex(e.bytes), hex(c.bytes));
+        }
     }
 }
 

@@ -85,8 +85,9 @@ TEST(GapVector, IteratorArithmeticSkipsTheGap)
             ASSERT_EQ(ia - ib, a - b);
             ASSERT_EQ(ia < ib, a < b);
             ASSERT_EQ(ib + (a - b), ia);
-            if (a < 10)
+            if (a < 10) {
                 ASSERT_EQ(*ia, a);
+            }
         }
     }
     auto it = v.end();

@@ -104,8 +104,9 @@ TEST_F(DelayedRead, SameLinesAsAReadAtOnce)
             notify.runMerges();
             EXPECT_EQ(engineLines(later), engineLines(now));
             EXPECT_EQ(later.invalidByteCount, now.invalidByteCount);
-            if (later.invalidByteCount > 0) // the user hears of them
+            if (later.invalidByteCount > 0) {  // the user hears of them
                 EXPECT_TRUE(notify.statusTexts().back().startsWith(QString::number(later.invalidByteCount)));
+            }
             EXPECT_EQ(later.hasBom, c.bom);
             ASSERT_TRUE(later.saveWholeFile(path(QStringLiteral("g.txt")), true));
             EXPECT_EQ(readBytes(path(QStringLiteral("g.txt"))), bytes);

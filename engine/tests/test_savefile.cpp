@@ -93,8 +93,9 @@ TEST_F(SaveFile, InPlaceWhereARenameWouldChangeMore)
         QFile::remove(p);
         QFile::remove(other);
         ASSERT_TRUE(writeBytes(p, "text\n"));
-        if (c.hardLink)
+        if (c.hardLink) {
             ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(other).constData()), 0);
+        }
         SSaveFileChecks checks;
         const bool folderWritable = c.folderWritable;
         const bool ownerKept = c.ownerKept;
@@ -106,8 +107,9 @@ TEST_F(SaveFile, InPlaceWhereARenameWouldChangeMore)
         ASSERT_TRUE(editAndSave(p, e)) << c.what << ": " << e.lastSaveError.toStdString();
         EXPECT_EQ(readBytes(p), QByteArray("new text\n")) << c.what;
         EXPECT_EQ(inodeOf(p), before) << c.what;
-        if (c.hardLink)
+        if (c.hardLink) {
             EXPECT_EQ(readBytes(other), QByteArray("new text\n"));
+        }
         EXPECT_TRUE(leftovers().isEmpty()) << c.what;
         // A shorter text leaves no old tail.
         CEditEngine shorter;

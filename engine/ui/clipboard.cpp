@@ -146,20 +146,6 @@ QByteArray utf16WithNul(const char16_t *first, const char16_t *last)
     return b;
 }
 
-QString textFromUtf16(const QByteArray &b)
-{
-    QString s;
-    const qsizetype units = b.size() / 2;
-    s.reserve(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const char16_t u = char16_t(uint8_t(b[2 * i]) | (uint8_t(b[2 * i + 1]) << 8));
-        if (u == 0)
-            break;
-        s += QChar(u);
-    }
-    return s;
-}
-
 // One put: open, empty unless keeping others, add the formats, close.
 bool put(const std::vector<std::pair<QString, QByteArray>> &items, bool keepOthers)
 {

@@ -4,6 +4,8 @@
 
 #include "script_test_support.h"
 
+#include "engine/tests/golden.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ TEST(ScriptCompile, ErrorMessagesGolden)
         runner->run(false);
         EXPECT_TRUE(scriptOutputQueue.takeAll().isEmpty()) << source;
     }
-    if (qEnvironmentVariableIsSet("ZN_UPDATE_GOLDEN")) {
+    if (updatingGoldenFiles()) {
         QFile f(goldenPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(all.toUtf8());

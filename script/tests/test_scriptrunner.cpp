@@ -181,7 +181,7 @@ TEST(ScriptRunner, ForegroundEvaluationHasABudget)
     const QString loop = QStringLiteral("(function_never_declared)");
     EXPECT_FALSE(evaluateScriptExpression(loop.constData(), loop.constData() + loop.size(), nullptr, out, false,
                                           true, 0, 0));
-    EXPECT_EQ(out, QStringLiteral("(???)"));
+    EXPECT_EQ(out, QStringLiteral("(\?\?\?)"));
     EXPECT_FALSE(evaluateScriptExpression(loop.constData(), loop.constData(), nullptr, out, false, true, 0, 0));
     // A paused script's function that loops forever cannot freeze the caller.
     CThreadRun run("function spin() { while (1) ; }\nvar z = 1;\nstop;\n", false);

@@ -40,7 +40,7 @@ struct SGrepCase {
     bool namesOnly = false;
     bool firstOnly = false;
     bool subfolders = true;
-    QString noDir;
+    QString noDir = QString();
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)

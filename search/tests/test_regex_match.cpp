@@ -418,11 +418,13 @@ TEST(RegexMatch, RandomPatternsAreSafe)
         } else {
             EXPECT_EQ(p.matchBegin, nullptr);
         }
-        if (p.findLastInLine(b, e, e))
+        if (p.findLastInLine(b, e, e)) {
             EXPECT_TRUE(p.matchBegin >= b && p.matchBegin <= p.matchEnd && p.matchEnd <= e) << pat.toStdString();
+        }
         const int at = int(rng() % (subj.size() + 1));
-        if (p.matchesAt(b, e, b + at) && (flags & 1))
+        if (p.matchesAt(b, e, b + at) && (flags & 1)) {
             EXPECT_TRUE(p.matchBegin == b + at && p.matchEnd <= e) << pat.toStdString();
+        }
         for (int g = 0; g < 9; ++g)
             EXPECT_LE(p.groupText(g).size(), subj.size());
     }

@@ -5,6 +5,7 @@
 #include "test_displaytoken_support.h"
 
 #include "engine/editengine.h"
+#include "engine/tests/golden.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/linkmatch.h"
@@ -106,7 +107,7 @@ TEST_P(GoldenTest, TokensMatchTheExpectedDump)
     SFixture fx;
     ASSERT_TRUE(readFixture(input, fx)) << input.toStdString();
     const QString actual = goldenDump(fx);
-    if (qEnvironmentVariableIntValue("ZN_REGEN_GOLDEN") == 1) {
+    if (updatingGoldenFiles()) {
         QFile f(expectedPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(actual.toUtf8());
@@ -114,7 +115,7 @@ TEST_P(GoldenTest, TokensMatchTheExpectedDump)
     }
     QFile f(expectedPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << expectedPath.toStdString()
-                                             << " (run with ZN_REGEN_GOLDEN=1 to create it)";
+                                             << " (run with ZN_UPDATE_GOLDEN=1 to create it)";
     const QString expected = QString::fromUtf8(f.readAll());
     if (expected != actual) {
         // Show the first differing line.

@@ -107,8 +107,9 @@ TEST(CommandIds, ConstantsAgreeWithTheCatalogue)
     for (const SCommandIdRange &r : kDynamicMenuIdRanges) {
         EXPECT_LT(r.first, r.last);
         EXPECT_TRUE(firstIds.insert(r.first).second);
-        if (r.first != ID_FAVORITE_DIRECTORY_FIRST)
+        if (r.first != ID_FAVORITE_DIRECTORY_FIRST) {
             EXPECT_NE(findCommandById(quint32(r.first)), nullptr) << r.first;
+        }
     }
 }
 

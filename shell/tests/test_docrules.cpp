@@ -336,8 +336,9 @@ TEST_F(OpenRules, WhatAPathBecomes)
         x.forceText = c.force;
         const SOpenDecision d = classifyOpenRequest(c.path, x);
         EXPECT_EQ(int(d.kind), int(c.kind)) << c.path.toStdString();
-        if (c.kind != EOpenKind::Nothing)
+        if (c.kind != EOpenKind::Nothing) {
             EXPECT_EQ(d.path, c.outPath) << c.path.toStdString();
+        }
         EXPECT_EQ(d.docId, c.id) << c.path.toStdString();
     }
 }

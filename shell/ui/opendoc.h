@@ -60,7 +60,12 @@ public:
 
     // ---- opening ----
     CZnDoc *openPath(const SOpenRequest &request);
-    CZnDoc *openPath(const QString &path) { return openPath(SOpenRequest{path}); }
+    CZnDoc *openPath(const QString &path)
+    {
+        SOpenRequest request;
+        request.path = path;
+        return openPath(request);
+    }
     // The framework's open: openPath, then the empty untitled documents other
     // than the result are closed.
     CZnDoc *openDocumentFile(const QString &path);

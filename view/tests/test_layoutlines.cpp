@@ -59,8 +59,9 @@ TEST(LayoutTable, LazyShiftMatchesEagerModelUnderRandomEdits)
         }
         ASSERT_EQ(t.size(), int(model.size()));
         const int probe = model.empty() ? 0 : int(rng() % model.size());
-        if (!model.empty())
+        if (!model.empty()) {
             ASSERT_EQ(t.logicalAt(probe), model[size_t(probe)].logicalLine) << "step " << step;
+        }
     }
     for (int i = 0; i < int(model.size()); ++i) {
         ASSERT_EQ(t.get(i), model[size_t(i)]);

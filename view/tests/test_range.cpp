@@ -32,17 +32,20 @@ void checkRange(RangeFixture &f, const QString &after, const std::function<void(
     const QString before = f.h.text();
     op();
     EXPECT_EQ(f.h.text(), after);
-    if (f.m().isLayoutMode())
+    if (f.m().isLayoutMode()) {
         EXPECT_TABLE_CURRENT(f.m());
+    }
     STextPos cursor(1, 0);
     ASSERT_TRUE(f.m().undo(cursor));
     EXPECT_EQ(f.h.text(), before) << "undo";
-    if (f.m().isLayoutMode())
+    if (f.m().isLayoutMode()) {
         EXPECT_TABLE_CURRENT(f.m());
+    }
     ASSERT_TRUE(f.m().redo(cursor));
     EXPECT_EQ(f.h.text(), after) << "redo";
-    if (f.m().isLayoutMode())
+    if (f.m().isLayoutMode()) {
         EXPECT_TABLE_CURRENT(f.m());
+    }
 }
 
 } // namespace

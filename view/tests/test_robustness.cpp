@@ -22,8 +22,9 @@ void expectCaretValid(CViewHarness &h, const std::string &where)
     if (m.getLine(c.line, text, len)) {
         ASSERT_GE(c.offset, 0) << where;
         ASSERT_LE(c.offset, len) << where;
-        if (c.offset > 0 && c.offset < len)
+        if (c.offset > 0 && c.offset < len) {
             ASSERT_FALSE(text[c.offset].isLowSurrogate() && text[c.offset - 1].isHighSurrogate()) << where;
+        }
         ASSERT_EQ(c.column, m.offsetToColumn(c.line, c.offset)) << where;
     } else {
         ASSERT_EQ(c.offset, 0) << where;
@@ -45,8 +46,9 @@ void expectCaretValid(CViewHarness &h, const std::string &where)
         prev = r.logicalLine;
         prevFold = (r.flags & LayoutFlags::FoldHead) != 0;
     }
-    if (prevFold)
+    if (prevFold) {
         ASSERT_LT(prev, h.engine().lineCount()) << where << " trailing fold hides nothing";
+    }
 }
 
 } // namespace
@@ -106,8 +108,9 @@ TEST(Robustness, RandomMotionsAndEditsOnAwkwardDocuments)
                 expectCaretValid(h, where);
                 if (::testing::Test::HasFatalFailure())
                     return;
-                if (h.mgr().isLayoutMode())
+                if (h.mgr().isLayoutMode()) {
                     ASSERT_EQ(dumpTable(h.mgr()), freshTable(h.mgr())) << where;
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 // Golden images are rewritten on purpose with ZN_UPDATE_GOLDEN=1 and
 // reviewed in the diff.
 
+#include "engine/tests/golden.h"
 #include "search/searchpattern.h"
 #include "view/viewcsv.h"
 #include "test_znview_support.h"
@@ -39,7 +40,7 @@ int differingPixels(const QImage &a, const QImage &b)
 void checkGolden(const QImage &img, const char *name)
 {
     const QString path = goldenDir() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png");
-    if (qEnvironmentVariableIsSet("ZN_UPDATE_GOLDEN")) {
+    if (updatingGoldenFiles()) {
         QDir().mkpath(goldenDir());
         ASSERT_TRUE(img.save(path)) << name;
         return;

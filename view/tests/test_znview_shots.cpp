@@ -1,6 +1,6 @@
 // Screenshots of the text window for a person to look at: run with
 // ZN_SCREENSHOT_DIR set, under a real display server (xvfb-run), e.g.
-//   ZN_SCREENSHOT_DIR=docs QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+//   ZN_SCREENSHOT_DIR=docs QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24"
 //       build/view/view_test_znview_shots
 // Without the variable the test does nothing.
 

@@ -66,8 +66,10 @@ TEST(BinFormatRow, TextColumnPerCode)
         EXPECT_EQ(row.size() >= 49, true);
     }
     // A UTF-8 sequence may read past the row's 16 bytes.
-    std::vector<quint8> b(15, 0x41);
-    b.insert(b.end(), {0xE3, 0x81, 0x82});
+    std::vector<quint8> b(18, 0x41);
+    b[15] = 0xE3;
+    b[16] = 0x81;
+    b[17] = 0x82;
     SFixture f(b);
     EXPECT_TRUE(formatRow(f.doc.buffer, 0, 16, BinTextUtf8).endsWith(QStringLiteral("あ ")));
     EXPECT_EQ(formatRow(f.doc.buffer, 16, 16, BinTextUtf8).mid(49), QStringLiteral(".."));
