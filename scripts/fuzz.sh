@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # ZN_FUZZ_JOBS targets run at once (default 3), at nice 10; ZN_JOBS bounds
-# the build jobs (default: every core).
+# the build jobs (default: every core). Warnings do not fail this build
+# (clang and the instrumentation warn differently from the CI compiler).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -17,7 +18,7 @@ parallel=${ZN_FUZZ_JOBS:-3}
 all=(codec loadsave settings stg ppeval display handover regex)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
-    -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF
+    -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
 cmake --build "$build" -j "${ZN_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 # Seeds: the fixtures the tests use, per target, and a few texts in every

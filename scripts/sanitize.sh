@@ -4,11 +4,13 @@
 # fails the run; the only suppressions are leaks inside the system's
 # fontconfig (scripts/lsan.supp). Not part of CI: run it before closing work
 # that touches parsers, threads or ownership. ZN_JOBS bounds the build and
-# test jobs (default: every core).
+# test jobs (default: every core). Warnings do not fail this build: the
+# instrumentation changes what the compiler's flow analysis sees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZN_SANITIZE_BUILD:-build-sanitize}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_SANITIZE=ON -DZN_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_SANITIZE=ON -DZN_BUILD_BENCH=OFF \
+    -DZN_WERROR=OFF
 jobs=${ZN_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
