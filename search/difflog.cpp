@@ -1,6 +1,7 @@
 #include "search/difflog.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 
 #include <QFile>
 
@@ -28,10 +29,7 @@ QStringList splitKeepingLineEnds(const QString &text)
 
 QString withoutLineEnd(const QString &line)
 {
-    qsizetype n = line.size();
-    while (n > 0 && (line[n - 1] == u'\n' || line[n - 1] == u'\r'))
-        --n;
-    return line.left(n);
+    return line.left(lengthWithoutLineEnd(u16(line), int(line.size())));
 }
 
 bool isHeaderLine(const QString &line)

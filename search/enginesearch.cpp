@@ -4,6 +4,7 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "search/searchpattern.h"
 
 #include <algorithm>
@@ -11,16 +12,10 @@
 
 namespace {
 
-const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
-
+// The length of a line without its one line end (CR LF, LF or CR).
 int contentOf(const QChar *t, int len)
 {
-    int n = len;
-    if (n > 0 && t[n - 1] == QLatin1Char('\n'))
-        --n;
-    if (n > 0 && t[n - 1] == QLatin1Char('\r'))
-        --n;
-    return n;
+    return int(lineContentEnd(u16(t), len) - u16(t));
 }
 
 // Whether a pattern is searched without regard to case under the global

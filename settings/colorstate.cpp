@@ -3,6 +3,7 @@
 #include "settings/colorstate.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/colorrules.h"
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"
@@ -26,9 +27,7 @@ bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, co
         last = first;
         return false;
     }
-    while (len > 0 && (first[len - 1] == u'\n' || first[len - 1] == u'\r'))
-        --len;
-    last = first + len;
+    last = first + lengthWithoutLineEnd(first, len);
     return true;
 }
 

@@ -143,60 +143,6 @@ int CGlobalSettings::intIndex(const QString &name) { return namedsettings::index
 int CGlobalSettings::stringIndex(const QString &name) { return namedsettings::indexIn(globalStringTable, name); }
 int CGlobalSettings::enumIndex(const QString &name) { return namedsettings::indexIn(globalEnumTable, name); }
 
-bool CGlobalSettings::getBoolByName(const QString &name) const
-{
-    const int i = boolIndex(name);
-    return i >= 0 && bools[i] != 0;
-}
-
-int CGlobalSettings::setBoolByName(const QString &name, bool value)
-{
-    const int i = boolIndex(name);
-    if (i >= 0)
-        bools[i] = value ? 1 : 0;
-    return i;
-}
-
-int CGlobalSettings::getIntByName(const QString &name) const
-{
-    const int i = intIndex(name);
-    return i >= 0 ? ints[i] : 0;
-}
-
-int CGlobalSettings::setIntByName(const QString &name, int value)
-{
-    const int i = intIndex(name);
-    if (i >= 0)
-        ints[i] = value;
-    return i;
-}
-
-QString CGlobalSettings::getStringByName(const QString &name) const
-{
-    const int i = stringIndex(name);
-    return i >= 0 ? strings[i] : QString();
-}
-
-void CGlobalSettings::setStringByName(const QString &name, const QString &text)
-{
-    const int i = stringIndex(name);
-    if (i >= 0)
-        strings[i] = text;
-}
-
-QString CGlobalSettings::getEnumValueNameByName(const QString &name) const
-{
-    const int i = enumIndex(name);
-    return i >= 0 ? enumValueName(i) : QString();
-}
-
-void CGlobalSettings::setEnumByName(const QString &name, const QString &valueName)
-{
-    const int i = enumIndex(name);
-    if (i >= 0)
-        setEnumByValueName(i, valueName);
-}
-
 // ---- directory aliases ----
 
 bool CGlobalSettings::lookupDirAlias(const QString &name, QString &out) const

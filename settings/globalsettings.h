@@ -4,6 +4,8 @@
 // reached by table index inside the program and by name from scripts,
 // settings files and the profile.
 
+#include "settings/namedaccess.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -104,7 +106,7 @@ enum { SYS_COLOR_WINDOW = 5, SYS_COLOR_WINDOWTEXT = 8, SYS_COLOR_HIGHLIGHT = 13,
 enum class EYesNoCancel { Yes, No, Cancel };
 using FirstStartQuestion = std::function<EYesNoCancel(const QString &question)>;
 
-class CGlobalSettings {
+class CGlobalSettings : public CNamedSettingsAccess<CGlobalSettings> {
 public:
     CGlobalSettings();
     ~CGlobalSettings();
@@ -134,15 +136,9 @@ public:
     static int intIndex(const QString &name);
     static int stringIndex(const QString &name);
     static int enumIndex(const QString &name);
-    bool getBoolByName(const QString &name) const;
-    int setBoolByName(const QString &name, bool value);
-    int getIntByName(const QString &name) const;
-    int setIntByName(const QString &name, int value);
-    QString getStringByName(const QString &name) const;
+    // getBoolByName … setEnumByName: CNamedSettingsAccess.
+    using CNamedSettingsAccess::getStringByName;
     void getStringByName(QString &out, const QString &name) const { out = getStringByName(name); }
-    void setStringByName(const QString &name, const QString &text);
-    QString getEnumValueNameByName(const QString &name) const;
-    void setEnumByName(const QString &name, const QString &valueName);
 
     // Directory aliases.
     bool lookupDirAlias(const QString &name, QString &out) const;

@@ -299,60 +299,6 @@ int CTypeSettings::stringIndex(const QString &n)
     return -1;
 }
 
-bool CTypeSettings::getBoolByName(const QString &n) const
-{
-    const int i = boolIndex(n);
-    return i >= 0 && bools[i] != 0;
-}
-
-int CTypeSettings::setBoolByName(const QString &n, bool value)
-{
-    const int i = boolIndex(n);
-    if (i >= 0)
-        bools[i] = value ? 1 : 0;
-    return i;
-}
-
-int CTypeSettings::getIntByName(const QString &n) const
-{
-    const int i = intIndex(n);
-    return i >= 0 ? ints[i] : 0;
-}
-
-int CTypeSettings::setIntByName(const QString &n, int value)
-{
-    const int i = intIndex(n);
-    if (i >= 0)
-        ints[i] = value;
-    return i;
-}
-
-QString CTypeSettings::getStringByName(const QString &n) const
-{
-    const int i = stringIndex(n);
-    return i >= 0 ? strings[i] : QString();
-}
-
-void CTypeSettings::setStringByName(const QString &n, const QString &text)
-{
-    const int i = stringIndex(n);
-    if (i >= 0)
-        setStringByIndex(i, text);
-}
-
-QString CTypeSettings::getEnumValueNameByName(const QString &n) const
-{
-    const int i = enumIndex(n);
-    return i >= 0 ? enumValueName(i) : QString();
-}
-
-void CTypeSettings::setEnumByName(const QString &n, const QString &valueName)
-{
-    const int i = enumIndex(n);
-    if (i >= 0)
-        setEnumByValueName(i, valueName);
-}
-
 // ---- built-in defaults ----
 
 void CTypeSettings::setBuiltinDefaults()

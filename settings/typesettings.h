@@ -148,7 +148,7 @@ using PrivilegedConfirm = std::function<bool(const QString &typeName, const QStr
 void setPrivilegedConfirm(PrivilegedConfirm confirm);
 bool confirmPrivileged(const QString &typeName, const QStringList &entries);
 
-class CTypeSettings {
+class CTypeSettings : public CNamedSettingsAccess<CTypeSettings> {
 public:
     CTypeSettings(const QString &name, CGlobalSettings *global);
     ~CTypeSettings();
@@ -191,14 +191,7 @@ public:
     static int intIndex(const QString &name);
     static int stringIndex(const QString &name);
     static int enumIndex(const QString &name);
-    bool getBoolByName(const QString &name) const;
-    int setBoolByName(const QString &name, bool value);
-    int getIntByName(const QString &name) const;
-    int setIntByName(const QString &name, int value);
-    QString getStringByName(const QString &name) const;
-    void setStringByName(const QString &name, const QString &text);
-    QString getEnumValueNameByName(const QString &name) const;
-    void setEnumByName(const QString &name, const QString &valueName);
+    // getBoolByName … setEnumByName: CNamedSettingsAccess.
 
     // Built-in defaults by type name.
     void setBuiltinDefaults();

@@ -7,6 +7,7 @@
 #include "view/viewcursor.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewlinemgr.h"
@@ -23,14 +24,6 @@ std::function<bool()> &wrapQuestion()
 
 bool isHighSurrogate(QChar c) { return c.unicode() >= 0xD800 && c.unicode() <= 0xDBFF; }
 bool isLowSurrogate(QChar c) { return c.unicode() >= 0xDC00 && c.unicode() <= 0xDFFF; }
-
-// Length of a line without its line-end units.
-int contentLength(const QChar *t, int len)
-{
-    while (len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
-        --len;
-    return len;
-}
 
 // The offset one character after off (a surrogate pair is one character).
 int nextCharOffset(const QChar *t, int len, int off)
@@ -176,7 +169,7 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
         const QChar *t = engine->getLineText(line, len);
         if (!t)
             len = 0;
-        content = t ? contentLength(t, len) : 0;
+        content = t ? lengthWithoutLineEnd(t, len) : 0;
         return t;
     };
     auto wrapAround = [&]() {

@@ -3,6 +3,7 @@
 #include "view/viewmatch.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/colorrules.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
@@ -24,8 +25,6 @@ constexpr SBracketPair kPairs[] = {
     {0x3014, 0x3015}, {0xFF08, 0xFF09}, {0xFF3B, 0xFF3D}, {0xFF5B, 0xFF5D},
 };
 
-const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
-
 // The text of a line without its newline.
 bool lineContent(const CEditEngine &engine, int line, const char16_t *&text, int &length)
 {
@@ -35,8 +34,7 @@ bool lineContent(const CEditEngine &engine, int line, const char16_t *&text, int
         length = 0;
         return false;
     }
-    while (length > 0 && (text[length - 1] == u'\n' || text[length - 1] == u'\r'))
-        --length;
+    length = lengthWithoutLineEnd(text, length);
     return true;
 }
 
