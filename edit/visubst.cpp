@@ -75,7 +75,7 @@ enum : quint32 { SubstG = 0x10, SubstC = 0x20, SubstE = 0x40, SubstY = 0x80 };
 
 bool evalExpressionText(const CSearchPattern &pattern, QString &out, const QString &expression)
 {
-    out = QStringLiteral("(???)");
+    out = QStringLiteral("(\?\?\?)");
     if (expression.isEmpty() || !CViEngine::expressionEvaluator)
         return false;
     return CViEngine::expressionEvaluator(pattern, out, expression);
