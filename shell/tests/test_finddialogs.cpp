@@ -167,6 +167,18 @@ TEST_F(FindDialogs, ReplaceAllKeepsTheWrapRuleAndRefusesExpressionsWithoutTheScr
     // the histories took both texts
     EXPECT_EQ(app()->findHistory.getAt(0), "b");
     EXPECT_EQ(app()->viEngine()->replaceHistory.getAt(0), "1+1");
+
+    // with the script layer's evaluator each match gets the expression's value
+    CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {
+        out = expression + QLatin1Char('=') + pattern.groupText(0);
+        return true;
+    };
+    dlg.pattern = "(b)";
+    dlg.regex = true;
+    dlg.replacement = "e";
+    EXPECT_EQ(replaceAllFromDialog(dlg, target), 1);
+    EXPECT_EQ(textOf(v), "ae=bc\n");
+    CViEngine::expressionEvaluator = nullptr;
 }
 
 TEST_F(FindDialogs, ReplaceAllInEveryOpenDocumentSkipsOutput)

@@ -109,14 +109,8 @@ struct SReplacement {
 };
 
 // Expressions are evaluated by the script language through the editing
-// layer; until it is there, they are not available.
-bool expressionsAvailable() { return false; }
-
-bool evaluateExpression(const CSearchPattern &, QString &out, const QString &)
-{
-    out = QStringLiteral("(???)");
-    return false;
-}
+// layer's evaluator; without one they are not available.
+bool expressionsAvailable() { return CViEngine::expressionEvaluator != nullptr; }
 
 const QString kNoExpressions = QStringLiteral("置換文字列の式評価は使用できません。");
 
@@ -128,7 +122,7 @@ void buildReplacement(const CSearchPattern &pattern, QString &out, const QString
         expandReplaceTemplate(pattern, out, replacement, matched, how.doc, engine);
         break;
     case 2:
-        evaluateExpression(pattern, out, replacement);
+        evalExpressionText(pattern, out, replacement);
         break;
     default:
         out = replacement;
