@@ -308,6 +308,30 @@ public:
     void printNumberedLine(SExCommandArgs &a, CViewCore *c, int i, QString &out);
     static void appendViewLine(CViewCore *c, int i, QString &out);
 
+    // ---- :set and :typeset ----
+    // One row of the option table: name, scope (0 pseudo, 1 global, 2 file
+    // type), kind (1 bool, 2 integer, 3 string, 4 colouring-rule list, 5
+    // enumeration, 6 type, 7 all), the special rows (layout, autoLength,
+    // wrapScan), the setting's name, syntax and description (null on
+    // alias rows).
+    struct SSetOptionEntry {
+        const char16_t *name;
+        quint8 scope;
+        quint8 kind;
+        quint8 special;
+        const char *setting;
+        const char16_t *syntax;
+        const char16_t *description;
+    };
+    static const SSetOptionEntry *setOptionTable();
+    // The row of a whole name, ignoring case; null when none.
+    static const SSetOptionEntry *findSetOption(const QString &name);
+    static bool formatGlobalOption(const SSetOptionEntry *e, QString &out, const CGlobalSettings &gs);
+    static bool formatTypeOption(const SSetOptionEntry *e, QString &out, const CTypeSettings &ts, int element);
+    void collectOptionLines(QStringList &lines, CTypeSettings *given);
+    void printOptionListing(CTypeSettings *given);
+    void setOptions(SExCommandArgs &a, CTypeSettings *given);
+
     // ---- substitution and :g / :v ----
     // The core of :s, sg, sc, sgc (flags 0: parse the argument).
     bool substituteRange(SExCommandArgs &a, quint32 substFlags);
@@ -581,6 +605,8 @@ private:
     static void exSubstituteC(CViEngine *vi, SExCommandArgs *a);
     static void exSubstituteGC(CViEngine *vi, SExCommandArgs *a);
     static void exGlobal(CViEngine *vi, SExCommandArgs *a);
+    static void exSet(CViEngine *vi, SExCommandArgs *a);
+    static void exTypeset(CViEngine *vi, SExCommandArgs *a);
     static void exVGlobal(CViEngine *vi, SExCommandArgs *a);
     QString exAliasExpansion;
     // The last visual selection, for gv: mode and both ends (layout).

@@ -95,6 +95,7 @@ public:
     // left: stop.
     std::vector<int> replaceAnswers;
     int replaceQuestions = 0;
+    CTypeSettings *typeSettingsByName(const QString &) override { return &typeSettings(); }
     int askReplace() override
     {
         ++replaceQuestions;

@@ -14,6 +14,7 @@ class CViewCore;
 class CViewCursor;
 class CEditEngine;
 class CHistoryList;
+class CTypeSettings;
 
 // Extra clipboard formats of this program.
 enum EClipboardFormat : int {
@@ -131,6 +132,16 @@ public:
     // An Esc key press is waiting (taken from the queue): long ex loops poll
     // it and stop.
     virtual bool escapePending() { return false; }
+    // Settings changed by :set or :typeset (type: the file type whose
+    // settings changed, null for the global ones): the application saves
+    // them and applies them to the open documents; relayout when the view's
+    // lines must be laid out again (layout mode, line length, tab width).
+    virtual void settingsChanged(CTypeSettings *type, bool relayout) { (void)type; (void)relayout; }
+    // The file type of the view's document becomes the named one; false
+    // when no such type exists.
+    virtual bool setDocumentType(const QString &type) { (void)type; return false; }
+    // The settings of a named file type (loaded on first use); null when none.
+    virtual CTypeSettings *typeSettingsByName(const QString &type) { (void)type; return nullptr; }
 
 private:
     STextPos m_prevContext{0, 0};

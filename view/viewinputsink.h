@@ -21,4 +21,8 @@ public:
     virtual bool viewChar(char16_t ch, int count) = 0;
     // Committed input-method text, to be inserted as one edit; true when taken.
     virtual bool viewCommitText(const QString &text) = 0;
+    // A cursor or history key (virtual key, modifier bits 0x04 Shift, 0x08
+    // Ctrl; 0x2E Delete) while the key interpreter's command line is open;
+    // true when it was taken.
+    virtual bool viewCommandLineKey(int vk, int modifiers) { (void)vk; (void)modifiers; return false; }
 };

@@ -89,17 +89,17 @@ TEST(ViEx, RefusalsAndMessages)
 TEST(ViEx, ApplicationCommandsAndHistory)
 {
     CViHarness h("|a\nb");
-    h.keys(viKeys(":w<CR>:q!<CR>:set ai<CR>"));
-    EXPECT_EQ(h.exCommands, QStringList({QStringLiteral("w"), QStringLiteral("q!"), QStringLiteral("set ai")}));
+    h.keys(viKeys(":w<CR>:q!<CR>:cd x<CR>"));
+    EXPECT_EQ(h.exCommands, QStringList({QStringLiteral("w"), QStringLiteral("q!"), QStringLiteral("cd x")}));
     // The host gets each command's id, parsed once by the engine.
-    EXPECT_EQ(h.exCommandIds, (std::vector<EExCommand>{EExCommand::Write, EExCommand::Quit, EExCommand::Set}));
-    EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("set ai"));
-    EXPECT_EQ(h.vi().lastExCommand, QStringLiteral("set ai"));
+    EXPECT_EQ(h.exCommandIds, (std::vector<EExCommand>{EExCommand::Write, EExCommand::Quit, EExCommand::ChangeDirectory}));
+    EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("cd x"));
+    EXPECT_EQ(h.vi().lastExCommand, QStringLiteral("cd x"));
     // '&' runs the last ex command again.
     h.keys(viKeys("&"));
     EXPECT_EQ(h.exCommands.size(), 4);
     // A command that takes no range ignores a typed one.
-    h.keys(viKeys(":2set x<CR>"));
+    h.keys(viKeys(":2cd x<CR>"));
     EXPECT_EQ(h.exCommands.size(), 4);
 }
 

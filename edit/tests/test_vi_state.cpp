@@ -182,10 +182,10 @@ TEST(ViState, PendingStateWhileACommandIsTyped)
 TEST(ViState, CommandLineRunsExCommandsAndSearches)
 {
     CViHarness h("|one two one");
-    h.keys(viKeys(":set ai<CR>"));
+    h.keys(viKeys(":cd x<CR>"));
     ASSERT_EQ(h.exCommands.size(), 1);
-    EXPECT_EQ(h.exCommands[0], QStringLiteral("set ai"));
-    EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("set ai"));
+    EXPECT_EQ(h.exCommands[0], QStringLiteral("cd x"));
+    EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("cd x"));
     EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
     h.keys(viKeys("/one<CR>"));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("one two |one"));

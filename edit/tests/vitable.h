@@ -5,7 +5,7 @@
 // must be the one after.
 //
 // Keys: "<Esc>", "<CR>", "<BS>", "<Tab>", "<Left>", "<Right>", "<Up>",
-// "<Down>", "<Del>" stand for those keys; everything else is itself.
+// "<Down>", "<Del>", "<Home>", "<End>" stand for those keys; everything else is itself.
 
 #include "edit/viharness.h"
 #include "view/viewcore.h"
@@ -34,6 +34,8 @@ inline QString viKeys(const char *spec)
     s.replace(QLatin1String("<Up>"), viKeyEscape(ViewKey::Up));
     s.replace(QLatin1String("<Down>"), viKeyEscape(ViewKey::Down));
     s.replace(QLatin1String("<Del>"), viKeyEscape(0x2E));
+    s.replace(QLatin1String("<Home>"), viKeyEscape(ViewKey::Home));
+    s.replace(QLatin1String("<End>"), viKeyEscape(ViewKey::End));
     return s;
 }
 

@@ -6,7 +6,9 @@
 #include "script/scriptbuiltins.h"
 #include "script/scriptgate.h"
 #include "script/scriptlexer.h"
+#include "script/scriptcode.h"
 #include "script/scriptrunner.h"
+#include "search/searchpattern.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -974,6 +976,16 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     app->updateScriptStatusPane = [] { CEditorScriptHost::updatePane(); };
     app->installEventFilter(new CConsoleKeyFilter(app));
     CViewViHost::scriptExCommand = scriptExCommand;
+    // A substitution's e replacement is a script expression over the match.
+    CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {
+        CSearchPattern &p = const_cast<CSearchPattern &>(pattern);
+        const QString subject = p.subjectBegin()
+            ? QString(reinterpret_cast<const QChar *>(p.subjectBegin()), int(p.subjectEnd() - p.subjectBegin()))
+            : QString();
+        setMatchVariables(p, subject);
+        return evaluateScriptExpression(expression.constData(), expression.constData() + expression.size(), nullptr,
+                                        out, false, globalSettingsInstance() && globalSettingsInstance()->bools[GB::scripyAllowCommaDigit], 0, 0);
+    };
     docEnv().runScriptFile = [](const QString &script, CZnDoc *) { runScriptFile(script, false); };
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
         stopAllScriptsForExit();

@@ -7,6 +7,7 @@
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettingsmgr.h"
 #include "shell/commandtarget.h"
 #include "shell/zndoc.h"
 #include "shell/ui/childframe.h"
@@ -20,6 +21,9 @@
 #include "view/viewcursor.h"
 
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QThread>
+#include <chrono>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -211,6 +215,138 @@ void CViewViHost::showCommandLine(const QString &text)
     f->zStatusBar()->showCommandLine(text, int(text.size()));
 }
 
+void CViewViHost::showCommandLineAt(const QString &text, int caret)
+{
+    CMainFrame *f = getMainFrame();
+    if (!f || !f->zStatusBar() || text.isEmpty())
+        return;
+    int shown = 0;
+    QString display;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i == caret)
+            shown = int(display.size());
+        const char16_t c = text[i].unicode();
+        if (c < 0x20) {
+            display += QChar(u'^');
+            display += QChar(char16_t(c + 0x40));
+        } else {
+            display += text[i];
+        }
+    }
+    if (caret >= text.size())
+        shown = int(display.size());
+    f->zStatusBar()->showCommandLine(display, shown);
+    if (CSBEdit *edit = f->zStatusBar()->edit())
+        edit->setTextAndCaret(text, caret);
+}
+
+void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
+{
+    (void)relayout;
+    if (type)
+        type->save();
+    else if (CGlobalSettings *gs = globalSettingsInstance())
+        gs->saveToRegistry();
+    // Every open text view reads its type settings again.
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *v = qobject_cast<CZnView *>(w))
+            v->applyTypeSettings();
+}
+
+CTypeSettings *CViewViHost::typeSettingsByName(const QString &type)
+{
+    CZnApp *app = znApp();
+    CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+    return mgr ? mgr->typeSettings(type.toUpper()) : nullptr;
+}
+
+const CHistoryList *CViewViHost::searchHistory()
+{
+    CZnApp *app = znApp();
+    return app ? &app->findHistory : nullptr;
+}
+
+namespace {
+
+// Takes every user input event while it lives: Esc (and the answer keys of
+// the replace question) are noted, everything else is dropped, so that no
+// other command, edit or close runs meanwhile.
+class CInputTrap : public QObject {
+public:
+    CInputTrap() { qApp->installEventFilter(this); }
+    ~CInputTrap() override { qApp->removeEventFilter(this); }
+    int lastKey = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            lastKey = static_cast<QKeyEvent *>(e)->key();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close:
+        case QEvent::InputMethod:
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+int CViewViHost::askReplace()
+{
+    CMainFrame *f = getMainFrame();
+    if (!f || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 2;
+    f->setStatusText(QStringLiteral("置換しますか？ [y/n/Esc]"));
+    if (m_view)
+        m_view->viewport()->repaint();
+    CInputTrap trap;
+    for (;;) {
+        trap.lastKey = 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        switch (trap.lastKey) {
+        case 0: QThread::msleep(10); continue;
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Y: return 6;
+        case Qt::Key_Escape: return 2;
+        case Qt::Key_Space: case Qt::Key_N: return 7;
+        default: continue;
+        }
+    }
+}
+
+bool CViewViHost::escapePending()
+{
+    // Looked at every 200 ms: the queued input is taken, an Esc among it stops.
+    static auto last = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(200))
+        return false;
+    last = now;
+    CInputTrap trap;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return trap.lastKey == Qt::Key_Escape;
+}
+
+bool CViewViHost::viewCommandLineKey(int vk, int modifiers)
+{
+    if (!m_vi || m_vi->mode != EViMode::CommandLine)
+        return false;
+    activate();
+    const bool taken = vk == 0x2E ? (m_vi->commandLineDelete(), true) : m_vi->commandLineKeyDown(vk, modifiers, 1);
+    syncMode();
+    return taken;
+}
+
 void CViewViHost::appendOutput(const QString &text)
 {
     if (CZnApp *app = znApp())
@@ -336,6 +472,57 @@ bool CViewViHost::setClipboardText(const QString &text, int format)
     return ok;
 }
 
+bool CViewViHost::runShellLine(const SExCommandArgs &args)
+{
+    CZnApp *app = znApp();
+    if (!app)
+        return false;
+    CViewCore *c = viewCore();
+    CEditEngine *e = c ? c->getEngine() : nullptr;
+    const QString path = e ? e->filePath : QString();
+    QString command, why;
+    if (!app->expandCommandMacros(command, args.argument(), path, &why)) {
+        if (m_vi)
+            m_vi->message = why;
+        return false;
+    }
+    const bool capture = args.command != EExCommand::ShellNoCapture;
+    if (args.command == EExCommand::Read) {
+        // "r !cmd": the output goes in at the caret (the start of the line after the range).
+        QString out;
+        if (!c || !isEditable() || !app->runShellCommand(command, true, nullptr, &out))
+            return false;
+        CEditOps o(this, c, m_vi);
+        o.insertString(out, true);
+        redraw();
+        return true;
+    }
+    if (args.ranged && capture) {
+        if (!c) {
+            if (m_vi)
+                m_vi->message = QStringLiteral("ビューがアクティブでないと実行できません。");
+            return false;
+        }
+        // A filter: the lines go through the command and are replaced by its output.
+        CViewLineMgr *m = c->getLineMgr();
+        STextPos from(args.firstViewLine, 0), to(args.lastViewLine + 1, 0);
+        if (m->endPos() < to)
+            to = m->endPos();
+        QString input, out;
+        m->getText(from, to, input);
+        if (!isEditable() || !app->runShellCommand(command, true, &input, &out))
+            return false;
+        CEditOps o(this, c, m_vi);
+        CEditOps::CUndoStep step(o);
+        o.replaceRange(from, to, out, nullptr, true);
+        redraw();
+        return true;
+    }
+    if (capture && m_vi && m_vi->gbool(GB::clrOutputAtExec))
+        runCommand(ID_OUTPUT_CLEAR);
+    return app->runShellCommand(command, capture, nullptr, nullptr);
+}
+
 bool CViewViHost::runExCommand(const SExCommandArgs &args)
 {
     if (scriptExCommand && scriptExCommand(args, m_view.data()))
@@ -345,6 +532,10 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
     if (!f)
         return false;
     switch (args.command) {
+    case EExCommand::Shell:
+    case EExCommand::ShellNoCapture:
+    case EExCommand::Read:
+        return runShellLine(args);
     case EExCommand::Write:
         if (!arg.isEmpty())
             return false; // writing to another name comes with the file commands
@@ -507,6 +698,17 @@ void CViCommandLineHost::commandLineTextChanged(const QString &text, int caret)
 }
 
 EViMode CViCommandLineHost::mode() const { return m_vi->mode; }
+
+bool CViCommandLineHost::commandLineKeyDown(int vk, int modifiers)
+{
+    if (m_vi->mode != EViMode::CommandLine)
+        return false;
+    if (vk == 0x2E) {
+        m_vi->commandLineDelete();
+        return true;
+    }
+    return m_vi->commandLineKeyDown(vk, modifiers, 1);
+}
 
 QString CViCommandLineHost::commandLineText() const { return m_vi->commandLine; }
 

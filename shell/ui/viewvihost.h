@@ -54,6 +54,12 @@ public:
     void ensureCursorVisible() override;
     void showStatus(const QString &text) override;
     void showCommandLine(const QString &text) override;
+    void showCommandLineAt(const QString &text, int caret) override;
+    const CHistoryList *searchHistory() override;
+    int askReplace() override;
+    void settingsChanged(CTypeSettings *type, bool relayout) override;
+    CTypeSettings *typeSettingsByName(const QString &type) override;
+    bool escapePending() override;
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;
     void setSearchPattern(const QString &text, bool regex) override;
@@ -95,12 +101,15 @@ public:
     // The ex commands of the application: files and windows (write, quit,
     // exit, edit, new, the save-all forms); false for the others.
     bool runExCommand(const SExCommandArgs &args) override;
+    // "!cmd", "!!cmd", a filter over a range and "r !cmd".
+    bool runShellLine(const SExCommandArgs &args);
     // The script layer's ex commands (run, step, where, watch, rmwatch).
     static inline std::function<bool(const SExCommandArgs &, CZnView *)> scriptExCommand;
 
     // IViewInputSink
     bool viewChar(char16_t ch, int count) override;
     bool viewCommitText(const QString &text) override;
+    bool viewCommandLineKey(int vk, int modifiers) override;
 
 private:
     QPointer<CZnView> m_view;
@@ -123,6 +132,7 @@ public:
     void reset() override;
     void setMode(EViMode mode) override;
     void openExCommandLine() override;
+    bool commandLineKeyDown(int vk, int modifiers) override;
     void showCommandLine(const QString &text, bool cursorToEnd) override;
     bool awaitsControlCode() const override;
     bool holdsMessage() const override;

@@ -219,6 +219,14 @@ public:
     // The sink: text waits for its line end, LF becomes CR LF, and the lines
     // go to the output bar, the grep view or the output view.
     void appendOutput(const QString &text, bool flush, bool grep);
+    // Shell commands of the ex command line (run through /bin/sh): without
+    // capture the command is started on its own; with capture the input (when
+    // given) is piped in and the output goes to output, or to the output bar
+    // without one. False when it could not start (then nothing changes).
+    bool runShellCommand(const QString &command, bool capture, const QString *input, QString *output);
+    // Expands the placeholders of a shell command for a document path; each
+    // value becomes one single-quoted word of the shell.
+    bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message);
     // Replaces the sink for tests (null: the real sink).
     std::function<void(const QString &text, bool flush, bool grep)> outputSink;
     // Bar mode shows the bar. Otherwise activates the existing view (unless
@@ -287,6 +295,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    bool m_shellBusy = false;
     void buildCommandMap();
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();

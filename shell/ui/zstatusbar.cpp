@@ -68,6 +68,20 @@ void CSBEdit::keyPressEvent(QKeyEvent *e)
 {
     // The edit never edits by itself: characters go to the command-line host,
     // which shows the command line again.
+    int vk = 0;
+    switch (e->key()) {
+    case Qt::Key_Left: vk = 0x25; break;
+    case Qt::Key_Right: vk = 0x27; break;
+    case Qt::Key_Up: vk = 0x26; break;
+    case Qt::Key_Down: vk = 0x28; break;
+    case Qt::Key_Home: vk = 0x24; break;
+    case Qt::Key_End: vk = 0x23; break;
+    case Qt::Key_Delete: vk = 0x2E; break;
+    default: break;
+    }
+    const int bits = (e->modifiers() & Qt::ShiftModifier ? 0x04 : 0) | (e->modifiers() & Qt::ControlModifier ? 0x08 : 0);
+    if (vk && m_host && m_host->commandLineKeyDown(vk, bits))
+        return;
     const QString t = e->text();
     if (m_host && t.size() == 1 && t[0].unicode() != 0x7f && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         m_host->processKey(t[0].unicode(), 1);

@@ -960,6 +960,30 @@ bool CZnView::handleKeyCommand(QKeyEvent *event)
     return cmd != 0 && runCommand(cmd);
 }
 
+bool CZnView::commandLineKey(QKeyEvent *event)
+{
+    int vk = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: vk = ViewKey::Left; break;
+    case Qt::Key_Right: vk = ViewKey::Right; break;
+    case Qt::Key_Up: vk = ViewKey::Up; break;
+    case Qt::Key_Down: vk = ViewKey::Down; break;
+    case Qt::Key_Home: vk = ViewKey::Home; break;
+    case Qt::Key_End: vk = ViewKey::End; break;
+    case Qt::Key_Delete: vk = 0x2E; break;
+    default: return false;
+    }
+    int bits = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        bits |= ViewKeyBits::Shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        bits |= ViewKeyBits::Ctrl;
+    for (IViewInputSink *sink : m_sinks)
+        if (sink->viewCommandLineKey(vk, bits))
+            return true;
+    return false;
+}
+
 bool CZnView::fallbackCursorKey(QKeyEvent *event)
 {
     int vk = 0;
@@ -1004,6 +1028,10 @@ void CZnView::keyPressEvent(QKeyEvent *event)
     m_caretShown = true;
     core->cursorShown = true;
     m_shiftHeld = (event->modifiers() & Qt::ShiftModifier) != 0;
+    if (m_viMode == EViMode::CommandLine && commandLineKey(event)) {
+        event->accept();
+        return;
+    }
     if (handleKeyCommand(event) || fallbackCursorKey(event)) {
         event->accept();
         return;

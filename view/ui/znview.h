@@ -361,6 +361,8 @@ private:
     bool insertTabIntoBox();
     bool handleKeyCommand(QKeyEvent *event);
     bool fallbackCursorKey(QKeyEvent *event);
+    // Cursor and history keys of the open command line go to the key interpreter.
+    bool commandLineKey(QKeyEvent *event);
     int caretShape() const;
     const CTypeSettings &paintSettings() const;
     const CGlobalSettings *globals() const;
