@@ -12,28 +12,6 @@
 
 namespace {
 
-struct SExRow {
-    QString before, command, after;
-};
-
-std::vector<SExRow> readExpected()
-{
-    std::vector<SExRow> rows;
-    QFile f(QStringLiteral(ZN_SOURCE_DIR "/edit/tests/exvimdiff/expected.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        if (raw.isEmpty() || raw.startsWith('#'))
-            continue;
-        const QList<QByteArray> cols = raw.split('\t');
-        if (cols.size() != 3)
-            continue;
-        auto unescape = [](QByteArray s) { return QString::fromUtf8(s.replace("\\n", "\n").replace("\\t", "\t")); };
-        rows.push_back({unescape(cols[0]), QString::fromUtf8(cols[1]), unescape(cols[2])});
-    }
-    return rows;
-}
-
 // Runs a command line on the text; the text it leaves.
 QString runEx(CViHarness &h, const QString &before, const QString &command)
 {
@@ -46,12 +24,13 @@ QString runEx(CViHarness &h, const QString &before, const QString &command)
 
 TEST(ExVimDiff, CommandLinesEndAsInVim)
 {
-    const std::vector<SExRow> rows = readExpected();
+    const std::vector<SExpectedRow> rows =
+        readExpectedRows(QStringLiteral(ZN_SOURCE_DIR "/edit/tests/exvimdiff/expected.txt"));
     ASSERT_GE(rows.size(), 40u);
-    for (const SExRow &r : rows) {
-        SCOPED_TRACE(r.command.toStdString());
+    for (const SExpectedRow &r : rows) {
+        SCOPED_TRACE(r.keys.toStdString());
         CViHarness h;
-        EXPECT_EQ(runEx(h, r.before, r.command).toStdString(), r.after.toStdString());
+        EXPECT_EQ(runEx(h, r.before, r.keys).toStdString(), r.after.toStdString());
         if (withoutBar(r.before.toUtf8().constData()) != r.after) {
             EXPECT_TRUE(CEditOps(&h, &h.core(), &h.vi()).undo());
             EXPECT_EQ(h.text(), withoutBar(r.before.toUtf8().constData()));

@@ -21,18 +21,8 @@ struct SVimRow {
 std::vector<SVimRow> readExpected()
 {
     std::vector<SVimRow> rows;
-    QFile f(QStringLiteral(ZN_SOURCE_DIR "/edit/tests/vimdiff/expected.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        if (raw.isEmpty() || raw.startsWith('#'))
-            continue;
-        const QList<QByteArray> cols = raw.split('\t');
-        if (cols.size() != 3)
-            continue;
-        auto unescape = [](QByteArray s) { return s.replace("\\n", "\n").toStdString(); };
-        rows.push_back({unescape(cols[0]), cols[1].toStdString(), unescape(cols[2])});
-    }
+    for (const SExpectedRow &r : readExpectedRows(QStringLiteral(ZN_SOURCE_DIR "/edit/tests/vimdiff/expected.txt")))
+        rows.push_back({r.before.toStdString(), r.keys.toStdString(), r.after.toStdString()});
     return rows;
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -42,6 +43,30 @@ inline QString viKeys(const char *spec)
 inline QString withoutBar(const char *t)
 {
     return QString::fromUtf8(t).remove(QChar(u'|'));
+}
+
+// The rows of an expected-text file of three tab-separated columns (lines
+// beginning with '#' and empty lines skipped), "\n" and "\t" unescaped in the
+// first and the last column.
+struct SExpectedRow {
+    QString before, keys, after;
+};
+inline std::vector<SExpectedRow> readExpectedRows(const QString &path)
+{
+    std::vector<SExpectedRow> rows;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        if (raw.isEmpty() || raw.startsWith('#'))
+            continue;
+        const QList<QByteArray> cols = raw.split('\t');
+        if (cols.size() != 3)
+            continue;
+        auto unescape = [](QByteArray s) { return QString::fromUtf8(s.replace("\\n", "\n").replace("\\t", "\t")); };
+        rows.push_back({unescape(cols[0]), QString::fromUtf8(cols[1]), unescape(cols[2])});
+    }
+    return rows;
 }
 
 // Runs one case on the harness and checks text, caret, undo and redo.
