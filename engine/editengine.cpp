@@ -556,6 +556,14 @@ bool CEditEngine::appendMultiline(const QString &text, bool unmarked)
     return ok;
 }
 
+bool CEditEngine::appendText(const QChar *text, int length)
+{
+    if (!text || length <= 0)
+        return true;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
+    return appendMultiline(QString(text, length), false);
+}
+
 bool CEditEngine::appendChars(const QChar *chars, int length)
 {
     const int before = lineCount();

@@ -175,7 +175,9 @@ public:
     bool appendLineText(const QString &text) { return appendString(text, false); }
     bool appendMultiline(const QString &text, bool unmarked = false);
     bool appendChars(const QChar *chars, int length);
-    bool appendText(const QChar *, int) { return true; } // kept for the performance test
+    // Appends length units at the end of the text, cut into lines after each
+    // LF, as one edit of the change event; an empty run changes nothing.
+    bool appendText(const QChar *text, int length);
     bool insertLine(int index, const QString &text);
     bool insertChars(int index, const QChar *chars, int length);
     bool setLineText(int line, const QString &text, QString &old);

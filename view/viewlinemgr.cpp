@@ -605,15 +605,32 @@ bool CViewLineMgr::logicalToLayoutPos(STextPos &pos) const
 {
     if (!layoutMode || pos.line < 0 || !engine)
         return false;
+    const SLayoutPos l = toLayout(pos);
+    pos = STextPos(l.line, l.offset);
+    return true;
+}
+
+bool CViewLineMgr::layoutToLogicalPos(STextPos &pos) const
+{
+    if (!layoutMode || pos.line < 1 || !engine)
+        return false;
+    pos = toLogical(SLayoutPos(pos.line, pos.offset));
+    return true;
+}
+
+SLayoutPos CViewLineMgr::toLayout(const STextPos &pos) const
+{
+    if (!layoutMode || pos.line < 0 || !engine)
+        return SLayoutPos(pos.line, pos.offset);
     if (pos >= engine->endPosition()) {
-        pos = textEndPos();
-        return true;
+        const STextPos end = textEndPos();
+        return SLayoutPos(end.line, end.offset);
     }
     const int n = lines.size();
     int i = findLayoutIndexOfLogicalLine(pos.line, 0, n);
     if (i >= n) {
-        pos = textEndPos();
-        return true;
+        const STextPos end = textEndPos();
+        return SLayoutPos(end.line, end.offset);
     }
     int rem = pos.offset;
     if (lines.logicalAt(i) != pos.line)
@@ -638,30 +655,22 @@ bool CViewLineMgr::logicalToLayoutPos(STextPos &pos) const
         }
         break;
     }
-    pos = STextPos(i + 1, rem);
-    return true;
+    return SLayoutPos(i + 1, rem);
 }
 
-bool CViewLineMgr::layoutToLogicalPos(STextPos &pos) const
+STextPos CViewLineMgr::toLogical(const SLayoutPos &pos) const
 {
     if (!layoutMode || pos.line < 1 || !engine)
-        return false;
-    if (pos >= endPos()) {
-        pos = engine->endPosition();
-        return true;
-    }
+        return STextPos(pos.line, pos.offset);
+    if (STextPos(pos.line, pos.offset) >= endPos())
+        return engine->endPosition();
     const int n = lines.size();
     for (int i = pos.line - 1; i < n; ++i) {
         const int l = lines.logicalAt(i);
-        if (l > 0) {
-            pos.line = l;
-            if (pos.offset != kLineEndOffset)
-                pos.offset += lines.offsetAt(i);
-            return true;
-        }
+        if (l > 0)
+            return STextPos(l, pos.offset == kLineEndOffset ? kLineEndOffset : pos.offset + lines.offsetAt(i));
     }
-    pos = engine->endPosition();
-    return true;
+    return engine->endPosition();
 }
 
 STextPos CViewLineMgr::clampToText(STextPos pos) const

@@ -141,6 +141,15 @@ public:
     int segmentIndexOf(int n) const;
 
     // ---- positions ----
+    // A logical position as a layout position, and back; outside layout mode
+    // the numbers stay. A position at or past the end of the text becomes the
+    // other side's end; a logical line hidden in a fold becomes the start of
+    // the layout line after the fold; a spacer or image line reads as the
+    // next text line. kLineEndOffset survives both ways.
+    SLayoutPos toLayout(const STextPos &pos) const;
+    STextPos toLogical(const SLayoutPos &pos) const;
+    // The same conversions on a layout position still kept in an STextPos (the
+    // caret classes), rewritten in place; false outside layout mode.
     bool logicalToLayoutPos(STextPos &pos) const;
     bool layoutToLogicalPos(STextPos &pos) const;
     bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut = nullptr,

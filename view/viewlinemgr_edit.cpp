@@ -298,9 +298,7 @@ bool CViewLineMgr::appendText(const QString &text)
     if (text.isEmpty())
         return true;
     SOwnEdit own(*this);
-    CEditEngine::CChangeScope scope(*engine, ETextChangeReason::Edit);
-    engine->appendMultiline(text, false);
-    return true;
+    return engine->appendText(text.constData(), int(text.size()));
 }
 
 bool CViewLineMgr::saveRange(int first, int end, const QString &path, bool markSaved)

@@ -143,6 +143,18 @@ TEST(EditEngineRead, LinesBuiltWithAppendsReadBackByLinePositionAndWhole)
     EXPECT_TRUE(e.isLineEmpty(5) == false);
 }
 
+TEST(EditEngineRead, AppendTextCutsLinesAndContinuesTheLastOne)
+{
+    CEditEngine e;
+    ASSERT_TRUE(e.appendLineText(QStringLiteral("head")));
+    const QString more = QStringLiteral(" tail\nsecond\nthird");
+    ASSERT_TRUE(e.appendText(more.constData(), int(more.size())));
+    EXPECT_EQ(e.text(), QStringLiteral("head tail\nsecond\nthird"));
+    EXPECT_EQ(e.lineCount(), 3);
+    ASSERT_TRUE(e.appendText(nullptr, 0));
+    EXPECT_EQ(e.lineCount(), 3);
+}
+
 TEST(EditEngineRead, GetTextCases)
 {
     auto e = engineOf(QStringLiteral("abc\ndef\n"));
