@@ -34,6 +34,7 @@ const QString kReadOnly = QStringLiteral("編集禁止です。");
 
 const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
 {
+    // clang-format off
     static const SExCommandEntry table[] = {
     {u"!", ExRangeNone, nullptr, EExCommand::Shell, u"!<cmd>", u"外部コマンド実行"},
     {u"!!", ExRangeNone, nullptr, EExCommand::ShellNoCapture, u"!!<cmd>", u"外部コマンド実行（出力をZunoに取り込まない）"},
@@ -169,6 +170,7 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"yank", ExRangeCurrentLine, exYank, EExCommand::Yank, u"<range>yank [<a-z>]", u"指定範囲をヤンクバッファにコピー"},
         {nullptr, 0, nullptr, EExCommand::None, nullptr, nullptr},
     };
+    // clang-format on
     return table;
 }
 
