@@ -175,7 +175,8 @@ void BM_SearchNothing(benchmark::State &state)
         pattern += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
     g_ours["search, nothing found (ms)"] = ms;
     g_peer["search, nothing found (ms)"] =
-        runTool(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-obUaP"), pattern, benchFile()},
+        runTool(QStringLiteral("grep"),
+                {QStringLiteral("-c"), QStringLiteral("-obUaP"), pattern, benchFile()},
                 {QStringLiteral("LC_ALL=C")});
     g_peerName["search, nothing found (ms)"] = "LC_ALL=C grep -c -obUaP";
     state.counters["ms"] = ms;
@@ -222,7 +223,7 @@ void BM_SaveOneByteEdit(benchmark::State &state)
     state.counters["ms"] = median(ours);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_FirstScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -242,8 +243,12 @@ int main(int argc, char **argv)
             std::printf("%-30s %12.2f\n", name.c_str(), ours);
             continue;
         }
-        std::printf("%-30s %12.2f %12.2f %8.2f  %s\n", name.c_str(), ours, peer->second,
-                    peer->second > 0 ? ours / peer->second : 0.0, g_peerName[name].c_str());
+        std::printf("%-30s %12.2f %12.2f %8.2f  %s\n",
+                    name.c_str(),
+                    ours,
+                    peer->second,
+                    peer->second > 0 ? ours / peer->second : 0.0,
+                    g_peerName[name].c_str());
     }
     return 0;
 }

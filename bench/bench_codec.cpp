@@ -162,8 +162,8 @@ void BM_EncodeIconv(benchmark::State &state, int code, const char *iconvName)
     std::vector<char> out(size_t(s.text.size()) * 4 + 16);
     size_t n = 0;
     for (auto _ : state) {
-        n = iconvRun(cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, out.data(),
-                     out.size());
+        n = iconvRun(
+            cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, out.data(), out.size());
         benchmark::DoNotOptimize(out.data());
     }
     iconv_close(cd);
@@ -235,14 +235,21 @@ int main(int argc, char **argv)
             auto peer = reporter.rates.find(base + "iconv");
             if (ours == reporter.rates.end() || peer == reporter.rates.end())
                 continue;
-            std::printf("%-8s %-10s %12.1f %12.1f %8.2f\n", dir, c.name, ours->second / mb, peer->second / mb,
+            std::printf("%-8s %-10s %12.1f %12.1f %8.2f\n",
+                        dir,
+                        c.name,
+                        ours->second / mb,
+                        peer->second / mb,
                         ours->second / peer->second);
         }
     }
     for (const SCodeInfo &c : kCodes) {
         auto it = reporter.rates.find(std::string("Detect64K/") + c.name);
         if (it != reporter.rates.end())
-            std::printf("%-8s %-10s %12.1f MB/s, %.1f us per 64 KB sample\n", "Detect", c.name, it->second / mb,
+            std::printf("%-8s %-10s %12.1f MB/s, %.1f us per 64 KB sample\n",
+                        "Detect",
+                        c.name,
+                        it->second / mb,
                         65536.0 / it->second * 1e6);
     }
     benchmark::Shutdown();

@@ -116,8 +116,8 @@ void BM_ColourFromFirstLine(benchmark::State &state)
         if (g_bestFirstSeconds == 0 || s < g_bestFirstSeconds)
             g_bestFirstSeconds = s;
     }
-    state.counters["lines/s"] = benchmark::Counter(double(e.lineCount()) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(e.lineCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One edit near the top, the repair after it and the colouring of every
@@ -174,8 +174,13 @@ double timeSourceHighlight(const QString &path, QString &error)
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start(exe, {QStringLiteral("--src-lang=cpp"), QStringLiteral("--out-format=html"), QStringLiteral("-i"), path,
-                  QStringLiteral("-o"), out});
+    p.start(exe,
+            {QStringLiteral("--src-lang=cpp"),
+             QStringLiteral("--out-format=html"),
+             QStringLiteral("-i"),
+             path,
+             QStringLiteral("-o"),
+             out});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = QStringLiteral("source-highlight failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return 0;
@@ -185,7 +190,7 @@ double timeSourceHighlight(const QString &path, QString &error)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -244,12 +249,15 @@ int main(int argc, char **argv)
     const double sh = peer ? timeSourceHighlight(g_path, error) : 0;
     if (!peer)
         error = QStringLiteral("not run (--no-peer)");
-    std::printf("\nZuno colouring from the first line: %.3f s, %.0f lines/s\n", g_bestFirstSeconds,
+    std::printf("\nZuno colouring from the first line: %.3f s, %.0f lines/s\n",
+                g_bestFirstSeconds,
                 g_bestFirstSeconds > 0 ? lines / g_bestFirstSeconds : 0.0);
     std::printf("Zuno re-colouring after \"/* \" typed near the top (repair stops early): %.1f us\n",
                 g_bestLocalEditSeconds * 1e6);
-    std::printf("Zuno re-colouring the whole file after \"#if 0\" inserted or removed near the top: %.3f s, %.0f lines/s\n",
-                g_bestEditSeconds, g_bestEditSeconds > 0 ? lines / g_bestEditSeconds : 0.0);
+    std::printf(
+        "Zuno re-colouring the whole file after \"#if 0\" inserted or removed near the top: %.3f s, %.0f lines/s\n",
+        g_bestEditSeconds,
+        g_bestEditSeconds > 0 ? lines / g_bestEditSeconds : 0.0);
     if (sh <= 0) {
         std::printf("source-highlight: %s\n", qPrintable(error));
     } else {

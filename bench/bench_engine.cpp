@@ -32,14 +32,22 @@ double seconds(const std::function<void()> &work)
 
 void report(const char *what, double engine, double vec, double doc)
 {
-    std::printf("%-34s engine %9.3f s | vector<QString> %9.3f s (x%.2f) | QTextDocument %9.3f s (x%.2f)\n", what,
-                engine, vec, engine > 0 ? vec / engine : 0.0, doc, engine > 0 ? doc / engine : 0.0);
+    std::printf("%-34s engine %9.3f s | vector<QString> %9.3f s (x%.2f) | QTextDocument %9.3f s (x%.2f)\n",
+                what,
+                engine,
+                vec,
+                engine > 0 ? vec / engine : 0.0,
+                doc,
+                engine > 0 ? doc / engine : 0.0);
     std::fflush(stdout);
 }
 
-QString lineText(int i) { return QStringLiteral("line %1 of the benchmark text\n").arg(i); }
+QString lineText(int i)
+{
+    return QStringLiteral("line %1 of the benchmark text\n").arg(i);
+}
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -60,9 +60,17 @@ double vimSeconds(const QString &file, const QString &command)
 {
     QProcess p;
     const auto t0 = std::chrono::steady_clock::now();
-    p.start(QStringLiteral("vim"), {QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"),
-                                     QStringLiteral("-i"), QStringLiteral("NONE"), QStringLiteral("-c"), command,
-                                     QStringLiteral("-c"), QStringLiteral("wq"), file});
+    p.start(QStringLiteral("vim"),
+            {QStringLiteral("-es"),
+             QStringLiteral("-u"),
+             QStringLiteral("NONE"),
+             QStringLiteral("-i"),
+             QStringLiteral("NONE"),
+             QStringLiteral("-c"),
+             command,
+             QStringLiteral("-c"),
+             QStringLiteral("wq"),
+             file});
     if (!p.waitForStarted(10000))
         return -1;
     p.waitForFinished(-1);
@@ -99,18 +107,28 @@ void compare(benchmark::State &state, const char *command)
         state.SetIterationTime(our);
     }
     const bool same = readFile(ours) == readFile(theirs);
-    std::printf("%-14s ours %.3f s  vim %.3f s  ratio %.2f  outputs %s\n", command, our, vim,
-                our > 0 && vim > 0 ? vim / our : 0.0, same ? "identical" : "DIFFER");
+    std::printf("%-14s ours %.3f s  vim %.3f s  ratio %.2f  outputs %s\n",
+                command,
+                our,
+                vim,
+                our > 0 && vim > 0 ? vim / our : 0.0,
+                same ? "identical" : "DIFFER");
     state.counters["vim_s"] = vim;
     state.counters["ratio"] = our > 0 ? vim / our : 0;
     if (!same)
         state.SkipWithError("outputs differ");
 }
 
-void BM_SubstituteAll(benchmark::State &state) { compare(state, "%s/foo/FOO/g"); }
-void BM_GlobalDelete(benchmark::State &state) { compare(state, "g/alpha/d"); }
+void BM_SubstituteAll(benchmark::State &state)
+{
+    compare(state, "%s/foo/FOO/g");
+}
+void BM_GlobalDelete(benchmark::State &state)
+{
+    compare(state, "g/alpha/d");
+}
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_SubstituteAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalDelete)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -60,8 +60,10 @@ QString japaneseDir()
     static bool made = false;
     if (!made) {
         made = true;
-        const QStringList lines = {QStringLiteral("検索する文字列とエディタ"), QStringLiteral("ファイル名と行番号"),
-                                   QStringLiteral("plain ascii text line"), QStringLiteral("正規表現の文字列です")};
+        const QStringList lines = {QStringLiteral("検索する文字列とエディタ"),
+                                   QStringLiteral("ファイル名と行番号"),
+                                   QStringLiteral("plain ascii text line"),
+                                   QStringLiteral("正規表現の文字列です")};
         for (int f = 0; f < 40; ++f) {
             QString text;
             for (int l = 0; l < 4000; ++l)
@@ -179,13 +181,18 @@ const char *engineName(int e)
 QString runEngine(int e, const SCase &c)
 {
     switch (e) {
-    case Ours: return runOurs(c);
-    case Grep: return runTool(c, QStringLiteral("grep"), {QStringLiteral("-rn")});
+    case Ours:
+        return runOurs(c);
+    case Grep:
+        return runTool(c, QStringLiteral("grep"), {QStringLiteral("-rn")});
     case Rg1:
-        return runTool(c, QStringLiteral("rg"), {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("-j1"),
-                                                 QStringLiteral("--no-heading")});
+        return runTool(
+            c,
+            QStringLiteral("rg"),
+            {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("-j1"), QStringLiteral("--no-heading")});
     default:
-        return runTool(c, QStringLiteral("rg"), {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("--no-heading")});
+        return runTool(
+            c, QStringLiteral("rg"), {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("--no-heading")});
     }
 }
 
@@ -197,7 +204,7 @@ void BM_Grep(benchmark::State &state)
         state.SkipWithError("rg is not installed");
         return;
     }
-    runEngine(e, c); // warm the cache
+    runEngine(e, c);  // warm the cache
     QString text;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -223,8 +230,15 @@ double median(std::vector<double> v)
 int printSummary()
 {
     int failures = 0;
-    std::printf("\n%-28s %9s %9s %9s %9s %10s %10s   %s\n", "case (seconds, median)", "ours", "grep -rn", "rg -j1",
-                "rg", "ours/grep", "ours/rg-j1", "matching lines");
+    std::printf("\n%-28s %9s %9s %9s %9s %10s %10s   %s\n",
+                "case (seconds, median)",
+                "ours",
+                "grep -rn",
+                "rg -j1",
+                "rg",
+                "ours/grep",
+                "ours/rg-j1",
+                "matching lines");
     for (const SCase &c : cases()) {
         double s[EngineCount];
         for (int e = 0; e < EngineCount; ++e)
@@ -241,8 +255,15 @@ int printSummary()
                 check += std::string(" DIFFERS from ") + engineName(e) + " (" + std::to_string(theirs.size()) + ")";
             }
         }
-        std::printf("%-28s %9.3f %9.3f %9.3f %9.3f %10.2f %10.2f   %zu%s\n", c.name, s[Ours], s[Grep], s[Rg1], s[RgN],
-                    s[Grep] > 0 ? s[Ours] / s[Grep] : 0.0, s[Rg1] > 0 ? s[Ours] / s[Rg1] : 0.0, ours.size(),
+        std::printf("%-28s %9.3f %9.3f %9.3f %9.3f %10.2f %10.2f   %zu%s\n",
+                    c.name,
+                    s[Ours],
+                    s[Grep],
+                    s[Rg1],
+                    s[RgN],
+                    s[Grep] > 0 ? s[Ours] / s[Grep] : 0.0,
+                    s[Rg1] > 0 ? s[Ours] / s[Rg1] : 0.0,
+                    ours.size(),
                     check.c_str());
     }
     std::printf("tree: %s; goal: ours/grep <= 1.0, ours/rg-j1 <= 2.0\n", qPrintable(treeDir()));
@@ -259,7 +280,7 @@ void allCases(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Grep)->Apply(allCases);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -90,8 +90,22 @@ QString makeBlock(bool longLines)
     QRandomGenerator rng(4242);
     const int minWords = longLines ? 50 : 3;
     const int maxWords = longLines ? 75 : 14;
-    static const char16_t *words[] = {u"int", u"return", u"値", u"変数", u"バッファ", u"を", u"の", u"する",
-                                      u"2024", u"=", u"+", u"//", u"行", u"文字コード", u"読み込み", u"ｶﾅ"};
+    static const char16_t *words[] = {u"int",
+                                      u"return",
+                                      u"値",
+                                      u"変数",
+                                      u"バッファ",
+                                      u"を",
+                                      u"の",
+                                      u"する",
+                                      u"2024",
+                                      u"=",
+                                      u"+",
+                                      u"//",
+                                      u"行",
+                                      u"文字コード",
+                                      u"読み込み",
+                                      u"ｶﾅ"};
     QString block;
     while (block.size() < 512 * 1024) {
         const int n = int(rng.bounded(minWords, maxWords));
@@ -147,10 +161,10 @@ struct SResult {
     double first100Ms = 0;
     double fullMs = 0;
     double syncMs = 0;
-    double peakMb = 0;       // background load
-    double syncPeakMb = 0;   // load read at once
-    double iconvMs = 0;      // iconv | wc -l
-    double vimMs = 0;        // vim -es
+    double peakMb = 0;      // background load
+    double syncPeakMb = 0;  // load read at once
+    double iconvMs = 0;     // iconv | wc -l
+    double vimMs = 0;       // vim -es
     double wcMs = 0;
     qint64 lines = 0;
 };
@@ -209,15 +223,22 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
         }
     }
-    r.iconvMs = timeProgram(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l")
-                                                                           .arg(QString::fromLatin1(spec.iconvName), path)});
+    r.iconvMs = timeProgram(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l").arg(QString::fromLatin1(spec.iconvName), path)});
     // vim reads the file in its code (as it would detect it) and quits.
     r.vimMs = timeProgram(QStringLiteral("vim"),
-                          {QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
-                           QStringLiteral("NONE"), QStringLiteral("-N"),
-                           QStringLiteral("+set fencs=%1").arg(spec.code == CharCodeSjis ? QStringLiteral("cp932")
-                                                                                        : QStringLiteral("utf-8")),
-                           QStringLiteral("+e! %1").arg(path), QStringLiteral("+q!")});
+                          {QStringLiteral("-es"),
+                           QStringLiteral("-u"),
+                           QStringLiteral("NONE"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("NONE"),
+                           QStringLiteral("-N"),
+                           QStringLiteral("+set fencs=%1")
+                               .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932") : QStringLiteral("utf-8")),
+                           QStringLiteral("+e! %1").arg(path),
+                           QStringLiteral("+q!")});
     r.wcMs = timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path});
     state.counters["first100_ms"] = r.first100Ms;
     state.counters["full_ms"] = r.fullMs;
@@ -230,7 +251,7 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
         r;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -254,10 +275,10 @@ int main(int argc, char **argv)
     for (const auto &[mb, longLines] : sizes) {
         for (const SFileSpec &s : {SFileSpec{CharCodeSjis, "ShiftJIS", "CP932", mb, longLines},
                                    SFileSpec{CharCodeUtf8, "UTF-8", "UTF-8", mb, longLines}}) {
-            benchmark::RegisterBenchmark((std::string("Load/") + s.name + "/" + std::to_string(mb) + "MB" +
-                                          (longLines ? "/long" : ""))
-                                             .c_str(),
-                                         BM_Load, s)
+            benchmark::RegisterBenchmark(
+                (std::string("Load/") + s.name + "/" + std::to_string(mb) + "MB" + (longLines ? "/long" : "")).c_str(),
+                BM_Load,
+                s)
                 ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
@@ -267,13 +288,31 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-21s %10s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n", "file", "first100", "full", "at-once",
-                "peak/MB", "peak/at1", "iconv|wc", "vim -es", "wc -l", "full/iconv", "full/vim");
+    std::printf("\n%-21s %10s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n",
+                "file",
+                "first100",
+                "full",
+                "at-once",
+                "peak/MB",
+                "peak/at1",
+                "iconv|wc",
+                "vim -es",
+                "wc -l",
+                "full/iconv",
+                "full/vim");
     for (const auto &[name, r] : g_results) {
         const double mb = double(std::stoi(name.substr(name.find(' ') + 1)));
         std::printf("%-21s %8.1fms %7.0fms %7.0fms %8.2fx %8.2fx %9.0fms %7.0fms %5.0fms %9.2fx %8.2fx\n",
-                    name.c_str(), r.first100Ms, r.fullMs, r.syncMs, r.peakMb / mb, r.syncPeakMb / mb, r.iconvMs,
-                    r.vimMs, r.wcMs, r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0,
+                    name.c_str(),
+                    r.first100Ms,
+                    r.fullMs,
+                    r.syncMs,
+                    r.peakMb / mb,
+                    r.syncPeakMb / mb,
+                    r.iconvMs,
+                    r.vimMs,
+                    r.wcMs,
+                    r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0,
                     r.vimMs > 0 ? r.fullMs / r.vimMs : 0.0);
     }
     std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, first100 < 50 ms, peak <= 2.2x the file\n");

@@ -31,9 +31,12 @@ double seconds(const std::function<void()> &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-QString lineText(int i) { return QStringLiteral("src/file%1.cpp(%2): a line of tool output\n").arg(i % 97).arg(i); }
+QString lineText(int i)
+{
+    return QStringLiteral("src/file%1.cpp(%2): a line of tool output\n").arg(i % 97).arg(i);
+}
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -121,8 +121,14 @@ void BM_BracketHighlightWithoutPartner(benchmark::State &state)
     }
 }
 
-void BM_PaintMillionLines(benchmark::State &state) { paintAt(state, false); }
-void BM_PaintTenMegabyteLine(benchmark::State &state) { paintAt(state, true); }
+void BM_PaintMillionLines(benchmark::State &state)
+{
+    paintAt(state, false);
+}
+void BM_PaintTenMegabyteLine(benchmark::State &state)
+{
+    paintAt(state, true);
+}
 
 // The 10 MB line with the match band on: a word found all along the line
 // (arg 0), one found nowhere (arg 1), a pattern anchored at the line end
@@ -152,7 +158,7 @@ BENCHMARK(BM_PaintTenMegabyteLine)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMil
 BENCHMARK(BM_PaintTenMegabyteLineWithMatches)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BracketHighlightWithoutPartner)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

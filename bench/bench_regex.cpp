@@ -30,7 +30,7 @@ namespace {
 
 struct SText {
     std::u16string text;
-    std::vector<std::pair<size_t, size_t>> lines; // [start, end) without the LF
+    std::vector<std::pair<size_t, size_t>> lines;  // [start, end) without the LF
 };
 
 const SText &benchText()
@@ -42,13 +42,14 @@ const SText &benchText()
             mb = std::max<size_t>(1, std::strtoul(env, nullptr, 10));
         const size_t units = mb * 1000 * 1000 / 2;
         static const char16_t *words[] = {
-            u"the", u"of", u"and", u"to", u"in", u"was", u"that", u"his", u"he", u"it", u"with", u"had",
-            u"for", u"you", u"not", u"but", u"have", u"which", u"from", u"there", u"upon", u"said",
-            u"could", u"would", u"been", u"this", u"into", u"little", u"matter", u"window", u"street",
-            u"morning", u"evening", u"letter", u"door", u"friend", u"inspector", u"london", u"baker",
-            u"検索", u"置換", u"文字列", u"正規表現", u"エディタ", u"ファイル", u"ｱﾄﾞﾚｽ", u"行番号",
-            u"holmes", u"HOLMES", u"Holmes", u"watson", u"Watson", u"sherlock", u"Sherlock",
-            u"abc123X", u"val42Q", u"x9", u"2024", u"_id", u"end."};
+            u"the",     u"of",     u"and",      u"to",       u"in",        u"was",      u"that",    u"his",
+            u"he",      u"it",     u"with",     u"had",      u"for",       u"you",      u"not",     u"but",
+            u"have",    u"which",  u"from",     u"there",    u"upon",      u"said",     u"could",   u"would",
+            u"been",    u"this",   u"into",     u"little",   u"matter",    u"window",   u"street",  u"morning",
+            u"evening", u"letter", u"door",     u"friend",   u"inspector", u"london",   u"baker",   u"検索",
+            u"置換",    u"文字列", u"正規表現", u"エディタ", u"ファイル",  u"ｱﾄﾞﾚｽ",    u"行番号",  u"holmes",
+            u"HOLMES",  u"Holmes", u"watson",   u"Watson",   u"sherlock",  u"Sherlock", u"abc123X", u"val42Q",
+            u"x9",      u"2024",   u"_id",      u"end."};
         const int nWords = int(sizeof(words) / sizeof(words[0]));
         std::mt19937 rng(12345);
         std::uniform_int_distribution<int> pick(0, nWords - 1);
@@ -92,10 +93,10 @@ struct SCase {
     uint32_t oursFlags;
     std::u16string pcre;
     uint32_t pcreOptions;
-    bool repeatText = false; // runs over the a{1000} text instead
+    bool repeatText = false;  // runs over the a{1000} text instead
 };
 
-constexpr uint32_t kCaseless = 0x00000008u; // PCRE2_CASELESS
+constexpr uint32_t kCaseless = 0x00000008u;  // PCRE2_CASELESS
 
 const std::vector<SCase> &cases()
 {
@@ -187,8 +188,8 @@ long runPcre(const SCase &c, bool jit)
     const SText &t = textOf(c);
     int err = 0;
     PCRE2_SIZE off = 0;
-    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pcre.data()), c.pcre.size(), c.pcreOptions, &err,
-                                     &off, nullptr);
+    pcre2_code *code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(c.pcre.data()), c.pcre.size(), c.pcreOptions, &err, &off, nullptr);
     if (!code)
         return -1;
     if (jit && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
@@ -301,12 +302,18 @@ double medianOf(std::vector<double> v)
 // a row whose counts differ is marked.
 void printSummary()
 {
-    std::printf("\n%-26s %10s %10s %10s %10s %9s   %s\n", "case (MB/s, median)", "ours", "pcre2", "pcre2-jit",
-                "ours/pcre2", "ours/jit", "matches ours / pcre2 / jit");
+    std::printf("\n%-26s %10s %10s %10s %10s %9s   %s\n",
+                "case (MB/s, median)",
+                "ours",
+                "pcre2",
+                "pcre2-jit",
+                "ours/pcre2",
+                "ours/jit",
+                "matches ours / pcre2 / jit");
     for (const SCase &c : cases()) {
         const std::string name = c.name;
         if (seconds()["ours/" + name].empty())
-            continue; // filtered out
+            continue;  // filtered out
         auto rate = [&](const char *engine) {
             const double s = medianOf(seconds()[std::string(engine) + "/" + name]);
             return s > 0 ? caseMegabytes(c) / s : 0.0;
@@ -314,14 +321,22 @@ void printSummary()
         const double o = rate("ours"), p = rate("pcre2"), j = rate("pcre2-jit");
         const long no = matchCounts()["ours/" + name], np = matchCounts()["pcre2/" + name],
                    nj = matchCounts()["pcre2-jit/" + name];
-        std::printf("%-26s %10.1f %10.1f %10.1f %10.2f %9.2f   %ld / %ld / %ld%s\n", name.c_str(), o, p, j,
-                    p > 0 ? o / p : 0.0, j > 0 ? o / j : 0.0, no, np, nj,
+        std::printf("%-26s %10.1f %10.1f %10.1f %10.2f %9.2f   %ld / %ld / %ld%s\n",
+                    name.c_str(),
+                    o,
+                    p,
+                    j,
+                    p > 0 ? o / p : 0.0,
+                    j > 0 ? o / j : 0.0,
+                    no,
+                    np,
+                    nj,
                     (no == np && np == nj) ? "" : "   COUNTS DIFFER");
     }
     std::printf("text: %.1f MB of UTF-16\n", textMegabytes());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -30,17 +30,18 @@ std::map<std::string, double> g_nsPerCall;
 
 void record(benchmark::State &state, const char *name)
 {
-    state.counters["ns_per_call"] = benchmark::Counter(
-        kCalls * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] = benchmark::Counter(kCalls * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     (void)name;
 }
 
 void BM_Zuno(benchmark::State &state)
 {
-    const QString source = QStringLiteral(
-        "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
-        "var r = fib(%1);\n").arg(kN);
-    CScriptRunner *runner = createScriptRunner(&source, QStringLiteral("fib.zns"), int(source.size()), 0, 0, 0, 0, true);
+    const QString source = QStringLiteral("function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+                                          "var r = fib(%1);\n")
+                               .arg(kN);
+    CScriptRunner *runner =
+        createScriptRunner(&source, QStringLiteral("fib.zns"), int(source.size()), 0, 0, 0, 0, true);
     if (runner->errorCount) {
         state.SkipWithError("compile failed");
         delete runner;

@@ -57,9 +57,16 @@ double vimSeconds(const QString &file, const QString &normalKeys)
     f.close();
     QProcess p;
     const auto t0 = std::chrono::steady_clock::now();
-    p.start(QStringLiteral("vim"), {QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"),
-                                    QStringLiteral("-i"), QStringLiteral("NONE"), QStringLiteral("-N"),
-                                    QStringLiteral("-S"), script, file});
+    p.start(QStringLiteral("vim"),
+            {QStringLiteral("-es"),
+             QStringLiteral("-u"),
+             QStringLiteral("NONE"),
+             QStringLiteral("-i"),
+             QStringLiteral("NONE"),
+             QStringLiteral("-N"),
+             QStringLiteral("-S"),
+             script,
+             file});
     p.closeWriteChannel();
     if (!p.waitForFinished(600000))
         return -1;
@@ -70,8 +77,8 @@ double vimSeconds(const QString &file, const QString &normalKeys)
 void report(const char *what, double ours, double vim)
 {
     if (vim >= 0)
-        std::printf("%-34s zuno %8.3f s   vim %8.3f s   ratio (vim/zuno) %.2f\n", what, ours, vim,
-                    ours > 0 ? vim / ours : 0.0);
+        std::printf(
+            "%-34s zuno %8.3f s   vim %8.3f s   ratio (vim/zuno) %.2f\n", what, ours, vim, ours > 0 ? vim / ours : 0.0);
     else
         std::printf("%-34s zuno %8.3f s   vim not available\n", what, ours);
 }
@@ -114,7 +121,7 @@ void searchBench(benchmark::State &state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(searchBench)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

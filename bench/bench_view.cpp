@@ -47,11 +47,11 @@ QString lineText(int i)
 struct SFigures {
     double build = 0;
     double rewrap = 0;
-    double firstEnter = 0;  // the first insertion after a build (moves the gap from the end)
-    double enter = 0;       // per insertion, through the line manager
-    double enterEngine = 0; // per insertion, bare engine
-    double layoutWork = 0;  // per insertion, the line manager's own work alone
-    double enterEager = 0;  // per insertion, eager renumbering of a plain vector
+    double firstEnter = 0;   // the first insertion after a build (moves the gap from the end)
+    double enter = 0;        // per insertion, through the line manager
+    double enterEngine = 0;  // per insertion, bare engine
+    double layoutWork = 0;   // per insertion, the line manager's own work alone
+    double enterEager = 0;   // per insertion, eager renumbering of a plain vector
     int layoutLines = 0;
 };
 
@@ -90,10 +90,10 @@ SFigures measure(int lines, int enters)
         using clock = std::chrono::steady_clock;
         clock::duration spent{};
         clock::time_point heard;
-        boost::signals2::scoped_connection before = engine.changeSignal.connect(
-            boost::signals2::at_front, [&](const STextChange &) { heard = clock::now(); });
-        boost::signals2::scoped_connection after = engine.changeSignal.connect(
-            [&](const STextChange &) { spent += clock::now() - heard; });
+        boost::signals2::scoped_connection before =
+            engine.changeSignal.connect(boost::signals2::at_front, [&](const STextChange &) { heard = clock::now(); });
+        boost::signals2::scoped_connection after =
+            engine.changeSignal.connect([&](const STextChange &) { spent += clock::now() - heard; });
         for (int i = 0; i < enters; ++i) {
             STextPos pos(10 + (i % 5), 3);
             auto t0 = clock::now();
@@ -142,11 +142,16 @@ SFigures measure(int lines, int enters)
 
 void row(const char *what, double small, double large, const char *unit, double scale)
 {
-    std::printf("%-46s %12.3f %s %12.3f %s   growth x%.2f\n", what, small * scale, unit, large * scale, unit,
+    std::printf("%-46s %12.3f %s %12.3f %s   growth x%.2f\n",
+                what,
+                small * scale,
+                unit,
+                large * scale,
+                unit,
                 small > 0 ? large / small : 0.0);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -17,9 +17,18 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
-bool isIdentStart(QChar c) { return c.unicode() < 128 && (c.isLetter() || c == QChar(u'_')); }
-bool isIdentChar(QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == QChar(u'_')); }
+bool isBlank(QChar c)
+{
+    return c == QChar(u' ') || c == QChar(u'\t');
+}
+bool isIdentStart(QChar c)
+{
+    return c.unicode() < 128 && (c.isLetter() || c == QChar(u'_'));
+}
+bool isIdentChar(QChar c)
+{
+    return c.unicode() < 128 && (c.isLetterOrNumber() || c == QChar(u'_'));
+}
 
 // One token of a line: its text and where it starts.
 struct SToken {
@@ -153,7 +162,10 @@ int partnerOf(const CLines &lines, int line, int offset, QChar open, QChar close
     return partnerLine(lines, line, offset, open, close, partnerOffset);
 }
 
-QString indentOf(const QString &t) { return CEditOps::leadingBlanks(t); }
+QString indentOf(const QString &t)
+{
+    return CEditOps::leadingBlanks(t);
+}
 
 int firstNonBlank(const QString &t)
 {
@@ -163,7 +175,10 @@ int firstNonBlank(const QString &t)
     return i;
 }
 
-bool isEmptyLine(const QString &t) { return firstNonBlank(t) >= t.size(); }
+bool isEmptyLine(const QString &t)
+{
+    return firstNonBlank(t) >= t.size();
+}
 
 // An identifier followed by a single ':' as the line's first two tokens.
 bool isLabelLine(const QString &t)
@@ -213,7 +228,10 @@ bool isIndentWordLine(const QString &t, const CTypeSettings *ts)
     return i > start && ts->isIndentWord(t.mid(start, i - start));
 }
 
-int tabWidthOf(const CTypeSettings *ts) { return std::max(1, ts ? ts->ints[TI::tabWidth] : 8); }
+int tabWidthOf(const CTypeSettings *ts)
+{
+    return std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
+}
 
 int displayWidth(const QString &blanks, int tab)
 {
@@ -367,7 +385,7 @@ public:
     const CTypeSettings *ts;
 };
 
-} // namespace
+}  // namespace
 
 bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bool below) const
 {

@@ -16,9 +16,12 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
+bool isBlank(QChar c)
+{
+    return c == QChar(u' ') || c == QChar(u'\t');
+}
 
-} // namespace
+}  // namespace
 
 void CEditOps::skipSpaces(const QChar *&p, const QChar *end)
 {
@@ -95,8 +98,8 @@ bool CEditOps::parseArgumentList(std::vector<SArgumentSpan> &spans, const QStrin
     }
     if (start != firstStart && start < end)
         spans.push_back({start, end - start, firstInParens, false});
-    std::stable_sort(spans.begin(), spans.end(),
-                     [](const SArgumentSpan &a, const SArgumentSpan &b) { return a.start < b.start; });
+    std::stable_sort(
+        spans.begin(), spans.end(), [](const SArgumentSpan &a, const SArgumentSpan &b) { return a.start < b.start; });
     return true;
 }
 
@@ -182,7 +185,8 @@ bool CEditOps::shiftArgument(bool right)
     const int aEnd = sa.start + sa.length, bEnd = sb.start + sb.length;
     if (aEnd > sb.start)
         return false;
-    const QString replacement = text.mid(sb.start, sb.length) + text.mid(aEnd, sb.start - aEnd) + text.mid(sa.start, sa.length);
+    const QString replacement =
+        text.mid(sb.start, sb.length) + text.mid(aEnd, sb.start - aEnd) + text.mid(sa.start, sa.length);
     STextPos from(lp.line, sa.start), to(lp.line, bEnd);
     if (m->isLayoutMode()) {
         m->logicalToLayoutPos(from);
@@ -345,7 +349,10 @@ bool CEditOps::copyBoxToClipboard()
     return m_host->setClipboardText(text, ClipboardBoxText);
 }
 
-bool CEditOps::isOutputDocument() const { return m_host && m_host->isOutputDocument(); }
+bool CEditOps::isOutputDocument() const
+{
+    return m_host && m_host->isOutputDocument();
+}
 
 bool CEditOps::insertDocumentAtCaret(const CEditEngine &other)
 {

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 QString formatNumber(qint64 value, int zeroWidth)
 {
@@ -24,7 +27,7 @@ QString formatNumber(qint64 value, int zeroWidth)
                          : QString::number(value);
 }
 
-} // namespace
+}  // namespace
 
 void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
 {
@@ -151,8 +154,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
                 ++k;
             }
             int cut = k;
-            if (k < paragraph.size() && lastBlank > pos && paragraph[k] != QChar(u' ')
-                && paragraph[k].unicode() < 0x80)
+            if (k < paragraph.size() && lastBlank > pos && paragraph[k] != QChar(u' ') && paragraph[k].unicode() < 0x80)
                 cut = lastBlank;
             out += prefix + paragraph.mid(pos, cut - pos).trimmed() + nl;
             pos = cut;
@@ -186,8 +188,8 @@ void CEditOps::reflowParagraph(int first, int end, int width)
             paragraph = text;
             pending = true;
         } else {
-            const bool wide = !paragraph.isEmpty() && paragraph.back().unicode() >= 0x80
-                && text.front().unicode() >= 0x80;
+            const bool wide =
+                !paragraph.isEmpty() && paragraph.back().unicode() >= 0x80 && text.front().unicode() >= 0x80;
             paragraph += (wide ? QString() : QStringLiteral(" ")) + text.trimmed();
         }
         sentenceEnd = text.endsWith(QChar(u'.')) || text.endsWith(QChar(0x3002)) || text.endsWith(QChar(0xFF0E));
@@ -206,7 +208,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     QString outLf = out;
     outLf.replace(nl, QStringLiteral("\n"));
     if (line > e->lineCount() && !e->endsWithNewline() && outLf.endsWith(QChar(u'\n')))
-        outLf.chop(1); // the text's last line keeps having no line end
+        outLf.chop(1);  // the text's last line keeps having no line end
     if (outLf != current)
         replaceRange(lf, lt, outLf, nullptr, true);
     m_core->setCursorPos(STextPos(lf.line, 0));

@@ -25,7 +25,10 @@ bool CEditOps::isEditable() const
     return e && e->isEditable();
 }
 
-CViewLineMgr *CEditOps::lineMgr() const { return m_core ? m_core->lineMgr.get() : nullptr; }
+CViewLineMgr *CEditOps::lineMgr() const
+{
+    return m_core ? m_core->lineMgr.get() : nullptr;
+}
 
 bool CEditOps::settingOn(int index) const
 {
@@ -405,7 +408,9 @@ void CEditOps::deleteBoxRegion(int firstLine, int leftColumn, int lastLine, int 
     if (!isEditable())
         return;
     CViewLineMgr *m = lineMgr();
-    struct Span { int line, a, b; };
+    struct Span {
+        int line, a, b;
+    };
     std::vector<Span> spans;
     for (int n = firstLine; n <= lastLine; ++n) {
         const QChar *text = nullptr, *contentEnd = nullptr;
@@ -420,7 +425,7 @@ void CEditOps::deleteBoxRegion(int firstLine, int leftColumn, int lastLine, int 
         int want = rc;
         int b = m->columnToOffset(n, rc);
         if (rc < want && b < int(contentEnd - text))
-            ++b; // a wide character straddles the right edge
+            ++b;  // a wide character straddles the right edge
         b = std::min<int>(b, int(contentEnd - text));
         if (a < b)
             spans.push_back({n, a, b});
@@ -639,8 +644,7 @@ void CEditOps::endUndoGroup()
         m->endUndoGroup();
 }
 
-CEditOps::CUndoStep::CUndoStep(CEditOps &ops)
-    : m_engine(ops.lineMgr() ? ops.lineMgr()->getEngine() : nullptr)
+CEditOps::CUndoStep::CUndoStep(CEditOps &ops) : m_engine(ops.lineMgr() ? ops.lineMgr()->getEngine() : nullptr)
 {
     if (m_engine) {
         m_engine->beginUndoGroup();
@@ -681,14 +685,15 @@ bool CEditOps::findUnclosedTag(const STextPos &layoutPos, QString &name, QString
             if (closing)
                 ++k;
             const int nameStart = k;
-            while (k < end && (t[k].isLetterOrNumber() || t[k] == QChar(u'-') || t[k] == QChar(u':') || t[k] == QChar(u'_')))
+            while (k < end
+                   && (t[k].isLetterOrNumber() || t[k] == QChar(u'-') || t[k] == QChar(u':') || t[k] == QChar(u'_')))
                 ++k;
             if (k == nameStart)
                 continue;
             const QString tag = t.mid(nameStart, k - nameStart);
             const qsizetype gt = t.indexOf(QChar(u'>'), k);
             if (gt < 0 || gt >= end)
-                break; // the tag is still being typed
+                break;  // the tag is still being typed
             const bool selfClosing = gt > 0 && t[gt - 1] == QChar(u'/');
             if (closing) {
                 for (int j = int(open.size()) - 1; j >= 0; --j)
@@ -722,7 +727,7 @@ bool CEditOps::insertFieldFromAbove(const QString &separators)
     int want = column;
     const int off = m->columnToOffset(above, want);
     if (want < column)
-        return false; // the line above is shorter
+        return false;  // the line above is shorter
     const QChar *t = nullptr, *contentEnd = nullptr;
     int len = 0;
     if (!m->getLineTrimmed(above, t, len, contentEnd))

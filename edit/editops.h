@@ -33,8 +33,7 @@ public:
     CViewLineMgr *lineMgr() const;
 
     // Typed and inserted text; replaces a stream selection.
-    void insertString(const QString &text, bool moveCaret = true, int mergeKind = MergeNone,
-                      bool keepUnmarked = false);
+    void insertString(const QString &text, bool moveCaret = true, int mergeKind = MergeNone, bool keepUnmarked = false);
     void insertChars(const QChar *chars, int length, bool moveCaret, int mergeKind);
     // Cancels the selection, puts the caret on pos and inserts there.
     void insertAt(const STextPos &pos, const QString &text);

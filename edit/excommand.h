@@ -13,11 +13,11 @@ class IViHost;
 // One id per ex command; aliases and spellings of one command share it.
 enum class EExCommand : int {
     None = 0,
-    Shell,              // !<cmd>
-    ShellNoCapture,     // !!<cmd>
+    Shell,           // !<cmd>
+    ShellNoCapture,  // !!<cmd>
     ShiftLeft,
     ShiftRight,
-    SetBinaryValue,     // =
+    SetBinaryValue,  // =
     Autofill,
     Abbreviate,
     ChangeDirectory,
@@ -26,7 +26,7 @@ enum class EExCommand : int {
     ClearRecentFiles,
     RunCommandId,
     CommandHistory,
-    Copy,               // copy, t
+    Copy,  // copy, t
     Crash,
     CrashDialog,
     Delete,
@@ -43,8 +43,8 @@ enum class EExCommand : int {
     EditAsText,
     Evaluate,
     EvaluateInsert,
-    Exit,               // exit, x, wq
-    ExitAll,            // EXIT, X, WQ
+    Exit,     // exit, x, wq
+    ExitAll,  // EXIT, X, WQ
     ExMap,
     ScriptExtensions,
     Global,
@@ -85,7 +85,7 @@ enum class EExCommand : int {
     RenumberDown,
     SortDescending,
     Run,
-    Substitute,         // substitute, sg, sc, sgc
+    Substitute,  // substitute, sg, sc, sgc
     SaveAs,
     SaveOpenFilesList,
     SaveSession,
@@ -119,12 +119,12 @@ enum class EExCommand : int {
 
 // Bits of an ex table row's flags.
 enum : quint32 {
-    ExRangeMask = 0xFF,          // the low byte: what a command without an address covers
-    ExRangeNone = 0x0,           //   no range: a typed address makes the line do nothing
-    ExRangeCurrentLine = 0x1,    //   the cursor's line
-    ExRangeWholeBuffer = 0x2,    //   every line
-    ExFileArgument = 0x100,      // the argument is a file name
-    ExEdits = 0x10000,           // the command changes the text (refused on a read-only view)
+    ExRangeMask = 0xFF,        // the low byte: what a command without an address covers
+    ExRangeNone = 0x0,         //   no range: a typed address makes the line do nothing
+    ExRangeCurrentLine = 0x1,  //   the cursor's line
+    ExRangeWholeBuffer = 0x2,  //   every line
+    ExFileArgument = 0x100,    // the argument is a file name
+    ExEdits = 0x10000,         // the command changes the text (refused on a read-only view)
 };
 
 // What an ex command receives: the target view, the range in document lines
@@ -133,7 +133,7 @@ struct SExCommandArgs {
     EExCommand command = EExCommand::None;
     bool layoutMode = false;
     bool bang = false;
-    bool ranged = false;         // an address was typed (or the selection gave the range)
+    bool ranged = false;  // an address was typed (or the selection gave the range)
     int occurrence = 0;
     IViHost *view = nullptr;
     int firstViewLine = 0;
@@ -141,8 +141,8 @@ struct SExCommandArgs {
     int lastViewLine = 0;
     int firstLine = 0;
     int lastLine = 0;
-    QString line;                // the whole command line, without its ':'
-    QString name;                // the command word as typed (after alias expansion)
+    QString line;                     // the whole command line, without its ':'
+    QString name;                     // the command word as typed (after alias expansion)
     const QChar *argBegin = nullptr;  // the argument: after the word and its blanks
     const QChar *argEnd = nullptr;
 

@@ -16,9 +16,15 @@ class CViewLineMgr;
 enum : int { RuledSideRight = 0x03, RuledSideDown = 0x0C, RuledSideLeft = 0x30, RuledSideUp = 0xC0 };
 
 // A unit of U+2500..U+254B.
-inline bool isRuledChar(char16_t u) { return u >= 0x2500 && u <= 0x254B; }
+inline bool isRuledChar(char16_t u)
+{
+    return u >= 0x2500 && u <= 0x254B;
+}
 // The unit before end is a ruled character.
-inline bool isRuledCharAt(const QChar *end) { return isRuledChar(end[-1].unicode()); }
+inline bool isRuledCharAt(const QChar *end)
+{
+    return isRuledChar(end[-1].unicode());
+}
 // The connection bits of a character (0 for characters the table lacks).
 int ruledCharBits(char16_t u);
 

@@ -470,9 +470,7 @@ void CViEngine::putSource(QString &text, int &kind, std::vector<int> &folds)
         int format = ClipboardPlain;
         if (!v || !v->getClipboardText(text, format))
             text.clear();
-        kind = format == ClipboardLineText ? 1
-             : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2
-                                                                              : 0;
+        kind = format == ClipboardLineText ? 1 : format == ClipboardBoxText && !gbool(GB::boxPasteObeyBoxMode) ? 2 : 0;
     }
     // Line and box texts take the document's line ends when the setting asks.
     if (!text.isEmpty() && kind != 0 && gbool(GB::changeNewLineToDocNewLine)) {
@@ -676,7 +674,7 @@ void CViEngine::kJoin(int n)
     o.beginUndoGroup();
     if (n < 2)
         n = 2;
-    const int kind = genum(GE::joinSpace); // 0 NONE, 1 hanHan, 2 hanZen, 3 allways
+    const int kind = genum(GE::joinSpace);  // 0 NONE, 1 hanHan, 2 hanZen, 3 allways
     STextPos caretAt = c->getCursorPos();
     for (int i = 0; i < n - 1; ++i) {
         STextPos lp = c->getCursorPos();
@@ -696,8 +694,8 @@ void CViEngine::kJoin(int n)
         while (contentLen > 0 && (cur[contentLen - 1] == QChar(u'\n') || cur[contentLen - 1] == QChar(u'\r')))
             --contentLen;
         const bool lineNonBlank = !CEditOps::leadingBlanks(cur.left(contentLen)).isEmpty()
-            ? contentLen > CEditOps::leadingBlanks(cur.left(contentLen)).size()
-            : contentLen > 0;
+                                      ? contentLen > CEditOps::leadingBlanks(cur.left(contentLen)).size()
+                                      : contentLen > 0;
         STextPos from(line, contentLen);
         if (line >= e->lineCount()) {
             // The next line is the empty line after the final line end.
@@ -722,10 +720,18 @@ void CViEngine::kJoin(int n)
         const bool nextNonBlank = nextContent > skip;
         bool space = false;
         switch (kind) {
-        case 0: space = false; break;
-        case 1: space = lineNonBlank && nextNonBlank; break;
-        case 2: space = lineNonBlank || nextNonBlank; break;
-        default: space = true; break;
+        case 0:
+            space = false;
+            break;
+        case 1:
+            space = lineNonBlank && nextNonBlank;
+            break;
+        case 2:
+            space = lineNonBlank || nextNonBlank;
+            break;
+        default:
+            space = true;
+            break;
         }
         STextPos f = from, to(line + 1, skip), ne;
         if (m->isLayoutMode()) {

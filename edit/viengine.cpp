@@ -679,7 +679,7 @@ bool CViEngine::dispatchViKey(char16_t ch, int count, bool &handledAsMotion)
     }
     // After an operator, g may begin a motion (gg, g*).
     const bool runs = ch == 0x1B || !pendingOperator || (k.keyFlags & KeyMotion) || isDigit || ch == u'0'
-        || ((k.keyFlags & KeyOperator) && ch == pendingOperator) || ch == u'g';
+                      || ((k.keyFlags & KeyOperator) && ch == pendingOperator) || ch == u'g';
     if (runs) {
         if (!dotReplaying) {
             if (dotRecording)
@@ -1325,7 +1325,7 @@ bool CViEngine::commandLineChar(char16_t ch, int)
         }
     }
     if (ch < 0x20 && ch != u'\t')
-        return true; // other control characters are not typed in
+        return true;  // other control characters are not typed in
     commandLine.insert(commandLineCursor++, QChar(ch));
     return shown();
 }
@@ -1425,7 +1425,7 @@ bool CViEngine::substituteLineParts(bool &inPattern, QString &pattern, QString &
         return false;
     const QChar *replacementStart = p;
     if (readDelimited(p, end, delimiter, replacement))
-        return false; // the replacement is complete
+        return false;  // the replacement is complete
     if (partStart)
         *partStart = int(replacementStart - commandLine.constData());
     if (partEnd)
@@ -1523,7 +1523,8 @@ void CViEngine::commandLineDelete()
 {
     if (commandLineCursor < 1 || commandLineCursor >= commandLine.size())
         return;
-    const int n = commandLine[commandLineCursor].isHighSurrogate() && commandLineCursor + 1 < commandLine.size() ? 2 : 1;
+    const int n =
+        commandLine[commandLineCursor].isHighSurrogate() && commandLineCursor + 1 < commandLine.size() ? 2 : 1;
     commandLine.remove(commandLineCursor, n);
     commandLineBody = commandLine.mid(1);
     if (IViHost *v = view() ? view() : targetView())
@@ -1556,8 +1557,7 @@ bool CViEngine::searchLineEntered(const QString &line)
     bool found = false, aborted = false;
     QString searchMessage;
     doSearch(found, aborted, searchMessage);
-    if (!found && !aborted && message.isEmpty() && !lastSearchText.isEmpty()
-        && !(searchOptions & SearchOptHighlight))
+    if (!found && !aborted && message.isEmpty() && !lastSearchText.isEmpty() && !(searchOptions & SearchOptHighlight))
         message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
     for (int i = 1; found && i < n; ++i) {
         if (!vc()) {

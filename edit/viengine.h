@@ -61,7 +61,7 @@ QString viKeyEscape(int virtualKey, int modifiers = 0);
 // One register: text (newlines as in the document), kind and fold record.
 struct SRegister {
     QString text;
-    quint8 kind = 0; // 0 character-wise, 1 line-wise, 2 box
+    quint8 kind = 0;  // 0 character-wise, 1 line-wise, 2 box
     std::vector<int> folds;
 };
 
@@ -293,8 +293,7 @@ public:
     void findPatternLine(bool &failed, int &line, const QString &pattern, int start, bool forward);
     // One address (a term and its offsets) at the cursor; false when no term
     // stands there; status 1 on a bad mark or pattern.
-    bool parseAddress(int &status, const QChar *&cursor, const QChar *end, qint64 &value, int current,
-                      int lineCount);
+    bool parseAddress(int &status, const QChar *&cursor, const QChar *end, qint64 &value, int current, int lineCount);
     // Copies up to an unescaped delimiter (a backslash keeps the character
     // after it, both copied); true when the delimiter was found (the cursor
     // then stands after it).
@@ -339,8 +338,8 @@ public:
                              quint32 &substFlags, int &occurrence);
     bool substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
                          quint32 substFlags);
-    bool substituteEachMatch(SExCommandArgs &a, const QString &pattern, const QString &replacement,
-                             quint32 searchFlags, quint32 substFlags);
+    bool substituteEachMatch(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
+                             quint32 substFlags);
     void globalCommand(SExCommandArgs &a, bool wanted);
     void printMarkedLines(IViHost *view, int first, int last, bool numbered);
     QString lastSubstPattern;

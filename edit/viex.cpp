@@ -21,16 +21,25 @@
 
 namespace {
 
-bool isSpace(QChar c) { return c == QChar(u' '); }
-bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
-bool isAsciiLetter(QChar c) { return c.unicode() < 128 && c.isLetter(); }
+bool isSpace(QChar c)
+{
+    return c == QChar(u' ');
+}
+bool isBlank(QChar c)
+{
+    return c == QChar(u' ') || c == QChar(u'\t');
+}
+bool isAsciiLetter(QChar c)
+{
+    return c.unicode() < 128 && c.isLetter();
+}
 
 const QString kBadLineRange = QStringLiteral("行番号指定に誤りがあります。");
 const QString kBadAddress = QStringLiteral("アドレス指定に誤りがあります。");
 const QString kBadCommand = QStringLiteral("不正なコマンドです。（: Ctrl+L でコマンド一覧表示）");
 const QString kReadOnly = QStringLiteral("編集禁止です。");
 
-} // namespace
+}  // namespace
 
 const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
 {
@@ -718,8 +727,14 @@ void CViEngine::exShift(CViEngine *vi, SExCommandArgs *a, bool left)
     vi->shiftLineRange(a->firstViewLine, a->lastViewLine, left, times);
 }
 
-void CViEngine::exShiftLeft(CViEngine *vi, SExCommandArgs *a) { exShift(vi, a, true); }
-void CViEngine::exShiftRight(CViEngine *vi, SExCommandArgs *a) { exShift(vi, a, false); }
+void CViEngine::exShiftLeft(CViEngine *vi, SExCommandArgs *a)
+{
+    exShift(vi, a, true);
+}
+void CViEngine::exShiftRight(CViEngine *vi, SExCommandArgs *a)
+{
+    exShift(vi, a, false);
+}
 
 // The register named by the argument (a letter or digit), else the unnamed one.
 static char16_t registerArgument(const SExCommandArgs *a)

@@ -18,10 +18,16 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
+bool isBlank(QChar c)
+{
+    return c == QChar(u' ') || c == QChar(u'\t');
+}
 
 // The text view of a command's record; null for any other view.
-CViewCore *textCore(const SExCommandArgs *a) { return a->view ? a->view->viewCore() : nullptr; }
+CViewCore *textCore(const SExCommandArgs *a)
+{
+    return a->view ? a->view->viewCore() : nullptr;
+}
 
 // The decimal number at the start of the argument (after blanks); 0 when none.
 int argumentNumber(const SExCommandArgs *a, bool *given = nullptr)
@@ -67,7 +73,7 @@ QString documentNewline(CEditEngine *e)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // copy, t and move
@@ -111,7 +117,7 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     if (move && insertion == a.lastViewLine)
         return;
     if (move && int(d) == last)
-        return; // after its own last line: the text stays as it is
+        return;  // after its own last line: the text stays as it is
     STextPos from, to;
     lineRangeOf(m, a.firstViewLine, a.lastViewLine, from, to);
     QString text;
@@ -120,7 +126,7 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
         return;
     const bool lastWithoutEnd = !text.endsWith(QChar(u'\n')) && !text.endsWith(QChar(u'\r'));
     if (lastWithoutEnd)
-        text += QChar(u'\n'); // the text's last line, which has no line end
+        text += QChar(u'\n');  // the text's last line, which has no line end
     CEditOps o(a.view, c, this);
     CEditOps::CUndoStep step(o);
     if (move) {
@@ -163,8 +169,14 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     c->setCursorPos(caret);
 }
 
-void CViEngine::exCopy(CViEngine *vi, SExCommandArgs *a) { vi->copyOrMoveLines(*a, false); }
-void CViEngine::exMove(CViEngine *vi, SExCommandArgs *a) { vi->copyOrMoveLines(*a, true); }
+void CViEngine::exCopy(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->copyOrMoveLines(*a, false);
+}
+void CViEngine::exMove(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->copyOrMoveLines(*a, true);
+}
 
 // ---------------------------------------------------------------------------
 // print and PRINT
@@ -239,8 +251,14 @@ void CViEngine::exSortLines(CViEngine *vi, SExCommandArgs *a, bool ascending)
     }
 }
 
-void CViEngine::exSort(CViEngine *vi, SExCommandArgs *a) { exSortLines(vi, a, true); }
-void CViEngine::exRsort(CViEngine *vi, SExCommandArgs *a) { exSortLines(vi, a, false); }
+void CViEngine::exSort(CViEngine *vi, SExCommandArgs *a)
+{
+    exSortLines(vi, a, true);
+}
+void CViEngine::exRsort(CViEngine *vi, SExCommandArgs *a)
+{
+    exSortLines(vi, a, false);
+}
 
 void CViEngine::exRenumber(CViEngine *vi, SExCommandArgs *a)
 {
@@ -352,12 +370,12 @@ bool swapOperands(const QString &line, const QString &key, int nth, bool parens,
     }
     while (rightEnd > rightStart && isBlank(line[rightEnd - 1]))
         --rightEnd;
-    out = line.left(leftStart) + line.mid(rightStart, rightEnd - rightStart)
-        + line.mid(leftEnd, rightStart - leftEnd) + line.mid(leftStart, leftEnd - leftStart) + line.mid(rightEnd);
+    out = line.left(leftStart) + line.mid(rightStart, rightEnd - rightStart) + line.mid(leftEnd, rightStart - leftEnd)
+          + line.mid(leftStart, leftEnd - leftStart) + line.mid(rightEnd);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void CViEngine::exSwap(CViEngine *vi, SExCommandArgs *a)
 {

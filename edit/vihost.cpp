@@ -15,7 +15,10 @@ bool IViHost::isEditable() const
     return engine && engine->isEditable();
 }
 
-QString IViHost::currentDirectory() const { return QDir::currentPath(); }
+QString IViHost::currentDirectory() const
+{
+    return QDir::currentPath();
+}
 
 int IViHost::headingLevel(int layoutLine) const
 {

@@ -19,8 +19,8 @@ class CTypeSettings;
 // Extra clipboard formats of this program.
 enum EClipboardFormat : int {
     ClipboardPlain = 0,
-    ClipboardLineText = 1, // "CF_LINE_TEXT": the text holds whole lines
-    ClipboardBoxText = 2,  // "CF_BOX_TEXT": the text is a rectangle
+    ClipboardLineText = 1,  // "CF_LINE_TEXT": the text holds whole lines
+    ClipboardBoxText = 2,   // "CF_BOX_TEXT": the text is a rectangle
 };
 
 class IViHost {
@@ -37,7 +37,12 @@ public:
     virtual bool isEditable() const;
     // A key for a view that runs its own one-key commands (directory and
     // project views); true when the view took it.
-    virtual bool passKey(char16_t ch, int count) { (void)ch; (void)count; return false; }
+    virtual bool passKey(char16_t ch, int count)
+    {
+        (void)ch;
+        (void)count;
+        return false;
+    }
     // The file name of the view that was active before this one (z?).
     virtual QString previousActiveFileName() const { return QString(); }
     // The document's title (used where it has no path yet).
@@ -67,19 +72,31 @@ public:
     virtual void showStatus(const QString &text) { (void)text; }
     virtual void showCommandLine(const QString &text) { (void)text; }
     // The command line with its caret (an empty text: the line closed).
-    virtual void showCommandLineAt(const QString &text, int caret) { (void)caret; showCommandLine(text); }
+    virtual void showCommandLineAt(const QString &text, int caret)
+    {
+        (void)caret;
+        showCommandLine(text);
+    }
     // The application's search history (newest first); null when none.
     virtual const CHistoryList *searchHistory() { return nullptr; }
     virtual void appendOutput(const QString &text) { (void)text; }
     virtual void messageBox(const QString &text) { (void)text; }
     // The program-wide search text changes (the application records it in
     // the search history and turns the match highlight on).
-    virtual void setSearchPattern(const QString &text, bool regex) { (void)text; (void)regex; }
+    virtual void setSearchPattern(const QString &text, bool regex)
+    {
+        (void)text;
+        (void)regex;
+    }
     // A global mark's document: "Output" the output view, an untitled title
     // ("Zuno…") only while it is open, any other path opened (or activated);
     // its frame is activated and its active text view's host returned (null
     // when nothing was found).
-    virtual IViHost *openDocumentForMark(const QString &path) { (void)path; return nullptr; }
+    virtual IViHost *openDocumentForMark(const QString &path)
+    {
+        (void)path;
+        return nullptr;
+    }
     // The key tables of the mode should be installed and mode panes refreshed.
     virtual void modeChanged(EViMode mode) { (void)mode; }
     // One more command ran (the application's executed-command counter).
@@ -99,13 +116,27 @@ public:
     // Closes the argument-list window and the completion popup of the view
     // (only the completion popup when keepArgumentList); true when one was
     // open.
-    virtual bool closeCompletionPopups(bool keepArgumentList) { (void)keepArgumentList; return false; }
+    virtual bool closeCompletionPopups(bool keepArgumentList)
+    {
+        (void)keepArgumentList;
+        return false;
+    }
     // The application's ruled-line (box-drawing) mode.
     virtual void setRuledLineMode(bool on) { (void)on; }
     virtual QString currentDirectory() const;
     // Clipboard: the text and which of this program's formats it carries.
-    virtual bool getClipboardText(QString &text, int &format) { (void)text; format = ClipboardPlain; return false; }
-    virtual bool setClipboardText(const QString &text, int format) { (void)text; (void)format; return false; }
+    virtual bool getClipboardText(QString &text, int &format)
+    {
+        (void)text;
+        format = ClipboardPlain;
+        return false;
+    }
+    virtual bool setClipboardText(const QString &text, int format)
+    {
+        (void)text;
+        (void)format;
+        return false;
+    }
     // The input method's open state.
     virtual bool imeOpen() const { return false; }
     virtual void setImeOpen(bool on) { (void)on; }
@@ -117,13 +148,26 @@ public:
     virtual void closePopups(bool completionToo) { (void)completionToo; }
     // The outline bar has the focus: vi keys go to its own key handler.
     virtual bool outlineBarHasFocus() const { return false; }
-    virtual void outlineBarKey(char16_t ch, int count) { (void)ch; (void)count; }
+    virtual void outlineBarKey(char16_t ch, int count)
+    {
+        (void)ch;
+        (void)count;
+    }
     // Carries out an ex command that the engine leaves to the application
     // (a row without a handler; args.command tells which); false when it failed.
-    virtual bool runExCommand(const SExCommandArgs &args) { (void)args; return false; }
+    virtual bool runExCommand(const SExCommandArgs &args)
+    {
+        (void)args;
+        return false;
+    }
     // A '/' or '?' search typed on the command line of a view without a text
     // core (the binary view's byte search); false when nothing was found.
-    virtual bool findHexString(const QString &text, bool forward) { (void)text; (void)forward; return false; }
+    virtual bool findHexString(const QString &text, bool forward)
+    {
+        (void)text;
+        (void)forward;
+        return false;
+    }
 
     // The question before one replacement of a confirmed substitution
     // ("置換しますか？ [y/n/Esc]"): 6 yes, 7 no, 2 stop. While it waits no
@@ -136,12 +180,24 @@ public:
     // settings changed, null for the global ones): the application saves
     // them and applies them to the open documents; relayout when the view's
     // lines must be laid out again (layout mode, line length, tab width).
-    virtual void settingsChanged(CTypeSettings *type, bool relayout) { (void)type; (void)relayout; }
+    virtual void settingsChanged(CTypeSettings *type, bool relayout)
+    {
+        (void)type;
+        (void)relayout;
+    }
     // The file type of the view's document becomes the named one; false
     // when no such type exists.
-    virtual bool setDocumentType(const QString &type) { (void)type; return false; }
+    virtual bool setDocumentType(const QString &type)
+    {
+        (void)type;
+        return false;
+    }
     // The settings of a named file type (loaded on first use); null when none.
-    virtual CTypeSettings *typeSettingsByName(const QString &type) { (void)type; return nullptr; }
+    virtual CTypeSettings *typeSettingsByName(const QString &type)
+    {
+        (void)type;
+        return nullptr;
+    }
 
 private:
     STextPos m_prevContext{0, 0};

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QChar(u' ') || c == QChar(u'\t'); }
+bool isBlank(QChar c)
+{
+    return c == QChar(u' ') || c == QChar(u'\t');
+}
 
 QString stripLineEnd(QString s)
 {
@@ -38,7 +41,7 @@ bool isIdentifier(const QString &s)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Entering
@@ -289,8 +292,9 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
         if (l == p.line)
             t = t.left(p.offset);
         const QString trimmed = t.trimmed();
-        if (l != p.line && (trimmed.startsWith(QChar(u'#'))
-                            || (trimmed.startsWith(QLatin1String("case")) && trimmed.size() > 4 && isBlank(trimmed[4]))))
+        if (l != p.line
+            && (trimmed.startsWith(QChar(u'#'))
+                || (trimmed.startsWith(QLatin1String("case")) && trimmed.size() > 4 && isBlank(trimmed[4]))))
             continue;
         int i = int(t.size()) - 1;
         while (i >= 0 && isBlank(t[i]))
@@ -352,14 +356,14 @@ void CViEngine::enterKey(QString &text, int count)
         have = o.computeTagIndent(refLayout, refLayoutPos.offset, indent);
     if (!have && tbool(TB::autoIndent)) {
         const bool closing = (off < line.size() && line[off] == QChar(u'}'))
-            || (next < line.size() && line[next] == QChar(u'}') && tbool(TB::autoIndentBrace));
+                             || (next < line.size() && line[next] == QChar(u'}') && tbool(TB::autoIndentBrace));
         const int braceAt = off < line.size() && line[off] == QChar(u'}') ? off : next;
         const int l = closing ? o.matchingOpenBraceLine(refLayout, refLayoutPos.offset + (braceAt - caretOff)) : 0;
         if (l > 0)
             indent = CEditOps::leadingBlanks(e->lineString(l));
         else
-            o.computeAutoIndent(refLayout, off >= line.size() ? -1 : refLayoutPos.offset + (off - caretOff), indent,
-                                true);
+            o.computeAutoIndent(
+                refLayout, off >= line.size() ? -1 : refLayoutPos.offset + (off - caretOff), indent, true);
     }
     // The indent left on the line before by the last Enter, when nothing
     // was typed after it, goes away.
@@ -437,7 +441,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         if (tbool(TB::autoIndentLabel) && !lead.isEmpty() && isIdentifier(word)) {
             CTypeSettings *ts = typeSettings();
             const bool access = word == QLatin1String("public") || word == QLatin1String("protected")
-                || word == QLatin1String("private");
+                                || word == QLatin1String("private");
             if (access && ts && ts->typeName() == QLatin1String("CPP")) {
                 int depth = 0;
                 for (int l = p.line - 1; l >= 1; --l) {

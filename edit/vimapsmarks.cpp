@@ -241,9 +241,15 @@ bool CViEngine::jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool e
     return true;
 }
 
-CGlobalMarkTable &getGlobalMarkTable() { return CGlobalMarkTable::instance(); }
+CGlobalMarkTable &getGlobalMarkTable()
+{
+    return CGlobalMarkTable::instance();
+}
 
-QString markPath(const SMarkEntry &entry) { return entry.path; }
+QString markPath(const SMarkEntry &entry)
+{
+    return entry.path;
+}
 
 void forgetDocumentMarks(CEditEngine *engine)
 {

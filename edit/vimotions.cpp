@@ -815,7 +815,8 @@ bool CViEngine::zCommand(char16_t ch)
     }
     case u'?':
         printToOutput(QString::asprintf("view = 0x%08x, doc = 0x%08x prevActFileName='%s'\r\n",
-                                        unsigned(quintptr(view())), unsigned(quintptr(m->getEngine())),
+                                        unsigned(quintptr(view())),
+                                        unsigned(quintptr(m->getEngine())),
                                         view() ? view()->previousActiveFileName().toUtf8().constData() : ""));
         break;
     default:

@@ -66,7 +66,7 @@ QString wrapNotice(bool forward)
                    : QStringLiteral("文書の最初まで到達したので、最後から検索しました。");
 }
 
-} // namespace
+}  // namespace
 
 int CViEngine::findUnescaped(const QString &text, int from, QChar ch)
 {
@@ -91,16 +91,35 @@ bool CViEngine::parseSearchOptions(QChar delimiter, QString &pattern, quint32 &o
     options |= SearchOptGiven;
     for (QChar c : suffix) {
         switch (c.unicode()) {
-        case u'w': options |= SearchOptWord; break;
-        case u'i': options |= SearchOptIgnoreCase; break;
-        case u'l': options |= SearchOptSmartCase; break;
-        case u's': options |= SearchOptCase; break;
-        case u'h': options |= SearchOptHighlight; break;
-        case u'}': options |= SearchOptCloseBrace; break;
-        case u'z': options |= SearchOptWidth; break;
-        case u'Z': options |= SearchOptNoWidth; break;
-        case u'R': options |= SearchOptLiteral; break;
-        default: break;
+        case u'w':
+            options |= SearchOptWord;
+            break;
+        case u'i':
+            options |= SearchOptIgnoreCase;
+            break;
+        case u'l':
+            options |= SearchOptSmartCase;
+            break;
+        case u's':
+            options |= SearchOptCase;
+            break;
+        case u'h':
+            options |= SearchOptHighlight;
+            break;
+        case u'}':
+            options |= SearchOptCloseBrace;
+            break;
+        case u'z':
+            options |= SearchOptWidth;
+            break;
+        case u'Z':
+            options |= SearchOptNoWidth;
+            break;
+        case u'R':
+            options |= SearchOptLiteral;
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -194,8 +213,16 @@ void CViEngine::incrementalSearch()
     }
     QString notice;
     bool compileError = false;
-    const bool found = cur.find(pattern, settings, notice, compileError, forward, wrap,
-                                !(options & SearchOptLiteral), false, int(options), false);
+    const bool found = cur.find(pattern,
+                                settings,
+                                notice,
+                                compileError,
+                                forward,
+                                wrap,
+                                !(options & SearchOptLiteral),
+                                false,
+                                int(options),
+                                false);
     if (found) {
         *c->cursor = cur;
         if (CViewCursor *vcur = v->viCursor())
@@ -274,13 +301,21 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
         // Only the pattern and its highlight.
         CEditEngine *e = core() ? core()->getEngine() : nullptr;
         programSearchPattern().setPattern(
-            pattern, uint32_t(searchFlagsFor(pattern, settings, regex, int(searchOptions), false,
-                                             e && e->newlineCode == 2)));
+            pattern,
+            uint32_t(searchFlagsFor(pattern, settings, regex, int(searchOptions), false, e && e->newlineCode == 2)));
     } else {
         bool compileError = false;
         QString notice;
-        found = c->find(pattern, settings, notice, compileError, forward, genum(GE::wrapScan2), regex, false,
-                        int(searchOptions), false);
+        found = c->find(pattern,
+                        settings,
+                        notice,
+                        compileError,
+                        forward,
+                        genum(GE::wrapScan2),
+                        regex,
+                        false,
+                        int(searchOptions),
+                        false);
         if (compileError) {
             message = searchMessage = notice;
             aborted = true;
@@ -340,7 +375,12 @@ bool CViEngine::repeatSearch(bool forward, QString &notice)
                 next.moveToPos(p);
                 bool wrapped = false;
                 CSearchPattern &pat = programSearchPattern();
-                if (next.searchFrom(pat.patternText(), true, wrap, true, true, wrapped,
+                if (next.searchFrom(pat.patternText(),
+                                    true,
+                                    wrap,
+                                    true,
+                                    true,
+                                    wrapped,
                                     (pat.flagsWord() & kSearchFlagStopAtCloseBrace) != 0)) {
                     *c = next;
                     if (wrapped)
@@ -364,9 +404,13 @@ void CViEngine::searchNext(int n)
     CSearchPattern &pat = programSearchPattern();
     if (!pat.hasPattern() || pat.patternText() != lastSearchText) {
         CEditEngine *e = vcore->getEngine();
-        if (!pat.setPattern(lastSearchText, uint32_t(searchFlagsFor(lastSearchText, settings, lastSearchIsRegex,
-                                                                      int(searchOptions), false,
-                                                                      e && e->newlineCode == 2)))) {
+        if (!pat.setPattern(lastSearchText,
+                            uint32_t(searchFlagsFor(lastSearchText,
+                                                    settings,
+                                                    lastSearchIsRegex,
+                                                    int(searchOptions),
+                                                    false,
+                                                    e && e->newlineCode == 2)))) {
             message = pat.errorText;
             return;
         }
@@ -432,8 +476,8 @@ void CViEngine::searchWord(bool forward, bool stopAtBraceLine)
     searchForward = forward;
     QString notice;
     bool compileError = false;
-    if (c->find(pattern, settings, notice, compileError, forward, genum(GE::wrapScan2), true, false, 0,
-                stopAtBraceLine))
+    if (c->find(
+            pattern, settings, notice, compileError, forward, genum(GE::wrapScan2), true, false, 0, stopAtBraceLine))
         flags |= MotionJump;
     if (!notice.isEmpty())
         message = notice;

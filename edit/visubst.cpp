@@ -71,7 +71,7 @@ const QString kGlobalSyntax = QStringLiteral("構文に誤りがあります。:
 
 enum : quint32 { SubstG = 0x10, SubstC = 0x20, SubstE = 0x40, SubstY = 0x80 };
 
-} // namespace
+}  // namespace
 
 bool evalExpressionText(const CSearchPattern &pattern, QString &out, const QString &expression)
 {
@@ -103,7 +103,7 @@ bool CViEngine::parseSubstituteArgs(const QChar *begin, const QChar *end, QStrin
             pattern = lastSearchText;
         replacement.clear();
         if (!readDelimited(p, end, delimiter, replacement))
-            p = end; // the closing delimiter may be left out
+            p = end;  // the closing delimiter may be left out
     }
     bool digit = false;
     for (; p < end; ++p) {
@@ -172,8 +172,8 @@ namespace {
 
 // The replacement of the current match: the template, or with e the value
 // of the expression. False when the expression failed.
-bool makeReplacement(const CSearchPattern &pat, const QString &replacement, quint32 substFlags,
-                     const QString &newline, QString &out)
+bool makeReplacement(const CSearchPattern &pat, const QString &replacement, quint32 substFlags, const QString &newline,
+                     QString &out)
 {
     if (substFlags & SubstE)
         return evalExpressionText(pat, out, replacement);
@@ -200,7 +200,7 @@ void caretToLine(IViHost *view, CViewCore *c, int docLine)
     view->redraw();
 }
 
-} // namespace
+}  // namespace
 
 bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement,
                                 quint32 searchFlags, quint32 substFlags)
@@ -413,8 +413,7 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
     }
     if (!keepUndoGroup)
         e->endUndoGroup();
-    const QString summary =
-        QString::asprintf("%d 箇所を置換しました。 (%5.2f sec.)", count, secondsSince(started));
+    const QString summary = QString::asprintf("%d 箇所を置換しました。 (%5.2f sec.)", count, secondsSince(started));
     if (message.isEmpty())
         message = summary;
     a.view->showStatus(summary);
@@ -431,9 +430,18 @@ void CViEngine::exSubstitute(CViEngine *vi, SExCommandArgs *a)
     a->view->ensureCursorVisible();
 }
 
-void CViEngine::exSubstituteG(CViEngine *vi, SExCommandArgs *a) { vi->substituteRange(*a, SubstG); }
-void CViEngine::exSubstituteC(CViEngine *vi, SExCommandArgs *a) { vi->substituteRange(*a, SubstC); }
-void CViEngine::exSubstituteGC(CViEngine *vi, SExCommandArgs *a) { vi->substituteRange(*a, SubstG | SubstC); }
+void CViEngine::exSubstituteG(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->substituteRange(*a, SubstG);
+}
+void CViEngine::exSubstituteC(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->substituteRange(*a, SubstC);
+}
+void CViEngine::exSubstituteGC(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->substituteRange(*a, SubstG | SubstC);
+}
 
 // ---------------------------------------------------------------------------
 // :g and :v
@@ -447,7 +455,7 @@ void CViEngine::printMarkedLines(IViHost *view, int first, int last, bool number
     if (numbered) {
         const QString path = e->filePath;
         out += QStringLiteral("\n\"") + (path.isEmpty() ? QStringLiteral("* ") + view->documentTitle() : path)
-            + QStringLiteral("\"\n");
+               + QStringLiteral("\"\n");
     }
     const int width = int(std::log10(std::max(1, m->lineCount()))) + 1;
     int count = 0;
@@ -631,7 +639,7 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     defaultView = savedDefault;
     const bool alive = targetView() == view;
     if (!alive)
-        step->dismiss(); // the command closed the view: its document is gone
+        step->dismiss();  // the command closed the view: its document is gone
     step.reset();
     if (count > 0 && message.isEmpty())
         message = QString::asprintf("%d 行処理しました。", count);
@@ -641,5 +649,11 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     }
 }
 
-void CViEngine::exGlobal(CViEngine *vi, SExCommandArgs *a) { vi->globalCommand(*a, true); }
-void CViEngine::exVGlobal(CViEngine *vi, SExCommandArgs *a) { vi->globalCommand(*a, false); }
+void CViEngine::exGlobal(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->globalCommand(*a, true);
+}
+void CViEngine::exVGlobal(CViEngine *vi, SExCommandArgs *a)
+{
+    vi->globalCommand(*a, false);
+}

@@ -5,7 +5,7 @@
 namespace {
 CNullAppServices g_nullServices;
 IAppServices *g_services = &g_nullServices;
-} // namespace
+}  // namespace
 
 int CNullAppServices::indexAtColumn(const CTypeSettings *, const QChar *first, const QChar *last, int column)
 {
@@ -14,6 +14,12 @@ int CNullAppServices::indexAtColumn(const CTypeSettings *, const QChar *first, c
     return int(std::min<qptrdiff>(last - first, column - 1));
 }
 
-IAppServices &appServices() { return *g_services; }
+IAppServices &appServices()
+{
+    return *g_services;
+}
 
-void setAppServices(IAppServices *services) { g_services = services ? services : &g_nullServices; }
+void setAppServices(IAppServices *services)
+{
+    g_services = services ? services : &g_nullServices;
+}

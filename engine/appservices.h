@@ -40,18 +40,42 @@ public:
     // everything at once and the saver applies no save-time rules.
     virtual bool hasSettingsManager() { return false; }
     // An integer, or a string, global setting by name ("delayedReadSize", "diffLogExt").
-    virtual int globalInt(const QString &name, int fallback) { (void)name; return fallback; }
-    virtual QString globalString(const QString &name, const QString &fallback) { (void)name; return fallback; }
+    virtual int globalInt(const QString &name, int fallback)
+    {
+        (void)name;
+        return fallback;
+    }
+    virtual QString globalString(const QString &name, const QString &fallback)
+    {
+        (void)name;
+        return fallback;
+    }
     // The type settings chosen by a path's extension; null without a manager.
-    virtual CTypeSettings *typeSettingsForPath(const QString &path) { (void)path; return nullptr; }
+    virtual CTypeSettings *typeSettingsForPath(const QString &path)
+    {
+        (void)path;
+        return nullptr;
+    }
     // Index of the value of an enumerated type setting ("diffLogUpdate").
     virtual int typeEnum(const CTypeSettings *ts, const QString &name, int fallback)
-    { (void)ts; (void)name; return fallback; }
+    {
+        (void)ts;
+        (void)name;
+        return fallback;
+    }
     // An integer type setting by name ("tabWidth").
     virtual int typeInt(const CTypeSettings *ts, const QString &name, int fallback)
-    { (void)ts; (void)name; return fallback; }
+    {
+        (void)ts;
+        (void)name;
+        return fallback;
+    }
     // The generation-backup log path of a file (empty: no backup).
-    virtual QString diffLogPathOf(const QString &path) { (void)path; return QString(); }
+    virtual QString diffLogPathOf(const QString &path)
+    {
+        (void)path;
+        return QString();
+    }
     // A message the user must see (a message box in the application).
     virtual void showMessage(const QString &text) { (void)text; }
     // File size from which a file opened for a window is read in the

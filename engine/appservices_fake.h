@@ -17,8 +17,8 @@ public:
     QMap<QString, int> globalEnums;
     QMap<QString, int> globalInts;
     QMap<QString, QString> globalStrings;
-    QMap<QString, CTypeSettings *> types; // by name; "" for the manager's default
-    QMap<QString, bool> typeBools;        // one map for every type
+    QMap<QString, CTypeSettings *> types;  // by name; "" for the manager's default
+    QMap<QString, bool> typeBools;         // one map for every type
     QStringList statusTexts;
     std::vector<CTypeSettings *> destroyed;
     bool settingsManager = false;

@@ -17,7 +17,7 @@ constexpr std::array<uint8_t, 128> makeAsciiClasses()
         else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
             t[c] = kCharClassWord;
         else
-            t[c] = kCharClassPunct; // printable punctuation and DEL
+            t[c] = kCharClassPunct;  // printable punctuation and DEL
     }
     return t;
 }
@@ -77,8 +77,8 @@ struct SWidthTable {
         set(0xFF61, 0xFFDF, 1);
         set(0xFFE0, 0xFFE6, 2);
         // The few wide Indic and New Tai Lue signs.
-        for (unsigned c : {0x0B94u, 0x0BC8u, 0x0BCAu, 0x0BCBu, 0x0BCCu, 0x0BF5u, 0x0BF8u, 0x0D10u, 0x0D48u, 0x0D4Cu,
-                           0x19B6u})
+        for (unsigned c :
+             {0x0B94u, 0x0BC8u, 0x0BCAu, 0x0BCBu, 0x0BCCu, 0x0BF5u, 0x0BF8u, 0x0D10u, 0x0D48u, 0x0D4Cu, 0x19B6u})
             w[c] = 3;
     }
 };
@@ -109,7 +109,7 @@ int stepWord(const char16_t *line, int len, int i)
     return i;
 }
 
-} // namespace
+}  // namespace
 
 int getCharClass(char16_t u)
 {
@@ -152,7 +152,10 @@ bool prevWordIndex(const char16_t *line, const char16_t *end, int &index)
     return true;
 }
 
-int getCharWidth(char16_t unit) { return widthTable().w[unit]; }
+int getCharWidth(char16_t unit)
+{
+    return widthTable().w[unit];
+}
 
 int getTextWidth(const char16_t *text)
 {

@@ -29,7 +29,10 @@ enum : int {
 // Class of one UTF-16 unit.
 int getCharClass(char16_t unit);
 // Class of the unit at the pointer.
-inline int getCharClassAt(const char16_t *p) { return getCharClass(*p); }
+inline int getCharClassAt(const char16_t *p)
+{
+    return getCharClass(*p);
+}
 
 // Word scans within one line [line, end). The index is a unit offset from
 // line and is moved in place. nextWordIndex steps over the word at the index
@@ -48,13 +51,31 @@ int getTextWidth(const char16_t *text);
 int getRangeWidth(const char16_t *first, const char16_t *last);
 
 // The same over QChar storage.
-inline int getCharClass(QChar c) { return getCharClass(c.unicode()); }
-inline int getCharClassAt(const QChar *p) { return getCharClass(p->unicode()); }
+inline int getCharClass(QChar c)
+{
+    return getCharClass(c.unicode());
+}
+inline int getCharClassAt(const QChar *p)
+{
+    return getCharClass(p->unicode());
+}
 inline bool nextWordIndex(const QChar *line, const QChar *end, int &index)
-{ return nextWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index); }
+{
+    return nextWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index);
+}
 inline bool prevWordIndex(const QChar *line, const QChar *end, int &index)
-{ return prevWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index); }
-inline int getCharWidth(QChar c) { return getCharWidth(c.unicode()); }
-inline int getTextWidth(const QChar *text) { return getTextWidth(reinterpret_cast<const char16_t *>(text)); }
+{
+    return prevWordIndex(reinterpret_cast<const char16_t *>(line), reinterpret_cast<const char16_t *>(end), index);
+}
+inline int getCharWidth(QChar c)
+{
+    return getCharWidth(c.unicode());
+}
+inline int getTextWidth(const QChar *text)
+{
+    return getTextWidth(reinterpret_cast<const char16_t *>(text));
+}
 inline int getRangeWidth(const QChar *first, const QChar *last)
-{ return getRangeWidth(reinterpret_cast<const char16_t *>(first), reinterpret_cast<const char16_t *>(last)); }
+{
+    return getRangeWidth(reinterpret_cast<const char16_t *>(first), reinterpret_cast<const char16_t *>(last));
+}

@@ -11,11 +11,26 @@ using uchar = unsigned char;
 constexpr std::ptrdiff_t kScanLimit = 65536;
 constexpr qint64 kFileSample = 4096;
 
-inline bool isSjisLead(uchar b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFD); }
-inline bool isSjisTrail(uchar b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFD); }
-inline bool isHalfKana(uchar b) { return b >= 0xA1 && b <= 0xDF; }
-inline bool isEucByte(uchar b) { return b >= 0xA1 && b <= 0xFE; }
-inline bool isContinuation(uchar b) { return b >= 0x80 && b <= 0xBF; }
+inline bool isSjisLead(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFD);
+}
+inline bool isSjisTrail(uchar b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFD);
+}
+inline bool isHalfKana(uchar b)
+{
+    return b >= 0xA1 && b <= 0xDF;
+}
+inline bool isEucByte(uchar b)
+{
+    return b >= 0xA1 && b <= 0xFE;
+}
+inline bool isContinuation(uchar b)
+{
+    return b >= 0x80 && b <= 0xBF;
+}
 
 bool startsWithNoCase(const uchar *p, const uchar *end, const char *s)
 {
@@ -215,8 +230,7 @@ bool hasUtf16BeBom(const char *first, const char *last)
 
 bool hasUtf8Bom(const char *first, const char *last)
 {
-    return first && last - first >= 3 && uchar(first[0]) == 0xEF && uchar(first[1]) == 0xBB
-           && uchar(first[2]) == 0xBF;
+    return first && last - first >= 3 && uchar(first[0]) == 0xEF && uchar(first[1]) == 0xBB && uchar(first[2]) == 0xBF;
 }
 
 int getBomLength(int code, const char *first, const char *last, int *length)
@@ -270,8 +284,8 @@ CharCode detectCharCode(int hint, const char *first, const char *last, int &bomL
     return loneLf > crLf ? CharCodeEucJp : CharCodeSjis;
 }
 
-CharCode detectFileCharCode(int hint, const QString &path, int &bomLength,
-                            const SCharCodeDetectSettings *settings, bool checkEncodingDecl)
+CharCode detectFileCharCode(int hint, const QString &path, int &bomLength, const SCharCodeDetectSettings *settings,
+                            bool checkEncodingDecl)
 {
     bomLength = 0;
     QFile file(path);
@@ -279,8 +293,8 @@ CharCode detectFileCharCode(int hint, const QString &path, int &bomLength,
         return CharCodeAuto;
     QByteArray sample = file.read(kFileSample);
     file.close();
-    return detectCharCode(hint, sample.constData(), sample.constData() + sample.size(), bomLength, settings,
-                          checkEncodingDecl);
+    return detectCharCode(
+        hint, sample.constData(), sample.constData() + sample.size(), bomLength, settings, checkEncodingDecl);
 }
 
 NewlineCode detectLineEnd(const char *first, const char *last, int code)

@@ -9,10 +9,10 @@
 // Character code of a text (one byte; stored in the engine, in open requests
 // and in settings).
 enum CharCode : std::uint8_t {
-    CharCodeAuto = 0,       // detect
-    CharCodeSjis = 1,       // Shift_JIS: the ANSI code page, CP932 ("windows-31j")
-    CharCodeEucJp = 2,      // EUC-JP
-    CharCodeJis = 3,        // JIS (ISO-2022-JP), through Shift_JIS
+    CharCodeAuto = 0,   // detect
+    CharCodeSjis = 1,   // Shift_JIS: the ANSI code page, CP932 ("windows-31j")
+    CharCodeEucJp = 2,  // EUC-JP
+    CharCodeJis = 3,    // JIS (ISO-2022-JP), through Shift_JIS
     CharCodeUtf16Le = 4,
     CharCodeUtf16Be = 5,
     CharCodeUtf8 = 6,
@@ -41,7 +41,10 @@ constexpr std::uint8_t effectiveNewlineCode(std::uint8_t code)
 constexpr int kDefaultCharCode = CharCodeUtf8;
 
 // True for codes 1-6.
-constexpr bool isConcreteCharCode(int code) { return code >= CharCodeSjis && code <= CharCodeUtf8; }
+constexpr bool isConcreteCharCode(int code)
+{
+    return code >= CharCodeSjis && code <= CharCodeUtf8;
+}
 
 // The global settings that detection consults. A caller that has the
 // type-settings manager fills this from the global settings and passes its
@@ -69,14 +72,12 @@ int getBomLength(int code, const char *first, const char *last, int *length = nu
 // `encoding="..."` declaration on the first line. Examines at most 65536
 // bytes, never fails.
 CharCode detectCharCode(int hint, const char *first, const char *last, int &bomLength,
-                        const SCharCodeDetectSettings *settings = nullptr,
-                        bool checkEncodingDecl = false);
+                        const SCharCodeDetectSettings *settings = nullptr, bool checkEncodingDecl = false);
 
 // detectCharCode over the first 4096 bytes of a file. Returns CharCodeAuto
 // (0) with bomLength 0 when the file cannot be opened.
 CharCode detectFileCharCode(int hint, const QString &path, int &bomLength,
-                            const SCharCodeDetectSettings *settings = nullptr,
-                            bool checkEncodingDecl = false);
+                            const SCharCodeDetectSettings *settings = nullptr, bool checkEncodingDecl = false);
 
 // The newline code of a byte buffer: code 4 reads little-endian 16-bit units,
 // code 5 big-endian units, every other code bytes. NewlineUnknown when the

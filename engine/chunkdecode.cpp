@@ -30,8 +30,8 @@ int CChunkDecoder::threadCountFor(int chunks, int code)
 
 CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int code, qint64 chunkBytes, int steps,
                              int fd, const std::atomic<bool> *abort, CTextDecoder *serial, bool releasePages)
-    : m_data(data), m_code(code), m_fd(fd), m_end(end), m_abort(abort), m_serial(code == CharCodeJis ? serial : nullptr),
-      m_releasePages(releasePages)
+    : m_data(data), m_code(code), m_fd(fd), m_end(end), m_abort(abort),
+      m_serial(code == CharCodeJis ? serial : nullptr), m_releasePages(releasePages)
 {
     const SNewlineScanner scan{data, end, code};
     chunkBytes = std::max<qint64>(2, chunkBytes);

@@ -27,8 +27,8 @@
 #include <vector>
 
 struct SDecodedChunk {
-    int step = 0;                     // the aim that cut it (1-based; the last ends the range)
-    qint64 from = 0;                  // byte range of the chunk
+    int step = 0;     // the aim that cut it (1-based; the last ends the range)
+    qint64 from = 0;  // byte range of the chunk
     qint64 to = 0;
     QString text;                     // its decoded text (trimmed to size)
     std::vector<qint32> lineLengths;  // its lines, newlines included

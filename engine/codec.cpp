@@ -11,17 +11,26 @@ namespace {
 
 using uchar = unsigned char;
 
-inline char16_t keptUnit(unsigned b) { return char16_t(0xDC00 + b); }
+inline char16_t keptUnit(unsigned b)
+{
+    return char16_t(0xDC00 + b);
+}
 
-inline bool isHighSurrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
-inline bool isLowSurrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+inline bool isHighSurrogate(char16_t u)
+{
+    return (u & 0xFC00) == 0xD800;
+}
+inline bool isLowSurrogate(char16_t u)
+{
+    return (u & 0xFC00) == 0xDC00;
+}
 
 // ---- Decoders ----
 // Each decodes [p, end) to o and returns where it stopped: end, or, unless
 // final is set, the start of a character cut off at the end.
 
-const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, char16_t *&o,
-                        qsizetype &invalid, bool final, CCodecForms *forms)
+const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid,
+                        bool final, CCodecForms *forms)
 {
     char16_t *w = o;
     while (p < end) {
@@ -202,8 +211,7 @@ const uchar *decodeUtf8(const uchar *p, const uchar *end, char16_t *&o, qsizetyp
 
 // UTF-16 in either byte order. The two bytes of a lone surrogate and an odd
 // last byte are kept as U+DC00 + byte, in the order they stand in the file.
-const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid,
-                         bool final)
+const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, bool final)
 {
     char16_t *w = o;
     const int hi = bigEndian ? 0 : 1;
@@ -296,8 +304,8 @@ int jisEscapeAt(const uchar *p, const uchar *end, int &mode, bool *cut = nullptr
 // kept as U+DC00 + byte, and so is an 8-bit byte other than a half-width
 // katakana outside a two-byte run, and any 8-bit byte inside one. An ESC
 // that starts no escape is an ordinary character.
-const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, int &mode,
-                       bool final, CCodecForms *forms)
+const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype &invalid, int &mode, bool final,
+                       CCodecForms *forms)
 {
     const SMbcsTables &t = sjisTables();
     const SMbcsTables &e = eucJpTables();
@@ -378,8 +386,8 @@ const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype
     return p;
 }
 
-const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out, qsizetype &invalid,
-                        int &jisMode, bool final, CCodecForms *forms)
+const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out, qsizetype &invalid, int &jisMode,
+                        bool final, CCodecForms *forms)
 {
     const qsizetype start = out.size();
     out.resize(start + (end - p) + 1);
@@ -415,7 +423,7 @@ const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out
 // encodeCapacity) and returns the number of characters the code cannot hold.
 
 struct SEncodeState {
-    bool sameSource;      // the text was decoded from the target code
+    bool sameSource;                     // the text was decoded from the target code
     const CCodecForms *forms = nullptr;  // its forms (only with sameSource)
     qsizetype unmappable = 0;
     qsizetype kept = 0;
@@ -602,10 +610,23 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
     auto escape = [&](int m) {
         *w++ = 0x1B;
         switch (m) {
-        case JisAscii: *w++ = '('; *w++ = 'B'; break;
-        case JisX0208: *w++ = '$'; *w++ = 'B'; break;
-        case JisKana: *w++ = '('; *w++ = 'I'; break;
-        default: *w++ = '$'; *w++ = '('; *w++ = 'D'; break;
+        case JisAscii:
+            *w++ = '(';
+            *w++ = 'B';
+            break;
+        case JisX0208:
+            *w++ = '$';
+            *w++ = 'B';
+            break;
+        case JisKana:
+            *w++ = '(';
+            *w++ = 'I';
+            break;
+        default:
+            *w++ = '$';
+            *w++ = '(';
+            *w++ = 'D';
+            break;
         }
         st.jisHalf = false;
         st.jisEscPending = false;
@@ -622,8 +643,8 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
         if (!st.jisEscPending)
             return;
         st.jisEscPending = false;
-        if ((a == '$' && (b == 'B' || b == '@' || b == '(' || b < 0)) ||
-            (a == '(' && (b == 'B' || b == 'J' || b == 'I' || b < 0)))
+        if ((a == '$' && (b == 'B' || b == '@' || b == '(' || b < 0))
+            || (a == '(' && (b == 'B' || b == 'J' || b == 'I' || b < 0)))
             escape(mode);
     };
     auto unmappable = [&] {
@@ -694,9 +715,9 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                     // The decoder would read the two as one pair: fine when
                     // they form no character, else they are split.
                     const uchar prev = w[-1];
-                    const bool forms = mode == JisX0208 ? t.pair[jisPairToSjis(prev, b)] < kLead
-                                                        : !et.triple.empty() &&
-                                                              et.triple[(prev | 0x80) << 8 | (b | 0x80)] < kLead;
+                    const bool forms = mode == JisX0208
+                                           ? t.pair[jisPairToSjis(prev, b)] < kLead
+                                           : !et.triple.empty() && et.triple[(prev | 0x80) << 8 | (b | 0x80)] < kLead;
                     if (forms)
                         escape(mode);
                     else {
@@ -850,8 +871,14 @@ qsizetype decodeWhole(const char *first, const char *last, int code, QString &ou
     qsizetype invalid = 0;
     int mode = 0;
     if (first && last > first)
-        decodeCore(code, reinterpret_cast<const uchar *>(first), reinterpret_cast<const uchar *>(last), out,
-                   invalid, mode, true, forms);
+        decodeCore(code,
+                   reinterpret_cast<const uchar *>(first),
+                   reinterpret_cast<const uchar *>(last),
+                   out,
+                   invalid,
+                   mode,
+                   true,
+                   forms);
     return invalid;
 }
 }  // namespace
@@ -900,7 +927,8 @@ SEncodeResult encodeText(QStringView text, int code, bool withBom, int sourceCod
 // ---- Encoder over pieces ----
 
 CTextEncoder::CTextEncoder(int code, int sourceCode, const CCodecForms *forms)
-    : m_code(code), m_sourceCode(sourceCode), m_forms(code == sourceCode && forms && !forms->isEmpty() ? forms : nullptr)
+    : m_code(code), m_sourceCode(sourceCode),
+      m_forms(code == sourceCode && forms && !forms->isEmpty() ? forms : nullptr)
 {
 }
 
@@ -1071,21 +1099,37 @@ bool stringToPacked(int code, QStringView text, QString &out, qsizetype *problem
 }  // namespace
 
 bool ansiBytesToString(QStringView units, QString &out, qsizetype *problems)
-{ return packedToString(CharCodeSjis, units, out, problems); }
+{
+    return packedToString(CharCodeSjis, units, out, problems);
+}
 bool stringToAnsiBytes(QStringView text, QString &out, qsizetype *problems)
-{ return stringToPacked(CharCodeSjis, text, out, problems); }
+{
+    return stringToPacked(CharCodeSjis, text, out, problems);
+}
 bool eucJpBytesToString(QStringView units, QString &out, qsizetype *problems)
-{ return packedToString(CharCodeEucJp, units, out, problems); }
+{
+    return packedToString(CharCodeEucJp, units, out, problems);
+}
 bool stringToEucJpBytes(QStringView text, QString &out, qsizetype *problems)
-{ return stringToPacked(CharCodeEucJp, text, out, problems); }
+{
+    return stringToPacked(CharCodeEucJp, text, out, problems);
+}
 bool jisBytesToString(QStringView units, QString &out, qsizetype *problems)
-{ return packedToString(CharCodeJis, units, out, problems); }
+{
+    return packedToString(CharCodeJis, units, out, problems);
+}
 bool stringToJisBytes(QStringView text, QString &out, qsizetype *problems)
-{ return stringToPacked(CharCodeJis, text, out, problems); }
+{
+    return stringToPacked(CharCodeJis, text, out, problems);
+}
 bool utf8BytesToString(QStringView units, QString &out, qsizetype *problems)
-{ return packedToString(CharCodeUtf8, units, out, problems); }
+{
+    return packedToString(CharCodeUtf8, units, out, problems);
+}
 bool stringToUtf8Bytes(QStringView text, QString &out, qsizetype *problems)
-{ return stringToPacked(CharCodeUtf8, text, out, problems); }
+{
+    return stringToPacked(CharCodeUtf8, text, out, problems);
+}
 
 bool eucJpBytesToString(const char *first, const char *last, QString &out, qsizetype *problems)
 {

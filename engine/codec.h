@@ -106,7 +106,10 @@ qsizetype encodeAppend(QStringView text, int code, QByteArray &out, int sourceCo
 QByteArrayView bomBytes(int code);
 
 // True for a unit in U+DC00-U+DCFF, the block that keeps undecodable bytes.
-constexpr bool isKeptByteUnit(char16_t u) { return u >= 0xDC00 && u <= 0xDCFF; }
+constexpr bool isKeptByteUnit(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDCFF;
+}
 
 // Decoder over a text read in pieces: bytes of a character cut off at the end
 // of a piece are held for the next one, and the JIS mode carries over.
@@ -174,7 +177,9 @@ void utf8BytesToWide(const char *first, const char *last, QString &out, qsizetyp
 // Returns the number of characters CP932 cannot hold (written as '?').
 qsizetype wideToAnsiBytes(QStringView text, QByteArray &out);
 inline qsizetype wideToAnsiBytes(const QChar *first, const QChar *last, QByteArray &out)
-{ return wideToAnsiBytes(QStringView(first, last), out); }
+{
+    return wideToAnsiBytes(QStringView(first, last), out);
+}
 
 // ---- Packed byte strings ----
 // A packed byte string carries bytes in UTF-16 units, two to a unit: the
@@ -202,24 +207,43 @@ QByteArray unpackBytes(QStringView units);
 
 // The same conversions under the names some callers use, over a unit range.
 inline bool ansiUnitsToWide(const QChar *first, const QChar *last, QString &out)
-{ return ansiBytesToString(QStringView(first, last), out); }
+{
+    return ansiBytesToString(QStringView(first, last), out);
+}
 inline bool eucJpUnitsToWide(const QChar *first, const QChar *last, QString &out)
-{ return eucJpBytesToString(QStringView(first, last), out); }
+{
+    return eucJpBytesToString(QStringView(first, last), out);
+}
 inline bool jisUnitsToWide(const QChar *first, const QChar *last, QString &out)
-{ return jisBytesToString(QStringView(first, last), out); }
+{
+    return jisBytesToString(QStringView(first, last), out);
+}
 inline bool utf8UnitsToWide(const QChar *first, const QChar *last, QString &out)
-{ return utf8BytesToString(QStringView(first, last), out); }
+{
+    return utf8BytesToString(QStringView(first, last), out);
+}
 inline bool wideToAnsiUnits(const QChar *first, const QChar *last, QString &out)
-{ return stringToAnsiBytes(QStringView(first, last), out); }
+{
+    return stringToAnsiBytes(QStringView(first, last), out);
+}
 inline bool wideToEucJpUnits(const QChar *first, const QChar *last, QString &out)
-{ return stringToEucJpBytes(QStringView(first, last), out); }
+{
+    return stringToEucJpBytes(QStringView(first, last), out);
+}
 // The final byte of the packed JIS text is always 'B'; finalByte is accepted
 // for the callers that pass it.
 inline bool wideToJisUnits(const QChar *first, const QChar *last, QString &out, char finalByte = 'B')
-{ (void)finalByte; return stringToJisBytes(QStringView(first, last), out); }
+{
+    (void)finalByte;
+    return stringToJisBytes(QStringView(first, last), out);
+}
 inline bool wideToUtf8Units(const QChar *first, const QChar *last, QString &out)
-{ return stringToUtf8Bytes(QStringView(first, last), out); }
+{
+    return stringToUtf8Bytes(QStringView(first, last), out);
+}
 inline bool eucJpBytesToString(const QChar *first, const QChar *last, QString &out)
-{ return eucJpBytesToString(QStringView(first, last), out); }
+{
+    return eucJpBytesToString(QStringView(first, last), out);
+}
 // Plain bytes (for example from the binary editor) decoded as EUC-JP.
 bool eucJpBytesToString(const char *first, const char *last, QString &out, qsizetype *problems = nullptr);

@@ -81,7 +81,7 @@ void waitForThread(SDelayedReadParam &p)
     p.finished.wait(guard, [&] { return !p.running; });
 }
 
-} // namespace
+}  // namespace
 
 int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
 {
@@ -101,8 +101,8 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         // in 30 steps of the bytes.
         const qint64 rest = p.restEnd - p.restStart;
         const qint64 chunkBytes = std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), kDecodeChunkBytes);
-        CChunkDecoder chunks(p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(),
-                             p.file != nullptr);
+        CChunkDecoder chunks(
+            p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(), p.file != nullptr);
         const int count = chunks.chunkCount();
         qint64 lines = 0;
         int usable = 0;
@@ -208,12 +208,14 @@ void CQueuedDelayedReadNotify::postStatusText(const QString &text)
 {
     if (!m_status)
         return;
-    QMetaObject::invokeMethod(m_context, [f = m_status, text] { f(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [f = m_status, text] { f(text); }, Qt::QueuedConnection);
 }
 
 void CQueuedDelayedReadNotify::postMerge(std::function<void()> merge)
 {
-    QMetaObject::invokeMethod(m_context, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
 }
 
 void CQueuedDelayedReadNotify::delayedReadDone(CEditEngine *engine)

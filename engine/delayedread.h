@@ -29,21 +29,21 @@ struct SDelayedReadParam {
     qint64 restStart = 0;                 // first byte not yet converted
     qint64 restEnd = 0;                   // end of the bytes
     int code = 0;
-    QElapsedTimer clock;                  // started with the load
+    QElapsedTimer clock;  // started with the load
 
-    const uchar *data = nullptr;          // the bytes (mapped file or ownedBytes)
-    std::unique_ptr<QFile> file;          // owner of the mapping, closed by the thread
-    QByteArray ownedBytes;                // copy of the bytes of a load from memory
+    const uchar *data = nullptr;  // the bytes (mapped file or ownedBytes)
+    std::unique_ptr<QFile> file;  // owner of the mapping, closed by the thread
+    QByteArray ownedBytes;        // copy of the bytes of a load from memory
     std::unique_ptr<CTextDecoder> decoder;
-    std::vector<QString> buffers;         // converted chunks the lines borrow from
-    quint8 newlineCode = 255;             // decided by the thread when still unknown
-    qint64 invalid = 0;                   // bytes kept as U+DC00 + byte
-    bool keepForms = false;               // the decoder's forms go to the engine
+    std::vector<QString> buffers;  // converted chunks the lines borrow from
+    quint8 newlineCode = 255;      // decided by the thread when still unknown
+    qint64 invalid = 0;            // bytes kept as U+DC00 + byte
+    bool keepForms = false;        // the decoder's forms go to the engine
 
     std::atomic<bool> abort{false};
-    bool converted = false;               // the whole rest was converted
-    bool shrunk = false;                  // stopped: the file became shorter
-    bool running = true;                  // the thread has not finished
+    bool converted = false;  // the whole rest was converted
+    bool shrunk = false;     // stopped: the file became shorter
+    bool running = true;     // the thread has not finished
     bool merged = false;
     std::mutex mutex;
     std::condition_variable finished;

@@ -33,7 +33,10 @@ int doc_iterator::endLine() const
     return document->lineCount() + (document->endsWithNewline() ? 1 : 0);
 }
 
-bool doc_iterator::isAtStart() const { return line < 1 || (line == 1 && offset <= 0); }
+bool doc_iterator::isAtStart() const
+{
+    return line < 1 || (line == 1 && offset <= 0);
+}
 
 bool doc_iterator::isAtEnd() const
 {
@@ -216,7 +219,7 @@ bool doc_iterator::moveWordBackward(int n, bool crossLines)
                 if (!moveBackward(1))
                     return false;
                 if (htmlTag && off == u'<' && (c == kCharClassWord || c == kCharClassPunct))
-                    return true; // the "<" begins the word
+                    return true;  // the "<" begins the word
                 if (!inWord(getChar()))
                     return true;
                 if (isAtStart())

@@ -60,7 +60,7 @@ public:
 private:
     struct SLine {
         const char16_t *text = nullptr;
-        int content = 0; // units before the line end
+        int content = 0;  // units before the line end
         bool hasEnd = false;
         bool valid = false;
     };

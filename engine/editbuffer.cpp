@@ -42,8 +42,7 @@ void CEditBuffer::append(const char16_t *first, const char16_t *last)
     }
 }
 
-void CEditBuffer::insertRaw(gap_vector<char16_t>::iterator &out, int index, const char16_t *first,
-                            const char16_t *last)
+void CEditBuffer::insertRaw(gap_vector<char16_t>::iterator &out, int index, const char16_t *first, const char16_t *last)
 {
     out = text.insert(index, first, last);
 }

@@ -7,7 +7,10 @@
 
 namespace {
 
-inline bool isNl(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+inline bool isNl(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 // Length of a line's text without its newline characters.
 inline int contentLength(const QChar *text, int len)
@@ -60,9 +63,12 @@ inline bool isIdentStart(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
 }
 
-inline bool isIdentChar(QChar c) { return isIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9'); }
+inline bool isIdentChar(QChar c)
+{
+    return isIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9');
+}
 
-} // namespace
+}  // namespace
 
 bool isConditionalDirective(const QChar *text, int length)
 {
@@ -85,11 +91,17 @@ bool isConditionalDirective(const QChar *text, int length)
         ++i;
     const QStringView word(text + start, i - start);
     return word == u"if" || word == u"ifdef" || word == u"ifndef" || word == u"else" || word == u"elif"
-        || word == u"endif";
+           || word == u"endif";
 }
 
-const QChar *CLineIterator::text(int &length) const { return engine->getLineText(line, length); }
-const SLineRecord *CLineIterator::record() const { return engine->lineRecord(line); }
+const QChar *CLineIterator::text(int &length) const
+{
+    return engine->getLineText(line, length);
+}
+const SLineRecord *CLineIterator::record() const
+{
+    return engine->lineRecord(line);
+}
 
 // ---- construction ----
 
@@ -685,10 +697,12 @@ void CEditEngine::permuteLines(int first, int end, const std::vector<int> &permu
     if (end > first)
         recordLineChange(first, end - first, end - first);
     // Rebuild the directive entries of the range.
-    auto lo = std::lower_bound(directiveLines.begin(), directiveLines.end(), first,
-                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
-    auto hi = std::lower_bound(lo, directiveLines.end(), end,
-                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    auto lo =
+        std::lower_bound(directiveLines.begin(), directiveLines.end(), first, [](const SDirectiveEntry &e, int l) {
+            return e.line < l;
+        });
+    auto hi =
+        std::lower_bound(lo, directiveLines.end(), end, [](const SDirectiveEntry &e, int l) { return e.line < l; });
     std::vector<SDirectiveEntry> fresh;
     for (int l = first; l < end; ++l) {
         int len = 0;
@@ -712,8 +726,8 @@ void CEditEngine::reserveLines(int count)
 
 void CEditEngine::noteLineInserted(int line)
 {
-    auto it = std::lower_bound(directiveLines.begin(), directiveLines.end(), line,
-                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    auto it = std::lower_bound(
+        directiveLines.begin(), directiveLines.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; });
     for (auto j = it; j != directiveLines.end(); ++j)
         ++j->line;
     int len = 0;
@@ -724,8 +738,8 @@ void CEditEngine::noteLineInserted(int line)
 
 void CEditEngine::noteLineReplaced(int line)
 {
-    auto it = std::lower_bound(directiveLines.begin(), directiveLines.end(), line,
-                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    auto it = std::lower_bound(
+        directiveLines.begin(), directiveLines.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; });
     const bool has = it != directiveLines.end() && it->line == line;
     int len = 0;
     const QChar *t = getLineText(line, len);
@@ -738,8 +752,8 @@ void CEditEngine::noteLineReplaced(int line)
 
 void CEditEngine::noteLineRemoved(int line)
 {
-    auto it = std::lower_bound(directiveLines.begin(), directiveLines.end(), line,
-                               [](const SDirectiveEntry &e, int l) { return e.line < l; });
+    auto it = std::lower_bound(
+        directiveLines.begin(), directiveLines.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; });
     if (it != directiveLines.end() && it->line == line)
         it = directiveLines.erase(it);
     for (; it != directiveLines.end(); ++it)
@@ -834,7 +848,7 @@ bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<S
     const int oldCount = b - a + 1;
     struct SMapped {
         STextPos *pos;
-        int offset; // in the region, or -1 for a position below it
+        int offset;  // in the region, or -1 for a position below it
     };
     std::vector<SMapped> mapped;
     for (STextPos *p : positions) {
@@ -951,19 +965,18 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
         if (!setLineInternal(line, head + pieces[0]))
             return false;
         for (size_t i = 1; i < pieces.size(); ++i) {
-            insertLine(line, pieces[i]); // before line index line+1
+            insertLine(line, pieces[i]);  // before line index line+1
             ++line;
         }
         // `line` holds the last complete piece.
         const QString rest = lastPart + tail;
         if (rest.isEmpty()) {
             pos = STextPos(line + 1, 0);
-        } else if (lastPart.isEmpty() && tail == QLatin1String("\n")
-                   && pieces.back().back() == QLatin1Char('\r')) {
+        } else if (lastPart.isEmpty() && tail == QLatin1String("\n") && pieces.back().back() == QLatin1Char('\r')) {
             // The CR just placed and the old LF form one line end.
             int plen = 0;
             const QChar *pt = getLineText(line, plen);
-            const int endOffset = plen; // before the LF, after the inserted CR
+            const int endOffset = plen;  // before the LF, after the inserted CR
             setLineInternal(line, QString(pt, plen) + tail);
             pos = STextPos(line, endOffset);
         } else {
@@ -1086,7 +1099,7 @@ bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QSt
                              QString *removed, SavedMarkList *savedMarks, STextPos *startAfter)
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
-    STextPos at = from; // where the new text goes, in the lines after the deletion
+    STextPos at = from;  // where the new text goes, in the lines after the deletion
     if (from == to) {
         if (removed)
             removed->clear();
@@ -1110,9 +1123,8 @@ bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QSt
     return true;
 }
 
-bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text,
-                                       STextPos &newEnd, QString *removed, SavedMarkList *savedMarks,
-                                       STextPos *startAfter)
+bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                                       QString *removed, SavedMarkList *savedMarks, STextPos *startAfter)
 {
     return replaceRaw(from, to, text, newEnd, removed, savedMarks, startAfter);
 }
@@ -1222,7 +1234,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
         newEnd = from;
         if (removed)
             removed->clear();
-        return true; // nothing to change
+        return true;  // nothing to change
     }
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
@@ -1238,8 +1250,8 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
         textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);
     if (removed)
         *removed = removedText;
-    auto *item = new CUndoItemReplaceText(from, to, newEnd, removedText, std::move(v23), std::move(v24),
-                                          std::move(savedMarks));
+    auto *item =
+        new CUndoItemReplaceText(from, to, newEnd, removedText, std::move(v23), std::move(v24), std::move(savedMarks));
     item->fromAfter = startAfter;
     if (kind == 1)
         item->flags |= UndoFlags::MergeLine;

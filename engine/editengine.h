@@ -57,12 +57,12 @@ class CEditEngine;
 
 // Why the text changed.
 enum class ETextChangeReason : quint8 {
-    Edit,   // an edit, a line-range operation, or a line-level change outside them
-    Undo,   // one undo step
-    Redo,   // one redo step
-    Load,   // a file or text was loaded (or the text cleared for one)
-    Merge,  // the lines of a background read were merged in
-    Reload, // the whole text was read again from its file
+    Edit,    // an edit, a line-range operation, or a line-level change outside them
+    Undo,    // one undo step
+    Redo,    // one redo step
+    Load,    // a file or text was loaded (or the text cleared for one)
+    Merge,   // the lines of a background read were merged in
+    Reload,  // the whole text was read again from its file
 };
 
 // One change of the text, told once per operation by CEditEngine::changeSignal
@@ -87,9 +87,15 @@ struct STextChange {
 struct CLineIterator {
     const CEditEngine *engine = nullptr;
     int line = 0;
-    CLineIterator &operator++() { ++line; return *this; }
+    CLineIterator &operator++()
+    {
+        ++line;
+        return *this;
+    }
     friend bool operator==(const CLineIterator &a, const CLineIterator &b)
-    { return a.engine == b.engine && a.line == b.line; }
+    {
+        return a.engine == b.engine && a.line == b.line;
+    }
     friend bool operator!=(const CLineIterator &a, const CLineIterator &b) { return !(a == b); }
     const QChar *text(int &length) const;
     const SLineRecord *record() const;
@@ -121,7 +127,11 @@ public:
     int lineCount() const { return lineMgr->nLines; }
     bool endsWithNewline() const { return lineMgr->endsWithNewline; }
     STextPos endPosition() const;
-    STextPos &endPosition(STextPos &out) const { out = endPosition(); return out; }
+    STextPos &endPosition(STextPos &out) const
+    {
+        out = endPosition();
+        return out;
+    }
     const QChar *getLineText(int line, int &length) const { return lineMgr->getLineText(line, length); }
     int lineLength(int line) const { return lineMgr->lineLength(line); }
     bool getLineString(int line, QString &out) const;
@@ -130,9 +140,12 @@ public:
     SLineRecord *lineRecord(int line) { return lineMgr->lineRecord(line); }
     const SLineRecord *lineRecord(int line) const { return lineMgr->lineRecord(line); }
     bool findLineRecord(int line, SLineRecord *&record) { return lineMgr->findRecord(line, record); }
-    bool getText(const STextPos &from, const STextPos &to, QString &out, bool crlf = false, int *lineCountOut = nullptr) const;
+    bool getText(const STextPos &from, const STextPos &to, QString &out, bool crlf = false,
+                 int *lineCountOut = nullptr) const;
     bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool crlf) const
-    { return getText(from, to, out, crlf, lineCountOut); }
+    {
+        return getText(from, to, out, crlf, lineCountOut);
+    }
     // The whole text.
     QString text() const;
     void getNewlineString(QString &out) const { out = newlineString(); }
@@ -143,7 +156,11 @@ public:
     bool isModified() const { return modified; }
     CUndoMgr *undoManager() { return undoMgr.get(); }
     const QDateTime *getFileTime() const { return hasFileTime ? &fileTime : nullptr; }
-    void setFileTime(const QDateTime &t) { fileTime = t; hasFileTime = true; }
+    void setFileTime(const QDateTime &t)
+    {
+        fileTime = t;
+        hasFileTime = true;
+    }
     CLineIterator linesBegin() const { return CLineIterator{this, 1}; }
     CLineIterator linesEnd() const { return CLineIterator{this, lineCount() + 1}; }
     bool isConsistent() const { return lineMgr->isConsistent(); }
@@ -195,8 +212,7 @@ public:
     // the start of the change lies in the lines after it (it differs from the
     // given start only where a CR and an LF met and were joined).
     bool insertRaw(STextPos &pos, const QString &text, bool unmarked = false, STextPos *startAfter = nullptr);
-    bool deleteRaw(const STextPos &from, const STextPos &to, QString *removed = nullptr,
-                   STextPos *fromAfter = nullptr);
+    bool deleteRaw(const STextPos &from, const STextPos &to, QString *removed = nullptr, STextPos *fromAfter = nullptr);
     bool insertAndUpdate(STextPos &pos, const QString &text, bool unmarked = false, STextPos *startAfter = nullptr);
     bool deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed = nullptr,
                          STextPos *fromAfter = nullptr);
@@ -327,8 +343,8 @@ public:
     std::atomic<bool> delayedReadAbort{false};
     QMutex lock;
     std::unique_ptr<QFile> fileHandle;
-    QString firstBuffer;               // decoded text the first lines borrow from
-    std::vector<QString> chunkBuffers; // decoded chunks later lines borrow from
+    QString firstBuffer;                // decoded text the first lines borrow from
+    std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
     std::unique_ptr<CUndoMgr> undoMgr;
 
     // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
@@ -357,12 +373,12 @@ public:
                   const SSaveOptions *options = nullptr);
     bool saveWholeFile(const QString &path, bool markSaved, const QString &comment = QString(),
                        const SSaveOptions *options = nullptr);
-    bool remoteDocument = false;          // read from an http(s) address
-    bool partialText = false;             // a background read was stopped: the text is incomplete
-    quint8 sourceCharCode = CharCodeUnknown; // code the text was read in (kept bytes belong to it)
-    qint64 invalidByteCount = 0;          // bytes of the last load kept as U+DC00 + byte
-    CCodecForms codecForms;               // byte forms the text was read in (written back by a save)
-    QString lastSaveError;                // why the last save failed (empty after a success)
+    bool remoteDocument = false;              // read from an http(s) address
+    bool partialText = false;                 // a background read was stopped: the text is incomplete
+    quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
+    qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
+    CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
+    QString lastSaveError;                    // why the last save failed (empty after a success)
     std::shared_ptr<SDelayedReadParam> delayedRead;
 
 private:
@@ -374,9 +390,9 @@ private:
     struct SPendingChange {
         bool any = false;
         int first = 0;
-        int oldEnd = 0; // end of the changed lines in the text before
-        int newEnd = 0; // and in the text now
-        int ranges = 0; // noteChangedRange calls
+        int oldEnd = 0;  // end of the changed lines in the text before
+        int newEnd = 0;  // and in the text now
+        int ranges = 0;  // noteChangedRange calls
         STextPos from, to;
         ETextChangeReason reason = ETextChangeReason::Edit;
     };
@@ -384,7 +400,11 @@ private:
     int m_changeDepth = 0;
 
     void initCommon();
-    void lineLevelChanged() { ++changeCount; bracketPairs.clear(); }
+    void lineLevelChanged()
+    {
+        ++changeCount;
+        bracketPairs.clear();
+    }
     // Upkeep of derived per-line data (CSV table blocks, inline images) after
     // a raw change; the owners of those caches fill these in.
     void afterRawInsert(const STextPos &from, const STextPos &to);

@@ -22,10 +22,16 @@
 
 namespace {
 IHttpFetcher *g_httpFetcher = nullptr;
-} // namespace
+}  // namespace
 
-IHttpFetcher *httpFetcher() { return g_httpFetcher; }
-void setHttpFetcher(IHttpFetcher *fetcher) { g_httpFetcher = fetcher; }
+IHttpFetcher *httpFetcher()
+{
+    return g_httpFetcher;
+}
+void setHttpFetcher(IHttpFetcher *fetcher)
+{
+    g_httpFetcher = fetcher;
+}
 
 // ---- messages ----
 
@@ -38,19 +44,28 @@ QString fileShrankMessage()
 QString charCodeDisplayName(int code)
 {
     switch (code) {
-    case CharCodeSjis: return QStringLiteral("Shift_JIS");
-    case CharCodeEucJp: return QStringLiteral("EUC-JP");
-    case CharCodeJis: return QStringLiteral("JIS");
-    case CharCodeUtf16Le: return QStringLiteral("UTF-16LE");
-    case CharCodeUtf16Be: return QStringLiteral("UTF-16BE");
-    case CharCodeUtf8: return QStringLiteral("UTF-8");
-    default: return QStringLiteral("UTF-16LE");
+    case CharCodeSjis:
+        return QStringLiteral("Shift_JIS");
+    case CharCodeEucJp:
+        return QStringLiteral("EUC-JP");
+    case CharCodeJis:
+        return QStringLiteral("JIS");
+    case CharCodeUtf16Le:
+        return QStringLiteral("UTF-16LE");
+    case CharCodeUtf16Be:
+        return QStringLiteral("UTF-16BE");
+    case CharCodeUtf8:
+        return QStringLiteral("UTF-8");
+    default:
+        return QStringLiteral("UTF-16LE");
     }
 }
 
 QString invalidBytesMessage(qint64 count, int code)
 {
-    return QStringLiteral("%1 バイトは %2 の文字として読めませんでした。元のバイトのまま保持し、同じコードで保存すると元どおり書き戻します。")
+    return QStringLiteral(
+               "%1 バイトは %2 "
+               "の文字として読めませんでした。元のバイトのまま保持し、同じコードで保存すると元どおり書き戻します。")
         .arg(count)
         .arg(charCodeDisplayName(code));
 }
@@ -110,7 +125,7 @@ unsigned SNewlineScanner::unitAt(qint64 pos) const
 qint64 SNewlineScanner::lineEnd(qint64 pos) const
 {
     const int u = unitSize();
-    const qint64 last = size - (size - pos) % u; // whole units only
+    const qint64 last = size - (size - pos) % u;  // whole units only
     if (u == 1) {
         // Bytes: find the next CR or LF quickly.
         const uchar *p = data + pos;
@@ -309,8 +324,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     auto decoder = std::make_unique<CTextDecoder>(code);
 
     const qint64 threshold = app.delayedReadThreshold();
-    if (!engine.noDelayedRead && app.hasSettingsManager() && threshold > 0 && size >= threshold &&
-        line == engine.lineCount() && !engine.delayedRead) {
+    if (!engine.noDelayedRead && app.hasSettingsManager() && threshold > 0 && size >= threshold
+        && line == engine.lineCount() && !engine.delayedRead) {
         auto param = std::make_shared<SDelayedReadParam>();
         param->clock.start();
         param->code = code;
@@ -361,8 +376,16 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     const int fd = mapped && *mapped ? (*mapped)->handle() : -1;
     qsizetype chunkInvalid = 0;
     {
-        CChunkDecoder chunks(data, start, size, code, std::max<qint64>(2, app.bufferUnitBytes()), 0, fd, nullptr,
-                             decoder.get(), mapped && *mapped);
+        CChunkDecoder chunks(data,
+                             start,
+                             size,
+                             code,
+                             std::max<qint64>(2, app.bufferUnitBytes()),
+                             0,
+                             fd,
+                             nullptr,
+                             decoder.get(),
+                             mapped && *mapped);
         const int count = chunks.chunkCount();
         int usable = 0;
         qint64 lines = 0;
@@ -409,11 +432,11 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
 
 bool isRemoteAddress(const QString &path)
 {
-    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-} // namespace
+}  // namespace
 
 bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const char *first, qint64 size, int code,
                                  bool keepFileInfo, const QDateTime *lastWrite)
@@ -426,8 +449,16 @@ bool CEditEngine::loadFromMemory(IDelayedReadNotify *notify, int line, const cha
     if (!first || size < 0)
         size = 0;
     static const char empty = 0;
-    return loadBytes(*this, notify, line, reinterpret_cast<const uchar *>(first ? first : &empty), size, code,
-                     keepFileInfo, lastWrite, nullptr, nullptr);
+    return loadBytes(*this,
+                     notify,
+                     line,
+                     reinterpret_cast<const uchar *>(first ? first : &empty),
+                     size,
+                     code,
+                     keepFileInfo,
+                     lastWrite,
+                     nullptr,
+                     nullptr);
 }
 
 namespace {
@@ -437,7 +468,7 @@ QString unreadableFileMessage(const QString &path, const QString &reason)
     return QStringLiteral("ファイルを読み込めませんでした: %1 (%2)").arg(path, reason);
 }
 
-} // namespace
+}  // namespace
 
 bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &path, int code, bool keepFileInfo)
 {
@@ -509,8 +540,8 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         readOnly = true;
     }
     auto finish = [&](bool result) {
-        if (file && file->isOpen() && keepFileOpen && !readOnly &&
-            app.globalBool(QStringLiteral("lockOpenedFile"), false))
+        if (file && file->isOpen() && keepFileOpen && !readOnly
+            && app.globalBool(QStringLiteral("lockOpenedFile"), false))
             fileHandle = std::move(file);
         else if (file)
             file->close();

@@ -60,10 +60,10 @@ private:
 class IHttpFetcher {
 public:
     struct SResult {
-        bool ok = false;     // status 200 and the whole body read
-        int status = 0;      // HTTP status, 0 when no answer came
+        bool ok = false;  // status 200 and the whole body read
+        int status = 0;   // HTTP status, 0 when no answer came
         QByteArray body;
-        QString error;       // what went wrong, for the user
+        QString error;  // what went wrong, for the user
     };
     virtual ~IHttpFetcher() = default;
     virtual SResult fetch(const QString &url, int timeoutMs, qint64 maxBytes) = 0;
@@ -97,14 +97,20 @@ public:
     virtual ~ISaveFileWriter() = default;
     virtual bool open(const QString &path) = 0;
     virtual bool write(const char *data, qint64 size) = 0;
-    virtual bool commit() = 0;           // replaces the target
-    virtual void cancel() = 0;           // drops the temporary file
+    virtual bool commit() = 0;  // replaces the target
+    virtual void cancel() = 0;  // drops the temporary file
     virtual QString errorString() const = 0;
     // Copies n bytes of another open file from its offset off into the
     // temporary file after what was written (the kernel copies, no bytes pass
     // through the program); false when the writer cannot, and then nothing
     // was written.
-    virtual bool copyFrom(int fd, qint64 off, qint64 n) { (void)fd; (void)off; (void)n; return false; }
+    virtual bool copyFrom(int fd, qint64 off, qint64 n)
+    {
+        (void)fd;
+        (void)off;
+        (void)n;
+        return false;
+    }
 };
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
 // Replaces the writer factory (tests inject write errors); null restores it.
@@ -125,8 +131,7 @@ void setSaveFileChecks(SSaveFileChecks checks);
 // Writes a generation backup before a save: (engine, log path, first line,
 // last line, path, time, comment) → success. None installed: no backup.
 using GenerationBackupWriter = std::function<bool(CEditEngine &engine, const QString &logPath, int first, int last,
-                                                  const QString &path, const QDateTime &time,
-                                                  const QString &comment)>;
+                                                  const QString &path, const QDateTime &time, const QString &comment)>;
 void setGenerationBackupWriter(GenerationBackupWriter writer);
 
 // ---- line splitting ----

@@ -24,7 +24,10 @@ namespace {
 
 SSaveFileChecks g_checks;
 
-QString systemError(int error) { return QString::fromLocal8Bit(::strerror(error)); }
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(::strerror(error));
+}
 
 mode_t currentUmask()
 {
@@ -150,9 +153,9 @@ public:
             struct stat tmp {};
             if (::fstat(m_fd, &tmp) == 0 && (tmp.st_uid != st.st_uid || tmp.st_gid != st.st_gid))
                 (void)!::fchown(m_fd, st.st_uid, st.st_gid);
-            const bool kept = g_checks.ownerKept ? g_checks.ownerKept(m_fd, st)
-                                                 : ::fstat(m_fd, &tmp) == 0 && tmp.st_uid == st.st_uid &&
-                                                       tmp.st_gid == st.st_gid;
+            const bool kept = g_checks.ownerKept
+                                  ? g_checks.ownerKept(m_fd, st)
+                                  : ::fstat(m_fd, &tmp) == 0 && tmp.st_uid == st.st_uid && tmp.st_gid == st.st_gid;
             if (!kept)
                 m_inPlace = true;
         }
@@ -250,8 +253,8 @@ private:
         QString backupName;
         const QString folderStem = m_target + QLatin1String("~");
         int backup = -1;
-        if (::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) == 0 &&
-            !(g_checks.folderWritable && !g_checks.folderWritable(m_folder)))
+        if (::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) == 0
+            && !(g_checks.folderWritable && !g_checks.folderWritable(m_folder)))
             backup = makeTemporary(folderStem, backupName);
         if (backup < 0)
             backup = makeTemporary(QDir::tempPath() + QLatin1String("/zuno-backup"), backupName);
@@ -306,8 +309,14 @@ private:
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;
 GenerationBackupWriter g_backupWriter;
 
-bool isBlankUnit(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-bool isNewlineUnit(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+bool isBlankUnit(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+bool isNewlineUnit(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 // One change of the save-time rules: replace [from, to) of a line by text.
 struct SLineFix {
@@ -365,7 +374,7 @@ int effectiveSaveCode(const CEditEngine &engine)
     return isConcreteCharCode(code) ? code : kDefaultCharCode;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter()
 {
@@ -379,9 +388,15 @@ void setSaveFileWriterFactory(std::function<std::unique_ptr<ISaveFileWriter>()> 
     g_writerFactory = std::move(factory);
 }
 
-void setSaveFileChecks(SSaveFileChecks checks) { g_checks = std::move(checks); }
+void setSaveFileChecks(SSaveFileChecks checks)
+{
+    g_checks = std::move(checks);
+}
 
-void setGenerationBackupWriter(GenerationBackupWriter writer) { g_backupWriter = std::move(writer); }
+void setGenerationBackupWriter(GenerationBackupWriter writer)
+{
+    g_backupWriter = std::move(writer);
+}
 
 // ---- saving ----
 
@@ -401,8 +416,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         return false;
     }
     trailingBlanksRemoved = false;
-    if (path.isEmpty() || path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-        path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    if (path.isEmpty() || path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         lastSaveError = QStringLiteral("この場所には保存できません: %1").arg(path);
         return false;
     }
@@ -442,8 +457,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
             if (lineCount() > 0 && end > lineCount() + 1)
                 end = lineCount() + 1;
         }
-        if (backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0 &&
-            (update == 1 || (update == 2 && !comment.isEmpty()))) {
+        if (backupAllowed && ext.compare(logExt, Qt::CaseInsensitive) != 0
+            && (update == 1 || (update == 2 && !comment.isEmpty()))) {
             const QString logPath = app.diffLogPathOf(path);
             if (!logPath.isEmpty() && g_backupWriter)
                 g_backupWriter(*this, logPath, first, end - 1, path, QDateTime::currentDateTime(), comment);

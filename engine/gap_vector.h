@@ -14,8 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-template <typename T>
-class gap_vector {
+template <typename T> class gap_vector {
 public:
     using value_type = T;
     using size_type = std::ptrdiff_t;
@@ -23,8 +22,7 @@ public:
     using reference = T &;
     using const_reference = const T &;
 
-    template <bool Const>
-    class basic_iterator {
+    template <bool Const> class basic_iterator {
     public:
         using iterator_category = std::random_access_iterator_tag;
         using value_type = T;
@@ -36,7 +34,10 @@ public:
         basic_iterator(T *pos, T *gapBegin, T *gapEnd) : m_pos(pos), m_gapBegin(gapBegin), m_gapEnd(gapEnd) {}
         // Mutable to const.
         template <bool C = Const, typename = std::enable_if_t<C>>
-        basic_iterator(const basic_iterator<false> &o) : m_pos(o.position()), m_gapBegin(o.gapBegin()), m_gapEnd(o.gapEnd()) {}
+        basic_iterator(const basic_iterator<false> &o)
+            : m_pos(o.position()), m_gapBegin(o.gapBegin()), m_gapEnd(o.gapEnd())
+        {
+        }
 
         reference operator*() const { return *m_pos; }
         pointer operator->() const { return m_pos; }
@@ -239,8 +240,7 @@ public:
     }
     // Inserts a range at an index (clamped to the size); returns an iterator
     // at the last inserted element (at the index when the range is empty).
-    template <typename It>
-    iterator insert(size_type index, It first, It last)
+    template <typename It> iterator insert(size_type index, It first, It last)
     {
         const size_type count = size_type(std::distance(first, last));
         index = std::clamp<size_type>(index, 0, size());
@@ -251,8 +251,10 @@ public:
         m_gapBegin = std::copy(first, last, m_gapBegin);
         return iteratorAt(index + count - 1);
     }
-    template <typename It>
-    iterator insert(const_iterator pos, It first, It last) { return insert(pos - begin(), first, last); }
+    template <typename It> iterator insert(const_iterator pos, It first, It last)
+    {
+        return insert(pos - begin(), first, last);
+    }
 
     // Removes [first, last) by widening the gap; returns an iterator at the
     // element after them.
@@ -306,8 +308,7 @@ public:
         }
     }
 
-    template <typename It>
-    void assign(It first, It last)
+    template <typename It> void assign(It first, It last)
     {
         clear();
         const size_type count = size_type(std::distance(first, last));

@@ -12,7 +12,7 @@ namespace {
 #define GV_PTR(line, e, a) tc.checkEqualPtrQuiet((e), (a), GV_FILE, (line))
 #define GV_CHAR(line, e, a) tc.checkEqualCharQuiet((e), (a), GV_FILE, (line))
 
-} // namespace
+}  // namespace
 
 bool gapVectorTest()
 {

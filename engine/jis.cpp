@@ -27,13 +27,25 @@ constexpr std::array<unsigned char, 256> kTrailTable = makeTrailTable();
 
 constexpr char kEsc = 0x1B;
 
-inline bool isJisByte(unsigned char b) { return b >= 0x21 && b <= 0x7E; }
+inline bool isJisByte(unsigned char b)
+{
+    return b >= 0x21 && b <= 0x7E;
+}
 
 }  // namespace
 
-bool isSjisLeadByte(unsigned int byte) { return byte < 256 && kLeadTable[byte]; }
-bool isSjisTrailByte(unsigned int byte) { return byte < 256 && kTrailTable[byte]; }
-int sjisCharLength(unsigned int byte) { return isSjisLeadByte(byte) ? 2 : 1; }
+bool isSjisLeadByte(unsigned int byte)
+{
+    return byte < 256 && kLeadTable[byte];
+}
+bool isSjisTrailByte(unsigned int byte)
+{
+    return byte < 256 && kTrailTable[byte];
+}
+int sjisCharLength(unsigned int byte)
+{
+    return isSjisLeadByte(byte) ? 2 : 1;
+}
 
 std::size_t decodeJisToSjis(char *out, const char *first, const char *last, std::size_t *invalidCount)
 {

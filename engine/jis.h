@@ -19,8 +19,7 @@ int sjisCharLength(unsigned int byte);
 // ESC $ @ start a two-byte run, ESC ( B and ESC ( J end it. A pair of a
 // two-byte run with a byte outside 0x21-0x7E is copied as it stands and its
 // two bytes are added to *invalidCount when that is not null.
-std::size_t decodeJisToSjis(char *out, const char *first, const char *last,
-                            std::size_t *invalidCount = nullptr);
+std::size_t decodeJisToSjis(char *out, const char *first, const char *last, std::size_t *invalidCount = nullptr);
 
 // Shift_JIS bytes [first, last) to JIS bytes, replacing out. Two-byte runs
 // start with ESC $ B and end with ESC ( and finalByte; the text ends with

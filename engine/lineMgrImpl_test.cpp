@@ -48,19 +48,19 @@ void compareLines(CTestCase &tc, const CLineMgrImpl &lm, const std::vector<QStri
     }
 }
 
-} // namespace
+}  // namespace
 
 bool lineMgrImplTest()
 {
     CTestCase tc(QStringLiteral("lineMgrImpl"));
     std::vector<QString> v;
 
-    { // 1: empty table
+    {  // 1: empty table
         CLineMgrImpl lm(341);
         LM_INT(0, lm.lineCount());
         LM_INT(0, lm.completeLineCount());
     }
-    { // 2: two complete lines
+    {  // 2: two complete lines
         CLineMgrImpl lm(341);
         lm.appendText(QStringLiteral("line-1\n"), false);
         lm.appendText(QStringLiteral("line-2\n"), false);
@@ -71,7 +71,7 @@ bool lineMgrImplTest()
         LM_STR(QStringLiteral("line-2\n"), lineText(lm, 2));
         LM_INT(1, isNullLine(lm, 3) ? 1 : 0);
     }
-    { // 3: last line without line end
+    {  // 3: last line without line end
         CLineMgrImpl lm(341);
         lm.appendText(QStringLiteral("line-1\n"), false);
         lm.appendText(QStringLiteral("line-2\n"), false);
@@ -84,7 +84,7 @@ bool lineMgrImplTest()
         LM_STR(QStringLiteral("line-3"), lineText(lm, 3));
         LM_INT(1, isNullLine(lm, 4) ? 1 : 0);
     }
-    { // 4: appending keeps the order
+    {  // 4: appending keeps the order
         CLineMgrImpl lm(341);
         makeLineTexts(v, 3);
         for (const QString &s : v)
@@ -92,7 +92,7 @@ bool lineMgrImplTest()
         LM_INT(3, lm.completeLineCount());
         compareLines(tc, lm, v, false, __LINE__);
     }
-    { // 5: inserting at the front reverses the order
+    {  // 5: inserting at the front reverses the order
         CLineMgrImpl lm(341);
         makeLineTexts(v, 10);
         for (const QString &s : v)
@@ -100,7 +100,7 @@ bool lineMgrImplTest()
         LM_INT(10, lm.completeLineCount());
         compareLines(tc, lm, v, true, __LINE__);
     }
-    { // 6: the same with borrowed characters
+    {  // 6: the same with borrowed characters
         CLineMgrImpl lm(341);
         makeLineTexts(v, 10);
         for (const QString &s : v)
@@ -108,7 +108,7 @@ bool lineMgrImplTest()
         LM_INT(10, lm.completeLineCount());
         compareLines(tc, lm, v, true, __LINE__);
     }
-    { // 7: inserting at the line count appends; removing lines
+    {  // 7: inserting at the line count appends; removing lines
         CLineMgrImpl lm(341);
         makeLineTexts(v, 10);
         for (const QString &s : v)
@@ -129,7 +129,7 @@ bool lineMgrImplTest()
         LM_INT(7, lm.completeLineCount());
         LM_STR(QStringLiteral("line-1\n"), removed);
     }
-    { // 8: replacing lines
+    {  // 8: replacing lines
         CLineMgrImpl lm(341);
         makeLineTexts(v, 10);
         for (const QString &s : v)
@@ -146,7 +146,7 @@ bool lineMgrImplTest()
         LM_INT(10, lm.completeLineCount());
         LM_STR(QStringLiteral("line-1\n"), old);
     }
-    { // 9: the line-end state of the last line
+    {  // 9: the line-end state of the last line
         CLineMgrImpl lm(341);
         lm.appendText(QStringLiteral("line-1\n"), false);
         lm.appendText(QStringLiteral("line-2\n"), false);

@@ -13,7 +13,10 @@ namespace {
 
 CLineMgrImpl::ColumnIndexProc g_columnIndexProc = nullptr;
 
-inline bool isNewlineChar(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+inline bool isNewlineChar(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
 
 inline void zeroRecords(SLineRecord *p, int count)
 {
@@ -27,12 +30,14 @@ inline void moveRecords(SLineRecord *dst, SLineRecord *src, int count)
         std::memmove(static_cast<void *>(dst), static_cast<const void *>(src), sizeof(SLineRecord) * size_t(count));
 }
 
-inline bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+inline bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 // Calls apply(record, i) for the records of lines line … line + count - 1,
 // stopping at the end of the text.
-template <typename Apply>
-void forEachRecordFrom(CLineMgrImpl &mgr, int line, size_t count, Apply apply)
+template <typename Apply> void forEachRecordFrom(CLineMgrImpl &mgr, int line, size_t count, Apply apply)
 {
     for (size_t i = 0; i < count; ++i) {
         SLineRecord *r = mgr.lineRecord(line + int(i));
@@ -42,7 +47,7 @@ void forEachRecordFrom(CLineMgrImpl &mgr, int line, size_t count, Apply apply)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- SLineRecord ----
 
@@ -140,9 +145,15 @@ void SLineRecord::clearText()
 
 // ---- CLineMgrImpl ----
 
-void CLineMgrImpl::setColumnIndexProc(ColumnIndexProc proc) { g_columnIndexProc = proc; }
+void CLineMgrImpl::setColumnIndexProc(ColumnIndexProc proc)
+{
+    g_columnIndexProc = proc;
+}
 
-CLineMgrImpl::CLineMgrImpl(int capacity) { reset(capacity); }
+CLineMgrImpl::CLineMgrImpl(int capacity)
+{
+    reset(capacity);
+}
 
 CLineMgrImpl::~CLineMgrImpl()
 {
@@ -427,8 +438,8 @@ void CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
     }
 }
 
-void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first,
-                             int end, std::vector<bool> &v23, std::vector<bool> &v24, int keyColumn)
+void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first, int end,
+                             std::vector<bool> &v23, std::vector<bool> &v24, int keyColumn)
 {
     permutation.clear();
     if (first < 1 || end > nLines + 1 || end - first < 1)
@@ -652,14 +663,14 @@ void CLineMgrImpl::restoreChangeMarks(int line, const std::vector<bool> &v23, co
 
 void CLineMgrImpl::restoreChangedSinceLoad(int line, const std::vector<bool> &v23)
 {
-    forEachRecordFrom(*this, line, v23.size(),
-                      [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceLoad, v23[i]); });
+    forEachRecordFrom(
+        *this, line, v23.size(), [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceLoad, v23[i]); });
 }
 
 void CLineMgrImpl::restoreChangedSinceSave(int line, const std::vector<bool> &v24)
 {
-    forEachRecordFrom(*this, line, v24.size(),
-                      [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceSave, v24[i]); });
+    forEachRecordFrom(
+        *this, line, v24.size(), [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceSave, v24[i]); });
 }
 
 void CLineMgrImpl::clearChangeMarks()

@@ -13,25 +13,25 @@ class CTypeSettings;
 
 // Per-line flag word.
 namespace LineFlags {
-constexpr quint32 ColorStateMask = 0x000003FFu;     // bits 0-9
+constexpr quint32 ColorStateMask = 0x000003FFu;  // bits 0-9
 constexpr quint32 HeadingLevelShift = 10;
-constexpr quint32 HeadingLevelMask = 0x00007C00u;   // bits 10-14
+constexpr quint32 HeadingLevelMask = 0x00007C00u;  // bits 10-14
 constexpr quint32 ColorSubStateShift = 15;
 constexpr quint32 ColorSubStateMask = 0x00078000u;  // bits 15-18
 constexpr quint32 DiffMarkShift = 19;
-constexpr quint32 DiffMarkMask = 0x00380000u;       // bits 19-21
-constexpr quint32 GlobalCmdMark = 0x00400000u;      // bit 22
-constexpr quint32 ChangedSinceLoad = 0x00800000u;   // bit 23
-constexpr quint32 ChangedSinceSave = 0x01000000u;   // bit 24
+constexpr quint32 DiffMarkMask = 0x00380000u;      // bits 19-21
+constexpr quint32 GlobalCmdMark = 0x00400000u;     // bit 22
+constexpr quint32 ChangedSinceLoad = 0x00800000u;  // bit 23
+constexpr quint32 ChangedSinceSave = 0x01000000u;  // bit 24
 constexpr quint32 ChangeMarks = ChangedSinceLoad | ChangedSinceSave;
-constexpr quint32 CsvRow = 0x02000000u;             // bit 25
-constexpr quint32 CsvHeader = 0x04000000u;          // bit 26
-constexpr quint32 UnusedMask = 0xF8000000u;         // bits 27-31, kept by a reset
-constexpr quint32 Default = 0x7D00u;                // colour state 256, heading level 31
+constexpr quint32 CsvRow = 0x02000000u;      // bit 25
+constexpr quint32 CsvHeader = 0x04000000u;   // bit 26
+constexpr quint32 UnusedMask = 0xF8000000u;  // bits 27-31, kept by a reset
+constexpr quint32 Default = 0x7D00u;         // colour state 256, heading level 31
 constexpr int ColorStateUnknown = 256;
 constexpr int HeadingLevelUnknown = 31;
 constexpr int HeadingLevelNone = 30;
-} // namespace LineFlags
+}  // namespace LineFlags
 
 // One line: its UTF-16 text (newline included) and the flag word.
 // The text is either a shared string (text points into `*shared`, length 0)
@@ -43,7 +43,7 @@ struct SLineRecord {
     const QChar *text = nullptr;
     qint32 length = 0;
     quint32 flags = LineFlags::Default;
-    QString *shared = nullptr; // holds the reference of a shared text
+    QString *shared = nullptr;  // holds the reference of a shared text
 
     SLineRecord() = default;
     SLineRecord(const SLineRecord &other);
@@ -66,16 +66,28 @@ struct SLineRecord {
     void resetFlags() { flags = (flags & LineFlags::UnusedMask) | LineFlags::Default; }
 
     int colorState() const { return int(flags & LineFlags::ColorStateMask); }
-    void setColorState(int v) { flags = (flags & ~LineFlags::ColorStateMask) | (quint32(v) & LineFlags::ColorStateMask); }
+    void setColorState(int v)
+    {
+        flags = (flags & ~LineFlags::ColorStateMask) | (quint32(v) & LineFlags::ColorStateMask);
+    }
     int headingLevel() const { return int((flags & LineFlags::HeadingLevelMask) >> LineFlags::HeadingLevelShift); }
     void setHeadingLevel(int v)
-    { flags = (flags & ~LineFlags::HeadingLevelMask) | ((quint32(v) << LineFlags::HeadingLevelShift) & LineFlags::HeadingLevelMask); }
+    {
+        flags = (flags & ~LineFlags::HeadingLevelMask)
+                | ((quint32(v) << LineFlags::HeadingLevelShift) & LineFlags::HeadingLevelMask);
+    }
     int colorSubState() const { return int((flags & LineFlags::ColorSubStateMask) >> LineFlags::ColorSubStateShift); }
     void setColorSubState(int v)
-    { flags = (flags & ~LineFlags::ColorSubStateMask) | ((quint32(v) << LineFlags::ColorSubStateShift) & LineFlags::ColorSubStateMask); }
+    {
+        flags = (flags & ~LineFlags::ColorSubStateMask)
+                | ((quint32(v) << LineFlags::ColorSubStateShift) & LineFlags::ColorSubStateMask);
+    }
     int diffMark() const { return int((flags & LineFlags::DiffMarkMask) >> LineFlags::DiffMarkShift); }
     void setDiffMark(int v)
-    { flags = (flags & ~LineFlags::DiffMarkMask) | ((quint32(v) << LineFlags::DiffMarkShift) & LineFlags::DiffMarkMask); }
+    {
+        flags =
+            (flags & ~LineFlags::DiffMarkMask) | ((quint32(v) << LineFlags::DiffMarkShift) & LineFlags::DiffMarkMask);
+    }
     bool flag(quint32 bit) const { return (flags & bit) != 0; }
     void setFlag(quint32 bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
     bool changedSinceLoad() const { return flag(LineFlags::ChangedSinceLoad); }
@@ -92,7 +104,7 @@ public:
     CLineMgrImpl &operator=(const CLineMgrImpl &) = delete;
 
     // ---- state ----
-    bool endsWithNewline = true; // the last line ends with a newline; true when empty
+    bool endsWithNewline = true;  // the last line ends with a newline; true when empty
     int nLines = 0;
     int allocSize = 0;
     int gapBegin = 0;
@@ -120,8 +132,8 @@ public:
     using ColumnIndexProc = int (*)(const CTypeSettings *ts, const QChar *first, const QChar *last, int column);
     void sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first, int end,
                    std::vector<bool> &changedSinceLoad, std::vector<bool> &changedSinceSave, int keyColumn);
-    void reverseLines(std::vector<int> &permutation, int first, int end,
-                      std::vector<bool> &changedSinceLoad, std::vector<bool> &changedSinceSave);
+    void reverseLines(std::vector<int> &permutation, int first, int end, std::vector<bool> &changedSinceLoad,
+                      std::vector<bool> &changedSinceSave);
     bool trimTrailingBlanks();
 
     // ---- access ----

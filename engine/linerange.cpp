@@ -65,7 +65,7 @@ EDirective directiveOf(const QChar *t, int len, bool *inactive = nullptr)
     return EDirective::None;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Reordering
@@ -84,7 +84,7 @@ void terminateLastLine(CEditEngine &e, int end, bool &grouped)
     STextPos p = e.endPosition();
     e.insertText(p, e.newlineString(), 0);
 }
-} // namespace
+}  // namespace
 
 bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
 {
@@ -160,7 +160,7 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
     if (tabWidth < 1)
         tabWidth = 1;
     const QString unit = app.typeBool(typeSettings, QStringLiteral("softTab")) ? QString(tabWidth, QLatin1Char(' '))
-                                                                                : QStringLiteral("\t");
+                                                                               : QStringLiteral("\t");
     std::vector<QString> prefixes(size_t(last - first + 1));
     for (int line = first; line <= last; ++line) {
         int len = 0;
@@ -293,7 +293,7 @@ bool insertNewlineAt(CEditEngine &e, STextPos pos)
     e.lastEditPos = pos;
     return true;
 }
-} // namespace
+}  // namespace
 
 bool CEditEngine::openLineBelow(int line)
 {
@@ -358,7 +358,7 @@ bool CEditEngine::resolveConditionalBlock(int line, int &keptLines, int &blockLi
     // Whether the #if line itself lies in an inactive branch: walk the
     // directives above it with the activity of each open level.
     {
-        std::vector<std::pair<bool, bool>> levels; // {branch active, some branch taken}
+        std::vector<std::pair<bool, bool>> levels;  // {branch active, some branch taken}
         for (int l = 1; l < line; ++l) {
             int n = 0;
             const QChar *s = getLineText(l, n);

@@ -14,8 +14,8 @@ class QIODevice;
 const char16_t *nextLineStart(const char16_t *first, const char16_t *last);
 inline const QChar *nextLineStart(const QChar *first, const QChar *last)
 {
-    return reinterpret_cast<const QChar *>(nextLineStart(reinterpret_cast<const char16_t *>(first),
-                                                         reinterpret_cast<const char16_t *>(last)));
+    return reinterpret_cast<const QChar *>(
+        nextLineStart(reinterpret_cast<const char16_t *>(first), reinterpret_cast<const char16_t *>(last)));
 }
 
 // Reads lines of UTF-16LE units from an open file. One per file being read;
@@ -37,12 +37,12 @@ public:
 private:
     bool fill();
 
-    int m_capacity;        // bytes
+    int m_capacity;  // bytes
     bool m_eof = false;
     std::vector<char16_t> m_buffer;
-    int m_end = 0;         // units held
-    int m_pos = 0;         // current read position (units)
-    int m_lineStart = 0;   // start of the line returned last
+    int m_end = 0;        // units held
+    int m_pos = 0;        // current read position (units)
+    int m_lineStart = 0;  // start of the line returned last
     QIODevice *m_file;
     int m_pendingByte = -1;  // odd byte of the last read, completed by the next
 };

@@ -39,8 +39,8 @@ private:
 };
 
 // The program-wide queues.
-extern CLockedString keyCommandQueue;   // keys and vi commands sent by scripts
-extern CLockedString scriptInputQueue;  // console input for a waiting script
-extern CLockedString scriptOutputQueue; // output of the running script
-extern CLockedString grepOutputQueue;   // output of the grep worker
-extern CLockedString toolOutputQueue;   // output of shell commands
+extern CLockedString keyCommandQueue;    // keys and vi commands sent by scripts
+extern CLockedString scriptInputQueue;   // console input for a waiting script
+extern CLockedString scriptOutputQueue;  // output of the running script
+extern CLockedString grepOutputQueue;    // output of the grep worker
+extern CLockedString toolOutputQueue;    // output of shell commands

@@ -104,7 +104,10 @@ int markIndexOfChar(QChar c)
     return -1;
 }
 
-SMarkEntry *getGlobalMark(int index) { return CGlobalMarkTable::instance().entry(index); }
+SMarkEntry *getGlobalMark(int index)
+{
+    return CGlobalMarkTable::instance().entry(index);
+}
 
 void setGlobalMark(int index, const STextPos &pos, const QString &path, CEditEngine *engine)
 {
@@ -157,9 +160,18 @@ void pushPositionHistory(const STextPos &pos, const QString &path, CEditEngine *
     CPositionHistory::instance().push(pos, path, engine);
 }
 
-SMarkEntry *getPositionHistoryEntry(int index) { return CPositionHistory::instance().entry(index); }
-SMarkEntry *positionHistoryBack() { return CPositionHistory::instance().back(); }
-SMarkEntry *positionHistoryForward() { return CPositionHistory::instance().forward(); }
+SMarkEntry *getPositionHistoryEntry(int index)
+{
+    return CPositionHistory::instance().entry(index);
+}
+SMarkEntry *positionHistoryBack()
+{
+    return CPositionHistory::instance().back();
+}
+SMarkEntry *positionHistoryForward()
+{
+    return CPositionHistory::instance().forward();
+}
 
 // ---- the engine's marks ----
 
@@ -256,7 +268,7 @@ EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &
     return EDeleteEffect::None;
 }
 
-} // namespace
+}  // namespace
 
 void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                               bool keepAtStart, const STextPos *fromAfterIn)

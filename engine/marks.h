@@ -21,9 +21,9 @@ constexpr int PositionHistorySize = 10;
 
 // One entry of the global mark table or the position history.
 struct SMarkEntry {
-    STextPos pos;          // line 0: empty entry
-    QString path;          // file the position belongs to
-    CEditEngine *engine = nullptr; // the open file's engine, null while closed
+    STextPos pos;                   // line 0: empty entry
+    QString path;                   // file the position belongs to
+    CEditEngine *engine = nullptr;  // the open file's engine, null while closed
 };
 
 // A mark removed by a deletion, kept so that undoing it can put it back.
@@ -32,7 +32,9 @@ struct SSavedMark {
     quint16 index = 0;
     STextPos pos;
     friend bool operator==(const SSavedMark &a, const SSavedMark &b)
-    { return a.global == b.global && a.index == b.index && a.pos == b.pos; }
+    {
+        return a.global == b.global && a.index == b.index && a.pos == b.pos;
+    }
 };
 using SavedMarkList = std::vector<SSavedMark>;
 

@@ -13,9 +13,15 @@ namespace {
 
 constexpr QChar kSep = QLatin1Char('/');
 
-qsizetype lastSep(const QString &path) { return path.lastIndexOf(kSep); }
+qsizetype lastSep(const QString &path)
+{
+    return path.lastIndexOf(kSep);
+}
 
-QString namePart(const QString &path) { return path.mid(lastSep(path) + 1); }
+QString namePart(const QString &path)
+{
+    return path.mid(lastSep(path) + 1);
+}
 
 // Index of the extension's dot in the name part, -1 when there is none.
 qsizetype extensionDot(const QString &path)
@@ -25,10 +31,16 @@ qsizetype extensionDot(const QString &path)
     return dot >= nameStart ? dot : -1;
 }
 
-QByteArray enc(const QString &s) { return QFile::encodeName(s); }
-QString dec(const QByteArray &b) { return QFile::decodeName(b); }
+QByteArray enc(const QString &s)
+{
+    return QFile::encodeName(s);
+}
+QString dec(const QByteArray &b)
+{
+    return QFile::decodeName(b);
+}
 
-} // namespace
+}  // namespace
 
 // ---- Path parts ----
 
@@ -58,7 +70,7 @@ bool getParentDir(const QString &path, QString &out)
         trimmed.chop(1);
     const QString parent = trimmed.left(lastSep(trimmed) + 1);
     if (parent == trimmed)
-        return false; // the root has no parent
+        return false;  // the root has no parent
     out = parent;
     return true;
 }
@@ -88,7 +100,10 @@ void getFileName(const QString &path, QString &out)
     out = name.isEmpty() ? path : name;
 }
 
-char16_t getDriveLetter(const QString &) { return 0; }
+char16_t getDriveLetter(const QString &)
+{
+    return 0;
+}
 
 void addDefaultExtension(QString &path, const QString &extension)
 {
@@ -114,11 +129,20 @@ int copyFileNamePart(const QString &path, char16_t *buffer, int size)
     return 0;
 }
 
-bool endsWithSeparator(const QString &s) { return s.endsWith(kSep); }
+bool endsWithSeparator(const QString &s)
+{
+    return s.endsWith(kSep);
+}
 
-void getCurrentDir(QString &out) { out = QDir::currentPath(); }
+void getCurrentDir(QString &out)
+{
+    out = QDir::currentPath();
+}
 
-QString getCurrentDir() { return QDir::currentPath(); }
+QString getCurrentDir()
+{
+    return QDir::currentPath();
+}
 
 // ---- Path forms and tests ----
 
@@ -176,10 +200,22 @@ QString makeFullPath(const QString &path, const QString &base)
     return out;
 }
 
-bool isAbsolutePath(const QString &path) { return path.startsWith(kSep); }
-bool isUncPath(const QString &) { return false; }
-bool isUncServerRoot(const QString &) { return false; }
-bool isRootPath(const QString &path) { return path == QLatin1String("/"); }
+bool isAbsolutePath(const QString &path)
+{
+    return path.startsWith(kSep);
+}
+bool isUncPath(const QString &)
+{
+    return false;
+}
+bool isUncServerRoot(const QString &)
+{
+    return false;
+}
+bool isRootPath(const QString &path)
+{
+    return path == QLatin1String("/");
+}
 
 int queryDirectory(const QString &path)
 {
@@ -195,7 +231,10 @@ int queryDirectory(const QString &path)
     return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-bool isDirectory(const QString &path) { return queryDirectory(path) == 1; }
+bool isDirectory(const QString &path)
+{
+    return queryDirectory(path) == 1;
+}
 
 bool fileExists(const QString &path)
 {
@@ -214,7 +253,7 @@ QString pathIdentity(const QString &p, bool &exists)
     exists = !c.isEmpty();
     return exists ? c : cleaned;
 }
-} // namespace
+}  // namespace
 
 bool isSamePath(const QString &a, const QString &b)
 {
@@ -229,7 +268,10 @@ bool isSamePath(const QString &a, const QString &b)
 }
 
 // Narrow forms.
-bool isRootPath(const QByteArray &path) { return isRootPath(dec(path)); }
+bool isRootPath(const QByteArray &path)
+{
+    return isRootPath(dec(path));
+}
 void normalizePath(QByteArray &path, bool trailingSlash)
 {
     QString p = dec(path);
@@ -242,8 +284,14 @@ void getExtension(const QByteArray &path, QByteArray &out)
     getExtension(dec(path), e);
     out = enc(e);
 }
-int queryDirectory(const QByteArray &path) { return queryDirectory(dec(path)); }
-bool isDirectory(const QByteArray &path) { return isDirectory(dec(path)); }
+int queryDirectory(const QByteArray &path)
+{
+    return queryDirectory(dec(path));
+}
+bool isDirectory(const QByteArray &path)
+{
+    return isDirectory(dec(path));
+}
 void getDirectoryPart(const QByteArray &path, QByteArray &out, bool keepTrailingSeparator)
 {
     QString d;
@@ -286,7 +334,7 @@ bool wildMatch(const char16_t *n, const char16_t *nEnd, const char16_t *p, const
             n = ++starN;
             continue;
         }
-        return false; // no "*" reached yet: the quirk cannot apply
+        return false;  // no "*" reached yet: the quirk cannot apply
     }
     while (p < pEnd && *p == u'*') {
         starSeen = true;
@@ -303,7 +351,7 @@ const char16_t *patternEnd(const char16_t *first, const char16_t *last)
     return nul ? nul : last;
 }
 
-} // namespace
+}  // namespace
 
 bool wildcardMatchRange(const char16_t *name, const char16_t *patternFirst, const char16_t *patternLast)
 {
@@ -383,7 +431,7 @@ bool shorten(QString &path, int maximum, bool keepName, bool useSlash, bool buff
         return true;
     }
     if (!isAbsolutePath(path))
-        return !bufferForm; // no root: left as it is
+        return !bufferForm;  // no root: left as it is
     qsizetype rootLen = 0;
     if (bufferForm) {
         const qsizetype next = path.indexOf(kSep, 1);
@@ -406,7 +454,7 @@ bool shorten(QString &path, int maximum, bool keepName, bool useSlash, bool buff
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void abbreviatePath(QString &path, int maximum, bool keepName, bool useSlash)
 {
@@ -517,7 +565,7 @@ QStringList matchingNames(const QString &dir, const QString &namePattern)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 void expandWildcard(std::vector<QString> &out, const QString &pattern)
 {
@@ -576,7 +624,10 @@ void find_file_iterator::close()
 
 CStdioFileEx::CStdioFileEx(QIODevice *device) : m_device(device) {}
 
-CStdioFileEx::~CStdioFileEx() { close(); }
+CStdioFileEx::~CStdioFileEx()
+{
+    close();
+}
 
 bool CStdioFileEx::open(const QString &path)
 {
@@ -598,7 +649,10 @@ void CStdioFileEx::close()
     m_hasPushback = false;
 }
 
-bool CStdioFileEx::isOpen() const { return m_device && m_device->isOpen(); }
+bool CStdioFileEx::isOpen() const
+{
+    return m_device && m_device->isOpen();
+}
 
 bool CStdioFileEx::readUnit(char16_t &unit)
 {

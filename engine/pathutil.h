@@ -98,7 +98,9 @@ void abbreviateTitle(QString &title, int maximum, bool keepModifiedMark);
 void abbreviatePath(QString &path, int maximum, bool keepName, bool useSlash);
 // The form with a flag that is not used (as some callers pass it).
 inline void abbreviatePath(QString &path, int maximum, bool keepName, bool /*unused*/, bool useSlash)
-{ abbreviatePath(path, maximum, keepName, useSlash); }
+{
+    abbreviatePath(path, maximum, keepName, useSlash);
+}
 // In-place form: the root keeps its first component ("/home"); when root,
 // marker and name do not fit, the text is left unchanged (result false).
 bool abbreviatePathBuffer(QString &buffer, int maximum, bool keepName, bool useSlash);
@@ -114,9 +116,9 @@ struct SFileInfo {
     QDateTime lastWriteTime;
     QDateTime creationTime;
     QDateTime lastAccessTime;
-    quint32 permissions = 0;  // QFileDevice::Permissions bits
-    quint64 fileIndex = 0;    // inode
-    quint64 volumeSerial = 0; // device
+    quint32 permissions = 0;   // QFileDevice::Permissions bits
+    quint64 fileIndex = 0;     // inode
+    quint64 volumeSerial = 0;  // device
     quint32 linkCount = 0;
 };
 // False when the file cannot be found.

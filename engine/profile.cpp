@@ -88,7 +88,10 @@ QString keyOf(const QString &section, const QString &entry)
     return section.isEmpty() ? entry : section + QLatin1Char('/') + entry;
 }
 
-bool storeOk(QSettings &s) { return s.status() == QSettings::NoError && s.isWritable(); }
+bool storeOk(QSettings &s)
+{
+    return s.status() == QSettings::NoError && s.isWritable();
+}
 
 // Integer from a stored value: numbers as they are, texts by their leading
 // (optionally signed) decimal number.
@@ -97,8 +100,8 @@ bool leadingInt(const QVariant &v, qint64 &out)
     if (!v.isValid())
         return false;
     const int type = v.typeId();
-    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong ||
-        type == QMetaType::ULongLong) {
+    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+        || type == QMetaType::ULongLong) {
         out = v.toLongLong();
         return true;
     }
@@ -119,7 +122,7 @@ bool leadingInt(const QVariant &v, qint64 &out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int getProfileInt(const QString &section, const QString &entry, int fallback)
 {
@@ -233,7 +236,7 @@ bool regSet(const CRegKey &key, const QString &name, const QVariant &v)
     s.setValue(key.path + QLatin1Char('/') + name, v);
     return storeOk(s);
 }
-} // namespace
+}  // namespace
 
 bool regReadString(const CRegKey &key, const QString &name, QString &out)
 {
@@ -270,9 +273,15 @@ bool regReadDword(const CRegKey &key, const QString &name, quint32 &out)
     return true;
 }
 
-bool regWriteString(const CRegKey &key, const QString &name, const QString &text) { return regSet(key, name, text); }
+bool regWriteString(const CRegKey &key, const QString &name, const QString &text)
+{
+    return regSet(key, name, text);
+}
 bool regWriteBinary(const CRegKey &key, const QString &name, const QByteArray &data)
 {
     return regSet(key, name, QVariant(data));
 }
-bool regWriteDword(const CRegKey &key, const QString &name, quint32 value) { return regSet(key, name, value); }
+bool regWriteDword(const CRegKey &key, const QString &name, quint32 value)
+{
+    return regSet(key, name, value);
+}

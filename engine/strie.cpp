@@ -15,7 +15,10 @@ int commonPrefixLength(const QString &a, const QString &b)
 
 namespace {
 
-bool sameFirst(const QString &a, const QString &b) { return !a.isEmpty() && !b.isEmpty() && a[0] == b[0]; }
+bool sameFirst(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a[0] == b[0];
+}
 
 bool isOneCharacter(const QString &s)
 {
@@ -35,11 +38,11 @@ void insertBelow(STrie &node, const QString &rest)
     if (rest.isEmpty())
         for (const auto &child : node.children)
             if (child->key.isEmpty() && child->children.empty())
-                return; // already marked as a word end
+                return;  // already marked as a word end
     node.children.push_back(std::make_shared<STrie>(rest));
 }
 
-} // namespace
+}  // namespace
 
 void STrie::insert(const QString &w)
 {
@@ -96,7 +99,7 @@ QString STrie::nodeRegexText() const
     for (const auto &child : children) {
         const QString r = child->nodeRegexText();
         if (r.isEmpty())
-            return key; // the node ends a word: longer words need not be listed
+            return key;  // the node ends a word: longer words need not be listed
         rendered << r;
     }
     QString chars;
@@ -112,7 +115,8 @@ QString STrie::nodeRegexText() const
         return key + charPart;
     if (chars.isEmpty())
         return key + QLatin1Char('(') + alternatives.join(QLatin1Char('|')) + QLatin1Char(')');
-    return key + QLatin1Char('(') + charPart + QLatin1Char('|') + alternatives.join(QLatin1Char('|')) + QLatin1Char(')');
+    return key + QLatin1Char('(') + charPart + QLatin1Char('|') + alternatives.join(QLatin1Char('|'))
+           + QLatin1Char(')');
 }
 
 QString STrie::regexText() const

@@ -38,7 +38,7 @@ const char16_t *findNoCase(const char16_t *text, const char16_t *pattern)
         if (!pattern[i])
             return p;
         if (!p[i])
-            return nullptr; // the text ran out: no later start can match
+            return nullptr;  // the text ran out: no later start can match
     }
     return nullptr;
 }
@@ -118,13 +118,12 @@ const char *findFirstOfBytes(const char *first, const char *last, const char *se
 
 namespace {
 
-template <bool Fold>
-bool prefixTest(const char16_t *text, const char16_t *last, const char16_t *prefix, int n)
+template <bool Fold> bool prefixTest(const char16_t *text, const char16_t *last, const char16_t *prefix, int n)
 {
     if (!text || !prefix)
         return false;
     if (last && text >= last)
-        return false; // an empty range matches nothing
+        return false;  // an empty range matches nothing
     for (int i = 0; n > 0 ? i < n : prefix[i] != 0; ++i) {
         if (last && text + i >= last)
             return false;
@@ -133,7 +132,7 @@ bool prefixTest(const char16_t *text, const char16_t *last, const char16_t *pref
         if (Fold ? foldAscii(a) != foldAscii(b) : a != b)
             return false;
         if (n > 0 && b == 0)
-            return true; // both ended together inside the n units
+            return true;  // both ended together inside the n units
     }
     return true;
 }
@@ -158,10 +157,16 @@ int prefixEntry(const char16_t *first, const char16_t *last, const List &entries
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-bool startsWith(const char16_t *text, const char16_t *prefix, int n) { return prefixTest<false>(text, nullptr, prefix, n); }
-bool startsWithNoCase(const char16_t *text, const char16_t *prefix, int n) { return prefixTest<true>(text, nullptr, prefix, n); }
+bool startsWith(const char16_t *text, const char16_t *prefix, int n)
+{
+    return prefixTest<false>(text, nullptr, prefix, n);
+}
+bool startsWithNoCase(const char16_t *text, const char16_t *prefix, int n)
+{
+    return prefixTest<true>(text, nullptr, prefix, n);
+}
 
 bool rangeStartsWith(const char16_t *first, const char16_t *last, const char16_t *prefix, int n)
 {
@@ -194,17 +199,29 @@ bool endsWith(const QString &s, const QString &suffix)
 }
 
 int findPrefixEntry(const char16_t *text, const std::vector<QString> &entries)
-{ return prefixEntry<false>(text, nullptr, entries, false); }
+{
+    return prefixEntry<false>(text, nullptr, entries, false);
+}
 int findPrefixEntry(const char16_t *text, const QStringList &entries)
-{ return prefixEntry<false>(text, nullptr, entries, false); }
+{
+    return prefixEntry<false>(text, nullptr, entries, false);
+}
 int findPrefixEntryInRange(const char16_t *first, const char16_t *last, const std::vector<QString> &entries)
-{ return first < last ? prefixEntry<false>(first, last, entries, false) : -1; }
+{
+    return first < last ? prefixEntry<false>(first, last, entries, false) : -1;
+}
 int findPrefixEntryInRange(const char16_t *first, const char16_t *last, const QStringList &entries)
-{ return first < last ? prefixEntry<false>(first, last, entries, false) : -1; }
+{
+    return first < last ? prefixEntry<false>(first, last, entries, false) : -1;
+}
 int findPrefixEntryNoCase(const char16_t *first, const char16_t *last, const std::vector<QString> &entries)
-{ return first < last ? prefixEntry<true>(first, last, entries, true) : -1; }
+{
+    return first < last ? prefixEntry<true>(first, last, entries, true) : -1;
+}
 int findPrefixEntryNoCase(const char16_t *first, const char16_t *last, const QStringList &entries)
-{ return first < last ? prefixEntry<true>(first, last, entries, true) : -1; }
+{
+    return first < last ? prefixEntry<true>(first, last, entries, true) : -1;
+}
 
 // ---- Lengths and line ends ----
 
@@ -218,7 +235,10 @@ int wideLength(const char16_t *text)
     return int(p - text);
 }
 
-int countUnits(const char16_t *first, const char16_t *last) { return last > first ? int(last - first) : 0; }
+int countUnits(const char16_t *first, const char16_t *last)
+{
+    return last > first ? int(last - first) : 0;
+}
 
 bool isBlankString(QStringView s)
 {
@@ -300,9 +320,7 @@ bool parseEscapedField(const char16_t *&pos, const char16_t *end, QString &out, 
             ++pos;
     if (pos >= end)
         return false;
-    auto stops = [&](char16_t c) {
-        return stopAtLineEnd ? (c == u'\r' || c == u'\n') : c == 0;
-    };
+    auto stops = [&](char16_t c) { return stopAtLineEnd ? (c == u'\r' || c == u'\n') : c == 0; };
     if (stops(*pos))
         return false;
     while (pos < end && *pos != u',' && !stops(*pos)) {
@@ -391,7 +409,7 @@ bool tokenScan(const char16_t *&pos, const char16_t *end, QString &out)
         ++pos;
     return true;
 }
-} // namespace
+}  // namespace
 
 bool getNextToken(const char16_t *&pos, const char16_t *end, QString &out)
 {
@@ -400,7 +418,10 @@ bool getNextToken(const char16_t *&pos, const char16_t *end, QString &out)
     return tokenScan(pos, end, out);
 }
 
-bool getNextTokenInText(const char16_t *&pos, QString &out) { return tokenScan(pos, nullptr, out); }
+bool getNextTokenInText(const char16_t *&pos, QString &out)
+{
+    return tokenScan(pos, nullptr, out);
+}
 
 int parseDecimal(const char16_t *&pos, int &out)
 {
@@ -435,8 +456,14 @@ static bool isQuoted(const char16_t *first, const char16_t *last, char16_t q)
     return findChar(first + 1, last, q) != nullptr;
 }
 
-bool isDoubleQuoted(const char16_t *first, const char16_t *last) { return isQuoted(first, last, u'"'); }
-bool isSingleQuoted(const char16_t *first, const char16_t *last) { return isQuoted(first, last, u'\''); }
+bool isDoubleQuoted(const char16_t *first, const char16_t *last)
+{
+    return isQuoted(first, last, u'"');
+}
+bool isSingleQuoted(const char16_t *first, const char16_t *last)
+{
+    return isQuoted(first, last, u'\'');
+}
 
 bool isUnescapedBackslash(const char16_t *units, int index)
 {
@@ -483,9 +510,15 @@ void unescapeString(QString &s)
         const char16_t c = p[1];
         p += 2;
         switch (c) {
-        case u'n': r += QChar(u'\n'); break;
-        case u'r': r += QChar(u'\r'); break;
-        case u't': r += QChar(u'\t'); break;
+        case u'n':
+            r += QChar(u'\n');
+            break;
+        case u'r':
+            r += QChar(u'\r');
+            break;
+        case u't':
+            r += QChar(u'\t');
+            break;
         case u'x': {
             int v = 0;
             for (int i = 0; i < 2; ++i) {
@@ -496,7 +529,9 @@ void unescapeString(QString &s)
             r += QChar(char16_t(v));
             break;
         }
-        default: r += QChar(c); break;
+        default:
+            r += QChar(c);
+            break;
         }
     }
     s = r;
@@ -579,9 +614,15 @@ void fillUnits(char16_t *units, int count, char16_t value)
 
 // ---- CMapStringToInt ----
 
-CMapStringToInt::CMapStringToInt(int blockSize) { m_entries.reserve(size_t(blockSize > 0 ? blockSize : 10)); }
+CMapStringToInt::CMapStringToInt(int blockSize)
+{
+    m_entries.reserve(size_t(blockSize > 0 ? blockSize : 10));
+}
 
-qsizetype CMapStringToInt::indexOf(const QString &key) const { return m_index.value(key, -1); }
+qsizetype CMapStringToInt::indexOf(const QString &key) const
+{
+    return m_index.value(key, -1);
+}
 
 bool CMapStringToInt::Lookup(const QString &key, int &value) const
 {
@@ -592,7 +633,10 @@ bool CMapStringToInt::Lookup(const QString &key, int &value) const
     return true;
 }
 
-void CMapStringToInt::SetAt(const QString &key, int value) { (*this)[key] = value; }
+void CMapStringToInt::SetAt(const QString &key, int value)
+{
+    (*this)[key] = value;
+}
 
 int &CMapStringToInt::operator[](const QString &key)
 {

@@ -23,10 +23,22 @@
 
 // ---- Unit access ----
 
-inline const char16_t *u16(const QString &s) { return reinterpret_cast<const char16_t *>(s.utf16()); }
-inline const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
-inline char16_t *u16(QChar *p) { return reinterpret_cast<char16_t *>(p); }
-inline const char16_t *u16end(const QString &s) { return u16(s) + s.size(); }
+inline const char16_t *u16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.utf16());
+}
+inline const char16_t *u16(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
+inline char16_t *u16(QChar *p)
+{
+    return reinterpret_cast<char16_t *>(p);
+}
+inline const char16_t *u16end(const QString &s)
+{
+    return u16(s) + s.size();
+}
 // A QString over the units [first, last).
 inline QString qstr(const char16_t *first, const char16_t *last)
 {
@@ -35,10 +47,22 @@ inline QString qstr(const char16_t *first, const char16_t *last)
 // A QString over a NUL-terminated text (empty for null).
 QString qstr(const char16_t *text);
 
-constexpr char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
-constexpr bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-constexpr bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-constexpr bool isAsciiWordChar(char16_t c) { return isAsciiAlpha(c) || isAsciiDigit(c) || c == u'_'; }
+constexpr char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+constexpr bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+constexpr bool isAsciiAlpha(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+constexpr bool isAsciiWordChar(char16_t c)
+{
+    return isAsciiAlpha(c) || isAsciiDigit(c) || c == u'_';
+}
 
 // ---- Searching ----
 
@@ -88,7 +112,10 @@ int findPrefixEntryNoCase(const char16_t *first, const char16_t *last, const QSt
 
 int wideLength(const char16_t *text);
 int countUnits(const char16_t *first, const char16_t *last);
-constexpr bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+constexpr bool isSpaceOrTab(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
 bool isBlankString(QStringView s);
 // Position of the line's single trailing line end: at the CR of a final
 // CR LF, else at a final CR or LF, else line + length.
@@ -104,7 +131,9 @@ int lengthWithoutLineEnd(const char16_t *text, int length);
 // separator is consumed. out may be null.
 bool nextField(const char16_t *&pos, const char16_t *end, QString *out, char16_t separator);
 inline bool nextField(const char16_t *&pos, const char16_t *end, QString &out, char16_t separator)
-{ return nextField(pos, end, &out, separator); }
+{
+    return nextField(pos, end, &out, separator);
+}
 void splitFields(std::vector<QString> &out, const char16_t *first, const char16_t *last, char16_t separator);
 void splitString(std::vector<QString> &out, const QString &s, char16_t separator);
 // One field of a settings comma list, a backslash making the next unit
@@ -143,14 +172,25 @@ QString formatThousands(quint64 value);
 // ---- Hexadecimal ----
 
 constexpr bool isHexDigit(char16_t c)
-{ return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 constexpr int hexDigitValue(char16_t c)
 {
-    return isAsciiDigit(c) ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10 : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : 0;
+    return isAsciiDigit(c)            ? c - u'0'
+           : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+           : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                      : 0;
 }
 // The value of a hexadecimal digit; -1 when c is none.
-constexpr int parseHexDigit(char16_t c) { return isHexDigit(c) ? hexDigitValue(c) : -1; }
-constexpr char16_t hexDigitChar(unsigned value) { return u"0123456789abcdef"[value & 15]; }
+constexpr int parseHexDigit(char16_t c)
+{
+    return isHexDigit(c) ? hexDigitValue(c) : -1;
+}
+constexpr char16_t hexDigitChar(unsigned value)
+{
+    return u"0123456789abcdef"[value & 15];
+}
 quint32 parseHex(const char16_t *text);
 quint32 parseHexRange(const char16_t *first, const char16_t *last);
 
@@ -186,36 +226,82 @@ private:
 
 // ---- The most used helpers over QChar storage ----
 
-inline bool isSpaceOrTab(QChar c) { return isSpaceOrTab(c.unicode()); }
-inline const QChar *qch(const char16_t *p) { return reinterpret_cast<const QChar *>(p); }
-inline int countUnits(const QChar *first, const QChar *last) { return countUnits(u16(first), u16(last)); }
-inline const QChar *lineContentEnd(const QChar *line, int length) { return qch(lineContentEnd(u16(line), length)); }
+inline bool isSpaceOrTab(QChar c)
+{
+    return isSpaceOrTab(c.unicode());
+}
+inline const QChar *qch(const char16_t *p)
+{
+    return reinterpret_cast<const QChar *>(p);
+}
+inline int countUnits(const QChar *first, const QChar *last)
+{
+    return countUnits(u16(first), u16(last));
+}
+inline const QChar *lineContentEnd(const QChar *line, int length)
+{
+    return qch(lineContentEnd(u16(line), length));
+}
 inline const QChar *lineContentEndInRange(const QChar *first, const QChar *last)
-{ return qch(lineContentEndInRange(u16(first), u16(last))); }
-inline int lengthWithoutLineEnd(const QChar *text, int length) { return lengthWithoutLineEnd(u16(text), length); }
+{
+    return qch(lineContentEndInRange(u16(first), u16(last)));
+}
+inline int lengthWithoutLineEnd(const QChar *text, int length)
+{
+    return lengthWithoutLineEnd(u16(text), length);
+}
 inline const QChar *findChar(const QChar *first, const QChar *last, QChar unit)
-{ return qch(findChar(u16(first), u16(last), unit.unicode())); }
+{
+    return qch(findChar(u16(first), u16(last), unit.unicode()));
+}
 inline const QChar *findCharBackward(const QChar *first, const QChar *last, QChar unit)
-{ return qch(findCharBackward(u16(first), u16(last), unit.unicode())); }
+{
+    return qch(findCharBackward(u16(first), u16(last), unit.unicode()));
+}
 inline const QChar *findString(const QChar *first, const QChar *last, const char16_t *pattern)
-{ return qch(findString(u16(first), u16(last), pattern)); }
+{
+    return qch(findString(u16(first), u16(last), pattern));
+}
 inline const QChar *findFirstOfInRange(const QChar *first, const QChar *last, const char16_t *set)
-{ return qch(findFirstOfInRange(u16(first), u16(last), set)); }
+{
+    return qch(findFirstOfInRange(u16(first), u16(last), set));
+}
 inline bool rangeStartsWith(const QChar *first, const QChar *last, const char16_t *prefix, int n = 0)
-{ return rangeStartsWith(u16(first), u16(last), prefix, n); }
+{
+    return rangeStartsWith(u16(first), u16(last), prefix, n);
+}
 inline bool rangeStartsWithNoCase(const QChar *first, const QChar *last, const char16_t *prefix, int n = 0)
-{ return rangeStartsWithNoCase(u16(first), u16(last), prefix, n); }
+{
+    return rangeStartsWithNoCase(u16(first), u16(last), prefix, n);
+}
 inline int findPrefixEntryInRange(const QChar *first, const QChar *last, const QStringList &entries)
-{ return findPrefixEntryInRange(u16(first), u16(last), entries); }
+{
+    return findPrefixEntryInRange(u16(first), u16(last), entries);
+}
 inline int findPrefixEntryNoCase(const QChar *first, const QChar *last, const QStringList &entries)
-{ return findPrefixEntryNoCase(u16(first), u16(last), entries); }
+{
+    return findPrefixEntryNoCase(u16(first), u16(last), entries);
+}
 inline int findPrefixEntryNoCase(const QChar *first, const QChar *last, const std::vector<QString> &entries)
-{ return findPrefixEntryNoCase(u16(first), u16(last), entries); }
-inline bool isDoubleQuoted(const QChar *first, const QChar *last) { return isDoubleQuoted(u16(first), u16(last)); }
-inline bool isSingleQuoted(const QChar *first, const QChar *last) { return isSingleQuoted(u16(first), u16(last)); }
-inline quint32 parseHexRange(const QChar *first, const QChar *last) { return parseHexRange(u16(first), u16(last)); }
+{
+    return findPrefixEntryNoCase(u16(first), u16(last), entries);
+}
+inline bool isDoubleQuoted(const QChar *first, const QChar *last)
+{
+    return isDoubleQuoted(u16(first), u16(last));
+}
+inline bool isSingleQuoted(const QChar *first, const QChar *last)
+{
+    return isSingleQuoted(u16(first), u16(last));
+}
+inline quint32 parseHexRange(const QChar *first, const QChar *last)
+{
+    return parseHexRange(u16(first), u16(last));
+}
 inline void splitFields(std::vector<QString> &out, const QChar *first, const QChar *last, char16_t separator)
-{ splitFields(out, u16(first), u16(last), separator); }
+{
+    splitFields(out, u16(first), u16(last), separator);
+}
 
 // Scanners that advance a QChar pointer in place.
 inline bool nextField(const QChar *&pos, const QChar *end, QString *out, char16_t separator)
@@ -226,7 +312,9 @@ inline bool nextField(const QChar *&pos, const QChar *end, QString *out, char16_
     return r;
 }
 inline bool nextField(const QChar *&pos, const QChar *end, QString &out, char16_t separator)
-{ return nextField(pos, end, &out, separator); }
+{
+    return nextField(pos, end, &out, separator);
+}
 inline bool parseEscapedField(const QChar *&pos, const QChar *end, QString &out, bool stopAtLineEnd, bool skipSpaces)
 {
     const char16_t *p = u16(pos);

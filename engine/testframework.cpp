@@ -28,7 +28,10 @@ std::multimap<int, SSuite> &suiteRegistry()
     return registry;
 }
 
-QString num(int v) { return QString::number(v); }
+QString num(int v)
+{
+    return QString::number(v);
+}
 
 QString mismatch(const QString &expected, const QString &actual)
 {
@@ -42,11 +45,17 @@ QStringView upToNul(const QString &s)
     return nul < 0 ? QStringView(s) : QStringView(s).left(nul);
 }
 
-} // namespace
+}  // namespace
 
-void setTestOutput(TestOutputProc callback) { g_output = callback ? callback : writeToStdout; }
+void setTestOutput(TestOutputProc callback)
+{
+    g_output = callback ? callback : writeToStdout;
+}
 
-void testOutput(const QString &text) { g_output(text); }
+void testOutput(const QString &text)
+{
+    g_output(text);
+}
 
 QString testSourceName(const char *path)
 {
@@ -106,7 +115,10 @@ bool CTestCase::checkEqualWString(const QString &expected, const QString &actual
 bool CTestCase::checkEqualPos(const STextPos &expected, const STextPos &actual, const QString &file, int line)
 {
     const QString msg = QStringLiteral("(%1, %2) を期待しましたが (%3, %4) でした。")
-                            .arg(expected.line).arg(expected.offset).arg(actual.line).arg(actual.offset);
+                            .arg(expected.line)
+                            .arg(expected.offset)
+                            .arg(actual.line)
+                            .arg(actual.offset);
     return record(expected == actual, file, line, msg);
 }
 

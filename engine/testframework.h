@@ -94,7 +94,7 @@ struct SUnitSuiteRegistrar {
     SUnitSuiteRegistrar(UnitSuiteOrder order, const char *name, UnitSuiteProc proc);
 };
 
-#define ZN_UNIT_SUITE(order, name, proc) \
+#define ZN_UNIT_SUITE(order, name, proc)                                                                               \
     static SUnitSuiteRegistrar zn_suite_registrar_##proc(UnitSuiteOrder::order, name, proc)
 
 // Names of the registered suites in run order.

@@ -9,10 +9,14 @@ struct STextPos {
     constexpr STextPos(int l, int o) : line(l), offset(o) {}
 
     friend constexpr bool operator==(const STextPos &a, const STextPos &b)
-    { return a.line == b.line && a.offset == b.offset; }
+    {
+        return a.line == b.line && a.offset == b.offset;
+    }
     friend constexpr bool operator!=(const STextPos &a, const STextPos &b) { return !(a == b); }
     friend constexpr bool operator<(const STextPos &a, const STextPos &b)
-    { return a.line < b.line || (a.line == b.line && a.offset < b.offset); }
+    {
+        return a.line < b.line || (a.line == b.line && a.offset < b.offset);
+    }
     friend constexpr bool operator>(const STextPos &a, const STextPos &b) { return b < a; }
     friend constexpr bool operator<=(const STextPos &a, const STextPos &b) { return !(b < a); }
     friend constexpr bool operator>=(const STextPos &a, const STextPos &b) { return !(a < b); }
@@ -30,10 +34,14 @@ struct SLayoutPos {
     constexpr SLayoutPos(int l, int o) : line(l), offset(o) {}
 
     friend constexpr bool operator==(const SLayoutPos &a, const SLayoutPos &b)
-    { return a.line == b.line && a.offset == b.offset; }
+    {
+        return a.line == b.line && a.offset == b.offset;
+    }
     friend constexpr bool operator!=(const SLayoutPos &a, const SLayoutPos &b) { return !(a == b); }
     friend constexpr bool operator<(const SLayoutPos &a, const SLayoutPos &b)
-    { return a.line < b.line || (a.line == b.line && a.offset < b.offset); }
+    {
+        return a.line < b.line || (a.line == b.line && a.offset < b.offset);
+    }
     friend constexpr bool operator>(const SLayoutPos &a, const SLayoutPos &b) { return b < a; }
     friend constexpr bool operator<=(const SLayoutPos &a, const SLayoutPos &b) { return !(b < a); }
     friend constexpr bool operator>=(const SLayoutPos &a, const SLayoutPos &b) { return !(a < b); }

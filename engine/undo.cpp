@@ -48,7 +48,7 @@ void restoreMarksAfterUndo(CEditEngine &engine, bool donePreSave, int first, con
         engine.lineMgr->restoreChangedSinceLoad(first, preSaveSinceLoad);
 }
 
-} // namespace
+}  // namespace
 
 // ---- line order ----
 
@@ -92,9 +92,10 @@ void CUndoItemLineorder::redoRange(STextPos &from, STextPos &to) const
 
 CUndoItemInsertText::CUndoItemInsertText(const STextPos &f, const STextPos &t, bool sinceLoad, bool sinceSave,
                                          int mergeKind)
-    : CUndoItem(EUndoKind::Insert,
-                quint16(UndoFlags::InsertItem
-                        | (mergeKind == 1 ? UndoFlags::MergeLine : mergeKind == 2 ? UndoFlags::MergeRun : 0))),
+    : CUndoItem(EUndoKind::Insert, quint16(UndoFlags::InsertItem
+                                           | (mergeKind == 1   ? UndoFlags::MergeLine
+                                              : mergeKind == 2 ? UndoFlags::MergeRun
+                                                               : 0))),
       from(f), fromAfter(f), to(t), savedSinceLoad(sinceLoad), savedSinceSave(sinceSave)
 {
 }
@@ -274,7 +275,7 @@ void CUndoItemShift::apply(CEditEngine &engine, bool indent)
             int len = 0;
             const QChar *t = engine.getLineText(line, len);
             if (!t || len < p.size() || QStringView(t, p.size()) != p)
-                continue; // the line no longer starts with what the shift put there
+                continue;  // the line no longer starts with what the shift put there
             const STextPos from(line, 0), to(line, int(p.size()));
             if (engine.deleteAndUpdate(from, to, nullptr))
                 engine.adjustMarks(from, to, nullptr, true);
@@ -332,7 +333,7 @@ void unite(bool &first, STextPos &from, STextPos &to, const STextPos &f, const S
         to = std::max(to, t);
     }
 }
-} // namespace
+}  // namespace
 
 void CUndoItemBlock::undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to)
 {
@@ -382,7 +383,10 @@ void CUndoItemBlock::redoRange(STextPos &from, STextPos &to) const
 
 CUndoMgr::CUndoMgr(CEditEngine *e) : engine(e) {}
 
-CUndoMgr::~CUndoMgr() { discardFrom(0); }
+CUndoMgr::~CUndoMgr()
+{
+    discardFrom(0);
+}
 
 const CUndoItem *CUndoMgr::itemAt(int index) const
 {
@@ -413,8 +417,7 @@ void CUndoMgr::addItem(CUndoItem *raw, bool wasModified)
         // and typing after a closed group does not join the group's last item.
         const bool groupBoundary = item->groupEdge || (newest->groupEdge && !groupOpen);
         if (ni && (newest->flags & UndoFlags::InsertItem) && !(newest->flags & UndoFlags::NewestAtSave)
-            && !groupBoundary && ni->to == ii->from
-            && (!(item->flags & UndoFlags::MergeLine) || ni->to.offset != 0)) {
+            && !groupBoundary && ni->to == ii->from && (!(item->flags & UndoFlags::MergeLine) || ni->to.offset != 0)) {
             ni->to = ii->to;
             return;
         }
@@ -466,7 +469,7 @@ void widenRange(STextPos &from, STextPos &to, const STextPos &f, const STextPos 
     to = std::max(to, t);
 }
 
-} // namespace
+}  // namespace
 
 bool CUndoMgr::undo(STextPos &cursor, STextPos &from, STextPos &to)
 {

@@ -15,18 +15,18 @@
 class CEditEngine;
 
 namespace UndoFlags {
-constexpr quint16 UndoToSaved = 0x0001;   // undoing returns to the saved text
-constexpr quint16 RedoToSaved = 0x0002;   // redoing returns to the saved text
-constexpr quint16 KeepCursorEnd = 0x0008; // delete: cursor at the end after undo
-constexpr quint16 Unindent = 0x0010;      // shift: the change was an unindent
-constexpr quint16 MergeLine = 0x0020;     // insert of merge kind 1
-constexpr quint16 MergeRun = 0x0040;      // insert of merge kind 2
+constexpr quint16 UndoToSaved = 0x0001;    // undoing returns to the saved text
+constexpr quint16 RedoToSaved = 0x0002;    // redoing returns to the saved text
+constexpr quint16 KeepCursorEnd = 0x0008;  // delete: cursor at the end after undo
+constexpr quint16 Unindent = 0x0010;       // shift: the change was an unindent
+constexpr quint16 MergeLine = 0x0020;      // insert of merge kind 1
+constexpr quint16 MergeRun = 0x0040;       // insert of merge kind 2
 constexpr quint16 DeleteItem = 0x0080;
 constexpr quint16 BlockItem = 0x0200;
 constexpr quint16 NewestAtSave = 0x0400;  // no later typing merges into it
 constexpr quint16 ReplaceItem = 0x1000;
 constexpr quint16 InsertItem = 0x8000;
-} // namespace UndoFlags
+}  // namespace UndoFlags
 
 enum class EUndoKind : quint8 { LineOrder = 0, Insert = 1, Delete = 2, Replace = 3, Shift = 4, Block = 5 };
 
@@ -53,8 +53,8 @@ public:
 // Reordering of lines [first, end) by a permutation of 1-based line numbers.
 class CUndoItemLineorder : public CUndoItem {
 public:
-    CUndoItemLineorder(int first, int end, std::vector<int> permutation,
-                       std::vector<bool> sinceLoad, std::vector<bool> sinceSave);
+    CUndoItemLineorder(int first, int end, std::vector<int> permutation, std::vector<bool> sinceLoad,
+                       std::vector<bool> sinceSave);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -75,20 +75,20 @@ public:
     void undoRange(STextPos &from, STextPos &to) const override;
     void redoRange(STextPos &from, STextPos &to) const override;
 
-    STextPos from;      // where the text went in, in the lines before it
-    STextPos fromAfter; // the start of the text in the lines after it
+    STextPos from;       // where the text went in, in the lines before it
+    STextPos fromAfter;  // the start of the text in the lines after it
     STextPos to;
     bool savedSinceLoad;
     bool savedSinceSave;
-    QString text;               // filled only while undone
-    SavedMarkList removedMarks; // marks removed by the undo
-    std::vector<bool> preSaveSinceSave; // bit 24 of the lines its undo changed (done before a save)
+    QString text;                        // filled only while undone
+    SavedMarkList removedMarks;          // marks removed by the undo
+    std::vector<bool> preSaveSinceSave;  // bit 24 of the lines its undo changed (done before a save)
 };
 
 class CUndoItemDeleteText : public CUndoItem {
 public:
-    CUndoItemDeleteText(const STextPos &from, const STextPos &to, QString removed,
-                        std::vector<bool> sinceLoad, std::vector<bool> sinceSave, bool keepCursor);
+    CUndoItemDeleteText(const STextPos &from, const STextPos &to, QString removed, std::vector<bool> sinceLoad,
+                        std::vector<bool> sinceSave, bool keepCursor);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -96,7 +96,7 @@ public:
 
     STextPos from;
     STextPos to;
-    STextPos fromAfter; // where from lies in the lines after the deletion
+    STextPos fromAfter;  // where from lies in the lines after the deletion
     QString text;
     std::vector<bool> savedSinceLoad;
     std::vector<bool> savedSinceSave;
@@ -114,11 +114,11 @@ public:
     void redoRange(STextPos &from, STextPos &to) const override;
 
     STextPos from;
-    STextPos to;        // end of the replaced (old) text
-    STextPos fromAfter; // start of the new text in the lines after the change
-    STextPos newEnd;    // end of the new text
+    STextPos to;         // end of the replaced (old) text
+    STextPos fromAfter;  // start of the new text in the lines after the change
+    STextPos newEnd;     // end of the new text
     QString removedText;
-    QString newText; // filled only while undone
+    QString newText;  // filled only while undone
     std::vector<bool> savedSinceLoad;
     std::vector<bool> savedSinceSave;
     SavedMarkList removedMarks;
@@ -130,8 +130,8 @@ public:
 // front (unindent); an empty entry means the line was left alone.
 class CUndoItemShift : public CUndoItem {
 public:
-    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes,
-                   std::vector<bool> sinceLoad, std::vector<bool> sinceSave);
+    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes, std::vector<bool> sinceLoad,
+                   std::vector<bool> sinceSave);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;

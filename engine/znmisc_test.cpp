@@ -30,7 +30,7 @@ void runExtensions(CTestCase &tc, ZnMiscStep step)
 #define ZM_TRUE(line, a) tc.checkTrue((a), ZM_FILE, (line))
 #define ZM_STR(line, e, a) tc.checkEqualStr((e), (a), ZM_FILE, (line))
 
-} // namespace
+}  // namespace
 
 SZnMiscExtensionRegistrar::SZnMiscExtensionRegistrar(ZnMiscStep step, ZnMiscExtensionProc proc)
 {
@@ -77,8 +77,14 @@ bool znmiscTest()
             bool noCase;
         };
         const SRangeCase cases[] = {
-            {lower, 3, true, true},   {lower, 2, true, true},   {lower, 1, false, false}, {lower, 0, false, false},
-            {mixed, 3, false, true},  {mixed, 2, false, true},  {mixed, 1, false, false}, {mixed, 0, false, false},
+            {lower, 3, true, true},
+            {lower, 2, true, true},
+            {lower, 1, false, false},
+            {lower, 0, false, false},
+            {mixed, 3, false, true},
+            {mixed, 2, false, true},
+            {mixed, 1, false, false},
+            {mixed, 0, false, false},
         };
         struct SPrefix {
             const char16_t *prefix;
@@ -217,9 +223,9 @@ bool znmiscTest()
             abbreviatePath(path, c.maximum, c.keepName, true);
             ZM_STR(c.line, QString::fromUtf8(c.expected), path);
         }
-        QString longPath = QStringLiteral(
-            "/abcdefghijklm/abcdefg/abcdefghijk/abcde/ほげほげほげほげ/あほげほげほげほげ/"
-            "ほげほげほげほげほげほげほげほげほげ.aaa");
+        QString longPath =
+            QStringLiteral("/abcdefghijklm/abcdefg/abcdefghijk/abcde/ほげほげほげほげ/あほげほげほげほげ/"
+                           "ほげほげほげほげほげほげほげほげほげ.aaa");
         abbreviatePath(longPath, 20, true, true);
         ZM_STR(443, QStringLiteral("ほげほげほげほげほげほげほげほげほげ.aaa"), longPath);
     }

@@ -16,7 +16,6 @@ struct SZnMiscExtensionRegistrar {
     SZnMiscExtensionRegistrar(ZnMiscStep step, ZnMiscExtensionProc proc);
 };
 
-#define ZN_ZNMISC_EXTENSION(step, proc) \
-    static SZnMiscExtensionRegistrar zn_znmisc_ext_##proc(ZnMiscStep::step, proc)
+#define ZN_ZNMISC_EXTENSION(step, proc) static SZnMiscExtensionRegistrar zn_znmisc_ext_##proc(ZnMiscStep::step, proc)
 
 bool znmiscTest();

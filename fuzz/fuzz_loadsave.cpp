@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QFile::remove(path);
     SSaveOptions refuse;
     bool asked = false;
-    refuse.confirmUnmappable = [&](qint64, const QString &) { asked = true; return false; };
+    refuse.confirmUnmappable = [&](qint64, const QString &) {
+        asked = true;
+        return false;
+    };
     const bool saved = engine.saveWholeFile(path, true, QString(), &refuse);
     if (!saved && !asked)
         std::abort();

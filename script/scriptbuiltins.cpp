@@ -42,7 +42,10 @@ double argReal(CScriptValueVector &args, int i, double fallback = 0)
     const CScriptValue *v = arg(args, i);
     return v ? v->toReal() : fallback;
 }
-IScriptHost *host() { return scriptHost(); }
+IScriptHost *host()
+{
+    return scriptHost();
+}
 const CScriptValue &receiver(CScriptRunner *r)
 {
     static const CScriptValue none;
@@ -74,7 +77,10 @@ void bWriteln(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
     bWrite(r, result, args);
     writeOut(QStringLiteral("\r\n"));
 }
-void bFlush(CScriptRunner *, CScriptValue &, CScriptValueVector &) { postFlushOutput(); }
+void bFlush(CScriptRunner *, CScriptValue &, CScriptValueVector &)
+{
+    postFlushOutput();
+}
 void bOpen(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 {
     if (host())
@@ -144,8 +150,14 @@ void inputChar(CScriptRunner *r, CScriptValue &result, int waitState)
         input->clear();
     result.setString(c.left(1));
 }
-void bGetch(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { inputChar(r, result, SST_WAIT_KEY); }
-void bGetchar(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { inputChar(r, result, SST_WAIT_CHAR); }
+void bGetch(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    inputChar(r, result, SST_WAIT_KEY);
+}
+void bGetchar(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    inputChar(r, result, SST_WAIT_CHAR);
+}
 void bPrintf(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 {
     const QString text = scriptFormat(argText(args, 0), args, 1);
@@ -177,7 +189,10 @@ void bExit(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 // ---------------------------------------------------------------------------
 // Strings
 
-QString recvText(CScriptRunner *r) { return receiver(r).toString(); }
+QString recvText(CScriptRunner *r)
+{
+    return receiver(r).toString();
+}
 
 void bLength(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
@@ -267,9 +282,18 @@ void bRepeat(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
     checkScriptStringLength(qsizetype(s.size()) * n);
     result.setString(s.repeated(n));
 }
-void bToUpper(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { result.setString(recvText(r).toUpper()); }
-void bToLower(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { result.setString(recvText(r).toLower()); }
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x3000); }
+void bToUpper(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setString(recvText(r).toUpper());
+}
+void bToLower(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setString(recvText(r).toLower());
+}
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x3000);
+}
 void bTrim(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
     QString s = recvText(r);
@@ -368,9 +392,18 @@ void bConcat(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
         s += args.at(i)->toString();
     result.setString(s);
 }
-void bToString(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { result.setString(recvText(r)); }
-void bToInteger(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { result.setInt(receiver(r).toInt()); }
-void bToDouble(CScriptRunner *r, CScriptValue &result, CScriptValueVector &) { result.setReal(receiver(r).toReal()); }
+void bToString(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setString(recvText(r));
+}
+void bToInteger(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(receiver(r).toInt());
+}
+void bToDouble(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setReal(receiver(r).toReal());
+}
 void bIsAlpha(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     const QString s = recvText(r);
@@ -385,9 +418,18 @@ void bIsDigit(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 }
 
 // Global conversions.
-void bInt(CScriptRunner *, CScriptValue &result, CScriptValueVector &args) { result.setInt(argInt(args, 0)); }
-void bDouble(CScriptRunner *, CScriptValue &result, CScriptValueVector &args) { result.setReal(argReal(args, 0)); }
-void bString(CScriptRunner *, CScriptValue &result, CScriptValueVector &args) { result.setString(argText(args, 0)); }
+void bInt(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(argInt(args, 0));
+}
+void bDouble(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setReal(argReal(args, 0));
+}
+void bString(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setString(argText(args, 0));
+}
 void bFormat(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 {
     result.setString(scriptFormat(argText(args, 0), args, 1));
@@ -400,7 +442,10 @@ double recvReal(CScriptRunner *r, CScriptValueVector &args)
 {
     return receiver(r).tag == ST_MATH ? argReal(args, 0) : receiver(r).toReal();
 }
-void setNumber(CScriptValue &result, double v) { result.setReal(v); }
+void setNumber(CScriptValue &result, double v)
+{
+    result.setReal(v);
+}
 void bAbs(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     const CScriptValue *v = receiver(r).tag == ST_MATH ? arg(args, 0) : &receiver(r);
@@ -429,15 +474,42 @@ void minMax(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bo
     else
         result.setInt(0);
 }
-void bMax(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { minMax(r, result, args, true); }
-void bMin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { minMax(r, result, args, false); }
-void bSin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::sin(recvReal(r, args))); }
-void bCos(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::cos(recvReal(r, args))); }
-void bTan(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::tan(recvReal(r, args))); }
-void bSqrt(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::sqrt(recvReal(r, args))); }
-void bFloor(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::floor(recvReal(r, args))); }
-void bCeil(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::ceil(recvReal(r, args))); }
-void bRound(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { setNumber(result, std::round(recvReal(r, args))); }
+void bMax(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    minMax(r, result, args, true);
+}
+void bMin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    minMax(r, result, args, false);
+}
+void bSin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::sin(recvReal(r, args)));
+}
+void bCos(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::cos(recvReal(r, args)));
+}
+void bTan(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::tan(recvReal(r, args)));
+}
+void bSqrt(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::sqrt(recvReal(r, args)));
+}
+void bFloor(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::floor(recvReal(r, args)));
+}
+void bCeil(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::ceil(recvReal(r, args)));
+}
+void bRound(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    setNumber(result, std::round(recvReal(r, args)));
+}
 void bPushBack(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     // Changes the receiver's object in place, as a method through this does.
@@ -459,9 +531,21 @@ void bIsMember(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 }
 void bIsKindOf(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    static const char16_t *names[] = {u"null", u"int", u"double", u"string", u"object", u"function",
-                                      u"function", u"date", u"view", u"document", u"outlineBar",
-                                      u"typeSettings", u"file", u"regexp", u"Math"};
+    static const char16_t *names[] = {u"null",
+                                      u"int",
+                                      u"double",
+                                      u"string",
+                                      u"object",
+                                      u"function",
+                                      u"function",
+                                      u"date",
+                                      u"view",
+                                      u"document",
+                                      u"outlineBar",
+                                      u"typeSettings",
+                                      u"file",
+                                      u"regexp",
+                                      u"Math"};
     const int tag = receiver(r).tag;
     const QString want = argText(args, 0);
     result.setInt(tag < int(std::size(names)) && want == QString::fromUtf16(names[tag]) ? 1 : 0);
@@ -479,12 +563,15 @@ void bRand(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
 {
     result.setInt(int(rng()() % 32768));
 }
-void bSrand(CScriptRunner *, CScriptValue &, CScriptValueVector &args) { rng().seed(uint32_t(argInt(args, 0))); }
+void bSrand(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
+{
+    rng().seed(uint32_t(argInt(args, 0)));
+}
 void bClock(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
 {
     static const auto start = std::chrono::steady_clock::now();
-    result.setInt(int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                          .count()));
+    result.setInt(
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
 }
 void bCurrentTime(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
 {
@@ -507,28 +594,66 @@ void dateField(CScriptRunner *r, CScriptValue &result, int which)
     const QDateTime t = QDateTime::fromSecsSinceEpoch(receiver(r).asTime());
     int v = 0;
     switch (which) {
-    case 0: v = t.date().year(); break;
-    case 1: v = t.date().month(); break;
-    case 2: v = t.date().day(); break;
-    case 3: v = t.date().dayOfWeek() % 7; break;
-    case 4: v = t.time().hour(); break;
-    case 5: v = t.time().minute(); break;
-    default: v = t.time().second(); break;
+    case 0:
+        v = t.date().year();
+        break;
+    case 1:
+        v = t.date().month();
+        break;
+    case 2:
+        v = t.date().day();
+        break;
+    case 3:
+        v = t.date().dayOfWeek() % 7;
+        break;
+    case 4:
+        v = t.time().hour();
+        break;
+    case 5:
+        v = t.time().minute();
+        break;
+    default:
+        v = t.time().second();
+        break;
     }
     result.setInt(v);
 }
-void bGetYear(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 0); }
-void bGetMonth(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 1); }
-void bGetDay(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 2); }
-void bGetDayOfWeek(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 3); }
-void bGetHour(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 4); }
-void bGetMinute(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 5); }
-void bGetSecond(CScriptRunner *r, CScriptValue &res, CScriptValueVector &) { dateField(r, res, 6); }
+void bGetYear(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 0);
+}
+void bGetMonth(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 1);
+}
+void bGetDay(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 2);
+}
+void bGetDayOfWeek(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 3);
+}
+void bGetHour(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 4);
+}
+void bGetMinute(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 5);
+}
+void bGetSecond(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
+{
+    dateField(r, res, 6);
+}
 
 // ---------------------------------------------------------------------------
 // System
 
-void bBuildNumber(CScriptRunner *, CScriptValue &result, CScriptValueVector &) { result.setInt(402001); }
+void bBuildNumber(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(402001);
+}
 void bGetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 {
     result.setString(qEnvironmentVariable(argText(args, 0).toLocal8Bit().constData()));
@@ -612,14 +737,21 @@ void keysBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &arg
 {
     result.setInt(0);
     const QString keys = argText(args, 0);
-    if (CScriptCapabilityGate::keysNeedProgram(keys) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
+    if (CScriptCapabilityGate::keysNeedProgram(keys)
+        && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
         return;
     if (host() && !r->foreground)
         host()->sendKeys(keys, viCommand);
     result.setInt(1);
 }
-void bVicmd(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { keysBuiltin(r, result, args, true); }
-void bSendKeys(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { keysBuiltin(r, result, args, false); }
+void bVicmd(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    keysBuiltin(r, result, args, true);
+}
+void bSendKeys(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    keysBuiltin(r, result, args, false);
+}
 
 // HTTP: "http://" is added to an address without a scheme; only http and
 // https go out; a port in the address is used.
@@ -642,15 +774,25 @@ void httpBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &arg
     }
     int status = 0;
     QString body, error;
-    if (!host()->httpRequest(post ? QStringLiteral("POST") : QStringLiteral("GET"), url.toString(),
-                             post ? argText(args, 1).toUtf8() : QByteArray(), status, body, error)) {
+    if (!host()->httpRequest(post ? QStringLiteral("POST") : QStringLiteral("GET"),
+                             url.toString(),
+                             post ? argText(args, 1).toUtf8() : QByteArray(),
+                             status,
+                             body,
+                             error)) {
         result.setString(QStringLiteral("ZunoScript: 不正なURLです。\n"));
         return;
     }
     result.setString(status == 200 ? body : QString());
 }
-void bHttpGet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { httpBuiltin(r, result, args, false); }
-void bHttpPost(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args) { httpBuiltin(r, result, args, true); }
+void bHttpGet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    httpBuiltin(r, result, args, false);
+}
+void bHttpPost(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    httpBuiltin(r, result, args, true);
+}
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -669,8 +811,7 @@ void settingSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args
     const QString name = argText(args, 0);
     if (!host())
         return;
-    if (host()->isPrivilegedSetting(name)
-        && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
         return;
     QString value = argText(args, 1);
     if (kind == u"bool")
@@ -680,20 +821,50 @@ void settingSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args
     host()->setSetting(kind, name, value);
     result.setInt(1);
 }
-void bGetBool(CScriptRunner *, CScriptValue &res, CScriptValueVector &a) { settingGet(res, a, QStringLiteral("bool")); }
-void bGetInt(CScriptRunner *, CScriptValue &res, CScriptValueVector &a) { settingGet(res, a, QStringLiteral("int")); }
-void bGetText(CScriptRunner *, CScriptValue &res, CScriptValueVector &a) { settingGet(res, a, QStringLiteral("text")); }
-void bGetEnum(CScriptRunner *, CScriptValue &res, CScriptValueVector &a) { settingGet(res, a, QStringLiteral("enum")); }
-void bSetBool(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a) { settingSet(r, res, a, QStringLiteral("bool")); }
-void bSetInt(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a) { settingSet(r, res, a, QStringLiteral("int")); }
-void bSetText(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a) { settingSet(r, res, a, QStringLiteral("text")); }
-void bSetEnum(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a) { settingSet(r, res, a, QStringLiteral("enum")); }
+void bGetBool(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
+{
+    settingGet(res, a, QStringLiteral("bool"));
+}
+void bGetInt(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
+{
+    settingGet(res, a, QStringLiteral("int"));
+}
+void bGetText(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
+{
+    settingGet(res, a, QStringLiteral("text"));
+}
+void bGetEnum(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
+{
+    settingGet(res, a, QStringLiteral("enum"));
+}
+void bSetBool(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
+{
+    settingSet(r, res, a, QStringLiteral("bool"));
+}
+void bSetInt(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
+{
+    settingSet(r, res, a, QStringLiteral("int"));
+}
+void bSetText(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
+{
+    settingSet(r, res, a, QStringLiteral("text"));
+}
+void bSetEnum(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
+{
+    settingSet(r, res, a, QStringLiteral("enum"));
+}
 
 // ---------------------------------------------------------------------------
 // Views and documents
 
-int viewOf(CScriptRunner *r) { return receiver(r).asView(); }
-int docOf(CScriptRunner *r) { return receiver(r).asDocument(); }
+int viewOf(CScriptRunner *r)
+{
+    return receiver(r).asView();
+}
+int docOf(CScriptRunner *r)
+{
+    return receiver(r).asDocument();
+}
 
 void bInsertText(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
@@ -809,90 +980,278 @@ void bGetOpenDocPath(CScriptRunner *, CScriptValue &result, CScriptValueVector &
 // ---------------------------------------------------------------------------
 // The tables
 
-#define ZN_BUILTIN(name) const CScriptValue v_##name = [] { CScriptValue v; v.setBuiltin(name); return v; }()
-ZN_BUILTIN(bWrite); ZN_BUILTIN(bWriteln); ZN_BUILTIN(bFlush); ZN_BUILTIN(bOpen); ZN_BUILTIN(bConsoleClose);
-ZN_BUILTIN(bClear); ZN_BUILTIN(bOutputLineCount); ZN_BUILTIN(bOutputLineText); ZN_BUILTIN(bSetCursor);
-ZN_BUILTIN(bInput); ZN_BUILTIN(bGetch); ZN_BUILTIN(bGetchar); ZN_BUILTIN(bPrintf); ZN_BUILTIN(bMessageBox);
-ZN_BUILTIN(bStatusWrite); ZN_BUILTIN(bExit); ZN_BUILTIN(bLength); ZN_BUILTIN(bCharAt); ZN_BUILTIN(bCharCode);
-ZN_BUILTIN(bLeft); ZN_BUILTIN(bRight); ZN_BUILTIN(bMid); ZN_BUILTIN(bSubstring); ZN_BUILTIN(bFind);
-ZN_BUILTIN(bRegexpFind); ZN_BUILTIN(bFindOneOf); ZN_BUILTIN(bCompare); ZN_BUILTIN(bRepeat); ZN_BUILTIN(bToUpper);
-ZN_BUILTIN(bToLower); ZN_BUILTIN(bTrim); ZN_BUILTIN(bTrimLeft); ZN_BUILTIN(bTrimRight); ZN_BUILTIN(bReplace);
-ZN_BUILTIN(bSplit); ZN_BUILTIN(bConcat); ZN_BUILTIN(bToString); ZN_BUILTIN(bToInteger); ZN_BUILTIN(bToDouble);
-ZN_BUILTIN(bIsAlpha); ZN_BUILTIN(bIsDigit); ZN_BUILTIN(bInt); ZN_BUILTIN(bDouble); ZN_BUILTIN(bString);
-ZN_BUILTIN(bFormat); ZN_BUILTIN(bAbs); ZN_BUILTIN(bMax); ZN_BUILTIN(bMin); ZN_BUILTIN(bSin); ZN_BUILTIN(bCos);
-ZN_BUILTIN(bTan); ZN_BUILTIN(bSqrt); ZN_BUILTIN(bFloor); ZN_BUILTIN(bCeil); ZN_BUILTIN(bRound);
-ZN_BUILTIN(bPushBack); ZN_BUILTIN(bGetCount); ZN_BUILTIN(bIsMember); ZN_BUILTIN(bIsKindOf); ZN_BUILTIN(bRand);
-ZN_BUILTIN(bSrand); ZN_BUILTIN(bClock); ZN_BUILTIN(bCurrentTime); ZN_BUILTIN(bSleep); ZN_BUILTIN(bGetYear);
-ZN_BUILTIN(bGetMonth); ZN_BUILTIN(bGetDay); ZN_BUILTIN(bGetDayOfWeek); ZN_BUILTIN(bGetHour);
-ZN_BUILTIN(bGetMinute); ZN_BUILTIN(bGetSecond); ZN_BUILTIN(bBuildNumber); ZN_BUILTIN(bGetEnv);
-ZN_BUILTIN(bSetEnv); ZN_BUILTIN(bSplitPath); ZN_BUILTIN(bMakePath); ZN_BUILTIN(bSystem); ZN_BUILTIN(bWinExec);
-ZN_BUILTIN(bShellExecute); ZN_BUILTIN(bVicmd); ZN_BUILTIN(bSendKeys); ZN_BUILTIN(bGetBool); ZN_BUILTIN(bGetInt);
-ZN_BUILTIN(bGetText); ZN_BUILTIN(bGetEnum); ZN_BUILTIN(bSetBool); ZN_BUILTIN(bSetInt); ZN_BUILTIN(bSetText);
-ZN_BUILTIN(bSetEnum); ZN_BUILTIN(bInsertText); ZN_BUILTIN(bGetLineCount); ZN_BUILTIN(bGetLineText);
-ZN_BUILTIN(bGetCursorPos); ZN_BUILTIN(bSetCursorPos); ZN_BUILTIN(bGetSelectedText); ZN_BUILTIN(bDoCommand);
-ZN_BUILTIN(bGetPathName); ZN_BUILTIN(bGetTitle); ZN_BUILTIN(bGetView); ZN_BUILTIN(bClose);
-ZN_BUILTIN(bGetOpenDocs); ZN_BUILTIN(bGetOpenDocPath); ZN_BUILTIN(bHttpGet); ZN_BUILTIN(bHttpPost);
+#define ZN_BUILTIN(name)                                                                                               \
+    const CScriptValue v_##name = [] {                                                                                 \
+        CScriptValue v;                                                                                                \
+        v.setBuiltin(name);                                                                                            \
+        return v;                                                                                                      \
+    }()
+ZN_BUILTIN(bWrite);
+ZN_BUILTIN(bWriteln);
+ZN_BUILTIN(bFlush);
+ZN_BUILTIN(bOpen);
+ZN_BUILTIN(bConsoleClose);
+ZN_BUILTIN(bClear);
+ZN_BUILTIN(bOutputLineCount);
+ZN_BUILTIN(bOutputLineText);
+ZN_BUILTIN(bSetCursor);
+ZN_BUILTIN(bInput);
+ZN_BUILTIN(bGetch);
+ZN_BUILTIN(bGetchar);
+ZN_BUILTIN(bPrintf);
+ZN_BUILTIN(bMessageBox);
+ZN_BUILTIN(bStatusWrite);
+ZN_BUILTIN(bExit);
+ZN_BUILTIN(bLength);
+ZN_BUILTIN(bCharAt);
+ZN_BUILTIN(bCharCode);
+ZN_BUILTIN(bLeft);
+ZN_BUILTIN(bRight);
+ZN_BUILTIN(bMid);
+ZN_BUILTIN(bSubstring);
+ZN_BUILTIN(bFind);
+ZN_BUILTIN(bRegexpFind);
+ZN_BUILTIN(bFindOneOf);
+ZN_BUILTIN(bCompare);
+ZN_BUILTIN(bRepeat);
+ZN_BUILTIN(bToUpper);
+ZN_BUILTIN(bToLower);
+ZN_BUILTIN(bTrim);
+ZN_BUILTIN(bTrimLeft);
+ZN_BUILTIN(bTrimRight);
+ZN_BUILTIN(bReplace);
+ZN_BUILTIN(bSplit);
+ZN_BUILTIN(bConcat);
+ZN_BUILTIN(bToString);
+ZN_BUILTIN(bToInteger);
+ZN_BUILTIN(bToDouble);
+ZN_BUILTIN(bIsAlpha);
+ZN_BUILTIN(bIsDigit);
+ZN_BUILTIN(bInt);
+ZN_BUILTIN(bDouble);
+ZN_BUILTIN(bString);
+ZN_BUILTIN(bFormat);
+ZN_BUILTIN(bAbs);
+ZN_BUILTIN(bMax);
+ZN_BUILTIN(bMin);
+ZN_BUILTIN(bSin);
+ZN_BUILTIN(bCos);
+ZN_BUILTIN(bTan);
+ZN_BUILTIN(bSqrt);
+ZN_BUILTIN(bFloor);
+ZN_BUILTIN(bCeil);
+ZN_BUILTIN(bRound);
+ZN_BUILTIN(bPushBack);
+ZN_BUILTIN(bGetCount);
+ZN_BUILTIN(bIsMember);
+ZN_BUILTIN(bIsKindOf);
+ZN_BUILTIN(bRand);
+ZN_BUILTIN(bSrand);
+ZN_BUILTIN(bClock);
+ZN_BUILTIN(bCurrentTime);
+ZN_BUILTIN(bSleep);
+ZN_BUILTIN(bGetYear);
+ZN_BUILTIN(bGetMonth);
+ZN_BUILTIN(bGetDay);
+ZN_BUILTIN(bGetDayOfWeek);
+ZN_BUILTIN(bGetHour);
+ZN_BUILTIN(bGetMinute);
+ZN_BUILTIN(bGetSecond);
+ZN_BUILTIN(bBuildNumber);
+ZN_BUILTIN(bGetEnv);
+ZN_BUILTIN(bSetEnv);
+ZN_BUILTIN(bSplitPath);
+ZN_BUILTIN(bMakePath);
+ZN_BUILTIN(bSystem);
+ZN_BUILTIN(bWinExec);
+ZN_BUILTIN(bShellExecute);
+ZN_BUILTIN(bVicmd);
+ZN_BUILTIN(bSendKeys);
+ZN_BUILTIN(bGetBool);
+ZN_BUILTIN(bGetInt);
+ZN_BUILTIN(bGetText);
+ZN_BUILTIN(bGetEnum);
+ZN_BUILTIN(bSetBool);
+ZN_BUILTIN(bSetInt);
+ZN_BUILTIN(bSetText);
+ZN_BUILTIN(bSetEnum);
+ZN_BUILTIN(bInsertText);
+ZN_BUILTIN(bGetLineCount);
+ZN_BUILTIN(bGetLineText);
+ZN_BUILTIN(bGetCursorPos);
+ZN_BUILTIN(bSetCursorPos);
+ZN_BUILTIN(bGetSelectedText);
+ZN_BUILTIN(bDoCommand);
+ZN_BUILTIN(bGetPathName);
+ZN_BUILTIN(bGetTitle);
+ZN_BUILTIN(bGetView);
+ZN_BUILTIN(bClose);
+ZN_BUILTIN(bGetOpenDocs);
+ZN_BUILTIN(bGetOpenDocPath);
+ZN_BUILTIN(bHttpGet);
+ZN_BUILTIN(bHttpPost);
 #undef ZN_BUILTIN
 
 const SBuiltinEntry kConsole[] = {
-    {u"clear", &v_bClear}, {u"close", &v_bConsoleClose}, {u"input", &v_bInput}, {u"flush", &v_bFlush},
-    {u"getch", &v_bGetch}, {u"getchar", &v_bGetchar}, {u"getLineCount", &v_bOutputLineCount},
-    {u"getLineString", &v_bOutputLineText}, {u"getLineText", &v_bOutputLineText}, {u"open", &v_bOpen},
-    {u"setCursor", &v_bSetCursor}, {u"setpos", &v_bSetCursor}, {u"write", &v_bWrite}, {u"writeln", &v_bWriteln},
+    {u"clear", &v_bClear},
+    {u"close", &v_bConsoleClose},
+    {u"input", &v_bInput},
+    {u"flush", &v_bFlush},
+    {u"getch", &v_bGetch},
+    {u"getchar", &v_bGetchar},
+    {u"getLineCount", &v_bOutputLineCount},
+    {u"getLineString", &v_bOutputLineText},
+    {u"getLineText", &v_bOutputLineText},
+    {u"open", &v_bOpen},
+    {u"setCursor", &v_bSetCursor},
+    {u"setpos", &v_bSetCursor},
+    {u"write", &v_bWrite},
+    {u"writeln", &v_bWriteln},
     {nullptr, nullptr},
 };
 const SBuiltinEntry kCout[] = {
-    {u"clear", &v_bClear}, {u"close", &v_bConsoleClose}, {u"flush", &v_bFlush},
-    {u"getLineCount", &v_bOutputLineCount}, {u"getLineString", &v_bOutputLineText},
-    {u"getLineText", &v_bOutputLineText}, {u"open", &v_bOpen}, {u"setCursor", &v_bSetCursor},
-    {u"setpos", &v_bSetCursor}, {u"write", &v_bWrite}, {u"writeln", &v_bWriteln}, {nullptr, nullptr},
+    {u"clear", &v_bClear},
+    {u"close", &v_bConsoleClose},
+    {u"flush", &v_bFlush},
+    {u"getLineCount", &v_bOutputLineCount},
+    {u"getLineString", &v_bOutputLineText},
+    {u"getLineText", &v_bOutputLineText},
+    {u"open", &v_bOpen},
+    {u"setCursor", &v_bSetCursor},
+    {u"setpos", &v_bSetCursor},
+    {u"write", &v_bWrite},
+    {u"writeln", &v_bWriteln},
+    {nullptr, nullptr},
 };
 const SBuiltinEntry kGlobalSettings[] = {
-    {u"getBoolValue", &v_bGetBool}, {u"setBoolValue", &v_bSetBool}, {u"getEnumValue", &v_bGetEnum},
-    {u"setEnumValue", &v_bSetEnum}, {u"getIntValue", &v_bGetInt}, {u"setIntValue", &v_bSetInt},
-    {u"getTextValue", &v_bGetText}, {u"setTextValue", &v_bSetText}, {nullptr, nullptr},
+    {u"getBoolValue", &v_bGetBool},
+    {u"setBoolValue", &v_bSetBool},
+    {u"getEnumValue", &v_bGetEnum},
+    {u"setEnumValue", &v_bSetEnum},
+    {u"getIntValue", &v_bGetInt},
+    {u"setIntValue", &v_bSetInt},
+    {u"getTextValue", &v_bGetText},
+    {u"setTextValue", &v_bSetText},
+    {nullptr, nullptr},
 };
 const SBuiltinEntry kStatusBar[] = {{u"write", &v_bStatusWrite}, {nullptr, nullptr}};
 const SBuiltinEntry kTheApp[] = {{u"exit", &v_bExit}, {nullptr, nullptr}};
 const SBuiltinObjectEntry kObjects[] = {
-    {u"console", kConsole}, {u"cout", kCout}, {u"globalSettings", kGlobalSettings},
-    {u"statusBar", kStatusBar}, {u"theApp", kTheApp}, {nullptr, nullptr},
+    {u"console", kConsole},
+    {u"cout", kCout},
+    {u"globalSettings", kGlobalSettings},
+    {u"statusBar", kStatusBar},
+    {u"theApp", kTheApp},
+    {nullptr, nullptr},
 };
 
 const SBuiltinEntry kMethods[] = {
-    {u"charAt", &v_bCharAt}, {u"charCode", &v_bCharCode}, {u"compare", &v_bCompare}, {u"doCommand", &v_bDoCommand},
-    {u"execCommand", &v_bDoCommand}, {u"find", &v_bFind}, {u"regexpFind", &v_bRegexpFind},
-    {u"findOneOf", &v_bFindOneOf}, {u"getBoolValue", &v_bGetBool}, {u"setBoolValue", &v_bSetBool},
-    {u"getEnumValue", &v_bGetEnum}, {u"setEnumValue", &v_bSetEnum}, {u"getIntValue", &v_bGetInt},
-    {u"setIntValue", &v_bSetInt}, {u"getTextValue", &v_bGetText}, {u"setTextValue", &v_bSetText},
-    {u"pushBack", &v_bPushBack}, {u"getCount", &v_bGetCount}, {u"getCursorPos", &v_bGetCursorPos},
-    {u"setCursorPos", &v_bSetCursorPos}, {u"getDay", &v_bGetDay}, {u"getDayOfWeek", &v_bGetDayOfWeek},
-    {u"getHour", &v_bGetHour}, {u"getLineCount", &v_bGetLineCount}, {u"getLineString", &v_bGetLineText},
-    {u"getLineText", &v_bGetLineText}, {u"getMinute", &v_bGetMinute}, {u"getMonth", &v_bGetMonth},
-    {u"getPathName", &v_bGetPathName}, {u"getSelectedText", &v_bGetSelectedText}, {u"getTitle", &v_bGetTitle},
-    {u"getView", &v_bGetView}, {u"getYear", &v_bGetYear}, {u"insertText", &v_bInsertText},
-    {u"isalpha", &v_bIsAlpha}, {u"UTF16_isdigit", &v_bIsDigit}, {u"isKindOf", &v_bIsKindOf},
-    {u"isMember", &v_bIsMember}, {u"getSecond", &v_bGetSecond}, {u"left", &v_bLeft}, {u"length", &v_bLength},
-    {u"getCharCount", &v_bLength}, {u"mid", &v_bMid}, {u"repeat", &v_bRepeat}, {u"right", &v_bRight},
-    {u"substr", &v_bMid}, {u"substring", &v_bSubstring}, {u"toDouble", &v_bToDouble},
-    {u"toInteger", &v_bToInteger}, {u"toString", &v_bToString}, {u"toLower", &v_bToLower},
-    {u"toUpper", &v_bToUpper}, {u"trim", &v_bTrim}, {u"trimLeft", &v_bTrimLeft}, {u"trimRight", &v_bTrimRight},
-    {u"replace", &v_bReplace}, {u"split", &v_bSplit}, {u"concat", &v_bConcat}, {u"close", &v_bClose},
-    {u"getLength", &v_bLength}, {u"abs", &v_bAbs}, {u"max", &v_bMax}, {u"min", &v_bMin}, {u"sin", &v_bSin},
-    {u"cos", &v_bCos}, {u"tan", &v_bTan}, {u"sqrt", &v_bSqrt}, {u"floor", &v_bFloor}, {u"ceil", &v_bCeil},
-    {u"round", &v_bRound}, {nullptr, nullptr},
+    {u"charAt", &v_bCharAt},
+    {u"charCode", &v_bCharCode},
+    {u"compare", &v_bCompare},
+    {u"doCommand", &v_bDoCommand},
+    {u"execCommand", &v_bDoCommand},
+    {u"find", &v_bFind},
+    {u"regexpFind", &v_bRegexpFind},
+    {u"findOneOf", &v_bFindOneOf},
+    {u"getBoolValue", &v_bGetBool},
+    {u"setBoolValue", &v_bSetBool},
+    {u"getEnumValue", &v_bGetEnum},
+    {u"setEnumValue", &v_bSetEnum},
+    {u"getIntValue", &v_bGetInt},
+    {u"setIntValue", &v_bSetInt},
+    {u"getTextValue", &v_bGetText},
+    {u"setTextValue", &v_bSetText},
+    {u"pushBack", &v_bPushBack},
+    {u"getCount", &v_bGetCount},
+    {u"getCursorPos", &v_bGetCursorPos},
+    {u"setCursorPos", &v_bSetCursorPos},
+    {u"getDay", &v_bGetDay},
+    {u"getDayOfWeek", &v_bGetDayOfWeek},
+    {u"getHour", &v_bGetHour},
+    {u"getLineCount", &v_bGetLineCount},
+    {u"getLineString", &v_bGetLineText},
+    {u"getLineText", &v_bGetLineText},
+    {u"getMinute", &v_bGetMinute},
+    {u"getMonth", &v_bGetMonth},
+    {u"getPathName", &v_bGetPathName},
+    {u"getSelectedText", &v_bGetSelectedText},
+    {u"getTitle", &v_bGetTitle},
+    {u"getView", &v_bGetView},
+    {u"getYear", &v_bGetYear},
+    {u"insertText", &v_bInsertText},
+    {u"isalpha", &v_bIsAlpha},
+    {u"UTF16_isdigit", &v_bIsDigit},
+    {u"isKindOf", &v_bIsKindOf},
+    {u"isMember", &v_bIsMember},
+    {u"getSecond", &v_bGetSecond},
+    {u"left", &v_bLeft},
+    {u"length", &v_bLength},
+    {u"getCharCount", &v_bLength},
+    {u"mid", &v_bMid},
+    {u"repeat", &v_bRepeat},
+    {u"right", &v_bRight},
+    {u"substr", &v_bMid},
+    {u"substring", &v_bSubstring},
+    {u"toDouble", &v_bToDouble},
+    {u"toInteger", &v_bToInteger},
+    {u"toString", &v_bToString},
+    {u"toLower", &v_bToLower},
+    {u"toUpper", &v_bToUpper},
+    {u"trim", &v_bTrim},
+    {u"trimLeft", &v_bTrimLeft},
+    {u"trimRight", &v_bTrimRight},
+    {u"replace", &v_bReplace},
+    {u"split", &v_bSplit},
+    {u"concat", &v_bConcat},
+    {u"close", &v_bClose},
+    {u"getLength", &v_bLength},
+    {u"abs", &v_bAbs},
+    {u"max", &v_bMax},
+    {u"min", &v_bMin},
+    {u"sin", &v_bSin},
+    {u"cos", &v_bCos},
+    {u"tan", &v_bTan},
+    {u"sqrt", &v_bSqrt},
+    {u"floor", &v_bFloor},
+    {u"ceil", &v_bCeil},
+    {u"round", &v_bRound},
+    {nullptr, nullptr},
 };
 
 const SBuiltinEntry kGlobals[] = {
-    {u"buildNumber", &v_bBuildNumber}, {u"clock", &v_bClock}, {u"currentTime", &v_bCurrentTime},
-    {u"double", &v_bDouble}, {u"format", &v_bFormat}, {u"getEnvironmentVariable", &v_bGetEnv},
-    {u"setEnvironmentVariable", &v_bSetEnv}, {u"getOpenDocPath", &v_bGetOpenDocPath},
-    {u"getOpenDocs", &v_bGetOpenDocs}, {u"getch", &v_bGetch}, {u"httpGet", &v_bHttpGet}, {u"httpPost", &v_bHttpPost}, {u"getchar", &v_bGetchar}, {u"input", &v_bInput},
-    {u"int", &v_bInt}, {u"makePath", &v_bMakePath}, {u"messageBox", &v_bMessageBox},
-    {u"shellExecute", &v_bShellExecute}, {u"printf", &v_bPrintf}, {u"rand", &v_bRand}, {u"sleep", &v_bSleep},
-    {u"splitPath", &v_bSplitPath}, {u"srand", &v_bSrand}, {u"string", &v_bString}, {u"vicmd", &v_bVicmd},
-    {u"sendKeys", &v_bSendKeys}, {u"system", &v_bSystem}, {u"winExec", &v_bWinExec}, {u"flush", &v_bFlush},
-    {u"write", &v_bWrite}, {u"writeln", &v_bWriteln}, {nullptr, nullptr},
+    {u"buildNumber", &v_bBuildNumber},
+    {u"clock", &v_bClock},
+    {u"currentTime", &v_bCurrentTime},
+    {u"double", &v_bDouble},
+    {u"format", &v_bFormat},
+    {u"getEnvironmentVariable", &v_bGetEnv},
+    {u"setEnvironmentVariable", &v_bSetEnv},
+    {u"getOpenDocPath", &v_bGetOpenDocPath},
+    {u"getOpenDocs", &v_bGetOpenDocs},
+    {u"getch", &v_bGetch},
+    {u"httpGet", &v_bHttpGet},
+    {u"httpPost", &v_bHttpPost},
+    {u"getchar", &v_bGetchar},
+    {u"input", &v_bInput},
+    {u"int", &v_bInt},
+    {u"makePath", &v_bMakePath},
+    {u"messageBox", &v_bMessageBox},
+    {u"shellExecute", &v_bShellExecute},
+    {u"printf", &v_bPrintf},
+    {u"rand", &v_bRand},
+    {u"sleep", &v_bSleep},
+    {u"splitPath", &v_bSplitPath},
+    {u"srand", &v_bSrand},
+    {u"string", &v_bString},
+    {u"vicmd", &v_bVicmd},
+    {u"sendKeys", &v_bSendKeys},
+    {u"system", &v_bSystem},
+    {u"winExec", &v_bWinExec},
+    {u"flush", &v_bFlush},
+    {u"write", &v_bWrite},
+    {u"writeln", &v_bWriteln},
+    {nullptr, nullptr},
 };
 
 }  // namespace
@@ -1083,20 +1442,28 @@ QString scriptFormat(const QString &format, const CScriptValueVector &args, int 
 QString CScriptCapabilityGate::settingName(ECapability capability)
 {
     switch (capability) {
-    case Program: return QStringLiteral("scriptAllowProgram");
-    case File: return QStringLiteral("scriptAllowFile");
-    case Network: return QStringLiteral("scriptAllowNetwork");
-    default: return QStringLiteral("scriptAllowPrivilegedSettings");
+    case Program:
+        return QStringLiteral("scriptAllowProgram");
+    case File:
+        return QStringLiteral("scriptAllowFile");
+    case Network:
+        return QStringLiteral("scriptAllowNetwork");
+    default:
+        return QStringLiteral("scriptAllowPrivilegedSettings");
     }
 }
 
 QString CScriptCapabilityGate::displayName(ECapability capability)
 {
     switch (capability) {
-    case Program: return QStringLiteral("プログラムの実行");
-    case File: return QStringLiteral("ファイルの読み書き");
-    case Network: return QStringLiteral("ネットワークへのアクセス");
-    default: return QStringLiteral("特権設定の変更");
+    case Program:
+        return QStringLiteral("プログラムの実行");
+    case File:
+        return QStringLiteral("ファイルの読み書き");
+    case Network:
+        return QStringLiteral("ネットワークへのアクセス");
+    default:
+        return QStringLiteral("特権設定の変更");
     }
 }
 

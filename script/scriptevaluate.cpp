@@ -194,8 +194,7 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScri
     }
     if (nd.line) {
         R->currentLine.store(nd.line, relaxed);
-        if (nd.kind != 9 && nd.kind != 10
-            && (R->request.load(relaxed) != SR_RUN || R->runToLine.load(relaxed) != 0)) {
+        if (nd.kind != 9 && nd.kind != 10 && (R->request.load(relaxed) != SR_RUN || R->runToLine.load(relaxed) != 0)) {
             if (const uint8_t st = checkLine(nd))
                 return st;
         }
@@ -226,7 +225,7 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue 
 }
 
 __attribute__((always_inline)) inline uint8_t CScriptCode::operandPair(CScriptValue &l, CScriptValue &v,
-                                                                      const SScriptNode &nd)
+                                                                       const SScriptNode &nd)
 {
     const uint8_t st = operand(l, nd.c1);
     return st >= SS_POSITION ? st : operand(v, nd.c2);
@@ -255,10 +254,14 @@ namespace {
 inline bool compareInts(uint8_t kind, int a, int b)
 {
     switch (kind) {
-    case 122: return a < b;
-    case 123: return a <= b;
-    case 124: return a > b;
-    default: return a >= b;
+    case 122:
+        return a < b;
+    case 123:
+        return a <= b;
+    case 124:
+        return a > b;
+    default:
+        return a >= b;
     }
 }
 }  // namespace
@@ -688,10 +691,18 @@ void CScriptCode::compareValues(CScriptValue &r, uint8_t kind, const CScriptValu
     }
     bool result;
     switch (kind) {
-    case 122: result = cmp == -1; break;
-    case 123: result = cmp == -1 || cmp == 0; break;
-    case 124: result = cmp == 1; break;
-    default: result = cmp == 1 || cmp == 0; break;
+    case 122:
+        result = cmp == -1;
+        break;
+    case 123:
+        result = cmp == -1 || cmp == 0;
+        break;
+    case 124:
+        result = cmp == 1;
+        break;
+    default:
+        result = cmp == 1 || cmp == 0;
+        break;
     }
     r.setInt(result ? 1 : 0);
 }
@@ -839,17 +850,39 @@ uint8_t CScriptCode::evaluateAssign(CScriptValue &r, const SScriptNode &nd)
         const CScriptValue *cur = target->deref();
         const CScriptValue current = cur ? *cur : CScriptValue();
         switch (nd.kind) {
-        case 136: scriptAdd(result, current, value); break;
-        case 137: scriptSubtract(result, current, value); break;
-        case 138: scriptMultiply(result, current, value); break;
-        case 139: scriptDivide(result, current, value); break;
-        case 140: result.setInt(scriptIntModulo(current.toInt(), value.toInt())); break;
-        case 141: result.setInt(int(uint32_t(current.toInt()) << (value.toInt() & 31))); break;
-        case 142: result.setInt(current.toInt() >> (value.toInt() & 31)); break;
-        case 143: result.setInt(int(uint32_t(current.toInt()) >> (value.toInt() & 31))); break;
-        case 144: result.setInt(current.toInt() & value.toInt()); break;
-        case 145: result.setInt(current.toInt() ^ value.toInt()); break;
-        default: result.setInt(current.toInt() | value.toInt()); break;
+        case 136:
+            scriptAdd(result, current, value);
+            break;
+        case 137:
+            scriptSubtract(result, current, value);
+            break;
+        case 138:
+            scriptMultiply(result, current, value);
+            break;
+        case 139:
+            scriptDivide(result, current, value);
+            break;
+        case 140:
+            result.setInt(scriptIntModulo(current.toInt(), value.toInt()));
+            break;
+        case 141:
+            result.setInt(int(uint32_t(current.toInt()) << (value.toInt() & 31)));
+            break;
+        case 142:
+            result.setInt(current.toInt() >> (value.toInt() & 31));
+            break;
+        case 143:
+            result.setInt(int(uint32_t(current.toInt()) >> (value.toInt() & 31)));
+            break;
+        case 144:
+            result.setInt(current.toInt() & value.toInt());
+            break;
+        case 145:
+            result.setInt(current.toInt() ^ value.toInt());
+            break;
+        default:
+            result.setInt(current.toInt() | value.toInt());
+            break;
         }
         target->assignThrough(result);
         r = std::move(result);

@@ -32,52 +32,145 @@ public:
     // ---- requests of the built-ins (answered on the user-interface thread;
     // the defaults answer as a host without an editor) ----
     // Documents and views are ids; a stale id answers false or empty.
-    virtual bool isDocument(int doc) { (void)doc; return false; }
-    virtual bool isView(int view) { (void)view; return false; }
-    virtual int documentOfView(int view) { (void)view; return 0; }
-    virtual int viewOfDocument(int doc) { (void)doc; return 0; }
-    virtual QString documentPath(int doc) { (void)doc; return QString(); }
-    virtual QString documentTitle(int doc) { (void)doc; return QString(); }
-    virtual int documentLineCount(int doc) { (void)doc; return 0; }
-    virtual QString documentLineText(int doc, int line) { (void)doc; (void)line; return QString(); }
+    virtual bool isDocument(int doc)
+    {
+        (void)doc;
+        return false;
+    }
+    virtual bool isView(int view)
+    {
+        (void)view;
+        return false;
+    }
+    virtual int documentOfView(int view)
+    {
+        (void)view;
+        return 0;
+    }
+    virtual int viewOfDocument(int doc)
+    {
+        (void)doc;
+        return 0;
+    }
+    virtual QString documentPath(int doc)
+    {
+        (void)doc;
+        return QString();
+    }
+    virtual QString documentTitle(int doc)
+    {
+        (void)doc;
+        return QString();
+    }
+    virtual int documentLineCount(int doc)
+    {
+        (void)doc;
+        return 0;
+    }
+    virtual QString documentLineText(int doc, int line)
+    {
+        (void)doc;
+        (void)line;
+        return QString();
+    }
     virtual QList<int> openDocuments() { return {}; }
     // View requests: lines are the view's lines (1-based).
-    virtual bool insertText(int view, const QString &text) { (void)view; (void)text; return false; }
-    virtual int viewLineCount(int view) { (void)view; return 0; }
-    virtual QString viewLineText(int view, int line) { (void)view; (void)line; return QString(); }
-    virtual bool cursorPos(int view, int &line, int &offset) { (void)view; line = offset = 0; return false; }
-    virtual void setCursorPos(int view, int line, int offset) { (void)view; (void)line; (void)offset; }
-    virtual QString selectedText(int view) { (void)view; return QString(); }
-    virtual void runCommand(int view, int id) { (void)view; (void)id; }
+    virtual bool insertText(int view, const QString &text)
+    {
+        (void)view;
+        (void)text;
+        return false;
+    }
+    virtual int viewLineCount(int view)
+    {
+        (void)view;
+        return 0;
+    }
+    virtual QString viewLineText(int view, int line)
+    {
+        (void)view;
+        (void)line;
+        return QString();
+    }
+    virtual bool cursorPos(int view, int &line, int &offset)
+    {
+        (void)view;
+        line = offset = 0;
+        return false;
+    }
+    virtual void setCursorPos(int view, int line, int offset)
+    {
+        (void)view;
+        (void)line;
+        (void)offset;
+    }
+    virtual QString selectedText(int view)
+    {
+        (void)view;
+        return QString();
+    }
+    virtual void runCommand(int view, int id)
+    {
+        (void)view;
+        (void)id;
+    }
     // Output and console.
     virtual void clearOutput() {}
     virtual void showOutput(bool show) { (void)show; }
     virtual void inputPrompt(const QString &prompt) { (void)prompt; }
     virtual int outputLineCount() { return 0; }
-    virtual QString outputLineText(int line) { (void)line; return QString(); }
+    virtual QString outputLineText(int line)
+    {
+        (void)line;
+        return QString();
+    }
     // Keys for the vi engine (viCommand: as command-mode keys).
-    virtual void sendKeys(const QString &keys, bool viCommand) { (void)keys; (void)viCommand; }
+    virtual void sendKeys(const QString &keys, bool viCommand)
+    {
+        (void)keys;
+        (void)viCommand;
+    }
     // Global settings by kind and name ("bool", "int", "text", "enum").
-    virtual QString getSetting(const QString &kind, const QString &name) { (void)kind; (void)name; return QString(); }
+    virtual QString getSetting(const QString &kind, const QString &name)
+    {
+        (void)kind;
+        (void)name;
+        return QString();
+    }
     virtual void setSetting(const QString &kind, const QString &name, const QString &value)
     {
-        (void)kind; (void)name; (void)value;
+        (void)kind;
+        (void)name;
+        (void)value;
     }
-    virtual bool isPrivilegedSetting(const QString &name) { (void)name; return false; }
+    virtual bool isPrivilegedSetting(const QString &name)
+    {
+        (void)name;
+        return false;
+    }
     // Asks the user whether the running script may use a capability.
     virtual bool askCapability(const QString &script, const QString &capability)
     {
-        (void)script; (void)capability;
+        (void)script;
+        (void)capability;
         return false;
     }
     // The capability policy setting: "ask", "allow" or "deny".
-    virtual QString capabilityPolicy(const QString &capability) { (void)capability; return QStringLiteral("ask"); }
+    virtual QString capabilityPolicy(const QString &capability)
+    {
+        (void)capability;
+        return QStringLiteral("ask");
+    }
     // An HTTP request made on the calling (script) thread: true with the
     // status and body, false with errorText when no answer came.
-    virtual bool httpRequest(const QString &verb, const QString &url, const QByteArray &body, int &status,
-                             QString &out, QString &errorText)
+    virtual bool httpRequest(const QString &verb, const QString &url, const QByteArray &body, int &status, QString &out,
+                             QString &errorText)
     {
-        (void)verb; (void)url; (void)body; (void)status; (void)out;
+        (void)verb;
+        (void)url;
+        (void)body;
+        (void)status;
+        (void)out;
         errorText = QStringLiteral("no network");
         return false;
     }
@@ -98,8 +191,8 @@ public:
     virtual bool canStop(CScriptRunner *runner) = 0;
     // An exported function by name: its library index and address.
     virtual bool lookup(const QString &name, int &libraryIndex, void *&address) = 0;
-    virtual uint8_t call(CScriptRunner *runner, class CScriptObject *locals, void *targets,
-                         class CScriptValue &result, int libraryIndex, void *address) = 0;
+    virtual uint8_t call(CScriptRunner *runner, class CScriptObject *locals, void *targets, class CScriptValue &result,
+                         int libraryIndex, void *address) = 0;
 };
 
 void setScriptExtensions(IScriptExtensions *extensions);

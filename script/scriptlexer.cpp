@@ -18,25 +18,46 @@ struct SKeyword {
     uint8_t code;
 };
 const SKeyword kKeywords[] = {
-    {"array", KW_ARRAY}, {"break", KW_BREAK}, {"class", KW_CLASS}, {"continue", KW_CONTINUE},
-    {"else", KW_ELSE}, {"extends", KW_EXTENDS}, {"for", KW_FOR}, {"function", KW_FUNCTION},
-    {"if", KW_IF}, {"in", KW_IN}, {"new", KW_NEW}, {"return", KW_RETURN},
-    {"stop", KW_STOP}, {"this", KW_THIS}, {"var", KW_VAR}, {"while", KW_WHILE},
+    {"array", KW_ARRAY},
+    {"break", KW_BREAK},
+    {"class", KW_CLASS},
+    {"continue", KW_CONTINUE},
+    {"else", KW_ELSE},
+    {"extends", KW_EXTENDS},
+    {"for", KW_FOR},
+    {"function", KW_FUNCTION},
+    {"if", KW_IF},
+    {"in", KW_IN},
+    {"new", KW_NEW},
+    {"return", KW_RETURN},
+    {"stop", KW_STOP},
+    {"this", KW_THIS},
+    {"var", KW_VAR},
+    {"while", KW_WHILE},
     {"with", KW_WITH},
 };
 
 const char *const kTransNames[] = {
-    "TRANS_TAB_SPACE", "TRANS_SPACE_TAB", "TRANS_KANA_HIRA", "TRANS_HIRA_KANA",
+    "TRANS_TAB_SPACE",       "TRANS_SPACE_TAB",       "TRANS_KANA_HIRA",         "TRANS_HIRA_KANA",
     "TRANS_HANKANA_ZENKANA", "TRANS_ZENKANA_HANKANA", "TRANS_HANALNUM_ZENALNUM", "TRANS_ZENALNUM_HANALNUM",
-    "TRANS_HANNUM_ZENNUM", "TRANS_ZENNUM_HANNUM", "TRANS_TOUPPER", "TRANS_TOLOWER",
-    "TRANS_TEXT_HTML", "TRANS_HTML_TEXT", "TRANS_SPACE_ZEN_HAN", "TRANS_SPACE_HAN_ZEN",
-    "TRANS_HANKAKU_ZENKAKU", "TRANS_ZENKAKU_HANKAKU", "TRANS_SJIS_JIS", "TRANS_JIS_SJIS",
-    "TRANS_SJIS_EUC", "TRANS_EUC_SJIS", "TRANS_SJIS_UTF8", "TRANS_UTF8_SJIS",
+    "TRANS_HANNUM_ZENNUM",   "TRANS_ZENNUM_HANNUM",   "TRANS_TOUPPER",           "TRANS_TOLOWER",
+    "TRANS_TEXT_HTML",       "TRANS_HTML_TEXT",       "TRANS_SPACE_ZEN_HAN",     "TRANS_SPACE_HAN_ZEN",
+    "TRANS_HANKAKU_ZENKAKU", "TRANS_ZENKAKU_HANKAKU", "TRANS_SJIS_JIS",          "TRANS_JIS_SJIS",
+    "TRANS_SJIS_EUC",        "TRANS_EUC_SJIS",        "TRANS_SJIS_UTF8",         "TRANS_UTF8_SJIS",
 };
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isNameUnit(char16_t c) { return isAlpha(c) || isDigit(c) || c == u'_'; }
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isAlpha(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isNameUnit(char16_t c)
+{
+    return isAlpha(c) || isDigit(c) || c == u'_';
+}
 int hexValue(char16_t c)
 {
     if (isDigit(c))
@@ -548,19 +569,32 @@ uint8_t CScriptLexer::readOperator()
         return code;
     };
     switch (c) {
-    case u'{': return take(1, TK_LBRACE);
-    case u'}': return take(1, TK_RBRACE);
-    case u'(': return take(1, TK_LPAREN);
-    case u')': return take(1, TK_RPAREN);
-    case u'[': return take(1, TK_LBRACKET);
-    case u']': return take(1, TK_RBRACKET);
-    case u'~': return take(1, TK_TILDE);
-    case u'?': return take(1, TK_QUESTION);
-    case u':': return take(1, TK_COLON);
-    case u',': return take(1, TK_COMMA);
-    case u';': return take(1, TK_SEMICOLON);
-    case u'.': return take(1, TK_DOT);
-    case u'!': return c1 == u'=' ? take(2, TK_NE) : take(1, TK_NOT);
+    case u'{':
+        return take(1, TK_LBRACE);
+    case u'}':
+        return take(1, TK_RBRACE);
+    case u'(':
+        return take(1, TK_LPAREN);
+    case u')':
+        return take(1, TK_RPAREN);
+    case u'[':
+        return take(1, TK_LBRACKET);
+    case u']':
+        return take(1, TK_RBRACKET);
+    case u'~':
+        return take(1, TK_TILDE);
+    case u'?':
+        return take(1, TK_QUESTION);
+    case u':':
+        return take(1, TK_COLON);
+    case u',':
+        return take(1, TK_COMMA);
+    case u';':
+        return take(1, TK_SEMICOLON);
+    case u'.':
+        return take(1, TK_DOT);
+    case u'!':
+        return c1 == u'=' ? take(2, TK_NE) : take(1, TK_NOT);
     case u'=':
         if (c1 == u'=')
             return take(2, TK_EQ);
@@ -579,10 +613,14 @@ uint8_t CScriptLexer::readOperator()
         if (c1 == u'=')
             return take(2, TK_SUB_ASSIGN);
         return take(1, TK_MINUS);
-    case u'*': return c1 == u'=' ? take(2, TK_MUL_ASSIGN) : take(1, TK_STAR);
-    case u'/': return c1 == u'=' ? take(2, TK_DIV_ASSIGN) : take(1, TK_SLASH);
-    case u'%': return c1 == u'=' ? take(2, TK_MOD_ASSIGN) : take(1, TK_PERCENT);
-    case u'^': return c1 == u'=' ? take(2, TK_XOR_ASSIGN) : take(1, TK_CARET);
+    case u'*':
+        return c1 == u'=' ? take(2, TK_MUL_ASSIGN) : take(1, TK_STAR);
+    case u'/':
+        return c1 == u'=' ? take(2, TK_DIV_ASSIGN) : take(1, TK_SLASH);
+    case u'%':
+        return c1 == u'=' ? take(2, TK_MOD_ASSIGN) : take(1, TK_PERCENT);
+    case u'^':
+        return c1 == u'=' ? take(2, TK_XOR_ASSIGN) : take(1, TK_CARET);
     case u'&':
         if (c1 == u'&')
             return take(2, TK_ANDAND);

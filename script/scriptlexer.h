@@ -128,7 +128,7 @@ public:
 private:
     struct SSource {
         QString text;
-        int pos = 0;        // the unit after the lookahead
+        int pos = 0;  // the unit after the lookahead
         int lineStart = 0;
         int line = 0;
         QString fileName;

@@ -601,17 +601,28 @@ namespace {
 bool levelHas(int level, uint8_t t)
 {
     switch (level) {
-    case 0: return t == TK_OROR;
-    case 1: return t == TK_ANDAND;
-    case 2: return t == TK_BAR;
-    case 3: return t == TK_CARET;
-    case 4: return t == TK_AMP;
-    case 5: return t == TK_EQ || t == TK_NE || t == TK_MATCH;
-    case 6: return t == TK_LT || t == TK_LE || t == TK_GT || t == TK_GE;
-    case 7: return t == TK_SHL || t == TK_SHR || t == TK_USHR;
-    case 8: return t == TK_PLUS || t == TK_MINUS;
-    case 9: return t == TK_STAR || t == TK_SLASH || t == TK_PERCENT;
-    default: return false;
+    case 0:
+        return t == TK_OROR;
+    case 1:
+        return t == TK_ANDAND;
+    case 2:
+        return t == TK_BAR;
+    case 3:
+        return t == TK_CARET;
+    case 4:
+        return t == TK_AMP;
+    case 5:
+        return t == TK_EQ || t == TK_NE || t == TK_MATCH;
+    case 6:
+        return t == TK_LT || t == TK_LE || t == TK_GT || t == TK_GE;
+    case 7:
+        return t == TK_SHL || t == TK_SHR || t == TK_USHR;
+    case 8:
+        return t == TK_PLUS || t == TK_MINUS;
+    case 9:
+        return t == TK_STAR || t == TK_SLASH || t == TK_PERCENT;
+    default:
+        return false;
     }
 }
 }  // namespace

@@ -30,8 +30,14 @@ constexpr qint64 kForegroundSteps = 2000000;
 constexpr qint64 kForegroundMs = 2000;
 }  // namespace
 
-void setScriptExtensions(IScriptExtensions *extensions) { g_extensions = extensions; }
-IScriptExtensions *scriptExtensions() { return g_extensions; }
+void setScriptExtensions(IScriptExtensions *extensions)
+{
+    g_extensions = extensions;
+}
+IScriptExtensions *scriptExtensions()
+{
+    return g_extensions;
+}
 
 void setScriptHostContext(IScriptHost *host, CLockedString *output, const QString &includeDir)
 {
@@ -41,8 +47,14 @@ void setScriptHostContext(IScriptHost *host, CLockedString *output, const QStrin
     c.includeDir = includeDir;
 }
 
-IScriptHost *scriptHost() { return context().host; }
-QString scriptIncludeDir() { return context().includeDir; }
+IScriptHost *scriptHost()
+{
+    return context().host;
+}
+QString scriptIncludeDir()
+{
+    return context().includeDir;
+}
 
 void scriptOutput(const QString &text)
 {
@@ -56,8 +68,14 @@ void postFlushOutput()
         host->postFlushOutput();
 }
 
-CLockedString *scriptInputBuffer() { return context().input; }
-void setScriptInputBuffer(CLockedString *buffer) { context().input = buffer; }
+CLockedString *scriptInputBuffer()
+{
+    return context().input;
+}
+void setScriptInputBuffer(CLockedString *buffer)
+{
+    context().input = buffer;
+}
 
 QStringList &scriptArgumentList()
 {
@@ -286,7 +304,8 @@ void CScriptRunner::run(bool stepFirst)
         message = QStringLiteral("メモリ不足例外が発生しました。");
         break;
     case SS_POSITION:
-        message = QStringLiteral("スクリプトの実行を一旦停止しました。\n%1(%2)").arg(scriptFileName).arg(currentLine.load());
+        message =
+            QStringLiteral("スクリプトの実行を一旦停止しました。\n%1(%2)").arg(scriptFileName).arg(currentLine.load());
         break;
     case SS_STOP:
         if (g_extensions)
@@ -329,8 +348,8 @@ void predefine(CScriptRunner *runner)
 }
 }  // namespace
 
-CScriptRunner *createScriptRunner(const QString *text, const QString &fileName, int unitCount, int view,
-                                  int document, int rangeFrom, int rangeTo, bool allowDigitCommas)
+CScriptRunner *createScriptRunner(const QString *text, const QString &fileName, int unitCount, int view, int document,
+                                  int rangeFrom, int rangeTo, bool allowDigitCommas)
 {
     auto *runner = new CScriptRunner;
     runner->scriptFileName = fileName;
@@ -350,8 +369,8 @@ CScriptRunner *createScriptRunner(const QString *text, const QString &fileName, 
     return runner;
 }
 
-bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunner *paused, QString &out,
-                              bool quote, bool allowDigitCommas, int view, int document)
+bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunner *paused, QString &out, bool quote,
+                              bool allowDigitCommas, int view, int document)
 {
     out = QStringLiteral("(?\?\?)");
     if (!first || first >= last)

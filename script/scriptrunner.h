@@ -85,8 +85,8 @@ public:
     bool waitConsoleInput(int waitState, QString &out);
 
     // ---- identity ----
-    int view = 0;        // view id
-    int document = 0;    // document id
+    int view = 0;      // view id
+    int document = 0;  // document id
     int positionDocument = 0;
     QString documentPath;
     QString scriptFileName;
@@ -240,8 +240,8 @@ CScriptObject &scriptBuiltinSymbols();
 void registerScriptTables();
 
 // Compiles a script file (text == nullptr) or a document's text.
-CScriptRunner *createScriptRunner(const QString *text, const QString &fileName, int unitCount, int view,
-                                  int document, int rangeFrom, int rangeTo, bool allowDigitCommas);
-bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunner *paused, QString &out,
-                              bool quote, bool allowDigitCommas, int view, int document);
+CScriptRunner *createScriptRunner(const QString *text, const QString &fileName, int unitCount, int view, int document,
+                                  int rangeFrom, int rangeTo, bool allowDigitCommas);
+bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunner *paused, QString &out, bool quote,
+                              bool allowDigitCommas, int view, int document);
 void formatScriptVariables(CScriptRunner *runner, QString &out, const QString *name);

@@ -13,7 +13,10 @@
 // Shared payloads
 
 CScriptRegexp::CScriptRegexp() : pattern(new CSearchPattern) {}
-CScriptRegexp::~CScriptRegexp() { delete pattern; }
+CScriptRegexp::~CScriptRegexp()
+{
+    delete pattern;
+}
 
 CScriptObject &scriptMethodTable()
 {
@@ -635,7 +638,10 @@ void CScriptValue::concat(const CScriptValue &other, CScriptValue &result) const
 // ---------------------------------------------------------------------------
 // CScriptValueVector
 
-CScriptValueVector::CScriptValueVector() { grow(8); }
+CScriptValueVector::CScriptValueVector()
+{
+    grow(8);
+}
 
 CScriptValueVector::~CScriptValueVector()
 {
@@ -840,9 +846,18 @@ int scriptIntModulo(int l, int r)
 }
 
 namespace {
-inline int wrapAdd(int a, int b) { return int(uint32_t(a) + uint32_t(b)); }
-inline int wrapSub(int a, int b) { return int(uint32_t(a) - uint32_t(b)); }
-inline int wrapMul(int a, int b) { return int(uint32_t(a) * uint32_t(b)); }
+inline int wrapAdd(int a, int b)
+{
+    return int(uint32_t(a) + uint32_t(b));
+}
+inline int wrapSub(int a, int b)
+{
+    return int(uint32_t(a) - uint32_t(b));
+}
+inline int wrapMul(int a, int b)
+{
+    return int(uint32_t(a) * uint32_t(b));
+}
 }  // namespace
 
 void scriptAdd(CScriptValue &result, const CScriptValue &lv, const CScriptValue &rv)
@@ -936,7 +951,10 @@ bool isSpaceUnit(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
 }
-bool isDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigitUnit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 bool isHexUnit(char16_t c)
 {
     return isDigitUnit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -1021,7 +1039,9 @@ double scriptParseReal(const QChar *first, const QChar *last, int *consumed)
                 p = q;
             }
         }
-        const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
+        const auto result = std::from_chars(ascii.data(),
+                                            ascii.data() + ascii.size(),
+                                            value,
                                             hex ? std::chars_format::hex : std::chars_format::general);
         if (result.ec == std::errc::result_out_of_range) {
             // Overflow gives HUGE_VAL, underflow 0, as the C library does.

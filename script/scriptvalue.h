@@ -74,8 +74,7 @@ public:
     CSearchPattern *pattern;
 };
 
-class CScriptFileBase : public CScriptCounted {
-};
+class CScriptFileBase : public CScriptCounted {};
 
 class CScriptValue;
 
@@ -199,19 +198,16 @@ public:
     void setString(const QString &text);
     void setString(const QChar *text, qsizetype length) { setString(QString(text, length)); }
     void setDate(qint64 seconds);
-    void setTagged(uint8_t newTag, void *pointer);      // tags 4, 5, 11, 14, 17 (pointer shared, not counted up)
-    void setId(uint8_t newTag, int id);                 // tags 8, 9, 10: a view, document or outline-bar id
-    void setRegexp(CScriptRegexp *re);                  // takes over one count
-    void setFile(CScriptFileBase *file);                // takes over one count
+    void setTagged(uint8_t newTag, void *pointer);  // tags 4, 5, 11, 14, 17 (pointer shared, not counted up)
+    void setId(uint8_t newTag, int id);             // tags 8, 9, 10: a view, document or outline-bar id
+    void setRegexp(CScriptRegexp *re);              // takes over one count
+    void setFile(CScriptFileBase *file);            // takes over one count
     void setExtensionFunction(int libraryIndex, void *address);
     void setBuiltin(BuiltinFunction function);
     void setReference(CScriptObject *object, int index);
 
     // ---- accessors (look through references, except textLength) ----
-    const CScriptValue *deref() const
-    {
-        return tag == ST_REFERENCE ? derefSlow() : this;
-    }
+    const CScriptValue *deref() const { return tag == ST_REFERENCE ? derefSlow() : this; }
     int tagOf() const
     {
         const CScriptValue *v = deref();
@@ -261,7 +257,10 @@ private:
     void ensureObject();
 };
 static_assert(sizeof(CScriptValue) == 16, "script values are 16 bytes");
-inline int &CScriptValue::countedRef() const { return counted->refCount; }
+inline int &CScriptValue::countedRef() const
+{
+    return counted->refCount;
+}
 
 class CScriptValueVector {
 public:

@@ -6,8 +6,8 @@ CCharset::SPage &CCharset::pageFor(uint8_t high, int lo, int hi)
 {
     const int wantLow = lo & ~7;
     const int wantHigh = hi | 7;
-    auto it = std::lower_bound(m_pages.begin(), m_pages.end(), high,
-                               [](const SPage &p, uint8_t h) { return p.high < h; });
+    auto it =
+        std::lower_bound(m_pages.begin(), m_pages.end(), high, [](const SPage &p, uint8_t h) { return p.high < h; });
     if (it == m_pages.end() || it->high != high) {
         SPage page;
         page.high = high;
@@ -56,8 +56,8 @@ void CCharset::addRange(char16_t a, char16_t b)
 bool CCharset::contains(char16_t u) const
 {
     const uint8_t high = uint8_t(u >> 8);
-    auto it = std::lower_bound(m_pages.begin(), m_pages.end(), high,
-                               [](const SPage &p, uint8_t h) { return p.high < h; });
+    auto it =
+        std::lower_bound(m_pages.begin(), m_pages.end(), high, [](const SPage &p, uint8_t h) { return p.high < h; });
     if (it == m_pages.end() || it->high != high)
         return false;
     const int low = u & 0xFF;

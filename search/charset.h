@@ -18,12 +18,12 @@ public:
 private:
     struct SPage {
         uint8_t high = 0;
-        int low = 0;      // multiple of 8
-        int highEnd = 7;  // one less than a multiple of 8
-        std::vector<uint8_t> bits; // most significant bit of bits[0] is `low`
+        int low = 0;                // multiple of 8
+        int highEnd = 7;            // one less than a multiple of 8
+        std::vector<uint8_t> bits;  // most significant bit of bits[0] is `low`
     };
     SPage &pageFor(uint8_t high, int lo, int hi);
     void setBits(SPage &page, int lo, int hi);
 
-    std::vector<SPage> m_pages; // sorted by high byte
+    std::vector<SPage> m_pages;  // sorted by high byte
 };

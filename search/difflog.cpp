@@ -81,7 +81,7 @@ bool parseHunkHeader(const QString &line, int &l1, int &l2, QChar &kind, int &r1
     return i == s.size() && l2 >= l1 && r2 >= r1;
 }
 
-} // namespace
+}  // namespace
 
 bool CDiffLogReader::open(const QString &logPath)
 {
@@ -231,8 +231,9 @@ bool loadRevisionText(CEditEngine &engine, const QString &logPath, const QString
     const auto &headers = log.headers();
     int first = -1;
     for (int i = 0; i < int(headers.size()); ++i) {
-        const bool selected = !date.isEmpty() ? headers[i].date >= date
-                                              : !number.isEmpty() && compareRevisionNumbers(headers[i].number, number) >= 0;
+        const bool selected = !date.isEmpty()
+                                  ? headers[i].date >= date
+                                  : !number.isEmpty() && compareRevisionNumbers(headers[i].number, number) >= 0;
         if (selected) {
             first = i;
             break;

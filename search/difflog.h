@@ -51,7 +51,7 @@ public:
 private:
     QStringList m_lines;
     std::vector<SDiffLogHeader> m_headers;
-    int m_latest = -1;   // index of the "# latest" line, -1 when missing
+    int m_latest = -1;  // index of the "# latest" line, -1 when missing
     bool m_oldFormat = false;
 };
 

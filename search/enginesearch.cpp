@@ -37,7 +37,7 @@ bool ignoreCaseFor(const QString &pattern)
     return app.globalBool(QStringLiteral("ignorecase"), false);
 }
 
-} // namespace
+}  // namespace
 
 bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos &to, STextPos &last,
                        CSearchPattern *pattern, const QString &replacement, ReplaceTemplateProc templateProc,
@@ -131,8 +131,8 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
                 *lineDelta = delta;
             return false;
         }
-        auto *item = new CUndoItemReplaceText(rFrom, rTo, newEnd, removed, std::move(v23), std::move(v24),
-                                              std::move(savedMarks));
+        auto *item = new CUndoItemReplaceText(
+            rFrom, rTo, newEnd, removed, std::move(v23), std::move(v24), std::move(savedMarks));
         item->fromAfter = startAfter;
         engine.undoMgr->addItem(item, replaced ? true : wasModified);
         replaced = true;

@@ -73,7 +73,7 @@ QStringList sortedEntries(const QString &folder, QDir::Filters kind)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 void CGrepJob::queue(const QString &text) const
 {
@@ -108,9 +108,7 @@ void CByteBlock::eraseFront(int n)
     m_size -= n;
 }
 
-CGrepFileReader::CGrepFileReader(int cap) : capacity(std::max(4, cap)), head(16384)
-{
-}
+CGrepFileReader::CGrepFileReader(int cap) : capacity(std::max(4, cap)), head(16384) {}
 
 CGrepFileReader::~CGrepFileReader()
 {
@@ -184,7 +182,7 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd)
             if (!isLineEndUnit(u))
                 continue;
             if (u == 13 && i + 2 >= (length & ~1) && !atEnd)
-                continue; // perhaps the CR of a CR LF split by the block
+                continue;  // perhaps the CR of a CR LF split by the block
             return i + 2;
         }
         return 0;
@@ -239,8 +237,8 @@ namespace {
 // past the rest of a block only when another block follows, so a file without
 // a result is never counted. Returns false when the file's search ends here
 // (one result is enough).
-bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t counted, bool lastBlock,
-               int &line, int &count)
+bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t counted, bool lastBlock, int &line,
+               int &count)
 {
     CSearchPattern &pat = job.searchPattern;
     const auto *b = reinterpret_cast<const char16_t *>(text.constData());
@@ -264,7 +262,7 @@ bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t
         ++count;
         if (job.options.onlyFileName || job.firstMatchOnly)
             return false;
-        countTo(next); // the reported line's own line end
+        countTo(next);  // the reported line's own line end
         if (next >= e)
             break;
         from = next;
@@ -294,7 +292,7 @@ void scanBlockInverted(CGrepJob &job, const QString &name, const QString &text, 
     }
 }
 
-} // namespace
+}  // namespace
 
 int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
 {
@@ -310,7 +308,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
     int code = job.options.charCode;
     CSearchPattern &pat = job.searchPattern;
     pat.setLineCounter(1);
-    pat.setCountedChar(0); // grep counts lines itself, lazily
+    pat.setCountedChar(0);  // grep counts lines itself, lazily
     char16_t counted = 0;
     int line = 1;
     int count = 0, invertedLine = 1;
@@ -367,21 +365,22 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
         if (boundary == 0) {
             if (reader.atEnd)
                 break;
-            reader.grow(); // one line longer than the block
+            reader.grow();  // one line longer than the block
             continue;
         }
         text.clear();
         if (code == CharCodeUtf16Le || !isConcreteCharCode(code))
             text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data), boundary / 2);
         else if (code != CharCodeJis && code != CharCodeUtf16Be && isPlainAscii(data, boundary))
-            text = QString::fromLatin1(data, boundary); // the same units in every byte code
+            text = QString::fromLatin1(data, boundary);  // the same units in every byte code
         else
             decodeAppend(data, data + boundary, code, text);
         if (code == CharCodeUtf16Le && (boundary & 1))
             text += QChar(char16_t(0xDC00 + static_cast<unsigned char>(data[boundary - 1])));
         if (!counted) {
-            const int at = int(std::find_if(text.cbegin(), text.cend(), [](QChar c) { return isLineEndUnit(c.unicode()); })
-                               - text.cbegin());
+            const int at =
+                int(std::find_if(text.cbegin(), text.cend(), [](QChar c) { return isLineEndUnit(c.unicode()); })
+                    - text.cbegin());
             if (at < text.size()) {
                 int last = at;
                 while (last + 1 < text.size() && isLineEndUnit(text.at(last + 1).unicode()))
@@ -498,8 +497,8 @@ void grepThreadProc(CGrepJob *job)
 
 QString grepCharCodeName(int code)
 {
-    static const char16_t *names[] = {u"自動", u"SJIS", u"EUC", u"JIS", u"UTF-16 Little Endian", u"UTF-16 Big Endian",
-                                      u"UTF-8"};
+    static const char16_t *names[] = {
+        u"自動", u"SJIS", u"EUC", u"JIS", u"UTF-16 Little Endian", u"UTF-16 Big Endian", u"UTF-8"};
     return code >= 0 && code <= 6 ? QString::fromUtf16(names[code]) : QString::fromUtf16(names[0]);
 }
 
@@ -547,7 +546,7 @@ bool prepareGrepRun(CGrepJob &job, const SGrepStart &start, QString &error)
     job.compileFlags = int(start.flags);
     if (!job.searchPattern.setPattern(start.pattern, start.flags)) {
         error = (job.searchPattern.errorText.isEmpty() ? QStringLiteral("正規表現に誤りがあります。")
-                                                        : job.searchPattern.errorText)
+                                                       : job.searchPattern.errorText)
                 + QStringLiteral("\r\n");
         return false;
     }

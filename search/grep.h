@@ -53,8 +53,8 @@ struct SGrepOptions {
 
 // The lines of one open document, copied before the worker starts.
 struct SGrepDocument {
-    QString name;          // the path, or "* " and the title
-    QStringList lines;     // each with its own line end
+    QString name;       // the path, or "* " and the title
+    QStringList lines;  // each with its own line end
 };
 
 class CGrepJob {
@@ -80,8 +80,8 @@ public:
     SGrepOptions options;
     std::vector<SGrepDocument> documents;
     IGrepHost *host = nullptr;
-    CLockedString *output = nullptr;   // null: grepOutputQueue
-    int blockSize = 1 << 16;           // the reader's first capacity in bytes
+    CLockedString *output = nullptr;  // null: grepOutputQueue
+    int blockSize = 1 << 16;          // the reader's first capacity in bytes
 
     void queue(const QString &text) const;
 };
@@ -127,7 +127,7 @@ public:
     bool atEnd = false;
     int capacity;
     CByteBlock buffer;
-    std::vector<char> head;   // the bytes character-code detection looks at
+    std::vector<char> head;  // the bytes character-code detection looks at
 };
 
 // The offset just after the last line end of a block in the given character
@@ -157,8 +157,7 @@ QString grepHeaderText(const CGrepJob &job);
 QString grepSummaryText(const CGrepJob &job, double seconds);
 
 int grepFolder(CGrepJob &job, const QString &folder, CGrepFileReader &reader, int depth = 0);
-int grepFolderPattern(CGrepJob &job, const QString &folder, const QString *pattern, CGrepFileReader &reader,
-                      int depth);
+int grepFolderPattern(CGrepJob &job, const QString &folder, const QString *pattern, CGrepFileReader &reader, int depth);
 int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader);
 // The worker's half of the open-documents mode: searches the copied lines.
 int grepDocuments(CGrepJob &job);

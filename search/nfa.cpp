@@ -32,8 +32,7 @@ bool passAlternatives(std::vector<std::unique_ptr<CNFA>> &alternatives, bool has
 // A loop feeds its child's end back into its start at the same position; a
 // second propagation settles that feedback. pass(in) propagates through the
 // child; emptyPasses: the loop may be passed without an iteration.
-template <typename Pass>
-bool passLoop(bool in, bool loops, bool emptyPasses, Pass pass)
+template <typename Pass> bool passLoop(bool in, bool loops, bool emptyPasses, Pass pass)
 {
     const bool co = pass(in);
     if (loops && co && !in)
@@ -41,7 +40,7 @@ bool passLoop(bool in, bool loops, bool emptyPasses, Pass pass)
     return emptyPasses ? (in || co) : co;
 }
 
-} // namespace
+}  // namespace
 
 // ---- masks ----
 

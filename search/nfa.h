@@ -107,7 +107,7 @@ public:
     std::vector<std::unique_ptr<CNFA>> children;
 };
 
-using SIntervalList = std::vector<std::pair<int, int>>; // sorted [first, last)
+using SIntervalList = std::vector<std::pair<int, int>>;  // sorted [first, last)
 
 class CNFA_select : public CNFA {
 public:
@@ -145,7 +145,7 @@ public:
     bool recording = false;  // tracked steps record intervals (kept groups)
     bool exitF = false, exitB = false;
     SIntervalList forwardIntervals;
-    SIntervalList backwardIntervals; // kept in descending order while recorded
+    SIntervalList backwardIntervals;  // kept in descending order while recorded
 };
 
 // Common base of *, +, ? and {m,n}.
@@ -175,7 +175,7 @@ public:
     int maxSteps() const override;
 
     bool loops() const { return kind != Question; }
-    bool passes() const { return kind != Plus; } // the empty string matches
+    bool passes() const { return kind != Plus; }  // the empty string matches
 
     std::unique_ptr<CNFA> child;
     bool exit = false;
@@ -203,8 +203,16 @@ class CNFA_anchor : public CNFA {
 public:
     enum Cond : uint8_t { BegLine, EndLine, BegWord, EndWord };
     explicit CNFA_anchor(Cond c) : CNFA(Anchor), cond(c) {}
-    void resetForward(const ZUnit *s, const ZUnit *) override { start = s; exit = false; }
-    void resetBackward(const ZUnit *, const ZUnit *e) override { end = e; exit = false; }
+    void resetForward(const ZUnit *s, const ZUnit *) override
+    {
+        start = s;
+        exit = false;
+    }
+    void resetBackward(const ZUnit *, const ZUnit *e) override
+    {
+        end = e;
+        exit = false;
+    }
     void resetForwardTracked(const ZUnit *s, const ZUnit *p, bool) override { resetForward(s, p); }
     void resetBackwardTracked(const ZUnit *p, const ZUnit *e, bool) override { resetBackward(p, e); }
     void keepOnlyAccept(const ZUnit *s, const ZUnit *) override { start = s; }
@@ -212,12 +220,26 @@ public:
     bool hasActiveTracked() const override { return false; }
     bool propagateForward(bool in, const ZUnit *p, const ZUnit *e) override;
     bool propagateBackward(bool in, const ZUnit *s, const ZUnit *p) override;
-    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override { return propagateForward(in, p, e); }
-    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override { return propagateBackward(in, s, p); }
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override
+    {
+        return propagateForward(in, p, e);
+    }
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override
+    {
+        return propagateBackward(in, s, p);
+    }
     void stepForward(ZUnit) override { exit = false; }
     void stepBackward(ZUnit) override { exit = false; }
-    int stepForwardTracked(int, ZUnit, int marker, int) override { exit = false; return marker; }
-    int stepBackwardTracked(int, ZUnit, int marker, int) override { exit = false; return marker; }
+    int stepForwardTracked(int, ZUnit, int marker, int) override
+    {
+        exit = false;
+        return marker;
+    }
+    int stepBackwardTracked(int, ZUnit, int marker, int) override
+    {
+        exit = false;
+        return marker;
+    }
     bool acceptsForward(bool) const override { return exit; }
     bool acceptsBackward(bool) const override { return exit; }
     std::unique_ptr<CNFA> clone() const override { return std::make_unique<CNFA_anchor>(*this); }
@@ -233,11 +255,11 @@ public:
     bool exit = false;
 };
 
-#define ZN_NFA_ANCHOR_CLASS(name, cond)                                                   \
-    class name : public CNFA_anchor {                                                    \
-    public:                                                                              \
-        name() : CNFA_anchor(cond) {}                                                    \
-        std::unique_ptr<CNFA> clone() const override { return std::make_unique<name>(*this); } \
+#define ZN_NFA_ANCHOR_CLASS(name, cond)                                                                                \
+    class name : public CNFA_anchor {                                                                                  \
+    public:                                                                                                            \
+        name() : CNFA_anchor(cond) {}                                                                                  \
+        std::unique_ptr<CNFA> clone() const override { return std::make_unique<name>(*this); }                         \
     };
 ZN_NFA_ANCHOR_CLASS(CNFA_begLine, CNFA_anchor::BegLine)
 ZN_NFA_ANCHOR_CLASS(CNFA_endLine, CNFA_anchor::EndLine)
@@ -273,8 +295,14 @@ public:
             closeBackward(in);
         return acceptsBackward(false);
     }
-    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override { return propagateForward(in, p, e); }
-    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override { return propagateBackward(in, s, p); }
+    bool propagateForwardTracked(bool in, const ZUnit *p, const ZUnit *e) override
+    {
+        return propagateForward(in, p, e);
+    }
+    bool propagateBackwardTracked(bool in, const ZUnit *s, const ZUnit *p) override
+    {
+        return propagateBackward(in, s, p);
+    }
     void stepForward(ZUnit u) override;
     void stepBackward(ZUnit u) override;
     int stepForwardTracked(int index, ZUnit u, int marker, int len) override;
@@ -315,7 +343,7 @@ public:
     // Items that repeat (+ and *) and items that may be absent (* and ?).
     bool hasLoops = false;
     std::vector<uint64_t> loops;
-    std::vector<int> optional; // ascending
+    std::vector<int> optional;  // ascending
     std::vector<uint64_t> optionalMask;
     bool isOptional(int i) const { return !optionalMask.empty() && ((optionalMask[i / 64] >> (i % 64)) & 1); }
     void setRepeats(const std::vector<zn_search::SCharItem> &items);
@@ -325,7 +353,7 @@ public:
     void closeBackward(bool in);
     bool closedAcceptsForward() const;
     bool closedAcceptsBackward() const;
-    std::vector<uint64_t> segStart, segEnd; // multi: first and last bits of the segments
+    std::vector<uint64_t> segStart, segEnd;  // multi: first and last bits of the segments
     bool input = false;
     bool trackPositions = false;
     std::vector<uint64_t> state;

@@ -34,16 +34,17 @@ struct SAsciiTable {
 const SAsciiTable asciiTable;
 
 // U+FF61..U+FF9F in order.
-const char16_t halfKanaTable[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+const char16_t halfKanaTable[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハ"
+                                 u"ヒフヘホマミムメモヤユヨラリルレロワン゛゜";
 static_assert(sizeof(halfKanaTable) / sizeof(char16_t) == 0xFF9F - 0xFF61 + 2, "half-width kana table");
 
 bool takesVoiced(char16_t k)
 {
-    if (k >= 0x30AB && k <= 0x30C2) // カ..チ (every other code)
+    if (k >= 0x30AB && k <= 0x30C2)  // カ..チ (every other code)
         return (k - 0x30AB) % 2 == 0;
-    if (k == 0x30C4 || k == 0x30C6 || k == 0x30C8) // ツ テ ト
+    if (k == 0x30C4 || k == 0x30C6 || k == 0x30C8)  // ツ テ ト
         return true;
-    return k == 0x30CF || k == 0x30D2 || k == 0x30D5 || k == 0x30D8 || k == 0x30DB; // ハ..ホ
+    return k == 0x30CF || k == 0x30D2 || k == 0x30D5 || k == 0x30D8 || k == 0x30DB;  // ハ..ホ
 }
 
 bool takesSemiVoiced(char16_t k)
@@ -51,12 +52,24 @@ bool takesSemiVoiced(char16_t k)
     return k == 0x30CF || k == 0x30D2 || k == 0x30D5 || k == 0x30D8 || k == 0x30DB;
 }
 
-} // namespace
+}  // namespace
 
-bool isAsciiAlpha(char16_t u) { return u < 256 && (asciiTable.cls[u] & CAlpha); }
-bool isAsciiDigit(char16_t u) { return u < 256 && (asciiTable.cls[u] & CDigit); }
-bool isAsciiAlnum(char16_t u) { return u < 256 && asciiTable.cls[u] != 0; }
-bool isRegexWordUnit(char16_t u) { return u < 256 && (asciiTable.cls[u] != 0 || u == '_'); }
+bool isAsciiAlpha(char16_t u)
+{
+    return u < 256 && (asciiTable.cls[u] & CAlpha);
+}
+bool isAsciiDigit(char16_t u)
+{
+    return u < 256 && (asciiTable.cls[u] & CDigit);
+}
+bool isAsciiAlnum(char16_t u)
+{
+    return u < 256 && asciiTable.cls[u] != 0;
+}
+bool isRegexWordUnit(char16_t u)
+{
+    return u < 256 && (asciiTable.cls[u] != 0 || u == '_');
+}
 
 char16_t halfKanaToFull(char16_t u)
 {
@@ -77,7 +90,7 @@ char16_t lexerCombinedKana(char16_t half, char16_t mark)
     if (half < 0xFF70 || half > 0xFF8F)
         return 0;
     if (half == 0xFF73 && mark == 0xFF9E)
-        return 0x30F4; // ヴ
+        return 0x30F4;  // ヴ
     return voicedKana(halfKanaToFull(half), mark);
 }
 
@@ -192,4 +205,4 @@ bool itemDefaultOutsidePages(const SCharItem &item)
     }
 }
 
-} // namespace zn_search
+}  // namespace zn_search

@@ -50,8 +50,14 @@ char16_t lexerCombinedKana(char16_t half, char16_t mark);
 // Width table for units below 0x80 (full-width forms; the space is U+3000).
 char16_t widthFold(char16_t u);
 
-inline bool isHalfKana(char16_t u) { return u >= 0xFF61 && u <= 0xFF9F; }
-inline bool isVoicingMark(char16_t u) { return u == 0xFF9E || u == 0xFF9F; }
+inline bool isHalfKana(char16_t u)
+{
+    return u >= 0xFF61 && u <= 0xFF9F;
+}
+inline bool isVoicingMark(char16_t u)
+{
+    return u == 0xFF9E || u == 0xFF9F;
+}
 
 // Folds a unit under the flags (ignore case 0x2, width-insensitive 0x4). When
 // next is given (and below end), a following voicing mark that combines with
@@ -67,7 +73,10 @@ char16_t stepUnitForward(const char16_t *p, const char16_t *end, uint32_t flags,
 char16_t stepUnitBackward(const char16_t *p, const char16_t *begin, uint32_t flags, int &len);
 
 // CR or LF.
-inline bool isNewlineChar(char16_t u) { return u == 13 || u == 10; }
+inline bool isNewlineChar(char16_t u)
+{
+    return u == 13 || u == 10;
+}
 
 // One item of a character run.
 // Its kind is Char or one of the atom kinds.
@@ -88,7 +97,7 @@ bool itemMatches(const SCharItem &item, char16_t u, char16_t folded);
 // set member, no item character and no folding source, and how.
 bool itemDefaultOutsidePages(const SCharItem &item);
 
-} // namespace zn_search
+}  // namespace zn_search
 
-using zn_search::isNewlineChar;
 using zn_search::foldChar;
+using zn_search::isNewlineChar;

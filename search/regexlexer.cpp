@@ -33,7 +33,7 @@ int CRegexLexer::nextToken()
     m_value = u;
     if (u == '\\') {
         if (atEnd()) {
-            m_token = Literal; // a final backslash stands for itself
+            m_token = Literal;  // a final backslash stands for itself
             return m_token;
         }
         const char16_t e = *m_cur++;
@@ -44,10 +44,18 @@ int CRegexLexer::nextToken()
         case 0:
             m_token = End;
             break;
-        case '0': m_value = 0; break;
-        case 'b': m_value = 8; break;
-        case 't': m_value = 9; break;
-        case 'r': m_value = 13; break;
+        case '0':
+            m_value = 0;
+            break;
+        case 'b':
+            m_value = 8;
+            break;
+        case 't':
+            m_value = 9;
+            break;
+        case 'r':
+            m_value = 13;
+            break;
         case 'n':
             m_value = 10;
             if (m_flags & FlagNewlineBreak)
@@ -74,30 +82,69 @@ int CRegexLexer::nextToken()
             if ((m_flags & FlagViParen) && !m_inBracket)
                 m_token = GroupClose;
             break;
-        case 'a': m_token = ClassAlnum; break;
-        case 'c': m_token = ClassAlpha; break;
-        case 'd': m_token = ClassDigit; break;
-        case 'D': m_token = ClassNotDigit; break;
-        case 's': m_token = ClassSpace; break;
-        case 'S': m_token = ClassNotSpace; break;
-        case 'w': m_token = ClassWord; break;
-        case 'W': m_token = ClassNotWord; break;
-        case '<': m_token = WordStart; break;
-        case '>': m_token = WordEnd; break;
-        default: break;
+        case 'a':
+            m_token = ClassAlnum;
+            break;
+        case 'c':
+            m_token = ClassAlpha;
+            break;
+        case 'd':
+            m_token = ClassDigit;
+            break;
+        case 'D':
+            m_token = ClassNotDigit;
+            break;
+        case 's':
+            m_token = ClassSpace;
+            break;
+        case 'S':
+            m_token = ClassNotSpace;
+            break;
+        case 'w':
+            m_token = ClassWord;
+            break;
+        case 'W':
+            m_token = ClassNotWord;
+            break;
+        case '<':
+            m_token = WordStart;
+            break;
+        case '>':
+            m_token = WordEnd;
+            break;
+        default:
+            break;
         }
         return m_token;
     }
     switch (u) {
-    case '.': m_token = Dot; return m_token;
-    case '[': m_token = BracketOpen; return m_token;
-    case ']': m_token = BracketClose; return m_token;
-    case '*': m_token = Star; return m_token;
-    case '+': m_token = Plus; return m_token;
-    case '?': m_token = Question; return m_token;
-    case '|': m_token = Bar; return m_token;
-    case '{': m_token = BraceOpen; return m_token;
-    case '}': m_token = BraceClose; return m_token;
+    case '.':
+        m_token = Dot;
+        return m_token;
+    case '[':
+        m_token = BracketOpen;
+        return m_token;
+    case ']':
+        m_token = BracketClose;
+        return m_token;
+    case '*':
+        m_token = Star;
+        return m_token;
+    case '+':
+        m_token = Plus;
+        return m_token;
+    case '?':
+        m_token = Question;
+        return m_token;
+    case '|':
+        m_token = Bar;
+        return m_token;
+    case '{':
+        m_token = BraceOpen;
+        return m_token;
+    case '}':
+        m_token = BraceClose;
+        return m_token;
     case '(':
         if ((m_flags & FlagViParen) || m_inBracket)
             break;

@@ -30,8 +30,8 @@ bool setPattern(CTestCase &tc, int line, CSearchPattern &p, const QString &patte
 
 // A search expected to succeed: the match begin exists, then the rests of
 // the text from the match begin and from the match end.
-void expectFound(CTestCase &tc, int line, CSearchPattern &p, const QString &text, int from,
-                 const QString &restAtBegin, const QString &restAtEnd)
+void expectFound(CTestCase &tc, int line, CSearchPattern &p, const QString &text, int from, const QString &restAtBegin,
+                 const QString &restAtEnd)
 {
     const char16_t *b = u16(text);
     p.find(b, b + text.size(), b + from);
@@ -49,7 +49,7 @@ void expectNotFound(CTestCase &tc, int line, CSearchPattern &p, const QString &t
     tc.checkTrue(p.matchBegin == nullptr, kFile, line + 1);
 }
 
-} // namespace
+}  // namespace
 
 bool regexpTest()
 {
@@ -76,14 +76,18 @@ bool regexpTest()
     }
     {
         CSearchPattern p;
-        tc.checkTrue(p.setWordGroups({{QStringLiteral("abc"), QStringLiteral("xy")},
-                                      {QStringLiteral("1"), QStringLiteral("22")}}), kFile, 81);
+        tc.checkTrue(p.setWordGroups(
+                         {{QStringLiteral("abc"), QStringLiteral("xy")}, {QStringLiteral("1"), QStringLiteral("22")}}),
+                     kFile,
+                     81);
         expectFound(tc, 83, p, QStringLiteral("ccabc22xyyy"), 0, QStringLiteral("abc22xyyy"), QStringLiteral("xyyy"));
     }
     {
         CSearchPattern p;
-        tc.checkTrue(p.setWordGroups({{QStringLiteral("a(c"), QStringLiteral("xy")},
-                                      {QStringLiteral("1"), QStringLiteral("]2")}}), kFile, 102);
+        tc.checkTrue(p.setWordGroups(
+                         {{QStringLiteral("a(c"), QStringLiteral("xy")}, {QStringLiteral("1"), QStringLiteral("]2")}}),
+                     kFile,
+                     102);
         expectFound(tc, 104, p, QStringLiteral("cca(c]2xyyy"), 0, QStringLiteral("a(c]2xyyy"), QStringLiteral("xyyy"));
     }
     {
@@ -124,8 +128,13 @@ bool regexpTest()
     {
         CSearchPattern p;
         setPattern(tc, 249, p, QStringLiteral("hoge"), 0x60000);
-        expectFound(tc, 251, p, QStringLiteral("hogebcc ahoge ccc hoge hogehoge"), 0,
-                    QStringLiteral("hoge hogehoge"), QStringLiteral(" hogehoge"));
+        expectFound(tc,
+                    251,
+                    p,
+                    QStringLiteral("hogebcc ahoge ccc hoge hogehoge"),
+                    0,
+                    QStringLiteral("hoge hogehoge"),
+                    QStringLiteral(" hogehoge"));
     }
     const QString adoress1 = QStringLiteral("-アドレス-ｱﾄﾞﾚｽ");
     {
@@ -135,7 +144,12 @@ bool regexpTest()
         setPattern(tc, 271, p, QStringLiteral("ア"), 0x4);
         expectFound(tc, 272, p, adoress1, 0, QStringLiteral("アドレス-ｱﾄﾞﾚｽ"), QStringLiteral("ドレス-ｱﾄﾞﾚｽ"));
         setPattern(tc, 280, p, QStringLiteral("ド"), 0x4);
-        expectFound(tc, 281, p, QStringLiteral("-ｱﾄﾞﾚｽ-アドレス"), 0, QStringLiteral("ﾄﾞﾚｽ-アドレス"),
+        expectFound(tc,
+                    281,
+                    p,
+                    QStringLiteral("-ｱﾄﾞﾚｽ-アドレス"),
+                    0,
+                    QStringLiteral("ﾄﾞﾚｽ-アドレス"),
                     QStringLiteral("ﾚｽ-アドレス"));
     }
     const QString adoress2 = QStringLiteral("-ｱﾄﾞﾚｽ-アドレス-ｱﾄﾞﾚｽ");
@@ -144,11 +158,14 @@ bool regexpTest()
         const int base = flags == 0x4 ? 293 : 333;
         CSearchPattern p;
         setPattern(tc, base, p, QStringLiteral("ｱﾄﾞﾚｽ"), flags);
-        expectFound(tc, base + 1, p, adoress2, 0, QStringLiteral("ｱﾄﾞﾚｽ-アドレス-ｱﾄﾞﾚｽ"), QStringLiteral("-アドレス-ｱﾄﾞﾚｽ"));
+        expectFound(
+            tc, base + 1, p, adoress2, 0, QStringLiteral("ｱﾄﾞﾚｽ-アドレス-ｱﾄﾞﾚｽ"), QStringLiteral("-アドレス-ｱﾄﾞﾚｽ"));
         setPattern(tc, base + 8, p, QStringLiteral("アドレス"), flags);
-        expectFound(tc, base + 9, p, adoress2, 0, QStringLiteral("ｱﾄﾞﾚｽ-アドレス-ｱﾄﾞﾚｽ"), QStringLiteral("-アドレス-ｱﾄﾞﾚｽ"));
+        expectFound(
+            tc, base + 9, p, adoress2, 0, QStringLiteral("ｱﾄﾞﾚｽ-アドレス-ｱﾄﾞﾚｽ"), QStringLiteral("-アドレス-ｱﾄﾞﾚｽ"));
         setPattern(tc, base + 20, p, QStringLiteral("ｱﾌﾟﾚｽ"), flags);
-        expectFound(tc, base + 21, p, apuresu, 0, QStringLiteral("ｱﾌﾟﾚｽ-アプレス-ｱﾌﾟﾚｽ"), QStringLiteral("-アプレス-ｱﾌﾟﾚｽ"));
+        expectFound(
+            tc, base + 21, p, apuresu, 0, QStringLiteral("ｱﾌﾟﾚｽ-アプレス-ｱﾌﾟﾚｽ"), QStringLiteral("-アプレス-ｱﾌﾟﾚｽ"));
         if (flags == 0x4)
             expectFound(tc, 322, p, apuresu, 6, QStringLiteral("アプレス-ｱﾌﾟﾚｽ"), QStringLiteral("-ｱﾌﾟﾚｽ"));
     }

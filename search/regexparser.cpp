@@ -61,7 +61,10 @@ public:
 // Groups nested deeper than this are refused rather than risk the stack.
 constexpr int kMaxGroupDepth = 500;
 
-bool isLookAheadToken(int t) { return t == CRegexLexer::LookAhead || t == CRegexLexer::NegLookAhead; }
+bool isLookAheadToken(int t)
+{
+    return t == CRegexLexer::LookAhead || t == CRegexLexer::NegLookAhead;
+}
 
 bool CParser::parseSequence(CRegexSequence &seq, bool inGroup)
 {
@@ -88,7 +91,7 @@ bool CParser::parseSequence(CRegexSequence &seq, bool inGroup)
             }
             if (atom->kind == CRegexp::MinMax) {
                 if (atom->min == 0 && atom->max == 0)
-                    continue; // the pair matches the empty string
+                    continue;  // the pair matches the empty string
                 if (atom->min == atom->max && atom->min <= 100 && operand->isCharAtom()) {
                     auto group = std::make_unique<CRegexp>(CRegexp::Group);
                     group->flag = 1;
@@ -157,18 +160,30 @@ bool CParser::readAtom(std::unique_ptr<CRegexp> &atom, bool inGroup)
             atom->text.push_back(m_lex.value());
         } while (m_lex.nextToken() == CRegexLexer::Literal);
         return true;
-    case CRegexLexer::Dot: return simple(CRegexp::Any);
-    case CRegexLexer::ClassAlnum: return simple(CRegexp::Alnum);
-    case CRegexLexer::ClassAlpha: return simple(CRegexp::Alpha);
-    case CRegexLexer::ClassDigit: return simple(CRegexp::Digit);
-    case CRegexLexer::ClassNotDigit: return simple(CRegexp::NotDigit);
-    case CRegexLexer::ClassSpace: return simple(CRegexp::Space);
-    case CRegexLexer::ClassNotSpace: return simple(CRegexp::NotSpace);
-    case CRegexLexer::ClassWord: return simple(CRegexp::Word);
-    case CRegexLexer::ClassNotWord: return simple(CRegexp::NotWord);
-    case CRegexLexer::LineBreak: return simple(CRegexp::LineBreak);
-    case CRegexLexer::WordStart: return simple(CRegexp::WordStart);
-    case CRegexLexer::WordEnd: return simple(CRegexp::WordEnd);
+    case CRegexLexer::Dot:
+        return simple(CRegexp::Any);
+    case CRegexLexer::ClassAlnum:
+        return simple(CRegexp::Alnum);
+    case CRegexLexer::ClassAlpha:
+        return simple(CRegexp::Alpha);
+    case CRegexLexer::ClassDigit:
+        return simple(CRegexp::Digit);
+    case CRegexLexer::ClassNotDigit:
+        return simple(CRegexp::NotDigit);
+    case CRegexLexer::ClassSpace:
+        return simple(CRegexp::Space);
+    case CRegexLexer::ClassNotSpace:
+        return simple(CRegexp::NotSpace);
+    case CRegexLexer::ClassWord:
+        return simple(CRegexp::Word);
+    case CRegexLexer::ClassNotWord:
+        return simple(CRegexp::NotWord);
+    case CRegexLexer::LineBreak:
+        return simple(CRegexp::LineBreak);
+    case CRegexLexer::WordStart:
+        return simple(CRegexp::WordStart);
+    case CRegexLexer::WordEnd:
+        return simple(CRegexp::WordEnd);
     case CRegexLexer::BracketOpen:
         return readBracket(atom);
     case CRegexLexer::GroupOpen:
@@ -182,9 +197,12 @@ bool CParser::readAtom(std::unique_ptr<CRegexp> &atom, bool inGroup)
         return true;
     case CRegexLexer::BraceOpen:
         return readBounds(atom);
-    case CRegexLexer::Star: return simple(CRegexp::Star);
-    case CRegexLexer::Plus: return simple(CRegexp::Plus);
-    case CRegexLexer::Question: return simple(CRegexp::Question);
+    case CRegexLexer::Star:
+        return simple(CRegexp::Star);
+    case CRegexLexer::Plus:
+        return simple(CRegexp::Plus);
+    case CRegexLexer::Question:
+        return simple(CRegexp::Question);
     case CRegexLexer::Bar:
     case CRegexLexer::GroupClose:
         if (!inGroup)
@@ -202,7 +220,8 @@ bool CParser::readBounds(std::unique_ptr<CRegexp> &atom)
     auto readNumber = [&](bool &any) {
         long long v = 0;
         any = false;
-        while (m_lex.token() == CRegexLexer::Literal && !m_lex.escaped() && m_lex.value() >= '0' && m_lex.value() <= '9') {
+        while (m_lex.token() == CRegexLexer::Literal && !m_lex.escaped() && m_lex.value() >= '0'
+               && m_lex.value() <= '9') {
             v = std::min<long long>(v * 10 + (m_lex.value() - '0'), INT_MAX);
             any = true;
             m_lex.nextToken();
@@ -302,7 +321,7 @@ bool CParser::readBracket(std::unique_ptr<CRegexp> &atom)
             set->addRange('a', 'z');
             break;
         default:
-            addWithCase(value, value); // an ASCII letter also adds its other case
+            addWithCase(value, value);  // an ASCII letter also adds its other case
             break;
         }
     }
@@ -313,7 +332,7 @@ bool CParser::readBracket(std::unique_ptr<CRegexp> &atom)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 SRegexParseResult parseRegex(CRegexLexer &lexer, bool startAnchored, bool endAnchored)
 {
@@ -326,7 +345,8 @@ SRegexParseResult parseRegex(CRegexLexer &lexer, bool startAnchored, bool endAnc
         }
         res.hasLookBehind = true;
         res.lookBehindPositive = lexer.token() == CRegexLexer::LookBehind;
-        res.lookBehind = std::make_unique<CRegexp>(res.lookBehindPositive ? CRegexp::LookBehind : CRegexp::NegLookBehind);
+        res.lookBehind =
+            std::make_unique<CRegexp>(res.lookBehindPositive ? CRegexp::LookBehind : CRegexp::NegLookBehind);
         if (!p.parseGroupAlternatives(*res.lookBehind))
             return res;
     }

@@ -44,16 +44,16 @@ public:
     int min = 0, max = 0;
     std::unique_ptr<CRegexp> child;
     std::vector<CRegexSequence> alternatives;
-    std::u16string text;         // literal run
+    std::u16string text;  // literal run
     std::shared_ptr<CCharset> charset;
-    const CRegexp *origin = nullptr; // the group this one was copied from
+    const CRegexp *origin = nullptr;  // the group this one was copied from
 };
 
 struct SRegexParseResult {
     CRegexSequence main;
     bool hasLookBehind = false;
     bool lookBehindPositive = true;
-    std::unique_ptr<CRegexp> lookBehind; // a group-like node holding the alternatives
+    std::unique_ptr<CRegexp> lookBehind;  // a group-like node holding the alternatives
     bool hasLookAhead = false;
     bool lookAheadPositive = true;
     std::unique_ptr<CRegexp> lookAhead;

@@ -31,7 +31,9 @@ long long treeSize(const CRegexp &e)
 class CBuilder {
 public:
     CBuilder(uint32_t flags, std::vector<std::vector<CNFA_select *>> &captures, std::vector<int> &parents)
-        : m_flags(flags), m_captures(captures), m_parents(parents) {}
+        : m_flags(flags), m_captures(captures), m_parents(parents)
+    {
+    }
 
     std::unique_ptr<CNFA> buildSequence(const std::vector<const CRegexp *> &elems);
     std::unique_ptr<CNFA> buildSequence(const CRegexSequence &seq)
@@ -42,10 +44,7 @@ public:
         return buildSequence(v);
     }
     std::unique_ptr<CNFA> buildGroup(const CRegexp &g, bool capturing);
-    std::unique_ptr<CNFA> buildOne(const CRegexp &e)
-    {
-        return buildSequence(std::vector<const CRegexp *>{&e});
-    }
+    std::unique_ptr<CNFA> buildOne(const CRegexp &e) { return buildSequence(std::vector<const CRegexp *>{&e}); }
     // A counted repeat was too large to copy out.
     bool tooLarge() const { return m_tooLarge; }
 
@@ -61,10 +60,10 @@ private:
     // Copies of a repeated operand build equal runs: they share their masks.
     std::map<std::vector<std::tuple<uint8_t, char16_t, char16_t, const void *>>, std::shared_ptr<SMaskTable>> m_masks;
     std::vector<std::vector<CNFA_select *>> &m_captures;
-    std::vector<int> &m_parents; // enclosing capture of each capture, -1 none
+    std::vector<int> &m_parents;  // enclosing capture of each capture, -1 none
     std::vector<int> m_open;
     std::map<const CRegexp *, int> m_groupIds;
-    std::vector<std::unique_ptr<CRegexp>> m_owned; // copies made by expansion
+    std::vector<std::unique_ptr<CRegexp>> m_owned;  // copies made by expansion
 };
 
 void CBuilder::expand(const CRegexp *e, std::vector<const CRegexp *> &out)
@@ -119,7 +118,7 @@ void CBuilder::addItems(const CRegexp &e, std::vector<SCharItem> &items)
         return;
     }
     SCharItem it;
-    it.kind = e.kind; // the atom kinds 3..14 are the item kinds
+    it.kind = e.kind;  // the atom kinds 3..14 are the item kinds
     it.charset = e.charset;
     items.push_back(it);
 }
@@ -204,7 +203,7 @@ std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
         if (node)
             sel->children.push_back(std::move(node));
         else
-            sel->hasEmpty = true; // an empty alternative matches the empty string
+            sel->hasEmpty = true;  // an empty alternative matches the empty string
     }
     return sel;
 }
@@ -212,11 +211,16 @@ std::unique_ptr<CNFA> CBuilder::buildGroup(const CRegexp &g, bool capturing)
 std::unique_ptr<CNFA> CBuilder::buildNonAtom(const CRegexp &e)
 {
     switch (e.kind) {
-    case CRegexp::LineStart: return std::make_unique<CNFA_begLine>();
-    case CRegexp::LineEnd: return std::make_unique<CNFA_endLine>();
-    case CRegexp::WordStart: return std::make_unique<CNFA_begWord>();
-    case CRegexp::WordEnd: return std::make_unique<CNFA_endWord>();
-    case CRegexp::Group: return buildGroup(e, e.flag == 0);
+    case CRegexp::LineStart:
+        return std::make_unique<CNFA_begLine>();
+    case CRegexp::LineEnd:
+        return std::make_unique<CNFA_endLine>();
+    case CRegexp::WordStart:
+        return std::make_unique<CNFA_begWord>();
+    case CRegexp::WordEnd:
+        return std::make_unique<CNFA_endWord>();
+    case CRegexp::Group:
+        return buildGroup(e, e.flag == 0);
     case CRegexp::LookAhead:
     case CRegexp::NegLookAhead:
     case CRegexp::LookBehind:
@@ -331,7 +335,7 @@ bool stepsStaySingle(const SMaskTable &mt)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 CRegexProgram::CRegexProgram() = default;
 
@@ -987,8 +991,8 @@ const ZUnit *CRegexProgram::matchFrom(const ZUnit *s, const ZUnit *e, const ZUni
 
 // ---- the forward scan ----
 
-void CRegexProgram::backwardStarts(std::vector<const ZUnit *> &starts, const ZUnit *c, const ZUnit *s,
-                                   const ZUnit *e, const ZUnit *lowest, const ZUnit *below)
+void CRegexProgram::backwardStarts(std::vector<const ZUnit *> &starts, const ZUnit *c, const ZUnit *s, const ZUnit *e,
+                                   const ZUnit *lowest, const ZUnit *below)
 {
     starts.clear();
     if (m_run) {
@@ -1030,8 +1034,8 @@ void CRegexProgram::backwardStarts(std::vector<const ZUnit *> &starts, const ZUn
     std::reverse(starts.begin(), starts.end());
 }
 
-const ZUnit *CRegexProgram::restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
-                                              const ZUnit *s, const ZUnit *e)
+const ZUnit *CRegexProgram::restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after, const ZUnit *s,
+                                              const ZUnit *e)
 {
     if (m_run) {
         const SMaskTable &mt = *m_run->masks;
@@ -1360,7 +1364,7 @@ const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, cons
             break;
     }
     if (ls < e)
-        return nullptr; // the last line ended at the range end without a match
+        return nullptr;  // the last line ended at the range end without a match
     // the empty end of the range
     if (lineEndOnly)
         return found(e, e);

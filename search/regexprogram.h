@@ -63,7 +63,7 @@ public:
     const ZUnit *matchEnd = nullptr;
     const ZUnit *textBegin = nullptr;
     const ZUnit *textEnd = nullptr;
-    int countedChar = 0; // counting is off when negative
+    int countedChar = 0;  // counting is off when negative
     int lineCounter = 0;
     uint32_t flags = 0;
     int patternLength = 0;
@@ -133,8 +133,8 @@ private:
                           const ZUnit *lastDead, std::set<const ZUnit *> &failed);
     void backwardStarts(std::vector<const ZUnit *> &out, const ZUnit *c, const ZUnit *begin, const ZUnit *end,
                         const ZUnit *lowest, const ZUnit *below);
-    const ZUnit *restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after,
-                                   const ZUnit *begin, const ZUnit *end);
+    const ZUnit *restrictedForward(const ZUnit *lo, const ZUnit *hi, const ZUnit *after, const ZUnit *begin,
+                                   const ZUnit *end);
     const ZUnit *confirm(const ZUnit *q, const ZUnit *begin, const ZUnit *end, bool requireEnd);
     const ZUnit *lineTextEnd(const ZUnit *p, const ZUnit *end) const;
     bool hasStartCondition() const { return lookBehind || wordStart; }

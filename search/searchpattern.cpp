@@ -39,7 +39,7 @@ bool atLineStartPos(const char16_t *p, const char16_t *s, const char16_t *e)
     return p[-1] == 13 && (p >= e || *p != 10);
 }
 
-} // namespace
+}  // namespace
 
 CSearchPattern::CSearchPattern() = default;
 CSearchPattern::~CSearchPattern() = default;
@@ -59,7 +59,8 @@ CSearchPattern &CSearchPattern::operator=(const CSearchPattern &other)
     if (!other.words.empty() && other.matchRoutine == &CSearchPattern::routineWordList) {
         setWordList(other.words);
     } else if (other.length > 0) {
-        setPattern(reinterpret_cast<const char16_t *>(other.pattern.constData()), int(other.pattern.size()), other.flags);
+        setPattern(
+            reinterpret_cast<const char16_t *>(other.pattern.constData()), int(other.pattern.size()), other.flags);
     } else {
         errorCode = 0;
         errorText.clear();
@@ -345,7 +346,8 @@ bool CSearchPattern::findLastInLine(const char16_t *first, const char16_t *last,
         }
         if (regex && (program.anchorStart || program.anchorEnd))
             break;
-        const char16_t *next = matchBegin + ((matchBegin + 1 < last && matchBegin[0] == 13 && matchBegin[1] == 10) ? 2 : 1);
+        const char16_t *next =
+            matchBegin + ((matchBegin + 1 < last && matchBegin[0] == 13 && matchBegin[1] == 10) ? 2 : 1);
         if (next > last)
             break;
         from = next;
@@ -400,8 +402,8 @@ bool CSearchPattern::matchesAt(const char16_t *lineStart, const char16_t *lineEn
 
 // ---- routines ----
 
-const char16_t *CSearchPattern::skipScanWith(const int *table, const char16_t *word, int n,
-                                             const char16_t *s, const char16_t *e, const char16_t *from)
+const char16_t *CSearchPattern::skipScanWith(const int *table, const char16_t *word, int n, const char16_t *s,
+                                             const char16_t *e, const char16_t *from)
 {
     if (n <= 0)
         return nullptr;
@@ -467,7 +469,8 @@ const char16_t *CSearchPattern::routineWordList(const char16_t *s, const char16_
         currentSkipTable = skipTables.data() + 256 * (i - 1);
         // a later word must start before the best hit so far
         const char16_t *limit = best ? std::min(e, best + n - 1) : e;
-        const char16_t *r = skipScanWith(currentSkipTable, reinterpret_cast<const char16_t *>(w.constData()), n, s, limit, from);
+        const char16_t *r =
+            skipScanWith(currentSkipTable, reinterpret_cast<const char16_t *>(w.constData()), n, s, limit, from);
         if (r && (!best || r < best)) {
             best = r;
             bestEnd = r + n;
@@ -538,7 +541,15 @@ void expandReplaceTemplate(const CSearchPattern &pat, QString &out, const QStrin
         case '&':
             out += QLatin1Char('&');
             break;
-        case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
             out += pat.groupText(du - '1');
             break;
         case 'u':
@@ -566,10 +577,18 @@ void expandReplaceTemplate(const CSearchPattern &pat, QString &out, const QStrin
         case 'n':
             out += newline;
             break;
-        case 'r': out += QChar(13); break;
-        case 't': out += QChar(9); break;
-        case 'f': out += QChar(12); break;
-        case 'b': out += QChar(8); break;
+        case 'r':
+            out += QChar(13);
+            break;
+        case 't':
+            out += QChar(9);
+            break;
+        case 'f':
+            out += QChar(12);
+            break;
+        case 'b':
+            out += QChar(8);
+            break;
         case 'F':
             if (view)
                 out += view->templateDocumentTitle();

@@ -61,10 +61,7 @@ public:
     // First match in [begin, end) that starts at or after from; begin is the
     // start of the line (or block) that holds from.
     bool find(const char16_t *begin, const char16_t *end, const char16_t *from);
-    bool find(const QChar *begin, const QChar *end, const QChar *from)
-    {
-        return find(u16(begin), u16(end), u16(from));
-    }
+    bool find(const QChar *begin, const QChar *end, const QChar *from) { return find(u16(begin), u16(end), u16(from)); }
     // Last match in the line [first, last) that starts before limit and not
     // before minimumStart (null: first).
     bool findLastInLine(const char16_t *first, const char16_t *last, const char16_t *limit,
@@ -142,8 +139,8 @@ private:
     bool findUncounted(const char16_t *begin, const char16_t *end, const char16_t *from);
     void buildSkipTable(const QString &word, int *table);
     bool buildCharItems(uint32_t flags);
-    const char16_t *skipScanWith(const int *table, const char16_t *word, int n,
-                                 const char16_t *s, const char16_t *e, const char16_t *from);
+    const char16_t *skipScanWith(const int *table, const char16_t *word, int n, const char16_t *s, const char16_t *e,
+                                 const char16_t *from);
 
     const char16_t *routineSkip(const char16_t *s, const char16_t *e, const char16_t *from);
     const char16_t *routineItems(const char16_t *s, const char16_t *e, const char16_t *from);
@@ -157,8 +154,8 @@ private:
 // groups, "\u&" "\l&" "\U&" "\L&" case changes, "\n" the document's newline
 // (LF without an engine), "\r" "\t" "\f" "\b", "\F" and "\P" the document's
 // title and path (nothing without a view), "\xHH" a character, "\&" "&".
-void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ,
-                           const QString &matched, const ITemplateDocument *view, const CEditEngine *engine);
+void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
+                           const ITemplateDocument *view, const CEditEngine *engine);
 // The same, with the document's newline given directly.
-void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ,
-                           const QString &matched, const ITemplateDocument *view, const QString &newline);
+void expandReplaceTemplate(const CSearchPattern &pattern, QString &out, const QString &templ, const QString &matched,
+                           const ITemplateDocument *view, const QString &newline);

@@ -60,7 +60,8 @@ bool CSegmentDfa::build(const CNFA_longStr &run)
             uint64_t carry = 0, any = 0, ends = 0;
             for (int j = 0; j < w; ++j) {
                 const uint64_t old = states[k][size_t(j)];
-                const uint64_t reach = k == 1 ? run.segStart[size_t(j)] : (((old << 1) | carry) & ~run.segStart[size_t(j)]);
+                const uint64_t reach =
+                    k == 1 ? run.segStart[size_t(j)] : (((old << 1) | carry) & ~run.segStart[size_t(j)]);
                 carry = old >> 63;
                 ns[size_t(j)] = reach & m[size_t(j)];
                 any |= ns[size_t(j)];

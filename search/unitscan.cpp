@@ -122,8 +122,7 @@ struct SRoundSets {
     int offA, offB;
 };
 
-template <int N, bool R>
-inline __m128i hits128(__m128i x, const __m128i *bit, const __m128i *lo, const __m128i *span)
+template <int N, bool R> inline __m128i hits128(__m128i x, const __m128i *bit, const __m128i *lo, const __m128i *span)
 {
     __m128i any = _mm_setzero_si128();
 #pragma GCC unroll 4
@@ -175,15 +174,15 @@ __attribute__((target("avx2"))) inline __m256i load256(const char16_t *q)
 
 template <int N, bool R>
 __attribute__((target("avx2"))) inline __m256i hits256(__m256i x, const __m256i *bit, const __m256i *lo,
-                                                        const __m256i *span)
+                                                       const __m256i *span)
 {
     __m256i any = _mm256_setzero_si256();
 #pragma GCC unroll 4
     for (int i = 0; i < N; ++i) {
         const __m256i y = _mm256_or_si256(x, bit[i]);
-        const __m256i h = R ? _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(y, lo[i]), span[i]),
-                                                 _mm256_setzero_si256())
-                            : _mm256_cmpeq_epi16(y, lo[i]);
+        const __m256i h =
+            R ? _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(y, lo[i]), span[i]), _mm256_setzero_si256())
+              : _mm256_cmpeq_epi16(y, lo[i]);
         any = i == 0 ? h : _mm256_or_si256(any, h);
     }
     return any;
@@ -191,16 +190,16 @@ __attribute__((target("avx2"))) inline __m256i hits256(__m256i x, const __m256i 
 
 template <int N, bool R, bool Pair>
 __attribute__((target("avx2"))) inline __m256i half256(const char16_t *q, int offA, int offB, const __m256i *ab,
-                                                        const __m256i *al, const __m256i *as, const __m256i *bb,
-                                                        const __m256i *bl, const __m256i *bs)
+                                                       const __m256i *al, const __m256i *as, const __m256i *bb,
+                                                       const __m256i *bl, const __m256i *bs)
 {
     const __m256i m = hits256<N, R>(load256(q + offA), ab, al, as);
     return Pair ? _mm256_and_si256(m, hits256<N, R>(load256(q + offB), bb, bl, bs)) : m;
 }
 
 template <int N, bool R, bool Pair>
-__attribute__((target("avx2"))) const char16_t *rounds256(const char16_t *p, const char16_t *e,
-                                                           const SRoundSets &sets, bool &hit)
+__attribute__((target("avx2"))) const char16_t *rounds256(const char16_t *p, const char16_t *e, const SRoundSets &sets,
+                                                          bool &hit)
 {
     __m256i ab[N], al[N], as[N], bb[N], bl[N], bs[N];
 #pragma GCC unroll 4
@@ -217,8 +216,8 @@ __attribute__((target("avx2"))) const char16_t *rounds256(const char16_t *p, con
         const __m256i m0 = half256<N, R, Pair>(p, offA, offB, ab, al, as, bb, bl, bs);
         const __m256i m1 = half256<N, R, Pair>(p + 16, offA, offB, ab, al, as, bb, bl, bs);
         if (!_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) {
-            const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(m0)))
-                               | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
+            const uint64_t m =
+                uint64_t(uint32_t(_mm256_movemask_epi8(m0))) | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
             hit = true;
             return p + (__builtin_ctzll(m) >> 1);
         }
@@ -264,7 +263,7 @@ const char16_t *runRounds(const char16_t *p, const char16_t *e, const SRoundSets
     return table[pair][use.a->ranged || use.b->ranged][k - 1](p, e, use, hit);
 }
 
-} // namespace
+}  // namespace
 #endif
 
 const char16_t *findUnitInRanges(const char16_t *p, const char16_t *e, const SUnitRanges &r, const SUnitTest *prepared)
@@ -326,7 +325,7 @@ const char16_t *lastCandidate(const char16_t *e, const char16_t *end, const SUni
     return end - e >= reach ? e : end - reach + 1;
 }
 
-} // namespace
+}  // namespace
 
 const char16_t *findUnitPair(const char16_t *p, const char16_t *e, const char16_t *end, const SUnitPair &pair)
 {
@@ -416,10 +415,10 @@ int unitCommonness(char16_t u)
             return 50;
         if (u == '\n' || u == '\r' || u == '\t')
             return 45;
-        return 30; // punctuation
+        return 30;  // punctuation
     }
     if (u >= 0x3040 && u <= 0x30FF)
-        return 55; // kana
+        return 55;  // kana
     return 20;
 }
 
@@ -444,7 +443,7 @@ const char16_t *SLiteralScan::find(const char16_t *from, const char16_t *e) cons
     if (n <= 0 || e - from < n)
         return nullptr;
     const char16_t *w = word.data();
-    const char16_t *last = e - n; // the last possible start
+    const char16_t *last = e - n;  // the last possible start
     const char16_t *p = from;
     auto matches = [&](const char16_t *q) { return std::memcmp(q, w, sizeof(char16_t) * size_t(n)) == 0; };
 #if defined(__SSE2__)
@@ -469,4 +468,4 @@ const char16_t *SLiteralScan::find(const char16_t *from, const char16_t *e) cons
     return nullptr;
 }
 
-} // namespace zn_search
+}  // namespace zn_search

@@ -30,7 +30,6 @@ struct SUnitRanges {
 // ranges or is empty.
 bool unitRangesFromBitmap(const std::vector<uint64_t> &bitmap, SUnitRanges &out);
 
-
 // A unit set prepared for the SIMD scans: count tests of the form
 // ((x | bit[i]) - lo[i]) <= span[i] (unsigned, 16 bits); a unit is in the set
 // when one of them holds. Two units that differ only in bit 0x20 (the cases
@@ -90,4 +89,4 @@ struct SLiteralScan {
     const char16_t *find(const char16_t *from, const char16_t *e) const;
 };
 
-} // namespace zn_search
+}  // namespace zn_search

@@ -5,16 +5,16 @@
 
 QString commandNameFromId(quint32 id)
 {
-    const SCommandEntry* e = findCommandById(id);
+    const SCommandEntry *e = findCommandById(id);
     return e ? e->nameText() : QString();
 }
 
-const SCommandEntry* findCommandById(quint32 id, int* categoryIndex)
+const SCommandEntry *findCommandById(quint32 id, int *categoryIndex)
 {
     const quint32 low = id & 0xffff;
     int index = 0;
-    for (const SCommandCategory& cat : commandCatalogue()) {
-        for (const SCommandEntry& e : cat.commands()) {
+    for (const SCommandCategory &cat : commandCatalogue()) {
+        for (const SCommandEntry &e : cat.commands()) {
             if ((e.id & 0xffff) == low) {
                 if (categoryIndex)
                     *categoryIndex = index;
@@ -28,19 +28,19 @@ const SCommandEntry* findCommandById(quint32 id, int* categoryIndex)
     return nullptr;
 }
 
-const SCommandEntry* findCommandByName(const QString& name)
+const SCommandEntry *findCommandByName(const QString &name)
 {
-    for (const SCommandCategory& cat : commandCatalogue())
-        for (const SCommandEntry& e : cat.commands())
+    for (const SCommandCategory &cat : commandCatalogue())
+        for (const SCommandEntry &e : cat.commands())
             if (name == QStringView(e.name))
                 return &e;
     return nullptr;
 }
 
-const SKeyName* findKeyName(bool isVirtual, quint16 code)
+const SKeyName *findKeyName(bool isVirtual, quint16 code)
 {
-    for (const SKeyNameGroup& g : keyNameTable())
-        for (const SKeyName& k : g.keys())
+    for (const SKeyNameGroup &g : keyNameTable())
+        for (const SKeyName &k : g.keys())
             if (k.isVirtual() == isVirtual && k.code == code)
                 return &k;
     return nullptr;
@@ -48,14 +48,14 @@ const SKeyName* findKeyName(bool isVirtual, quint16 code)
 
 QString keyNameOf(bool isVirtual, quint16 code)
 {
-    const SKeyName* k = findKeyName(isVirtual, code);
+    const SKeyName *k = findKeyName(isVirtual, code);
     return k ? k->nameText() : QString();
 }
 
-const SKeyName* findKeyByName(const QString& name)
+const SKeyName *findKeyByName(const QString &name)
 {
-    for (const SKeyNameGroup& g : keyNameTable())
-        for (const SKeyName& k : g.keys())
+    for (const SKeyNameGroup &g : keyNameTable())
+        for (const SKeyName &k : g.keys())
             if (name == QStringView(k.name))
                 return &k;
     return nullptr;

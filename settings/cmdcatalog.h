@@ -9,16 +9,16 @@
 
 // One command of the catalogue.
 struct SCommandEntry {
-    quint32 id;             // WM_COMMAND id (16 bits used)
-    const char16_t* name;   // Japanese display name
+    quint32 id;            // WM_COMMAND id (16 bits used)
+    const char16_t *name;  // Japanese display name
 
     QString nameText() const { return QString::fromUtf16(name); }
 };
 
 // One category: its name and its commands in catalogue order.
 struct SCommandCategory {
-    const char16_t* name;
-    const SCommandEntry* entries;
+    const char16_t *name;
+    const SCommandEntry *entries;
     int count;
 
     QString nameText() const { return QString::fromUtf16(name); }
@@ -27,17 +27,17 @@ struct SCommandCategory {
 
 // One key of the key-name table.
 struct SKeyName {
-    quint8 flags;           // bit 0: virtual key (set) or character code (clear)
-    quint16 code;           // virtual-key code or character code
-    const char16_t* name;
+    quint8 flags;  // bit 0: virtual key (set) or character code (clear)
+    quint16 code;  // virtual-key code or character code
+    const char16_t *name;
 
     bool isVirtual() const { return flags & 1; }
     QString nameText() const { return QString::fromUtf16(name); }
 };
 
 struct SKeyNameGroup {
-    const char16_t* name;
-    const SKeyName* rows;
+    const char16_t *name;
+    const SKeyName *rows;
     int count;
 
     QString nameText() const { return QString::fromUtf16(name); }
@@ -53,13 +53,13 @@ std::span<const SKeyNameGroup> keyNameTable();
 QString commandNameFromId(quint32 id);
 // First entry whose id matches in its low 16 bits; categoryIndex gets its
 // category (from 0), or -1 with a null result.
-const SCommandEntry* findCommandById(quint32 id, int* categoryIndex = nullptr);
+const SCommandEntry *findCommandById(quint32 id, int *categoryIndex = nullptr);
 // First entry whose name equals the text exactly.
-const SCommandEntry* findCommandByName(const QString& name);
+const SCommandEntry *findCommandByName(const QString &name);
 
 // Row with the given virtual-key flag and code; null when none.
-const SKeyName* findKeyName(bool isVirtual, quint16 code);
+const SKeyName *findKeyName(bool isVirtual, quint16 code);
 // Name of that row; a null QString when none.
 QString keyNameOf(bool isVirtual, quint16 code);
 // Row whose name equals the text exactly (case-sensitive); null when none.
-const SKeyName* findKeyByName(const QString& name);
+const SKeyName *findKeyByName(const QString &name);

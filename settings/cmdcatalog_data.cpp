@@ -752,7 +752,13 @@ const SKeyNameGroup kKeyGroups[] = {
 };
 
 // clang-format on
-} // namespace
+}  // namespace
 
-std::span<const SCommandCategory> commandCatalogue() { return kCategories; }
-std::span<const SKeyNameGroup> keyNameTable() { return kKeyGroups; }
+std::span<const SCommandCategory> commandCatalogue()
+{
+    return kCategories;
+}
+std::span<const SKeyNameGroup> keyNameTable()
+{
+    return kKeyGroups;
+}

@@ -22,7 +22,7 @@ bool readHex(const QString &text, int &pos, int maxDigits, uint32_t &value)
     return n > 0;
 }
 
-} // namespace
+}  // namespace
 
 bool colorFromName(const QString &text, uint32_t &value)
 {

@@ -25,4 +25,7 @@ void listColorNames(QStringList &list);
 // "0x%08x" text of a colour.
 QString formatColor(uint32_t value);
 // RGB components <-> COLORREF.
-constexpr uint32_t rgbColor(int r, int g, int b) { return uint32_t(r & 255) | (uint32_t(g & 255) << 8) | (uint32_t(b & 255) << 16); }
+constexpr uint32_t rgbColor(int r, int g, int b)
+{
+    return uint32_t(r & 255) | (uint32_t(g & 255) << 8) | (uint32_t(b & 255) << 16);
+}

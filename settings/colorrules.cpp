@@ -57,8 +57,8 @@ int CRulePattern::matchAt(const char16_t *lineStart, const char16_t *pos, const 
 QString CRulePattern::expand(const QString &tmpl) const
 {
     const CSearchPattern &sp = d->pattern;
-    const QString matched = sp.matchBegin ? QString(reinterpret_cast<const QChar *>(sp.matchBegin), sp.matchLength())
-                                          : QString();
+    const QString matched =
+        sp.matchBegin ? QString(reinterpret_cast<const QChar *>(sp.matchBegin), sp.matchLength()) : QString();
     QString out;
     expandReplaceTemplate(sp, out, tmpl, matched, nullptr, QStringLiteral("\n"));
     return out;
@@ -67,15 +67,24 @@ QString CRulePattern::expand(const QString &tmpl) const
 uint8_t contextBitOf(char16_t c)
 {
     switch (c) {
-    case u'n': return CTX_NORMAL;
-    case u'q': return CTX_QUOTE;
-    case u't': return CTX_TAG;
-    case u's': return CTX_SCRIPT;
-    case u'?': return CTX_PHP;
-    case u'%': return CTX_ASP;
-    case u'l': return CTX_LINECMT;
-    case u'c': return CTX_BLOCKCMT;
-    default: return 0;
+    case u'n':
+        return CTX_NORMAL;
+    case u'q':
+        return CTX_QUOTE;
+    case u't':
+        return CTX_TAG;
+    case u's':
+        return CTX_SCRIPT;
+    case u'?':
+        return CTX_PHP;
+    case u'%':
+        return CTX_ASP;
+    case u'l':
+        return CTX_LINECMT;
+    case u'c':
+        return CTX_BLOCKCMT;
+    default:
+        return 0;
     }
 }
 
@@ -133,7 +142,8 @@ QString keywordFilePath(const QString &name)
     if (resolved.isEmpty())
         return QString();
     CSettingsStore &store = CSettingsStore::instance();
-    QStringList roots{store.programDir() + QStringLiteral("keyword"), store.typeSettingsDir(),
+    QStringList roots{store.programDir() + QStringLiteral("keyword"),
+                      store.typeSettingsDir(),
                       QFileInfo(store.profile().fileName()).absolutePath()};
     if (store.iniMode())
         roots << store.programDir();
@@ -182,7 +192,7 @@ QString restOf(const QString &text, int pos)
     return pos < text.size() ? text.mid(pos) : QString();
 }
 
-} // namespace
+}  // namespace
 
 // ---- highlight ----
 
@@ -382,10 +392,14 @@ bool CStgBlockComment::matchEnd(const char16_t *pos, const char16_t *end, int &l
 std::unique_ptr<CStgText> createStgItem(int kind)
 {
     switch (kind) {
-    case 0: return std::make_unique<CStgHighlight>();
-    case 1: return std::make_unique<CStgLineComment>();
-    case 2: return std::make_unique<CStgBlockComment>();
-    default: return nullptr;
+    case 0:
+        return std::make_unique<CStgHighlight>();
+    case 1:
+        return std::make_unique<CStgLineComment>();
+    case 2:
+        return std::make_unique<CStgBlockComment>();
+    default:
+        return nullptr;
     }
 }
 

@@ -36,7 +36,8 @@ public:
     bool anchoredAtLineEnd() const { return m_eol; }
     // Length of a match that begins exactly at pos (line text [lineStart, end)),
     // -1 when none. groups (optional) receives the whole match and its groups.
-    int matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end, QStringList *groups = nullptr) const;
+    int matchAt(const char16_t *lineStart, const char16_t *pos, const char16_t *end,
+                QStringList *groups = nullptr) const;
     // The replacement template expanded with the last match of matchAt.
     QString expand(const QString &tmpl) const;
 
@@ -59,8 +60,8 @@ public:
 class CStgHighlight : public CStgText {
 public:
     void parse(const QString &text) override;
-    bool matchAt(const char16_t *pos, const char16_t *end, const char16_t *lineStart, int column, int &length, bool &bold,
-                 int context) const;
+    bool matchAt(const char16_t *pos, const char16_t *end, const char16_t *lineStart, int column, int &length,
+                 bool &bold, int context) const;
     void loadKeywordFile();
 
     uint8_t isKeywordFile = 0;

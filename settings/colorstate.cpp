@@ -82,14 +82,17 @@ std::unordered_map<const CEditEngine *, SDirectiveMemo> &directiveMemo()
 }
 
 // A stored state word can restart a walk when no level lies beyond the word.
-inline bool wordIsWhole(int word) { return (uint32_t(word) >> (3 * (SIfdefState::WordLevels - 1))) == 0; }
+inline bool wordIsWhole(int word)
+{
+    return (uint32_t(word) >> (3 * (SIfdefState::WordLevels - 1))) == 0;
+}
 
 std::size_t entriesBefore(const CEditEngine &engine, int line)
 {
     const auto &list = engine.directiveLines;
-    return std::size_t(std::lower_bound(list.begin(), list.end(), line,
-                                        [](const SDirectiveEntry &e, int l) { return e.line < l; })
-                       - list.begin());
+    return std::size_t(
+        std::lower_bound(list.begin(), list.end(), line, [](const SDirectiveEntry &e, int l) { return e.line < l; })
+        - list.begin());
 }
 
 quint64 directiveSignature(const CEditEngine &engine)
@@ -115,7 +118,7 @@ quint64 directiveSignature(const CEditEngine &engine)
     return h;
 }
 
-} // namespace
+}  // namespace
 
 void forgetColorStates(const CEditEngine &engine)
 {
@@ -227,7 +230,8 @@ bool updateColorStatesFrom(CEditEngine &engine, int line)
         passLine(engine, tk, l);
         const int next = tk.colorState & int(LineFlags::ColorStateMask);
         const int stored = engine.getLineColorState(l + 1);
-        const bool agree = sameDirectives && stored == next
+        const bool agree =
+            sameDirectives && stored == next
             && (!(next & ColorStateBit::BlockComment) || engine.getLineColorSubState(l + 1) == tk.blockCommentRule);
         if (agree)
             return true;

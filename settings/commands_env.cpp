@@ -11,31 +11,40 @@
 
 namespace {
 
-SettingsMessageFn& messageHandler()
+SettingsMessageFn &messageHandler()
 {
     static SettingsMessageFn fn;
     return fn;
 }
 
-SettingsQuestionFn& questionHandler()
+SettingsQuestionFn &questionHandler()
 {
     static SettingsQuestionFn fn;
     return fn;
 }
 
-SettingsKeyOpenFn& keyOpener()
+SettingsKeyOpenFn &keyOpener()
 {
     static SettingsKeyOpenFn fn;
     return fn;
 }
 
-} // namespace
+}  // namespace
 
-void setSettingsMessageHandler(SettingsMessageFn fn) { messageHandler() = std::move(fn); }
-void setSettingsQuestionHandler(SettingsQuestionFn fn) { questionHandler() = std::move(fn); }
-void setSettingsKeyOpener(SettingsKeyOpenFn fn) { keyOpener() = std::move(fn); }
+void setSettingsMessageHandler(SettingsMessageFn fn)
+{
+    messageHandler() = std::move(fn);
+}
+void setSettingsQuestionHandler(SettingsQuestionFn fn)
+{
+    questionHandler() = std::move(fn);
+}
+void setSettingsKeyOpener(SettingsKeyOpenFn fn)
+{
+    keyOpener() = std::move(fn);
+}
 
-void showSettingsMessage(const QString& text)
+void showSettingsMessage(const QString &text)
 {
     if (messageHandler())
         messageHandler()(text);
@@ -43,19 +52,16 @@ void showSettingsMessage(const QString& text)
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-SettingsAnswer askSettingsQuestion(const QString& text)
+SettingsAnswer askSettingsQuestion(const QString &text)
 {
     if (questionHandler())
         return questionHandler()(text);
     return SettingsAnswer::Cancel;
 }
 
-CSettingsKey::CSettingsKey(std::unique_ptr<QSettings> owned)
-    : m_owned(std::move(owned)), m_settings(m_owned.get())
-{
-}
+CSettingsKey::CSettingsKey(std::unique_ptr<QSettings> owned) : m_owned(std::move(owned)), m_settings(m_owned.get()) {}
 
-CSettingsKey::CSettingsKey(QSettings& shared, const QString& group) : m_settings(&shared)
+CSettingsKey::CSettingsKey(QSettings &shared, const QString &group) : m_settings(&shared)
 {
     if (!group.isEmpty()) {
         shared.beginGroup(group);
@@ -63,14 +69,14 @@ CSettingsKey::CSettingsKey(QSettings& shared, const QString& group) : m_settings
     }
 }
 
-CSettingsKey::CSettingsKey(CSettingsKey&& other) noexcept
+CSettingsKey::CSettingsKey(CSettingsKey &&other) noexcept
     : m_owned(std::move(other.m_owned)), m_settings(other.m_settings), m_groupBegun(other.m_groupBegun)
 {
     other.m_settings = nullptr;
     other.m_groupBegun = false;
 }
 
-CSettingsKey& CSettingsKey::operator=(CSettingsKey&& other) noexcept
+CSettingsKey &CSettingsKey::operator=(CSettingsKey &&other) noexcept
 {
     if (this != &other) {
         close();
@@ -83,7 +89,10 @@ CSettingsKey& CSettingsKey::operator=(CSettingsKey&& other) noexcept
     return *this;
 }
 
-CSettingsKey::~CSettingsKey() { close(); }
+CSettingsKey::~CSettingsKey()
+{
+    close();
+}
 
 void CSettingsKey::close()
 {
@@ -94,7 +103,7 @@ void CSettingsKey::close()
     m_owned.reset();
 }
 
-bool settingsStoreUsable(QSettings& key)
+bool settingsStoreUsable(QSettings &key)
 {
     (void)key.childKeys();
     return key.status() == QSettings::NoError;
@@ -108,14 +117,14 @@ CSettingsKey openSettingsStore()
     return CSettingsKey(CProfileStore::instance().registry(), QStringLiteral("Settings"));
 }
 
-QString decodeTextAutoCode(const QByteArray& bytes)
+QString decodeTextAutoCode(const QByteArray &bytes)
 {
     QString text;
     decodeSettingsText(bytes, detectSettingsCode(bytes.left(4096)), text);
     return text;
 }
 
-bool readTextFileAutoCode(const QString& path, QString* text)
+bool readTextFileAutoCode(const QString &path, QString *text)
 {
     QString error;
     if (readTextFileAutoCode(path, *text, nullptr, &error))
@@ -125,7 +134,7 @@ bool readTextFileAutoCode(const QString& path, QString* text)
     return false;
 }
 
-QStringList splitTextLines(const QString& text)
+QStringList splitTextLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -144,7 +153,7 @@ QStringList splitTextLines(const QString& text)
     return lines;
 }
 
-QByteArray encodeUtf16le(const QString& text)
+QByteArray encodeUtf16le(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size() * 2);
@@ -155,7 +164,7 @@ QByteArray encodeUtf16le(const QString& text)
     return out;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -167,7 +176,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return f.commit();
 }
 
-bool appendTextToSettingsFile(const QString& path, const QString& text)
+bool appendTextToSettingsFile(const QString &path, const QString &text)
 {
     QByteArray bytes;
     QFile f(path);

@@ -4,5 +4,11 @@ namespace {
 IDisplayMetrics *g_metrics = nullptr;
 }
 
-IDisplayMetrics *displayMetrics() { return g_metrics; }
-void setDisplayMetrics(IDisplayMetrics *metrics) { g_metrics = metrics; }
+IDisplayMetrics *displayMetrics()
+{
+    return g_metrics;
+}
+void setDisplayMetrics(IDisplayMetrics *metrics)
+{
+    g_metrics = metrics;
+}

@@ -9,12 +9,30 @@
 
 namespace {
 
-inline bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool isWordChar(char16_t c) { return isAsciiLetter(c) || isDigit(c) || c == u'_'; }
-inline bool isControl(char16_t c) { return c < 0x20; }
-inline bool isC1(char16_t c) { return c >= 0x80 && c <= 0x9F; }
-inline bool isBraille(char16_t c) { return c >= 0x2800 && c <= 0x28FF; }
+inline bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+inline bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+inline bool isWordChar(char16_t c)
+{
+    return isAsciiLetter(c) || isDigit(c) || c == u'_';
+}
+inline bool isControl(char16_t c)
+{
+    return c < 0x20;
+}
+inline bool isC1(char16_t c)
+{
+    return c >= 0x80 && c <= 0x9F;
+}
+inline bool isBraille(char16_t c)
+{
+    return c >= 0x2800 && c <= 0x28FF;
+}
 constexpr char16_t kIdeographicSpace = 0x3000;
 
 // Control characters drawn as their letter (character + 0x40).
@@ -25,7 +43,7 @@ const char16_t kZenMarkOn[] = u"\u25A1";
 const char16_t kZenMarkOff[] = u"  ";
 
 struct SEntity {
-    const char16_t *name;   // after '&'
+    const char16_t *name;  // after '&'
     int nameLength;
     const char16_t *compact;
     const char16_t *padded;
@@ -54,25 +72,39 @@ bool asciiWordAtCi(const char16_t *p, const char16_t *end, const char *word)
     return !(p < end && (isAsciiLetter(*p) || isDigit(*p)));
 }
 
-} // namespace
+}  // namespace
 
 const char *displayTokenKindName(EDisplayTokenKind kind)
 {
     switch (kind) {
-    case EDisplayTokenKind::Plain: return "plain";
-    case EDisplayTokenKind::Tab: return "tab";
-    case EDisplayTokenKind::Control: return "control";
-    case EDisplayTokenKind::ZenSpace: return "zenspace";
-    case EDisplayTokenKind::C1Control: return "c1";
-    case EDisplayTokenKind::Braille: return "braille";
-    case EDisplayTokenKind::Inactive: return "inactive";
-    case EDisplayTokenKind::Number: return "number";
-    case EDisplayTokenKind::String: return "string";
-    case EDisplayTokenKind::Highlight: return "highlight";
-    case EDisplayTokenKind::Comment: return "comment";
-    case EDisplayTokenKind::Link: return "link";
-    case EDisplayTokenKind::Tag: return "tag";
-    case EDisplayTokenKind::Entity: return "entity";
+    case EDisplayTokenKind::Plain:
+        return "plain";
+    case EDisplayTokenKind::Tab:
+        return "tab";
+    case EDisplayTokenKind::Control:
+        return "control";
+    case EDisplayTokenKind::ZenSpace:
+        return "zenspace";
+    case EDisplayTokenKind::C1Control:
+        return "c1";
+    case EDisplayTokenKind::Braille:
+        return "braille";
+    case EDisplayTokenKind::Inactive:
+        return "inactive";
+    case EDisplayTokenKind::Number:
+        return "number";
+    case EDisplayTokenKind::String:
+        return "string";
+    case EDisplayTokenKind::Highlight:
+        return "highlight";
+    case EDisplayTokenKind::Comment:
+        return "comment";
+    case EDisplayTokenKind::Link:
+        return "link";
+    case EDisplayTokenKind::Tag:
+        return "tag";
+    case EDisplayTokenKind::Entity:
+        return "entity";
     }
     return "?";
 }
@@ -349,8 +381,8 @@ const SDisplayToken &CDisplayTokenizer::stringToken(const char16_t *lineStart, c
             int len = 0;
             uint32_t hc = 0;
             bool bold = false;
-            if (m_ts.matchHighlight(q, lineEnd, column + columnBase + int(q - start), len, hc, bold, CTX_QUOTE,
-                                    lineStart)) {
+            if (m_ts.matchHighlight(
+                    q, lineEnd, column + columnBase + int(q - start), len, hc, bold, CTX_QUOTE, lineStart)) {
                 if (q == start)
                     return emitLine(start, pos, len, hc, bold, EDisplayTokenKind::Highlight, rangeEnd);
                 setPending(len, hc, bold, EDisplayTokenKind::Highlight);
@@ -467,8 +499,13 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
                     else
                         break;
                 }
-                return emitLine(start, pos, int(q - start), uint32_t(ints[TI::colorNumber]), false,
-                                EDisplayTokenKind::Number, rangeEnd);
+                return emitLine(start,
+                                pos,
+                                int(q - start),
+                                uint32_t(ints[TI::colorNumber]),
+                                false,
+                                EDisplayTokenKind::Number,
+                                rangeEnd);
             }
         }
         // 6.3 string, highlight, block comment, sections and tags
@@ -481,7 +518,13 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
         if (rule != kNoBlockCommentRule && len > 0) {
             colorState |= ColorStateBit::BlockComment;
             blockCommentRule = uint8_t(rule);
-            return run(lineStart, start, pos + len, pos, rangeEnd, lineEnd, m_ts.blockCommentColor(rule),
+            return run(lineStart,
+                       start,
+                       pos + len,
+                       pos,
+                       rangeEnd,
+                       lineEnd,
+                       m_ts.blockCommentColor(rule),
                        EDisplayTokenKind::Comment);
         }
         if (!(colorState & ColorStateBit::InTag)) {
@@ -491,7 +534,13 @@ const SDisplayToken &CDisplayTokenizer::nextDisplayToken(const char16_t *lineSta
                 q += consume;
             if (bools[TB::htmlTag] && q < rangeEnd && tagStartAt(q, lineEnd)) {
                 colorState |= ColorStateBit::InTag;
-                return run(lineStart, start, q + 1, pos, rangeEnd, lineEnd, uint32_t(ints[TI::colorTag]),
+                return run(lineStart,
+                           start,
+                           q + 1,
+                           pos,
+                           rangeEnd,
+                           lineEnd,
+                           uint32_t(ints[TI::colorTag]),
                            EDisplayTokenKind::Tag);
             }
             if (q > pos)

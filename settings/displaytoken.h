@@ -39,10 +39,10 @@ const char *displayTokenKindName(EDisplayTokenKind kind);
 struct SDisplayToken {
     const char16_t *text = nullptr;  // into the line, or a constant string
     int length = 0;
-    uint32_t colour = 0;             // COLORREF (0x01000000 + n: system colour n)
-    uint8_t invert = 0;              // a control character drawn inverted
+    uint32_t colour = 0;  // COLORREF (0x01000000 + n: system colour n)
+    uint8_t invert = 0;   // a control character drawn inverted
     uint8_t bold = 0;
-    uint8_t box = 0;                 // padded non-breaking-space entity
+    uint8_t box = 0;  // padded non-breaking-space entity
     EDisplayTokenKind kind = EDisplayTokenKind::Plain;
 };
 
@@ -54,7 +54,7 @@ enum : uint16_t {
     SingleQuote = 0x04,  // inside a single-quoted string
     LineComment = 0x10,
     InWord = 0x20,
-    ScriptTag = 0x40,    // a script start tag is open (its '>' not yet seen)
+    ScriptTag = 0x40,  // a script start tag is open (its '>' not yet seen)
 };
 }
 
@@ -77,9 +77,9 @@ public:
     explicit CDisplayTokenizer(const CTypeSettings &ts);
 
     // ---- state kept by the caller between calls ----
-    uint16_t lineFlags = 0;        // reset at each logical line
-    uint16_t colorState = 0;       // carried from line to line
-    SIfdefState ifdefState;        // carried from line to line
+    uint16_t lineFlags = 0;   // reset at each logical line
+    uint16_t colorState = 0;  // carried from line to line
+    SIfdefState ifdefState;   // carried from line to line
     uint8_t blockCommentRule = kNoBlockCommentRule;
     // Display column of the position (1 at the start of the line or of the
     // wrapped part); the logical column is column + columnBase.

@@ -62,7 +62,7 @@ void splitTwoTags(const QString &text, QString &open, QString &close)
     close = readEscapedField(text, pos);
 }
 
-} // namespace
+}  // namespace
 
 CGlobalSettings *globalSettingsInstance()
 {
@@ -138,10 +138,22 @@ void CGlobalSettings::enumValueNames(int n, QStringList &list) const
 
 // ---- by name ----
 
-int CGlobalSettings::boolIndex(const QString &name) { return namedsettings::indexIn(globalBoolTable, name); }
-int CGlobalSettings::intIndex(const QString &name) { return namedsettings::indexIn(globalIntTable, name); }
-int CGlobalSettings::stringIndex(const QString &name) { return namedsettings::indexIn(globalStringTable, name); }
-int CGlobalSettings::enumIndex(const QString &name) { return namedsettings::indexIn(globalEnumTable, name); }
+int CGlobalSettings::boolIndex(const QString &name)
+{
+    return namedsettings::indexIn(globalBoolTable, name);
+}
+int CGlobalSettings::intIndex(const QString &name)
+{
+    return namedsettings::indexIn(globalIntTable, name);
+}
+int CGlobalSettings::stringIndex(const QString &name)
+{
+    return namedsettings::indexIn(globalStringTable, name);
+}
+int CGlobalSettings::enumIndex(const QString &name)
+{
+    return namedsettings::indexIn(globalEnumTable, name);
+}
 
 // ---- directory aliases ----
 
@@ -430,7 +442,7 @@ int storedIntOr(QSettings &s, const QString &name, int fallback)
     return storedInt(s.value(name), v) ? v : fallback;
 }
 
-} // namespace
+}  // namespace
 
 void CGlobalSettings::loadFromRegistry()
 {
@@ -443,8 +455,8 @@ void CGlobalSettings::loadFromRegistry()
         if (i == GB::vi) {
             if (storedIntOr(s, name, -1) == -1) {
                 const EYesNoCancel answer = m_firstStartQuestion
-                    ? m_firstStartQuestion(QStringLiteral("viコマンドを使用しますか？"))
-                    : EYesNoCancel::No;
+                                                ? m_firstStartQuestion(QStringLiteral("viコマンドを使用しますか？"))
+                                                : EYesNoCancel::No;
                 fallback = answer == EYesNoCancel::Yes ? 1 : 0;
                 // The answer is kept at once, so that a second reading of
                 // the settings before the first save does not ask again.

@@ -43,7 +43,7 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace GB
 namespace GI {
 // clang-format off
 enum : int {
@@ -60,7 +60,7 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace GI
 namespace GS {
 // clang-format off
 enum : int {
@@ -74,7 +74,7 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace GS
 namespace GE {
 // clang-format off
 enum : int {
@@ -85,12 +85,26 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace GE
 
-struct SNamedBool { const char *name; uint8_t def; };
-struct SNamedInt { const char *name; int32_t def; };
-struct SNamedString { const char *name; const char16_t *def; };
-struct SNamedEnum { const char *name; int count; int def; const char *const *values; };
+struct SNamedBool {
+    const char *name;
+    uint8_t def;
+};
+struct SNamedInt {
+    const char *name;
+    int32_t def;
+};
+struct SNamedString {
+    const char *name;
+    const char16_t *def;
+};
+struct SNamedEnum {
+    const char *name;
+    int count;
+    int def;
+    const char *const *values;
+};
 
 // The constant tables, in index order.
 extern const SNamedBool globalBoolTable[GB::COUNT];
@@ -171,7 +185,7 @@ public:
     // Storage.
     void loadFromRegistry();
     void saveToRegistry() const;
-    void writeSection(QString &out) const;   // appends the "[GlobalSettings]" section text
+    void writeSection(QString &out) const;  // appends the "[GlobalSettings]" section text
     void loadFromSection(const QMap<QString, QString> &map);
     void resetToDefaults();
 
@@ -194,8 +208,8 @@ bool hasLowerNoUpper(const QString &text);
 
 // Labels the settings dialog shows for some enumerated values, and the
 // descriptions shared by the short-text items of the type settings.
-extern const QString cursorShapeLabels;      // "アイビーム,アンダーライン,文字下半分,文字全体"
-extern const QString cellSeparatorLabels;    // "CSV（カンマ区切り）,TSV（タブ区切り）,DSV（指定文字区切り）"
+extern const QString cursorShapeLabels;  // "アイビーム,アンダーライン,文字下半分,文字全体"
+extern const QString cellSeparatorLabels;  // "CSV（カンマ区切り）,TSV（タブ区切り）,DSV（指定文字区切り）"
 extern const QString shortTextDescription;
 extern const QString shortTextSelDescription;
 

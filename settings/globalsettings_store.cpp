@@ -79,4 +79,3 @@ bool storedInt(const QVariant &v, int &out)
     out = int(uint32_t(quint64(neg ? -val : val)));
     return true;
 }
-

@@ -67,22 +67,40 @@ constexpr SQtVk kFixedKeys[] = {
 // Symbol keys by the character they type on the Japanese layout, unshifted
 // and shifted.
 constexpr SQtVk kSymbolKeys[] = {
-    {Qt::Key_Colon, 186},      {Qt::Key_Asterisk, 186},
-    {Qt::Key_Semicolon, 187},  {Qt::Key_Plus, 187},
-    {Qt::Key_Comma, 188},      {Qt::Key_Less, 188},
-    {Qt::Key_Minus, 189},      {Qt::Key_Equal, 189},
-    {Qt::Key_Period, 190},     {Qt::Key_Greater, 190},
-    {Qt::Key_Slash, 191},      {Qt::Key_Question, 191},
-    {Qt::Key_At, 192},         {Qt::Key_QuoteLeft, 192},
-    {Qt::Key_BracketLeft, 219},{Qt::Key_BraceLeft, 219},
-    {Qt::Key_Backslash, 220},  {Qt::Key_Bar, 220},        {Qt::Key_yen, 220},
-    {Qt::Key_BracketRight, 221},{Qt::Key_BraceRight, 221},
-    {Qt::Key_AsciiCircum, 222},{Qt::Key_AsciiTilde, 222},
+    {Qt::Key_Colon, 186},
+    {Qt::Key_Asterisk, 186},
+    {Qt::Key_Semicolon, 187},
+    {Qt::Key_Plus, 187},
+    {Qt::Key_Comma, 188},
+    {Qt::Key_Less, 188},
+    {Qt::Key_Minus, 189},
+    {Qt::Key_Equal, 189},
+    {Qt::Key_Period, 190},
+    {Qt::Key_Greater, 190},
+    {Qt::Key_Slash, 191},
+    {Qt::Key_Question, 191},
+    {Qt::Key_At, 192},
+    {Qt::Key_QuoteLeft, 192},
+    {Qt::Key_BracketLeft, 219},
+    {Qt::Key_BraceLeft, 219},
+    {Qt::Key_Backslash, 220},
+    {Qt::Key_Bar, 220},
+    {Qt::Key_yen, 220},
+    {Qt::Key_BracketRight, 221},
+    {Qt::Key_BraceRight, 221},
+    {Qt::Key_AsciiCircum, 222},
+    {Qt::Key_AsciiTilde, 222},
     {Qt::Key_Underscore, 226},
     // Shifted digits.
-    {Qt::Key_Exclam, '1'},     {Qt::Key_QuoteDbl, '2'},   {Qt::Key_NumberSign, '3'},
-    {Qt::Key_Dollar, '4'},     {Qt::Key_Percent, '5'},    {Qt::Key_Ampersand, '6'},
-    {Qt::Key_Apostrophe, '7'}, {Qt::Key_ParenLeft, '8'},  {Qt::Key_ParenRight, '9'},
+    {Qt::Key_Exclam, '1'},
+    {Qt::Key_QuoteDbl, '2'},
+    {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'},
+    {Qt::Key_Percent, '5'},
+    {Qt::Key_Ampersand, '6'},
+    {Qt::Key_Apostrophe, '7'},
+    {Qt::Key_ParenLeft, '8'},
+    {Qt::Key_ParenRight, '9'},
 };
 
 // Keys of the numeric keypad (with Qt::KeypadModifier).
@@ -111,9 +129,9 @@ constexpr SScanVk kScanKeys[] = {
     {kScanZenkakuHankaku, kVkDbeSbcsChar},
 };
 
-quint16 lookup(const SQtVk* begin, const SQtVk* end, int qtKey)
+quint16 lookup(const SQtVk *begin, const SQtVk *end, int qtKey)
 {
-    for (const SQtVk* p = begin; p != end; ++p)
+    for (const SQtVk *p = begin; p != end; ++p)
         if (p->qtKey == qtKey)
             return p->vk;
     return 0;
@@ -121,7 +139,7 @@ quint16 lookup(const SQtVk* begin, const SQtVk* end, int qtKey)
 
 quint16 lookupScan(quint32 scan)
 {
-    for (const SScanVk& s : kScanKeys)
+    for (const SScanVk &s : kScanKeys)
         if (s.scan == scan)
             return s.vk;
     return 0;
@@ -129,11 +147,10 @@ quint16 lookupScan(quint32 scan)
 
 bool isBackslashLike(int qtKey)
 {
-    return qtKey == Qt::Key_Backslash || qtKey == Qt::Key_Bar || qtKey == Qt::Key_Underscore
-        || qtKey == Qt::Key_yen;
+    return qtKey == Qt::Key_Backslash || qtKey == Qt::Key_Bar || qtKey == Qt::Key_Underscore || qtKey == Qt::Key_yen;
 }
 
-} // namespace
+}  // namespace
 
 quint16 virtualKeyFromQtKey(int qtKey, bool keypad, quint32 nativeScanCode)
 {

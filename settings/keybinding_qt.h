@@ -7,8 +7,8 @@
 
 // A key stroke as the key maps see it.
 struct SVirtualKeyStroke {
-    quint16 vk = 0;          // virtual-key code; 0 when the key has none
-    quint8 modifiers = 0;    // FSHIFT | FCONTROL | FALT
+    quint16 vk = 0;        // virtual-key code; 0 when the key has none
+    quint8 modifiers = 0;  // FSHIFT | FCONTROL | FALT
 
     bool isValid() const { return vk != 0; }
 };
@@ -16,24 +16,24 @@ struct SVirtualKeyStroke {
 // Native scan codes (X11/xkb key codes, evdev + 8) of the keys of the
 // Japanese keyboard that need them.
 enum : quint32 {
-    kScanZenkakuHankaku = 49,   // 半角/全角
-    kScanRo = 97,               // ろ (\ and _)
-    kScanHenkan = 100,          // 変換
-    kScanKatakanaHiragana = 101,// カタカナひらがな
-    kScanMuhenkan = 102,        // 無変換
-    kScanYen = 132,             // ¥ (\ and |)
+    kScanZenkakuHankaku = 49,     // 半角/全角
+    kScanRo = 97,                 // ろ (\ and _)
+    kScanHenkan = 100,            // 変換
+    kScanKatakanaHiragana = 101,  // カタカナひらがな
+    kScanMuhenkan = 102,          // 無変換
+    kScanYen = 132,               // ¥ (\ and |)
 };
 
 // Virtual-key codes of the Japanese keys that have no row in the key-name
 // table but do reach the key maps.
 enum : quint16 {
-    kVkConvert = 0x1C,          // 変換
-    kVkNonConvert = 0x1D,       // 無変換
+    kVkConvert = 0x1C,     // 変換
+    kVkNonConvert = 0x1D,  // 無変換
     kVkKanji = 0x19,
     kVkDbeAlphanumeric = 0xF0,  // 英数
     kVkDbeKatakana = 0xF1,
-    kVkDbeHiragana = 0xF2,      // カタカナひらがな
-    kVkDbeSbcsChar = 0xF3,      // 半角/全角
+    kVkDbeHiragana = 0xF2,  // カタカナひらがな
+    kVkDbeSbcsChar = 0xF3,  // 半角/全角
     kVkDbeDbcsChar = 0xF4,
     kVkDbeRoman = 0xF5,
 };

@@ -7,19 +7,29 @@
 #include <QSaveFile>
 #include <QSettings>
 
-const char16_t* const kKeyFileHeader = u"# Zuno キー定義ファイル Ver 2.0";
+const char16_t *const kKeyFileHeader = u"# Zuno キー定義ファイル Ver 2.0";
 
 namespace {
 
-const char16_t* const kMapNames[KeyMapCount] = {
-    u"Insert", u"InsertKeisen", u"Vicmd", u"VicmdKeisen", u"Ex",
+const char16_t *const kMapNames[KeyMapCount] = {
+    u"Insert",
+    u"InsertKeisen",
+    u"Vicmd",
+    u"VicmdKeisen",
+    u"Ex",
 };
 
-QString registryMessage() { return QStringLiteral("レジストリの内容が不正です。"); }
-QString cantOpenMessage(const QString& path) { return QStringLiteral("can't open '%1'").arg(path); }
+QString registryMessage()
+{
+    return QStringLiteral("レジストリの内容が不正です。");
+}
+QString cantOpenMessage(const QString &path)
+{
+    return QStringLiteral("can't open '%1'").arg(path);
+}
 
 // Identity comparison: the whole fVirt byte and the key.
-qsizetype indexOfIdentity(const QList<SKeyBinding>& list, quint8 fVirt, quint16 key)
+qsizetype indexOfIdentity(const QList<SKeyBinding> &list, quint8 fVirt, quint16 key)
 {
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list[i].fVirt == fVirt && list[i].key == key)
@@ -27,7 +37,7 @@ qsizetype indexOfIdentity(const QList<SKeyBinding>& list, quint8 fVirt, quint16 
     return -1;
 }
 
-QString displayKeyName(const SKeyBinding& b)
+QString displayKeyName(const SKeyBinding &b)
 {
     const quint16 k = b.key;
     if (!(b.fVirt & FVIRTKEY))
@@ -39,51 +49,85 @@ QString displayKeyName(const SKeyBinding& b)
     if ((k >= 48 && k <= 57) || (k >= 65 && k <= 90))
         return QString(QChar(k));
     switch (k) {
-    case 8: return QStringLiteral("BackSpace");
-    case 9: return QStringLiteral("Tab");
-    case 12: return QStringLiteral("Clear");
-    case 13: return QStringLiteral("Return");
-    case 27: return QStringLiteral("Escape");
-    case 32: return QStringLiteral("Space");
-    case 33: return QStringLiteral("PageUp");
-    case 34: return QStringLiteral("PageDown");
-    case 35: return QStringLiteral("End");
-    case 36: return QStringLiteral("Home");
-    case 37: return QStringLiteral("←");
-    case 38: return QStringLiteral("↑");
-    case 39: return QStringLiteral("→");
-    case 40: return QStringLiteral("↓");
-    case 45: return QStringLiteral("Insert");
-    case 46: return QStringLiteral("Delete");
-    case 106: return QStringLiteral("TK_*");
-    case 107: return QStringLiteral("TK_+");
-    case 109: return QStringLiteral("TK_-");
-    case 110: return QStringLiteral("TK_.");
-    case 111: return QStringLiteral("TK_/");
-    case 186: return QStringLiteral(":");
-    case 187: return QStringLiteral(";");
-    case 188: return QStringLiteral(",");
-    case 189: return QStringLiteral("-");
-    case 190: return QStringLiteral(".");
-    case 191: return QStringLiteral("/");
-    case 192: return QStringLiteral("@");
-    case 219: return QStringLiteral("[");
-    case 220: return QStringLiteral("\\");
-    case 221: return QStringLiteral("]");
-    case 222: return QStringLiteral("^");
-    case 226: return QStringLiteral("＼");
-    default: return QStringLiteral("???");
+    case 8:
+        return QStringLiteral("BackSpace");
+    case 9:
+        return QStringLiteral("Tab");
+    case 12:
+        return QStringLiteral("Clear");
+    case 13:
+        return QStringLiteral("Return");
+    case 27:
+        return QStringLiteral("Escape");
+    case 32:
+        return QStringLiteral("Space");
+    case 33:
+        return QStringLiteral("PageUp");
+    case 34:
+        return QStringLiteral("PageDown");
+    case 35:
+        return QStringLiteral("End");
+    case 36:
+        return QStringLiteral("Home");
+    case 37:
+        return QStringLiteral("←");
+    case 38:
+        return QStringLiteral("↑");
+    case 39:
+        return QStringLiteral("→");
+    case 40:
+        return QStringLiteral("↓");
+    case 45:
+        return QStringLiteral("Insert");
+    case 46:
+        return QStringLiteral("Delete");
+    case 106:
+        return QStringLiteral("TK_*");
+    case 107:
+        return QStringLiteral("TK_+");
+    case 109:
+        return QStringLiteral("TK_-");
+    case 110:
+        return QStringLiteral("TK_.");
+    case 111:
+        return QStringLiteral("TK_/");
+    case 186:
+        return QStringLiteral(":");
+    case 187:
+        return QStringLiteral(";");
+    case 188:
+        return QStringLiteral(",");
+    case 189:
+        return QStringLiteral("-");
+    case 190:
+        return QStringLiteral(".");
+    case 191:
+        return QStringLiteral("/");
+    case 192:
+        return QStringLiteral("@");
+    case 219:
+        return QStringLiteral("[");
+    case 220:
+        return QStringLiteral("\\");
+    case 221:
+        return QStringLiteral("]");
+    case 222:
+        return QStringLiteral("^");
+    case 226:
+        return QStringLiteral("＼");
+    default:
+        return QStringLiteral("???");
     }
 }
 
 // The binding lines of one map, each ended by CR LF.
-QString bindingLines(const SKeyMap& map)
+QString bindingLines(const SKeyMap &map)
 {
     QString out;
-    for (const SKeyBinding& b : map.bindings) {
+    for (const SKeyBinding &b : map.bindings) {
         if (b.cmd == 0)
             continue;
-        const SCommandEntry* e = findCommandById(b.cmd);
+        const SCommandEntry *e = findCommandById(b.cmd);
         if (!e)
             continue;
         // A key without a name could not be read back: its line would be
@@ -95,13 +139,13 @@ QString bindingLines(const SKeyMap& map)
     return out;
 }
 
-bool isSkippedLine(const QString& line)
+bool isSkippedLine(const QString &line)
 {
     return line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') || line.startsWith(u'/');
 }
 
 // Map index of a "[keySettings name]" line (a prefix test), or -1.
-int sectionMapIndex(const QString& line)
+int sectionMapIndex(const QString &line)
 {
     static const QString prefix = QStringLiteral("[keySettings ");
     if (!line.startsWith(prefix))
@@ -119,13 +163,13 @@ int sectionMapIndex(const QString& line)
 // header). Stops before a line beginning with "[" or at the end; pos is left
 // there. On success the section's bindings go to target (replace or
 // overlay); on a bad key name the message is shown and target stays.
-void parseKeySection(const QStringList& lines, qsizetype& pos, SKeyMap& target, bool append)
+void parseKeySection(const QStringList &lines, qsizetype &pos, SKeyMap &target, bool append)
 {
     SKeyMap temp(QStringLiteral("temp"));
     int lineNo = 1;  // the header line
     bool failed = false;
     for (; pos < lines.size(); ++pos) {
-        const QString& line = lines[pos];
+        const QString &line = lines[pos];
         if (line.startsWith(u'['))
             break;
         ++lineNo;
@@ -146,7 +190,7 @@ void parseKeySection(const QStringList& lines, qsizetype& pos, SKeyMap& target, 
             ++i;
         }
         const quint8 mods = parseModifierPrefixes(keyText);
-        const SKeyName* row = findKeyByName(keyText);
+        const SKeyName *row = findKeyByName(keyText);
         if (!row) {
             showSettingsMessage(QStringLiteral("不正な内容です。\n line %1: %2").arg(lineNo).arg(line));
             failed = true;
@@ -166,7 +210,7 @@ void parseKeySection(const QStringList& lines, qsizetype& pos, SKeyMap& target, 
 }
 
 // Reads every recognised section of the text in order.
-void readSections(CKeyMapSet& set, const QStringList& lines, qsizetype pos, bool append)
+void readSections(CKeyMapSet &set, const QStringList &lines, qsizetype pos, bool append)
 {
     while (pos < lines.size()) {
         const int index = sectionMapIndex(lines[pos]);
@@ -176,7 +220,7 @@ void readSections(CKeyMapSet& set, const QStringList& lines, qsizetype pos, bool
     }
 }
 
-} // namespace
+}  // namespace
 
 QString standardKeyMapName(int index)
 {
@@ -185,7 +229,7 @@ QString standardKeyMapName(int index)
     return QString::fromUtf16(kMapNames[index]);
 }
 
-int keyMapIndexOfName(const QString& name)
+int keyMapIndexOfName(const QString &name)
 {
     for (int i = 0; i < KeyMapCount; ++i)
         if (name == QStringView(kMapNames[i]))
@@ -209,9 +253,9 @@ int keyMapIndexForViMode(EViMode viMode, bool ruledLineMode)
 
 // ---------------------------------------------------------------- SKeyMap
 
-const SKeyBinding* SKeyMap::findCommand(quint16 cmd) const
+const SKeyBinding *SKeyMap::findCommand(quint16 cmd) const
 {
-    for (const SKeyBinding& b : bindings)
+    for (const SKeyBinding &b : bindings)
         if (b.cmd == cmd)
             return &b;
     return nullptr;
@@ -246,35 +290,35 @@ bool SKeyMap::removeBinding(quint8 fVirt, quint16 key)
     return true;
 }
 
-void SKeyMap::overlay(const SKeyBinding* table)
+void SKeyMap::overlay(const SKeyBinding *table)
 {
     if (!table)
         return;
-    for (const SKeyBinding* p = table; p->cmd != 0; ++p)
+    for (const SKeyBinding *p = table; p->cmd != 0; ++p)
         setBinding(p->fVirt, p->key, p->cmd);
 }
 
-void SKeyMap::merge(const SKeyBinding* b, qsizetype count)
+void SKeyMap::merge(const SKeyBinding *b, qsizetype count)
 {
     const QList<SKeyBinding> copy(b, b + count);  // b may point into this map
-    for (const SKeyBinding& x : copy)
+    for (const SKeyBinding &x : copy)
         setBinding(x.fVirt, x.key, x.cmd);
 }
 
-void SKeyMap::assign(const SKeyBinding* b, qsizetype count)
+void SKeyMap::assign(const SKeyBinding *b, qsizetype count)
 {
     bindings = QList<SKeyBinding>(b, b + count);
 }
 
-void SKeyMap::replaceAll(const SKeyBinding* b, qsizetype count)
+void SKeyMap::replaceAll(const SKeyBinding *b, qsizetype count)
 {
     const QList<SKeyBinding> copy(b, b + count);
     bindings = copy;
 }
 
-bool SKeyMap::keyTextOfCommand(quint16 cmd, QString& out) const
+bool SKeyMap::keyTextOfCommand(quint16 cmd, QString &out) const
 {
-    const SKeyBinding* b = findCommand(cmd);
+    const SKeyBinding *b = findCommand(cmd);
     if (!b) {
         out.clear();
         return false;
@@ -283,10 +327,10 @@ bool SKeyMap::keyTextOfCommand(quint16 cmd, QString& out) const
     return true;
 }
 
-int SKeyMap::keyTextsOfCommand(quint16 cmd, QStringList& out) const
+int SKeyMap::keyTextsOfCommand(quint16 cmd, QStringList &out) const
 {
     int n = 0;
-    for (const SKeyBinding& b : bindings) {
+    for (const SKeyBinding &b : bindings) {
         if (b.cmd == cmd) {
             out.append(keyBindingText(b));
             ++n;
@@ -298,7 +342,7 @@ int SKeyMap::keyTextsOfCommand(quint16 cmd, QStringList& out) const
 quint16 SKeyMap::commandForVirtualKey(quint16 vk, quint8 modifiers) const
 {
     const quint8 want = FVIRTKEY | (modifiers & FMODIFIERS);
-    for (const SKeyBinding& b : bindings)
+    for (const SKeyBinding &b : bindings)
         if (b.key == vk && (b.fVirt & (FVIRTKEY | FMODIFIERS)) == want)
             return b.cmd;
     return 0;
@@ -306,7 +350,7 @@ quint16 SKeyMap::commandForVirtualKey(quint16 vk, quint8 modifiers) const
 
 quint16 SKeyMap::commandForCharacter(char16_t ch, quint8 modifiers) const
 {
-    for (const SKeyBinding& b : bindings)
+    for (const SKeyBinding &b : bindings)
         if (!(b.fVirt & FVIRTKEY) && b.key == ch && (b.fVirt & FALT) == (modifiers & FALT))
             return b.cmd;
     return 0;
@@ -316,7 +360,7 @@ QByteArray SKeyMap::toRecords() const
 {
     QByteArray out;
     out.reserve(bindings.size() * 6);
-    for (const SKeyBinding& b : bindings) {
+    for (const SKeyBinding &b : bindings) {
         out.append(char(b.fVirt));
         out.append(char(0));
         out.append(char(b.key & 0xff));
@@ -327,13 +371,13 @@ QByteArray SKeyMap::toRecords() const
     return out;
 }
 
-bool SKeyMap::fromRecords(const QByteArray& records)
+bool SKeyMap::fromRecords(const QByteArray &records)
 {
     if (records.size() % 6 != 0)
         return false;
     QList<SKeyBinding> list;
     list.reserve(records.size() / 6);
-    const auto* p = reinterpret_cast<const uchar*>(records.constData());
+    const auto *p = reinterpret_cast<const uchar *>(records.constData());
     for (qsizetype i = 0; i < records.size(); i += 6) {
         SKeyBinding b;
         b.fVirt = p[i];
@@ -345,7 +389,7 @@ bool SKeyMap::fromRecords(const QByteArray& records)
     return true;
 }
 
-bool SKeyMap::loadFromRegistry(QSettings& key)
+bool SKeyMap::loadFromRegistry(QSettings &key)
 {
     if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
@@ -367,7 +411,7 @@ bool SKeyMap::loadFromRegistry(QSettings& key)
     return fromRecords(records);
 }
 
-bool SKeyMap::saveToRegistry(QSettings& key) const
+bool SKeyMap::saveToRegistry(QSettings &key) const
 {
     if (!settingsStoreUsable(key) || !key.isWritable()) {
         showSettingsMessage(registryMessage());
@@ -399,7 +443,7 @@ bool SKeyMap::saveToRegistry() const
     return saveToRegistry(*key);
 }
 
-void buildDefaultKeyMap(SKeyMap& map, int mapIndex, bool unixViLayout)
+void buildDefaultKeyMap(SKeyMap &map, int mapIndex, bool unixViLayout)
 {
     map.bindings.clear();
     map.overlay(commonDefaultKeyTable());
@@ -410,7 +454,7 @@ void buildDefaultKeyMap(SKeyMap& map, int mapIndex, bool unixViLayout)
 
 // ---------------------------------------------------------------- key texts
 
-QString keyFileText(const SKeyBinding& b)
+QString keyFileText(const SKeyBinding &b)
 {
     QString s;
     if (b.fVirt & FALT)
@@ -423,7 +467,7 @@ QString keyFileText(const SKeyBinding& b)
     return s;
 }
 
-QString keyBindingText(const SKeyBinding& b)
+QString keyBindingText(const SKeyBinding &b)
 {
     QString s;
     if (b.fVirt & FSHIFT)
@@ -436,15 +480,23 @@ QString keyBindingText(const SKeyBinding& b)
     return s;
 }
 
-void keyBindingText(const SKeyBinding& b, QString& out) { out = keyBindingText(b); }
+void keyBindingText(const SKeyBinding &b, QString &out)
+{
+    out = keyBindingText(b);
+}
 
-quint8 parseModifierPrefixes(QString& text)
+quint8 parseModifierPrefixes(QString &text)
 {
     quint8 flags = 0;
-    const struct { const char16_t* prefix; quint8 flag; } prefixes[] = {
-        {u"Alt+", FALT}, {u"Ctrl+", FCONTROL}, {u"Shift+", FSHIFT},
+    const struct {
+        const char16_t *prefix;
+        quint8 flag;
+    } prefixes[] = {
+        {u"Alt+", FALT},
+        {u"Ctrl+", FCONTROL},
+        {u"Shift+", FSHIFT},
     };
-    for (const auto& p : prefixes) {
+    for (const auto &p : prefixes) {
         const QStringView prefix(p.prefix);
         if (text.startsWith(prefix)) {
             text.remove(0, prefix.size());
@@ -469,22 +521,22 @@ void CKeyMapSet::nameStandardMaps()
         m_maps[size_t(i)].name = standardKeyMapName(i);
 }
 
-SKeyMap* CKeyMapSet::findMap(const QString& name)
+SKeyMap *CKeyMapSet::findMap(const QString &name)
 {
-    for (SKeyMap& m : m_maps)
+    for (SKeyMap &m : m_maps)
         if (m.name == name)
             return &m;
     return nullptr;
 }
 
-void CKeyMapSet::loadKeyMaps(QSettings& key)
+void CKeyMapSet::loadKeyMaps(QSettings &key)
 {
     // An unreadable store is reported once; every map then gets its default.
     const bool readable = settingsStoreUsable(key);
     if (!readable)
         showSettingsMessage(registryMessage());
     for (int i = 0; i < KeyMapCount; ++i) {
-        SKeyMap& m = m_maps[size_t(i)];
+        SKeyMap &m = m_maps[size_t(i)];
         if (m.name.isEmpty())
             m.name = standardKeyMapName(i);
         if (!readable || !m.loadFromRegistry(key))
@@ -507,10 +559,10 @@ void CKeyMapSet::loadKeyMaps()
     }
 }
 
-bool CKeyMapSet::saveKeyMapsToRegistry(QSettings& key) const
+bool CKeyMapSet::saveKeyMapsToRegistry(QSettings &key) const
 {
     bool ok = true;
-    for (const SKeyMap& m : m_maps)
+    for (const SKeyMap &m : m_maps)
         ok = m.saveToRegistry(key) && ok;
     return ok;
 }
@@ -534,17 +586,17 @@ void CKeyMapSet::resetKeyMapsToDefault(bool unixViLayout)
 QString CKeyMapSet::keyFileContents() const
 {
     QString out = QString::fromUtf16(kKeyFileHeader) + QStringLiteral("\r\n");
-    out += QStringLiteral("# Created: ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss")) + QStringLiteral("\r\n");
+    out += QStringLiteral("# Created: ") + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"))
+           + QStringLiteral("\r\n");
     for (int i = 0; i < KeyMapCount; ++i) {
-        const SKeyMap& m = m_maps[size_t(i)];
+        const SKeyMap &m = m_maps[size_t(i)];
         out += QStringLiteral("\r\n[keySettings ") + m.name + QStringLiteral("]\r\n");
         out += bindingLines(m);
     }
     return out;
 }
 
-bool CKeyMapSet::writeKeyFile(const QString& path) const
+bool CKeyMapSet::writeKeyFile(const QString &path) const
 {
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += keyFileContents().toUtf8();
@@ -555,7 +607,7 @@ bool CKeyMapSet::writeKeyFile(const QString& path) const
     return true;
 }
 
-bool CKeyMapSet::readKeyFileText(const QString& text, bool append)
+bool CKeyMapSet::readKeyFileText(const QString &text, bool append)
 {
     const QStringList lines = splitTextLines(text);
     if (lines.isEmpty() || lines.first() != QStringView(kKeyFileHeader)) {
@@ -566,7 +618,7 @@ bool CKeyMapSet::readKeyFileText(const QString& text, bool append)
     return true;
 }
 
-bool CKeyMapSet::readKeyFile(const QString& path, bool append)
+bool CKeyMapSet::readKeyFile(const QString &path, bool append)
 {
     QString text;
     if (!readTextFileAutoCode(path, &text)) {
@@ -579,19 +631,19 @@ bool CKeyMapSet::readKeyFile(const QString& path, bool append)
 QString CKeyMapSet::keySettingsSectionsText() const
 {
     QString out;
-    for (const SKeyMap& m : m_maps) {
+    for (const SKeyMap &m : m_maps) {
         out += QStringLiteral("\r\n[keySettings ") + m.name + QStringLiteral("]\r\n");
         out += bindingLines(m);
     }
     return out;
 }
 
-void CKeyMapSet::readKeySettingsSectionsText(const QString& text)
+void CKeyMapSet::readKeySettingsSectionsText(const QString &text)
 {
     readSections(*this, splitTextLines(text), 0, false);
 }
 
-bool CKeyMapSet::writeKeySettingsSections(const QString& path) const
+bool CKeyMapSet::writeKeySettingsSections(const QString &path) const
 {
     if (!appendTextToSettingsFile(path, keySettingsSectionsText())) {
         showSettingsMessage(cantOpenMessage(path));
@@ -600,7 +652,7 @@ bool CKeyMapSet::writeKeySettingsSections(const QString& path) const
     return true;
 }
 
-bool CKeyMapSet::readKeySettingsSections(const QString& path)
+bool CKeyMapSet::readKeySettingsSections(const QString &path)
 {
     QString text;
     if (!readTextFileAutoCode(path, &text))
@@ -623,14 +675,14 @@ quint16 CKeyMapSet::findCommandForChar(int mapIndex, char16_t ch, quint8 modifie
     return map(mapIndex).commandForCharacter(ch, modifiers);
 }
 
-const SKeyBinding* CKeyMapSet::findKeyForCommand(int mapIndex, quint16 cmd) const
+const SKeyBinding *CKeyMapSet::findKeyForCommand(int mapIndex, quint16 cmd) const
 {
     if (mapIndex < 0 || mapIndex >= KeyMapCount)
         return nullptr;
     return map(mapIndex).findCommand(cmd);
 }
 
-void copyKeyMaps(CKeyMapSet& destination, const CKeyMapSet& source)
+void copyKeyMaps(CKeyMapSet &destination, const CKeyMapSet &source)
 {
     for (int i = 0; i < KeyMapCount; ++i) {
         destination.map(i).name = source.map(i).name;

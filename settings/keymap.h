@@ -30,7 +30,7 @@ struct SKeyBinding {
     quint16 key = 0;
     quint16 cmd = 0;
 
-    friend bool operator==(const SKeyBinding& a, const SKeyBinding& b)
+    friend bool operator==(const SKeyBinding &a, const SKeyBinding &b)
     {
         return a.fVirt == b.fVirt && a.key == b.key && a.cmd == b.cmd;
     }
@@ -50,7 +50,7 @@ enum KeyMapIndex : int {
 // "Insert", "InsertKeisen", "Vicmd", "VicmdKeisen", "Ex".
 QString standardKeyMapName(int index);
 // Index of a standard map name; -1 for any other text.
-int keyMapIndexOfName(const QString& name);
+int keyMapIndexOfName(const QString &name);
 // The map a vi mode uses: insert and overwrite "Insert" or, with the
 // ruled-line mode, "InsertKeisen"; the command line "Ex"; vi command mode
 // "Vicmd" or "VicmdKeisen".
@@ -63,10 +63,10 @@ struct SKeyMap {
     QList<SKeyBinding> bindings;
 
     SKeyMap() = default;
-    explicit SKeyMap(const QString& mapName) : name(mapName) {}
+    explicit SKeyMap(const QString &mapName) : name(mapName) {}
 
     // First binding of the command, or null.
-    const SKeyBinding* findCommand(quint16 cmd) const;
+    const SKeyBinding *findCommand(quint16 cmd) const;
     // Command bound to this identity, or 0.
     quint16 commandOfKey(quint8 fVirt, quint16 key) const;
     // Replaces the command of that identity in place, or appends a binding.
@@ -74,18 +74,18 @@ struct SKeyMap {
     // Erases the binding of that identity; false when there was none.
     bool removeBinding(quint8 fVirt, quint16 key);
     // Overlays a table that ends at a row with command 0.
-    void overlay(const SKeyBinding* table);
+    void overlay(const SKeyBinding *table);
     // Overlays count bindings.
-    void merge(const SKeyBinding* b, qsizetype count);
-    void merge(const QList<SKeyBinding>& b) { merge(b.constData(), b.size()); }
+    void merge(const SKeyBinding *b, qsizetype count);
+    void merge(const QList<SKeyBinding> &b) { merge(b.constData(), b.size()); }
     // The bindings become a copy of the given ones.
-    void assign(const SKeyBinding* b, qsizetype count);
-    void replaceAll(const SKeyBinding* b, qsizetype count);
+    void assign(const SKeyBinding *b, qsizetype count);
+    void replaceAll(const SKeyBinding *b, qsizetype count);
 
     // Display form of the command's first binding; empty and false when none.
-    bool keyTextOfCommand(quint16 cmd, QString& out) const;
+    bool keyTextOfCommand(quint16 cmd, QString &out) const;
     // Appends the display form of every binding of the command; their number.
-    int keyTextsOfCommand(quint16 cmd, QStringList& out) const;
+    int keyTextsOfCommand(quint16 cmd, QStringList &out) const;
 
     // First virtual-key binding of (vk, Shift/Ctrl/Alt bits); 0 when none.
     quint16 commandForVirtualKey(quint16 vk, quint8 modifiers) const;
@@ -96,8 +96,8 @@ struct SKeyMap {
     // The stored form: "keyCount" + name and "keyListEx" + name in the
     // settings key. Loading fails (map unchanged) when a value is missing or
     // the list is not exactly count x 6 bytes.
-    bool loadFromRegistry(QSettings& key);
-    bool saveToRegistry(QSettings& key) const;
+    bool loadFromRegistry(QSettings &key);
+    bool saveToRegistry(QSettings &key) const;
     bool loadFromRegistry();
     bool saveToRegistry() const;
 
@@ -105,72 +105,72 @@ struct SKeyMap {
     QByteArray toRecords() const;
     // Replaces the bindings from records; false (unchanged) on a size that
     // is not a multiple of 6.
-    bool fromRecords(const QByteArray& records);
+    bool fromRecords(const QByteArray &records);
 };
 
 // The built-in tables, each ending at a row with command 0.
-const SKeyBinding* commonDefaultKeyTable();
-const SKeyBinding* defaultKeyOverlay(int mapIndex);   // null for "Insert"
-const SKeyBinding* unixViKeyOverlay(int mapIndex);    // null where none
+const SKeyBinding *commonDefaultKeyTable();
+const SKeyBinding *defaultKeyOverlay(int mapIndex);  // null for "Insert"
+const SKeyBinding *unixViKeyOverlay(int mapIndex);   // null where none
 // Common table, mode overlay and, when asked, the UNIX vi overlay.
-void buildDefaultKeyMap(SKeyMap& map, int mapIndex, bool unixViLayout);
+void buildDefaultKeyMap(SKeyMap &map, int mapIndex, bool unixViLayout);
 
 // File form: "Alt+", "Ctrl+", "Shift+" and the key-name table's name.
-QString keyFileText(const SKeyBinding& b);
+QString keyFileText(const SKeyBinding &b);
 // Display form: "Shift+", "Ctrl+", "Alt+" and the key's display name.
-QString keyBindingText(const SKeyBinding& b);
-void keyBindingText(const SKeyBinding& b, QString& out);
+QString keyBindingText(const SKeyBinding &b);
+void keyBindingText(const SKeyBinding &b, QString &out);
 // Strips "Alt+", then "Ctrl+", then "Shift+" (each once, in that order) from
 // the front of text and returns their flag bits.
-quint8 parseModifierPrefixes(QString& text);
+quint8 parseModifierPrefixes(QString &text);
 
 // The five key maps of the program (and the key customisation dialog's copy).
 class CKeyMapSet {
 public:
-    CKeyMapSet() = default;                  // five empty maps without names
-    static CKeyMapSet withStandardNames();   // named, still empty
+    CKeyMapSet() = default;                 // five empty maps without names
+    static CKeyMapSet withStandardNames();  // named, still empty
 
     void nameStandardMaps();
-    SKeyMap& map(int index) { return m_maps[size_t(index)]; }
-    const SKeyMap& map(int index) const { return m_maps[size_t(index)]; }
-    SKeyMap& operator[](int index) { return map(index); }
-    const SKeyMap& operator[](int index) const { return map(index); }
-    const SKeyMap& mapForMode(int mapIndex) const { return map(mapIndex); }
-    SKeyMap* findMap(const QString& name);
+    SKeyMap &map(int index) { return m_maps[size_t(index)]; }
+    const SKeyMap &map(int index) const { return m_maps[size_t(index)]; }
+    SKeyMap &operator[](int index) { return map(index); }
+    const SKeyMap &operator[](int index) const { return map(index); }
+    const SKeyMap &mapForMode(int mapIndex) const { return map(mapIndex); }
+    SKeyMap *findMap(const QString &name);
 
     // Loads each map from the settings key; one that cannot be read becomes
     // its default (without the UNIX vi overlays). Unnamed maps are named first.
     void loadKeyMaps();
-    void loadKeyMaps(QSettings& key);
+    void loadKeyMaps(QSettings &key);
     bool saveKeyMapsToRegistry() const;
-    bool saveKeyMapsToRegistry(QSettings& key) const;
+    bool saveKeyMapsToRegistry(QSettings &key) const;
     void resetKeyMapsToDefault(bool unixViLayout);
 
     // Key-definition file: written as UTF-8 with a byte-order mark; read in
     // its own character code. readKeyFile replaces (or, with append, overlays)
     // each map that has a section.
-    bool writeKeyFile(const QString& path) const;
-    bool readKeyFile(const QString& path, bool append);
-    QString keyFileContents() const;                 // the text written
-    bool readKeyFileText(const QString& text, bool append);
+    bool writeKeyFile(const QString &path) const;
+    bool readKeyFile(const QString &path, bool append);
+    QString keyFileContents() const;  // the text written
+    bool readKeyFileText(const QString &text, bool append);
 
     // "[keySettings name]" sections of a settings file.
-    bool writeKeySettingsSections(const QString& path) const;
-    bool readKeySettingsSections(const QString& path);
+    bool writeKeySettingsSections(const QString &path) const;
+    bool readKeySettingsSections(const QString &path);
     QString keySettingsSectionsText() const;
-    void readKeySettingsSectionsText(const QString& text);
+    void readKeySettingsSectionsText(const QString &text);
 
     // Run-time lookups.
     quint16 findCommandForKey(int mapIndex, quint16 vk, quint8 modifiers) const;
     quint16 findCommandForChar(int mapIndex, char16_t ch, quint8 modifiers) const;
-    const SKeyBinding* findKeyForCommand(int mapIndex, quint16 cmd) const;
+    const SKeyBinding *findKeyForCommand(int mapIndex, quint16 cmd) const;
 
 private:
     std::array<SKeyMap, KeyMapCount> m_maps;
 };
 
 // Copies name and bindings of each of the five maps.
-void copyKeyMaps(CKeyMapSet& destination, const CKeyMapSet& source);
+void copyKeyMaps(CKeyMapSet &destination, const CKeyMapSet &source);
 
 // Texts shown by the key-map code.
-extern const char16_t* const kKeyFileHeader;        // "# Zuno キー定義ファイル Ver 2.0"
+extern const char16_t *const kKeyFileHeader;  // "# Zuno キー定義ファイル Ver 2.0"

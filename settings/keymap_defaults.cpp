@@ -260,27 +260,38 @@ const SKeyBinding kUnixViExOverlay[] = {
 };
 
 // clang-format on
-} // namespace
+}  // namespace
 
-const SKeyBinding* commonDefaultKeyTable() { return kCommonTable; }
+const SKeyBinding *commonDefaultKeyTable()
+{
+    return kCommonTable;
+}
 
-const SKeyBinding* defaultKeyOverlay(int mapIndex)
+const SKeyBinding *defaultKeyOverlay(int mapIndex)
 {
     switch (mapIndex) {
-    case KeyMapInsertKeisen: return kInsertKeisenOverlay;
-    case KeyMapVicmd: return kVicmdOverlay;
-    case KeyMapVicmdKeisen: return kVicmdKeisenOverlay;
-    case KeyMapEx: return kExOverlay;
-    default: return nullptr;
+    case KeyMapInsertKeisen:
+        return kInsertKeisenOverlay;
+    case KeyMapVicmd:
+        return kVicmdOverlay;
+    case KeyMapVicmdKeisen:
+        return kVicmdKeisenOverlay;
+    case KeyMapEx:
+        return kExOverlay;
+    default:
+        return nullptr;
     }
 }
 
-const SKeyBinding* unixViKeyOverlay(int mapIndex)
+const SKeyBinding *unixViKeyOverlay(int mapIndex)
 {
     switch (mapIndex) {
     case KeyMapInsert:
-    case KeyMapInsertKeisen: return kUnixViInsertOverlay;
-    case KeyMapEx: return kUnixViExOverlay;
-    default: return nullptr;
+    case KeyMapInsertKeisen:
+        return kUnixViInsertOverlay;
+    case KeyMapEx:
+        return kUnixViExOverlay;
+    default:
+        return nullptr;
     }
 }

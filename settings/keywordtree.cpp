@@ -23,7 +23,7 @@ int commonPrefix(const QString &a, const QString &b, bool ic)
     return i;
 }
 
-} // namespace
+}  // namespace
 
 SKeywordNode::~SKeywordNode()
 {

@@ -34,7 +34,7 @@ const QString &tagOr(const QString &tag, const QString &fallback)
     return tag.isEmpty() ? fallback : tag;
 }
 
-} // namespace
+}  // namespace
 
 bool isUrlChar(char16_t c)
 {
@@ -43,9 +43,28 @@ bool isUrlChar(char16_t c)
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
         return true;
     switch (c) {
-    case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')': case u'*':
-    case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u';': case u'=': case u'?':
-    case u'@': case u'_': case u'|': case u'~':
+    case u'!':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u';':
+    case u'=':
+    case u'?':
+    case u'@':
+    case u'_':
+    case u'|':
+    case u'~':
         return true;
     default:
         return false;
@@ -61,9 +80,31 @@ bool isLinkChar(char16_t c)
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
         return true;
     switch (c) {
-    case u' ': case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')':
-    case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u'@': case u'[': case u'\\':
-    case u']': case u'^': case u'_': case u'`': case u'{': case u'}': case u'~':
+    case u' ':
+    case u'!':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'@':
+    case u'[':
+    case u'\\':
+    case u']':
+    case u'^':
+    case u'_':
+    case u'`':
+    case u'{':
+    case u'}':
+    case u'~':
         return true;
     default:
         return false;
@@ -131,27 +172,27 @@ bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QStri
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
     static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
-    return matchTaggedLinkAt(pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length,
-                             &name, &anchor);
+    return matchTaggedLinkAt(
+        pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length, &name, &anchor);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length, QString &name, QString &anchor)
 {
     static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
-    return matchTaggedLinkAt(pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length,
-                             &name, &anchor);
+    return matchTaggedLinkAt(
+        pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, &name, &anchor);
 }
 
 bool matchWikiLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
     static const QString open = QStringLiteral("[["), close = QStringLiteral("]]");
-    return matchTaggedLinkAt(pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length,
-                             nullptr, nullptr);
+    return matchTaggedLinkAt(
+        pos, lineEnd, tagOr(wikiLinkOpenTag, open), tagOr(wikiLinkCloseTag, close), length, nullptr, nullptr);
 }
 
 bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 {
     static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
-    return matchTaggedLinkAt(pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length,
-                             nullptr, nullptr);
+    return matchTaggedLinkAt(
+        pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, nullptr, nullptr);
 }

@@ -7,11 +7,10 @@
 #include <QSettings>
 #include <QStringList>
 
-const char16_t* const kMenuFileHeaderPrefix = u"# Zuno メニュー定義ファイル Ver ";
-const char16_t* const kMenuVersionQuestion =
-    u"異なるバージョンのメニュー設定を読み込もうとしています。\r\n"
-    u"読込を行うとメニューが不正になる場合があります。\r\n"
-    u"それでも、読込ますか？";
+const char16_t *const kMenuFileHeaderPrefix = u"# Zuno メニュー定義ファイル Ver ";
+const char16_t *const kMenuVersionQuestion = u"異なるバージョンのメニュー設定を読み込もうとしています。\r\n"
+                                             u"読込を行うとメニューが不正になる場合があります。\r\n"
+                                             u"それでも、読込ますか？";
 
 namespace {
 
@@ -20,26 +19,35 @@ const QString kMenu11 = QStringLiteral("menu1.1");
 const QString kMenu10 = QStringLiteral("menu");
 const QString kMenuVersion = QStringLiteral("menuVersion");
 
-QString registryMessage() { return QStringLiteral("レジストリの内容が不正です。"); }
-QString badContentMessage() { return QStringLiteral("ファイルの内容が不正です。"); }
-QString cantOpenMessage(const QString& path) { return QStringLiteral("can't open '%1'").arg(path); }
-QString tooLongMessage(const QString& text)
+QString registryMessage()
+{
+    return QStringLiteral("レジストリの内容が不正です。");
+}
+QString badContentMessage()
+{
+    return QStringLiteral("ファイルの内容が不正です。");
+}
+QString cantOpenMessage(const QString &path)
+{
+    return QStringLiteral("can't open '%1'").arg(path);
+}
+QString tooLongMessage(const QString &text)
 {
     return QStringLiteral("メニューのテキストが長すぎます（%1文字まで）。\n%2").arg(kMenuBlobTextMax).arg(text);
 }
 
 // A definition of another version that the user declined in this run: it
 // is not offered again until it changes.
-QByteArray& declinedBlob()
+QByteArray &declinedBlob()
 {
     static QByteArray blob;
     return blob;
 }
 
 // Inserts a copy of the default "通常ビュー右ボタン" after the first item.
-void insertDefaultContextPopup(CMenuItemList& list)
+void insertDefaultContextPopup(CMenuItemList &list)
 {
-    const SDefaultMenuEntry* top = defaultMenuTable();
+    const SDefaultMenuEntry *top = defaultMenuTable();
     auto defaults = menuListFromTable(top);
     if (defaults->size() <= MenuTextViewContext)
         return;
@@ -49,7 +57,7 @@ void insertDefaultContextPopup(CMenuItemList& list)
 
 // ------------------------------------------------------------ blob
 
-bool appendBlobText(QByteArray& out, const QString& text, QString* tooLong)
+bool appendBlobText(QByteArray &out, const QString &text, QString *tooLong)
 {
     if (text.size() > kMenuBlobTextMax) {
         if (tooLong && tooLong->isNull())
@@ -61,11 +69,11 @@ bool appendBlobText(QByteArray& out, const QString& text, QString* tooLong)
     return true;
 }
 
-bool appendBlobItems(QByteArray& out, const CMenuItemList& list, QString* tooLong)
+bool appendBlobItems(QByteArray &out, const CMenuItemList &list, QString *tooLong)
 {
     bool ok = true;
-    for (const auto& p : list) {
-        const CMenuItem& item = *p;
+    for (const auto &p : list) {
+        const CMenuItem &item = *p;
         switch (item.kind) {
         case MenuItemCommand:
             out.append(char(3));
@@ -96,7 +104,7 @@ bool appendBlobItems(QByteArray& out, const CMenuItemList& list, QString* tooLon
 }
 
 struct SBlobReader {
-    const QByteArray& data;
+    const QByteArray &data;
     qsizetype pos = 0;
     bool truncated = false;
     bool tooDeep = false;
@@ -128,7 +136,7 @@ struct SBlobReader {
 
 // Reads items while the next byte is 1, 3, 4 or 5. A blob nested deeper
 // than a menu can be is damaged: reading stops as at a cut-off blob.
-void readBlobItems(SBlobReader& r, CMenuItemList& list, bool withCommandTexts, int depth = 0)
+void readBlobItems(SBlobReader &r, CMenuItemList &list, bool withCommandTexts, int depth = 0)
 {
     if (depth > kMaxMenuDepth) {
         r.truncated = r.tooDeep = true;
@@ -179,7 +187,7 @@ QString mnemonicText(char16_t m)
     return QStringLiteral("0x%1").arg(c, 2, 16, QChar(u'0'));
 }
 
-QString quoted(const QString& text)
+QString quoted(const QString &text)
 {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
@@ -191,21 +199,23 @@ QString quoted(const QString& text)
     return out;
 }
 
-void writeItems(QString& out, const CMenuItemList& list, int depth)
+void writeItems(QString &out, const CMenuItemList &list, int depth)
 {
     const QString indent(4 * depth, u' ');
-    for (const auto& p : list) {
-        const CMenuItem& item = *p;
+    for (const auto &p : list) {
+        const CMenuItem &item = *p;
         switch (item.kind) {
         case MenuItemCommand:
-            out += indent + QStringLiteral("(STRING %1 0x%2 %3)\r\n")
-                                .arg(mnemonicText(item.mnemonic))
-                                .arg(item.cmdId & 0xffff, 4, 16, QChar(u'0'))
-                                .arg(quoted(item.displayText()));
+            out += indent
+                   + QStringLiteral("(STRING %1 0x%2 %3)\r\n")
+                         .arg(mnemonicText(item.mnemonic))
+                         .arg(item.cmdId & 0xffff, 4, 16, QChar(u'0'))
+                         .arg(quoted(item.displayText()));
             break;
         case MenuItemPopup:
-            out += indent + QStringLiteral("(POPUP %1 %2\r\n")
-                                .arg(mnemonicText(item.mnemonic), quoted(item.ownText.value_or(QString())));
+            out += indent
+                   + QStringLiteral("(POPUP %1 %2\r\n")
+                         .arg(mnemonicText(item.mnemonic), quoted(item.ownText.value_or(QString())));
             if (item.children())
                 writeItems(out, *item.children(), depth + 1);
             out += indent + QStringLiteral(")\r\n");
@@ -227,10 +237,7 @@ enum class Tok { End, Open, Close, Value, Text };
 // Tokeniser of menu files and settings sections.
 class CMenuTokenizer {
 public:
-    CMenuTokenizer(const QStringList& lines, qsizetype firstLine) : m_lines(lines), m_line(firstLine)
-    {
-        skipLines();
-    }
+    CMenuTokenizer(const QStringList &lines, qsizetype firstLine) : m_lines(lines), m_line(firstLine) { skipLines(); }
 
     Tok next()
     {
@@ -240,7 +247,7 @@ public:
         for (;;) {
             if (m_line >= m_lines.size())
                 return Tok::End;
-            const QString& l = m_lines[m_line];
+            const QString &l = m_lines[m_line];
             while (m_col < l.size() && isBlank(l[m_col]))
                 ++m_col;
             if (m_col >= l.size() || QStringView(l).mid(m_col).startsWith(u"//")) {
@@ -251,7 +258,7 @@ public:
             }
             break;
         }
-        const QString& l = m_lines[m_line];
+        const QString &l = m_lines[m_line];
         const QChar c = l[m_col];
         if (c == u'(') {
             ++m_col;
@@ -312,7 +319,7 @@ public:
         return Tok::Text;
     }
 
-    const QString& text() const { return m_text; }
+    const QString &text() const { return m_text; }
     bool isWord() const { return m_word; }
     bool spaceFollows() const { return m_spaceFollows; }
     quint32 value() const { return m_value; }
@@ -323,7 +330,7 @@ private:
     {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     }
-    static bool restIsBlank(const QString& l, qsizetype from)
+    static bool restIsBlank(const QString &l, qsizetype from)
     {
         for (qsizetype i = from; i < l.size(); ++i)
             if (!isBlank(l[i]))
@@ -333,7 +340,7 @@ private:
     // Whether a space and then another token (not a comment) follow on the line.
     void noteFollowingSpace()
     {
-        const QString& l = m_lines[m_line];
+        const QString &l = m_lines[m_line];
         m_spaceFollows = false;
         if (m_col >= l.size() || (l[m_col] != u' ' && l[m_col] != u'\t'))
             return;
@@ -345,14 +352,14 @@ private:
     void skipLines()
     {
         while (m_line < m_lines.size()) {
-            const QString& l = m_lines[m_line];
+            const QString &l = m_lines[m_line];
             if (!l.isEmpty() && l[0] != u'#' && l[0] != u'/' && l[0] != u';')
                 break;
             ++m_line;
         }
     }
 
-    const QStringList& m_lines;
+    const QStringList &m_lines;
     qsizetype m_line = 0;
     qsizetype m_col = 0;
     QString m_text;
@@ -363,7 +370,7 @@ private:
 
 class CMenuParser {
 public:
-    explicit CMenuParser(CMenuTokenizer& t) : m_t(t) {}
+    explicit CMenuParser(CMenuTokenizer &t) : m_t(t) {}
 
     // The body: "(" items ")". Null on failure (message shown).
     std::unique_ptr<CMenuItemList> parseBody()
@@ -379,7 +386,7 @@ public:
 
 private:
     // tok is the token already read: "(" starts an item, ")" ends the list.
-    bool parseItemsUntilClose(CMenuItemList& list, Tok tok)
+    bool parseItemsUntilClose(CMenuItemList &list, Tok tok)
     {
         for (;;) {
             if (tok == Tok::Close)
@@ -396,7 +403,7 @@ private:
 
     // A text token followed by words joined with one space while a space
     // follows. tok is the token already read.
-    bool readText(Tok tok, QString* out)
+    bool readText(Tok tok, QString *out)
     {
         if (tok != Tok::Text)
             return false;
@@ -440,7 +447,7 @@ private:
             if (hasId) {
                 item->ownText = text;
             } else {
-                const SCommandEntry* e = findCommandByName(text);
+                const SCommandEntry *e = findCommandByName(text);
                 if (!e) {
                     showSettingsMessage(QStringLiteral("'%1' は不正なコマンド文字列です。").arg(text));
                     m_messageShown = true;
@@ -462,7 +469,8 @@ private:
             const Tok tok = m_t.next();
             if (tok == Tok::Open) {
                 if (m_depth >= kMaxMenuDepth) {
-                    showSettingsMessage(QStringLiteral("メニューの入れ子が深すぎます (%1 段まで)。").arg(kMaxMenuDepth));
+                    showSettingsMessage(
+                        QStringLiteral("メニューの入れ子が深すぎます (%1 段まで)。").arg(kMaxMenuDepth));
                     m_messageShown = true;
                     return nullptr;
                 }
@@ -481,14 +489,14 @@ private:
         return nullptr;
     }
 
-    CMenuTokenizer& m_t;
+    CMenuTokenizer &m_t;
     bool m_messageShown = false;
     int m_depth = 0;
 };
 
 // Checks that every text fits the blob; shows the message for the first
 // one that does not.
-bool checkTextLengths(const CMenuItemList& list)
+bool checkTextLengths(const CMenuItemList &list)
 {
     QByteArray scratch;
     QString tooLong;
@@ -498,8 +506,8 @@ bool checkTextLengths(const CMenuItemList& list)
     return false;
 }
 
-bool parseVersioned(const QStringList& lines, qsizetype bodyLine, const QString& version,
-                    std::unique_ptr<CMenuItemList>* out)
+bool parseVersioned(const QStringList &lines, qsizetype bodyLine, const QString &version,
+                    std::unique_ptr<CMenuItemList> *out)
 {
     CMenuTokenizer tokenizer(lines, bodyLine);
     CMenuParser parser(tokenizer);
@@ -514,13 +522,13 @@ bool parseVersioned(const QStringList& lines, qsizetype bodyLine, const QString&
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------ CMenuItem
 
 CMenuItem::CMenuItem(quint16 k, char16_t m, quint32 id) : kind(k), mnemonic(m), cmdId(id) {}
 
-CMenuItem::CMenuItem(const CMenuItem& other)
+CMenuItem::CMenuItem(const CMenuItem &other)
     : kind(other.kind), mnemonic(other.mnemonic), cmdId(other.cmdId), ownText(other.ownText)
 {
     if (other.m_children)
@@ -534,7 +542,7 @@ std::unique_ptr<CMenuItem> CMenuItem::command(quint32 id, char16_t m)
     return std::make_unique<CMenuItem>(MenuItemCommand, m, id);
 }
 
-std::unique_ptr<CMenuItem> CMenuItem::popup(const QString& text, char16_t m)
+std::unique_ptr<CMenuItem> CMenuItem::popup(const QString &text, char16_t m)
 {
     auto item = std::make_unique<CMenuItem>(MenuItemPopup, m, 0);
     item->ownText = text;
@@ -546,14 +554,17 @@ std::unique_ptr<CMenuItem> CMenuItem::separator()
     return std::make_unique<CMenuItem>(MenuItemSeparator, 0, 0);
 }
 
-CMenuItemList& CMenuItem::ensureChildren()
+CMenuItemList &CMenuItem::ensureChildren()
 {
     if (!m_children)
         m_children = std::make_unique<CMenuItemList>();
     return *m_children;
 }
 
-void CMenuItem::setChildren(std::unique_ptr<CMenuItemList> list) { m_children = std::move(list); }
+void CMenuItem::setChildren(std::unique_ptr<CMenuItemList> list)
+{
+    m_children = std::move(list);
+}
 
 QString CMenuItem::displayText() const
 {
@@ -566,7 +577,7 @@ QString CMenuItem::displayText() const
     return QStringLiteral("");
 }
 
-bool CMenuItem::sameAs(const CMenuItem& other) const
+bool CMenuItem::sameAs(const CMenuItem &other) const
 {
     if (kind != other.kind || mnemonic != other.mnemonic || cmdId != other.cmdId || ownText != other.ownText)
         return false;
@@ -579,13 +590,13 @@ bool CMenuItem::sameAs(const CMenuItem& other) const
 
 // ------------------------------------------------------------ CMenuItemList
 
-CMenuItemList::CMenuItemList(const CMenuItemList& other)
+CMenuItemList::CMenuItemList(const CMenuItemList &other)
 {
-    for (const auto& p : other.m_items)
+    for (const auto &p : other.m_items)
         append(std::make_unique<CMenuItem>(*p));
 }
 
-qsizetype CMenuItemList::indexOf(const CMenuItem* item) const
+qsizetype CMenuItemList::indexOf(const CMenuItem *item) const
 {
     for (size_t i = 0; i < m_items.size(); ++i)
         if (m_items[i].get() == item)
@@ -593,29 +604,29 @@ qsizetype CMenuItemList::indexOf(const CMenuItem* item) const
     return -1;
 }
 
-CMenuItem* CMenuItemList::append(std::unique_ptr<CMenuItem> item)
+CMenuItem *CMenuItemList::append(std::unique_ptr<CMenuItem> item)
 {
     item->parent = this;
     m_items.push_back(std::move(item));
     return m_items.back().get();
 }
 
-CMenuItem* CMenuItemList::insertAt(qsizetype index, std::unique_ptr<CMenuItem> item)
+CMenuItem *CMenuItemList::insertAt(qsizetype index, std::unique_ptr<CMenuItem> item)
 {
     index = qBound<qsizetype>(0, index, size());
     item->parent = this;
-    CMenuItem* raw = item.get();
+    CMenuItem *raw = item.get();
     m_items.insert(m_items.begin() + index, std::move(item));
     return raw;
 }
 
-CMenuItem* CMenuItemList::insertBefore(const CMenuItem* before, std::unique_ptr<CMenuItem> item)
+CMenuItem *CMenuItemList::insertBefore(const CMenuItem *before, std::unique_ptr<CMenuItem> item)
 {
     const qsizetype i = before ? indexOf(before) : -1;
     return insertAt(i < 0 ? size() : i, std::move(item));
 }
 
-CMenuItem* CMenuItemList::remove(CMenuItem* item)
+CMenuItem *CMenuItemList::remove(CMenuItem *item)
 {
     const qsizetype i = indexOf(item);
     if (i < 0)
@@ -624,7 +635,7 @@ CMenuItem* CMenuItemList::remove(CMenuItem* item)
     return i < size() ? at(i) : nullptr;
 }
 
-std::unique_ptr<CMenuItem> CMenuItemList::take(CMenuItem* item)
+std::unique_ptr<CMenuItem> CMenuItemList::take(CMenuItem *item)
 {
     const qsizetype i = indexOf(item);
     if (i < 0)
@@ -635,7 +646,7 @@ std::unique_ptr<CMenuItem> CMenuItemList::take(CMenuItem* item)
     return out;
 }
 
-bool CMenuItemList::moveUp(CMenuItem* item)
+bool CMenuItemList::moveUp(CMenuItem *item)
 {
     const qsizetype i = indexOf(item);
     if (i <= 0)
@@ -644,7 +655,7 @@ bool CMenuItemList::moveUp(CMenuItem* item)
     return true;
 }
 
-bool CMenuItemList::moveDown(CMenuItem* item)
+bool CMenuItemList::moveDown(CMenuItem *item)
 {
     const qsizetype i = indexOf(item);
     if (i < 0 || i + 1 >= size())
@@ -653,10 +664,16 @@ bool CMenuItemList::moveDown(CMenuItem* item)
     return true;
 }
 
-bool CMenuItemList::isFirst(const CMenuItem* item) const { return !m_items.empty() && m_items.front().get() == item; }
-bool CMenuItemList::isLast(const CMenuItem* item) const { return !m_items.empty() && m_items.back().get() == item; }
+bool CMenuItemList::isFirst(const CMenuItem *item) const
+{
+    return !m_items.empty() && m_items.front().get() == item;
+}
+bool CMenuItemList::isLast(const CMenuItem *item) const
+{
+    return !m_items.empty() && m_items.back().get() == item;
+}
 
-bool CMenuItemList::sameAs(const CMenuItemList& other) const
+bool CMenuItemList::sameAs(const CMenuItemList &other) const
 {
     if (size() != other.size())
         return false;
@@ -666,12 +683,12 @@ bool CMenuItemList::sameAs(const CMenuItemList& other) const
     return true;
 }
 
-std::unique_ptr<CMenuItemList> menuListFromTable(const SDefaultMenuEntry* table)
+std::unique_ptr<CMenuItemList> menuListFromTable(const SDefaultMenuEntry *table)
 {
     auto list = std::make_unique<CMenuItemList>();
     if (!table)
         return list;
-    for (const SDefaultMenuEntry* e = table; e->kind != 0 || e->id != 0 || e->children || e->text; ++e) {
+    for (const SDefaultMenuEntry *e = table; e->kind != 0 || e->id != 0 || e->children || e->text; ++e) {
         auto item = std::make_unique<CMenuItem>(e->kind, e->mnemonic, e->kind == MenuItemPopup ? 0 : e->id);
         if (e->text)
             item->ownText = QString::fromUtf16(e->text);
@@ -687,7 +704,7 @@ std::unique_ptr<CMenuItemList> menuListFromTable(const SDefaultMenuEntry* table)
 
 // ------------------------------------------------------------ labels
 
-QString applyMenuMnemonic(const QString& text, char16_t mnemonic)
+QString applyMenuMnemonic(const QString &text, char16_t mnemonic)
 {
     QString s = text;
     s.replace(u'&', QStringLiteral("&&"));
@@ -707,14 +724,14 @@ QString applyMenuMnemonic(const QString& text, char16_t mnemonic)
     return s + mark;
 }
 
-QString menuItemLabel(const CMenuItem& item)
+QString menuItemLabel(const CMenuItem &item)
 {
     return applyMenuMnemonic(item.displayText(), item.mnemonic);
 }
 
 // ------------------------------------------------------------ CUserMenu
 
-CUserMenu::CUserMenu(const CUserMenu& other)
+CUserMenu::CUserMenu(const CUserMenu &other)
 {
     if (other.m_items)
         m_items = std::make_unique<CMenuItemList>(*other.m_items);
@@ -722,15 +739,15 @@ CUserMenu::CUserMenu(const CUserMenu& other)
 
 CUserMenu::~CUserMenu() = default;
 
-const CMenuItem* CUserMenu::topLevelPopup(int index) const
+const CMenuItem *CUserMenu::topLevelPopup(int index) const
 {
     if (!m_items || index < 0 || index >= m_items->size())
         return nullptr;
-    const CMenuItem* item = m_items->at(index);
+    const CMenuItem *item = m_items->at(index);
     return item->isPopup() ? item : nullptr;
 }
 
-void CUserMenu::assign(const SDefaultMenuEntry* table)
+void CUserMenu::assign(const SDefaultMenuEntry *table)
 {
     m_items = menuListFromTable(table ? table : defaultMenuTable());
 }
@@ -743,7 +760,7 @@ bool CUserMenu::loadOrDefault()
     return false;
 }
 
-bool CUserMenu::toBlob(QByteArray* blob, QString* tooLong) const
+bool CUserMenu::toBlob(QByteArray *blob, QString *tooLong) const
 {
     blob->clear();
     if (!m_items)
@@ -755,7 +772,7 @@ bool CUserMenu::toBlob(QByteArray* blob, QString* tooLong) const
     return true;
 }
 
-std::unique_ptr<CMenuItemList> CUserMenu::parseBlob(const QByteArray& blob, bool withCommandTexts)
+std::unique_ptr<CMenuItemList> CUserMenu::parseBlob(const QByteArray &blob, bool withCommandTexts)
 {
     SBlobReader r{blob};
     auto list = std::make_unique<CMenuItemList>();
@@ -765,7 +782,7 @@ std::unique_ptr<CMenuItemList> CUserMenu::parseBlob(const QByteArray& blob, bool
     return list;
 }
 
-bool CUserMenu::loadFromRegistry(QSettings& key)
+bool CUserMenu::loadFromRegistry(QSettings &key)
 {
     if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
@@ -817,7 +834,7 @@ bool CUserMenu::loadFromRegistry()
     return loadFromRegistry(*key);
 }
 
-bool CUserMenu::saveToRegistry(QSettings& key) const
+bool CUserMenu::saveToRegistry(QSettings &key) const
 {
     if (!m_items || !settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
@@ -849,7 +866,7 @@ bool CUserMenu::saveToRegistry() const
     return saveToRegistry(*key);
 }
 
-bool CUserMenu::deleteMenuRegistryValue(QSettings& key)
+bool CUserMenu::deleteMenuRegistryValue(QSettings &key)
 {
     if (!settingsStoreUsable(key)) {
         showSettingsMessage(registryMessage());
@@ -882,14 +899,14 @@ QString CUserMenu::bodyText() const
 QString CUserMenu::menuFileText() const
 {
     QString out = QString::fromUtf16(kMenuFileHeaderPrefix) + QStringLiteral("1.1\r\n");
-    out += QStringLiteral("# Created: ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss")) + QStringLiteral("\r\n");
+    out += QStringLiteral("# Created: ") + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"))
+           + QStringLiteral("\r\n");
     out += QStringLiteral("\r\n");
     out += bodyText();
     return out;
 }
 
-bool CUserMenu::writeMenuFile(const QString& path) const
+bool CUserMenu::writeMenuFile(const QString &path) const
 {
     const QByteArray bytes = QByteArray("\xFF\xFE") + encodeUtf16le(menuFileText());
     if (!writeFileAtomically(path, bytes)) {
@@ -899,7 +916,7 @@ bool CUserMenu::writeMenuFile(const QString& path) const
     return true;
 }
 
-bool CUserMenu::readMenuFileText(const QString& text)
+bool CUserMenu::readMenuFileText(const QString &text)
 {
     const QStringList lines = splitTextLines(text);
     const QString prefix = QString::fromUtf16(kMenuFileHeaderPrefix);
@@ -919,7 +936,7 @@ bool CUserMenu::readMenuFileText(const QString& text)
     return true;
 }
 
-bool CUserMenu::readMenuFile(const QString& path)
+bool CUserMenu::readMenuFile(const QString &path)
 {
     QString text;
     if (!readTextFileAutoCode(path, &text)) {
@@ -929,7 +946,7 @@ bool CUserMenu::readMenuFile(const QString& path)
     return readMenuFileText(text);
 }
 
-bool CUserMenu::appendToFile(const QString& settingsPath) const
+bool CUserMenu::appendToFile(const QString &settingsPath) const
 {
     const QString text = QStringLiteral("\r\n[menuSettings]\r\n1.1\r\n") + bodyText();
     if (!appendTextToSettingsFile(settingsPath, text)) {
@@ -939,7 +956,7 @@ bool CUserMenu::appendToFile(const QString& settingsPath) const
     return true;
 }
 
-bool CUserMenu::readSettingsSectionText(const QString& text)
+bool CUserMenu::readSettingsSectionText(const QString &text)
 {
     const QStringList lines = splitTextLines(text);
     const qsizetype header = lines.indexOf(QStringLiteral("[menuSettings]"));
@@ -957,7 +974,7 @@ bool CUserMenu::readSettingsSectionText(const QString& text)
     return true;
 }
 
-bool CUserMenu::readFromFile(const QString& settingsPath)
+bool CUserMenu::readFromFile(const QString &settingsPath)
 {
     QString text;
     if (!readTextFileAutoCode(settingsPath, &text)) {

@@ -1689,6 +1689,9 @@ const SDefaultMenuEntry kMenuTop[] = {
 };
 
 // clang-format on
-} // namespace
+}  // namespace
 
-const SDefaultMenuEntry* defaultMenuTable() { return kMenuTop; }
+const SDefaultMenuEntry *defaultMenuTable()
+{
+    return kMenuTop;
+}

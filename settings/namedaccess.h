@@ -8,8 +8,7 @@
 
 #include <QString>
 
-template <typename D>
-class CNamedSettingsAccess {
+template <typename D> class CNamedSettingsAccess {
 public:
     bool getBoolByName(const QString &name) const
     {

@@ -11,8 +11,7 @@
 namespace namedsettings {
 
 // Index of the first table entry called `name`, or -1.
-template <typename T, int N>
-int indexIn(const T (&table)[N], const QString &name)
+template <typename T, int N> int indexIn(const T (&table)[N], const QString &name)
 {
     for (int i = 0; i < N; ++i) {
         if (name == QLatin1String(table[i].name))
@@ -60,4 +59,4 @@ inline void appendEnumValueNames(const SNamedEnum &e, QStringList &list)
         list.append(QLatin1String(e.values[v]));
 }
 
-} // namespace namedsettings
+}  // namespace namedsettings

@@ -18,13 +18,22 @@ bool CSimpleDefineMap::Lookup(QStringView name, SDefInfo &out) const
 
 namespace {
 
-inline bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+inline bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 inline bool isIdentStart(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
-inline bool isIdentChar(char16_t c) { return isIdentStart(c) || isDigit(c); }
+inline bool isIdentChar(char16_t c)
+{
+    return isIdentStart(c) || isDigit(c);
+}
 
 enum class ETok { End, Number, Name, Or, And, Eq, Ne, Lt, Le, Gt, Ge, Not, LParen, RParen, Other };
 
@@ -91,10 +100,18 @@ private:
             advance();
             const long long r = parseUnary(eval);
             switch (op) {
-            case ETok::Lt: v = v < r; break;
-            case ETok::Le: v = v <= r; break;
-            case ETok::Gt: v = v > r; break;
-            default: v = v >= r; break;
+            case ETok::Lt:
+                v = v < r;
+                break;
+            case ETok::Le:
+                v = v <= r;
+                break;
+            case ETok::Gt:
+                v = v > r;
+                break;
+            default:
+                v = v >= r;
+                break;
             }
         }
         return v;
@@ -191,9 +208,7 @@ private:
         if (isDigit(c)) {
             long long v = 0;
             // Values beyond the range stay at its largest value.
-            auto add = [&v](int base, int digit) {
-                v = v > (LLONG_MAX - digit) / base ? LLONG_MAX : v * base + digit;
-            };
+            auto add = [&v](int base, int digit) { v = v > (LLONG_MAX - digit) / base ? LLONG_MAX : v * base + digit; };
             if (c == u'0' && (d == u'x' || d == u'X')) {
                 m_pos += 2;
                 while (m_pos < m_end && isHexDigit(*m_pos))
@@ -230,15 +245,36 @@ private:
             }
         };
         switch (c) {
-        case u'|': two(u'|', ETok::Or, ETok::Other); break;
-        case u'&': two(u'&', ETok::And, ETok::Other); break;
-        case u'=': two(u'=', ETok::Eq, ETok::Other); break;
-        case u'!': two(u'=', ETok::Ne, ETok::Not); break;
-        case u'<': two(u'=', ETok::Le, ETok::Lt); break;
-        case u'>': two(u'=', ETok::Ge, ETok::Gt); break;
-        case u'(': ++m_pos; m_tok = ETok::LParen; break;
-        case u')': ++m_pos; m_tok = ETok::RParen; break;
-        default: ++m_pos; m_tok = ETok::Other; break;
+        case u'|':
+            two(u'|', ETok::Or, ETok::Other);
+            break;
+        case u'&':
+            two(u'&', ETok::And, ETok::Other);
+            break;
+        case u'=':
+            two(u'=', ETok::Eq, ETok::Other);
+            break;
+        case u'!':
+            two(u'=', ETok::Ne, ETok::Not);
+            break;
+        case u'<':
+            two(u'=', ETok::Le, ETok::Lt);
+            break;
+        case u'>':
+            two(u'=', ETok::Ge, ETok::Gt);
+            break;
+        case u'(':
+            ++m_pos;
+            m_tok = ETok::LParen;
+            break;
+        case u')':
+            ++m_pos;
+            m_tok = ETok::RParen;
+            break;
+        default:
+            ++m_pos;
+            m_tok = ETok::Other;
+            break;
         }
     }
 
@@ -274,10 +310,9 @@ bool cleanTail(const char16_t *p, const char16_t *end)
     return p + 1 < end && p[0] == u'/' && (p[1] == u'/' || p[1] == u'*');
 }
 
-} // namespace
+}  // namespace
 
-int evaluateCondition(const char16_t *pos, const char16_t *end, const CMapStringToDefInfo *defineMap,
-                      long long *result)
+int evaluateCondition(const char16_t *pos, const char16_t *end, const CMapStringToDefInfo *defineMap, long long *result)
 {
     CCondParser parser(pos, end, defineMap);
     const long long v = parser.parseOr(true);

@@ -78,7 +78,9 @@ struct SIfdefState {
     bool isInactive() const { return (word & 0x02) != 0; }
     int depth() const;
     friend bool operator==(const SIfdefState &a, const SIfdefState &b)
-    { return a.word == b.word && a.outer == b.outer; }
+    {
+        return a.word == b.word && a.outer == b.outer;
+    }
     friend bool operator!=(const SIfdefState &a, const SIfdefState &b) { return !(a == b); }
 };
 

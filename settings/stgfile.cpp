@@ -40,31 +40,43 @@ bool isCommentLine(const QString &line)
     return c == u'#' || c == u';' || c == u'/';
 }
 
-} // namespace
+}  // namespace
 
 ESettingsCode detectSettingsCode(const QByteArray &head)
 {
     int bom = 0;
     const CharCode code = detectCharCode(CharCodeAuto, head.constData(), head.constData() + head.size(), bom);
     switch (code) {
-    case CharCodeEucJp: return ESettingsCode::Euc;
-    case CharCodeJis: return ESettingsCode::Jis;
-    case CharCodeUtf16Le: return ESettingsCode::Utf16le;
-    case CharCodeUtf16Be: return ESettingsCode::Utf16be;
-    case CharCodeUtf8: return ESettingsCode::Utf8;
-    default: return ESettingsCode::Sjis;
+    case CharCodeEucJp:
+        return ESettingsCode::Euc;
+    case CharCodeJis:
+        return ESettingsCode::Jis;
+    case CharCodeUtf16Le:
+        return ESettingsCode::Utf16le;
+    case CharCodeUtf16Be:
+        return ESettingsCode::Utf16be;
+    case CharCodeUtf8:
+        return ESettingsCode::Utf8;
+    default:
+        return ESettingsCode::Sjis;
     }
 }
 
 int charCodeOf(ESettingsCode code)
 {
     switch (code) {
-    case ESettingsCode::Euc: return CharCodeEucJp;
-    case ESettingsCode::Jis: return CharCodeJis;
-    case ESettingsCode::Utf16le: return CharCodeUtf16Le;
-    case ESettingsCode::Utf16be: return CharCodeUtf16Be;
-    case ESettingsCode::Utf8: return CharCodeUtf8;
-    default: return CharCodeSjis;
+    case ESettingsCode::Euc:
+        return CharCodeEucJp;
+    case ESettingsCode::Jis:
+        return CharCodeJis;
+    case ESettingsCode::Utf16le:
+        return CharCodeUtf16Le;
+    case ESettingsCode::Utf16be:
+        return CharCodeUtf16Be;
+    case ESettingsCode::Utf8:
+        return CharCodeUtf8;
+    default:
+        return CharCodeSjis;
     }
 }
 
@@ -213,7 +225,7 @@ void takePair(const QString &line, QMap<QString, QString> &map)
     map.insert(line.left(eq), line.mid(eq + 3));
 }
 
-} // namespace
+}  // namespace
 
 QMap<QString, QString> readSettingsSection(StdioFile &file)
 {

@@ -28,8 +28,7 @@ constexpr qint64 kSettingsFileMaxBytes = qint64(16) << 20;
 // *error saying why when the file is there but refused.
 bool readSettingsFileBytes(const QString &path, QByteArray &bytes, QString *error = nullptr);
 // Reads a whole text file in its detected code; false when it cannot be read.
-bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code = nullptr,
-                          QString *error = nullptr);
+bool readTextFileAutoCode(const QString &path, QString &text, ESettingsCode *code = nullptr, QString *error = nullptr);
 // Writes text as UTF-8 with a BOM through a temporary file and a rename;
 // "\n" stays LF. False when the file cannot be written.
 bool writeTextFileUtf8Bom(const QString &path, const QString &text);

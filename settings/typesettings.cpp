@@ -12,8 +12,8 @@
 #include <QLibrary>
 #include <QSettings>
 
-const char *const builtinTypeNames[] = {"CPP", "JAVA", "HTML", "JS", "CSS", "XML", "RUBY", "ZNS", "TXT",
-                                        "CSV", "TSV", "DSV", "OUTPUT", "Default", nullptr};
+const char *const builtinTypeNames[] = {
+    "CPP", "JAVA", "HTML", "JS", "CSS", "XML", "RUBY", "ZNS", "TXT", "CSV", "TSV", "DSV", "OUTPUT", "Default", nullptr};
 const QString currentDocTypeName = QStringLiteral("現文書");
 
 namespace {
@@ -74,7 +74,7 @@ const SHeadingDef kHeadingTable[] = {
     {5, 1, u"・", u"", nullptr},
 };
 
-} // namespace
+}  // namespace
 
 bool isBuiltinTypeName(const QString &name)
 {
@@ -87,7 +87,8 @@ bool isBuiltinTypeName(const QString &name)
 
 bool isSafeTypeName(const QString &name, QString *msg)
 {
-    bool ok = !name.isEmpty() && name.size() <= 64 && name != QStringLiteral(".") && !name.contains(QStringLiteral(".."));
+    bool ok =
+        !name.isEmpty() && name.size() <= 64 && name != QStringLiteral(".") && !name.contains(QStringLiteral(".."));
     for (QChar c : name) {
         if (!ok)
             break;
@@ -105,16 +106,16 @@ bool isSafeTypeName(const QString &name, QString *msg)
 
 bool isPrivilegedTypeString(int index)
 {
-    return (index >= TS::scriptFileName1 && index <= TS::scriptFileName10) || index == TS::initScript ||
-           index == TS::openScript || index == TS::saveScript || index == TS::outlineDLL ||
-           index == TS::dabbrevScript;
+    return (index >= TS::scriptFileName1 && index <= TS::scriptFileName10) || index == TS::initScript
+           || index == TS::openScript || index == TS::saveScript || index == TS::outlineDLL
+           || index == TS::dabbrevScript;
 }
 
 bool isPrivilegedGlobalString(int index)
 {
-    return index == GS::tagsexe || index == GS::startupScript || index == GS::zunoScriptDir ||
-           index == GS::zunoScriptIncludeDir || index == GS::dirViewExecExt ||
-           (index >= GS::scriptFileName1 && index <= GS::scriptFileName10);
+    return index == GS::tagsexe || index == GS::startupScript || index == GS::zunoScriptDir
+           || index == GS::zunoScriptIncludeDir || index == GS::dirViewExecExt
+           || (index >= GS::scriptFileName1 && index <= GS::scriptFileName10);
 }
 
 void setPrivilegedConfirm(PrivilegedConfirm confirm)
@@ -204,9 +205,7 @@ bool SOutlineHeading::parse(const QString &text, SOutlineHeading &out)
 
 // ---- construction ----
 
-CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g)
-{
-}
+CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g) {}
 
 CTypeSettings::~CTypeSettings()
 {
@@ -286,9 +285,18 @@ void CTypeSettings::enumValueNames(int n, QStringList &list) const
 
 // ---- by name ----
 
-int CTypeSettings::boolIndex(const QString &n) { return namedsettings::indexIn(typeBoolTable, n); }
-int CTypeSettings::intIndex(const QString &n) { return namedsettings::indexIn(typeIntTable, n); }
-int CTypeSettings::enumIndex(const QString &n) { return namedsettings::indexIn(typeEnumTable, n); }
+int CTypeSettings::boolIndex(const QString &n)
+{
+    return namedsettings::indexIn(typeBoolTable, n);
+}
+int CTypeSettings::intIndex(const QString &n)
+{
+    return namedsettings::indexIn(typeIntTable, n);
+}
+int CTypeSettings::enumIndex(const QString &n)
+{
+    return namedsettings::indexIn(typeEnumTable, n);
+}
 
 int CTypeSettings::stringIndex(const QString &n)
 {
@@ -311,7 +319,10 @@ void CTypeSettings::setBuiltinDefaults()
     if (is({"CPP", "JAVA"}))
         bools[TB::useOutlineParser] = bools[TB::outlineAnalizeAtOpen] = 1;
     if (is({"CPP", "JAVA", "ZNS"})) {
-        for (int b : {TB::autoIndentCase, TB::outlineSortItems, TB::swapParenEffective, TB::swapSmclnEffective,
+        for (int b : {TB::autoIndentCase,
+                      TB::outlineSortItems,
+                      TB::swapParenEffective,
+                      TB::swapSmclnEffective,
                       TB::outlineSortNoCase})
             bools[b] = 1;
     }
@@ -322,8 +333,12 @@ void CTypeSettings::setBuiltinDefaults()
             bools[b] = 1;
     }
     if (is({"XML"})) {
-        for (int b : {TB::startTagAutoIndent, TB::endTagAutoIndent, TB::followEncoding, TB::autoEndTag,
-                      TB::highlightBalancedTag, TB::dabbrevFileNameInDQ})
+        for (int b : {TB::startTagAutoIndent,
+                      TB::endTagAutoIndent,
+                      TB::followEncoding,
+                      TB::autoEndTag,
+                      TB::highlightBalancedTag,
+                      TB::dabbrevFileNameInDQ})
             bools[b] = 1;
     }
     if (is({"TXT"}))
@@ -456,7 +471,7 @@ QString storedText(const QVariant &v)
     return v.toString();
 }
 
-} // namespace
+}  // namespace
 
 QString CTypeSettings::registryGroup(const QString &typeName)
 {

@@ -41,7 +41,7 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace TB
 namespace TI {
 // clang-format off
 enum : int {
@@ -59,7 +59,7 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace TI
 namespace TS {
 // clang-format off
 enum : int {
@@ -74,7 +74,7 @@ enum : int {
     COUNT
 };
 // clang-format on
-}
+}  // namespace TS
 namespace TE {
 enum : int { diffLogUpdate, printOri, printSpecify, layout, openCharCode, XSV, COUNT };
 }
@@ -85,10 +85,10 @@ extern const char *const typeStringNames[TS::COUNT];
 extern const SNamedEnum typeEnumTable[TE::COUNT];
 
 // Built-in type names.
-extern const char *const builtinTypeNames[];   // null-terminated list
-bool isBuiltinTypeName(const QString &name);    // ignoring case; excludes "Default"
+extern const char *const builtinTypeNames[];  // null-terminated list
+bool isBuiltinTypeName(const QString &name);  // ignoring case; excludes "Default"
 // Name of the pseudo type of the settings dialog, never saved.
-extern const QString currentDocTypeName;       // "現文書"
+extern const QString currentDocTypeName;  // "現文書"
 
 // Whether a type name may become a file or key name: no separators, no "..",
 // no control characters, at most 64 characters. msg receives the refusal.
@@ -102,14 +102,14 @@ bool isPrivilegedGlobalString(int index);
 struct SOutlineHeading {
     uint8_t level = 1;
     uint8_t icon = 1;
-    uint8_t kind = 1;   // 1 literal prefix, 2 sequence-number pattern, 3 regular expression
+    uint8_t kind = 1;  // 1 literal prefix, 2 sequence-number pattern, 3 regular expression
     QString pattern;
     QString headingTemplate;
     std::unique_ptr<CRulePattern> compiled;
 
     SOutlineHeading();
     SOutlineHeading(int level, int kind, const QString &pattern, const QString &headingTemplate, int icon = 1);
-    SOutlineHeading(const SOutlineHeading &other);   // copies the first five fields
+    SOutlineHeading(const SOutlineHeading &other);  // copies the first five fields
     SOutlineHeading &operator=(const SOutlineHeading &other);
     SOutlineHeading(SOutlineHeading &&) noexcept;
     SOutlineHeading &operator=(SOutlineHeading &&) noexcept;
@@ -199,13 +199,14 @@ public:
     // Colouring rules (context 0 = any).
     bool matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
                           uint32_t &color, int &length, int context) const;
-    int matchBlockCommentBegin(const char16_t *pos, const char16_t *end, int &length, uint32_t &color, int context) const;
+    int matchBlockCommentBegin(const char16_t *pos, const char16_t *end, int &length, uint32_t &color,
+                               int context) const;
     uint32_t blockCommentColor(int n) const;
     bool matchBlockCommentEnd(const char16_t *pos, const char16_t *end, int &length) const;
     bool matchBlockCommentEndOf(const char16_t *pos, const char16_t *end, int &length, int n) const;
     const char16_t *findBlockCommentEnd(const char16_t *first, const char16_t *last, int n) const;
-    bool matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color,
-                        bool &bold, int context, const char16_t *lineStart = nullptr) const;
+    bool matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color, bool &bold,
+                        int context, const char16_t *lineStart = nullptr) const;
     void setItemList(int n, const QStringList &texts);
     QStringList itemTexts(int n) const;
     void copyColorsTo(STypeColorRecord &record) const;

@@ -62,7 +62,7 @@ QString firstWord(const QString &line, qsizetype &after)
     return line.mid(start, i - start);
 }
 
-} // namespace
+}  // namespace
 
 void CTypeSettings::loadHelpFiles()
 {
@@ -86,8 +86,8 @@ void CTypeSettings::loadHelpFiles()
             while (true) {
                 const char16_t *save = pos;
                 QString sep;
-                if (nextCodeToken(sep, pos, base, end) && sep == QStringLiteral("::") &&
-                    nextCodeToken(tok, pos, base, end)) {
+                if (nextCodeToken(sep, pos, base, end) && sep == QStringLiteral("::")
+                    && nextCodeToken(tok, pos, base, end)) {
                     nameTok = tok;
                     continue;
                 }
@@ -215,8 +215,8 @@ void appendTagsSignatures(const QString &tagsPath, const QString &name, const QS
                 stop = line.size();
         }
         QString pattern = line.mid(from, stop - from);
-        if (typeName.compare(QStringLiteral("CPP"), Qt::CaseInsensitive) == 0 ||
-            typeName.compare(QStringLiteral("JAVA"), Qt::CaseInsensitive) == 0) {
+        if (typeName.compare(QStringLiteral("CPP"), Qt::CaseInsensitive) == 0
+            || typeName.compare(QStringLiteral("JAVA"), Qt::CaseInsensitive) == 0) {
             const qsizetype cmt = pattern.indexOf(QStringLiteral("\\/\\/"));
             if (cmt >= 0)
                 pattern.truncate(cmt);
@@ -239,7 +239,7 @@ void appendTagsSignatures(const QString &tagsPath, const QString &name, const QS
     }
 }
 
-} // namespace
+}  // namespace
 
 bool CTypeSettings::lookupFuncArgs(const QString &fname, QString &out) const
 {

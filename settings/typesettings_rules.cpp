@@ -6,13 +6,12 @@
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
 
-
 #include <algorithm>
 
 // ---- rule lists ----
 
-bool CTypeSettings::matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end,
-                                     int column, uint32_t &color, int &length, int context) const
+bool CTypeSettings::matchLineComment(const char16_t *lineStart, const char16_t *pos, const char16_t *end, int column,
+                                     uint32_t &color, int &length, int context) const
 {
     for (const auto &r : ruleLists[1]) {
         if (!r)
@@ -79,8 +78,8 @@ const char16_t *CTypeSettings::findBlockCommentEnd(const char16_t *first, const 
     return last;
 }
 
-bool CTypeSettings::matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length,
-                                   uint32_t &color, bool &bold, int context, const char16_t *lineStart) const
+bool CTypeSettings::matchHighlight(const char16_t *pos, const char16_t *end, int column, int &length, uint32_t &color,
+                                   bool &bold, int context, const char16_t *lineStart) const
 {
     for (const auto &r : ruleLists[0]) {
         if (!r)
@@ -168,8 +167,8 @@ const char16_t *matchListEntry(const char16_t *p, const char16_t *end, const QSt
 
 // Matches a sequence-number pattern at p; the end of the match or null.
 const char16_t *matchSeqPattern(const QString &pattern, const char16_t *p, const char16_t *end,
-                                const QStringList &prefixes, const QStringList &postfixes,
-                                const char16_t *&numStart, const char16_t *&numEnd)
+                                const QStringList &prefixes, const QStringList &postfixes, const char16_t *&numStart,
+                                const char16_t *&numEnd)
 {
     numStart = numEnd = nullptr;
     const qsizetype n = pattern.size();
@@ -220,7 +219,7 @@ const char16_t *matchSeqPattern(const QString &pattern, const char16_t *p, const
     return p;
 }
 
-} // namespace
+}  // namespace
 
 const SOutlineHeading *CTypeSettings::matchOutlineHeading(const char16_t *line, const char16_t *end,
                                                           SOutlineMatch &result, int skipRegex) const
@@ -241,8 +240,8 @@ const SOutlineHeading *CTypeSettings::matchOutlineHeading(const char16_t *line, 
         const char16_t *ns = nullptr, *ne = nullptr;
         if (h.kind == 1) {
             const qsizetype n = h.pattern.size();
-            if (n > 0 && end - text >= n &&
-                std::equal(text, text + n, reinterpret_cast<const char16_t *>(h.pattern.utf16())))
+            if (n > 0 && end - text >= n
+                && std::equal(text, text + n, reinterpret_cast<const char16_t *>(h.pattern.utf16())))
                 e = text + n;
         } else if (h.kind == 2) {
             e = matchSeqPattern(h.pattern, text, end, prefixes, postfixes, ns, ne);
@@ -383,7 +382,7 @@ std::vector<int> parseColumnList(const QString &text, int minimum)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void CTypeSettings::parseIndentWords()
 {

@@ -19,11 +19,9 @@ bool isCommentOrEmpty(const QString &line)
     return line.isEmpty() || line[0] == u'#' || line[0] == u';' || line[0] == u'/';
 }
 
-} // namespace
+}  // namespace
 
-CTypeSettingsMgr::CTypeSettingsMgr() : m_global(std::make_unique<CGlobalSettings>())
-{
-}
+CTypeSettingsMgr::CTypeSettingsMgr() : m_global(std::make_unique<CGlobalSettings>()) {}
 
 CTypeSettingsMgr::~CTypeSettingsMgr()
 {
@@ -162,8 +160,8 @@ QString CTypeSettingsMgr::typeMapProfileText() const
 void CTypeSettingsMgr::loadTypeMap()
 {
     m_global->loadFromRegistry();
-    const QString text = getProfileString(QStringLiteral("Settings"), QStringLiteral("typeMap"),
-                                          QString::fromUtf16(builtinTypeMapText));
+    const QString text =
+        getProfileString(QStringLiteral("Settings"), QStringLiteral("typeMap"), QString::fromUtf16(builtinTypeMapText));
     for (const QString &entry : text.split(u';')) {
         if (entry.isEmpty())
             continue;
@@ -349,8 +347,7 @@ bool CTypeSettingsMgr::importStg(const QString &path)
     return true;
 }
 
-bool CTypeSettingsMgr::exportStg(const QString &path, bool withGlobal, int which, CTypeSettings *type,
-                                 bool withTypemap)
+bool CTypeSettingsMgr::exportStg(const QString &path, bool withGlobal, int which, CTypeSettings *type, bool withTypemap)
 {
     QString text;
     if (withTypemap) {

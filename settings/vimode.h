@@ -6,7 +6,7 @@
 
 enum class EViMode : int {
     Insert = 0,
-    Command = 1,      // vi command mode
+    Command = 1,  // vi command mode
     Overwrite = 2,
     CommandLine = 3,  // the ':' / '/' / '?' line in the status bar
 };

@@ -18,8 +18,8 @@ bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, 
 
 int monthFromName(const QString &name)
 {
-    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *const names[] = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int i = 0; i < 12; ++i)
         if (name == QLatin1String(names[i]))
             return i + 1;
@@ -38,7 +38,10 @@ SBuildDate parseBuildDate(const QString &text)
     return d;
 }
 
-SBuildDate programBuildDate() { return parseBuildDate(QStringLiteral(__DATE__)); }
+SBuildDate programBuildDate()
+{
+    return parseBuildDate(QStringLiteral(__DATE__));
+}
 
 QString programDirOf(const QString &programPath)
 {

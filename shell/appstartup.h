@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QString>
 
-
 namespace ZnApp {
 constexpr const char16_t *kVersionStamp = u"4.02.001 Dev";
 constexpr const char16_t *kProfileName = u"zuno4";
@@ -16,16 +15,25 @@ constexpr const char16_t *kInstanceMutexName = u"Zuno402001";
 constexpr const char16_t *kTrayMutexName = u"Zuno402001.tray";
 constexpr const char16_t *kMainWindowClass = u"Zuno2MainFrame";
 constexpr const char16_t *kIniFileName = u"zuno.ini";
-}
+}  // namespace ZnApp
 
 // Character-class tests on one UTF-16 unit; all false above 255.
-inline bool isDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool isDigitUnit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 inline bool isLetterUnit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
 }
-inline bool isIdentUnit(char16_t c) { return isLetterUnit(c) || isDigitUnit(c) || c == u'_'; }
-inline bool isIdentStartUnit(char16_t c) { return isLetterUnit(c) || c == u'_'; }
+inline bool isIdentUnit(char16_t c)
+{
+    return isLetterUnit(c) || isDigitUnit(c) || c == u'_';
+}
+inline bool isIdentStartUnit(char16_t c)
+{
+    return isLetterUnit(c) || c == u'_';
+}
 
 // Whether the tray icon is wanted: "-tray", or the setting systemTray
 // without "-notray"; never for an embedded or automation start.
@@ -35,7 +43,7 @@ bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, 
 struct SBuildDate {
     int year = 0, month = 0, day = 0;
 };
-int monthFromName(const QString &name); // "Jan" 1 ... "Dec" 12, 0 for anything else
+int monthFromName(const QString &name);  // "Jan" 1 ... "Dec" 12, 0 for anything else
 SBuildDate parseBuildDate(const QString &text);
 SBuildDate programBuildDate();
 

@@ -26,9 +26,18 @@ public:
     virtual void openExCommandLine() {}
     // Cursor and history keys of the line (virtual key, bits 0x04 Shift,
     // 0x08 Ctrl; 0x2E Delete); false when the edit should handle the key.
-    virtual bool commandLineKeyDown(int vk, int modifiers) { (void)vk; (void)modifiers; return false; }
+    virtual bool commandLineKeyDown(int vk, int modifiers)
+    {
+        (void)vk;
+        (void)modifiers;
+        return false;
+    }
     // Shows the command line again in pane 0 (a non-empty text replaces it).
-    virtual void showCommandLine(const QString &text, bool cursorToEnd) { (void)text; (void)cursorToEnd; }
+    virtual void showCommandLine(const QString &text, bool cursorToEnd)
+    {
+        (void)text;
+        (void)cursorToEnd;
+    }
     // Key strings of scripts: in the current mode, or as vi command-mode keys.
     virtual void sendKeys(const QString &keys) { (void)keys; }
     virtual void sendKeysAsViCommand(const QString &keys) { (void)keys; }

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 QString baseDir(const SCommandLineEnv &env)
 {
@@ -32,23 +35,25 @@ bool eqCi(const QString &opt, const char *name)
     return opt.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool eqCs(const QString &opt, const char *name) { return opt == QLatin1String(name); }
+bool eqCs(const QString &opt, const char *name)
+{
+    return opt == QLatin1String(name);
+}
 
 // Every entry of the folder that matches the wildcard name, as full paths.
 QStringList expandWildcard(const QString &pattern, const SCommandLineEnv &env)
 {
     const QFileInfo fi(absoluteOf(pattern, env));
     QDir dir(fi.path());
-    const QStringList names = dir.entryList(QStringList{fi.fileName()},
-                                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                            QDir::Name);
+    const QStringList names = dir.entryList(
+        QStringList{fi.fileName()}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     QStringList out;
     for (const QString &n : names)
         out.append(dir.absoluteFilePath(n));
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool scanLeadingInt(const QString &text, int &out)
 {

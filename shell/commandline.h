@@ -55,13 +55,13 @@ enum class EShellCommand { FileNew = 0, FileOpen = 1, FilePrint = 2, FilePrintTo
 // needs to know about its surroundings.
 struct SCommandLineEnv {
     // Outputs.
-    int pendingLine = 0;          // "line=": line for the first text view shown; -1 asked, 0 none
-    QString typeName;             // "type=": file type of the documents opened at start-up
-    quint16 diagLevel = 0;        // "v" 1, "vX" the character X
+    int pendingLine = 0;    // "line=": line for the first text view shown; -1 asked, 0 none
+    QString typeName;       // "type=": file type of the documents opened at start-up
+    quint16 diagLevel = 0;  // "v" 1, "vX" the character X
     // Inputs.
-    bool cmdArgSpcSep = true;     // global setting: each word is a file name of its own
-    QString currentDir;           // base of relative names (the process's current directory when empty)
-    std::function<void(const QString &)> message; // a message for the user
+    bool cmdArgSpcSep = true;  // global setting: each word is a file name of its own
+    QString currentDir;        // base of relative names (the process's current directory when empty)
+    std::function<void(const QString &)> message;  // a message for the user
 };
 
 class CZCommandLineInfo {
@@ -70,7 +70,7 @@ public:
     bool showSplash = true;
     bool runEmbedded = false;
     bool runAutomated = false;
-    bool userControl = true;      // false for "dde", "Embedding", "Automation"
+    bool userControl = true;  // false for "dde", "Embedding", "Automation"
     EShellCommand shellCommand = EShellCommand::FileNew;
     QString printerName, driverName, portName;
 
@@ -96,7 +96,7 @@ private:
     void parseFileParam(const QString &param, bool isLast, bool nextIsOption, SCommandLineEnv &env);
     void parseLast(bool isLast, SCommandLineEnv &env);
 
-    bool m_lineRequested = false; // an empty "line=" waits for the number in the next parameter
+    bool m_lineRequested = false;  // an empty "line=" waits for the number in the next parameter
     int m_printToArgs = 0;
 };
 

@@ -15,15 +15,23 @@
 struct SCmdUIState {
     int id = 0;
     bool enabled = true;
-    int check = 0;          // 0 unchecked, 1 checked, 2 indeterminate
+    int check = 0;  // 0 unchecked, 1 checked, 2 indeterminate
     bool radio = false;
-    bool textSet = false;   // text replaces the item's text
+    bool textSet = false;  // text replaces the item's text
     QString text;
 
     void enable(bool on) { enabled = on; }
     void setCheck(int c) { check = c; }
-    void setRadio(bool on) { radio = on; check = on ? 1 : 0; }
-    void setText(const QString &t) { text = t; textSet = true; }
+    void setRadio(bool on)
+    {
+        radio = on;
+        check = on ? 1 : 0;
+    }
+    void setText(const QString &t)
+    {
+        text = t;
+        textSet = true;
+    }
 };
 
 class ICommandTarget {

@@ -14,7 +14,10 @@ quint64 CDocRegistry::add(QObject *document)
     return id;
 }
 
-void CDocRegistry::remove(quint64 id) { m_docs.erase(id); }
+void CDocRegistry::remove(quint64 id)
+{
+    m_docs.erase(id);
+}
 
 QObject *CDocRegistry::find(quint64 id) const
 {

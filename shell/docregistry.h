@@ -21,8 +21,7 @@ public:
     void remove(quint64 id);
     // The document of an id, or null for 0, an unknown or a removed id.
     QObject *find(quint64 id) const;
-    template <class T>
-    T *findAs(quint64 id) const { return qobject_cast<T *>(find(id)); }
+    template <class T> T *findAs(quint64 id) const { return qobject_cast<T *>(find(id)); }
     // Ids of the open documents in the order they were entered.
     std::vector<quint64> ids() const;
     bool contains(quint64 id) const { return find(id) != nullptr; }

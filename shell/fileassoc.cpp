@@ -32,7 +32,7 @@ SAssociationResult failed(const QString &message)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 SAssociationPlaces currentAssociationPlaces()
 {
@@ -44,7 +44,8 @@ SAssociationPlaces currentAssociationPlaces()
 
 QString associationVerbFor(const QString &ext)
 {
-    return ext.compare(QLatin1String("bat"), Qt::CaseInsensitive) == 0 ? QStringLiteral("edit") : QStringLiteral("open");
+    return ext.compare(QLatin1String("bat"), Qt::CaseInsensitive) == 0 ? QStringLiteral("edit")
+                                                                       : QStringLiteral("open");
 }
 
 QString desktopExecLine(const QString &programPath, const QString &arguments)
@@ -127,16 +128,18 @@ SAssociationResult registerFileAssociation(const QString &ext, const QString &ve
         r.mimeType = known.name();
     } else {
         r.mimeType = QStringLiteral("application/x-zuno-") + ext.toLower();
-        const QString package = QDir(places.dataHome).filePath(QStringLiteral("mime/packages/zuno-%1.xml").arg(ext.toLower()));
+        const QString package =
+            QDir(places.dataHome).filePath(QStringLiteral("mime/packages/zuno-%1.xml").arg(ext.toLower()));
         if (!QFileInfo::exists(package)) {
-            const QString xml = QStringLiteral(
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                "  <mime-type type=\"%1\">\n"
-                "    <comment>%2 file</comment>\n"
-                "    <glob pattern=\"*.%2\"/>\n"
-                "  </mime-type>\n"
-                "</mime-info>\n").arg(r.mimeType, ext);
+            const QString xml =
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                               "  <mime-type type=\"%1\">\n"
+                               "    <comment>%2 file</comment>\n"
+                               "    <glob pattern=\"*.%2\"/>\n"
+                               "  </mime-type>\n"
+                               "</mime-info>\n")
+                    .arg(r.mimeType, ext);
             if (!writeWhole(package, xml))
                 return failed(kKeyFailed);
             r.newMimeType = true;
@@ -147,7 +150,8 @@ SAssociationResult registerFileAssociation(const QString &ext, const QString &ve
     const QString entryName = QStringLiteral("zuno-%1-%2.desktop").arg(ext.toLower(), verb.toLower());
     r.desktopFile = QDir(places.dataHome).filePath(QStringLiteral("applications/") + entryName);
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
-    entry += verb == QLatin1String("open") ? QStringLiteral("Name=Zuno\n") : QStringLiteral("Name=Zuno (%1)\n").arg(verb);
+    entry +=
+        verb == QLatin1String("open") ? QStringLiteral("Name=Zuno\n") : QStringLiteral("Name=Zuno (%1)\n").arg(verb);
     entry += QStringLiteral("Exec=") + desktopExecLine(places.programPath, arguments) + u'\n';
     entry += QStringLiteral("MimeType=") + r.mimeType + QStringLiteral(";\nNoDisplay=true\nTerminal=false\n");
     if (!places.iconPath.isEmpty() && !places.iconPath.contains(u'\n'))
@@ -172,6 +176,6 @@ SAssociationResult registerFileAssociation(const QString &ext, const QString &ve
 
     r.ok = true;
     r.message = (verb == QLatin1String("open") ? QString() : QStringLiteral("verb = '%1' で").arg(verb))
-        + QStringLiteral("関連付けを行いました。");
+                + QStringLiteral("関連付けを行いました。");
     return r;
 }

@@ -9,18 +9,18 @@
 #include <QString>
 
 struct SAssociationPlaces {
-    QString programPath;     // the editor's executable
-    QString dataHome;        // $XDG_DATA_HOME (applications/, mime/packages/)
-    QString configHome;      // $XDG_CONFIG_HOME (mimeapps.list)
-    QString iconPath;        // an icon file for the entry; empty: none
+    QString programPath;  // the editor's executable
+    QString dataHome;     // $XDG_DATA_HOME (applications/, mime/packages/)
+    QString configHome;   // $XDG_CONFIG_HOME (mimeapps.list)
+    QString iconPath;     // an icon file for the entry; empty: none
 };
 
 struct SAssociationResult {
     bool ok = false;
-    QString message;         // the report, or the failure's message
-    QString mimeType;        // the type the extension was registered under
-    QString desktopFile;     // the desktop entry written
-    bool newMimeType = false;   // a type of our own was written (the database needs an update)
+    QString message;           // the report, or the failure's message
+    QString mimeType;          // the type the extension was registered under
+    QString desktopFile;       // the desktop entry written
+    bool newMimeType = false;  // a type of our own was written (the database needs an update)
 };
 
 // The places of the current user and program.

@@ -77,7 +77,10 @@ enum class EFrameMsg : int {
     ShellExecute = 122,
 };
 
-constexpr int appMessageNumber(EFrameMsg m) { return kAppMessageBase + int(m); }
+constexpr int appMessageNumber(EFrameMsg m)
+{
+    return kAppMessageBase + int(m);
+}
 
 // One private message. Texts travel by value, so a sender's buffer may be
 // reused at once; results that are texts or lists go to the caller's object
@@ -89,9 +92,9 @@ struct SFrameMessage {
     EFrameMsg msg = EFrameMsg::StatusText;
     qint64 wParam = 0;
     qint64 lParam = 0;
-    QString text;              // the name or text parameter
-    QString text2;             // a second text (value name, value text)
-    void *object = nullptr;    // a document, view or run object
+    QString text;            // the name or text parameter
+    QString text2;           // a second text (value name, value text)
+    void *object = nullptr;  // a document, view or run object
     QString *outText = nullptr;
     QStringList *outList = nullptr;
 };

@@ -19,7 +19,7 @@ std::vector<SHandoverToken> parseHandoverTokens(const QByteArray &data)
         while (i < units && unitAt(i) != 0)
             ++i;
         const qsizetype length = i - start;
-        ++i;   // the NUL (or past the end)
+        ++i;  // the NUL (or past the end)
         if (length == 0)
             break;
         if (length < 2 || unitAt(start + 1) != u'=')
@@ -44,7 +44,7 @@ QByteArray encodeHandoverTokens(const QStringList &tokens)
     };
     for (const QString &t : tokens) {
         for (QChar c : t)
-            put(c.unicode() ? c.unicode() : u' ');   // a NUL inside a value would end it early
+            put(c.unicode() ? c.unicode() : u' ');  // a NUL inside a value would end it early
         put(0);
     }
     put(0);
@@ -99,7 +99,7 @@ QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const
         if (f.isEmpty())
             continue;
         const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
-            || f.startsWith(QLatin1String("file:///"));
+                             || f.startsWith(QLatin1String("file:///"));
         t << QStringLiteral("f=") + (address ? f : QDir::cleanPath(base.absoluteFilePath(f)));
     }
     if (info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
@@ -107,8 +107,7 @@ QStringList startupHandoverTokens(const CZCommandLineInfo &info, int line, const
     return t;
 }
 
-QStringList openHandoverTokens(const QString &path, int line, const QString &tagsAddress,
-                               const SJumpBackOrigin &origin)
+QStringList openHandoverTokens(const QString &path, int line, const QString &tagsAddress, const SJumpBackOrigin &origin)
 {
     QStringList t;
     if (line > 0)

@@ -28,7 +28,7 @@ int runSelfTests(int argc, char **argv)
     return failed == 0 ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

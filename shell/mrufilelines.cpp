@@ -20,7 +20,7 @@ void keepNewest(QStringList &entries, int max)
         entries.removeFirst();
 }
 
-} // namespace
+}  // namespace
 
 QString mruFileLineEntry(const SMruFileLine &e)
 {

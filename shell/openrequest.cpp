@@ -105,8 +105,12 @@ QStringList expandFileArguments(const QStringList &files, const QString &baseDir
 
 QStringList newInstanceArguments(const QString &path, int line, const QString &blockName, bool empMatch)
 {
-    QStringList args{QStringLiteral("-notray"), QStringLiteral("-mi"), QStringLiteral("-dfltpos"),
-                     QStringLiteral("-igrf"), QStringLiteral("-noOpenOpenedDocs"), QStringLiteral("-nosp")};
+    QStringList args{QStringLiteral("-notray"),
+                     QStringLiteral("-mi"),
+                     QStringLiteral("-dfltpos"),
+                     QStringLiteral("-igrf"),
+                     QStringLiteral("-noOpenOpenedDocs"),
+                     QStringLiteral("-nosp")};
     if (empMatch)
         args << QStringLiteral("-empmatch");
     if (line != 0)

@@ -11,35 +11,35 @@
 #include <functional>
 
 enum class EOpenKind {
-    Nothing,        // an empty path or an address that is too long
-    Directory,      // an existing folder: its directory view
-    Web,            // an "http://" or "https://" address
-    Untitled,       // the title of an untitled document (its id, or 0 when none has it)
-    AlreadyOpen,    // a document with this path is open here
-    Missing,        // the file does not exist
-    Binary,         // opened by the binary editor
-    Text,           // opened as a text document (or project, by the type)
+    Nothing,      // an empty path or an address that is too long
+    Directory,    // an existing folder: its directory view
+    Web,          // an "http://" or "https://" address
+    Untitled,     // the title of an untitled document (its id, or 0 when none has it)
+    AlreadyOpen,  // a document with this path is open here
+    Missing,      // the file does not exist
+    Binary,       // opened by the binary editor
+    Text,         // opened as a text document (or project, by the type)
 };
 
 // What the classifier may ask about its surroundings (tests fake it).
 struct SOpenContext {
-    QString currentDir;                                   // base of relative paths
-    std::function<bool(const QString &)> isDirectory;     // default: the file system
-    std::function<bool(const QString &)> exists;          // default: the file system
+    QString currentDir;                                // base of relative paths
+    std::function<bool(const QString &)> isDirectory;  // default: the file system
+    std::function<bool(const QString &)> exists;       // default: the file system
     // Id of the open document with that absolute path; 0 when none.
     std::function<quint64(const QString &)> findOpenByPath;
     // Id of the open untitled document with that title; 0 when none.
     std::function<quint64(const QString &)> findUntitled;
-    bool openAsBinary = false;    // the file dialog's binary choice
+    bool openAsBinary = false;  // the file dialog's binary choice
     bool forceText = false;
-    QString binExt;               // comma-separated binary extensions
+    QString binExt;  // comma-separated binary extensions
 };
 
 struct SOpenDecision {
     EOpenKind kind = EOpenKind::Nothing;
-    QString path;        // absolute path (or the address, the folder with '/')
-    quint64 docId = 0;   // AlreadyOpen, Untitled
-    bool htmlFile = false; // the path came as "file:///"
+    QString path;           // absolute path (or the address, the folder with '/')
+    quint64 docId = 0;      // AlreadyOpen, Untitled
+    bool htmlFile = false;  // the path came as "file:///"
 };
 
 // The longest web address that is opened.

@@ -101,13 +101,18 @@ int readShellOutput(FILE *stream, CLockedString &queue, std::atomic<bool> &busy)
                 return 0;
             return qint64(std::strlen(buf));
         },
-        queue, busy, localeIsUtf8());
+        queue,
+        busy,
+        localeIsUtf8());
     if (stream)
         std::fclose(stream);
     return r;
 }
 
-COutputStream &appOutputInt(COutputStream &s, int value) { return s.put(QString::number(value)); }
+COutputStream &appOutputInt(COutputStream &s, int value)
+{
+    return s.put(QString::number(value));
+}
 
 COutputStream &appOutputReal(COutputStream &s, double value)
 {
@@ -116,4 +121,7 @@ COutputStream &appOutputReal(COutputStream &s, double value)
     return s.put(QString::fromLatin1(buf));
 }
 
-COutputStream &appOutputString(COutputStream &s, const QString &text) { return s.put(text); }
+COutputStream &appOutputString(COutputStream &s, const QString &text)
+{
+    return s.put(text);
+}

@@ -15,7 +15,7 @@ QString withoutTrailingSlash(QString p)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 QStringList CZRecentFileList::menuTexts(const QStringList &entries, const QString &currentFolder, int abbrevLength,
                                         int firstNumber)
@@ -51,7 +51,10 @@ CZRecentFileList::CZRecentFileList(const QString &section, const QString &entryF
 {
 }
 
-QString CZRecentFileList::entryName(int n) const { return m_format.arg(n); }
+QString CZRecentFileList::entryName(int n) const
+{
+    return m_format.arg(n);
+}
 
 void CZRecentFileList::add(const QString &pathIn)
 {
@@ -110,7 +113,7 @@ CZRecentFileList &loaded(CZRecentFileList &list, bool &read)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 CZRecentFileList &recentDirectoryList()
 {

@@ -46,7 +46,7 @@ private:
 };
 
 // The lists the document layer uses, read from the profile on first use.
-CZRecentFileList &recentDirectoryList();        // "MRUDirectory", "dir%d", 10
-CZRecentFileList &favoriteDirectoryList();      // "FavorateDirectory", "fvDir%d", 36
-CZRecentFileList &favoriteInsertFileList();     // "FavorateInsFiles", "file%d", 36
-CZRecentFileList &recentSessionList();          // "MRUSession", "sess%d", 10
+CZRecentFileList &recentDirectoryList();     // "MRUDirectory", "dir%d", 10
+CZRecentFileList &favoriteDirectoryList();   // "FavorateDirectory", "fvDir%d", 36
+CZRecentFileList &favoriteInsertFileList();  // "FavorateInsFiles", "file%d", 36
+CZRecentFileList &recentSessionList();       // "MRUSession", "sess%d", 10

@@ -60,15 +60,33 @@ bool expandCommandMacros(QString &out, const QString &templ, const SCommandMacro
             const QString base = dir + info.completeBaseName();
             QString value;
             switch (next.unicode()) {
-            case u'.': value = base + QChar(u'.'); break;
-            case u'c': value = base + QStringLiteral(".cpp"); break;
-            case u'h': value = base + QStringLiteral(".h"); break;
-            case u'd': value = info.path(); break;
-            case u'e': value = info.suffix(); break;
-            case u'f': value = info.fileName(); break;
-            case u'n': value = info.completeBaseName(); break;
-            case u'p': value = context.currentPath; break;
-            case u'v': value = QString(); break;
+            case u'.':
+                value = base + QChar(u'.');
+                break;
+            case u'c':
+                value = base + QStringLiteral(".cpp");
+                break;
+            case u'h':
+                value = base + QStringLiteral(".h");
+                break;
+            case u'd':
+                value = info.path();
+                break;
+            case u'e':
+                value = info.suffix();
+                break;
+            case u'f':
+                value = info.fileName();
+                break;
+            case u'n':
+                value = info.completeBaseName();
+                break;
+            case u'p':
+                value = context.currentPath;
+                break;
+            case u'v':
+                value = QString();
+                break;
             default:
                 out += next;
                 continue;

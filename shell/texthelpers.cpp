@@ -64,8 +64,11 @@ void keepUpToParen(QString &text)
 }
 
 namespace {
-bool endsWithLineEnd(const QString &s) { return s.endsWith(u'\n') || s.endsWith(u'\r'); }
-} // namespace
+bool endsWithLineEnd(const QString &s)
+{
+    return s.endsWith(u'\n') || s.endsWith(u'\r');
+}
+}  // namespace
 
 bool joinWrappedLine(const std::function<bool(int n, QString &text)> &lineAt, int &line, QString &out)
 {
@@ -86,7 +89,10 @@ bool joinWrappedLine(const std::function<bool(int n, QString &text)> &lineAt, in
 }
 
 namespace {
-bool isIdent(QChar c) { return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'_'; }
+bool isIdent(QChar c)
+{
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'_';
+}
 qsizetype skipIdent(const QString &s, qsizetype i)
 {
     const qsizetype start = i;
@@ -94,7 +100,7 @@ qsizetype skipIdent(const QString &s, qsizetype i)
         ++i;
     return i > start ? i : -1;
 }
-} // namespace
+}  // namespace
 
 bool parseFuncRefLine(const QString &line, QString &file, int &lineNumber)
 {
@@ -190,6 +196,12 @@ bool parseMarkListLine(const QString &line, int &lineNumber, int &offset, QStrin
     return path.size() >= 5 && path.startsWith(QStringLiteral("Zuno"));
 }
 
-bool tagSortLess(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+bool tagSortLess(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
 
-bool threeTextEqual(const QString &a, const QString &b, const QString &c) { return a == b && b == c; }
+bool threeTextEqual(const QString &a, const QString &b, const QString &c)
+{
+    return a == b && b == c;
+}

@@ -8,8 +8,17 @@
 
 QByteArray SWindowPlacement::toBytes() const
 {
-    const qint32 values[11] = {44, qint32(flags), qint32(showCmd), minPosition.x(), minPosition.y(),
-                               maxPosition.x(), maxPosition.y(), left, top, right, bottom};
+    const qint32 values[11] = {44,
+                               qint32(flags),
+                               qint32(showCmd),
+                               minPosition.x(),
+                               minPosition.y(),
+                               maxPosition.x(),
+                               maxPosition.y(),
+                               left,
+                               top,
+                               right,
+                               bottom};
     QByteArray out(44, '\0');
     for (int i = 0; i < 11; ++i)
         qToLittleEndian<qint32>(values[i], out.data() + 4 * i);

@@ -42,16 +42,16 @@ struct SStartPlacementInput {
     int posMode = StartDefault;
     int widthMode = StartDefault;
     int heightMode = StartDefault;
-    std::optional<SWindowPlacement> saved;   // "SavedWindowPosSize"
-    std::optional<SWindowPlacement> last;    // "LastWindowPosSize"
-    bool defaultPosForced = false;           // "-dfltpos"
-    QRect current;                           // the window's rectangle as the system placed it
-    QRect maximal;                           // the largest rectangle a window may take
+    std::optional<SWindowPlacement> saved;  // "SavedWindowPosSize"
+    std::optional<SWindowPlacement> last;   // "LastWindowPosSize"
+    bool defaultPosForced = false;          // "-dfltpos"
+    QRect current;                          // the window's rectangle as the system placed it
+    QRect maximal;                          // the largest rectangle a window may take
 };
 
 struct SStartPlacement {
-    bool maximized = false;    // show maximised and nothing else
-    bool applyRect = false;    // move the window to rect before showing
+    bool maximized = false;  // show maximised and nothing else
+    bool applyRect = false;  // move the window to rect before showing
     QRect rect;
     int showCmd = SW_NORMAL_CMD;
 };

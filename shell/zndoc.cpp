@@ -62,7 +62,7 @@ bool isWriteProtectedFile(const QFileInfo &info)
 bool isWebAddress(const QString &path)
 {
     return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+           || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 // Sets the modal-prompt flag while a save question or dialog is open.
@@ -77,12 +77,24 @@ struct SWaitCursor {
     ~SWaitCursor() { docUi().waitCursor(false); }
 };
 
-} // namespace
+}  // namespace
 
-IDocUi &docUi() { return g_ui ? *g_ui : g_silentUi; }
-void setDocUi(IDocUi *ui) { g_ui = ui; }
-IDocTypeProvider *docTypeProvider() { return g_types; }
-void setDocTypeProvider(IDocTypeProvider *provider) { g_types = provider; }
+IDocUi &docUi()
+{
+    return g_ui ? *g_ui : g_silentUi;
+}
+void setDocUi(IDocUi *ui)
+{
+    g_ui = ui;
+}
+IDocTypeProvider *docTypeProvider()
+{
+    return g_types;
+}
+void setDocTypeProvider(IDocTypeProvider *provider)
+{
+    g_types = provider;
+}
 
 SDocEnvironment &docEnv()
 {
@@ -174,7 +186,10 @@ void CZnDoc::setTitle(const QString &title)
     Q_EMIT titleChanged();
 }
 
-QString CZnDoc::getTitleWithoutModifiedMark() const { return titleWithoutModifiedMark(m_title); }
+QString CZnDoc::getTitleWithoutModifiedMark() const
+{
+    return titleWithoutModifiedMark(m_title);
+}
 
 QString CZnDoc::getDirectory() const
 {
@@ -192,7 +207,10 @@ bool CZnDoc::isEmpty() const
     return end.line <= 1 && end.offset == 0;
 }
 
-bool CZnDoc::isModified() const { return m_modified || m_engine->isModified(); }
+bool CZnDoc::isModified() const
+{
+    return m_modified || m_engine->isModified();
+}
 
 void CZnDoc::setModifiedFlag(bool modified)
 {
@@ -206,9 +224,15 @@ void CZnDoc::setModifiedFlag(bool modified)
         Q_EMIT modifiedChanged(modified);
 }
 
-CTypeSettings *CZnDoc::typeSettings() const { return m_engine->typeSettings; }
+CTypeSettings *CZnDoc::typeSettings() const
+{
+    return m_engine->typeSettings;
+}
 
-QString CZnDoc::typeName() const { return m_engine->typeSettings ? m_engine->typeSettings->name : QString(); }
+QString CZnDoc::typeName() const
+{
+    return m_engine->typeSettings ? m_engine->typeSettings->name : QString();
+}
 
 void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
 {
@@ -317,7 +341,7 @@ void CZnDoc::chooseTypeFor(CEditEngine &engine, const QString &path)
     if (!types)
         return;
     CTypeSettings *ts = !docEnv().requestedTypeName.isEmpty() ? types->typeByName(docEnv().requestedTypeName)
-                                                             : types->typeForExt(extOf(path));
+                                                              : types->typeForExt(extOf(path));
     if (ts)
         engine.setTypeSettings(ts, false);
 }
@@ -326,7 +350,8 @@ bool CZnDoc::loadInto(CEditEngine &engine, const QString &path, int code)
 {
     SWaitCursor wait;
     countCommandsInProfile();
-    writeProfileInt(QStringLiteral("misc"), QStringLiteral("openCount"),
+    writeProfileInt(QStringLiteral("misc"),
+                    QStringLiteral("openCount"),
                     getProfileInt(QStringLiteral("misc"), QStringLiteral("openCount"), 0) + 1);
     chooseTypeFor(engine, path);
     if (docEnv().openReadOnly)
@@ -370,7 +395,7 @@ bool CZnDoc::reloadWithEncoding(int code)
     }
     if (isModified()
         && docUi().ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"))
-            != EDocAnswer::Yes)
+               != EDocAnswer::Yes)
         return false;
     if (code == 254) {
         endComparison();
@@ -462,7 +487,10 @@ void CZnDoc::installEngine(std::unique_ptr<CEditEngine> fresh, const std::functi
 
 // ---------------------------------------------------------------- the view's file check
 
-QString CZnDoc::filePath() const { return isWebAddress(m_path) ? QString() : m_path; }
+QString CZnDoc::filePath() const
+{
+    return isWebAddress(m_path) ? QString() : m_path;
+}
 
 QDateTime CZnDoc::getKnownFileTime() const
 {
@@ -470,9 +498,15 @@ QDateTime CZnDoc::getKnownFileTime() const
     return t ? *t : QDateTime();
 }
 
-void CZnDoc::setKnownFileTime(const QDateTime &time) { m_engine->setFileTime(time); }
+void CZnDoc::setKnownFileTime(const QDateTime &time)
+{
+    m_engine->setFileTime(time);
+}
 
-bool CZnDoc::delayedReadRunning() const { return m_engine->isDelayedReadRunning(); }
+bool CZnDoc::delayedReadRunning() const
+{
+    return m_engine->isDelayedReadRunning();
+}
 
 bool CZnDoc::reloadFile()
 {
@@ -503,8 +537,8 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
     QString targetDir = QFileInfo(targetPath).absolutePath();
     if (!targetDir.endsWith(u'/'))
         targetDir += u'/';
-    const QStringList candidates = newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir,
-                                                             gBool(GB::templateSrcCrntdir));
+    const QStringList candidates =
+        newFileTemplateCandidates(ext, typeName, targetDir, docEnv().programDir, gBool(GB::templateSrcCrntdir));
     QString found;
     for (const QString &c : candidates)
         if (QFileInfo(c).isFile()) {
@@ -534,20 +568,33 @@ bool CZnDoc::applyNewFileTemplate(const QString &ext, const QString &targetPath)
             continue;
         }
         const QChar f = format[++i];
-        if (f == u'd') date += today.toString(QStringLiteral("dd"));
-        else if (f == u'm') date += today.toString(QStringLiteral("MM"));
-        else if (f == u'Y') date += today.toString(QStringLiteral("yyyy"));
-        else if (f == u'y') date += today.toString(QStringLiteral("yy"));
-        else if (f == u'b') date += QLocale::c().monthName(today.month(), QLocale::ShortFormat);
-        else if (f == u'B') date += QLocale::c().monthName(today.month());
-        else if (f == u'%') date += u'%';
-        else { date += u'%'; date += f; }
+        if (f == u'd')
+            date += today.toString(QStringLiteral("dd"));
+        else if (f == u'm')
+            date += today.toString(QStringLiteral("MM"));
+        else if (f == u'Y')
+            date += today.toString(QStringLiteral("yyyy"));
+        else if (f == u'y')
+            date += today.toString(QStringLiteral("yy"));
+        else if (f == u'b')
+            date += QLocale::c().monthName(today.month(), QLocale::ShortFormat);
+        else if (f == u'B')
+            date += QLocale::c().monthName(today.month());
+        else if (f == u'%')
+            date += u'%';
+        else {
+            date += u'%';
+            date += f;
+        }
     }
     const std::pair<QString, QString> vars[] = {
-        {QStringLiteral("%UserName%"), docEnv().userName}, {QStringLiteral("%UserMail%"), docEnv().userMail},
-        {QStringLiteral("%FileName%"), name}, {QStringLiteral("%FileNameNoExt%"), noExt},
+        {QStringLiteral("%UserName%"), docEnv().userName},
+        {QStringLiteral("%UserMail%"), docEnv().userMail},
+        {QStringLiteral("%FileName%"), name},
+        {QStringLiteral("%FileNameNoExt%"), noExt},
         {QStringLiteral("%FileNameNoExtUpper%"), noExt.toUpper()},
-        {QStringLiteral("%FileNameNoExtCapital%"), capital}, {QStringLiteral("%Date%"), date},
+        {QStringLiteral("%FileNameNoExtCapital%"), capital},
+        {QStringLiteral("%Date%"), date},
     };
     const QString original = m_engine->text();
     QString text;
@@ -653,7 +700,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);   // one level; a failure shows in the save
+        QDir().mkdir(folder);  // one level; a failure shows in the save
     if (!saveEngineTo(path)) {
         SModalPrompt modal;
         if (!m_engine->lastSaveError.isEmpty())
@@ -737,7 +784,8 @@ bool CZnDoc::doSave(const QString &pathIn, bool replace)
                 EDocAnswer a;
                 {
                     SModalPrompt modal;
-                    a = docUi().ask(QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(target));
+                    a = docUi().ask(
+                        QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(target));
                 }
                 if (a == EDocAnswer::Yes) {
                     proposed = target;
@@ -881,9 +929,9 @@ void CZnDoc::addView(QObject *view)
 
 void CZnDoc::removeView(QObject *view)
 {
-    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
-                                 [view](const QPointer<QObject> &v) { return !v || v == view; }),
-                  m_views.end());
+    m_views.erase(
+        std::remove_if(m_views.begin(), m_views.end(), [view](const QPointer<QObject> &v) { return !v || v == view; }),
+        m_views.end());
 }
 
 std::vector<QObject *> CZnDoc::views() const

@@ -29,10 +29,10 @@ class CZnDoc;
 enum class EDocAnswer { Yes, No, Cancel };
 
 struct SSaveDialogRequest {
-    QString title;            // "名前を付けて保存…"
+    QString title;  // "名前を付けて保存…"
     QString proposedName;
     QString initialDir;
-    QString defaultExt;       // appended to a name typed without extension
+    QString defaultExt;  // appended to a name typed without extension
     int charCode = 1;
     bool bom = false;
     int newlineCode = 0;
@@ -58,7 +58,11 @@ public:
     virtual void waitCursor(bool on) { (void)on; }
     virtual void setClipboardText(const QString &text) { (void)text; }
     // Opens a file with the desktop's program for it; false on failure.
-    virtual bool openExternally(const QString &path) { (void)path; return false; }
+    virtual bool openExternally(const QString &path)
+    {
+        (void)path;
+        return false;
+    }
 };
 // The installed user interface (a silent default answers Cancel).
 IDocUi &docUi();
@@ -87,13 +91,13 @@ void setDocTypeProvider(IDocTypeProvider *provider);
 // ---- application state documents read, and hooks of later parts ----
 
 struct SDocEnvironment {
-    QString requestedTypeName;     // "type=" option, "t=" token
-    QString newDocumentExt;        // extension of new untitled documents
+    QString requestedTypeName;  // "type=" option, "t=" token
+    QString newDocumentExt;     // extension of new untitled documents
     bool nextDocIsOutput = false;
-    bool modalPrompt = false;      // a save dialog or save question is open
-    bool openReadOnly = false;     // documents opened now are write-protected ("-ro")
-    int openCharCode = 0;          // a code forced for the current open (0 none)
-    QString programDir;            // with trailing '/'
+    bool modalPrompt = false;   // a save dialog or save question is open
+    bool openReadOnly = false;  // documents opened now are write-protected ("-ro")
+    int openCharCode = 0;       // a code forced for the current open (0 none)
+    QString programDir;         // with trailing '/'
     QString userName, userMail;
     IDelayedReadNotify *readNotify = nullptr;
     std::function<int()> executedCommands;
@@ -274,7 +278,7 @@ private:
     QString m_title;
     QString m_path;
     bool m_modified = false;
-    bool m_shownModified = false; // what modifiedChanged last told
+    bool m_shownModified = false;  // what modifiedChanged last told
     bool m_typeChosen = false;
     bool m_convertNewlines = false;
     std::vector<IDocTextView *> textViews() const;

@@ -22,7 +22,7 @@ QString extensionOf(const QString &path)
     return path.mid(dot + 1);
 }
 
-} // namespace
+}  // namespace
 
 QString titleWithExtension(const QString &title, const QString &path)
 {
@@ -103,7 +103,10 @@ bool hasUntitledTitleForm(const QString &text)
     return text.size() > 4 && text.startsWith(QLatin1String("Zuno")) && text[4] >= u'0' && text[4] <= u'9';
 }
 
-QString untitledTitle(int n) { return QStringLiteral("Zuno%1").arg(n); }
+QString untitledTitle(int n)
+{
+    return QStringLiteral("Zuno%1").arg(n);
+}
 
 QString saveDefaultExtension(const QString &setting)
 {
@@ -148,16 +151,26 @@ QString proposedNameFromTitle(const QString &title, const QString &defaultExt)
 int reloadCodeOfCommand(int id)
 {
     switch (id) {
-    case ID_FILE_RELOAD: return -1;
-    case ID_FILE_RELOAD_AUTO: return 0;
-    case ID_FILE_RELOAD_SJIS: return 1;
-    case ID_FILE_RELOAD_EUC: return 2;
-    case ID_FILE_RELOAD_JIS: return 3;
-    case ID_FILE_RELOAD_UTF16LE: return 4;
-    case ID_FILE_RELOAD_UTF16BE: return 5;
-    case ID_FILE_RELOAD_UTF8: return 6;
-    case ID_FILE_RELOAD_BINARY: return 254;
-    default: return -2;
+    case ID_FILE_RELOAD:
+        return -1;
+    case ID_FILE_RELOAD_AUTO:
+        return 0;
+    case ID_FILE_RELOAD_SJIS:
+        return 1;
+    case ID_FILE_RELOAD_EUC:
+        return 2;
+    case ID_FILE_RELOAD_JIS:
+        return 3;
+    case ID_FILE_RELOAD_UTF16LE:
+        return 4;
+    case ID_FILE_RELOAD_UTF16BE:
+        return 5;
+    case ID_FILE_RELOAD_UTF8:
+        return 6;
+    case ID_FILE_RELOAD_BINARY:
+        return 254;
+    default:
+        return -2;
     }
 }
 
@@ -211,7 +224,8 @@ void escapeRegexChars(QString &text, bool escapeNul, bool viParen)
 void escapeRegexChars(QString &text, bool escapeNul)
 {
     const CGlobalSettings *gs = globalSettingsInstance();
-    escapeRegexChars(text, escapeNul, gs ? gs->bools[GB::regexpViParen] != 0 : globalBoolTable[GB::regexpViParen].def != 0);
+    escapeRegexChars(
+        text, escapeNul, gs ? gs->bools[GB::regexpViParen] != 0 : globalBoolTable[GB::regexpViParen].def != 0);
 }
 
 STagsAddress parseTagsAddress(const QString &address)

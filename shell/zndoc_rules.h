@@ -22,12 +22,12 @@ struct SFrameTitleInput {
     bool captionFullPath = false;
     bool captionCharCode = false;
     bool captionNewlineCode = false;
-    QString path;               // empty for an untitled document
-    QString title;              // the document's title
+    QString path;   // empty for an untitled document
+    QString title;  // the document's title
     bool modified = false;
     int charCode = 255;
     int newlineCode = 255;
-    int windowNumber = 0;       // 0 while the document has one frame
+    int windowNumber = 0;  // 0 while the document has one frame
 };
 // " (SJIS CRLF)", " (UTF-8)", "(LF)" or empty, by the two flags.
 QString codeNewlineTag(int charCode, int newlineCode, bool withCode, bool withNewline);
@@ -88,10 +88,10 @@ void escapeRegexChars(QString &text, bool escapeNul);
 // An address of a tags file entry: a line number or a search pattern.
 struct STagsAddress {
     bool valid = false;
-    int line = 0;              // an address of digits
-    QString pattern;           // unescaped, without '/', '^' and the closing "$/"
-    bool anchored = false;     // the pattern began with '^'
-    QString scopeKind;         // "struct" or "class" when the entry names one
+    int line = 0;           // an address of digits
+    QString pattern;        // unescaped, without '/', '^' and the closing "$/"
+    bool anchored = false;  // the pattern began with '^'
+    QString scopeKind;      // "struct" or "class" when the entry names one
     QString scopeName;
 };
 // Parses "/^pattern$/;\"\tm\tstruct:name" or "123"; an address of any other

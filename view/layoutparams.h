@@ -20,13 +20,13 @@ struct SLayoutParams {
     std::vector<int> tabStops;  // explicit stops (1-based columns), sorted
     bool wordWrap = false;
     bool dispImage = false;
-    int lineHeight = 16;        // pixels, for image rows
-    int layoutKind = LayoutNone; // the type's "layout"
-    int lineLength = 70;        // the type's "lineLength"
+    int lineHeight = 16;          // pixels, for image rows
+    int layoutKind = LayoutNone;  // the type's "layout"
+    int lineLength = 70;          // the type's "lineLength"
     bool htmlTag = false;
     bool dollarPrefixWord = false;
     bool lgcNumber = true;
-    char16_t cellSeparator = u','; // the type's cell separator
+    char16_t cellSeparator = u',';  // the type's cell separator
     bool csvViewMode = false;       // the type's "ViewCSVMode"
     bool csvHeaderCenter = true;    // the type's "CSVHeaderCenter"
     bool csvDigitsRight = true;     // the type's "CSVDigitsAlgnRight"
@@ -57,8 +57,14 @@ inline int unitWidth(char16_t u)
     return table[u];
 }
 
-inline bool isHighSurrogateUnit(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool isLowSurrogateUnit(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+inline bool isHighSurrogateUnit(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool isLowSurrogateUnit(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // Number of units of the character at text[i] (2 for a surrogate pair).
 inline int charUnitsAt(const QChar *text, int i, int len)

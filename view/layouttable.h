@@ -21,15 +21,17 @@
 #include <vector>
 
 struct SLayoutLine {
-    qint32 logicalLine = 0; // 0: spacer or image line
-    qint32 offset = 0;      // segment start in the logical line (UTF-16 units)
-    qint32 length = 0;      // segment length; the last segment includes the newline
-    quint16 flags = 0;      // LayoutFlags
-    qint16 indent = 0;      // hanging indent in display columns
+    qint32 logicalLine = 0;  // 0: spacer or image line
+    qint32 offset = 0;       // segment start in the logical line (UTF-16 units)
+    qint32 length = 0;       // segment length; the last segment includes the newline
+    quint16 flags = 0;       // LayoutFlags
+    qint16 indent = 0;       // hanging indent in display columns
 
     SLayoutLine() = default;
     constexpr SLayoutLine(int line, int off, int len, quint16 f = 0, int ind = 0)
-        : logicalLine(line), offset(off), length(len), flags(f), indent(qint16(ind)) {}
+        : logicalLine(line), offset(off), length(len), flags(f), indent(qint16(ind))
+    {
+    }
     bool holdsText() const { return logicalLine > 0; }
     friend bool operator==(const SLayoutLine &a, const SLayoutLine &b)
     {
@@ -39,9 +41,9 @@ struct SLayoutLine {
 };
 
 namespace LayoutFlags {
-constexpr quint16 FoldHead = 0x0001;  // the logical lines after this one up to the next text record are hidden
-constexpr quint16 ImageLine = 0x0002; // a row reserved below a line for its image
-} // namespace LayoutFlags
+constexpr quint16 FoldHead = 0x0001;   // the logical lines after this one up to the next text record are hidden
+constexpr quint16 ImageLine = 0x0002;  // a row reserved below a line for its image
+}  // namespace LayoutFlags
 
 class CLayoutTable {
 public:
@@ -58,14 +60,48 @@ public:
 
         SLayoutLine &operator*() const { return (*m_table)[m_index]; }
         SLayoutLine *operator->() const { return &(*m_table)[m_index]; }
-        iterator &operator++() { ++m_index; return *this; }
-        iterator operator++(int) { iterator t = *this; ++m_index; return t; }
-        iterator &operator--() { --m_index; return *this; }
-        iterator operator--(int) { iterator t = *this; --m_index; return t; }
-        iterator &operator+=(difference_type n) { m_index += int(n); return *this; }
-        iterator &operator-=(difference_type n) { m_index -= int(n); return *this; }
-        friend iterator operator+(iterator it, difference_type n) { it.m_index += int(n); return it; }
-        friend iterator operator-(iterator it, difference_type n) { it.m_index -= int(n); return it; }
+        iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator t = *this;
+            ++m_index;
+            return t;
+        }
+        iterator &operator--()
+        {
+            --m_index;
+            return *this;
+        }
+        iterator operator--(int)
+        {
+            iterator t = *this;
+            --m_index;
+            return t;
+        }
+        iterator &operator+=(difference_type n)
+        {
+            m_index += int(n);
+            return *this;
+        }
+        iterator &operator-=(difference_type n)
+        {
+            m_index -= int(n);
+            return *this;
+        }
+        friend iterator operator+(iterator it, difference_type n)
+        {
+            it.m_index += int(n);
+            return it;
+        }
+        friend iterator operator-(iterator it, difference_type n)
+        {
+            it.m_index -= int(n);
+            return it;
+        }
         friend difference_type operator-(const iterator &a, const iterator &b) { return a.m_index - b.m_index; }
         friend bool operator==(const iterator &a, const iterator &b) { return a.m_index == b.m_index; }
         friend bool operator!=(const iterator &a, const iterator &b) { return a.m_index != b.m_index; }

@@ -15,11 +15,11 @@ namespace {
 
 #define VC_INT(e, a) tc.checkEqualInt((e), (a), QStringLiteral("viewCursor_test"), __LINE__)
 #define VC_STR(e, a) tc.checkEqualStr((e), (a), QStringLiteral("viewCursor_test"), __LINE__)
-#define VC_POS(c, l, o, col)                                                                      \
-    do {                                                                                          \
-        VC_INT(l, (c).line);                                                                      \
-        VC_INT(o, (c).offset);                                                                    \
-        VC_INT(col, (c).column);                                                                  \
+#define VC_POS(c, l, o, col)                                                                                           \
+    do {                                                                                                               \
+        VC_INT(l, (c).line);                                                                                           \
+        VC_INT(o, (c).offset);                                                                                         \
+        VC_INT(col, (c).column);                                                                                       \
     } while (0)
 
 void appendLines(CEditEngine &e, const QStringList &lines)
@@ -29,8 +29,8 @@ void appendLines(CEditEngine &e, const QStringList &lines)
 }
 
 const QStringList kPlain = {QStringLiteral("0123456789"), QStringLiteral("xyz"), QStringLiteral("0123456789")};
-const QStringList kBraces = {QStringLiteral("main()"), QStringLiteral("{"), QStringLiteral("\thoge;"),
-                             QStringLiteral("}")};
+const QStringList kBraces = {
+    QStringLiteral("main()"), QStringLiteral("{"), QStringLiteral("\thoge;"), QStringLiteral("}")};
 
 void groupPlain(CTestCase &tc)
 {
@@ -116,6 +116,6 @@ bool viewCursorTest()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ZN_UNIT_SUITE(ViewCursor, "CViewCursor", viewCursorTest);

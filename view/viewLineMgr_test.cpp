@@ -136,8 +136,12 @@ void groupBoxText(CTestCase &tc)
 void groupFold(CTestCase &tc)
 {
     CEditEngine e;
-    appendLines(e, {QStringLiteral("1234567890123"), QStringLiteral("xyz1"), QStringLiteral("xyz2"),
-                    QStringLiteral("xyz3"), QStringLiteral("abcdefg")});
+    appendLines(e,
+                {QStringLiteral("1234567890123"),
+                 QStringLiteral("xyz1"),
+                 QStringLiteral("xyz2"),
+                 QStringLiteral("xyz3"),
+                 QStringLiteral("abcdefg")});
     CViewLineMgr m(&e);
     VT_INT(5, m.lineCount());
     m.foldLines(2, 4);
@@ -151,8 +155,12 @@ void groupFold(CTestCase &tc)
 void groupPositions(CTestCase &tc)
 {
     CEditEngine e;
-    appendLines(e, {QStringLiteral("123456789012345"), QStringLiteral("xyz1"), QStringLiteral("xyz2"),
-                    QStringLiteral("xyz3"), QStringLiteral("abcdefg")});
+    appendLines(e,
+                {QStringLiteral("123456789012345"),
+                 QStringLiteral("xyz1"),
+                 QStringLiteral("xyz2"),
+                 QStringLiteral("xyz3"),
+                 QStringLiteral("abcdefg")});
     CViewLineMgr m(&e);
     VT_INT(5, m.lineCount());
     struct SRow {
@@ -182,15 +190,20 @@ bool viewLineMgrTest()
     CTestCase tc(QStringLiteral("CViewLineMgr"));
     groupContainer(tc);
     groupThousandLines(tc);
-    groupWrapInsert(tc, QStringLiteral("aaaaaaaaaaaa"),
-                    {QStringLiteral("aaaaaaaaaa"), QStringLiteral("aa\n"), QStringLiteral("1234567890"),
-                     QStringLiteral("12345\n")},
-                    {QStringLiteral("xaaaaaaaaa"), QStringLiteral("aaa\n"), QStringLiteral("1234567890"),
-                     QStringLiteral("12345\n")},
-                    {QStringLiteral("123456789012345")});
+    groupWrapInsert(
+        tc,
+        QStringLiteral("aaaaaaaaaaaa"),
+        {QStringLiteral("aaaaaaaaaa"), QStringLiteral("aa\n"), QStringLiteral("1234567890"), QStringLiteral("12345\n")},
+        {QStringLiteral("xaaaaaaaaa"),
+         QStringLiteral("aaa\n"),
+         QStringLiteral("1234567890"),
+         QStringLiteral("12345\n")},
+        {QStringLiteral("123456789012345")});
     groupWalk(tc);
     groupFlags(tc);
-    groupWrapInsert(tc, QStringLiteral("1234567890123"), {QStringLiteral("1234567890"), QStringLiteral("123\n")},
+    groupWrapInsert(tc,
+                    QStringLiteral("1234567890123"),
+                    {QStringLiteral("1234567890"), QStringLiteral("123\n")},
                     {QStringLiteral("x123456789"), QStringLiteral("0123\n")},
                     {QStringLiteral("123"), QStringLiteral("xxyyzz")});
     groupBoxText(tc);
@@ -199,6 +212,6 @@ bool viewLineMgrTest()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ZN_UNIT_SUITE(ViewLineMgr, "CViewLineMgr", viewLineMgrTest);

@@ -13,8 +13,11 @@
 IViewCoreHost CViewCore::s_nullHost;
 
 namespace {
-inline const char16_t *cu(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
-} // namespace
+inline const char16_t *cu(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
+}  // namespace
 
 CViewCore::CViewCore(bool textView, IViewCoreHost *h, CEditEngine *engine) : host(h), isTextView(textView)
 {
@@ -49,16 +52,31 @@ void CViewCore::attachLineMgr(CViewLineMgr *mgr)
     selectionKind = SelectionNone;
 }
 
-IViewCoreHost &CViewCore::hostRef() const { return host ? *host : s_nullHost; }
+IViewCoreHost &CViewCore::hostRef() const
+{
+    return host ? *host : s_nullHost;
+}
 
-CEditEngine *CViewCore::getEngine() const { return lineMgr ? lineMgr->getEngine() : nullptr; }
-CTypeSettings *CViewCore::getTypeSettings() const { return lineMgr ? lineMgr->getTypeSettings() : nullptr; }
-bool CViewCore::isOutputPane() const { return !cursor || hostRef().isOutputPane(); }
+CEditEngine *CViewCore::getEngine() const
+{
+    return lineMgr ? lineMgr->getEngine() : nullptr;
+}
+CTypeSettings *CViewCore::getTypeSettings() const
+{
+    return lineMgr ? lineMgr->getTypeSettings() : nullptr;
+}
+bool CViewCore::isOutputPane() const
+{
+    return !cursor || hostRef().isOutputPane();
+}
 
 // ---------------------------------------------------------------------------
 // Geometry
 
-int CViewCore::numbersShown() const { return (isTextView && opts.showLineNumbers) ? 1 : 0; }
+int CViewCore::numbersShown() const
+{
+    return (isTextView && opts.showLineNumbers) ? 1 : 0;
+}
 
 int CViewCore::lineNumberDigits() const
 {
@@ -76,7 +94,10 @@ int CViewCore::lineNumberDigits() const
     return std::max(6, digits);
 }
 
-int CViewCore::textLeftX() const { return (numbersShown() ? lineNumberDigits() + 2 : 3) * opts.charWidth; }
+int CViewCore::textLeftX() const
+{
+    return (numbersShown() ? lineNumberDigits() + 2 : 3) * opts.charWidth;
+}
 
 int CViewCore::columnToX(int column, int width) const
 {
@@ -105,13 +126,20 @@ int CViewCore::rowAtY(int y) const
     return std::max(0, y / opts.lineHeight - r);
 }
 
-int CViewCore::columnAtX(int x) const { return (x - textLeftX()) / opts.charWidth; }
-int CViewCore::columnAtX0(int x) const { return (x - textLeftX()) / opts.charWidth; }
+int CViewCore::columnAtX(int x) const
+{
+    return (x - textLeftX()) / opts.charWidth;
+}
+int CViewCore::columnAtX0(int x) const
+{
+    return (x - textLeftX()) / opts.charWidth;
+}
 
 void CViewCore::calcVisibleColumns()
 {
     const int w = opts.charWidth > 0 ? opts.charWidth : 8;
-    const int cols = (clientWidth - hostRef().verticalScrollBarWidth()) / w - (opts.showLineNumbers ? lineNumberDigits() + 4 : 4);
+    const int cols =
+        (clientWidth - hostRef().verticalScrollBarWidth()) / w - (opts.showLineNumbers ? lineNumberDigits() + 4 : 4);
     visibleColumns = std::max(4, cols);
 }
 
@@ -176,19 +204,27 @@ namespace {
 int scrolledPos(const SViewScroll &s, int code, int thumb, int maxPos)
 {
     switch (code) {
-    case CViewCore::ScrollLineUp: return s.pos - 1;
-    case CViewCore::ScrollLineDown: return s.pos + 1;
+    case CViewCore::ScrollLineUp:
+        return s.pos - 1;
+    case CViewCore::ScrollLineDown:
+        return s.pos + 1;
     // A page step keeps one line (column) of the old page in view.
-    case CViewCore::ScrollPageUp: return s.pos - std::max(1, s.page - 1);
-    case CViewCore::ScrollPageDown: return s.pos + std::max(1, s.page - 1);
+    case CViewCore::ScrollPageUp:
+        return s.pos - std::max(1, s.page - 1);
+    case CViewCore::ScrollPageDown:
+        return s.pos + std::max(1, s.page - 1);
     case CViewCore::ScrollThumbPosition:
-    case CViewCore::ScrollThumbTrack: return thumb;
-    case CViewCore::ScrollTop: return 0;
-    case CViewCore::ScrollBottom: return maxPos;
-    default: return s.pos;
+    case CViewCore::ScrollThumbTrack:
+        return thumb;
+    case CViewCore::ScrollTop:
+        return 0;
+    case CViewCore::ScrollBottom:
+        return maxPos;
+    default:
+        return s.pos;
     }
 }
-} // namespace
+}  // namespace
 
 void CViewCore::onVScroll(int code, int thumb)
 {
@@ -253,7 +289,7 @@ void CViewCore::scrollLines(int amount)
     setTopLine(amount > 0 ? oldTop - 5 : oldTop + 5);
     const int top = vScroll.pos;
     switch (opts.cursorScroll) {
-    case 1: // stay
+    case 1:  // stay
         if (cursor->line > top) {
             if (cursor->line > top + visibleLines - 1)
                 setCursorPos(STextPos(std::max(1, top + visibleLines - 1), 0));
@@ -261,7 +297,7 @@ void CViewCore::scrollLines(int amount)
             setCursorPos(STextPos(top + 1, 0));
         }
         break;
-    case 2: // relative
+    case 2:  // relative
         setCursorPos(STextPos(std::min(top + oldLine - oldTop, lineMgr->displayLineCount()), 0));
         break;
     default:
@@ -1076,8 +1112,7 @@ void CViewCore::invalidateSelection()
         return;
     switch (selectionKind) {
     case SelectionNone:
-        hostRef().invalidateRect(columnToX(cursor->column), lineToY(cursor->line), 2 * opts.charWidth,
-                                 opts.lineHeight);
+        hostRef().invalidateRect(columnToX(cursor->column), lineToY(cursor->line), 2 * opts.charWidth, opts.lineHeight);
         break;
     case SelectionStream: {
         const int y0 = lineToY(getSelStart().line);
@@ -1088,8 +1123,8 @@ void CViewCore::invalidateSelection()
     default: {
         const int fl = std::min(boxAnchorLine, boxCornerLine), ll = std::max(boxAnchorLine, boxCornerLine);
         const int fc = std::min(boxAnchorColumn, boxCornerColumn), lc = std::max(boxAnchorColumn, boxCornerColumn);
-        hostRef().invalidateRect(columnToX(fc), lineToY(fl), columnToX(lc + 1) - columnToX(fc),
-                                 lineToY(ll + 1) - lineToY(fl));
+        hostRef().invalidateRect(
+            columnToX(fc), lineToY(fl), columnToX(lc + 1) - columnToX(fc), lineToY(ll + 1) - lineToY(fl));
         break;
     }
     }
@@ -1207,14 +1242,30 @@ bool CViewCore::cursorKeyCommand(int commandId)
         int bits;
     };
     static const SKeyCommand table[] = {
-        {ID_CURSOR_RIGHT, ViewKey::Right, 0}, {ID_CURSOR_LEFT, ViewKey::Left, 0},  {ID_CURSOR_UP, ViewKey::Up, 0},
-        {ID_CURSOR_DOWN, ViewKey::Down, 0},  {ID_LINE_START, ViewKey::Home, 0},  {ID_LINE_END, ViewKey::End, 0},
-        {ID_DOCUMENT_START, ViewKey::Home, 8},  {ID_DOCUMENT_END, ViewKey::End, 8},   {ID_CTRL_RIGHT, ViewKey::Right, 8},
-        {ID_CTRL_LEFT, ViewKey::Left, 8},  {ID_CTRL_UP, ViewKey::Up, 8},    {ID_CTRL_DOWN, ViewKey::Down, 8},
-        {ID_SELECT_LINE_START, ViewKey::Home, 4},  {ID_SELECT_LINE_END, ViewKey::End, 4},   {ID_SELECT_RIGHT, ViewKey::Right, 4},
-        {ID_SELECT_LEFT, ViewKey::Left, 4},  {ID_SELECT_DOWN, ViewKey::Down, 4},  {ID_SELECT_UP, ViewKey::Up, 4},
-        {ID_SELECT_DOCUMENT_END, ViewKey::End, 12},  {ID_SELECT_DOCUMENT_START, ViewKey::Home, 12}, {ID_CTRL_SHIFT_LEFT, ViewKey::Left, 12},
-        {ID_CTRL_SHIFT_RIGHT, ViewKey::Right, 12}, {ID_LOGICAL_LINE_START, ViewKey::Home, 32}, {ID_LOGICAL_LINE_END, ViewKey::End, 32},
+        {ID_CURSOR_RIGHT, ViewKey::Right, 0},
+        {ID_CURSOR_LEFT, ViewKey::Left, 0},
+        {ID_CURSOR_UP, ViewKey::Up, 0},
+        {ID_CURSOR_DOWN, ViewKey::Down, 0},
+        {ID_LINE_START, ViewKey::Home, 0},
+        {ID_LINE_END, ViewKey::End, 0},
+        {ID_DOCUMENT_START, ViewKey::Home, 8},
+        {ID_DOCUMENT_END, ViewKey::End, 8},
+        {ID_CTRL_RIGHT, ViewKey::Right, 8},
+        {ID_CTRL_LEFT, ViewKey::Left, 8},
+        {ID_CTRL_UP, ViewKey::Up, 8},
+        {ID_CTRL_DOWN, ViewKey::Down, 8},
+        {ID_SELECT_LINE_START, ViewKey::Home, 4},
+        {ID_SELECT_LINE_END, ViewKey::End, 4},
+        {ID_SELECT_RIGHT, ViewKey::Right, 4},
+        {ID_SELECT_LEFT, ViewKey::Left, 4},
+        {ID_SELECT_DOWN, ViewKey::Down, 4},
+        {ID_SELECT_UP, ViewKey::Up, 4},
+        {ID_SELECT_DOCUMENT_END, ViewKey::End, 12},
+        {ID_SELECT_DOCUMENT_START, ViewKey::Home, 12},
+        {ID_CTRL_SHIFT_LEFT, ViewKey::Left, 12},
+        {ID_CTRL_SHIFT_RIGHT, ViewKey::Right, 12},
+        {ID_LOGICAL_LINE_START, ViewKey::Home, 32},
+        {ID_LOGICAL_LINE_END, ViewKey::End, 32},
     };
     if (commandId == ID_SELECT_ALL) {
         selectAll();

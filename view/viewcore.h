@@ -26,35 +26,41 @@ constexpr int Left = 0x25;
 constexpr int Up = 0x26;
 constexpr int Right = 0x27;
 constexpr int Down = 0x28;
-} // namespace ViewKey
+}  // namespace ViewKey
 
 // Modifier bits of a replayed cursor key.
 namespace ViewKeyBits {
 constexpr int Shift = 4;
 constexpr int Ctrl = 8;
 constexpr int Logical = 32;
-} // namespace ViewKeyBits
+}  // namespace ViewKeyBits
 
 // Selection kinds.
 enum : quint8 { SelectionNone = 0, SelectionStream = 1, SelectionBox = 2 };
 
 // The global settings the core reads, filled by the window from the settings.
 struct SViewOptions {
-    bool ruler = false;           // "ruler"
-    bool scrollBeyondEOF = false; // "scrollBeyondEOF"
-    int cursorScroll = 0;         // "cursorScroll": 0 together, 1 stay, 2 relative
-    bool showLineNumbers = false; // the type's "number"
-    int charWidth = 8;            // the view font's character width (pixels)
-    int lineHeight = 16;          // the view font's line height (pixels)
-    int maxLineLength = 1024;     // the type's "maxLineLength"
-    bool cursorViCompatiblePaging = false; // "cfcbCurposViCompatible"
+    bool ruler = false;                     // "ruler"
+    bool scrollBeyondEOF = false;           // "scrollBeyondEOF"
+    int cursorScroll = 0;                   // "cursorScroll": 0 together, 1 stay, 2 relative
+    bool showLineNumbers = false;           // the type's "number"
+    int charWidth = 8;                      // the view font's character width (pixels)
+    int lineHeight = 16;                    // the view font's line height (pixels)
+    int maxLineLength = 1024;               // the type's "maxLineLength"
+    bool cursorViCompatiblePaging = false;  // "cfcbCurposViCompatible"
 };
 
 class IViewCoreHost {
 public:
     virtual ~IViewCoreHost() = default;
     // Repaint requests in client pixels.
-    virtual void invalidateRect(int x, int y, int w, int h) { (void)x; (void)y; (void)w; (void)h; }
+    virtual void invalidateRect(int x, int y, int w, int h)
+    {
+        (void)x;
+        (void)y;
+        (void)w;
+        (void)h;
+    }
     virtual void invalidateAll() {}
     virtual void invalidateOverview() {}
     // The scroll ranges or positions changed.
@@ -122,8 +128,16 @@ public:
 
     // ---- scrolling ----
     // Scroll-bar codes of onVScroll and onHScroll.
-    enum : int { ScrollLineUp = 0, ScrollLineDown = 1, ScrollPageUp = 2, ScrollPageDown = 3,
-                 ScrollThumbPosition = 4, ScrollThumbTrack = 5, ScrollTop = 6, ScrollBottom = 7 };
+    enum : int {
+        ScrollLineUp = 0,
+        ScrollLineDown = 1,
+        ScrollPageUp = 2,
+        ScrollPageDown = 3,
+        ScrollThumbPosition = 4,
+        ScrollThumbTrack = 5,
+        ScrollTop = 6,
+        ScrollBottom = 7
+    };
     void createScrollBars();
     void onVScroll(int code, int thumb);
     void onHScroll(int code, int thumb);

@@ -63,8 +63,8 @@ void CViewCsvBlocks::rebuild(const CEditEngine &engine, char16_t separator, cons
 
 const SViewCsvBlock *CViewCsvBlocks::blockOf(int line) const
 {
-    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), line,
-                               [](int l, const SViewCsvBlock &b) { return l < b.first; });
+    auto it = std::upper_bound(
+        m_blocks.begin(), m_blocks.end(), line, [](int l, const SViewCsvBlock &b) { return l < b.first; });
     if (it == m_blocks.begin())
         return nullptr;
     --it;

@@ -14,10 +14,10 @@
 class CEditEngine;
 
 struct SViewCsvBlock {
-    bool header = false; // the block begins with a header row
-    int first = 0;       // first and last logical line holding cells
+    bool header = false;  // the block begins with a header row
+    int first = 0;        // first and last logical line holding cells
     int last = 0;
-    std::vector<int> widths; // display width of each column (quotes counted)
+    std::vector<int> widths;  // display width of each column (quotes counted)
 };
 
 class CViewCsvBlocks {
@@ -39,7 +39,7 @@ public:
 
 private:
     std::vector<SViewCsvBlock> m_blocks;
-    std::vector<quint8> m_kinds; // per logical line: 0 no cells, 1 cells, 2 header row
+    std::vector<quint8> m_kinds;  // per logical line: 0 no cells, 1 cells, 2 header row
 };
 
 // The cell ranges of a line's text (newline excluded): start and end offset

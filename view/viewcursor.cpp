@@ -11,10 +11,16 @@
 #include <algorithm>
 
 namespace {
-inline const char16_t *cu(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
-} // namespace
+inline const char16_t *cu(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
+}  // namespace
 
-bool isAsciiAlnum(char16_t c) { return c < 256 && (isAsciiAlpha(c) || isAsciiDigit(c)); }
+bool isAsciiAlnum(char16_t c)
+{
+    return c < 256 && (isAsciiAlpha(c) || isAsciiDigit(c));
+}
 
 // ---------------------------------------------------------------------------
 // Line access
@@ -45,8 +51,14 @@ bool CViewCursor::readLine(int n, SLineView &lv) const
     return false;
 }
 
-int CViewCursor::lastLineNo() const { return lineMgr ? lineMgr->lastLine() : 1; }
-int CViewCursor::lastTextLineNo() const { return lineMgr ? lineMgr->lastTextLine() : 1; }
+int CViewCursor::lastLineNo() const
+{
+    return lineMgr ? lineMgr->lastLine() : 1;
+}
+int CViewCursor::lastTextLineNo() const
+{
+    return lineMgr ? lineMgr->lastTextLine() : 1;
+}
 
 bool CViewCursor::isImageLine(int n) const
 {
@@ -58,7 +70,10 @@ bool CViewCursor::logicalLayout() const
     return lineMgr && lineMgr->layoutKind() != LayoutNone;
 }
 
-int CViewCursor::columnOf(int n, int off) const { return lineMgr ? lineMgr->offsetToColumn(n, off) : off + 1; }
+int CViewCursor::columnOf(int n, int off) const
+{
+    return lineMgr ? lineMgr->offsetToColumn(n, off) : off + 1;
+}
 
 // ---------------------------------------------------------------------------
 // Position and access
@@ -70,7 +85,10 @@ void CViewCursor::moveTo(int l, int o)
     updateColumn(false);
 }
 
-void CViewCursor::moveToPos(const STextPos &p) { moveTo(p.line, p.offset); }
+void CViewCursor::moveToPos(const STextPos &p)
+{
+    moveTo(p.line, p.offset);
+}
 
 void CViewCursor::moveToPos(const STextPos &p, bool flag)
 {
@@ -249,7 +267,7 @@ bool CViewCursor::moveRight(int count, bool stopAtLineEnd, bool boxMode, bool *c
             const char16_t u = lv.text[offset].unicode();
             SCsvLineInfo info;
             if (p.csvViewMode && lineMgr->csvInfoOf(line, info))
-                column = columnOf(line, offset + units); // cells stand in aligned columns
+                column = columnOf(line, offset + units);  // cells stand in aligned columns
             else if (u == u'\t')
                 column = p.nextTabStop(column);
             else
@@ -257,7 +275,7 @@ bool CViewCursor::moveRight(int count, bool stopAtLineEnd, bool boxMode, bool *c
             offset += units;
             resetWantedColumns();
             if (offset >= lv.length && !lv.hasNewline && line < lastLineNo())
-                cross = true; // end of a wrapped segment: go on to the next one
+                cross = true;  // end of a wrapped segment: go on to the next one
         } else if (boxMode) {
             ++column;
             resetWantedColumns();
@@ -321,7 +339,7 @@ bool CViewCursor::stepLeft(int count, bool stopAtLineStart, bool boxMode)
             offset = lv.contentLength;
             column = columnOf(line, offset);
             if (!lv.hasNewline && offset > 0)
-                --i; // a wrapped segment's end is no resting place: the step goes on
+                --i;  // a wrapped segment's end is no resting place: the step goes on
             continue;
         }
         const int units = charUnitsBefore(lv.text, offset);

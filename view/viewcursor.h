@@ -16,19 +16,18 @@
 class CGlobalSettings;
 class CViewLineMgr;
 
-
 // Option bits of a vi search (the suffix letters of a search line).
 enum : int {
-    SearchOptGiven = 0x1,      // options were given
-    SearchOptWord = 0x2,       // w: whole words
-    SearchOptIgnoreCase = 0x4, // i
-    SearchOptSmartCase = 0x8,  // l: ignore case for a lower-case pattern
-    SearchOptCase = 0x10,      // s: case-sensitive
-    SearchOptHighlight = 0x20, // h: only set the pattern and highlight
-    SearchOptCloseBrace = 0x40, // }: also stop at a line beginning with '}'
-    SearchOptWidth = 0x80,     // z: width-insensitive
-    SearchOptNoWidth = 0x100,  // Z: not width-insensitive
-    SearchOptLiteral = 0x200,  // R: literal text
+    SearchOptGiven = 0x1,        // options were given
+    SearchOptWord = 0x2,         // w: whole words
+    SearchOptIgnoreCase = 0x4,   // i
+    SearchOptSmartCase = 0x8,    // l: ignore case for a lower-case pattern
+    SearchOptCase = 0x10,        // s: case-sensitive
+    SearchOptHighlight = 0x20,   // h: only set the pattern and highlight
+    SearchOptCloseBrace = 0x40,  // }: also stop at a line beginning with '}'
+    SearchOptWidth = 0x80,       // z: width-insensitive
+    SearchOptNoWidth = 0x100,    // Z: not width-insensitive
+    SearchOptLiteral = 0x200,    // R: literal text
 };
 // Bit of the search pattern's flags word: stop at a line beginning with '}'.
 constexpr int kSearchFlagStopAtCloseBrace = 0x10000000;
@@ -118,7 +117,9 @@ public:
     // ---- words ----
     bool wordForward(int count, bool crossLines, bool skipTrailingBlanks, bool noOperator);
     bool viWordForward(int count, bool skipTrailingBlanks, bool noOperator)
-    { return wordForward(count, true, skipTrailingBlanks, noOperator); }
+    {
+        return wordForward(count, true, skipTrailingBlanks, noOperator);
+    }
     bool bigWordForward(int count, bool ignored, bool noOperator);
     bool viBigWordForward(int count, bool noOperator) { return bigWordForward(count, false, noOperator); }
     bool wordBackward(int count, bool lineEndsAreBlanks);
@@ -180,17 +181,22 @@ public:
 private:
     struct SLineView {
         const QChar *text = nullptr;
-        int length = 0;      // segment length, newline included
-        int contentLength = 0; // without the newline
+        int length = 0;         // segment length, newline included
+        int contentLength = 0;  // without the newline
         int indent = 0;
-        bool exists = false; // a layout line of the table (or the line after a final newline)
+        bool exists = false;  // a layout line of the table (or the line after a final newline)
         bool hasNewline = false;
     };
     bool readLine(int n, SLineView &lv) const;
     int lastLineNo() const;
     int lastTextLineNo() const;
     bool isImageLine(int n) const;
-    bool stepRightOnce() { const STextPos p = pos(); moveRight(1, false, false); return pos() != p; }
+    bool stepRightOnce()
+    {
+        const STextPos p = pos();
+        moveRight(1, false, false);
+        return pos() != p;
+    }
     bool stepLeftOnce() { return stepLeft(1, false, false); }
     int columnOf(int n, int off) const;
     bool logicalLayout() const;

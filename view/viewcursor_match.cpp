@@ -41,9 +41,12 @@ bool startsWithWordNoCase(const QChar *p, const QChar *end, const char *word)
     return after >= end || !(after->unicode() == u'_' || (after->unicode() < 128 && isAsciiAlnum(after->unicode())));
 }
 
-bool isTagNameStart(QChar c) { return c.unicode() < 128 && isAsciiAlnum(c.unicode()); }
+bool isTagNameStart(QChar c)
+{
+    return c.unicode() < 128 && isAsciiAlnum(c.unicode());
+}
 
-} // namespace
+}  // namespace
 
 bool CViewCursor::jumpToMatchingBracket(char16_t open, char16_t close, bool backward, int lineLimit)
 {
@@ -158,7 +161,7 @@ bool CViewCursor::findMatchingEndTag(int l, int o)
                         if (!stack.empty())
                             stack.pop_back();
                         if (stack.empty())
-                            return false; // the start tag was an empty element
+                            return false;  // the start tag was an empty element
                     }
                     inTag = false;
                     ++i;

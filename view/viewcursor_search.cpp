@@ -22,8 +22,14 @@ std::function<bool()> &wrapQuestion()
     return ask;
 }
 
-bool isHighSurrogate(QChar c) { return c.unicode() >= 0xD800 && c.unicode() <= 0xDBFF; }
-bool isLowSurrogate(QChar c) { return c.unicode() >= 0xDC00 && c.unicode() <= 0xDFFF; }
+bool isHighSurrogate(QChar c)
+{
+    return c.unicode() >= 0xD800 && c.unicode() <= 0xDBFF;
+}
+bool isLowSurrogate(QChar c)
+{
+    return c.unicode() >= 0xDC00 && c.unicode() <= 0xDFFF;
+}
 
 // The offset one character after off (a surrogate pair is one character).
 int nextCharOffset(const QChar *t, int len, int off)
@@ -53,9 +59,12 @@ bool patternHasCaseLetters(const QString &p, bool &lower)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-void setSearchWrapQuestion(std::function<bool()> ask) { wrapQuestion() = std::move(ask); }
+void setSearchWrapQuestion(std::function<bool()> ask)
+{
+    wrapQuestion() = std::move(ask);
+}
 
 bool askSearchWrap()
 {
@@ -129,7 +138,12 @@ bool CViewCursor::findNext(QString &message, bool forward, int wrapMode)
     if (!pat.hasPattern())
         return false;
     bool wrapped = false;
-    if (!searchFrom(pat.patternText(), forward, wrapMode, true, false, wrapped,
+    if (!searchFrom(pat.patternText(),
+                    forward,
+                    wrapMode,
+                    true,
+                    false,
+                    wrapped,
                     (pat.flagsWord() & kSearchFlagStopAtCloseBrace) != 0))
         return false;
     if (wrapped)

@@ -23,7 +23,7 @@ void CViewHarness::setText(const QString &textWithCaret)
     m_core->cancelSelection();
     m_engine->clearText();
     if (CUndoMgr *undo = m_engine->undoManager())
-        undo->discardFrom(0); // a new text has no history
+        undo->discardFrom(0);  // a new text has no history
     if (!t.isEmpty()) {
         STextPos p(1, 0);
         m_engine->insertAndUpdate(p, t, false);
@@ -40,7 +40,10 @@ void CViewHarness::setText(const QString &textWithCaret)
     setLogicalCaret(caret);
 }
 
-QString CViewHarness::text() const { return m_engine->text(); }
+QString CViewHarness::text() const
+{
+    return m_engine->text();
+}
 
 STextPos CViewHarness::logicalCaret() const
 {
@@ -100,11 +103,20 @@ void CViewHarness::setParams(const SLayoutParams &params)
     setLogicalCaret(c);
 }
 
-void CViewHarness::resize(int width, int height) { m_core->onSize(width, height, false); }
+void CViewHarness::resize(int width, int height)
+{
+    m_core->onSize(width, height, false);
+}
 
-bool CViewHarness::key(int vk, int bits, int count) { return m_core->doCursorKey(vk, bits, count); }
+bool CViewHarness::key(int vk, int bits, int count)
+{
+    return m_core->doCursorKey(vk, bits, count);
+}
 
-bool CViewHarness::type(const QString &text) { return m_core->insertAtCursor(text); }
+bool CViewHarness::type(const QString &text)
+{
+    return m_core->insertAtCursor(text);
+}
 
 bool CViewHarness::backspace()
 {
@@ -120,8 +132,14 @@ bool CViewHarness::del()
     return m_core->deleteCharAtCursor();
 }
 
-bool CViewHarness::undo() { return m_core->undo(); }
-bool CViewHarness::redo() { return m_core->redo(); }
+bool CViewHarness::undo()
+{
+    return m_core->undo();
+}
+bool CViewHarness::redo()
+{
+    return m_core->redo();
+}
 
 QString CViewHarness::selectedText() const
 {

@@ -12,7 +12,6 @@
 
 #include <QString>
 
-
 class IViewInputSink {
 public:
     virtual ~IViewInputSink() = default;
@@ -24,5 +23,10 @@ public:
     // A cursor or history key (virtual key, modifier bits 0x04 Shift, 0x08
     // Ctrl; 0x2E Delete) while the key interpreter's command line is open;
     // true when it was taken.
-    virtual bool viewCommandLineKey(int vk, int modifiers) { (void)vk; (void)modifiers; return false; }
+    virtual bool viewCommandLineKey(int vk, int modifiers)
+    {
+        (void)vk;
+        (void)modifiers;
+        return false;
+    }
 };

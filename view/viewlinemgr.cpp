@@ -16,7 +16,10 @@ namespace {
 
 const QChar kEmptyText[1] = {QChar(0)};
 
-inline const char16_t *cu(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+inline const char16_t *cu(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
 
 bool isWordUnit(char16_t ch)
 {
@@ -26,9 +29,12 @@ bool isWordUnit(char16_t ch)
     return (b >= u'A' && b <= u'Z') || (b >= u'a' && b <= u'z') || b == u'_';
 }
 
-} // namespace
+}  // namespace
 
-quint64 CViewLineMgr::editSerial() const { return engine ? engine->changeSerial : 0; }
+quint64 CViewLineMgr::editSerial() const
+{
+    return engine ? engine->changeSerial : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Wrapping one segment
@@ -85,7 +91,7 @@ int layoutSegmentLength(int width, const QChar *text, int length, int &indent, b
         if (col > width) {
             end = (candidate > 0) ? candidate : k;
             if (end == 0)
-                end = units; // a character wider than the width gets a segment of its own
+                end = units;  // a character wider than the width gets a segment of its own
             wrapped = true;
             break;
         }
@@ -129,11 +135,26 @@ CViewLineMgr::~CViewLineMgr()
         secondPartner->secondPartner = nullptr;
 }
 
-CTypeSettings *CViewLineMgr::getTypeSettings() const { return engine ? engine->typeSettings : nullptr; }
-bool CViewLineMgr::endsWithNewline() const { return engine ? engine->endsWithNewline() : true; }
-bool CViewLineMgr::isModified() const { return engine && engine->isModified(); }
-bool CViewLineMgr::canUndo() const { return engine && engine->canUndo(); }
-bool CViewLineMgr::canRedo() const { return engine && engine->canRedo(); }
+CTypeSettings *CViewLineMgr::getTypeSettings() const
+{
+    return engine ? engine->typeSettings : nullptr;
+}
+bool CViewLineMgr::endsWithNewline() const
+{
+    return engine ? engine->endsWithNewline() : true;
+}
+bool CViewLineMgr::isModified() const
+{
+    return engine && engine->isModified();
+}
+bool CViewLineMgr::canUndo() const
+{
+    return engine && engine->canUndo();
+}
+bool CViewLineMgr::canRedo() const
+{
+    return engine && engine->canRedo();
+}
 void CViewLineMgr::beginUndoGroup()
 {
     if (engine)
@@ -178,14 +199,23 @@ int CViewLineMgr::layoutKind() const
     return (m_paramsFixed || !ts) ? m_params.layoutKind : ts->enums[TE::layout];
 }
 
-int CViewLineMgr::engineLineCount() const { return engine ? engine->lineCount() : 0; }
+int CViewLineMgr::engineLineCount() const
+{
+    return engine ? engine->lineCount() : 0;
+}
 
-int CViewLineMgr::diffEndLine() const { return engineLineCount() + (endsWithNewline() ? 1 : 0); }
+int CViewLineMgr::diffEndLine() const
+{
+    return engineLineCount() + (endsWithNewline() ? 1 : 0);
+}
 
 // ---------------------------------------------------------------------------
 // Counts and ends
 
-int CViewLineMgr::lineCount() const { return layoutMode ? lines.size() : engineLineCount(); }
+int CViewLineMgr::lineCount() const
+{
+    return layoutMode ? lines.size() : engineLineCount();
+}
 
 int CViewLineMgr::displayLineCount() const
 {
@@ -634,7 +664,7 @@ SLayoutPos CViewLineMgr::toLayout(const STextPos &pos) const
     }
     int rem = pos.offset;
     if (lines.logicalAt(i) != pos.line)
-        rem = 0; // hidden in a fold: the first line after it
+        rem = 0;  // hidden in a fold: the first line after it
     const bool endMarker = rem == kLineEndOffset;
     for (;;) {
         const int len = lines.lengthAt(i);
@@ -872,7 +902,10 @@ CViewLineMgr::iterator CViewLineMgr::insertRecordAt(iterator it, const SLayoutLi
     return lines.insert(it, rec);
 }
 
-CViewLineMgr::iterator CViewLineMgr::eraseRecordAt(iterator it) { return lines.erase(it); }
+CViewLineMgr::iterator CViewLineMgr::eraseRecordAt(iterator it)
+{
+    return lines.erase(it);
+}
 
 bool CViewLineMgr::eraseLines(int n, int count)
 {
@@ -927,7 +960,7 @@ namespace {
 
 // The cells of a line's text in the cell view mode.
 struct SCells {
-    std::vector<int> starts; // start offset of each cell
+    std::vector<int> starts;  // start offset of each cell
     int content = 0;
     int count() const { return int(starts.size()); }
     int end(int j) const { return j + 1 < count() ? starts[size_t(j + 1)] - 1 : content; }
@@ -981,7 +1014,7 @@ void unquote(const QChar *text, int start, int end, int &q0, int &q1, bool &quot
     }
 }
 
-} // namespace
+}  // namespace
 
 int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end, int offset, bool countQuotes,
                                      int startColumn, int *columnOut) const
@@ -1158,7 +1191,7 @@ bool CViewLineMgr::getBoxText(QString &out, int first, int last, int left, int r
             include = boundary;
         }
         if (include)
-            end += charUnitsAt(text, end, contentLen); // the character at the right column is included
+            end += charUnitsAt(text, end, contentLen);  // the character at the right column is included
         end = std::min(end, contentLen);
         if (start < end)
             out.append(text + start, end - start);

@@ -152,8 +152,8 @@ public:
     // caret classes), rewritten in place; false outside layout mode.
     bool logicalToLayoutPos(STextPos &pos) const;
     bool layoutToLogicalPos(STextPos &pos) const;
-    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut = nullptr,
-                 bool raw = false, bool crlf = false) const;
+    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut = nullptr, bool raw = false,
+                 bool crlf = false) const;
 
     // ---- table maintenance ----
     bool rebuild(bool mode, int width, bool discardFolds = false, bool force = false);
@@ -169,8 +169,8 @@ public:
     iterator end() { return lines.end(); }
 
     // ---- display columns ----
-    int textOffsetToColumn(int n, const QChar *text, const QChar *end, int offset, bool countQuotes,
-                           int startColumn, int *columnOut = nullptr) const;
+    int textOffsetToColumn(int n, const QChar *text, const QChar *end, int offset, bool countQuotes, int startColumn,
+                           int *columnOut = nullptr) const;
     int offsetToColumn(int n, int offset, bool countQuotes = false, int *columnOut = nullptr) const;
     int textColumnToOffset(int n, const QChar *text, const QChar *end, int &column, int startColumn) const;
     int columnToOffset(int n, int &column) const;
@@ -215,8 +215,7 @@ public:
     // Resolves the #if block whose #if line is under layout line n.
     bool resolveIfBlock(int n, bool &changed);
     // The :g / :v marks of the logical lines under layout lines first … last.
-    bool markMatchingLines(bool wanted, const QChar *pattern, int length, int first, int last,
-                           CSearchPattern *regex);
+    bool markMatchingLines(bool wanted, const QChar *pattern, int length, int first, int last, CSearchPattern *regex);
     bool markLinesContaining(bool wanted, const QStringList &words, int first, int last);
     bool matchRegexInRange(const STextPos &from, const STextPos &to, const QChar *pattern, int length, quint32 flags,
                            CSearchPattern *cache);
@@ -283,9 +282,9 @@ private:
     void onTextChange(const STextChange &change);
     // What this manager knows of its own edit beyond the change event.
     struct SOwnEditHint {
-        int firstLogical = 0; // the logical line the hints are about
-        int startLayout = 0;  // its first layout line as the edit saw it (a spacer run above it included)
-        int visibleLast = 0;  // a change keeping the line count: the last logical line shown of it
+        int firstLogical = 0;  // the logical line the hints are about
+        int startLayout = 0;   // its first layout line as the edit saw it (a spacer run above it included)
+        int visibleLast = 0;   // a change keeping the line count: the last logical line shown of it
     };
     // Marks the engine calls made by this manager while it lives.
     struct SOwnEdit {
@@ -329,7 +328,7 @@ private:
 
 // Links two managers with the link kind and aligns their layout lines for a
 // comparison of the logical ranges [pFirst, pEnd) and [qFirst, qEnd).
-void linkAndAlignLayoutLines(int linkKind, CViewLineMgr *p, int pFirst, int pEnd, CViewLineMgr *q, int qFirst,
-                             int qEnd, const std::vector<SViewMatchRun> &runs, bool fullRebuild, bool clearOnly);
+void linkAndAlignLayoutLines(int linkKind, CViewLineMgr *p, int pFirst, int pEnd, CViewLineMgr *q, int qFirst, int qEnd,
+                             const std::vector<SViewMatchRun> &runs, bool fullRebuild, bool clearOnly);
 // Aligns two wrapped layouts for printing (no linking, no clearing).
 void alignLayoutLinesByDiff(CViewLineMgr *p, CViewLineMgr *q, const std::vector<SViewMatchRun> &runs);

@@ -270,9 +270,15 @@ bool CViewLineMgr::openLineAbove(int n)
     return insertText(p, nl);
 }
 
-bool CViewLineMgr::undo(STextPos &cursor) { return applyUndoStep(cursor, false); }
+bool CViewLineMgr::undo(STextPos &cursor)
+{
+    return applyUndoStep(cursor, false);
+}
 
-bool CViewLineMgr::redo(STextPos &cursor) { return applyUndoStep(cursor, true); }
+bool CViewLineMgr::redo(STextPos &cursor)
+{
+    return applyUndoStep(cursor, true);
+}
 
 bool CViewLineMgr::applyUndoStep(STextPos &cursor, bool redoStep)
 {
@@ -332,7 +338,7 @@ std::vector<int> cellStarts(const QChar *text, int content, char16_t sep)
     }
     return starts;
 }
-} // namespace
+}  // namespace
 
 bool CViewLineMgr::splitCell(const STextPos &pos, char16_t separator)
 {
@@ -617,8 +623,8 @@ void CViewLineMgr::clearDiffMarks(int first, int end)
     }
 }
 
-void linkAndAlignLayoutLines(int linkKind, CViewLineMgr *p, int pFirst, int pEnd, CViewLineMgr *q, int qFirst,
-                             int qEnd, const std::vector<SViewMatchRun> &runs, bool fullRebuild, bool clearOnly)
+void linkAndAlignLayoutLines(int linkKind, CViewLineMgr *p, int pFirst, int pEnd, CViewLineMgr *q, int qFirst, int qEnd,
+                             const std::vector<SViewMatchRun> &runs, bool fullRebuild, bool clearOnly)
 {
     if (!p || !q)
         return;
@@ -678,8 +684,8 @@ void CViewLineMgr::alignWith(int linkKind, CViewLineMgr *other, const std::vecto
 {
     if (!other || !engine || !other->engine)
         return;
-    linkAndAlignLayoutLines(linkKind, this, 1, engineLineCount() + 1, other, 1, other->engineLineCount() + 1, runs,
-                            true, false);
+    linkAndAlignLayoutLines(
+        linkKind, this, 1, engineLineCount() + 1, other, 1, other->engineLineCount() + 1, runs, true, false);
 }
 
 void alignLayoutLinesByDiff(CViewLineMgr *p, CViewLineMgr *q, const std::vector<SViewMatchRun> &runs)

@@ -21,8 +21,8 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
     int delta = 0;
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return replaceAllInRange(*engine, from, to, last, pattern, replacement, templateProc, expressionProc, value,
-                                 count, &delta);
+        return replaceAllInRange(
+            *engine, from, to, last, pattern, replacement, templateProc, expressionProc, value, count, &delta);
     }
     STextPos f = from;
     if (f.line < 1) {
@@ -39,8 +39,8 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
     layoutToLogicalPos(f);
     layoutToLogicalPos(t);
     SOwnEdit own(*this, hintAt(f.line, at));
-    return replaceAllInRange(*engine, f, t, last, pattern, replacement, templateProc, expressionProc, value, count,
-                             &delta);
+    return replaceAllInRange(
+        *engine, f, t, last, pattern, replacement, templateProc, expressionProc, value, count, &delta);
 }
 
 bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogical)
@@ -65,7 +65,7 @@ bool CViewLineMgr::shiftLines(int first, int last, bool unindent, int *lastLogic
     // range stays closed over the lines it hides.
     const int lastVisible = std::min(l, engineLineCount());
     if (lineFlags(last) & LayoutFlags::FoldHead)
-        l = nearestLogicalLine(last + 1, 1) - 1; // hidden lines move with their head
+        l = nearestLogicalLine(last + 1, 1) - 1;  // hidden lines move with their head
     l = std::min(l, engineLineCount());
     if (lastLogical)
         *lastLogical = l;
@@ -103,7 +103,10 @@ bool CViewLineMgr::reorderRange(int first, int end, bool reverse, bool ascending
     return engine->sortLines(ascending, f, e, keyColumn);
 }
 
-void CViewLineMgr::reverseLines(int first, int end) { reorderRange(first, end, true, true, 0); }
+void CViewLineMgr::reverseLines(int first, int end)
+{
+    reorderRange(first, end, true, true, 0);
+}
 
 bool CViewLineMgr::sortLines(bool ascending, int first, int end, int keyColumn)
 {
@@ -130,7 +133,10 @@ bool CViewLineMgr::resolveIfBlock(int n, bool &changed)
 // Forwards that only convert
 
 namespace {
-int logicalFirst(const CViewLineMgr &m, int n) { return m.isLayoutMode() ? m.nearestLogicalLine(n, 1) : n; }
+int logicalFirst(const CViewLineMgr &m, int n)
+{
+    return m.isLayoutMode() ? m.nearestLogicalLine(n, 1) : n;
+}
 int logicalLast(const CViewLineMgr &m, int n)
 {
     if (!m.isLayoutMode())
@@ -139,15 +145,15 @@ int logicalLast(const CViewLineMgr &m, int n)
         n = m.table().size();
     return m.nearestLogicalLine(n, 0);
 }
-} // namespace
+}  // namespace
 
 bool CViewLineMgr::markMatchingLines(bool wanted, const QChar *pattern, int length, int first, int last,
                                      CSearchPattern *regex)
 {
     if (!engine)
         return false;
-    return markLinesMatchingRegex(*engine, wanted, pattern, length, logicalFirst(*this, first),
-                                          logicalLast(*this, last), regex);
+    return markLinesMatchingRegex(
+        *engine, wanted, pattern, length, logicalFirst(*this, first), logicalLast(*this, last), regex);
 }
 
 bool CViewLineMgr::markLinesContaining(bool wanted, const QStringList &words, int first, int last)

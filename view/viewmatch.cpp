@@ -20,9 +20,20 @@ struct SBracketPair {
     char16_t open, close;
 };
 constexpr SBracketPair kPairs[] = {
-    {0x0028, 0x0029}, {0x005B, 0x005D}, {0x007B, 0x007D}, {0x2018, 0x2019}, {0x201C, 0x201D},
-    {0x3008, 0x3009}, {0x300A, 0x300B}, {0x300C, 0x300D}, {0x300E, 0x300F}, {0x3010, 0x3011},
-    {0x3014, 0x3015}, {0xFF08, 0xFF09}, {0xFF3B, 0xFF3D}, {0xFF5B, 0xFF5D},
+    {0x0028, 0x0029},
+    {0x005B, 0x005D},
+    {0x007B, 0x007D},
+    {0x2018, 0x2019},
+    {0x201C, 0x201D},
+    {0x3008, 0x3009},
+    {0x300A, 0x300B},
+    {0x300C, 0x300D},
+    {0x300E, 0x300F},
+    {0x3010, 0x3011},
+    {0x3014, 0x3015},
+    {0xFF08, 0xFF09},
+    {0xFF3B, 0xFF3D},
+    {0xFF5B, 0xFF5D},
 };
 
 // The text of a line without its newline.
@@ -53,7 +64,7 @@ struct SScanRules {
     const CTypeSettings *ts = nullptr;
     bool singleQuotes = false;
     bool escapes = false;
-    bool strings = true; // brackets above U+00FF: strings are not recognised
+    bool strings = true;  // brackets above U+00FF: strings are not recognised
     // The units a comment's begin or end string can start with, so that the
     // rules are asked only there (a regular-expression rule can start
     // anywhere: then every unit is asked).
@@ -200,7 +211,7 @@ bool inactivePreprocessing(const CEditEngine &engine)
     return engine.typeSettings && engine.typeSettings->bools[TB::ifCmntoutColor];
 }
 
-} // namespace
+}  // namespace
 
 bool bracketPairOf(char16_t unit, char16_t &open, char16_t &close)
 {
@@ -323,15 +334,12 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
         return true;
     });
     if (!seen)
-        return false; // the bracket is a quote or comment delimiter itself
-    auto sameRun = [&](const SScanState &s) {
-        return s.mode == at.mode && (at.mode == ScanCode || s.span == at.span);
-    };
+        return false;  // the bracket is a quote or comment delimiter itself
+    auto sameRun = [&](const SScanState &s) { return s.mode == at.mode && (at.mode == ScanCode || s.span == at.span); };
 
     // Lines in an inactive #if branch are passed over unless the start
     // line itself lies in one.
-    const bool skipInactive =
-        inactivePreprocessing(engine) && !getIfdefStateFull(engine, pos.line).isInactive();
+    const bool skipInactive = inactivePreprocessing(engine) && !getIfdefStateFull(engine, pos.line).isInactive();
     const int firstLine = lineLimit > 0 ? std::max(1, pos.line - lineLimit) : 1;
     const int lastLine = lineLimit > 0 ? std::min(lines, pos.line + lineLimit) : lines;
 
@@ -492,8 +500,8 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
     if (pos.line < 1 || pos.line > engine.lineCount())
         return false;
     std::vector<QString> stack;
-    bool inTag = false;      // a '>' was passed since the last tag
-    bool emptyTag = false;   // the tag being walked through ends in "/>"
+    bool inTag = false;     // a '>' was passed since the last tag
+    bool emptyTag = false;  // the tag being walked through ends in "/>"
     bool startedOnEndTag = false;
     int line = pos.line;
     const char16_t *t = nullptr;
@@ -525,15 +533,15 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
                 continue;
             QString name;
             if (next == u'/') {
-                if (readIdentifier(reinterpret_cast<const QChar *>(t + i + 2), reinterpret_cast<const QChar *>(t + len),
-                                   name)) {
+                if (readIdentifier(
+                        reinterpret_cast<const QChar *>(t + i + 2), reinterpret_cast<const QChar *>(t + len), name)) {
                     stack.push_back(name);
                     inTag = false;
                 }
                 continue;
             }
-            if (!readIdentifier(reinterpret_cast<const QChar *>(t + i + 1), reinterpret_cast<const QChar *>(t + len),
-                                name))
+            if (!readIdentifier(
+                    reinterpret_cast<const QChar *>(t + i + 1), reinterpret_cast<const QChar *>(t + len), name))
                 continue;
             if (emptyTag) {
                 emptyTag = false;
@@ -541,7 +549,7 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
                 continue;
             }
             if (!inTag)
-                return false; // the position lies inside a start tag
+                return false;  // the position lies inside a start tag
             inTag = false;
             if (stack.empty()) {
                 pos = STextPos(line, i);

@@ -12,7 +12,13 @@
 class CEditEngine;
 
 // Directive keywords of an #if chain.
-enum EDirectiveKind : int { DirectiveNone = 0, DirectiveIf = 1, DirectiveElse = 2, DirectiveElif = 3, DirectiveEndif = 4 };
+enum EDirectiveKind : int {
+    DirectiveNone = 0,
+    DirectiveIf = 1,
+    DirectiveElse = 2,
+    DirectiveElif = 3,
+    DirectiveEndif = 4
+};
 
 // The count of leading TAB and space units; when '#' follows them, the
 // position after '#' and the blanks behind it, else null.

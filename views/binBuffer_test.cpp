@@ -18,10 +18,16 @@ void fill12345(CBinBuffer &b)
     b.appendRaw(bytes, 5);
 }
 
-bool undoAtStart(const CBinBuffer &b) { return b.undoMgr.index == 0; }
-bool redoAtEnd(const CBinBuffer &b) { return b.undoMgr.index >= b.undoMgr.items.size(); }
+bool undoAtStart(const CBinBuffer &b)
+{
+    return b.undoMgr.index == 0;
+}
+bool redoAtEnd(const CBinBuffer &b)
+{
+    return b.undoMgr.index >= b.undoMgr.items.size();
+}
 
-} // namespace
+}  // namespace
 
 bool binBufferTest()
 {

@@ -22,7 +22,7 @@ qint64 mtimeNs(const struct stat &st)
     return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- sources
 
@@ -227,7 +227,10 @@ void CBBUndoItemReplace::undo(CBinBuffer &buffer, quint32 &o)
     o = offset;
 }
 
-void CBBUndoItemReplace::redo(CBinBuffer &buffer, quint32 &o) { undo(buffer, o); }
+void CBBUndoItemReplace::redo(CBinBuffer &buffer, quint32 &o)
+{
+    undo(buffer, o);
+}
 
 void CBBUndoItemFill::undo(CBinBuffer &buffer, quint32 &offset)
 {
@@ -494,7 +497,10 @@ void CBinBuffer::resize(quint32 n, quint8 fill)
         rawAppend(CBinPieces{{SBinPiece{std::make_shared<CBinFillSource>(fill), 0, qint64(n - old)}}});
 }
 
-void CBinBuffer::insertByte(quint32 offset, quint8 value) { insertBytes(offset, &value, &value + 1); }
+void CBinBuffer::insertByte(quint32 offset, quint8 value)
+{
+    insertBytes(offset, &value, &value + 1);
+}
 
 void CBinBuffer::insertBytes(quint32 offset, const quint8 *first, const quint8 *last)
 {

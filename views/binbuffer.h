@@ -142,7 +142,9 @@ public:
 class CBBUndoItemResize : public CBBUndoItem {
 public:
     CBBUndoItemResize(CBinPieces b, quint32 o, quint32 n)
-        : CBBUndoItem(Resize), bytes(std::move(b)), oldSize(o), newSize(n) {}
+        : CBBUndoItem(Resize), bytes(std::move(b)), oldSize(o), newSize(n)
+    {
+    }
     void undo(CBinBuffer &buffer, quint32 &offset) override;
     void redo(CBinBuffer &buffer, quint32 &offset) override;
     CBinPieces bytes;
@@ -289,7 +291,7 @@ private:
     qint64 m_size = 0;
     std::shared_ptr<CBinAddSource> m_add;
     std::shared_ptr<CBinFileSource> m_file;
-    std::vector<std::weak_ptr<CBinFileSource>> m_files; // every file ever used
+    std::vector<std::weak_ptr<CBinFileSource>> m_files;  // every file ever used
 };
 
 // The built-in "binBuffer" suite (run by no command; tests call it).

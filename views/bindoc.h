@@ -79,5 +79,5 @@ private:
     bool m_readOnly = false;
 };
 
-extern const QString kBinTooLarge;    // "バイナリモードでオープン可能サイズ（1GB）を超えています。"
-extern const QString kBinFileChanged; // the file changed under us
+extern const QString kBinTooLarge;  // "バイナリモードでオープン可能サイズ（1GB）を超えています。"
+extern const QString kBinFileChanged;  // the file changed under us

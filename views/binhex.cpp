@@ -11,7 +11,10 @@ const char16_t kBinBitHeader[] =
 
 namespace {
 
-int hexValue(QChar c) { return hexDigitValue(c.unicode()); }
+int hexValue(QChar c)
+{
+    return hexDigitValue(c.unicode());
+}
 
 const char kHex[] = "0123456789abcdef";
 
@@ -102,7 +105,7 @@ QString utf8Text(const CBinBuffer &buffer, quint32 offset, quint32 end)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int hexDigitValue(char16_t u)
 {

@@ -10,7 +10,7 @@ namespace {
 const QString kOutOfMemory = QStringLiteral("メモリが不足しているため、編集できませんでした。");
 const QString kReadOnly = QStringLiteral("この文書は読み取り専用です。");
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- caret
 
@@ -61,8 +61,7 @@ bool SBinCaret::search(const std::vector<quint8> &pattern, bool forward, int wra
     return true;
 }
 
-void SBinMatchList::collect(const CBinBuffer &buffer, const std::vector<quint8> &pattern, quint32 first,
-                            quint32 last)
+void SBinMatchList::collect(const CBinBuffer &buffer, const std::vector<quint8> &pattern, quint32 first, quint32 last)
 {
     ranges.clear();
     const qint64 m = qint64(pattern.size());
@@ -90,12 +89,23 @@ CBinViewCore::CBinViewCore(CBinDoc *doc, IBinViewEnv *env) : m_doc(doc), m_env(e
 void CBinViewCore::takeDocumentCode()
 {
     switch (m_doc->code()) {
-    case 1: textCode = BinTextSjis; break;
-    case 2: textCode = BinTextEuc; break;
-    case 4: textCode = BinTextUtf16Le; break;
-    case 5: textCode = BinTextUtf16Be; break;
-    case 6: textCode = BinTextUtf8; break;
-    default: break;
+    case 1:
+        textCode = BinTextSjis;
+        break;
+    case 2:
+        textCode = BinTextEuc;
+        break;
+    case 4:
+        textCode = BinTextUtf16Le;
+        break;
+    case 5:
+        textCode = BinTextUtf16Be;
+        break;
+    case 6:
+        textCode = BinTextUtf8;
+        break;
+    default:
+        break;
     }
 }
 
@@ -769,10 +779,18 @@ void CBinViewCore::findNext(int kind)
         return;
     bool forward = true;
     switch (kind) {
-    case 0: forward = m_env->viSearchForward(); break;
-    case 1: forward = !m_env->viSearchForward(); break;
-    case 2: forward = true; break;
-    default: forward = false; break;
+    case 0:
+        forward = m_env->viSearchForward();
+        break;
+    case 1:
+        forward = !m_env->viSearchForward();
+        break;
+    case 2:
+        forward = true;
+        break;
+    default:
+        forward = false;
+        break;
     }
     if (findHexString(text, forward, m_env->wrapScan()))
         m_env->setShowMatches(true);
@@ -851,11 +869,20 @@ void CBinViewCore::enterMode(int mode)
 void CBinViewCore::onChar(char16_t ch)
 {
     switch (m_env->viMode()) {
-    case 1: onViKey(ch); break;
-    case 3: m_env->passToViEngine(ch); break;
-    case 0: typeHexDigit(ch, true); break;
-    case 2: typeHexDigit(ch, false); break;
-    default: break;
+    case 1:
+        onViKey(ch);
+        break;
+    case 3:
+        m_env->passToViEngine(ch);
+        break;
+    case 0:
+        typeHexDigit(ch, true);
+        break;
+    case 2:
+        typeHexDigit(ch, false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -872,8 +899,12 @@ void CBinViewCore::onViKey(char16_t ch)
     bool keeps = false;
     switch (ch) {
     case u'\r':
-    case u'+': rowsDownToStart(n, extend); break;
-    case u'-': rowsUpToStart(n, extend); break;
+    case u'+':
+        rowsDownToStart(n, extend);
+        break;
+    case u'-':
+        rowsUpToStart(n, extend);
+        break;
     case 27:
         dropSelection();
         m_env->setViMode(1);
@@ -883,14 +914,28 @@ void CBinViewCore::onViKey(char16_t ch)
         redraw();
         break;
     case u' ':
-    case u'l': moveRight(n, extend); break;
-    case u'h': moveLeft(n, extend); break;
-    case u'j': moveDown(n, extend); break;
-    case u'k': moveUp(n, extend); break;
+    case u'l':
+        moveRight(n, extend);
+        break;
+    case u'h':
+        moveLeft(n, extend);
+        break;
+    case u'j':
+        moveDown(n, extend);
+        break;
+    case u'k':
+        moveUp(n, extend);
+        break;
     case u'0':
-    case u'^': rowStart(extend); break;
-    case u'$': rowEnd(extend); break;
-    case u'G': documentEnd(extend); break;
+    case u'^':
+        rowStart(extend);
+        break;
+    case u'$':
+        rowEnd(extend);
+        break;
+    case u'G':
+        documentEnd(extend);
+        break;
     case u'g':
         if (pendingKey == u'g') {
             moveCaretTo(0, 0);
@@ -932,32 +977,63 @@ void CBinViewCore::onViKey(char16_t ch)
         redraw();
         keeps = true;
         break;
-    case u'i': enterMode(0); break;
+    case u'i':
+        enterMode(0);
+        break;
     case u'a':
         moveRight(1, false);
         enterMode(0);
         break;
-    case u'R': enterMode(2); break;
-    case u'x': deleteForward(n, true); break;
-    case u'X': deleteBackward(n, true); break;
-    case u'y': yank(); break;
-    case u'p': put(true); break;
-    case u'P': put(false); break;
-    case u'u': undo(); break;
-    case u'U': redo(); break;
-    case u'n': findNext(0); break;
-    case u'N': findNext(1); break;
-    case u'*': starSearch(); break;
+    case u'R':
+        enterMode(2);
+        break;
+    case u'x':
+        deleteForward(n, true);
+        break;
+    case u'X':
+        deleteBackward(n, true);
+        break;
+    case u'y':
+        yank();
+        break;
+    case u'p':
+        put(true);
+        break;
+    case u'P':
+        put(false);
+        break;
+    case u'u':
+        undo();
+        break;
+    case u'U':
+        redo();
+        break;
+    case u'n':
+        findNext(0);
+        break;
+    case u'N':
+        findNext(1);
+        break;
+    case u'*':
+        starSearch();
+        break;
     case u'J':
     case u'K':
         dropSelection();
         jumpToDataAddress(ch == u'K');
         break;
     case u'/':
-    case u'?': m_env->passToViEngine(ch, count); break;
-    case u':': m_env->passToViEngine(ch); break;
-    case u'q': m_env->showOutlineBar(); break;
-    default: break;
+    case u'?':
+        m_env->passToViEngine(ch, count);
+        break;
+    case u':':
+        m_env->passToViEngine(ch);
+        break;
+    case u'q':
+        m_env->showOutlineBar();
+        break;
+    default:
+        break;
     }
     if (!keeps) {
         count = 0;

@@ -139,7 +139,7 @@ public:
     // ---- state ----
     SBinCaret caret;
     SBinMatchList matches;
-    int displayMode = 0; // 0 hexadecimal, 1 bits
+    int displayMode = 0;  // 0 hexadecimal, 1 bits
     int textCode = 1;
     int nibble = 0;
     char16_t pendingKey = 0;

@@ -13,18 +13,27 @@
 
 namespace {
 
-CEditOps opsOf(CViHarness &h) { return CEditOps(&h, &h.core(), &h.vi()); }
+CEditOps opsOf(CViHarness &h)
+{
+    return CEditOps(&h, &h.core(), &h.vi());
+}
 
-} // namespace
+}  // namespace
 
 TEST(EditOps, BackwardAndForwardDeletes)
 {
-    struct Row { const char *before; int count; bool backward; bool vi; const char *after; };
+    struct Row {
+        const char *before;
+        int count;
+        bool backward;
+        bool vi;
+        const char *after;
+    };
     const Row rows[] = {
-        {"ab\n|cd", 1, true, true, "ab\n|cd"},     // vi style stops at the line start
-        {"ab\n|cd", 1, true, false, "ab|cd"},      // otherwise the line end goes
+        {"ab\n|cd", 1, true, true, "ab\n|cd"},  // vi style stops at the line start
+        {"ab\n|cd", 1, true, false, "ab|cd"},   // otherwise the line end goes
         {"abc|d", 2, true, true, "a|d"},
-        {"a|bc\nd", 5, false, true, "a|\nd"},      // vi style stops at the line end
+        {"a|bc\nd", 5, false, true, "a|\nd"},  // vi style stops at the line end
         {"a|bc\nd", 3, false, false, "a|d"},
         {"ab|", 1, false, false, "ab|"},
     };
@@ -68,7 +77,11 @@ TEST(EditOps, TypingOverASelectionIsOneUndoStep)
 
 TEST(EditOps, TypingOverASelectionStoresItWithCopyYBDeletedStr)
 {
-    struct Row { STextPos from, to; int kind; const char *removed; };
+    struct Row {
+        STextPos from, to;
+        int kind;
+        const char *removed;
+    };
     const Row rows[] = {
         {STextPos(1, 1), STextPos(2, 0), 0, "bc\n"},
         {STextPos(1, 0), STextPos(2, 0), 1, "abc\n"},
@@ -120,7 +133,7 @@ TEST(EditOps, LineRangeForCountInAWrappedView)
     STextPos from, to;
     opsOf(h).lineRangeForCount(2, 1, from, to, true);
     EXPECT_EQ(from, STextPos(1, 0));
-    EXPECT_EQ(to, STextPos(4, 0)); // past the three layout lines of line 1
+    EXPECT_EQ(to, STextPos(4, 0));  // past the three layout lines of line 1
     opsOf(h).lineRangeForCount(2, 1, from, to, false);
     EXPECT_EQ(from, STextPos(2, 0));
     EXPECT_EQ(to, STextPos(3, 0));
@@ -140,7 +153,7 @@ TEST(EditOps, WrappedViewViCommandsWorkOnDocumentLines)
     h.setText("|abcdefghij\nxy\nz");
     h.keys(viKeys("2G"));
     EXPECT_EQ(h.view().logicalCaret(), STextPos(2, 0));
-    h.keys(viKeys("ggyyjp")); // j moves by document lines
+    h.keys(viKeys("ggyyjp"));  // j moves by document lines
     EXPECT_EQ(h.text(), QStringLiteral("abcdefghij\nxy\nabcdefghij\nz"));
 }
 
@@ -162,7 +175,7 @@ TEST(EditOps, NotEditableRefusesEveryChange)
     EXPECT_EQ(h.text(), QStringLiteral("abc\ndef"));
     EXPECT_FALSE(o.undo());
     h.editableOverride = true;
-    EXPECT_FALSE(o.undo()); // nothing was done
+    EXPECT_FALSE(o.undo());  // nothing was done
 }
 
 TEST(EditOps, OpenLineWithAutoIndentAndToggleCase)
@@ -186,7 +199,7 @@ TEST(EditOps, EditsRecordThePositionHistory)
     h.keys(viKeys("x"));
     const SMarkEntry *e = getPositionHistoryEntry(0);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->pos, STextPos(2, 2 - 1)); // the caret after x steps back onto the last character
+    EXPECT_EQ(e->pos, STextPos(2, 2 - 1));  // the caret after x steps back onto the last character
     EXPECT_EQ(e->engine, &h.engine());
     h.keys(viKeys("ggiX<Esc>"));
     // Recorded before the insertion, then moved along with the text.
@@ -226,7 +239,7 @@ TEST(EditOps, RuledLinesKeepTheirColumn)
     struct Row {
         const char *before;
         Op op;
-        int from, to; // offsets on line 1 (Replace, Delete)
+        int from, to;  // offsets on line 1 (Replace, Delete)
         const char *text;
         bool protect;
         const char *after;
@@ -260,9 +273,15 @@ TEST(EditOps, RuledLinesKeepTheirColumn)
         CEditOps o = opsOf(h);
         const QString text = QString::fromUtf8(r.text);
         switch (r.op) {
-        case Insert: o.insertString(text); break;
-        case Replace: o.replaceRange(STextPos(1, r.from), STextPos(1, r.to), text); break;
-        case Delete: o.deleteRange(STextPos(1, r.from), STextPos(1, r.to), false); break;
+        case Insert:
+            o.insertString(text);
+            break;
+        case Replace:
+            o.replaceRange(STextPos(1, r.from), STextPos(1, r.to), text);
+            break;
+        case Delete:
+            o.deleteRange(STextPos(1, r.from), STextPos(1, r.to), false);
+            break;
         }
         EXPECT_EQ(h.textWithCaret().toStdString(), std::string(r.after)) << r.before << " " << r.text;
     }

@@ -65,7 +65,7 @@ void runExCasesWrapped(const std::vector<SViCase> &cases)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- addresses and ranges -------------------------------------------------
 
@@ -80,7 +80,9 @@ TEST(ExTable, AddressesAndRanges)
         {"1\n|2\n3\n4", ":+d<CR>", "1\n2\n|4"},
         {"1\n2\n|3\n4", ":-d<CR>", "1\n|3\n4"},
         {"|1\n2\n3\n4", ":++d<CR>", "1\n2\n|4"},
-        {"|1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17", ":0x10 d<CR>", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n|17"},
+        {"|1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17",
+         ":0x10 d<CR>",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n|17"},
         {"|1\n2\n3", ":0x d<CR>", "|2\n3"},
         {"|1\n2\n3\n", ":1,$+1d<CR>", "|"},
         {"|a\nbx\nc\nx", ":/x/d<CR>", "a\n|c\nx"},
@@ -247,7 +249,10 @@ TEST(ExTable, Substitution)
         {"|abc", ":s3b3X3<CR>", "|aXc"},
         {"|abc", ":s/x*/-/g<CR>", "|-a-b-c"},
         {"|xab", ":s/x*/-/g<CR>", "|-a-b"},
-        {"|\xF0\xA0\xAE\xB7" "a", ":s/x*/-/g<CR>", "|-\xF0\xA0\xAE\xB7-a"},
+        {"|\xF0\xA0\xAE\xB7"
+         "a",
+         ":s/x*/-/g<CR>",
+         "|-\xF0\xA0\xAE\xB7-a"},
         {"|a\nb\nc", ":%s/^/# /g<CR>", "# a\n# b\n|# c"},
         {"|a\nb", ":%s/$/;/g<CR>", "a;\n|b;"},
         {"|a\nb\nc\nd", ":1,2s/\\n/+/<CR>", "|a+b+c\nd"},

@@ -9,9 +9,12 @@
 
 namespace {
 
-QString lastOutput(const CViHarness &h) { return h.output.isEmpty() ? QString() : h.output.back(); }
+QString lastOutput(const CViHarness &h)
+{
+    return h.output.isEmpty() ? QString() : h.output.back();
+}
 
-} // namespace
+}  // namespace
 
 TEST(ExSet, GlobalOptions)
 {

@@ -20,7 +20,7 @@ QString runEx(CViHarness &h, const QString &before, const QString &command)
     return h.text();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExVimDiff, CommandLinesEndAsInVim)
 {
@@ -46,14 +46,22 @@ TEST(ExVimDiff, KnownDifferences)
         const char *before, *command, *ours, *vim, *why;
     };
     const SDiff rows[] = {
-        {"|1\n2\n3\n", "$+1d", "1\n2\n3", "1\n2\n3\n",
+        {"|1\n2\n3\n",
+         "$+1d",
+         "1\n2\n3",
+         "1\n2\n3\n",
          "$+1 is the empty place after a final line end: deleting it takes the final line end (vim: E16)"},
-        {"|1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17", "0x10 d",
+        {"|1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17",
+         "0x10 d",
          "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n17",
          "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17",
          "0x addresses are hexadecimal (vim: line 0 and :x, which writes and quits)"},
         {"|1\n2\n3\n4\n5", "4,2d", "1\n5", "1\n5", "a backward range is turned round without the question vim asks"},
-        {"|x x x x", "s/x/y/3", "x x y x", "y x x x", "a digit after the pattern is the occurrence (vim: a line count)"},
+        {"|x x x x",
+         "s/x/y/3",
+         "x x y x",
+         "y x x x",
+         "a digit after the pattern is the occurrence (vim: a line count)"},
         {"|abc", "s3b3X3", "aXc", "abc", "a digit serves as the delimiter (vim: E146)"},
         {"|a a", "s/a/b/Y", "b a", "a a", "Y replaces match by match without asking (vim: no such flag)"},
         {"|a\nb", "> 3", "\ta\nb", "\ta\n\tb", "the digit after :> is no count (vim: three lines)"},
@@ -64,7 +72,8 @@ TEST(ExVimDiff, KnownDifferences)
     for (const SDiff &d : rows) {
         SCOPED_TRACE(d.why);
         CViHarness h;
-        EXPECT_EQ(runEx(h, QString::fromUtf8(d.before), QString::fromUtf8(d.command)).toStdString(), std::string(d.ours));
+        EXPECT_EQ(runEx(h, QString::fromUtf8(d.before), QString::fromUtf8(d.command)).toStdString(),
+                  std::string(d.ours));
         (void)d.vim;
     }
 }

@@ -45,14 +45,15 @@ TEST(ViCommands, CellShiftAndCellMotionInCsvMode)
         p.csvViewMode = true;
         h.view().setParams(p);
     };
-    runViCases({
-                   {"|a,b,c", ">,", "b,|a,c"},
-                   {"a,b,|c", "<,", "a,|c,b"},
-                   // Tab moves by cells.
-                   {"|a,bb,c", "\tx", "a,|b,c"},
-                   {"|a,bb,c", "2\tx", "a,bb|,"},
-               },
-               csv);
+    runViCases(
+        {
+            {"|a,b,c", ">,", "b,|a,c"},
+            {"a,b,|c", "<,", "a,|c,b"},
+            // Tab moves by cells.
+            {"|a,bb,c", "\tx", "a,|b,c"},
+            {"|a,bb,c", "2\tx", "a,bb|,"},
+        },
+        csv);
 }
 
 TEST(ViCommands, NumberKeysAndIfBlocks)
@@ -86,7 +87,7 @@ struct SOutlineHost : CViHarness {
     int outlineShown = 0;
     void showOutlineBar() override { ++outlineShown; }
 };
-} // namespace
+}  // namespace
 
 TEST(ViCommands, QShowsTheOutlineBar)
 {

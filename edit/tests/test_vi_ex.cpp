@@ -92,7 +92,8 @@ TEST(ViEx, ApplicationCommandsAndHistory)
     h.keys(viKeys(":w<CR>:q!<CR>:cd x<CR>"));
     EXPECT_EQ(h.exCommands, QStringList({QStringLiteral("w"), QStringLiteral("q!"), QStringLiteral("cd x")}));
     // The host gets each command's id, parsed once by the engine.
-    EXPECT_EQ(h.exCommandIds, (std::vector<EExCommand>{EExCommand::Write, EExCommand::Quit, EExCommand::ChangeDirectory}));
+    EXPECT_EQ(h.exCommandIds,
+              (std::vector<EExCommand>{EExCommand::Write, EExCommand::Quit, EExCommand::ChangeDirectory}));
     EXPECT_EQ(h.vi().exHistory.getAt(0), QStringLiteral("cd x"));
     EXPECT_EQ(h.vi().lastExCommand, QStringLiteral("cd x"));
     // '&' runs the last ex command again.

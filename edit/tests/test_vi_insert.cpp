@@ -35,18 +35,19 @@ TEST(ViInsert, AutoIndent)
         CTypeSettings &ts = h.typeSettings();
         ts.bools[TB::autoIndent] = 1;
     };
-    runViCases({
-                   {"    ab|", "a<CR>x<Esc>", "    ab\n    |x"},
-                   // A second Enter leaves the first new line empty.
-                   {"    ab|", "a<CR><CR>x<Esc>", "    ab\n\n    |x"},
-                   // Blanks after the caret are dropped.
-                   {"  a|   b", "i<CR><Esc>", "  a\n | b"},
-                   // Esc on a line with only its automatic indent empties it.
-                   {"    ab|", "a<CR><Esc>", "    ab\n|"},
-                   {"  |ab", "o<Esc>", "  ab\n|"},
-                   {"  |ab", "ox<Esc>", "  ab\n  |x"},
-               },
-               setup);
+    runViCases(
+        {
+            {"    ab|", "a<CR>x<Esc>", "    ab\n    |x"},
+            // A second Enter leaves the first new line empty.
+            {"    ab|", "a<CR><CR>x<Esc>", "    ab\n\n    |x"},
+            // Blanks after the caret are dropped.
+            {"  a|   b", "i<CR><Esc>", "  a\n | b"},
+            // Esc on a line with only its automatic indent empties it.
+            {"    ab|", "a<CR><Esc>", "    ab\n|"},
+            {"  |ab", "o<Esc>", "  ab\n|"},
+            {"  |ab", "ox<Esc>", "  ab\n  |x"},
+        },
+        setup);
 }
 
 TEST(ViInsert, BraceSharpAndLabelRules)
@@ -59,14 +60,15 @@ TEST(ViInsert, BraceSharpAndLabelRules)
         ts.bools[TB::autoIndentLabel] = 1;
         ts.name = QStringLiteral("CPP");
     };
-    runViCases({
-                   {"  if (a) {\n        |", "a}<Esc>", "  if (a) {\n  |}"},
-                   {"  if (a)\n      |", "a{<Esc>", "  if (a)\n  |{"},
-                   {"    |", "a#<Esc>", "|#"},
-                   {"f() {\n    foo|", "a:<Esc>", "f() {\nfoo|:"},
-                   {"class A\n  {\n      public|", "a:<Esc>", "class A\n  {\n  public|:"},
-               },
-               setup);
+    runViCases(
+        {
+            {"  if (a) {\n        |", "a}<Esc>", "  if (a) {\n  |}"},
+            {"  if (a)\n      |", "a{<Esc>", "  if (a)\n  |{"},
+            {"    |", "a#<Esc>", "|#"},
+            {"f() {\n    foo|", "a:<Esc>", "f() {\nfoo|:"},
+            {"class A\n  {\n      public|", "a:<Esc>", "class A\n  {\n  public|:"},
+        },
+        setup);
 }
 
 TEST(ViInsert, OverwriteMode)
@@ -97,8 +99,11 @@ TEST(ViInsert, DotRepeatsACountedInsert)
 TEST(ViInsert, InsertKeyTogglesOverwrite)
 {
     CViHarness h("|ab");
-    struct Step { EViMode from, to; };
-    for (const Step s : {Step{CViEngine::ModeCommand, CViEngine::ModeInsert}, Step{CViEngine::ModeInsert, CViEngine::ModeOverwrite},
+    struct Step {
+        EViMode from, to;
+    };
+    for (const Step s : {Step{CViEngine::ModeCommand, CViEngine::ModeInsert},
+                         Step{CViEngine::ModeInsert, CViEngine::ModeOverwrite},
                          Step{CViEngine::ModeOverwrite, CViEngine::ModeInsert},
                          Step{CViEngine::ModeCommandLine, CViEngine::ModeCommandLine}}) {
         h.vi().mode = s.from;
@@ -109,8 +114,10 @@ TEST(ViInsert, InsertKeyTogglesOverwrite)
 
 TEST(ViInsert, OverwriteWideCharacter)
 {
-    runViCases({{"|abcd", "Rあ<Esc>", "|あcd"}}, [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 0; });
-    runViCases({{"|abcd", "Rあ<Esc>", "|あbcd"}}, [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 1; });
+    runViCases({{"|abcd", "Rあ<Esc>", "|あcd"}},
+               [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 0; });
+    runViCases({{"|abcd", "Rあ<Esc>", "|あbcd"}},
+               [](CViHarness &h) { h.settings().bools[GB::overWriteCharByChar] = 1; });
 }
 
 TEST(ViInsert, LiteralNextInsertsControlCharacters)
@@ -122,7 +129,9 @@ TEST(ViInsert, LiteralNextInsertsControlCharacters)
     h.vi().literalNext = true;
     h.keys(QString(QChar(0x01)));
     h.keys(viKeys("<Esc>"));
-    EXPECT_EQ(h.text(), QStringLiteral("\r\x01" "ab"));
+    EXPECT_EQ(h.text(),
+              QStringLiteral("\r\x01"
+                             "ab"));
 }
 
 TEST(ViInsert, ModelessEditingWhenViIsOff)
@@ -137,7 +146,11 @@ TEST(ViInsert, ModelessEditingWhenViIsOff)
 
 TEST(ViInsert, OneUndoStepPerInsertByInsUndoUnit)
 {
-    struct Row { const char *unit; const char *keys; const char *afterOneUndo; };
+    struct Row {
+        const char *unit;
+        const char *keys;
+        const char *afterOneUndo;
+    };
     const Row rows[] = {
         {"whole", "iabc<Esc>", "|xy"},
         {"whole", "iab<CR>cd<Esc>", "|xy"},
@@ -161,16 +174,17 @@ TEST(ViInsert, AbbreviationsExpandWhenTypedInThisInsert)
         h.settings().setAbbreviation(QStringLiteral("teh"), QStringLiteral("the"));
         h.settings().setAbbreviation(QStringLiteral("sig"), QStringLiteral("Yours\n"));
     };
-    runViCases({
-                   {"|", "iteh x<Esc>", "the |x"},
-                   {"|", "ia teh.<Esc>", "a the|."},
-                   {"|", "iteh<Esc>", "th|e"},
-                   {"|", "itehx <Esc>", "tehx| "},
-                   {"|", "isig <Esc>", "Yours\n| "},
-                   // A word typed before insert mode began is not expanded.
-                   {"te|h", "a <Esc>", "teh| "},
-               },
-               setup);
+    runViCases(
+        {
+            {"|", "iteh x<Esc>", "the |x"},
+            {"|", "ia teh.<Esc>", "a the|."},
+            {"|", "iteh<Esc>", "th|e"},
+            {"|", "itehx <Esc>", "tehx| "},
+            {"|", "isig <Esc>", "Yours\n| "},
+            // A word typed before insert mode began is not expanded.
+            {"te|h", "a <Esc>", "teh| "},
+        },
+        setup);
     // Off: nothing expands.
     runViCases({{"|", "iteh x<Esc>", "teh |x"}}, [&](CViHarness &h) {
         setup(h);
@@ -187,12 +201,13 @@ TEST(ViInsert, ClosingTagsAreCompleted)
             ts.bools[TB::endTagAutoIndent] = indent ? 1 : 0;
         };
     };
-    runViCases({
-                   {"<div><p>x</p>|", "a</<Esc>", "<div><p>x</p></div|>"},
-                   {"<div><br/>|", "a</<Esc>", "<div><br/></div|>"},
-                   {"|", "a</<Esc>", "<|/"},
-               },
-               tags(false));
+    runViCases(
+        {
+            {"<div><p>x</p>|", "a</<Esc>", "<div><p>x</p></div|>"},
+            {"<div><br/>|", "a</<Esc>", "<div><br/></div|>"},
+            {"|", "a</<Esc>", "<|/"},
+        },
+        tags(false));
     runViCases({{"  <ul>\n    <li>a</li>\n      |", "a</<Esc>", "  <ul>\n    <li>a</li>\n  </ul|>"}}, tags(true));
 }
 
@@ -210,7 +225,7 @@ TEST(ViInsert, EscLeavesAnOutputDocument)
     h.keys(viKeys("<Esc>"));
     EXPECT_EQ(h.left, 1);
     h.keys(viKeys("vl<Esc>"));
-    EXPECT_EQ(h.left, 1); // the Esc cancelled the selection
+    EXPECT_EQ(h.left, 1);  // the Esc cancelled the selection
     h.settings().bools[GB::vi] = 0;
     h.vi().reset();
     h.keys(viKeys("x<Esc>"));

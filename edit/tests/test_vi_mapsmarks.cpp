@@ -8,7 +8,7 @@
 TEST(ViKeyMaps, TableRules)
 {
     CViEngine vi;
-    vi.exHistory.setSection(QString()); // keep the profile untouched
+    vi.exHistory.setSection(QString());  // keep the profile untouched
     EXPECT_TRUE(vi.addMapping(QStringLiteral("a"), QStringLiteral("x")));
     EXPECT_FALSE(vi.addMapping(QStringLiteral("ab"), QStringLiteral("y")));
     EXPECT_TRUE(vi.addMapping(QStringLiteral("a"), QStringLiteral("z")));
@@ -34,17 +34,18 @@ TEST(ViKeyMaps, TypedKeysWaitFireOrRunAsCommands)
     auto maps = [](CViHarness &h) {
         h.vi().addMapping(QStringLiteral("jj"), QStringLiteral("x"));
         h.vi().addMapping(QStringLiteral("Q"), QStringLiteral("dd"));
-        h.vi().addMapping(QStringLiteral("W"), QStringLiteral("Wx")); // holds its own key
+        h.vi().addMapping(QStringLiteral("W"), QStringLiteral("Wx"));  // holds its own key
     };
-    runViCases({
-                   {"|abc\ndef", "jj", "|bc\ndef"},
-                   {"|abc\ndef", "jk", "|abc\ndef"},
-                   {"|abc\ndef\nghi", "jl", "abc\nd|ef\nghi"},
-                   {"a\n|b\nc\nd", "2Q", "a\n|d"},
-                   {"|a b", "W", "a| "},
-                   {"ab|c", "0x", "|bc"},
-               },
-               maps);
+    runViCases(
+        {
+            {"|abc\ndef", "jj", "|bc\ndef"},
+            {"|abc\ndef", "jk", "|abc\ndef"},
+            {"|abc\ndef\nghi", "jl", "abc\nd|ef\nghi"},
+            {"a\n|b\nc\nd", "2Q", "a\n|d"},
+            {"|a b", "W", "a| "},
+            {"ab|c", "0x", "|bc"},
+        },
+        maps);
     CViHarness h("|abc");
     maps(h);
     h.keys(viKeys("j"));

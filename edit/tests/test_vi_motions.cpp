@@ -101,8 +101,7 @@ TEST(ViMotions, CharacterFinds)
 TEST(ViMotions, FullWidthEquivalentsFollowTheSetting)
 {
     // Off: only the ASCII character matches.
-    runViCases({{"|a（b(c", "f(", "a（b|(c"}},
-               [](CViHarness &h) { h.settings().bools[GB::fFtTMatchZenkaku] = 0; });
+    runViCases({{"|a（b(c", "f(", "a（b|(c"}}, [](CViHarness &h) { h.settings().bools[GB::fFtTMatchZenkaku] = 0; });
     // On: the full-width forms and the listed brackets match too.
     runViCases({{"|a（b(c", "f(", "a|（b(c"}, {"|a〈b", "f(", "a|〈b"}, {"|a《b", "f(", "a|《b"}},
                [](CViHarness &h) { h.settings().bools[GB::fFtTMatchZenkaku] = 1; });
@@ -112,12 +111,12 @@ TEST(ViMotions, LastFindIsRemembered)
 {
     CViHarness h("|a-b-c");
     h.keys(viKeys("F-"));
-    EXPECT_EQ(h.vi().lastFindCommand, u'F'); // stored even when nothing matched
+    EXPECT_EQ(h.vi().lastFindCommand, u'F');  // stored even when nothing matched
     h.keys(viKeys("f-"));
     EXPECT_EQ(h.vi().lastFindCommand, u'f');
     EXPECT_EQ(h.vi().lastFindChar, u'-');
     h.keys(viKeys("$F-,"));
-    EXPECT_EQ(h.vi().lastFindCommand, u'F'); // ',' keeps the stored command
+    EXPECT_EQ(h.vi().lastFindCommand, u'F');  // ',' keeps the stored command
 }
 
 TEST(ViMotions, HAtLineStartFoldsAndOpensBlocks)
@@ -126,7 +125,7 @@ TEST(ViMotions, HAtLineStartFoldsAndOpensBlocks)
     h.keys(viKeys("h"));
     CViewLineMgr &m = h.view().mgr();
     ASSERT_TRUE(m.isFoldedAt(1));
-    EXPECT_EQ(m.lineCount(), 2); // the block shows as one line
+    EXPECT_EQ(m.lineCount(), 2);  // the block shows as one line
     h.keys(viKeys("j"));
     EXPECT_EQ(h.view().logicalCaret().line, 4);
     h.keys(viKeys("kh"));
@@ -164,13 +163,15 @@ TEST(ViMotions, ZFoldCommands)
             return n;
         };
     };
-    runViCases({
-        {"|.a\nb\n.c\nd", "z1j", ".a\nb\n|.c\nd"},
-        {"|.a\n..b\nc\n.d", "z1j", ".a\n..b\nc\n|.d"},
-        {"|.a\n..b\nc\n.d", "z2j", ".a\n|..b\nc\n.d"},
-        {"|.a\n..b\nc\n.d", "z2jj", ".a\n..b\nc\n|.d"},
-        {"|.a\nb\n.c\nd", "z1zEj", ".a\n|b\n.c\nd"},
-    }, dots);
+    runViCases(
+        {
+            {"|.a\nb\n.c\nd", "z1j", ".a\nb\n|.c\nd"},
+            {"|.a\n..b\nc\n.d", "z1j", ".a\n..b\nc\n|.d"},
+            {"|.a\n..b\nc\n.d", "z2j", ".a\n|..b\nc\n.d"},
+            {"|.a\n..b\nc\n.d", "z2jj", ".a\n..b\nc\n|.d"},
+            {"|.a\nb\n.c\nd", "z1zEj", ".a\n|b\n.c\nd"},
+        },
+        dots);
 }
 
 // '%' is the view's pair search: strings and comments are passed over, tags
@@ -208,9 +209,12 @@ TEST(ViMotions, WordDeleteStopsBeforeTheBlanksOfARuledLine)
         int protect;
         const char *before, *keys, *reg;
     };
-    for (const Row &r : {Row{0, "|ab   │x", "dw", "ab   "}, Row{1, "|ab   │x", "dw", "ab"},
-                         Row{1, "|ab   │x", "cwZ<Esc>", "ab"}, Row{1, "|ab   x", "dw", "ab   "},
-                         Row{1, "a|b   │x", "dw", "b"}, Row{1, "|ab   │x\ny", "2dw", "ab   │"}}) {
+    for (const Row &r : {Row{0, "|ab   │x", "dw", "ab   "},
+                         Row{1, "|ab   │x", "dw", "ab"},
+                         Row{1, "|ab   │x", "cwZ<Esc>", "ab"},
+                         Row{1, "|ab   x", "dw", "ab   "},
+                         Row{1, "a|b   │x", "dw", "b"},
+                         Row{1, "|ab   │x\ny", "2dw", "ab   │"}}) {
         CViHarness h(QString::fromUtf8(r.before));
         h.settings().bools[GB::keisenProtect] = r.protect;
         h.keys(viKeys(r.keys));
@@ -282,7 +286,7 @@ TEST(ViMotions, EquivalentsFileReplacesEntries)
     h.vi().loadCharEquivalents();
     EXPECT_EQ(h.vi().charEquivalents['a' - 0x20], QString::fromUtf8("ＡあＢ"));
     EXPECT_EQ(h.vi().charEquivalents[' ' - 0x20], QStringLiteral("_"));
-    EXPECT_EQ(h.vi().charEquivalents['b' - 0x20], QString::fromUtf8("ｂ")); // short line ignored
+    EXPECT_EQ(h.vi().charEquivalents['b' - 0x20], QString::fromUtf8("ｂ"));  // short line ignored
     EXPECT_EQ(h.vi().charEquivalents['(' - 0x20], QString::fromUtf8("【"));
     for (const SViCase &c : std::vector<SViCase>{
              {"|xyあz", "fa", "xy|あz"},
@@ -316,12 +320,14 @@ TEST(ViMotions, HFoldsTheRegionStartingAtTheLine)
             return n;
         };
     };
-    runViCases({
-        {"|.a\n..b\nc\n.d\ne", "hj", ".a\n..b\nc\n|.d\ne"},
-        {".a\n|..b\nc\n.d\ne", "hj", ".a\n..b\nc\n|.d\ne"},
-        // Opening the fold above keeps the caret on its line.
-        {"|.a\nb\n.c", "hjhk", ".a\n|b\n.c"},
-    }, dots);
+    runViCases(
+        {
+            {"|.a\n..b\nc\n.d\ne", "hj", ".a\n..b\nc\n|.d\ne"},
+            {".a\n|..b\nc\n.d\ne", "hj", ".a\n..b\nc\n|.d\ne"},
+            // Opening the fold above keeps the caret on its line.
+            {"|.a\nb\n.c", "hjhk", ".a\n|b\n.c"},
+        },
+        dots);
 }
 
 // zf is an operator: the lines its motion spans fold under the first one;

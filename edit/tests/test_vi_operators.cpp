@@ -125,7 +125,9 @@ TEST(ViOperators, JoinFollowsJoinSpace)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.value);
-        runViCases(r.cases, [&](CViHarness &h) { h.settings().setEnumByValueName(GE::joinSpace, QString::fromLatin1(r.value)); });
+        runViCases(r.cases, [&](CViHarness &h) {
+            h.settings().setEnumByValueName(GE::joinSpace, QString::fromLatin1(r.value));
+        });
     }
 }
 

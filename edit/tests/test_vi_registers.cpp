@@ -35,7 +35,7 @@ TEST(ViRegisters, DeletedLinesShiftTheNumberedRing)
     h.keys(viKeys("dd"));
     EXPECT_EQ(h.vi().registerAt(1).text, QStringLiteral("b\n"));
     EXPECT_EQ(h.vi().registerAt(2).text, QStringLiteral("a\n"));
-    EXPECT_EQ(h.vi().registerAt(0).text, QStringLiteral("zero")); // never written by the ring
+    EXPECT_EQ(h.vi().registerAt(0).text, QStringLiteral("zero"));  // never written by the ring
     // A named register bypasses the ring.
     h.keys(viKeys("\"qdd"));
     EXPECT_EQ(h.vi().registerAt(1).text, QStringLiteral("b\n"));
@@ -73,32 +73,35 @@ TEST(ViRegisters, CharacterwiseYankBetweenLineStartsIsLinewise)
 TEST(ViPut, CharacterwiseAndLinewise)
 {
     auto abc = [](CViHarness &h) { h.vi().setRegister(0, QStringLiteral("abc"), 0); };
-    runViCases({
-                   {"x|y", "p", "xyab|c"},
-                   {"x|y", "2p", "xyabcab|c"},
-                   {"x|y", "P", "xab|cy"},
-                   {"|", "p", "ab|c"},
-               },
-               abc);
+    runViCases(
+        {
+            {"x|y", "p", "xyab|c"},
+            {"x|y", "2p", "xyabcab|c"},
+            {"x|y", "P", "xab|cy"},
+            {"|", "p", "ab|c"},
+        },
+        abc);
     // The caret stays at the start of the first put line.
     auto line = [](CViHarness &h) { h.vi().setRegister(0, QStringLiteral("  L\n"), 1); };
-    runViCases({
-                   {"a|b\nc", "p", "ab\n|  L\nc"},
-                   {"a|b\nc", "P", "|  L\nab\nc"},
-                   {"a|b\nc", "2p", "ab\n|  L\n  L\nc"},
-                   // After a last line without a line end, one is added first.
-                   {"ab\n|c", "p", "ab\nc\n|  L\n"},
-                   {"ab\n|c\n", "p", "ab\nc\n|  L\n"},
-               },
-               line);
+    runViCases(
+        {
+            {"a|b\nc", "p", "ab\n|  L\nc"},
+            {"a|b\nc", "P", "|  L\nab\nc"},
+            {"a|b\nc", "2p", "ab\n|  L\n  L\nc"},
+            // After a last line without a line end, one is added first.
+            {"ab\n|c", "p", "ab\nc\n|  L\n"},
+            {"ab\n|c\n", "p", "ab\nc\n|  L\n"},
+        },
+        line);
     // Line-wise text without a final line end (yanked from the last line).
     auto bare = [](CViHarness &h) { h.vi().setRegister(0, QStringLiteral("L"), 1); };
-    runViCases({
-                   {"a|b\nc", "p", "ab\n|L\nc"},
-                   {"a|b\nc", "P", "|L\nab\nc"},
-                   {"ab\n|c", "p", "ab\nc\n|L"},
-               },
-               bare);
+    runViCases(
+        {
+            {"a|b\nc", "p", "ab\n|L\nc"},
+            {"a|b\nc", "P", "|L\nab\nc"},
+            {"ab\n|c", "p", "ab\nc\n|L"},
+        },
+        bare);
 }
 
 TEST(ViPut, YankThenPut)

@@ -26,7 +26,7 @@ struct SWrapScript {
     ~SWrapScript() { setSearchWrapQuestion(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ViSearch, SlashQuestionNAndN)
 {

@@ -28,10 +28,19 @@ TEST(ViState, ResetChoosesTheStartMode)
 TEST(ViState, RegisterIndexAndEffectiveCount)
 {
     CViEngine vi;
-    vi.exHistory.setSection(QString()); // keep the profile untouched
-    struct Row { char16_t name; int index; bool append; };
-    for (const Row &r : {Row{u'a', 10, false}, Row{u'z', 35, false}, Row{u'A', 10, true}, Row{u'Z', 35, true},
-                         Row{u'0', 0, false}, Row{u'9', 9, false}, Row{u'"', -1, false}}) {
+    vi.exHistory.setSection(QString());  // keep the profile untouched
+    struct Row {
+        char16_t name;
+        int index;
+        bool append;
+    };
+    for (const Row &r : {Row{u'a', 10, false},
+                         Row{u'z', 35, false},
+                         Row{u'A', 10, true},
+                         Row{u'Z', 35, true},
+                         Row{u'0', 0, false},
+                         Row{u'9', 9, false},
+                         Row{u'"', -1, false}}) {
         vi.registerName = quint8(r.name);
         vi.registerAppend = !r.append;
         EXPECT_EQ(vi.registerIndex(), r.index) << char(r.name);
@@ -72,8 +81,22 @@ TEST(ViState, CountsSaturateAndRepeatsAreCapped)
 
 TEST(ViState, ReadOnlyOrLoadingDocumentIsNotChanged)
 {
-    const std::vector<const char *> keys = {"x", "dw", "dd", "ix<Esc>", "p", "J", "rx", "~", "Rz<Esc>", "X", "D",
-                                            "cwq<Esc>", ">>", "oq<Esc>", "S<Esc>", "s<Esc>"};
+    const std::vector<const char *> keys = {"x",
+                                            "dw",
+                                            "dd",
+                                            "ix<Esc>",
+                                            "p",
+                                            "J",
+                                            "rx",
+                                            "~",
+                                            "Rz<Esc>",
+                                            "X",
+                                            "D",
+                                            "cwq<Esc>",
+                                            ">>",
+                                            "oq<Esc>",
+                                            "S<Esc>",
+                                            "s<Esc>"};
     for (int variant = 0; variant < 2; ++variant) {
         for (const char *k : keys) {
             CViHarness h("|ab cd\nef");
@@ -201,7 +224,7 @@ TEST(ViState, CommandLineRunsExCommandsAndSearches)
 TEST(ViState, NoViewNoCrash)
 {
     CViEngine vi;
-    vi.exHistory.setSection(QString()); // keep the profile untouched
+    vi.exHistory.setSection(QString());  // keep the profile untouched
     vi.setActiveView(nullptr);
     vi.mode = CViEngine::ModeCommand;
     EXPECT_TRUE(vi.sendKeys(viKeys("dwxp3ix<Esc>.u\"ayy@a:q<CR>/x<CR>nJ~rxRab<Esc>ZZ")));
@@ -282,7 +305,7 @@ TEST(ViState, CountEntryAndEscMessage)
     h.keys(viKeys("12"));
     EXPECT_EQ(h.vi().count1, 12);
     EXPECT_EQ(h.status, QStringLiteral("12"));
-    h.keys(viKeys("x")); // ends count entry and is otherwise ignored
+    h.keys(viKeys("x"));  // ends count entry and is otherwise ignored
     EXPECT_FALSE(h.vi().countEntry);
     EXPECT_EQ(h.text(), QStringLiteral("abcdef"));
     h.keys(viKeys("<Esc>"));
@@ -297,7 +320,8 @@ TEST(ViState, ExHistoryComesBackFromTheProfile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("zuno.ini")), dir.filePath(QStringLiteral("reg.ini")));
+    CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("zuno.ini")),
+                                       dir.filePath(QStringLiteral("reg.ini")));
     {
         CHistoryList saved(20);
         saved.setSection(QStringLiteral("excmdHistory"));
@@ -307,8 +331,9 @@ TEST(ViState, ExHistoryComesBackFromTheProfile)
     }
     {
         CViEngine vi;
-        EXPECT_EQ(vi.exHistory.entries(),
-                  QStringList({QStringLiteral("s/a,b/c/g"), QStringLiteral("set ai"), QString::fromUtf8("e 日本.txt")}));
+        EXPECT_EQ(
+            vi.exHistory.entries(),
+            QStringList({QStringLiteral("s/a,b/c/g"), QStringLiteral("set ai"), QString::fromUtf8("e 日本.txt")}));
         vi.exHistory.add(QStringLiteral("q"));
     }
     CViEngine again;
@@ -363,7 +388,7 @@ public:
     bool outlineFocus = false;
     QString outlineKeys;
 };
-} // namespace
+}  // namespace
 
 // Typed keys enter the command history with their mode; keys replayed by
 // '.' or expanded from a key map do not.
@@ -409,8 +434,8 @@ TEST(ViState, ZQuestionMarkWritesTheViewInfo)
     CRecordingHost h("|abc");
     h.keys(viKeys("z?"));
     ASSERT_EQ(h.output.size(), 1);
-    const QRegularExpression re(QString::fromUtf8(
-        "^view = 0x[0-9a-f]{8}, doc = 0x[0-9a-f]{8} prevActFileName='/tmp/前.txt'\r\n$"));
+    const QRegularExpression re(
+        QString::fromUtf8("^view = 0x[0-9a-f]{8}, doc = 0x[0-9a-f]{8} prevActFileName='/tmp/前.txt'\r\n$"));
     EXPECT_TRUE(re.match(h.output[0]).hasMatch()) << h.output[0].toStdString();
     EXPECT_TRUE(h.vi().pendingKeys.isEmpty());
 }

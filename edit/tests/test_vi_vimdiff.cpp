@@ -26,7 +26,7 @@ std::vector<SVimRow> readExpected()
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ViVimDiff, CasesReadAlikeEndAsInVim)
 {

@@ -49,10 +49,15 @@ TEST(CharCodeBom, MarksAndLengths)
         QByteArray bytes;
         int length;
     } cases[] = {
-        {CharCodeUtf16Le, le, 2}, {CharCodeUtf16Be, be, 2}, {CharCodeUtf8, u8, 3},
+        {CharCodeUtf16Le, le, 2},
+        {CharCodeUtf16Be, be, 2},
+        {CharCodeUtf8, u8, 3},
         {CharCodeUtf8, le + "a", 2},  // the mark need not match the code
-        {CharCodeUtf16Le, u8, 3},     {CharCodeSjis, u8, 0}, {CharCodeJis, le, 0},
-        {CharCodeUtf8, "abc", 0},     {CharCodeUtf8, shortU8, 0},
+        {CharCodeUtf16Le, u8, 3},
+        {CharCodeSjis, u8, 0},
+        {CharCodeJis, le, 0},
+        {CharCodeUtf8, "abc", 0},
+        {CharCodeUtf8, shortU8, 0},
     };
     for (const auto &c : cases) {
         int out = -1;
@@ -248,14 +253,14 @@ TEST(CharCodeLineEnd, Detection)
         int code;
         int expected;
     } cases[] = {
-        {"a\rb\nc\r\n", CharCodeSjis, NewlineCrLf},   // the CR LF decides at once
-        {"a\rb\rc\nd\n", CharCodeSjis, NewlineCr},    // two each: LF not greater
+        {"a\rb\nc\r\n", CharCodeSjis, NewlineCrLf},  // the CR LF decides at once
+        {"a\rb\rc\nd\n", CharCodeSjis, NewlineCr},   // two each: LF not greater
         {"a\nb\nc\rd\n", CharCodeSjis, NewlineLf},
-        {"a\rb\rc\rd\re\n", CharCodeSjis, NewlineCr}, // fourth lone CR
+        {"a\rb\rc\rd\re\n", CharCodeSjis, NewlineCr},    // fourth lone CR
         {"a\nb\nc\nd\ne\r\n", CharCodeSjis, NewlineLf},  // fourth LF before the CR LF
         {"abc", CharCodeSjis, NewlineUnknown},
         {"", CharCodeSjis, NewlineUnknown},
-        {"abc\r", CharCodeUtf8, NewlineCr},           // a CR last is a lone CR
+        {"abc\r", CharCodeUtf8, NewlineCr},  // a CR last is a lone CR
         {QByteArray("a\0\r\0\n\0", 6), CharCodeUtf16Le, NewlineCrLf},
         {QByteArray("\0a\0\n\0b\0\n", 8), CharCodeUtf16Be, NewlineLf},
         // In UTF-16LE the unit 0x0D0A is neither CR nor LF.

@@ -98,4 +98,4 @@ TEST(ChunkDecoder, StepsAndCuts)
     EXPECT_EQ(chunks.wait(1).step, 3);
 }
 
-} // namespace
+}  // namespace

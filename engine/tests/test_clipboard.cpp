@@ -10,10 +10,16 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 QStringList g_messages;
-void collect(const QString &m) { g_messages << m; }
+void collect(const QString &m)
+{
+    g_messages << m;
+}
 
 // A backend whose steps can be told to fail.
 class CFakeBackend : public IClipboardBackend {
@@ -122,12 +128,12 @@ TEST_F(ClipboardTest, EmptyTextIsStillText)
     EXPECT_TRUE(getClipboardText(out));
     EXPECT_TRUE(out.isEmpty());
     QByteArray bytes;
-    EXPECT_FALSE(getClipboardBytes(bytes)); // bytes need non-empty text
+    EXPECT_FALSE(getClipboardBytes(bytes));  // bytes need non-empty text
 }
 
 TEST_F(ClipboardTest, AnsiBytesKeepTheirExactValues)
 {
-    const QByteArray sjis("\x82\xa0\x41\xff\x80", 5); // あ, A and two bytes CP932 cannot decode
+    const QByteArray sjis("\x82\xa0\x41\xff\x80", 5);  // あ, A and two bytes CP932 cannot decode
     ASSERT_TRUE(setClipboardBytes(sjis.constData(), sjis.constData() + sjis.size(), binData, false));
     QByteArray back;
     bool hasBin = false;
@@ -197,7 +203,7 @@ TEST_F(ClipboardTest, FailuresReportTheirMessageAndGiveFalse)
         fake.closes = 0;
         EXPECT_FALSE(setClipboardText(S("x"), lineText)) << c.message.toStdString();
         EXPECT_EQ(g_messages, QStringList{c.message});
-        EXPECT_EQ(fake.closes, c.open ? 0 : 1); // closed whenever it was opened
+        EXPECT_EQ(fake.closes, c.open ? 0 : 1);  // closed whenever it was opened
     }
     fake.failOpen = fake.failEmpty = fake.failSet = fake.failClose = false;
     g_messages.clear();
@@ -225,4 +231,4 @@ TEST_F(ClipboardTest, OnlyAnsiTextIsConverted)
     EXPECT_EQ(out, S("テスト"));
 }
 
-} // namespace
+}  // namespace

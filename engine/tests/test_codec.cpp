@@ -15,9 +15,15 @@
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-std::string hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
+std::string hex(const QByteArray &b)
+{
+    return b.toHex(' ').toStdString();
+}
 
 QString units(const QString &s)
 {
@@ -65,8 +71,8 @@ bool icuEncode(const char *name, const QString &s, QByteArray &out)
         return false;
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     out.resize(s.size() * 4 + 16);
-    int32_t n = ucnv_fromUChars(cnv, out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(s.utf16()),
-                                int32_t(s.size()), &err);
+    int32_t n = ucnv_fromUChars(
+        cnv, out.data(), int32_t(out.size()), reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()), &err);
     ucnv_close(cnv);
     out.resize(U_SUCCESS(err) ? n : 0);
     return U_SUCCESS(err);
@@ -79,8 +85,12 @@ QString icuDecode(const char *name, const QByteArray &bytes, bool *ok)
     ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     QString out;
     out.resize(bytes.size() + 1);
-    int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), bytes.constData(),
-                              int32_t(bytes.size()), &err);
+    int32_t n = ucnv_toUChars(cnv,
+                              reinterpret_cast<UChar *>(out.data()),
+                              int32_t(out.size()),
+                              bytes.constData(),
+                              int32_t(bytes.size()),
+                              &err);
     ucnv_close(cnv);
     *ok = U_SUCCESS(err);
     out.resize(*ok ? n : 0);
@@ -107,8 +117,7 @@ struct SCorpus {
     }
     QString all() const
     {
-        return lines(ascii) + lines(jis0208) + lines(necRow13) + lines(necSelected) + lines(ibmExt)
-               + lines(halfKana);
+        return lines(ascii) + lines(jis0208) + lines(necRow13) + lines(necSelected) + lines(ibmExt) + lines(halfKana);
     }
 };
 
@@ -204,8 +213,8 @@ TEST(CodecRoundTrip, BytesEqualIcuAndIconv)
         QByteArray icu, ours = encodeText(QString(ch), CharCodeEucJp).bytes;
         ASSERT_TRUE(icuEncode("EUC-JP", QString(ch), icu));
         const uchar lead = uchar(icu.at(0));
-        const bool standard = icu.size() == 1 || lead == 0x8E || (lead >= 0xA1 && lead <= 0xA8) ||
-                              (lead >= 0xB0 && lead <= 0xF4) || (lead == 0x8F && uchar(icu.at(1)) <= 0xED);
+        const bool standard = icu.size() == 1 || lead == 0x8E || (lead >= 0xA1 && lead <= 0xA8)
+                              || (lead >= 0xB0 && lead <= 0xF4) || (lead == 0x8F && uchar(icu.at(1)) <= 0xED);
         if (standard) {
             EXPECT_EQ(hex(ours), hex(icu)) << units(QString(ch)).toStdString();
         } else if (iconvEncodes("EUC-JP", QString(ch), icu)) {  // a standard form exists
@@ -253,7 +262,8 @@ TEST(CodecRoundTrip, BytesEqualIcuAndIconv)
     EXPECT_GT(jisText.size(), 6800);
     QString mixed;
     for (qsizetype i = 0; i < jisText.size(); i += 40)
-        mixed += QStringLiteral("line ") + QString::number(i) + QStringLiteral(": ") + jisText.mid(i, 40) + QStringLiteral("\r\n");
+        mixed += QStringLiteral("line ") + QString::number(i) + QStringLiteral(": ") + jisText.mid(i, 40)
+                 + QStringLiteral("\r\n");
     ASSERT_TRUE(iconvEncodes("ISO-2022-JP", mixed, oracle));
     EXPECT_TRUE(encodeText(mixed, CharCodeJis).bytes == oracle);
     EXPECT_TRUE(decodeText(oracle, CharCodeJis).text == mixed);
@@ -284,9 +294,17 @@ TEST(CodecLossless, DamagedInputComesBackIdentical)
         {CharCodeJis, "\x1B$B\x30\xB1\x30\x21\x1B(B", 2, "invalid pair: kana-range second byte"},
         {CharCodeJis, "\x1B$B\x29\x21\x1B(B", 2, "pair of an unassigned row"},
         {CharCodeJis, "\x1B$B\x30\x21\x7F\x7F\x1B(B", 2, "pair of DEL bytes"},
-        {CharCodeJis, "a\x80" "b\xFF", 2, "8-bit bytes in one-byte mode"},
+        {CharCodeJis,
+         "a\x80"
+         "b\xFF",
+         2,
+         "8-bit bytes in one-byte mode"},
         {CharCodeJis, "ab\x1B$B\x30\x21\x1B(B\xB1\xB2", 0, "half-width kana stay 8-bit"},
-        {CharCodeJis, "\x1B$B\x30\x21\x1B(B\x80" "a", 1, "8-bit byte after a two-byte run"},
+        {CharCodeJis,
+         "\x1B$B\x30\x21\x1B(B\x80"
+         "a",
+         1,
+         "8-bit byte after a two-byte run"},
         {CharCodeUtf8, "abc\xC3", 1, "two-byte form cut off"},
         {CharCodeUtf8, "abc\xE3\x81", 2, "three-byte form cut off"},
         {CharCodeUtf8, "abc\xF0\x9F\x98", 3, "four-byte form cut off"},
@@ -294,12 +312,25 @@ TEST(CodecLossless, DamagedInputComesBackIdentical)
         {CharCodeUtf8, "\xE0\x80\xAF", 3, "overlong three-byte form"},
         {CharCodeUtf8, "\xED\xA0\x80\xED\xBF\xBF", 6, "encoded surrogates"},
         {CharCodeUtf8, "\xF4\x90\x80\x80", 4, "above U+10FFFF"},
-        {CharCodeUtf8, "a\x80\xBF" "b", 2, "stray continuation bytes"},
-        {CharCodeUtf8, "\xE3\x81\x82\xE3" "b\xE3\x81\x84", 1, "truncated form between characters"},
+        {CharCodeUtf8,
+         "a\x80\xBF"
+         "b",
+         2,
+         "stray continuation bytes"},
+        {CharCodeUtf8,
+         "\xE3\x81\x82\xE3"
+         "b\xE3\x81\x84",
+         1,
+         "truncated form between characters"},
         {CharCodeUtf8, "\xFE\xFF", 2, "FE and FF"},
         {CharCodeUtf16Le, QByteArray("a\0b", 3), 1, "odd byte count"},
         {CharCodeUtf16Be, QByteArray("\0a\x80", 3), 1, "odd byte count, 8-bit last byte"},
-        {CharCodeUtf16Le, QByteArray("\x00\xD8" "a\0", 4), 2, "lone high surrogate"},
+        {CharCodeUtf16Le,
+         QByteArray("\x00\xD8"
+                    "a\0",
+                    4),
+         2,
+         "lone high surrogate"},
         {CharCodeUtf16Be, QByteArray("\xDC\x00\0a", 4), 2, "lone low surrogate"},
         {CharCodeUtf16Le, QByteArray("a\0\x3E\xDC", 4), 2, "lone low surrogate last"},
         {CharCodeUtf16Le, QByteArray("\x3D\xD8", 2), 2, "high surrogate last"},
@@ -389,9 +420,17 @@ TEST(CodecEncode, CountsWhatTheTargetCannotHold)
         {QString(QChar(0xDC30)), CharCodeSjis, CharCodeJis, 1, "?", "JIS two-byte kept byte elsewhere"},
         {QString(QChar(0xDC85)), CharCodeUtf16Le, CharCodeSjis, 1, QByteArray("\x85\xDC", 2), "kept byte in UTF-16"},
         {QString(QChar(0xDC85)), CharCodeUtf16Le, CharCodeUtf16Le, 0, "\x85", "kept byte, UTF-16 source"},
-        {QString(QChar(0xD800)), CharCodeUtf16Le, CharCodeUtf16Le, 1, QByteArray("\x00\xD8", 2),
+        {QString(QChar(0xD800)),
+         CharCodeUtf16Le,
+         CharCodeUtf16Le,
+         1,
+         QByteArray("\x00\xD8", 2),
          "lone surrogate in UTF-16"},
-        {QString(QChar(0xD800)), CharCodeUtf16Be, CharCodeUtf8, 1, QByteArray("\xD8\x00", 2),
+        {QString(QChar(0xD800)),
+         CharCodeUtf16Be,
+         CharCodeUtf8,
+         1,
+         QByteArray("\xD8\x00", 2),
          "lone surrogate into UTF-16"},
     };
     for (const auto &c : cases) {

@@ -16,7 +16,10 @@ using namespace loadsave_test;
 
 namespace {
 
-std::string hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
+std::string hex(const QByteArray &b)
+{
+    return b.toHex(' ').toStdString();
+}
 
 QByteArray bytesOf(std::initializer_list<int> list)
 {
@@ -52,8 +55,8 @@ private:
 };
 
 struct SSweep {
-    int checked = 0;     // valid sequences
-    int asked = 0;       // saves that would ask instead of writing
+    int checked = 0;  // valid sequences
+    int asked = 0;    // saves that would ask instead of writing
 };
 
 // Reads `bytes` + LF as one file and writes it back.
@@ -151,12 +154,12 @@ TEST(CodecExact, TwoFormsOfOneCharacterAreCounted)
         QByteArray bytes;
         int ambiguous;
     } cases[] = {
-        {CharCodeSjis, QByteArray("\x87\x90\x81\xE0\n"), 2},      // NEC row 13 and JIS X 0208
-        {CharCodeSjis, QByteArray("\xFA\x5C\xED\x40\n"), 2},      // IBM and NEC-selected
-        {CharCodeSjis, QByteArray("\x82\xA0\x87\x90\n"), 0},      // one form: kept
+        {CharCodeSjis, QByteArray("\x87\x90\x81\xE0\n"), 2},  // NEC row 13 and JIS X 0208
+        {CharCodeSjis, QByteArray("\xFA\x5C\xED\x40\n"), 2},  // IBM and NEC-selected
+        {CharCodeSjis, QByteArray("\x82\xA0\x87\x90\n"), 0},  // one form: kept
         {CharCodeEucJp, QByteArray("\xAD\xF0\xA2\xE2\n"), 2},
         {CharCodeJis, QByteArray("\x1B$B\x2D\x70\x22\x62\x1B(B\n"), 2},
-        {CharCodeJis, QByteArray("\xB1\x1B(I\x31\x1B(B\n"), 2},   // katakana in 8 and 7 bits
+        {CharCodeJis, QByteArray("\xB1\x1B(I\x31\x1B(B\n"), 2},  // katakana in 8 and 7 bits
     };
     for (const auto &c : cases) {
         CCodecForms forms;
@@ -191,7 +194,9 @@ TEST(CodecExact, JisEscapesRoundTrip)
         {"literal ESC before an escape", QByteArray("\x1B$\x1B(BB")},
         {"literal ESC before ( B", QByteArray("a\x1B(\x1B(BBc")},
         {"literal ESC before $ ( D", QByteArray("\x1B$\x1B(B(D\n")},
-        {"literal ESC alone", QByteArray("a\x1B" "b\x1B")},
+        {"literal ESC alone",
+         QByteArray("a\x1B"
+                    "b\x1B")},
         {"kept ESC in a kanji run", QByteArray("\x1B$B\x1B\x1B$B\x24\x42\x1B(B")},
         {"damaged pair after a katakana run", QByteArray("\x1B(I\x25\x1B$B\x46\x0C\x1B(B")},
         {"control byte of a kanji run between katakana", QByteArray("\x1B(I\x25\x1B$B\x0C\x1B(I\x26\x1B(B")},

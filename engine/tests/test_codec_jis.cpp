@@ -9,7 +9,10 @@
 
 namespace {
 
-std::string hex(const QByteArray &b) { return b.toHex(' ').toStdString(); }
+std::string hex(const QByteArray &b)
+{
+    return b.toHex(' ').toStdString();
+}
 
 QByteArray sjisToJis(const QByteArray &sjis, char finalByte = 'B')
 {
@@ -44,10 +47,22 @@ TEST(JisTables, ShiftJisByteClasses)
         bool lead;
         bool trail;
     } cases[] = {
-        {0x00, false, false}, {0x3F, false, false}, {0x40, false, true},  {0x7E, false, true},
-        {0x7F, false, false}, {0x80, false, true},  {0x81, true, true},   {0x9F, true, true},
-        {0xA0, false, true},  {0xA1, false, true},  {0xDF, false, true},  {0xE0, true, true},
-        {0xFC, true, true},   {0xFD, true, true},   {0xFE, false, false}, {0xFF, false, false},
+        {0x00, false, false},
+        {0x3F, false, false},
+        {0x40, false, true},
+        {0x7E, false, true},
+        {0x7F, false, false},
+        {0x80, false, true},
+        {0x81, true, true},
+        {0x9F, true, true},
+        {0xA0, false, true},
+        {0xA1, false, true},
+        {0xDF, false, true},
+        {0xE0, true, true},
+        {0xFC, true, true},
+        {0xFD, true, true},
+        {0xFE, false, false},
+        {0xFF, false, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(isSjisLeadByte(c.byte), c.lead) << std::hex << c.byte;
@@ -67,7 +82,11 @@ TEST(JisBytes, DecodeToShiftJis)
     } cases[] = {
         {"\x1B$B\x30\x21\x1B(B", "\x88\x9F", 0, "kanji run"},
         {"\x1B$B\x24\x22", "\x82\xA0", 0, "run without its end"},
-        {"a\x1B$@\x30\x21\x1B(Jb", "a\x88\x9F" "b", 0, "ESC $ @ and ESC ( J"},
+        {"a\x1B$@\x30\x21\x1B(Jb",
+         "a\x88\x9F"
+         "b",
+         0,
+         "ESC $ @ and ESC ( J"},
         {"\x1B$B\x30\x21\x24\x22\x1B(B\r\n", "\x88\x9F\x82\xA0\r\n", 0, "two characters"},
         {"\x1B$B\x7C\x71\x1B(B", "\xEE\xEF", 0, "NEC-selected row"},
         {"ab\x1B$", "ab\x1B$", 0, "escape cut off by the end"},
@@ -75,7 +94,11 @@ TEST(JisBytes, DecodeToShiftJis)
         {"\xB1\xB2", "\xB1\xB2", 0, "8-bit kana copied"},
         // A pair with a byte outside 0x21-0x7E keeps its bytes (not NUL).
         {"\x1B$B\x30\x0A\x1B(B", "\x30\x0A", 2, "pair with LF"},
-        {"\x1B$B\x1B" "x\x1B(B", "\x1Bx", 2, "unknown escape inside a run"},
+        {"\x1B$B\x1B"
+         "x\x1B(B",
+         "\x1Bx",
+         2,
+         "unknown escape inside a run"},
     };
     for (const auto &c : cases) {
         std::size_t invalid = 0;
@@ -99,11 +122,24 @@ TEST(JisBytes, EncodeFromShiftJis)
         QByteArray jis;
         const char *what;
     } cases[] = {
-        {"\x88\x9F" "a", 'J', "\x1B$B\x30\x21\x1B(Ja", "run then ASCII, final J"},
+        {"\x88\x9F"
+         "a",
+         'J',
+         "\x1B$B\x30\x21\x1B(Ja",
+         "run then ASCII, final J"},
         {"\x88\x9F", 'J', "\x1B$B\x30\x21\x1B(B", "ending inside a run adds ESC ( B"},
-        {"\x82\xA0" "a\r\n", 'B', "\x1B$B\x24\x22\x1B(Ba\r\n", "hiragana a, letter a"},
+        {"\x82\xA0"
+         "a\r\n",
+         'B',
+         "\x1B$B\x24\x22\x1B(Ba\r\n",
+         "hiragana a, letter a"},
         {"\xFA\x5C", 'B', "\x1B$B\x79\x21\x1B(B", "IBM kanji onto the NEC-selected row"},
-        {"\xB1\xB2" "a", 'B', "\xB1\xB2" "a", "half-width kana without escapes"},
+        {"\xB1\xB2"
+         "a",
+         'B',
+         "\xB1\xB2"
+         "a",
+         "half-width kana without escapes"},
         {"\x88\x9F\xB1", 'B', "\x1B$B\x30\x21\x1B(B\xB1", "kana after a run ends it"},
         {"a\x88", 'B', "a\x88", "lead byte at the very end copied"},
         {"", 'B', "", "nothing"},
@@ -127,9 +163,20 @@ TEST(JisBytes, IbmExtensionReadsBack)
         unsigned ibm;
         unsigned nec;
     } known[] = {
-        {0xFA40, 0xEEEF}, {0xFA49, 0xEEF8}, {0xFA4A, 0x8754}, {0xFA53, 0x875D}, {0xFA54, 0x81CA},
-        {0xFA55, 0xEEFA}, {0xFA56, 0xEEFB}, {0xFA57, 0xEEFC}, {0xFA59, 0x8782}, {0xFA5A, 0x8784},
-        {0xFA5B, 0x81E6}, {0xFA5C, 0xED40}, {0xFA5D, 0xED41}, {0xFC4B, 0xEEEC},
+        {0xFA40, 0xEEEF},
+        {0xFA49, 0xEEF8},
+        {0xFA4A, 0x8754},
+        {0xFA53, 0x875D},
+        {0xFA54, 0x81CA},
+        {0xFA55, 0xEEFA},
+        {0xFA56, 0xEEFB},
+        {0xFA57, 0xEEFC},
+        {0xFA59, 0x8782},
+        {0xFA5A, 0x8784},
+        {0xFA5B, 0x81E6},
+        {0xFA5C, 0xED40},
+        {0xFA5D, 0xED41},
+        {0xFC4B, 0xEEEC},
     };
     for (const auto &k : known)
         EXPECT_EQ(sjisJisSafeCode(k.ibm), k.nec) << std::hex << k.ibm;

@@ -47,8 +47,15 @@ TEST(LineStart, NextLineStart)
         const char16_t *text;
         int expected;  // offset of the next line, -1 for none
     } cases[] = {
-        {u"a\rb", 2}, {u"a\nb", 2}, {u"a\r\nb", 3}, {u"a\r", 2}, {u"\n\n", 1},
-        {u"ab", -1},  {u"", -1},    {u"\r\r\n", 1}, {u"x\n\r", 2},
+        {u"a\rb", 2},
+        {u"a\nb", 2},
+        {u"a\r\nb", 3},
+        {u"a\r", 2},
+        {u"\n\n", 1},
+        {u"ab", -1},
+        {u"", -1},
+        {u"\r\r\n", 1},
+        {u"x\n\r", 2},
     };
     for (const auto &c : cases) {
         const char16_t *first = c.text;

@@ -8,7 +8,10 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Type settings answered from two flags.
 class CWordFlags : public CNullAppServices {
@@ -68,11 +71,11 @@ TEST_F(DocIterator, WordForwardOptions)
         bool cross, skip, atLast;
         STextPos to;
     } cases[] = {
-        {{1, 0}, false, true, false, {1, 4}}, // onto "c"
-        {{1, 4}, true, true, true, {2, 0}},   // over the line end onto "e"
-        {{1, 4}, false, false, false, {1, 6}}, // the line-end position
-        {{1, 4}, true, true, false, {1, 6}},  // crossAtLast clear
-        {{1, 0}, false, false, false, {1, 2}}, // stops before the blanks
+        {{1, 0}, false, true, false, {1, 4}},   // onto "c"
+        {{1, 4}, true, true, true, {2, 0}},     // over the line end onto "e"
+        {{1, 4}, false, false, false, {1, 6}},  // the line-end position
+        {{1, 4}, true, true, false, {1, 6}},    // crossAtLast clear
+        {{1, 0}, false, false, false, {1, 2}},  // stops before the blanks
     };
     for (const C &c : cases) {
         doc_iterator it = at(c.from.line, c.from.offset);
@@ -156,7 +159,7 @@ TEST_F(DocIterator, SingleStepsAndEnds)
     EXPECT_EQ(it.getCode(), 0);
     int w = 0;
     EXPECT_EQ(it.charPointer(w), nullptr);
-    EXPECT_FALSE(it.moveForward(1)); // end of a text without a final line end
+    EXPECT_FALSE(it.moveForward(1));  // end of a text without a final line end
 
     it = at(1, 2);
     char16_t ch = 1;
@@ -173,7 +176,7 @@ TEST_F(DocIterator, SingleStepsAndEnds)
 
     load(S("a\n"));
     it = at(2, 0);
-    EXPECT_TRUE(it.isAtEnd()); // the line after the final line end
+    EXPECT_TRUE(it.isAtEnd());  // the line after the final line end
     it = at(1, 1);
     EXPECT_FALSE(it.isAtEnd());
     EXPECT_EQ(it.getChar(), 1);
@@ -193,11 +196,11 @@ TEST_F(DocIterator, MoveToWordStart)
     struct C {
         STextPos from, to;
     } cases[] = {
-        {{1, 3}, {1, 3}}, // already at a word start
-        {{1, 4}, {1, 3}}, // inside "cd"
-        {{1, 0}, {1, 0}}, // the start
-        {{1, 2}, {1, 0}}, // the blank after "ab"
-        {{2, 2}, {2, 0}}, // the end of the text
+        {{1, 3}, {1, 3}},  // already at a word start
+        {{1, 4}, {1, 3}},  // inside "cd"
+        {{1, 0}, {1, 0}},  // the start
+        {{1, 2}, {1, 0}},  // the blank after "ab"
+        {{2, 2}, {2, 0}},  // the end of the text
         {{2, 1}, {2, 0}},
     };
     for (const C &c : cases) {
@@ -207,4 +210,4 @@ TEST_F(DocIterator, MoveToWordStart)
     }
 }
 
-} // namespace
+}  // namespace

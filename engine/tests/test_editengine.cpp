@@ -44,8 +44,9 @@ std::vector<QString> linesOf(const CEditEngine &e)
             if (s[k] == u'\r' || s[k] == u'\n')
                 return ::testing::AssertionFailure() << "line " << i << " holds a line break at " << k;
     }
-    if (e.endsWithNewline() != (e.lineCount() == 0 || e.lineString(e.lineCount()).endsWith(u'\n')
-                                || e.lineString(e.lineCount()).endsWith(u'\r')))
+    if (e.endsWithNewline()
+        != (e.lineCount() == 0 || e.lineString(e.lineCount()).endsWith(u'\n')
+            || e.lineString(e.lineCount()).endsWith(u'\r')))
         return ::testing::AssertionFailure() << "endsWithNewline is wrong";
     return ::testing::AssertionSuccess();
 }
@@ -59,11 +60,12 @@ struct SignalLog {
     std::vector<Entry> entries;
     boost::signals2::scoped_connection conn;
     explicit SignalLog(CEditEngine &e)
-        : conn(e.textChangedSignal.connect([this](const STextPos &s, int r, int i) { entries.push_back({s, r, i}); }))
+        : conn(e.textChangedSignal.connect([this](const STextPos &s, int r, int i) {
+              entries.push_back({s, r, i});
+          }))
     {
     }
 };
-
 
 // ---- construction and reading ----
 
@@ -171,13 +173,14 @@ TEST(EditEngineRead, GetTextCases)
         {{1, 1}, {9, 0}, false, true, QStringLiteral("bc\ndef\n"), 2},
         {{1, 3}, {2, 0}, false, true, QStringLiteral("\n"), 1},
         {{1, 0}, {1, 4}, true, true, QStringLiteral("abc\r\n"), 1},
-        {{1, 4}, {2, 1}, false, false, QString(), 0}, // from after the newline
-        {{2, 1}, {2, 1}, false, false, QString(), 0}, // empty range
-        {{2, 1}, {1, 1}, false, false, QString(), 0}, // reversed
-        {{1, 0}, {2, 4}, false, false, QString(), 0}, // end past the last newline
+        {{1, 4}, {2, 1}, false, false, QString(), 0},  // from after the newline
+        {{2, 1}, {2, 1}, false, false, QString(), 0},  // empty range
+        {{2, 1}, {1, 1}, false, false, QString(), 0},  // reversed
+        {{1, 0}, {2, 4}, false, false, QString(), 0},  // end past the last newline
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.from.line << ":" << c.from.offset << "-" << c.to.line << ":" << c.to.offset);
+        SCOPED_TRACE(::testing::Message()
+                     << c.from.line << ":" << c.from.offset << "-" << c.to.line << ":" << c.to.offset);
         QString out;
         int lines = 0;
         EXPECT_EQ(e->getText(c.from, c.to, out, c.crlf, &lines), c.ok);
@@ -211,11 +214,11 @@ TEST(EditEngineRead, NewlinesCountsAndSettings)
 
     CFakeAppServices fake;
     CAppServicesScope scope(&fake);
-    fake.globalEnums[QStringLiteral("defaultCharCode")] = 5; // "UTF-8"
+    fake.globalEnums[QStringLiteral("defaultCharCode")] = 5;  // "UTF-8"
     CEditEngine utf8;
     EXPECT_EQ(utf8.charCode, CharCodeUtf8);
     EXPECT_FALSE(utf8.hasBom);
-    fake.globalEnums[QStringLiteral("defaultCharCode")] = 3; // "UTF-16 LE"
+    fake.globalEnums[QStringLiteral("defaultCharCode")] = 3;  // "UTF-16 LE"
     CEditEngine utf16;
     EXPECT_TRUE(utf16.hasBom);
     // Without a stored setting a new text is UTF-8 with LF line ends.
@@ -223,7 +226,7 @@ TEST(EditEngineRead, NewlinesCountsAndSettings)
     CEditEngine plain;
     EXPECT_EQ(plain.charCode, CharCodeUtf8);
     EXPECT_EQ(plain.newlineString(), QStringLiteral("\n"));
-    fake.globalEnums[QStringLiteral("defaultCharCode")] = 0; // "SJIS"
+    fake.globalEnums[QStringLiteral("defaultCharCode")] = 0;  // "SJIS"
     CEditEngine sjis;
     EXPECT_EQ(sjis.charCode, CharCodeSjis);
     EXPECT_FALSE(sjis.hasBom);
@@ -242,7 +245,7 @@ TEST(EditEngineRead, TypeSettingsComeFromTheServicesAndOwnedOnesAreFreed)
 {
     CFakeAppServices fake;
     CAppServicesScope scope(&fake);
-    int a = 0, b = 0, c = 0, d = 0; // stand-ins: the engine only keeps the pointers
+    int a = 0, b = 0, c = 0, d = 0;  // stand-ins: the engine only keeps the pointers
     auto *byName = reinterpret_cast<CTypeSettings *>(&a);
     auto *byDefault = reinterpret_cast<CTypeSettings *>(&b);
     auto *own1 = reinterpret_cast<CTypeSettings *>(&c);
@@ -266,7 +269,7 @@ TEST(EditEngineRead, TypeSettingsComeFromTheServicesAndOwnedOnesAreFreed)
         ASSERT_EQ(fake.destroyed.size(), 1u);
         EXPECT_EQ(fake.destroyed[0], own1);
     }
-    ASSERT_EQ(fake.destroyed.size(), 2u); // the owned settings go with the engine
+    ASSERT_EQ(fake.destroyed.size(), 2u);  // the owned settings go with the engine
     EXPECT_EQ(fake.destroyed[1], own2);
 }
 
@@ -276,7 +279,7 @@ TEST(EditEngineRead, LineFlagAccessorsOutsideTheText)
     EXPECT_EQ(e->getLineColorState(1), 256);
     EXPECT_EQ(e->getLineColorState(3), 0);
     EXPECT_EQ(e->getLineColorSubState(3), 255);
-    e->setLineColorState(3, 5); // ignored
+    e->setLineColorState(3, 5);  // ignored
     e->setLineDiffMark(2, 4);
     e->setLineColorSubState(2, 3);
     EXPECT_EQ(e->getLineDiffMark(2), 4);
@@ -511,8 +514,13 @@ TEST(EditEngineEdit, LineLevelOperationsKeepTheDirectiveIndex)
         const char *text;
         bool directive;
     };
-    for (const Case &c : std::vector<Case>{{"  # ifdef X", true}, {"#include <a>", false}, {"#IF 1", false},
-                                           {"\t#endif", true}, {"#elif", true}, {"# ifx", false}, {"x#if", false}}) {
+    for (const Case &c : std::vector<Case>{{"  # ifdef X", true},
+                                           {"#include <a>", false},
+                                           {"#IF 1", false},
+                                           {"\t#endif", true},
+                                           {"#elif", true},
+                                           {"# ifx", false},
+                                           {"x#if", false}}) {
         const QString s = QString::fromLatin1(c.text);
         EXPECT_EQ(isConditionalDirective(s.constData(), int(s.size())), c.directive) << c.text;
     }
@@ -543,7 +551,7 @@ TEST(EditEngineEdit, ACrAndAnLfThatMeetBecomeOneLineEnd)
     struct Case {
         const char *name;
         std::vector<const char *> before;
-        int op; // 0 insert at `from`, 1 delete from … to
+        int op;  // 0 insert at `from`, 1 delete from … to
         STextPos from, to;
         QString text;
         std::vector<QString> lines;
@@ -552,7 +560,13 @@ TEST(EditEngineEdit, ACrAndAnLfThatMeetBecomeOneLineEnd)
         {"LF typed after a CR line", {"a\r", "b\n"}, 0, {2, 0}, {}, "\nz", {"a\r\n", "zb\n"}},
         {"CR typed before an LF line", {"ab\n", "\n", "c\n"}, 0, {2, 0}, {}, "x\r", {"ab\n", "x\r\n", "c\n"}},
         {"LF appended to a CR line", {"a\r"}, 0, {2, 0}, {}, "\nq", {"a\r\n", "q"}},
-        {"a deletion leaves an LF line after a CR line", {"a\r", "b\n", "c\n"}, 1, {2, 0}, {2, 1}, "", {"a\r\n", "c\n"}},
+        {"a deletion leaves an LF line after a CR line",
+         {"a\r", "b\n", "c\n"},
+         1,
+         {2, 0},
+         {2, 1},
+         "",
+         {"a\r\n", "c\n"}},
         {"a deletion joins a CR to an LF", {"a\r", "b\n", "\n"}, 1, {2, 0}, {3, 0}, "", {"a\r\n"}},
     };
     for (const Case &c : cases) {
@@ -636,8 +650,12 @@ public:
 
     QString randomText()
     {
-        static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\n"),
-                                         QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("あ"),
+        static const QString pieces[] = {QStringLiteral("a"),
+                                         QStringLiteral("b"),
+                                         QStringLiteral("\n"),
+                                         QStringLiteral("\r\n"),
+                                         QStringLiteral("\r"),
+                                         QStringLiteral("あ"),
                                          QStringLiteral("cd")};
         QString t;
         const int n = 1 + int(rng() % 5);
@@ -658,7 +676,8 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     ASSERT_EQ(e->lineCount(), 4);
     QString model = e->text();
     int signalCount = 0;
-    boost::signals2::scoped_connection c = e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signalCount; });
+    boost::signals2::scoped_connection c =
+        e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signalCount; });
     for (int step = 0; step < 4000; ++step) {
         const int op = int(m.rng() % 4) - 1;
         if (op <= 0) {
@@ -692,4 +711,4 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
     EXPECT_GT(e->lineCount(), 50);
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,7 @@ bool gapVectorTest();
 
 namespace {
 
-template <typename T>
-std::vector<T> items(const gap_vector<T> &v)
+template <typename T> std::vector<T> items(const gap_vector<T> &v)
 {
     return std::vector<T>(v.begin(), v.end());
 }
@@ -33,7 +32,7 @@ TEST(GapVector, InsertAcrossTheGapKeepsOrderAndIndexes)
     gap_vector<char16_t> v;
     const char16_t abc[] = u"abc";
     v.insert(0, abc, abc + 3);
-    EXPECT_EQ(v.capacity(), 4); // doubled from 2
+    EXPECT_EQ(v.capacity(), 4);  // doubled from 2
     v.reserve(8);
     const char16_t x = u'X';
     auto last = v.insert(1, &x, &x + 1);
@@ -62,11 +61,11 @@ TEST(GapVector, PushBackDoublesAndKeepsOrderWithGapInTheMiddle)
         caps.push_back(long(v.capacity()));
     }
     EXPECT_EQ(caps, (std::vector<long>{1, 2, 4, 4, 8}));
-    v.insert(v.begin() + 1, 10); // fills the gap in the middle
+    v.insert(v.begin() + 1, 10);  // fills the gap in the middle
     v.insert(v.begin() + 1, 11);
     v.insert(v.begin() + 1, 12);
     ASSERT_EQ(v.gapSize(), 0);
-    v.push_back(99); // full with the gap not at the end
+    v.push_back(99);  // full with the gap not at the end
     EXPECT_EQ(items(v), (std::vector<int>{1, 12, 11, 10, 2, 3, 4, 5, 99}));
     EXPECT_EQ(v.capacity(), 16);
 }
@@ -76,7 +75,7 @@ TEST(GapVector, IteratorArithmeticSkipsTheGap)
     gap_vector<int> v;
     for (int i = 0; i < 10; ++i)
         v.push_back(i);
-    v.moveGap(4); // gap between 3 and 4
+    v.moveGap(4);  // gap between 3 and 4
     ASSERT_GT(v.gapSize(), 0);
     for (int a = 0; a <= 10; ++a) {
         for (int b = 0; b <= 10; ++b) {
@@ -135,7 +134,7 @@ TEST(GapVector, EraseClearResizeAssign)
 TEST(GapVector, RandomEditsMatchAVector)
 {
     std::mt19937 rng(7);
-    gap_vector<QString> g; // a type with storage of its own
+    gap_vector<QString> g;  // a type with storage of its own
     std::vector<QString> ref;
     for (int step = 0; step < 3000; ++step) {
         const int op = std::uniform_int_distribution<int>(0, 3)(rng);
@@ -211,7 +210,7 @@ TEST(EditBuffer, LineStartsScanOnceSequentiallyAndRestartFromTheNearEnd)
 
     EXPECT_EQ(b.lineStart(1000), starts[999]);
     before = b.scanSteps();
-    EXPECT_EQ(b.lineStart(1), 0); // restarts from the beginning, no scan
+    EXPECT_EQ(b.lineStart(1), 0);  // restarts from the beginning, no scan
     EXPECT_EQ(b.scanSteps(), before);
 
     // Every line, in a shuffled order, lands on its start.
@@ -235,7 +234,7 @@ TEST(EditBuffer, LastLineWithoutLineEnd)
     EXPECT_EQ(b.lineStart(3), 5);
     EXPECT_EQ(b.lineStart(2), 2);
     b.lineStart(1);
-    EXPECT_EQ(b.lineStart(3), 5); // from the end
+    EXPECT_EQ(b.lineStart(3), 5);  // from the end
     EXPECT_FALSE(b.endsWithNewline());
 }
 
@@ -252,4 +251,4 @@ TEST(BuiltinSuites, GapVectorSuitePasses)
     EXPECT_EQ(testTotals.failed, 0) << captured.toStdString();
 }
 
-} // namespace
+}  // namespace

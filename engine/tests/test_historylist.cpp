@@ -8,7 +8,10 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct ProfileFixture : ::testing::Test {
     QTemporaryDir dir;
@@ -43,7 +46,7 @@ TEST(HistoryList, AddKeepsNewestFirstWithoutDuplicates)
     h.add(QString(), false);
     EXPECT_EQ(h.getAt(0), QString());
     h.add(S("Ab"));
-    h.add(S("ab")); // case-sensitive: two entries
+    h.add(S("ab"));  // case-sensitive: two entries
     EXPECT_EQ(h.getAt(1), S("Ab"));
 }
 
@@ -62,8 +65,15 @@ TEST(HistoryList, NextPrevAndPrefixSearchWrap)
         bool next;
         int from;
         int to;
-    } cases[] = {{true, -1, 0}, {true, 0, 1}, {true, 3, 0}, {true, 7, 0}, {false, 0, 3}, {false, 3, 2},
-                 {false, 4, 3}, {false, 5, 3}, {false, -1, 3}};
+    } cases[] = {{true, -1, 0},
+                 {true, 0, 1},
+                 {true, 3, 0},
+                 {true, 7, 0},
+                 {false, 0, 3},
+                 {false, 3, 2},
+                 {false, 4, 3},
+                 {false, 5, 3},
+                 {false, -1, 3}};
     for (const C &c : cases) {
         index = c.from;
         ASSERT_TRUE(c.next ? h.getNext(out, index) : h.getPrev(out, index));
@@ -77,12 +87,12 @@ TEST(HistoryList, NextPrevAndPrefixSearchWrap)
     ASSERT_TRUE(h.findNextWithPrefix(out, index, S("set")));
     EXPECT_EQ(out, S("set ts=8"));
     EXPECT_EQ(index, 3);
-    ASSERT_TRUE(h.findNextWithPrefix(out, index, S("set"))); // wraps to the newest end
+    ASSERT_TRUE(h.findNextWithPrefix(out, index, S("set")));  // wraps to the newest end
     EXPECT_EQ(index, 1);
     ASSERT_TRUE(h.findPrevWithPrefix(out, index, S("w")));
     EXPECT_EQ(index, 0);
     index = 0;
-    ASSERT_TRUE(h.findPrevWithPrefix(out, index, S("set"))); // restarts at the oldest
+    ASSERT_TRUE(h.findPrevWithPrefix(out, index, S("set")));  // restarts at the oldest
     EXPECT_EQ(index, 3);
     index = 2;
     EXPECT_FALSE(h.findNextWithPrefix(out, index, S("Set")));
@@ -131,7 +141,7 @@ TEST_F(ProfileFixture, SavingAShorterListRemovesStaleValues)
     EXPECT_EQ(getProfileString(S("cmdHist"), S("str25"), S("gone")), S("gone"));
     EXPECT_EQ(getProfileString(S("cmdHist"), S("other")), S("kept"));
 
-    CHistoryList memoryOnly(20); // no section: nothing written
+    CHistoryList memoryOnly(20);  // no section: nothing written
     memoryOnly.add(S("x"));
     memoryOnly.saveToProfile();
     EXPECT_FALSE(CProfileStore::instance().profile().contains(S("str1")));
@@ -145,7 +155,7 @@ TEST_F(ProfileFixture, ProfileValuesAreTyped)
     ASSERT_TRUE(CProfileStore::instance().sync());
     CProfileStore::instance().useFiles(profileIni, registryIni);
     EXPECT_EQ(getProfileInt(S("Settings"), S("tabWidth"), 8), 4);
-    EXPECT_EQ(getProfileInt(S("Settings"), S("font"), 8), 8); // not a number
+    EXPECT_EQ(getProfileInt(S("Settings"), S("font"), 8), 8);  // not a number
     EXPECT_EQ(getProfileInt(S("Settings"), S("missing"), -1), -1);
     EXPECT_EQ(getProfileString(S("Settings"), S("font")), S("Noto Sans Mono CJK JP"));
     QByteArray bin;
@@ -164,7 +174,7 @@ TEST_F(ProfileFixture, ProfileValuesAreTyped)
 TEST_F(ProfileFixture, RegistryKeysAndTypedValues)
 {
     CRegKey key;
-    EXPECT_FALSE(regOpenKey(S("Software\\Kelto\\zuno4\\Settings\\CPP"), key, false)); // nothing there yet
+    EXPECT_FALSE(regOpenKey(S("Software\\Kelto\\zuno4\\Settings\\CPP"), key, false));  // nothing there yet
     ASSERT_TRUE(regOpenKey(S("Software\\Kelto\\zuno4\\Settings\\CPP"), key, true));
     EXPECT_EQ(key.path, S("Settings/CPP"));
     EXPECT_TRUE(regWriteString(key, S("name"), S("C++")));
@@ -196,7 +206,7 @@ TEST_F(ProfileFixture, RegistryKeysAndTypedValues)
     EXPECT_TRUE(regKeyExists(S("Settings")));
     regDeleteKey(S("Settings/CPP"));
     EXPECT_FALSE(regKeyExists(S("Settings/CPP")));
-    EXPECT_FALSE(regWriteString(CRegKey(), S("x"), S("y"))); // no open key
+    EXPECT_FALSE(regWriteString(CRegKey(), S("x"), S("y")));  // no open key
 }
 
 TEST(ProfileStore, IniModeChosenWhenZunoIniLiesBesideTheProgram)
@@ -209,7 +219,7 @@ TEST(ProfileStore, IniModeChosenWhenZunoIniLiesBesideTheProgram)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Settings]\ntabWidth=3\n");
     ini.close();
-    EXPECT_FALSE(store.chooseAtStartup(dir.path(), true)); // the option forces the native store
+    EXPECT_FALSE(store.chooseAtStartup(dir.path(), true));  // the option forces the native store
     EXPECT_TRUE(store.chooseAtStartup(dir.path(), false));
     EXPECT_TRUE(store.iniMode());
     EXPECT_EQ(store.iniPath(), dir.filePath(S("zuno.ini")));
@@ -218,4 +228,4 @@ TEST(ProfileStore, IniModeChosenWhenZunoIniLiesBesideTheProgram)
     store.useFiles(dir.filePath(S("a.ini")), dir.filePath(S("b.ini")));
 }
 
-} // namespace
+}  // namespace

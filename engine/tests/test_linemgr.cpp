@@ -28,7 +28,10 @@ std::vector<QString> linesOf(const CLineMgrImpl &lm)
 }
 
 QString g_output;
-void captureOutput(const QString &text) { g_output += text; }
+void captureOutput(const QString &text)
+{
+    g_output += text;
+}
 
 TEST(LineMgrSuite, BuiltInSuitePassesAndReportsOk)
 {
@@ -96,7 +99,7 @@ TEST(LineMgr, InsertRemoveAndSetFailures)
     CLineMgrImpl lm(341);
     lm.appendText(QStringLiteral("a\n"));
     lm.appendText(QStringLiteral("b\n"));
-    EXPECT_TRUE(lm.insertLine(5, QStringLiteral("c\n"))); // past the end appends
+    EXPECT_TRUE(lm.insertLine(5, QStringLiteral("c\n")));  // past the end appends
     EXPECT_TRUE(lm.insertLine(0, QStringLiteral("z\n")));
     EXPECT_FALSE(lm.insertLine(-1, QStringLiteral("q\n")));
     EXPECT_FALSE(lm.insertLine(1, QString()));
@@ -247,12 +250,12 @@ TEST(LineMgr, TrimTrailingBlanks)
     lm.appendChars(borrowed.constData(), int(borrowed.size()));
     lm.appendText(QStringLiteral("ok\n"));
     lm.appendText(QStringLiteral("   "));
-    const QString shared = lm.lineString(1); // a second reference to line 1
+    const QString shared = lm.lineString(1);  // a second reference to line 1
     EXPECT_TRUE(lm.trimTrailingBlanks());
     EXPECT_EQ(linesOf(lm), (std::vector<QString>{"abc\r\n", "b\n", "ok\n"}));
     EXPECT_TRUE(lm.endsWithNewline);
-    EXPECT_EQ(shared, QStringLiteral("abc  \r\n")); // copy on write
-    EXPECT_EQ(borrowed, QStringLiteral("b \t\n"));  // the borrowed buffer is not written
+    EXPECT_EQ(shared, QStringLiteral("abc  \r\n"));  // copy on write
+    EXPECT_EQ(borrowed, QStringLiteral("b \t\n"));   // the borrowed buffer is not written
     EXPECT_FALSE(lm.trimTrailingBlanks());
 }
 
@@ -313,7 +316,7 @@ TEST(LineMgr, RandomEditsMatchAVectorModel)
     std::mt19937 rng(12345);
     CLineMgrImpl lm(341);
     std::vector<QString> model;
-    std::vector<QString> borrowedStore; // keeps borrowed characters alive
+    std::vector<QString> borrowedStore;  // keeps borrowed characters alive
     borrowedStore.reserve(5000);
     for (int step = 0; step < 5000; ++step) {
         const int n = int(model.size());
@@ -351,4 +354,4 @@ TEST(LineMgr, RandomEditsMatchAVectorModel)
     EXPECT_EQ(linesOf(lm), model);
 }
 
-} // namespace
+}  // namespace

@@ -60,7 +60,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(LineRange, SortAndReverse)
 {
@@ -81,8 +81,8 @@ TEST(LineRange, SortAndReverse)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto e = engineOf(QString::fromUtf8(c.before));
-        checkStep(*e, QString::fromUtf8(c.after),
-                  [&] { EXPECT_TRUE(e->sortLines(c.ascending, c.first, c.end, c.key)); });
+        checkStep(
+            *e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->sortLines(c.ascending, c.first, c.end, c.key)); });
     }
 
     // One line: nothing to sort, nothing changes (not even the final newline).
@@ -130,8 +130,7 @@ TEST(LineRange, ShiftLines)
         app.typeBools[QStringLiteral("softTab")] = c.softTab;
         app.tabWidth = c.tabWidth;
         auto e = engineOf(QString::fromUtf8(c.before));
-        checkStep(*e, QString::fromUtf8(c.after),
-                  [&] { EXPECT_TRUE(e->shiftLines(c.first, c.last, c.unindent)); });
+        checkStep(*e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->shiftLines(c.first, c.last, c.unindent)); });
     }
 
     // A read-only document refuses.
@@ -227,7 +226,7 @@ TEST(LineRange, MarkLinesContainingWord)
     got.clear();
     for (int l = 1; l <= 4; ++l)
         got += e->isLineGlobalCmdMarked(l) ? u'1' : u'0';
-    EXPECT_EQ(got, QStringLiteral("0001")); // line 1 kept its mark; case matters
+    EXPECT_EQ(got, QStringLiteral("0001"));  // line 1 kept its mark; case matters
     EXPECT_FALSE(e->canUndo());
 }
 
@@ -263,8 +262,8 @@ TEST(LineRange, ResolveConditionalBlock)
             EXPECT_FALSE(e->canUndo());
             continue;
         }
-        checkStep(*e, QString::fromUtf8(c.after),
-                  [&] { EXPECT_TRUE(e->resolveConditionalBlock(c.line, kept, block)); });
+        checkStep(
+            *e, QString::fromUtf8(c.after), [&] { EXPECT_TRUE(e->resolveConditionalBlock(c.line, kept, block)); });
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(block, c.block);
     }

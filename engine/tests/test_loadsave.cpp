@@ -20,8 +20,14 @@ struct SCodeCase {
 };
 
 const SCodeCase kCodeCases[] = {
-    {CharCodeSjis, false},   {CharCodeEucJp, false},  {CharCodeJis, false},    {CharCodeUtf16Le, false},
-    {CharCodeUtf16Le, true}, {CharCodeUtf16Be, false}, {CharCodeUtf16Be, true}, {CharCodeUtf8, false},
+    {CharCodeSjis, false},
+    {CharCodeEucJp, false},
+    {CharCodeJis, false},
+    {CharCodeUtf16Le, false},
+    {CharCodeUtf16Le, true},
+    {CharCodeUtf16Be, false},
+    {CharCodeUtf16Be, true},
+    {CharCodeUtf8, false},
     {CharCodeUtf8, true},
 };
 
@@ -54,8 +60,8 @@ TEST_F(LoadSave, RoundTripEveryCodeNewlineAndMark)
         for (const SCodeCase &c : kCodeCases) {
             for (const auto &nl : kNewlines) {
                 for (bool finalNewline : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << "code " << c.code << " bom " << c.bom << " nl "
-                                                    << int(nl.code) << " final " << finalNewline << " unit " << unit);
+                    SCOPED_TRACE(testing::Message() << "code " << c.code << " bom " << c.bom << " nl " << int(nl.code)
+                                                    << " final " << finalNewline << " unit " << unit);
                     const QString text = sampleText(40, QString::fromLatin1(nl.text), finalNewline);
                     const SEncodeResult enc = encodeText(text, c.code, c.bom);
                     ASSERT_EQ(enc.unmappableCount, 0);
@@ -84,9 +90,12 @@ TEST_F(LoadSave, RoundTripEveryCodeNewlineAndMark)
 TEST_F(LoadSave, DetectsCodeAndMark)
 {
     const QString text = sampleText(30, QStringLiteral("\r\n"));
-    for (const SCodeCase &c : {SCodeCase{CharCodeSjis, false}, SCodeCase{CharCodeEucJp, false},
-                               SCodeCase{CharCodeJis, false}, SCodeCase{CharCodeUtf8, false},
-                               SCodeCase{CharCodeUtf8, true}, SCodeCase{CharCodeUtf16Le, true},
+    for (const SCodeCase &c : {SCodeCase{CharCodeSjis, false},
+                               SCodeCase{CharCodeEucJp, false},
+                               SCodeCase{CharCodeJis, false},
+                               SCodeCase{CharCodeUtf8, false},
+                               SCodeCase{CharCodeUtf8, true},
+                               SCodeCase{CharCodeUtf16Le, true},
                                SCodeCase{CharCodeUtf16Be, true}}) {
         SCOPED_TRACE(c.code);
         const SEncodeResult enc = encodeText(text, c.code, c.bom);
@@ -109,9 +118,14 @@ TEST_F(LoadSave, MixedNewlinesEachEndALine)
         ASSERT_TRUE(writeBytes(path(QStringLiteral("m.txt")), bytes));
         CEditEngine e;
         ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("m.txt")), CharCodeSjis));
-        const std::vector<QString> want{QStringLiteral("a\r"), QStringLiteral("b\n"), QStringLiteral("c\r\n"),
-                                        QStringLiteral("d\r"), QStringLiteral("\r\n"), QStringLiteral("e\n"),
-                                        QStringLiteral("\r"), QStringLiteral("f")};
+        const std::vector<QString> want{QStringLiteral("a\r"),
+                                        QStringLiteral("b\n"),
+                                        QStringLiteral("c\r\n"),
+                                        QStringLiteral("d\r"),
+                                        QStringLiteral("\r\n"),
+                                        QStringLiteral("e\n"),
+                                        QStringLiteral("\r"),
+                                        QStringLiteral("f")};
         EXPECT_EQ(engineLines(e), want) << unit;
         ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("m2.txt")), true));
         EXPECT_EQ(readBytes(path(QStringLiteral("m2.txt"))), bytes);
@@ -129,7 +143,10 @@ TEST_F(LoadSave, InvalidBytesSurviveARoundTrip)
         {CharCodeSjis, QByteArray("ok \x82\xa0 bad \xff\x80 end\r\nlead\x81\r\n", 25)},
         {CharCodeUtf8, QByteArray("\xe3\x81\x82 \xc3\x28 \xff\n\xed\xa0\x80x\n", 14)},
         {CharCodeEucJp, QByteArray("\xa4\xa2 \xff\xfe\n", 6)},
-        {CharCodeUtf16Le, QByteArray("a\0\x00\xd8" "b\0\n\0", 8)},
+        {CharCodeUtf16Le,
+         QByteArray("a\0\x00\xd8"
+                    "b\0\n\0",
+                    8)},
         {CharCodeUtf16Be, QByteArray("\0a\xdc\x00\0\n\0", 7)},
         {CharCodeJis, QByteArray("a\xff\x1b$B\x24\x22\x1b(Bb\x80\n", 14)},
     };
@@ -173,11 +190,14 @@ TEST_F(LoadSave, UnmappableCharactersAreReportedNotSilentlyReplaced)
     // The callback is asked; refusing keeps the file, agreeing writes it.
     qint64 asked = -1;
     SSaveOptions refuse;
-    refuse.confirmUnmappable = [&](qint64 n, const QString &) { asked = n; return false; };
+    refuse.confirmUnmappable = [&](qint64 n, const QString &) {
+        asked = n;
+        return false;
+    };
     EXPECT_FALSE(e.saveWholeFile(target, true, QString(), &refuse));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(readBytes(target), QByteArray("old contents\n"));
-    EXPECT_EQ(services.messages.size(), 1u); // the caller showed it
+    EXPECT_EQ(services.messages.size(), 1u);  // the caller showed it
 
     SSaveOptions allow;
     allow.allowUnmappable = true;
@@ -275,7 +295,7 @@ TEST_F(LoadSave, SaveTimeRulesAreOneUndoStep)
     e.newlineCode = NewlineLf;
     e.newlinesChanged = true;
     STextPos p(3, 1);
-    ASSERT_TRUE(e.insertText(p, QStringLiteral("X"))); // an edit before the save
+    ASSERT_TRUE(e.insertText(p, QStringLiteral("X")));  // an edit before the save
 
     ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("t.txt")), true));
     EXPECT_TRUE(e.trailingBlanksRemoved);
@@ -285,15 +305,15 @@ TEST_F(LoadSave, SaveTimeRulesAreOneUndoStep)
     EXPECT_FALSE(e.isModified());
 
     STextPos cur, from, to;
-    ASSERT_TRUE(e.undo(cur, from, to)); // the save-time rules, at once
+    ASSERT_TRUE(e.undo(cur, from, to));  // the save-time rules, at once
     EXPECT_EQ(e.text(), QStringLiteral("a  \r\nb\t\r\ncX\r\nd \t"));
     EXPECT_TRUE(e.isModified());
-    ASSERT_TRUE(e.undo(cur, from, to)); // the edit before them
+    ASSERT_TRUE(e.undo(cur, from, to));  // the edit before them
     EXPECT_EQ(e.text(), text);
     ASSERT_TRUE(e.redo(cur, from, to));
     ASSERT_TRUE(e.redo(cur, from, to));
     EXPECT_EQ(e.text(), QStringLiteral("a\nb\ncX\nd"));
-    EXPECT_FALSE(e.isModified()); // back at the save point
+    EXPECT_FALSE(e.isModified());  // back at the save point
 
     // With the setting off the newlines stay in the text and the file.
     services.globalBools[QStringLiteral("updateNewlineInBuffer")] = false;
@@ -317,8 +337,13 @@ TEST_F(LoadSave, GenerationBackupHook)
     services.globalStrings[QStringLiteral("diffLogExt")] = QStringLiteral("dlg");
     int calls = 0;
     QString lastComment;
-    setGenerationBackupWriter([&](CEditEngine &, const QString &log, int first, int last, const QString &,
-                                  const QDateTime &, const QString &comment) {
+    setGenerationBackupWriter([&](CEditEngine &,
+                                  const QString &log,
+                                  int first,
+                                  int last,
+                                  const QString &,
+                                  const QDateTime &,
+                                  const QString &comment) {
         ++calls;
         lastComment = comment;
         EXPECT_EQ(log, services.diffLogPath);
@@ -336,7 +361,10 @@ TEST_F(LoadSave, GenerationBackupHook)
         const char *comment;
         int calls;
     } cases[] = {
-        {1, "a.txt", "", 1}, {2, "a.txt", "", 0}, {2, "a.txt", "why", 1}, {0, "a.txt", "why", 0},
+        {1, "a.txt", "", 1},
+        {2, "a.txt", "", 0},
+        {2, "a.txt", "why", 1},
+        {0, "a.txt", "why", 0},
         {1, "a.DLG", "", 0},
     };
     for (const auto &c : cases) {
@@ -515,4 +543,4 @@ TEST_F(LoadSave, NewlineDefaultAndReadOnlyRefresh)
     EXPECT_TRUE(e.refreshReadOnlyFromFile(path(QStringLiteral("missing.txt"))));
 }
 
-} // namespace
+}  // namespace

@@ -52,7 +52,7 @@ TEST_F(DelayedRead, FirstLinesAtOnceWholeTextAfterMerge)
     EXPECT_EQ(e.lineString(100), want[99]);
 
     ASSERT_TRUE(notify.waitForMerge());
-    EXPECT_EQ(e.lineCount(), 100); // nothing moves until the merge runs here
+    EXPECT_EQ(e.lineCount(), 100);  // nothing moves until the merge runs here
     EXPECT_EQ(notify.runMerges(), 1);
     EXPECT_FALSE(e.isDelayedReadRunning());
     EXPECT_TRUE(e.isEditable());
@@ -81,8 +81,12 @@ TEST_F(DelayedRead, SameLinesAsAReadAtOnce)
     const struct {
         int code;
         bool bom;
-    } codes[] = {{CharCodeSjis, false},   {CharCodeEucJp, false},  {CharCodeJis, false},
-                 {CharCodeUtf16Le, true}, {CharCodeUtf16Be, true}, {CharCodeUtf8, false}};
+    } codes[] = {{CharCodeSjis, false},
+                 {CharCodeEucJp, false},
+                 {CharCodeJis, false},
+                 {CharCodeUtf16Le, true},
+                 {CharCodeUtf16Be, true},
+                 {CharCodeUtf8, false}};
     for (const auto &c : codes) {
         for (const char *nl : {"\r\n", "\n", "\r"}) {
             SCOPED_TRACE(testing::Message() << "code " << c.code << " nl " << int(nl[0]));
@@ -118,7 +122,7 @@ TEST_F(DelayedRead, SameLinesAsAReadAtOnce)
 // with the setting off or without a notify target (and then never again).
 TEST_F(DelayedRead, Threshold)
 {
-    const QByteArray line("0123456789abcde\n"); // 16 bytes
+    const QByteArray line("0123456789abcde\n");  // 16 bytes
     QByteArray bytes;
     while (bytes.size() < 4096)
         bytes += line;
@@ -128,7 +132,10 @@ TEST_F(DelayedRead, Threshold)
         bool withNotify;
         bool delayed;
     } cases[] = {
-        {4096, 4096, true, true}, {4095, 4096, true, false}, {4096, 0, true, false}, {4096, 4096, false, false},
+        {4096, 4096, true, true},
+        {4095, 4096, true, false},
+        {4096, 0, true, false},
+        {4096, 4096, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.threshold << " " << c.withNotify);
@@ -162,7 +169,7 @@ TEST_F(DelayedRead, AbortLeavesAPartialReadOnlyText)
     const QString text = sampleText(3000, QStringLiteral("\n"));
     const QByteArray bytes = writeText(QStringLiteral("a.txt"), text, CharCodeUtf8);
     CEditEngine e;
-    notify.holdUntil = &e.delayedReadAbort; // the reader waits at its first step
+    notify.holdUntil = &e.delayedReadAbort;  // the reader waits at its first step
     ASSERT_TRUE(e.resetAndLoad(&notify, path(QStringLiteral("a.txt")), CharCodeUtf8));
     ASSERT_TRUE(e.isDelayedReadRunning());
     for (int i = 0; i < 20000 && !notify.holding; ++i)
@@ -184,7 +191,7 @@ TEST_F(DelayedRead, AbortLeavesAPartialReadOnlyText)
     EXPECT_TRUE(notify.statusTexts().back().startsWith(QStringLiteral("遅延リードを中断しました。(")));
 
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
-    e.readOnly = false; // even with the protection lifted by hand
+    e.readOnly = false;  // even with the protection lifted by hand
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("a.txt")), true));
     EXPECT_EQ(readBytes(path(QStringLiteral("a.txt"))), bytes);
 
@@ -276,7 +283,7 @@ TEST_F(DelayedRead, ReloadAndDestroyDuringRead)
         e.reset();
     }
     QThread::msleep(20);
-    notify.runMerges(); // merges for destroyed engines: nothing happens
+    notify.runMerges();  // merges for destroyed engines: nothing happens
     EXPECT_EQ(notify.done.size(), 1u);
 }
 
@@ -307,8 +314,8 @@ TEST_F(DelayedRead, QueuedNotifyOnAnEventLoop)
     QObject frame;
     std::vector<QString> texts;
     std::vector<CEditEngine *> done;
-    CQueuedDelayedReadNotify queued(&frame, [&](const QString &t) { texts.push_back(t); },
-                                    [&](CEditEngine *e) { done.push_back(e); });
+    CQueuedDelayedReadNotify queued(
+        &frame, [&](const QString &t) { texts.push_back(t); }, [&](CEditEngine *e) { done.push_back(e); });
     const QString text = sampleText(3000, QStringLiteral("\n"));
     writeText(QStringLiteral("q.txt"), text, CharCodeUtf8);
     CEditEngine e;
@@ -328,4 +335,4 @@ TEST_F(DelayedRead, QueuedNotifyOnAnEventLoop)
     EXPECT_TRUE(texts.back().startsWith(QStringLiteral("遅延リード終了しました。(")));
 }
 
-} // namespace
+}  // namespace

@@ -49,8 +49,8 @@ private:
 
 QByteArray httpResponse(int status, const QByteArray &body)
 {
-    return QByteArray("HTTP/1.1 ") + QByteArray::number(status) + " X\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return QByteArray("HTTP/1.1 ") + QByteArray::number(status)
+           + " X\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 class HttpLoad : public ::testing::Test {
@@ -126,4 +126,4 @@ TEST_F(HttpLoad, NoFetcherInstalled)
     EXPECT_EQ(services.messages.size(), 1u);
 }
 
-} // namespace
+}  // namespace

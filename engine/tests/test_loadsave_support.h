@@ -25,16 +25,19 @@
 
 namespace loadsave_test {
 
-inline CTypeSettings *fakeTypeSettings() { return reinterpret_cast<CTypeSettings *>(0x1000); }
+inline CTypeSettings *fakeTypeSettings()
+{
+    return reinterpret_cast<CTypeSettings *>(0x1000);
+}
 
 class CFakeServices : public CNullAppServices {
 public:
     bool manager = true;
-    qint64 threshold = 0;       // bytes; 0 = never delayed
+    qint64 threshold = 0;  // bytes; 0 = never delayed
     qint64 bufferUnit = 1 << 20;
     std::map<QString, bool> globalBools;
     std::map<QString, QString> globalStrings;
-    std::map<QString, bool> typeBools;    // for every path's type
+    std::map<QString, bool> typeBools;  // for every path's type
     std::map<QString, int> typeEnums;
     QString diffLogPath;
     std::vector<QString> messages;
@@ -167,8 +170,8 @@ inline std::vector<QString> referenceLines(const QString &text)
     std::vector<QString> out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\n') ||
-            (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')))) {
+        if (text[i] == QLatin1Char('\n')
+            || (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')))) {
             out.push_back(text.mid(start, i + 1 - start));
             start = i + 1;
         }
@@ -190,4 +193,4 @@ inline QString sampleText(int lines, const QString &nl, bool finalNewline = true
     return t;
 }
 
-} // namespace loadsave_test
+}  // namespace loadsave_test

@@ -11,7 +11,10 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 TEST(LockedString, Operations)
 {
@@ -23,12 +26,12 @@ TEST(LockedString, Operations)
     EXPECT_EQ(out, S("abc\r"));
     EXPECT_EQ(q.length(), 3);
     out = S("untouched");
-    EXPECT_FALSE(q.takeLine(out)); // no LF: nothing moves
+    EXPECT_FALSE(q.takeLine(out));  // no LF: nothing moves
     EXPECT_EQ(out, S("untouched"));
     EXPECT_EQ(q.length(), 3);
 
     q.insertAt(S("X"), 0);
-    q.insertAt(S("Y"), 4); // index == length: nothing
+    q.insertAt(S("Y"), 4);  // index == length: nothing
     q.insertAt(S("Z"), -1);
     const char16_t tail[] = u"gh";
     q.appendText(tail, 2);
@@ -43,7 +46,8 @@ TEST(LockedString, Operations)
 
 TEST(LockedString, ProgramWideQueuesExist)
 {
-    for (CLockedString *q : {&keyCommandQueue, &scriptInputQueue, &scriptOutputQueue, &grepOutputQueue, &toolOutputQueue}) {
+    for (CLockedString *q :
+         {&keyCommandQueue, &scriptInputQueue, &scriptOutputQueue, &grepOutputQueue, &toolOutputQueue}) {
         q->clear();
         q->appendString(S("x"));
         EXPECT_EQ(q->takeAll(), S("x"));
@@ -157,4 +161,4 @@ TEST(LockedString, StressTakeAllLosesNothing)
     EXPECT_EQ(delivered + dropped + rest, 2LL * kProducers * kAppends);
 }
 
-} // namespace
+}  // namespace

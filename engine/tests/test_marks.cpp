@@ -43,7 +43,8 @@ TEST_F(MarksTest, MarkIndexOfChar)
         char16_t c;
         int index;
     };
-    for (const Case &c : std::vector<Case>{{u'a', 0}, {u'z', 25}, {u'<', 26}, {u'>', 27}, {u'A', -1}, {u'0', -1}, {u'{', -1}})
+    for (const Case &c :
+         std::vector<Case>{{u'a', 0}, {u'z', 25}, {u'<', 26}, {u'>', 27}, {u'A', -1}, {u'0', -1}, {u'{', -1}})
         EXPECT_EQ(markIndexOfChar(QChar(c.c)), c.index) << char(c.c);
 }
 
@@ -75,11 +76,11 @@ TEST_F(MarksTest, InsertionMovesMarks)
 TEST_F(MarksTest, DeletionRemovesAndUndoRestores)
 {
     auto e = engineOfLines(8);
-    e->marks[0] = STextPos(3, 7); // inside: unset and recorded
-    e->marks[1] = STextPos(4, 3); // after the end on the end line
-    e->marks[2] = STextPos(6, 0); // below
-    e->marks[3] = STextPos(3, 2); // exactly at the start: unset
-    e->marks[4] = STextPos(3, 1); // before: stays
+    e->marks[0] = STextPos(3, 7);  // inside: unset and recorded
+    e->marks[1] = STextPos(4, 3);  // after the end on the end line
+    e->marks[2] = STextPos(6, 0);  // below
+    e->marks[3] = STextPos(3, 2);  // exactly at the start: unset
+    e->marks[4] = STextPos(3, 1);  // before: stays
     ASSERT_TRUE(e->deleteText(STextPos(3, 2), STextPos(4, 1)));
     EXPECT_EQ(e->marks[0].line, 0);
     EXPECT_EQ(e->marks[1], STextPos(3, 4));
@@ -119,7 +120,7 @@ TEST_F(MarksTest, GlobalMarksAndHistoryFollowTheirEngineOnly)
     // A deletion over the global mark unsets it; undo brings it back.
     ASSERT_TRUE(e->deleteText(STextPos(5, 0), STextPos(8, 0)));
     EXPECT_EQ(getGlobalMark(0)->pos.line, 0);
-    EXPECT_EQ(getPositionHistoryEntry(0)->pos.line, 0); // history entries are dropped
+    EXPECT_EQ(getPositionHistoryEntry(0)->pos.line, 0);  // history entries are dropped
     EXPECT_EQ(spy.calls, 2);
     STextPos c, f, t;
     ASSERT_TRUE(e->undo(c, f, t));
@@ -129,7 +130,7 @@ TEST_F(MarksTest, GlobalMarksAndHistoryFollowTheirEngineOnly)
     EXPECT_EQ(other->markCharAtLine(5, true), QChar(u'B'));
     EXPECT_EQ(getGlobalMark(29), nullptr);
     EXPECT_EQ(getPositionHistoryEntry(10), nullptr);
-    setGlobalMark(40, STextPos(1, 1), QStringLiteral("x"), e.get()); // ignored
+    setGlobalMark(40, STextPos(1, 1), QStringLiteral("x"), e.get());  // ignored
 
     e->projectDoc = nullptr;
 }
@@ -146,7 +147,7 @@ TEST_F(MarksTest, MarkLettersAndClearing)
     e->marks[MarkSelectionEnd] = STextPos(3, 0);
     EXPECT_EQ(e->markCharAtLine(3, true), QChar());
     e->marks[MarkInternal] = STextPos(4, 0);
-    EXPECT_EQ(e->markCharAtLine(4, false), QChar()); // the internal mark has no letter
+    EXPECT_EQ(e->markCharAtLine(4, false), QChar());  // the internal mark has no letter
 
     EXPECT_EQ(e->firstFreeMarkLetter(), QChar(u'a'));
     for (int i = 0; i < 26; ++i)
@@ -175,14 +176,14 @@ TEST_F(MarksTest, PositionHistoryPushBackForward)
     EXPECT_EQ(positionHistoryBack(), getPositionHistoryEntry(0));
     EXPECT_EQ(positionHistoryBack(), getPositionHistoryEntry(0));
 
-    pushPositionHistory(STextPos(1, 4), QStringLiteral("/p/a"), &e); // same file and line: one entry
+    pushPositionHistory(STextPos(1, 4), QStringLiteral("/p/a"), &e);  // same file and line: one entry
     EXPECT_EQ(getPositionHistoryEntry(1)->pos.line, 0);
     EXPECT_EQ(getPositionHistoryEntry(0)->pos, STextPos(1, 4));
 
     for (int i = 2; i <= 12; ++i)
         pushPositionHistory(STextPos(i, 0), QStringLiteral("/p/a"), &e);
     EXPECT_EQ(getPositionHistoryEntry(0)->pos.line, 12);
-    EXPECT_EQ(getPositionHistoryEntry(9)->pos.line, 3); // the newest ten are kept
+    EXPECT_EQ(getPositionHistoryEntry(9)->pos.line, 3);  // the newest ten are kept
 
     EXPECT_EQ(positionHistoryBack()->pos.line, 12);
     EXPECT_EQ(positionHistoryBack()->pos.line, 11);
@@ -210,7 +211,7 @@ TEST_F(MarksTest, BindingAndUnbinding)
     auto e = engineOfLines(3);
     bindGlobalMarksToEngine(file, e.get());
     EXPECT_EQ(getGlobalMark(4)->engine, e.get());
-    EXPECT_EQ(getGlobalMark(5)->engine, nullptr); // names are case-sensitive here
+    EXPECT_EQ(getGlobalMark(5)->engine, nullptr);  // names are case-sensitive here
 
     pushPositionHistory(STextPos(1, 0), QStringLiteral("/x/1"), e.get());
     CEditEngine keep;
@@ -240,11 +241,11 @@ TEST_F(MarksTest, ReplaceRemovesMarksWithoutGivingThemBack)
     EXPECT_EQ(e->marks[0].line, 0);
     EXPECT_EQ(e->marks[MarkInternal], STextPos(2, 5));
     ASSERT_TRUE(e->replaceText(STextPos(2, 0), STextPos(2, 2), QStringLiteral("longer"), ne));
-    EXPECT_EQ(e->marks[MarkInternal], STextPos(2, 9)); // the end of a replace range follows
+    EXPECT_EQ(e->marks[MarkInternal], STextPos(2, 9));  // the end of a replace range follows
     STextPos c, f, t;
     ASSERT_TRUE(e->undo(c, f, t));
     ASSERT_TRUE(e->undo(c, f, t));
     EXPECT_EQ(e->marks[0].line, 0);
 }
 
-} // namespace
+}  // namespace

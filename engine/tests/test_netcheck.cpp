@@ -19,8 +19,8 @@ public:
                     m_request += s->readAll();
                     if (!m_request.contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                             QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
                     s->disconnectFromHost();
                 });
             }
@@ -70,10 +70,10 @@ TEST_F(NetCheck, UnreachableOrForeignAddressesAreFalse)
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
-    closed.close(); // nobody listens there now
+    closed.close();  // nobody listens there now
     EXPECT_FALSE(isServerReachable(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     EXPECT_FALSE(isServerReachable(QStringLiteral("file:///etc/hostname")));
     EXPECT_FALSE(isServerReachable(QStringLiteral("not a url")));
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,10 @@
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 TEST(PathUtil, PathParts)
 {
@@ -30,7 +33,7 @@ TEST(PathUtil, PathParts)
         QString out, base, ext;
         getDirectoryPart(S(c.path), out, false);
         if (QByteArray(c.path) == "/a\\b.c")
-            EXPECT_EQ(out, S("/")); // "\" is a name character; the root stays
+            EXPECT_EQ(out, S("/"));  // "\" is a name character; the root stays
         else
             EXPECT_EQ(out, S(c.dirNoSep)) << c.path;
         getDirectoryPart(S(c.path), out, true);
@@ -71,8 +74,12 @@ TEST(PathUtil, ParentDirectories)
         bool ok;
         const char *parent;
     } cases[] = {
-        {"/foo/bar", true, "/foo/"}, {"/foo/bar/", true, "/foo/"}, {"/foo", true, "/"},
-        {"/", false, ""},            {"", false, ""},              {"name", true, ""},
+        {"/foo/bar", true, "/foo/"},
+        {"/foo/bar/", true, "/foo/"},
+        {"/foo", true, "/"},
+        {"/", false, ""},
+        {"", false, ""},
+        {"name", true, ""},
     };
     for (const C &c : cases) {
         QString out = S("junk");
@@ -88,8 +95,12 @@ TEST(PathUtil, NormalizeAndDefaultExtension)
         bool trailing;
         const char *out;
     } cases[] = {
-        {"/a/b/", false, "/a/b"}, {"/a/b", true, "/a/b/"}, {"/", false, "/"}, {"/", true, "/"},
-        {"", true, ""},           {"a\\b\\", false, "a\\b\\"},
+        {"/a/b/", false, "/a/b"},
+        {"/a/b", true, "/a/b/"},
+        {"/", false, "/"},
+        {"/", true, "/"},
+        {"", true, ""},
+        {"a\\b\\", false, "a\\b\\"},
     };
     for (const C &c : cases) {
         QString p = S(c.in);
@@ -108,7 +119,7 @@ TEST(PathUtil, NormalizeAndDefaultExtension)
     EXPECT_EQ(qstr(buf), S("nam"));
     EXPECT_TRUE(endsWithSeparator(S("/a/")));
     EXPECT_FALSE(endsWithSeparator(S("/a")));
-    EXPECT_FALSE(endsWithSeparator(S("/a\\"))); // "\" is a name character
+    EXPECT_FALSE(endsWithSeparator(S("/a\\")));  // "\" is a name character
 }
 
 TEST(PathUtil, FullPaths)
@@ -145,7 +156,7 @@ TEST(PathUtil, RootsAndTests)
     QTemporaryDir tmp;
     const QString file = tmp.filePath(S("f.txt"));
     ASSERT_TRUE(createNewFile(file));
-    EXPECT_FALSE(createNewFile(file)); // exists already
+    EXPECT_FALSE(createNewFile(file));  // exists already
     EXPECT_EQ(queryDirectory(QString()), -1);
     EXPECT_EQ(queryDirectory(tmp.filePath(S("missing"))), -1);
     EXPECT_EQ(queryDirectory(file), 0);
@@ -161,7 +172,7 @@ TEST(PathUtil, RootsAndTests)
     EXPECT_TRUE(isDirectory(deep));
     EXPECT_TRUE(makeDirectories(deep));
     EXPECT_FALSE(makeDirectories(QString()));
-    EXPECT_FALSE(makeDirectories(file + S("/sub"))); // a file is in the way
+    EXPECT_FALSE(makeDirectories(file + S("/sub")));  // a file is in the way
 
     SFileInfo info;
     QFile f(file);
@@ -184,11 +195,11 @@ TEST(PathUtil, SamePathByCanonicalIdentity)
     ASSERT_TRUE(createNewFile(file));
     const QString link = tmp.filePath(S("link.cpp"));
     ASSERT_TRUE(QFile::link(file, link));
-    EXPECT_TRUE(isSamePath(file, link));                                    // a symbolic link names the file
+    EXPECT_TRUE(isSamePath(file, link));  // a symbolic link names the file
     EXPECT_TRUE(isSamePath(file, tmp.path() + S("/./sub/../Main.cpp")));
     EXPECT_TRUE(isSamePath(tmp.path(), tmp.path() + S("/")));
-    EXPECT_FALSE(isSamePath(file, tmp.filePath(S("main.cpp"))));             // case-sensitive
-    EXPECT_TRUE(isSamePath(tmp.filePath(S("new")), tmp.filePath(S("new/")))); // not on disk yet
+    EXPECT_FALSE(isSamePath(file, tmp.filePath(S("main.cpp"))));               // case-sensitive
+    EXPECT_TRUE(isSamePath(tmp.filePath(S("new")), tmp.filePath(S("new/"))));  // not on disk yet
     EXPECT_FALSE(isSamePath(tmp.filePath(S("new")), tmp.filePath(S("New"))));
     EXPECT_TRUE(isSamePath(S("zuno.cpp"), S("./zuno.cpp")));
     EXPECT_FALSE(isSamePath(S("zuno.cpp"), S(".\\zuno.cpp")));
@@ -200,11 +211,13 @@ TEST(Wildcard, TableOfCases)
         const char *name, *pattern;
         bool match;
     } cases[] = {
-        {"main.cpp", "*.cpp", true}, {"A.C", "*.c", true},     {"noext", "*.*", false},  {"a.b", "*.*", true},
-        {"abc", "a?c", true},        {"ac", "a?c", false},     {"abc", "", true},        {"", "*", true},
-        {"x", "", true},             {"readme", "*.", true},   {"read.me", "*.", true},  {"ab", "ab*.", true},
-        {"xb", "ab*.", false},       {"aaa", "a*a*a", true},   {"aa", "a*a*a", false},   {"abc", "abc*", true},
-        {"abc", "ab", false},        {"ab", "abc", false},     {"a", "a**", true},
+        {"main.cpp", "*.cpp", true}, {"A.C", "*.c", true},    {"noext", "*.*", false},
+        {"a.b", "*.*", true},        {"abc", "a?c", true},    {"ac", "a?c", false},
+        {"abc", "", true},           {"", "*", true},         {"x", "", true},
+        {"readme", "*.", true},      {"read.me", "*.", true}, {"ab", "ab*.", true},
+        {"xb", "ab*.", false},       {"aaa", "a*a*a", true},  {"aa", "a*a*a", false},
+        {"abc", "abc*", true},       {"abc", "ab", false},    {"ab", "abc", false},
+        {"a", "a**", true},
     };
     for (const C &c : cases)
         EXPECT_EQ(matchWildcard(S(c.name), S(c.pattern)), c.match) << c.name << " ~ " << c.pattern;
@@ -225,7 +238,7 @@ TEST(Wildcard, Lists)
     EXPECT_TRUE(matchWildcardList(S("main.cpp"), QString()));
     EXPECT_TRUE(matchWildcardList(S("main.cpp"), S("*.h,*.cpp")));
     EXPECT_FALSE(matchWildcardList(S("main.cpp"), S("*.h;*.c")));
-    EXPECT_FALSE(matchWildcardList(S("main.cpp"), S("*.h;"))); // an empty item matches only an empty name
+    EXPECT_FALSE(matchWildcardList(S("main.cpp"), S("*.h;")));  // an empty item matches only an empty name
 }
 
 TEST(Wildcard, AgreesWithFnmatchOnRandomNamesAndPatterns)
@@ -233,7 +246,9 @@ TEST(Wildcard, AgreesWithFnmatchOnRandomNamesAndPatterns)
     std::mt19937 rng(20241214u);
     const char nameAlphabet[] = "abAB.";
     const char patAlphabet[] = "abAB.*?";
-    auto pick = [&](const char *alphabet, int n) { return alphabet[std::uniform_int_distribution<int>(0, n - 1)(rng)]; };
+    auto pick = [&](const char *alphabet, int n) {
+        return alphabet[std::uniform_int_distribution<int>(0, n - 1)(rng)];
+    };
     int compared = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string name, pattern;
@@ -244,9 +259,9 @@ TEST(Wildcard, AgreesWithFnmatchOnRandomNamesAndPatterns)
         for (int i = 0; i < pl; ++i)
             pattern += pick(patAlphabet, 7);
         if (pattern.empty())
-            continue; // an empty pattern matches everything here
+            continue;  // an empty pattern matches everything here
         if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, "*.") == 0)
-            continue; // the "*." rule has no counterpart in fnmatch
+            continue;  // the "*." rule has no counterpart in fnmatch
         const bool expected = fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
         ASSERT_EQ(matchWildcard(S(name.c_str()), S(pattern.c_str())), expected) << name << " ~ " << pattern;
         const bool expectedExact = fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
@@ -277,8 +292,11 @@ TEST(PathUtil, AbbreviateTitle)
         bool keep;
         const char *out;
     } cases[] = {
-        {"abcdef", 3, false, "abc..."}, {"abcdef *", 3, true, "abc... *"}, {"abc *", 10, true, "abc *"},
-        {"abcdef *", 3, false, "abc..."}, {"ab", 5, true, "ab"},
+        {"abcdef", 3, false, "abc..."},
+        {"abcdef *", 3, true, "abc... *"},
+        {"abc *", 10, true, "abc *"},
+        {"abcdef *", 3, false, "abc..."},
+        {"ab", 5, true, "ab"},
     };
     for (const C &c : cases) {
         QString t = S(c.in);
@@ -290,7 +308,8 @@ TEST(PathUtil, AbbreviateTitle)
 TEST(PathUtil, AbbreviatePath)
 {
     // An 84-unit path whose name alone is 22 units.
-    QString p = S("/abcdefghijklm/abcdefg/abcdefghijk/abcde/") + QString(20, QLatin1Char('x')) + S("/name-of-22-units.txt");
+    QString p =
+        S("/abcdefghijklm/abcdefg/abcdefghijk/abcde/") + QString(20, QLatin1Char('x')) + S("/name-of-22-units.txt");
     p = p.left(84 - 22) + S("name_of_twenty_two.abc");
     ASSERT_EQ(p.size(), 84);
     QString a = p;
@@ -305,7 +324,7 @@ TEST(PathUtil, AbbreviatePath)
     EXPECT_EQ(b, S("\\.../C/TESWIN.C"));
     QString rel = S("MYAPP/DEBUGS/C/TESWIN.C");
     abbreviatePath(rel, 16, true, true);
-    EXPECT_EQ(rel, S("MYAPP/DEBUGS/C/TESWIN.C")); // no root: unchanged
+    EXPECT_EQ(rel, S("MYAPP/DEBUGS/C/TESWIN.C"));  // no root: unchanged
 
     struct C {
         int max;
@@ -333,8 +352,9 @@ TEST(PathUtil, ExpandWildcardAndFindIterator)
 
     std::vector<QString> out{S("kept")};
     expandWildcard(out, tmp.path() + S("/*.cpp"));
-    EXPECT_EQ(out, (std::vector<QString>{S("kept"), tmp.filePath(S("a.cpp")), tmp.filePath(S("b.cpp")),
-                                         tmp.filePath(S("sub.cpp"))}));
+    EXPECT_EQ(out,
+              (std::vector<QString>{
+                  S("kept"), tmp.filePath(S("a.cpp")), tmp.filePath(S("b.cpp")), tmp.filePath(S("sub.cpp"))}));
 
     QStringList names;
     bool sawDir = false;
@@ -401,4 +421,4 @@ TEST(PathUtil, ReadLineKeepsLineEnds)
     EXPECT_FALSE(missing.open(S("/nonexistent/dir/file")));
 }
 
-} // namespace
+}  // namespace

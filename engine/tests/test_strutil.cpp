@@ -7,7 +7,10 @@
 
 namespace {
 
-QString Q(const char16_t *s) { return qstr(s); }
+QString Q(const char16_t *s)
+{
+    return qstr(s);
+}
 
 TEST(StrUtil, PrefixTestsCompareWholePrefixOrNUnits)
 {
@@ -16,9 +19,14 @@ TEST(StrUtil, PrefixTestsCompareWholePrefixOrNUnits)
         int n;
         bool exact, noCase;
     } cases[] = {
-        {u"abc", u"ab", 0, true, true},   {u"a", u"ab", 0, false, false}, {u"aBx", u"ab", 0, false, true},
-        {u"ab", u"abc", 2, true, true},   {u"", u"", 0, true, true},      {u"x", u"", 0, true, true},
-        {u"\u3061", u"a", 0, false, false}, {u"A\u3061", u"a\u3061", 0, false, true},
+        {u"abc", u"ab", 0, true, true},
+        {u"a", u"ab", 0, false, false},
+        {u"aBx", u"ab", 0, false, true},
+        {u"ab", u"abc", 2, true, true},
+        {u"", u"", 0, true, true},
+        {u"x", u"", 0, true, true},
+        {u"\u3061", u"a", 0, false, false},
+        {u"A\u3061", u"a\u3061", 0, false, true},
     };
     for (const C &c : cases) {
         EXPECT_EQ(startsWith(c.text, c.prefix, c.n), c.exact) << Q(c.text).toStdString();
@@ -29,9 +37,9 @@ TEST(StrUtil, PrefixTestsCompareWholePrefixOrNUnits)
 TEST(StrUtil, RangePrefixNeverReadsPastTheRange)
 {
     const char16_t *t = u"abcdef";
-    EXPECT_FALSE(rangeStartsWith(t, t + 2, u"abc"));     // memory after the range would match
+    EXPECT_FALSE(rangeStartsWith(t, t + 2, u"abc"));  // memory after the range would match
     EXPECT_TRUE(rangeStartsWith(t, t + 3, u"abc"));
-    EXPECT_FALSE(rangeStartsWith(t, t, u""));            // empty range
+    EXPECT_FALSE(rangeStartsWith(t, t, u""));  // empty range
     EXPECT_TRUE(rangeStartsWith(t, t + 1, u""));
     EXPECT_TRUE(rangeStartsWithNoCase(u"ABC", u"ABC" + 3, u"abc"));
     const char bytes[] = "<?XML version";
@@ -45,7 +53,7 @@ TEST(StrUtil, Searches)
     const char16_t *e = t + 6;
     EXPECT_EQ(findString(t, e, u"ca"), t + 2);
     EXPECT_EQ(findString(t, e, u""), t);
-    EXPECT_EQ(findString(t + 1, t + 5, u"abc"), nullptr); // would end beyond last
+    EXPECT_EQ(findString(t + 1, t + 5, u"abc"), nullptr);  // would end beyond last
     EXPECT_EQ(findString(t + 1, e, u"abc"), t + 3);
     const char16_t *h = u"xxAbC";
     EXPECT_EQ(findNoCase(h, u"abc"), h + 2);
@@ -65,15 +73,15 @@ TEST(StrUtil, Searches)
 TEST(StrUtil, SuffixAndPrefixEntries)
 {
     EXPECT_TRUE(endsWith(QStringLiteral("abc"), QStringLiteral("bc")));
-    EXPECT_FALSE(endsWith(QStringLiteral("bc"), QStringLiteral("bc"))); // equal is not a suffix
+    EXPECT_FALSE(endsWith(QStringLiteral("bc"), QStringLiteral("bc")));  // equal is not a suffix
     const std::vector<QString> entries = {QStringLiteral("#if"), QStringLiteral("#"), QString()};
     EXPECT_EQ(findPrefixEntry(u"#ifdef", entries), 0);
-    EXPECT_EQ(findPrefixEntry(u"x", entries), 2); // the empty entry matches
+    EXPECT_EQ(findPrefixEntry(u"x", entries), 2);  // the empty entry matches
     const char16_t *r = u"#IFDEF";
     EXPECT_EQ(findPrefixEntryInRange(r, r + 6, entries), 1);
     EXPECT_EQ(findPrefixEntryInRange(r, r, entries), -1);
     EXPECT_EQ(findPrefixEntryNoCase(r, r + 6, entries), 0);
-    EXPECT_EQ(findPrefixEntryNoCase(u"x", u"x" + 1, entries), -1); // empty entries skipped
+    EXPECT_EQ(findPrefixEntryNoCase(u"x", u"x" + 1, entries), -1);  // empty entries skipped
 }
 
 TEST(StrUtil, LineEnds)
@@ -83,7 +91,12 @@ TEST(StrUtil, LineEnds)
         int contentEnd;
         int withoutEnd;
     } cases[] = {
-        {u"abc\r\n", 3, 3}, {u"abc\n\n", 4, 3}, {u"abc\r", 3, 3}, {u"abc", 3, 3}, {u"\n\r", 1, 0}, {u"", 0, 0},
+        {u"abc\r\n", 3, 3},
+        {u"abc\n\n", 4, 3},
+        {u"abc\r", 3, 3},
+        {u"abc", 3, 3},
+        {u"\n\r", 1, 0},
+        {u"", 0, 0},
         {u"a\r\r\n", 2, 1},
     };
     for (const C &c : cases) {
@@ -136,7 +149,8 @@ std::vector<QString> escapedFields(const char16_t *text, bool stopAtLineEnd, boo
 
 TEST(StrUtil, EscapedFields)
 {
-    EXPECT_EQ(escapedFields(u"a\\,b,c", true, false), (std::vector<QString>{QStringLiteral("a,b"), QStringLiteral("c")}));
+    EXPECT_EQ(escapedFields(u"a\\,b,c", true, false),
+              (std::vector<QString>{QStringLiteral("a,b"), QStringLiteral("c")}));
     EXPECT_EQ(escapedFields(u" a, b", true, true), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(escapedFields(u" a, b", true, false), (std::vector<QString>{QStringLiteral(" a"), QStringLiteral(" b")}));
     // A backslash before a line end or at the end is kept.
@@ -144,7 +158,8 @@ TEST(StrUtil, EscapedFields)
     EXPECT_EQ(escapedFields(u"ab\\", true, false), (std::vector<QString>{QStringLiteral("ab\\")}));
     EXPECT_EQ(escapedFields(u"a\\\\b", true, false), (std::vector<QString>{QStringLiteral("a\\b")}));
     // Without stopAtLineEnd the line end is part of the field.
-    EXPECT_EQ(escapedFields(u"a\nb,c", false, false), (std::vector<QString>{QStringLiteral("a\nb"), QStringLiteral("c")}));
+    EXPECT_EQ(escapedFields(u"a\nb,c", false, false),
+              (std::vector<QString>{QStringLiteral("a\nb"), QStringLiteral("c")}));
     EXPECT_EQ(escapedFields(u"a,,", true, false), (std::vector<QString>{QStringLiteral("a"), QString()}));
 }
 
@@ -173,8 +188,9 @@ TEST(StrUtil, TokenScanners)
     QString tok;
     while (getNextToken(s, se, tok))
         tokens.push_back(tok);
-    EXPECT_EQ(tokens, (std::vector<QString>{QStringLiteral("ab_1"), QStringLiteral("+"), QStringLiteral("="),
-                                            QStringLiteral("x")}));
+    EXPECT_EQ(
+        tokens,
+        (std::vector<QString>{QStringLiteral("ab_1"), QStringLiteral("+"), QStringLiteral("="), QStringLiteral("x")}));
     const char16_t *q = u"\u3042b c";
     ASSERT_TRUE(getNextTokenInText(q, tok));
     EXPECT_EQ(tok, QStringLiteral("\u3042"));
@@ -218,7 +234,10 @@ TEST(StrUtil, EscapeRoundTrip)
     struct C {
         const char16_t *in, *out;
     } cases[] = {
-        {u"\\t\\n\\r", u"\t\n\r"}, {u"\\x41\\q", u"Aq"}, {u"\\xg1", u"\x01"}, {u"\\x4", u"@"},
+        {u"\\t\\n\\r", u"\t\n\r"},
+        {u"\\x41\\q", u"Aq"},
+        {u"\\xg1", u"\x01"},
+        {u"\\x4", u"@"},
         {u"end\\", u"end\\"},
     };
     for (const C &c : cases) {
@@ -226,7 +245,7 @@ TEST(StrUtil, EscapeRoundTrip)
         unescapeString(v);
         EXPECT_EQ(v, Q(c.out)) << Q(c.in).toStdString();
     }
-    QString bareX = QStringLiteral("\\x"); // both digits missing count 0
+    QString bareX = QStringLiteral("\\x");  // both digits missing count 0
     unescapeString(bareX);
     EXPECT_EQ(bareX, QString(QChar(0)));
 
@@ -286,10 +305,10 @@ TEST(CharClass, ClassesOfTelltaleUnits)
         char16_t u;
         int cls;
     } cases[] = {
-        {u'a', 3},     {u'_', 3},     {u'9', 3},     {u'$', 5},     {0x7F, 5},     {u'\t', 2},    {u' ', 2},
-        {0x00, 6},     {u'\n', 6},    {0x3000, 12},  {0x3093, 8},   {0x3094, 8},   {0x3095, 12},  {0x30FC, 9},
-        {0x30FB, 12},  {0x30FD, 13},  {0x309D, 13},  {0x309E, 12},  {0x3005, 12},  {0xFF3F, 10},  {0xFF10, 10},
-        {0x4E00, 11},  {0x3300, 11},  {0xABFF, 11},  {0xAC00, 12},
+        {u'a', 3},    {u'_', 3},    {u'9', 3},    {u'$', 5},    {0x7F, 5},    {u'\t', 2},   {u' ', 2},
+        {0x00, 6},    {u'\n', 6},   {0x3000, 12}, {0x3093, 8},  {0x3094, 8},  {0x3095, 12}, {0x30FC, 9},
+        {0x30FB, 12}, {0x30FD, 13}, {0x309D, 13}, {0x309E, 12}, {0x3005, 12}, {0xFF3F, 10}, {0xFF10, 10},
+        {0x4E00, 11}, {0x3300, 11}, {0xABFF, 11}, {0xAC00, 12},
     };
     for (const C &c : cases)
         EXPECT_EQ(getCharClass(c.u), c.cls) << std::hex << int(c.u);
@@ -309,7 +328,7 @@ TEST(CharClass, WordScans)
     i = 4;
     ASSERT_TRUE(prevWordIndex(line, end, i));
     EXPECT_EQ(i, 0);
-    i = 6; // inside "abc"
+    i = 6;  // inside "abc"
     ASSERT_TRUE(prevWordIndex(line, end, i));
     EXPECT_EQ(i, 4);
     i = 0;
@@ -320,7 +339,7 @@ TEST(CharClass, WordScans)
     std::vector<int> starts;
     for (int j = 0; nextWordIndex(mixed, me, j);)
         starts.push_back(j);
-    EXPECT_EQ(starts, (std::vector<int>{1, 2, 3, 5, 6, 7})); // each control unit is a word
+    EXPECT_EQ(starts, (std::vector<int>{1, 2, 3, 5, 6, 7}));  // each control unit is a word
 }
 
 TEST(CharClass, DisplayWidths)
@@ -329,7 +348,7 @@ TEST(CharClass, DisplayWidths)
     EXPECT_EQ(getCharWidth(0xA6), 1);
     EXPECT_EQ(getCharWidth(0x3042), 2);
     EXPECT_EQ(getCharWidth(0x4E00), 2);
-    EXPECT_EQ(getCharWidth(0xFF71), 1); // half-width katakana
+    EXPECT_EQ(getCharWidth(0xFF71), 1);  // half-width katakana
     EXPECT_EQ(getCharWidth(0xFF21), 2);
     EXPECT_EQ(getCharWidth(0x0391), 2);
     EXPECT_EQ(getCharWidth(0x0430), 2);
@@ -361,7 +380,7 @@ TEST(MapStringToInt, LookupIterateAndCopy)
     EXPECT_EQ(a.GetCount(), 3);
     EXPECT_TRUE(a.Lookup(QStringLiteral("y"), v));
     EXPECT_EQ(v, 20);
-    EXPECT_TRUE(a.Lookup(QStringLiteral("x"), v)); // not in b, stays
+    EXPECT_TRUE(a.Lookup(QStringLiteral("x"), v));  // not in b, stays
 
     EXPECT_TRUE(a.RemoveKey(QStringLiteral("x")));
     QStringList seen;
@@ -373,7 +392,7 @@ TEST(MapStringToInt, LookupIterateAndCopy)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("y20"), QStringLiteral("w5")}));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -396,4 +415,4 @@ TEST(StrUtil, QCharFormsAgreeWithUnitForms)
     EXPECT_TRUE(isSpaceOrTab(QChar(u'\t')));
 }
 
-} // namespace
+}  // namespace

@@ -5,7 +5,10 @@
 namespace {
 
 QString g_captured;
-void capture(const QString &text) { g_captured += text; }
+void capture(const QString &text)
+{
+    g_captured += text;
+}
 
 struct FrameworkTest : ::testing::Test {
     void SetUp() override
@@ -32,7 +35,9 @@ TEST_F(FrameworkTest, PassingCasePrintsNameMarksAndOk)
 
 TEST_F(FrameworkTest, EmptyCaseReportsZero)
 {
-    { CTestCase tc(QStringLiteral("e")); }
+    {
+        CTestCase tc(QStringLiteral("e"));
+    }
     EXPECT_EQ(g_captured, QStringLiteral("e:\n\nOK! (0 tested)\n"));
 }
 
@@ -90,4 +95,4 @@ TEST_F(FrameworkTest, RunnerSuccessAndFailArguments)
     EXPECT_TRUE(g_captured.endsWith(QStringLiteral("2件のテスト失敗がありました。(2 tested)\n")));
 }
 
-} // namespace
+}  // namespace

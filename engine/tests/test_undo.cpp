@@ -55,7 +55,10 @@ struct Snapshot {
     bool modified;
 };
 
-Snapshot snap(const CEditEngine &e) { return Snapshot{e.text(), changeMarks(e), e.marks, e.modified}; }
+Snapshot snap(const CEditEngine &e)
+{
+    return Snapshot{e.text(), changeMarks(e), e.marks, e.modified};
+}
 
 QString randomText(std::mt19937 &rng)
 {
@@ -240,7 +243,7 @@ TEST(UndoGroup, OneItemGroupIsPlainAndEmptyGroupChangesNothing)
     EXPECT_EQ(e->undoManager()->itemCount(), 1);
     EXPECT_EQ(e->undoManager()->itemAt(0)->groupEdge, 0);
     e->beginUndoGroup();
-    e->beginUndoGroup(); // groups do not nest
+    e->beginUndoGroup();  // groups do not nest
     STextPos q(1, 2);
     e->insertText(q, QStringLiteral("y"));
     e->endUndoGroup();
@@ -257,10 +260,10 @@ TEST(UndoGroup, TypingDoesNotMergeAcrossAGroupEdge)
     STextPos p(1, 0);
     type(*e, p, QStringLiteral("ab"), 1);
     e->beginUndoGroup();
-    type(*e, p, QStringLiteral("cd"), 1); // does not join the typing before the group
+    type(*e, p, QStringLiteral("cd"), 1);  // does not join the typing before the group
     ASSERT_TRUE(e->insertText(p, QStringLiteral("X"), 0));
     e->endUndoGroup();
-    type(*e, p, QStringLiteral("ef"), 1); // does not join the group's last item
+    type(*e, p, QStringLiteral("ef"), 1);  // does not join the group's last item
     EXPECT_EQ(e->text(), QStringLiteral("abcdXef\n"));
     EXPECT_EQ(e->undoManager()->itemCount(), 4);
     ASSERT_TRUE(undoOnce(*e));
@@ -318,10 +321,10 @@ TEST(UndoHistory, SavePointDecidesTheModifiedResult)
     e->markAllLinesSaved();
     ASSERT_TRUE(undoOnce(*e));
     EXPECT_TRUE(e->modified);
-    EXPECT_TRUE(e->lineRecord(1)->changedSinceSave()); // differs from the saved file
+    EXPECT_TRUE(e->lineRecord(1)->changedSinceSave());  // differs from the saved file
     ASSERT_TRUE(redoOnce(*e));
     EXPECT_FALSE(e->modified);
-    EXPECT_FALSE(e->lineRecord(1)->changedSinceSave()); // the redo brings the saved state back
+    EXPECT_FALSE(e->lineRecord(1)->changedSinceSave());  // the redo brings the saved state back
     STextPos q(1, 4);
     e->insertText(q, QStringLiteral("x"));
     EXPECT_TRUE(e->modified);
@@ -337,7 +340,7 @@ TEST(UndoHistory, ChangeMarksAcrossASave)
     // differing from the file, redoing it brings the saved marks back.
     struct Case {
         const char *name;
-        int op; // 0 insert, 1 delete, 2 replace
+        int op;  // 0 insert, 1 delete, 2 replace
     };
     for (const Case &c : std::vector<Case>{{"insert", 0}, {"delete", 1}, {"replace", 2}}) {
         SCOPED_TRACE(c.name);
@@ -500,4 +503,4 @@ TEST(UndoItems, RangesReportedBeforeAStep)
     EXPECT_EQ(c, STextPos(2, 1));
 }
 
-} // namespace
+}  // namespace

@@ -47,8 +47,8 @@ class CQtClipboardBackend : public IClipboardBackend {
 public:
     bool open() override
     {
-        m_clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
-                                                                                     : nullptr;
+        m_clipboard =
+            qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
         if (!m_clipboard)
             return false;
         m_pending.reset();
@@ -130,7 +130,10 @@ void defaultMessage(const QString &message)
 
 ClipboardMessageProc g_message = defaultMessage;
 
-void report(const QString &message) { g_message(message); }
+void report(const QString &message)
+{
+    g_message(message);
+}
 
 QByteArray utf16WithNul(const char16_t *first, const char16_t *last)
 {
@@ -177,7 +180,7 @@ void addExtra(std::vector<std::pair<QString, QByteArray>> &items, ClipFormat ext
         items.emplace_back(mime, data);
 }
 
-} // namespace
+}  // namespace
 
 ClipFormat registerClipboardFormat(const QString &name)
 {
@@ -207,9 +210,15 @@ QString clipboardFormatMime(ClipFormat format)
     return name.isEmpty() ? QString() : mimeForName(name);
 }
 
-void setClipboardBackend(IClipboardBackend *b) { g_backend = b; }
+void setClipboardBackend(IClipboardBackend *b)
+{
+    g_backend = b;
+}
 
-void setClipboardMessageHandler(ClipboardMessageProc proc) { g_message = proc ? proc : defaultMessage; }
+void setClipboardMessageHandler(ClipboardMessageProc proc)
+{
+    g_message = proc ? proc : defaultMessage;
+}
 
 bool setClipboardText(const QString &text, ClipFormat extraFormat)
 {

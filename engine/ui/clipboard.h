@@ -27,8 +27,8 @@ ClipFormat registerClipboardFormat(const QString &name);
 QString clipboardFormatName(ClipFormat format);
 QString clipboardFormatMime(ClipFormat format);
 
-extern const char *const kMimeUnicodeText; // "text/plain"
-extern const char *const kMimeAnsiText;    // "application/x-zuno-cf-text"
+extern const char *const kMimeUnicodeText;  // "text/plain"
+extern const char *const kMimeAnsiText;     // "application/x-zuno-cf-text"
 
 // What the clipboard functions talk to. The default works on
 // QGuiApplication's clipboard; tests install their own.
@@ -54,9 +54,9 @@ void setClipboardBackend(IClipboardBackend *backend);
 using ClipboardMessageProc = void (*)(const QString &message);
 void setClipboardMessageHandler(ClipboardMessageProc proc);
 
-extern const QString kClipOpenFailed;  // "OpenClipboard に失敗しました。"
-extern const QString kClipEmptyFailed; // "クリップボードの内容を消去できません"
-extern const QString kClipSetFailed;   // "クリップボードにデータをセット出来ませんでした。"
+extern const QString kClipOpenFailed;   // "OpenClipboard に失敗しました。"
+extern const QString kClipEmptyFailed;  // "クリップボードの内容を消去できません"
+extern const QString kClipSetFailed;    // "クリップボードにデータをセット出来ませんでした。"
 
 // Empties the clipboard and puts the text (and the same text, UTF-16 with
 // a NUL unit, under extraFormat when non-zero).

@@ -22,8 +22,8 @@ bool chooseFile(QString &out, const QString &defaultExtension, const QString &in
 bool chooseFolder(QWidget *owner, QString &out, const QString &title)
 {
     const QString caption = title.isEmpty() ? QStringLiteral("ディレクトリを選択してください") : title;
-    const QString dir = QFileDialog::getExistingDirectory(owner, caption, out.isEmpty() ? QDir::currentPath() : out,
-                                                          QFileDialog::ShowDirsOnly);
+    const QString dir = QFileDialog::getExistingDirectory(
+        owner, caption, out.isEmpty() ? QDir::currentPath() : out, QFileDialog::ShowDirsOnly);
     if (dir.isEmpty())
         return false;
     out = dir;

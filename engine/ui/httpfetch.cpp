@@ -55,11 +55,10 @@ IHttpFetcher::SResult CNetworkHttpFetcher::fetch(const QString &address, int tim
 
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (tooLarge) {
-        r.error = QStringLiteral("ファイルが大きすぎるため読み込めません (上限 %1 MB): %2")
-                      .arg(maxBytes >> 20)
-                      .arg(address);
-    } else if (timedOut || reply->error() == QNetworkReply::OperationCanceledError ||
-               reply->error() == QNetworkReply::TimeoutError) {
+        r.error =
+            QStringLiteral("ファイルが大きすぎるため読み込めません (上限 %1 MB): %2").arg(maxBytes >> 20).arg(address);
+    } else if (timedOut || reply->error() == QNetworkReply::OperationCanceledError
+               || reply->error() == QNetworkReply::TimeoutError) {
         r.error = QStringLiteral("時間内に応答がありませんでした: %1").arg(address);
         r.status = 0;
     } else if (reply->error() != QNetworkReply::NoError && r.status == 0) {

@@ -44,7 +44,7 @@ bool isServerReachable(const QString &address)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(15000); // never hang longer than a stalled transfer would
+    guard.start(15000);  // never hang longer than a stalled transfer would
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     readSome();

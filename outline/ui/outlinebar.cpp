@@ -14,11 +14,17 @@ QString stripModifiedMark(const QString &title)
     return title.endsWith(QLatin1String(" *")) ? title.left(title.size() - 2) : title;
 }
 
-} // namespace
+}  // namespace
 
-COutlineBar *getOutlineBar() { return gOutlineBar; }
+COutlineBar *getOutlineBar()
+{
+    return gOutlineBar;
+}
 
-bool isOutlineBarAlive() { return gOutlineBar != nullptr; }
+bool isOutlineBarAlive()
+{
+    return gOutlineBar != nullptr;
+}
 
 COutlineBar::COutlineBar(QWidget *parent) : QTreeWidget(parent)
 {
@@ -60,8 +66,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         return nullptr;
     QTreeWidgetItem *item = findFrameItem(frame);
     const QString text = stripModifiedMark(title);
-    QTreeWidgetItem *parent = path.isEmpty() ? nullptr
-                                             : folderItem(QDir::cleanPath(QFileInfo(path).absolutePath()));
+    QTreeWidgetItem *parent = path.isEmpty() ? nullptr : folderItem(QDir::cleanPath(QFileInfo(path).absolutePath()));
     if (item && item->parent() != parent) {
         // The file moved to another folder (save as): the item follows.
         removeFrameItem(frame);

@@ -16,7 +16,14 @@ class COutlineBar : public QTreeWidget {
     Q_OBJECT
 public:
     // Item kinds of updateFrameItem.
-    enum EFrameKind { KindText = 0, KindStartPage = 1, KindBinary = 2, KindProject = 3, KindHtml = 4, KindDirectory = 5 };
+    enum EFrameKind {
+        KindText = 0,
+        KindStartPage = 1,
+        KindBinary = 2,
+        KindProject = 3,
+        KindHtml = 4,
+        KindDirectory = 5
+    };
 
     explicit COutlineBar(QWidget *parent = nullptr);
     ~COutlineBar() override;

@@ -100,10 +100,10 @@ inline CFakeScriptHost &installTestHost()
 }
 
 struct SRunResult {
-    QString output;       // console output of compile and run
-    int errors = 0;       // compile errors
-    int status = 0;       // last status of the run
-    QString message;      // final message
+    QString output;   // console output of compile and run
+    int errors = 0;   // compile errors
+    int status = 0;   // last status of the run
+    QString message;  // final message
 };
 
 inline std::unique_ptr<CScriptRunner> compileScript(const QString &source, bool commas = true,
@@ -111,8 +111,7 @@ inline std::unique_ptr<CScriptRunner> compileScript(const QString &source, bool 
 {
     installTestHost();
     scriptOutputQueue.clear();
-    return std::unique_ptr<CScriptRunner>(
-        createScriptRunner(&source, file, int(source.size()), 0, 0, 0, 0, commas));
+    return std::unique_ptr<CScriptRunner>(createScriptRunner(&source, file, int(source.size()), 0, 0, 0, 0, commas));
 }
 
 // Compiles and runs on the calling thread.

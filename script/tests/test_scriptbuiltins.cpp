@@ -96,8 +96,9 @@ TEST(ScriptBuiltins, ConsoleAndStrings)
         {"print('a,b,,c'.split(',').length, 'a1b22c'.split('[0-9]+', 1));", "4{\"a\", \"b\", \"c\"}"},
         {"print('aaa'.replace('a', 'b'), 'abc'.replace('x*', '-', 1));", "bbb-a-b-c-"},
         {"print('ab'.split('x*', 1).length, 'abcabc'.find('c', 3), 'abc'.charAt(1), 'A'.charCode(0));", "15b65"},
-        {"print('ab'.repeat(3), 'x'.concat(1, 2), [1].concat(2).length);", "ababab"
-                                                                          "x122"},
+        {"print('ab'.repeat(3), 'x'.concat(1, 2), [1].concat(2).length);",
+         "ababab"
+         "x122"},
         {"print(int('42x'), double('1.5e1'), string(7) + 1);", "421571"},
         {"print(Math.abs(-3), Math.max(1, 5, 2), Math.min(4, 2), Math.sqrt(16), Math.floor(2.7), (-2.5).abs());",
          "352422.5"},
@@ -120,9 +121,12 @@ TEST(ScriptBuiltins, FormatAgreesWithPython)
         GTEST_SKIP() << "python3 not found";
     // Format, then the arguments as script literals (also valid Python).
     const QList<QPair<QString, QString>> cases = {
-        {"%d|%5d|%-5d|%05d", "42, 42, 42, 42"}, {"%x|%X|%o|%#x", "255, 255, 8, 255"},
-        {"%s|%10s|%-10s|%.2s", "'abc', 'abc', 'abc', 'abc'"}, {"%f|%.2f|%e|%g", "1.5, 3.14159, 12345.678, 0.0001"},
-        {"%g|%G|%10.3f|%+d", "1e20, 1e-10, 2.5, 5"}, {"%c%c|%%|%i", "65, 66, -7"},
+        {"%d|%5d|%-5d|%05d", "42, 42, 42, 42"},
+        {"%x|%X|%o|%#x", "255, 255, 8, 255"},
+        {"%s|%10s|%-10s|%.2s", "'abc', 'abc', 'abc', 'abc'"},
+        {"%f|%.2f|%e|%g", "1.5, 3.14159, 12345.678, 0.0001"},
+        {"%g|%G|%10.3f|%+d", "1e20, 1e-10, 2.5, 5"},
+        {"%c%c|%%|%i", "65, 66, -7"},
         {"%*d|%.*f", "6, 42, 1, 2.25"},
     };
     QString py = QStringLiteral("import sys\nout=[]\n");
@@ -166,8 +170,8 @@ TEST(ScriptBuiltins, ConsoleInputFromTheBuffer)
     CLockedString input;
     setScriptInputBuffer(&input);
     const QString source = QStringLiteral("var a = input(); var b = input(); print(a, '|', b);");
-    std::unique_ptr<CScriptRunner> r(createScriptRunner(&source, QStringLiteral("i.zns"), int(source.size()), 0, 0, 0, 0,
-                                                        true));
+    std::unique_ptr<CScriptRunner> r(
+        createScriptRunner(&source, QStringLiteral("i.zns"), int(source.size()), 0, 0, 0, 0, true));
     scriptOutputQueue.clear();
     std::atomic<bool> done{false};
     std::thread t([&] {
@@ -185,8 +189,8 @@ TEST(ScriptBuiltins, ConsoleInputFromTheBuffer)
     t.join();
     EXPECT_TRUE(scriptOutputQueue.takeAll().endsWith(QStringLiteral("ab|cd")));
     // A stop ends a waiting input at once.
-    std::unique_ptr<CScriptRunner> w(createScriptRunner(&source, QStringLiteral("i.zns"), int(source.size()), 0, 0, 0, 0,
-                                                        true));
+    std::unique_ptr<CScriptRunner> w(
+        createScriptRunner(&source, QStringLiteral("i.zns"), int(source.size()), 0, 0, 0, 0, true));
     std::thread t2([&] { w->run(false); });
     while (w->state.load() != SST_WAIT_LINE)
         std::this_thread::yield();
@@ -198,8 +202,8 @@ TEST(ScriptBuiltins, ConsoleInputFromTheBuffer)
     // On the user-interface thread input fails at once.
     QString out;
     const QString expr = QStringLiteral("input()");
-    EXPECT_TRUE(evaluateScriptExpression(expr.constData(), expr.constData() + expr.size(), nullptr, out, false, true,
-                                         0, 0));
+    EXPECT_TRUE(
+        evaluateScriptExpression(expr.constData(), expr.constData() + expr.size(), nullptr, out, false, true, 0, 0));
     EXPECT_EQ(out, QStringLiteral("(null)"));
 }
 
@@ -211,10 +215,11 @@ TEST(ScriptBuiltins, CapabilityGate)
     const QString touch = QStringLiteral("system('touch %1');").arg(marker);
     f.policy = QStringLiteral("deny");
     f.keys.clear();
-    QString out = run(touch + QStringLiteral("winExec('/usr/bin/touch', '%1'); vicmd(':!touch %1');"
-                                             "globalSettings.setTextValue('tagsexe', 'evil');"
-                                             "globalSettings.setIntValue('tabWidth', 8);")
-                          .arg(marker));
+    QString out = run(touch
+                      + QStringLiteral("winExec('/usr/bin/touch', '%1'); vicmd(':!touch %1');"
+                                       "globalSettings.setTextValue('tagsexe', 'evil');"
+                                       "globalSettings.setIntValue('tabWidth', 8);")
+                            .arg(marker));
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_TRUE(f.keys.isEmpty());
     EXPECT_EQ(f.settings[QStringLiteral("tagsexe")], QStringLiteral("ctags"));

@@ -36,7 +36,10 @@ const char *const kCases[] = {
     "print(1); with (x) {}",
 };
 
-QString goldenPath() { return QStringLiteral(ZN_SOURCE_DIR "/script/tests/golden/compile_errors.txt"); }
+QString goldenPath()
+{
+    return QStringLiteral(ZN_SOURCE_DIR "/script/tests/golden/compile_errors.txt");
+}
 }  // namespace
 
 TEST(ScriptCompile, ErrorMessagesGolden)
@@ -75,7 +78,8 @@ TEST(ScriptCompile, StoreAndNestingLimitsAreErrors)
     EXPECT_TRUE(scriptOutputQueue.takeAll().contains(QStringLiteral("ノード数の上限")));
     // Nesting past the fixed depth: brackets, blocks and prefixes.
     for (const QString &deep : {QString(5000, u'(') + u'1' + QString(5000, u')') + u';',
-                                QString(5000, u'{') + QString(5000, u'}'), QString(5000, u'-') + QStringLiteral("1;"),
+                                QString(5000, u'{') + QString(5000, u'}'),
+                                QString(5000, u'-') + QStringLiteral("1;"),
                                 QStringLiteral("var a = ") + QString(5000, u'[') + QString(5000, u']') + u';'}) {
         auto r = compileScript(deep);
         EXPECT_GE(r->errorCount, 1);

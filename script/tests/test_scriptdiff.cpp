@@ -81,11 +81,11 @@ TEST(ScriptDiff, DeliberateDifferences)
         const char *source;
         const char *expected;
     } cases[] = {
-        {"var a = [1]; var b = a; b[0] = 2; print(a[0]);", "1"},               // value semantics
-        {"print({}, [], {}.length);", "001"},                                  // {} and [] are 0
-        {"print('0' ? 1 : 2, 'x' ? 1 : 2, 0.5 ? 1 : 2);", "222"},              // truth by toInt
-        {"var n; print(n == '');", "1"},                                       // null == ""
-        {"print(2147483647 + 1);", "-2147483648"},                             // int32 wrap
+        {"var a = [1]; var b = a; b[0] = 2; print(a[0]);", "1"},                            // value semantics
+        {"print({}, [], {}.length);", "001"},                                               // {} and [] are 0
+        {"print('0' ? 1 : 2, 'x' ? 1 : 2, 0.5 ? 1 : 2);", "222"},                           // truth by toInt
+        {"var n; print(n == '');", "1"},                                                    // null == ""
+        {"print(2147483647 + 1);", "-2147483648"},                                          // int32 wrap
         {"print(1 / 0, ' ', 1 % 0, ' ', 1.0 / 0);", "2147483647 2147483647 1.79769e+308"},  // division by zero
     };
     for (const auto &c : cases)

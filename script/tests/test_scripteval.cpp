@@ -64,9 +64,11 @@ const SEvalCase kEvalCases[] = {
     // classes
     {"class A { function hello() { return 'A' + this.x; } }\n"
      "class B extends A { function B(x) { this.x = x; } }\n"
-     "var b = new B(3); print(b.x, b.hello());", "3A3"},
+     "var b = new B(3); print(b.x, b.hello());",
+     "3A3"},
     {"class C { function C() { this.n = 0; } function inc() { this.n = this.n + 1; } }\n"
-     "var c = new C(); c.inc(); c.inc(); print(c.n);", "2"},
+     "var c = new C(); c.inc(); c.inc(); print(c.n);",
+     "2"},
     // main after the top level
     {"var x = 1; function main() { print('main', x); } print('top');", "topmain1"},
     {"function main() { print('main'); } return; print('never');", ""},
@@ -120,11 +122,10 @@ TEST(ScriptEval, DeepNestingNeverOverflows)
 {
     // Arrays nested 200,000 deep are built, copied, compared, printed and
     // released without deepening the native stack.
-    const SRunResult r = runScript(QStringLiteral(
-        "var a = 0; for (var i = 0; i < 200000; i++) a = [a];\n"
-        "var b = a; b[0] = 1;\n"
-        "print(a == a, ',', a == b, ',', a == [a[0]]);\n"
-        "var s = '' + a; print(',', s.length > 0);"));
+    const SRunResult r = runScript(QStringLiteral("var a = 0; for (var i = 0; i < 200000; i++) a = [a];\n"
+                                                  "var b = a; b[0] = 1;\n"
+                                                  "print(a == a, ',', a == b, ',', a == [a[0]]);\n"
+                                                  "var s = '' + a; print(',', s.length > 0);"));
     EXPECT_EQ(r.output, QStringLiteral("1,0,1,1"));
     EXPECT_EQ(r.status, 0);
 }

@@ -37,7 +37,8 @@ void runBounded(const QString &source)
     });
     const auto start = std::chrono::steady_clock::now();
     while (!done) {
-        if (runner->state.load() == SST_PAUSED || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20)) {
+        if (runner->state.load() == SST_PAUSED
+            || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20)) {
             runner->request = SR_STOP;
             runner->continueRun();
         }
@@ -48,10 +49,27 @@ void runBounded(const QString &source)
 }
 
 const char *const kTokens[] = {
-    "var", "x", "y", "f", "function", "(", ")", "{", "}", "[", "]", ";", ",", "=", "+=", "+", "-", "*", "/",
-    "%", "<<", ">>>", "==", "=~", "!", "~", "++", "--", "?", ":", "&&", "||", "if", "else", "while", "for", "in",
-    "return", "break", "continue", "new", "class", "extends", "this", "stop", "1", "0x7fffffff", "2.5", "'s'",
-    "\"t\"", "/a+/", ".", "length", "$1", "$&", "array", "#include \"x\"", "\n", "print", "__LINE__", "1,234",
+    "var",      "x",          "y",
+    "f",        "function",   "(",
+    ")",        "{",          "}",
+    "[",        "]",          ";",
+    ",",        "=",          "+=",
+    "+",        "-",          "*",
+    "/",        "%",          "<<",
+    ">>>",      "==",         "=~",
+    "!",        "~",          "++",
+    "--",       "?",          ":",
+    "&&",       "||",         "if",
+    "else",     "while",      "for",
+    "in",       "return",     "break",
+    "continue", "new",        "class",
+    "extends",  "this",       "stop",
+    "1",        "0x7fffffff", "2.5",
+    "'s'",      "\"t\"",      "/a+/",
+    ".",        "length",     "$1",
+    "$&",       "array",      "#include \"x\"",
+    "\n",       "print",      "__LINE__",
+    "1,234",
 };
 }  // namespace
 

@@ -9,15 +9,14 @@
 using namespace scripttest;
 
 namespace {
-const char *const kScript =
-    "var x = 1;\n"            // 1
-    "function f(a) {\n"       // 2
-    "  var b = a + 1;\n"      // 3
-    "  return b;\n"           // 4
-    "}\n"                     // 5
-    "x = f(x);\n"             // 6
-    "x = x + 1;\n"            // 7
-    "print('x=', x);\n";      // 8
+const char *const kScript = "var x = 1;\n"        // 1
+                            "function f(a) {\n"   // 2
+                            "  var b = a + 1;\n"  // 3
+                            "  return b;\n"       // 4
+                            "}\n"                 // 5
+                            "x = f(x);\n"         // 6
+                            "x = x + 1;\n"        // 7
+                            "print('x=', x);\n";  // 8
 
 class CThreadRun {
 public:
@@ -111,8 +110,8 @@ TEST(ScriptRunner, RunToLineAndAssignmentAgainstThePausedRun)
     // The user-interface thread evaluates against the paused run.
     QString out;
     const QString expr = QStringLiteral("x = 5");
-    EXPECT_TRUE(evaluateScriptExpression(expr.constData(), expr.constData() + expr.size(), run.runner.get(), out,
-                                         true, true, 0, 0));
+    EXPECT_TRUE(evaluateScriptExpression(
+        expr.constData(), expr.constData() + expr.size(), run.runner.get(), out, true, true, 0, 0));
     EXPECT_EQ(out, QStringLiteral("5"));
     QString value;
     const QString xName = QStringLiteral("x");
@@ -179,19 +178,19 @@ TEST(ScriptRunner, ForegroundEvaluationHasABudget)
     installTestHost();
     QString out;
     const QString loop = QStringLiteral("(function_never_declared)");
-    EXPECT_FALSE(evaluateScriptExpression(loop.constData(), loop.constData() + loop.size(), nullptr, out, false,
-                                          true, 0, 0));
+    EXPECT_FALSE(
+        evaluateScriptExpression(loop.constData(), loop.constData() + loop.size(), nullptr, out, false, true, 0, 0));
     EXPECT_EQ(out, QStringLiteral("(\?\?\?)"));
     EXPECT_FALSE(evaluateScriptExpression(loop.constData(), loop.constData(), nullptr, out, false, true, 0, 0));
     // A paused script's function that loops forever cannot freeze the caller.
     CThreadRun run("function spin() { while (1) ; }\nvar z = 1;\nstop;\n", false);
     EXPECT_EQ(run.pauseLine(1), 3);
     const QString call = QStringLiteral("spin()");
-    EXPECT_FALSE(evaluateScriptExpression(call.constData(), call.constData() + call.size(), run.runner.get(), out,
-                                          false, true, 0, 0));
+    EXPECT_FALSE(evaluateScriptExpression(
+        call.constData(), call.constData() + call.size(), run.runner.get(), out, false, true, 0, 0));
     const QString sum = QStringLiteral("z + 41");
-    EXPECT_TRUE(evaluateScriptExpression(sum.constData(), sum.constData() + sum.size(), run.runner.get(), out,
-                                         false, true, 0, 0));
+    EXPECT_TRUE(evaluateScriptExpression(
+        sum.constData(), sum.constData() + sum.size(), run.runner.get(), out, false, true, 0, 0));
     EXPECT_EQ(out, QStringLiteral("42"));
     run.resume(SR_RUN);
     run.finish();

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-CScriptValue str(const char *text) { return CScriptValue(QString::fromUtf8(text)); }
+CScriptValue str(const char *text)
+{
+    return CScriptValue(QString::fromUtf8(text));
+}
 }  // namespace
 
 TEST(ScriptValue, ToIntTable)
@@ -16,9 +19,18 @@ TEST(ScriptValue, ToIntTable)
         CScriptValue v;
         int expected;
     } cases[] = {
-        {str("0x1F"), 31}, {str("0X1f"), 31}, {str("0x"), 0}, {str("-12abc"), -12}, {str(" 5"), 0},
-        {str("abc"), 0}, {str("+5"), 0}, {str("4294967297"), 1}, {CScriptValue(2.9), 2}, {CScriptValue(-2.9), -2},
-        {CScriptValue(), 0}, {CScriptValue(7), 7},
+        {str("0x1F"), 31},
+        {str("0X1f"), 31},
+        {str("0x"), 0},
+        {str("-12abc"), -12},
+        {str(" 5"), 0},
+        {str("abc"), 0},
+        {str("+5"), 0},
+        {str("4294967297"), 1},
+        {CScriptValue(2.9), 2},
+        {CScriptValue(-2.9), -2},
+        {CScriptValue(), 0},
+        {CScriptValue(7), 7},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.v.toInt(), c.expected) << c.v.toString().toStdString();

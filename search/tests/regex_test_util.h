@@ -59,7 +59,7 @@ inline void runCases(const std::vector<SMatchCase> &cases)
         const QString text = QString::fromUtf16(c.text);
         const SFound want = c.begin < 0 ? SFound{} : SFound{c.begin, c.end};
         EXPECT_EQ(findPattern(pat, c.flags, text, c.from), want)
-            << "pattern «" << pat.toStdString() << "» flags " << c.flags << " text «" << text.toStdString()
-            << "» from " << c.from;
+            << "pattern «" << pat.toStdString() << "» flags " << c.flags << " text «" << text.toStdString() << "» from "
+            << c.from;
     }
 }

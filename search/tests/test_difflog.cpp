@@ -133,10 +133,10 @@ TEST_F(DiffLogTest, SelectionByDateAndTag)
         int lineCount;
         const char *date;
     } cases[] = {
-        {true, "2026/04/30 00:00:00", true, 1, "2026/05/01 10:00:00"}, // before every revision: the oldest
+        {true, "2026/04/30 00:00:00", true, 1, "2026/05/01 10:00:00"},  // before every revision: the oldest
         {true, "2026/05/01 10:00:00", true, 1, "2026/05/01 10:00:00"},
         {true, "2026/05/02 12:00:00", true, 2, "2026/05/02 10:00:00"},
-        {true, "2026/05/03 10:00:00", false, 0, ""}, // the newest is current: nothing to restore
+        {true, "2026/05/03 10:00:00", false, 0, ""},  // the newest is current: nothing to restore
         {false, "release", true, 1, "2026/05/01 10:00:00"},
         {false, "later", true, 2, "2026/05/02 10:00:00"},
         {false, "none", false, 0, ""},
@@ -174,4 +174,4 @@ TEST_F(DiffLogTest, DamagedOrForeignFiles)
     EXPECT_FALSE(loadRevisionAsOf(engine, wild, true, QStringLiteral("2026/06/01 10:00:00"), date));
 }
 
-} // namespace
+}  // namespace

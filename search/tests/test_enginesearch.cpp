@@ -27,7 +27,10 @@ QString marksOf(const CEditEngine &e)
     return s;
 }
 
-void upperTemplate(const CSearchPattern &, QString &out, const QString &replacement) { out = replacement.toUpper(); }
+void upperTemplate(const CSearchPattern &, QString &out, const QString &replacement)
+{
+    out = replacement.toUpper();
+}
 
 void matchedExpression(const CSearchPattern &, QString &out, const QString &replacement, const QString &matched,
                        void *value, CEditEngine *)
@@ -36,7 +39,7 @@ void matchedExpression(const CSearchPattern &, QString &out, const QString &repl
     ++*static_cast<int *>(value);
 }
 
-} // namespace
+}  // namespace
 
 TEST(EngineSearch, ReplaceAllInRange)
 {
@@ -71,8 +74,8 @@ TEST(EngineSearch, ReplaceAllInRange)
         auto conn = e->textChangedSignal.connect([&](const STextPos &, int, int) { ++signals; });
         int count = 0, delta = 99;
         STextPos last;
-        EXPECT_TRUE(replaceAllInRange(*e, c.from, c.to, last, &p, QString::fromUtf8(c.replacement), nullptr,
-                                         nullptr, nullptr, &count, &delta));
+        EXPECT_TRUE(replaceAllInRange(
+            *e, c.from, c.to, last, &p, QString::fromUtf8(c.replacement), nullptr, nullptr, nullptr, &count, &delta));
         conn.disconnect();
         EXPECT_EQ(e->text(), QString::fromUtf8(c.after));
         EXPECT_EQ(count, c.count);
@@ -93,13 +96,22 @@ TEST(EngineSearch, ReplaceAllInRange)
     ASSERT_TRUE(p.setPattern(QStringLiteral("z"), 0));
     int count = 5, delta = 0;
     STextPos last;
-    EXPECT_TRUE(replaceAllInRange(*none, STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("y"), nullptr,
-                                        nullptr, nullptr, &count, &delta));
+    EXPECT_TRUE(replaceAllInRange(*none,
+                                  STextPos(1, 0),
+                                  STextPos(2, 0),
+                                  last,
+                                  &p,
+                                  QStringLiteral("y"),
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  &count,
+                                  &delta));
     EXPECT_EQ(count, 5);
     EXPECT_FALSE(none->isModified());
     EXPECT_FALSE(none->canUndo());
-    EXPECT_FALSE(replaceAllInRange(*none, STextPos(1, 0), STextPos(2, 0), last, nullptr, QString(), nullptr,
-                                         nullptr, nullptr, &count, &delta));
+    EXPECT_FALSE(replaceAllInRange(
+        *none, STextPos(1, 0), STextPos(2, 0), last, nullptr, QString(), nullptr, nullptr, nullptr, &count, &delta));
 }
 
 TEST(EngineSearch, ReplacementRoutines)
@@ -109,16 +121,34 @@ TEST(EngineSearch, ReplacementRoutines)
     ASSERT_TRUE(p.setPattern(QStringLiteral("b"), 0));
     STextPos last;
     int count = 0;
-    EXPECT_TRUE(replaceAllInRange(*e, STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("x"), upperTemplate,
-                                     nullptr, nullptr, &count, nullptr));
+    EXPECT_TRUE(replaceAllInRange(*e,
+                                  STextPos(1, 0),
+                                  STextPos(2, 0),
+                                  last,
+                                  &p,
+                                  QStringLiteral("x"),
+                                  upperTemplate,
+                                  nullptr,
+                                  nullptr,
+                                  &count,
+                                  nullptr));
     EXPECT_EQ(e->text(), QStringLiteral("aX aX\n"));
     EXPECT_EQ(last, STextPos(2, 0));
 
     auto f = engineOf(QStringLiteral("ab\n"));
     int calls = 0;
     ASSERT_TRUE(p.setPattern(QStringLiteral("[ab]"), 1));
-    EXPECT_TRUE(replaceAllInRange(*f, STextPos(1, 0), STextPos(2, 0), last, &p, QStringLiteral("="), upperTemplate,
-                                     matchedExpression, &calls, &count, nullptr));
+    EXPECT_TRUE(replaceAllInRange(*f,
+                                  STextPos(1, 0),
+                                  STextPos(2, 0),
+                                  last,
+                                  &p,
+                                  QStringLiteral("="),
+                                  upperTemplate,
+                                  matchedExpression,
+                                  &calls,
+                                  &count,
+                                  nullptr));
     EXPECT_EQ(f->text(), QStringLiteral("=<a>=<b>\n"));
     EXPECT_EQ(calls, 2);
 }
@@ -135,9 +165,9 @@ TEST(EngineSearch, SelectionMatches)
     const Case cases[] = {
         {{1, 4}, {1, 7}, true},
         {{1, 0}, {1, 3}, false},
-        {{2, 0}, {3, 0}, true},  // to the next line's start: the whole line is the limit
-        {{1, 4}, {2, 3}, false}, // two lines
-        {{1, 5}, {1, 7}, false}, // limit cuts the match
+        {{2, 0}, {3, 0}, true},   // to the next line's start: the whole line is the limit
+        {{1, 4}, {2, 3}, false},  // two lines
+        {{1, 5}, {1, 7}, false},  // limit cuts the match
     };
     for (const Case &c : cases) {
         EXPECT_EQ(selectionMatches(*e, c.from, c.to, pat.constData(), int(pat.size()), 1, nullptr), c.expected);
@@ -165,6 +195,6 @@ TEST(EngineSearch, MarkLinesAndFirstMatchingLine)
     EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("c;$"), false), 3);
     EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("^int c"), false), 0);
     EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("^int c"), true), 3);
-    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("long"), false), 4); // the last line is tested too
+    EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("long"), false), 4);  // the last line is tested too
     EXPECT_EQ(findFirstMatchingLine(*e, QStringLiteral("a("), false), 0);
 }

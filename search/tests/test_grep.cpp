@@ -123,7 +123,14 @@ TEST_F(GrepFixture, EdgeCasesAtEveryBlockSize)
         {"first only", QStringLiteral("needle"), 0, QStringLiteral("three.txt"), false, false, true},
         {"c twice", QStringLiteral("needle"), 0, QStringLiteral("*.c;*.*")},
         {"no subfolders", QStringLiteral("needle"), 0, QStringLiteral("*.txt"), false, false, false, false},
-        {"noGrepDir", QStringLiteral("needle"), 0, QStringLiteral("*.txt"), false, false, false, true,
+        {"noGrepDir",
+         QStringLiteral("needle"),
+         0,
+         QStringLiteral("*.txt"),
+         false,
+         false,
+         false,
+         true,
          QStringLiteral("sk*")},
         {"regex", QStringLiteral("^line [0-9]+ n"), 1, QStringLiteral("*8.txt")},
         {"no match", QStringLiteral("zebra"), 0},
@@ -158,7 +165,8 @@ TEST_F(GrepFixture, EdgeCasesAtEveryBlockSize)
     EXPECT_TRUE(inv.output.contains(QStringLiteral("plain8.txt(6):line 6\r\n")));
     EXPECT_FALSE(inv.output.contains(QStringLiteral("line 7")));
     EXPECT_FALSE(inv.output.contains(QStringLiteral("three.txt(1)")));
-    EXPECT_EQ(inv.count, runGrep(root, SGrepCase{"count", QStringLiteral("needle"), 0, QStringLiteral("*.txt")}, 16).count);
+    EXPECT_EQ(inv.count,
+              runGrep(root, SGrepCase{"count", QStringLiteral("needle"), 0, QStringLiteral("*.txt")}, 16).count);
 
     const SRun names = runGrep(root, cases[2], 16);
     EXPECT_EQ(names.output, QStringLiteral("\"three.txt\"\n"));
@@ -203,7 +211,7 @@ TEST(Grep, LineBoundaryCountsUtf16LineEndsOnlyAtEvenOffsets)
     const QByteArray le = utf16le(QStringLiteral("ਅ一\nx"), false);
     EXPECT_EQ(lastLineBoundary(le.constData(), int(le.size()), 4, false), 6);
     EXPECT_EQ(lastLineBoundary(le.constData(), 4, 4, false), 0);
-    EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, false), 0); // perhaps a CR LF
+    EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, false), 0);  // perhaps a CR LF
     EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, true), 3);
     EXPECT_EQ(lastLineBoundary("a\nb\r\nc", 6, 6, false), 5);
 }
@@ -215,7 +223,8 @@ std::set<int> gnuGrepLines(const QString &file, const QString &pattern, const QS
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("grep"), QStringList{QStringLiteral("-n")} + options + QStringList{QStringLiteral("--"), pattern, file});
+    p.start(QStringLiteral("grep"),
+            QStringList{QStringLiteral("-n")} + options + QStringList{QStringLiteral("--"), pattern, file});
     p.waitForFinished(30000);
     std::set<int> lines;
     for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -242,11 +251,21 @@ TEST_F(GrepFixture, JapaneseTextInEveryCodeAgreesWithGnuGrep)
     QString text;
     for (int i = 0; i < 60; ++i) {
         switch (i % 5) {
-        case 0: text += QStringLiteral("検索する文字列 %1 行目\n").arg(i + 1); break;
-        case 1: text += QStringLiteral("置換とエディタ ｱﾄﾞﾚｽ\n"); break;
-        case 2: text += QStringLiteral("plain ascii line\n"); break;
-        case 3: text += QStringLiteral("正規表現の文字列です\n"); break;
-        default: text += QStringLiteral("ファイル名と行番号\n"); break;
+        case 0:
+            text += QStringLiteral("検索する文字列 %1 行目\n").arg(i + 1);
+            break;
+        case 1:
+            text += QStringLiteral("置換とエディタ ｱﾄﾞﾚｽ\n");
+            break;
+        case 2:
+            text += QStringLiteral("plain ascii line\n");
+            break;
+        case 3:
+            text += QStringLiteral("正規表現の文字列です\n");
+            break;
+        default:
+            text += QStringLiteral("ファイル名と行番号\n");
+            break;
         }
     }
     const QString utf16Text = text + QStringLiteral("ਅ一 文字列\n");
@@ -279,7 +298,8 @@ TEST_F(GrepFixture, JapaneseTextInEveryCodeAgreesWithGnuGrep)
                 SGrepCase g{"jp", pat, 1, QString::fromLatin1(c.file)};
                 const SRun r = runGrep(root + QStringLiteral("/j"), g, block);
                 EXPECT_EQ(ourLines(r.output), c.utf16 ? want16 : want)
-                    << c.file << " " << pat.toStdString() << " block " << block << "\n" << r.output.toStdString();
+                    << c.file << " " << pat.toStdString() << " block " << block << "\n"
+                    << r.output.toStdString();
             }
         }
     }
@@ -291,7 +311,10 @@ TEST_F(GrepFixture, TreeAgreesWithGrepRecursive)
         GTEST_SKIP() << "grep is not installed";
     static const char *words[] = {"alpha", "Beta", "gamma_1", "#define", "x", "foo(bar)", "delta", "BETA", "epsilon"};
     quint32 seed = 7;
-    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 1000; };
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000;
+    };
     for (int f = 0; f < 30; ++f) {
         QByteArray body;
         const int lines = int(next() % 40);
@@ -338,15 +361,17 @@ TEST_F(GrepFixture, TreeAgreesWithGrepRecursive)
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         gp.setProcessEnvironment(env);
         gp.setWorkingDirectory(root);
-        gp.start(QStringLiteral("grep"), QStringList{QStringLiteral("-rn")} + p.grepArgs + QStringList{QStringLiteral(".")});
+        gp.start(QStringLiteral("grep"),
+                 QStringList{QStringLiteral("-rn")} + p.grepArgs + QStringList{QStringLiteral(".")});
         gp.waitForFinished(30000);
-        for (const QString &l : QString::fromUtf8(gp.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString &l :
+             QString::fromUtf8(gp.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             theirs.insert(l.section(QLatin1Char(':'), 0, 1).mid(2));
         EXPECT_EQ(ours, theirs) << p.ours.toStdString();
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -387,8 +412,8 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
     EXPECT_EQ(job.matchCount, 800);
     EXPECT_EQ(text.count(QStringLiteral("):needle\n")), 800);
     EXPECT_FALSE(job.workerRunning);
-    EXPECT_EQ(host.progress, 12); // six folders, each entered for its files and for its subfolders
+    EXPECT_EQ(host.progress, 12);  // six folders, each entered for its files and for its subfolders
     EXPECT_EQ(host.closes, 1);
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,7 @@ TEST(GrepDlg, FolderKeysFavouritesAndEnterInTheFolderList)
 
     dlg.setDirText(QStringLiteral("/"));
     QTest::keyClick(dlg.folderBox(), Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(dlg.folderBox()->currentText(), QStringLiteral("/")); // the root has no parent
+    EXPECT_EQ(dlg.folderBox()->currentText(), QStringLiteral("/"));  // the root has no parent
 
     QTest::keyClick(dlg.folderBox(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(dlg.folderBox()->currentText(), root);
@@ -100,4 +100,4 @@ TEST(GrepDlg, ProgressDialogStopsTheRunAndStays)
     EXPECT_TRUE(job.dialogGone);
 }
 
-} // namespace
+}  // namespace

@@ -236,7 +236,8 @@ TEST(RegexDiff, IgnoreCaseAgrees)
         // the dialect says; RE2 folds every member. Such patterns are skipped.
         bool mixedRange = false;
         for (size_t k = 1; k + 1 < pat.size(); ++k)
-            if (pat[k] == '-' && pat[k - 1] != '[' && (std::isupper((unsigned char)pat[k - 1]) != 0) != (std::isupper((unsigned char)pat[k + 1]) != 0))
+            if (pat[k] == '-' && pat[k - 1] != '['
+                && (std::isupper((unsigned char)pat[k - 1]) != 0) != (std::isupper((unsigned char)pat[k + 1]) != 0))
                 mixedRange = true;
         if (mixedRange)
             continue;
@@ -329,7 +330,7 @@ TEST(RegexDiff, LargeCountedRepeatsAgree)
         const int shape = gen.pick(4);
         const int m = gen.pick(shape == 0 ? 300 : 40) + (shape == 0 ? 1 : 0);
         const int n = m + gen.pick(300 - std::min(m, 299));
-        std::string count = shape == 0 ? "{" + std::to_string(m) + "}"
+        std::string count = shape == 0   ? "{" + std::to_string(m) + "}"
                             : shape == 1 ? "{" + std::to_string(m) + ",}"
                                          : "{" + std::to_string(m) + "," + std::to_string(n) + "}";
         const std::string pat = (gen.pick(2) ? std::string(1, "abc"[gen.pick(3)]) : std::string()) + operand + count
@@ -366,7 +367,7 @@ TEST(RegexDiff, LargeCountedRepeatsAgree)
     EXPECT_GT(compared, 300);
 }
 
-} // namespace
+}  // namespace
 
 #else
 

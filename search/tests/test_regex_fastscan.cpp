@@ -130,7 +130,7 @@ TEST(RegexFastScan, AlternativesAgreeWithTheGeneralScan)
         for (int i = 0; i < words; ++i)
             alts << gen.piece(gen.word(1 + gen.pick(6)));
         if (gen.pick(15) == 0)
-            alts << QString(); // an empty alternative
+            alts << QString();  // an empty alternative
         const QString pattern = (gen.pick(4) ? QStringLiteral("(") : QStringLiteral("(?:")) + alts.join(u'|') + u')';
         bool dfa = false;
         const uint32_t flags = gen.flags();
@@ -189,4 +189,4 @@ TEST(RegexFastScan, AlternativesOfTheBenchmark)
     EXPECT_FALSE(dfa);
 }
 
-} // namespace
+}  // namespace

@@ -69,7 +69,7 @@ TEST(RegexMatch, AnchorsAndLineEnds)
         {u"x^y", 0x1, u"x^y", 0, 0, 3},
         {u"(a|^b)", 0x1, u"cc\r\nbb", 0, 4, 5},
         {u"(a|^b)", 0x1, u"cbc", 0, -1, -1},
-        {u"(x|^b)", 0x1, u"zz\nbb", 1, 3, 4}, // a later line start, searched from mid-line
+        {u"(x|^b)", 0x1, u"zz\nbb", 1, 3, 4},  // a later line start, searched from mid-line
         {u"(x|b$)", 0x1, u"bb\r\nc", 0, 1, 2},
         {u"$", 0x1, u"ab\ncd", 0, 2, 2},
         {u"$", 0x1, u"ab\ncd", 3, 5, 5},
@@ -205,7 +205,7 @@ TEST(RegexMatch, Captures)
         CSearchPattern p;
         const QString pat = QString::fromUtf16(c.pattern);
         if (!p.setPattern(pat, 0x10001))
-            continue; // "(a)|b" does not compile at top level
+            continue;  // "(a)|b" does not compile at top level
         const QString text = QString::fromUtf16(c.text);
         ASSERT_NE(findIn(p, text), SFound{}) << pat.toStdString();
         for (size_t i = 0; i < c.groups.size(); ++i)
@@ -239,7 +239,7 @@ TEST(RegexMatch, MatchesAt)
     EXPECT_TRUE(p.matchesAt(b, e, b + 4));
     EXPECT_FALSE(p.matchesAt(b, e, b + 5));
     ASSERT_TRUE(p.setPattern(QStringLiteral("ABC"), 0));
-    EXPECT_FALSE(p.matchesAt(b, e, b)); // exact, no folding
+    EXPECT_FALSE(p.matchesAt(b, e, b));  // exact, no folding
 }
 
 TEST(RegexMatch, FindLastInLine)
@@ -322,10 +322,10 @@ TEST(RegexMatch, CompileAllocatesFewMaskPages)
     // the shared default page, the ASCII page and the full-width page
     EXPECT_LE(p.program.maskPagesAllocated(), 3);
     ASSERT_TRUE(p.setPattern(QStringLiteral("日本語"), 0x1));
-    EXPECT_LE(p.program.maskPagesAllocated(), 6); // default, ASCII, full-width, three kanji pages
+    EXPECT_LE(p.program.maskPagesAllocated(), 6);  // default, ASCII, full-width, three kanji pages
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -375,7 +375,7 @@ TEST(RegexMatch, DeepNestingFailsCleanly)
     EXPECT_EQ(p.groupText(8), QStringLiteral("a"));
 }
 
-} // namespace
+}  // namespace
 
 #include <random>
 
@@ -431,7 +431,7 @@ TEST(RegexMatch, RandomPatternsAreSafe)
     EXPECT_GT(compiled, 1000);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -442,8 +442,8 @@ TEST(RegexMatch, BlockSearchLikeGrep)
     struct SBlock {
         const char16_t *pattern;
         uint32_t flags;
-        std::vector<int> starts; // match starts over the whole block
-        std::vector<int> lines;  // line numbers from the counter
+        std::vector<int> starts;  // match starts over the whole block
+        std::vector<int> lines;   // line numbers from the counter
     } cases[] = {
         {u"^foo", 0x1, {4, 14}, {2, 5}},
         {u"o+$", 0x1, {5, 15}, {2, 5}},
@@ -492,7 +492,7 @@ TEST(RegexMatch, LineEndScanKeepsGroups)
     EXPECT_EQ(p.groupText(1), QStringLiteral("ij"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -507,4 +507,4 @@ TEST(RegexMatch, LongLinesWithFailingCandidates)
     EXPECT_EQ(findPattern(QStringLiteral("(a.*z|b)"), 0x1, as + QLatin1Char('b')), (SFound{20000, 20001}));
 }
 
-} // namespace
+}  // namespace

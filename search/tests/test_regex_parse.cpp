@@ -12,7 +12,7 @@ namespace {
 struct SErrorCase {
     const char16_t *pattern;
     uint32_t flags;
-    int code; // 0: compiles
+    int code;  // 0: compiles
 };
 
 TEST(RegexParse, ErrorCodes)
@@ -156,8 +156,17 @@ TEST(RegexLexer, LiteralEscapes)
         const char16_t *text;
         char16_t value;
     } cases[] = {
-        {u"\\0", 0}, {u"\\b", 8}, {u"\\t", 9}, {u"\\r", 13}, {u"\\n", 10}, {u"\\\\", u'\\'},
-        {u"\\x41", 0x41}, {u"\\X3042", 0x3042}, {u"\\x4g", 4}, {u"\\x", 0}, {u"\\.", u'.'},
+        {u"\\0", 0},
+        {u"\\b", 8},
+        {u"\\t", 9},
+        {u"\\r", 13},
+        {u"\\n", 10},
+        {u"\\\\", u'\\'},
+        {u"\\x41", 0x41},
+        {u"\\X3042", 0x3042},
+        {u"\\x4g", 4},
+        {u"\\x", 0},
+        {u"\\.", u'.'},
         {u"\\", u'\\'},
     };
     for (const SLit &c : cases) {
@@ -182,9 +191,9 @@ TEST(RegexLexer, HalfWidthKanaWithMarks)
     lex.nextToken();
     EXPECT_EQ(int(lex.currentChar()), 0x30D1);
     lex.nextToken();
-    EXPECT_EQ(int(lex.currentChar()), 0x30F4); // ｳﾞ is ヴ
+    EXPECT_EQ(int(lex.currentChar()), 0x30F4);  // ｳﾞ is ヴ
     lex.nextToken();
-    EXPECT_EQ(int(lex.currentChar()), 0xFF8F); // ﾏ takes no mark
+    EXPECT_EQ(int(lex.currentChar()), 0xFF8F);  // ﾏ takes no mark
     lex.nextToken();
     EXPECT_EQ(int(lex.currentChar()), 0xFF9E);
     // without the flag every unit is its own literal
@@ -193,4 +202,4 @@ TEST(RegexLexer, HalfWidthKanaWithMarks)
     EXPECT_EQ(int(plain.currentChar()), 0xFF76);
 }
 
-} // namespace
+}  // namespace

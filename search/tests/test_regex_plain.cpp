@@ -19,7 +19,7 @@ TEST(PlainSearch, SkipTableScan)
         {u"abc", 0, u"ab", 0, -1, -1},
         {u"a", 0, u"bbba", 0, 3, 4},
         {u"日本", 0, u"本日本語", 0, 1, 3},
-        {u"語a", 0, u"\u8a00a語a", 0, 2, 4}, // the same low byte, another unit
+        {u"語a", 0, u"\u8a00a語a", 0, 2, 4},  // the same low byte, another unit
         {u"aab", 0, u"aaaab", 0, 2, 5},
         {u"hoge", 0x60000, u"hogebcc ahoge ccc hoge hogehoge", 0, 18, 22},
         {u"hoge", 0x20000, u"ahoge hoge", 0, 6, 10},
@@ -54,7 +54,7 @@ TEST(PlainSearch, FoldingMatcher)
         {u"デ\u30FCタ", 0x800, u"データ デタ", 0, 4, 6},
     });
     CSearchPattern p;
-    EXPECT_FALSE(p.setPattern(QStringLiteral(" 　"), 0x2000)); // nothing left
+    EXPECT_FALSE(p.setPattern(QStringLiteral(" 　"), 0x2000));  // nothing left
     EXPECT_EQ(p.errorText, QStringLiteral("検索文字列が空です。"));
 }
 
@@ -65,7 +65,7 @@ TEST(PlainSearch, WordList)
     ASSERT_TRUE(p.setWordList(QStringList{QStringLiteral("zeta"), QStringLiteral("beta"), QStringLiteral("alpha")}));
     EXPECT_EQ(p.wordCount, 3);
     EXPECT_EQ(findIn(p, QStringLiteral("xx alpha beta zeta")), (SFound{3, 8}));
-    EXPECT_EQ(findIn(p, QStringLiteral("ZETA beta")), (SFound{0, 4})); // the first word folds
+    EXPECT_EQ(findIn(p, QStringLiteral("ZETA beta")), (SFound{0, 4}));  // the first word folds
     EXPECT_EQ(findIn(p, QStringLiteral("BETA beta")), (SFound{5, 9}));  // the others are exact
     // earlier word wins among equal starts; a longer word that starts earlier wins
     ASSERT_TRUE(p.setWordList(QStringList{QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("xabc")}));
@@ -76,10 +76,12 @@ TEST(PlainSearch, WordList)
 TEST(PlainSearch, WordGroups)
 {
     CSearchPattern p;
-    ASSERT_TRUE(p.setWordGroups({{QStringLiteral("abc"), QStringLiteral("xy")}, {QStringLiteral("1"), QStringLiteral("22")}}));
+    ASSERT_TRUE(
+        p.setWordGroups({{QStringLiteral("abc"), QStringLiteral("xy")}, {QStringLiteral("1"), QStringLiteral("22")}}));
     EXPECT_EQ(p.pattern, QStringLiteral("(abc|xy)(1|22)"));
     EXPECT_EQ(findIn(p, QStringLiteral("ccabc22xyyy")), (SFound{2, 7}));
-    ASSERT_TRUE(p.setWordGroups({{QStringLiteral("a(c"), QStringLiteral("xy")}, {QStringLiteral("1"), QStringLiteral("]2")}}));
+    ASSERT_TRUE(
+        p.setWordGroups({{QStringLiteral("a(c"), QStringLiteral("xy")}, {QStringLiteral("1"), QStringLiteral("]2")}}));
     EXPECT_EQ(findIn(p, QStringLiteral("cca(c]2xyyy")), (SFound{2, 7}));
     ASSERT_TRUE(p.setWordGroups({{}, {QStringLiteral("q")}}));
     EXPECT_EQ(p.pattern, QStringLiteral("(q)"));
@@ -159,11 +161,11 @@ TEST(Charset, PagesAndRanges)
 {
     CCharset s;
     EXPECT_TRUE(s.isEmpty());
-    s.addRange(u'c', u'a'); // nothing
+    s.addRange(u'c', u'a');  // nothing
     EXPECT_TRUE(s.isEmpty());
     s.addRange(0x41, 0x43);
     s.addChar(0x7A);
-    s.addRange(0x00F0, 0x0305); // across pages
+    s.addRange(0x00F0, 0x0305);  // across pages
     s.addChar(0x3042);
     for (char16_t u : {0x41, 0x42, 0x43, 0x7A, 0xF0, 0xFF, 0x100, 0x200, 0x2FF, 0x300, 0x305, 0x3042})
         EXPECT_TRUE(s.contains(u)) << int(u);
@@ -172,7 +174,7 @@ TEST(Charset, PagesAndRanges)
     EXPECT_EQ(s.pagesInUse(), (std::vector<uint8_t>{0x00, 0x01, 0x02, 0x03, 0x30}));
 }
 
-} // namespace
+}  // namespace
 
 // The built-in suite runs clean.
 bool regexpTest();
@@ -223,7 +225,8 @@ TEST(MaskTable, SameAsTestingEveryUnit)
             const char16_t wide = (flags & 4) ? (c < 0x80 ? zn_search::widthFold(c) : zn_search::halfKanaToFull(c)) : c;
             const uint64_t *row = table->row(c);
             for (size_t i = 0; i < items.size(); ++i) {
-                const bool want = zn_search::itemMatches(items[i], c, f) || (wide != c && zn_search::itemMatches(items[i], wide, f));
+                const bool want =
+                    zn_search::itemMatches(items[i], c, f) || (wide != c && zn_search::itemMatches(items[i], wide, f));
                 const bool got = (row[i / 64] >> (i % 64)) & 1;
                 if (want != got) {
                     ++wrong;
@@ -235,4 +238,4 @@ TEST(MaskTable, SameAsTestingEveryUnit)
     }
 }
 
-} // namespace
+}  // namespace

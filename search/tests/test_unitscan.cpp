@@ -66,7 +66,7 @@ TEST(UnitScan, RangesFromBitmap)
     EXPECT_EQ(r.hi[2], 0xFFFF);
     for (int u : {'a', 'c', 'e', 'g'})
         set(u);
-    EXPECT_FALSE(unitRangesFromBitmap(bits, r)); // seven ranges
+    EXPECT_FALSE(unitRangesFromBitmap(bits, r));  // seven ranges
     EXPECT_FALSE(unitRangesFromBitmap(std::vector<uint64_t>(1024, 0), r));
 }
 
@@ -84,7 +84,7 @@ TEST(UnitScan, AgreesWithPlainLoops)
         pair.offA = int(rng() % 4);
         pair.offB = int(rng() % 4);
         if (round % 2)
-            pair.prepare(); // scans of an unprepared pair prepare their own copy
+            pair.prepare();  // scans of an unprepared pair prepare their own copy
         SLiteralScan lit;
         const int n = 1 + int(rng() % 9);
         const size_t at = t.empty() ? 0 : rng() % t.size();
@@ -127,4 +127,4 @@ TEST(UnitScan, AgreesWithPlainLoops)
     }
 }
 
-} // namespace
+}  // namespace

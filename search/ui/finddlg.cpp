@@ -51,7 +51,7 @@ void fillHistory(QComboBox *box, const QStringList &history, const QString &text
     box->setEditText(text.isEmpty() && !history.isEmpty() ? history.front() : text);
 }
 
-} // namespace
+}  // namespace
 
 uint32_t findDialogFlags(bool ignoreCase, bool regex, bool wholeWords, bool widthAlike, bool keepGroups)
 {
@@ -113,8 +113,8 @@ CFindDlg::CFindDlg(QWidget *parent) : QDialog(parent)
     m_highlight = new QPushButton(QStringLiteral("ﾏｯﾁ強調(&H)"));
     m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"));
     m_next->setDefault(true);
-    const std::pair<QPushButton *, int> ids[] = {{m_next, 1003}, {m_findClose, 1004}, {m_highlight, 1005},
-                                                 {m_cancel, 2}};
+    const std::pair<QPushButton *, int> ids[] = {
+        {m_next, 1003}, {m_findClose, 1004}, {m_highlight, 1005}, {m_cancel, 2}};
     for (const auto &[b, id] : ids) {
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, id = id] { press(id); });
@@ -241,7 +241,8 @@ CReplaceDlg::CReplaceDlg(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_words, 3, 2);
     grid->addWidget(m_width, 4, 1, 1, 2);
     m_mode = new QComboBox;
-    m_mode->addItems({QStringLiteral("置換文字列そのもので置換"), QStringLiteral("ｴｽｹｰﾌﾟ文字を変換して置換"),
+    m_mode->addItems({QStringLiteral("置換文字列そのもので置換"),
+                      QStringLiteral("ｴｽｹｰﾌﾟ文字を変換して置換"),
                       QStringLiteral("置換文字列を式評価して置換")});
     grid->addWidget(m_mode, 5, 1, 1, 2);
     auto *rangeBox = new QGroupBox(QStringLiteral("全置換範囲(&G)"));
@@ -253,9 +254,14 @@ CReplaceDlg::CReplaceDlg(QWidget *parent) : QDialog(parent)
     grid->addWidget(rangeBox, 6, 0, 1, 3);
 
     auto *buttons = new QVBoxLayout;
-    const std::pair<int, const char16_t *> defs[] = {
-        {1004, u"↓検索(&N)"}, {1014, u"↑検索(&P)"}, {1005, u"置換・検索(&R)"}, {1006, u"全置換(&A)"},
-        {1015, u"&undo"},     {1016, u"re&do"},     {3, u"次の文書(&F)"},     {2, u"閉じる"}};
+    const std::pair<int, const char16_t *> defs[] = {{1004, u"↓検索(&N)"},
+                                                     {1014, u"↑検索(&P)"},
+                                                     {1005, u"置換・検索(&R)"},
+                                                     {1006, u"全置換(&A)"},
+                                                     {1015, u"&undo"},
+                                                     {1016, u"re&do"},
+                                                     {3, u"次の文書(&F)"},
+                                                     {2, u"閉じる"}};
     for (const auto &[id, text] : defs) {
         auto *b = new QPushButton(QString::fromUtf16(text));
         b->setProperty("controlId", id);

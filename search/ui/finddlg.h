@@ -26,15 +26,15 @@ public:
 
     // ---- exchanged with the controls ----
     QString pattern;
-    int caseMode = 0;     // 0 case matters, 1 iclower, 2 ignorecase
+    int caseMode = 0;  // 0 case matters, 1 iclower, 2 ignorecase
     bool regex = false, wholeWords = false, widthAlike = false, centre = false;
-    int direction = 1;    // 0 up, 1 down
-    int wrapMode = 0;     // 0 loop, 1 confirm, 2 stop (wrapScan2)
-    QStringList searchHistory;   // newest first
+    int direction = 1;          // 0 up, 1 down
+    int wrapMode = 0;           // 0 loop, 1 confirm, 2 stop (wrapScan2)
+    QStringList searchHistory;  // newest first
 
     // ---- actions the caller gives ----
-    std::function<void()> findNext;         // "次を検索" (and "検索・閉じる" before closing)
-    std::function<void()> highlight;        // "ﾏｯﾁ強調" before closing
+    std::function<void()> findNext;   // "次を検索" (and "検索・閉じる" before closing)
+    std::function<void()> highlight;  // "ﾏｯﾁ強調" before closing
     std::function<void()> wordSearchChanged;
     std::function<void()> wrapModeChanged;
 
@@ -67,10 +67,10 @@ public:
     QString replacement;
     int caseMode = 0;
     bool regex = false, wholeWords = false, widthAlike = false;
-    int replaceMode = 0;  // 0 as typed, 1 template, 2 expression (repStr)
-    int range = 0;        // 0 file, 1 selection, 2 open files
-    QStringList searchHistory;    // newest first
-    QStringList replaceHistory;   // newest first
+    int replaceMode = 0;         // 0 as typed, 1 template, 2 expression (repStr)
+    int range = 0;               // 0 file, 1 selection, 2 open files
+    QStringList searchHistory;   // newest first
+    QStringList replaceHistory;  // newest first
 
     // ---- actions the caller gives (called with a non-empty pattern) ----
     std::function<void(bool down)> search;

@@ -36,7 +36,7 @@ QString entryName(const QString &entry)
     return entry.mid(3);
 }
 
-} // namespace
+}  // namespace
 
 // ---- CDirListBox ----
 
@@ -56,8 +56,9 @@ void CDirListBox::setDirectory(const QString &pathIn)
         m_entries << QStringLiteral("%1o%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(parts[i]);
     const int shownRow = int(m_entries.size()) - 1;
     QStringList subs = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    subs.erase(std::remove_if(subs.begin(), subs.end(), [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
-               subs.end());
+    subs.erase(
+        std::remove_if(subs.begin(), subs.end(), [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
+        subs.end());
     std::sort(subs.begin(), subs.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
@@ -68,8 +69,8 @@ void CDirListBox::setDirectory(const QString &pathIn)
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const QString &e : m_entries) {
         const int depth = e.left(2).toInt();
-        auto *it = new QListWidgetItem(e.at(2) == QLatin1Char('o') ? open : closed,
-                                       QString(depth * 2, QLatin1Char(' ')) + entryName(e), this);
+        auto *it = new QListWidgetItem(
+            e.at(2) == QLatin1Char('o') ? open : closed, QString(depth * 2, QLatin1Char(' ')) + entryName(e), this);
         it->setData(Qt::UserRole, e);
     }
     setCurrentRow(shownRow);
@@ -148,8 +149,9 @@ void CDriveComboBox::fillDrives(const QString &path)
     clear();
     m_entries.clear();
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-    std::sort(volumes.begin(), volumes.end(),
-              [](const QStorageInfo &a, const QStorageInfo &b) { return a.rootPath() < b.rootPath(); });
+    std::sort(volumes.begin(), volumes.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
+        return a.rootPath() < b.rootPath();
+    });
     int best = -1, bestLength = -1;
     for (const QStorageInfo &v : volumes) {
         if (!v.isValid() || !v.isReady())
@@ -158,7 +160,8 @@ void CDriveComboBox::fillDrives(const QString &path)
         const QString name = v.displayName();
         m_entries << typeDigit(v.fileSystemType(), root) + root + QLatin1Char(' ') + name;
         addItem(root + QLatin1Char(' ') + (name == root ? QString() : name));
-        const bool under = path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        const bool under =
+            path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
         if (under && root.size() > bestLength) {
             best = int(m_entries.size()) - 1;
             bestLength = int(root.size());
@@ -217,7 +220,8 @@ CGrepDlg::CGrepDlg(QWidget *parent) : QDialog(parent)
     grid->addLayout(subRow, row++, 0, 1, 4);
 
     m_case = new QComboBox;
-    m_case->addItems({QStringLiteral("英大文字・小文字を区別"), QStringLiteral("英小文字検索時：英大小文字同一視"),
+    m_case->addItems({QStringLiteral("英大文字・小文字を区別"),
+                      QStringLiteral("英小文字検索時：英大小文字同一視"),
                       QStringLiteral("英大文字・小文字同一視")});
     label(QStringLiteral("(&I)："), m_case);
     auto box = [](const char16_t *text) { return new QCheckBox(QString::fromUtf16(text)); };
@@ -231,8 +235,16 @@ CGrepDlg::CGrepDlg(QWidget *parent) : QDialog(parent)
     m_newView = box(u"結果を新規Grep結果ﾋﾞｭｰに出力(&U)");
     m_openedDocs = box(u"開いているﾌｧｲﾙから検索(&O)");
     m_openMatched = box(u"ﾏｯﾁしたﾌｧｲﾙをｵｰﾌﾟﾝ(&N)");
-    QCheckBox *boxes[] = {m_regex, m_words, m_width, m_onlyName, m_together, m_first, m_notMatching, m_newView,
-                          m_openedDocs, m_openMatched};
+    QCheckBox *boxes[] = {m_regex,
+                          m_words,
+                          m_width,
+                          m_onlyName,
+                          m_together,
+                          m_first,
+                          m_notMatching,
+                          m_newView,
+                          m_openedDocs,
+                          m_openMatched};
     for (int i = 0; i < 10; ++i)
         grid->addWidget(boxes[i], row + i / 2, (i % 2) * 2, 1, 2);
     row += 5;

@@ -61,20 +61,20 @@ public:
     // ---- exchanged with the controls ----
     QString pattern;
     QString fileTypes;
-    QString excludedTypes;     // noGrepExt
+    QString excludedTypes;  // noGrepExt
     QString folder;
-    QString excludedFolders;   // noGrepDir
-    int caseMode = 0;          // 0 case matters, 1 iclower, 2 ignorecase
-    int charCode = 0;          // grepCharCode 0-6
+    QString excludedFolders;  // noGrepDir
+    int caseMode = 0;         // 0 case matters, 1 iclower, 2 ignorecase
+    int charCode = 0;         // grepCharCode 0-6
     bool subfolders = true, regex = false, wholeWords = false, widthAlike = false, onlyFileName = false,
-         fileNameTogether = false, firstMatched = false, notMatching = false, newOutputView = false,
-         openedDocs = false, openMatched = false;
+         fileNameTogether = false, firstMatched = false, notMatching = false, newOutputView = false, openedDocs = false,
+         openMatched = false;
     bool outputToBar = false;  // disables the new-view box
     // ---- lists the caller fills ----
-    QStringList searchHistory;   // newest first
-    QStringList extGroups;       // the ","-separated groups of grepExtList
+    QStringList searchHistory;  // newest first
+    QStringList extGroups;      // the ","-separated groups of grepExtList
     QStringList dirHistory;
-    QStringList favoriteDirs;    // the caller stores it back after exec()
+    QStringList favoriteDirs;  // the caller stores it back after exec()
     bool favoritesChanged = false;
 
     // Copies the members into the controls; exec() calls it first.
@@ -107,8 +107,8 @@ private:
     CDirListBox *m_dirList;
     CDriveComboBox *m_drives;
     QPushButton *m_addFavorite;
-    QCheckBox *m_subdir, *m_regex, *m_words, *m_width, *m_onlyName, *m_together, *m_first, *m_notMatching,
-        *m_newView, *m_openedDocs, *m_openMatched;
+    QCheckBox *m_subdir, *m_regex, *m_words, *m_width, *m_onlyName, *m_together, *m_first, *m_notMatching, *m_newView,
+        *m_openedDocs, *m_openMatched;
     bool m_initialised = false;
 };
 

@@ -20,7 +20,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         iniPath = dir.filePath(QStringLiteral("registry.ini"));
-        setSettingsMessageHandler([this](const QString& m) { messages << m; });
+        setSettingsMessageHandler([this](const QString &m) { messages << m; });
         const QString path = iniPath;
         setSettingsKeyOpener([path] {
             auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
@@ -33,14 +33,14 @@ protected:
         setSettingsMessageHandler(nullptr);
         setSettingsKeyOpener(nullptr);
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    void writeBytes(const QString& p, const QByteArray& bytes)
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    void writeBytes(const QString &p, const QByteArray &bytes)
     {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QByteArray readBytes(const QString& p)
+    QByteArray readBytes(const QString &p)
     {
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));

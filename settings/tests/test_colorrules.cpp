@@ -27,7 +27,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ColorNames, TableShapeAndSharedValues)
 {
@@ -38,8 +38,8 @@ TEST(ColorNames, TableShapeAndSharedValues)
     EXPECT_EQ(names[139], "yellowgreen");
     EXPECT_EQ(names[140], "sysColor0");
     EXPECT_EQ(names.last(), "sysColor19");
-    for (const char *excluded : {"darkgrey", "darkslategrey", "dimgrey", "grey", "lightgray", "lightslategrey",
-                                 "slategrey"})
+    for (const char *excluded :
+         {"darkgrey", "darkslategrey", "dimgrey", "grey", "lightgray", "lightslategrey", "slategrey"})
         EXPECT_FALSE(names.contains(QLatin1String(excluded))) << excluded;
     EXPECT_TRUE(names.contains("lightgrey"));
 
@@ -67,10 +67,10 @@ TEST(ColorNames, ParseColorTable)
         {"ff0000", 0x0000FF},
         {"0x0000ff", 0x0000FF},
         {"0X0000FF", 0x0000FF},
-        {"Red", 0},                // not a name; not hexadecimal pairs either
+        {"Red", 0},  // not a name; not hexadecimal pairs either
         {"#00ff00", 0x00FF00},
         {"#0000ff", 0xFF0000},
-        {"#ff00", 0},              // fewer than three pairs
+        {"#ff00", 0},  // fewer than three pairs
         {"0x", 0},
         {"", 0},
         {"navy", 0x800000},
@@ -95,8 +95,17 @@ TEST(KeywordTree, LongestWholeWordMatch)
         const char *text;
         int expected;
     } cases[] = {
-        {"foreach", 7}, {"fork", 0}, {"for(", 3}, {"for", 3}, {"int x", 3}, {"integer;", 7},
-        {"in ", 2},     {"inte", 0}, {"i", 0},    {"x", 0},   {"FOR", 0},
+        {"foreach", 7},
+        {"fork", 0},
+        {"for(", 3},
+        {"for", 3},
+        {"int x", 3},
+        {"integer;", 7},
+        {"in ", 2},
+        {"inte", 0},
+        {"i", 0},
+        {"x", 0},
+        {"FOR", 0},
     };
     for (const Case &c : cases) {
         const QString t = QLatin1String(c.text);
@@ -138,7 +147,12 @@ TEST(ColorRules, HighlightRuleTexts)
     } cases[] = {
         {"#0000ff,f,keyword/cpp.txt", 0xFF0000, true, false, false, CTX_NORMAL, "keyword/cpp.txt"},
         {"#0000ff,fi?,keyword/php.txt", 0xFF0000, true, false, true, CTX_PHP, "keyword/php.txt"},
-        {"red,bnqtsc,a,b", 0x0000FF, false, true, false, CTX_NORMAL | CTX_QUOTE | CTX_TAG | CTX_SCRIPT | CTX_BLOCKCMT,
+        {"red,bnqtsc,a,b",
+         0x0000FF,
+         false,
+         true,
+         false,
+         CTX_NORMAL | CTX_QUOTE | CTX_TAG | CTX_SCRIPT | CTX_BLOCKCMT,
          "a,b"},
         {"blue,%lzz,x", 0xFF0000, false, false, false, CTX_ASP | CTX_LINECMT, "x"},
         {"navy", 0x800000, false, false, false, CTX_NORMAL, ""},
@@ -281,16 +295,15 @@ TEST(ColorRules, KeywordFiles)
     CSettingsStore::instance().setProgramDir(dir.path());
     QDir(dir.path()).mkpath("keyword");
     // UTF-8 with BOM; a '/' line is skipped; leading blanks stay part of a keyword.
-    writeBytes(dir.path() + "/keyword/a.txt", QByteArray("\xEF\xBB\xBF") +
-                                                  QStringLiteral("for\n/ comment\n  sp\nforeach \r\n\n日曜\n").toUtf8());
+    writeBytes(dir.path() + "/keyword/a.txt",
+               QByteArray("\xEF\xBB\xBF") + QStringLiteral("for\n/ comment\n  sp\nforeach \r\n\n日曜\n").toUtf8());
     CStgHighlight r;
     r.parse(QStringLiteral("#0000ff,f,keyword/a.txt"));
     ASSERT_TRUE(r.keywords);
     struct Case {
         QString text;
         int expected;
-    } cases[] = {{"foreach", 7}, {"for(", 3}, {"fork", 0}, {"/ comment", 0}, {"  sp", 4}, {"sp", 0},
-                 {"日曜", 2}};
+    } cases[] = {{"foreach", 7}, {"for(", 3}, {"fork", 0}, {"/ comment", 0}, {"  sp", 4}, {"sp", 0}, {"日曜", 2}};
     for (const Case &c : cases) {
         int len = 0;
         bool bold = false;

@@ -214,20 +214,19 @@ TEST(ColorStates, PreprocessorStatesFollowTheDirectives)
     auto ts = makeType("CPP");
     CSimpleDefineMap defines;
     defines.define("ON", 1);
-    const QString text = QStringLiteral(
-        "a\n"            // 1
-        "#if 0\n"        // 2
-        "/* hidden\n"    // 3: not a comment, inactive text
-        "#else\n"        // 4
-        "b\n"            // 5
-        "#endif\n"       // 6
-        "#ifdef ON\n"    // 7
-        "#if 0\n"        // 8
-        "c\n"            // 9
-        "#endif\n"       // 10
-        "d\n"            // 11
-        "#endif\n"       // 12
-        "e\n");          // 13
+    const QString text = QStringLiteral("a\n"          // 1
+                                        "#if 0\n"      // 2
+                                        "/* hidden\n"  // 3: not a comment, inactive text
+                                        "#else\n"      // 4
+                                        "b\n"          // 5
+                                        "#endif\n"     // 6
+                                        "#ifdef ON\n"  // 7
+                                        "#if 0\n"      // 8
+                                        "c\n"          // 9
+                                        "#endif\n"     // 10
+                                        "d\n"          // 11
+                                        "#endif\n"     // 12
+                                        "e\n");        // 13
     auto e = engineWith(text, ts.get());
     e->ifdefContext = &defines;
     ts->bools[TB::evalIfdef] = 1;
@@ -235,8 +234,14 @@ TEST(ColorStates, PreprocessorStatesFollowTheDirectives)
         int line;
         bool inactive;
         int depth;
-    } cases[] = {{1, false, 0}, {2, false, 0}, {3, true, 1}, {5, false, 1}, {7, false, 0}, {9, true, 2},
-                 {11, false, 1}, {13, false, 0}};
+    } cases[] = {{1, false, 0},
+                 {2, false, 0},
+                 {3, true, 1},
+                 {5, false, 1},
+                 {7, false, 0},
+                 {9, true, 2},
+                 {11, false, 1},
+                 {13, false, 0}};
     for (const Case &c : cases) {
         const SIfdefState s = getIfdefStateFull(*e, c.line);
         EXPECT_EQ(s.isInactive(), c.inactive) << c.line;
@@ -273,11 +278,11 @@ TEST(ColorStates, DeepNestingThroughTheEngine)
     auto ts = makeType("CPP");
     QString text;
     for (int i = 0; i < 12; ++i)
-        text += QStringLiteral("#if 1\n");          // lines 1-12
+        text += QStringLiteral("#if 1\n");            // lines 1-12
     text += QStringLiteral("#if 0\nx\n#endif\ny\n");  // 13-16
     for (int i = 0; i < 12; ++i)
-        text += QStringLiteral("#endif\n");         // 17-28
-    text += QStringLiteral("z\n");                  // 29
+        text += QStringLiteral("#endif\n");  // 17-28
+    text += QStringLiteral("z\n");           // 29
     auto e = engineWith(text, ts.get());
     std::vector<SIfdefState> forward;
     for (int l = 1; l <= 29; ++l)
@@ -297,4 +302,4 @@ TEST(ColorStates, DeepNestingThroughTheEngine)
     EXPECT_EQ(tokensOf(tk, QStringLiteral("y"))[0].kind, EDisplayTokenKind::Plain);
 }
 
-} // namespace
+}  // namespace

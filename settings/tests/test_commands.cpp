@@ -10,25 +10,42 @@
 
 namespace {
 
-QApplication* app()
+QApplication *app()
 {
     static int argc = 1;
     static char name[] = "test_commands";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
+    static char *argv[] = {name, nullptr};
+    static QApplication *a = new QApplication(argc, argv);
     return a;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CommandCatalogue, CategoriesInOrderWithTheirSizes)
 {
-    const struct { const char16_t* name; int count; } expected[] = {
-        {u"ファイル系", 49}, {u"カーソル移動系", 41}, {u"選択・クリップボード系", 35}, {u"挿入系", 30},
-        {u"削除系", 8}, {u"変換系", 32}, {u"その他の編集", 27}, {u"検索系", 27}, {u"表示系", 38},
-        {u"ツール", 31}, {u"ウィンドウ", 22}, {u"HTML関係", 1}, {u"マクロ・スクリプト", 36},
-        {u"exモード関係", 11}, {u"プロジェクトビュー", 24}, {u"ディレクトリビュー", 11},
-        {u"アウトラインバー", 10}, {u"MDI Tabs", 18}, {u"その他", 35},
+    const struct {
+        const char16_t *name;
+        int count;
+    } expected[] = {
+        {u"ファイル系", 49},
+        {u"カーソル移動系", 41},
+        {u"選択・クリップボード系", 35},
+        {u"挿入系", 30},
+        {u"削除系", 8},
+        {u"変換系", 32},
+        {u"その他の編集", 27},
+        {u"検索系", 27},
+        {u"表示系", 38},
+        {u"ツール", 31},
+        {u"ウィンドウ", 22},
+        {u"HTML関係", 1},
+        {u"マクロ・スクリプト", 36},
+        {u"exモード関係", 11},
+        {u"プロジェクトビュー", 24},
+        {u"ディレクトリビュー", 11},
+        {u"アウトラインバー", 10},
+        {u"MDI Tabs", 18},
+        {u"その他", 35},
     };
     const auto cats = commandCatalogue();
     ASSERT_EQ(cats.size(), std::size(expected));
@@ -38,7 +55,7 @@ TEST(CommandCatalogue, CategoriesInOrderWithTheirSizes)
         EXPECT_EQ(cats[i].count, expected[i].count) << i;
         // The raw table ends at an entry with id 0 right after the last command.
         EXPECT_EQ(cats[i].entries[cats[i].count].id, 0u);
-        for (const SCommandEntry& e : cats[i].commands()) {
+        for (const SCommandEntry &e : cats[i].commands()) {
             EXPECT_NE(e.id, 0u);
             EXPECT_FALSE(e.nameText().isEmpty());
         }
@@ -65,18 +82,22 @@ TEST(CommandCatalogue, SpotChecksOfEntries)
 
 TEST(CommandCatalogue, LookupsTakeTheFirstOccurrence)
 {
-    struct Case { quint32 id; const char16_t* name; int category; };
+    struct Case {
+        quint32 id;
+        const char16_t *name;
+        int category;
+    };
     const Case cases[] = {
-        {33058, u"再ロード（UTF-16 LE）", 0},   // also "再ロード（Unicode）" later
+        {33058, u"再ロード（UTF-16 LE）", 0},  // also "再ロード（Unicode）" later
         {33059, u"再ロード（UTF-8）", 0},
-        {33063, u"BOX選択モード", 2},          // also in "ツール"
+        {33063, u"BOX選択モード", 2},  // also in "ツール"
         {1005, u"置換...", 7},
         {33134, u"BackSpace", 4},
-        {0x10000 | 57600, u"新規作成", 0},     // only the low 16 bits count
+        {0x10000 | 57600, u"新規作成", 0},  // only the low 16 bits count
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         int cat = -2;
-        const SCommandEntry* e = findCommandById(c.id, &cat);
+        const SCommandEntry *e = findCommandById(c.id, &cat);
         ASSERT_NE(e, nullptr) << c.id;
         EXPECT_EQ(e->nameText(), QString::fromUtf16(c.name)) << c.id;
         EXPECT_EQ(cat, c.category) << c.id;
@@ -91,20 +112,23 @@ TEST(CommandCatalogue, LookupsTakeTheFirstOccurrence)
 
 TEST(CommandCatalogue, NameLookupIsExactAndFirstWins)
 {
-    struct Case { const char16_t* name; quint32 id; };
+    struct Case {
+        const char16_t *name;
+        quint32 id;
+    };
     const Case found[] = {
         {u"閉じる", 57602},            // not 33073 of "アウトラインバー"
         {u"BackSpace", 33134},         // not 33166 of "exモード関係"
-        {u"アウトプットバー", 33217},   // not 32812
+        {u"アウトプットバー", 33217},  // not 32812
         {u"上書き保存", 57603},
         {u"& 記号 \"&amp;\"", 32920},
     };
-    for (const Case& c : found) {
-        const SCommandEntry* e = findCommandByName(QString::fromUtf16(c.name));
+    for (const Case &c : found) {
+        const SCommandEntry *e = findCommandByName(QString::fromUtf16(c.name));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->id, c.id);
     }
-    for (const char16_t* miss : {u"backspace", u"BackSpace ", u" 閉じる", u"", u"閉じ"})
+    for (const char16_t *miss : {u"backspace", u"BackSpace ", u" 閉じる", u"", u"閉じ"})
         EXPECT_EQ(findCommandByName(QString::fromUtf16(miss)), nullptr) << QString::fromUtf16(miss).toStdString();
 }
 
@@ -118,7 +142,7 @@ TEST(KeyNameTable, GroupsAndRows)
     for (size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].count, sizes[i]);
         EXPECT_EQ(groups[i].rows[groups[i].count].code, 0);
-        for (const SKeyName& k : groups[i].keys())
+        for (const SKeyName &k : groups[i].keys())
             names.insert(k.nameText());
         total += groups[i].count;
     }
@@ -129,17 +153,20 @@ TEST(KeyNameTable, GroupsAndRows)
 
 TEST(KeyNameTable, Lookups)
 {
-    struct Case { const char16_t* name; bool isVirtual; quint16 code; };
-    const Case cases[] = {
-        {u"F1", true, 112}, {u"F12", true, 123}, {u"BackSpace", true, 8}, {u"Right", true, 39},
-        {u"A", true, 65}, {u"0", true, 48}, {u"!", false, 33}, {u"\"", false, 34}, {u"{", false, 123},
-        {u"~", false, 126}, {u"`", false, 96}, {u":", true, 186}, {u";", true, 187}, {u"@", true, 192},
-        {u"\\", true, 220}, {u"^", true, 222}, {u"＼", true, 226}, {u"TK_0", true, 96},
-        {u"TK_/", true, 111}, {u"TK_-", true, 109},
+    struct Case {
+        const char16_t *name;
+        bool isVirtual;
+        quint16 code;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {u"F1", true, 112}, {u"F12", true, 123}, {u"BackSpace", true, 8}, {u"Right", true, 39}, {u"A", true, 65},
+        {u"0", true, 48},   {u"!", false, 33},   {u"\"", false, 34},      {u"{", false, 123},   {u"~", false, 126},
+        {u"`", false, 96},  {u":", true, 186},   {u";", true, 187},       {u"@", true, 192},    {u"\\", true, 220},
+        {u"^", true, 222},  {u"＼", true, 226},  {u"TK_0", true, 96},     {u"TK_/", true, 111}, {u"TK_-", true, 109},
+    };
+    for (const Case &c : cases) {
         const QString name = QString::fromUtf16(c.name);
-        const SKeyName* k = findKeyByName(name);
+        const SKeyName *k = findKeyByName(name);
         ASSERT_NE(k, nullptr) << name.toStdString();
         EXPECT_EQ(k->isVirtual(), c.isVirtual) << name.toStdString();
         EXPECT_EQ(k->code, c.code) << name.toStdString();
@@ -161,7 +188,7 @@ TEST(CommandTree, BuildsRootCategoriesAndLeaves)
     QTreeWidget tree;
     buildCommandTree(&tree);
     ASSERT_EQ(tree.topLevelItemCount(), 1);
-    QTreeWidgetItem* root = tree.topLevelItem(0);
+    QTreeWidgetItem *root = tree.topLevelItem(0);
     EXPECT_EQ(root->text(0), u"コマンド");
     EXPECT_TRUE(root->isExpanded());
     ASSERT_EQ(root->childCount(), 19);
@@ -171,8 +198,8 @@ TEST(CommandTree, BuildsRootCategoriesAndLeaves)
     for (int i = 0; i < root->childCount(); ++i)
         leaves += root->child(i)->childCount();
     EXPECT_EQ(leaves, 486);
-    QTreeWidgetItem* leaf = root->child(3)->child(10);
-    const SCommandEntry* e = commandEntryOfItem(leaf);
+    QTreeWidgetItem *leaf = root->child(3)->child(10);
+    const SCommandEntry *e = commandEntryOfItem(leaf);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->id, 32920u);
     EXPECT_EQ(leaf->text(0), e->nameText());

@@ -114,16 +114,17 @@ TEST_P(GoldenTest, TokensMatchTheExpectedDump)
         GTEST_SKIP() << "regenerated " << expectedPath.toStdString();
     }
     QFile f(expectedPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << expectedPath.toStdString()
-                                             << " (run with ZN_UPDATE_GOLDEN=1 to create it)";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly))
+        << "missing " << expectedPath.toStdString() << " (run with ZN_UPDATE_GOLDEN=1 to create it)";
     const QString expected = QString::fromUtf8(f.readAll());
     if (expected != actual) {
         // Show the first differing line.
         const QStringList a = actual.split(u'\n'), e = expected.split(u'\n');
         for (int i = 0; i < std::max(a.size(), e.size()); ++i) {
             if (a.value(i) != e.value(i)) {
-                ADD_FAILURE() << name.toStdString() << ".tokens line " << i + 1 << "\n expected: "
-                              << e.value(i).toStdString() << "\n actual:   " << a.value(i).toStdString();
+                ADD_FAILURE() << name.toStdString() << ".tokens line " << i + 1
+                              << "\n expected: " << e.value(i).toStdString()
+                              << "\n actual:   " << a.value(i).toStdString();
                 break;
             }
         }
@@ -276,7 +277,8 @@ TEST(IfdefState, BranchesOfOneConditional)
         {"#if 1 / #elif 1 / #elif 0", {{If, 1}, {Elif, 1}, {Elif, 0}, {End, 0}}, V{false, true, true, false}},
         {"#if 0 / #elif 0 / #elif 2", {{If, 0}, {Elif, 0}, {Elif, 2}, {End, 0}}, V{true, true, false, false}},
         {"#if 2 / #elif 1 / #else", {{If, 2}, {Elif, 1}, {Else, 0}, {End, 0}}, V{false, false, true, false}},
-        {"nested in inactive", {{If, 0}, {If, 1}, {Else, 0}, {End, 0}, {Else, 0}, {End, 0}},
+        {"nested in inactive",
+         {{If, 0}, {If, 1}, {Else, 0}, {End, 0}, {Else, 0}, {End, 0}},
          V{true, true, true, true, false, false}},
         {"stray #endif and #else", {{End, 0}, {Else, 0}}, V{false, false}},
     };
@@ -517,8 +519,8 @@ TEST(DisplayTokens, TokenizersDoNotShareState)
     std::vector<STok> got;
     auto take = [&] {
         const SDisplayToken &t = drawing.nextDisplayToken(first, pos, last, last);
-        got.push_back(STok{QString::fromUtf16(t.text, t.length), t.kind, t.colour, t.bold != 0, drawing.column,
-                           false, false});
+        got.push_back(
+            STok{QString::fromUtf16(t.text, t.length), t.kind, t.colour, t.bold != 0, drawing.column, false, false});
     };
     take();
     take();  // "alpha": the rest after the TAB is pending now
@@ -550,8 +552,7 @@ TEST(DisplayTokens, WordReader)
         const char16_t *text;
         std::vector<std::pair<int, QString>> tokens;
     } cases[] = {
-        {u"  std::vector<int> x_1", {{1, "std"}, {4, "::"}, {1, "vector"}, {4, "<"}, {1, "int"}, {4, ">"},
-                                     {1, "x_1"}}},
+        {u"  std::vector<int> x_1", {{1, "std"}, {4, "::"}, {1, "vector"}, {4, "<"}, {1, "int"}, {4, ">"}, {1, "x_1"}}},
         {u"a:b", {{1, "a"}, {4, ":"}, {1, "b"}}},
         {u"\t ", {}},
     };
@@ -576,8 +577,13 @@ TEST(DisplayTokens, WordReader)
 TEST(DisplayTokens, ArbitraryLinesAlwaysAdvance)
 {
     auto ts = makeType("HTML");
-    for (int b : {TB::htmlTag, TB::embededTag, TB::validNumColor, TB::dispHTMLSpcChar, TB::ifCmntoutColor,
-                  TB::snglQuoteStr, TB::stringEscBackslash})
+    for (int b : {TB::htmlTag,
+                  TB::embededTag,
+                  TB::validNumColor,
+                  TB::dispHTMLSpcChar,
+                  TB::ifCmntoutColor,
+                  TB::snglQuoteStr,
+                  TB::stringEscBackslash})
         ts->bools[b] = 1;
     ts->setItemList(0, {"red,nqtcls?%,[a-z]+\\d", "blue,b,<\\?", "green,fi?,keyword/php.txt"});
     ts->setItemList(1, {"#008000,n?,//", "#008000,1,#"});
@@ -585,7 +591,10 @@ TEST(DisplayTokens, ArbitraryLinesAlwaysAdvance)
     const char16_t alphabet[] = u"<>?%/*!-#\"'\\&;ltgquonbsp[]{}:htpf019 \t\x01\u3000\u2801\u0085ab_()script";
     const int n = int(std::size(alphabet)) - 1;
     uint32_t seed = 12345;
-    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
     for (int round = 0; round < 400; ++round) {
         QString line;
         const int len = 1 + int(rnd() % 60);
@@ -620,4 +629,4 @@ TEST(DisplayTokens, ArbitraryLinesAlwaysAdvance)
     }
 }
 
-} // namespace
+}  // namespace

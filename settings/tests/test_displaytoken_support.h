@@ -48,7 +48,10 @@ inline std::unique_ptr<CTypeSettings> makeType(const QString &name)
     return ts;
 }
 
-inline const char16_t *u16(const QString &s) { return reinterpret_cast<const char16_t *>(s.utf16()); }
+inline const char16_t *u16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.utf16());
+}
 
 struct STok {
     QString text;
@@ -70,8 +73,8 @@ inline std::vector<STok> tokensOf(CDisplayTokenizer &tk, const QString &line)
     while (pos < last) {
         const char16_t *before = pos;
         const SDisplayToken &t = tk.nextDisplayToken(first, pos, last, last);
-        out.push_back(STok{QString::fromUtf16(t.text, t.length), t.kind, t.colour, t.bold != 0, tk.column,
-                           t.invert != 0, t.box != 0});
+        out.push_back(STok{
+            QString::fromUtf16(t.text, t.length), t.kind, t.colour, t.bold != 0, tk.column, t.invert != 0, t.box != 0});
         if (pos <= before)
             break;
     }
@@ -124,4 +127,4 @@ inline QString describe(const std::vector<STok> &tokens)
     return out;
 }
 
-} // namespace tokentest
+}  // namespace tokentest

@@ -56,7 +56,7 @@ QMap<QString, QString> sectionOf(const QString &text)
     return readSettingsSection(f);
 }
 
-} // namespace
+}  // namespace
 
 TEST(GlobalSettings, TablesMatchTheIndexNames)
 {
@@ -157,9 +157,15 @@ TEST(GlobalSettings, AccessByName)
         const char *text;
         int expected;
     } cases[] = {
-        {GE::cursorScroll, "", 0},         {GE::cursorScroll, "STAY", 1},   {GE::cursorScroll, "rel", 2},
-        {GE::cursorScroll, "nothing", 0},  {GE::diffLogDir, "s", 1},        {GE::diffLogDir, "sp", 2},
-        {GE::diffLogDir, "spcdirX", 1},    {GE::grepCharCode, "utf-16 be", 5}, {GE::MDITabsStyle, "9", 2},
+        {GE::cursorScroll, "", 0},
+        {GE::cursorScroll, "STAY", 1},
+        {GE::cursorScroll, "rel", 2},
+        {GE::cursorScroll, "nothing", 0},
+        {GE::diffLogDir, "s", 1},
+        {GE::diffLogDir, "sp", 2},
+        {GE::diffLogDir, "spcdirX", 1},
+        {GE::grepCharCode, "utf-16 be", 5},
+        {GE::MDITabsStyle, "9", 2},
     };
     for (const Case &c : cases) {
         g.setEnum(c.setting, 0);
@@ -227,9 +233,14 @@ TEST(GlobalSettings, SearchHelpers)
         const char *pattern;
         bool expected;
     } cases[] = {
-        {false, true, "abc", true},  {false, true, "aBc", false}, {false, true, "123", false},
-        {true, true, "123", false},  {true, true, "", true},      {true, false, "ABC", true},
-        {false, false, "abc", false}, {false, true, "日本a", true},
+        {false, true, "abc", true},
+        {false, true, "aBc", false},
+        {false, true, "123", false},
+        {true, true, "123", false},
+        {true, true, "", true},
+        {true, false, "ABC", true},
+        {false, false, "abc", false},
+        {false, true, "日本a", true},
     };
     for (const Case &c : cases) {
         g.bools[GB::ignorecase] = c.ignorecase;
@@ -263,12 +274,15 @@ TEST_P(GlobalStore, EverySettingSurvivesSaveAndLoad)
     a.saveToRegistry();
     CGlobalSettings b;
     int asked = 0;
-    b.setFirstStartQuestion([&](const QString &) { ++asked; return EYesNoCancel::Yes; });
+    b.setFirstStartQuestion([&](const QString &) {
+        ++asked;
+        return EYesNoCancel::Yes;
+    });
     b.loadFromRegistry();
     EXPECT_EQ(asked, 0);
     expectSame(a, b);
-    EXPECT_EQ(b.seqNumPrefixList, QStringList({QStringLiteral("v15 \t"), QStringLiteral("x\\y \"q\" 日本"),
-                                               QStringLiteral("a=b;c ")}));
+    EXPECT_EQ(b.seqNumPrefixList,
+              QStringList({QStringLiteral("v15 \t"), QStringLiteral("x\\y \"q\" 日本"), QStringLiteral("a=b;c ")}));
 }
 
 TEST_P(GlobalStore, FirstStartQuestion)

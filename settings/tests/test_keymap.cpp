@@ -29,18 +29,18 @@ SKeyBinding kb(quint8 fVirt, quint16 key, quint16 cmd = 0)
 }
 
 // "key cmd, key cmd, ..." in file form.
-QString tableText(const QList<SKeyBinding>& list)
+QString tableText(const QList<SKeyBinding> &list)
 {
     QStringList parts;
-    for (const SKeyBinding& b : list)
+    for (const SKeyBinding &b : list)
         parts << keyFileText(b) + u' ' + QString::number(b.cmd);
     return parts.join(QStringLiteral(", "));
 }
 
-QList<SKeyBinding> rowsOf(const SKeyBinding* table)
+QList<SKeyBinding> rowsOf(const SKeyBinding *table)
 {
     QList<SKeyBinding> out;
-    for (const SKeyBinding* p = table; p && p->cmd; ++p)
+    for (const SKeyBinding *p = table; p && p->cmd; ++p)
         out << *p;
     return out;
 }
@@ -52,7 +52,7 @@ CKeyMapSet defaultSet(bool unixVi = false)
     return set;
 }
 
-bool sameMaps(const CKeyMapSet& a, const CKeyMapSet& b)
+bool sameMaps(const CKeyMapSet &a, const CKeyMapSet &b)
 {
     for (int i = 0; i < KeyMapCount; ++i)
         if (a.map(i).name != b.map(i).name || a.map(i).bindings != b.map(i).bindings)
@@ -98,12 +98,12 @@ const char16_t kCommonTableText[] =
     u"Alt+Shift+] 33404, Ctrl+[ 33144, Alt+[ 32854, Alt+\\ 32852, Ctrl+\\ 33149, Alt+^ 32853, "
     u"Ctrl+^ 32831, Ctrl+; 32996, Ctrl+. 33211";
 
-} // namespace
+}  // namespace
 
 TEST(KeyMapDefaults, CommonTableInOrder)
 {
     EXPECT_EQ(tableText(rowsOf(commonDefaultKeyTable())), QString::fromUtf16(kCommonTableText));
-    for (const SKeyBinding& b : rowsOf(commonDefaultKeyTable()))
+    for (const SKeyBinding &b : rowsOf(commonDefaultKeyTable()))
         EXPECT_EQ(b.fVirt & (FVIRTKEY | FNOINVERT), V);
 }
 
@@ -135,13 +135,13 @@ TEST(KeyMapDefaults, SizesAndOverlayPlacement)
 
     // In "VicmdKeisen" the overlaid keys keep their places; Ctrl+B and Ctrl+U
     // are new and come last.
-    const QList<SKeyBinding>& common = rowsOf(commonDefaultKeyTable());
-    const QList<SKeyBinding>& vk = set.map(KeyMapVicmdKeisen).bindings;
+    const QList<SKeyBinding> &common = rowsOf(commonDefaultKeyTable());
+    const QList<SKeyBinding> &vk = set.map(KeyMapVicmdKeisen).bindings;
     for (qsizetype i = 0; i < common.size(); ++i) {
         EXPECT_EQ(vk[i].fVirt, common[i].fVirt);
         EXPECT_EQ(vk[i].key, common[i].key);
     }
-    EXPECT_EQ(vk[3].cmd, 33137);               // Ctrl+D
+    EXPECT_EQ(vk[3].cmd, 33137);  // Ctrl+D
     EXPECT_EQ(keyFileText(vk[179]) + u' ' + QString::number(vk[179].cmd), u"Ctrl+B 32781");
     EXPECT_EQ(keyFileText(vk[180]) + u' ' + QString::number(vk[180].cmd), u"Ctrl+U 33136");
     EXPECT_EQ(set.map(KeyMapVicmdKeisen).commandOfKey(V | FCONTROL, 37), 33152);
@@ -167,19 +167,19 @@ TEST(KeyMap, BindingOperationsKeepIdentityAndOrder)
     SKeyMap m(QStringLiteral("t"));
     m.setBinding(V | FCONTROL, 'A', 1);
     m.setBinding(V | FCONTROL, 'B', 2);
-    m.setBinding(V, 'A', 3);                 // another identity: appended
-    m.setBinding(V | FCONTROL, 'A', 4);      // same identity: in place
+    m.setBinding(V, 'A', 3);             // another identity: appended
+    m.setBinding(V | FCONTROL, 'A', 4);  // same identity: in place
     ASSERT_EQ(m.bindings.size(), 3);
     EXPECT_EQ(m.bindings[0].cmd, 4);
     EXPECT_EQ(m.commandOfKey(V, 'A'), 3);
-    EXPECT_EQ(m.commandOfKey(FVIRTKEY | FCONTROL, 'A'), 0);   // the whole byte is the identity
+    EXPECT_EQ(m.commandOfKey(FVIRTKEY | FCONTROL, 'A'), 0);  // the whole byte is the identity
     EXPECT_TRUE(m.removeBinding(V | FCONTROL, 'B'));
     EXPECT_FALSE(m.removeBinding(V | FCONTROL, 'B'));
     EXPECT_EQ(m.bindings[1].cmd, 3);
     const SKeyBinding more[] = {kb(V, 'A', 9), kb(V, 'Z', 8)};
     m.merge(more, 2);
     EXPECT_EQ(tableText(m.bindings), u"Ctrl+A 4, A 9, Z 8");
-    m.merge(m.bindings.constData(), m.bindings.size());      // merging itself changes nothing
+    m.merge(m.bindings.constData(), m.bindings.size());  // merging itself changes nothing
     EXPECT_EQ(tableText(m.bindings), u"Ctrl+A 4, A 9, Z 8");
     m.replaceAll(m.bindings.constData() + 1, 2);
     EXPECT_EQ(tableText(m.bindings), u"A 9, Z 8");
@@ -196,12 +196,16 @@ TEST(KeyMap, KeyTextsOfCommands)
     EXPECT_EQ(all, QStringList({QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+Insert")}));
     EXPECT_FALSE(set.map(KeyMapInsert).keyTextOfCommand(33660, text));
     EXPECT_TRUE(text.isEmpty());
-    EXPECT_EQ(set.findKeyForCommand(KeyMapInsert, 32876)->fVirt, V | FALT);   // Alt+F12 comes before F12
+    EXPECT_EQ(set.findKeyForCommand(KeyMapInsert, 32876)->fVirt, V | FALT);  // Alt+F12 comes before F12
 }
 
 TEST(KeyTexts, FileAndDisplayForms)
 {
-    struct Case { SKeyBinding b; const char16_t* file; const char16_t* display; };
+    struct Case {
+        SKeyBinding b;
+        const char16_t *file;
+        const char16_t *display;
+    };
     const Case cases[] = {
         {kb(V | FALT | FCONTROL | FSHIFT, 112), u"Alt+Ctrl+Shift+F1", u"Shift+Ctrl+Alt+F1"},
         {kb(V | FCONTROL, 37), u"Ctrl+Left", u"Ctrl+←"},
@@ -217,11 +221,11 @@ TEST(KeyTexts, FileAndDisplayForms)
         {kb(FNOINVERT | FALT, '!'), u"Alt+!", u"Alt+!"},
         {kb(V, 8), u"BackSpace", u"BackSpace"},
         {kb(V, 33), u"PageUp", u"PageUp"},
-        {kb(V, 12), u"", u"Clear"},          // no row in the key-name table
+        {kb(V, 12), u"", u"Clear"},  // no row in the key-name table
         {kb(V, 135), u"", u"F24"},
         {kb(V | FCONTROL, 0xF3), u"Ctrl+", u"Ctrl+???"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         EXPECT_EQ(keyFileText(c.b), QString::fromUtf16(c.file)) << QString::fromUtf16(c.file).toStdString();
         EXPECT_EQ(keyBindingText(c.b), QString::fromUtf16(c.display)) << QString::fromUtf16(c.display).toStdString();
     }
@@ -231,12 +235,12 @@ TEST(KeyTexts, EveryDefaultBindingHasBothForms)
 {
     const CKeyMapSet set = defaultSet(true);
     for (int i = 0; i < KeyMapCount; ++i) {
-        for (const SKeyBinding& b : set.map(i).bindings) {
+        for (const SKeyBinding &b : set.map(i).bindings) {
             QString file = keyFileText(b);
             const QString shown = keyBindingText(b);
             EXPECT_FALSE(shown.contains(QStringLiteral("???"))) << shown.toStdString();
             const quint8 mods = parseModifierPrefixes(file);
-            const SKeyName* row = findKeyByName(file);
+            const SKeyName *row = findKeyByName(file);
             ASSERT_NE(row, nullptr) << keyFileText(b).toStdString();
             EXPECT_EQ(quint8(row->flags | mods | FNOINVERT), b.fVirt);
             EXPECT_EQ(row->code, b.key);
@@ -247,7 +251,11 @@ TEST(KeyTexts, EveryDefaultBindingHasBothForms)
 
 TEST(KeyTexts, ModifierPrefixesAreTakenOnceInFileOrder)
 {
-    struct Case { const char16_t* in; quint8 flags; const char16_t* rest; };
+    struct Case {
+        const char16_t *in;
+        quint8 flags;
+        const char16_t *rest;
+    };
     const Case cases[] = {
         {u"Alt+Ctrl+Shift+X", FALT | FCONTROL | FSHIFT, u"X"},
         {u"Ctrl+Alt+X", FCONTROL, u"Alt+X"},
@@ -256,7 +264,7 @@ TEST(KeyTexts, ModifierPrefixesAreTakenOnceInFileOrder)
         {u"Ctrl++", FCONTROL, u"+"},
         {u"Alt+", FALT, u""},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         QString t = QString::fromUtf16(c.in);
         EXPECT_EQ(parseModifierPrefixes(t), c.flags) << QString::fromUtf16(c.in).toStdString();
         EXPECT_EQ(t, QString::fromUtf16(c.rest));
@@ -274,7 +282,7 @@ TEST_F(KeyMapFixture, RegistryRoundTripAndRecordLayout)
         EXPECT_EQ(raw.value(QStringLiteral("Settings/keyCountVicmd")).toUInt(), 181u);
         const QByteArray rec = raw.value(QStringLiteral("Settings/keyListExInsert")).toByteArray();
         ASSERT_EQ(rec.size(), 179 * 6);
-        EXPECT_EQ(rec.left(6), QByteArray("\x0B\x00\x41\x00\x1E\x80", 6));   // Ctrl+A 32798
+        EXPECT_EQ(rec.left(6), QByteArray("\x0B\x00\x41\x00\x1E\x80", 6));  // Ctrl+A 32798
     }
 
     CKeyMapSet loaded = CKeyMapSet::withStandardNames();
@@ -288,15 +296,15 @@ TEST_F(KeyMapFixture, UnreadableStoredMapsFallBackToTheirDefaults)
     {
         QSettings raw(iniPath, QSettings::IniFormat);
         raw.beginGroup(QStringLiteral("Settings"));
-        raw.setValue(QStringLiteral("keyCountInsert"), 2);               // list one record short
+        raw.setValue(QStringLiteral("keyCountInsert"), 2);  // list one record short
         raw.setValue(QStringLiteral("keyListExInsert"), QByteArray("\x0B\x00\x41\x00\x1E\x80", 6));
-        raw.setValue(QStringLiteral("keyListExVicmd"), QByteArray(6, '\0'));   // count missing
+        raw.setValue(QStringLiteral("keyListExVicmd"), QByteArray(6, '\0'));  // count missing
         raw.setValue(QStringLiteral("keyCountEx"), 1);
         raw.setValue(QStringLiteral("keyListExEx"), QByteArray("\x0B\x00\x41\x00\x1E\x80", 6));
         raw.setValue(QStringLiteral("keyCountVicmdKeisen"), 0);
         raw.setValue(QStringLiteral("keyListExVicmdKeisen"), QByteArray());
     }
-    CKeyMapSet set;       // unnamed: loading names the maps
+    CKeyMapSet set;  // unnamed: loading names the maps
     set.loadKeyMaps();
     const CKeyMapSet defaults = defaultSet();
     EXPECT_EQ(set.map(KeyMapInsert).name, u"Insert");
@@ -304,7 +312,7 @@ TEST_F(KeyMapFixture, UnreadableStoredMapsFallBackToTheirDefaults)
     EXPECT_EQ(set.map(KeyMapVicmd).bindings, defaults.map(KeyMapVicmd).bindings);
     EXPECT_EQ(set.map(KeyMapInsertKeisen).bindings, defaults.map(KeyMapInsertKeisen).bindings);
     EXPECT_EQ(tableText(set.map(KeyMapEx).bindings), u"Ctrl+A 32798");
-    EXPECT_TRUE(set.map(KeyMapVicmdKeisen).bindings.isEmpty());   // an empty map is a valid map
+    EXPECT_TRUE(set.map(KeyMapVicmdKeisen).bindings.isEmpty());  // an empty map is a valid map
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -312,8 +320,8 @@ TEST_F(KeyMapFixture, KeyFileRoundTripWritesUtf8WithBom)
 {
     CKeyMapSet set = defaultSet(true);
     set.map(KeyMapVicmd).setBinding(FNOINVERT, '{', 33150);
-    set.map(KeyMapVicmd).setBinding(V, 12, 33150);        // key without a name: not written
-    set.map(KeyMapVicmd).setBinding(V, 'Q', 4242);        // command not in the catalogue: not written
+    set.map(KeyMapVicmd).setBinding(V, 12, 33150);  // key without a name: not written
+    set.map(KeyMapVicmd).setBinding(V, 'Q', 4242);  // command not in the catalogue: not written
     const QString file = path("a.zkey");
     ASSERT_TRUE(set.writeKeyFile(file));
     const QByteArray bytes = readBytes(file);
@@ -345,9 +353,8 @@ TEST_F(KeyMapFixture, KeyFileRoundTripWritesUtf8WithBom)
 
 TEST_F(KeyMapFixture, KeyFileInCp932AndUtf16StillReads)
 {
-    const QString text = QStringLiteral(
-        "# Zuno キー定義ファイル Ver 2.0\r\n# Created: 20/01/02 03:04:05\r\n\r\n"
-        "[keySettings Vicmd]\r\nCtrl+Q = 32797 検索...\r\nShift+F1 = 33308 ヘルプ\r\n");
+    const QString text = QStringLiteral("# Zuno キー定義ファイル Ver 2.0\r\n# Created: 20/01/02 03:04:05\r\n\r\n"
+                                        "[keySettings Vicmd]\r\nCtrl+Q = 32797 検索...\r\nShift+F1 = 33308 ヘルプ\r\n");
     QStringEncoder cp932("windows-31j");
     ASSERT_TRUE(cp932.isValid());
     const QByteArray sjis = cp932(text);
@@ -357,7 +364,7 @@ TEST_F(KeyMapFixture, KeyFileInCp932AndUtf16StillReads)
     CKeyMapSet set = defaultSet();
     ASSERT_TRUE(set.readKeyFile(file, false));
     EXPECT_EQ(tableText(set.map(KeyMapVicmd).bindings), u"Ctrl+Q 32797, Shift+F1 33308");
-    EXPECT_EQ(set.map(KeyMapInsert).bindings.size(), 179);    // no section: unchanged
+    EXPECT_EQ(set.map(KeyMapInsert).bindings.size(), 179);  // no section: unchanged
 
     const QString utf16 = path("u16.zkey");
     writeBytes(utf16, QByteArray("\xFF\xFE") + encodeUtf16le(text));
@@ -371,8 +378,11 @@ TEST_F(KeyMapFixture, KeyFileInCp932AndUtf16StillReads)
 TEST_F(KeyMapFixture, KeyFileErrors)
 {
     const QString old = path("old.zkey");
-    writeBytes(old, "# Zuno \xE3\x82\xAD\xE3\x83\xBC\xE5\xAE\x9A\xE7\xBE\xA9\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB Ver 1.0\r\n"
-                    "[keySettings Insert]\r\nCtrl+Q = 32797\r\n");
+    writeBytes(
+        old,
+        "# Zuno \xE3\x82\xAD\xE3\x83\xBC\xE5\xAE\x9A\xE7\xBE\xA9\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB Ver "
+        "1.0\r\n"
+        "[keySettings Insert]\r\nCtrl+Q = 32797\r\n");
     CKeyMapSet set = defaultSet();
     EXPECT_FALSE(set.readKeyFile(old, false));
     EXPECT_EQ(messages, QStringList(QStringLiteral("Zunoのキー定義ファイルではありません。")));
@@ -392,16 +402,21 @@ TEST_F(KeyMapFixture, SectionLines)
 {
     const QString header = QStringLiteral("# Zuno キー定義ファイル Ver 2.0\n");
     struct Case {
-        const char16_t* body;
+        const char16_t *body;
         bool append;
-        const char16_t* vicmd;     // resulting "Vicmd" map, or null: unchanged
-        const char16_t* message;   // null: none
+        const char16_t *vicmd;    // resulting "Vicmd" map, or null: unchanged
+        const char16_t *message;  // null: none
     };
     const Case cases[] = {
         {u"[keySettings Vicmd]\nCtrl+Q = 32797 なんでも\n", false, u"Ctrl+Q 32797", nullptr},
         {u"[keySettings Vicmd]\nCtrl+Q = 32797\n# comment\n;x\n/x\n\nnothing here\n = 5\nAlt+Shift+TK_+ = 33308xyz\n",
-         false, u"Ctrl+Q 32797, Alt+Shift+TK_+ 33308", nullptr},
-        {u"[keySettings Vicmd]\nCtrl+Q = 32797\nctrl+A = 1 x\n", false, nullptr, u"不正な内容です。\n line 3: ctrl+A = 1 x"},
+         false,
+         u"Ctrl+Q 32797, Alt+Shift+TK_+ 33308",
+         nullptr},
+        {u"[keySettings Vicmd]\nCtrl+Q = 32797\nctrl+A = 1 x\n",
+         false,
+         nullptr,
+         u"不正な内容です。\n line 3: ctrl+A = 1 x"},
         {u"[keySettings Vicmd]\n\nCtrl+Alt+X = 1\n", false, nullptr, u"不正な内容です。\n line 3: Ctrl+Alt+X = 1"},
         {u"[keySettings Vicmd]\n", false, u"", nullptr},
         {u"[keySettings Vicmd]\n", true, nullptr, nullptr},
@@ -411,7 +426,7 @@ TEST_F(KeyMapFixture, SectionLines)
         {u"[keySettings Vicmd]\nF2 = 33308\nF2 = 32797\n", false, u"F2 32797", nullptr},  // the later line wins
     };
     const CKeyMapSet defaults = defaultSet();
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         messages.clear();
         CKeyMapSet set = defaultSet();
         ASSERT_TRUE(set.readKeyFileText(header + QString::fromUtf16(c.body), c.append));
@@ -431,9 +446,10 @@ TEST_F(KeyMapFixture, SectionLines)
 TEST_F(KeyMapFixture, FailedSectionDoesNotStopTheNextOnes)
 {
     CKeyMapSet set = defaultSet();
-    ASSERT_TRUE(set.readKeyFileText(QStringLiteral(
-        "# Zuno キー定義ファイル Ver 2.0\n[keySettings Insert]\nF1 = 33308\nBad = 1\n"
-        "[keySettings Ex]\nTK_5 = 33308\n"), true));
+    ASSERT_TRUE(set.readKeyFileText(
+        QStringLiteral("# Zuno キー定義ファイル Ver 2.0\n[keySettings Insert]\nF1 = 33308\nBad = 1\n"
+                       "[keySettings Ex]\nTK_5 = 33308\n"),
+        true));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(set.map(KeyMapInsert).bindings, defaultSet().map(KeyMapInsert).bindings);
     EXPECT_EQ(set.map(KeyMapEx).bindings.size(), 180);
@@ -451,7 +467,8 @@ TEST_F(KeyMapFixture, SettingsSectionsRoundTrip)
     ASSERT_TRUE(set.writeKeySettingsSections(stg));
     const QByteArray bytes = readBytes(stg);
     ASSERT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE") + encodeUtf16le(before)));
-    EXPECT_TRUE(decodeTextAutoCode(bytes).contains(QStringLiteral("\r\n[keySettings Ex]\r\nCtrl+A = 32798 すべて選択\r\n")));
+    EXPECT_TRUE(
+        decodeTextAutoCode(bytes).contains(QStringLiteral("\r\n[keySettings Ex]\r\nCtrl+A = 32798 すべて選択\r\n")));
 
     CKeyMapSet back = CKeyMapSet::withStandardNames();
     ASSERT_TRUE(back.readKeySettingsSections(stg));
@@ -495,7 +512,13 @@ TEST(KeyMapSet, CopyAndLookups)
 TEST(QtKeyTranslation, TableOfKeyEvents)
 {
     const quint32 S = Qt::ShiftModifier, C = Qt::ControlModifier, A = Qt::AltModifier, K = Qt::KeypadModifier;
-    struct Case { int key; quint32 mods; quint32 scan; quint16 vk; quint8 bits; };
+    struct Case {
+        int key;
+        quint32 mods;
+        quint32 scan;
+        quint16 vk;
+        quint8 bits;
+    };
     const Case cases[] = {
         {Qt::Key_A, 0, 38, 'A', 0},
         {Qt::Key_A, C, 38, 'A', FCONTROL},
@@ -572,7 +595,7 @@ TEST(QtKeyTranslation, TableOfKeyEvents)
         {Qt::Key_Shift, S, 50, 16, FSHIFT},
         {Qt::Key_Control, C, 37, 17, FCONTROL},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const SVirtualKeyStroke s = translateQtKey(c.key, c.mods, c.scan);
         EXPECT_EQ(s.vk, c.vk) << std::hex << "key 0x" << c.key << " scan " << std::dec << c.scan;
         EXPECT_EQ(s.modifiers, c.bits) << std::hex << "key 0x" << c.key;
@@ -594,8 +617,8 @@ TEST(QtKeyTranslation, EveryNamedVirtualKeyIsReachable)
                 reachable.insert(virtualKeyFromQtKey(k, keypad, scan));
         }
     }
-    for (const SKeyNameGroup& g : keyNameTable()) {
-        for (const SKeyName& row : g.keys()) {
+    for (const SKeyNameGroup &g : keyNameTable()) {
+        for (const SKeyName &row : g.keys()) {
             if (row.isVirtual()) {
                 EXPECT_TRUE(reachable.contains(row.code)) << row.nameText().toStdString();
             }
@@ -610,8 +633,8 @@ TEST(QtKeyTranslation, JapaneseKeysReachTheirBindings)
         const SVirtualKeyStroke s = translateQtKey(key, mods, scan);
         return set.findCommandForKey(KeyMapInsert, s.vk, s.modifiers);
     };
-    EXPECT_EQ(command(Qt::Key_Backslash, Qt::ControlModifier, kScanYen), 33149);    // Ctrl+¥
-    EXPECT_EQ(command(Qt::Key_Backslash, Qt::ControlModifier, kScanRo), 0);         // Ctrl+ろ is unbound
+    EXPECT_EQ(command(Qt::Key_Backslash, Qt::ControlModifier, kScanYen), 33149);  // Ctrl+¥
+    EXPECT_EQ(command(Qt::Key_Backslash, Qt::ControlModifier, kScanRo), 0);       // Ctrl+ろ is unbound
     EXPECT_EQ(command(Qt::Key_Semicolon, Qt::ControlModifier, 47), 32996);
     EXPECT_EQ(command(Qt::Key_AsciiCircum, Qt::ControlModifier, 21), 32831);
     EXPECT_EQ(command(Qt::Key_BracketRight, Qt::ControlModifier | Qt::AltModifier, 51), 33417);
@@ -621,8 +644,8 @@ TEST(QtKeyTranslation, JapaneseKeysReachTheirBindings)
 TEST_F(KeyMapFixture, FileButtonsChooseThenWriteOrRead)
 {
     QStringList titles;
-    QString answerPath = path("chosen");          // no extension: ".zkey" is added
-    setFileChooser([&](QWidget*, const QString& title, const QString& proposed, const QString& filter, bool save) {
+    QString answerPath = path("chosen");  // no extension: ".zkey" is added
+    setFileChooser([&](QWidget *, const QString &title, const QString &proposed, const QString &filter, bool save) {
         titles << title + u'|' + proposed + u'|' + (save ? u'S' : u'O');
         EXPECT_TRUE(filter.startsWith(QStringLiteral("*.zkey")));
         return answerPath;
@@ -634,9 +657,10 @@ TEST_F(KeyMapFixture, FileButtonsChooseThenWriteOrRead)
     CKeyMapSet back = CKeyMapSet::withStandardNames();
     ASSERT_TRUE(loadKeyFile(nullptr, back, false));
     EXPECT_TRUE(sameMaps(back, set));
-    EXPECT_EQ(titles, QStringList({QStringLiteral("キーアサインをファイルに保存|zuno.zkey|S"),
-                                   QStringLiteral("キーアサインをファイルから読み込み|*.zkey|O")}));
-    answerPath.clear();                             // cancelled
+    EXPECT_EQ(titles,
+              QStringList({QStringLiteral("キーアサインをファイルに保存|zuno.zkey|S"),
+                           QStringLiteral("キーアサインをファイルから読み込み|*.zkey|O")}));
+    answerPath.clear();  // cancelled
     EXPECT_FALSE(loadKeyFile(nullptr, back, true));
     EXPECT_FALSE(saveKeyFile(nullptr, back));
     setFileChooser(nullptr);
@@ -647,8 +671,9 @@ TEST_F(KeyMapFixture, UnreadableStoreGivesDefaultsAndOneMessage)
 {
     // A store whose file cannot be parsed reports a format error.
     static const QSettings::Format broken = QSettings::registerFormat(
-        QStringLiteral("brokenkeys"), [](QIODevice&, QSettings::SettingsMap&) { return false; },
-        [](QIODevice&, const QSettings::SettingsMap&) { return false; });
+        QStringLiteral("brokenkeys"),
+        [](QIODevice &, QSettings::SettingsMap &) { return false; },
+        [](QIODevice &, const QSettings::SettingsMap &) { return false; });
     const QString file = path("broken.brokenkeys");
     writeBytes(file, "x");
     setSettingsKeyOpener([file] { return CSettingsKey(std::make_unique<QSettings>(file, broken)); });
@@ -661,7 +686,8 @@ TEST_F(KeyMapFixture, UnreadableStoreGivesDefaultsAndOneMessage)
     // Qt keeps the parsed file, so the broken store may only show when writing.
     EXPECT_FALSE(set.map(KeyMapEx).saveToRegistry());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0] == u"レジストリの内容が不正です。" || messages[0] == u"レジストリへの書き込みに失敗しました。");
+    EXPECT_TRUE(messages[0] == u"レジストリの内容が不正です。"
+                || messages[0] == u"レジストリへの書き込みに失敗しました。");
 }
 
 TEST_F(KeyMapFixture, DamagedKeyFilesNeverBreakTheReader)
@@ -682,7 +708,7 @@ TEST_F(KeyMapFixture, DamagedKeyFilesNeverBreakTheReader)
         CKeyMapSet target = defaultSet();
         target.readKeyFileText(t, round % 2 == 1);
         for (int i = 0; i < KeyMapCount; ++i)
-            for (const SKeyBinding& b : target.map(i).bindings)
+            for (const SKeyBinding &b : target.map(i).bindings)
                 EXPECT_NE(b.cmd, 0);
     }
 }
@@ -690,7 +716,11 @@ TEST_F(KeyMapFixture, DamagedKeyFilesNeverBreakTheReader)
 TEST(KeyTexts, DisplayFormsOfDefaultCommands)
 {
     const CKeyMapSet set = defaultSet();
-    struct Case { int map; quint16 cmd; const char16_t* text; };
+    struct Case {
+        int map;
+        quint16 cmd;
+        const char16_t *text;
+    };
     const Case cases[] = {
         {KeyMapInsert, 32773, u"←"},
         {KeyMapInsert, 32794, u"Shift+←"},
@@ -716,7 +746,7 @@ TEST(KeyTexts, DisplayFormsOfDefaultCommands)
         {KeyMapEx, 33168, u"Ctrl+V"},
         {KeyMapEx, 33166, u"BackSpace"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         QString text;
         EXPECT_TRUE(set.map(c.map).keyTextOfCommand(c.cmd, text)) << c.cmd;
         EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.cmd;

@@ -163,7 +163,8 @@ TEST_F(SettingsFileLimits, KeywordFilesStayInTheirFolders)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("keyword")));
     writeBytes(path("keyword/words.txt"), "alpha\nbeta\n");
     writeBytes(path("outside.txt"), "alpha\n");
-    EXPECT_EQ(keywordFilePath(QStringLiteral("keyword/words.txt")), QFileInfo(path("keyword/words.txt")).canonicalFilePath());
+    EXPECT_EQ(keywordFilePath(QStringLiteral("keyword/words.txt")),
+              QFileInfo(path("keyword/words.txt")).canonicalFilePath());
     EXPECT_TRUE(keywordFilePath(QStringLiteral("/dev/zero")).isEmpty());
     EXPECT_TRUE(keywordFilePath(QStringLiteral("keyword/../outside.txt")).isEmpty());
     EXPECT_TRUE(keywordFilePath(path("outside.txt")).isEmpty());

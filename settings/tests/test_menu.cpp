@@ -20,20 +20,20 @@
 
 namespace {
 
-QApplication* app()
+QApplication *app()
 {
     static int argc = 1;
     static char name[] = "test_menu";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
+    static char *argv[] = {name, nullptr};
+    static QApplication *a = new QApplication(argc, argv);
     return a;
 }
 
-QByteArray blobText(const QString& s)
+QByteArray blobText(const QString &s)
 {
     return QByteArray(1, char(s.size())) + encodeUtf16le(s);
 }
-QByteArray blobCommand(quint16 id, char mnemonic, const QString* text = nullptr)
+QByteArray blobCommand(quint16 id, char mnemonic, const QString *text = nullptr)
 {
     QByteArray b;
     b.append(char(3));
@@ -44,16 +44,16 @@ QByteArray blobCommand(quint16 id, char mnemonic, const QString* text = nullptr)
         b += blobText(*text);
     return b;
 }
-QByteArray blobPopup(const QString& text, char mnemonic, const QByteArray& children)
+QByteArray blobPopup(const QString &text, char mnemonic, const QByteArray &children)
 {
     return QByteArray(1, char(1)) + QByteArray(1, mnemonic) + blobText(text) + children + QByteArray(1, char(2));
 }
 
 // The default definition as it comes back from a blob or a menu file:
 // every command carries its catalogue name as its own text.
-void giveCommandsTheirNames(CMenuItemList& list)
+void giveCommandsTheirNames(CMenuItemList &list)
 {
-    for (const auto& p : list) {
+    for (const auto &p : list) {
         if (p->isCommand())
             p->ownText = p->displayText();
         if (p->children())
@@ -68,10 +68,10 @@ CUserMenu defaultMenu()
     return m;
 }
 
-int countItems(const CMenuItemList& list)
+int countItems(const CMenuItemList &list)
 {
     int n = 0;
-    for (const auto& p : list)
+    for (const auto &p : list)
         n += 1 + (p->children() ? countItems(*p->children()) : 0);
     return n;
 }
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         SettingsKeyFixture::SetUp();
-        setSettingsQuestionHandler([this](const QString& q) {
+        setSettingsQuestionHandler([this](const QString &q) {
             questions << q;
             return answer;
         });
@@ -92,12 +92,12 @@ protected:
         setSettingsQuestionHandler(nullptr);
         SettingsKeyFixture::TearDown();
     }
-    QVariant raw(const QString& name)
+    QVariant raw(const QString &name)
     {
         QSettings s(iniPath, QSettings::IniFormat);
         return s.value(QStringLiteral("Settings/") + name);
     }
-    void setRaw(const QString& name, const QVariant& v)
+    void setRaw(const QString &name, const QVariant &v)
     {
         QSettings s(iniPath, QSettings::IniFormat);
         s.setValue(QStringLiteral("Settings/") + name, v);
@@ -108,20 +108,31 @@ protected:
 
 const QString kHeader11 = QStringLiteral("# Zuno メニュー定義ファイル Ver 1.1\r\n# Created: 20/01/02 03:04:05\r\n\r\n");
 
-} // namespace
+}  // namespace
 
 TEST(MenuDefault, TopLevelPopupsAndSize)
 {
     const CUserMenu m = defaultMenu();
-    const char16_t* names[] = {
-        u"通常ビュー", u"通常ビュー右ボタン", u"通常ビュー選択状態右ボタン", u"バイナリビュー",
-        u"バイナリビュー右ボタン", u"プロジェクトビュー", u"プロジェクトビュー右ボタン", u"ToDoリストビュー右ボタン",
-        u"ディレクトリビュー", u"ディレクトリビュー右ボタン", u"メインフレーム", u"アウトラインバー右ボタン",
-        u"MDITabs右ボタン", u"全体イメージ右ボタン", u"スタートページ",
+    const char16_t *names[] = {
+        u"通常ビュー",
+        u"通常ビュー右ボタン",
+        u"通常ビュー選択状態右ボタン",
+        u"バイナリビュー",
+        u"バイナリビュー右ボタン",
+        u"プロジェクトビュー",
+        u"プロジェクトビュー右ボタン",
+        u"ToDoリストビュー右ボタン",
+        u"ディレクトリビュー",
+        u"ディレクトリビュー右ボタン",
+        u"メインフレーム",
+        u"アウトラインバー右ボタン",
+        u"MDITabs右ボタン",
+        u"全体イメージ右ボタン",
+        u"スタートページ",
     };
     ASSERT_EQ(m.items()->size(), MenuPopupCount);
     for (int i = 0; i < MenuPopupCount; ++i) {
-        const CMenuItem* p = m.topLevelPopup(i);
+        const CMenuItem *p = m.topLevelPopup(i);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->displayText(), QString::fromUtf16(names[i]));
         EXPECT_EQ(p->mnemonic, 0);
@@ -130,15 +141,15 @@ TEST(MenuDefault, TopLevelPopupsAndSize)
     EXPECT_EQ(m.topLevelPopup(15), nullptr);
     EXPECT_EQ(countItems(*m.items()), 1155);
     // A few items deep inside.
-    const CMenuItem* file = m.topLevelPopup(0)->children()->at(0);
+    const CMenuItem *file = m.topLevelPopup(0)->children()->at(0);
     EXPECT_EQ(file->displayText(), u"ファイル");
     EXPECT_EQ(file->mnemonic, u'F');
     EXPECT_EQ(file->children()->at(0)->cmdId, 57600u);
     EXPECT_FALSE(file->children()->at(0)->ownText.has_value());
     EXPECT_EQ(m.topLevelPopup(13)->children()->size(), 1);
     EXPECT_EQ(m.topLevelPopup(13)->children()->at(0)->cmdId, 33314u);
-    const CMenuItem* edit = m.topLevelPopup(0)->children()->at(1);
-    EXPECT_EQ(edit->children()->at(edit->children()->size() - 6)->mnemonic, u'\\');   // 33659 '\'
+    const CMenuItem *edit = m.topLevelPopup(0)->children()->at(1);
+    EXPECT_EQ(edit->children()->at(edit->children()->size() - 6)->mnemonic, u'\\');  // 33659 '\'
     // Copies are deep and independent.
     CUserMenu copy(m);
     copy.topLevelPopup(0)->children()->at(0)->children()->at(0)->cmdId = 1;
@@ -148,7 +159,11 @@ TEST(MenuDefault, TopLevelPopupsAndSize)
 
 TEST(MenuLabels, MnemonicsAndAmpersands)
 {
-    struct Case { const char16_t* text; char16_t mnemonic; const char16_t* label; };
+    struct Case {
+        const char16_t *text;
+        char16_t mnemonic;
+        const char16_t *label;
+    };
     const Case cases[] = {
         {u"開く...", u'O', u"開く(&O)..."},
         {u"&Tab", u'T', u"&&&Tab"},
@@ -162,7 +177,7 @@ TEST(MenuLabels, MnemonicsAndAmpersands)
         {u"Undo -  元に戻す", u'u', u"Undo -  元に戻す(&u)"},
         {u"Undo -  元に戻す", u'U', u"&Undo -  元に戻す"},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(applyMenuMnemonic(QString::fromUtf16(c.text), c.mnemonic), QString::fromUtf16(c.label))
             << QString::fromUtf16(c.text).toStdString();
 }
@@ -170,10 +185,10 @@ TEST(MenuLabels, MnemonicsAndAmpersands)
 TEST(MenuList, Operations)
 {
     CMenuItemList list;
-    CMenuItem* a = list.append(CMenuItem::command(1));
-    CMenuItem* c = list.append(CMenuItem::command(3));
-    CMenuItem* b = list.insertBefore(c, CMenuItem::command(2));
-    CMenuItem* d = list.insertBefore(nullptr, CMenuItem::separator());
+    CMenuItem *a = list.append(CMenuItem::command(1));
+    CMenuItem *c = list.append(CMenuItem::command(3));
+    CMenuItem *b = list.insertBefore(c, CMenuItem::command(2));
+    CMenuItem *d = list.insertBefore(nullptr, CMenuItem::separator());
     EXPECT_EQ(b->parent, &list);
     EXPECT_TRUE(list.isFirst(a));
     EXPECT_TRUE(list.isLast(d));
@@ -196,7 +211,10 @@ TEST(MenuBlob, DefaultRoundTripsIdentically)
     ASSERT_TRUE(m.toBlob(&blob));
     // The first bytes: popup "通常ビュー", popup "ファイル" 'F', command 57600 'N' "新規作成".
     const QByteArray start = blobPopup(QStringLiteral("通常ビュー"), 0, QByteArray()).left(2 + 1 + 10)
-        + QByteArray("\x01" "F", 2) + blobText(QStringLiteral("ファイル"));
+                             + QByteArray("\x01"
+                                          "F",
+                                          2)
+                             + blobText(QStringLiteral("ファイル"));
     EXPECT_TRUE(blob.startsWith(start));
     const QString name = QStringLiteral("新規作成");
     EXPECT_EQ(blob.mid(start.size(), 4 + 1 + 8), blobCommand(57600, 'N', &name));
@@ -219,8 +237,8 @@ TEST(MenuBlob, ReadingOddBlobs)
     const QString empty;
     // A popup whose text length is 0 gets an empty own text; a command id
     // that the catalogue lacks keeps an empty text.
-    const QByteArray blob = blobPopup(empty, 'P', blobCommand(4242, 0, &empty) + QByteArray(1, char(5)))
-        + QByteArray(1, char(4));
+    const QByteArray blob =
+        blobPopup(empty, 'P', blobCommand(4242, 0, &empty) + QByteArray(1, char(5))) + QByteArray(1, char(4));
     auto list = CUserMenu::parseBlob(blob, true);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), 2);
@@ -275,12 +293,12 @@ TEST_F(MenuFixture, LegacyBlobsStillRead)
 {
     // "menu1.1": commands without texts.
     const QByteArray v11 = blobPopup(QStringLiteral("A"), 0, blobCommand(57600, 'N') + QByteArray(1, char(4)))
-        + blobPopup(QStringLiteral("B"), 0, blobCommand(57603, 'S'));
+                           + blobPopup(QStringLiteral("B"), 0, blobCommand(57603, 'S'));
     setRaw(QStringLiteral("menu1.1"), v11);
     CUserMenu m;
     ASSERT_TRUE(m.loadFromRegistry());
     ASSERT_EQ(m.items()->size(), 2);
-    const CMenuItem* cmd = m.items()->at(0)->children()->at(0);
+    const CMenuItem *cmd = m.items()->at(0)->children()->at(0);
     EXPECT_EQ(cmd->cmdId, 57600u);
     EXPECT_EQ(cmd->mnemonic, u'N');
     EXPECT_FALSE(cmd->ownText.has_value());
@@ -324,7 +342,8 @@ TEST_F(MenuFixture, DecliningTheVersionQuestionKeepsTheStoredMenu)
         EXPECT_FALSE(m.loadFromRegistry());
         EXPECT_FALSE(m.hasList());
         ASSERT_EQ(questions.size(), 1);
-        EXPECT_TRUE(questions[0].startsWith(QStringLiteral("異なるバージョンのメニュー設定を読み込もうとしています。")));
+        EXPECT_TRUE(
+            questions[0].startsWith(QStringLiteral("異なるバージョンのメニュー設定を読み込もうとしています。")));
         EXPECT_EQ(raw(QStringLiteral("menu1.2")).toByteArray(), blob);
         EXPECT_EQ(raw(QStringLiteral("menuVersion")).toString(), u"3");
         // Not asked again in this run about the same definition.
@@ -351,9 +370,9 @@ TEST_F(MenuFixture, OverlongTextsAreRefusedWithoutTouchingTheStore)
     ASSERT_TRUE(m.saveToRegistry());
     const QByteArray before = raw(QStringLiteral("menu1.2")).toByteArray();
 
-    CMenuItem* item = m.topLevelPopup(0)->children()->at(0)->children()->at(0);
+    CMenuItem *item = m.topLevelPopup(0)->children()->at(0)->children()->at(0);
     item->ownText = QString(kMenuBlobTextMax, u'あ');
-    ASSERT_TRUE(m.saveToRegistry());     // 255 units still fit
+    ASSERT_TRUE(m.saveToRegistry());  // 255 units still fit
     CUserMenu back;
     ASSERT_TRUE(back.loadFromRegistry());
     EXPECT_EQ(back.topLevelPopup(0)->children()->at(0)->children()->at(0)->ownText, item->ownText);
@@ -429,11 +448,11 @@ TEST_F(MenuFixture, MenuFileTextsAndSpecialItems)
 {
     CUserMenu m;
     auto list = std::make_unique<CMenuItemList>();
-    CMenuItem* p = list->append(CMenuItem::popup(QStringLiteral("a\\b \"q\" &c"), u'q'));
+    CMenuItem *p = list->append(CMenuItem::popup(QStringLiteral("a\\b \"q\" &c"), u'q'));
     p->ensureChildren().append(CMenuItem::command(57603, 0x7f))->ownText = QStringLiteral("tab\there \\\"");
     p->ensureChildren().append(std::make_unique<CMenuItem>(MenuItemBarBreak, 0, 0));
     p->ensureChildren().append(CMenuItem::command(57600, u'\''));
-    list->append(CMenuItem::popup(QString()));                  // a popup without children
+    list->append(CMenuItem::popup(QString()));  // a popup without children
     m.setItems(std::move(list));
     const QString text = m.menuFileText();
     EXPECT_TRUE(text.contains(QStringLiteral("    (POPUP 'q' \"a\\\\b \\\"q\\\" &c\"\r\n")));
@@ -451,7 +470,12 @@ TEST_F(MenuFixture, MenuFileTextsAndSpecialItems)
 
 TEST_F(MenuFixture, MenuFileSyntax)
 {
-    struct Case { const char16_t* body; const char16_t* first; quint32 id; const char16_t* ownText; };
+    struct Case {
+        const char16_t *body;
+        const char16_t *first;
+        quint32 id;
+        const char16_t *ownText;
+    };
     // Each body holds one popup whose first child is checked.
     const Case cases[] = {
         {u"(\n(POPUP 'a' P\n(STRING 'S' 上書き保存)\n)\n)\n", u"上書き保存", 57603, nullptr},
@@ -460,16 +484,19 @@ TEST_F(MenuFixture, MenuFileSyntax)
         {u"(\n(POPUP 'a' P\n(STRING 'S' 0X8203 foo bar  baz)\n)\n)\n", u"foo bar baz", 33283, u"foo bar baz"},
         {u"(\n(POPUP 'a' P\n(STRING 'S' 0xe103 \"上書き保存\")\n)\n)\n", u"上書き保存", 57603, u"上書き保存"},
         {u"# comment\n; comment\n/ comment\n\n(\n  (POPUP 0x41 \"P Q\"  // trailing\n"
-         u"    (STRING 0x00 0xe100 \"http://x\")\n  )\n)\n", u"http://x", 57600, u"http://x"},
+         u"    (STRING 0x00 0xe100 \"http://x\")\n  )\n)\n",
+         u"http://x",
+         57600,
+         u"http://x"},
         {u"(\n(POPUP 'a' P\n(STRING 'S' 0x1 \"x\")))\n", u"x", 1, u"x"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const QString body = QString::fromUtf16(c.body);
         messages.clear();
         CUserMenu m;
         ASSERT_TRUE(m.readMenuFileText(kHeader11 + body)) << body.toStdString() << messages.join(u'|').toStdString();
         ASSERT_EQ(m.items()->size(), 1) << body.toStdString();
-        const CMenuItem* item = m.items()->at(0)->children()->at(0);
+        const CMenuItem *item = m.items()->at(0)->children()->at(0);
         EXPECT_EQ(item->displayText(), QString::fromUtf16(c.first)) << body.toStdString();
         EXPECT_EQ(item->cmdId, c.id) << body.toStdString();
         EXPECT_EQ(item->mnemonic, u'S' * (c.id != 57600 ? 1 : 0)) << body.toStdString();
@@ -484,24 +511,30 @@ TEST_F(MenuFixture, MenuFileSyntax)
 TEST_F(MenuFixture, MenuFileErrorsLeaveTheDefinition)
 {
     const QString bad = QStringLiteral("ファイルの内容が不正です。");
-    struct Case { QString text; QString message; };
+    struct Case {
+        QString text;
+        QString message;
+    };
     const Case cases[] = {
-        {QStringLiteral("# Zuno menu file Ver 1.1\r\n(\r\n)\r\n"), QStringLiteral("Zunoのメニュー定義ファイルではありません。")},
-        {QStringLiteral("# Zuno メニュー定義ファイル Ver 1.2\r\n(\r\n)\r\n"), QStringLiteral("バージョン番号が不正です。")},
+        {QStringLiteral("# Zuno menu file Ver 1.1\r\n(\r\n)\r\n"),
+         QStringLiteral("Zunoのメニュー定義ファイルではありません。")},
+        {QStringLiteral("# Zuno メニュー定義ファイル Ver 1.2\r\n(\r\n)\r\n"),
+         QStringLiteral("バージョン番号が不正です。")},
         {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 存在しない)\n)\n)\n"),
          QStringLiteral("'存在しない' は不正なコマンド文字列です。")},
-        {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S')\n)\n)\n"), QStringLiteral("'' は不正なコマンド文字列です。")},
+        {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S')\n)\n)\n"),
+         QStringLiteral("'' は不正なコマンド文字列です。")},
         {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 0x1 \"x\" )\n)\n)\n"), bad},
         {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 0x1 \"x\")\n)\n"), bad},
         {kHeader11 + QStringLiteral("(\n(POPUP 'a' )\n)\n"), bad},
         {kHeader11 + QStringLiteral("(\n(FOO)\n)\n"), bad},
-        {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 0x1 x)))\n"), bad},   // the word is "x))"
+        {kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 0x1 x)))\n"), bad},     // the word is "x))"
         {kHeader11 + QStringLiteral("(\n(POPUP 'a' P (STRING 'S' 0x1 \"x\")))\n"), bad},  // "(" is no word
         {kHeader11 + QStringLiteral("(\n(SEPARATOR x)\n)\n"), bad},
         {kHeader11 + QStringLiteral("(STRING 'S' 0x1 x)\n"), bad},
         {kHeader11, bad},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         messages.clear();
         CUserMenu m = defaultMenu();
         EXPECT_FALSE(m.readMenuFileText(c.text)) << c.text.toStdString();
@@ -511,8 +544,8 @@ TEST_F(MenuFixture, MenuFileErrorsLeaveTheDefinition)
     // A text too long for the stored form is refused when read.
     messages.clear();
     CUserMenu m = defaultMenu();
-    EXPECT_FALSE(m.readMenuFileText(kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 0x1 \"%1\")\n)\n)\n")
-                                                    .arg(QString(256, u'x'))));
+    EXPECT_FALSE(m.readMenuFileText(
+        kHeader11 + QStringLiteral("(\n(POPUP 'a' P\n(STRING 'S' 0x1 \"%1\")\n)\n)\n").arg(QString(256, u'x'))));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(m.items()->sameAs(*defaultMenu().items()));
     messages.clear();
@@ -543,7 +576,8 @@ TEST_F(MenuFixture, SettingsSection)
     ASSERT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE") + encodeUtf16le(before)));
     bytes += encodeUtf16le(QStringLiteral("\r\n[keySettings Insert]\r\nCtrl+A = 32798\r\n"));
     writeBytes(stg, bytes);
-    EXPECT_TRUE(decodeTextAutoCode(bytes).contains(QStringLiteral("\r\n[menuSettings]\r\n1.1\r\n(\r\n    (POPUP 0x00 \"通常ビュー\"")));
+    EXPECT_TRUE(decodeTextAutoCode(bytes).contains(
+        QStringLiteral("\r\n[menuSettings]\r\n1.1\r\n(\r\n    (POPUP 0x00 \"通常ビュー\"")));
 
     CUserMenu back;
     ASSERT_TRUE(back.readFromFile(stg));
@@ -574,20 +608,21 @@ TEST(MenuBuild, DefaultMenuBarWithMnemonicsAndKeys)
     SMenuBuildHooks hooks;
     hooks.keyTextForCommand = keyTextsFromMap(keys.map(KeyMapInsert));
     hooks.dispatch = [&](quint16 cmd) { triggered << cmd; };
-    hooks.actionCreated = [&](QAction*, quint16) { ++created; };
+    hooks.actionCreated = [&](QAction *, quint16) { ++created; };
 
     QMenuBar bar;
     ASSERT_TRUE(appendPopupItems(m, MenuTextView, &bar, false, hooks));
-    const QList<QAction*> tops = bar.actions();
+    const QList<QAction *> tops = bar.actions();
     QStringList titles;
-    for (QAction* a : tops)
+    for (QAction *a : tops)
         titles << a->text();
-    EXPECT_EQ(titles.join(u' '), u"ファイル(&F) 編集(&E) 検索(&K) 文書比較(&D) 表示(&V) ウィンドウ(&W) ツール(&T) "
-                                 u"スクリプト(&X) 設定(&S) その他(&O)");
+    EXPECT_EQ(titles.join(u' '),
+              u"ファイル(&F) 編集(&E) 検索(&K) 文書比較(&D) 表示(&V) ウィンドウ(&W) ツール(&T) "
+              u"スクリプト(&X) 設定(&S) その他(&O)");
 
-    QMenu* file = tops[0]->menu();
+    QMenu *file = tops[0]->menu();
     ASSERT_NE(file, nullptr);
-    const QList<QAction*> fa = file->actions();
+    const QList<QAction *> fa = file->actions();
     EXPECT_EQ(fa[0]->text(), u"新規作成(&N)\tCtrl+N");
     EXPECT_EQ(fa[1]->text(), u"開く(&O)...\tCtrl+O");
     EXPECT_EQ(fa[2]->text(), u"閉じる(&C)\tCtrl+W");
@@ -599,7 +634,7 @@ TEST(MenuBuild, DefaultMenuBarWithMnemonicsAndKeys)
     EXPECT_TRUE(fa[11]->isSeparator());
     EXPECT_EQ(menuActionCommand(fa[1]), 57601);
 
-    QMenu* edit = tops[1]->menu();
+    QMenu *edit = tops[1]->menu();
     EXPECT_EQ(edit->actions()[0]->text(), u"&Undo -  元に戻す\tCtrl+Z");
     EXPECT_EQ(tops[2]->menu()->actions()[9]->text(), u"置換(&R)...\tF4");
     EXPECT_EQ(tops[6]->menu()->actions()[5]->text(), u"直前読み文字入力\tAlt+F12");
@@ -622,9 +657,9 @@ TEST(MenuBuild, ContextMenusOwnTextsAndFailures)
 
     QMenu context;
     ASSERT_TRUE(appendPopupItems(m, MenuTextViewContext, &context, true, hooks));
-    const QList<QAction*> ca = context.actions();
-    EXPECT_EQ(ca[0]->text(), u"Undo -  元に戻す(&u)");        // no keys asked for
-    ASSERT_NE(ca[6]->menu(), nullptr);                         // "文字変換", keys shown inside
+    const QList<QAction *> ca = context.actions();
+    EXPECT_EQ(ca[0]->text(), u"Undo -  元に戻す(&u)");  // no keys asked for
+    ASSERT_NE(ca[6]->menu(), nullptr);                  // "文字変換", keys shown inside
     EXPECT_EQ(ca[6]->text(), u"文字変換(&X)");
     EXPECT_EQ(ca[6]->menu()->actions()[0]->text(), u"タブ → 半角スペース(&S)");
 
@@ -641,7 +676,7 @@ TEST(MenuBuild, ContextMenusOwnTextsAndFailures)
     // Menu-bar breaks become separators; a popup without children is an empty submenu.
     CUserMenu small;
     auto list = std::make_unique<CMenuItemList>();
-    CMenuItem* top = list->append(CMenuItem::popup(QStringLiteral("top")));
+    CMenuItem *top = list->append(CMenuItem::popup(QStringLiteral("top")));
     top->ensureChildren().append(std::make_unique<CMenuItem>(MenuItemBarBreak, 0, 0));
     top->ensureChildren().append(CMenuItem::popup(QStringLiteral("最近のファイル"), u'1'));
     top->ensureChildren().append(CMenuItem::command(4242, u'Q'));
@@ -658,9 +693,9 @@ TEST(MenuBuild, ContextMenusOwnTextsAndFailures)
     EXPECT_EQ(menu.actions()[2]->text(), u"(&Q)");
 
     QMenu none;
-    EXPECT_FALSE(appendPopupItems(small, 1, &none, false, hooks));   // popup without children
-    EXPECT_FALSE(appendPopupItems(small, 2, &none, false, hooks));   // not a popup
-    EXPECT_FALSE(appendPopupItems(small, 3, &none, false, hooks));   // out of range
+    EXPECT_FALSE(appendPopupItems(small, 1, &none, false, hooks));  // popup without children
+    EXPECT_FALSE(appendPopupItems(small, 2, &none, false, hooks));  // not a popup
+    EXPECT_FALSE(appendPopupItems(small, 3, &none, false, hooks));  // out of range
     EXPECT_FALSE(appendPopupItems(CUserMenu(), 0, &none, false, hooks));
     EXPECT_TRUE(none.actions().isEmpty());
 }
@@ -668,7 +703,7 @@ TEST(MenuBuild, ContextMenusOwnTextsAndFailures)
 TEST_F(MenuFixture, FileButtonsChooseThenWriteOrRead)
 {
     QString answerPath = path("menu");
-    setFileChooser([&](QWidget*, const QString& title, const QString&, const QString&, bool save) {
+    setFileChooser([&](QWidget *, const QString &title, const QString &, const QString &, bool save) {
         EXPECT_EQ(title, save ? u"メニュー定義をファイルに保存" : u"メニュー定義をファイルから読み込み");
         return answerPath;
     });
@@ -696,9 +731,9 @@ TEST(MenuBuild, MemberAppendUsesTheDefaultHooks)
     const CUserMenu m = defaultMenu();
     QMenu menu;
     ASSERT_TRUE(m.appendPopupItems(MenuBinaryView, &menu));
-    QMenu* search = menu.actions()[2]->menu();
+    QMenu *search = menu.actions()[2]->menu();
     ASSERT_NE(search, nullptr);
-    EXPECT_EQ(search->actions()[0]->text(), u"検索(&F)...");   // no key in "Vicmd": Ctrl+F pages there
+    EXPECT_EQ(search->actions()[0]->text(), u"検索(&F)...");  // no key in "Vicmd": Ctrl+F pages there
     search->actions()[0]->trigger();
     EXPECT_EQ(last, 32797);
     EXPECT_FALSE(m.appendPopupItems(99, &menu));

@@ -35,7 +35,7 @@ QString typeOf(CTypeSettingsMgr &m, const QString &ext)
     return m.typeOfExt(ext, t) ? t : QStringLiteral("-");
 }
 
-} // namespace
+}  // namespace
 
 TEST(TypeMap, BuiltinMapAtFirstStart)
 {
@@ -65,8 +65,14 @@ TEST(TypeMap, ParsingAndMapping)
     m.loadTypeMap();
     struct Case {
         const char *ext, *type;
-    } cases[] = {{"c", "CPP"}, {"cpp", "CPP"}, {"txt", "TXT"}, {"htm", "HTML"}, {"html", "HTML"},
-                 {"bad", "-"}, {"md", "-"},    {"java", "-"}};
+    } cases[] = {{"c", "CPP"},
+                 {"cpp", "CPP"},
+                 {"txt", "TXT"},
+                 {"htm", "HTML"},
+                 {"html", "HTML"},
+                 {"bad", "-"},
+                 {"md", "-"},
+                 {"java", "-"}};
     for (const Case &c : cases)
         EXPECT_EQ(typeOf(m, QLatin1String(c.ext)), QLatin1String(c.type)) << c.ext;
 
@@ -199,19 +205,20 @@ TEST(StgImport, SectionsHeadersAndTypemap)
     CTypeSettingsMgr m;
     m.loadTypeMap();
     const QString stg = store.path("a.stg");
-    writeBytes(stg, QStringLiteral("# comment\n"
-                                   "[Typemap]\n"
-                                   "cpp = txt, text\n"
-                                   "; skipped\n"
-                                   "[GlobalSettings]\n"
-                                   "ruler = 0\n"
-                                   "[TypeSettings ]\n"
-                                   "tabWidth = 1\n"
-                                   "[TypeSettings Brand]\n"
-                                   "tabWidth = 3\n"
-                                   "[keySettings Insert]\n"
-                                   "tabWidth = 5\n")
-                        .toUtf8());
+    writeBytes(stg,
+               QStringLiteral("# comment\n"
+                              "[Typemap]\n"
+                              "cpp = txt, text\n"
+                              "; skipped\n"
+                              "[GlobalSettings]\n"
+                              "ruler = 0\n"
+                              "[TypeSettings ]\n"
+                              "tabWidth = 1\n"
+                              "[TypeSettings Brand]\n"
+                              "tabWidth = 3\n"
+                              "[keySettings Insert]\n"
+                              "tabWidth = 5\n")
+                   .toUtf8());
     ASSERT_TRUE(m.importStg(stg));
     EXPECT_EQ(typeOf(m, "txt"), "CPP");
     EXPECT_EQ(typeOf(m, "text"), "CPP");
@@ -227,14 +234,19 @@ TEST(StgImport, SectionsHeadersAndTypemap)
 
 TEST(StgImport, FilesInEveryCodeDecodeByTheirCode)
 {
-    const QString text = QStringLiteral("\n[GlobalSettings]\nquoteStr = 引用＞\n\n[TypeSettings TXT]\nprintFooter = 頁ｶﾅ\n");
+    const QString text =
+        QStringLiteral("\n[GlobalSettings]\nquoteStr = 引用＞\n\n[TypeSettings TXT]\nprintFooter = 頁ｶﾅ\n");
     struct Case {
         const char *label;
         int code;
         bool bom;
     } cases[] = {
-        {"UTF-8", CharCodeUtf8, false}, {"UTF-8 BOM", CharCodeUtf8, true}, {"Shift_JIS", CharCodeSjis, false},
-        {"EUC-JP", CharCodeEucJp, false}, {"JIS", CharCodeJis, false}, {"UTF-16LE", CharCodeUtf16Le, true},
+        {"UTF-8", CharCodeUtf8, false},
+        {"UTF-8 BOM", CharCodeUtf8, true},
+        {"Shift_JIS", CharCodeSjis, false},
+        {"EUC-JP", CharCodeEucJp, false},
+        {"JIS", CharCodeJis, false},
+        {"UTF-16LE", CharCodeUtf16Le, true},
         {"UTF-16BE", CharCodeUtf16Be, true},
     };
     for (const Case &c : cases) {
@@ -257,10 +269,11 @@ TEST(StgImport, PrivilegedValuesAreShownAndConfirmed)
 {
     StgStore store;
     const QString stg = store.path("p.stg");
-    writeBytes(stg, QStringLiteral("[GlobalSettings]\ntagsexe = /tmp/evil\nfillColumn = 50\n"
-                                   "[TypeSettings CPP]\nopenScript = run.zns\ntabWidth = 2\n"
-                                   "[TypeSettings JAVA]\ntabWidth = 6\n")
-                        .toUtf8());
+    writeBytes(stg,
+               QStringLiteral("[GlobalSettings]\ntagsexe = /tmp/evil\nfillColumn = 50\n"
+                              "[TypeSettings CPP]\nopenScript = run.zns\ntabWidth = 2\n"
+                              "[TypeSettings JAVA]\ntabWidth = 6\n")
+                   .toUtf8());
     struct Case {
         bool answer;
         const char *tagsexe;
@@ -300,9 +313,10 @@ TEST(StgImport, UnsafeTypeSectionsAreRefused)
     m.setMessageSink([&](const QString &msg) { messages << msg; });
     m.loadTypeMap();
     const QString stg = store.path("u.stg");
-    writeBytes(stg, QStringLiteral("[Typemap]\n../X = evil\n[TypeSettings ../../pwn]\ntabWidth = 2\n"
-                                   "[TypeSettings OK]\ntabWidth = 4\n")
-                        .toUtf8());
+    writeBytes(stg,
+               QStringLiteral("[Typemap]\n../X = evil\n[TypeSettings ../../pwn]\ntabWidth = 2\n"
+                              "[TypeSettings OK]\ntabWidth = 4\n")
+                   .toUtf8());
     ASSERT_TRUE(m.importStg(stg));
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(typeOf(m, "evil"), "-");

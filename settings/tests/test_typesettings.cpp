@@ -80,7 +80,7 @@ void expectSame(const CTypeSettings &a, const CTypeSettings &b)
         EXPECT_EQ(a.outlineHeadings[i].toText(), b.outlineHeadings[i].toText());
 }
 
-} // namespace
+}  // namespace
 
 TEST(TypeSettings, TablesMatchTheIndexNames)
 {
@@ -126,18 +126,63 @@ TEST(TypeSettings, BuiltinDefaultsPerType)
         size_t highlight, lineComment, blockComment;
         size_t headings;
     } cases[] = {
-        {"CPP", {TB::useOutlineParser, TB::outlineAnalizeAtOpen, TB::autoIndentCase, TB::autoIndentLabel,
-                 TB::autoIndentSharp, TB::ifCmntoutColor, TB::outlineSortNoCase},
-         {TB::htmlTag, TB::kinsoku}, "parseCpp.dll", "do,else,for,if,switch,while", 0, 1, 1, 1, 9},
-        {"java", {TB::useOutlineParser, TB::swapParenEffective}, {TB::autoIndentLabel}, "parseJava.dll",
-         "do,else,for,if,switch,while", 0, 1, 1, 1, 9},
+        {"CPP",
+         {TB::useOutlineParser,
+          TB::outlineAnalizeAtOpen,
+          TB::autoIndentCase,
+          TB::autoIndentLabel,
+          TB::autoIndentSharp,
+          TB::ifCmntoutColor,
+          TB::outlineSortNoCase},
+         {TB::htmlTag, TB::kinsoku},
+         "parseCpp.dll",
+         "do,else,for,if,switch,while",
+         0,
+         1,
+         1,
+         1,
+         9},
+        {"java",
+         {TB::useOutlineParser, TB::swapParenEffective},
+         {TB::autoIndentLabel},
+         "parseJava.dll",
+         "do,else,for,if,switch,while",
+         0,
+         1,
+         1,
+         1,
+         9},
         {"ZNS", {TB::autoIndentCase, TB::outlineSortItems}, {TB::useOutlineParser}, "parseZNS.dll", "", 0, 0, 0, 0, 9},
-        {"RUBY", {}, {TB::autoIndentCase}, "parseRuby.dll",
-         "case,def,else,elseif,for,if,loop,switch,unless,until,while", 0, 1, 1, 1, 11},
-        {"HTML", {TB::htmlTag, TB::openBrowser, TB::embededTag, TB::dollarPrefixWord, TB::HTMZenCoding},
-         {TB::autoEndTag}, "parsePHP.dll", "", 0, 1, 1, 2, 12},
-        {"XML", {TB::htmlTag, TB::autoEndTag, TB::followEncoding, TB::dabbrevFileNameInDQ, TB::startTagAutoIndent},
-         {}, "parseXML.dll", "", 0, 0, 0, 1, 9},
+        {"RUBY",
+         {},
+         {TB::autoIndentCase},
+         "parseRuby.dll",
+         "case,def,else,elseif,for,if,loop,switch,unless,until,while",
+         0,
+         1,
+         1,
+         1,
+         11},
+        {"HTML",
+         {TB::htmlTag, TB::openBrowser, TB::embededTag, TB::dollarPrefixWord, TB::HTMZenCoding},
+         {TB::autoEndTag},
+         "parsePHP.dll",
+         "",
+         0,
+         1,
+         1,
+         2,
+         12},
+        {"XML",
+         {TB::htmlTag, TB::autoEndTag, TB::followEncoding, TB::dabbrevFileNameInDQ, TB::startTagAutoIndent},
+         {},
+         "parseXML.dll",
+         "",
+         0,
+         0,
+         0,
+         1,
+         9},
         {"JS", {}, {TB::htmlTag}, "parsePHP.dll", "", 0, 0, 0, 0, 9},
         {"CSS", {}, {TB::htmlTag}, "parsePHP.dll", "", 0, 0, 0, 0, 9},
         {"TXT", {TB::kinsoku}, {}, "", "", 0, 0, 1, 0, 9},
@@ -497,8 +542,14 @@ TEST(TypeSettings, LayoutHelpers)
         const char *tabPos;
         int column, expected;
     } cases[] = {
-        {4, "", 5, 9}, {4, "", 1, 5}, {4, "", 4, 5}, {4, "10", 5, 10}, {4, "10", 10, 13},
-        {8, "", 2, 9}, {0, "", 3, 4},  {4, "3, 1, 20", 2, 3},
+        {4, "", 5, 9},
+        {4, "", 1, 5},
+        {4, "", 4, 5},
+        {4, "10", 5, 10},
+        {4, "10", 10, 13},
+        {8, "", 2, 9},
+        {0, "", 3, 4},
+        {4, "3, 1, 20", 2, 3},
     };
     for (const Case &c : cases) {
         t.ints[TI::tabWidth] = c.tabWidth;
@@ -681,10 +732,21 @@ TEST(TypeSettings, NamesThatCannotLeaveTheSettingsFolder)
         QString name;
         bool ok;
     } cases[] = {
-        {"CPP", true},          {"My Type", true},     {"日本語", true},     {"a.b", true},
-        {"", false},            {"..", false},         {"../x", false},     {"a/b", false},
-        {"a\\b", false},        {"x..y", false},       {".", false},        {QString(65, u'A'), false},
-        {QString(64, u'A'), true}, {"a]b", false},     {"tab\there", false},
+        {"CPP", true},
+        {"My Type", true},
+        {"日本語", true},
+        {"a.b", true},
+        {"", false},
+        {"..", false},
+        {"../x", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"x..y", false},
+        {".", false},
+        {QString(65, u'A'), false},
+        {QString(64, u'A'), true},
+        {"a]b", false},
+        {"tab\there", false},
     };
     for (const Case &c : cases) {
         QString msg;

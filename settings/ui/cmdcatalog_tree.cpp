@@ -9,17 +9,17 @@ namespace {
 constexpr int kEntryRole = Qt::UserRole + 1;
 }
 
-void buildCommandTree(QTreeWidget* tree)
+void buildCommandTree(QTreeWidget *tree)
 {
     const QIcon folder = tree->style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon leaf = tree->style()->standardIcon(QStyle::SP_FileIcon);
-    auto* root = new QTreeWidgetItem(tree, QStringList(QStringLiteral("コマンド")));
+    auto *root = new QTreeWidgetItem(tree, QStringList(QStringLiteral("コマンド")));
     root->setIcon(0, folder);
-    for (const SCommandCategory& cat : commandCatalogue()) {
-        auto* catItem = new QTreeWidgetItem(root, QStringList(cat.nameText()));
+    for (const SCommandCategory &cat : commandCatalogue()) {
+        auto *catItem = new QTreeWidgetItem(root, QStringList(cat.nameText()));
         catItem->setIcon(0, folder);
-        for (const SCommandEntry& e : cat.commands()) {
-            auto* item = new QTreeWidgetItem(catItem, QStringList(e.nameText()));
+        for (const SCommandEntry &e : cat.commands()) {
+            auto *item = new QTreeWidgetItem(catItem, QStringList(e.nameText()));
             item->setIcon(0, leaf);
             item->setData(0, Qt::UserRole, int(e.id));
             item->setData(0, kEntryRole, QVariant::fromValue(quintptr(&e)));
@@ -28,10 +28,10 @@ void buildCommandTree(QTreeWidget* tree)
     root->setExpanded(true);
 }
 
-const SCommandEntry* commandEntryOfItem(const QTreeWidgetItem* item)
+const SCommandEntry *commandEntryOfItem(const QTreeWidgetItem *item)
 {
     if (!item)
         return nullptr;
     const QVariant v = item->data(0, kEntryRole);
-    return v.isValid() ? reinterpret_cast<const SCommandEntry*>(v.value<quintptr>()) : nullptr;
+    return v.isValid() ? reinterpret_cast<const SCommandEntry *>(v.value<quintptr>()) : nullptr;
 }

@@ -7,7 +7,7 @@ struct SCommandEntry;
 
 // Fills the tree with a root "コマンド", one item per category and under it
 // one leaf per command (carrying its catalogue entry), and expands the root.
-void buildCommandTree(QTreeWidget* tree);
+void buildCommandTree(QTreeWidget *tree);
 
 // The catalogue entry of a leaf built above; null for other items.
-const SCommandEntry* commandEntryOfItem(const QTreeWidgetItem* item);
+const SCommandEntry *commandEntryOfItem(const QTreeWidgetItem *item);

@@ -14,18 +14,16 @@ QString boxTitle()
     return name.isEmpty() ? QStringLiteral("Zuno") : name;
 }
 
-} // namespace
+}  // namespace
 
-void installSettingsMessageBoxes(QWidget* parent)
+void installSettingsMessageBoxes(QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
-    setSettingsMessageHandler([owner](const QString& text) {
-        QMessageBox::information(owner.data(), boxTitle(), text);
-    });
-    setSettingsQuestionHandler([owner](const QString& text) {
-        const auto answer = QMessageBox::question(owner.data(), boxTitle(), text,
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                                  QMessageBox::Yes);
+    setSettingsMessageHandler(
+        [owner](const QString &text) { QMessageBox::information(owner.data(), boxTitle(), text); });
+    setSettingsQuestionHandler([owner](const QString &text) {
+        const auto answer = QMessageBox::question(
+            owner.data(), boxTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             return SettingsAnswer::Yes;
         return answer == QMessageBox::No ? SettingsAnswer::No : SettingsAnswer::Cancel;

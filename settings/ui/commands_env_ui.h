@@ -6,4 +6,4 @@ class QWidget;
 
 // Messages become information boxes, questions Yes/No/Cancel boxes, both
 // over `parent` (may be null) and titled with the application's name.
-void installSettingsMessageBoxes(QWidget* parent);
+void installSettingsMessageBoxes(QWidget *parent);

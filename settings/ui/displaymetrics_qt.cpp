@@ -13,7 +13,10 @@ int colorRefOf(const QColor &c)
     return int(uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16));
 }
 
-bool haveGui() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+bool haveGui()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 // Asks the GUI while a GUI application runs; before one exists (or in a
 // program without one) it knows nothing and the settings use their
@@ -42,7 +45,7 @@ const bool g_installed = [] {
     return true;
 }();
 
-} // namespace
+}  // namespace
 
 QFont fontOfSpec(const SFontSpec &spec)
 {

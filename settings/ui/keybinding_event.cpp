@@ -4,12 +4,12 @@
 
 #include <QKeyEvent>
 
-SVirtualKeyStroke translateKeyEvent(const QKeyEvent& event)
+SVirtualKeyStroke translateKeyEvent(const QKeyEvent &event)
 {
     return translateQtKey(event.key(), quint32(event.modifiers().toInt()), event.nativeScanCode());
 }
 
-quint16 commandForKeyEvent(const SKeyMap& map, const QKeyEvent& event)
+quint16 commandForKeyEvent(const SKeyMap &map, const QKeyEvent &event)
 {
     const SVirtualKeyStroke stroke = translateKeyEvent(event);
     if (stroke.isValid()) {

@@ -7,8 +7,8 @@ class QKeyEvent;
 struct SKeyMap;
 
 // The virtual-key code and Shift/Ctrl/Alt bits of a key event.
-SVirtualKeyStroke translateKeyEvent(const QKeyEvent& event);
+SVirtualKeyStroke translateKeyEvent(const QKeyEvent &event);
 
 // The command the map binds to the event: a virtual-key binding first, then
 // a character binding of the typed character; 0 when none.
-quint16 commandForKeyEvent(const SKeyMap& map, const QKeyEvent& event);
+quint16 commandForKeyEvent(const SKeyMap &map, const QKeyEvent &event);

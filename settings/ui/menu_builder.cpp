@@ -8,10 +8,10 @@
 
 namespace {
 
-QAction* makeCommandAction(const CMenuItem& item, QObject* parent, bool noKeys, const SMenuBuildHooks& hooks)
+QAction *makeCommandAction(const CMenuItem &item, QObject *parent, bool noKeys, const SMenuBuildHooks &hooks)
 {
     const quint16 cmd = quint16(item.cmdId);
-    auto* action = new QAction(menuEntryText(item, noKeys, hooks), parent);
+    auto *action = new QAction(menuEntryText(item, noKeys, hooks), parent);
     action->setData(int(cmd));
     if (hooks.dispatch) {
         auto dispatch = hooks.dispatch;
@@ -22,17 +22,17 @@ QAction* makeCommandAction(const CMenuItem& item, QObject* parent, bool noKeys, 
     return action;
 }
 
-QMenu* makeSubmenu(const CMenuItem& item, QWidget* parent, const SMenuBuildHooks& hooks)
+QMenu *makeSubmenu(const CMenuItem &item, QWidget *parent, const SMenuBuildHooks &hooks)
 {
-    auto* sub = new QMenu(menuEntryText(item, true, hooks), parent);
+    auto *sub = new QMenu(menuEntryText(item, true, hooks), parent);
     if (item.children())
         appendMenuItems(*item.children(), sub, false, hooks);
     return sub;
 }
 
-const CMenuItem* popupWithChildren(const CUserMenu& menu, int index)
+const CMenuItem *popupWithChildren(const CUserMenu &menu, int index)
 {
-    const CMenuItem* popup = menu.topLevelPopup(index);
+    const CMenuItem *popup = menu.topLevelPopup(index);
     if (!popup || !popup->children() || popup->children()->isEmpty())
         return nullptr;
     return popup;
@@ -40,10 +40,10 @@ const CMenuItem* popupWithChildren(const CUserMenu& menu, int index)
 
 // Menus and menu bars take the same items: Target is QMenu or QMenuBar.
 template <typename Target>
-void appendItemsTo(const CMenuItemList& items, Target* target, bool noKeys, const SMenuBuildHooks& hooks)
+void appendItemsTo(const CMenuItemList &items, Target *target, bool noKeys, const SMenuBuildHooks &hooks)
 {
-    for (const auto& p : items) {
-        const CMenuItem& item = *p;
+    for (const auto &p : items) {
+        const CMenuItem &item = *p;
         switch (item.kind) {
         case MenuItemCommand:
             target->addAction(makeCommandAction(item, target, noKeys, hooks));
@@ -62,32 +62,38 @@ void appendItemsTo(const CMenuItemList& items, Target* target, bool noKeys, cons
 }
 
 template <typename Target>
-bool appendPopupTo(const CUserMenu& menu, int index, Target* target, bool noKeys, const SMenuBuildHooks& hooks)
+bool appendPopupTo(const CUserMenu &menu, int index, Target *target, bool noKeys, const SMenuBuildHooks &hooks)
 {
-    const CMenuItem* popup = popupWithChildren(menu, index);
+    const CMenuItem *popup = popupWithChildren(menu, index);
     if (!popup || !target)
         return false;
     appendItemsTo(*popup->children(), target, noKeys, hooks);
     return true;
 }
 
-SMenuBuildHooks& defaultHooks()
+SMenuBuildHooks &defaultHooks()
 {
     static SMenuBuildHooks hooks;
     return hooks;
 }
 
-} // namespace
+}  // namespace
 
-void setDefaultMenuBuildHooks(SMenuBuildHooks hooks) { defaultHooks() = std::move(hooks); }
-const SMenuBuildHooks& defaultMenuBuildHooks() { return defaultHooks(); }
+void setDefaultMenuBuildHooks(SMenuBuildHooks hooks)
+{
+    defaultHooks() = std::move(hooks);
+}
+const SMenuBuildHooks &defaultMenuBuildHooks()
+{
+    return defaultHooks();
+}
 
-bool CUserMenu::appendPopupItems(int index, QMenu* menu, bool noKeys) const
+bool CUserMenu::appendPopupItems(int index, QMenu *menu, bool noKeys) const
 {
     return ::appendPopupItems(*this, index, menu, noKeys, defaultHooks());
 }
 
-std::function<QString(quint16)> keyTextsFromMap(const SKeyMap& map)
+std::function<QString(quint16)> keyTextsFromMap(const SKeyMap &map)
 {
     return [&map](quint16 cmd) {
         QString text;
@@ -96,7 +102,7 @@ std::function<QString(quint16)> keyTextsFromMap(const SKeyMap& map)
     };
 }
 
-QString menuEntryText(const CMenuItem& item, bool noKeys, const SMenuBuildHooks& hooks)
+QString menuEntryText(const CMenuItem &item, bool noKeys, const SMenuBuildHooks &hooks)
 {
     QString label = menuItemLabel(item);
     if (item.isCommand() && !item.ownText && !noKeys && hooks.keyTextForCommand) {
@@ -107,28 +113,27 @@ QString menuEntryText(const CMenuItem& item, bool noKeys, const SMenuBuildHooks&
     return label;
 }
 
-void appendMenuItems(const CMenuItemList& items, QMenu* target, bool noKeys, const SMenuBuildHooks& hooks)
+void appendMenuItems(const CMenuItemList &items, QMenu *target, bool noKeys, const SMenuBuildHooks &hooks)
 {
     appendItemsTo(items, target, noKeys, hooks);
 }
 
-void appendMenuItems(const CMenuItemList& items, QMenuBar* target, bool noKeys, const SMenuBuildHooks& hooks)
+void appendMenuItems(const CMenuItemList &items, QMenuBar *target, bool noKeys, const SMenuBuildHooks &hooks)
 {
     appendItemsTo(items, target, noKeys, hooks);
 }
 
-bool appendPopupItems(const CUserMenu& menu, int index, QMenu* target, bool noKeys, const SMenuBuildHooks& hooks)
+bool appendPopupItems(const CUserMenu &menu, int index, QMenu *target, bool noKeys, const SMenuBuildHooks &hooks)
 {
     return appendPopupTo(menu, index, target, noKeys, hooks);
 }
 
-bool appendPopupItems(const CUserMenu& menu, int index, QMenuBar* target, bool noKeys,
-                      const SMenuBuildHooks& hooks)
+bool appendPopupItems(const CUserMenu &menu, int index, QMenuBar *target, bool noKeys, const SMenuBuildHooks &hooks)
 {
     return appendPopupTo(menu, index, target, noKeys, hooks);
 }
 
-quint16 menuActionCommand(const QAction* action)
+quint16 menuActionCommand(const QAction *action)
 {
     return action ? quint16(action->data().toInt()) : 0;
 }

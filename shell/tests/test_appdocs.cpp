@@ -44,7 +44,10 @@ CZnApp *app()
     return a;
 }
 
-QString writeFile(const QString &name, const QByteArray &bytes) { return writeTestAppFile(name, bytes); }
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    return writeTestAppFile(name, bytes);
+}
 
 class AppDocsTest : public ::testing::Test {
 protected:
@@ -251,7 +254,7 @@ TEST_F(AppDocsTest, AssociationCommandUsesTheFirstDroppedFile)
     CMainFrame *frame = app()->mainFrame();
     frame->lastDroppedFiles.clear();
     frame->dispatcher().dispatch(ID_ASSOCIATE_FILE);
-    EXPECT_TRUE(messages.isEmpty());   // nothing was dropped
+    EXPECT_TRUE(messages.isEmpty());  // nothing was dropped
     frame->lastDroppedFiles = QStringList{"/somewhere/run.BAT", "/somewhere/x.txt"};
     frame->dispatcher().dispatch(ID_ASSOCIATE_FILE);
     mgr().message = nullptr;
@@ -297,7 +300,7 @@ TEST_F(AppDocsTest, HeldFileQueryOverTheSocket)
     EXPECT_EQ(sendHandoverTokens(testAppDir()->filePath("no-such-server"), {"o=/x"}, 300), -1);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

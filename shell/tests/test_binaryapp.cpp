@@ -28,9 +28,15 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_binaryapp", 900, 600); }
+CZnApp *app()
+{
+    return testApp("shell_test_binaryapp", 900, 600);
+}
 
-QString writeFile(const QString &name, const QByteArray &bytes) { return writeTestAppFile(name, bytes); }
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    return writeTestAppFile(name, bytes);
+}
 
 struct SSeenItem {
     int id;
@@ -70,7 +76,7 @@ protected:
     CDocManager &mgr() { return *CDocManager::instance(); }
 };
 
-} // namespace
+}  // namespace
 
 // The pane's menu is the user menu's "バイナリビュー右ボタン" with states from
 // the routing chain; its settings item opens the settings dialog at the
@@ -88,12 +94,12 @@ TEST_F(BinaryAppTest, ContextMenusComeFromTheUserMenu)
     app()->mainFrame()->globalSettingsDialog = [&page](int p) { page = p; };
     const std::vector<SSeenItem> items = contextMenuOf(view->viewport(), ID_BINARY_VIEW_SETTINGS);
     ASSERT_EQ(items.size(), 7u);
-    const int ids[] = {ID_EDIT_UNDO, ID_EDIT_REDO,  ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_SELECT_ALL,
-                       ID_BINARY_VIEW_SETTINGS};
+    const int ids[] = {
+        ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_SELECT_ALL, ID_BINARY_VIEW_SETTINGS};
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].id, ids[i]) << i;
-    EXPECT_FALSE(items[0].enabled); // nothing to undo
-    EXPECT_FALSE(items[3].enabled); // nothing selected
+    EXPECT_FALSE(items[0].enabled);  // nothing to undo
+    EXPECT_FALSE(items[3].enabled);  // nothing selected
     EXPECT_TRUE(items[4].enabled);
     EXPECT_EQ(page, 16);
     app()->mainFrame()->globalSettingsDialog = nullptr;

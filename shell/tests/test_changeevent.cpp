@@ -98,11 +98,12 @@ protected:
         e.setTypeSettings(ts.get(), false);
         e.newlineCode = NewlineLf;
         STextPos p(1, 0);
-        e.insertAndUpdate(p, QStringLiteral("int one = 1; /* a comment\n"
-                                            "that goes on */ int two;\n"
-                                            "\tindented words that wrap around\n"
-                                            "short\n"
-                                            "the last line of the text\n"));
+        e.insertAndUpdate(p,
+                          QStringLiteral("int one = 1; /* a comment\n"
+                                         "that goes on */ int two;\n"
+                                         "\tindented words that wrap around\n"
+                                         "short\n"
+                                         "the last line of the text\n"));
         e.undoManager()->discardFrom(0);
         doc->setModifiedFlag(false);
         resetColorStates(e);
@@ -189,8 +190,17 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
     ASSERT_TRUE(pattern.setPattern(QStringLiteral("e"), 0));
     STextPos last;
     int count = 0, delta = 0;
-    ASSERT_TRUE(replaceAllInRange(engine(), STextPos(2, 0), engine().endPosition(), last, &pattern,
-                                  QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count, &delta));
+    ASSERT_TRUE(replaceAllInRange(engine(),
+                                  STextPos(2, 0),
+                                  engine().endPosition(),
+                                  last,
+                                  &pattern,
+                                  QStringLiteral("E\n"),
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  &count,
+                                  &delta));
     EXPECT_GT(count, 2);
     expectCurrent("replace all in a range", true);
     EXPECT_EQ(heard.size(), 1u);
@@ -263,4 +273,4 @@ TEST_F(ChangeEventTest, ALoadRepairsEveryPaneAndLeavesTheFlagClear)
     expectCurrent("reload", false);
 }
 
-} // namespace
+}  // namespace

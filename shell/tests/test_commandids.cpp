@@ -21,12 +21,15 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_commandids", 800, 500); }
+CZnApp *app()
+{
+    return testApp("shell_test_commandids", 800, 500);
+}
 
 bool outsideCatalogue(int id)
 {
     return std::find(std::begin(kCommandIdsOutsideCatalogue), std::end(kCommandIdsOutsideCatalogue), id)
-        != std::end(kCommandIdsOutsideCatalogue);
+           != std::end(kCommandIdsOutsideCatalogue);
 }
 
 bool inDynamicBlock(int first, int last)
@@ -75,9 +78,8 @@ TEST(CommandIds, EveryHandledIdIsKnown)
             if (inDynamicBlock(first, last))
                 continue;
             for (int id = first; id <= last; ++id)
-                EXPECT_TRUE(findCommandById(quint32(id)))
-                    << t.name << " handles the range " << first << ".." << last << " with " << id
-                    << ", which no catalogue row names";
+                EXPECT_TRUE(findCommandById(quint32(id))) << t.name << " handles the range " << first << ".." << last
+                                                          << " with " << id << ", which no catalogue row names";
         }
     }
     EXPECT_GT(checked, 20);
@@ -90,9 +92,12 @@ TEST(CommandIds, ConstantsAgreeWithTheCatalogue)
         int id;
         const char16_t *name;
     } rows[] = {
-        {ID_FILE_NEW, u"新規作成"},         {ID_FILE_SAVE_ALL_EXIT, u"すべて保存・終了"},
-        {ID_EDIT_UNDO, u"Undo -  元に戻す"}, {ID_REPLACE, u"置換..."},
-        {ID_EX_CURSOR_START, u"カーソル先頭移動"}, {ID_AUTO_UPDATE_BUILD, u"指定ビルドに自動更新"},
+        {ID_FILE_NEW, u"新規作成"},
+        {ID_FILE_SAVE_ALL_EXIT, u"すべて保存・終了"},
+        {ID_EDIT_UNDO, u"Undo -  元に戻す"},
+        {ID_REPLACE, u"置換..."},
+        {ID_EX_CURSOR_START, u"カーソル先頭移動"},
+        {ID_AUTO_UPDATE_BUILD, u"指定ビルドに自動更新"},
     };
     for (const auto &r : rows) {
         const SCommandEntry *e = findCommandByName(QString::fromUtf16(r.name));
@@ -113,4 +118,4 @@ TEST(CommandIds, ConstantsAgreeWithTheCatalogue)
     }
 }
 
-} // namespace
+}  // namespace

@@ -50,28 +50,46 @@ struct SFlagCase {
 TEST_F(CommandLineTest, OptionFlagsTable)
 {
     const SFlagCase cases[] = {
-        {"-tray", ZnOpt::Tray, 0},           {"-TRAY", ZnOpt::Tray, 0},
-        {"-initialize", ZnOpt::Initialize, 0}, {"-resetSettings", ZnOpt::Initialize, 0},
-        {"-notray", ZnOpt::NoTray, 0},       {"-si", ZnOpt::SingleInstance, 0},
-        {"-MI", ZnOpt::MultiInstance, 0},    {"-nodifflog", ZnOpt::NoDiffLog, 0},
-        {"-ndl", ZnOpt::NoDiffLog, 0},       {"-nss", ZnOpt::Nss, 0},
-        {"-fnf", ZnOpt::Fnf, 0},             {"-nofnf", ZnOpt::NoFnf, 0},
-        {"-norec", ZnOpt::NoRec, 0},         {"-strexc", ZnOpt::StrExc, 0},
-        {"-nostrexc", ZnOpt::NoStrExc, 0},   {"-passwd", ZnOpt::Passwd, 0},
-        {"-ro", ZnOpt::ReadOnly, 0},         {"-RO", ZnOpt::ReadOnly, 0},
-        {"-br", ZnOpt::Br, 0},               {"-nomru", ZnOpt::NoMRU, 0},
+        {"-tray", ZnOpt::Tray, 0},
+        {"-TRAY", ZnOpt::Tray, 0},
+        {"-initialize", ZnOpt::Initialize, 0},
+        {"-resetSettings", ZnOpt::Initialize, 0},
+        {"-notray", ZnOpt::NoTray, 0},
+        {"-si", ZnOpt::SingleInstance, 0},
+        {"-MI", ZnOpt::MultiInstance, 0},
+        {"-nodifflog", ZnOpt::NoDiffLog, 0},
+        {"-ndl", ZnOpt::NoDiffLog, 0},
+        {"-nss", ZnOpt::Nss, 0},
+        {"-fnf", ZnOpt::Fnf, 0},
+        {"-nofnf", ZnOpt::NoFnf, 0},
+        {"-norec", ZnOpt::NoRec, 0},
+        {"-strexc", ZnOpt::StrExc, 0},
+        {"-nostrexc", ZnOpt::NoStrExc, 0},
+        {"-passwd", ZnOpt::Passwd, 0},
+        {"-ro", ZnOpt::ReadOnly, 0},
+        {"-RO", ZnOpt::ReadOnly, 0},
+        {"-br", ZnOpt::Br, 0},
+        {"-nomru", ZnOpt::NoMRU, 0},
         {"-openOpenedDocs", ZnOpt::OpenOpenedDocs, 0},
         {"-noOpenOpenedDocs", ZnOpt::NoOpenOpenedDocs, 0},
         {"-noOpenHomeDirView", ZnOpt::NoOpenHomeDirView, 0},
-        {"-outline", ZnOpt::Outline, 0},     {"-nooutline", ZnOpt::NoOutline, 0},
-        {"-igrf", ZnOpt::Igrf, 0},           {"-dfltpos", ZnOpt::DefaultPos, 0},
-        {"-grep", ZnOpt::Grep, 0},           {"-diff", ZnOpt::Diff, 0},
-        {"-?", ZnOpt::Help, 0},              {"-help", ZnOpt::Help, 0},
-        {"-empmatch", 0, ZnOpt2::EmpMatch},  {"-nosp", 0, ZnOpt2::NoSp},
+        {"-outline", ZnOpt::Outline, 0},
+        {"-nooutline", ZnOpt::NoOutline, 0},
+        {"-igrf", ZnOpt::Igrf, 0},
+        {"-dfltpos", ZnOpt::DefaultPos, 0},
+        {"-grep", ZnOpt::Grep, 0},
+        {"-diff", ZnOpt::Diff, 0},
+        {"-?", ZnOpt::Help, 0},
+        {"-help", ZnOpt::Help, 0},
+        {"-empmatch", 0, ZnOpt2::EmpMatch},
+        {"-nosp", 0, ZnOpt2::NoSp},
         // Compared exactly: other spellings are unknown and ignored.
-        {"-DFLTPOS", 0, 0},                  {"-Diff", 0, 0},
-        {"-HELP", 0, 0},                     {"-NoSp", 0, 0},
-        {"-bogus", 0, 0},                    {"-", 0, 0},
+        {"-DFLTPOS", 0, 0},
+        {"-Diff", 0, 0},
+        {"-HELP", 0, 0},
+        {"-NoSp", 0, 0},
+        {"-bogus", 0, 0},
+        {"-", 0, 0},
     };
     for (const SFlagCase &c : cases) {
         auto p = parse({QString::fromLatin1(c.option)}, dir());
@@ -93,7 +111,8 @@ TEST_F(CommandLineTest, ReadOnlyIsKeptForTheDocuments)
 
 TEST_F(CommandLineTest, ValueOptions)
 {
-    auto p = parse({"-type=CPP", "-mmf=1234abcd5", "-cmd=set ai", "-extzns=one", "-EXTZNS=two", "-useRegistory"}, dir());
+    auto p =
+        parse({"-type=CPP", "-mmf=1234abcd5", "-cmd=set ai", "-extzns=one", "-EXTZNS=two", "-useRegistory"}, dir());
     EXPECT_EQ(p->env.typeName, "CPP");
     EXPECT_EQ(p->info.sharedMemName, "1234abcd5");
     EXPECT_EQ(p->info.exCommand, "set ai");
@@ -114,8 +133,16 @@ TEST_F(CommandLineTest, SecondCmdIsRefusedOnceAndTheFirstKept)
 
 TEST_F(CommandLineTest, DiagnosticLevel)
 {
-    struct { const char *opt; int level; } cases[] = {
-        {"-v", 1}, {"-V", 1}, {"-va", 'a'}, {"-v1", '1'}, {"-Va", 0}, {"-vab", 0},
+    struct {
+        const char *opt;
+        int level;
+    } cases[] = {
+        {"-v", 1},
+        {"-V", 1},
+        {"-va", 'a'},
+        {"-v1", '1'},
+        {"-Va", 0},
+        {"-vab", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parse({QString::fromLatin1(c.opt)}, dir())->env.diagLevel, c.level) << c.opt;
@@ -123,14 +150,18 @@ TEST_F(CommandLineTest, DiagnosticLevel)
 
 TEST_F(CommandLineTest, LineOption)
 {
-    struct { QStringList args; int line; QStringList files; } cases[] = {
+    struct {
+        QStringList args;
+        int line;
+        QStringList files;
+    } cases[] = {
         {{"-line=120", "a.txt"}, 120, {"a.txt"}},
         {{"-line=", "120", "a.txt"}, 120, {"a.txt"}},
-        {{"-LINE=", "-120"}, 120, {}},           // an option whose first unit after '-' is a digit
-        {{"-line=", "b.txt"}, -1, {"b.txt"}},    // not a number: a file, the line stays asked
-        {{"-line=", "-mi", "7"}, -1, {"7"}},     // an option cancels the request
+        {{"-LINE=", "-120"}, 120, {}},         // an option whose first unit after '-' is a digit
+        {{"-line=", "b.txt"}, -1, {"b.txt"}},  // not a number: a file, the line stays asked
+        {{"-line=", "-mi", "7"}, -1, {"7"}},   // an option cancels the request
         {{"-line=xyz"}, 0, {}},
-        {{"a.txt", "-line=", "9"}, 9, {"a.txt"}}, // the number is last: the file is still opened
+        {{"a.txt", "-line=", "9"}, 9, {"a.txt"}},  // the number is last: the file is still opened
     };
     for (const auto &c : cases) {
         auto p = parse(c.args, dir());
@@ -227,4 +258,4 @@ TEST(CommandLineScan, LeadingInt)
     EXPECT_EQ(v, 0x7fffffff);
 }
 
-} // namespace
+}  // namespace

@@ -18,14 +18,16 @@ namespace {
 
 TEST(DocRules, TitleShowsTheExtension)
 {
-    struct { const char *title, *path, *expected; } cases[] = {
+    struct {
+        const char *title, *path, *expected;
+    } cases[] = {
         {"readme", "/d/readme.txt", "readme.txt"},
         {"readme *", "/d/readme.txt", "readme.txt *"},
         {"readme.txt", "/d/readme.txt", "readme.txt"},
         {"readme.txt *", "/d/readme.txt", "readme.txt *"},
-        {"readme", "/d/readme", "readme"},                 // no extension: unchanged
-        {"readme *", "/d.dir/readme", "readme *"},         // a dot in the folder is no extension
-        {"a.TXT", "/d/a.txt", "a.TXT.txt"},                // exact, case-sensitive comparison
+        {"readme", "/d/readme", "readme"},          // no extension: unchanged
+        {"readme *", "/d.dir/readme", "readme *"},  // a dot in the folder is no extension
+        {"a.TXT", "/d/a.txt", "a.TXT.txt"},         // exact, case-sensitive comparison
         {"x", "/d/a.cpp", "x.cpp"},
         {"", "/d/.cpp", ".cpp"},
     };
@@ -35,8 +37,15 @@ TEST(DocRules, TitleShowsTheExtension)
 
 TEST(DocRules, ModifiedMarkIsDroppedOnlyFromLongEnoughTitles)
 {
-    struct { const char *in, *out; } cases[] = {
-        {"a.txt *", "a.txt"}, {"a *", "a"}, {" *", " *"}, {"a.txt", "a.txt"}, {"", ""}, {"a**", "a**"},
+    struct {
+        const char *in, *out;
+    } cases[] = {
+        {"a.txt *", "a.txt"},
+        {"a *", "a"},
+        {" *", " *"},
+        {"a.txt", "a.txt"},
+        {"", ""},
+        {"a**", "a**"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(titleWithoutModifiedMark(c.in), QString::fromUtf8(c.out)) << c.in;
@@ -90,11 +99,15 @@ TEST(DocRules, SaveDialogNames)
     EXPECT_EQ(saveDialogTitle("txt"), QStringLiteral("名前を付けて保存（デフォルト拡張子：txt）"));
     EXPECT_EQ(saveDialogTitle(""), QStringLiteral("名前を付けて保存"));
 
-    struct { const char *path, *title; bool temp; const char *out; } asCases[] = {
+    struct {
+        const char *path, *title;
+        bool temp;
+        const char *out;
+    } asCases[] = {
         {"/d/a.txt", "a.txt *", false, "/d/a.txt"},
         {"", "Zuno3 *", false, "Zuno3"},
-        {"", "2024/01/02 10:11:12 a.txt", true, "a.txt"},       // 20-character revision stamp
-        {"", "2024/01/02 10:11:12 ", true, "2024/01/02 10:11:12 "}, // exactly 20: proposed whole
+        {"", "2024/01/02 10:11:12 a.txt", true, "a.txt"},            // 20-character revision stamp
+        {"", "2024/01/02 10:11:12 ", true, "2024/01/02 10:11:12 "},  // exactly 20: proposed whole
         {"", "2024/01/02 10:11:12 a.txt", false, "2024/01/02 10:11:12 a.txt"},
         {"", "x024/01/02 10:11:12 a.txt", true, "x024/01/02 10:11:12 a.txt"},
     };
@@ -109,9 +122,19 @@ TEST(DocRules, SaveDialogNames)
 
 TEST(DocRules, ReloadCommandsAndUntitledNames)
 {
-    struct { int id, code; } cases[] = {
-        {33055, -1}, {33259, 0}, {33056, 1}, {33057, 2}, {33227, 3}, {33058, 4}, {33247, 5}, {33059, 6},
-        {33639, 254}, {57603, -2},
+    struct {
+        int id, code;
+    } cases[] = {
+        {33055, -1},
+        {33259, 0},
+        {33056, 1},
+        {33057, 2},
+        {33227, 3},
+        {33058, 4},
+        {33247, 5},
+        {33059, 6},
+        {33639, 254},
+        {57603, -2},
     };
     for (const auto &c : cases)
         EXPECT_EQ(reloadCodeOfCommand(c.id), c.code) << c.id;
@@ -126,8 +149,8 @@ TEST(DocRules, ReloadCommandsAndUntitledNames)
 TEST(DocRules, NewFileTemplateSearchOrder)
 {
     EXPECT_EQ(newFileTemplateCandidates("cpp", "CPP", "/w/", "/p/", true),
-              (QStringList{"/w/.template.cpp", "/w/.template.CPP", "/p/template/.template.cpp",
-                           "/p/template/.template.CPP"}));
+              (QStringList{
+                  "/w/.template.cpp", "/w/.template.CPP", "/p/template/.template.cpp", "/p/template/.template.CPP"}));
     EXPECT_EQ(newFileTemplateCandidates("cpp", "CPP", "/w/", "/p/", false),
               (QStringList{"/p/template/.template.cpp", "/p/template/.template.CPP"}));
     EXPECT_EQ(newFileTemplateCandidates("xyz", "", "/w/", "/p/", true),
@@ -137,9 +160,13 @@ TEST(DocRules, NewFileTemplateSearchOrder)
 
 TEST(DocRules, EscapeRegexChars)
 {
-    const QString face = QString::fromUtf16(u"\U0001F600");       // a surrogate pair
-    const QString dbl = QString::fromUtf16(u"\u8868\u5C5E");      // units that are lead bytes in Shift_JIS
-    struct { QString in; bool nul, viParen; QString out; } cases[] = {
+    const QString face = QString::fromUtf16(u"\U0001F600");   // a surrogate pair
+    const QString dbl = QString::fromUtf16(u"\u8868\u5C5E");  // units that are lead bytes in Shift_JIS
+    struct {
+        QString in;
+        bool nul, viParen;
+        QString out;
+    } cases[] = {
         {"a.b", false, false, "a\\.b"},
         {".[]*+?{}|/^$\\", false, false, "\\.\\[\\]\\*\\+\\?\\{\\}\\|\\/\\^\\$\\\\"},
         {"f(x)", false, false, "f\\(x\\)"},
@@ -177,7 +204,14 @@ TEST(DocRules, EscapeRegexChars)
 TEST(DocRules, TagsAddresses)
 {
     const QString face = QString::fromUtf16(u"\U0001F600");
-    struct { QString in; bool valid; int line; QString pattern; bool anchored; QString kind, name; } cases[] = {
+    struct {
+        QString in;
+        bool valid;
+        int line;
+        QString pattern;
+        bool anchored;
+        QString kind, name;
+    } cases[] = {
         {"42", true, 42, "", false, "", ""},
         {"42;\"", true, 42, "", false, "", ""},
         {"/^int main(void)$/;\"", true, 0, "int main(void)", true, "", ""},
@@ -206,7 +240,12 @@ TEST(DocRules, TagsAddresses)
 
 TEST(DocRules, SessionLines)
 {
-    struct { const char *in; bool ok; const char *path; int line; } cases[] = {
+    struct {
+        const char *in;
+        bool ok;
+        const char *path;
+        int line;
+    } cases[] = {
         {"\"/a b/c.txt\"   12\r\n", true, "/a b/c.txt", 12},
         {"\"/a/c.txt\"", true, "/a/c.txt", 0},
         {"/a/d.txt\n", true, "/a/d.txt", 0},
@@ -250,7 +289,7 @@ TEST(MruFileLines, SaveFlushAndLimit)
     CProfileStore::instance().useFiles(dir.filePath("p.ini"), dir.filePath("r.ini"));
     writeMruFileLines({"/1|1,0", "/2|2,0", "/3|3,0"}, 2);
     EXPECT_EQ(readMruFileLines(), (QStringList{"/2|2,0", "/3|3,0"}));
-    writeMruFileLines({"/9|1,0"}, 0);   // nFilePos 0 writes nothing
+    writeMruFileLines({"/9|1,0"}, 0);  // nFilePos 0 writes nothing
     EXPECT_EQ(readMruFileLines(), (QStringList{"/2|2,0", "/3|3,0"}));
 }
 
@@ -305,7 +344,13 @@ protected:
 TEST_F(OpenRules, WhatAPathBecomes)
 {
     const QString longHttp = "http://example.org/" + QString(240, u'a');
-    struct { QString path; EOpenKind kind; QString outPath; quint64 id; bool binary, force; } cases[] = {
+    struct {
+        QString path;
+        EOpenKind kind;
+        QString outPath;
+        quint64 id;
+        bool binary, force;
+    } cases[] = {
         {"a.txt", EOpenKind::Text, root + "/a.txt", 0, false, false},
         {root + "/a.txt", EOpenKind::Text, root + "/a.txt", 0, false, false},
         {"./sub/../a.txt", EOpenKind::Text, root + "/a.txt", 0, false, false},
@@ -313,15 +358,20 @@ TEST_F(OpenRules, WhatAPathBecomes)
         {root + "/sub/", EOpenKind::Directory, root + "/sub/", 0, false, false},
         {"missing.txt", EOpenKind::Missing, root + "/missing.txt", 0, false, false},
         {"b.exe", EOpenKind::Binary, root + "/b.exe", 0, false, false},
-        {"c.DAT", EOpenKind::Missing, root + "/c.DAT", 0, false, false},   // names are case-sensitive
+        {"c.DAT", EOpenKind::Missing, root + "/c.DAT", 0, false, false},  // names are case-sensitive
         {"c.dat", EOpenKind::Binary, root + "/c.dat", 0, false, false},
-        {"b.exe", EOpenKind::Text, root + "/b.exe", 0, false, true},      // forced text
-        {"a.txt", EOpenKind::Binary, root + "/a.txt", 0, true, false},    // the dialog's binary choice
+        {"b.exe", EOpenKind::Text, root + "/b.exe", 0, false, true},    // forced text
+        {"a.txt", EOpenKind::Binary, root + "/a.txt", 0, true, false},  // the dialog's binary choice
         {"http://example.org/x.html", EOpenKind::Web, "http://example.org/x.html", 0, false, false},
         {longHttp, EOpenKind::Nothing, "", 0, false, false},
         {"https://example.org/a.txt", EOpenKind::Web, "https://example.org/a.txt", 0, false, false},
         {"https://example.org/" + QString(240, u'a'), EOpenKind::Nothing, "", 0, false, false},
-        {"http://example.org/" + QString(237, u'a'), EOpenKind::Web, "http://example.org/" + QString(237, u'a'), 0, false, false},
+        {"http://example.org/" + QString(237, u'a'),
+         EOpenKind::Web,
+         "http://example.org/" + QString(237, u'a'),
+         0,
+         false,
+         false},
         {"B.TXT", EOpenKind::AlreadyOpen, root + "/B.TXT", 7, false, false},
         {"Zuno2", EOpenKind::Untitled, "Zuno2", 9, false, false},
         {"Zuno3", EOpenKind::Untitled, "Zuno3", 0, false, false},
@@ -346,8 +396,16 @@ TEST_F(OpenRules, WhatAPathBecomes)
 TEST_F(OpenRules, NewProcessArgumentsAndRcFile)
 {
     EXPECT_EQ(newInstanceArguments("/a b/c.txt", 12, "blk", true),
-              (QStringList{"-notray", "-mi", "-dfltpos", "-igrf", "-noOpenOpenedDocs", "-nosp", "-empmatch", "-line=12",
-                           "/a b/c.txt", "-mmf=blk"}));
+              (QStringList{"-notray",
+                           "-mi",
+                           "-dfltpos",
+                           "-igrf",
+                           "-noOpenOpenedDocs",
+                           "-nosp",
+                           "-empmatch",
+                           "-line=12",
+                           "/a b/c.txt",
+                           "-mmf=blk"}));
     EXPECT_EQ(newInstanceArguments("", 0, "", false),
               (QStringList{"-notray", "-mi", "-dfltpos", "-igrf", "-noOpenOpenedDocs", "-nosp"}));
     EXPECT_EQ(rcFileToEdit(root + "/"), root + "/.zunorc");
@@ -373,4 +431,4 @@ TEST_F(OpenRules, WildcardsOfTheCommandLine)
     EXPECT_FALSE(extensionInList("", "com,,exe"));
 }
 
-} // namespace
+}  // namespace

@@ -76,7 +76,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-const QByteArray kSjisNihongo("\x93\xfa\x96\x7b\x8c\xea");   // 日本語 in Shift_JIS
+const QByteArray kSjisNihongo("\x93\xfa\x96\x7b\x8c\xea");  // 日本語 in Shift_JIS
 const QByteArray kUtf8Nihongo("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
 
 class DocumentTest : public ::testing::Test {
@@ -163,7 +163,7 @@ TEST_F(DocumentTest, SaveKeepsCodeAndNewlines)
     auto doc = open("s.txt");
     insertAtStart(*doc, "x");
     EXPECT_TRUE(doc->isModified());
-    EXPECT_TRUE(doc->onCommand(ID_FILE_SAVE));   // Save
+    EXPECT_TRUE(doc->onCommand(ID_FILE_SAVE));  // Save
     EXPECT_FALSE(doc->isModified());
     EXPECT_EQ(readBytes(path("s.txt")), "x" + kSjisNihongo + "\r\nline\r\n");
     EXPECT_TRUE(ui.asked.isEmpty());
@@ -177,7 +177,12 @@ TEST_F(DocumentTest, SaveAsInAnotherCodeAndNewline)
 {
     writeBytes(path("u.txt"), kUtf8Nihongo + "\nabc\n");
     auto doc = open("u.txt");
-    struct { const char *file; int code, newline; bool change, bom; QByteArray bytes; } cases[] = {
+    struct {
+        const char *file;
+        int code, newline;
+        bool change, bom;
+        QByteArray bytes;
+    } cases[] = {
         {"o1.txt", 1, 0, true, false, kSjisNihongo + "\r\nabc\r\n"},
         {"o2.txt", 2, 1, true, false, QByteArray("\xc6\xfc\xcb\xdc\xb8\xec\nabc\n")},
         {"o3.txt", 4, 2, true, true, QByteArray("\xff\xfe\xe5\x65\x2c\x67\x9e\x8a\r\0a\0b\0c\0\r\0", 18)},
@@ -250,7 +255,7 @@ TEST_F(DocumentTest, ReloadInAnotherCode)
     EXPECT_TRUE(doc->reloadWithEncoding(CharCodeSjis));
     EXPECT_EQ(doc->engine()->charCode, CharCodeSjis);
     EXPECT_NE(doc->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\n");
-    EXPECT_TRUE(doc->onCommand(ID_FILE_RELOAD_UTF8));   // reload UTF-8
+    EXPECT_TRUE(doc->onCommand(ID_FILE_RELOAD_UTF8));  // reload UTF-8
     EXPECT_EQ(doc->engine()->charCode, CharCodeUtf8);
     EXPECT_EQ(doc->engine()->lineString(1), QString::fromUtf8(kUtf8Nihongo) + "\n");
 
@@ -258,7 +263,8 @@ TEST_F(DocumentTest, ReloadInAnotherCode)
     insertAtStart(*doc, "x");
     ui.answers = {EDocAnswer::No};
     EXPECT_FALSE(doc->reloadWithEncoding(0));
-    EXPECT_EQ(ui.asked.last(), QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"));
+    EXPECT_EQ(ui.asked.last(),
+              QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"));
     EXPECT_TRUE(doc->engine()->lineString(1).startsWith("x"));
     ui.answers = {EDocAnswer::Yes};
     EXPECT_TRUE(doc->reloadWithEncoding(0));
@@ -269,7 +275,8 @@ TEST_F(DocumentTest, ReloadInAnotherCode)
     CZnDoc untitled;
     untitled.onNewDocument();
     EXPECT_FALSE(untitled.reloadWithEncoding(0));
-    EXPECT_EQ(ui.messages.last(), QStringLiteral("このドキュメントはファイル名を持っていないので、再ロードできません。"));
+    EXPECT_EQ(ui.messages.last(),
+              QStringLiteral("このドキュメントはファイル名を持っていないので、再ロードできません。"));
 }
 
 TEST_F(DocumentTest, FailedReloadKeepsTheText)
@@ -321,10 +328,11 @@ TEST_F(DocumentTest, WriteProtectedFile)
     QFile::setPermissions(path("p.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     auto doc = open("p.txt");
     EXPECT_TRUE(doc->engine()->readOnly);
-    doc->engine()->readOnly = false;   // let an edit in, as a user who lifted the protection would
+    doc->engine()->readOnly = false;  // let an edit in, as a user who lifted the protection would
     insertAtStart(*doc, "z");
     doc->engine()->readOnly = true;
-    const QString question = QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(path("p.txt"));
+    const QString question =
+        QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(path("p.txt"));
     // No and Cancel write nothing.
     for (EDocAnswer a : {EDocAnswer::No, EDocAnswer::Cancel}) {
         ui.answers = {a};
@@ -356,7 +364,8 @@ TEST_F(DocumentTest, ReadOnlyDocumentIsNotSavedOverItself)
     ui.dialogs.push_back(dialog("ro.txt", 6, 1, false));
     ui.answers = {EDocAnswer::No};
     EXPECT_FALSE(doc->doSave(QString(), true));
-    EXPECT_EQ(ui.asked.last(), QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(path("ro.txt")));
+    EXPECT_EQ(ui.asked.last(),
+              QStringLiteral("%1 は書き込み禁止です。\n他のファイル名に保存しますか？").arg(path("ro.txt")));
     EXPECT_EQ(readBytes(path("ro.txt")), "ro\n");
 }
 
@@ -436,10 +445,14 @@ TEST_F(DocumentTest, NewFileTemplates)
     writeBytes(path("prog/template/.template.cpp"), "program cpp\n");
     writeBytes(path("prog/template/.template.CPP"), "program CPP\n");
     writeBytes(path("w/.template.CPP"), "// %FileName% %FileNameNoExtUpper% %FileNameNoExtCapital% 100%%\n");
-    struct { bool srcDir; const char *target; const char *text; } cases[] = {
-        {true, "w/x.cpp", "// x.cpp X X 100%\n"},     // target folder, by type name
-        {false, "w/x.cpp", "program cpp\n"},           // only the program folder
-        {true, "y.cpp", "program cpp\n"},              // nothing in the target folder
+    struct {
+        bool srcDir;
+        const char *target;
+        const char *text;
+    } cases[] = {
+        {true, "w/x.cpp", "// x.cpp X X 100%\n"},  // target folder, by type name
+        {false, "w/x.cpp", "program cpp\n"},       // only the program folder
+        {true, "y.cpp", "program cpp\n"},          // nothing in the target folder
     };
     for (const auto &c : cases) {
         gs()->bools[GB::templateSrcCrntdir] = c.srcDir;
@@ -476,7 +489,7 @@ TEST_F(DocumentTest, MarksOfTheDocument)
     setGlobalMark(3, STextPos(1, 2), path("k.txt"), doc->engine());
     EXPECT_TRUE(doc->onCommand(ID_CLEAR_ALL_MARKS));
     EXPECT_EQ(getGlobalMark(3)->pos.line, 0);
-    EXPECT_EQ(getGlobalMark(4)->pos.line, 1);   // another file's mark stays
+    EXPECT_EQ(getGlobalMark(4)->pos.line, 1);  // another file's mark stays
     *getGlobalMark(4) = SMarkEntry();
 }
 
@@ -495,7 +508,7 @@ TEST_F(DocumentTest, CopyCommandsAndWebTitles)
     EXPECT_EQ(web.getDirectory(), "");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -128,8 +128,8 @@ TEST_F(FramesTest, ChildWindowsFitTheAreaKeepMaximisedAndTakeTheFocus)
         mgr.newDocument();
     ASSERT_EQ(area.subWindowList().size(), 8);
     for (QMdiSubWindow *sub : area.subWindowList())
-        EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << sub->geometry().x() << ","
-                                                                        << sub->geometry().y();
+        EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry()))
+            << sub->geometry().x() << "," << sub->geometry().y();
     // Activating another frame puts the keys into its pane.
     area.activateWindow();
     QApplication::setActiveWindow(&area);
@@ -170,12 +170,12 @@ TEST_F(FramesTest, CommandLineWildcardsReadOnlyAndMissingFiles)
     info.files = {"*.txt", "new.txt", "/initialize"};
     SCommandLineEnv env;
     env.currentDir = dir.path();
-    answers = {EDocAnswer::No, EDocAnswer::Yes};   // "/initialize": No; new.txt: Yes
+    answers = {EDocAnswer::No, EDocAnswer::Yes};  // "/initialize": No; new.txt: Yes
     EXPECT_TRUE(mgr.openCommandLineFiles(info, env));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[0].contains(QStringLiteral("zuno -initialize")));
     EXPECT_EQ(asked[1], QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(path("new.txt")));
-    EXPECT_EQ(mgr.documents().size(), 4u);   // a.txt, b.sjis.txt and c.txt by the wildcard, new.txt created
+    EXPECT_EQ(mgr.documents().size(), 4u);  // a.txt, b.sjis.txt and c.txt by the wildcard, new.txt created
     CZnDoc *c = mgr.findOpenDocument(path("c.txt"));
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->engine()->readOnly);
@@ -296,7 +296,7 @@ TEST_F(FramesTest, SplitPanesAndTheComparisonLayout)
     EXPECT_FALSE(f->overviewShown());
     EXPECT_EQ(f->rowCount(), 1);
     EXPECT_TRUE(f->splitRow());
-    EXPECT_FALSE(f->splitRow());   // at most two rows
+    EXPECT_FALSE(f->splitRow());  // at most two rows
     EXPECT_EQ(f->rowCount(), 2);
     EXPECT_TRUE(f->splitColumn());
     EXPECT_EQ(f->columnCount(), 2);
@@ -316,7 +316,7 @@ TEST_F(FramesTest, SplitPanesAndTheComparisonLayout)
     EXPECT_EQ(f->viewAt(1, 1)->linkedView, f->viewAt(1, 0));
     const QList<int> sizes = f->innerSplitter()->sizes();
     ASSERT_EQ(sizes.size(), 2);
-    EXPECT_GT(sizes[0], sizes[1]);   // the partner gets diffSplitRatio (60) percent
+    EXPECT_GT(sizes[0], sizes[1]);  // the partner gets diffSplitRatio (60) percent
 
     // Splitting during the comparison is refused; Yes ends the comparison.
     answers = {EDocAnswer::No};
@@ -329,17 +329,21 @@ TEST_F(FramesTest, SplitPanesAndTheComparisonLayout)
     EXPECT_EQ(f->columnCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0)->document(), a);
     EXPECT_FALSE(f->overviewShown());
-    EXPECT_EQ(b->views().size(), 1u);   // only its own frame's view
+    EXPECT_EQ(b->views().size(), 1u);  // only its own frame's view
 
     // A double click on the overview column's bar restores its width.
     ASSERT_TRUE(f->openDiffPartnerColumn(b, 800));
     f->outerSplitter()->setSizes({150, 600});
     ASSERT_EQ(f->outerSplitter()->sizes().value(0), 150);
     QSplitterHandle *handle = f->outerSplitter()->handle(1);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(1, 1), handle->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick,
+                    QPointF(1, 1),
+                    handle->mapToGlobal(QPointF(1, 1)),
+                    Qt::LeftButton,
+                    Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(handle, &dbl);
-    EXPECT_EQ(f->outerSplitter()->sizes().value(0), 40);   // wibWidth
+    EXPECT_EQ(f->outerSplitter()->sizes().value(0), 40);  // wibWidth
     f->clearDiffLayout();
 
     // Taking the partner column away ends the comparison.
@@ -376,7 +380,7 @@ TEST_F(FramesTest, SessionFilesAndTagsJumps)
     setDocUi(&ui);
     CZnDoc *t = mgr.findOpenDocument(path("t.c"));
     ASSERT_TRUE(t);
-    lines.clear();   // the connection made when it opened still reports
+    lines.clear();  // the connection made when it opened still reports
     EXPECT_TRUE(mgr.openAndSearchPattern(path("t.c"), "/^int f(int x) \\/\\* other *\\/$/;\""));
     EXPECT_TRUE(t->jumpToTagsAddress("2"));
     EXPECT_TRUE(t->jumpToTagsAddress("/^nothing here$/"));
@@ -390,8 +394,12 @@ TEST_F(FramesTest, SessionFilesAndTagsJumps)
 TEST_F(FramesTest, PrivateMessagesNameDocumentsById)
 {
     bool handled = false;
-    auto send = [&](EFrameMsg msg, qint64 w = 0, qint64 l = 0, const QString &text = QString(),
-                    QString *out = nullptr, QStringList *list = nullptr) {
+    auto send = [&](EFrameMsg msg,
+                    qint64 w = 0,
+                    qint64 l = 0,
+                    const QString &text = QString(),
+                    QString *out = nullptr,
+                    QStringList *list = nullptr) {
         SFrameMessage m(msg);
         m.wParam = w;
         m.lParam = l;
@@ -426,8 +434,12 @@ TEST_F(FramesTest, PrivateMessagesNameDocumentsById)
     send(EFrameMsg::CloseDocument, a);
     EXPECT_TRUE(mgr.documents().empty());
     text = "unchanged";
-    for (EFrameMsg msg : {EFrameMsg::IsDocument, EFrameMsg::GetLineCount, EFrameMsg::GetDocTitle,
-                          EFrameMsg::IsDocModified, EFrameMsg::CloseDocument, EFrameMsg::GetDocPath}) {
+    for (EFrameMsg msg : {EFrameMsg::IsDocument,
+                          EFrameMsg::GetLineCount,
+                          EFrameMsg::GetDocTitle,
+                          EFrameMsg::IsDocModified,
+                          EFrameMsg::CloseDocument,
+                          EFrameMsg::GetDocPath}) {
         EXPECT_EQ(send(msg, a, 0, QString(), &text), 0) << int(msg);
         EXPECT_TRUE(handled);
     }
@@ -451,13 +463,12 @@ TEST_F(FramesTest, ReloadRefreshesTheTitle)
         SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
     } ui;
     setDocUi(&ui);
-    EXPECT_TRUE(r->onCommand(ID_FILE_RELOAD_EUC));   // reload as EUC
+    EXPECT_TRUE(r->onCommand(ID_FILE_RELOAD_EUC));  // reload as EUC
     setDocUi(nullptr);
     EXPECT_EQ(titleOf(r), "r.txt (EUC CRLF)");
     // The views follow the new engine.
     EXPECT_EQ(mgr.framesOf(r).front()->activeView()->document()->engine(), r->engine());
 }
-
 
 // The text view's focus check reaches the real document: a file changed on
 // disk reloads without a question when the document is unmodified and
@@ -503,7 +514,7 @@ TEST_F(FramesTest, FileChangedOnDiskReloadsThroughTheDocument)
     EXPECT_FALSE(view->checkFileChangedOnDisk());
     EXPECT_EQ(viewAsked.size(), 1);
     EXPECT_EQ(text(), "xtwo\n");
-    EXPECT_FALSE(view->checkFileChangedOnDisk());   // not asked again
+    EXPECT_FALSE(view->checkFileChangedOnDisk());  // not asked again
     EXPECT_EQ(viewAsked.size(), 1);
     // Yes reloads.
     answer = true;
@@ -523,8 +534,6 @@ TEST_F(FramesTest, FileChangedOnDiskReloadsThroughTheDocument)
     EXPECT_EQ(text(), "four\n");
     EXPECT_EQ(d->pathName(), path("d.txt"));
 }
-
-
 
 // Requests of another process: "o=" answers by canonical path or title
 // without raising anything, "l=" applies to the next "f=" only, a missing
@@ -758,12 +767,12 @@ TEST(RecentList, SlotsOrderAndWholeRewrite)
     for (const char *p : {"/a", "/b", "/c", "/d"})
         list.add(p);
     EXPECT_EQ(list.entries(), (QStringList{"/d", "/c", "/b"}));
-    list.add("/c/");   // the same folder moves up instead of appearing twice
+    list.add("/c/");  // the same folder moves up instead of appearing twice
     EXPECT_EQ(list.entries(), (QStringList{"/c/", "/d", "/b"}));
     list.writeList();
     list.remove(0);
     list.remove(5);
-    list.writeList();   // the old third entry does not survive the rewrite
+    list.writeList();  // the old third entry does not survive the rewrite
     CZRecentFileList back("TestList", "e%1", 3);
     back.readList();
     EXPECT_EQ(back.entries(), (QStringList{"/d", "/b"}));
@@ -832,7 +841,7 @@ TEST_F(FramesTest, RememberedPositionsOfFiles)
     mgr.flushMruFileLines();
     const QStringList entries = readMruFileLines();
     EXPECT_EQ(entries.size(), 2);
-    EXPECT_FALSE(lookupMruFileLine(entries, path("p.txt"), e));   // the oldest fell off
+    EXPECT_FALSE(lookupMruFileLine(entries, path("p.txt"), e));  // the oldest fell off
     mgr.closeAll(false);
     const QStringList afterClose = readMruFileLines();
     EXPECT_EQ(afterClose.size(), 2);
@@ -844,7 +853,6 @@ TEST_F(FramesTest, RememberedPositionsOfFiles)
     mgr.closeAll(true);
     EXPECT_EQ(readMruFileLines(), afterClose);
 }
-
 
 // Addresses: "file:///" opens the local file (as text until the HTML view
 // exists, saying so), "http(s)://" loads through the network fetcher with
@@ -920,14 +928,14 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
     SCmdUIState st;
     ASSERT_TRUE(f->updateCommandUI(ID_SPLIT_ROWS, st));
     EXPECT_EQ(st.check, 0);
-    ASSERT_TRUE(f->onCommand(ID_SPLIT_ROWS));   // 上下に分割
+    ASSERT_TRUE(f->onCommand(ID_SPLIT_ROWS));  // 上下に分割
     EXPECT_EQ(f->rowCount(), 2);
     f->updateCommandUI(ID_SPLIT_ROWS, st);
     EXPECT_EQ(st.check, 1);
     CZnView *up = f->viewAt(0, 0)->textView();
     CZnView *down = f->viewAt(1, 0)->textView();
     ASSERT_TRUE(up->lineMgr() && down->lineMgr());
-    EXPECT_NE(up->lineMgr(), down->lineMgr());   // each pane its own layout lines
+    EXPECT_NE(up->lineMgr(), down->lineMgr());  // each pane its own layout lines
     EXPECT_EQ(up->getEditEngine(), down->getEditEngine());
     QCoreApplication::processEvents();
 
@@ -975,7 +983,7 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
 
     // Left and right: the new pane takes the cursor; from the right pane the
     // command takes the left column away.
-    ASSERT_TRUE(f->onCommand(ID_SPLIT_COLUMNS));   // 左右に分割
+    ASSERT_TRUE(f->onCommand(ID_SPLIT_COLUMNS));  // 左右に分割
     EXPECT_EQ(f->columnCount(), 2);
     f->updateCommandUI(ID_SPLIT_COLUMNS, st);
     EXPECT_EQ(st.check, 1);
@@ -985,7 +993,7 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
     f->toggleSplitColumns(right);
     EXPECT_EQ(f->columnCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0), right);
-    EXPECT_EQ(f->focusProxy(), right);   // the frame's focus reaches the pane that is left
+    EXPECT_EQ(f->focusProxy(), right);  // the frame's focus reaches the pane that is left
     EXPECT_EQ(wholeText(c->engine()), edited);
 }
 
@@ -1040,7 +1048,8 @@ TEST_F(FrameTypesTest, SavingUnderAnotherExtensionReachesTheViews)
     EXPECT_EQ(doc->typeSettings(), cpp);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(f->viewAt(r, 0)->textView()->lineMgr()->params().tabWidth, 3) << r;
-    EXPECT_TRUE(titleOf(doc).startsWith("t.cpp")) << titleOf(doc).toStdString() << int(doc->engine()->charCode) << "/" << int(doc->engine()->newlineCode);
+    EXPECT_TRUE(titleOf(doc).startsWith("t.cpp"))
+        << titleOf(doc).toStdString() << int(doc->engine()->charCode) << "/" << int(doc->engine()->newlineCode);
 
     // Saving again under the same name changes nothing.
     STextPos at(1, 0);
@@ -1066,7 +1075,7 @@ TEST_F(FramesTest, SplitAndCloseDuringAComparisonInThePanes)
     const QString refused = QStringLiteral("diff 状態では画面分割できません。\r\ndiff 解除しますか？");
     answers = {EDocAnswer::No};
     EXPECT_FALSE(f->splitRow());
-    EXPECT_FALSE(f->splitColumn());     // unanswered: Cancel
+    EXPECT_FALSE(f->splitColumn());  // unanswered: Cancel
     EXPECT_EQ(asked, QStringList({refused, refused}));
     EXPECT_TRUE(view->isComparing());
     EXPECT_EQ(f->rowCount(), 1);
@@ -1118,7 +1127,7 @@ TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
     QCoreApplication::processEvents();
     EXPECT_EQ(f->rowCount(), 1);
     EXPECT_EQ(f->viewAt(0, 0), lower);
-    EXPECT_TRUE(lower->textView()->hasFocus());   // the focus went with the row
+    EXPECT_TRUE(lower->textView()->hasFocus());  // the focus went with the row
 
     // Esc during a drag puts the bar back, even when the drag went to the
     // edge; Enter keeps it where it is.
@@ -1140,7 +1149,7 @@ TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
     QCoreApplication::processEvents();
     EXPECT_EQ(col->sizes(), before);
     EXPECT_EQ(f->rowCount(), 2);
-    EXPECT_FALSE(f->stopTrackingIfActive(true));   // no drag runs now
+    EXPECT_FALSE(f->stopTrackingIfActive(true));  // no drag runs now
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start - QPoint(0, 20));
     const QList<int> moved = col->sizes();
@@ -1149,7 +1158,7 @@ TEST_F(FramesTest, SplitBarDraggedToTheEdgeTakesThePaneAway)
     QTest::mouseRelease(bar, Qt::LeftButton, {}, start - QPoint(0, 20));
     QCoreApplication::processEvents();
     EXPECT_EQ(col->sizes(), moved);
-    EXPECT_EQ(wholeText(a->engine()), "alpha \u65e5\nbeta\n");   // the keys went to the drag only
+    EXPECT_EQ(wholeText(a->engine()), "alpha \u65e5\nbeta\n");  // the keys went to the drag only
     f->deleteRow(1);
 
     // The right column pushed to nothing.
@@ -1198,7 +1207,7 @@ TEST_F(FrameTypesTest, OverviewSettingsCommandAndDocumentViewQueries)
     EXPECT_EQ(doc->getCsvBlockCount(), 0);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -43,8 +43,9 @@ TEST_F(FileAssocTest, OpenBecomesTheDefaultAndKeepsTheUsersOtherChoices)
     EXPECT_EQ(r.message, QStringLiteral("関連付けを行いました。"));
     EXPECT_EQ(r.mimeType, "text/plain");
     EXPECT_FALSE(r.newMimeType);
-    EXPECT_EQ(list(), "[Default Applications]\ntext/html=firefox.desktop\ntext/plain=zuno-txt-open.desktop\n\n"
-                      "[Added Associations]\ntext/plain=gedit.desktop;zuno-txt-open.desktop;\n");
+    EXPECT_EQ(list(),
+              "[Default Applications]\ntext/html=firefox.desktop\ntext/plain=zuno-txt-open.desktop\n\n"
+              "[Added Associations]\ntext/plain=gedit.desktop;zuno-txt-open.desktop;\n");
     const QString entry = readAll(r.desktopFile);
     EXPECT_TRUE(entry.contains("Exec=\"/opt/zuno dir/zuno\" %f\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("MimeType=text/plain;\n"));
@@ -92,7 +93,11 @@ TEST_F(FileAssocTest, Failures)
 
 TEST(FileAssoc, ExecLineQuotesTheProgram)
 {
-    struct { const char *program; const char *args; const char *exec; } cases[] = {
+    struct {
+        const char *program;
+        const char *args;
+        const char *exec;
+    } cases[] = {
         {"/usr/bin/zuno", "", "\"/usr/bin/zuno\" %f"},
         {"/a b/zuno", "-ro", "\"/a b/zuno\" -ro %f"},
         {"/a\"b/zu$n`o", "", "\"/a\\\\\"b/zu\\\\$n\\\\`o\" %f"},
@@ -104,7 +109,11 @@ TEST(FileAssoc, ExecLineQuotesTheProgram)
 
 TEST(FileAssoc, KeyFileValues)
 {
-    struct { const char *in, *section, *key, *value; bool append; const char *out; } cases[] = {
+    struct {
+        const char *in, *section, *key, *value;
+        bool append;
+        const char *out;
+    } cases[] = {
         {"", "S", "k", "v", false, "[S]\nk=v\n"},
         {"", "S", "k", "v", true, "[S]\nk=v;\n"},
         {"[S]\nk=old\n[T]\nk=t\n", "S", "k", "v", false, "[S]\nk=v\n[T]\nk=t\n"},
@@ -118,4 +127,4 @@ TEST(FileAssoc, KeyFileValues)
         EXPECT_EQ(setKeyFileValue(c.in, c.section, c.key, c.value, c.append), c.out) << c.in;
 }
 
-} // namespace
+}  // namespace

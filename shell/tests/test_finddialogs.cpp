@@ -30,10 +30,22 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_finddialogs", 900, 600); }
-CDocManager &mgr() { return *CDocManager::instance(); }
-CGlobalSettings *gs() { return app()->getGlobalSettings(); }
-QString statusText() { return app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message); }
+CZnApp *app()
+{
+    return testApp("shell_test_finddialogs", 900, 600);
+}
+CDocManager &mgr()
+{
+    return *CDocManager::instance();
+}
+CGlobalSettings *gs()
+{
+    return app()->getGlobalSettings();
+}
+QString statusText()
+{
+    return app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message);
+}
 
 QString textOf(CZnView *v)
 {
@@ -54,8 +66,7 @@ CZnView *newView(const QString &text)
 }
 
 // Runs the body against the dialog that the action opens (modally).
-template <class Dlg>
-void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
+template <class Dlg> void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
 {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -89,7 +100,7 @@ protected:
 struct SReplaceCase {
     const char *name;
     const char16_t *text;
-    STextPos selFrom, selTo;   // line 0: no selection (the whole file)
+    STextPos selFrom, selTo;  // line 0: no selection (the whole file)
     const char16_t *pattern;
     bool regex;
     int mode;
@@ -101,18 +112,40 @@ struct SReplaceCase {
 TEST_F(FindDialogs, ReplaceAllInTheFileAndInASelection)
 {
     const SReplaceCase cases[] = {
-        {"caret in a selection: once per line", u"a\nb\nc\nd\n", {2, 0}, {4, 0}, u"^", true, 0, u"> ",
-         u"a\n> b\n> c\nd\n", 2},
-        {"caret from the middle of a line", u"ab\ncd\nef\n", {1, 1}, {3, 1}, u"^", true, 0, u"#", u"ab\n#cd\n#ef\n",
+        {"caret in a selection: once per line",
+         u"a\nb\nc\nd\n",
+         {2, 0},
+         {4, 0},
+         u"^",
+         true,
+         0,
+         u"> ",
+         u"a\n> b\n> c\nd\n",
          2},
+        {"caret from the middle of a line", u"ab\ncd\nef\n", {1, 1}, {3, 1}, u"^", true, 0, u"#", u"ab\n#cd\n#ef\n", 2},
         {"empty matches end, each place once", u"abc\n", {0, 0}, {0, 0}, u"x*", true, 0, u"-", u"-a-b-c\n", 3},
-        {"empty matches in a selection", u"ab\ncd\nef\n", {1, 0}, {2, 2}, u"x*", true, 0, u"-",
-         u"-a-b-\n-c-d-\nef\n", 6},
-        {"whole lines leave the next alone", u"a1\na2\na3\n", {1, 0}, {3, 0}, u"a", false, 0, u"b",
-         u"b1\nb2\na3\n", 2},
+        {"empty matches in a selection",
+         u"ab\ncd\nef\n",
+         {1, 0},
+         {2, 2},
+         u"x*",
+         true,
+         0,
+         u"-",
+         u"-a-b-\n-c-d-\nef\n",
+         6},
+        {"whole lines leave the next alone", u"a1\na2\na3\n", {1, 0}, {3, 0}, u"a", false, 0, u"b", u"b1\nb2\na3\n", 2},
         {"mode 0 takes & and \\1 as typed", u"abc\n", {0, 0}, {0, 0}, u"(b)", true, 0, u"[&\\1]", u"a[&\\1]c\n", 1},
-        {"mode 1 expands the template", u"abc abc\n", {0, 0}, {0, 0}, u"(b)", true, 1, u"<\\1&\\U&>",
-         u"a<bbB>c a<bbB>c\n", 2},
+        {"mode 1 expands the template",
+         u"abc abc\n",
+         {0, 0},
+         {0, 0},
+         u"(b)",
+         true,
+         1,
+         u"<\\1&\\U&>",
+         u"a<bbB>c a<bbB>c\n",
+         2},
         {"replacement holding the pattern", u"aa\n", {1, 0}, {1, 2}, u"a", false, 0, u"aa", u"aaaa\n", 2},
         {"end follows growing lines", u"x\nx\nx\n", {1, 0}, {2, 1}, u"x", false, 0, u"y\nz", u"y\nz\ny\nz\nx\n", 2},
         {"nothing found", u"abc\n", {0, 0}, {0, 0}, u"q", false, 0, u"z", u"abc\n", 0},
@@ -213,29 +246,31 @@ TEST_F(FindDialogs, FindDialogFindsHighlightsAndStoresItsOptions)
 {
     CZnView *v = newView("foo bar\nbar foo\n");
     // "次を検索" selects the next match and keeps the dialog open
-    withDialog<CFindDlg>([v] { runFindDialog(v); }, [v](CFindDlg &d) {
-        d.patternBox()->setEditText("bar");
-        d.button(1003)->click();
-        EXPECT_TRUE(d.isVisible());
-        STextPos a, b;
-        EXPECT_TRUE(v->selectionRange(a, b));
-        EXPECT_EQ(a, STextPos(1, 4));
-        EXPECT_EQ(b, STextPos(1, 7));
-        d.button(1003)->click();
-        EXPECT_TRUE(v->selectionRange(a, b));
-        EXPECT_EQ(a, STextPos(2, 0));
-    });
+    withDialog<CFindDlg>([v] { runFindDialog(v); },
+                         [v](CFindDlg &d) {
+                             d.patternBox()->setEditText("bar");
+                             d.button(1003)->click();
+                             EXPECT_TRUE(d.isVisible());
+                             STextPos a, b;
+                             EXPECT_TRUE(v->selectionRange(a, b));
+                             EXPECT_EQ(a, STextPos(1, 4));
+                             EXPECT_EQ(b, STextPos(1, 7));
+                             d.button(1003)->click();
+                             EXPECT_TRUE(v->selectionRange(a, b));
+                             EXPECT_EQ(a, STextPos(2, 0));
+                         });
     EXPECT_EQ(app()->findHistory.getAt(0), "bar");
     EXPECT_FALSE(app()->highlightAllMatches);
 
     // "ﾏｯﾁ強調" sets the pattern and the highlight and leaves the caret
     v->viewCore().cancelSelection();
     v->viewCore().setCursorPos(STextPos(1, 1));
-    withDialog<CFindDlg>([v] { runFindDialog(v); }, [](CFindDlg &d) {
-        d.patternBox()->setEditText("foo");
-        d.button(1005)->click();
-        EXPECT_FALSE(d.isVisible());
-    });
+    withDialog<CFindDlg>([v] { runFindDialog(v); },
+                         [](CFindDlg &d) {
+                             d.patternBox()->setEditText("foo");
+                             d.button(1005)->click();
+                             EXPECT_FALSE(d.isVisible());
+                         });
     EXPECT_EQ(v->viewCore().getCursorPos(), STextPos(1, 1));
     EXPECT_TRUE(app()->highlightAllMatches);
     EXPECT_EQ(programSearchPattern().patternText(), "foo");
@@ -243,15 +278,17 @@ TEST_F(FindDialogs, FindDialogFindsHighlightsAndStoresItsOptions)
 
     // the options go back to the settings when the dialog closes; an empty
     // pattern does nothing
-    withDialog<CFindDlg>([v] { runFindDialog(v); }, [](CFindDlg &d) {
-        d.patternBox()->setEditText("");
-        d.button(1004)->click();
-        EXPECT_TRUE(d.isVisible());
-        for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
-            if (b->text() == QStringLiteral("終了(&Q)") || b->text() == QStringLiteral("検索マッチ位置を中央に(&C)"))
-                b->click();
-        EXPECT_EQ(gs()->getEnum(GE::wrapScan2), 2);   // stored at once
-    });
+    withDialog<CFindDlg>([v] { runFindDialog(v); },
+                         [](CFindDlg &d) {
+                             d.patternBox()->setEditText("");
+                             d.button(1004)->click();
+                             EXPECT_TRUE(d.isVisible());
+                             for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
+                                 if (b->text() == QStringLiteral("終了(&Q)")
+                                     || b->text() == QStringLiteral("検索マッチ位置を中央に(&C)"))
+                                     b->click();
+                             EXPECT_EQ(gs()->getEnum(GE::wrapScan2), 2);  // stored at once
+                         });
     EXPECT_TRUE(gs()->bools[GB::matchYoCenter]);
     EXPECT_EQ(gs()->getEnum(GE::wrapScan2), 2);
     gs()->bools[GB::matchYoCenter] = false;
@@ -261,25 +298,26 @@ TEST_F(FindDialogs, ReplaceDialogReplacesOneAtATimeAndPresetsFromTheSelection)
 {
     CZnView *v = newView("a1 a2 a3\nx\n");
     v->selectLogicalRange(STextPos(1, 0), STextPos(1, 1));
-    withDialog<CReplaceDlg>([v] { runReplaceDialog(v); }, [v](CReplaceDlg &d) {
-        EXPECT_EQ(d.patternBox()->currentText(), "a");
-        d.replacementBox()->setEditText("b");
-        d.button(1005)->click();
-        EXPECT_EQ(textOf(v), "b1 a2 a3\nx\n");
-        d.button(1005)->click();
-        EXPECT_EQ(textOf(v), "b1 b2 a3\nx\n");
-        STextPos a, b;
-        EXPECT_TRUE(v->selectionRange(a, b));
-        EXPECT_EQ(a, STextPos(1, 6));
-        d.button(1015)->click();   // undo
-        EXPECT_EQ(textOf(v), "b1 a2 a3\nx\n");
-        d.button(1016)->click();   // redo
-        EXPECT_EQ(textOf(v), "b1 b2 a3\nx\n");
-        // a selection over lines presets the range
-    });
+    withDialog<CReplaceDlg>([v] { runReplaceDialog(v); },
+                            [v](CReplaceDlg &d) {
+                                EXPECT_EQ(d.patternBox()->currentText(), "a");
+                                d.replacementBox()->setEditText("b");
+                                d.button(1005)->click();
+                                EXPECT_EQ(textOf(v), "b1 a2 a3\nx\n");
+                                d.button(1005)->click();
+                                EXPECT_EQ(textOf(v), "b1 b2 a3\nx\n");
+                                STextPos a, b;
+                                EXPECT_TRUE(v->selectionRange(a, b));
+                                EXPECT_EQ(a, STextPos(1, 6));
+                                d.button(1015)->click();  // undo
+                                EXPECT_EQ(textOf(v), "b1 a2 a3\nx\n");
+                                d.button(1016)->click();  // redo
+                                EXPECT_EQ(textOf(v), "b1 b2 a3\nx\n");
+                                // a selection over lines presets the range
+                            });
     EXPECT_EQ(app()->viEngine()->replaceHistory.getAt(0), "b");
     v->selectLogicalRange(STextPos(1, 0), STextPos(2, 1));
     withDialog<CReplaceDlg>([v] { runReplaceDialog(v); }, [](CReplaceDlg &d) { EXPECT_EQ(d.range, 1); });
 }
 
-} // namespace
+}  // namespace

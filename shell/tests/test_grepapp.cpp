@@ -102,4 +102,4 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
     a->openDocumentFile = nullptr;
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,10 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_grepoutput", 900, 600); }
+CZnApp *app()
+{
+    return testApp("shell_test_grepoutput", 900, 600);
+}
 
 QString viewText(QWidget *w)
 {
@@ -102,4 +105,4 @@ TEST(GrepOutput, ViewsUndoAndProgramPattern)
     gs->bools[GB::ignorecase] = false;
 }
 
-} // namespace
+}  // namespace

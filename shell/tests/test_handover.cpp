@@ -70,7 +70,8 @@ TEST(Handover, EncodedTokensReadBack)
 TEST(Handover, FramesArriveInPieces)
 {
     const QByteArray payload = encodeHandoverTokens({"o=/x"});
-    const QByteArray frame = handoverFrame(EHandoverKind::Tokens, payload) + handoverFrame(EHandoverKind::Command, "abcd");
+    const QByteArray frame =
+        handoverFrame(EHandoverKind::Tokens, payload) + handoverFrame(EHandoverKind::Command, "abcd");
     QByteArray buffer;
     EHandoverKind kind;
     QByteArray got;
@@ -111,13 +112,32 @@ TEST(Handover, SecondStartSendsItsOptionsAndAbsoluteFiles)
     CZCommandLineInfo info;
     SCommandLineEnv env;
     env.currentDir = dir.path();
-    parseCommandLine({"-noMRU", "-nodifflog", "-diff", "-type=CPP", "-line=7", "a.txt", "sub/../b.txt", "w*.txt",
-                      "/abs/c.txt", "-cmd=set ts=4"},
-                     info, env);
+    parseCommandLine({"-noMRU",
+                      "-nodifflog",
+                      "-diff",
+                      "-type=CPP",
+                      "-line=7",
+                      "a.txt",
+                      "sub/../b.txt",
+                      "w*.txt",
+                      "/abs/c.txt",
+                      "-cmd=set ts=4"},
+                     info,
+                     env);
     const QStringList tokens = startupHandoverTokens(info, env.pendingLine, env.typeName, dir.path());
     const QString d = dir.path();
-    EXPECT_EQ(tokens, (QStringList{"?=M", "?=N", "?=D", "l=7", "t=CPP", "f=" + d + "/a.txt", "f=" + d + "/b.txt",
-                                   "f=" + d + "/w1.txt", "f=" + d + "/w2.txt", "f=/abs/c.txt", "x=set ts=4"}));
+    EXPECT_EQ(tokens,
+              (QStringList{"?=M",
+                           "?=N",
+                           "?=D",
+                           "l=7",
+                           "t=CPP",
+                           "f=" + d + "/a.txt",
+                           "f=" + d + "/b.txt",
+                           "f=" + d + "/w1.txt",
+                           "f=" + d + "/w2.txt",
+                           "f=/abs/c.txt",
+                           "x=set ts=4"}));
     // Without options only the files go.
     CZCommandLineInfo plain;
     SCommandLineEnv env2;
@@ -156,8 +176,13 @@ TEST(Handover, JumpBackRecordOfARequest)
     EXPECT_EQ(back.view, from.view);
     EXPECT_EQ(back.line, 120);
     EXPECT_EQ(back.offset, 4);
-    for (const char *bad : {"", "00001234000000ab 10", "1234000000ab 10 3", "00001234000000zz 10 3",
-                            "00001234000000ab x 3", "00001234000000ab 0 3", "00001234000000ab 5 -1",
+    for (const char *bad : {"",
+                            "00001234000000ab 10",
+                            "1234000000ab 10 3",
+                            "00001234000000zz 10 3",
+                            "00001234000000ab x 3",
+                            "00001234000000ab 0 3",
+                            "00001234000000ab 5 -1",
                             "00001234000000ab 5 1 9"}) {
         SJumpBackOrigin o;
         EXPECT_FALSE(parseJumpBackText(bad, o)) << bad;
@@ -174,4 +199,4 @@ TEST(Handover, ProcessServerNamesCarryThePid)
     EXPECT_EQ(pidOfProcessServer("Zuno402001-someone"), 0);
 }
 
-} // namespace
+}  // namespace

@@ -105,7 +105,8 @@ TEST_F(HandoverServerTest, ConnectionsBeyondTheLimitAreRefused)
 
     // Once one goes, a new client is served again.
     clients.front()->disconnectFromServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == CHandoverServer::kMaxConnections - 1; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.connectionCount() == CHandoverServer::kMaxConnections - 1; }, 2000));
     auto next = connectTo(server);
     next->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/next"})));
     EXPECT_EQ(answerOf(*next), 1);
@@ -168,7 +169,7 @@ TEST_F(HandoverServerTest, RequestsWaitWhileAMessageBoxIsOpen)
     EXPECT_EQ(server.pendingCount(), 0u);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -96,7 +96,10 @@ CZnApp *app()
     return a;
 }
 
-CMainFrame *frame() { return app()->mainFrame(); }
+CMainFrame *frame()
+{
+    return app()->mainFrame();
+}
 
 class MainFrameTest : public ::testing::Test {
 protected:
@@ -159,8 +162,15 @@ TEST_F(MainFrameTest, MainMenuComesFromTheMenuDefinition)
     QStringList titles;
     for (QAction *a : frame()->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"ファイル(&F)", "検索(&K)", "表示(&V)", "ウィンドウ(&W)", "ツール(&T)",
-                                   "スクリプト(&X)", "設定(&S)", "その他(&O)"}));
+    EXPECT_EQ(titles,
+              (QStringList{"ファイル(&F)",
+                           "検索(&K)",
+                           "表示(&V)",
+                           "ウィンドウ(&W)",
+                           "ツール(&T)",
+                           "スクリプト(&X)",
+                           "設定(&S)",
+                           "その他(&O)"}));
     QMenu *view = topMenu("表示(&V)");
     ASSERT_TRUE(view);
     QAction *statusBar = findCommand(view, ID_VIEW_STATUS_BAR);
@@ -185,7 +195,8 @@ TEST_F(MainFrameTest, MenuCommandReachesHandlerThroughTheChain)
     EXPECT_EQ(m_log, QStringList{"view:59393"});
     EXPECT_TRUE(frame()->statusBar()->isVisible());
     // The About command is the application's: it is enabled, an unhandled one is not.
-    frame()->updateCommandActions({frame()->commandAction(ID_APP_ABOUT), frame()->commandAction(ID_FILE_NEW), statusBar});
+    frame()->updateCommandActions(
+        {frame()->commandAction(ID_APP_ABOUT), frame()->commandAction(ID_FILE_NEW), statusBar});
     EXPECT_TRUE(statusBar->isChecked());
     EXPECT_TRUE(frame()->commandAction(ID_APP_ABOUT)->isEnabled());
     EXPECT_FALSE(frame()->commandAction(ID_FILE_NEW)->isEnabled());
@@ -196,9 +207,9 @@ TEST_F(MainFrameTest, DynamicMenuEntriesShowTheirPath)
 {
     app()->dynamicMenuPath = [](int id) { return id == 33426 ? QString("/home/u/a.txt") : QString(); };
     frame()->setStatusText("before");
-    frame()->showDynamicMenuPath(33427);   // beyond the list: nothing
+    frame()->showDynamicMenuPath(33427);  // beyond the list: nothing
     EXPECT_EQ(frame()->zStatusBar()->paneText(ZnPane::Message), "before");
-    frame()->showDynamicMenuPath(57600);   // not a dynamic item
+    frame()->showDynamicMenuPath(57600);  // not a dynamic item
     EXPECT_EQ(frame()->zStatusBar()->paneText(ZnPane::Message), "before");
     frame()->showDynamicMenuPath(33426);
     EXPECT_EQ(frame()->zStatusBar()->paneText(ZnPane::Message), "/home/u/a.txt");
@@ -302,7 +313,7 @@ TEST_F(MainFrameTest, PreTranslationForTheKeyInterpreter)
     QTest::keyClick(v, Qt::Key_Space, Qt::ControlModifier);
     QTest::keyClick(v, Qt::Key_Escape);
     EXPECT_EQ(g_host->chars, QString(QChar(1)) + QChar(26) + QChar(0) + QChar(0x1b));
-    QTest::keyClick(v, Qt::Key_Backspace);   // any other key skips the key table
+    QTest::keyClick(v, Qt::Key_Backspace);  // any other key skips the key table
     EXPECT_TRUE(m_log.isEmpty());
     g_host->controlCode = false;
     g_host->chars.clear();
@@ -371,10 +382,18 @@ TEST_F(MainFrameTest, StatusPanes)
     frame()->setBinaryOffsetPane(0x1234, 0x41);
     EXPECT_EQ(sb->paneText(ZnPane::LineColumn), "00001234:41(65)");
 
-    struct { int mode; const char *line; bool box, ruled, rec; const char *pane; } cases[] = {
-        {0, "", false, false, false, "挿入"}, {2, "", false, false, false, "上書"},
-        {1, "", false, false, false, " vi "}, {3, ":set", false, false, false, " ex "},
-        {3, "/abc", false, false, false, " vi "}, {0, "", true, true, false, "BOX "},
+    struct {
+        int mode;
+        const char *line;
+        bool box, ruled, rec;
+        const char *pane;
+    } cases[] = {
+        {0, "", false, false, false, "挿入"},
+        {2, "", false, false, false, "上書"},
+        {1, "", false, false, false, " vi "},
+        {3, ":set", false, false, false, " ex "},
+        {3, "/abc", false, false, false, " vi "},
+        {0, "", true, true, false, "BOX "},
         {1, "", false, true, true, "罫線"},
     };
     for (const auto &c : cases) {
@@ -521,13 +540,13 @@ TEST_F(MainFrameTest, AutoSaveCountsDownOnlyWhileSomethingIsModified)
         QCoreApplication::processEvents();
     };
     tick();
-    tick();   // nothing modified: no countdown
+    tick();  // nothing modified: no countdown
     EXPECT_EQ(frame()->autoSaveCountdown(), 3);
     modified = true;
     tick();
     tick();
     EXPECT_EQ(saves, 0);
-    tick();   // the third minute with a modified document
+    tick();  // the third minute with a modified document
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(frame()->autoSaveCountdown(), 3);
     tick();
@@ -593,8 +612,8 @@ TEST_F(MainFrameTest, AboutBoxShowsVersionCountsAndProgram)
     writeProfileInt("misc", "openCount", 42);
     CAboutDlg dlg(frame());
     EXPECT_EQ(dlg.windowTitle(), "Zuno (起動回数：7, オープン回数：42)");
-    EXPECT_TRUE(QRegularExpression("^Zuno version 4\\.02\\.001 Dev \\d{4}/\\d\\d/\\d\\d$")
-                    .match(dlg.versionLine()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^Zuno version 4\\.02\\.001 Dev \\d{4}/\\d\\d/\\d\\d$").match(dlg.versionLine()).hasMatch())
         << dlg.versionLine().toStdString();
     EXPECT_TRUE(QRegularExpression("^/.+ \\([0-9a-f]{8}\\)$").match(dlg.programLine()).hasMatch())
         << dlg.programLine().toStdString();
@@ -614,4 +633,4 @@ TEST(InstanceLock, SecondHolderIsRefusedAndFindsTheServer)
     second.release();
 }
 
-} // namespace
+}  // namespace

@@ -29,8 +29,14 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_output", 900, 600); }
-CDocManager &mgr() { return *CDocManager::instance(); }
+CZnApp *app()
+{
+    return testApp("shell_test_output", 900, 600);
+}
+CDocManager &mgr()
+{
+    return *CDocManager::instance();
+}
 
 QString viewText(QWidget *w)
 {
@@ -79,7 +85,7 @@ struct SFakeScript : IScriptConsole {
     void resume() override { ++resumed; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OutputTest, OutputDocumentsAreNumberedApartFromUntitledOnes)
 {
@@ -249,8 +255,12 @@ TEST_F(OutputTest, DragInThePaneSelectsAndCopyTakesTheSelection)
     const int y = pane->lineToY(1) + pane->lineHeight() / 2;
     QWidget *vp = pane->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(pane->columnToX(1) + 1, y));
-    QMouseEvent move(QEvent::MouseMove, QPointF(pane->columnToX(6) + cw / 2, y), vp->mapToGlobal(QPointF(0, 0)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(pane->columnToX(6) + cw / 2, y),
+                     vp->mapToGlobal(QPointF(0, 0)),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(pane->columnToX(6) + cw / 2, y));
     EXPECT_TRUE(pane->hasSelection());

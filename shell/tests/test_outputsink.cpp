@@ -32,7 +32,7 @@ struct SFakeDest : IOutputDestination {
 
 struct SSinkCase {
     const char *name;
-    std::vector<std::pair<const char *, bool>> writes; // text, flush
+    std::vector<std::pair<const char *, bool>> writes;  // text, flush
     QStringList expected;                               // writes, without the open calls
     const char *pending;
 };
@@ -46,7 +46,7 @@ QStringList withoutOpens(const QStringList &log)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(OutputSink, LineEndsAndHolding)
 {
@@ -123,8 +123,9 @@ TEST(OutputSink, ShellReaderKeepsCharactersCutAtPieceEnds)
     // exactly, so start with two 'x' to cut the last character in half.
     QByteArray utf8 = "xx";
     while (utf8.size() < 5000)
-        utf8 += "\xc3\xa9"; // é
-    utf8 += "\n" "last line without end";
+        utf8 += "\xc3\xa9";  // é
+    utf8 += "\n"
+            "last line without end";
     QString expected = QString::fromUtf8(utf8) + "\r\n";
     for (bool useUtf8 : {true, false}) {
         QByteArray input = useUtf8 ? utf8 : encodeText(QString::fromUtf8(utf8).replace(u'é', u'ア'), 1).bytes;

@@ -101,7 +101,6 @@ TEST_F(ProcessTest, SecondStartIsDetectedAndTheFirstExitsCleanly)
     EXPECT_GE(conf.value("misc/execCount").toInt(), 1);
 }
 
-
 // A second start with a file hands it to the running process, which then
 // answers the held-file query for it on its own server; a start without
 // files has it make a new document.
@@ -115,9 +114,7 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     start(first, {"-notray"});
     ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
     const QString own = m_dir.filePath("run/") + processServerFileName(first.processId());
-    auto held = [&](const QString &path) {
-        return sendHandoverTokens(own, {"o=" + path}, 3000);
-    };
+    auto held = [&](const QString &path) { return sendHandoverTokens(own, {"o=" + path}, 3000); };
     // The process's own server starts once its frame exists.
     qint64 first0 = -1;
     for (int i = 0; i < 200 && first0 < 0; ++i) {
@@ -156,4 +153,4 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
-} // namespace
+}  // namespace

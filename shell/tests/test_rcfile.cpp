@@ -15,7 +15,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-} // namespace
+}  // namespace
 
 TEST(RcFile, ZunorcBeforeExrcAndNothingWithoutEither)
 {

@@ -57,10 +57,11 @@ protected:
         f.close();
         const QString log = globalSettingsInstance()->diffLogPathOf(file);
         ASSERT_FALSE(log.isEmpty());
-        writeUtf16Le(log, "# diffLog ver 0.3 charset=UTF16\r\n"
-                          "\r\n# 2026/03/01 09:00:00 1.1\r\n3a4\r\n> four\r\n"
-                          "\r\n# 2026/03/02 09:00:00 1.2\r\n"
-                          "# latest\r\none\r\ntwo\r\nthree\r\nfour\r\n");
+        writeUtf16Le(log,
+                     "# diffLog ver 0.3 charset=UTF16\r\n"
+                     "\r\n# 2026/03/01 09:00:00 1.1\r\n3a4\r\n> four\r\n"
+                     "\r\n# 2026/03/02 09:00:00 1.2\r\n"
+                     "# latest\r\none\r\ntwo\r\nthree\r\nfour\r\n");
     }
     void TearDown() override { mgr.closeAll(false); }
 
@@ -107,7 +108,7 @@ TEST_F(RestoreTest, NothingToRestore)
     EXPECT_TRUE(output.isEmpty());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

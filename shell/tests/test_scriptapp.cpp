@@ -88,8 +88,10 @@ TEST(ScriptApp, DocumentRunAndStepCommands)
     QString out;
     CZnApp *a = scriptApp(&out);
     QTemporaryDir dir;
-    openText(dir, "steps.zns",
-             "function f(a) {\n  var b = a + 1;\n  return b;\n}\nvar x = 1;\nx = f(x);\nx = f(x);\nwriteln('x=', x);\n");
+    openText(
+        dir,
+        "steps.zns",
+        "function f(a) {\n  var b = a + 1;\n  return b;\n}\nvar x = 1;\nx = f(x);\nx = f(x);\nwriteln('x=', x);\n");
     // 33178 without a run starts the document paused at its first line.
     runCmd(a, ID_SCRIPT_STEP);
     EXPECT_EQ(pausedLine(), 5);
@@ -146,7 +148,7 @@ TEST(ScriptApp, InsertTextTakesTheDocumentsNewlineAndClosedDocumentsFail)
     QApplication::processEvents();
     runCmd(a, ID_SCRIPT_RUN_DOCUMENT);  // continue
     EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("ZunoScript: 無効なドキュメントのメソッドをコールしています。")),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        out.contains(QStringLiteral("ZunoScript: 無効なドキュメントのメソッドをコールしています。")), 5000);
     EXPECT_TRUE(out.contains(QStringLiteral("[]")));
 }

@@ -64,7 +64,7 @@ TEST(SplitShot, MainWindowWithTwoPanes)
     CChildFrame *child = CDocManager::instance()->framesOf(doc).front();
     child->activeView()->textView()->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(frame->dispatcher().dispatch(ID_SPLIT_ROWS)); // 上下に分割
+    ASSERT_TRUE(frame->dispatcher().dispatch(ID_SPLIT_ROWS));  // 上下に分割
     ASSERT_EQ(child->rowCount(), 2);
     QApplication::processEvents();
 

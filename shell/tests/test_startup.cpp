@@ -72,7 +72,7 @@ TEST_F(StartupTest, ReleaseCheckCountsOncePerDay)
 {
     const QDate d1(2026, 3, 1);
     EXPECT_FALSE(updateReleaseCheckCounters(3, d1));
-    EXPECT_FALSE(updateReleaseCheckCounters(3, d1));   // same day counts once
+    EXPECT_FALSE(updateReleaseCheckCounters(3, d1));  // same day counts once
     EXPECT_EQ(getProfileInt("misc", "checkCount", -1), 1);
     EXPECT_FALSE(updateReleaseCheckCounters(3, d1.addDays(1)));
     EXPECT_TRUE(updateReleaseCheckCounters(3, d1.addDays(5)));  // third day with a start
@@ -90,7 +90,7 @@ TEST_F(StartupTest, OnceAYearAndExecutionCount)
     EXPECT_FALSE(onceAYearFlag(QDate(2026, 4, 1)));
     EXPECT_TRUE(onceAYearFlag(QDate(2027, 4, 1)));
     EXPECT_FALSE(onceAYearFlag(QDate(2027, 4, 2)));
-    EXPECT_EQ(getProfileInt("Settings", "year", 0), 2026);   // only read
+    EXPECT_EQ(getProfileInt("Settings", "year", 0), 2026);  // only read
     countExecution();
     countExecution();
     EXPECT_EQ(getProfileInt("misc", "execCount", 0), 2);
@@ -110,9 +110,14 @@ TEST(StartupPieces, BuildDateAndProgramDir)
 
 TEST(StartupPieces, TrayDecision)
 {
-    struct { bool tray, notray, setting, embedded, wanted; } cases[] = {
-        {false, false, true, false, true},  {false, true, true, false, false}, {true, true, false, false, true},
-        {true, false, false, true, false},  {false, false, false, false, false},
+    struct {
+        bool tray, notray, setting, embedded, wanted;
+    } cases[] = {
+        {false, false, true, false, true},
+        {false, true, true, false, false},
+        {true, true, false, false, true},
+        {true, false, false, true, false},
+        {false, false, false, false, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(trayIconWanted(c.tray, c.notray, c.setting, c.embedded), c.wanted) << int(&c - cases);
@@ -134,7 +139,9 @@ TEST(StartupPieces, ProgramFileChecksum)
     const QString path = dir.filePath("prog");
     QByteArray bytes(64, 'x');
     // Two words after the header and a two-byte tail that does not count.
-    bytes.append(QByteArray::fromHex("01000000" "00010000" "ffff"));
+    bytes.append(QByteArray::fromHex("01000000"
+                                     "00010000"
+                                     "ffff"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -163,7 +170,7 @@ TEST(WindowPlacement, RecordRoundTrip)
     EXPECT_EQ(back->normalRect(), QRect(10, 20, 300, 200));
     EXPECT_EQ(back->showCmd, quint32(SW_MAXIMIZED_CMD));
     EXPECT_FALSE(SWindowPlacement::fromBytes(b.left(40)));
-    EXPECT_FALSE(SWindowPlacement::fromBytes(QByteArray(44, '\0')));   // empty rectangle
+    EXPECT_FALSE(SWindowPlacement::fromBytes(QByteArray(44, '\0')));  // empty rectangle
 }
 
 TEST(WindowPlacement, StartPlacementTable)
@@ -261,7 +268,10 @@ TEST(Dispatcher, FirstTargetInChainWinsAndStateFollows)
     frame.handle(3);
     app.handle(4);
     frame.commandMap().onUpdate(3, [](SCmdUIState &s) { s.setCheck(1); });
-    frame.commandMap().onUpdate(5, [](SCmdUIState &s) { s.enable(true); s.setText("dyn"); });
+    frame.commandMap().onUpdate(5, [](SCmdUIState &s) {
+        s.enable(true);
+        s.setText("dyn");
+    });
     app.commandMap().onRange(10, 19, [&log](int id) { log.append("range:" + QString::number(id)); });
 
     bool viewActive = true;
@@ -271,7 +281,7 @@ TEST(Dispatcher, FirstTargetInChainWinsAndStateFollows)
             c.push_back(&view);
             c.push_back(&doc);
         }
-        c.push_back(nullptr);   // an absent bar is skipped
+        c.push_back(nullptr);  // an absent bar is skipped
         c.push_back(&frame);
         c.push_back(&app);
     });
@@ -282,14 +292,14 @@ TEST(Dispatcher, FirstTargetInChainWinsAndStateFollows)
 
     EXPECT_TRUE(d.update(2).enabled);
     EXPECT_EQ(d.update(3).check, 1);
-    EXPECT_FALSE(d.update(99).enabled);          // nobody handles it
-    EXPECT_TRUE(d.update(5).enabled);            // a state handler alone decides
+    EXPECT_FALSE(d.update(99).enabled);  // nobody handles it
+    EXPECT_TRUE(d.update(5).enabled);    // a state handler alone decides
     EXPECT_EQ(d.update(5).text, "dyn");
     viewActive = false;
-    EXPECT_FALSE(d.update(2).enabled);           // only the document handled it
+    EXPECT_FALSE(d.update(2).enabled);  // only the document handled it
     log.clear();
     EXPECT_FALSE(d.dispatch(2));
     EXPECT_TRUE(log.isEmpty());
 }
 
-} // namespace
+}  // namespace

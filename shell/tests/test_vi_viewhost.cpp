@@ -21,7 +21,10 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_vi_viewhost", 900, 600); }
+CZnApp *app()
+{
+    return testApp("shell_test_vi_viewhost", 900, 600);
+}
 
 class ViViewHostTest : public ::testing::Test {
 protected:
@@ -56,7 +59,7 @@ protected:
     CZnView *view = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ViViewHostTest, EscInCommandModeClosesTheArgumentList)
 {

@@ -28,7 +28,10 @@
 
 namespace {
 
-CZnApp *app() { return testApp("shell_test_wiring", 900, 600); }
+CZnApp *app()
+{
+    return testApp("shell_test_wiring", 900, 600);
+}
 
 QByteArray readBytes(const QString &path)
 {
@@ -204,7 +207,7 @@ TEST_F(WiringTest, InputMethodTextOfAnInsertIsRepeatedByDot)
     QInputMethodEvent ime;
     ime.setCommitString(QStringLiteral("漢字"));
     QApplication::sendEvent(view, &ime);
-    view->processChar(27, 1); // Esc as the view's character
+    view->processChar(27, 1);  // Esc as the view's character
     QTest::keyClicks(view, QStringLiteral("j0."));
     // f waits for a character: only the first of the committed text counts.
     QTest::keyClicks(view, QStringLiteral("jf"));
@@ -288,4 +291,4 @@ TEST_F(WiringTest, FoldToTheBracketFromItsCloseKeepsTheCaretShown)
     EXPECT_EQ(readBytes(path), QByteArray("f() {\n  a;\n}\n\n"));
 }
 
-} // namespace
+}  // namespace

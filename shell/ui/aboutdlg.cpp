@@ -26,15 +26,15 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
                    + u')');
 
     auto *icon = new QLabel(this);
-    const QIcon appIcon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileIcon)
-                                                              : QApplication::windowIcon();
+    const QIcon appIcon =
+        QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileIcon) : QApplication::windowIcon();
     icon->setPixmap(appIcon.pixmap(32, 32));
 
     m_version = new QLineEdit(this);
     m_version->setReadOnly(true);
     m_version->setFrame(false);
-    m_version->setText(QString::asprintf("Zuno version %s %4d/%02d/%02d",
-                                         qPrintable(QString::fromUtf16(ZnApp::kVersionStamp)), d.year, d.month, d.day));
+    m_version->setText(QString::asprintf(
+        "Zuno version %s %4d/%02d/%02d", qPrintable(QString::fromUtf16(ZnApp::kVersionStamp)), d.year, d.month, d.day));
 
     auto *link = new QLabel(this);
     link->setTextFormat(Qt::RichText);
@@ -67,5 +67,11 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-QString CAboutDlg::versionLine() const { return m_version->text(); }
-QString CAboutDlg::programLine() const { return m_program->text(); }
+QString CAboutDlg::versionLine() const
+{
+    return m_version->text();
+}
+QString CAboutDlg::programLine() const
+{
+    return m_program->text();
+}

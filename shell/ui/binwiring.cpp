@@ -38,18 +38,22 @@ bool gBoolOf(int index)
 // The settings dialog's page of the binary view.
 constexpr int kBinarySettingsPage = 16;
 
-bool headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+bool headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
 
 // A number of an ex argument: 0x hexadecimal or decimal; -1 when malformed.
 qint64 exNumber(const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
-    qint64 v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    qint64 v =
+        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
     return ok && v >= 0 ? v : -1;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- pane environment
 
@@ -62,7 +66,10 @@ CBinShellEnv::~CBinShellEnv()
         m_vi->setActiveView(nullptr);
 }
 
-int CBinShellEnv::viMode() const { return m_vi ? int(m_vi->mode) : IBinViewEnv::viMode(); }
+int CBinShellEnv::viMode() const
+{
+    return m_vi ? int(m_vi->mode) : IBinViewEnv::viMode();
+}
 
 void CBinShellEnv::setViMode(int mode)
 {
@@ -72,7 +79,10 @@ void CBinShellEnv::setViMode(int mode)
         IBinViewEnv::setViMode(mode);
 }
 
-char16_t CBinShellEnv::visualChar() const { return m_vi ? char16_t(m_vi->visualMode) : IBinViewEnv::visualChar(); }
+char16_t CBinShellEnv::visualChar() const
+{
+    return m_vi ? char16_t(m_vi->visualMode) : IBinViewEnv::visualChar();
+}
 
 void CBinShellEnv::setVisualChar(char16_t c)
 {
@@ -82,7 +92,10 @@ void CBinShellEnv::setVisualChar(char16_t c)
         IBinViewEnv::setVisualChar(c);
 }
 
-QString CBinShellEnv::registerText() { return m_vi ? m_vi->currentRegister() : IBinViewEnv::registerText(); }
+QString CBinShellEnv::registerText()
+{
+    return m_vi ? m_vi->currentRegister() : IBinViewEnv::registerText();
+}
 
 void CBinShellEnv::setRegisterText(const QString &text)
 {
@@ -110,7 +123,10 @@ void CBinShellEnv::passToViEngine(char16_t ch, int count)
     modeChanged();
 }
 
-bool CBinShellEnv::viSearchForward() const { return m_vi ? m_vi->searchForward : true; }
+bool CBinShellEnv::viSearchForward() const
+{
+    return m_vi ? m_vi->searchForward : true;
+}
 
 void CBinShellEnv::setViSearchForward(bool f)
 {
@@ -118,7 +134,10 @@ void CBinShellEnv::setViSearchForward(bool f)
         m_vi->searchForward = f;
 }
 
-QString CBinShellEnv::lastSearchText() const { return m_vi ? m_vi->lastSearchText : IBinViewEnv::lastSearchText(); }
+QString CBinShellEnv::lastSearchText() const
+{
+    return m_vi ? m_vi->lastSearchText : IBinViewEnv::lastSearchText();
+}
 
 void CBinShellEnv::setLastSearchText(const QString &t)
 {
@@ -144,10 +163,11 @@ bool CBinShellEnv::askWrap()
 {
     if (headless())
         return true;
-    return QMessageBox::question(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"),
+    return QMessageBox::question(m_view ? m_view->window() : nullptr,
+                                 QStringLiteral("Zuno"),
                                  QStringLiteral("先頭または末尾から検索しますか？"),
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }
 
 void CBinShellEnv::setStatusText(const QString &t)
@@ -175,11 +195,20 @@ void CBinShellEnv::modeChanged()
         m_view->redraw();
 }
 
-void CBinShellEnv::showOutlineBar() { focusOutlineBar(); }
+void CBinShellEnv::showOutlineBar()
+{
+    focusOutlineBar();
+}
 
-bool CBinShellEnv::scrollBeyondEOF() const { return gBoolOf(GB::scrollBeyondEOF); }
+bool CBinShellEnv::scrollBeyondEOF() const
+{
+    return gBoolOf(GB::scrollBeyondEOF);
+}
 
-int CBinShellEnv::wheelScrollLines() const { return QApplication::wheelScrollLines(); }
+int CBinShellEnv::wheelScrollLines() const
+{
+    return QApplication::wheelScrollLines();
+}
 
 void CBinShellEnv::activated()
 {
@@ -191,7 +220,10 @@ void CBinShellEnv::activated()
     modeChanged();
 }
 
-bool CBinShellEnv::isActiveView() const { return m_vi && m_vi->activeView == this; }
+bool CBinShellEnv::isActiveView() const
+{
+    return m_vi && m_vi->activeView == this;
+}
 
 QStringList CBinShellEnv::searchHistory() const
 {
@@ -256,7 +288,10 @@ bool CBinShellEnv::passKey(char16_t ch, int count)
     return true;
 }
 
-void CBinShellEnv::showStatus(const QString &text) { setStatusText(text); }
+void CBinShellEnv::showStatus(const QString &text)
+{
+    setStatusText(text);
+}
 
 void CBinShellEnv::showCommandLine(const QString &text)
 {
@@ -266,9 +301,15 @@ void CBinShellEnv::showCommandLine(const QString &text)
     f->zStatusBar()->showCommandLine(text, int(text.size()));
 }
 
-void CBinShellEnv::messageBox(const QString &text) { message(text); }
+void CBinShellEnv::messageBox(const QString &text)
+{
+    message(text);
+}
 
-void CBinShellEnv::modeChanged(EViMode) { modeChanged(); }
+void CBinShellEnv::modeChanged(EViMode)
+{
+    modeChanged();
+}
 
 void CBinShellEnv::runCommand(int id)
 {
@@ -311,8 +352,8 @@ bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
     switch (args.command) {
     case EExCommand::SetBinaryValue: {
         // The range fill: <first>[,<last>]=<value>, addresses as numbers.
-        static const QRegularExpression fill(QStringLiteral(
-            "^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
+        static const QRegularExpression fill(QStringLiteral("^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-"
+                                                            "fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
         const QRegularExpressionMatch fm = fill.match(args.line);
         const qint64 first = fm.hasMatch() ? exNumber(fm.captured(1)) : -1;
         const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
@@ -321,7 +362,8 @@ bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
             m_vi->message = QStringLiteral("アドレスまたは値の指定が不正です。");
             return false;
         }
-        c.fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)), quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
+        c.fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
+                    quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
                     quint8(value));
         return true;
     }
@@ -377,7 +419,8 @@ CBinDoc *CDocManager::findOpenBinary(const QString &path) const
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (CBinDoc *d : binaryDocuments())
-        if (!d->pathName().isEmpty() && QFileInfo(d->pathName()).canonicalFilePath() == QFileInfo(full).canonicalFilePath())
+        if (!d->pathName().isEmpty()
+            && QFileInfo(d->pathName()).canonicalFilePath() == QFileInfo(full).canonicalFilePath())
             return d;
     return nullptr;
 }
@@ -462,10 +505,15 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
             saveBinary(guard, true);
     });
     // The reload commands and the code each reopens the file in.
-    static const std::pair<int, int> reloads[] = {
-        {ID_FILE_RELOAD, 254},     {ID_FILE_RELOAD_BINARY, 254}, {ID_FILE_RELOAD_AUTO, 0},
-        {ID_FILE_RELOAD_SJIS, 1},  {ID_FILE_RELOAD_EUC, 2},      {ID_FILE_RELOAD_JIS, 3},
-        {ID_FILE_RELOAD_UTF16LE, 4}, {ID_FILE_RELOAD_UTF16BE, 5}, {ID_FILE_RELOAD_UTF8, 6}};
+    static const std::pair<int, int> reloads[] = {{ID_FILE_RELOAD, 254},
+                                                  {ID_FILE_RELOAD_BINARY, 254},
+                                                  {ID_FILE_RELOAD_AUTO, 0},
+                                                  {ID_FILE_RELOAD_SJIS, 1},
+                                                  {ID_FILE_RELOAD_EUC, 2},
+                                                  {ID_FILE_RELOAD_JIS, 3},
+                                                  {ID_FILE_RELOAD_UTF16LE, 4},
+                                                  {ID_FILE_RELOAD_UTF16BE, 5},
+                                                  {ID_FILE_RELOAD_UTF8, 6}};
     for (const auto &[id, code] : reloads)
         m.on(id, [guard, code = code] {
             if (guard)
@@ -486,9 +534,7 @@ CBinChildFrame *CDocManager::createBinaryFrame(CBinDoc *doc)
     });
     m.onUpdate(ID_WINDOW_NEW, [guard](SCmdUIState &s) { s.enable(guard != nullptr); });
     SFrameOwner owner;
-    owner.frames = [this, guard] {
-        return guard ? childWnds(binaryFramesOf(guard)) : std::vector<CZMDIChildWnd *>();
-    };
+    owner.frames = [this, guard] { return guard ? childWnds(binaryFramesOf(guard)) : std::vector<CZMDIChildWnd *>(); };
     owner.title = [guard] { return guard ? guard->plainTitle() : QString(); };
     owner.lastFrameGone = [this, guard] {
         if (guard) {
@@ -529,8 +575,10 @@ bool CDocManager::saveBinaryModified(CBinDoc *doc)
     if (!doc->isModified())
         return true;
     activateBinary(doc);
-    return askSaveChanges(doc->plainTitle(), [this, doc] { return saveBinary(doc, false); },
-                          [this](const QString &text) { return ask(text); });
+    return askSaveChanges(
+        doc->plainTitle(),
+        [this, doc] { return saveBinary(doc, false); },
+        [this](const QString &text) { return ask(text); });
 }
 
 bool CDocManager::closeBinaryDocument(CBinDoc *doc, bool askFirst)
@@ -565,7 +613,8 @@ void CDocManager::reloadBinary(CBinDoc *doc, int code)
         return;
     }
     if (doc->isModified()
-        && ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？")) != EDocAnswer::Yes)
+        && ask(QStringLiteral("この文書は編集されています。\r\n編集が無効になりますが、再ロードしますか？"))
+               != EDocAnswer::Yes)
         return;
     const QString path = doc->pathName();
     // Every frame of the document closes (not only the first view's).

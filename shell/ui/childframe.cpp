@@ -62,7 +62,9 @@ const QString kSplitRefused = QStringLiteral("diff 状態では画面分割で�
 class COuterSplitterHandle : public QSplitterHandle {
 public:
     COuterSplitterHandle(Qt::Orientation o, QSplitter *parent, std::function<void()> reset)
-        : QSplitterHandle(o, parent), m_reset(std::move(reset)) {}
+        : QSplitterHandle(o, parent), m_reset(std::move(reset))
+    {
+    }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *) override
@@ -78,7 +80,9 @@ private:
 class COuterSplitter : public QSplitter {
 public:
     COuterSplitter(QWidget *parent, std::function<void()> reset)
-        : QSplitter(Qt::Horizontal, parent), m_reset(std::move(reset)) {}
+        : QSplitter(Qt::Horizontal, parent), m_reset(std::move(reset))
+    {
+    }
 
 protected:
     QSplitterHandle *createHandle() override { return new COuterSplitterHandle(orientation(), this, m_reset); }
@@ -92,7 +96,9 @@ private:
 class CPaneSplitterHandle : public QSplitterHandle {
 public:
     CPaneSplitterHandle(Qt::Orientation o, QSplitter *parent, std::function<void()> released)
-        : QSplitterHandle(o, parent), m_released(std::move(released)) {}
+        : QSplitterHandle(o, parent), m_released(std::move(released))
+    {
+    }
 
     bool isTracking() const { return m_tracking; }
     // Ends the drag now: the bar stays where it is, or goes back to where
@@ -159,7 +165,7 @@ private:
     std::function<void()> m_released;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- view pane
 
@@ -327,7 +333,8 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
     m_outer = new COuterSplitter(this, [this] { resetOverviewWidth(); });
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_overview = new COverviewPane(m_outer);
-    m_inner = new CPaneSplitter(Qt::Horizontal, [this] { removeCollapsedPanes(); }, m_outer);
+    m_inner = new CPaneSplitter(
+        Qt::Horizontal, [this] { removeCollapsedPanes(); }, m_outer);
     m_inner->setObjectName(QStringLiteral("innerSplitter"));
     m_outer->addWidget(m_overview);
     m_outer->addWidget(m_inner);
@@ -376,7 +383,10 @@ QSplitter *CChildFrame::columnAt(int column) const
     return column >= 0 && column < m_inner->count() ? qobject_cast<QSplitter *>(m_inner->widget(column)) : nullptr;
 }
 
-int CChildFrame::columnCount() const { return m_inner->count(); }
+int CChildFrame::columnCount() const
+{
+    return m_inner->count();
+}
 
 int CChildFrame::rowCount() const
 {
@@ -403,9 +413,15 @@ CViewPane *CChildFrame::activeView() const
     return viewAt(0, 0);
 }
 
-QWidget *CChildFrame::activePane() const { return activeView(); }
+QWidget *CChildFrame::activePane() const
+{
+    return activeView();
+}
 
-bool CChildFrame::overviewShown() const { return !m_overview->isHidden(); }
+bool CChildFrame::overviewShown() const
+{
+    return !m_overview->isHidden();
+}
 
 void CChildFrame::setOverviewWidth()
 {
@@ -415,7 +431,10 @@ void CChildFrame::setOverviewWidth()
     m_outer->setSizes({w, std::max(0, total - w)});
 }
 
-void CChildFrame::hideOverviewColumn() { m_overview->hide(); }
+void CChildFrame::hideOverviewColumn()
+{
+    m_overview->hide();
+}
 
 void CChildFrame::resetOverviewWidth()
 {

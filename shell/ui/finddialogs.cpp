@@ -110,7 +110,10 @@ struct SReplacement {
 
 // Expressions are evaluated by the script language through the editing
 // layer's evaluator; without one they are not available.
-bool expressionsAvailable() { return CViEngine::expressionEvaluator != nullptr; }
+bool expressionsAvailable()
+{
+    return CViEngine::expressionEvaluator != nullptr;
+}
 
 const QString kNoExpressions = QStringLiteral("置換文字列の式評価は使用できません。");
 
@@ -269,8 +272,8 @@ int replaceAllInView(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, bo
     if (selectionOnly) {
         count = replaceInSelection(v, pat, dlg, how, from);
     } else {
-        v->replaceInRange(from, to, &pat, dlg.replacement, dlg.replaceMode ? replacementProc : nullptr, nullptr,
-                          &how, &count);
+        v->replaceInRange(
+            from, to, &pat, dlg.replacement, dlg.replaceMode ? replacementProc : nullptr, nullptr, &how, &count);
         if (count > 0)
             if (CZnDoc *doc = docOf(v))
                 doc->setModifiedFlag(true);
@@ -291,7 +294,7 @@ void rememberReplaceInput(const CReplaceDlg &dlg)
     app->lastSearchIsRegex = dlg.regex;
 }
 
-} // namespace
+}  // namespace
 
 int replaceAllFromDialog(CReplaceDlg &dlg, CZnView *&target)
 {
@@ -506,8 +509,7 @@ bool findNextFromView(CZnView *view, bool forward)
     if (!view || !app || app->lastSearchText.isEmpty())
         return false;
     const QString &text = app->lastSearchText;
-    const uint32_t flags
-        = flagsFor(text, app->lastSearchIsRegex, gsBool(GB::wordSearch), gsBool(GB::ingZenHan), false);
+    const uint32_t flags = flagsFor(text, app->lastSearchIsRegex, gsBool(GB::wordSearch), gsBool(GB::ingZenHan), false);
     return view->findText(text, flags, forward ? 1 : 0);
 }
 

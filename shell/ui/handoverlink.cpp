@@ -62,7 +62,10 @@ CHandoverServer::~CHandoverServer()
     m_own.reset();
 }
 
-QString CHandoverServer::ownServerName() const { return m_own ? m_own->fullServerName() : QString(); }
+QString CHandoverServer::ownServerName() const
+{
+    return m_own ? m_own->fullServerName() : QString();
+}
 
 bool CHandoverServer::listenOwn()
 {
@@ -71,7 +74,7 @@ bool CHandoverServer::listenOwn()
     m_own = std::make_unique<QLocalServer>();
     m_own->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = processServerName(QCoreApplication::applicationPid());
-    QLocalServer::removeServer(name);   // a socket left by a process of the same number
+    QLocalServer::removeServer(name);  // a socket left by a process of the same number
     if (!m_own->listen(name)) {
         m_own.reset();
         return false;

@@ -73,8 +73,7 @@ QString handoverServerFolder();
 QStringList otherProcessServers(qint64 ownPid);
 
 // Sends one request and waits for the answer; -1 when nobody answered.
-qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload,
-                    int timeoutMs = 5000);
+qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs = 5000);
 inline qint64 sendHandoverTokens(const QString &serverName, const QStringList &tokens, int timeoutMs = 5000)
 {
     return sendHandover(serverName, EHandoverKind::Tokens, encodeHandoverTokens(tokens), timeoutMs);

@@ -13,7 +13,10 @@ CInstanceLock::CInstanceLock(const QString &lockName, bool withServer)
 {
 }
 
-CInstanceLock::~CInstanceLock() { release(); }
+CInstanceLock::~CInstanceLock()
+{
+    release();
+}
 
 bool CInstanceLock::acquire()
 {
@@ -29,7 +32,7 @@ bool CInstanceLock::acquire()
     if (m_withServer) {
         m_server = std::make_unique<QLocalServer>();
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        QLocalServer::removeServer(m_serverName);   // a socket left by a crash
+        QLocalServer::removeServer(m_serverName);  // a socket left by a crash
         m_server->listen(m_serverName);
     }
     return true;

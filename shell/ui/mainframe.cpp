@@ -58,14 +58,26 @@ namespace {
 
 CMainFrame *g_mainFrame = nullptr;
 
-int tabRowHeight() { return 26; }
+int tabRowHeight()
+{
+    return 26;
+}
 
 // Virtual-key codes the pre-translation looks at.
 enum : quint16 {
-    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_OEM1 = 0xBA, VK_OEM3 = 0xC0,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_OEM1 = 0xBA,
+    VK_OEM3 = 0xC0,
 };
 
-int commandIdOf(const QAction *action) { return menuActionCommand(action); }
+int commandIdOf(const QAction *action)
+{
+    return menuActionCommand(action);
+}
 
 bool gBool(int index)
 {
@@ -113,9 +125,12 @@ QWidget *focusedChildOf(QWidget *container)
     return (f && container && (f == container || container->isAncestorOf(f))) ? f : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-CMainFrame *getMainFrame() { return g_mainFrame; }
+CMainFrame *getMainFrame()
+{
+    return g_mainFrame;
+}
 
 CMainFrame::CMainFrame(CZnApp *app) : m_app(app)
 {
@@ -227,8 +242,9 @@ bool CMainFrame::create(bool trayMode)
 
     // The clipboard history follows every change of the clipboard's text.
     if (!m_app || m_app->clipboardHistoryOn)
-        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-                [this] { addClipboardTextToHistory(QGuiApplication::clipboard()->text()); });
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+            addClipboardTextToHistory(QGuiApplication::clipboard()->text());
+        });
 
     rebuildMainMenu();
     selectAccelTableForMode();
@@ -242,16 +258,27 @@ void CMainFrame::buildToolBar()
     m_toolBar = new QToolBar(QStringLiteral("ツールバー"), this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setIconSize(QSize(20, 20));
-    struct { int id; const char *theme; const char16_t *label; } buttons[] = {
-        {ID_FILE_NEW, "document-new", u"新"}, {ID_FILE_OPEN, "document-open", u"開"}, {ID_FILE_SAVE, "document-save", u"保"},
+    struct {
+        int id;
+        const char *theme;
+        const char16_t *label;
+    } buttons[] = {
+        {ID_FILE_NEW, "document-new", u"新"},
+        {ID_FILE_OPEN, "document-open", u"開"},
+        {ID_FILE_SAVE, "document-save", u"保"},
         {0, nullptr, nullptr},
-        {ID_EDIT_CUT, "edit-cut", u"切"}, {ID_EDIT_COPY, "edit-copy", u"写"}, {ID_EDIT_PASTE, "edit-paste", u"貼"},
+        {ID_EDIT_CUT, "edit-cut", u"切"},
+        {ID_EDIT_COPY, "edit-copy", u"写"},
+        {ID_EDIT_PASTE, "edit-paste", u"貼"},
         {0, nullptr, nullptr},
-        {ID_EDIT_UNDO, "edit-undo", u"戻"}, {ID_EDIT_REDO, "edit-redo", u"進"},
+        {ID_EDIT_UNDO, "edit-undo", u"戻"},
+        {ID_EDIT_REDO, "edit-redo", u"進"},
         {0, nullptr, nullptr},
-        {ID_FIND, "edit-find", u"検"}, {ID_GREP, "system-search", u"grep"},
+        {ID_FIND, "edit-find", u"検"},
+        {ID_GREP, "system-search", u"grep"},
         {0, nullptr, nullptr},
-        {ID_FILE_PRINT, "document-print", u"印"}, {ID_APP_ABOUT, "help-about", u"?"},
+        {ID_FILE_PRINT, "document-print", u"印"},
+        {ID_APP_ABOUT, "help-about", u"?"},
     };
     for (const auto &b : buttons) {
         if (!b.id) {
@@ -268,10 +295,10 @@ void CMainFrame::buildToolBar()
 bool CMainFrame::buildTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return true;   // no tray on this desktop: start without the icon
+        return true;  // no tray on this desktop: start without the icon
     m_tray = new QSystemTrayIcon(this);
     m_tray->setIcon(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_FileIcon)
-                                                         : QApplication::windowIcon());
+                                                        : QApplication::windowIcon());
     m_tray->setToolTip(QStringLiteral("Zuno %1").arg(QString::fromUtf16(ZnApp::kVersionStamp)));
     m_trayMenu = new QMenu(this);
     QAction *open = m_trayMenu->addAction(QStringLiteral("Zuno を開く(&O)"));
@@ -320,7 +347,9 @@ void CMainFrame::buildDockBars()
     const int clientW = qMax(width(), 800), clientH = qMax(height(), 600);
     int w = 100, h = 100;
     switch (gEnum(GE::outlineBarWdAtStart)) {
-    case 0: w = clientW * gInt(GI::outlineBarWidth) / 100; break;
+    case 0:
+        w = clientW * gInt(GI::outlineBarWidth) / 100;
+        break;
     case 1:
         w = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveWidth"), -1);
         h = getProfileInt(QStringLiteral("OutlineBar"), QStringLiteral("saveHeight"), -1);
@@ -374,8 +403,8 @@ void CMainFrame::setLineColumnPane(int line, int column)
 
 void CMainFrame::setBinaryOffsetPane(qint64 offset, int byte)
 {
-    m_statusBar->setPaneText(ZnPane::LineColumn,
-                             QString::asprintf("%08llx:%02x(%d)", (unsigned long long)offset, byte & 0xFF, byte & 0xFF));
+    m_statusBar->setPaneText(
+        ZnPane::LineColumn, QString::asprintf("%08llx:%02x(%d)", (unsigned long long)offset, byte & 0xFF, byte & 0xFF));
 }
 
 void CMainFrame::updateModePanes()
@@ -391,16 +420,24 @@ void CMainFrame::updateModePanes()
         // The visual-mode kind of the vi engine: " vi ", "visu" (v) or "VISU" (V).
         const CViEngine *vi = m_app->viEngine();
         const int vm = vi ? vi->visualMode : 0;
-        const QString visual = vm == 1 ? QStringLiteral("visu") : vm == 2 ? QStringLiteral("VISU") : QStringLiteral(" vi ");
+        const QString visual = vm == 1   ? QStringLiteral("visu")
+                               : vm == 2 ? QStringLiteral("VISU")
+                                         : QStringLiteral(" vi ");
         switch (m_app->viMode()) {
-        case EViMode::Insert: text = QStringLiteral("挿入"); break;
-        case EViMode::Overwrite: text = QStringLiteral("上書"); break;
+        case EViMode::Insert:
+            text = QStringLiteral("挿入");
+            break;
+        case EViMode::Overwrite:
+            text = QStringLiteral("上書");
+            break;
         case EViMode::CommandLine: {
             ICommandLineHost *h = m_app->commandLineHost();
             text = h && h->commandLineText().startsWith(u':') ? QStringLiteral(" ex ") : visual;
             break;
         }
-        case EViMode::Command: text = visual; break;
+        case EViMode::Command:
+            text = visual;
+            break;
         }
     }
     m_statusBar->setPaneText(ZnPane::Mode, text);
@@ -413,7 +450,10 @@ void CMainFrame::updateEditProtectPane()
     m_statusBar->setPaneText(ZnPane::EditProtect, protectedText ? QStringLiteral("編禁") : QString());
 }
 
-void CMainFrame::placeCommandLineIme() { m_statusBar->placeImeWindow(); }
+void CMainFrame::placeCommandLineIme()
+{
+    m_statusBar->placeImeWindow();
+}
 
 // ---------------------------------------------------------------- key tables
 
@@ -448,8 +488,8 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         return false;
     const SVirtualKeyStroke s = translateKeyEvent(*e);
     const QString text = e->text();
-    const char16_t typed = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f
-        ? text[0].unicode() : 0;
+    const char16_t typed =
+        text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f ? text[0].unicode() : 0;
     if (!s.vk && !typed)
         return false;
     ICommandLineHost *host = m_app ? m_app->commandLineHost() : nullptr;
@@ -468,7 +508,7 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
             host->processKey(char16_t(code), 1);
             return true;
         }
-        return false;   // normal handling, without the key table
+        return false;  // normal handling, without the key table
     }
     if (ctrl) {
         if (s.vk == VK_RETURN && host && host->mode() == EViMode::CommandLine) {
@@ -487,8 +527,10 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         if (host) {
             if (typed || s.vk == VK_RETURN || s.vk == VK_ESCAPE || s.vk == VK_BACK || s.vk == VK_TAB) {
                 const char16_t ch = typed ? typed
-                                          : (s.vk == VK_RETURN ? u'\r' : s.vk == VK_ESCAPE ? u'\x1b'
-                                             : s.vk == VK_BACK ? u'\b' : u'\t');
+                                          : (s.vk == VK_RETURN   ? u'\r'
+                                             : s.vk == VK_ESCAPE ? u'\x1b'
+                                             : s.vk == VK_BACK   ? u'\b'
+                                                                 : u'\t');
                 host->processKey(ch, 1);
             }
             return true;
@@ -517,8 +559,8 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
 
 void CMainFrame::setFrameTitle(const QString &documentTitle, int windowNumber)
 {
-    setWindowTitle(buildFrameCaption(documentTitle, windowNumber, gBool(GB::captionFNameFirst), gBool(GB::captionDate),
-                                     QDate::currentDate()));
+    setWindowTitle(buildFrameCaption(
+        documentTitle, windowNumber, gBool(GB::captionFNameFirst), gBool(GB::captionDate), QDate::currentDate()));
 }
 
 void CMainFrame::activateChildFrame(QWidget *childFrame)
@@ -618,8 +660,8 @@ void CMainFrame::showWithStartPlacement()
     const QScreen *screen = QGuiApplication::primaryScreen();
     in.maximal = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     // The system's default: most of the screen, a little in from its corner.
-    in.current = QRect(in.maximal.topLeft() + QPoint(40, 30),
-                       QSize(in.maximal.width() * 4 / 5, in.maximal.height() * 5 / 6));
+    in.current =
+        QRect(in.maximal.topLeft() + QPoint(40, 30), QSize(in.maximal.width() * 4 / 5, in.maximal.height() * 5 / 6));
     const SStartPlacement p = computeStartPlacement(in);
     if (gBool(GB::wndTopMoset))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -688,11 +730,11 @@ bool CMainFrame::runCommand(int id, bool fromKey)
     // While an incremental search line is open only its own commands refresh it.
     const QString line = host->commandLineText();
     if (line.startsWith(u'/') || line.startsWith(u'?')) {
-        const bool pasteCmd = id == ID_PASTE_REGEX_ESCAPED
-            || (id >= ID_PASTE_REGEX_PREFIX_MATCH && id <= ID_PASTE_REGEX_SUFFIX_NO_MATCH);
+        const bool pasteCmd =
+            id == ID_PASTE_REGEX_ESCAPED || (id >= ID_PASTE_REGEX_PREFIX_MATCH && id <= ID_PASTE_REGEX_SUFFIX_NO_MATCH);
         const bool keyCmd = fromKey
-            && (id == ID_COMPLETE_BACKWARD || id == ID_INSERT_CONTROL_CODE || id == ID_BACKSPACE
-                || (id >= ID_EX_CURSOR_LEFT && id <= ID_EX_PASTE) || id == ID_INCREMENTAL_SEARCH);
+                            && (id == ID_COMPLETE_BACKWARD || id == ID_INSERT_CONTROL_CODE || id == ID_BACKSPACE
+                                || (id >= ID_EX_CURSOR_LEFT && id <= ID_EX_PASTE) || id == ID_INCREMENTAL_SEARCH);
         if (!pasteCmd && !keyCmd)
             return handled;
     }
@@ -802,9 +844,9 @@ void CMainFrame::expandDynamicMenuItems(QMenu *menu)
         // The folder lists show whole paths; the file lists show names in
         // the current folder by their name alone.
         const bool folders = r.first == ID_DIRECTORY_MRU_FIRST || r.first == ID_DIRECTORY_MRU_OPEN_FIRST
-            || r.first == ID_FAVORITE_DIRECTORY_FIRST || r.first == ID_FAVORITE_DIRECTORY_OPEN_FIRST;
-        const QStringList texts = CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(),
-                                                              gInt(GI::fnameAbbrevLength));
+                             || r.first == ID_FAVORITE_DIRECTORY_FIRST || r.first == ID_FAVORITE_DIRECTORY_OPEN_FIRST;
+        const QStringList texts =
+            CZRecentFileList::menuTexts(paths, folders ? QString() : QDir::currentPath(), gInt(GI::fnameAbbrevLength));
         placeholder->setText(texts.value(0));
         placeholder->setEnabled(true);
         QAction *before = nullptr;
@@ -907,8 +949,9 @@ bool CMainFrame::event(QEvent *e)
         // Without a focused pane the active document's text view takes the keys.
         QWidget *f = QApplication::focusWidget();
         QWidget *view = getActiveView();
-        if (view && (!f || f == this || f == m_mdiArea || qobject_cast<QMdiSubWindow *>(f)
-                     || (m_mdiArea && f->parentWidget() == m_mdiArea->viewport())))
+        if (view
+            && (!f || f == this || f == m_mdiArea || qobject_cast<QMdiSubWindow *>(f)
+                || (m_mdiArea && f->parentWidget() == m_mdiArea->viewport())))
             view->setFocus();
     }
     if (e->type() == QEvent::StatusTip) {
@@ -959,7 +1002,8 @@ void CMainFrame::dropEvent(QDropEvent *e)
 void CMainFrame::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_app && m_app->viMode() == EViMode::CommandLine && m_statusBar) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_app && m_app->viMode() == EViMode::CommandLine
+        && m_statusBar) {
         m_statusBar->showEdit(true);
         m_statusBar->focusEdit();
     }
@@ -1030,7 +1074,10 @@ bool CMainFrame::closeToTrayOrExit()
 
 // ---------------------------------------------------------------- timers
 
-void CMainFrame::startOutputDrain() { m_drainTimer->start(); }
+void CMainFrame::startOutputDrain()
+{
+    m_drainTimer->start();
+}
 
 void CMainFrame::restartAutoSaveTimer()
 {
@@ -1042,7 +1089,10 @@ void CMainFrame::restartAutoSaveTimer()
         m_autoSaveTimer->stop();
 }
 
-void CMainFrame::stopAutoSaveTimer() { m_autoSaveTimer->stop(); }
+void CMainFrame::stopAutoSaveTimer()
+{
+    m_autoSaveTimer->stop();
+}
 
 void CMainFrame::onCaretTick()
 {
@@ -1099,7 +1149,8 @@ qint64 CMainFrame::sendMessage(const SFrameMessage &m)
     if (QThread::currentThread() == thread())
         return handleMessage(m);
     qint64 result = 0;
-    QMetaObject::invokeMethod(this, [this, &m, &result] { result = handleMessage(m); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, &m, &result] { result = handleMessage(m); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -1112,10 +1163,12 @@ void CMainFrame::postMessage(const SFrameMessage &m)
         if (m_outputDeliveryQueued)
             return;
         m_outputDeliveryQueued = true;
-        QMetaObject::invokeMethod(this, [this] { handleMessage({EFrameMsg::OutputText}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { handleMessage({EFrameMsg::OutputText}); }, Qt::QueuedConnection);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, m] { handleMessage(m); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, m] { handleMessage(m); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::takeMergedOutputText(QString &text)

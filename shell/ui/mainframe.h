@@ -195,14 +195,14 @@ private:
     QWidget *m_tabBarPlace = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
-    int m_menuPopup = 10; // MenuMainFrame
+    int m_menuPopup = 10;               // MenuMainFrame
     QTimer *m_caretTimer = nullptr;     // timer 2
     QTimer *m_drainTimer = nullptr;     // timer 4
     QTimer *m_autoSaveTimer = nullptr;  // timer 6
     std::map<int, QAction *> m_actions;
     QStringList m_clipboardHistory;
     QMutex m_outputMutex;
-    QStringList m_pendingOutput;        // queued output-text messages, merged on delivery
+    QStringList m_pendingOutput;  // queued output-text messages, merged on delivery
     bool m_outputDeliveryQueued = false;
     int m_keyModeIndex = ZnKeyMode::Insert;
     int m_blinkCounter = 0;

@@ -108,7 +108,9 @@ QString qtFilterOf(const QString &filter)
 // chosen files (none when cancelled).
 QStringList runOpenFileDialog(const QString &initialName, bool &binary)
 {
-    QFileDialog dlg(getMainFrame(), QStringLiteral("ファイルを開く"), QDir::currentPath(),
+    QFileDialog dlg(getMainFrame(),
+                    QStringLiteral("ファイルを開く"),
+                    QDir::currentPath(),
                     qtFilterOf(QString::fromUtf16(kOpenFilter)));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::ExistingFiles);
@@ -131,14 +133,11 @@ class CDocWidgetsUi : public IDocUi {
 public:
     EDocAnswer ask(const QString &text) override
     {
-        const auto r = QMessageBox::question(getMainFrame(), QStringLiteral("Zuno"), text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto r = QMessageBox::question(
+            getMainFrame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return r == QMessageBox::Yes ? EDocAnswer::Yes : r == QMessageBox::No ? EDocAnswer::No : EDocAnswer::Cancel;
     }
-    void message(const QString &text) override
-    {
-        QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), text);
-    }
+    void message(const QString &text) override { QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), text); }
     void waitCursor(bool on) override
     {
         if (on)
@@ -165,8 +164,12 @@ public:
         pathRow->addWidget(browse);
         form->addRow(QStringLiteral("ファイル名(&N):"), pathRow);
         auto *code = new QComboBox;
-        code->addItems({QStringLiteral("SJIS"), QStringLiteral("EUC"), QStringLiteral("JIS"),
-                        QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE"), QStringLiteral("UTF-8")});
+        code->addItems({QStringLiteral("SJIS"),
+                        QStringLiteral("EUC"),
+                        QStringLiteral("JIS"),
+                        QStringLiteral("UTF-16LE"),
+                        QStringLiteral("UTF-16BE"),
+                        QStringLiteral("UTF-8")});
         code->setCurrentIndex(std::clamp(req.charCode, 1, 6) - 1);
         form->addRow(QStringLiteral("文字コード(&C):"), code);
         auto *bom = new QCheckBox(QStringLiteral("BOM を付ける(&O)"));
@@ -188,8 +191,8 @@ public:
             QFileDialog::Options opts;
             if (!req.overwritePrompt)
                 opts |= QFileDialog::DontConfirmOverwrite;
-            const QString f = QFileDialog::getSaveFileName(&dlg, req.title, path->text(),
-                                                           qtFilterOf(QString::fromUtf16(kOpenFilter)), nullptr, opts);
+            const QString f = QFileDialog::getSaveFileName(
+                &dlg, req.title, path->text(), qtFilterOf(QString::fromUtf16(kOpenFilter)), nullptr, opts);
             if (!f.isEmpty())
                 path->setText(f);
         });
@@ -261,14 +264,18 @@ class CReadNotify : public IDelayedReadNotify {
 public:
     void postStatusText(const QString &text) override
     {
-        QMetaObject::invokeMethod(qApp, [text] {
-            if (CMainFrame *f = getMainFrame())
-                f->setStatusText(text);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [text] {
+                if (CMainFrame *f = getMainFrame())
+                    f->setStatusText(text);
+            },
+            Qt::QueuedConnection);
     }
     void postMerge(std::function<void()> merge) override
     {
-        QMetaObject::invokeMethod(qApp, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [merge = std::move(merge)] { merge(); }, Qt::QueuedConnection);
     }
     void delayedReadDone(CEditEngine *engine) override
     {
@@ -288,7 +295,7 @@ CReadNotify g_readNotify;
 CDocWidgetsUi g_widgetsUi;
 CAppTypeProvider *g_typeProvider = nullptr;
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- manager
 
@@ -311,9 +318,15 @@ CDocManager::~CDocManager()
         g_manager = nullptr;
 }
 
-CDocManager *CDocManager::instance() { return g_manager; }
+CDocManager *CDocManager::instance()
+{
+    return g_manager;
+}
 
-EDocAnswer CDocManager::ask(const QString &text) { return question ? question(text) : docUi().ask(text); }
+EDocAnswer CDocManager::ask(const QString &text)
+{
+    return question ? question(text) : docUi().ask(text);
+}
 
 void CDocManager::say(const QString &text)
 {
@@ -383,7 +396,8 @@ void CDocManager::adopt(CZnDoc *doc)
 {
     doc->setParent(this);
     m_docs.emplace_back(doc);
-    connect(doc, &CZnDoc::closeRequested, this, [this, doc] { closeDocument(doc, false); }, Qt::QueuedConnection);
+    connect(
+        doc, &CZnDoc::closeRequested, this, [this, doc] { closeDocument(doc, false); }, Qt::QueuedConnection);
     connect(doc, &CZnDoc::gotoLineRequested, this, [this, doc](int line) {
         gotoLine(doc, line);
         if (CZnView *v = firstTextView(doc))
@@ -437,8 +451,8 @@ void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>
             mf->setFrameTitle(owner.title(), windowNumberAmong(owner.frames(), frame));
     });
     connect(frame, &QObject::destroyed, this, [&list, owner](QObject *gone) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
+        list.erase(std::remove_if(
+                       list.begin(), list.end(), [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
                    list.end());
         // The document goes with its last frame.
         const std::vector<CZMDIChildWnd *> frames = owner.frames();
@@ -493,7 +507,7 @@ void CDocManager::setMdiArea(QMdiArea *area)
         // The window before went away (closed) while maximised: the next
         // one takes its place maximised.
         const bool closedMaximized = m_lastActiveMaximized && m_lastActiveSub != sub
-            && (m_lastActiveSub.isNull() || !m_lastActiveSub->isVisible());
+                                     && (m_lastActiveSub.isNull() || !m_lastActiveSub->isVisible());
         if (closedMaximized && !sub->isMaximized())
             sub->showMaximized();
         m_lastActiveSub = sub;
@@ -787,10 +801,10 @@ bool CDocManager::restoreGeneration(const QString &path, bool byDate, const QStr
 
 void CDocManager::chooseDirectoryView()
 {
-    const QString folder = folderDialog ? folderDialog()
-                                        : QFileDialog::getExistingDirectory(getMainFrame(),
-                                                                            QStringLiteral("ディレクトリを選択してください"),
-                                                                            QDir::currentPath());
+    const QString folder =
+        folderDialog ? folderDialog()
+                     : QFileDialog::getExistingDirectory(
+                         getMainFrame(), QStringLiteral("ディレクトリを選択してください"), QDir::currentPath());
     if (!folder.isEmpty())
         openDirectoryView(folder);
 }
@@ -804,7 +818,7 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
     if (server.isEmpty())
         return false;
     const bool switchTo = request.switchWithoutAsking || switchWithoutAsking
-        || (askSwitchToHolder ? askSwitchToHolder(server, path) : false);
+                          || (askSwitchToHolder ? askSwitchToHolder(server, path) : false);
     if (!switchTo)
         return false;
     SJumpBackOrigin origin;
@@ -847,7 +861,10 @@ int &CDocManager::pendingLine()
     return app ? app->pendingLine : m_pendingLine;
 }
 
-void CDocManager::gotoLine(CZnDoc *doc, int line) { gotoPosition(doc, line, 0); }
+void CDocManager::gotoLine(CZnDoc *doc, int line)
+{
+    gotoPosition(doc, line, 0);
+}
 
 void CDocManager::gotoPosition(CZnDoc *doc, int line, int offset)
 {
@@ -922,7 +939,10 @@ void CDocManager::saveMruFileLines(const QString &path, const STextPos &pos)
     writeMruFileLines(entries, max);
 }
 
-void CDocManager::flushMruFileLines() { saveMruFileLines(QString(), STextPos(0, 0)); }
+void CDocManager::flushMruFileLines()
+{
+    saveMruFileLines(QString(), STextPos(0, 0));
+}
 
 void CDocManager::rememberPosition(const CZnDoc *doc)
 {
@@ -953,9 +973,10 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
     qint64 result = 0;
     // Another process may name any number of files: beyond a window's
     // worth the user is asked first.
-    const auto files = std::count_if(tokens.begin(), tokens.end(), [](const SHandoverToken &t) { return t.key == u'f'; });
-    if (files > handoverDocumentLimit &&
-        ask(QStringLiteral("%1 個のファイルを開こうとしています。開きますか？").arg(files)) != EDocAnswer::Yes) {
+    const auto files =
+        std::count_if(tokens.begin(), tokens.end(), [](const SHandoverToken &t) { return t.key == u'f'; });
+    if (files > handoverDocumentLimit
+        && ask(QStringLiteral("%1 個のファイルを開こうとしています。開きますか？").arg(files)) != EDocAnswer::Yes) {
         receivingHandover = keepReceiving;
         env.requestedTypeName = keepType;
         if (app)
@@ -1072,10 +1093,13 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
             CZnDoc *doc = openDocumentFile(
                 QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
             if (CZnView *view = firstTextView(doc))
-                QMetaObject::invokeMethod(view, [this, view = QPointer<CZnView>(view)] {
-                    if (view && !view->runCommand(ID_FILE_PRINT_DIRECT))
-                        say(QStringLiteral("印刷はまだできません。"));
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    view,
+                    [this, view = QPointer<CZnView>(view)] {
+                        if (view && !view->runCommand(ID_FILE_PRINT_DIRECT))
+                            say(QStringLiteral("印刷はまだできません。"));
+                    },
+                    Qt::QueuedConnection);
         }
         return true;
     }
@@ -1114,10 +1138,10 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
         if (f.isEmpty()) {
             doc = newDocument();
         } else {
-            const QString full = QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir)
-                                     .absoluteFilePath(f);
+            const QString full =
+                QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f);
             const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
-                || f.startsWith(QLatin1String("file:///"));
+                                 || f.startsWith(QLatin1String("file:///"));
             if (!address && QFileInfo(full).isDir()) {
                 // Said in a message box: at start-up the status bar is not
                 // shown yet.
@@ -1404,11 +1428,21 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     };
     CCommandMap &m = app->commandMap();
     // Recent and favourite folders.
-    m.onRange(ID_DIRECTORY_MRU_FIRST, ID_DIRECTORY_MRU_LAST, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_FIRST, false, false); });
-    m.onRange(ID_DIRECTORY_MRU_OPEN_FIRST, ID_DIRECTORY_MRU_OPEN_LAST, [mgr](int id) { mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_OPEN_FIRST, false, true); });
-    m.onRange(ID_FAVORITE_DIRECTORY_FIRST, ID_FAVORITE_DIRECTORY_LAST, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - ID_FAVORITE_DIRECTORY_FIRST, true, false); });
-    m.onRange(ID_FAVORITE_DIRECTORY_OPEN_FIRST, ID_FAVORITE_DIRECTORY_OPEN_LAST, [mgr](int id) { mgr->openFolderListEntry(favoriteDirectoryList(), id - ID_FAVORITE_DIRECTORY_OPEN_FIRST, true, true); });
-    m.onUpdateRange(ID_FAVORITE_DIRECTORY_OPEN_FIRST, ID_FAVORITE_DIRECTORY_OPEN_LAST, [app](SCmdUIState &s) { s.enable(!app->printPreviewShown); });
+    m.onRange(ID_DIRECTORY_MRU_FIRST, ID_DIRECTORY_MRU_LAST, [mgr](int id) {
+        mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_FIRST, false, false);
+    });
+    m.onRange(ID_DIRECTORY_MRU_OPEN_FIRST, ID_DIRECTORY_MRU_OPEN_LAST, [mgr](int id) {
+        mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_OPEN_FIRST, false, true);
+    });
+    m.onRange(ID_FAVORITE_DIRECTORY_FIRST, ID_FAVORITE_DIRECTORY_LAST, [mgr](int id) {
+        mgr->openFolderListEntry(favoriteDirectoryList(), id - ID_FAVORITE_DIRECTORY_FIRST, true, false);
+    });
+    m.onRange(ID_FAVORITE_DIRECTORY_OPEN_FIRST, ID_FAVORITE_DIRECTORY_OPEN_LAST, [mgr](int id) {
+        mgr->openFolderListEntry(favoriteDirectoryList(), id - ID_FAVORITE_DIRECTORY_OPEN_FIRST, true, true);
+    });
+    m.onUpdateRange(ID_FAVORITE_DIRECTORY_OPEN_FIRST, ID_FAVORITE_DIRECTORY_OPEN_LAST, [app](SCmdUIState &s) {
+        s.enable(!app->printPreviewShown);
+    });
     m.on(ID_DIRVIEW_OPEN_VIEW, [mgr] { mgr->chooseDirectoryView(); });
     m.on(ID_ASSOCIATE_FILE, [mgr, frame] {
         if (frame && !frame->lastDroppedFiles.isEmpty())
@@ -1440,17 +1474,16 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             mgr->closeDocument(d, true);
     });
     m.onUpdate(ID_FILE_CLOSE, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
-    m.on(ID_EDIT_RC_FILE, [mgr, app] {
-        mgr->openPath(rcFileToEdit(app->homeDir.isEmpty() ? QDir::homePath() : app->homeDir));
-    });
+    m.on(ID_EDIT_RC_FILE,
+         [mgr, app] { mgr->openPath(rcFileToEdit(app->homeDir.isEmpty() ? QDir::homePath() : app->homeDir)); });
     m.on(ID_WINDOW_NEW, [mgr] {
         if (CZnDoc *d = mgr->activeDocument())
             mgr->createFrame(d);
     });
     m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
     mgr->askSwitchToHolder = [](const QString &server, const QString &path) {
-        CDupOpenDlg dlg(path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); },
-                        getMainFrame());
+        CDupOpenDlg dlg(
+            path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); }, getMainFrame());
         return dlg.exec() == QDialog::Accepted;
     };
     if (frame) {
@@ -1487,7 +1520,8 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
                 frame->showMenuPopup(MenuMainFrame);
             frame->updateEditProtectPane();
             if (cf && cf->document())
-                frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(), CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
+                frame->setFrameTitle(cf->document()->getTitleWithoutModifiedMark(),
+                                     CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
             if (bf && bf->document())
                 frame->setFrameTitle(bf->document()->plainTitle(), 0);
         });

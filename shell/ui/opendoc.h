@@ -37,9 +37,9 @@ struct SCommandLineEnv;
 // The arguments of one open request, in the order the open core takes them.
 struct SOpenRequest {
     QString path;
-    bool keepPosition = false;      // the first view ignores EOFatOpen
-    int line = 0;                   // for a hand-over to another process
-    QString tagsAddress;            // for a hand-over to another process
+    bool keepPosition = false;  // the first view ignores EOFatOpen
+    int line = 0;               // for a hand-over to another process
+    QString tagsAddress;        // for a hand-over to another process
     bool switchWithoutAsking = false;
     bool sendJumpBack = false;
 };
@@ -185,15 +185,15 @@ public:
     QString heldElsewhere(const QString &path) const;
 
     // ---- state of the open core ----
-    bool openAsBinary = false;      // the file dialog's binary choice
+    bool openAsBinary = false;  // the file dialog's binary choice
     bool forceText = false;
     bool reopeningSession = false;  // missing files are created without asking
     bool comparing = false;         // a comparison is being set up
     bool openRefused = false;
     bool keepPositionForFirstView = false;
     bool restoreRememberedPosition = false;
-    bool receivingHandover = false; // a request of another process runs
-    bool switchWithoutAsking = false;   // the application's flag for held files
+    bool receivingHandover = false;    // a request of another process runs
+    bool switchWithoutAsking = false;  // the application's flag for held files
     QPointer<CZnDoc> compareFirst, compareLast;
 
     // ---- seams (the application installs boxes; tests answer) ----
@@ -254,9 +254,9 @@ private:
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
     // What adding a frame needs of its document, whatever its kind.
     struct SFrameOwner {
-        std::function<std::vector<CZMDIChildWnd *>()> frames; // the document's frames, oldest first
-        std::function<QString()> title;                       // the main frame's caption
-        std::function<void()> lastFrameGone;                  // the document goes with its last frame
+        std::function<std::vector<CZMDIChildWnd *>()> frames;  // the document's frames, oldest first
+        std::function<QString()> title;                        // the main frame's caption
+        std::function<void()> lastFrameGone;                   // the document goes with its last frame
     };
     // A new frame of any kind: kept in list, the main frame's caption while
     // it is the current one, the document's end with its last frame, the

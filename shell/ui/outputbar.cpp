@@ -24,13 +24,27 @@
 namespace {
 
 // Cursor and selection commands the pane runs through its view core.
-constexpr int kCursorCommands[] = {ID_CURSOR_DOWN, ID_CURSOR_LEFT, ID_CURSOR_RIGHT, ID_CURSOR_UP, ID_LINE_START,
-                                   ID_LINE_END, ID_DOCUMENT_START, ID_DOCUMENT_END, ID_PREV_WORD, ID_NEXT_WORD,
-                                   ID_SELECT_DOWN, ID_SELECT_LEFT, ID_SELECT_RIGHT, ID_SELECT_UP, ID_PAGE_DOWN,
-                                   ID_PAGE_UP, ID_EXPOSE_LINES_AT_BOTTOM, ID_EXPOSE_LINES_AT_TOP};
+constexpr int kCursorCommands[] = {ID_CURSOR_DOWN,
+                                   ID_CURSOR_LEFT,
+                                   ID_CURSOR_RIGHT,
+                                   ID_CURSOR_UP,
+                                   ID_LINE_START,
+                                   ID_LINE_END,
+                                   ID_DOCUMENT_START,
+                                   ID_DOCUMENT_END,
+                                   ID_PREV_WORD,
+                                   ID_NEXT_WORD,
+                                   ID_SELECT_DOWN,
+                                   ID_SELECT_LEFT,
+                                   ID_SELECT_RIGHT,
+                                   ID_SELECT_UP,
+                                   ID_PAGE_DOWN,
+                                   ID_PAGE_UP,
+                                   ID_EXPOSE_LINES_AT_BOTTOM,
+                                   ID_EXPOSE_LINES_AT_TOP};
 // Commands that do nothing while the pane has the focus.
-constexpr int kInertCommands[] = {ID_SELECT_ALL, ID_DELETE, ID_EDIT_CUT, ID_TAGS_JUMP_DEFINITION,
-                                  ID_TAGS_JUMP_DEFINITION_ALL_TYPES, ID_FIND};
+constexpr int kInertCommands[] = {
+    ID_SELECT_ALL, ID_DELETE, ID_EDIT_CUT, ID_TAGS_JUMP_DEFINITION, ID_TAGS_JUMP_DEFINITION_ALL_TYPES, ID_FIND};
 
 ICommandLineHost *keyHost()
 {
@@ -38,7 +52,7 @@ ICommandLineHost *keyHost()
     return app ? app->commandLineHost() : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- pane
 
@@ -121,7 +135,10 @@ QString COutputEditCtrl::getText() const
     return out;
 }
 
-bool COutputEditCtrl::hasSelection() const { return viewCore().selectionKind != SelectionNone; }
+bool COutputEditCtrl::hasSelection() const
+{
+    return viewCore().selectionKind != SelectionNone;
+}
 
 bool COutputEditCtrl::preTranslateKey(int key, Qt::KeyboardModifiers mods, const QString &text)
 {

@@ -47,7 +47,10 @@ std::atomic<bool> g_alive{true};
 QPointer<CZnApp> g_app;
 QPointer<CMainFrame> g_frame;
 
-CGlobalSettings *settings() { return g_app ? g_app->getGlobalSettings() : nullptr; }
+CGlobalSettings *settings()
+{
+    return g_app ? g_app->getGlobalSettings() : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // View ids: script values name views by id; a closed view's id finds nothing.
@@ -100,8 +103,7 @@ CZnView *activeTextView()
 
 // Runs f on the user-interface thread and waits for it; while the editor
 // closes nothing waits and the default answer is given.
-template <class F>
-void onUi(F f)
+template <class F> void onUi(F f)
 {
     if (!qApp || QThread::currentThread() == qApp->thread()) {
         f();
@@ -110,7 +112,12 @@ void onUi(F f)
     if (!g_alive)
         return;
     QMetaObject::invokeMethod(
-        qApp, [&] { if (g_alive) f(); }, Qt::BlockingQueuedConnection);
+        qApp,
+        [&] {
+            if (g_alive)
+                f();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 QPlainTextEdit *outputEdit()
@@ -149,7 +156,8 @@ public:
     void scriptStateChanged(CScriptRunner *) override
     {
         if (g_alive && g_frame)
-            QMetaObject::invokeMethod(g_frame, [] { updatePane(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                g_frame, [] { updatePane(); }, Qt::QueuedConnection);
     }
     void flushOutput() override
     {
@@ -471,10 +479,12 @@ public:
     {
         bool r = false;
         onUi([&] {
-            r = QMessageBox::question(g_frame, QStringLiteral("Zuno"),
-                                      QStringLiteral("スクリプト '%1' が%2を求めています。許可しますか？")
-                                          .arg(script, capability),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            r = QMessageBox::question(
+                    g_frame,
+                    QStringLiteral("Zuno"),
+                    QStringLiteral("スクリプト '%1' が%2を求めています。許可しますか？").arg(script, capability),
+                    QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No)
                 == QMessageBox::Yes;
         });
         return r;
@@ -482,13 +492,12 @@ public:
     QString capabilityPolicy(const QString &capability) override
     {
         QString r = QStringLiteral("ask");
-        onUi([&] {
-            r = QSettings().value(QStringLiteral("Settings/") + capability, QStringLiteral("ask")).toString();
-        });
+        onUi(
+            [&] { r = QSettings().value(QStringLiteral("Settings/") + capability, QStringLiteral("ask")).toString(); });
         return r;
     }
-    bool httpRequest(const QString &verb, const QString &address, const QByteArray &body, int &status,
-                     QString &out, QString &errorText) override
+    bool httpRequest(const QString &verb, const QString &address, const QByteArray &body, int &status, QString &out,
+                     QString &errorText) override
     {
         // On the calling thread with a local event loop: 30 s at most, a
         // size cap, and a stop of the run ends the wait.
@@ -533,7 +542,13 @@ public:
     void exitApplication() override
     {
         if (g_alive && g_frame)
-            QMetaObject::invokeMethod(g_frame, [] { if (g_frame) g_frame->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                g_frame,
+                [] {
+                    if (g_frame)
+                        g_frame->close();
+                },
+                Qt::QueuedConnection);
     }
     bool alive() override { return g_alive; }
 
@@ -545,9 +560,10 @@ public:
         if (CScriptRun *run = currentScriptRun()) {
             if (CScriptRunner *r = run->runner()) {
                 const int st = r->state.load();
-                text = st == SST_PAUSED ? QStringLiteral("BRK")
-                     : st == SST_WAIT_LINE ? QStringLiteral("WAIT")
-                     : st == SST_RUNNING || st >= SST_WAIT_CHAR ? QStringLiteral("RUN") : QString();
+                text = st == SST_PAUSED                           ? QStringLiteral("BRK")
+                       : st == SST_WAIT_LINE                      ? QStringLiteral("WAIT")
+                       : st == SST_RUNNING || st >= SST_WAIT_CHAR ? QStringLiteral("RUN")
+                                                                  : QString();
             } else {
                 text = QStringLiteral("RUN");
             }
@@ -790,11 +806,11 @@ CScriptRun::~CScriptRun() = default;
 
 void CScriptRun::run()
 {
-    setScriptHostContext(&editorHost(), &scriptOutputQueue,
-                         settings() ? settings()->strings[GS::zunoScriptIncludeDir] : QString());
+    setScriptHostContext(
+        &editorHost(), &scriptOutputQueue, settings() ? settings()->strings[GS::zunoScriptIncludeDir] : QString());
     const bool commas = settings() ? settings()->bools[GB::scripyAllowCommaDigit] != 0 : true;
-    CScriptRunner *r = createScriptRunner(fromDocument ? &text : nullptr, fileName, int(text.size()), viewId,
-                                          documentId, rangeFrom, rangeTo, commas);
+    CScriptRunner *r = createScriptRunner(
+        fromDocument ? &text : nullptr, fileName, int(text.size()), viewId, documentId, rangeFrom, rangeTo, commas);
     r->trace = settings() ? settings()->bools[GB::scriptAutoWatch] != 0 : true;
     m_runner.store(r);
     r->run(stepFirst);
@@ -979,12 +995,19 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     // A substitution's e replacement is a script expression over the match.
     CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {
         CSearchPattern &p = const_cast<CSearchPattern &>(pattern);
-        const QString subject = p.subjectBegin()
-            ? QString(reinterpret_cast<const QChar *>(p.subjectBegin()), int(p.subjectEnd() - p.subjectBegin()))
-            : QString();
+        const QString subject = p.subjectBegin() ? QString(reinterpret_cast<const QChar *>(p.subjectBegin()),
+                                                           int(p.subjectEnd() - p.subjectBegin()))
+                                                 : QString();
         setMatchVariables(p, subject);
-        return evaluateScriptExpression(expression.constData(), expression.constData() + expression.size(), nullptr,
-                                        out, false, globalSettingsInstance() && globalSettingsInstance()->bools[GB::scripyAllowCommaDigit], 0, 0);
+        return evaluateScriptExpression(expression.constData(),
+                                        expression.constData() + expression.size(),
+                                        nullptr,
+                                        out,
+                                        false,
+                                        globalSettingsInstance()
+                                            && globalSettingsInstance()->bools[GB::scripyAllowCommaDigit],
+                                        0,
+                                        0);
     };
     docEnv().runScriptFile = [](const QString &script, CZnDoc *) { runScriptFile(script, false); };
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
@@ -996,8 +1019,10 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     m.on(ID_SCRIPT_RUN_DOCUMENT, [] { runDocumentAsScript(false); });
     m.on(ID_SCRIPT_RUN_FILE, [] {
         bool ok = false;
-        const QString text = QInputDialog::getText(g_frame, QStringLiteral("ｽｸﾘﾌﾟﾄﾌｧｲﾙ実行"),
-                                                   QStringLiteral("ｺﾏﾝﾄﾞ(&C)："), QLineEdit::Normal,
+        const QString text = QInputDialog::getText(g_frame,
+                                                   QStringLiteral("ｽｸﾘﾌﾟﾄﾌｧｲﾙ実行"),
+                                                   QStringLiteral("ｺﾏﾝﾄﾞ(&C)："),
+                                                   QLineEdit::Normal,
                                                    g_app ? g_app->scriptFileHist.getAt(0) : QString(),
                                                    &ok);
         if (ok && !text.trimmed().isEmpty()) {
@@ -1064,8 +1089,14 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
         QString out;
         const bool commas = settings() ? settings()->bools[GB::scripyAllowCommaDigit] != 0 : true;
         CZnDoc *doc = docOfView(v);
-        evaluateScriptExpression(text.constData(), text.constData() + text.size(), findPausedScript(), out, true,
-                                 commas, scriptViewId(v), doc ? int(doc->id()) : 0);
+        evaluateScriptExpression(text.constData(),
+                                 text.constData() + text.size(),
+                                 findPausedScript(),
+                                 out,
+                                 true,
+                                 commas,
+                                 scriptViewId(v),
+                                 doc ? int(doc->id()) : 0);
         QApplication::clipboard()->setText(out);
         if (g_frame)
             g_frame->setStatusText(out);

@@ -25,7 +25,7 @@ public:
     bool stepFirst = false;
     int rangeFrom = 0;
     int rangeTo = 0;
-    bool fromDocument = false;   // text holds the document's text
+    bool fromDocument = false;  // text holds the document's text
     QString text;
     QString fileName;
     int viewId = 0;

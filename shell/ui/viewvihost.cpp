@@ -83,7 +83,10 @@ void CViewViHost::syncMode()
     }
 }
 
-CViewCore *CViewViHost::viewCore() { return m_view ? &m_view->viewCore() : nullptr; }
+CViewCore *CViewViHost::viewCore()
+{
+    return m_view ? &m_view->viewCore() : nullptr;
+}
 
 // vi's '' position lives in the view core (as a logical position), where
 // the page commands keep it too.
@@ -123,7 +126,10 @@ CViewCursor *CViewViHost::viCursor()
     return m_cursor.get();
 }
 
-bool CViewViHost::isEditable() const { return m_view && m_view->isEditable() && IViHost::isEditable(); }
+bool CViewViHost::isEditable() const
+{
+    return m_view && m_view->isEditable() && IViHost::isEditable();
+}
 
 QString CViewViHost::documentTitle() const
 {
@@ -187,7 +193,10 @@ void CViewViHost::showStatus(const QString &text)
         f->setStatusText(text);
 }
 
-void CViewViHost::modeChanged(EViMode) { syncMode(); }
+void CViewViHost::modeChanged(EViMode)
+{
+    syncMode();
+}
 
 void CViewViHost::runCommand(int id)
 {
@@ -300,7 +309,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 int CViewViHost::askReplace()
 {
@@ -315,11 +324,20 @@ int CViewViHost::askReplace()
         trap.lastKey = 0;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         switch (trap.lastKey) {
-        case 0: QThread::msleep(10); continue;
-        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Y: return 6;
-        case Qt::Key_Escape: return 2;
-        case Qt::Key_Space: case Qt::Key_N: return 7;
-        default: continue;
+        case 0:
+            QThread::msleep(10);
+            continue;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Y:
+            return 6;
+        case Qt::Key_Escape:
+            return 2;
+        case Qt::Key_Space:
+        case Qt::Key_N:
+            return 7;
+        default:
+            continue;
         }
     }
 }
@@ -405,7 +423,10 @@ void CViewViHost::countExecutedCommand()
         ++app->executedCommands;
 }
 
-void CViewViHost::showOutlineBar() { focusOutlineBar(); }
+void CViewViHost::showOutlineBar()
+{
+    focusOutlineBar();
+}
 
 void focusOutlineBar()
 {
@@ -445,7 +466,7 @@ ClipFormat programFormat(int index)
         return app->clipboardFormats[size_t(index)];
     return registerClipboardFormat(clipboardFormatNames()[index]);
 }
-} // namespace
+}  // namespace
 
 bool CViewViHost::getClipboardText(QString &text, int &format)
 {
@@ -462,9 +483,9 @@ bool CViewViHost::getClipboardText(QString &text, int &format)
 
 bool CViewViHost::setClipboardText(const QString &text, int format)
 {
-    const ClipFormat extra = format == ClipboardLineText ? programFormat(0)
-        : format == ClipboardBoxText                     ? programFormat(1)
-                                                         : 0;
+    const ClipFormat extra = format == ClipboardLineText  ? programFormat(0)
+                             : format == ClipboardBoxText ? programFormat(1)
+                                                          : 0;
     const bool ok = ::setClipboardText(text, extra);
     if (ok)
         if (CMainFrame *f = getMainFrame())
@@ -538,7 +559,7 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
         return runShellLine(args);
     case EExCommand::Write:
         if (!arg.isEmpty())
-            return false; // writing to another name comes with the file commands
+            return false;  // writing to another name comes with the file commands
         return f->runCommand(ID_FILE_SAVE);
     case EExCommand::Quit:
         if (args.bang)
@@ -689,7 +710,10 @@ void CViCommandLineHost::commandLineInputString(const QString &text)
     afterKeys();
 }
 
-void CViCommandLineHost::setCommandLineCursor(int index) { m_vi->setCommandLineCursor(index); }
+void CViCommandLineHost::setCommandLineCursor(int index)
+{
+    m_vi->setCommandLineCursor(index);
+}
 
 void CViCommandLineHost::commandLineTextChanged(const QString &text, int caret)
 {
@@ -697,7 +721,10 @@ void CViCommandLineHost::commandLineTextChanged(const QString &text, int caret)
     m_vi->setCommandLineCursor(caret);
 }
 
-EViMode CViCommandLineHost::mode() const { return m_vi->mode; }
+EViMode CViCommandLineHost::mode() const
+{
+    return m_vi->mode;
+}
 
 bool CViCommandLineHost::commandLineKeyDown(int vk, int modifiers)
 {
@@ -710,7 +737,10 @@ bool CViCommandLineHost::commandLineKeyDown(int vk, int modifiers)
     return m_vi->commandLineKeyDown(vk, modifiers, 1);
 }
 
-QString CViCommandLineHost::commandLineText() const { return m_vi->commandLine; }
+QString CViCommandLineHost::commandLineText() const
+{
+    return m_vi->commandLine;
+}
 
 void CViCommandLineHost::sendKeys(const QString &keys)
 {
@@ -751,6 +781,12 @@ void CViCommandLineHost::showCommandLine(const QString &text, bool cursorToEnd)
             f->zStatusBar()->showCommandLine(m_vi->commandLine, m_vi->commandLineCursor);
 }
 
-bool CViCommandLineHost::awaitsControlCode() const { return m_vi->literalNext; }
+bool CViCommandLineHost::awaitsControlCode() const
+{
+    return m_vi->literalNext;
+}
 
-bool CViCommandLineHost::holdsMessage() const { return !m_vi->message.isEmpty(); }
+bool CViCommandLineHost::holdsMessage() const
+{
+    return !m_vi->message.isEmpty();
+}

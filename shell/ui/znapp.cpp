@@ -59,7 +59,10 @@ namespace {
 
 CZnApp *g_app = nullptr;
 
-QString messageTitle() { return QStringLiteral("Zuno"); }
+QString messageTitle()
+{
+    return QStringLiteral("Zuno");
+}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -69,9 +72,12 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
 }
 
-} // namespace
+}  // namespace
 
-CZnApp *znApp() { return g_app; }
+CZnApp *znApp()
+{
+    return g_app;
+}
 
 namespace {
 
@@ -98,13 +104,14 @@ QIcon programIcon()
     return icon;
 }
 
-} // namespace
-
+}  // namespace
 
 const QStringList &clipboardFormatNames()
 {
-    static const QStringList names{QStringLiteral("CF_LINE_TEXT"), QStringLiteral("CF_BOX_TEXT"),
-                                   QStringLiteral("CF_TYPE_SETTINGS"), QStringLiteral("CF_TYPE_MDITAB"),
+    static const QStringList names{QStringLiteral("CF_LINE_TEXT"),
+                                   QStringLiteral("CF_BOX_TEXT"),
+                                   QStringLiteral("CF_TYPE_SETTINGS"),
+                                   QStringLiteral("CF_TYPE_MDITAB"),
                                    QStringLiteral("CF_BIN_DATA")};
     return names;
 }
@@ -115,7 +122,9 @@ bool installQtJapaneseTranslations()
     if (installed)
         return true;
     auto *t = new QTranslator(QCoreApplication::instance());
-    if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan),
+                 QStringLiteral("qtbase"),
+                 QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete t;
         return false;
@@ -218,22 +227,23 @@ void CZnApp::setSearchPatternCompiled(const QString &text, uint32_t flags)
 void CZnApp::installSettingsHandlers()
 {
     installSettingsMessageBoxes(nullptr);
-    m_typeMgr->setMessageSink([](const QString &text) {
-        QMessageBox::warning(getMainFrame(), messageTitle(), text);
-    });
+    m_typeMgr->setMessageSink([](const QString &text) { QMessageBox::warning(getMainFrame(), messageTitle(), text); });
     // A search that reaches the end under the wrap rule "confirm" asks.
     setSearchWrapQuestion([] {
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             return false;
-        return QMessageBox::question(getMainFrame(), messageTitle(), QStringLiteral("先頭または末尾から検索しますか？"),
+        return QMessageBox::question(getMainFrame(),
+                                     messageTitle(),
+                                     QStringLiteral("先頭または末尾から検索しますか？"),
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-            == QMessageBox::Yes;
+               == QMessageBox::Yes;
     });
     getGlobalSettings()->setFirstStartQuestion([](const QString &text) {
-        const auto r = QMessageBox::question(nullptr, messageTitle(), text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        return r == QMessageBox::Yes ? EYesNoCancel::Yes : r == QMessageBox::No ? EYesNoCancel::No
-                                                                                 : EYesNoCancel::Cancel;
+        const auto r = QMessageBox::question(
+            nullptr, messageTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return r == QMessageBox::Yes  ? EYesNoCancel::Yes
+               : r == QMessageBox::No ? EYesNoCancel::No
+                                      : EYesNoCancel::Cancel;
     });
 }
 
@@ -266,18 +276,30 @@ void CZnApp::setCommandLineHost(ICommandLineHost *host)
         m_frame->zStatusBar()->setHost(host);
 }
 
-EViMode CZnApp::viMode() const { return m_cmdLineHost ? m_cmdLineHost->mode() : EViMode::Insert; }
+EViMode CZnApp::viMode() const
+{
+    return m_cmdLineHost ? m_cmdLineHost->mode() : EViMode::Insert;
+}
 
 const SKeyBinding *CZnApp::findMenuKeyForCommand(int id) const
 {
     return m_frame ? m_frame->findModeKeyForCommand(id) : nullptr;
 }
 
-CMainFrame *CZnApp::mainFrame() const { return m_frame.data(); }
+CMainFrame *CZnApp::mainFrame() const
+{
+    return m_frame.data();
+}
 
-CGlobalSettings *CZnApp::getGlobalSettings() const { return m_typeMgr ? m_typeMgr->globalSettings() : nullptr; }
+CGlobalSettings *CZnApp::getGlobalSettings() const
+{
+    return m_typeMgr ? m_typeMgr->globalSettings() : nullptr;
+}
 
-QWidget *CZnApp::getActiveView() const { return m_frame ? m_frame->getActiveView() : nullptr; }
+QWidget *CZnApp::getActiveView() const
+{
+    return m_frame ? m_frame->getActiveView() : nullptr;
+}
 
 void CZnApp::loadHistories()
 {
@@ -300,7 +322,8 @@ bool CZnApp::takeInstanceLock()
     m_instanceLock.reset();
     // Another instance runs. Unless several instances are allowed, the
     // request goes to it (the hand-over protocol) and this process ends.
-    const bool multi = m_cmdInfo.hasOption(ZnOpt::MultiInstance)
+    const bool multi =
+        m_cmdInfo.hasOption(ZnOpt::MultiInstance)
         || (getGlobalSettings()->bools[GB::multiInstance] && !m_cmdInfo.hasOption(ZnOpt::SingleInstance));
     if (multi)
         return true;
@@ -328,7 +351,7 @@ void CZnApp::handOverToRunningInstance()
         return;
     }
     if (command(ID_TRAY_NEW_DOCUMENT) < 0)
-        return;   // nobody answers: this process just ends
+        return;  // nobody answers: this process just ends
     if (info.shellCommand == EShellCommand::FileNew && info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
         sendHandoverTokens(server, {QStringLiteral("x=") + info.exCommand});
 }
@@ -337,7 +360,8 @@ qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
 {
     if (EHandoverKind(kind) == EHandoverKind::Command) {
         // Only the new-document command travels this way.
-        if (payload.size() == 4 && qFromLittleEndian<quint32>(payload.constData()) == quint32(ID_TRAY_NEW_DOCUMENT) && m_frame)
+        if (payload.size() == 4 && qFromLittleEndian<quint32>(payload.constData()) == quint32(ID_TRAY_NEW_DOCUMENT)
+            && m_frame)
             m_frame->runCommand(ID_TRAY_NEW_DOCUMENT);
         return 0;
     }
@@ -360,7 +384,8 @@ void CZnApp::startHandoverServer()
 
 void CZnApp::decideTray()
 {
-    trayWanted = trayIconWanted(m_cmdInfo.hasOption(ZnOpt::Tray), m_cmdInfo.hasOption(ZnOpt::NoTray),
+    trayWanted = trayIconWanted(m_cmdInfo.hasOption(ZnOpt::Tray),
+                                m_cmdInfo.hasOption(ZnOpt::NoTray),
                                 getGlobalSettings()->bools[GB::systemTray] != 0,
                                 m_cmdInfo.runEmbedded || m_cmdInfo.runAutomated);
     if (!trayWanted)
@@ -498,8 +523,7 @@ bool CZnApp::initInstance()
     startingUp = false;
     pendingLine = 0;
     countExecution();
-    updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq],
-                               QDate::currentDate());
+    updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq], QDate::currentDate());
     // The start-up information and release checks are the online part's.
     return true;
 }
@@ -537,7 +561,10 @@ void CZnApp::createViEngine()
     }
 }
 
-int CZnApp::exitInstance() { return m_exitCode; }
+int CZnApp::exitInstance()
+{
+    return m_exitCode;
+}
 
 void CZnApp::pushJumpBack(const SJumpBackEntry &e)
 {
@@ -631,18 +658,24 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
         break;
     }
     if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
-         || e->type() == QEvent::MouseButtonDblClick) && recordCommandHistory && m_frame) {
+         || e->type() == QEvent::MouseButtonDblClick)
+        && recordCommandHistory && m_frame) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *me = static_cast<QMouseEvent *>(e);
         // An event passed on to a parent is recorded once.
         const bool repeat = m_lastMouse.type == int(e->type()) && m_lastMouse.time == me->timestamp()
-            && m_lastMouse.button == int(me->button());
+                            && m_lastMouse.button == int(me->button());
         if (w && w->window() == m_frame && !repeat) {
             m_lastMouse = {int(e->type()), me->timestamp(), int(me->button())};
             // Button messages: left 0x201-0x203, right 0x204-0x206, middle 0x207-0x209.
             const Qt::MouseButton b = me->button();
-            const int base = b == Qt::LeftButton ? 0x201 : b == Qt::RightButton ? 0x204 : b == Qt::MiddleButton ? 0x207 : 0x20B;
-            const int offset = e->type() == QEvent::MouseButtonPress ? 0 : e->type() == QEvent::MouseButtonRelease ? 1 : 2;
+            const int base = b == Qt::LeftButton     ? 0x201
+                             : b == Qt::RightButton  ? 0x204
+                             : b == Qt::MiddleButton ? 0x207
+                                                     : 0x20B;
+            const int offset = e->type() == QEvent::MouseButtonPress     ? 0
+                               : e->type() == QEvent::MouseButtonRelease ? 1
+                                                                         : 2;
             recordHistory(0x30000000u + quint32(base + offset));
         }
     }

@@ -86,7 +86,7 @@ public:
     bool ruledLineMode = false;
     bool macroRecording = false;
     bool trayWanted = true;
-    bool trayClose = false;          // the tray menu's exit asks for a real close
+    bool trayClose = false;  // the tray menu's exit asks for a real close
     bool closingFlag = false;
     bool suppressStatusText = false;
     bool outputPaneFocused = false;
@@ -105,7 +105,7 @@ public:
     bool activatedFromOutlineBar = false;
     int executedCommands = 0;
     int pendingLine = 0;
-    QString pendingCommand;          // "-cmd=": run by the first paint of a text view
+    QString pendingCommand;  // "-cmd=": run by the first paint of a text view
     QString homeDir;
     QString emphasisString;
     QDateTime creationTime;
@@ -123,7 +123,7 @@ public:
     CHistoryList scriptFileHist{20};
     CHistoryList empMenuStrHist{20};
     CHistoryList imeReadingHist{20};
-    CHistoryList findHistory{20};   // the program-wide search history
+    CHistoryList findHistory{20};  // the program-wide search history
     // The program-wide search text changes: kept with its regex flag
     // (lastSearchText, lastSearchIsRegex), the match highlight on, the text
     // at the head of the search history.
@@ -158,7 +158,7 @@ public:
     void stopGrepAndWait();
     CGrepJob &grepJob();
     CTermGrepDlg *grepProgressDialog() const;
-    bool grepRunning = false;        // text views skip bracket highlighting meanwhile
+    bool grepRunning = false;  // text views skip bracket highlighting meanwhile
     bool lastSearchIsRegex = false;
     QString lastSearchText;
     QString lastGrepTypes;
@@ -167,15 +167,15 @@ public:
 
     // ---- jump-back stack (tag and search jumps to return to) ----
     struct SJumpBackEntry {
-        quint32 process = 0;   // the process whose view the entry points into
-        quint32 view = 0;      // that view's document id (0: forgotten)
+        quint32 process = 0;  // the process whose view the entry points into
+        quint32 view = 0;     // that view's document id (0: forgotten)
         bool hasPath = false;
-        QString path;          // or the title of an untitled document
-        int line = 0;          // logical line and offset
+        QString path;  // or the title of an untitled document
+        int line = 0;  // logical line and offset
         int column = 0;
     };
     static constexpr size_t kMaxJumpBack = 32;
-    std::deque<SJumpBackEntry> jumpBackStack;   // newest last
+    std::deque<SJumpBackEntry> jumpBackStack;  // newest last
     void pushJumpBack(const SJumpBackEntry &e);
     // A record received from another process ("r=" of an open request).
     bool pushJumpRecordFromText(const QString &text);
@@ -185,7 +185,7 @@ public:
     // ---- running scripts ----
     // The lock shared by the script thread and the hand-over receiver.
     QRecursiveMutex criticalSection;
-    std::vector<CScriptRun *> runningScripts;   // newest last
+    std::vector<CScriptRun *> runningScripts;  // newest last
     void registerScriptRun(CScriptRun *run);
     // Removes a finished run under the lock; false when it was not registered.
     bool unregisterScriptRun(CScriptRun *run);
@@ -275,8 +275,8 @@ public:
     // Every document's destructor: after the last one, the home folder and
     // a new empty document ("newdocAllclosed") or vi command mode.
     void onDocumentDestroyed(QObject *doc);
-    bool newAfterAllClosed = false;   // the new document made after the last closed
-    bool reloadingDocument = false;   // a document is closed to be opened again
+    bool newAfterAllClosed = false;  // the new document made after the last closed
+    bool reloadingDocument = false;  // a document is closed to be opened again
 
     // ---- recently active views (newest first) ----
     void moveViewToFront(QWidget *view);

@@ -48,30 +48,40 @@ public:
     explicit CGrepHost(CZnApp *app) : m_app(app) {}
     void grepProgress(const QString &folder) override
     {
-        QMetaObject::invokeMethod(m_app, [app = m_app, folder] {
-            if (CTermGrepDlg *d = app->grepProgressDialog())
-                d->showFolder(folder);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_app,
+            [app = m_app, folder] {
+                if (CTermGrepDlg *d = app->grepProgressDialog())
+                    d->showFolder(folder);
+            },
+            Qt::QueuedConnection);
     }
     void grepOpenDocument(const QString &path) override
     {
         // the worker waits until the file is open; the user-interface thread
         // never waits for the worker without running its event loop
-        QMetaObject::invokeMethod(m_app, [app = m_app, path] {
-            if (app->openDocumentFile)
-                app->openDocumentFile(path);
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_app,
+            [app = m_app, path] {
+                if (app->openDocumentFile)
+                    app->openDocumentFile(path);
+            },
+            Qt::BlockingQueuedConnection);
     }
     void grepCloseProgress() override
     {
-        QMetaObject::invokeMethod(m_app, [app = m_app] {
-            if (CTermGrepDlg *d = app->grepProgressDialog())
-                d->hide();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_app,
+            [app = m_app] {
+                if (CTermGrepDlg *d = app->grepProgressDialog())
+                    d->hide();
+            },
+            Qt::QueuedConnection);
     }
     void grepDone() override
     {
-        QMetaObject::invokeMethod(m_app, [app = m_app] { app->onGrepFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_app, [app = m_app] { app->onGrepFinished(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -83,7 +93,7 @@ struct SGrepState {
     std::unique_ptr<CGrepHost> host;
     QThread *worker = nullptr;
     QPointer<CTermGrepDlg> progress;
-    QPointer<CZnView> undoView;   // the grep view whose undo group spans the run
+    QPointer<CZnView> undoView;  // the grep view whose undo group spans the run
     QElapsedTimer clock;
 };
 
@@ -93,7 +103,7 @@ SGrepState &state()
     return s;
 }
 
-} // namespace
+}  // namespace
 
 CGrepJob &CZnApp::grepJob()
 {
@@ -256,7 +266,7 @@ void CZnApp::onGrepFinished()
     if (!s.job.busy)
         return;
     if (s.worker) {
-        s.worker->wait(); // the worker has returned from its last call already
+        s.worker->wait();  // the worker has returned from its last call already
         s.worker = nullptr;
     }
     QString text = grepOutputQueue.takeAll();
@@ -317,7 +327,8 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
                 grepExtGroupFor(dlg.fileTypes, doc->pathName(), gs->strings[GS::grepExtList]);
     if (!patternIn.isEmpty()) {
         dlg.regex = patternIsRegex || gsBool(GB::findRegexp);
-        dlg.pattern = gsBool(GB::findRegexp) && !patternIsRegex ? CSearchPattern::escapeRegexMeta(patternIn) : patternIn;
+        dlg.pattern =
+            gsBool(GB::findRegexp) && !patternIsRegex ? CSearchPattern::escapeRegexMeta(patternIn) : patternIn;
     } else {
         dlg.regex = !lastSearchText.isEmpty() ? lastSearchIsRegex : gsBool(GB::findRegexp);
     }

@@ -23,9 +23,15 @@ bool globalOn(int index)
     return gs && gs->bools[index];
 }
 
-CZnView *asView(const QPointer<QWidget> &w) { return qobject_cast<CZnView *>(w.data()); }
+CZnView *asView(const QPointer<QWidget> &w)
+{
+    return qobject_cast<CZnView *>(w.data());
+}
 
-CZnDoc *docOfView(const CZnView *v) { return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr; }
+CZnDoc *docOfView(const CZnView *v)
+{
+    return v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+}
 
 // The sink's destinations in the running application.
 class CAppOutputDestination : public IOutputDestination {
@@ -66,14 +72,17 @@ private:
     CZnApp *m_app;
 };
 
-} // namespace
+}  // namespace
 
 COutputBar *CZnApp::outputBar() const
 {
     return m_frame ? qobject_cast<COutputBar *>(m_frame->outputBar()) : nullptr;
 }
 
-bool CZnApp::outputToBar() const { return forceOutputBar || globalOn(GB::outputViewOrBar); }
+bool CZnApp::outputToBar() const
+{
+    return forceOutputBar || globalOn(GB::outputViewOrBar);
+}
 
 IScriptConsole *CZnApp::firstScriptConsole()
 {
@@ -96,7 +105,10 @@ void CZnApp::appendOutput(const QString &text, bool flush, bool grep)
     m_sink->append(text, flush, grep, *m_outputDest);
 }
 
-QString CZnApp::pendingOutputText() const { return m_sink ? m_sink->pending() : QString(); }
+QString CZnApp::pendingOutputText() const
+{
+    return m_sink ? m_sink->pending() : QString();
+}
 
 void CZnApp::openOutputView(bool create, bool forGrep)
 {

@@ -129,9 +129,12 @@ private:
     CZnApp *m_app;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<IAppServices> makeAppServices(CZnApp *app) { return std::make_unique<CZnAppServices>(app); }
+std::unique_ptr<IAppServices> makeAppServices(CZnApp *app)
+{
+    return std::make_unique<CZnAppServices>(app);
+}
 
 // ---------------------------------------------------------------- documents
 

@@ -42,7 +42,7 @@ QFont statusFont()
     return f;
 }
 
-} // namespace
+}  // namespace
 
 CSBEdit::CSBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -70,20 +70,37 @@ void CSBEdit::keyPressEvent(QKeyEvent *e)
     // which shows the command line again.
     int vk = 0;
     switch (e->key()) {
-    case Qt::Key_Left: vk = 0x25; break;
-    case Qt::Key_Right: vk = 0x27; break;
-    case Qt::Key_Up: vk = 0x26; break;
-    case Qt::Key_Down: vk = 0x28; break;
-    case Qt::Key_Home: vk = 0x24; break;
-    case Qt::Key_End: vk = 0x23; break;
-    case Qt::Key_Delete: vk = 0x2E; break;
-    default: break;
+    case Qt::Key_Left:
+        vk = 0x25;
+        break;
+    case Qt::Key_Right:
+        vk = 0x27;
+        break;
+    case Qt::Key_Up:
+        vk = 0x26;
+        break;
+    case Qt::Key_Down:
+        vk = 0x28;
+        break;
+    case Qt::Key_Home:
+        vk = 0x24;
+        break;
+    case Qt::Key_End:
+        vk = 0x23;
+        break;
+    case Qt::Key_Delete:
+        vk = 0x2E;
+        break;
+    default:
+        break;
     }
-    const int bits = (e->modifiers() & Qt::ShiftModifier ? 0x04 : 0) | (e->modifiers() & Qt::ControlModifier ? 0x08 : 0);
+    const int bits =
+        (e->modifiers() & Qt::ShiftModifier ? 0x04 : 0) | (e->modifiers() & Qt::ControlModifier ? 0x08 : 0);
     if (vk && m_host && m_host->commandLineKeyDown(vk, bits))
         return;
     const QString t = e->text();
-    if (m_host && t.size() == 1 && t[0].unicode() != 0x7f && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (m_host && t.size() == 1 && t[0].unicode() != 0x7f
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         m_host->processKey(t[0].unicode(), 1);
         return;
     }
@@ -154,9 +171,16 @@ CZStatusBar::CZStatusBar(QWidget *parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("statusBar"));
     setFont(statusFont());
     setSizeGripEnabled(true);
-    struct { int id; const char16_t *sizing; } panes[] = {
-        {ZnPane::Message, nullptr},         {ZnPane::ScriptState, u"STOP"}, {ZnPane::LineColumn, u"00000000, 000000"},
-        {ZnPane::MacroRec, u"REC"},         {ZnPane::Mode, u"挿入"},      {ZnPane::EditProtect, u"書禁"},
+    struct {
+        int id;
+        const char16_t *sizing;
+    } panes[] = {
+        {ZnPane::Message, nullptr},
+        {ZnPane::ScriptState, u"STOP"},
+        {ZnPane::LineColumn, u"00000000, 000000"},
+        {ZnPane::MacroRec, u"REC"},
+        {ZnPane::Mode, u"挿入"},
+        {ZnPane::EditProtect, u"書禁"},
     };
     const QFontMetrics fm(font());
     for (const auto &p : panes) {
@@ -245,7 +269,10 @@ void CZStatusBar::focusEdit()
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void CZStatusBar::clearEditText() { m_edit->setTextAndCaret(QString(), 0); }
+void CZStatusBar::clearEditText()
+{
+    m_edit->setTextAndCaret(QString(), 0);
+}
 
 void CZStatusBar::getEditSel(int &start, int &end) const
 {

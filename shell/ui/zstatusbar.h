@@ -16,7 +16,14 @@ class ICommandLineHost;
 
 // Indicator ids of the panes, in their order.
 namespace ZnPane {
-enum : int { Message = 0, ScriptState = 59155, LineColumn = 59152, MacroRec = 59156, Mode = 59153, EditProtect = 59154 };
+enum : int {
+    Message = 0,
+    ScriptState = 59155,
+    LineColumn = 59152,
+    MacroRec = 59156,
+    Mode = 59153,
+    EditProtect = 59154
+};
 }
 
 class CSBEdit : public QLineEdit {

@@ -66,4 +66,4 @@ TEST(ColorRepair, MultiLineEditUndoAndRedoKeepStatesCurrent)
     }
 }
 
-} // namespace
+}  // namespace

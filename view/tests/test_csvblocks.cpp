@@ -20,7 +20,7 @@ TEST(CsvBlocks, BlocksHeadersAndWidths)
     EXPECT_FALSE(first.header);
     EXPECT_EQ(first.first, 2);
     EXPECT_EQ(first.last, 4);
-    EXPECT_EQ(first.widths, (std::vector<int>{4, 5, 1})); // "x,y" counts its quotes
+    EXPECT_EQ(first.widths, (std::vector<int>{4, 5, 1}));  // "x,y" counts its quotes
     const SViewCsvBlock &second = b.blocks()[1];
     EXPECT_TRUE(second.header);
     EXPECT_EQ(second.first, 5);
@@ -29,7 +29,7 @@ TEST(CsvBlocks, BlocksHeadersAndWidths)
 
     SCsvLineInfo info;
     EXPECT_FALSE(b.lineInfo(1, info));
-    EXPECT_FALSE(b.lineInfo(3, info)); // in a block, but without cells
+    EXPECT_FALSE(b.lineInfo(3, info));  // in a block, but without cells
     EXPECT_FALSE(b.lineInfo(7, info));
     ASSERT_TRUE(b.lineInfo(5, info));
     EXPECT_TRUE(info.header);

@@ -22,14 +22,14 @@ struct SFix {
     }
 };
 
-#define EXPECT_CUR(c, l, o, col)                                                                   \
-    do {                                                                                           \
-        EXPECT_EQ((c).line, l);                                                                    \
-        EXPECT_EQ((c).offset, o);                                                                  \
-        EXPECT_EQ((c).column, col);                                                                \
+#define EXPECT_CUR(c, l, o, col)                                                                                       \
+    do {                                                                                                               \
+        EXPECT_EQ((c).line, l);                                                                                        \
+        EXPECT_EQ((c).offset, o);                                                                                      \
+        EXPECT_EQ((c).column, col);                                                                                    \
     } while (0)
 
-} // namespace
+}  // namespace
 
 TEST(Cursor, PlainLinesKeepTheWantedColumn)
 {
@@ -167,12 +167,12 @@ TEST(Cursor, ViVerticalMovesByLogicalLinesOnWrappedText)
     SFix f(QStringLiteral("abcdefghijklmnopqrstuvw\nxyz\nabcdefghijklmnopqrstuvw\n"), 10, p);
     // Layout: 1a 1b 1c | 2 | 3a 3b 3c
     CViewCursor &c = f.cur;
-    c.moveTo(2, 3); // logical (1, 13): wanted logical column 14
+    c.moveTo(2, 3);  // logical (1, 13): wanted logical column 14
     EXPECT_EQ(c.wantedLogicalColumn, 14);
     c.lineDown(1, true);
-    EXPECT_CUR(c, 4, 2, 3); // onto "xyz", clamped to its last character
+    EXPECT_CUR(c, 4, 2, 3);  // onto "xyz", clamped to its last character
     c.lineDown(1, true);
-    EXPECT_CUR(c, 6, 3, 4); // back to the second segment, column 4
+    EXPECT_CUR(c, 6, 3, 4);  // back to the second segment, column 4
     c.lineUp(2, true);
     EXPECT_CUR(c, 2, 3, 4);
 }
@@ -221,10 +221,8 @@ TEST(Cursor, WordForwardCases)
         {"$ joins the name", QStringLiteral("$abc def\n"), 0, 5, false, true, true, true},
         {"$ alone without the setting", QStringLiteral("$abc def\n"), 0, 1, false, false, true, true},
         {"html tag starts a word", QStringLiteral("a><b\n"), 1, 2, true, false, true, true},
-        {"kanji with iteration mark", QString::fromUtf16(u"\u4EBA\u30FD\u3042x\n"), 0, 2, false, false, true,
-         true},
-        {"emoji as one character", QString::fromUtf16(u"\U0001F600\U0001F600 x\n"), 0, 5, false, false, true,
-         true},
+        {"kanji with iteration mark", QString::fromUtf16(u"\u4EBA\u30FD\u3042x\n"), 0, 2, false, false, true, true},
+        {"emoji as one character", QString::fromUtf16(u"\U0001F600\U0001F600 x\n"), 0, 5, false, false, true, true},
     };
     for (const SWordCase &k : cases) {
         SLayoutParams p = testParams();

@@ -17,7 +17,7 @@ QString numbered(int n, const QString &pattern = QStringLiteral("line %1 of the 
         s += pattern.arg(i);
     return s;
 }
-} // namespace
+}  // namespace
 
 TEST(Edits, TypingIntoAWrappedLineMovesTheOverflow)
 {
@@ -25,7 +25,7 @@ TEST(Edits, TypingIntoAWrappedLineMovesTheOverflow)
     CViewLineMgr m(e.get());
     m.setLayoutParams(testParams());
     m.rebuild(true, 10);
-    ASSERT_EQ(m.lineCount(), 3); // 10 + 10 with the newline + next
+    ASSERT_EQ(m.lineCount(), 3);  // 10 + 10 with the newline + next
     STextPos p(1, 0);
     ASSERT_TRUE(m.insertText(p, QStringLiteral("XY")));
     EXPECT_EQ(p, STextPos(1, 2));
@@ -48,7 +48,7 @@ TEST(Edits, NewlineInAFoldHeadKeepsTheFold)
     m.setLayoutParams(testParams());
     m.rebuild(true, 10);
     const int head = m.lastSegmentOf(m.layoutLineOf(2));
-    ASSERT_TRUE(m.foldLines(head, m.layoutLineOf(6) - 1)); // hides 3-5
+    ASSERT_TRUE(m.foldLines(head, m.layoutLineOf(6) - 1));  // hides 3-5
     STextPos p(m.layoutLineOf(2), 3);
     ASSERT_TRUE(m.insertText(p, QStringLiteral("\n")));
     // The new second half of line 2 (now line 3) heads the fold over 4-6.
@@ -71,7 +71,7 @@ TEST(Edits, InsertOnASpacerLineGoesToTheNextTextLine)
     ASSERT_TRUE(m.insertText(p, QStringLiteral("X")));
     EXPECT_EQ(toStd(e->lineString(2)), "Xb\n");
     EXPECT_EQ(p, STextPos(2, 1));
-    EXPECT_EQ(m.lineCount(), 3); // the spacer run was laid out anew
+    EXPECT_EQ(m.lineCount(), 3);  // the spacer run was laid out anew
 }
 
 TEST(Edits, OpenLineBelowAMiddleSegmentSplitsTheLogicalLine)
@@ -126,8 +126,8 @@ TEST(Edits, UndoAndRedoKeepTheTableCurrent)
     m.rebuild(true, 12);
     m.foldLines(m.lastSegmentOf(m.layoutLineOf(20)), m.layoutLineOf(25) - 1);
     std::mt19937 rng(7);
-    const QString inserts[] = {QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral("long words here\nand more"),
-                               QStringLiteral("\t")};
+    const QString inserts[] = {
+        QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral("long words here\nand more"), QStringLiteral("\t")};
     int edits = 0;
     for (int step = 0; step < 400; ++step) {
         const int op = int(rng() % 5);
@@ -187,9 +187,7 @@ TEST(Edits, DeletingLinesTakesTheirImageRowsAlong)
     p.dispImage = true;
     p.lineHeight = 10;
     m.setLayoutParams(p);
-    m.imageHeightProvider = [&](int line) {
-        return e->lineString(line).startsWith(QStringLiteral("{{")) ? 25 : 0;
-    };
+    m.imageHeightProvider = [&](int line) { return e->lineString(line).startsWith(QStringLiteral("{{")) ? 25 : 0; };
     m.rebuild(true, -1);
     EXPECT_EQ(dumpTable(m), "1:0+2 2:0+2 3:0+8 0:0+0I 0:0+0I 0:0+0I 4:0+2 5:0+8 0:0+0I 0:0+0I 0:0+0I ");
     STextPos from(m.layoutLineOf(3), 0);
@@ -238,13 +236,13 @@ TEST(Edits, SplitAndSwapCells)
     CViewLineMgr m(e.get());
     SLayoutParams p = testParams();
     m.setLayoutParams(p);
-    STextPos pos(1, 3); // in the middle cell
-    EXPECT_FALSE(m.swapCell(pos, true)); // only in the cell view mode
+    STextPos pos(1, 3);                   // in the middle cell
+    EXPECT_FALSE(m.swapCell(pos, true));  // only in the cell view mode
     p.csvViewMode = true;
     m.setLayoutParams(p);
     ASSERT_TRUE(m.swapCell(pos, true));
     EXPECT_EQ(toStd(e->lineString(1)), "aa,cc,bb\n");
-    EXPECT_EQ(pos, STextPos(1, 6)); // the cursor follows bb
+    EXPECT_EQ(pos, STextPos(1, 6));  // the cursor follows bb
     STextPos last(1, 7);
     EXPECT_FALSE(m.swapCell(last, true));
     EXPECT_EQ(toStd(e->lineString(1)), "aa,cc,bb\n");

@@ -76,8 +76,8 @@ struct SWrapCase {
     QString text;
     int width;
     bool wordWrap;
-    std::vector<int> segments; // segment lengths
-    std::vector<int> indents;  // indent of each record
+    std::vector<int> segments;  // segment lengths
+    std::vector<int> indents;   // indent of each record
 };
 
 class WrapTable : public ::testing::TestWithParam<SWrapCase> {};
@@ -103,21 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SWrapCase{"16 letters, no word wrap", QStringLiteral("abcdefghijklmnop"), 10, false, {10, 6}, {0, 0}},
         SWrapCase{"word wrap breaks before the word", QStringLiteral("aaaaa bbbbbbbbb"), 10, true, {6, 9}, {0, 0}},
-        SWrapCase{"a word that starts the segment is split", QStringLiteral("abcdefghijklmn"), 10, true, {10, 4},
-                  {0, 0}},
-        SWrapCase{"hanging indent of leading blanks", QStringLiteral("    abcdefghijkl"), 10, false, {10, 6},
-                  {0, 4}},
+        SWrapCase{
+            "a word that starts the segment is split", QStringLiteral("abcdefghijklmn"), 10, true, {10, 4}, {0, 0}},
+        SWrapCase{"hanging indent of leading blanks", QStringLiteral("    abcdefghijkl"), 10, false, {10, 6}, {0, 4}},
         SWrapCase{"leading tab takes columns 1-4", QStringLiteral("\tabcdefghi"), 10, false, {7, 3}, {0, 4}},
-        SWrapCase{"tab after three letters takes one column", QStringLiteral("abc\tdefghijk"), 10, false, {10, 2},
+        SWrapCase{
+            "tab after three letters takes one column", QStringLiteral("abc\tdefghijk"), 10, false, {10, 2}, {0, 0}},
+        SWrapCase{"wide character that would end at W+1 moves on",
+                  QStringLiteral(u"abcdefghi\u3042x"),
+                  10,
+                  false,
+                  {9, 2},
                   {0, 0}},
-        SWrapCase{"wide character that would end at W+1 moves on", QStringLiteral(u"abcdefghi\u3042x"), 10, false,
-                  {9, 2}, {0, 0}},
-        SWrapCase{"wide character at width 1 gets its own segment", QStringLiteral(u"\u3042\u3044"), 1, false,
-                  {1, 1}, {0, 0}},
-        SWrapCase{"CR LF stays with a segment that fills the width", QStringLiteral("abcdefghij\r\nx"), 10, false,
-                  {12, 1}, {0, 0}},
-        SWrapCase{"surrogate pair is never split", QStringLiteral(u"abcdefghi\U0001F600x"), 10, false, {9, 3},
+        SWrapCase{"wide character at width 1 gets its own segment",
+                  QStringLiteral(u"\u3042\u3044"),
+                  1,
+                  false,
+                  {1, 1},
                   {0, 0}},
+        SWrapCase{"CR LF stays with a segment that fills the width",
+                  QStringLiteral("abcdefghij\r\nx"),
+                  10,
+                  false,
+                  {12, 1},
+                  {0, 0}},
+        SWrapCase{"surrogate pair is never split", QStringLiteral(u"abcdefghi\U0001F600x"), 10, false, {9, 3}, {0, 0}},
         SWrapCase{"empty lines have one record", QStringLiteral("\n\nab"), 10, false, {1, 1, 2}, {0, 0, 0}}));
 
 // ---- counts, ends and records of the layout lines ----
@@ -266,7 +276,7 @@ TEST(LayoutLines, RebuildGuardsAndFoldsSurviveAWidthChange)
     CViewLineMgr m(e.get());
     m.setLayoutParams(testParams());
     EXPECT_TRUE(m.rebuild(true, 30));
-    EXPECT_FALSE(m.rebuild(true, 30)); // same width, not forced
+    EXPECT_FALSE(m.rebuild(true, 30));  // same width, not forced
     EXPECT_TRUE(m.foldLines(4, 9));
     EXPECT_TRUE(m.rebuild(true, 10));
     const int head = m.lastSegmentOf(m.layoutLineOf(4));
@@ -306,15 +316,15 @@ TEST(LayoutLines, DisplayColumnsWithTabStopsAndIndents)
     int len = 0;
     ASSERT_TRUE(m.getLine(1, t, len));
     EXPECT_EQ(m.textOffsetToColumn(1, t, t + 3, 2, false, 0), 5);
-    EXPECT_EQ(m.textOffsetToColumn(1, t, t + 3, 2, false, 4), 9); // from a hanging indent
+    EXPECT_EQ(m.textOffsetToColumn(1, t, t + 3, 2, false, 4), 9);  // from a hanging indent
     EXPECT_EQ(m.offsetToColumn(2, 1), 3);
     int col = 2;
-    EXPECT_EQ(m.columnToOffset(2, col), 0); // inside the wide character: its start
+    EXPECT_EQ(m.columnToOffset(2, col), 0);  // inside the wide character: its start
     EXPECT_EQ(col, 1);
     col = 99;
-    EXPECT_EQ(m.columnToOffset(2, col), 2); // beyond the end: the end of the text
+    EXPECT_EQ(m.columnToOffset(2, col), 2);  // beyond the end: the end of the text
     EXPECT_EQ(col, 4);
-    EXPECT_EQ(m.offsetToColumn(3, 0), 1); // the empty line after the final newline
+    EXPECT_EQ(m.offsetToColumn(3, 0), 1);  // the empty line after the final newline
     // Explicit tab stops come first, then the tab width.
     SLayoutParams p = testParams();
     p.tabStops = {3, 10};
@@ -354,11 +364,11 @@ TEST(LayoutLines, CellViewColumns)
     };
     m.rebuild(true, -1);
     EXPECT_EQ(m.offsetToColumn(1, 0), 1);
-    EXPECT_EQ(m.offsetToColumn(1, 3), 8); // the number starts at 7 + 3 - 2
+    EXPECT_EQ(m.offsetToColumn(1, 3), 8);  // the number starts at 7 + 3 - 2
     int col = 7;
     EXPECT_EQ(m.columnToOffset(1, col), 3);
     EXPECT_EQ(col, 8);
-    col = 30; // beyond the last cell: the end of the text
+    col = 30;  // beyond the last cell: the end of the text
     EXPECT_EQ(m.columnToOffset(1, col), 5);
     EXPECT_EQ(col, 10);
     // A centred header cell of width 6 with two letters starts at its third column.

@@ -47,8 +47,8 @@ protected:
 
 struct SPairCase {
     const char *name;
-    const char *before; // '|' marks the caret
-    const char *after;  // the caret after '%' (the same text when it fails)
+    const char *before;  // '|' marks the caret
+    const char *after;   // the caret after '%' (the same text when it fails)
     bool found;
 };
 
@@ -74,13 +74,22 @@ TEST_F(MatchingTest, PairJumpTable)
         {"block comment across lines", "|(a /*\n ) ( \n*/ b)", "(a /*\n ) ( \n*/ b|)", true},
         {"backward over a comment line", "(\n/* ) */\n|)", "|(\n/* ) */\n)", true},
         {"inside a comment, partner outside", "/* |( */ )", "/* |( */ )", false},
-        {"full-width pair across lines", "|\xEF\xBC\x88" "a\n/* \xEF\xBC\x89 */\n\xEF\xBC\x89",
-         "\xEF\xBC\x88" "a\n/* \xEF\xBC\x89 */\n|\xEF\xBC\x89", true},
-        {"corner brackets", "\xE3\x80\x8C|\xE3\x80\x8C\xE3\x80\x8D\xE3\x80\x8D", "\xE3\x80\x8C\xE3\x80\x8C|\xE3\x80\x8D\xE3\x80\x8D", true},
+        {"full-width pair across lines",
+         "|\xEF\xBC\x88"
+         "a\n/* \xEF\xBC\x89 */\n\xEF\xBC\x89",
+         "\xEF\xBC\x88"
+         "a\n/* \xEF\xBC\x89 */\n|\xEF\xBC\x89",
+         true},
+        {"corner brackets",
+         "\xE3\x80\x8C|\xE3\x80\x8C\xE3\x80\x8D\xE3\x80\x8D",
+         "\xE3\x80\x8C\xE3\x80\x8C|\xE3\x80\x8D\xE3\x80\x8D",
+         true},
         {"begin has no partner", "|begin (x)", "|begin (x)", false},
         {"#if forward", "|#if A\nx\n#else\ny\n#endif\n", "#if A\nx\n|#else\ny\n#endif\n", true},
-        {"#endif backward over a nested block", "#ifdef A\n#if B\n#endif\n|  #endif\n",
-         "|#ifdef A\n#if B\n#endif\n  #endif\n", true},
+        {"#endif backward over a nested block",
+         "#ifdef A\n#if B\n#endif\n|  #endif\n",
+         "|#ifdef A\n#if B\n#endif\n  #endif\n",
+         true},
         {"#if without partner", "|#if A\nx\n", "|#if A\nx\n", false},
         {"start tag to end tag", "|<div><p>x</p></div>", "<div><p>x</p>|</div>", true},
         {"end tag to start tag", "<div><p>x</p|></div>", "<div><p>x</p|></div>", false},
@@ -115,11 +124,11 @@ TEST_F(MatchingTest, ConditionalChainWalksInTheRememberedDirection)
     ASSERT_TRUE(h.cursor().jumpToPair(0, false, &directive));
     EXPECT_TRUE(directive);
     EXPECT_EQ(h.logicalCaret().line, 3);
-    ASSERT_TRUE(h.cursor().jumpToPair(0, false)); // #elif: forward, as #if said
+    ASSERT_TRUE(h.cursor().jumpToPair(0, false));  // #elif: forward, as #if said
     EXPECT_EQ(h.logicalCaret().line, 5);
     ASSERT_TRUE(h.cursor().jumpToPair(0, false));
     EXPECT_EQ(h.logicalCaret().line, 7);
-    ASSERT_TRUE(h.cursor().jumpToPair(0, false)); // #endif: backward from now on
+    ASSERT_TRUE(h.cursor().jumpToPair(0, false));  // #endif: backward from now on
     EXPECT_EQ(h.logicalCaret().line, 5);
     ASSERT_TRUE(h.cursor().jumpToPair(0, false));
     EXPECT_EQ(h.logicalCaret().line, 3);
@@ -137,7 +146,7 @@ TEST_F(MatchingTest, InactiveBranchesAreSkippedAndLimitsHold)
 
     CEditEngine &e = h.engine();
     STextPos p(1, 1);
-    EXPECT_FALSE(findMatchingBracket(e, p, u'(', u')', false, 2)); // beyond the line limit
+    EXPECT_FALSE(findMatchingBracket(e, p, u'(', u')', false, 2));  // beyond the line limit
     EXPECT_EQ(p, STextPos(1, 1));
     EXPECT_TRUE(findMatchingBracket(e, p, u'(', u')', false, 4));
 }
@@ -158,7 +167,7 @@ TEST_F(MatchingTest, FarPairsAreAnsweredFromTheCacheUntilTheTextChanges)
     STextPos q(602, 0);
     ASSERT_TRUE(findMatchingBracket(e, q, u'(', u')', true, 0));
     EXPECT_EQ(q, STextPos(1, 0));
-    EXPECT_EQ(e.bracketPairs.size(), 1u); // the same record, from its other end
+    EXPECT_EQ(e.bracketPairs.size(), 1u);  // the same record, from its other end
     // A near pair is not remembered; a change of the text forgets them all.
     STextPos near(1, 0);
     STextPos at(2, 0);
@@ -179,7 +188,7 @@ TEST_F(MatchingTest, BracketInAClosedFoldIsReportedAsNotReached)
     EXPECT_FALSE(h.cursor().jumpToPair(0, false));
     EXPECT_EQ(h.cursor().line, 1);
     EXPECT_FALSE(h.cursor().jumpToMatchingBracket(u'{', u'}', false, 0));
-    EXPECT_EQ(h.cursor().line, 2); // the first line after the fold
+    EXPECT_EQ(h.cursor().line, 2);  // the first line after the fold
 }
 
 TEST_F(MatchingTest, WordMotionsOverParentheses)
@@ -202,9 +211,15 @@ TEST(MatchingHelpers, DirectiveLines)
         const char *text;
         int kind;
     } cases[] = {
-        {"#if X", DirectiveIf},  {"  # ifdef X", DirectiveIf}, {"\t#ifndef X", DirectiveIf},
-        {"#else", DirectiveElse}, {"#elif Y", DirectiveElif},  {"#endif // X", DirectiveEndif},
-        {"#include <a>", DirectiveNone}, {"x #if", DirectiveNone}, {"", DirectiveNone},
+        {"#if X", DirectiveIf},
+        {"  # ifdef X", DirectiveIf},
+        {"\t#ifndef X", DirectiveIf},
+        {"#else", DirectiveElse},
+        {"#elif Y", DirectiveElif},
+        {"#endif // X", DirectiveEndif},
+        {"#include <a>", DirectiveNone},
+        {"x #if", DirectiveNone},
+        {"", DirectiveNone},
     };
     for (const auto &c : cases) {
         const QString t = QString::fromLatin1(c.text);
@@ -219,4 +234,4 @@ TEST(MatchingHelpers, DirectiveLines)
     EXPECT_TRUE(id.isEmpty());
 }
 
-} // namespace
+}  // namespace

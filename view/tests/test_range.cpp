@@ -48,28 +48,30 @@ void checkRange(RangeFixture &f, const QString &after, const std::function<void(
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(RangeOps, SortAndReverseRelayTheWrappedLines)
 {
     {
         RangeFixture f;
         const int end = f.m().lineCount() + 1;
-        checkRange(f, QStringLiteral("apple\nbanana split\ncherry tart\ndate and fig cake\n"),
-                   [&] { EXPECT_TRUE(f.m().sortLines(true, 1, end)); });
+        checkRange(f, QStringLiteral("apple\nbanana split\ncherry tart\ndate and fig cake\n"), [&] {
+            EXPECT_TRUE(f.m().sortLines(true, 1, end));
+        });
     }
     {
         // Layout lines inside wrapped lines are widened to whole logical lines.
         RangeFixture f;
-        const int first = f.m().layoutLineOf(2) + 1; // second segment of line 2
-        const int end = f.m().layoutLineOf(3) + 1;   // inside line 3: end searches down to line 4
-        checkRange(f, QStringLiteral("cherry tart\napple\nbanana split\ndate and fig cake\n"),
-                   [&] { f.m().reverseLines(first, end); });
+        const int first = f.m().layoutLineOf(2) + 1;  // second segment of line 2
+        const int end = f.m().layoutLineOf(3) + 1;    // inside line 3: end searches down to line 4
+        checkRange(f, QStringLiteral("cherry tart\napple\nbanana split\ndate and fig cake\n"), [&] {
+            f.m().reverseLines(first, end);
+        });
     }
     {
         RangeFixture f("b2\na1\nc");
-        checkRange(f, QStringLiteral("c\nb2\na1\n"),
-                   [&] { EXPECT_TRUE(f.m().sortLines(false, 1, f.m().lineCount() + 1)); });
+        checkRange(
+            f, QStringLiteral("c\nb2\na1\n"), [&] { EXPECT_TRUE(f.m().sortLines(false, 1, f.m().lineCount() + 1)); });
     }
 }
 
@@ -78,10 +80,11 @@ TEST(RangeOps, ShiftLinesReportsTheLastLogicalLine)
     CFakeAppServices app;
     CAppServicesScope scope(&app);
     RangeFixture f;
-    const int last = f.m().layoutLineOf(2) + 1; // second segment of line 2
+    const int last = f.m().layoutLineOf(2) + 1;  // second segment of line 2
     int lastLogical = 0;
-    checkRange(f, QStringLiteral("\tcherry tart\n\tbanana split\napple\ndate and fig cake\n"),
-               [&] { EXPECT_TRUE(f.m().shiftLines(1, last, false, &lastLogical)); });
+    checkRange(f, QStringLiteral("\tcherry tart\n\tbanana split\napple\ndate and fig cake\n"), [&] {
+        EXPECT_TRUE(f.m().shiftLines(1, last, false, &lastLogical));
+    });
     EXPECT_EQ(lastLogical, 2);
 
     // A fold head takes its hidden lines along.
@@ -106,8 +109,7 @@ TEST(RangeOps, ReplaceInRange)
         int count;
     };
     const Case cases[] = {
-        {"same line count", "a", "A",
-         "cherry tArt\nbAnAnA split\nApple\ndAte And fig cAke\n", 8},
+        {"same line count", "a", "A", "cherry tArt\nbAnAnA split\nApple\ndAte And fig cAke\n", 8},
         {"lines added", " ", "\n", "cherry\ntart\nbanana\nsplit\napple\ndate\nand\nfig\ncake\n", 5},
     };
     for (const Case &c : cases) {
@@ -117,8 +119,14 @@ TEST(RangeOps, ReplaceInRange)
         ASSERT_TRUE(p.setPattern(QString::fromUtf8(c.pattern), 0));
         int count = 0;
         checkRange(f, QString::fromUtf8(c.after), [&] {
-            EXPECT_TRUE(f.m().replaceInRange(STextPos(1, 0), f.m().endPos(), &p, QString::fromUtf8(c.replacement),
-                                             nullptr, nullptr, nullptr, &count));
+            EXPECT_TRUE(f.m().replaceInRange(STextPos(1, 0),
+                                             f.m().endPos(),
+                                             &p,
+                                             QString::fromUtf8(c.replacement),
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             &count));
         });
         EXPECT_EQ(count, c.count);
     }
@@ -128,8 +136,8 @@ TEST(RangeOps, ReplaceInRange)
     CSearchPattern p;
     ASSERT_TRUE(p.setPattern(QStringLiteral("a"), 0));
     int count = 0;
-    STextPos from(f.m().layoutLineOf(1) + 1, 0); // "tart\n": the segment starts after "cherry "
-    STextPos to(f.m().layoutLineOf(2), 3);       // "ban|ana"
+    STextPos from(f.m().layoutLineOf(1) + 1, 0);  // "tart\n": the segment starts after "cherry "
+    STextPos to(f.m().layoutLineOf(2), 3);        // "ban|ana"
     checkRange(f, QStringLiteral("cherry t_rt\nb_nana split\napple\ndate and fig cake\n"), [&] {
         EXPECT_TRUE(f.m().replaceInRange(from, to, &p, QStringLiteral("_"), nullptr, nullptr, nullptr, &count));
     });
@@ -141,8 +149,9 @@ TEST(RangeOps, ResolveIfBlock)
     RangeFixture f("top line of text\n#if 0\nlong inactive line\n#else\nlong active line here\n#endif\nend\n");
     bool changed = false;
     const int ifLine = f.m().layoutLineOf(2);
-    checkRange(f, QStringLiteral("top line of text\nlong active line here\nend\n"),
-               [&] { EXPECT_TRUE(f.m().resolveIfBlock(ifLine, changed)); });
+    checkRange(f, QStringLiteral("top line of text\nlong active line here\nend\n"), [&] {
+        EXPECT_TRUE(f.m().resolveIfBlock(ifLine, changed));
+    });
     EXPECT_TRUE(changed);
     EXPECT_FALSE(f.m().resolveIfBlock(1, changed));
     EXPECT_FALSE(changed);
@@ -181,9 +190,10 @@ TEST(RangeOps, InsertDocumentAndOpenLines)
     {
         RangeFixture f;
         auto src = makeEngine(QStringLiteral("NEW ONE\nNEW TWO "));
-        STextPos pos(f.m().layoutLineOf(2), 3); // "ban|ana split"
-        checkRange(f, QStringLiteral("cherry tart\nbanNEW ONE\nNEW TWO ana split\napple\ndate and fig cake\n"),
-                   [&] { EXPECT_TRUE(f.m().insertDocument(pos, *src)); });
+        STextPos pos(f.m().layoutLineOf(2), 3);  // "ban|ana split"
+        checkRange(f, QStringLiteral("cherry tart\nbanNEW ONE\nNEW TWO ana split\napple\ndate and fig cake\n"), [&] {
+            EXPECT_TRUE(f.m().insertDocument(pos, *src));
+        });
         STextPos logical = pos;
         f.m().layoutToLogicalPos(logical);
         EXPECT_EQ(logical, STextPos(3, 8));
@@ -231,10 +241,15 @@ TEST(RangeOps, RandomRangeOperationsKeepTheLayoutAndUndoAll)
             break;
         case 3: {
             int count = 0;
-            changed = f.m().replaceInRange(STextPos(a, 0), STextPos(b, int(rng() % 3u)), &p,
-                                           rng() % 2u ? QStringLiteral("E\n") : QStringLiteral(""), nullptr,
-                                           nullptr, nullptr, &count)
-                && count > 0;
+            changed = f.m().replaceInRange(STextPos(a, 0),
+                                           STextPos(b, int(rng() % 3u)),
+                                           &p,
+                                           rng() % 2u ? QStringLiteral("E\n") : QStringLiteral(""),
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           &count)
+                      && count > 0;
             break;
         }
         default: {

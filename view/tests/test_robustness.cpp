@@ -51,7 +51,7 @@ void expectCaretValid(CViewHarness &h, const std::string &where)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(Robustness, RandomMotionsAndEditsOnAwkwardDocuments)
 {
@@ -65,55 +65,96 @@ TEST(Robustness, RandomMotionsAndEditsOnAwkwardDocuments)
     };
     const int widths[] = {0, 5, 12, -1};
     for (unsigned seed : {99u, 7u, 2024u}) {
-    std::mt19937 rng(seed);
-    for (const QString &doc : docs) {
-        for (int width : widths) {
-            CViewHarness h(doc);
-            if (width > 0)
-                h.wrap(width);
-            else if (width < 0)
-                h.mgr().rebuild(true, -1, false, true);
-            for (int step = 0; step < 400; ++step) {
-                const int op = int(rng() % 18);
-                CViewCursor &c = h.cursor();
-                const int count = 1 + int(rng() % 3);
-                switch (op) {
-                case 0: h.key(ViewKey::Right, int(rng() % 2) * ViewKeyBits::Shift, count); break;
-                case 1: h.key(ViewKey::Left, int(rng() % 2) * ViewKeyBits::Shift, count); break;
-                case 2: h.key(ViewKey::Down, int(rng() % 2) * ViewKeyBits::Shift, count); break;
-                case 3: h.key(ViewKey::Up, 0, count); break;
-                case 4: h.key(int(rng() % 2) ? ViewKey::Home : ViewKey::End, int(rng() % 4) * 4); break;
-                case 5: c.viWordForward(count, true, true); c.updateColumn(); break;
-                case 6: c.viWordBackward(count); c.updateColumn(); break;
-                case 7: c.viWordEnd(count); c.updateColumn(); break;
-                case 8: c.lineDown(count, true); break;
-                case 9: c.lineUp(count, true); break;
-                case 10: h.type(QString::fromUtf16(int(rng() % 2) ? u"\U0001F600" : u"ab\n")); break;
-                case 11: h.backspace(); break;
-                case 12: h.del(); break;
-                case 13: if (h.engine().canUndo()) h.undo(); break;
-                case 14: if (h.engine().canRedo()) h.redo(); break;
-                case 15: c.nextParagraph(count); break;
-                case 16: {
-                    const int head = 1 + int(rng() % unsigned(std::max(1, h.mgr().lineCount())));
-                    h.mgr().foldLines(head, head + count);
-                    h.core().setCursorPos(STextPos(1, 0));
-                    break;
-                }
-                default: h.mgr().unfoldAt(c.line); h.core().setCursorPos(c.pos()); break;
-                }
-                h.core().cancelSelection();
-                const std::string where = "seed " + std::to_string(seed) + " doc " + toStd(doc.left(10)) + " width " + std::to_string(width) +
-                                          " step " + std::to_string(step) + " op " + std::to_string(op);
-                expectCaretValid(h, where);
-                if (::testing::Test::HasFatalFailure())
-                    return;
-                if (h.mgr().isLayoutMode()) {
-                    ASSERT_EQ(dumpTable(h.mgr()), freshTable(h.mgr())) << where;
+        std::mt19937 rng(seed);
+        for (const QString &doc : docs) {
+            for (int width : widths) {
+                CViewHarness h(doc);
+                if (width > 0)
+                    h.wrap(width);
+                else if (width < 0)
+                    h.mgr().rebuild(true, -1, false, true);
+                for (int step = 0; step < 400; ++step) {
+                    const int op = int(rng() % 18);
+                    CViewCursor &c = h.cursor();
+                    const int count = 1 + int(rng() % 3);
+                    switch (op) {
+                    case 0:
+                        h.key(ViewKey::Right, int(rng() % 2) * ViewKeyBits::Shift, count);
+                        break;
+                    case 1:
+                        h.key(ViewKey::Left, int(rng() % 2) * ViewKeyBits::Shift, count);
+                        break;
+                    case 2:
+                        h.key(ViewKey::Down, int(rng() % 2) * ViewKeyBits::Shift, count);
+                        break;
+                    case 3:
+                        h.key(ViewKey::Up, 0, count);
+                        break;
+                    case 4:
+                        h.key(int(rng() % 2) ? ViewKey::Home : ViewKey::End, int(rng() % 4) * 4);
+                        break;
+                    case 5:
+                        c.viWordForward(count, true, true);
+                        c.updateColumn();
+                        break;
+                    case 6:
+                        c.viWordBackward(count);
+                        c.updateColumn();
+                        break;
+                    case 7:
+                        c.viWordEnd(count);
+                        c.updateColumn();
+                        break;
+                    case 8:
+                        c.lineDown(count, true);
+                        break;
+                    case 9:
+                        c.lineUp(count, true);
+                        break;
+                    case 10:
+                        h.type(QString::fromUtf16(int(rng() % 2) ? u"\U0001F600" : u"ab\n"));
+                        break;
+                    case 11:
+                        h.backspace();
+                        break;
+                    case 12:
+                        h.del();
+                        break;
+                    case 13:
+                        if (h.engine().canUndo())
+                            h.undo();
+                        break;
+                    case 14:
+                        if (h.engine().canRedo())
+                            h.redo();
+                        break;
+                    case 15:
+                        c.nextParagraph(count);
+                        break;
+                    case 16: {
+                        const int head = 1 + int(rng() % unsigned(std::max(1, h.mgr().lineCount())));
+                        h.mgr().foldLines(head, head + count);
+                        h.core().setCursorPos(STextPos(1, 0));
+                        break;
+                    }
+                    default:
+                        h.mgr().unfoldAt(c.line);
+                        h.core().setCursorPos(c.pos());
+                        break;
+                    }
+                    h.core().cancelSelection();
+                    const std::string where = "seed " + std::to_string(seed) + " doc " + toStd(doc.left(10)) + " width "
+                                              + std::to_string(width) + " step " + std::to_string(step) + " op "
+                                              + std::to_string(op);
+                    expectCaretValid(h, where);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    if (h.mgr().isLayoutMode()) {
+                        ASSERT_EQ(dumpTable(h.mgr()), freshTable(h.mgr())) << where;
+                    }
                 }
             }
         }
-    }
     }
 }
 
@@ -154,7 +195,7 @@ TEST(Robustness, FoldToTheHeadAboveInACppType)
     m.setLayoutParams(testParams());
     m.rebuild(true, -1, false, true);
     // From line 4 (inside the braces) the head is "int main()": lines 2-4 are hidden.
-    EXPECT_EQ(m.foldToHeadAbove(4, 4), 0); // equal lines without an anchored fold
+    EXPECT_EQ(m.foldToHeadAbove(4, 4), 0);  // equal lines without an anchored fold
     EXPECT_EQ(m.foldToHeadAbove(4, 5), 3);
     EXPECT_EQ(m.lineCount(), 3);
     EXPECT_EQ(m.logicalLineOf(2), 5);

@@ -27,11 +27,11 @@ struct SiblingFixture {
     }
     CViewLineMgr &m() { return h.mgr(); }
     CViewHarness h;
-    std::unique_ptr<CViewLineMgr> narrow; // another pane, wrapped narrower
-    std::unique_ptr<CViewLineMgr> plain;  // another pane without wrapping
+    std::unique_ptr<CViewLineMgr> narrow;  // another pane, wrapped narrower
+    std::unique_ptr<CViewLineMgr> plain;   // another pane without wrapping
 };
 
-} // namespace
+}  // namespace
 
 TEST(SplitPanes, AManagerHearsItsEngineOnlyWhileItLives)
 {
@@ -130,8 +130,8 @@ TEST(SplitPanes, RandomEditsInEitherPaneKeepBothLayoutsCurrent)
             break;
         case 4: {
             int count = 0;
-            m.replaceInRange(STextPos(a, 0), STextPos(b, 2), &p, QStringLiteral("E\n"), nullptr, nullptr, nullptr,
-                             &count);
+            m.replaceInRange(
+                STextPos(a, 0), STextPos(b, 2), &p, QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count);
             break;
         }
         default: {

@@ -14,7 +14,7 @@ QString lines(int n)
         s += QStringLiteral("line %1 text\n").arg(i, 2, 10, QChar(u'0'));
     return s;
 }
-} // namespace
+}  // namespace
 
 TEST(ViewCore, Geometry)
 {
@@ -25,7 +25,7 @@ TEST(ViewCore, Geometry)
     c.options().showLineNumbers = true;
     EXPECT_EQ(c.columnToX(1), 64);
     c.hScroll.pos = 5;
-    EXPECT_EQ(c.columnToX(3), 64); // left of the window: the first visible column
+    EXPECT_EQ(c.columnToX(3), 64);  // left of the window: the first visible column
     c.hScroll.pos = 0;
     c.options().showLineNumbers = false;
     EXPECT_EQ(c.columnToX(1), 24);
@@ -86,7 +86,7 @@ TEST(ViewCore, SelectAllThenShiftDownShrinksFromTheTop)
     CViewHarness h(QStringLiteral("one\ntwo\nthree"));
     h.core().cursorKeyCommand(ID_SELECT_ALL);
     EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
-    h.core().cursorKeyCommand(ID_SELECT_DOWN); // Shift+Down
+    h.core().cursorKeyCommand(ID_SELECT_DOWN);  // Shift+Down
     EXPECT_EQ(h.core().getSelStart(), STextPos(2, 0));
     EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
     EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(2, 0));
@@ -194,25 +194,40 @@ struct SEditCase {
 TEST(ViewCore, EditsWithUndoAndRedoUnderEveryLayout)
 {
     const SEditCase cases[] = {
-        {"type into a wrapped line", QStringLiteral("abcdefghij|klmnop\n"), 10,
-         [](CViewHarness &h) { h.type(QStringLiteral("XYZ")); }, QStringLiteral("abcdefghijXYZ|klmnop\n")},
-        {"enter in a wrapped line", QStringLiteral("abcdefghijkl|mnop\nq\n"), 10,
-         [](CViewHarness &h) { h.type(QStringLiteral("\n")); }, QStringLiteral("abcdefghijkl\n|mnop\nq\n")},
-        {"backspace joins lines", QStringLiteral("abc\n|def\n"), 0, [](CViewHarness &h) { h.backspace(); },
+        {"type into a wrapped line",
+         QStringLiteral("abcdefghij|klmnop\n"),
+         10,
+         [](CViewHarness &h) { h.type(QStringLiteral("XYZ")); },
+         QStringLiteral("abcdefghijXYZ|klmnop\n")},
+        {"enter in a wrapped line",
+         QStringLiteral("abcdefghijkl|mnop\nq\n"),
+         10,
+         [](CViewHarness &h) { h.type(QStringLiteral("\n")); },
+         QStringLiteral("abcdefghijkl\n|mnop\nq\n")},
+        {"backspace joins lines",
+         QStringLiteral("abc\n|def\n"),
+         0,
+         [](CViewHarness &h) { h.backspace(); },
          QStringLiteral("abc|def\n")},
-        {"delete across a segment boundary", QStringLiteral("abcdefghi|jklmn\n"), 10,
+        {"delete across a segment boundary",
+         QStringLiteral("abcdefghi|jklmn\n"),
+         10,
          [](CViewHarness &h) {
              h.del();
              h.del();
          },
          QStringLiteral("abcdefghi|lmn\n")},
-        {"replace a selection", QStringLiteral("one |two three\n"), 8,
+        {"replace a selection",
+         QStringLiteral("one |two three\n"),
+         8,
          [](CViewHarness &h) {
              h.key(ViewKey::Right, ViewKeyBits::Shift, 3);
              h.type(QStringLiteral("2"));
          },
          QStringLiteral("one 2| three\n")},
-        {"end then down keeps line ends", QStringLiteral("|ab\nabcdef\nx\n"), 0,
+        {"end then down keeps line ends",
+         QStringLiteral("|ab\nabcdef\nx\n"),
+         0,
          [](CViewHarness &h) {
              h.key(ViewKey::End);
              h.key(ViewKey::Down);
@@ -249,7 +264,7 @@ TEST(ViewCore, FoldsUnderWrapUnwrapAndEdits)
     const int head = m.lastSegmentOf(m.layoutLineOf(3));
     ASSERT_TRUE(m.foldLines(head, m.layoutLineOf(7) - 1));
     h.unwrap();
-    EXPECT_EQ(m.lineCount(), 7); // 1, 2, 3 (head), 7, 8, 9, 10
+    EXPECT_EQ(m.lineCount(), 7);  // 1, 2, 3 (head), 7, 8, 9, 10
     EXPECT_TRUE(m.isFoldedAt(3));
     h.wrap(8);
     EXPECT_TRUE(m.isFoldedAt(m.layoutLineOf(3)));
@@ -276,11 +291,11 @@ TEST(ViewCore, ResizeRewrapsOnlyWhenTheColumnsChange)
     p.layoutKind = LayoutFitWidth;
     h.setParams(p);
     h.core().options().charWidth = 8;
-    h.resize(8 * 20 + 17 + 32, 160); // 20 visible columns
+    h.resize(8 * 20 + 17 + 32, 160);  // 20 visible columns
     h.core().applyLayoutSetting();
     EXPECT_EQ(h.mgr().getWrapWidth(), 20);
     const int lines20 = h.mgr().lineCount();
-    h.resize(8 * 20 + 17 + 32, 320); // taller only
+    h.resize(8 * 20 + 17 + 32, 320);  // taller only
     EXPECT_EQ(h.mgr().getWrapWidth(), 20);
     h.resize(8 * 30 + 17 + 32, 320);
     EXPECT_EQ(h.mgr().getWrapWidth(), 30);
@@ -292,14 +307,14 @@ TEST(ViewCore, WheelScrollingWithCursorScrollModes)
 {
     CViewHarness h(lines(100));
     h.core().options().lineHeight = 16;
-    h.resize(800, 160); // 10 lines
+    h.resize(800, 160);  // 10 lines
     h.core().setTopLine(20);
     h.core().setCursorPos(STextPos(22, 0));
-    h.core().options().cursorScroll = 1; // stay
-    h.core().scrollLines(-1);            // five lines towards the end: top 25
+    h.core().options().cursorScroll = 1;  // stay
+    h.core().scrollLines(-1);             // five lines towards the end: top 25
     EXPECT_EQ(h.core().topLine(), 25);
     EXPECT_EQ(h.core().getCursorPos().line, 26);
-    h.core().options().cursorScroll = 2; // relative
+    h.core().options().cursorScroll = 2;  // relative
     h.core().scrollLines(-1);
     EXPECT_EQ(h.core().topLine(), 30);
     EXPECT_EQ(h.core().getCursorPos().line, 31);
@@ -325,9 +340,9 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
     EXPECT_TRUE(left);
     EXPECT_TRUE(edge);
     EXPECT_EQ(pos, STextPos(1, 0));
-    c.hitTest(10, 16 * 100, pos, left, edge, beyond); // below the last line: clamped
+    c.hitTest(10, 16 * 100, pos, left, edge, beyond);  // below the last line: clamped
     EXPECT_EQ(pos.line, h.mgr().lastLine());
-    c.onVScroll(CViewCore::ScrollPageDown, 0); // a page keeps one line of the old one
+    c.onVScroll(CViewCore::ScrollPageDown, 0);  // a page keeps one line of the old one
     EXPECT_EQ(c.topLine(), 9);
     c.onVScroll(CViewCore::ScrollBottom, 0);
     EXPECT_EQ(c.topLine(), c.maxTopLine());

@@ -25,7 +25,7 @@ struct SPaged {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ViewCorePages, CursorFollowsThePageByTheSettingsRule)
 {
@@ -63,7 +63,7 @@ TEST(ViewCorePages, CursorFollowsThePageByTheSettingsRule)
             core.pageUp(c.full, false);
         EXPECT_EQ(core.topLine(), c.newTop) << c.name;
         EXPECT_EQ(core.getCursorPos(), c.after) << c.name;
-        EXPECT_EQ(core.prevContextPos, c.cursor) << c.name; // vi's ''
+        EXPECT_EQ(core.prevContextPos, c.cursor) << c.name;  // vi's ''
     }
 }
 
@@ -93,10 +93,10 @@ TEST(ViewCorePages, SelectionEndsOrGrowsWithThePage)
     p.h.key(ViewKey::Down, ViewKeyBits::Shift);
     p.h.key(ViewKey::Right, ViewKeyBits::Shift, 2);
     ASSERT_EQ(core.selectionKind, SelectionStream);
-    core.setCursorPos(STextPos(3, 0)); // the caret at the selection's start
+    core.setCursorPos(STextPos(3, 0));  // the caret at the selection's start
     core.pageDown(true, false);
     EXPECT_EQ(core.selectionKind, SelectionNone);
-    EXPECT_EQ(core.getCursorPos(), STextPos(13, 2)); // from (4, 2), row 4
+    EXPECT_EQ(core.getCursorPos(), STextPos(13, 2));  // from (4, 2), row 4
 
     // Extending selects from the old cursor to the new one.
     core.setTopLine(0);
@@ -115,12 +115,12 @@ TEST(ViewCoreKeys, KeysWithoutShiftEndTheSelectionAtTheirSide)
     };
     // Selection (2,1)..(3,2) with the caret at its end.
     const SCase cases[] = {
-        {ViewKey::Left, {2, 1}},  // to the start, and no further
-        {ViewKey::Right, {3, 2}}, // to the end, and no further
-        {ViewKey::Up, {1, 1}},    // from the start one line up
-        {ViewKey::Down, {4, 2}},  // from the end one line down
-        {ViewKey::Home, {2, 0}},  // from the start to the line's start
-        {ViewKey::End, {3, 3}},   // from the end to the line's end
+        {ViewKey::Left, {2, 1}},   // to the start, and no further
+        {ViewKey::Right, {3, 2}},  // to the end, and no further
+        {ViewKey::Up, {1, 1}},     // from the start one line up
+        {ViewKey::Down, {4, 2}},   // from the end one line down
+        {ViewKey::Home, {2, 0}},   // from the start to the line's start
+        {ViewKey::End, {3, 3}},    // from the end to the line's end
     };
     for (const SCase &c : cases) {
         CViewHarness h(QStringLiteral("abc def\nghi jkl\nmno\npqrs\n"));
@@ -155,16 +155,16 @@ TEST(ViewCoreKeys, CtrlUpAndDownScrollKeepingTheCursorInThePage)
     core.setCursorPos(STextPos(1, 4));
     p.h.key(ViewKey::Down, ViewKeyBits::Ctrl, 3);
     EXPECT_EQ(core.topLine(), 3);
-    EXPECT_EQ(core.getCursorPos(), STextPos(4, 0)); // onto the first visible line
+    EXPECT_EQ(core.getCursorPos(), STextPos(4, 0));  // onto the first visible line
     p.h.key('E', ViewKeyBits::Ctrl);
     EXPECT_EQ(core.topLine(), 4);
 
     core.setTopLine(20);
-    core.setCursorPos(STextPos(30, 4)); // on the last visible line
+    core.setCursorPos(STextPos(30, 4));  // on the last visible line
     p.h.key(ViewKey::Up, ViewKeyBits::Ctrl);
     EXPECT_EQ(core.topLine(), 19);
     EXPECT_EQ(core.getCursorPos(), STextPos(29, 0));
-    core.setCursorPos(STextPos(25, 4)); // inside: stays
+    core.setCursorPos(STextPos(25, 4));  // inside: stays
     p.h.key('Y', ViewKeyBits::Ctrl, 2);
     EXPECT_EQ(core.topLine(), 17);
     EXPECT_EQ(core.getCursorPos(), STextPos(25, 4));
@@ -175,9 +175,9 @@ TEST(ViewCoreKeys, MovesKeepTheCursorInViewByTheOneLineAndEightLineRules)
     SPaged p;
     CViewCore &core = p.h.core();
     core.setCursorPos(STextPos(10, 0));
-    p.h.key(ViewKey::Down); // just below: one line
+    p.h.key(ViewKey::Down);  // just below: one line
     EXPECT_EQ(core.topLine(), 1);
-    p.h.key(ViewKey::End, ViewKeyBits::Ctrl); // far away: 8 lines from the top
+    p.h.key(ViewKey::End, ViewKeyBits::Ctrl);  // far away: 8 lines from the top
     EXPECT_EQ(core.topLine(), std::min(core.maxTopLine(), core.getCursorPos().line - 8));
     p.h.key(ViewKey::Home, ViewKeyBits::Ctrl);
     EXPECT_EQ(core.topLine(), 0);

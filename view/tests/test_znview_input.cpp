@@ -13,7 +13,10 @@ using namespace znviewtest;
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 
 struct SRecordingSink : IViewInputSink {
     QString chars;
@@ -31,7 +34,7 @@ struct SRecordingSink : IViewInputSink {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ZnViewInput, TypingEditsTheEngineText)
 {
@@ -44,32 +47,45 @@ TEST(ZnViewInput, TypingEditsTheEngineText)
     };
     const SCase cases[] = {
         {"ascii", "", {1, 0}, [](SViewFixture &f) { QTest::keyClicks(f.view.get(), "int x;"); }, "int x;"},
-        {"backspace joins lines", "ab\ncd", {2, 0},
-         [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Backspace); }, "abcd"},
-        {"backspace at the start does nothing", "ab", {1, 0},
-         [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Backspace); }, "ab"},
-        {"tab is a character", "x", {1, 0}, [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Tab); },
-         "\tx"},
-        {"typed over a selection", "hello world", {1, 0},
+        {"backspace joins lines",
+         "ab\ncd",
+         {2, 0},
+         [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Backspace); },
+         "abcd"},
+        {"backspace at the start does nothing",
+         "ab",
+         {1, 0},
+         [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Backspace); },
+         "ab"},
+        {"tab is a character", "x", {1, 0}, [](SViewFixture &f) { QTest::keyClick(f.view.get(), Qt::Key_Tab); }, "\tx"},
+        {"typed over a selection",
+         "hello world",
+         {1, 0},
          [](SViewFixture &f) {
              f.core().selectRange(STextPos(1, 6), STextPos(1, 11), true, false);
              QTest::keyClicks(f.view.get(), "Z");
          },
          "hello Z"},
-        {"backspace removes a selection", "hello world", {1, 0},
+        {"backspace removes a selection",
+         "hello world",
+         {1, 0},
          [](SViewFixture &f) {
              f.core().selectRange(STextPos(1, 0), STextPos(1, 6), true, false);
              QTest::keyClick(f.view.get(), Qt::Key_Backspace);
          },
          "world"},
-        {"japanese committed by the input method", "ab", {1, 1},
+        {"japanese committed by the input method",
+         "ab",
+         {1, 1},
          [](SViewFixture &f) {
              QInputMethodEvent e(QString(), {});
              e.setCommitString(QStringLiteral("日本語"));
              QCoreApplication::sendEvent(f.view.get(), &e);
          },
          "a日本語b"},
-        {"committed text replaces a selection", "abcdef", {1, 0},
+        {"committed text replaces a selection",
+         "abcdef",
+         {1, 0},
          [](SViewFixture &f) {
              f.core().selectRange(STextPos(1, 1), STextPos(1, 5), true, false);
              QInputMethodEvent e(QString(), {});
@@ -106,7 +122,7 @@ TEST(ZnViewInput, CommittedTextIsOneEditAndTheCaretFollows)
     QCoreApplication::sendEvent(f.view.get(), &e);
     EXPECT_EQ(s(f.text()), "xかな漢字");
     EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 5));
-    EXPECT_EQ(f.core().cursor->column, 10); // four wide characters after one narrow
+    EXPECT_EQ(f.core().cursor->column, 10);  // four wide characters after one narrow
     ASSERT_TRUE(f.core().undo());
     EXPECT_EQ(s(f.text()), "x");
 }
@@ -143,8 +159,12 @@ TEST(ZnViewInput, InputMethodClosesInViCommandMode)
         bool enabled;
     };
     const SCase cases[] = {
-        {EViMode::Command, false, false}, {EViMode::Insert, false, true},  {EViMode::Command, true, true},
-        {EViMode::Overwrite, false, true}, {EViMode::Command, false, false}, {EViMode::CommandLine, false, true},
+        {EViMode::Command, false, false},
+        {EViMode::Insert, false, true},
+        {EViMode::Command, true, true},
+        {EViMode::Overwrite, false, true},
+        {EViMode::Command, false, false},
+        {EViMode::CommandLine, false, true},
     };
     for (const SCase &c : cases) {
         f.view->setViMode(c.mode, c.awaiting);
@@ -159,12 +179,12 @@ TEST(ZnViewInput, KeysBecomeCommandsOfTheModesTable)
     std::vector<int> ids;
     f.view->setCommandHandler([&](int id) {
         ids.push_back(id);
-        return id == 32772; // takes only "Right"
+        return id == 32772;  // takes only "Right"
     });
     QTest::keyClick(f.view.get(), Qt::Key_Right);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.back(), 32772);
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 0)); // the handler took it
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 0));  // the handler took it
 
     // A command the handler leaves alone runs as the view's cursor command.
     QTest::keyClick(f.view.get(), Qt::Key_Down);
@@ -192,11 +212,11 @@ TEST(ZnViewInput, SinksAreAskedInOrderBeforeStraightInsertion)
     EXPECT_EQ(s(first.chars), "ab");
     EXPECT_EQ(s(second.chars), "ab");
     EXPECT_EQ(s(second.commits), "語");
-    EXPECT_EQ(s(f.text()), ""); // taken by the second sink
+    EXPECT_EQ(s(f.text()), "");  // taken by the second sink
 
     second.take = false;
     QTest::keyClicks(f.view.get(), "c");
-    EXPECT_EQ(s(f.text()), "c"); // nobody took it: inserted by the view
+    EXPECT_EQ(s(f.text()), "c");  // nobody took it: inserted by the view
 
     f.view->removeInputSink(&first);
     f.view->removeInputSink(&second);
@@ -237,19 +257,19 @@ TEST(ZnViewInput, CursorIsBroughtIntoViewByTheScrollRules)
     const int H = f.core().visibleLines;
     ASSERT_GT(H, 3);
     struct SCase {
-        int top;    // lines above the view before
-        int line;   // cursor line
+        int top;   // lines above the view before
+        int line;  // cursor line
         bool minimal;
         int newTop;
     };
     const SCase cases[] = {
-        {0, H + 1, false, 1},          // one line below: by exactly one line
-        {0, 50, false, 42},            // further below: 8 lines from the top
-        {0, 50, true, 50 - H},         // minimal: onto the last row
-        {42, 42, false, 41},           // the line just above: by one line
-        {42, 20, false, 12},           // further above: 8 lines from the top
-        {42, 20, true, 19},            // minimal: onto the first row
-        {42, 45, false, 42},           // visible: no scrolling
+        {0, H + 1, false, 1},   // one line below: by exactly one line
+        {0, 50, false, 42},     // further below: 8 lines from the top
+        {0, 50, true, 50 - H},  // minimal: onto the last row
+        {42, 42, false, 41},    // the line just above: by one line
+        {42, 20, false, 12},    // further above: 8 lines from the top
+        {42, 20, true, 19},     // minimal: onto the first row
+        {42, 45, false, 42},    // visible: no scrolling
     };
     for (const SCase &c : cases) {
         f.view->setTopLine(c.top);
@@ -278,7 +298,8 @@ TEST(ZnViewInput, CursorLeftOfTheViewScrollsWithContext)
 
 TEST(ZnViewInput, StatusLineAndColumnOfWrappedParts)
 {
-    SViewFixture f(QStringLiteral("a\n") + QString(100, QLatin1Char('x')) + QStringLiteral("\n"), QStringLiteral("TXT"),
+    SViewFixture f(QStringLiteral("a\n") + QString(100, QLatin1Char('x')) + QStringLiteral("\n"),
+                   QStringLiteral("TXT"),
                    QSize(200, 100));
     f.ts->enums[TE::layout] = LayoutFitWidth;
     f.view->applyTypeSettings();
@@ -286,7 +307,7 @@ TEST(ZnViewInput, StatusLineAndColumnOfWrappedParts)
     ASSERT_TRUE(m.isLayoutMode());
     const int wrap = m.getWrapWidth();
     ASSERT_GT(wrap, 0);
-    f.core().setCursorPos(STextPos(3, 2)); // the second part of logical line 2
+    f.core().setCursorPos(STextPos(3, 2));  // the second part of logical line 2
     ASSERT_EQ(m.logicalLineOf(3), 2);
     int line = 0, column = 0;
     f.view->cursorLineColumn(line, column);
@@ -313,7 +334,8 @@ TEST(ZnViewInput, TabShiftsTheLinesOfASelection)
         SViewFixture f(c.shift ? QStringLiteral("\ta\n    b\nc\nd\n") : QStringLiteral("a\nb\nc\nd\n"),
                        QStringLiteral("TXT"));
         f.core().selectRange(c.from, c.to, true, false);
-        QTest::keyClick(f.view.get(), c.shift ? Qt::Key_Backtab : Qt::Key_Tab, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(
+            f.view.get(), c.shift ? Qt::Key_Backtab : Qt::Key_Tab, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
         EXPECT_EQ(s(f.text()), c.after) << c.name;
         EXPECT_EQ(f.core().selectionKind, SelectionStream) << c.name;
         int first = 0, last = 0;

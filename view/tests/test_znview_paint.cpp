@@ -72,15 +72,17 @@ QRect cellRect(CZnView &v, int line, int column, int columns = 1)
     return QRect(v.columnToX(column), v.lineToY(line), columns * v.charWidth(), v.lineHeight());
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZnViewPaint, GoldenImages)
 {
     if (!haveJapaneseMonoFont())
         GTEST_SKIP() << "the monospace font with Japanese glyphs is not installed";
     {
-        SViewFixture f(QStringLiteral("// 注釈\nint main() {\n    return \"文字\" + 42;\n}\n"), QStringLiteral("CPP"),
-                       QSize(260, 96), true);
+        SViewFixture f(QStringLiteral("// 注釈\nint main() {\n    return \"文字\" + 42;\n}\n"),
+                       QStringLiteral("CPP"),
+                       QSize(260, 96),
+                       true);
         f.core().setCursorPos(STextPos(2, 4));
         checkGolden(f.view->renderImage(), "tokens");
     }
@@ -90,14 +92,20 @@ TEST(ZnViewPaint, GoldenImages)
         checkGolden(f.view->renderImage(), "selection");
     }
     {
-        SViewFixture f(QStringLiteral("a\x01" "b\x1b" "c\td\n"), QStringLiteral("TXT"), QSize(200, 48));
+        SViewFixture f(QStringLiteral("a\x01"
+                                      "b\x1b"
+                                      "c\td\n"),
+                       QStringLiteral("TXT"),
+                       QSize(200, 48));
         checkGolden(f.view->renderImage(), "control");
     }
     {
         // Wrapped to the window: "<" ends every part but the last, the line
         // number stands on the first part only.
         SViewFixture f(QStringLiteral("short\nこの行は長いので折り返して表示される。abcdefghijklmnop\nend\n"),
-                       QStringLiteral("TXT"), QSize(200, 96), true);
+                       QStringLiteral("TXT"),
+                       QSize(200, 96),
+                       true);
         f.ts->enums[TE::layout] = LayoutFitWidth;
         f.view->applyTypeSettings();
         f.view->setActiveView(false);
@@ -113,15 +121,17 @@ TEST(ZnViewPaint, GoldenImages)
     {
         // The caret on '{': its partner three lines down is boxed, and the
         // margin shows the block's open box and its range line.
-        SViewFixture f(QStringLiteral("int f(int a) {\n    return g(a[1]);\n    /* } */\n}\n"), QStringLiteral("CPP"),
-                       QSize(260, 96), true);
+        SViewFixture f(QStringLiteral("int f(int a) {\n    return g(a[1]);\n    /* } */\n}\n"),
+                       QStringLiteral("CPP"),
+                       QSize(260, 96),
+                       true);
         f.core().setCursorPos(STextPos(1, 13));
         checkGolden(f.view->renderImage(), "brackets");
     }
     {
         // The caret on #else: the #if above and the #endif below are boxed.
-        SViewFixture f(QStringLiteral("#if A\nint a;\n#else\nint b;\n#endif\n"), QStringLiteral("CPP"), QSize(200, 112),
-                       true);
+        SViewFixture f(
+            QStringLiteral("#if A\nint a;\n#else\nint b;\n#endif\n"), QStringLiteral("CPP"), QSize(200, 112), true);
         f.core().setCursorPos(STextPos(3, 2));
         checkGolden(f.view->renderImage(), "ifchain");
     }
@@ -129,7 +139,9 @@ TEST(ZnViewPaint, GoldenImages)
         // Fold boxes: '-' on #if-chain lines a fold can start at, '+' on a
         // closed fold (its hidden lines marked by the dotted line).
         SViewFixture f(QStringLiteral("#ifdef A\nint a;\n#endif\nvoid g() {\n    a();\n    b();\n}\nint z;\n"),
-                       QStringLiteral("CPP"), QSize(200, 112), true);
+                       QStringLiteral("CPP"),
+                       QSize(200, 112),
+                       true);
         ASSERT_TRUE(f.view->lineMgr()->foldLines(4, 6));
         f.core().setCursorPos(STextPos(5, 0));
         f.view->setActiveView(false);
@@ -139,7 +151,9 @@ TEST(ZnViewPaint, GoldenImages)
         // The table look: cells aligned in columns, a centred bold header,
         // numbers to the right, alternate row colour, cell borders.
         SViewFixture f(QStringLiteral("#name,qty,note\napple,12,\"red, round\"\nbanana,7,yellow\nkiwi,1234,\n"),
-                       QStringLiteral("CSV"), QSize(300, 96), true);
+                       QStringLiteral("CSV"),
+                       QSize(300, 96),
+                       true);
         f.ts->bools[TB::ViewCSVMode] = 1;
         f.view->applyTypeSettings();
         f.core().setCursorPos(STextPos(5, 0));
@@ -149,8 +163,10 @@ TEST(ZnViewPaint, GoldenImages)
     {
         // A comparison: "!" and "+" in the cell left of the text, ">" and
         // "<" on the first two rows of a run of marked lines, the row fills.
-        SViewFixture f(QStringLiteral("same\nchanged\nadded\nadded too\nsame\nnew\n"), QStringLiteral("TXT"),
-                       QSize(200, 112), true);
+        SViewFixture f(QStringLiteral("same\nchanged\nadded\nadded too\nsame\nnew\n"),
+                       QStringLiteral("TXT"),
+                       QSize(200, 112),
+                       true);
         f.engine->setLineDiffMark(2, 1);
         f.engine->setLineDiffMark(3, 2);
         f.engine->setLineDiffMark(4, 2);
@@ -178,7 +194,8 @@ TEST(ZnViewPaint, GoldenImages)
         // Wrapped after 8 columns: the match band runs on into the second
         // part; the caret's row marks the f/t character '-'; a paused
         // script's arrow stands in the margin of line 3.
-        SViewFixture f(QStringLiteral("one two three\na-b-c\nstop here\n"), QStringLiteral("TXT"), QSize(200, 96), true);
+        SViewFixture f(
+            QStringLiteral("one two three\na-b-c\nstop here\n"), QStringLiteral("TXT"), QSize(200, 96), true);
         f.ts->enums[TE::layout] = LayoutLength;
         f.ts->ints[TI::lineLength] = 8;
         f.ts->bools[TB::matchCharBG] = 1;
@@ -198,7 +215,7 @@ TEST(ZnViewPaint, SelectionBackgroundCoversSelectedCellsAndNewline)
 {
     SViewFixture f(QStringLiteral("abcdef\nxyz\n"), QStringLiteral("TXT"), QSize(240, 80));
     f.core().selectRange(STextPos(1, 2), STextPos(2, 1), true, false);
-    f.view->setActiveView(false); // no caret in the way
+    f.view->setActiveView(false);  // no caret in the way
     const QImage img = f.view->renderImage();
     const QColor sel = colorFromRef(uint32_t(f.ts->ints[TI::colorBGSel]));
     CZnView &v = *f.view;
@@ -213,7 +230,10 @@ TEST(ZnViewPaint, SelectionBackgroundCoversSelectedCellsAndNewline)
 
 TEST(ZnViewPaint, ControlCharacterIsAnInvertedCell)
 {
-    SViewFixture f(QStringLiteral("a\x1b" "b"), QStringLiteral("TXT"), QSize(200, 40));
+    SViewFixture f(QStringLiteral("a\x1b"
+                                  "b"),
+                   QStringLiteral("TXT"),
+                   QSize(200, 40));
     f.view->setActiveView(false);
     const QImage img = f.view->renderImage();
     const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
@@ -232,7 +252,7 @@ TEST(ZnViewPaint, EofMarkFollowsTheTextOrStandsOnTheEmptyLastRow)
         const char *text;
         int line;
         int column;
-        int left; // columns scrolled away
+        int left;  // columns scrolled away
         bool shown;
     };
     const SCase cases[] = {
@@ -248,13 +268,15 @@ TEST(ZnViewPaint, EofMarkFollowsTheTextOrStandsOnTheEmptyLastRow)
         const QImage img = f.view->renderImage();
         const QColor eof = colorFromRef(uint32_t(f.ts->ints[TI::colorEOF]));
         const int visibleCol = std::max(c.column, c.left + 1);
-        const int n = countColour(img, QRect(f.view->textLeftX(), f.view->lineToY(c.line), 240,
-                                             f.view->lineHeight()), eof);
+        const int n =
+            countColour(img, QRect(f.view->textLeftX(), f.view->lineToY(c.line), 240, f.view->lineHeight()), eof);
         EXPECT_EQ(n > 0, c.shown) << c.text << " left " << c.left;
         if (c.shown) {
             // Nothing of it left of its column.
-            const QRect before(f.view->textLeftX(), f.view->lineToY(c.line),
-                               f.view->columnToX(visibleCol) - f.view->textLeftX(), f.view->lineHeight());
+            const QRect before(f.view->textLeftX(),
+                               f.view->lineToY(c.line),
+                               f.view->columnToX(visibleCol) - f.view->textLeftX(),
+                               f.view->lineHeight());
             EXPECT_EQ(countColour(img, before, eof), 0) << c.text;
         }
     }
@@ -330,7 +352,7 @@ TEST(ZnViewPaint, ColourReferences)
     EXPECT_EQ(colorFromRef(0xFF0000), QColor(0, 0, 255));
     EXPECT_EQ(colorFromRef(0x01000008), QColor(192, 220, 192));
     EXPECT_EQ(colorFromRef(0x01000009), QColor(166, 202, 240));
-    EXPECT_EQ(colorFromRef(0x010000FF), QColor(0, 0, 0)); // beyond the palette
+    EXPECT_EQ(colorFromRef(0x010000FF), QColor(0, 0, 0));  // beyond the palette
 }
 
 TEST(ZnViewPaint, ComparisonFillsAndBoxSelection)
@@ -342,10 +364,10 @@ TEST(ZnViewPaint, ComparisonFillsAndBoxSelection)
     CZnView &v = *f.view;
     const QColor mod = colorFromRef(uint32_t(f.ts->ints[TI::colorDiffMod]));
     const QColor ins = colorFromRef(uint32_t(f.ts->ints[TI::colorDiffIns]));
-    const QRect far(v.columnToX(20), 0, 20, 80); // right of the text
+    const QRect far(v.columnToX(20), 0, 20, 80);  // right of the text
     // (The top pixel row may carry the current-line underline of the row above.)
     auto rowArea = [&](int line) { return QRect(v.columnToX(20), v.lineToY(line) + 1, 20, v.lineHeight() - 1); };
-    EXPECT_EQ(countColour(v.renderImage(), far, mod), 0); // not comparing: no fills
+    EXPECT_EQ(countColour(v.renderImage(), far, mod), 0);  // not comparing: no fills
     f.view->setComparing(true);
     const QImage img = v.renderImage();
     EXPECT_EQ(countColour(img, rowArea(2), mod), 20 * (v.lineHeight() - 1));
@@ -469,14 +491,15 @@ TEST(ZnViewPaint, IfChainLinesBoxTheirNeighbours)
     const struct {
         int line, first, second;
     } cases[] = {
-        {1, 3, 5}, // #if: its #elif, and the line after that
-        {3, 5, 1}, // #elif: forward to #else, and back to #if
-        {5, 7, 3}, // #else: forward to #endif, and back to #elif
-        {7, 5, 3}, // #endif: back to #else, and the line before that
+        {1, 3, 5},  // #if: its #elif, and the line after that
+        {3, 5, 1},  // #elif: forward to #else, and back to #if
+        {5, 7, 3},  // #else: forward to #endif, and back to #elif
+        {7, 5, 3},  // #endif: back to #else, and the line before that
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        SViewFixture f(QStringLiteral("#if A\nx\n#elif B\ny\n#else\nz\n#endif\n"), QStringLiteral("CPP"), QSize(200, 150));
+        SViewFixture f(
+            QStringLiteral("#if A\nx\n#elif B\ny\n#else\nz\n#endif\n"), QStringLiteral("CPP"), QSize(200, 150));
         f.core().setCursorPos(STextPos(c.line, 0));
         f.view->updateBracketHighlight();
         EXPECT_EQ(f.view->bracketPartnerPos().line, c.first);
@@ -511,7 +534,7 @@ TEST(ZnViewPaint, TableLookAlignsCellsAndColoursRows)
     EXPECT_EQ(m.offsetToColumn(2, 3), 5);
     EXPECT_EQ(m.offsetToColumn(3, 2), 5);
     EXPECT_EQ(m.offsetToColumn(4, 4), 5);
-    EXPECT_EQ(m.offsetToColumn(5, 6), 7); // not a table row
+    EXPECT_EQ(m.offsetToColumn(5, 6), 7);  // not a table row
     const QImage img = v.renderImage();
     const QColor header = colorFromRef(uint32_t(f.ts->ints[TI::colorCSVHeaderBG]));
     const QColor biline = colorFromRef(uint32_t(f.ts->ints[TI::colorCSVBilineBG]));
@@ -571,9 +594,9 @@ TEST(ZnViewPaint, CaretShapeFollowsModeAndCharacterWidth)
     for (const SCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " shape " << c.shape << " wide " << c.wide);
         SViewFixture f(QStringLiteral("日x\n"), QStringLiteral("TXT"), QSize(200, 48));
-        globals().enums[c.mode == EViMode::Insert ? GE::cusorInd : c.mode == EViMode::Overwrite ? GE::cusorRep
-                                                                                                  : GE::cusorCmd] =
-            c.shape;
+        globals().enums[c.mode == EViMode::Insert      ? GE::cusorInd
+                        : c.mode == EViMode::Overwrite ? GE::cusorRep
+                                                       : GE::cusorCmd] = c.shape;
         f.view->setViMode(c.mode);
         f.view->paintState.consoleWaiting = c.override;
         f.core().setCursorPos(STextPos(1, c.wide ? 0 : 1));
@@ -646,16 +669,16 @@ TEST(ZnViewPaint, FindCharacterIsMarkedOnTheCaretRowOnly)
     const QColor fill = colorFromRef(uint32_t(f.ts->ints[TI::colorMatchChar]));
     v.paintState.findCharMatches = [](const QChar *u) { return *u == QLatin1Char('-'); };
     const QRect all(0, 0, 240, 60);
-    EXPECT_EQ(countColour(v.renderImage(), all, fill), 0); // "matchCharBG" off
+    EXPECT_EQ(countColour(v.renderImage(), all, fill), 0);  // "matchCharBG" off
     f.ts->bools[TB::matchCharBG] = 1;
     const QImage img = v.renderImage();
     const int cell = v.charWidth() * v.lineHeight();
     EXPECT_GT(countColour(img, cellRect(v, 1, 2), fill), cell / 3);
     EXPECT_GT(countColour(img, cellRect(v, 1, 4), fill), cell / 3);
     EXPECT_EQ(countColour(img, cellRect(v, 1, 3), fill), 0);
-    EXPECT_EQ(countColour(img, QRect(0, v.lineToY(2), 240, v.lineHeight()), fill), 0); // not the caret's row
+    EXPECT_EQ(countColour(img, QRect(0, v.lineToY(2), 240, v.lineHeight()), fill), 0);  // not the caret's row
     v.paintState.findCharMatches = nullptr;
-    EXPECT_EQ(countColour(v.renderImage(), all, fill), 0); // no f/t character yet
+    EXPECT_EQ(countColour(v.renderImage(), all, fill), 0);  // no f/t character yet
 }
 
 TEST(ZnViewPaint, NumericCellsAreTheOnesWithOnlyALeadingSign)
@@ -664,8 +687,17 @@ TEST(ZnViewPaint, NumericCellsAreTheOnesWithOnlyALeadingSign)
         const char *text;
         bool numeric;
     } cases[] = {
-        {"12", true}, {"-1,234.5", true}, {"+7", true}, {".5", true}, {"", false}, {"-", false},
-        {"1-2", false}, {"2024-01-02", false}, {"12a", false}, {"+-1", false}, {"1 2", false},
+        {"12", true},
+        {"-1,234.5", true},
+        {"+7", true},
+        {".5", true},
+        {"", false},
+        {"-", false},
+        {"1-2", false},
+        {"2024-01-02", false},
+        {"12a", false},
+        {"+-1", false},
+        {"1 2", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isNumericCell(QString::fromLatin1(c.text)), c.numeric) << c.text;
@@ -695,7 +727,7 @@ TEST(ZnViewPaint, ScriptBreakArrowAndDropRectangle)
     EXPECT_EQ(countColour(img, cellRect(v, 1, 1), caret), 2 * v.fontHeight());
     const QRect r = v.paintState.dropRect;
     EXPECT_NE(plain.pixel(r.left() + 1, r.top() + r.height() / 2), img.pixel(r.left() + 1, r.top() + r.height() / 2));
-    EXPECT_EQ(plain.pixel(r.center()), img.pixel(r.center())); // inside the frame
+    EXPECT_EQ(plain.pixel(r.center()), img.pixel(r.center()));  // inside the frame
     v.paintState = CZnView::SPaintState();
     globals().enums[GE::cusorInd] = CaretIbeam;
 }
@@ -716,7 +748,7 @@ TEST(ZnViewPaint, StartupCommandRunsAtTheFirstPaint)
         return true;
     });
     const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
-    EXPECT_EQ(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0); // nothing painted this time
+    EXPECT_EQ(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0);  // nothing painted this time
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(target, &v);
     EXPECT_GT(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0);
@@ -736,7 +768,7 @@ TEST(ZnViewPaint, PerspectiveModeDrawsTheUnderlineInTheProjection)
     EXPECT_GT(countColour(v.renderImage(), QRect(0, y, 200, 1), under), 150);
     globals().bools[GB::SWScrollMode] = 1;
     const QImage flat = v.renderImage();
-    EXPECT_EQ(countColour(flat, QRect(0, y, 200, 1), under), 0); // the projection draws its own
+    EXPECT_EQ(countColour(flat, QRect(0, y, 200, 1), under), 0);  // the projection draws its own
     QImage window(flat.size(), QImage::Format_RGB32);
     QPainter p(&window);
     v.blitPerspective(p, flat);
@@ -758,7 +790,7 @@ TEST(ZnViewPaint, EmptyLastRowGetsItsNumberAndTheCurrentLineFill)
     SViewFixture f(QStringLiteral("abc\n"), QStringLiteral("TXT"), QSize(200, 64), true);
     CZnView &v = *f.view;
     const int saved = globals().enums[GE::lineCursor];
-    globals().enums[GE::lineCursor] = 2; // "BGcolor"
+    globals().enums[GE::lineCursor] = 2;  // "BGcolor"
     f.core().setCursorPos(STextPos(2, 0));
     const QImage img = v.renderImage();
     const QColor num = colorFromRef(uint32_t(f.ts->ints[TI::colorLineNum]));
@@ -767,7 +799,7 @@ TEST(ZnViewPaint, EmptyLastRowGetsItsNumberAndTheCurrentLineFill)
     EXPECT_GT(countColour(img, margin2, num), 0);
     EXPECT_GT(countColour(img, QRect(v.columnToX(8), v.lineToY(2), 40, v.lineHeight()), fill), 40 * v.lineHeight() / 2);
     EXPECT_EQ(countColour(img, QRect(v.columnToX(8), v.lineToY(1), 40, v.lineHeight()), fill), 0);
-    EXPECT_EQ(countColour(img, QRect(0, v.lineToY(3), v.textLeftX(), v.lineHeight()), num), 0); // no row 3
+    EXPECT_EQ(countColour(img, QRect(0, v.lineToY(3), v.textLeftX(), v.lineHeight()), num), 0);  // no row 3
     globals().enums[GE::lineCursor] = saved;
 }
 
@@ -779,10 +811,10 @@ TEST(ZnViewPaint, SelectionPartOfALine)
     const struct {
         int line, c0, c1, o0, o1;
     } cases[] = {
-        {1, 5, INT_MAX, 2, INT_MAX}, // after the tab (stops every 4 columns): column 5
-        {2, 1, INT_MAX, 0, INT_MAX}, // wholly covered
-        {3, 1, 3, 0, 1},             // one wide character
-        {4, INT_MAX, 1, INT_MAX, 0}, // outside
+        {1, 5, INT_MAX, 2, INT_MAX},  // after the tab (stops every 4 columns): column 5
+        {2, 1, INT_MAX, 0, INT_MAX},  // wholly covered
+        {3, 1, 3, 0, 1},              // one wide character
+        {4, INT_MAX, 1, INT_MAX, 0},  // outside
     };
     for (const auto &c : cases) {
         int a = 0, b = 0;
@@ -799,11 +831,14 @@ TEST(ZnViewPaint, ControlUnitIsInvertedInTheTableLookToo)
 {
     for (bool csv : {false, true}) {
         SCOPED_TRACE(csv);
-        SViewFixture f(QStringLiteral("a\x1b" "b,c\nd,e\n"), QStringLiteral("CSV"), QSize(200, 60));
+        SViewFixture f(QStringLiteral("a\x1b"
+                                      "b,c\nd,e\n"),
+                       QStringLiteral("CSV"),
+                       QSize(200, 60));
         f.ts->bools[TB::ViewCSVMode] = csv;
         f.view->applyTypeSettings();
         f.view->setActiveView(false);
-        f.core().setCursorPos(STextPos(2, 0)); // cells of the caret's row show raw
+        f.core().setCursorPos(STextPos(2, 0));  // cells of the caret's row show raw
         CZnView &v = *f.view;
         const QImage img = v.renderImage();
         const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));

@@ -51,7 +51,7 @@ void writeFile(const QString &path, const QByteArray &data, const QDateTime &tim
     ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZnViewReload, QuestionAndReloadByState)
 {
@@ -63,10 +63,10 @@ TEST(ZnViewReload, QuestionAndReloadByState)
         bool reloaded;
     };
     const SCase cases[] = {
-        {false, false, false, false, true}, // unmodified: reloaded without a question
-        {true, false, true, true, true},    // modified: asked, Yes reloads
-        {true, false, false, true, false},  // modified: asked, No keeps the text
-        {false, true, true, true, true},    // confirmReload: asked even when unmodified
+        {false, false, false, false, true},  // unmodified: reloaded without a question
+        {true, false, true, true, true},     // modified: asked, Yes reloads
+        {true, false, false, true, false},   // modified: asked, No keeps the text
+        {false, true, true, true, true},     // confirmReload: asked even when unmodified
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -90,7 +90,7 @@ TEST(ZnViewReload, QuestionAndReloadByState)
         });
         f.core().setCursorPos(STextPos(2, 0));
 
-        EXPECT_FALSE(f.view->checkFileChangedOnDisk()); // unchanged: nothing happens
+        EXPECT_FALSE(f.view->checkFileChangedOnDisk());  // unchanged: nothing happens
         EXPECT_EQ(asked, 0);
 
         writeFile(path, "new\n", t0.addSecs(60));
@@ -117,7 +117,7 @@ TEST(ZnViewReload, DocumentWithoutFileOrTimeIsLeftAlone)
     EXPECT_FALSE(f.view->checkFileChangedOnDisk());
     doc.path = QStringLiteral("/nonexistent/zuno-test-file");
     doc.time = QDateTime::currentDateTime();
-    EXPECT_FALSE(f.view->checkFileChangedOnDisk()); // a vanished file is not "changed"
+    EXPECT_FALSE(f.view->checkFileChangedOnDisk());  // a vanished file is not "changed"
     EXPECT_EQ(doc.reloads, 0);
     EXPECT_EQ(f.text().toStdString(), "text");
 }

@@ -29,7 +29,7 @@ void shoot(SViewFixture &f, const QString &name)
     ASSERT_TRUE(pix.save(QDir(dir).filePath(name))) << name.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZnViewShots, Screenshots)
 {
@@ -40,38 +40,37 @@ TEST(ZnViewShots, Screenshots)
     CSettingsStore::instance().setProgramDir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
                                              + QStringLiteral("/../../settings/tests/golden"));
     {
-        const QString cpp = QStringLiteral(
-            "#include <stdio.h>\n"
-            "\n"
-            "/* 挨拶を表示する */\n"
-            "static int greet(const char *name, int count)\n"
-            "{\n"
-            "\tfor (int i = 0; i < count; ++i)\n"
-            "\t\tprintf(\"こんにちは、%s さん\\n\", name);\n"
-            "\treturn count * 2 + 0x10; // 戻り値\n"
-            "}\n"
-            "\n"
-            "int main(void)\n"
-            "{\n"
-            "\treturn greet(\"世界\", 3);\n"
-            "}\n");
+        const QString cpp = QStringLiteral("#include <stdio.h>\n"
+                                           "\n"
+                                           "/* 挨拶を表示する */\n"
+                                           "static int greet(const char *name, int count)\n"
+                                           "{\n"
+                                           "\tfor (int i = 0; i < count; ++i)\n"
+                                           "\t\tprintf(\"こんにちは、%s さん\\n\", name);\n"
+                                           "\treturn count * 2 + 0x10; // 戻り値\n"
+                                           "}\n"
+                                           "\n"
+                                           "int main(void)\n"
+                                           "{\n"
+                                           "\treturn greet(\"世界\", 3);\n"
+                                           "}\n");
         SViewFixture f(cpp, QStringLiteral("CPP"), QSize(640, 340), true);
         f.ts->bools[TB::viewTab] = true;
         f.core().setCursorPos(STextPos(7, 3));
         shoot(f, QStringLiteral("view-cpp.png"));
     }
     {
-        const QString txt = QStringLiteral(
-            "吾輩は猫である。名前はまだ無い。\n"
-            "どこで生れたかとんと見当がつかぬ。\n"
-            "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。\n"
-            "半角ｶﾀｶﾅ and ASCII text mixed 全角　空白\n");
+        const QString txt = QStringLiteral("吾輩は猫である。名前はまだ無い。\n"
+                                           "どこで生れたかとんと見当がつかぬ。\n"
+                                           "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。\n"
+                                           "半角ｶﾀｶﾅ and ASCII text mixed 全角　空白\n");
         SViewFixture f(txt, QStringLiteral("TXT"), QSize(640, 200), true);
         f.core().selectRange(STextPos(1, 4), STextPos(3, 10), true, false);
         shoot(f, QStringLiteral("view-japanese.png"));
     }
     {
-        const QString txt = QStringLiteral("最後の行には改行がない\x01\x1b" "制御文字\tタブ");
+        const QString txt = QStringLiteral("最後の行には改行がない\x01\x1b"
+                                           "制御文字\tタブ");
         SViewFixture f(txt, QStringLiteral("TXT"), QSize(640, 120), true);
         f.core().setCursorPos(STextPos(1, 3));
         f.view->setViMode(EViMode::Command);

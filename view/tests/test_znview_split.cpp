@@ -34,7 +34,7 @@ QString numberedLines(int n)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZnViewSplit, EditInOnePaneKeepsTheOtherOnItsText)
 {
@@ -75,7 +75,7 @@ TEST(ZnViewSplit, LinkedPaneFollowsScrollAndCaret)
     b.linkedView = &a;
     a.setTopLine(30);
     EXPECT_EQ(b.viewCore().topLine(), 30);
-    b.setTopLine(10); // and back the other way, without a loop
+    b.setTopLine(10);  // and back the other way, without a loop
     EXPECT_EQ(a.viewCore().topLine(), 10);
     a.setActiveView(true);
     a.viewCore().setCursorPos(STextPos(60, 1));

@@ -54,8 +54,8 @@ struct SViewFixture {
     std::unique_ptr<CEditEngine> engine;
     std::unique_ptr<CZnView> view;
 
-    explicit SViewFixture(const QString &text, const QString &type = QStringLiteral("CPP"), QSize size = QSize(320, 160),
-                          bool lineNumbers = false)
+    explicit SViewFixture(const QString &text, const QString &type = QStringLiteral("CPP"),
+                          QSize size = QSize(320, 160), bool lineNumbers = false)
     {
         app();
         ts = std::make_unique<CTypeSettings>(type, &globals());
@@ -68,7 +68,7 @@ struct SViewFixture {
         engine = std::make_unique<CEditEngine>(ts.get());
         if (!text.isEmpty()) {
             STextPos p(1, 0);
-            engine->insertAndUpdate(p, text, true); // as loaded: no change marks
+            engine->insertAndUpdate(p, text, true);  // as loaded: no change marks
         }
         view = std::make_unique<CZnView>();
         view->setEngine(engine.get());
@@ -85,4 +85,4 @@ struct SViewFixture {
     CViewCore &core() { return view->viewCore(); }
 };
 
-} // namespace znviewtest
+}  // namespace znviewtest

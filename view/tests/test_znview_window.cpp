@@ -16,7 +16,10 @@ using namespace znviewtest;
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 
 struct SCommitSink : IViewInputSink {
     QString commits;
@@ -43,7 +46,7 @@ struct SGlobalBool {
     ~SGlobalBool() { globals().bools[index] = old; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ZnViewWindow, InputMethodTextInViCommandModeFeedsOnlyAWaitingCommand)
 {
@@ -57,7 +60,12 @@ TEST(ZnViewWindow, InputMethodTextInViCommandModeFeedsOnlyAWaitingCommand)
     const SCase cases[] = {
         {"insert mode takes it all", EViMode::Insert, false, "日本語", "日本語"},
         {"f waits: the first character only", EViMode::Command, true, "日本語", "日"},
-        {"a surrogate pair stays whole", EViMode::Command, true, "\xF0\xA0\x80\x8B" "x", "\xF0\xA0\x80\x8B"},
+        {"a surrogate pair stays whole",
+         EViMode::Command,
+         true,
+         "\xF0\xA0\x80\x8B"
+         "x",
+         "\xF0\xA0\x80\x8B"},
         {"no command waits: ignored", EViMode::Command, false, "abc", ""},
         {"command line takes it all", EViMode::CommandLine, false, "検索", "検索"},
     };
@@ -83,7 +91,7 @@ TEST(ZnViewWindow, ClosingBracketFlashesAVisibleOpener)
     struct SCase {
         const char *name;
         QString text;
-        STextPos caret; // after the closing bracket
+        STextPos caret;  // after the closing bracket
         char16_t typed;
         EViMode mode;
         bool showmatch;
@@ -105,7 +113,7 @@ TEST(ZnViewWindow, ClosingBracketFlashesAVisibleOpener)
         f.core().setCursorPos(c.caret);
         f.view->ensureCursorVisible(false);
         EXPECT_EQ(f.view->flashMatchingBracket(c.typed), c.flashes) << c.name;
-        EXPECT_EQ(f.core().getCursorPos(), c.caret) << c.name; // the caret came back
+        EXPECT_EQ(f.core().getCursorPos(), c.caret) << c.name;  // the caret came back
     }
 }
 
@@ -115,7 +123,7 @@ TEST(ZnViewWindow, TabOverABoxInCommandModeIndentsEveryLineOfIt)
     f.view->setViMode(EViMode::Command);
     CViewCore &c = f.core();
     c.boxAnchorLine = 1;
-    c.boxAnchorColumn = 2; // 'b'
+    c.boxAnchorColumn = 2;  // 'b'
     c.boxCornerLine = 3;
     c.boxCornerColumn = 3;
     c.selectionKind = SelectionBox;
@@ -143,11 +151,11 @@ TEST(ZnViewWindow, WheelScrollsFiveLinesAndCtrlWheelChangesTheFontSize)
     SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
     auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
         const QPointF at(50, 50);
-        QWheelEvent e(at, f.view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
-                      false);
+        QWheelEvent e(
+            at, f.view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(f.view->viewport(), &e);
     };
-    wheel(-15, Qt::NoModifier); // any size of turn: five lines
+    wheel(-15, Qt::NoModifier);  // any size of turn: five lines
     EXPECT_EQ(f.core().topLine(), 5);
     wheel(-360, Qt::NoModifier);
     EXPECT_EQ(f.core().topLine(), 10);
@@ -169,7 +177,7 @@ TEST(ZnViewWindow, WheelScrollsFiveLinesAndCtrlWheelChangesTheFontSize)
     EXPECT_EQ(f.ts->ints[TI::fontSize], size - 1);
     f.ts->ints[TI::fontSize] = 1;
     wheel(-120, Qt::ControlModifier);
-    EXPECT_EQ(f.ts->ints[TI::fontSize], 1); // never below 1
+    EXPECT_EQ(f.ts->ints[TI::fontSize], 1);  // never below 1
     CZnView::setStatusHook(nullptr);
 }
 
@@ -198,14 +206,14 @@ TEST(ZnViewWindow, ClickIntoAnUnfocusedViewMovesTheCursorOnlyInTheSameSplitter)
     };
     a.view->setFocus();
     ASSERT_TRUE(a.view->hasFocus());
-    click(*b.view); // another pane of the same splitter: the cursor moves
+    click(*b.view);  // another pane of the same splitter: the cursor moves
     EXPECT_TRUE(b.view->hasFocus());
     EXPECT_EQ(b.core().getCursorPos(), STextPos(3, 1));
 
-    click(*other.view); // a view elsewhere: only activated
+    click(*other.view);  // a view elsewhere: only activated
     EXPECT_TRUE(other.view->hasFocus());
     EXPECT_EQ(other.core().getCursorPos(), STextPos(1, 0));
-    click(*other.view); // focused now: the click places the cursor
+    click(*other.view);  // focused now: the click places the cursor
     EXPECT_EQ(other.core().getCursorPos(), STextPos(3, 1));
     for (SViewFixture *f : {&a, &b, &other})
         f->view->setParent(nullptr);
@@ -295,9 +303,11 @@ TEST(ZnViewWindow, MouseShowsAnArrowOverTheSelectionAndTheMargin)
 {
     SViewFixture f(QStringLiteral("abcdef\nghijkl\n"), QStringLiteral("TXT"), QSize(320, 160), true);
     CZnView &v = *f.view;
-    auto at = [&](int line, int column) { return QPoint(v.columnToX(column) + 2, v.lineToY(line) + v.lineHeight() / 2); };
+    auto at = [&](int line, int column) {
+        return QPoint(v.columnToX(column) + 2, v.lineToY(line) + v.lineHeight() / 2);
+    };
     EXPECT_EQ(v.mouseShapeAt(at(1, 3)), Qt::IBeamCursor);
-    EXPECT_EQ(v.mouseShapeAt(QPoint(2, at(1, 1).y())), Qt::ArrowCursor); // the margin
+    EXPECT_EQ(v.mouseShapeAt(QPoint(2, at(1, 1).y())), Qt::ArrowCursor);  // the margin
     f.core().selectRange(STextPos(1, 2), STextPos(1, 4), true, false);
     EXPECT_EQ(v.mouseShapeAt(at(1, 3)), Qt::ArrowCursor);
     EXPECT_EQ(v.mouseShapeAt(at(1, 6)), Qt::IBeamCursor);
@@ -320,9 +330,9 @@ TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
     f.view->setViMode(EViMode::Command);
     f.core().setCursorPos(STextPos(2, 0));
     ASSERT_TRUE(f.view->processChar(9, 1));
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3)); // the next cell
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3));  // the next cell
     ASSERT_TRUE(f.view->processChar(9, 1));
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(3, 0)); // the next line's first cell
+    EXPECT_EQ(f.core().getCursorPos(), STextPos(3, 0));  // the next line's first cell
     EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\nb,yy\nplain line\n");
     // In insert mode Tab is a character again.
     f.view->setViMode(EViMode::Insert);
@@ -343,7 +353,7 @@ TEST(ZnViewWindow, EscWhileAFileIsReadInTheBackgroundGoesNoFurther)
         bool viewCommitText(const QString &) override { return true; }
     } sink;
     f.view->addInputSink(&sink);
-    f.engine->delayedReadBusy = true; // a read without a job: stopping it is a no-op
+    f.engine->delayedReadBusy = true;  // a read without a job: stopping it is a no-op
     QTest::keyClick(f.view.get(), Qt::Key_Escape);
     EXPECT_EQ(sink.escapes, 0);
     f.engine->delayedReadBusy = false;
@@ -358,17 +368,17 @@ TEST(ZnViewWindow, CursorFollowsAnOverviewMoveByTheCursorScrollSetting)
     for (int i = 1; i <= 100; ++i)
         text += QStringLiteral("line %1\n").arg(i);
     struct SCase {
-        int mode;     // "cursorScroll"
-        int cursor;   // line before
-        int row;      // its row before the move
+        int mode;    // "cursorScroll"
+        int cursor;  // line before
+        int row;     // its row before the move
         STextPos after;
     };
     // The view moved to 40 lines above it.
     const SCase cases[] = {
-        {0, 5, 4, {5, 2}},  // together: the cursor stays
-        {1, 5, 4, {41, 0}}, // stay: above the page, onto its first line
+        {0, 5, 4, {5, 2}},   // together: the cursor stays
+        {1, 5, 4, {41, 0}},  // stay: above the page, onto its first line
         {1, 45, 4, {45, 2}},
-        {2, 5, 4, {44, 0}}, // relative: the same row
+        {2, 5, 4, {44, 0}},  // relative: the same row
     };
     for (const SCase &c : cases) {
         SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
@@ -392,7 +402,7 @@ TEST(ZnViewWindow, InputMethodSeesTheSelectionOnTheCaretsLine)
 {
     SViewFixture f(QStringLiteral("xx\n漢字かな\n"));
     f.core().setCursorPos(STextPos(2, 0));
-    f.core().selectRange(STextPos(2, 0), STextPos(2, 2), true, false); // the caret at the end
+    f.core().selectRange(STextPos(2, 0), STextPos(2, 2), true, false);  // the caret at the end
     EXPECT_EQ(f.view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
     EXPECT_EQ(f.view->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 0);
     EXPECT_EQ(s(f.view->inputMethodQuery(Qt::ImCurrentSelection).toString()), "漢字");

@@ -29,7 +29,10 @@ inline SLayoutParams testParams(int tabWidth = 4, bool wordWrap = false)
     return p;
 }
 
-inline std::string toStd(const QString &s) { return s.toStdString(); }
+inline std::string toStd(const QString &s)
+{
+    return s.toStdString();
+}
 
 // "logical:offset+length/indent[F]" per record, for readable failures.
 inline std::string dumpTable(const CViewLineMgr &m)
@@ -72,8 +75,8 @@ inline std::string freshTable(CViewLineMgr &m)
     }
     for (auto it = folds.rbegin(); it != folds.rend(); ++it) {
         const int head = fresh.lastSegmentOf(fresh.layoutLineOf(it->first));
-        const int last = it->second > m.getEngine()->lineCount() ? fresh.lineCount()
-                                                                 : fresh.layoutLineOf(it->second) - 1;
+        const int last =
+            it->second > m.getEngine()->lineCount() ? fresh.lineCount() : fresh.layoutLineOf(it->second) - 1;
         fresh.foldLines(head, last);
     }
     return dumpTable(fresh);

@@ -51,7 +51,7 @@ const CKeyMapSet &defaultKeyMaps()
     return *maps;
 }
 
-} // namespace
+}  // namespace
 
 // The connection to the engine's change signal lives beside the window.
 struct SZnViewEngineLink {
@@ -122,7 +122,10 @@ void CZnView::setEngine(CEditEngine *engine)
     syncScrollBars();
 }
 
-CEditEngine *CZnView::getEditEngine() const { return m_engine; }
+CEditEngine *CZnView::getEditEngine() const
+{
+    return m_engine;
+}
 
 void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLines)
 {
@@ -198,7 +201,10 @@ void CZnView::syncLinkedCarets()
     m_syncingLinked = false;
 }
 
-CTypeSettings *CZnView::getTypeSettings() const { return m_engine ? m_engine->typeSettings : nullptr; }
+CTypeSettings *CZnView::getTypeSettings() const
+{
+    return m_engine ? m_engine->typeSettings : nullptr;
+}
 
 const CTypeSettings &CZnView::paintSettings() const
 {
@@ -219,7 +225,10 @@ const CTypeSettings &CZnView::paintSettings() const
     return *m_fallbackType;
 }
 
-const CGlobalSettings *CZnView::globals() const { return paintSettings().global; }
+const CGlobalSettings *CZnView::globals() const
+{
+    return paintSettings().global;
+}
 
 void CZnView::applyTypeSettings()
 {
@@ -326,9 +335,15 @@ void CZnView::syncScrollBars()
     m_syncingBars = false;
 }
 
-void CZnView::scrollBarsChanged() { syncScrollBars(); }
+void CZnView::scrollBarsChanged()
+{
+    syncScrollBars();
+}
 
-void CZnView::scrollContentsBy(int, int) { viewport()->update(); }
+void CZnView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 void CZnView::ensureCursorVisible(bool minimal)
 {
@@ -386,10 +401,19 @@ void CZnView::setLeftColumn(int column)
     syncLinkedScroll();
 }
 
-void CZnView::redraw() { viewport()->update(); }
+void CZnView::redraw()
+{
+    viewport()->update();
+}
 
-void CZnView::invalidateRect(int x, int y, int w, int h) { viewport()->update(x, y, w, h); }
-void CZnView::invalidateAll() { viewport()->update(); }
+void CZnView::invalidateRect(int x, int y, int w, int h)
+{
+    viewport()->update(x, y, w, h);
+}
+void CZnView::invalidateAll()
+{
+    viewport()->update();
+}
 
 void CZnView::resizeEvent(QResizeEvent *event)
 {
@@ -487,7 +511,10 @@ void CZnView::mousePressEvent(QMouseEvent *event)
 // ---------------------------------------------------------------------------
 // Focus, mode and caret
 
-bool CZnView::focusNextPrevChild(bool) { return false; }
+bool CZnView::focusNextPrevChild(bool)
+{
+    return false;
+}
 
 void CZnView::focusInEvent(QFocusEvent *event)
 {
@@ -526,12 +553,13 @@ bool CZnView::checkFileChangedOnDisk()
             if (m_ask) {
                 yes = m_ask(question);
             } else {
-                yes = QMessageBox::question(this, QCoreApplication::applicationName(), question,
-                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                yes = QMessageBox::question(
+                          this, QCoreApplication::applicationName(), question, QMessageBox::Yes | QMessageBox::No)
+                      == QMessageBox::Yes;
             }
         }
         if (!yes) {
-            doc->storeFileTime(now); // not asked again until the file changes again
+            doc->storeFileTime(now);  // not asked again until the file changes again
         } else if (doc->reloadFile()) {
             reloaded = true;
             ++m_textGeneration;
@@ -581,7 +609,8 @@ Qt::CursorShape CZnView::mouseShapeAt(const QPoint &p) const
         return Qt::IBeamCursor;
     if (core->selectionKind == SelectionStream)
         return (core->getSelStart() <= pos && pos < core->getSelEnd()) ? Qt::ArrowCursor : Qt::IBeamCursor;
-    const int fl = std::min(core->boxAnchorLine, core->boxCornerLine), ll = std::max(core->boxAnchorLine, core->boxCornerLine);
+    const int fl = std::min(core->boxAnchorLine, core->boxCornerLine),
+              ll = std::max(core->boxAnchorLine, core->boxCornerLine);
     const int fc = std::min(core->boxAnchorColumn, core->boxCornerColumn),
               lc = std::max(core->boxAnchorColumn, core->boxCornerColumn);
     const int column = lineMgr()->offsetToColumn(pos.line, pos.offset);
@@ -595,7 +624,10 @@ void CZnView::mouseMoveEvent(QMouseEvent *event)
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
-bool CZnView::isActiveView() const { return m_forceActive || hasFocus(); }
+bool CZnView::isActiveView() const
+{
+    return m_forceActive || hasFocus();
+}
 
 void CZnView::onBlinkTimer(bool shown)
 {
@@ -650,9 +682,12 @@ int CZnView::caretShape() const
     if (core->selectionKind == SelectionBox)
         return g->enums[GE::cusorRep];
     switch (m_viMode) {
-    case EViMode::Insert: return g->enums[GE::cusorInd];
-    case EViMode::Overwrite: return g->enums[GE::cusorRep];
-    default: return g->enums[GE::cusorCmd];
+    case EViMode::Insert:
+        return g->enums[GE::cusorInd];
+    case EViMode::Overwrite:
+        return g->enums[GE::cusorRep];
+    default:
+        return g->enums[GE::cusorCmd];
     }
 }
 
@@ -670,7 +705,10 @@ void CZnView::removeInputSink(IViewInputSink *sink)
     m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
 }
 
-bool CZnView::isEditable() const { return !m_readOnly && m_engine && m_engine->isEditable(); }
+bool CZnView::isEditable() const
+{
+    return !m_readOnly && m_engine && m_engine->isEditable();
+}
 
 void CZnView::afterEdit()
 {
@@ -692,7 +730,8 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
     const int ll = std::max(lf, m->nearestLogicalLine(last, -1));
     const CGlobalSettings *g = globals();
     const int tabWidth = std::max(1, m->params().tabWidth);
-    const QString step = (g && g->bools[GB::indentToSpace]) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
+    const QString step =
+        (g && g->bools[GB::indentToSpace]) ? QString(tabWidth, QLatin1Char(' ')) : QStringLiteral("\t");
     bool changed = false;
     core->cancelSelection();
     m->beginUndoGroup();
@@ -708,7 +747,7 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
         m->logicalToLayoutPos(at);
         if (!unindent) {
             if (content == 0)
-                continue; // empty lines stay empty
+                continue;  // empty lines stay empty
             if (m->insertText(at, step))
                 changed = true;
         } else {
@@ -806,8 +845,7 @@ bool CZnView::processChar(char16_t ch, int count)
         return true;
     }
     // Tab moves between the cells of a table line in the cell view mode.
-    if (ch == 9 && csvModeOn() && m_viMode != EViMode::Insert && core->selectionKind == SelectionNone
-        && core->cursor) {
+    if (ch == 9 && csvModeOn() && m_viMode != EViMode::Insert && core->selectionKind == SelectionNone && core->cursor) {
         SCsvLineInfo info;
         const CViewCsvBlocks *csv = csvBlocks();
         if (csv && csv->lineInfo(lineMgr()->nearestLogicalLine(core->cursor->line, -1), info)) {
@@ -865,10 +903,17 @@ bool CZnView::flashMatchingBracket(char16_t ch)
         return false;
     char16_t open = 0;
     switch (ch) {
-    case u')': open = u'('; break;
-    case u']': open = u'['; break;
-    case u'}': open = u'{'; break;
-    default: return false;
+    case u')':
+        open = u'(';
+        break;
+    case u']':
+        open = u'[';
+        break;
+    case u'}':
+        open = u'{';
+        break;
+    default:
+        return false;
     }
     CViewCursor c = *core->cursor;
     if (!c.moveLeft(1, false, false) || c.getChar() != ch)
@@ -964,14 +1009,29 @@ bool CZnView::commandLineKey(QKeyEvent *event)
 {
     int vk = 0;
     switch (event->key()) {
-    case Qt::Key_Left: vk = ViewKey::Left; break;
-    case Qt::Key_Right: vk = ViewKey::Right; break;
-    case Qt::Key_Up: vk = ViewKey::Up; break;
-    case Qt::Key_Down: vk = ViewKey::Down; break;
-    case Qt::Key_Home: vk = ViewKey::Home; break;
-    case Qt::Key_End: vk = ViewKey::End; break;
-    case Qt::Key_Delete: vk = 0x2E; break;
-    default: return false;
+    case Qt::Key_Left:
+        vk = ViewKey::Left;
+        break;
+    case Qt::Key_Right:
+        vk = ViewKey::Right;
+        break;
+    case Qt::Key_Up:
+        vk = ViewKey::Up;
+        break;
+    case Qt::Key_Down:
+        vk = ViewKey::Down;
+        break;
+    case Qt::Key_Home:
+        vk = ViewKey::Home;
+        break;
+    case Qt::Key_End:
+        vk = ViewKey::End;
+        break;
+    case Qt::Key_Delete:
+        vk = 0x2E;
+        break;
+    default:
+        return false;
     }
     int bits = 0;
     if (event->modifiers() & Qt::ShiftModifier)
@@ -988,17 +1048,30 @@ bool CZnView::fallbackCursorKey(QKeyEvent *event)
 {
     int vk = 0;
     switch (event->key()) {
-    case Qt::Key_Left: vk = ViewKey::Left; break;
-    case Qt::Key_Right: vk = ViewKey::Right; break;
-    case Qt::Key_Up: vk = ViewKey::Up; break;
-    case Qt::Key_Down: vk = ViewKey::Down; break;
-    case Qt::Key_Home: vk = ViewKey::Home; break;
-    case Qt::Key_End: vk = ViewKey::End; break;
+    case Qt::Key_Left:
+        vk = ViewKey::Left;
+        break;
+    case Qt::Key_Right:
+        vk = ViewKey::Right;
+        break;
+    case Qt::Key_Up:
+        vk = ViewKey::Up;
+        break;
+    case Qt::Key_Down:
+        vk = ViewKey::Down;
+        break;
+    case Qt::Key_Home:
+        vk = ViewKey::Home;
+        break;
+    case Qt::Key_End:
+        vk = ViewKey::End;
+        break;
     case Qt::Key_PageDown:
         return runCommand(event->modifiers() & Qt::ShiftModifier ? ID_PAGE_DOWN_EXTEND : ID_PAGE_DOWN);
     case Qt::Key_PageUp:
         return runCommand(event->modifiers() & Qt::ShiftModifier ? ID_PAGE_UP_EXTEND : ID_PAGE_UP);
-    default: return false;
+    default:
+        return false;
     }
     int bits = 0;
     if (event->modifiers() & Qt::ShiftModifier)
@@ -1041,13 +1114,24 @@ void CZnView::keyPressEvent(QKeyEvent *event)
     QString text = event->text();
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: text = QStringLiteral("\r"); break;
-    case Qt::Key_Backspace: text = QStringLiteral("\b"); break;
+    case Qt::Key_Enter:
+        text = QStringLiteral("\r");
+        break;
+    case Qt::Key_Backspace:
+        text = QStringLiteral("\b");
+        break;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: text = QStringLiteral("\t"); break;
-    case Qt::Key_Escape: text = QString(QChar(27)); break;
-    case Qt::Key_Delete: text = QString(QChar(127)); break;
-    default: break;
+    case Qt::Key_Backtab:
+        text = QStringLiteral("\t");
+        break;
+    case Qt::Key_Escape:
+        text = QString(QChar(27));
+        break;
+    case Qt::Key_Delete:
+        text = QString(QChar(127));
+        break;
+    default:
+        break;
     }
     if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier) && text[0].unicode() >= 32)) {
         QAbstractScrollArea::keyPressEvent(event);
@@ -1082,8 +1166,7 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
     // The text after the caret moves right by the width of the preedit
     // text while it is composed in insert mode without a selection.
     int width = 0;
-    if (!m_preedit.isEmpty() && isEditable() && core->selectionKind == SelectionNone
-        && m_viMode == EViMode::Insert) {
+    if (!m_preedit.isEmpty() && isEditable() && core->selectionKind == SelectionNone && m_viMode == EViMode::Insert) {
         width = columnAfterText(lineMgr()->params(), m_preedit.constData(), int(m_preedit.size()), 0) - 1;
     }
     core->imeCompositionWidth = width;
@@ -1195,7 +1278,8 @@ QString CZnView::memberWarningText(const QString &expression, bool endsInCall, b
     if (typedArrow)
         return QStringLiteral("警告： '%1%2' はポインターではないので \"->\" ではなく \".\" を使用してください。")
             .arg(expression, call);
-    return QStringLiteral("警告： '%1%2' はポインターなので \".\" ではなく \"->\" を使用してください。").arg(expression, call);
+    return QStringLiteral("警告： '%1%2' はポインターなので \".\" ではなく \"->\" を使用してください。")
+        .arg(expression, call);
 }
 
 void CZnView::showMemberWarning(const STextPos &pos, const QString &expression, bool endsInCall, bool typedArrow)

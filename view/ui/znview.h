@@ -354,9 +354,11 @@ private:
     bool m_syncingLinked = false;
     void updateInputMethodState();
     bool clickOnlyActivates() const;
+
 public:
     // The mouse cursor's shape over a point of the viewport.
     Qt::CursorShape mouseShapeAt(const QPoint &p) const;
+
 private:
     bool insertTabIntoBox();
     bool handleKeyCommand(QKeyEvent *event);

@@ -25,7 +25,7 @@ int contentLength(const QChar *t, int len)
     return len;
 }
 
-} // namespace
+}  // namespace
 
 bool CZnView::selectionRange(STextPos &from, STextPos &to) const
 {
@@ -133,7 +133,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
                     continue;
                 }
                 if (b > contentLength(t, len) && len > 0)
-                    return false;   // only the line end is left
+                    return false;  // only the line end is left
                 return land(line, t, len);
             }
             return false;

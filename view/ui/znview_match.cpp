@@ -21,7 +21,7 @@ const QChar *contentEndOf(const QChar *text, const QChar *end)
     return end;
 }
 
-} // namespace
+}  // namespace
 
 bool CZnView::bracketHighlightStale() const
 {
@@ -67,7 +67,7 @@ void CZnView::updateBracketHighlight()
         return;
     end = contentEndOf(text, end);
     if (c.offset < 0 || c.offset >= end - text)
-        return; // at the end of the line's text
+        return;  // at the end of the line's text
     const char16_t u = text[c.offset].unicode();
     if (QStringView(u"()<[]{}").contains(QChar(u))) {
         // Only the partner is boxed, not the bracket under the caret.
@@ -169,14 +169,10 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         m_foldCacheGeneration = m_textGeneration;
         m_foldCacheLayout = layoutKey;
     }
-    auto logicalOf = [&](int line) {
-        return m->isLayoutMode() ? std::max(1, m->nearestLogicalLine(line, -1)) : line;
-    };
+    auto logicalOf = [&](int line) { return m->isLayoutMode() ? std::max(1, m->nearestLogicalLine(line, -1)) : line; };
     // Two lines far apart: more than one line both as layout lines and as
     // the logical lines that hold them.
-    auto farApart = [&](int a, int b) {
-        return std::abs(a - b) > 1 && std::abs(logicalOf(a) - logicalOf(b)) > 1;
-    };
+    auto farApart = [&](int a, int b) { return std::abs(a - b) > 1 && std::abs(logicalOf(a) - logicalOf(b)) > 1; };
     auto found = [&](int e) {
         end = e;
         return true;

@@ -51,7 +51,7 @@ struct SZnLongLineIndex {
     {
         std::size_t k = 0;
         std::size_t lo = 0, hi = marks.size();
-        while (lo < hi) { // last mark whose column is <= column
+        while (lo < hi) {  // last mark whose column is <= column
             const std::size_t mid = (lo + hi) / 2;
             if (marks[mid].second <= column) {
                 k = mid;

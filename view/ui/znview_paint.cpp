@@ -27,11 +27,10 @@ QColor colorFromRef(uint32_t ref)
     if ((ref >> 24) == 1) {
         // The stock palette's twenty static entries.
         static const QRgb palette[20] = {
-            qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),
-            qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192),
-            qRgb(192, 220, 192), qRgb(166, 202, 240), qRgb(255, 251, 240), qRgb(160, 160, 164),
-            qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(255, 255, 0),
-            qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255),
+            qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),   qRgb(0, 0, 128),
+            qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(192, 220, 192), qRgb(166, 202, 240),
+            qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),
+            qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255),
         };
         const uint32_t n = ref & 0xFFFF;
         return QColor(palette[n < 20 ? n : 0]);
@@ -48,7 +47,10 @@ constexpr int kTokenizeFromStartLimit = 4096;
 // Wrapped parts above a row are tokenized for its state up to this many units.
 constexpr int kContinuationStateLimit = 16384;
 
-const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+const char16_t *u16(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
 
 // Where the box of a bracket at `offset` ends: after the character, or for
 // a directive ('#') after its keyword.
@@ -98,14 +100,13 @@ void drawArrowGlyph(QPainter &p, int rowY, int x, int w, int h, const QColor &co
     }
 }
 
-} // namespace
+}  // namespace
 
 // The painting pass of one paint; lives on the stack of paintView.
 class CZnViewPainter {
 public:
     CZnViewPainter(CZnView &view, QPainter &painter)
-        : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), ts(view.paintSettings()),
-          g(view.globals())
+        : v(view), p(painter), core(*view.core), mgr(*view.lineMgr()), ts(view.paintSettings()), g(view.globals())
     {
         W = p.device()->width();
         H = p.device()->height();
@@ -249,8 +250,13 @@ void CZnViewPainter::drawScriptBreakArrow()
     if (g8 < 3)
         g8 = 2;
     const QPoint pts[7] = {
-        {c + g8 - 2 * cw, e - g8}, {c - 2 * g8 - 2, e - g8}, {c - 2 * g8 - 2, e - 2 * g8}, {c - 2, e},
-        {c - 2 * g8 - 2, e + 2 * g8}, {c - 2 * g8 - 2, e + g8}, {c + g8 - 2 * cw, e + g8},
+        {c + g8 - 2 * cw, e - g8},
+        {c - 2 * g8 - 2, e - g8},
+        {c - 2 * g8 - 2, e - 2 * g8},
+        {c - 2, e},
+        {c - 2 * g8 - 2, e + 2 * g8},
+        {c - 2 * g8 - 2, e + g8},
+        {c + g8 - 2 * cw, e + g8},
     };
     p.save();
     p.setBrush(colorFromRef(0x00F0F0));
@@ -318,7 +324,7 @@ void CZnViewPainter::drawRow(int n, int y)
         p.fillRect(0, y, W, lh, colour(TI::colorLineCursor));
     if (v.m_comparing && engine) {
         if (logical <= 0 && length == 0) {
-            p.fillRect(0, y, W, lh, colour(TI::colorDiffDel)); // spacer
+            p.fillRect(0, y, W, lh, colour(TI::colorDiffDel));  // spacer
         } else if (logical > 0 && segmentStart) {
             const int mark = engine->getLineDiffMark(logical);
             if (mark & 1)
@@ -352,7 +358,7 @@ void CZnViewPainter::drawRow(int n, int y)
     const char16_t *le = u16(contentEnd);
     const char16_t *seg = u16(text);
     const int contentLen = int(contentEnd - text);
-    int segBase = 0; // logical column before the segment
+    int segBase = 0;  // logical column before the segment
     if (segmentStart) {
         tk->beginLine();
     } else {
@@ -377,7 +383,7 @@ void CZnViewPainter::drawRow(int n, int y)
     // scrolled far to the left its first visible unit.
     const SLayoutParams &params = mgr.params();
     const char16_t *start = seg;
-    int startCol = indent + 1; // display column of `start`
+    int startCol = indent + 1;  // display column of `start`
     if (left > indent && contentLen > kTokenizeFromStartLimit) {
         auto &index = v.m_longLineIndex;
         if (!index)
@@ -406,62 +412,62 @@ void CZnViewPainter::drawRow(int n, int y)
 
     // Draws units [b, e) of source text at display column c in a colour;
     // returns the column after them.
-    auto drawSource = [&](const char16_t *b, const char16_t *e, int c, const QColor &fg, const QColor &fgSel,
-                          bool bold) {
-        QString run;
-        int runX = 0;
-        bool runSel = false;
-        auto flush = [&]() {
-            if (run.isEmpty())
-                return;
-            p.setPen(runSel ? fgSel : fg);
-            p.drawText(runX, baseline, run);
-            if (bold)
-                p.drawText(runX + 1, baseline, run);
-            ++stats.glyphRuns;
-            run.clear();
-        };
-        const QChar *qb = reinterpret_cast<const QChar *>(b);
-        const int len = int(e - b);
-        for (int i = 0; i < len;) {
-            const int units = charUnitsAt(qb, i, len);
-            const int w = std::max(0, unitWidthAt(params, qb, i, len, c));
-            const int off = int(b + i - seg);
-            const bool sel = off >= selA && off < selB;
-            if (c + w <= left + 1 && w > 0) { // left of the view
+    auto drawSource =
+        [&](const char16_t *b, const char16_t *e, int c, const QColor &fg, const QColor &fgSel, bool bold) {
+            QString run;
+            int runX = 0;
+            bool runSel = false;
+            auto flush = [&]() {
+                if (run.isEmpty())
+                    return;
+                p.setPen(runSel ? fgSel : fg);
+                p.drawText(runX, baseline, run);
+                if (bold)
+                    p.drawText(runX + 1, baseline, run);
+                ++stats.glyphRuns;
+                run.clear();
+            };
+            const QChar *qb = reinterpret_cast<const QChar *>(b);
+            const int len = int(e - b);
+            for (int i = 0; i < len;) {
+                const int units = charUnitsAt(qb, i, len);
+                const int w = std::max(0, unitWidthAt(params, qb, i, len, c));
+                const int off = int(b + i - seg);
+                const bool sel = off >= selA && off < selB;
+                if (c + w <= left + 1 && w > 0) {  // left of the view
+                    c += w;
+                    i += units;
+                    continue;
+                }
+                const int x = xOfColumn(c, onCursorLine);
+                if (x >= W)
+                    break;
+                if (sel && w > 0)
+                    p.fillRect(x, y, w * cw, lh, selBg);
+                const bool narrow = units == 1 && w == 1;
+                if (!narrow || sel != runSel || (!run.isEmpty() && x != runX + int(run.size()) * cw))
+                    flush();
+                if (narrow) {
+                    if (run.isEmpty()) {
+                        runX = x;
+                        runSel = sel;
+                    }
+                    run.append(qb[i]);
+                } else if (w > 0) {
+                    p.setPen(sel ? fgSel : fg);
+                    const QString one(qb + i, units);
+                    p.drawText(x, baseline, one);
+                    if (bold)
+                        p.drawText(x + 1, baseline, one);
+                    ++stats.glyphRuns;
+                }
+                stats.unitsDrawn += units;
                 c += w;
                 i += units;
-                continue;
             }
-            const int x = xOfColumn(c, onCursorLine);
-            if (x >= W)
-                break;
-            if (sel && w > 0)
-                p.fillRect(x, y, w * cw, lh, selBg);
-            const bool narrow = units == 1 && w == 1;
-            if (!narrow || sel != runSel || (!run.isEmpty() && x != runX + int(run.size()) * cw))
-                flush();
-            if (narrow) {
-                if (run.isEmpty()) {
-                    runX = x;
-                    runSel = sel;
-                }
-                run.append(qb[i]);
-            } else if (w > 0) {
-                p.setPen(sel ? fgSel : fg);
-                const QString one(qb + i, units);
-                p.drawText(x, baseline, one);
-                if (bold)
-                    p.drawText(x + 1, baseline, one);
-                ++stats.glyphRuns;
-            }
-            stats.unitsDrawn += units;
-            c += w;
-            i += units;
-        }
-        flush();
-        return c;
-    };
+            flush();
+            return c;
+        };
 
     const char16_t *pos = start;
     while (pos < rangeEnd) {
@@ -493,7 +499,7 @@ void CZnViewPainter::drawRow(int n, int y)
         }
         // A mark (tab, ideographic space, a control unit's letter) standing
         // for the units [before, pos) over columns c0 .. c1.
-        if (c1 <= left + 1 && c1 > c0) // entirely left of the view
+        if (c1 <= left + 1 && c1 > c0)  // entirely left of the view
             continue;
         if (sel0)
             p.fillRect(x0, y, (c1 - c0) * cw, lh, selBg);
@@ -713,7 +719,7 @@ void CZnViewPainter::drawMargin()
     const int marks = g ? g->enums[GE::dispMarkChar] : 1;
     const QColor numColour = colour(TI::colorLineNum);
     int y = textTop;
-    int runRow = 0; // rows of the current run of comparison marks so far
+    int runRow = 0;  // rows of the current run of comparison marks so far
     for (int n = core.topLine() + 1; n <= lastText && y < H; ++n, y += lh) {
         const int logical = mgr.logicalLineOf(n);
         const bool segStart = mgr.isSegmentStart(n);
@@ -790,7 +796,7 @@ void CZnViewPainter::drawFoldBox(int y, bool closed)
     // A small raised square just left of the text: '-' open, '+' closed.
     const int d = (fh / 2) & ~1;
     const int m = cw | 1;
-    const int bx = v.textLeftX() - m; // the right edge one pixel left of the text
+    const int bx = v.textLeftX() - m;  // the right edge one pixel left of the text
     const int by = y + (lh - d - 1) / 2;
     p.setPen(Qt::white);
     p.drawLine(bx, by, bx + m - 1, by);
@@ -831,7 +837,7 @@ void CZnViewPainter::drawCursorBlockRange()
     const int n = cursorLine;
     int other = 0;
     if (mgr.isFoldedAt(n))
-        return; // a closed fold shows no range
+        return;  // a closed fold shows no range
     const QChar *text = nullptr;
     int len = 0;
     if (v.m_bracketBox[0].line > 0 && std::abs(v.m_bracketBox[0].line - n) > 1) {
@@ -944,10 +950,18 @@ void CZnViewPainter::drawCursor()
     int w = cw * (wide ? 2 : 1);
     const int shape = st.consoleWaiting || st.dropInProgress ? CaretIbeam : v.caretShape();
     switch (shape) {
-    case CaretUnderline: p.fillRect(x, y + fh - 2, w, 2, c); break;
-    case CaretHalfChar: p.fillRect(x, y + fh - fh / 2, w, fh / 2, c); break;
-    case CaretFullChar: p.fillRect(x, y, cw, fh, c); break;
-    default: p.fillRect(x, y, 2, fh, c); break;
+    case CaretUnderline:
+        p.fillRect(x, y + fh - 2, w, 2, c);
+        break;
+    case CaretHalfChar:
+        p.fillRect(x, y + fh - fh / 2, w, fh / 2, c);
+        break;
+    case CaretFullChar:
+        p.fillRect(x, y, cw, fh, c);
+        break;
+    default:
+        p.fillRect(x, y, 2, fh, c);
+        break;
     }
     if ((shape == CaretHalfChar || shape == CaretFullChar) && u > 0x20 && !imeOpen) {
         p.setPen(colour(TI::colorCursorChar));
@@ -1078,8 +1092,9 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
     // The caret's line and the rows of a box selection show the raw cells.
     bool raw = onCursorLine;
     if (core.selectionKind == SelectionBox)
-        raw = raw || (n >= std::min(core.boxAnchorLine, core.boxCornerLine)
-                      && n <= std::max(core.boxAnchorLine, core.boxCornerLine));
+        raw = raw
+              || (n >= std::min(core.boxAnchorLine, core.boxCornerLine)
+                  && n <= std::max(core.boxAnchorLine, core.boxCornerLine));
 
     // Matches of the search, at the columns the cells show them in.
     if (matchHighlightOn()) {
@@ -1117,7 +1132,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
     std::vector<std::pair<int, int>> cells;
     splitCells(text, content, mgr.params().cellSeparator, cells);
     const bool bold = info.header && ts.bools[TB::CSVHeaderBold];
-    int edgeCol = 1; // the cell's left edge
+    int edgeCol = 1;  // the cell's left edge
     int endCol = 1;
     for (std::size_t j = 0; j < cells.size(); ++j) {
         int a = cells[j].first, b = cells[j].second;
@@ -1180,7 +1195,7 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
 void CZnView::blitPerspective(QPainter &p, const QImage &image)
 {
     const int W = image.width(), H = image.height();
-    p.fillRect(QRect(0, 0, W, H), QColor(171, 171, 171)); // the application workspace
+    p.fillRect(QRect(0, 0, W, H), QColor(171, 171, 171));  // the application workspace
     if (H <= 1 || W <= 0)
         return;
     const qint64 h64 = H;
@@ -1261,7 +1276,10 @@ void CZnView::invalidateCursorLine()
         viewport()->update(0, lineToY(core->cursor->line), viewport()->width(), m_lineHeight + 1);
 }
 
-void CZnView::invalidateLineNumberArea() { viewport()->update(0, 0, textLeftX(), viewport()->height()); }
+void CZnView::invalidateLineNumberArea()
+{
+    viewport()->update(0, 0, textLeftX(), viewport()->height());
+}
 
 void CZnView::invalidateRuler()
 {

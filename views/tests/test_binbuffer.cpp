@@ -16,7 +16,10 @@
 
 namespace {
 
-std::vector<quint8> contents(const CBinBuffer &b) { return b.bytes(0, b.size()); }
+std::vector<quint8> contents(const CBinBuffer &b)
+{
+    return b.bytes(0, b.size());
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -31,7 +34,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-std::vector<quint8> toVec(const QByteArray &a) { return std::vector<quint8>(a.begin(), a.end()); }
+std::vector<quint8> toVec(const QByteArray &a)
+{
+    return std::vector<quint8>(a.begin(), a.end());
+}
 
 // Writes beside the target and renames, without the flush to disk that
 // makes hundreds of saves slow.
@@ -61,7 +67,7 @@ private:
     QFile m_file;
 };
 
-} // namespace
+}  // namespace
 
 TEST(BinBuffer, BuiltInSuitePasses)
 {
@@ -76,16 +82,16 @@ TEST(BinBuffer, ModifiedFlagFollowsSavePoint)
 {
     CBinBuffer b;
     quint32 off = 0;
-    b.insertByte(0, 1); // A
+    b.insertByte(0, 1);  // A
     b.modified = true;
     b.modified = false;
     b.markSaved();
-    b.insertByte(1, 2); // B
+    b.insertByte(1, 2);  // B
     b.modified = true;
-    EXPECT_FALSE(b.undo(off)); // undo B: saved state
-    EXPECT_TRUE(b.undo(off));  // undo A: modified
-    EXPECT_FALSE(b.redo(off)); // redo A: saved
-    EXPECT_TRUE(b.redo(off));  // redo B: modified
+    EXPECT_FALSE(b.undo(off));  // undo B: saved state
+    EXPECT_TRUE(b.undo(off));   // undo A: modified
+    EXPECT_FALSE(b.redo(off));  // redo A: saved
+    EXPECT_TRUE(b.redo(off));   // redo B: modified
 }
 
 TEST(BinBuffer, EditsPastTheEnd)
@@ -129,7 +135,7 @@ TEST(BinBuffer, FillIsOneUndoStep)
     b.modified = true;
     EXPECT_EQ(contents(b), (std::vector<quint8>{9, 0x12, 0x12, 0x12, 0x12}));
     quint32 off = 0;
-    EXPECT_FALSE(b.undo(off)); // back at the save point
+    EXPECT_FALSE(b.undo(off));  // back at the save point
     EXPECT_EQ(contents(b), (std::vector<quint8>{9, 2, 3, 4, 5}));
     EXPECT_TRUE(b.undo(off));
     EXPECT_FALSE(b.redo(off));
@@ -159,7 +165,7 @@ TEST(BinBuffer, RandomEditsMatchModel)
 
         std::vector<std::vector<quint8>> states{toVec(initial)};
         size_t at = 0, saved = 0;
-        bool savedValid = true; // the saved state is still reachable
+        bool savedValid = true;  // the saved state is still reachable
         for (int step = 0; step < 5000; ++step) {
             std::vector<quint8> m = states[at];
             const int op = rnd(100);
@@ -291,7 +297,7 @@ private:
     qint64 m_written = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(BinDoc, FailedSaveLeavesFileAndFlags)
 {
@@ -314,7 +320,7 @@ TEST(BinDoc, FailedSaveLeavesFileAndFlags)
     EXPECT_TRUE(doc.isModified());
     EXPECT_EQ(doc.title(), QStringLiteral("a.bin *"));
     quint32 off = 0;
-    EXPECT_TRUE(doc.buffer.undo(off) == false); // the save point did not move
+    EXPECT_TRUE(doc.buffer.undo(off) == false);  // the save point did not move
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 

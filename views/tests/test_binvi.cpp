@@ -30,7 +30,7 @@ public:
     bool searchedForward = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(BinaryViHost, OffsetAddressesAndByteSearch)
 {

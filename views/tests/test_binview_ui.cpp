@@ -77,7 +77,7 @@ std::vector<quint8> seq(int n)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BinViewWindow, TypingEditsBytesAndEscLeavesInsertMode)
 {
@@ -133,7 +133,11 @@ TEST(BinViewWindow, ClipboardCarriesBytesAndDecodableText)
     v->core().caret.caret = 2;
     v->onCommand(ID_EDIT_COPY);
     const QByteArray bin = clip.data(clipboardFormatMime(registerClipboardFormat(QStringLiteral("CF_BIN_DATA"))));
-    EXPECT_EQ(bin, QByteArray("\x02\x00\x00\x00" "AB" "\x00\x00", 8));
+    EXPECT_EQ(bin,
+              QByteArray("\x02\x00\x00\x00"
+                         "AB"
+                         "\x00\x00",
+                         8));
     EXPECT_TRUE(clip.hasFormat(QString::fromLatin1(kMimeUnicodeText)));
     // Bytes that do not decode go without text.
     v->core().caret.anchor = 2;
@@ -183,7 +187,8 @@ TEST(BinViewWindow, OverviewScaleAndClicks)
 
 TEST(BinViewWindow, CaptionSuffixesAndWindowNumber)
 {
-    EXPECT_EQ(binFrameCaption(QString(), QStringLiteral("a.bin *"), true, 1, 0, false, true), QStringLiteral("a.bin * (SJIS)"));
+    EXPECT_EQ(binFrameCaption(QString(), QStringLiteral("a.bin *"), true, 1, 0, false, true),
+              QStringLiteral("a.bin * (SJIS)"));
     EXPECT_EQ(binFrameCaption(QStringLiteral("/x/a.bin"), QStringLiteral("a.bin *"), true, 6, 2, true, true),
               QStringLiteral("/x/a.bin * (UTF-8):2"));
     EXPECT_EQ(binFrameCaption(QString(), QStringLiteral("a.bin"), false, 4, 0, true, false), QStringLiteral("a.bin"));

@@ -40,7 +40,7 @@ std::vector<quint8> seq(int n)
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BinFormatRow, TextColumnPerCode)
 {
@@ -48,7 +48,7 @@ TEST(BinFormatRow, TextColumnPerCode)
         std::vector<quint8> bytes;
         quint32 offset;
         int code;
-        QString text; // after the 49 columns
+        QString text;  // after the 49 columns
     } cases[] = {
         {{0x41, 0x42, 0x09, 0x7E}, 0, BinTextAscii, QStringLiteral("AB.~")},
         {{0x82, 0xA0, 0x41}, 0, BinTextSjis, QStringLiteral("あA")},
@@ -85,9 +85,14 @@ TEST(BinViewCore, HitTest)
         bool inAddress;
         int column, nibble;
     } cases[] = {
-        {10, 25, 0, 0, true, 0, 0},    {99, 20, 0, 0, false, 0, 0},   {95 + 13, 45, 1, 16, false, 0, 0},
-        {95 + 14, 45, 1, 16, false, 0, 1}, {95 + 27 * 15 + 20, 65, 2, 32, false, 15, 1},
-        {95 + 27 * 16, 65, 2, 32, false, 16, 0}, {50, -25, -2, 0, true, 0, 0}, {50, 5, 0, 0, true, 0, 0},
+        {10, 25, 0, 0, true, 0, 0},
+        {99, 20, 0, 0, false, 0, 0},
+        {95 + 13, 45, 1, 16, false, 0, 0},
+        {95 + 14, 45, 1, 16, false, 0, 1},
+        {95 + 27 * 15 + 20, 65, 2, 32, false, 15, 1},
+        {95 + 27 * 16, 65, 2, 32, false, 16, 0},
+        {50, -25, -2, 0, true, 0, 0},
+        {50, 5, 0, 0, true, 0, 0},
     };
     for (const SCase &c : cases) {
         const SBinHit h = f.v.hitTest(c.x, c.y);
@@ -105,14 +110,18 @@ TEST(BinViewCore, CaretMovesPerMode)
         int mode;
         quint32 caret;
         int nibble;
-        QString keys;       // through onViKey in mode 1, else moves named below
+        QString keys;  // through onViKey in mode 1, else moves named below
         quint32 caretAfter;
         int nibbleAfter;
     } cases[] = {
-        {0, 5, 0, QStringLiteral("r"), 5, 1}, {0, 5, 1, QStringLiteral("r"), 6, 0},
-        {1, 5, 0, QStringLiteral("r"), 6, 0}, {0, 5, 0, QStringLiteral("l"), 4, 1},
-        {0, 0, 0, QStringLiteral("l"), 0, 0}, {1, 40, 0, QStringLiteral("u"), 24, 0},
-        {1, 5, 0, QStringLiteral("u"), 5, 0}, {1, 90, 0, QStringLiteral("d"), 100, 0},
+        {0, 5, 0, QStringLiteral("r"), 5, 1},
+        {0, 5, 1, QStringLiteral("r"), 6, 0},
+        {1, 5, 0, QStringLiteral("r"), 6, 0},
+        {0, 5, 0, QStringLiteral("l"), 4, 1},
+        {0, 0, 0, QStringLiteral("l"), 0, 0},
+        {1, 40, 0, QStringLiteral("u"), 24, 0},
+        {1, 5, 0, QStringLiteral("u"), 5, 0},
+        {1, 90, 0, QStringLiteral("d"), 100, 0},
         {2, 100, 0, QStringLiteral("r"), 100, 0},
     };
     for (const SCase &c : cases) {
@@ -140,7 +149,7 @@ TEST(BinViewCore, ViKeysAndCounts)
         quint32 caret;
         QString keys;
         quint32 caret2, anchor2;
-        quint32 selFirst, selLast; // selection, or equal when none
+        quint32 selFirst, selLast;  // selection, or equal when none
     } cases[] = {
         {0, QStringLiteral("3l"), 3, 3, 0, 0},
         {0, QStringLiteral("3vl"), 3, 0, 0, 4},
@@ -277,10 +286,15 @@ TEST(BinViewCore, ParseHexBytes)
         bool le;
         std::vector<quint8> bytes;
     } cases[] = {
-        {"12", false, {0x12}}, {"12 ab 56 CD", false, {0x12, 0xab, 0x56, 0xcd}},
-        {"12ab 56 CD", false, {0x12, 0xab, 0x56, 0xcd}}, {"2ab 56 CD", false, {0x02, 0xab, 0x56, 0xcd}},
-        {"0x12", false, {0x00, 0x12}}, {"", false, {}}, {"12ab", true, {0xab, 0x12}},
-        {"12345", true, {0x45, 0x23, 0x01}}, {"2ab 56 CD", true, {0xab, 0x02, 0x56, 0xcd}},
+        {"12", false, {0x12}},
+        {"12 ab 56 CD", false, {0x12, 0xab, 0x56, 0xcd}},
+        {"12ab 56 CD", false, {0x12, 0xab, 0x56, 0xcd}},
+        {"2ab 56 CD", false, {0x02, 0xab, 0x56, 0xcd}},
+        {"0x12", false, {0x00, 0x12}},
+        {"", false, {}},
+        {"12ab", true, {0xab, 0x12}},
+        {"12345", true, {0x45, 0x23, 0x01}},
+        {"2ab 56 CD", true, {0xab, 0x02, 0x56, 0xcd}},
     };
     for (const SCase &c : cases)
         EXPECT_EQ(parseHexBytes(QString::fromLatin1(c.text), c.le), c.bytes) << c.text;
@@ -326,8 +340,8 @@ TEST(BinViewCore, DumpMatchesOd)
     }
     SFixture f(bytes);
     QProcess od;
-    od.start(QStringLiteral("od"), {QStringLiteral("-Ax"), QStringLiteral("-tx1"), QStringLiteral("-v"),
-                                    QStringLiteral("-w16"), path});
+    od.start(QStringLiteral("od"),
+             {QStringLiteral("-Ax"), QStringLiteral("-tx1"), QStringLiteral("-v"), QStringLiteral("-w16"), path});
     ASSERT_TRUE(od.waitForFinished(10000));
     std::map<quint32, QString> odRows;
     for (const QString &line : QString::fromLatin1(od.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {

@@ -33,7 +33,7 @@ QGroupBox *radioGroup(const QString &title, QButtonGroup *group, const QStringLi
     return box;
 }
 
-} // namespace
+}  // namespace
 
 CBinFindDlg::CBinFindDlg(CBinView *view) : QDialog(view), m_view(view)
 {
@@ -53,14 +53,27 @@ CBinFindDlg::CBinFindDlg(CBinView *view) : QDialog(view), m_view(view)
     m_direction = new QButtonGroup(this);
     m_wrap = new QButtonGroup(this);
     m_endian = new QButtonGroup(this);
-    grid->addWidget(radioGroup(QStringLiteral("方向"), m_direction, {QStringLiteral("上へ(&U)"), QStringLiteral("下へ(&D)")},
-                               direction, this), 1, 0);
-    grid->addWidget(radioGroup(QStringLiteral("ﾄﾞｷｭﾒﾝﾄの最後／最初まで検索した場合"), m_wrap,
+    grid->addWidget(radioGroup(QStringLiteral("方向"),
+                               m_direction,
+                               {QStringLiteral("上へ(&U)"), QStringLiteral("下へ(&D)")},
+                               direction,
+                               this),
+                    1,
+                    0);
+    grid->addWidget(radioGroup(QStringLiteral("ﾄﾞｷｭﾒﾝﾄの最後／最初まで検索した場合"),
+                               m_wrap,
                                {QStringLiteral("ループ(&L)"), QStringLiteral("確認(&K)"), QStringLiteral("終了(&Q)")},
-                               wrapMode, this), 1, 1);
-    grid->addWidget(radioGroup(QStringLiteral("データに0x100以上を指定した場合"), m_endian,
-                               {QStringLiteral("&Big-Endian とみなす"), QStringLiteral("&Little-Endian とみなす")}, endian,
-                               this), 1, 2);
+                               wrapMode,
+                               this),
+                    1,
+                    1);
+    grid->addWidget(radioGroup(QStringLiteral("データに0x100以上を指定した場合"),
+                               m_endian,
+                               {QStringLiteral("&Big-Endian とみなす"), QStringLiteral("&Little-Endian とみなす")},
+                               endian,
+                               this),
+                    1,
+                    2);
     auto *buttons = new QVBoxLayout;
     auto *next = new QPushButton(QStringLiteral("次を検索(&N)"), this);
     auto *findClose = new QPushButton(QStringLiteral("検索・閉じる(&F)"), this);
@@ -110,7 +123,8 @@ CBinJumpDlg::CBinJumpDlg(quint32 caret, QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("ジャンプ"));
     auto *lay = new QVBoxLayout(this);
     m_target = new QButtonGroup(this);
-    const QStringList labels = {QStringLiteral("ジャンプ先アドレス（&16進数、例：12ab）"), QStringLiteral("文書先頭にジャンプ(&B)"),
+    const QStringList labels = {QStringLiteral("ジャンプ先アドレス（&16進数、例：12ab）"),
+                                QStringLiteral("文書先頭にジャンプ(&B)"),
                                 QStringLiteral("文書末尾にジャンプ(&E)")};
     for (int i = 0; i < 3; ++i) {
         auto *r = new QRadioButton(labels[i], this);

@@ -16,9 +16,9 @@ public:
     // Reads the controls and searches; true when found.
     bool findStep();
 
-    int direction = 1; // 0 backwards, 1 forwards
-    int wrapMode = 0;  // 0 wrap, 1 confirm, 2 stop
-    int endian = 0;    // 0 big-endian, 1 little-endian
+    int direction = 1;  // 0 backwards, 1 forwards
+    int wrapMode = 0;   // 0 wrap, 1 confirm, 2 stop
+    int endian = 0;     // 0 big-endian, 1 little-endian
     QString text;
 
 private:
@@ -33,7 +33,7 @@ public:
     CBinJumpDlg(quint32 caret, QWidget *parent);
     // The hexadecimal digits at the start of the address field.
     quint32 addressValue() const;
-    int target = 0; // 0 address, 1 document start, 2 document end
+    int target = 0;  // 0 address, 1 document start, 2 document end
 
 private:
     QLineEdit *m_address;

@@ -24,15 +24,15 @@ int gIntOf(int index)
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 
-} // namespace
+}  // namespace
 
 QString binFrameCaption(const QString &path, const QString &title, bool modified, int code, int windowNumber,
                         bool fullPath, bool charCode)
 {
     QString caption = fullPath && !path.isEmpty() ? path + (modified ? QStringLiteral(" *") : QString()) : title;
     if (charCode) {
-        static const char16_t *const suffix[] = {u"", u" (SJIS)", u" (EUC)", u" (JIS)", u" (UTF-16LE)", u" (UTF-16BE)",
-                                                 u" (UTF-8)"};
+        static const char16_t *const suffix[] = {
+            u"", u" (SJIS)", u" (EUC)", u" (JIS)", u" (UTF-16LE)", u" (UTF-16BE)", u" (UTF-8)"};
         if (code >= 1 && code <= 6)
             caption += QString::fromUtf16(suffix[code]);
     }
@@ -91,9 +91,15 @@ QSplitter *CBinChildFrame::rowAt(int row) const
     return row >= 0 && row < m_rows->count() ? qobject_cast<QSplitter *>(m_rows->widget(row)) : nullptr;
 }
 
-int CBinChildFrame::rowCount() const { return m_rows->count(); }
+int CBinChildFrame::rowCount() const
+{
+    return m_rows->count();
+}
 
-int CBinChildFrame::columnCount() const { return rowAt(0) ? rowAt(0)->count() : 0; }
+int CBinChildFrame::columnCount() const
+{
+    return rowAt(0) ? rowAt(0)->count() : 0;
+}
 
 CBinView *CBinChildFrame::viewAt(int row, int column) const
 {
@@ -101,11 +107,20 @@ CBinView *CBinChildFrame::viewAt(int row, int column) const
     return r && column >= 0 && column < r->count() ? qobject_cast<CBinView *>(r->widget(column)) : nullptr;
 }
 
-CBinView *CBinChildFrame::firstView() const { return viewAt(0, 0); }
+CBinView *CBinChildFrame::firstView() const
+{
+    return viewAt(0, 0);
+}
 
-CBinView *CBinChildFrame::activeView() const { return m_active ? m_active.data() : firstView(); }
+CBinView *CBinChildFrame::activeView() const
+{
+    return m_active ? m_active.data() : firstView();
+}
 
-QWidget *CBinChildFrame::activePane() const { return activeView(); }
+QWidget *CBinChildFrame::activePane() const
+{
+    return activeView();
+}
 
 void CBinChildFrame::toggleSplitRows()
 {
@@ -169,8 +184,13 @@ void CBinChildFrame::updateFrameTitle()
     if (!m_doc)
         return;
     const int n = windowNumberOf ? windowNumberOf(this) : 0;
-    m_windowText = binFrameCaption(m_doc->pathName(), m_doc->title(), m_doc->isModified(), m_doc->code(), n,
-                                   gBoolOf(GB::captionFullPath), gBoolOf(GB::captionCharCode));
+    m_windowText = binFrameCaption(m_doc->pathName(),
+                                   m_doc->title(),
+                                   m_doc->isModified(),
+                                   m_doc->code(),
+                                   n,
+                                   gBoolOf(GB::captionFullPath),
+                                   gBoolOf(GB::captionCharCode));
     m_listTitle = m_doc->plainTitle() + (n > 0 ? QStringLiteral(":%1").arg(n) : QString());
     setWindowTitle(m_windowText);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))

@@ -32,7 +32,10 @@ int gInt(int index)
     return gs ? gs->ints[index] : globalIntTable[index].def;
 }
 
-QColor settingColor(int index) { return colorFromRef(uint32_t(gInt(index))); }
+QColor settingColor(int index)
+{
+    return colorFromRef(uint32_t(gInt(index)));
+}
 
 ClipFormat binDataFormat()
 {
@@ -43,15 +46,20 @@ ClipFormat binDataFormat()
 int codeOfTextCode(int textCode)
 {
     switch (textCode) {
-    case BinTextEuc: return 2;
-    case BinTextUtf16Le: return 4;
-    case BinTextUtf16Be: return 5;
-    case BinTextUtf8: return 6;
-    default: return 1;
+    case BinTextEuc:
+        return 2;
+    case BinTextUtf16Le:
+        return 4;
+    case BinTextUtf16Be:
+        return 5;
+    case BinTextUtf8:
+        return 6;
+    default:
+        return 1;
     }
 }
 
-} // namespace
+}  // namespace
 
 CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent), m_doc(doc)
 {
@@ -160,10 +168,17 @@ void CBinView::drawCaret(QPainter &p)
         return;
     const QColor red(255, 0, 0);
     switch (m_env->viMode()) {
-    case 0: p.fillRect(x, y, 2, 18, red); break;
-    case 2: p.fillRect(x, y, 9, 18, red); break;
-    case 1: p.fillRect(x, y + 9, 9, 9, red); break;
-    default: break;
+    case 0:
+        p.fillRect(x, y, 2, 18, red);
+        break;
+    case 2:
+        p.fillRect(x, y, 9, 18, red);
+        break;
+    case 1:
+        p.fillRect(x, y + 9, 9, 9, red);
+        break;
+    default:
+        break;
     }
 }
 
@@ -280,21 +295,49 @@ void CBinView::keyPressEvent(QKeyEvent *e)
     // Keys the key table did not turn into commands (or no main frame).
     int id = 0;
     switch (e->key()) {
-    case Qt::Key_Right: id = shift ? ID_SELECT_RIGHT : ID_CURSOR_RIGHT; break;
-    case Qt::Key_Left: id = shift ? ID_SELECT_LEFT : ID_CURSOR_LEFT; break;
-    case Qt::Key_Up: id = shift ? ID_SELECT_UP : ID_CURSOR_UP; break;
-    case Qt::Key_Down: id = shift ? ID_SELECT_DOWN : ID_CURSOR_DOWN; break;
-    case Qt::Key_Home: id = ctrl ? (shift ? ID_SELECT_DOCUMENT_START : ID_DOCUMENT_START) : (shift ? ID_SELECT_LINE_START : ID_LINE_START); break;
-    case Qt::Key_End: id = ctrl ? (shift ? ID_SELECT_DOCUMENT_END : ID_DOCUMENT_END) : (shift ? ID_SELECT_LINE_END : ID_LINE_END); break;
-    case Qt::Key_PageUp: id = ID_PAGE_UP; break;
-    case Qt::Key_PageDown: id = ID_PAGE_DOWN; break;
-    case Qt::Key_Delete: id = ID_DELETE; break;
-    case Qt::Key_Backspace: id = ID_BACKSPACE; break;
-    case Qt::Key_Escape: id = ID_ESCAPE; break;
+    case Qt::Key_Right:
+        id = shift ? ID_SELECT_RIGHT : ID_CURSOR_RIGHT;
+        break;
+    case Qt::Key_Left:
+        id = shift ? ID_SELECT_LEFT : ID_CURSOR_LEFT;
+        break;
+    case Qt::Key_Up:
+        id = shift ? ID_SELECT_UP : ID_CURSOR_UP;
+        break;
+    case Qt::Key_Down:
+        id = shift ? ID_SELECT_DOWN : ID_CURSOR_DOWN;
+        break;
+    case Qt::Key_Home:
+        id = ctrl ? (shift ? ID_SELECT_DOCUMENT_START : ID_DOCUMENT_START)
+                  : (shift ? ID_SELECT_LINE_START : ID_LINE_START);
+        break;
+    case Qt::Key_End:
+        id = ctrl ? (shift ? ID_SELECT_DOCUMENT_END : ID_DOCUMENT_END) : (shift ? ID_SELECT_LINE_END : ID_LINE_END);
+        break;
+    case Qt::Key_PageUp:
+        id = ID_PAGE_UP;
+        break;
+    case Qt::Key_PageDown:
+        id = ID_PAGE_DOWN;
+        break;
+    case Qt::Key_Delete:
+        id = ID_DELETE;
+        break;
+    case Qt::Key_Backspace:
+        id = ID_BACKSPACE;
+        break;
+    case Qt::Key_Escape:
+        id = ID_ESCAPE;
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: id = ID_NEWLINE; break;
-    case Qt::Key_Insert: id = ID_TOGGLE_OVERWRITE; break;
-    default: break;
+    case Qt::Key_Enter:
+        id = ID_NEWLINE;
+        break;
+    case Qt::Key_Insert:
+        id = ID_TOGGLE_OVERWRITE;
+        break;
+    default:
+        break;
     }
     if (id) {
         onCommand(id);
@@ -353,15 +396,20 @@ void CBinView::focusInEvent(QFocusEvent *e)
 void CBinView::contextMenuEvent(QContextMenuEvent *e)
 {
     // The user menu's "バイナリビュー右ボタン"; the built-in menu without it.
-    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : e->globalPos();
+    const QPoint at =
+        e->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : e->globalPos();
     if (m_env->trackUserPopup(MenuBinaryViewContext, at.x(), at.y()))
         return;
     QMenu menu(this);
     struct SItem {
         int id;
         const char16_t *text;
-    } const items[] = {{ID_EDIT_UNDO, u"元に戻す(&U)"}, {ID_EDIT_REDO, u"やり直し(&R)"}, {0, nullptr},
-                       {ID_EDIT_CUT, u"切り取り(&T)"}, {ID_EDIT_COPY, u"コピー(&C)"},   {ID_EDIT_PASTE, u"貼り付け(&P)"},
+    } const items[] = {{ID_EDIT_UNDO, u"元に戻す(&U)"},
+                       {ID_EDIT_REDO, u"やり直し(&R)"},
+                       {0, nullptr},
+                       {ID_EDIT_CUT, u"切り取り(&T)"},
+                       {ID_EDIT_COPY, u"コピー(&C)"},
+                       {ID_EDIT_PASTE, u"貼り付け(&P)"},
                        {ID_SELECT_ALL, u"すべて選択(&A)"}};
     for (const SItem &it : items) {
         if (!it.text) {
@@ -394,9 +442,8 @@ void CBinView::copyBytes()
     if (!setClipboardData(binDataFormat(), data, false))
         return;
     // The text beside the bytes only when they decode in the view's code.
-    const SDecodeResult text =
-        decodeText(QByteArrayView(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())),
-                   codeOfTextCode(m_core->textCode));
+    const SDecodeResult text = decodeText(QByteArrayView(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())),
+                                          codeOfTextCode(m_core->textCode));
     if (text.invalidCount == 0 && !text.text.contains(QChar(0))) {
         const char16_t *units = reinterpret_cast<const char16_t *>(text.text.utf16());
         setClipboardWideText(units, units + text.text.size(), 0, true);
@@ -514,14 +561,16 @@ void CBinView::buildCommands()
             const bool ok = c->dataAddress(id == ID_BINARY_JUMP_BE_ADDRESS, v);
             s.enable(ok);
             if (ok)
-                s.setText(QString::fromUtf16(id == ID_BINARY_JUMP_BE_ADDRESS ? u"&BEデータアドレス(%1)にジャンプ" : u"&LEデータアドレス(%1)にジャンプ")
+                s.setText(QString::fromUtf16(id == ID_BINARY_JUMP_BE_ADDRESS ? u"&BEデータアドレス(%1)にジャンプ"
+                                                                             : u"&LEデータアドレス(%1)にジャンプ")
                               .arg(v, 8, 16, QLatin1Char('0')));
         });
     m.on(ID_BINARY_JUMP_BACK, [c] { c->jumpBack(); });
     m.onUpdate(ID_BINARY_JUMP_BACK, [c](SCmdUIState &s) {
         s.enable(c->caret.jumpBack != 0xFFFFFFFFu);
         if (c->caret.jumpBack != 0xFFFFFFFFu)
-            s.setText(QStringLiteral("ジャンプ元アドレス(%1)にジャンプ(&R)").arg(c->caret.jumpBack, 8, 16, QLatin1Char('0')));
+            s.setText(
+                QStringLiteral("ジャンプ元アドレス(%1)にジャンプ(&R)").arg(c->caret.jumpBack, 8, 16, QLatin1Char('0')));
     });
     // Cursor and selection.
     m.on(ID_CURSOR_RIGHT, [c] { c->moveRight(1, false); });
@@ -596,5 +645,7 @@ void CBinView::buildCommands()
         c->textCode = id - ID_BINARY_TEXT_ASCII;
         c->redraw();
     });
-    m.onUpdateRange(ID_BINARY_TEXT_ASCII, ID_BINARY_TEXT_UTF8, [c](SCmdUIState &s) { s.setCheck(c->textCode == s.id - ID_BINARY_TEXT_ASCII); });
+    m.onUpdateRange(ID_BINARY_TEXT_ASCII, ID_BINARY_TEXT_UTF8, [c](SCmdUIState &s) {
+        s.setCheck(c->textCode == s.id - ID_BINARY_TEXT_ASCII);
+    });
 }
