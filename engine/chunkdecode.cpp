@@ -52,6 +52,11 @@ CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int co
         pos = boundary;
     }
     m_ready.assign(m_chunks.size(), 0);
+    // A range of one chunk (any small file) is decoded here, without a thread.
+    if (m_chunks.size() == 1) {
+        work();
+        return;
+    }
     const int threads = m_chunks.empty() ? 0 : threadCountFor(int(m_chunks.size()), code);
     for (int i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { work(); });
