@@ -1005,39 +1005,47 @@ bool CZnView::handleKeyCommand(QKeyEvent *event)
     return cmd != 0 && runCommand(cmd);
 }
 
+namespace {
+
+// The view's own code of a cursor key (0: not one), and its modifier bits.
+int viewCursorKeyOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Left:
+        return ViewKey::Left;
+    case Qt::Key_Right:
+        return ViewKey::Right;
+    case Qt::Key_Up:
+        return ViewKey::Up;
+    case Qt::Key_Down:
+        return ViewKey::Down;
+    case Qt::Key_Home:
+        return ViewKey::Home;
+    case Qt::Key_End:
+        return ViewKey::End;
+    default:
+        return 0;
+    }
+}
+
+int viewKeyBitsOf(const QKeyEvent &event)
+{
+    int bits = 0;
+    if (event.modifiers() & Qt::ShiftModifier)
+        bits |= ViewKeyBits::Shift;
+    if (event.modifiers() & Qt::ControlModifier)
+        bits |= ViewKeyBits::Ctrl;
+    return bits;
+}
+
+}  // namespace
+
 bool CZnView::commandLineKey(QKeyEvent *event)
 {
-    int vk = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        vk = ViewKey::Left;
-        break;
-    case Qt::Key_Right:
-        vk = ViewKey::Right;
-        break;
-    case Qt::Key_Up:
-        vk = ViewKey::Up;
-        break;
-    case Qt::Key_Down:
-        vk = ViewKey::Down;
-        break;
-    case Qt::Key_Home:
-        vk = ViewKey::Home;
-        break;
-    case Qt::Key_End:
-        vk = ViewKey::End;
-        break;
-    case Qt::Key_Delete:
-        vk = 0x2E;
-        break;
-    default:
+    const int vk = event->key() == Qt::Key_Delete ? 0x2E : viewCursorKeyOf(event->key());
+    if (vk == 0)
         return false;
-    }
-    int bits = 0;
-    if (event->modifiers() & Qt::ShiftModifier)
-        bits |= ViewKeyBits::Shift;
-    if (event->modifiers() & Qt::ControlModifier)
-        bits |= ViewKeyBits::Ctrl;
+    const int bits = viewKeyBitsOf(*event);
     for (IViewInputSink *sink : m_sinks)
         if (sink->viewCommandLineKey(vk, bits))
             return true;
@@ -1046,38 +1054,14 @@ bool CZnView::commandLineKey(QKeyEvent *event)
 
 bool CZnView::fallbackCursorKey(QKeyEvent *event)
 {
-    int vk = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        vk = ViewKey::Left;
-        break;
-    case Qt::Key_Right:
-        vk = ViewKey::Right;
-        break;
-    case Qt::Key_Up:
-        vk = ViewKey::Up;
-        break;
-    case Qt::Key_Down:
-        vk = ViewKey::Down;
-        break;
-    case Qt::Key_Home:
-        vk = ViewKey::Home;
-        break;
-    case Qt::Key_End:
-        vk = ViewKey::End;
-        break;
-    case Qt::Key_PageDown:
+    if (event->key() == Qt::Key_PageDown)
         return runCommand(event->modifiers() & Qt::ShiftModifier ? ID_PAGE_DOWN_EXTEND : ID_PAGE_DOWN);
-    case Qt::Key_PageUp:
+    if (event->key() == Qt::Key_PageUp)
         return runCommand(event->modifiers() & Qt::ShiftModifier ? ID_PAGE_UP_EXTEND : ID_PAGE_UP);
-    default:
+    const int vk = viewCursorKeyOf(event->key());
+    if (vk == 0)
         return false;
-    }
-    int bits = 0;
-    if (event->modifiers() & Qt::ShiftModifier)
-        bits |= ViewKeyBits::Shift;
-    if (event->modifiers() & Qt::ControlModifier)
-        bits |= ViewKeyBits::Ctrl;
+    const int bits = viewKeyBitsOf(*event);
     core->doCursorKey(vk, bits);
     syncScrollBars();
     viewport()->update();
