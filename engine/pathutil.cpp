@@ -1,6 +1,7 @@
 #include "engine/pathutil.h"
 
 #include "engine/strutil.h"
+#include "engine/trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -526,8 +527,9 @@ bool deleteToRecycleBin(const std::vector<QString> &paths, QString *error)
     for (const QString &p : paths) {
         if (p.isEmpty())
             continue;
-        if (!QFile::moveToTrash(p))
-            failed << p;
+        QString reason;
+        if (!moveToTrash(p, &reason))
+            failed << reason;
     }
     if (error) {
         error->clear();
