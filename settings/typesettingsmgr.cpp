@@ -100,6 +100,13 @@ bool CTypeSettingsMgr::hasTypeName(const QString &name) const
     return false;
 }
 
+bool CTypeSettingsMgr::isTypeDefined(const QString &name) const
+{
+    QStringList names;
+    collectTypeNames(names);
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
 void CTypeSettingsMgr::collectTypeNames(QStringList &list) const
 {
     for (const auto &[ext, type] : typeMap) {

@@ -40,6 +40,8 @@ public:
     bool typeOfExt(const QString &ext, QString &out) const;
     bool firstExtOfType(const QString &typeName, QString &out) const;
     bool hasTypeName(const QString &name) const;
+    // A type some extension maps to, or "Default" or "OUTPUT" (any case).
+    bool isTypeDefined(const QString &name) const;
     void collectTypeNames(QStringList &list) const;
     void setExtType(const QString &ext, const QString &type);
     void mapExtensions(const QString &exts, const QString &type);

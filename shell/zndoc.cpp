@@ -234,6 +234,24 @@ QString CZnDoc::typeName() const
     return m_engine->typeSettings ? m_engine->typeSettings->name : QString();
 }
 
+bool CZnDoc::setDocumentType(const QString &name)
+{
+    IDocTypeProvider *types = docTypeProvider();
+    if (!types || name.isEmpty() || !types->typeDefined(name))
+        return false;
+    CTypeSettings *ts = types->typeByName(name);
+    if (!ts)
+        return false;
+    m_typeChosen = true;
+    if (ts != m_engine->typeSettings) {
+        m_engine->setTypeSettings(ts, false);
+        resetColorStates(*m_engine);
+        Q_EMIT typeSettingsChanged();
+    }
+    Q_EMIT updateAllViews();
+    return true;
+}
+
 void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
 {
     if (pathIn == m_path) {

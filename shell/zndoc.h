@@ -84,6 +84,8 @@ public:
     virtual CTypeSettings *typeForExt(const QString &ext) = 0;
     // The type name mapped to an extension; empty when unmapped.
     virtual QString typeNameOfExt(const QString &ext) = 0;
+    // A type some extension maps to, "Default" or "OUTPUT" (any case).
+    virtual bool typeDefined(const QString &name) = 0;
 };
 IDocTypeProvider *docTypeProvider();
 void setDocTypeProvider(IDocTypeProvider *provider);
@@ -161,6 +163,10 @@ public:
     bool typeChosenByName() const { return m_typeChosen; }
     QString typeName() const;
     CTypeSettings *typeSettings() const;
+    // Switches the document to the named file type (its colouring states
+    // are computed again and the views take its settings); false, with
+    // nothing changed, when no such type is defined.
+    bool setDocumentType(const QString &name);
 
     // ---- life cycle ----
     bool onNewDocument();

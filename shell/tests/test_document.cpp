@@ -55,6 +55,7 @@ class CMgrTypes : public IDocTypeProvider {
 public:
     CTypeSettings *typeByName(const QString &name) override { return mgr.typeSettings(name); }
     CTypeSettings *typeForExt(const QString &ext) override { return mgr.typeSettingsForExt(ext); }
+    bool typeDefined(const QString &name) override { return mgr.isTypeDefined(name); }
     QString typeNameOfExt(const QString &ext) override
     {
         QString t;

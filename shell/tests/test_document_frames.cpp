@@ -1002,6 +1002,7 @@ class CFrameTypes : public IDocTypeProvider {
 public:
     CTypeSettings *typeByName(const QString &name) override { return mgr.typeSettings(name); }
     CTypeSettings *typeForExt(const QString &ext) override { return mgr.typeSettingsForExt(ext); }
+    bool typeDefined(const QString &name) override { return mgr.isTypeDefined(name); }
     QString typeNameOfExt(const QString &) override { return QString(); }
     CTypeSettingsMgr mgr;
 };
@@ -1056,6 +1057,29 @@ TEST_F(FrameTypesTest, SavingUnderAnotherExtensionReachesTheViews)
     doc->engine()->insertText(at, QStringLiteral("y"));
     ASSERT_TRUE(doc->doFileSave());
     EXPECT_EQ(f->viewAt(0, 0)->textView()->lineMgr()->params().tabWidth, 3);
+}
+
+// `:set type=` switches a document's file type: both panes take the new
+// type's tab width; an undefined type changes nothing.
+TEST_F(FrameTypesTest, SwitchingTheDocumentTypeReachesTheViews)
+{
+    writeBytes(path("s.txt"), "\tx\n");
+    CZnDoc *doc = mgr.openPath("s.txt");
+    ASSERT_TRUE(doc);
+    CChildFrame *f = mgr.framesOf(doc).front();
+    ASSERT_TRUE(f->splitRow());
+    ASSERT_EQ(doc->typeSettings(), txt);
+
+    EXPECT_FALSE(doc->setDocumentType(QStringLiteral("NoSuchType")));
+    EXPECT_EQ(doc->typeSettings(), txt);
+    EXPECT_FALSE(doc->typeChosenByName());
+
+    ASSERT_TRUE(doc->setDocumentType(cpp->name.toLower()));
+    EXPECT_EQ(doc->typeSettings(), cpp);
+    EXPECT_TRUE(doc->typeChosenByName());
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(f->viewAt(r, 0)->textView()->lineMgr()->params().tabWidth, 3) << r;
+    EXPECT_FALSE(doc->isModified());
 }
 
 // In the arrangements without a partner column a first pane that shows a

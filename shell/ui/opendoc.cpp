@@ -228,6 +228,7 @@ public:
         QString type;
         return m_mgr->typeOfExt(ext.isEmpty() ? QStringLiteral(".") : ext, type) ? type : QString();
     }
+    bool typeDefined(const QString &name) override { return m_mgr->isTypeDefined(name); }
 
 private:
     CTypeSettingsMgr *m_mgr;

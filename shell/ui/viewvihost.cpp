@@ -262,6 +262,12 @@ void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
             v->applyTypeSettings();
 }
 
+bool CViewViHost::setDocumentType(const QString &type)
+{
+    auto *doc = m_view && m_view->document() ? dynamic_cast<CZnDoc *>(m_view->document()) : nullptr;
+    return doc && doc->setDocumentType(type);
+}
+
 CTypeSettings *CViewViHost::typeSettingsByName(const QString &type)
 {
     CZnApp *app = znApp();

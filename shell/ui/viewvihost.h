@@ -58,6 +58,7 @@ public:
     const CHistoryList *searchHistory() override;
     int askReplace() override;
     void settingsChanged(CTypeSettings *type, bool relayout) override;
+    bool setDocumentType(const QString &type) override;
     CTypeSettings *typeSettingsByName(const QString &type) override;
     bool escapePending() override;
     void appendOutput(const QString &text) override;
