@@ -9,7 +9,7 @@ PKGS=(cmake ninja-build g++ ccache pkg-config
       libgtest-dev libgmock-dev googletest libbenchmark-dev libre2-dev libpcre2-dev
       liblua5.4-dev libmujs-dev ripgrep
       xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight clang-format
-      qt6-translations-l10n libsodium-dev nkf argon2 coreutils python3
+      qt6-translations-l10n libsodium-dev nkf argon2 coreutils python3 poppler-utils paps
       clang libclang-rt-dev)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,8 +175,8 @@ TEST_F(AppDocsTest, OpenCoreRestoresTheRememberedPositionAndWaitsWhileBusy)
     EXPECT_TRUE(mgr().openDocumentFile(p));
 }
 
-// "-p file": the file opens and its view is asked to print; the printer
-// comes with the print layer, until then the status bar says so.
+// "-p file": the file opens and its view prints it on the default printer
+// without a dialog; without a default printer the status bar says so.
 TEST_F(AppDocsTest, StartUpPrintOpensTheFileAndAsksItsViewToPrint)
 {
     QStringList status;
@@ -190,7 +191,10 @@ TEST_F(AppDocsTest, StartUpPrintOpensTheFileAndAsksItsViewToPrint)
     ASSERT_TRUE(mgr().findOpenDocument(testAppDir()->filePath("print-me.txt")));
     QCoreApplication::processEvents();
     mgr().statusText = nullptr;
-    EXPECT_TRUE(status.contains(QStringLiteral("印刷はまだできません。"))) << status.join('|').toStdString();
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        EXPECT_TRUE(status.contains(QStringLiteral("既定のプリンタがありません。"))) << status.join('|').toStdString();
+    }
+    EXPECT_FALSE(status.contains(QStringLiteral("印刷はまだできません。")));
 }
 
 // "r=" of a request pushes a record for the jump back into the sender; a

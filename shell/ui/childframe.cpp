@@ -9,6 +9,7 @@
 #include "edit/viengine.h"
 #include "engine/appservices.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/printwiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
@@ -179,6 +180,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     setFocusProxy(m_view);
     setMinimumSize(10, 10);
     m_view->installEventFilter(this);
+    installPrintCommands(this);
     CZnApp *app = znApp();
     if (app)
         m_view->setKeyMaps(&app->keyMaps());

@@ -1,5 +1,7 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+
+#include "views/ui/zpreviewview.h"
 #include "outline/ui/outlinebar.h"
 #include "views/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
@@ -180,6 +182,9 @@ void CMainFrame::buildCommandMap()
     m.on(ID_HIDE_TABS, [this] { setTabBarVisible(!m_tabBarVisible); });
     m.on(ID_TRAY_NEW_DOCUMENT, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
     m.on(ID_TRAY_REOPEN_LAST_SESSION, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
+    // No new documents while the print preview is open.
+    for (int id : {ID_TRAY_NEW_DOCUMENT, ID_TRAY_REOPEN_LAST_SESSION})
+        m.onUpdate(id, [this](SCmdUIState &s) { s.enable(!(m_app && m_app->printPreviewShown)); });
 }
 
 bool CMainFrame::create(bool trayMode)
@@ -1021,6 +1026,9 @@ void CMainFrame::closeEvent(QCloseEvent *e)
         return;
     }
     if (m_app && m_app->printPreviewShown) {
+        // Closing the main window closes the preview and stops there.
+        if (CZPreviewView::currentPreview)
+            CZPreviewView::currentPreview->close();
         e->ignore();
         return;
     }

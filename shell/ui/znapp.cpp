@@ -17,6 +17,8 @@
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
 #include "shell/ui/aboutdlg.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/printwiring.h"
 #include "shell/ui/instancelock.h"
 #include "shell/ui/handoverlink.h"
 #include "engine/ui/httpfetch.h"
@@ -41,6 +43,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -194,6 +197,14 @@ void CZnApp::buildCommandMap()
     m.on(ID_APP_EXIT, [this] {
         if (m_frame)
             m_frame->close();
+    });
+    m.on(ID_FILE_PRINT_SETUP, [this] {
+        CViewPane *pane = nullptr;
+        if (m_frame && m_frame->mdiArea())
+            if (QMdiSubWindow *sub = m_frame->mdiArea()->activeSubWindow())
+                if (auto *frame = qobject_cast<CChildFrame *>(sub->widget()))
+                    pane = frame->activeView();
+        runPrintSetup(pane);
     });
     m.on(ID_GREP, [this] {
         if (openGrepDialog)

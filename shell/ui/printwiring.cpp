@@ -1,0 +1,234 @@
+// The print commands of a text view pane: print with the print dialog
+// (57607), print to the default printer without a dialog (57608, also the
+// "-p" start-up option), the print preview (57609) and the print settings
+// (32893); and the application's print setup (57606).
+
+#include "shell/ui/printwiring.h"
+
+#include "engine/editengine.h"
+#include "settings/cmdids.h"
+#include "settings/typesettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "views/ui/printsettingsdlg.h"
+#include "views/ui/znviewprint.h"
+#include "views/ui/zpreviewview.h"
+
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+
+namespace {
+
+// The comparison of a compared pair before the document diff lands in the
+// print path: equal leading and trailing lines match, the rest differs.
+std::vector<SViewMatchRun> matchEqualEnds(CEditEngine &own, CEditEngine &other, int)
+{
+    std::vector<SViewMatchRun> runs;
+    const int a = own.lineCount(), b = other.lineCount();
+    int head = 0;
+    while (head < a && head < b && own.lineString(head + 1) == other.lineString(head + 1))
+        ++head;
+    int tail = 0;
+    while (tail < a - head && tail < b - head && own.lineString(a - tail) == other.lineString(b - tail))
+        ++tail;
+    if (head)
+        runs.push_back({1, 1, head});
+    if (tail)
+        runs.push_back({a - tail + 1, b - tail + 1, tail});
+    return runs;
+}
+
+std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
+{
+    CZnDoc *doc = pane->document();
+    if (!doc || !doc->engine())
+        return nullptr;
+    auto print = std::make_unique<CZnViewPrint>(doc->engine());
+    print->view = pane->textView();
+    print->doc.title = doc->getTitleWithoutModifiedMark();
+    print->doc.path = doc->pathName();
+    const QDateTime t = doc->getKnownFileTime();
+    print->doc.hasFileTime = t.isValid();
+    print->doc.fileTime = t.isValid() ? t.toSecsSinceEpoch() : 0;
+    if (pane->linkedView && pane->textView()->isComparing() && pane->linkedView->document()) {
+        print->partnerEngine = pane->linkedView->document()->engine();
+        print->diffDocuments = matchEqualEnds;
+    }
+    return print;
+}
+
+// A message of a print without a dialog goes to the status bar (through
+// the document manager's status hook when one is set).
+void report(const QString &text)
+{
+    if (CDocManager *m = CDocManager::instance(); m && m->statusText)
+        m->statusText(text);
+    else if (CMainFrame *f = getMainFrame())
+        f->setStatusText(text);
+}
+
+QPageLayout::Orientation orientationOf(const CEditEngine &engine)
+{
+    const CTypeSettings *ts = engine.typeSettings;
+    return ts && ts->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void openPreview(CViewPane *pane);
+
+// The print settings command; an orientation change closes an open preview
+// and opens one with the new orientation.
+bool printSettings(CViewPane *pane, bool &orientationChanged)
+{
+    CZnDoc *doc = pane->document();
+    if (!doc || !doc->engine())
+        return false;
+    QWidget *parent = CZPreviewView::currentPreview ? static_cast<QWidget *>(CZPreviewView::currentPreview)
+                                                    : static_cast<QWidget *>(getMainFrame());
+    CTypeSettings *before = doc->engine()->typeSettings;
+    if (!runPrintSettings(*doc->engine(), parent, &orientationChanged))
+        return false;
+    if (doc->engine()->typeSettings != before) {
+        pane->textView()->applyTypeSettings();
+        pane->textView()->redraw();
+    }
+    if (orientationChanged) {
+        QPointer<CViewPane> guard(pane);
+        QTimer::singleShot(0, pane, [guard] {
+            if (CZPreviewView::currentPreview)
+                CZPreviewView::currentPreview->close();
+            if (guard)
+                openPreview(guard);
+        });
+        return false;
+    }
+    return true;
+}
+
+void openPreview(CViewPane *pane)
+{
+    if (CZPreviewView::currentPreview) {
+        CZPreviewView::currentPreview->activateWindow();
+        return;
+    }
+    std::unique_ptr<CZnViewPrint> print = makePrint(pane);
+    if (!print)
+        return;
+    QPointer<CViewPane> guard(pane);
+    CMainFrame *frame = getMainFrame();
+    auto *preview = new CZPreviewView(
+        std::move(print),
+        [guard](bool &orientationChanged) { return guard && printSettings(guard, orientationChanged); },
+        frame);
+    preview->setWindowFlag(Qt::Window);
+    preview->setWindowModality(Qt::ApplicationModal);
+    QString message;
+    if (!preview->start(&message)) {
+        delete preview;
+        QMessageBox::warning(frame,
+                             QStringLiteral("Zuno"),
+                             message.isEmpty() ? QStringLiteral("コマンドの実行に失敗しました。") : message);
+        return;
+    }
+    if (CZnApp *app = znApp())
+        app->printPreviewShown = true;
+    if (frame)
+        frame->setAcceptDrops(false);
+    CZPreviewView::onEndPrintPreview = [] {
+        if (CZnApp *app = znApp())
+            app->printPreviewShown = false;
+        if (CMainFrame *f = getMainFrame())
+            f->setAcceptDrops(true);
+    };
+    CZPreviewView::printHandler = [guard](CZPreviewView &view) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(view.printer().pageLayout().orientation());
+        QPrintDialog dlg(&printer, &view);
+        dlg.setOptions(dlg.options() | QAbstractPrintDialog::PrintPageRange);
+        if (dlg.exec() != QDialog::Accepted || !guard)
+            return;
+        std::unique_ptr<CZnViewPrint> job = makePrint(guard);
+        QString message;
+        if (job && !job->printAll(printer, &message))
+            QMessageBox::warning(&view, QStringLiteral("Zuno"), message);
+        view.close();
+    };
+    const QRect area = frame ? frame->geometry() : QRect(0, 0, 900, 700);
+    preview->resize(area.size());
+    preview->move(area.topLeft());
+    preview->show();
+}
+
+void printWithDialog(CViewPane *pane)
+{
+    std::unique_ptr<CZnViewPrint> print = makePrint(pane);
+    if (!print)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(orientationOf(*pane->document()->engine()));
+    printer.setCopyCount(1);
+    QPrintDialog dlg(&printer, getMainFrame());
+    dlg.setOptions(dlg.options() | QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QString message;
+    if (!print->printAll(printer, &message))
+        QMessageBox::warning(getMainFrame(), QStringLiteral("Zuno"), message);
+}
+
+void printDirect(CViewPane *pane)
+{
+    std::unique_ptr<CZnViewPrint> print = makePrint(pane);
+    if (!print)
+        return;
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        report(QStringLiteral("既定のプリンタがありません。"));
+        return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printer.setPageOrientation(orientationOf(*pane->document()->engine()));
+    QString message;
+    if (!print->printAll(printer, &message))
+        report(message);
+    else
+        report(QStringLiteral("印刷しました。"));
+}
+
+}  // namespace
+
+void installPrintCommands(CViewPane *pane)
+{
+    CCommandMap &m = pane->commandMap();
+    m.on(ID_FILE_PRINT, [pane] { printWithDialog(pane); });
+    m.on(ID_FILE_PRINT_DIRECT, [pane] { printDirect(pane); });
+    m.on(ID_FILE_PRINT_PREVIEW, [pane] { openPreview(pane); });
+    m.on(ID_FILE_PRINT_SETTINGS, [pane] {
+        bool orientationChanged = false;
+        printSettings(pane, orientationChanged);
+    });
+}
+
+void runPrintSetup(CViewPane *pane)
+{
+    // The orientation of the file type goes into the dialog and comes back
+    // from it.
+    CEditEngine *engine = pane && pane->document() ? pane->document()->engine() : nullptr;
+    QPrinter printer(QPrinter::HighResolution);
+    if (engine)
+        printer.setPageOrientation(orientationOf(*engine));
+    QPageSetupDialog dlg(&printer, getMainFrame());
+    if (dlg.exec() != QDialog::Accepted || !engine || !engine->typeSettings)
+        return;
+    const QPageLayout::Orientation o = printer.pageLayout().orientation();
+    // Only a known orientation is stored.
+    if (o == QPageLayout::Portrait || o == QPageLayout::Landscape)
+        engine->typeSettings->enums[TE::printOri] = o == QPageLayout::Landscape ? 1 : 0;
+}

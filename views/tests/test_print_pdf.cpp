@@ -1,0 +1,331 @@
+// Printed sheets written as PDF files without windows and read back with
+// poppler's tools: the page count equals the job's, the text of every page
+// equals a reviewed golden text (both NFKC-normalised: the PDF text map
+// gives Kangxi radicals for some kanji), the Japanese face is embedded, and
+// the pages of the table and ruled-line fixtures look like reviewed golden
+// images. ZN_UPDATE_GOLDEN=1 writes the goldens instead of comparing.
+
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "views/ui/znviewprint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+int argc = 1;
+char arg0[] = "views_test_print_pdf";
+char *argv[] = {arg0, nullptr};
+
+QApplication *app()
+{
+    static QApplication *a = qApp ? static_cast<QApplication *>(qApp) : new QApplication(argc, argv);
+    return a;
+}
+
+QString goldenDir()
+{
+    return QStringLiteral(ZN_SOURCE_DIR "/views/tests/golden/print/");
+}
+
+bool updateGolden()
+{
+    return qEnvironmentVariableIntValue("ZN_UPDATE_GOLDEN") == 1;
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString out = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString &line : out.split(u'\n'))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// Trailing blanks of every line dropped, NFKC applied.
+QString normalised(const QString &text)
+{
+    QStringList lines = text.normalized(QString::NormalizationForm_KC).split(u'\n');
+    for (QString &l : lines) {
+        while (!l.isEmpty() && l.back().isSpace())
+            l.chop(1);
+    }
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n') + u'\n';
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// Fraction of pixels that differ by more than a small amount.
+double imageDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int r = 0; r < x.height(); ++r) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(r));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(r));
+        for (int c = 0; c < x.width(); ++c)
+            if (std::abs(qGray(p[c]) - qGray(q[c])) > 64)
+                ++differing;
+    }
+    return double(differing) / (double(x.width()) * x.height());
+}
+
+QString lines(int count, const QString &prefix)
+{
+    QString s;
+    for (int i = 1; i <= count; ++i)
+        s += prefix.arg(i) + u'\n';
+    return s;
+}
+
+struct SPdfFixture {
+    const char *name;
+    const char *type;
+    QString text;
+    std::function<void(CTypeSettings &)> setUp;
+    int pages;
+    bool image;       // compare a golden image of page 1
+    QString partner;  // text of a comparison partner
+};
+
+class PrintPdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        if (!havePoppler())
+            GTEST_SKIP() << "poppler-utils not installed";
+        qputenv("TZ", "UTC");
+        tzset();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    void check(const SPdfFixture &f)
+    {
+        SCOPED_TRACE(f.name);
+        CGlobalSettings globals;
+        CTypeSettings ts(QString::fromLatin1(f.type), &globals);
+        ts.setBuiltinDefaults();
+        if (f.setUp)
+            f.setUp(ts);
+        CEditEngine engine(&ts);
+        engine.appendMultiline(f.text);
+        std::unique_ptr<CEditEngine> partner;
+        CZnViewPrint print(&engine);
+        if (!f.partner.isEmpty()) {
+            partner = std::make_unique<CEditEngine>(&ts);
+            partner->appendMultiline(f.partner);
+            print.partnerEngine = partner.get();
+            print.diffDocuments = [](CEditEngine &own, CEditEngine &other, int) {
+                // Equal leading and trailing lines.
+                std::vector<SViewMatchRun> runs;
+                const int a = own.lineCount(), b = other.lineCount();
+                int head = 0;
+                while (head < a && head < b && own.lineString(head + 1) == other.lineString(head + 1))
+                    ++head;
+                int tail = 0;
+                while (tail < a - head && tail < b - head && own.lineString(a - tail) == other.lineString(b - tail))
+                    ++tail;
+                if (head)
+                    runs.push_back({1, 1, head});
+                if (tail)
+                    runs.push_back({a - tail + 1, b - tail + 1, tail});
+                return runs;
+            };
+        }
+        print.doc.title = QString::fromLatin1(f.name) + QStringLiteral(".txt");
+        print.doc.path = QStringLiteral("/home/user/印刷/") + print.doc.title;
+        print.doc.hasFileTime = true;
+        print.doc.fileTime = 978393598;     // 2001/01/01 23:59:58
+        print.fixedPrintTime = 1714986487;  // 2024/05/06 09:08:07
+        const QString pdf = m_dir.filePath(QString::fromLatin1(f.name) + QStringLiteral(".pdf"));
+        QString message;
+        ASSERT_TRUE(print.printToPdf(pdf, &message)) << message.toStdString();
+        ASSERT_EQ(pdfPages(pdf), f.pages);
+
+        const QString text =
+            normalised(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        const QString golden = goldenDir() + QString::fromLatin1(f.name) + QStringLiteral(".txt");
+        if (updateGolden())
+            writeFile(golden, text);
+        else
+            EXPECT_EQ(text.toStdString(), normalised(readFile(golden)).toStdString());
+
+        if (f.image) {
+            const QString prefix = m_dir.filePath(QString::fromLatin1(f.name));
+            run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"),
+                 QStringLiteral("40"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-l"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"),
+                 pdf,
+                 prefix});
+            const QImage page(prefix + QStringLiteral(".png"));
+            ASSERT_FALSE(page.isNull());
+            const QString goldenImage = goldenDir() + QString::fromLatin1(f.name) + QStringLiteral(".png");
+            if (updateGolden())
+                page.save(goldenImage);
+            else
+                EXPECT_LT(imageDifference(page, QImage(goldenImage)), 0.002);
+        }
+        m_lastPdf = pdf;
+        // ZN_PRINT_PDF_DIR=folder keeps the PDF files for a look.
+        const QString keep = qEnvironmentVariable("ZN_PRINT_PDF_DIR");
+        if (!keep.isEmpty())
+            QFile::copy(pdf, QDir(keep).filePath(QFileInfo(pdf).fileName()));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_lastPdf;
+};
+
+TEST_F(PrintPdf, AsciiTextOverTwoSheets)
+{
+    check({"ascii",
+           "TEXT",
+           lines(70, QStringLiteral("line %1: the quick brown fox jumps over the lazy dog")),
+           nullptr,
+           2,
+           false,
+           {}});
+}
+
+TEST_F(PrintPdf, JapaneseTextEmbedsTheJapaneseFace)
+{
+    const QString text = QStringLiteral("// 日本語のコメント：印刷のテスト\n"
+                                        "int main()\n{\n"
+                                        "\tconst char *s = \"漢字とかな\";\t// 全角　空白\n"
+                                        "\treturn 0;\n}\n");
+    check({"japanese", "CPP", text, nullptr, 1, false, {}});
+    const QString fonts = run(QStringLiteral("pdffonts"), {m_lastPdf});
+    bool embedded = false;
+    for (const QString &line : fonts.split(u'\n'))
+        if (line.contains(QLatin1String("CJK")) && line.contains(QLatin1String(" yes ")))
+            embedded = true;
+    EXPECT_TRUE(embedded) << fonts.toStdString();
+}
+
+TEST_F(PrintPdf, TwoColumnsAndAWrappedLine)
+{
+    const QString text = lines(125, QStringLiteral("row %1")) + QString(100, u'w') + u'\n';
+    check({"twocolumns", "TEXT", text, [](CTypeSettings &ts) { ts.bools[TB::print2Column] = true; }, 2, false, {}});
+}
+
+TEST_F(PrintPdf, HeaderAndFooterTokens)
+{
+    check({"tokens",
+           "TEXT",
+           lines(3, QStringLiteral("本文 %1")),
+           [](CTypeSettings &ts) {
+               ts.strings[TS::printHeader] = QStringLiteral("&l&f&c&p/&P&r&D &t");
+               ts.strings[TS::printFooter] = QStringLiteral("&F (&u &v)&r&&end");
+           },
+           1,
+           false,
+           {}});
+}
+
+TEST_F(PrintPdf, FormFeedsStartNewSheets)
+{
+    const QString ff(QChar(0x0C));
+    check({"formfeed",
+           "TEXT",
+           QStringLiteral("first sheet\n") + ff + QStringLiteral("\nsecond sheet\n") + ff
+               + QStringLiteral("third sheet opens with the feed\nstill third\n"),
+           nullptr,
+           3,
+           false,
+           {}});
+}
+
+TEST_F(PrintPdf, CsvTable)
+{
+    check(
+        {"csv",
+         "CSV",
+         QStringLiteral("#品名,数量,単価\nりんご,12,150\nみかん,1200,30\n\"梨, 大\",3,420\nぶどう,45,1980\n\n後書き\n"),
+         [](CTypeSettings &ts) {
+             ts.bools[TB::ViewCSVMode] = true;
+             ts.bools[TB::drawCSVTableBorderTop] = true;
+             ts.bools[TB::drawCSVTableBorderLeft] = true;
+             ts.strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
+         },
+         1,
+         true,
+         {}});
+}
+
+TEST_F(PrintPdf, RuledLinesJoin)
+{
+    check({"ruled",
+           "TEXT",
+           QStringLiteral("┌─┬──┐\n│表│罫線│\n├─┼──┤\n│線│　　│\n└─┴──┘\n←──  ──→\n↑\n│\n━━━━\n┏━┓\n┗━┛\n"),
+           nullptr,
+           1,
+           true,
+           {}});
+}
+
+TEST_F(PrintPdf, ComparisonPrintsBothDocuments)
+{
+    check({"comparison",
+           "TEXT",
+           QStringLiteral("alpha\nbeta\ngamma\ndelta\n"),
+           nullptr,
+           1,
+           false,
+           QStringLiteral("alpha\nBETA\nbeta2\ngamma\ndelta\n")});
+}
+
+}  // namespace

@@ -1,0 +1,723 @@
+#include "views/ui/znviewprint.h"
+
+#include "edit/ruledline.h"
+#include "engine/charclass.h"
+#include "engine/editengine.h"
+#include "engine/strutil.h"
+#include "settings/colorstate.h"
+#include "settings/displaytoken.h"
+#include "settings/typesettings.h"
+#include "view/ui/znview.h"
+#include "view/viewcsv.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+constexpr char16_t kFormFeed = 0x0C;
+constexpr char16_t kIdeographicSpace = 0x3000;
+
+const char16_t *u16p(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
+
+bool hasJapanese(const QString &family)
+{
+    return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+}  // namespace
+
+QString printJapaneseFamily(const QString &face)
+{
+    static QString fallback;
+    if (!face.isEmpty() && QFontDatabase::hasFamily(face) && hasJapanese(face))
+        return face;
+    if (fallback.isEmpty()) {
+        // A fixed-pitch face with Japanese glyphs: the CJK mono faces first.
+        const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+        for (const QString &f : families)
+            if (f.contains(QLatin1String("Mono CJK JP"))) {
+                fallback = f;
+                break;
+            }
+        if (fallback.isEmpty())
+            for (const QString &f : families)
+                if (QFontDatabase::isFixedPitch(f) || f.contains(QLatin1String("Mono"))) {
+                    fallback = f;
+                    break;
+                }
+        if (fallback.isEmpty())
+            fallback = families.isEmpty() ? QStringLiteral("monospace") : families.front();
+    }
+    return fallback;
+}
+
+QString printEnglishFamily(const QString &face)
+{
+    if (!face.isEmpty() && QFontDatabase::hasFamily(face))
+        return face;
+    // fontconfig's substitute for the name (Courier New becomes a metric
+    // or monospace alias), else the fixed face of the system.
+    QFont f(face.isEmpty() ? QStringLiteral("monospace") : face);
+    f.setStyleHint(QFont::Monospace);
+    const QString resolved = QFontInfo(f).family();
+    return resolved.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : resolved;
+}
+
+SPrintFonts CZnViewPrint::makePrintFonts(const CTypeSettings &ts, int C)
+{
+    SPrintFonts f;
+    // The cell is 2 x C high; the face's em takes most of it, centred.
+    const double cell = 2.0 * C;
+    f.em = std::max(1.0, cell * 0.9);
+    auto make = [&](const QString &family, int weight) {
+        QFont font(family);
+        font.setPixelSize(std::max(1, int(f.em)));
+        font.setWeight(QFont::Weight(weight));
+        font.setStyleHint(QFont::Monospace);
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        return font;
+    };
+    const QString j = printJapaneseFamily(ts.strings[TS::printJFontFace]);
+    const QString e = printEnglishFamily(ts.strings[TS::printEFontFace]);
+    f.normalJ = make(j, 400);
+    f.boldJ = make(j, 700);
+    f.normalE = make(e, 400);
+    f.boldE = make(e, 700);
+    // Baseline: the em box centred in the cell, 88% of it above the line.
+    f.ascent = (cell - int(f.em)) / 2.0 + int(f.em) * 0.88;
+    return f;
+}
+
+CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engine) {}
+
+CZnViewPrint::~CZnViewPrint() = default;
+
+CTypeSettings &CZnViewPrint::ts() const
+{
+    return *job.typeSettings();
+}
+
+QColor CZnViewPrint::colour(int index) const
+{
+    return colorFromRef(uint32_t(ts().ints[index]));
+}
+
+int CZnViewPrint::printLineWidth(int n, int c) const
+{
+    if (c == 0)
+        c = std::max(1, ts().charWidth);
+    return ts().bools[TB::printLineNumber] ? c * (n + 7) : c * (n + 1);
+}
+
+// ---------------------------------------------------------------- print loop
+
+bool CZnViewPrint::OnPreparePrinting(QPrinter &printer, QString *message)
+{
+    // The paper from the page layout in 0.1 mm, turned as the orientation.
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
+    const int W = int(mm.width() * 10 + 0.5);
+    const int H = int(mm.height() * 10 + 0.5);
+    return prepareForPaper(W, H, message);
+}
+
+bool CZnViewPrint::prepareForPaper(int W, int H, QString *message)
+{
+    job.partnerEngine = partnerEngine;
+    job.diffDocuments = diffDocuments;
+    job.settings = settings;
+    job.selection = SPrintSelection();
+    if (view && view->viewCore().selectionKind == SelectionStream) {
+        STextPos from, to;
+        if (view->selectionRange(from, to)) {
+            job.selection.stream = true;
+            job.selection.start = from;
+            job.selection.end = to;
+        }
+    }
+    if (!job.typeSettings()) {
+        if (message)
+            *message = QStringLiteral("印刷する文書がありません。");
+        return false;
+    }
+    // Table columns are measured in display cells for the printer.
+    if (ts().bools[TB::ViewCSVMode]) {
+        m_csv = std::make_unique<CViewCsvBlocks>();
+        m_csv->rebuild(
+            *m_engine, ts().cellSeparator() ? ts().cellSeparator() : u',', ts().strings[TS::CSVHeaderStartChar]);
+    } else {
+        m_csv.reset();
+    }
+    if (!job.prepare(W, H, message))
+        return false;
+    info.minPage = 1;
+    info.maxPage = job.pageCount();
+    info.currentPage = 1;
+    return true;
+}
+
+void CZnViewPrint::OnBeginPrinting()
+{
+    printTime = fixedPrintTime ? fixedPrintTime : QDateTime::currentSecsSinceEpoch();
+}
+
+void CZnViewPrint::OnEndPrinting()
+{
+    job.end();
+    m_csv.reset();
+}
+
+void CZnViewPrint::setUpPainter(QPainter &p) const
+{
+    const int W = job.paperWidth * 10, H = job.paperHeight * 10;
+    p.setWindow(0, 0, W, H);
+    p.setViewport(0, 0, p.device()->width(), p.device()->height());
+}
+
+bool CZnViewPrint::printAll(QPrinter &printer, QString *message)
+{
+    printer.setFullPage(true);
+    if (!OnPreparePrinting(printer, message))
+        return false;
+    OnBeginPrinting();
+    int from = 1, to = pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (message)
+            *message = QStringLiteral("プリンタを開けませんでした。");
+        OnEndPrinting();
+        return false;
+    }
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer.newPage();
+        setUpPainter(p);
+        OnPrint(p, page);
+    }
+    p.end();
+    OnEndPrinting();
+    return true;
+}
+
+bool CZnViewPrint::printToPdf(const QString &path, QString *message)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const CTypeSettings *t = job.typeSettings();
+    printer.setPageOrientation(t && t->enums[TE::printOri] != 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setCreator(QStringLiteral("Zuno"));
+    printer.setDocName(doc.title);
+    return printAll(printer, message);
+}
+
+// ---------------------------------------------------------------- sheet
+
+void CZnViewPrint::OnPrint(QPainter &p, int page)
+{
+    info.currentPage = page;
+    CTypeSettings &t = ts();
+    const int W = job.paperWidth * 10;
+    const int H = job.paperHeight * 10;
+    if (job.pageLineCount < 1 || job.pageCharCount < 1)
+        return;
+    const int P = H / job.pageLineCount;
+    const int C = W / job.pageCharCount;
+    const int T = t.ints[TI::printTopMargin], Hd = t.ints[TI::printHdrLines];
+    const int B = t.ints[TI::printBtmMargin], F = t.ints[TI::printFtrLines];
+    const int X1 = C * t.ints[TI::printLeftMargin];
+    const int X2 = (W + t.ints[TI::printRightMargin]) / 2;
+    const bool colourOn = t.bools[TB::printColor];
+    const bool twoColumns = t.bools[TB::print2Column];
+    p.save();
+    p.setClipping(false);
+    p.setBackgroundMode(Qt::TransparentMode);
+
+    if (t.bools[TB::printFillBg] && colourOn && !t.bools[TB::printLineHighlight])
+        p.fillRect(0, 0, W, H, colour(TI::colorBG));
+    if (t.bools[TB::printLineNumber] && colourOn) {
+        const int top = (T + Hd) * P;
+        const int height = H - (T + Hd + B + F) * P;
+        p.fillRect(X1, top, printLineWidth(1, C), height, colour(TI::colorLineNumBg));
+        if (twoColumns)
+            p.fillRect(X2, top, printLineWidth(1, C), height, colour(TI::colorLineNumBg));
+    }
+    fonts = makePrintFonts(t, C);
+    p.setFont(fonts.normalJ);
+    drawPrintHeaderFooter(p, W, H, C);
+
+    if (twoColumns && t.bools[TB::printDankanLine] && job.columnBodyLines > 0) {
+        const qint64 per = qint64(t.ints[TI::printLineSpace] + 100) * job.columnBodyLines;
+        const int y0 = int(qint64(T + B) * H * 100 / per);
+        const int y1 = H - int(qint64(F) * H * 100 / per);
+        p.setPen(QPen(Qt::black, 0));
+        p.drawLine(W / 2, y0, W / 2, y1);
+    }
+
+    CDisplayTokenizer tk(t);
+    const std::vector<int> &s = job.columnStarts;
+    if (job.isComparing()) {
+        const std::size_t k = std::size_t(page);
+        if (k < s.size()) {
+            CDisplayTokenizer partnerTk(t);
+            drawPrintColumn(*job.partnerPrintLineMgr, p, X1, s[k - 1], s[k], C, P, W / 2 - X1, H, partnerTk);
+            drawPrintColumn(*job.printLineMgr, p, X2, s[k - 1], s[k], C, P, W / 2 - X1, H, tk);
+        }
+    } else {
+        const std::size_t i = std::size_t(page - 1) * (twoColumns ? 2 : 1);
+        if (i + 1 < s.size()) {
+            const int width = twoColumns ? W / 2 - X1 : W - t.ints[TI::printRightMargin] * C - X1;
+            drawPrintColumn(*job.printLineMgr, p, X1, s[i], s[i + 1], C, P, width, H, tk);
+            if (twoColumns && i + 2 < s.size())
+                drawPrintColumn(*job.printLineMgr, p, X2, s[i + 1], s[i + 2], C, P, width, H, tk);
+        }
+    }
+    p.restore();
+}
+
+void CZnViewPrint::drawRun(QPainter &p, const QFont &font, int x, int top, const QString &run, int cells, int C)
+{
+    if (run.isEmpty() || cells <= 0)
+        return;
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const double advance = fm.horizontalAdvance(run);
+    const double wanted = double(cells) * C;
+    const double baseline = top + fonts.ascent;
+    if (advance <= 0 || std::abs(advance - wanted) < 0.5) {
+        p.drawText(QPointF(x, baseline), run);
+        return;
+    }
+    p.save();
+    p.translate(x, baseline);
+    p.scale(wanted / advance, 1.0);
+    p.drawText(QPointF(0, 0), run);
+    p.restore();
+}
+
+void CZnViewPrint::drawPrintHeaderFooter(QPainter &p, int W, int H, int C)
+{
+    CTypeSettings &t = ts();
+    const int P = H / job.pageLineCount;
+    const int L = t.ints[TI::printLeftMargin], R = t.ints[TI::printRightMargin];
+    p.setPen(Qt::black);
+    auto line = [&](const QString &templ, int y) {
+        QString texts[3];
+        expandPrintTemplate(doc, info, templ, texts[0], texts[1], texts[2]);
+        for (int k = 0; k < 3; ++k) {
+            const QString &text = texts[k];
+            if (text.isEmpty())
+                continue;
+            // Positions by display width, so that full-width titles stay
+            // inside the margins.
+            const int width = getRangeWidth(text.constData(), text.constData() + text.size());
+            int x = C * L;
+            if (k == 1)
+                x = int((W - qint64(W) * width / job.pageCharCount) / 2);
+            else if (k == 2)
+                x = int(W - qint64(W) * (width + R) / job.pageCharCount);
+            drawMixedText(p, x, y, text, C);
+        }
+    };
+    line(t.strings[TS::printHeader], t.ints[TI::printTopMargin] * P);
+    line(t.strings[TS::printFooter], H - (t.ints[TI::printBtmMargin] + 1) * P - 10);
+}
+
+void CZnViewPrint::drawMixedText(QPainter &p, int x, int top, const QString &text, int C)
+{
+    // Runs below U+0080 in the English face (with printUseANSIFont), the
+    // others in the Japanese one; tabs and control characters are skipped.
+    const bool ansi = ts().bools[TB::printUseANSIFont];
+    const int n = int(text.size());
+    int i = 0;
+    int column = 0;
+    while (i < n) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x20) {
+            ++i;
+            ++column;
+            continue;
+        }
+        const bool ascii = ansi && u < 0x80;
+        int j = i + 1;
+        while (j < n && text.at(j).unicode() >= 0x20 && (ansi ? ((text.at(j).unicode() < 0x80) == ascii) : true))
+            ++j;
+        const QString run = text.mid(i, j - i);
+        const int cells = getRangeWidth(run.constData(), run.constData() + run.size());
+        drawRun(p, ascii ? fonts.normalE : fonts.normalJ, x + column * C, top, run, cells, C);
+        column += cells;
+        i = j;
+    }
+}
+
+// ---------------------------------------------------------------- columns
+
+void CZnViewPrint::drawLineNumber(QPainter &p, int edge, int top, int number, int C)
+{
+    const QString text = QStringLiteral("%1").arg(number, 6);
+    p.setPen(ts().bools[TB::printColor] ? colour(TI::colorLineNum) : QColor(Qt::black));
+    drawRun(p, fonts.normalE, edge, top, text, int(text.size()), C);
+}
+
+void CZnViewPrint::printStartColorState(CViewLineMgr &mgr, int x, CDisplayTokenizer &tk)
+{
+    CEditEngine *engine = mgr.getEngine();
+    const int logical = mgr.logicalLineOf(x) > 0 ? mgr.logicalLineOf(x) : mgr.nearestLogicalLine(x, 1);
+    if (!engine || logical < 1 || logical > engine->lineCount()) {
+        tk.beginLine();
+        return;
+    }
+    prepareTokenizerForLine(*engine, tk, logical);
+    const int firstSegment = mgr.firstSegmentOf(x);
+    if (firstSegment == x || mgr.logicalLineOf(x) <= 0)
+        return;
+    // Read the parts of the line above the segment for the state.
+    const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+    int length = 0, flags = 0, indent = 0;
+    if (!mgr.getLineDetails(x, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text)
+        return;
+    const char16_t *ls = u16p(lineStart), *seg = u16p(text), *le = u16p(contentEnd);
+    const char16_t *q = ls;
+    while (q < seg) {
+        const char16_t *b = q;
+        tk.nextDisplayToken(ls, q, seg, le);
+        if (q == b)
+            break;
+    }
+    tk.beginPart(tk.column - 1 + tk.columnBase);
+}
+
+void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int first, int end, int C, int P,
+                                   int width, int H, CDisplayTokenizer &tk)
+{
+    CTypeSettings &t = ts();
+    CEditEngine *engine = mgr.getEngine();
+    const int T = t.ints[TI::printTopMargin], Hd = t.ints[TI::printHdrLines];
+    const int g = (P - 2 * C) / 2;
+    const bool colourOn = t.bools[TB::printColor];
+    const bool numbers = t.bools[TB::printLineNumber];
+    const bool connect = t.bools[TB::printConnectKeisen];
+    const bool comparing = job.isComparing();
+    const int textStart = edge + printLineWidth(1, C);
+    const int right = edge + width;
+    m_ruled.clear();
+    m_csvBand = false;
+    m_csvBottoms.clear();
+    const SLayoutParams &params = mgr.params();
+    const int last = std::min(end, mgr.lineCount() + 1);
+    bool stateReady = false;
+    int n = 0;
+    for (int x = first; x < last; ++x, ++n) {
+        const int slot = (T + Hd + n) * P;
+        const int top = slot + g;
+        if (t.bools[TB::printLineHighlight] && (n & 1))
+            p.fillRect(edge, slot - g, width, P, colour(TI::colorBG));
+        const int logical = mgr.logicalLineOf(x);
+        if (logical <= 0) {
+            // A spacer of the comparison, or a row of an image.
+            if (!(mgr.lineFlags(x) & LayoutFlags::ImageLine) && comparing) {
+                if (colourOn)
+                    p.fillRect(textStart, slot, right - textStart, P, colour(TI::colorDiffDel));
+                p.setPen(Qt::black);
+                drawRun(p, fonts.normalE, textStart - 3 * C / 2, top, QStringLiteral("-"), 1, C);
+            }
+            continue;
+        }
+        const bool segmentStart = mgr.isSegmentStart(x);
+        if (numbers) {
+            if (t.bools[TB::printLgcNumber]) {
+                if (segmentStart)
+                    drawLineNumber(p, edge, top, logical, C);
+            } else {
+                drawLineNumber(p, edge, top, x, C);
+            }
+        }
+        if (comparing && engine && segmentStart) {
+            const int mark = engine->getLineDiffMark(logical);
+            const int colourIndex = (mark & 1) ? TI::colorDiffMod : (mark & 2) ? TI::colorDiffIns : -1;
+            if (colourIndex >= 0) {
+                if (colourOn)
+                    p.fillRect(textStart, slot, right - textStart, P, colour(colourIndex));
+                p.setPen(Qt::black);
+                drawRun(p,
+                        fonts.normalE,
+                        textStart - 3 * C / 2,
+                        top,
+                        (mark & 1) ? QStringLiteral("!") : QStringLiteral("+"),
+                        1,
+                        C);
+            }
+        }
+        const QChar *text = nullptr, *lineStart = nullptr, *lineEnd = nullptr, *contentEnd = nullptr;
+        int length = 0, flags = 0, indent = 0;
+        static const QChar empty[1] = {QChar(0)};
+        if (!mgr.getLineDetails(x, text, length, lineStart, lineEnd, contentEnd, flags, indent) || !text) {
+            text = lineStart = lineEnd = contentEnd = empty;
+            length = 0;
+        }
+        // The segment's own content, and the end of the line's content.
+        const QChar *segEnd = std::min(text + length, contentEnd);
+        if (segEnd < text)
+            segEnd = text;
+        const QChar *lineContentEnd = contentEnd;
+        QString segment(text, int(segEnd - text));
+
+        if (connect)
+            collectRuledSegments(m_ruled, segment, n, &mgr, x, params, ruledCharBits);
+
+        SCsvLineInfo cells;
+        const bool csvLine = m_csv && t.bools[TB::ViewCSVMode] && segmentStart && m_csv->lineInfo(logical, cells);
+        if (m_csv && t.bools[TB::ViewCSVMode]) {
+            drawPrintCsvLine(p, logical, edge, slot, segment, C, P, indent, csvLine, cells.header, cells.widths);
+            stateReady = false;
+            continue;
+        }
+        if (!stateReady || segmentStart) {
+            if (!stateReady)
+                printStartColorState(mgr, x, tk);
+            else if (engine)
+                prepareTokenizerForLine(*engine, tk, logical);
+            stateReady = true;
+        } else {
+            tk.beginPart(tk.column - 1 + tk.columnBase);
+        }
+        // Joined ruled characters are blanked in a copy of the line.
+        if (segment.size() == segEnd - text
+            && !std::equal(segment.constData(), segment.constData() + segment.size(), text)) {
+            QString line(lineStart, int(lineContentEnd - lineStart));
+            const int at = int(text - lineStart);
+            line.replace(at, segment.size(), segment);
+            const char16_t *ls = reinterpret_cast<const char16_t *>(line.utf16());
+            drawPrintTextLine(p, edge, top, ls, ls + at, ls + at + segment.size(), ls + line.size(), C, tk, indent);
+        } else {
+            drawPrintTextLine(
+                p, edge, top, u16p(lineStart), u16p(text), u16p(segEnd), u16p(lineContentEnd), C, tk, indent);
+        }
+    }
+    (void)H;
+    drawRuledSegments(p, textStart, C, P);
+}
+
+void CZnViewPrint::drawPrintTextLine(QPainter &p, int edge, int top, const char16_t *lineStart, const char16_t *segment,
+                                     const char16_t *segmentEnd, const char16_t *lineEnd, int C, CDisplayTokenizer &tk,
+                                     int indent)
+{
+    CTypeSettings &t = ts();
+    const bool colourOn = t.bools[TB::printColor];
+    const bool newPage = t.bools[TB::printNewLine];
+    const bool ansi = t.bools[TB::printUseANSIFont];
+    const char16_t *pos = segment;
+    while (pos < segmentEnd) {
+        const char16_t *before = pos;
+        int c = tk.column + indent;
+        const SDisplayToken &tok = tk.nextDisplayToken(lineStart, pos, segmentEnd, lineEnd);
+        if (pos <= before)
+            break;
+        const char16_t first = *before;
+        if (first == u'\t' || first == kIdeographicSpace || (newPage && first == kFormFeed))
+            continue;
+        if (tok.kind == EDisplayTokenKind::Tab || tok.kind == EDisplayTokenKind::ZenSpace || tok.box)
+            continue;
+        const QColor tokenColour = colorFromRef(tok.colour);
+        if (tok.invert) {
+            const QColor box = colourOn ? tokenColour : QColor(Qt::black);
+            p.fillRect(edge + printLineWidth(c, C), top, C, 2 * C, box);
+            p.setPen(colourOn ? QColor(255 - tokenColour.red(), 255 - tokenColour.green(), 255 - tokenColour.blue())
+                              : QColor(Qt::white));
+        } else {
+            p.setPen(colourOn ? tokenColour : QColor(Qt::black));
+        }
+        const bool fromSource = tok.text >= lineStart && tok.text < lineEnd;
+        const QString text = QString::fromUtf16(tok.text, tok.length);
+        if (!fromSource || !ansi) {
+            const int cells = std::max(1, getRangeWidth(u16p(text.constData()), u16p(text.constData()) + text.size()));
+            drawRun(p, tok.bold ? fonts.boldJ : fonts.normalJ, edge + printLineWidth(c, C), top, text, cells, C);
+            continue;
+        }
+        // Runs of ASCII in the English face, the rest in the Japanese one.
+        const int n = int(text.size());
+        int i = 0;
+        while (i < n) {
+            const bool ascii = text.at(i).unicode() < 0x80;
+            int j = i + 1;
+            while (j < n && (text.at(j).unicode() < 0x80) == ascii)
+                ++j;
+            const QString run = text.mid(i, j - i);
+            const int cells = getRangeWidth(u16p(run.constData()), u16p(run.constData()) + run.size());
+            drawRun(p, fonts.pick(ascii, tok.bold != 0), edge + printLineWidth(c, C), top, run, cells, C);
+            c += cells;
+            i = j;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- tables
+
+void CZnViewPrint::drawPrintCsvLine(QPainter &p, int logical, int edge, int slotTop, const QString &text, int C, int P,
+                                    int indent, bool cellLine, bool header, const std::vector<int> &widths)
+{
+    CTypeSettings &t = ts();
+    const bool colourOn = t.bools[TB::printColor];
+    const int g = (P - 2 * C) / 2;
+    const int y0 = slotTop, y1 = slotTop + P;
+    const QPen rightPen(colourOn ? colour(TI::colorCellBorderRight) : QColor(Qt::black), 0);
+    const QPen bottomPen(colourOn ? colour(TI::colorCellBorderBottom) : QColor(Qt::black), 0);
+    const QPen topPen(colourOn ? colour(TI::colorCSVTableBorderTop) : QColor(Qt::black), 0);
+    const QPen leftPen(colourOn ? colour(TI::colorCSVTableBorderLeft) : QColor(Qt::black), 0);
+    const QFont &font = (header && t.bools[TB::CSVHeaderBold]) ? fonts.boldJ : fonts.normalJ;
+    const int inset = cellLine ? C / 2 : 0;
+    int column = indent + 1;
+    int x0 = edge + printLineWidth(column, C);
+    int tableCells = int(widths.size());
+    for (int w : widths)
+        tableCells += w;
+
+    std::vector<QLineF> bottoms;
+    if (cellLine && colourOn) {
+        if (header) {
+            p.fillRect(x0, y0, tableCells * C, P - 1, colour(TI::colorCSVHeaderBG));
+        } else {
+            m_csvBand = !m_csvBand;
+            if (m_csvBand) {
+                p.fillRect(x0, y0, tableCells * C, P - 1, colour(TI::colorCSVBilineBG));
+                p.setPen(bottomPen);
+                for (const QLineF &l : m_csvBottoms)
+                    p.drawLine(l);
+            }
+        }
+    }
+    if (cellLine && t.bools[TB::drawCSVTableBorderTop]
+        && (header || logical == 1 || (m_csv && !m_csv->isCellLine(logical - 1)))) {
+        p.setPen(topPen);
+        p.drawLine(x0, y0, x0 + tableCells * C, y0);
+        m_csvBand = true;
+    }
+    if (cellLine && t.bools[TB::drawCSVTableBorderLeft]) {
+        p.setPen(leftPen);
+        p.drawLine(x0, y0, x0, y1);
+    }
+    const QString content = text;
+    std::vector<std::pair<int, int>> ranges;
+    if (cellLine)
+        splitCells(content.constData(), int(content.size()), t.cellSeparator() ? t.cellSeparator() : u',', ranges);
+    else
+        ranges.push_back({0, int(content.size())});
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        QString cell = content.mid(ranges[k].first, ranges[k].second - ranges[k].first);
+        if (cellLine && cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"'))
+            cell = cell.mid(1, cell.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const int display = getRangeWidth(u16p(cell.constData()), u16p(cell.constData()) + cell.size());
+        const int w = k < widths.size() ? widths[k] : display;
+        int tx = x0;
+        if (cellLine && header && t.bools[TB::CSVHeaderCenter])
+            tx = x0 + (w - display) * C / 2;
+        else if (cellLine && !header && t.bools[TB::CSVDigitsAlgnRight] && isNumericCell(cell))
+            tx = x0 + (w - int(cell.size())) * C;
+        tx += inset;
+        p.setPen(Qt::black);
+        int cx = tx;
+        for (print_token_iterator it(cell.constData(), cell.constData() + cell.size()); it.valid(); ++it) {
+            if (it.token.at(0).unicode() == kFormFeed)
+                break;
+            if (it.token.at(0).unicode() < 0x20) {
+                cx += C;
+                continue;
+            }
+            const int cells = getRangeWidth(u16p(it.token.constData()), u16p(it.token.constData()) + it.token.size());
+            drawRun(p, font, cx, y0 + g, it.token, cells, C);
+            cx += cells * C;
+        }
+        if (!cellLine)
+            break;
+        if (!cell.endsWith(u'\\')) {
+            const QLineF bottom(x0, y1 - 1, x0 + (w + 1) * C, y1 - 1);
+            p.setPen(bottomPen);
+            p.drawLine(bottom);
+            if (colourOn)
+                bottoms.push_back(bottom);
+        }
+        column += w + 1;
+        x0 = edge + printLineWidth(column, C);
+        p.setPen(rightPen);
+        p.drawLine(x0, y0, x0, y1);
+    }
+    if (cellLine)
+        m_csvBottoms = std::move(bottoms);
+}
+
+// ---------------------------------------------------------------- ruled lines
+
+void CZnViewPrint::drawRuledSegments(QPainter &p, int textStart, int C, int P)
+{
+    using namespace RuledSegmentFlag;
+    if (m_ruled.all.empty())
+        return;
+    CTypeSettings &t = ts();
+    const int T = t.ints[TI::printTopMargin], Hd = t.ints[TI::printHdrLines];
+    const int e = C / 3 + 1;
+    const QPen heavyPen(Qt::black, std::max(1, 2 * C / 10), Qt::SolidLine, Qt::FlatCap);
+    const QPen lightPen(Qt::black, std::max(1, C / 10), Qt::SolidLine, Qt::FlatCap);
+    const std::vector<SRuledSegment> &all = m_ruled.all;
+    for (const SRuledSegment &s : all) {
+        p.setPen((s.flags & Heavy) ? heavyPen : lightPen);
+        if (s.flags & Vertical) {
+            const int x = textStart + C * (s.startColumn + 1);
+            int top = P * (Hd + s.startLine + T) + ((s.flags & MidStart) ? C : 0);
+            int bottom = P * (Hd + s.endLine + T) + ((s.flags & MidEnd) ? C : 2 * C);
+            if (s.flags & ArrowStart) {
+                p.drawLine(x, top, x - e, top + e);
+                p.drawLine(x - e, top + e, x, top + e / 2);
+                p.drawLine(x, top, x + e, top + e);
+                p.drawLine(x + e, top + e, x, top + e / 2);
+            } else if (meetsHeavyEnd(all, s.startColumn, s.startLine)) {
+                top += 30;
+            }
+            if (meetsHeavyEnd(all, s.endColumn, s.endLine))
+                bottom -= 30;
+            p.drawLine(x, top, x, bottom);
+            if (s.flags & ArrowEnd) {
+                p.drawLine(x, bottom, x - e, bottom - e);
+                p.drawLine(x - e, bottom - e, x, bottom - e / 2);
+                p.drawLine(x, bottom, x + e, bottom - e);
+                p.drawLine(x + e, bottom - e, x, bottom - e / 2);
+            }
+        } else {
+            const int y = P * (Hd + s.startLine + T) + C;
+            int left = textStart + C * s.startColumn + ((s.flags & MidStart) ? C : 0);
+            int right = textStart + C * (s.endColumn + 2) + ((s.flags & MidEnd) ? -C : C / 10);
+            if (s.flags & ArrowStart) {
+                p.drawLine(left, y, left + e, y - e);
+                p.drawLine(left + e, y - e, left + e / 2, y);
+                p.drawLine(left, y, left + e, y + e);
+                p.drawLine(left + e, y + e, left + e / 2, y);
+            } else if (meetsHeavyEnd(all, s.startColumn, s.startLine)) {
+                left += 30;
+            }
+            if (meetsHeavyEnd(all, s.endColumn, s.endLine))
+                right -= 30;
+            p.drawLine(left, y, right, y);
+            if (s.flags & ArrowEnd) {
+                p.drawLine(right, y, right - e, y - e);
+                p.drawLine(right - e, y - e, right - e / 2, y);
+                p.drawLine(right, y, right - e, y + e);
+                p.drawLine(right - e, y + e, right - e / 2, y);
+            }
+        }
+    }
+    m_ruled.clear();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The printing module of the text view: a print job (view/printjob.h) drawn
+// sheet by sheet on a QPainter, for the printer, a PDF file and the print
+// preview alike.
+//
+// A sheet is drawn in hundredths of a millimetre: the painter's window is
+// W x H (the paper size in 0.1 mm times ten) with y pointing down. The paper
+// comes from the printer's page layout, so a page size is always known.
+// Text is laid on a grid of half-width cells C wide and lines P high; each
+// run of text is scaled to the cells it covers, so that every face keeps the
+// grid whatever its own advance widths.
+
+#include "view/printjob.h"
+#include "view/printruled.h"
+#include "view/printtoken.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CZnView;
+class CEditEngine;
+class CTypeSettings;
+class CDisplayTokenizer;
+class CViewCsvBlocks;
+class QPainter;
+class QPrinter;
+
+// The four faces of a sheet, height 2 x C.
+struct SPrintFonts {
+    QFont normalJ, normalE, boldJ, boldE;
+    double em = 0;      // pixel size
+    double ascent = 0;  // baseline below the text top
+    QFont &pick(bool ascii, bool bold) { return ascii ? (bold ? boldE : normalE) : (bold ? boldJ : normalJ); }
+};
+
+class CZnViewPrint {
+public:
+    // Prints the text of an engine (the view's own, usually).
+    explicit CZnViewPrint(CEditEngine *engine);
+    ~CZnViewPrint();
+    CZnViewPrint(const CZnViewPrint &) = delete;
+    CZnViewPrint &operator=(const CZnViewPrint &) = delete;
+
+    // What the header and footer read of the document.
+    SPrintDocInfo doc;
+    // The view being printed: its selection chooses the range (optional).
+    CZnView *view = nullptr;
+    // The comparison partner's document, or null.
+    CEditEngine *partnerEngine = nullptr;
+    PrintDiffProc diffDocuments;
+    // Type settings to print with (null: the engine's).
+    CTypeSettings *settings = nullptr;
+
+    CPrintJob job;
+    SPrintInfo info;
+    // A print time to use instead of the clock (golden outputs); 0: the clock.
+    qint64 fixedPrintTime = 0;
+
+    // ---- the print loop ----
+    // The job set-up for the printer's paper; false with a message when the
+    // job is refused.
+    bool OnPreparePrinting(QPrinter &printer, QString *message = nullptr);
+    // The same on a paper size in 0.1 mm.
+    bool prepareForPaper(int W, int H, QString *message = nullptr);
+    void OnBeginPrinting();
+    // Draws sheet `page` (from 1) on a painter whose window is the sheet in
+    // 0.01 mm (see setUpPainter).
+    void OnPrint(QPainter &p, int page);
+    void OnEndPrinting();
+
+    // Sets the painter's window to the sheet in 0.01 mm over its device.
+    void setUpPainter(QPainter &p) const;
+    // Prints every sheet (or the printer's page range) on an open printer.
+    bool printAll(QPrinter &printer, QString *message = nullptr);
+    // Writes the document as a PDF file without windows.
+    bool printToPdf(const QString &path, QString *message = nullptr);
+
+    int pageCount() const { return job.pageCount(); }
+
+    // ---- drawing ----
+    int printLineWidth(int n, int c) const;
+    void drawPrintHeaderFooter(QPainter &p, int W, int H, int C);
+    void drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int first, int end, int C, int P, int width, int H,
+                         CDisplayTokenizer &tk);
+    // One layout line: the segment [segment, segmentEnd) of the logical
+    // line [lineStart, lineEnd) (content only), drawn from display column
+    // indent + 1 at the text top.
+    void drawPrintTextLine(QPainter &p, int edge, int top, const char16_t *lineStart, const char16_t *segment,
+                           const char16_t *segmentEnd, const char16_t *lineEnd, int C, CDisplayTokenizer &tk,
+                           int indent);
+    // Sets the tokenizer to the colouring state at the start of layout line
+    // x (the engine keeps the states of its logical lines; a continuation
+    // line reads the parts of its line above it).
+    void printStartColorState(CViewLineMgr &mgr, int x, CDisplayTokenizer &tk);
+    // One table row of the cell view mode; false when the line holds no cells.
+    void drawPrintCsvLine(QPainter &p, int logical, int edge, int slotTop, const QString &text, int C, int P,
+                          int indent, bool cellLine, bool header, const std::vector<int> &widths);
+    // Text in the English and Japanese faces by runs, from x on the text top.
+    void drawMixedText(QPainter &p, int x, int top, const QString &text, int C);
+    void drawLineNumber(QPainter &p, int edge, int top, int number, int C);
+    void drawRuledSegments(QPainter &p, int textStart, int C, int P);
+
+    // Fonts of the sheet being drawn.
+    SPrintFonts fonts;
+    static SPrintFonts makePrintFonts(const CTypeSettings &ts, int C);
+    // Draws a run of text at x on the text top, scaled to `cells` cells.
+    void drawRun(QPainter &p, const QFont &font, int x, int top, const QString &run, int cells, int C);
+
+private:
+    CTypeSettings &ts() const;
+    QColor colour(int index) const;
+
+    CEditEngine *m_engine = nullptr;
+    SRuledSegmentLists m_ruled;
+    std::unique_ptr<CViewCsvBlocks> m_csv;
+    bool m_csvBand = false;
+    std::vector<QLineF> m_csvBottoms;
+    // Per-sheet scratch: the line counter's slot of the line being drawn.
+    int m_slotLine = 0;
+};
+
+// Face names of the print settings turned into installed families: the
+// Japanese face falls back to a monospace face with Japanese glyphs when the
+// named one has none.
+QString printJapaneseFamily(const QString &face);
+QString printEnglishFamily(const QString &face);
