@@ -11,6 +11,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
@@ -35,7 +36,7 @@ bool isAsciiLetter(QChar c)
 // The units of the character at an offset (a surrogate pair is two).
 int charUnits(const QChar *t, int at, int length)
 {
-    return at + 1 < length && t[at].isHighSurrogate() && t[at + 1].isLowSurrogate() ? 2 : 1;
+    return charUnitsAt(u16(t), at, length);
 }
 
 int contentLength(const QChar *t, int len)

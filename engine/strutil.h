@@ -123,6 +123,12 @@ const char16_t *lineContentEnd(const char16_t *line, int length);
 const char16_t *lineContentEndInRange(const char16_t *first, const char16_t *last);
 // Length after dropping every trailing CR and LF.
 int lengthWithoutLineEnd(const char16_t *text, int length);
+// Units of the character at text[i] (i < length): 2 for a high surrogate
+// followed by a low one, else 1, so a step never lands inside a pair.
+constexpr int charUnitsAt(const char16_t *text, int i, int length)
+{
+    return (text[i] & 0xFC00) == 0xD800 && i + 1 < length && (text[i + 1] & 0xFC00) == 0xDC00 ? 2 : 1;
+}
 
 // ---- Field and token scanners (pos advances in place) ----
 

@@ -101,8 +101,9 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
                 if (!pattern->find(t, end, t + pos) || pattern->matchBeginChar() > t + limit)
                     break;
                 if (rightAfterMatch && pattern->isEmptyMatch() && pattern->matchBeginChar() == t + pos) {
-                    out.append(t[pos]);
-                    ++pos;
+                    const int units = charUnitsAt(u16(t), pos, limit);
+                    out.append(t + pos, units);
+                    pos += units;
                     rightAfterMatch = false;
                     continue;
                 }

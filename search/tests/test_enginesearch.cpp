@@ -63,6 +63,18 @@ TEST(EngineSearch, ReplaceAllInRange)
         {"join then replace before the end", "ab\nbcb\n", "b\n?", 0x100001, "X", {1, 0}, {2, 2}, "aXXcb\n", 2, -1},
         {"anchored regex once per line", "aa\naa\n", "^a", 1, "X", {1, 0}, {3, 0}, "Xa\nXa\n", 2, 0},
         {"empty match steps over", "ab\n", "x*", 1, "-", {1, 0}, {1, 2}, "-a-b\n", 2, 0},
+        {"empty match steps over a surrogate pair",
+         "a\xF0\x9F\x98\x80"
+         "b\n",
+         "x*",
+         1,
+         "-",
+         {1, 0},
+         {1, 4},
+         "-a-\xF0\x9F\x98\x80"
+         "-b\n",
+         3,
+         0},
         {"unterminated last line", "a\na", "a", 0, "bb", {1, 0}, {2, 1}, "bb\nbb", 2, 0},
     };
     for (const Case &c : cases) {

@@ -7,6 +7,7 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcursor.h"
@@ -129,7 +130,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
                 if (first && !continuing && pattern.isEmptyMatch() && b == offset) {
                     if (off >= len)
                         return false;
-                    off = b + 1;
+                    off = b + charUnitsAt(u16(t), b, len);
                     continue;
                 }
                 if (b > contentLength(t, len) && len > 0)
