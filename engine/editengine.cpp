@@ -527,6 +527,7 @@ bool CEditEngine::clearText()
     // The line indexes refer to lines that no longer exist.
     directiveLines.clear();
     bracketPairs.clear();
+    imageEntries.clear();
     return true;
 }
 
@@ -1129,14 +1130,16 @@ bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to,
     return replaceRaw(from, to, text, newEnd, removed, savedMarks, startAfter);
 }
 
-void CEditEngine::afterRawInsert(const STextPos &, const STextPos &)
+void CEditEngine::afterRawInsert(const STextPos &from, const STextPos &to)
 {
-    // CSV table blocks and inline images keep their own caches up to date here.
+    // CSV table blocks keep their own caches up to date here.
+    updateImagesAfterEdit(from.line, from.line, to.line);
 }
 
-void CEditEngine::afterRawDelete(const STextPos &, const STextPos &)
+void CEditEngine::afterRawDelete(const STextPos &from, const STextPos &to)
 {
-    // CSV table blocks and inline images keep their own caches up to date here.
+    // CSV table blocks keep their own caches up to date here.
+    updateImagesAfterEdit(from.line, std::max(from.line, to.line), from.line);
 }
 
 void CEditEngine::afterRawReplace(const STextPos &, const STextPos &)

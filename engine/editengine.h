@@ -13,6 +13,7 @@
 // the hand-over is done on that thread (or while nothing reads the engine).
 
 #include "engine/codec.h"
+#include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
 #include "engine/textpos.h"
@@ -279,6 +280,15 @@ public:
     // Removes an #if block's directives and its inactive branch (line: the #if).
     bool resolveConditionalBlock(int line, int &keptLines, int &blockLines);
 
+    // ---- inline images (imagecache.cpp) ----
+    // Empties the cache and reads every line into it.
+    void rebuildImageCache();
+    // The entry of a line; null when the line is no image line.
+    SImageEntry *findImageEntry(int line);
+    // Fills the entry of entry.line from its text; false for no image line.
+    bool parseImageLine(SImageEntry &entry) const;
+    std::vector<SImageEntry> imageEntries;  // sorted by line
+
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
@@ -410,6 +420,9 @@ private:
     void afterRawInsert(const STextPos &from, const STextPos &to);
     void afterRawDelete(const STextPos &from, const STextPos &to);
     void afterRawReplace(const STextPos &from, const STextPos &newEnd);
+    // Lines first … oldLast became first … newLast: the image entries follow
+    // (while the type shows images).
+    void updateImagesAfterEdit(int first, int oldLast, int newLast);
     bool setLineInternal(int line, const QString &text);
     void normalizeStart(STextPos &pos) const;
     void normalizeEnd(STextPos &pos) const;

@@ -239,6 +239,37 @@ CTypeSettings *CTypeSettings::cloneAs(const CTypeSettings &o, const QString &new
     return t;
 }
 
+CTypeSettingsRestorer::CTypeSettingsRestorer(CTypeSettings *ts) : m_ts(ts)
+{
+    if (ts)
+        m_saved.reset(CTypeSettings::cloneAs(*ts, ts->name));
+}
+
+CTypeSettingsRestorer::~CTypeSettingsRestorer()
+{
+    if (!m_ts || !m_saved)
+        return;
+    CTypeSettings &t = *m_ts;
+    const CTypeSettings &o = *m_saved;
+    t.cellSeparatorOverride = o.cellSeparatorOverride;
+    std::copy(std::begin(o.bools), std::end(o.bools), t.bools);
+    std::copy(std::begin(o.ints), std::end(o.ints), t.ints);
+    for (int i = 0; i < TS::COUNT; ++i)
+        t.strings[i] = o.strings[i];
+    std::copy(std::begin(o.enums), std::end(o.enums), t.enums);
+    for (int k = 0; k < 3; ++k)
+        t.ruleLists[k].swap(m_saved->ruleLists[k]);
+    t.outlineHeadings = o.outlineHeadings;
+    t.compileOutlineHeadings();
+    t.fontHeight = o.fontHeight;
+    t.charWidth = o.charWidth;
+    t.lineHeight = o.lineHeight;
+    t.createFont();
+    t.parseIndentWords();
+    t.parseTabPositions();
+    t.parseVertKeisenCols();
+}
+
 // ---- by index ----
 
 QString CTypeSettings::getStringByIndex(int n) const

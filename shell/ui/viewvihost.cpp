@@ -9,6 +9,7 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/commandtarget.h"
+#include "shell/perftest.h"
 #include "shell/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/finddialogs.h"
@@ -590,6 +591,13 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
         if (arg.isEmpty())
             return false;
         return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    case EExCommand::PerformanceTest: {
+        CZnApp *app = znApp();
+        if (!app)
+            return false;
+        COutputStream out([app](const QString &text) { app->appendOutput(text, false, false); });
+        return performanceTest(out);
+    }
     case EExCommand::EditAsBinary:
         return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
     default:

@@ -1,0 +1,130 @@
+// The inline-image cache of the engine and its upkeep after raw edits.
+
+#include "engine/imagecache.h"
+
+#include "engine/appservices.h"
+#include "engine/editengine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+}  // namespace
+
+bool parseImageLineText(const QChar *text, int length, const QString &folder, SImageEntry &entry)
+{
+    entry.width = entry.height = 0;
+    entry.widthIsPercent = entry.heightIsPercent = false;
+    entry.sFlag = false;
+    if (!text)
+        return false;
+    while (length > 0 && (text[length - 1] == QLatin1Char('\n') || text[length - 1] == QLatin1Char('\r')))
+        --length;
+    if (length <= 4 || text[0] != QLatin1Char('{') || text[1] != QLatin1Char('{'))
+        return false;
+    int i = 2;
+    while (i < length && text[i] != QLatin1Char('}') && text[i] != QLatin1Char('?'))
+        ++i;
+    if (i >= length)
+        return false;
+    const QString name(text + 2, i - 2);
+    if (text[i] == QLatin1Char('?')) {
+        ++i;
+        while (length - i >= 3 && text[i] != QLatin1Char('}')) {
+            const QChar letter = text[i];
+            if (text[i + 1] != QLatin1Char('=') || !isDigit(text[i + 2]))
+                break;
+            i += 2;
+            int value = 0;
+            while (i < length && isDigit(text[i])) {
+                value = std::min(value * 10 + (text[i].unicode() - '0'), 1000000);
+                ++i;
+            }
+            bool percent = false;
+            if (i < length && text[i] == QLatin1Char('%')) {
+                percent = true;
+                ++i;
+            }
+            if (letter == QLatin1Char('w')) {
+                entry.width = value;
+                entry.widthIsPercent = percent;
+            } else if (letter == QLatin1Char('h')) {
+                entry.height = value;
+                entry.heightIsPercent = percent;
+            } else if (letter == QLatin1Char('s')) {
+                entry.sFlag = value != 0;
+            }
+            if (i < length && text[i] == QLatin1Char(','))
+                ++i;
+            while (i < length && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+                ++i;
+        }
+        while (i < length && text[i] != QLatin1Char('}'))
+            ++i;
+        if (i >= length)
+            return false;
+    }
+    // text[i] is the first '}': the second one must follow.
+    if (i + 1 >= length || text[i + 1] != QLatin1Char('}'))
+        return false;
+    entry.fileName = folder.isEmpty() || QFileInfo(name).isAbsolute() ? name : QDir(folder).filePath(name);
+    return true;
+}
+
+bool CEditEngine::parseImageLine(SImageEntry &entry) const
+{
+    int len = 0;
+    const QChar *t = getLineText(entry.line, len);
+    const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
+    return parseImageLineText(t, len, folder, entry);
+}
+
+void CEditEngine::rebuildImageCache()
+{
+    imageEntries.clear();
+    const int n = lineCount();
+    for (int line = 1; line <= n; ++line) {
+        SImageEntry e;
+        e.line = line;
+        if (parseImageLine(e))
+            imageEntries.push_back(std::move(e));
+    }
+}
+
+SImageEntry *CEditEngine::findImageEntry(int line)
+{
+    auto it = std::lower_bound(imageEntries.begin(), imageEntries.end(), line,
+                               [](const SImageEntry &e, int l) { return e.line < l; });
+    return it != imageEntries.end() && it->line == line ? &*it : nullptr;
+}
+
+void CEditEngine::updateImagesAfterEdit(int first, int oldLast, int newLast)
+{
+    if (!typeSettings || !appServices().typeBool(typeSettings, QStringLiteral("dispImage")))
+        return;
+    // Entries of the lines first … oldLast go; later ones move with their
+    // lines; the lines first … newLast are read again.
+    auto lower = [](const SImageEntry &e, int l) { return e.line < l; };
+    auto from = std::lower_bound(imageEntries.begin(), imageEntries.end(), first, lower);
+    auto to = std::lower_bound(from, imageEntries.end(), oldLast + 1, lower);
+    const int delta = newLast - oldLast;
+    for (auto it = to; it != imageEntries.end(); ++it)
+        it->line += delta;
+    auto at = imageEntries.erase(from, to);
+    std::vector<SImageEntry> fresh;
+    for (int line = first; line <= std::min(newLast, lineCount()); ++line) {
+        SImageEntry e;
+        e.line = line;
+        if (parseImageLine(e))
+            fresh.push_back(std::move(e));
+    }
+    imageEntries.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+}
