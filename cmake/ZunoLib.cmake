@@ -19,11 +19,19 @@ set(ZN_UI_LIBS "" CACHE INTERNAL "")
 # A directory without sources yet yields an interface library, so that
 # dependants can name it before its first file lands.
 function(zn_add_static_or_interface name srcs)
-  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    add_library(${name} STATIC ${cpps})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    # moc's step in an existing build does not see a file that joined the
+    # folder: when the folder's list changes, its stamp goes so it runs again.
+    string(SHA1 listed "${srcs}")
+    if(NOT listed STREQUAL "${ZN_AUTOGEN_LIST_${name}}")
+      file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp")
+      set(ZN_AUTOGEN_LIST_${name} "${listed}" CACHE INTERNAL "")
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
