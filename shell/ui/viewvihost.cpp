@@ -13,6 +13,7 @@
 #include "shell/zndoc.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/finddialogs.h"
+#include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
@@ -607,6 +608,7 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
 
 void CViewViHost::bindCommands(CCommandMap &map)
 {
+    bindViewToolCommands(map, this);
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {
         CViewCore *c = viewCore();

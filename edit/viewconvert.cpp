@@ -1,0 +1,115 @@
+#include "edit/viewconvert.h"
+
+#include "edit/editops.h"
+#include "edit/textconv.h"
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "engine/strutil.h"
+#include "view/layoutparams.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include <vector>
+
+namespace {
+
+struct SLineEdit {
+    STextPos from, to;  // logical
+    QString text;
+};
+
+}  // namespace
+
+bool convertSelection(IViHost *host, CViewCore *core, unsigned kind)
+{
+    CViewLineMgr *m = core ? core->getLineMgr() : nullptr;
+    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    if (!engine)
+        return false;
+    CEditOps ops(host, core);
+    if (!ops.isEditable())
+        return false;
+
+    // 1. The range: the stream selection, else the whole document.
+    STextPos from(1, 0), to = core->getEndPos();
+    if (core->selectionKind == SelectionStream) {
+        from = core->getSelStart();
+        to = core->getSelEnd();
+        if (to < from)
+            std::swap(from, to);
+    }
+    // 2. Folds inside the range are opened; the ends become logical.
+    if (m->isLayoutMode()) {
+        int end = to.line;
+        if (to.offset == 0 && to.line > from.line)
+            --end;
+        if (end > from.line)
+            m->unfoldRange(from.line, end);
+        m->layoutToLogicalPos(from);
+        m->layoutToLogicalPos(to);
+    }
+    core->cancelSelection();
+
+    // 3. Every line's conversion first, from the last line to the first: an
+    //    encoding that cannot hold a character changes nothing at all.
+    const SLayoutParams &params = m->params();
+    std::vector<SLineEdit> edits;
+    SConvertReport report;
+    for (int line = to.line; line >= from.line; --line) {
+        const QString text = engine->lineString(line);
+        const int content = lengthWithoutLineEnd(text.constData(), int(text.size()));
+        const int a = line == from.line ? std::min(from.offset, content) : 0;
+        const int b = line == to.line ? std::min(to.offset, content) : content;
+        if (b <= a)
+            continue;
+        const QChar *p = text.constData();
+        QString out;
+        bool changed = false;
+        if (kind == TRANS_TAB_SPACE || kind == TRANS_SPACE_TAB) {
+            STabColumns cols;
+            cols.tabWidth = params.tabWidth;
+            cols.columnAt = [&](int offset) { return columnAfterText(params, p, offset, 0); };
+            cols.nextTabStop = [&](int column) { return params.nextTabStop(column); };
+            changed = kind == TRANS_TAB_SPACE ? tabsToSpaces(p, p + a, p + b, out, cols)
+                                              : spacesToTabs(p, p + a, p + b, out, cols);
+        } else {
+            changed = convertRunByKind(kind, p + a, p + b, out, &report);
+        }
+        if (changed)
+            edits.push_back({STextPos(line, a), STextPos(line, b), out});
+    }
+    if (report.unmappable > 0) {
+        host->messageBox(QStringLiteral("変換先の文字コードで表せない文字が %1 文字あります。変換しませんでした。")
+                             .arg(report.unmappable));
+        core->selectRange(core->getCursorPos(), core->getCursorPos(), true, false);
+        host->redraw();
+        return false;
+    }
+
+    // 4. The replacements, bottom-up, as one undo step.
+    STextPos end = to;
+    if (!edits.empty()) {
+        CEditOps::CUndoStep step(ops);
+        for (const SLineEdit &e : edits) {
+            STextPos a = e.from, b = e.to;
+            m->logicalToLayoutPos(a);
+            m->logicalToLayoutPos(b);
+            ops.replaceRange(a, b, e.text);
+            if (e.from.line == to.line) {
+                end = core->getCursorPos();
+                m->layoutToLogicalPos(end);
+            }
+        }
+    }
+    // 5. The converted range selected, the cursor at its end.
+    STextPos a = from, b = end;
+    m->logicalToLayoutPos(a);
+    m->logicalToLayoutPos(b);
+    core->cancelSelection();
+    if (a == b)
+        core->setCursorPos(b);
+    else
+        core->selectRange(a, b, true, false);
+    host->redraw();
+    return !edits.empty();
+}
