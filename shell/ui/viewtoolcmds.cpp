@@ -6,6 +6,10 @@
 #include "shell/ui/viewvihost.h"
 #include "view/viewcore.h"
 
+#include <utility>
+
+#include <utility>
+
 namespace {
 
 bool hasBoxSelection(CViewViHost *host)
@@ -27,10 +31,14 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
         }
     };
     const auto notInBox = [host](SCmdUIState &st) { st.enabled = !hasBoxSelection(host); };
-    map.onRange(commandOfTransKind(0), commandOfTransKind(25), [convert](int id) {
-        convert(unsigned(id - commandOfTransKind(0)));
-    });
-    map.onUpdateRange(commandOfTransKind(0), commandOfTransKind(25), notInBox);
+    // Kinds 18-23 have no command of the catalogue (scripts reach 19, 22
+    // and 23 through the string conversion).
+    for (const auto &[first, last] : {std::pair{0u, 17u}, std::pair{24u, 25u}}) {
+        map.onRange(commandOfTransKind(first), commandOfTransKind(last), [convert](int id) {
+            convert(unsigned(id - commandOfTransKind(0)));
+        });
+        map.onUpdateRange(commandOfTransKind(first), commandOfTransKind(last), notInBox);
+    }
     map.onRange(commandOfTransKind(26), commandOfTransKind(35), [convert](int id) {
         convert(unsigned(id - commandOfTransKind(26) + 26));
     });
