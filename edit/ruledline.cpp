@@ -31,6 +31,107 @@ bool lineContent(const CViewLineMgr &m, int line, const QChar *&text, int &conte
 
 }  // namespace
 
+namespace {
+
+// The bit position of a side mask's pair.
+int sideShift(int sideMask)
+{
+    switch (sideMask) {
+    case RuledSideRight:
+        return 0;
+    case RuledSideDown:
+        return 2;
+    case RuledSideLeft:
+        return 4;
+    default:
+        return 6;
+    }
+}
+
+int weightAt(int bits, int shift)
+{
+    return (bits >> shift) & 3;
+}
+
+int withWeight(int bits, int shift, int weight)
+{
+    return (bits & ~(3 << shift)) | ((weight & 3) << shift);
+}
+
+}  // namespace
+
+QString ruledBitsToString(int bits)
+{
+    if (bits == 0)
+        return QStringLiteral("  ");
+    for (const SRuledBits &r : kRuledTable)
+        if (r.bits == bits)
+            return QString(QChar(r.ch));
+    return QStringLiteral("??");
+}
+
+QString mergeRuledCell(int bits, int sideMask, int weight, bool arrow)
+{
+    const int s = sideShift(sideMask);
+    const int o = (s + 4) % 8;                     // the opposite side
+    const int r1 = (s + 2) % 8, r2 = (s + 6) % 8;  // the sides at right angles
+    const int a = weightAt(bits, r1), b = weightAt(bits, r2), ow = weightAt(bits, o);
+    if (a == 0 && b == 0) {
+        if (ow == 0 && arrow) {
+            // The head points the way the pen moves: away from the side it came from.
+            static constexpr char16_t kHeads[4] = {0x2190, 0x2191, 0x2192, 0x2193};
+            return QString(QChar(kHeads[s / 2]));
+        }
+        return ruledBitsToString(withWeight(withWeight(0, s, weight), o, weight));
+    }
+    int n = withWeight(bits, s, weight);
+    if (weight != 0) {
+        if (ow != 0) {
+            n = withWeight(n, o, weight);
+            if (a != 0 && b != 0 && a != b)
+                n = withWeight(withWeight(n, r1, weight), r2, weight);
+        } else if (a != b) {
+            if (a != 0)
+                n = withWeight(n, r1, weight);
+            if (b != 0)
+                n = withWeight(n, r2, weight);
+        }
+    } else if (a != 0 && b != 0) {
+        if (a != b)
+            n = withWeight(n, r1, b);
+    } else {
+        const int side = a != 0 ? r1 : r2, other = a != 0 ? r2 : r1;
+        if (ow != 0)
+            n = withWeight(n, side, ow);
+        else
+            n = withWeight(n, other, weightAt(bits, side));
+    }
+    return ruledBitsToString(n);
+}
+
+char16_t lastRuledCharBefore(const QChar *text, int index)
+{
+    for (int i = index - 1; text && i >= 0; --i)
+        if (isRuledChar(text[i].unicode()))
+            return text[i].unicode();
+    return 0;
+}
+
+bool previousRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &found)
+{
+    const QChar *text = nullptr;
+    int content = 0;
+    if (!lineContent(m, from.line, text, content))
+        return false;
+    for (int i = std::min(from.offset, content) - 1; i >= 0; --i) {
+        if (isRuledChar(text[i].unicode())) {
+            found = STextPos(from.line, i);
+            return true;
+        }
+    }
+    return false;
+}
+
 int ruledCharBits(char16_t u)
 {
     for (const SRuledBits &r : kRuledTable)

@@ -10,6 +10,7 @@
 #include "engine/textpos.h"
 
 #include <QChar>
+#include <QString>
 
 class CViewLineMgr;
 
@@ -27,6 +28,18 @@ inline bool isRuledCharAt(const QChar *end)
 }
 // The connection bits of a character (0 for characters the table lacks).
 int ruledCharBits(char16_t u);
+// The text of a cell with the given bits: two spaces for 0, the first
+// character of the table with exactly those bits, or "??" when none has.
+QString ruledBitsToString(int bits);
+// A cell's new text when a line goes to or comes from the neighbour at one
+// side (a side mask) with a weight (1 thin, 2 thick, 0 to erase); arrow
+// asks for the pen head when the cell has no other line.
+QString mergeRuledCell(int bits, int sideMask, int weight, bool arrow);
+// The last ruled character before index in text, or 0 when there is none.
+char16_t lastRuledCharBefore(const QChar *text, int index);
+// The position of the last ruled character before a layout position on its
+// line; false when there is none.
+bool previousRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &found);
 
 // A ruled character starts at the display column of the layout line and
 // has a line on one of the masked sides; false outside the document.
@@ -37,5 +50,9 @@ bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
 // whose cell in the line above has a line on its down side. False when the
 // line has none.
 bool nextRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &stop);
+inline bool findRuledStop(const CViewLineMgr &m, const STextPos &from, STextPos &stop)
+{
+    return nextRuledPos(m, from, stop);
+}
 // Every character from `from` up to `to` (same layout line) is ruled.
 bool isAllRuled(const CViewLineMgr &m, const STextPos &from, const STextPos &to);

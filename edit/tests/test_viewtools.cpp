@@ -1,12 +1,15 @@
 // The view commands built on the edit operations: text conversion of the
 // selection or the whole document.
 
+#include "edit/ruledline.h"
+#include "edit/ruledpen.h"
 #include "edit/viewconvert.h"
 #include "edit/viharness.h"
 #include "engine/editengine.h"
 #include "view/viewcore.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace {
 
@@ -80,3 +83,230 @@ TEST(ConvertSelection, ReadOnlyDocumentIsLeftAlone)
 }
 
 }  // namespace
+
+// ---- ruled lines ----
+
+namespace {
+
+// The connection bits a Unicode name describes ("BOX DRAWINGS LIGHT DOWN AND
+// RIGHT", "... VERTICAL LIGHT AND RIGHT HEAVY"); -1 for dashed and other
+// lines that have no place in the table.
+int bitsFromName(const QString &name)
+{
+    QString rest = name;
+    if (!rest.startsWith(QLatin1String("BOX DRAWINGS ")))
+        return -1;
+    rest = rest.mid(13);
+    for (const char *w : {"DASH", "DOUBLE", "ARC", "DIAGONAL", "SINGLE"})
+        if (rest.contains(QLatin1String(w)))
+            return -1;
+    const QStringList words = rest.split(QLatin1Char(' '));
+    const int leading = words.value(0) == QLatin1String("LIGHT") ? 1 : words.value(0) == QLatin1String("HEAVY") ? 2 : 0;
+    int bits = 0;
+    for (const QString &part : rest.split(QLatin1String(" AND "))) {
+        int weight = leading;
+        if (part.contains(QLatin1String("LIGHT")))
+            weight = 1;
+        if (part.contains(QLatin1String("HEAVY")))
+            weight = 2;
+        for (const QString &w : part.split(QLatin1Char(' '))) {
+            if (w == QLatin1String("RIGHT") || w == QLatin1String("HORIZONTAL"))
+                bits |= weight;
+            if (w == QLatin1String("LEFT") || w == QLatin1String("HORIZONTAL"))
+                bits |= weight << 4;
+            if (w == QLatin1String("DOWN") || w == QLatin1String("VERTICAL"))
+                bits |= weight << 2;
+            if (w == QLatin1String("UP") || w == QLatin1String("VERTICAL"))
+                bits |= weight << 6;
+        }
+    }
+    return bits;
+}
+
+// Drawn by the pen: all sides of one weight, or a line straight through
+// with the other axis in one weight.
+bool drawable(int bits)
+{
+    const int r = bits & 3, d = (bits >> 2) & 3, l = (bits >> 4) & 3, u = (bits >> 6) & 3;
+    int weights = 0;
+    for (int w : {r, d, l, u})
+        if (w)
+            weights |= 1 << w;
+    if (weights == 2 || weights == 4)
+        return true;
+    const auto same = [](int a, int b) { return a == 0 || b == 0 || a == b; };
+    return (l && l == r && same(u, d)) || (u && u == d && same(l, r));
+}
+
+}  // namespace
+
+TEST(RuledLines, BitTableAgreesWithUnicodeNames)
+{
+    int drawn = 0;
+    for (char16_t u = 0x2500; u <= 0x254B; ++u) {
+        char name[100] = {};
+        UErrorCode err = U_ZERO_ERROR;
+        u_charName(u, U_UNICODE_CHAR_NAME, name, sizeof name, &err);
+        ASSERT_TRUE(U_SUCCESS(err));
+        const int fromName = bitsFromName(QString::fromLatin1(name));
+        const int expected = fromName > 0 && drawable(fromName) ? fromName : 0;
+        EXPECT_EQ(ruledCharBits(u), expected) << std::hex << int(u) << " " << name;
+        if (expected) {
+            ++drawn;
+            EXPECT_EQ(ruledBitsToString(expected), QString(QChar(u)));
+        }
+    }
+    EXPECT_EQ(drawn, 32);
+    EXPECT_EQ(ruledBitsToString(0), QStringLiteral("  "));
+    EXPECT_EQ(ruledBitsToString(0x21), QStringLiteral("??"));
+}
+
+TEST(RuledLines, MergeCell)
+{
+    struct SMerge {
+        int bits, side, weight;
+        bool arrow;
+        const char16_t *out;
+    } cases[] = {
+        {0x00, RuledSideLeft, 1, true, u"→"},
+        {0x00, RuledSideRight, 1, true, u"←"},
+        {0x00, RuledSideDown, 1, true, u"↑"},
+        {0x00, RuledSideUp, 1, true, u"↓"},
+        {0x00, RuledSideRight, 1, false, u"─"},
+        {0x00, RuledSideUp, 2, false, u"┃"},
+        {0x22, RuledSideDown, 1, true, u"┯"},
+        {0x11, RuledSideDown, 2, true, u"┰"},
+        {0x05, RuledSideLeft, 2, true, u"┯"},
+        {0x0A, RuledSideLeft, 1, true, u"┰"},
+        {0x14, RuledSideLeft, 0, false, u"│"},
+        {0x11, RuledSideRight, 0, false, u"  "},
+        {0x55, RuledSideRight, 0, false, u"┤"},
+        {0x44, RuledSideRight, 1, true, u"├"},
+        {0x10, RuledSideRight, 1, false, u"─"},
+        {0x46, RuledSideRight, 0, false, u"│"},
+    };
+    for (const SMerge &c : cases)
+        EXPECT_EQ(mergeRuledCell(c.bits, c.side, c.weight, c.arrow), QString::fromUtf16(c.out))
+            << std::hex << c.bits << " side " << c.side << " w " << c.weight;
+}
+
+TEST(RuledLines, PenSteps)
+{
+    struct SPen {
+        const char16_t *before;
+        const char *steps;  // r l u d draw, R L U D erase; weight 1, or 2 after '2'
+        const char16_t *after;
+    } cases[] = {
+        {u"|", "rrr", u"───|→"},
+        {u"|", "rrrr", u"────|→"},
+        {u"━━━\n  |  ", "u", u"━|┯━\n  │"},
+        {u"───\n  |  ", "2u", u"─|┰─\n  ┃"},
+        {u"|━┌", "2r", u"━|┯"},
+        {u"|━┏", "r", u"─|┰"},
+        {u"─|┐\n  │", "L", u"|  │\n  │"},
+        {u"|ab", "u", u"|↑\n│"},
+        {u"|ab", "U", u"|ab"},
+        {u"ab\n|cd", "D", u"ab\n|cd"},
+        {u"|ab", "d", u"│\n|↓"},
+        {u"|", "l", u"|"},
+        {u"a|\U0001F600b", "r", u"a─|→"},
+    };
+    for (const SPen &c : cases) {
+        CViHarness h(QString::fromUtf16(c.before));
+        int weight = 1;
+        for (const char *s = c.steps; *s; ++s) {
+            if (*s == '2') {
+                weight = 2;
+                continue;
+            }
+            CRuledLineOps pen(&h, &h.core(), weight);
+            const bool erase = *s >= 'A' && *s <= 'Z';
+            switch (*s | 0x20) {
+            case 'r':
+                pen.ruledRight(erase);
+                break;
+            case 'l':
+                pen.ruledLeft(erase);
+                break;
+            case 'u':
+                pen.ruledUp(erase);
+                break;
+            case 'd':
+                pen.ruledDown(erase);
+                break;
+            }
+        }
+        EXPECT_EQ(h.textWithCaret(), QString::fromUtf16(c.after))
+            << QString::fromUtf16(c.before).toStdString() << " " << c.steps;
+    }
+}
+
+TEST(RuledLines, PutCellKeepsLaterColumns)
+{
+    struct SPut {
+        const char16_t *before;
+        int column;
+        const char16_t *cell, *after;
+    } cases[] = {
+        {u"|abcdef", 3, u"│", u"ab|│ef"},
+        {u"|aあい", 3, u"│", u"a |│ "},  // あ and い straddle the cell: spaces keep the columns
+        {u"|ab", 6, u"│", u"ab   |│"},
+        {u"|ab", 6, u"  ", u"ab|"},
+        {u"|a\U0001F600bc", 2, u"│", u"a|│bc"},
+        {u"|a\tb", 2, u"│", u"a|│\tb"},
+    };
+    for (const SPut &c : cases) {
+        CViHarness h(QString::fromUtf16(c.before));
+        CRuledLineOps(&h, &h.core(), 1).putRuledCell(QString::fromUtf16(c.cell), c.column);
+        EXPECT_EQ(h.textWithCaret(), QString::fromUtf16(c.after)) << QString::fromUtf16(c.before).toStdString();
+    }
+}
+
+TEST(RuledLines, BoxFrameAndRows)
+{
+    const auto box = [](CViHarness &h, int top, int left, int bottom, int right) {
+        h.core().selectionKind = SelectionBox;
+        h.core().boxAnchorLine = top;
+        h.core().boxAnchorColumn = left;
+        h.core().boxCornerLine = bottom;
+        h.core().boxCornerColumn = right;
+    };
+    {
+        CViHarness h(QStringLiteral("|\n\n"));
+        box(h, 1, 1, 3, 4);
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).drawBoxRuled());
+        EXPECT_EQ(h.text(), QStringLiteral("┌┐\n││\n└┘"));
+        EXPECT_EQ(h.undoAll(), 1);
+    }
+    {
+        CViHarness h(QStringLiteral("|\n\n"));
+        box(h, 1, 1, 3, 3);
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 2).drawBoxRuled());
+        EXPECT_EQ(h.text(), QStringLiteral("┃\n┃\n┃"));
+    }
+    {
+        CViHarness h(QStringLiteral("|\n\n\n"));
+        box(h, 1, 1, 3, 8);
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).drawBoxRuled());
+        EXPECT_EQ(h.text(), QStringLiteral("┌──┐\n│    │\n└──┘\n"));
+    }
+    {
+        CViHarness h(QStringLiteral("│ t|ext │\nx"));
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).insertRuledRowAfter());
+        EXPECT_EQ(h.textWithCaret(), QStringLiteral("│ text │\n│|      │\nx"));
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).insertRuledRowBefore());
+        EXPECT_EQ(h.textWithCaret(), QStringLiteral("│ text │\n│|      │\n│      │\nx"));
+    }
+    {
+        CViHarness h(QStringLiteral("┃a|┃"));
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).insertRuledRowAfter());
+        EXPECT_EQ(h.textWithCaret(), QStringLiteral("┃a┃\n┃| ┃"));
+    }
+    {
+        CViHarness h(QStringLiteral("|├┤\n│x"));
+        box(h, 1, 1, 2, 2);
+        EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).insertRuledRowAfter());
+        EXPECT_EQ(h.text(), QStringLiteral("├─┤\n│  x"));
+        EXPECT_EQ(h.undoAll(), 1);
+    }
+}

@@ -7,3 +7,7 @@ class CCommandMap;
 class CViewViHost;
 
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host);
+// Turns the application's ruled-line mode on or off: the key tables of the
+// mode and the mode pane follow; turning it on ends the BOX mode when the
+// global "exclusiveBoxKeisen" is on.
+void setAppRuledLineMode(bool on);

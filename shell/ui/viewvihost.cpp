@@ -465,6 +465,11 @@ void CViewViHost::setBoxMode(bool on)
         app->boxSelectMode = on;
 }
 
+void CViewViHost::setRuledLineMode(bool on)
+{
+    setAppRuledLineMode(on);
+}
+
 namespace {
 // The registered number of "CF_LINE_TEXT" (0) or "CF_BOX_TEXT" (1).
 ClipFormat programFormat(int index)

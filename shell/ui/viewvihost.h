@@ -72,6 +72,7 @@ public:
     bool shiftKeyDown() const override;
     bool boxMode() const override;
     void setBoxMode(bool on) override;
+    void setRuledLineMode(bool on) override;
     // Only the argument-list window exists as a popup of the view so far.
     bool closeCompletionPopups(bool keepArgumentList) override
     {

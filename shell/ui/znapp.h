@@ -84,6 +84,7 @@ public:
     // ---- state kept for other parts ----
     bool boxSelectMode = false;
     bool ruledLineMode = false;
+    int ruledLineWeight = 1;  // 1 thin, 2 thick
     bool macroRecording = false;
     bool trayWanted = true;
     bool trayClose = false;  // the tray menu's exit asks for a real close
