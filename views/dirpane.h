@@ -137,7 +137,7 @@ public:
     int sortKey = 0;  // 0 name, 1 size, 2 date, -1 none
     bool sortAscending = true;
     int lastHeaderColumn = 0;
-    int columnWidth[4] = {160, 80, 140, 20};
+    int columnWidth[4] = {160, 80, 150, 20};
 
     // ---- comparison ----
     bool compareMode = false;

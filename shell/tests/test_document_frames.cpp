@@ -12,6 +12,7 @@
 #include "shell/commandline.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/opendoc.h"
+#include "views/dirdoc.h"
 #include "views/bindoc.h"
 #include "views/ui/binframe.h"
 #include "shell/mrufilelines.h"
@@ -157,7 +158,11 @@ TEST_F(FramesTest, FoldersAndUnreadableFilesOnTheCommandLineSayWhy)
     mgr.message = [&](const QString &t) { told << t; };
     mgr.openCommandLineFiles(info, env);
     EXPECT_TRUE(mgr.documents().empty());
-    EXPECT_EQ(told, QStringList{QStringLiteral("ディレクトリビューはまだありません: %1/").arg(dir.path())});
+    // A folder opens its directory view, both panes on it.
+    ASSERT_EQ(mgr.directoryDocuments().size(), 1u);
+    EXPECT_EQ(mgr.directoryDocuments().front()->getPaneDir(0), dir.path());
+    EXPECT_EQ(mgr.directoryDocuments().front()->getPaneDir(1), dir.path());
+    EXPECT_TRUE(told.isEmpty());
     mgr.message = nullptr;
 }
 
@@ -199,12 +204,15 @@ TEST_F(FramesTest, OpenRulesThroughTheManager)
     // Already open: activated, no second document.
     EXPECT_EQ(mgr.openPath("a.txt"), a);
     EXPECT_EQ(mgr.documents().size(), 1u);
-    // A folder says so in the status bar and opens nothing yet; a binary
-    // extension opens in the binary editor (no text document).
+    // A folder opens its directory view (no text document); a binary
+    // extension opens in the binary editor.
     EXPECT_EQ(mgr.openPath("folder"), nullptr);
+    ASSERT_EQ(mgr.directoryDocuments().size(), 1u);
+    EXPECT_EQ(mgr.directoryDocuments().front()->getPaneDir(0), path("folder"));
+    // (The view made its folder the current one.)
+    QDir::setCurrent(dir.path());
     EXPECT_EQ(mgr.openPath("prog.exe"), nullptr);
-    ASSERT_EQ(status.size(), 1);
-    EXPECT_TRUE(status[0].contains(path("folder") + "/"));
+    EXPECT_TRUE(status.isEmpty());
     ASSERT_EQ(mgr.binaryDocuments().size(), 1u);
     EXPECT_EQ(mgr.binaryDocuments().front()->buffer.size(), 2u);
     // Opening it again activates it.
@@ -744,16 +752,17 @@ TEST_F(FramesTest, RecentAndFavouriteFolders)
     CZRecentFileList reread("FavorateDirectory", "fvDir%1", 36);
     reread.readList();
     EXPECT_EQ(reread.entries(), fav.entries());
-    // Directory view of a recent folder: the status bar says it is not there yet.
+    // Directory view of a recent folder.
     CZRecentFileList recent("MRUDirectory", "dir%1", 10);
     recent.add(path("d2") + "/");
-    status.clear();
     mgr.openFolderListEntry(recent, 0, false, false);
-    EXPECT_EQ(status.value(0), QStringLiteral("ディレクトリビューはまだありません: %1/").arg(path("d2")));
-    // The folder chooser leads to the same message.
+    ASSERT_EQ(mgr.directoryDocuments().size(), 1u);
+    EXPECT_EQ(mgr.directoryDocuments().back()->getPaneDir(0), path("d2"));
+    // The folder chooser opens one too.
     mgr.folderDialog = [&] { return path("d1"); };
     mgr.chooseDirectoryView();
-    EXPECT_EQ(status.value(1), QStringLiteral("ディレクトリビューはまだありません: %1/").arg(path("d1")));
+    ASSERT_EQ(mgr.directoryDocuments().size(), 2u);
+    EXPECT_EQ(mgr.directoryDocuments().back()->getPaneDir(0), path("d1"));
     // Opening a file puts its folder on the recent-folder list (hook of the layer).
     QStringList folders;
     docEnv().addRecentFolder = [&](const QString &f) { folders << f; };

@@ -7,6 +7,7 @@
 #include "settings/cmdids.h"
 #include "shell/ui/outputbar.h"
 #include "views/ui/binview.h"
+#include "views/ui/dirview.h"
 #include "view/ui/znview.h"
 
 #include <QApplication>
@@ -546,6 +547,11 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     // table leaves alone as characters.
     for (QWidget *p = w; p; p = p->parentWidget())
         if (qobject_cast<CZnView *>(p))
+            return false;
+    // A directory pane routes its keys before the key table and hands back
+    // the ones it leaves.
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<CDirView *>(p))
             return false;
     // The binary view takes Ctrl+L (its command list) and Ctrl+G (jump)
     // before the key table, outside the command line.

@@ -2,6 +2,7 @@
 #include "shell/ui/opendoc.h"
 
 #include "shell/ui/binwiring.h"
+#include "shell/ui/dirwiring.h"
 #include "views/bindoc.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
@@ -668,7 +669,8 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     case EOpenKind::Nothing:
         return nullptr;
     case EOpenKind::Directory:
-        return openDirectoryView(d.path);
+        openDirectoryView(d.path);
+        return nullptr;
     case EOpenKind::Untitled:
     case EOpenKind::AlreadyOpen: {
         CZnDoc *doc = findById(d.docId);
@@ -729,15 +731,6 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     default:
         return nullptr;
     }
-}
-
-CZnDoc *CDocManager::openDirectoryView(const QString &pathIn)
-{
-    QString path = pathIn;
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    say(QStringLiteral("ディレクトリビューはまだありません: %1").arg(path));
-    return nullptr;
 }
 
 void CDocManager::openFolderListEntry(CZRecentFileList &list, int n, bool favourite, bool fileDialog)
@@ -1144,16 +1137,7 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
             const bool address = f.startsWith(QLatin1String("http://")) || f.startsWith(QLatin1String("https://"))
                                  || f.startsWith(QLatin1String("file:///"));
             if (!address && QFileInfo(full).isDir()) {
-                // Said in a message box: at start-up the status bar is not
-                // shown yet.
-                QString folder = QDir::cleanPath(full);
-                if (!folder.endsWith(u'/'))
-                    folder += u'/';
-                const QString text = QStringLiteral("ディレクトリビューはまだありません: %1").arg(folder);
-                if (message)
-                    message(text);
-                else
-                    docUi().message(text);
+                openDirectoryView(full);
             } else if (address || QFileInfo::exists(full)) {
                 doc = openDocumentFile(address ? f : full);
             } else {
@@ -1381,6 +1365,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.executedCommands = [app] { return app->executedCommands; };
     env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
+    installDirectoryViewEnv(app);
     CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
         return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);
     };

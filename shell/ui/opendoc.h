@@ -23,6 +23,8 @@
 
 class CBinChildFrame;
 class CBinDoc;
+class CDirDoc;
+class CDirFrame;
 class CBinView;
 class CChildFrame;
 class CZMDIChildWnd;
@@ -98,9 +100,11 @@ public:
     // gives 0 and does nothing. Sets handled for the messages it answers.
     qint64 handleDocumentMessage(const SFrameMessage &m, bool &handled);
 
-    // The directory view of a folder (the directory view comes later: until
-    // then the status bar says so and the result is null).
-    CZnDoc *openDirectoryView(const QString &path);
+    // The directory view of a folder: both panes start there; null when it
+    // is no folder.
+    CDirDoc *openDirectoryView(const QString &path);
+    std::vector<CDirDoc *> directoryDocuments() const;
+    std::vector<CDirFrame *> directoryFramesOf(const CDirDoc *doc) const;
     // Entry n of a recent or favourite folder list: a folder that is gone is
     // dropped from the list; a favourite moves to the head (the list is
     // written); then the file-open dialog runs there, or its directory view
@@ -251,6 +255,8 @@ private:
     std::vector<QPointer<QObject>> m_frames;
     std::vector<QPointer<CBinDoc>> m_binDocs;
     std::vector<QPointer<QObject>> m_binFrames;  // as m_frames
+    std::vector<QPointer<CDirDoc>> m_dirDocs;
+    std::vector<QPointer<QObject>> m_dirFrames;  // as m_frames
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
     // What adding a frame needs of its document, whatever its kind.
     struct SFrameOwner {

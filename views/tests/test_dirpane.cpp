@@ -225,7 +225,7 @@ TEST(DirPane, CountsMotionsAndColumns)
     p.keys(QStringLiteral("ws"));
     EXPECT_EQ(p.left.columnWidth[1], 100);
     p.keys(QStringLiteral("Wd"));
-    EXPECT_EQ(p.left.columnWidth[2], 120);
+    EXPECT_EQ(p.left.columnWidth[2], 130);
     p.keys(QStringLiteral("wx"));
     EXPECT_EQ(p.left.columnWidth[0], 160);
 

@@ -1,0 +1,353 @@
+// The directory view inside the application: its panes' environment and the
+// open core's directory documents and frames.
+
+#include "shell/ui/dirwiring.h"
+
+#include "edit/excommand.h"
+#include "edit/viengine.h"
+#include "engine/pathutil.h"
+#include "outline/ui/outlinebar.h"
+#include "settings/cmdids.h"
+#include "shell/recentlist.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/ui/znapp.h"
+#include "views/dirdoc.h"
+#include "views/ui/dirframe.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+CDirShellEnv::CDirShellEnv(CDirView *view, CViEngine *vi) : m_view(view), m_vi(vi) {}
+
+CDirShellEnv::~CDirShellEnv()
+{
+    if (m_vi && m_vi->activeView == this)
+        m_vi->setActiveView(nullptr);
+}
+
+void CDirShellEnv::activate()
+{
+    if (m_vi)
+        m_vi->setActiveView(this);
+}
+
+void CDirShellEnv::setStatusText(const QString &text)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->setStatusText(text);
+}
+
+bool CDirShellEnv::openFile(const QString &path, int how)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return false;
+    if (how == 1)
+        return mgr->openBinaryDocument(path) != nullptr;
+    const bool keep = mgr->forceText;
+    if (how == 2)
+        mgr->forceText = true;
+    CZnDoc *doc = mgr->openPath(path);
+    mgr->forceText = keep;
+    return doc != nullptr;
+}
+
+bool CDirShellEnv::openDirectoryView(const QString &path)
+{
+    CDocManager *mgr = CDocManager::instance();
+    return mgr && mgr->openDirectoryView(path) != nullptr;
+}
+
+int CDirShellEnv::viMode() const
+{
+    return m_vi ? int(m_vi->mode) : 0;
+}
+
+void CDirShellEnv::passToViEngine(char16_t ch)
+{
+    if (!m_vi)
+        return;
+    activate();
+    m_vi->processKey(ch, 1);
+    modeChanged(m_vi->mode);
+}
+
+void CDirShellEnv::sendViKeys(const QString &keys)
+{
+    if (!m_vi)
+        return;
+    activate();
+    m_vi->reset();
+    for (QChar c : keys)
+        m_vi->processKey(c.unicode(), 1);
+    modeChanged(m_vi->mode);
+}
+
+void CDirShellEnv::focusGained(CDirView *view)
+{
+    activate();
+    CZnApp *app = znApp();
+    CDirFrame *frame = nullptr;
+    for (QWidget *w = view ? view->parentWidget() : nullptr; w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CDirFrame *>(w);
+    if (app && view)
+        app->moveViewToFront(view);
+    if (COutlineBar *bar = getOutlineBar(); bar && frame)
+        bar->selectFrameItem(frame);
+    if (app && view && view->document())
+        app->updateAlternateFile(view->document()->title(), view->document()->pathName(), frame);
+}
+
+void CDirShellEnv::focusOutlineBar()
+{
+    ::focusOutlineBar();
+}
+
+void CDirShellEnv::jumpToMark(char16_t letter, bool lineOnly)
+{
+    if (!m_vi)
+        return;
+    if (lineOnly)
+        m_vi->jumpToMarkLine(letter);
+    else
+        m_vi->jumpToMark(letter);
+}
+
+void CDirShellEnv::toFront(CDirView *view)
+{
+    if (CZnApp *app = znApp(); app && view)
+        app->moveViewToFront(view);
+}
+
+bool CDirShellEnv::expandMacros(const QString &text, const QString &path, QString &out)
+{
+    CZnApp *app = znApp();
+    if (!app) {
+        out = text;
+        return true;
+    }
+    QString message;
+    if (!app->expandCommandMacros(out, text, path, &message)) {
+        if (!message.isEmpty())
+            setStatusText(message);
+        return false;
+    }
+    return true;
+}
+
+void CDirShellEnv::addRecentDirectory(const QString &path)
+{
+    recentDirectoryList().add(path);
+    recentDirectoryList().writeList();
+}
+
+bool CDirShellEnv::runKeyTable(QKeyEvent *e)
+{
+    CMainFrame *f = getMainFrame();
+    const int cmd = f ? f->commandForKeyEvent(e) : 0;
+    return cmd && f->runCommand(cmd, true);
+}
+
+bool CDirShellEnv::passKey(char16_t ch, int count)
+{
+    if (!m_view)
+        return false;
+    for (int i = 0; i < std::max(1, count); ++i)
+        m_view->pane().handleKeyChar(ch);
+    return true;
+}
+
+QString CDirShellEnv::documentTitle() const
+{
+    return m_view && m_view->document() ? m_view->document()->title() : QString();
+}
+
+void CDirShellEnv::showStatus(const QString &text)
+{
+    setStatusText(text);
+}
+
+void CDirShellEnv::showCommandLine(const QString &text)
+{
+    CMainFrame *f = getMainFrame();
+    if (!f || !f->zStatusBar() || text.isEmpty())
+        return;
+    f->zStatusBar()->showCommandLine(text, int(text.size()));
+}
+
+void CDirShellEnv::messageBox(const QString &text)
+{
+    if (m_view)
+        m_view->messageBox(text);
+}
+
+void CDirShellEnv::modeChanged(EViMode)
+{
+    if (CMainFrame *f = getMainFrame()) {
+        f->selectAccelTableForMode();
+        f->updateModePanes();
+    }
+}
+
+void CDirShellEnv::runCommand(int id)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->runCommand(id);
+}
+
+QString CDirShellEnv::currentDirectory() const
+{
+    return m_view && !m_view->pane().isDriveList() ? m_view->pane().dir() : QDir::currentPath();
+}
+
+bool CDirShellEnv::findHexString(const QString &text, bool forward)
+{
+    if (!m_view)
+        return false;
+    return m_view->pane().searchByCommandLine((forward ? u'/' : u'?') + text);
+}
+
+bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
+{
+    if (!m_view || !m_vi)
+        return false;
+    CDirPane &pane = m_view->pane();
+    const QString arg = args.argument().trimmed();
+    const QString base = pane.isDriveList() ? QDir::homePath() : pane.dir();
+    switch (args.command) {
+    case EExCommand::ChangeDirectory: {
+        const QString path = arg.isEmpty() ? QDir::homePath() : makeFullPath(arg, base);
+        if (args.bang)
+            return openDirectoryView(path);
+        if (!isDirectory(path)) {
+            m_vi->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
+            return false;
+        }
+        return pane.setDirectory(path, false, true);
+    }
+    case EExCommand::CompareDirectories:
+        pane.compareWithOtherPane(false);
+        return true;
+    case EExCommand::Rename: {
+        QString message;
+        const bool ok = m_view->renameEntry(arg, message);
+        if (!message.isEmpty())
+            m_vi->message = message;
+        return ok;
+    }
+    case EExCommand::MakeDirectory: {
+        if (arg.isEmpty())
+            return false;
+        const QString path = makeFullPath(arg, base);
+        if (!QDir().mkpath(path)) {
+            m_vi->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            return false;
+        }
+        m_view->refreshAndSelect(path);
+        return true;
+    }
+    case EExCommand::New: {
+        if (arg.isEmpty())
+            return false;
+        const QString path = makeFullPath(arg, base);
+        if (!m_view->insertFileEntry(path)) {
+            m_vi->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            return false;
+        }
+        return true;
+    }
+    case EExCommand::Edit:
+    case EExCommand::EditAsText:
+        return !arg.isEmpty() && openFile(makeFullPath(arg, base), args.command == EExCommand::Edit ? 0 : 2);
+    case EExCommand::EditAsBinary:
+        return !arg.isEmpty() && openFile(makeFullPath(arg, base), 1);
+    case EExCommand::Quit:
+        if (CMainFrame *f = getMainFrame())
+            return f->runCommand(ID_FILE_CLOSE);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void installDirectoryViewEnv(CZnApp *app)
+{
+    CDirView::makeEnv = [app = QPointer<CZnApp>(app)](CDirView *view) -> std::unique_ptr<IDirViewEnv> {
+        return std::make_unique<CDirShellEnv>(view, app ? app->viEngine() : nullptr);
+    };
+}
+
+// ---------------------------------------------------------------- documents
+
+std::vector<CDirDoc *> CDocManager::directoryDocuments() const
+{
+    std::vector<CDirDoc *> out;
+    for (const QPointer<CDirDoc> &d : m_dirDocs)
+        if (d)
+            out.push_back(d);
+    return out;
+}
+
+std::vector<CDirFrame *> CDocManager::directoryFramesOf(const CDirDoc *doc) const
+{
+    std::vector<CDirFrame *> out;
+    for (const QPointer<QObject> &o : m_dirFrames)
+        if (CDirFrame *f = qobject_cast<CDirFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
+            out.push_back(f);
+    return out;
+}
+
+CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
+{
+    QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
+    if (!pathIn.startsWith(u'*') && !QFileInfo(path).isDir())
+        return nullptr;
+    if (pathIn.startsWith(u'*'))
+        path = QString::fromUtf16(kDriveListPath);
+    normalizePath(path, false);
+    auto *doc = new CDirDoc(this);
+    doc->recentHook = [](const QString &p) {
+        if (docEnv().addRecentFolder && !p.startsWith(u'*'))
+            docEnv().addRecentFolder(p);
+    };
+    doc->setPaneDir(0, path);
+    doc->setPaneDir(1, path);
+    doc->readPane(0);
+    doc->readPane(1);
+    doc->setTitle(path);
+    m_dirDocs.emplace_back(doc);
+    auto *frame = new CDirFrame(doc);
+    frame->windowNumberOf = [this](const CDirFrame *f) {
+        std::vector<CZMDIChildWnd *> all;
+        for (CDirFrame *x : directoryFramesOf(f->document()))
+            all.push_back(x);
+        return windowNumberAmong(all, f);
+    };
+    frame->initialUpdate();
+    QPointer<CDirDoc> guard(doc);
+    SFrameOwner owner;
+    owner.frames = [this, guard] {
+        std::vector<CZMDIChildWnd *> out;
+        if (guard)
+            for (CDirFrame *f : directoryFramesOf(guard))
+                out.push_back(f);
+        return out;
+    };
+    owner.title = [guard] { return guard ? guard->title() : QString(); };
+    owner.lastFrameGone = [this, guard] {
+        if (guard) {
+            m_dirDocs.erase(std::remove(m_dirDocs.begin(), m_dirDocs.end(), guard), m_dirDocs.end());
+            guard->deleteLater();
+        }
+    };
+    adoptFrame(frame, m_dirFrames, owner);
+    if (CDirView *v = frame->view(0))
+        v->setFocus();
+    return doc;
+}

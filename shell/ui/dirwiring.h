@@ -1,0 +1,57 @@
+#pragma once
+// The directory view inside the application: its panes' environment (the
+// vi engine's command line and searches, the status bar, opening files,
+// the outline bar) and the ex commands that act on the active pane ("cd",
+// "dircomp", "rename", "mkdir", "new").
+
+#include "edit/vihost.h"
+#include "views/ui/dirview.h"
+
+#include <QPointer>
+
+class CViEngine;
+class CZnApp;
+
+class CDirShellEnv : public IDirViewEnv, public IViHost {
+public:
+    CDirShellEnv(CDirView *view, CViEngine *vi);
+    ~CDirShellEnv() override;
+
+    // IDirViewEnv
+    void setStatusText(const QString &text) override;
+    bool openFile(const QString &path, int how) override;
+    bool openDirectoryView(const QString &path) override;
+    int viMode() const override;
+    void passToViEngine(char16_t ch) override;
+    void sendViKeys(const QString &keys) override;
+    void focusGained(CDirView *view) override;
+    void focusOutlineBar() override;
+    void jumpToMark(char16_t letter, bool lineOnly) override;
+    void toFront(CDirView *view) override;
+    bool expandMacros(const QString &text, const QString &path, QString &out) override;
+    void addRecentDirectory(const QString &path) override;
+    bool runKeyTable(QKeyEvent *e) override;
+
+    // IViHost
+    CViewCore *viewCore() override { return nullptr; }
+    CViewCursor *viCursor() override { return nullptr; }
+    bool isEditable() const override { return false; }
+    bool passKey(char16_t ch, int count) override;
+    QString documentTitle() const override;
+    void showStatus(const QString &text) override;
+    void showCommandLine(const QString &text) override;
+    void messageBox(const QString &text) override;
+    void modeChanged(EViMode mode) override;
+    void runCommand(int id) override;
+    bool runExCommand(const SExCommandArgs &args) override;
+    bool findHexString(const QString &text, bool forward) override;
+    QString currentDirectory() const override;
+
+private:
+    void activate();
+    QPointer<CDirView> m_view;
+    CViEngine *m_vi;
+};
+
+// Installs the environment maker of the directory panes.
+void installDirectoryViewEnv(CZnApp *app);

@@ -1,0 +1,30 @@
+#pragma once
+// CDirAliasDlg ("dir alias"): the directory aliases of the settings, with
+// "~(HOME)" or "~zns", in a list to choose from; Ctrl+J/N and Ctrl+K/P move
+// the selection (wrapping), "cd" or a double click confirms.
+
+#include "views/diralias.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class CGlobalSettings;
+class QTreeWidget;
+
+class CDirAliasDlg : public QDialog {
+    Q_OBJECT
+public:
+    CDirAliasDlg(const CGlobalSettings &settings, const std::optional<QString> &namePrefix, QWidget *parent = nullptr);
+
+    QString selectedDir;
+    QTreeWidget *list() const { return m_list; }
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void step(int delta);
+    QTreeWidget *m_list;
+};

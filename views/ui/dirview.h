@@ -1,0 +1,202 @@
+#pragma once
+// CDirView: one pane of the directory view: the path box, the filter box
+// and the file list over a CDirPane. Keys go to the pane's command layer
+// (an event filter on the list and the boxes), the file operations run
+// here through CFileOperation, and the clipboard and drag and drop speak
+// text/uri-list plus x-special/gnome-copied-files to file managers.
+// What needs the rest of the application (opening files, the vi engine,
+// the status bar, the outline bar) goes through IDirViewEnv.
+
+#include "shell/commandtarget.h"
+#include "views/dirpane.h"
+#include "views/fileoperation.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CDirDoc;
+class CDirView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QKeyEvent;
+class QMimeData;
+class QTableView;
+
+class IDirViewEnv {
+public:
+    virtual ~IDirViewEnv() = default;
+    virtual void setStatusText(const QString &text) { (void)text; }
+    // Opens a file: how 0 in the editor, 1 in the binary editor, 2 as text.
+    virtual bool openFile(const QString &path, int how)
+    {
+        (void)path, (void)how;
+        return false;
+    }
+    // A directory of its own view.
+    virtual bool openDirectoryView(const QString &path)
+    {
+        (void)path;
+        return false;
+    }
+    // The vi engine's mode (3 while its command line is open).
+    virtual int viMode() const { return 0; }
+    // A character for the vi engine (the command line).
+    virtual void passToViEngine(char16_t ch) { (void)ch; }
+    // Resets the vi engine and gives it the keys (":", "/", ":rename x").
+    virtual void sendViKeys(const QString &keys) { (void)keys; }
+    virtual void focusGained(CDirView *view) { (void)view; }
+    virtual void focusOutlineBar() {}
+    virtual void jumpToMark(char16_t letter, bool lineOnly) { (void)letter, (void)lineOnly; }
+    virtual void toFront(CDirView *view) { (void)view; }
+    // Expands the macros of an external-tool command line with path as the
+    // current file; false when the expansion fails.
+    virtual bool expandMacros(const QString &text, const QString &path, QString &out)
+    {
+        (void)path;
+        out = text;
+        return true;
+    }
+    virtual void addRecentDirectory(const QString &path) { (void)path; }
+    // A key the pane leaves goes to the main frame's key table; true when
+    // that ran a command.
+    virtual bool runKeyTable(QKeyEvent *e)
+    {
+        (void)e;
+        return false;
+    }
+};
+
+// Starts or opens a file as the desktop does: an executable file runs (in
+// its folder, without a shell), anything else goes to its associated
+// program. False (with the message) when neither worked.
+bool shellOpenFile(const QString &path, QString *message = nullptr);
+
+// The MIME data of a file copy (cut) for the clipboard and drags.
+QMimeData *fileListMimeData(const QStringList &paths, bool cut);
+// The local files of MIME data (file URLs only) and whether they were cut.
+QStringList localFilesOf(const QMimeData *data, bool *cut = nullptr);
+
+class CDirListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CDirListModel(CDirPane *pane, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void reset();
+    void changed();
+    // Icons cached per extension for one fill.
+    void clearIconCache() { m_icons.clear(); }
+
+private:
+    QIcon iconFor(int row) const;
+    CDirPane *m_pane;
+    mutable QHash<QString, QIcon> m_icons;
+};
+
+class CDirView : public QWidget, public IDirPaneHost, public CCommandMapTarget, private IFileOperationUi {
+    Q_OBJECT
+public:
+    CDirView(CDirDoc *doc, int pane, QWidget *parent = nullptr);
+    ~CDirView() override;
+
+    CDirPane &pane() { return m_pane; }
+    CDirDoc *document() const { return m_doc; }
+    QTableView *list() const { return m_list; }
+    QComboBox *pathBox() const { return m_path; }
+    QLineEdit *filterBox() const { return m_filter; }
+    void setOtherView(CDirView *other);
+    CDirView *otherView() const { return m_other; }
+    // The first fill (both panes read by the opener).
+    void initialUpdate();
+
+    // The pane's commands.
+    void openSelected(int how);
+    void openWithAssociatedApp();
+    void copyToOtherPane();
+    void moveToOtherPane();
+    void deleteSelected(bool toTrash);
+    void startRename();
+    // The ex command's rename; false with the message.
+    bool renameEntry(const QString &text, QString &message);
+    void copyFilesToClipboard();
+    void copyNamesToClipboard(bool fullPath);
+    void pasteFiles();
+    void goAliasDirectory();
+    void chooseDirectory();
+    void showCommandList();
+    // A new empty file of the pane's folder (the ex command "new").
+    bool insertFileEntry(const QString &path);
+    void refreshAndSelect(const QString &path);
+
+    std::unique_ptr<IDirViewEnv> env;
+    static std::function<std::unique_ptr<IDirViewEnv>(CDirView *)> makeEnv;
+    // Answers for questions without a person (tests): conflict, yes/no/cancel.
+    static std::function<EConflictAnswer(const QString &target)> conflictHook;
+    static std::function<int(const QString &question)> questionHook;
+    static std::function<void(const QString &text)> messageHook;
+
+    // IDirPaneHost
+    void rowsReset() override;
+    void rowsChanged() override;
+    void ensureVisible(int row) override;
+    int firstVisibleRow() const override;
+    int visibleRowCount() const override;
+    void setFirstVisibleRow(int row) override;
+    void setStatus(const QString &text) override;
+    void messageBox(const QString &text) override;
+    void command(EDirCmd cmd, int arg) override;
+    void pathShown(const QString &path) override;
+    void filterShown(const QString &filter) override;
+    void columnWidthsChanged() override;
+    bool openOwnView(const QString &path) override;
+
+Q_SIGNALS:
+    void focused(CDirView *view);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // IFileOperationUi
+    bool progress(qint64 done, qint64 total, const QString &current) override;
+    EConflictAnswer conflict(const QString &target) override;
+
+    bool listKey(class QKeyEvent *e);
+    bool boxKey(QObject *box, class QKeyEvent *e);
+    void refill();
+    void listMousePress(class QMouseEvent *e);
+    void startDrag();
+    bool dropAllowed(const QMimeData *data, const QPoint &pos, QString *dest);
+    bool runTransfer(const QStringList &sources, const QString &dest, bool move, const QString &title);
+    int ask(const QString &question);
+    void gainedFocus();
+    void buildCommands();
+
+    CDirDoc *m_doc;
+    CDirPane m_pane;
+    CDirView *m_other = nullptr;
+    CDirListModel *m_model = nullptr;
+    QTableView *m_list = nullptr;
+    QComboBox *m_path = nullptr;
+    QLineEdit *m_filter = nullptr;
+    QLabel *m_pathLabel = nullptr, *m_filterLabel = nullptr;
+    int m_focusedControl = 123;
+    int m_dropHighlight = -1;
+    bool m_draggingFromHere = false;
+    QPoint m_pressPos;
+    int m_pressRow = -1;
+    bool m_pressOnSelected = false;
+    class QProgressDialog *m_progress = nullptr;
+};
