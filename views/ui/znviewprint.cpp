@@ -27,6 +27,14 @@ const char16_t *u16p(const QChar *p)
     return reinterpret_cast<const char16_t *>(p);
 }
 
+// The pen of text: set only when its colour changes (a pen change costs the
+// PDF output a graphics state).
+void setTextColour(QPainter &p, const QColor &colour)
+{
+    if (p.pen().color() != colour || p.pen().style() != Qt::SolidLine)
+        p.setPen(colour);
+}
+
 bool hasJapanese(const QString &family)
 {
     return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
@@ -74,26 +82,33 @@ QString printEnglishFamily(const QString &face)
 SPrintFonts CZnViewPrint::makePrintFonts(const CTypeSettings &ts, int C)
 {
     SPrintFonts f;
-    // The cell is 2 x C high; the face's em takes most of it, centred.
+    // The faces are as high as the cell (2 x C) and a half-width character
+    // is C wide, as the printer fonts of the original are made. The English
+    // face is a little smaller (its letters are wider than half its height),
+    // its advances fitted to C by the letter spacing; the Japanese face's
+    // half-width advance is half its height already.
     const double cell = 2.0 * C;
-    f.em = std::max(1.0, cell * 0.9);
-    auto make = [&](const QString &family, int weight) {
+    f.em = std::max(1.0, cell);
+    auto make = [&](const QString &family, int weight, double em) {
         QFont font(family);
-        font.setPixelSize(std::max(1, int(f.em)));
+        font.setPixelSize(std::max(1, int(em)));
         font.setWeight(QFont::Weight(weight));
         font.setStyleHint(QFont::Monospace);
         font.setKerning(false);
         font.setHintingPreference(QFont::PreferNoHinting);
+        const double half = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+        if (half > 0 && std::abs(half - C) > 0.01)
+            font.setLetterSpacing(QFont::PercentageSpacing, 100.0 * C / half);
         return font;
     };
     const QString j = printJapaneseFamily(ts.strings[TS::printJFontFace]);
     const QString e = printEnglishFamily(ts.strings[TS::printEFontFace]);
-    f.normalJ = make(j, 400);
-    f.boldJ = make(j, 700);
-    f.normalE = make(e, 400);
-    f.boldE = make(e, 700);
-    // Baseline: the em box centred in the cell, 88% of it above the line.
-    f.ascent = (cell - int(f.em)) / 2.0 + int(f.em) * 0.88;
+    f.normalJ = make(j, 400, f.em);
+    f.boldJ = make(j, 700, f.em);
+    f.normalE = make(e, 400, f.em * 0.9);
+    f.boldE = make(e, 700, f.em * 0.9);
+    // Baseline: 88% of the cell below its top.
+    f.ascent = cell * 0.88;
     return f;
 }
 
@@ -257,7 +272,14 @@ void CZnViewPrint::OnPrint(QPainter &p, int page)
         if (twoColumns)
             p.fillRect(X2, top, printLineWidth(1, C), height, colour(TI::colorLineNumBg));
     }
-    fonts = makePrintFonts(t, C);
+    // The faces of a job stay the same from sheet to sheet: made again only
+    // when the cell or a face name changed (a font engine is costly to open).
+    const QString faces = t.strings[TS::printJFontFace] + u'\n' + t.strings[TS::printEFontFace];
+    if (m_fontCell != C || m_fontFaces != faces) {
+        fonts = makePrintFonts(t, C);
+        m_fontCell = C;
+        m_fontFaces = faces;
+    }
     p.setFont(fonts.normalJ);
     drawPrintHeaderFooter(p, W, H, C);
 
@@ -292,13 +314,37 @@ void CZnViewPrint::OnPrint(QPainter &p, int page)
 
 void CZnViewPrint::drawRun(QPainter &p, const QFont &font, int x, int top, const QString &run, int cells, int C)
 {
-    if (run.isEmpty() || cells <= 0)
+    // Blanks at either end draw nothing.
+    qsizetype first = 0, last = run.size();
+    while (first < last && (run.at(first) == u' ' || run.at(first).unicode() == kIdeographicSpace)) {
+        x += (run.at(first) == u' ' ? 1 : 2) * C;
+        cells -= run.at(first) == u' ' ? 1 : 2;
+        ++first;
+    }
+    while (last > first && (run.at(last - 1) == u' ' || run.at(last - 1).unicode() == kIdeographicSpace)) {
+        cells -= run.at(last - 1) == u' ' ? 1 : 2;
+        --last;
+    }
+    if (first >= last || cells <= 0)
         return;
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const double advance = fm.horizontalAdvance(run);
-    const double wanted = double(cells) * C;
+    if (first > 0 || last < run.size())
+        return drawRun(p, font, x, top, run.mid(first, last - first), cells, C);
+    if (p.font() != font)
+        p.setFont(font);
     const double baseline = top + fonts.ascent;
+    // Latin, CJK and kana keep the grid by the faces' spacing; symbols and
+    // other scripts may be wider or narrower in a face than their cells, so
+    // such a run is measured and scaled to its cells.
+    bool measure = false;
+    for (QChar ch : run) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && u < 0x3000) {
+            measure = true;
+            break;
+        }
+    }
+    const double wanted = double(cells) * C;
+    const double advance = measure ? QFontMetricsF(font).horizontalAdvance(run) : wanted;
     if (advance <= 0 || std::abs(advance - wanted) < 0.5) {
         p.drawText(QPointF(x, baseline), run);
         return;
@@ -370,7 +416,7 @@ void CZnViewPrint::drawMixedText(QPainter &p, int x, int top, const QString &tex
 void CZnViewPrint::drawLineNumber(QPainter &p, int edge, int top, int number, int C)
 {
     const QString text = QStringLiteral("%1").arg(number, 6);
-    p.setPen(ts().bools[TB::printColor] ? colour(TI::colorLineNum) : QColor(Qt::black));
+    setTextColour(p, ts().bools[TB::printColor] ? colour(TI::colorLineNum) : QColor(Qt::black));
     drawRun(p, fonts.normalE, edge, top, text, int(text.size()), C);
 }
 
@@ -537,10 +583,12 @@ void CZnViewPrint::drawPrintTextLine(QPainter &p, int edge, int top, const char1
         if (tok.invert) {
             const QColor box = colourOn ? tokenColour : QColor(Qt::black);
             p.fillRect(edge + printLineWidth(c, C), top, C, 2 * C, box);
-            p.setPen(colourOn ? QColor(255 - tokenColour.red(), 255 - tokenColour.green(), 255 - tokenColour.blue())
+            setTextColour(p,
+                          colourOn
+                              ? QColor(255 - tokenColour.red(), 255 - tokenColour.green(), 255 - tokenColour.blue())
                               : QColor(Qt::white));
         } else {
-            p.setPen(colourOn ? tokenColour : QColor(Qt::black));
+            setTextColour(p, colourOn ? tokenColour : QColor(Qt::black));
         }
         const bool fromSource = tok.text >= lineStart && tok.text < lineEnd;
         const QString text = QString::fromUtf16(tok.text, tok.length);

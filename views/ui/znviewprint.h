@@ -120,8 +120,8 @@ private:
     std::unique_ptr<CViewCsvBlocks> m_csv;
     bool m_csvBand = false;
     std::vector<QLineF> m_csvBottoms;
-    // Per-sheet scratch: the line counter's slot of the line being drawn.
-    int m_slotLine = 0;
+    int m_fontCell = 0;
+    QString m_fontFaces;
 };
 
 // Face names of the print settings turned into installed families: the

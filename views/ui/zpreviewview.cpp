@@ -61,7 +61,13 @@ CZPreviewView::CZPreviewView(std::unique_ptr<CZnViewPrint> print, SettingsProc s
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CZPreviewView::paintSheets);
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] { OnDisplayPageNumber(); });
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] {
+        // Scrolling the widget moves the current sheet.
+        if (m_preview->currentPage() != m_page && m_preview->currentPage() >= 1
+            && !(m_pagesShown == 2 && m_preview->currentPage() == m_page + 1))
+            m_page = m_preview->currentPage();
+        OnDisplayPageNumber();
+    });
     setCentralWidget(m_preview);
     m_status = new QLabel(this);
     statusBar()->addWidget(m_status, 1);
@@ -161,7 +167,7 @@ void CZPreviewView::applyZoom()
 
 int CZPreviewView::currentPage() const
 {
-    return m_preview->currentPage();
+    return m_page;
 }
 
 int CZPreviewView::pageCount() const
@@ -173,6 +179,11 @@ void CZPreviewView::setPage(int page)
 {
     const int count = std::max(1, pageCount());
     page = std::max(1, std::min(page, count));
+    // Two sheets side by side are the pairs of the preview widget: the first
+    // sheet alone, then 2-3, 4-5 and so on; the page is the left one.
+    if (m_pagesShown == 2 && page > 1 && (page & 1))
+        --page;
+    m_page = page;
     m_preview->setCurrentPage(page);
     OnDisplayPageNumber(page);
 }
@@ -199,7 +210,7 @@ void CZPreviewView::togglePageCount()
     m_pagesButton->setText(m_pagesShown == 1 ? QStringLiteral("2ﾍﾟｰｼﾞ(&T)") : QStringLiteral("1ﾍﾟｰｼﾞ(&T)"));
     m_preview->setViewMode(m_pagesShown == 1 ? QPrintPreviewWidget::SinglePageView
                                              : QPrintPreviewWidget::FacingPagesView);
-    OnDisplayPageNumber();
+    setPage(m_page);
 }
 
 QString CZPreviewView::statusText() const
@@ -214,7 +225,7 @@ void CZPreviewView::OnDisplayPageNumber(int page, int count)
     if (count == 0)
         count = m_pagesShown;
     const int maxPage = pageCount();
-    const QString text = count == 1 || page + 1 > maxPage
+    const QString text = count == 1 || page == 1 || page + 1 > maxPage
                              ? QStringLiteral("page %1 / %2").arg(page).arg(maxPage)
                              : QStringLiteral("page %1-%2 / %3").arg(page).arg(page + 1).arg(maxPage);
     m_status->setText(text);

@@ -74,6 +74,7 @@ private:
     QPrintPreviewWidget *m_preview = nullptr;
     QLabel *m_status = nullptr;
     QToolButton *m_pagesButton = nullptr;
+    int m_page = 1;
     int m_zoomState = 0;
     int m_pagesShown = 1;
     bool m_ended = false;
