@@ -1288,6 +1288,10 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         if (m_app && m_app->commandLineHost())
             m_app->commandLineHost()->showCommandLine(QString(), false);
         return 0;
+    case EFrameMsg::ReleaseCheck:
+        if (m_app)
+            m_app->startReleaseCheck(true);
+        return 0;
     case EFrameMsg::AutoSave:
         if (m_app && m_app->autoSaveDocuments)
             m_app->autoSaveDocuments();

@@ -215,6 +215,10 @@ void CZnApp::buildCommandMap()
         if (m_frame)
             m_frame->close();
     });
+    m.on(ID_CHECK_NEW_BUILD, [this] { OnCheckNewBuild(); });
+    m.on(ID_AUTO_UPDATE_BUILD, [this] { upgradeToBuild(); });
+    m.on(ID_REPORT_PROBLEM_PAGE, [this] { OnOpenReportPage(); });
+    m.on(ID_OPEN_PERCA_PAGE, [this] { OnOpenLibraryPage(); });
 }
 
 void CZnApp::setSearchPattern(const QString &text, bool regex)
@@ -534,8 +538,10 @@ bool CZnApp::initInstance()
     startingUp = false;
     pendingLine = 0;
     countExecution();
-    updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq], QDate::currentDate());
-    // The start-up information and release checks are the online part's.
+    releaseCheckPending =
+        updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq], QDate::currentDate());
+    // The start-up information check (the online part's) posts the pending
+    // release check through onInformationCheckSucceeded().
     return true;
 }
 

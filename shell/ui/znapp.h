@@ -36,6 +36,7 @@ class IAppServices;
 class COutputBar;
 class IScriptConsole;
 class IOutputDestination;
+struct SUpdateEnvironment;
 
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
@@ -288,6 +289,22 @@ public:
     // The registry id of a text view (0 for none).
     static quint32 viewId(const QWidget *view);
 
+    // ---- release check, update and the services' web pages ----
+    // The release check (automatic: silent unless a newer build is offered).
+    void checkForNewBuild(bool automatic);
+    void startReleaseCheck(bool automatic);
+    // The start-up information check succeeded: a pending release check is
+    // posted to the main frame.
+    void onInformationCheckSucceeded();
+    bool releaseCheckPending = false;
+    void OnCheckNewBuild();  // 33372
+    void upgradeToBuild();   // 33386
+    void autoUpdate(const QString &candidate);
+    // Opens a web page in the editor ("openWebByZuno") or the browser.
+    void openUrl(const QString &url);
+    void OnOpenReportPage();   // 33242
+    void OnOpenLibraryPage();  // 33368
+
     // ---- idle and pre-translation ----
     bool onIdle(int count);
     void runIdleLoop();
@@ -298,6 +315,8 @@ protected:
 private:
     bool m_shellBusy = false;
     void buildCommandMap();
+    SUpdateEnvironment updateEnvironment() const;
+    void openServicePage(const QString &path);
     void parseCommandLineInto(CZCommandLineInfo &info, SCommandLineEnv &env, bool showMessages);
     void installSettingsHandlers();
     void loadHistories();

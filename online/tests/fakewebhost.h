@@ -1,0 +1,60 @@
+#pragma once
+// A fake of the web services' host for tests: an HTTP/1.1 server on
+// 127.0.0.1 (any free port) in this process, answering each path from a
+// table and recording every request line.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+struct SFakeRoute {
+    int status = 200;
+    QByteArray body;
+    bool stall = false;           // send nothing, keep the connection open
+    qint64 announcedLength = -1;  // Content-Length to claim (-1: the true one)
+};
+
+class CFakeWebHost : public QTcpServer {
+public:
+    CFakeWebHost()
+    {
+        // The reachability test reads "/".
+        routes[QStringLiteral("/")] = {200, "<!DOCTYPE html>\n<html><body>fake host</body></html>\n"};
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    QMap<QString, SFakeRoute> routes;  // "path?query" → reply
+    QStringList requestLines;          // "GET /path?query HTTP/1.1"
+
+private:
+    void serve(QTcpSocket *s)
+    {
+        QByteArray &buffer = m_buffers[s];
+        buffer += s->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray line = buffer.left(buffer.indexOf("\r\n"));
+        buffer.remove(0, end + 4);
+        requestLines << QString::fromLatin1(line);
+        const QString target = QString::fromLatin1(line.split(' ').value(1));
+        const auto it = routes.constFind(target);
+        const SFakeRoute route = it == routes.constEnd() ? SFakeRoute{404, "<html>not found</html>"} : *it;
+        if (route.stall)
+            return;
+        const qint64 length = route.announcedLength >= 0 ? route.announcedLength : route.body.size();
+        s->write("HTTP/1.1 " + QByteArray::number(route.status) + " X\r\nContent-Type: application/octet-stream\r\n"
+                 + "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + route.body);
+        s->disconnectFromHost();
+    }
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+};
