@@ -84,15 +84,18 @@ int main(int argc, char **argv)
     }
     std::unique_ptr<CEditBuffer> buffer;
     const double tBuffer = bestSeconds(
-        rounds, [&] { buffer = std::make_unique<CEditBuffer>(); },
+        rounds,
+        [&] { buffer = std::make_unique<CEditBuffer>(); },
         [&] { buffer->append(text.data(), text.data() + text.size()); });
     std::unique_ptr<CEditEngine> engine;
     const double tEngine = bestSeconds(
-        rounds, [&] { engine = std::make_unique<CEditEngine>(); },
+        rounds,
+        [&] { engine = std::make_unique<CEditEngine>(); },
         [&] { engine->appendText(reinterpret_cast<const QChar *>(text.data()), int(text.size())); });
     std::vector<QString> lines;
     const double tVector = bestSeconds(
-        rounds, [&] { std::vector<QString>().swap(lines); },
+        rounds,
+        [&] { std::vector<QString>().swap(lines); },
         [&] {
             const char16_t *p = text.data();
             const char16_t *end = p + text.size();

@@ -101,8 +101,8 @@ void CEditEngine::rebuildImageCache()
 
 SImageEntry *CEditEngine::findImageEntry(int line)
 {
-    auto it = std::lower_bound(imageEntries.begin(), imageEntries.end(), line,
-                               [](const SImageEntry &e, int l) { return e.line < l; });
+    auto it = std::lower_bound(
+        imageEntries.begin(), imageEntries.end(), line, [](const SImageEntry &e, int l) { return e.line < l; });
     return it != imageEntries.end() && it->line == line ? &*it : nullptr;
 }
 

@@ -22,7 +22,7 @@ const QString kFile = QStringLiteral("editEngine_test");
 #define EE_STR(e, a) tc.checkEqualStr((e), (a), kFile, __LINE__)
 #define EE_TRUE(a) tc.checkTrue((a), kFile, __LINE__)
 // A line's text with its line end: the fetch must succeed, then the text match.
-#define EE_LINE(engine, n, text)                                                                                      \
+#define EE_LINE(engine, n, text)                                                                                       \
     do {                                                                                                               \
         QString got_;                                                                                                  \
         EE_TRUE((engine).getLineString((n), got_));                                                                    \
@@ -216,7 +216,8 @@ void groupMatchingConditional(CTestCase &tc)
     };
     const SCase cases[] = {
         {{"abc", "#if 1", "111", "222", "333", "#endif", "444"}, {{false, 6}, {true, 2}}},
-        {{"abc", "#if 1", "111", "222", "#else", "333", "#endif", "444"}, {{false, 5}, {false, 7}, {true, 5}, {true, 2}}},
+        {{"abc", "#if 1", "111", "222", "#else", "333", "#endif", "444"},
+         {{false, 5}, {false, 7}, {true, 5}, {true, 2}}},
     };
     for (const SCase &c : cases) {
         CEditEngine e;

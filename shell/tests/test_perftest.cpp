@@ -38,7 +38,8 @@ TEST(PerformanceTest, PrintsItsLinesWithFourTimes)
     };
     ASSERT_EQ(lines.size(), expected.size()) << out.toStdString();
     for (int i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + expected[i] + QStringLiteral("$")).match(lines[i]).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^") + expected[i] + QStringLiteral("$")).match(lines[i]).hasMatch())
             << i << ": " << lines[i].toStdString();
 }
 
