@@ -46,6 +46,7 @@ class CGlobalMarkTable;
 // installed). The replace dialog uses it too.
 bool evalExpressionText(const CSearchPattern &pattern, QString &out, const QString &expression);
 struct SMarkEntry;
+struct SViCompletionList;
 
 // The global marks 'A'-'Z' and the marks of the jump commands.
 CGlobalMarkTable &getGlobalMarkTable();
@@ -258,6 +259,15 @@ public:
     // Multi-level redo: an older vi command from the history, beginning with
     // the keys typed so far, on the line as ":vicmd " + the command.
     void recallViCommand();
+    // The completion key: in command mode the vi command list (after an
+    // operator its motions); on a '/' or '?' line the regular-expression
+    // list, or the search options once they have begun; on a ':' line the
+    // ex completion. The line and its edit control get the result.
+    void completeCommandLine();
+    // Ex completion: the regular-expression list inside the pattern of :s,
+    // :g or :v, :set option names and colour names, else command names and
+    // ex aliases after the range.
+    void completeExCommandLine();
     // Runs the '/' or '?' line; true when it ran (found tells the result).
     bool doSearch(bool &found, bool &aborted, QString &searchMessage);
     bool searchLineEntered(const QString &line);
@@ -325,6 +335,9 @@ public:
     static const SSetOptionEntry *setOptionTable();
     // The row of a whole name, ignoring case; null when none.
     static const SSetOptionEntry *findSetOption(const QString &name);
+    // The main option rows with a syntax text (boolsOnly: the bool ones).
+    static void collectSetOptionRows(bool boolsOnly, QStringList &names, QStringList &syntaxes,
+                                     QStringList &descriptions);
     static bool formatGlobalOption(const SSetOptionEntry *e, QString &out, const CGlobalSettings &gs);
     static bool formatTypeOption(const SSetOptionEntry *e, QString &out, const CTypeSettings &ts, int element);
     void collectOptionLines(QStringList &lines, CTypeSettings *given);
@@ -461,6 +474,8 @@ private:
 
     // Context of the key being handled.
     IViHost *view() const { return m_view; }
+    void fillRegexCompletion(SViCompletionList &list) const;
+    void completeViCommand(IViHost *v);
     CViewCore *core() const;
     CViewCursor *vc() const;
     CEditOps ops() const;

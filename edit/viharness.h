@@ -4,6 +4,7 @@
 // the engine asks of its window. Text is written and read with '|' at the
 // caret, in logical terms.
 
+#include "edit/vicomplete.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/historylist.h"
@@ -64,6 +65,15 @@ public:
     void showCommandLine(const QString &text) override { commandLineShown = text; }
     void appendOutput(const QString &text) override { output << text; }
     void messageBox(const QString &text) override { messageBoxes << text; }
+    // Completion lists shown; the answer picks (true) and sets list.result.
+    QList<SViCompletionList> completions;
+    std::function<bool(SViCompletionList &)> completionAnswer;
+    bool runCompletionDialog(SViCompletionList &list) override
+    {
+        const bool ok = completionAnswer && completionAnswer(list);
+        completions << list;
+        return ok;
+    }
     QStringList searchPatterns;
     void setSearchPattern(const QString &text, bool) override
     {

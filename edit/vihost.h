@@ -15,6 +15,7 @@ class CViewCursor;
 class CEditEngine;
 class CHistoryList;
 class CTypeSettings;
+struct SViCompletionList;
 
 // Extra clipboard formats of this program.
 enum EClipboardFormat : int {
@@ -81,6 +82,15 @@ public:
     virtual const CHistoryList *searchHistory() { return nullptr; }
     virtual void appendOutput(const QString &text) { (void)text; }
     virtual void messageBox(const QString &text) { (void)text; }
+    // Shows a completion list in the candidate picker; true on OK, with
+    // list.result the chosen text.
+    virtual bool runCompletionDialog(SViCompletionList &list)
+    {
+        (void)list;
+        return false;
+    }
+    // The command line's edit control takes the keyboard focus.
+    virtual void focusCommandLine() {}
     // The program-wide search text changes (the application records it in
     // the search history and turns the match highlight on).
     virtual void setSearchPattern(const QString &text, bool regex)

@@ -237,6 +237,18 @@ const CViEngine::SSetOptionEntry *CViEngine::findSetOption(const QString &name)
     return nullptr;
 }
 
+void CViEngine::collectSetOptionRows(bool boolsOnly, QStringList &names, QStringList &syntaxes,
+                                     QStringList &descriptions)
+{
+    for (const SSetOptionEntry *e = setOptionTable(); e->name; ++e) {
+        if (!e->syntax || (boolsOnly && e->kind != SetBool))
+            continue;
+        names << QString::fromUtf16(e->name);
+        syntaxes << QString::fromUtf16(e->syntax);
+        descriptions << (e->description ? QString::fromUtf16(e->description) : QString());
+    }
+}
+
 namespace {
 
 // The main row of an option (aliases carry no syntax text; their main row

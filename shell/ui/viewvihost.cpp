@@ -1,6 +1,9 @@
 // The vi engine over a text window.
 #include "shell/ui/viewvihost.h"
 
+#include "edit/vicomplete.h"
+#include "outline/ui/completiondlg.h"
+
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
@@ -415,6 +418,28 @@ void CViewViHost::setSearchPattern(const QString &text, bool regex)
         m_view->redraw();
 }
 
+bool CViewViHost::runCompletionDialog(SViCompletionList &list)
+{
+    CCompletionDlg dlg(m_view ? m_view->window() : nullptr);
+    dlg.title = list.title;
+    dlg.texts = list.texts;
+    dlg.formats = list.formats;
+    dlg.descriptions = list.descriptions;
+    dlg.filter = list.filter;
+    dlg.colourMode = list.colourMode;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    list.result = dlg.resultText;
+    return true;
+}
+
+void CViewViHost::focusCommandLine()
+{
+    CMainFrame *f = getMainFrame();
+    if (CSBEdit *edit = f ? f->zStatusBar()->edit() : nullptr; edit && edit->isVisible())
+        edit->setFocus();
+}
+
 void CViewViHost::messageBox(const QString &text)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -641,6 +666,17 @@ void CViewViHost::bindCommands(CCommandMap &map)
     map.on(ID_FIND_NEXT, [this] { findNextFromView(m_view, true); });
     map.on(ID_FIND_PREV, [this] { findNextFromView(m_view, false); });
     map.on(ID_GREP, [this] { grepFromView(m_view); });
+    // The completion keys complete the vi command or the command line while
+    // vi commands are typed; word completion in the text comes with the
+    // completion popup.
+    for (const int id : {ID_COMPLETE_BACKWARD, ID_COMPLETE_UNTYPED})
+        map.on(id, [this] {
+            if (!m_vi || (m_vi->mode != EViMode::Command && m_vi->mode != EViMode::CommandLine))
+                return;
+            activate();
+            m_vi->completeCommandLine();
+            syncMode();
+        });
     map.on(ID_MULTI_LEVEL_REDO, [this] {
         if (!m_vi)
             return;

@@ -58,6 +58,8 @@ public:
     const CHistoryList *searchHistory() override;
     int askReplace() override;
     void settingsChanged(CTypeSettings *type, bool relayout) override;
+    bool runCompletionDialog(SViCompletionList &list) override;
+    void focusCommandLine() override;
     bool setDocumentType(const QString &type) override;
     CTypeSettings *typeSettingsByName(const QString &type) override;
     bool escapePending() override;
