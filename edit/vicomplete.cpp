@@ -159,8 +159,7 @@ const SViCompletionRow kViCommandRows[] = {
 };
 // clang-format on
 
-template <size_t N>
-std::span<const SViCompletionRow> spanOf(const SViCompletionRow (&rows)[N])
+template <size_t N> std::span<const SViCompletionRow> spanOf(const SViCompletionRow (&rows)[N])
 {
     return {rows, N};
 }
@@ -383,7 +382,9 @@ void CViEngine::completeExCommandLine()
     // Command names: the rows with a syntax text, then the ex aliases.
     for (const SExCommandEntry *e = exCommandTable(); e->name; ++e)
         if (e->syntax)
-            appendRow(list, QString::fromUtf16(e->name), QString::fromUtf16(e->syntax),
+            appendRow(list,
+                      QString::fromUtf16(e->name),
+                      QString::fromUtf16(e->syntax),
                       e->description ? QString::fromUtf16(e->description) : QString());
     for (const auto &[alias, expansion] : exAliases)
         appendRow(list, alias, QString(), QString());
