@@ -713,25 +713,13 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop:
         if (watched == m_list->viewport()) {
             auto *d = static_cast<QDropEvent *>(event);
-            QString dest;
-            const QStringList files = localFilesOf(d->mimeData());
-            if (!dropAllowed(d->mimeData(), d->position().toPoint(), &dest) || files.isEmpty()) {
-                d->setDropAction(Qt::IgnoreAction);
-                d->ignore();
-                return true;
-            }
-            const bool copy = d->modifiers() & Qt::ControlModifier;
-            const bool ok = runTransfer(files, dest, !copy, QStringLiteral("ファイルコピー・移動..."));
-            m_dropHighlight = -1;
-            m_pane.refresh();
-            if (m_other && isSamePath(m_other->m_pane.dir(), dest))
-                m_other->m_pane.refresh();
+            const Qt::DropAction done = dropFiles(d->mimeData(), d->position().toPoint(), d->modifiers());
             // The source learns what was really done: nothing after a failure.
-            d->setDropAction(ok ? (copy ? Qt::CopyAction : Qt::MoveAction) : Qt::IgnoreAction);
-            if (ok)
-                d->accept();
-            else
+            d->setDropAction(done);
+            if (done == Qt::IgnoreAction)
                 d->ignore();
+            else
+                d->accept();
             return true;
         }
         break;
@@ -739,6 +727,21 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+Qt::DropAction CDirView::dropFiles(const QMimeData *data, const QPoint &pos, Qt::KeyboardModifiers mods)
+{
+    QString dest;
+    const QStringList files = localFilesOf(data);
+    if (files.isEmpty() || !dropAllowed(data, pos, &dest))
+        return Qt::IgnoreAction;
+    const bool copy = mods & Qt::ControlModifier;
+    const bool ok = runTransfer(files, dest, !copy, QStringLiteral("ファイルコピー・移動..."));
+    m_dropHighlight = -1;
+    m_pane.refresh();
+    if (m_other && isSamePath(m_other->m_pane.dir(), dest))
+        m_other->m_pane.refresh();
+    return ok ? (copy ? Qt::CopyAction : Qt::MoveAction) : Qt::IgnoreAction;
 }
 
 bool CDirView::listKey(QKeyEvent *e)

@@ -136,6 +136,9 @@ public:
     // A new empty file of the pane's folder (the ex command "new").
     bool insertFileEntry(const QString &path);
     void refreshAndSelect(const QString &path);
+    // Files dropped at pos of the list: moved (copied with Ctrl) into the
+    // folder there; the action really done (none after a failure).
+    Qt::DropAction dropFiles(const QMimeData *data, const QPoint &pos, Qt::KeyboardModifiers mods);
 
     std::unique_ptr<IDirViewEnv> env;
     static std::function<std::unique_ptr<IDirViewEnv>(CDirView *)> makeEnv;
