@@ -89,7 +89,7 @@ public:
         (void)list;
         return false;
     }
-    // The command line's edit control takes the keyboard focus.
+    // The command line takes the keys again (after a modal picker).
     virtual void focusCommandLine() {}
     // The program-wide search text changes (the application records it in
     // the search history and turns the match highlight on).

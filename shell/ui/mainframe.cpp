@@ -543,6 +543,11 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
         }
         return false;
     }
+    // The command line's edit, focused when the window came back while the
+    // line was open, hands Enter, Esc, Backspace and Tab to the line itself.
+    if (qobject_cast<CSBEdit *>(w) && host && host->mode() == EViMode::CommandLine
+        && (s.vk == VK_RETURN || s.vk == VK_ESCAPE || s.vk == VK_BACK || s.vk == VK_TAB))
+        return false;
     // A text view runs the mode's key table itself and keeps the keys its
     // table leaves alone as characters.
     for (QWidget *p = w; p; p = p->parentWidget())

@@ -435,9 +435,12 @@ bool CViewViHost::runCompletionDialog(SViCompletionList &list)
 
 void CViewViHost::focusCommandLine()
 {
-    CMainFrame *f = getMainFrame();
-    if (CSBEdit *edit = f ? f->zStatusBar()->edit() : nullptr; edit && edit->isVisible())
-        edit->setFocus();
+    // The command line takes its keys through the view: after a modal picker
+    // the main window and the view take the focus back.
+    if (CZnView *v = m_view.data()) {
+        v->window()->activateWindow();
+        v->setFocus();
+    }
 }
 
 void CViewViHost::messageBox(const QString &text)
