@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPrinter>
 
@@ -109,6 +110,12 @@ SPrintFonts CZnViewPrint::makePrintFonts(const CTypeSettings &ts, int C)
     f.boldE = make(e, 700, f.em * 0.9);
     // Baseline: 88% of the cell below its top.
     f.ascent = cell * 0.88;
+    const QFont *faces[4] = {&f.normalJ, &f.normalE, &f.boldJ, &f.boldE};
+    for (int k = 0; k < 4; ++k) {
+        f.glyphs[k] = std::make_shared<SPrintGlyphs>();
+        f.glyphs[k]->raw = QRawFont::fromFont(*faces[k]);
+        f.glyphs[k]->index.assign(0x10000, 0xFFFFFFFFu);
+    }
     return f;
 }
 
@@ -329,22 +336,60 @@ void CZnViewPrint::drawRun(QPainter &p, const QFont &font, int x, int top, const
         return;
     if (first > 0 || last < run.size())
         return drawRun(p, font, x, top, run.mid(first, last - first), cells, C);
-    if (p.font() != font)
-        p.setFont(font);
     const double baseline = top + fonts.ascent;
-    // Latin, CJK and kana keep the grid by the faces' spacing; symbols and
-    // other scripts may be wider or narrower in a face than their cells, so
-    // such a run is measured and scaled to its cells.
-    bool measure = false;
-    for (QChar ch : run) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x80 && u < 0x3000) {
-            measure = true;
-            break;
+    // Each character is placed at its own cell as a glyph of the face,
+    // without shaping: the grid holds whatever the face's advances are.
+    // Characters the face lacks (and surrogate pairs) go through the text
+    // layout with the face's fallbacks instead.
+    const QFont *faces[4] = {&fonts.normalJ, &fonts.normalE, &fonts.boldJ, &fonts.boldE};
+    SPrintGlyphs *glyphs = nullptr;
+    for (int k = 0; k < 4; ++k)
+        if (faces[k] == &font && fonts.glyphs[k] && fonts.glyphs[k]->raw.isValid())
+            glyphs = fonts.glyphs[k].get();
+    if (glyphs) {
+        QVector<quint32> indexes;
+        QVector<QPointF> positions;
+        indexes.reserve(run.size());
+        positions.reserve(run.size());
+        int column = 0;
+        bool complete = true;
+        for (QChar ch : run) {
+            const char16_t u = ch.unicode();
+            if (QChar::isSurrogate(u)) {
+                complete = false;
+                break;
+            }
+            quint32 &g = glyphs->index[u];
+            if (g == 0xFFFFFFFFu) {
+                quint32 found = 0;
+                int n = 1;
+                if (!glyphs->raw.glyphIndexesForChars(&ch, 1, &found, &n) || n != 1)
+                    found = 0;
+                g = found;
+            }
+            if (g == 0 && u != u' ') {
+                complete = false;
+                break;
+            }
+            if (u != u' ' && u != kIdeographicSpace) {
+                indexes.push_back(g);
+                positions.push_back(QPointF(double(column) * C, 0));
+            }
+            column += getCharWidth(u);
+        }
+        if (complete) {
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(glyphs->raw);
+            glyphRun.setGlyphIndexes(indexes);
+            glyphRun.setPositions(positions);
+            p.drawGlyphRun(QPointF(x, baseline), glyphRun);
+            return;
         }
     }
+    if (p.font() != font)
+        p.setFont(font);
     const double wanted = double(cells) * C;
-    const double advance = measure ? QFontMetricsF(font).horizontalAdvance(run) : wanted;
+    const double advance = QFontMetricsF(font).horizontalAdvance(run);
     if (advance <= 0 || std::abs(advance - wanted) < 0.5) {
         p.drawText(QPointF(x, baseline), run);
         return;

@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLineF>
+#include <QRawFont>
 #include <QString>
 
 #include <functional>
@@ -31,8 +32,16 @@ class QPainter;
 class QPrinter;
 
 // The four faces of a sheet, height 2 x C.
+// Glyph indexes of one face by UTF-16 unit, filled as characters come.
+struct SPrintGlyphs {
+    QRawFont raw;
+    std::vector<quint32> index;  // 0xFFFFFFFF: not looked up yet
+};
+
 struct SPrintFonts {
     QFont normalJ, normalE, boldJ, boldE;
+    // The glyphs of the four faces in the same order.
+    std::shared_ptr<SPrintGlyphs> glyphs[4];
     double em = 0;      // pixel size
     double ascent = 0;  // baseline below the text top
     QFont &pick(bool ascii, bool bold) { return ascii ? (bold ? boldE : normalE) : (bold ? boldJ : normalJ); }
@@ -108,7 +117,7 @@ public:
     // Fonts of the sheet being drawn.
     SPrintFonts fonts;
     static SPrintFonts makePrintFonts(const CTypeSettings &ts, int C);
-    // Draws a run of text at x on the text top, scaled to `cells` cells.
+    // Draws a run of text at x on the text top, each character at its cell.
     void drawRun(QPainter &p, const QFont &font, int x, int top, const QString &run, int cells, int C);
 
 private:
