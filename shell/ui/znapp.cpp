@@ -7,6 +7,7 @@
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "engine/ui/clipboard.h"
+#include "engine/ui/qttranslations.h"
 #include "settings/cmdids.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
@@ -117,24 +118,6 @@ const QStringList &clipboardFormatNames()
                                    QStringLiteral("CF_TYPE_MDITAB"),
                                    QStringLiteral("CF_BIN_DATA")};
     return names;
-}
-
-bool installQtJapaneseTranslations()
-{
-    static QTranslator *installed = nullptr;
-    if (installed)
-        return true;
-    auto *t = new QTranslator(QCoreApplication::instance());
-    if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan),
-                 QStringLiteral("qtbase"),
-                 QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete t;
-        return false;
-    }
-    QCoreApplication::installTranslator(t);
-    installed = t;
-    return true;
 }
 
 CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)

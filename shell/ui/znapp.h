@@ -3,6 +3,7 @@
 // the histories, the single-instance locks, the idle and pre-translation
 // hooks and exit. Every subsystem reaches it through znApp().
 
+#include "engine/ui/qttranslations.h"
 #include "settings/keymap.h"
 #include "shell/commandline.h"
 #include "shell/commandtarget.h"
@@ -41,9 +42,6 @@ struct SUpdateEnvironment;
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
 const QStringList &clipboardFormatNames();
-// Loads Qt's own Japanese texts (message-box buttons, the file dialog) into
-// the application; false when the translation files are not installed.
-bool installQtJapaneseTranslations();
 
 class CZnApp : public QApplication, public CCommandMapTarget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "updater/ui/updaterapp.h"
 
+#include "engine/ui/qttranslations.h"
 #include "updater/updaterprogram.h"
 
 #include <QApplication>
@@ -38,9 +39,10 @@ int runUpdaterMain(int argc, char **argv)
 {
     const bool display = updaterHasDisplay();
     std::unique_ptr<QCoreApplication> app;
-    if (display)
+    if (display) {
         app = std::make_unique<QApplication>(argc, argv);
-    else
+        installQtJapaneseTranslations();
+    } else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments();
     if (!args.isEmpty())
