@@ -1,12 +1,16 @@
 // The view commands built on the edit operations: text conversion of the
 // selection or the whole document.
 
+#include "edit/addrecord.h"
 #include "edit/ruledline.h"
 #include "edit/ruledpen.h"
 #include "edit/viewconvert.h"
+#include "edit/viewinfo.h"
 #include "edit/viharness.h"
 #include "engine/editengine.h"
 #include "view/viewcore.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
@@ -308,5 +312,140 @@ TEST(RuledLines, BoxFrameAndRows)
         EXPECT_TRUE(CRuledLineOps(&h, &h.core(), 1).insertRuledRowAfter());
         EXPECT_EQ(h.text(), QStringLiteral("├─┤\n│  x"));
         EXPECT_EQ(h.undoAll(), 1);
+    }
+}
+
+// ---- information commands ----
+
+TEST(ViewInfo, NumbersOfABox)
+{
+    const auto run = [](const QString &text, int left, int right, EBoxNumbers kind, QString &status) {
+        CViHarness h(text);
+        h.core().selectionKind = SelectionBox;
+        h.core().boxAnchorLine = 1;
+        h.core().boxAnchorColumn = left;
+        h.core().boxCornerLine = h.engine().lineCount();
+        h.core().boxCornerColumn = right;
+        const bool ok = boxNumbers(&h, &h.core(), kind);
+        status = h.status;
+        return ok ? h.clipboard : QStringLiteral("none");
+    };
+    QString status;
+    EXPECT_EQ(run(QStringLiteral("|x 1,000\nx -2.5\nx\nx abc"), 3, 8, EBoxNumbers::Sum, status),
+              QStringLiteral("997.5"));
+    EXPECT_EQ(status, QStringLiteral("合計： 997.5"));
+    EXPECT_EQ(run(QStringLiteral("|abc\ndef"), 1, 3, EBoxNumbers::Average, status), QStringLiteral("none"));
+    EXPECT_EQ(run(QStringLiteral("|2\n4"), 1, 1, EBoxNumbers::Deviation, status), QStringLiteral("1"));
+    EXPECT_EQ(status, QStringLiteral("標準偏差： 1"));
+    EXPECT_EQ(run(QStringLiteral("|0.1\n0.1\n0.1"), 1, 3, EBoxNumbers::Deviation, status), QStringLiteral("0"));
+    EXPECT_EQ(run(QStringLiteral("|2\n4\n9"), 1, 1, EBoxNumbers::Average, status), QStringLiteral("5"));
+
+    const struct {
+        const char16_t *text;
+        bool found;
+        double value;
+    } numbers[] = {{u"1,234.5", true, 1234.5},
+                   {u"ab-12x", true, -12},
+                   {u"- 3", true, 3},
+                   {u"1.2.3", true, 1.2},
+                   {u"abc", false, 0},
+                   {u"", false, 0},
+                   {u"7.", true, 7}};
+    for (const auto &n : numbers) {
+        const QString t = QString::fromUtf16(n.text);
+        double v = -1;
+        EXPECT_EQ(parseNumberText(t.constData(), t.constData() + t.size(), v), n.found) << t.toStdString();
+        EXPECT_DOUBLE_EQ(v, n.value) << t.toStdString();
+    }
+}
+
+TEST(ViewInfo, SelectionStatistics)
+{
+    CViHarness h(QStringLiteral("|ab\ncd\nef"));
+    h.core().selectRange(STextPos(1, 0), STextPos(3, 0), true, false);
+    EXPECT_TRUE(showSelectionStatistics(&h, &h.core()));
+    EXPECT_EQ(h.status, QStringLiteral("行数：2、バイト数（含改行）：6、文字数（除改行）：4"));
+    EXPECT_EQ(h.clipboard, h.status);
+}
+
+TEST(ViewInfo, CharacterCodeDump)
+{
+    const QString blanks = QStringLiteral("   ");
+    EXPECT_EQ(charCodeDumpText(QByteArray("a\0b\0c\0d\0e\0", 10), 4),
+              QStringLiteral("0000: 61 00 62 00 63 00 64 00  65 00") + blanks + blanks.repeated(6)
+                  + QStringLiteral("abcde\r\n\r\n"));
+    EXPECT_EQ(charCodeDumpText(QByteArray("abcdefg"), 6),
+              QStringLiteral("0000: 61 62 63 64 65 66 67") + blanks + QStringLiteral(" ") + blanks.repeated(9)
+                  + QStringLiteral("abcdefg\r\n\r\n"));
+    // A lead byte that is a row's last byte decodes nothing across the row end.
+    const QByteArray sjis = QByteArray("0123456789abcde") + QByteArray("\x82\xa0", 2);
+    const QStringList rows = charCodeDumpText(sjis, 1).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral("0123456789abcde."))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("0010: a0"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral("."))) << rows[1].toStdString();
+    const QByteArray full = QByteArray("\x82\xa0\xb1\x0a", 4);
+    EXPECT_TRUE(charCodeDumpText(full, 1).contains(QStringLiteral("あｱ."))) << charCodeDumpText(full, 1).toStdString();
+    const QByteArray utf8 = QString(QStringLiteral("aあ")).toUtf8();
+    EXPECT_TRUE(charCodeDumpText(utf8, 6).contains(QStringLiteral("aあ\r\n")));
+}
+
+// ---- the add-record tool ----
+
+TEST(AddRecord, Fields)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yy/MM/dd"));
+    CViHarness h(QStringLiteral("## table\n## field no seq\n## field date default=((today))\n"
+                                "## field who select=alice,bob\nno, date, who\n007, 23/01/02, bob\n|## endtable\n"));
+    EXPECT_TRUE(addRecord(&h, &h.core(), 1));
+    EXPECT_EQ(h.text(),
+              QStringLiteral("## table\n## field no seq\n## field date default=((today))\n"
+                             "## field who select=alice,bob\nno, date, who\n007, 23/01/02, bob\n008, ")
+                  + today + QStringLiteral(", alice\n## endtable\n"));
+    EXPECT_EQ(h.core().getCursorPos(), STextPos(7, 0));
+    EXPECT_EQ(h.undoAll(), 1);
+
+    const struct {
+        const char *prev, *next;
+    } seqs[] = {{"9", "10"},
+                {"09", "10"},
+                {"099", "100"},
+                {"007", "008"},
+                {"12345678901234567899", "12345678901234567900"},
+                {"-5", "-4"}};
+    for (const auto &s : seqs)
+        EXPECT_EQ(nextSequenceValue(QString::fromLatin1(s.prev)), QString::fromLatin1(s.next)) << s.prev;
+
+    QMap<QString, QMap<QString, QString>> fields;
+    fields.insert(QStringLiteral("w3"), parseFieldOptions(QStringLiteral("w3 width=3")));
+    fields.insert(QStringLiteral("w0"), parseFieldOptions(QStringLiteral("w0 width=0")));
+    fields.insert(QStringLiteral("w100"), parseFieldOptions(QStringLiteral("w100 width=100")));
+    fields.insert(QStringLiteral("p"), parseFieldOptions(QStringLiteral("p prev")));
+    fields.insert(QStringLiteral("s"), parseFieldOptions(QStringLiteral("s seq")));
+    const QStringList header = {QStringLiteral("w3"),
+                                QStringLiteral("w0"),
+                                QStringLiteral("w100"),
+                                QStringLiteral("p"),
+                                QStringLiteral("s"),
+                                QStringLiteral("none")};
+    EXPECT_EQ(buildNewRecord(fields, header, {}), QStringLiteral("   , , , , , "));
+    // The previous value keeps its escapes: it reads back as one field.
+    const QStringList prev = splitRecordFields(QStringLiteral("a, b, c, x\\,y, 5, z"));
+    EXPECT_EQ(prev.value(3), QStringLiteral("x,y"));
+    const QString record = buildNewRecord(fields, header, prev);
+    EXPECT_EQ(record, QStringLiteral("   , , , x\\,y, 6, "));
+    EXPECT_EQ(splitRecordFields(record).value(3), QStringLiteral("x,y"));
+}
+
+TEST(AddRecord, OutsideATableOrIncompleteTable)
+{
+    {
+        CViHarness h(QStringLiteral("│ |a │\n## table\nh\n## endtable\n"));
+        EXPECT_TRUE(addRecord(&h, &h.core(), 1));
+        EXPECT_EQ(h.text(), QStringLiteral("│ a │\n│   │\n## table\nh\n## endtable\n"));
+    }
+    for (const char16_t *t : {u"## table\n## field a seq\n## endtable\n|x", u"## table\nh\n1\n|2"}) {
+        CViHarness h(QString::fromUtf16(t));
+        EXPECT_FALSE(addRecord(&h, &h.core(), 1));
+        EXPECT_EQ(h.undoAll(), 0);
     }
 }

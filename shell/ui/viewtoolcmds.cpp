@@ -1,6 +1,11 @@
 #include "shell/ui/viewtoolcmds.h"
 
+#include "edit/addrecord.h"
+#include "edit/editops.h"
 #include "edit/ruledpen.h"
+#include "edit/textcrypt.h"
+#include "edit/ui/cryptdlg.h"
+#include "edit/viewinfo.h"
 #include "edit/textconv.h"
 #include "edit/viewconvert.h"
 #include "shell/commandtarget.h"
@@ -13,9 +18,15 @@
 #include "view/viewcore.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
 #include <utility>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
 #include <utility>
 
 namespace {
@@ -38,6 +49,115 @@ void afterRuledEdit(CViewViHost *host)
         v->ensureCursorVisible();
         Q_EMIT v->cursorMoved();
     }
+}
+
+// The key derivation runs on a worker thread while the window waits.
+bool deriveKeyOffThread(const QString &password, const QByteArray &salt, const SCryptParams &params, QByteArray &key)
+{
+    bool ok = false;
+    QEventLoop loop;
+    QThread *worker = QThread::create([&] { ok = deriveCryptKey(password, salt, params, key); });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    QGuiApplication::restoreOverrideCursor();
+    return ok;
+}
+
+// Asks for the password; empty optional on Cancel.
+bool askPassword(CViewViHost *host, bool confirm, QString &password)
+{
+    CCryptDlg dlg(confirm, host->view());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    password = dlg.password();
+    dlg.clearFields();
+    return true;
+}
+
+// Replaces the whole document by a text with one edit.
+void replaceWholeDocument(CViewViHost *host, const QString &text)
+{
+    CViewCore *c = host->viewCore();
+    CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
+    if (!m)
+        return;
+    c->cancelSelection();
+    CEditOps ops(host, c);
+    ops.replaceText(STextPos(1, 0), m->endPos(), text);
+    c->setCursorPos(STextPos(1, 0));
+    afterRuledEdit(host);
+}
+
+QString wholeDocumentText(CViewCore *c)
+{
+    QString text;
+    if (CViewLineMgr *m = c ? c->getLineMgr() : nullptr)
+        m->getText(STextPos(1, 0), m->endPos(), text);
+    return text;
+}
+
+void onEncrypt(CViewViHost *host)
+{
+    CViewCore *c = host->viewCore();
+    if (!c || !host->isEditable())
+        return;
+    QString password;
+    if (!askPassword(host, true, password))
+        return;
+    const SCryptParams params;
+    const QByteArray salt = newCryptSalt();
+    QByteArray key;
+    const bool ok = deriveKeyOffThread(password, salt, params, key);
+    wipeSecret(password);
+    if (!ok) {
+        host->messageBox(QStringLiteral("暗号鍵を作れませんでした（メモリ不足）。"));
+        return;
+    }
+    const QString result = encryptText(wholeDocumentText(c), key, params, salt);
+    wipeSecret(key);
+    if (!result.isEmpty())
+        replaceWholeDocument(host, result);
+}
+
+void onDecrypt(CViewViHost *host)
+{
+    CViewCore *c = host->viewCore();
+    if (!c || !host->isEditable())
+        return;
+    const QString text = wholeDocumentText(c);
+    SCryptHeader header;
+    switch (readCryptHeader(text, header)) {
+    case ECryptHeader::NotEncrypted:
+        host->messageBox(kCryptNotEncrypted);
+        return;
+    case ECryptHeader::BadVersion:
+        host->messageBox(kCryptBadVersion);
+        return;
+    case ECryptHeader::Damaged:
+        host->messageBox(kCryptWrongPassword);
+        return;
+    case ECryptHeader::Ok:
+        break;
+    }
+    QString password;
+    if (!askPassword(host, false, password))
+        return;
+    QByteArray key;
+    const bool ok = deriveKeyOffThread(password, header.salt, header.params, key);
+    wipeSecret(password);
+    QString plain;
+    const bool opened = ok && decryptText(plain, text, key);
+    wipeSecret(key);
+    if (!opened) {
+        host->messageBox(kCryptWrongPassword);
+        return;
+    }
+    replaceWholeDocument(host, plain);
+    wipeSecret(plain);
 }
 
 }  // namespace
@@ -127,4 +247,39 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
         });
         map.onUpdate(id, [weight](SCmdUIState &st) { st.setRadio(ruledWeight() == weight); });
     }
+
+    // Information commands.
+    const auto info = [host](auto fn) {
+        if (CViewCore *c = host->viewCore())
+            fn(c);
+    };
+    map.on(ID_CALC_SUM, [info, host] { info([host](CViewCore *c) { boxNumbers(host, c, EBoxNumbers::Sum); }); });
+    map.on(ID_CALC_AVERAGE,
+           [info, host] { info([host](CViewCore *c) { boxNumbers(host, c, EBoxNumbers::Average); }); });
+    map.on(ID_CALC_STDDEV,
+           [info, host] { info([host](CViewCore *c) { boxNumbers(host, c, EBoxNumbers::Deviation); }); });
+    map.onUpdate(ID_CALC_STDDEV, [host](SCmdUIState &st) { st.enabled = hasBoxSelection(host); });
+    const auto streamSelected = [host](SCmdUIState &st) {
+        CViewCore *c = host->viewCore();
+        st.enabled = c && c->selectionKind == SelectionStream;
+    };
+    map.on(ID_SHOW_SELECTION_INFO, [info, host] { info([host](CViewCore *c) { showSelectionStatistics(host, c); }); });
+    map.onUpdate(ID_SHOW_SELECTION_INFO, streamSelected);
+    map.on(ID_CHAR_CODE_DUMP, [info, host] { info([host](CViewCore *c) { dumpSelectionCharCodes(host, c); }); });
+    map.onUpdate(ID_CHAR_CODE_DUMP, streamSelected);
+
+    // The add-record tool (outside a table: a ruled row after the line).
+    map.on(ID_RULED_INSERT_NEXT, [pen, host] {
+        CZnApp *app = znApp();
+        if (app && app->outputPaneFocused)
+            return;
+        if (CViewCore *c = host->viewCore()) {
+            addRecord(host, c, ruledWeight());
+            afterRuledEdit(host);
+        }
+    });
+
+    // Encryption.
+    map.on(ID_ENCRYPT, [host] { onEncrypt(host); });
+    map.on(ID_DECRYPT, [host] { onDecrypt(host); });
 }
