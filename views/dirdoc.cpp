@@ -23,6 +23,19 @@ int compareDirEntries(const SDirEntry &a, const SDirEntry &b)
     return a.name.compare(b.name, Qt::CaseSensitive);
 }
 
+QString joinDirPath(const QString &dir, const QString &name)
+{
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+QString lastPathComponent(const QString &path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p.mid(p.lastIndexOf(u'/') + 1);
+}
+
 QString driveRootOf(const QString &driveName)
 {
     const qsizetype close = driveName.lastIndexOf(u')');

@@ -38,6 +38,10 @@ int compareDirEntries(const SDirEntry &a, const SDirEntry &b);
 QString driveRootOf(const QString &driveName);
 // The volume type code of a mount (filesystem type, device).
 int volumeTypeOf(const QByteArray &fsType, const QByteArray &device);
+// dir and name with one "/" between.
+QString joinDirPath(const QString &dir, const QString &name);
+// The last component of a path (trailing "/" ignored; "/" for the root).
+QString lastPathComponent(const QString &path);
 // The mounted volumes, as drive-list entries, in the system's order.
 std::vector<SDirEntry> listVolumes();
 

@@ -36,19 +36,6 @@ QString cleanDirectory(const QString &path)
     return p;
 }
 
-QString joinPath(const QString &dir, const QString &name)
-{
-    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
-}
-
-QString lastComponent(const QString &path)
-{
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(u'/'))
-        p.chop(1);
-    return p.mid(p.lastIndexOf(u'/') + 1);
-}
-
 // True when path is root or lies below it.
 bool pathStartsWith(const QString &path, const QString &root, QString &rest)
 {
@@ -107,7 +94,7 @@ QString CDirPane::fullPathOf(int row) const
     const QString &text = m_rows[size_t(row)].text;
     if (isDriveList())
         return driveRootOf(text);
-    return joinPath(dir(), text);
+    return joinDirPath(dir(), text);
 }
 
 int CDirPane::selectedCount() const
@@ -431,7 +418,7 @@ bool CDirPane::computePartnerPath(const QString &newPath, QString &partner) cons
     if (pathStartsWith(newPath, m_doc->compareRoot[m_pane], rest))
         partner = m_doc->compareRoot[other->m_pane] + rest;
     else
-        partner = joinPath(other->dir(), lastComponent(newPath));
+        partner = joinDirPath(other->dir(), lastPathComponent(newPath));
     return isDirectory(partner);
 }
 
@@ -524,7 +511,7 @@ void CDirPane::goParentDirectory()
         compareWithOtherPane(true);
         syncOtherPane();
     }
-    selectItemByText(isDriveList() ? old : lastComponent(old));
+    selectItemByText(isDriveList() ? old : lastPathComponent(old));
 }
 
 void CDirPane::historyOlder()

@@ -1,5 +1,7 @@
 #include "views/fileoperation.h"
 
+#include "views/dirdoc.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,19 +20,6 @@ namespace {
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QString joinPath(const QString &dir, const QString &name)
-{
-    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
-}
-
-QString nameOf(const QString &path)
-{
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(u'/'))
-        p.chop(1);
-    return p.mid(p.lastIndexOf(u'/') + 1);
 }
 
 QString parentOf(const QString &path)
@@ -80,10 +69,10 @@ void keepAttributes(const QString &path, const struct stat &st, bool link)
 
 QString tempNameBeside(const QString &target)
 {
-    return joinPath(parentOf(target),
-                    QStringLiteral(".zuno-%1-%2")
-                        .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))
-                        .arg(nameOf(target)));
+    return joinDirPath(parentOf(target),
+                       QStringLiteral(".zuno-%1-%2")
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))
+                           .arg(lastPathComponent(target)));
 }
 
 }  // namespace
@@ -97,7 +86,7 @@ bool removeTree(const QString &path)
         int error = 0;
         bool ok = true;
         for (const QString &n : childNames(path, error))
-            ok = removeTree(joinPath(path, n)) && ok;
+            ok = removeTree(joinDirPath(path, n)) && ok;
         return ::rmdir(native(path).constData()) == 0 && ok && error == 0;
     }
     return ::unlink(native(path).constData()) == 0;
@@ -114,7 +103,7 @@ void treeSize(const QString &path, qint64 &bytes, qint64 &entries)
     if (S_ISDIR(st.st_mode)) {
         int error = 0;
         for (const QString &n : childNames(path, error))
-            treeSize(joinPath(path, n), bytes, entries);
+            treeSize(joinDirPath(path, n), bytes, entries);
     }
 }
 
@@ -179,7 +168,7 @@ bool CFileOperation::run(const QStringList &sources, const QString &destDir, boo
     bool ok = true;
     for (const QString &s : sources) {
         const int before = int(pending.size());
-        const bool one = transfer(s, joinPath(destDir, nameOf(s)), move, pending);
+        const bool one = transfer(s, joinDirPath(destDir, lastPathComponent(s)), move, pending);
         if (!one) {
             ok = false;
             // A copy keeps what was done before; the failed entry leaves nothing.
@@ -191,16 +180,8 @@ bool CFileOperation::run(const QStringList &sources, const QString &destDir, boo
             break;
         }
         if (!move) {
-            for (size_t i = size_t(before); i < pending.size(); ++i) {
-                const SPending &p = pending[i];
-                if (p.replace)
-                    removeTree(p.target);
-                if (::rename(native(p.temp).constData(), native(p.target).constData()) != 0) {
-                    const int e = errno;
-                    removeTree(p.temp);
-                    ok = fail(p.target, e);
-                }
-            }
+            for (size_t i = size_t(before); i < pending.size(); ++i)
+                ok = commit(pending[i]) && ok;
             pending.clear();
             if (!ok)
                 break;
@@ -227,18 +208,24 @@ bool CFileOperation::run(const QStringList &sources, const QString &destDir, boo
         return false;
     }
     for (const SPending &p : pending) {
-        if (p.replace)
-            removeTree(p.target);
-        if (::rename(native(p.temp).constData(), native(p.target).constData()) != 0) {
-            const int e = errno;
-            removeTree(p.temp);
-            ok = fail(p.target, e);
-            continue;
-        }
-        if (!removeTree(p.source))
+        if (!commit(p))
+            ok = false;
+        else if (!removeTree(p.source))
             ok = fail(p.source, errno);
     }
     return ok;
+}
+
+bool CFileOperation::commit(const SPending &p)
+{
+    // The finished copy takes its name (replacing what the user let go).
+    if (p.replace)
+        removeTree(p.target);
+    if (::rename(native(p.temp).constData(), native(p.target).constData()) == 0)
+        return true;
+    const int e = errno;
+    removeTree(p.temp);
+    return fail(p.target, e);
 }
 
 bool CFileOperation::transfer(const QString &source, const QString &target, bool move, std::vector<SPending> &pending)
@@ -257,7 +244,7 @@ bool CFileOperation::transfer(const QString &source, const QString &target, bool
             if (error)
                 return fail(source, error);
             for (const QString &n : names)
-                if (!transfer(joinPath(source, n), joinPath(target, n), move, pending))
+                if (!transfer(joinDirPath(source, n), joinDirPath(target, n), move, pending))
                     return false;
             if (move && pending.empty())
                 ::rmdir(native(source).constData());
@@ -325,7 +312,7 @@ bool CFileOperation::copyTree(const QString &source, const QString &target)
         if (error)
             return fail(source, error);
         for (const QString &n : names)
-            if (!copyTree(joinPath(source, n), joinPath(target, n)))
+            if (!copyTree(joinDirPath(source, n), joinDirPath(target, n)))
                 return false;
         keepAttributes(target, st, false);
         return true;

@@ -61,6 +61,7 @@ private:
         bool replace = false;
     };
     bool run(const QStringList &sources, const QString &destDir, bool move);
+    bool commit(const SPending &p);
     bool transfer(const QString &source, const QString &target, bool move, std::vector<SPending> &pending);
     bool copyTree(const QString &source, const QString &target);
     bool copyFile(const QString &source, const QString &target, const struct stat &st);
