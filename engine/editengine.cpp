@@ -166,6 +166,8 @@ CEditEngine::~CEditEngine()
 {
     // A background read still running is stopped and waited for first.
     discardDelayedRead();
+    freeDiffMatchList(diffMatchList);
+    diffMatchList = nullptr;
     undoMgr.reset();
     if (typeSettingsOwned && typeSettings)
         appServices().destroyTypeSettings(typeSettings);

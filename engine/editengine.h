@@ -12,6 +12,7 @@
 // takes `lock`; readers on the user-interface thread do not take the lock, so
 // the hand-over is done on that thread (or while nothing reads the engine).
 
+#include "engine/diffmatch.h"
 #include "engine/codec.h"
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
@@ -26,9 +27,11 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -183,6 +186,23 @@ public:
     void clearChangeMarks() { lineMgr->clearChangeMarks(); }
     void markAllLinesSaved() { lineMgr->markAllLinesSaved(); }
     void invalidateHeadingLevels();
+
+    // ---- comparison with another engine (search/doccompare.cpp) ----
+    // Frees both engines' match lists, diffs this text (first) against the
+    // other's and keeps the runs here; false when there were too many
+    // differences (the kept list is then null).
+    bool compareWith(int options, CEditEngine &other, bool &tooMany);
+    // The normal-diff listing of the kept runs; the number of differences,
+    // -1 when Escape stopped it.
+    int listDifferences(const CEditEngine &other, const std::function<void(QStringView)> &sink) const;
+    // Resets both engines' diff marks and marks both from the kept runs;
+    // refine: -1 the "diffBlockAutoDiff" setting, 0 none, 1 char, 2 word.
+    void markDifferences(int options, CEditEngine &other, int refine = -1);
+    void clearDiffCharRanges() { diffCharRanges.clear(); }
+    // Runs of the last comparison run on this engine (line1: this engine).
+    SDiffMatch *diffMatchList = nullptr;
+    // Differing character ranges of changed lines.
+    DiffCharRangeMap diffCharRanges;
 
     // ---- whole-text changes ----
     bool clearText();

@@ -128,10 +128,15 @@ struct SSaveFileChecks {
 };
 void setSaveFileChecks(SSaveFileChecks checks);
 
-// Writes a generation backup before a save: (engine, log path, first line,
-// last line, path, time, comment) → success. None installed: no backup.
-using GenerationBackupWriter = std::function<bool(CEditEngine &engine, const QString &logPath, int first, int last,
-                                                  const QString &path, const QDateTime &time, const QString &comment)>;
+// Prepares a generation backup before a save: (engine, log path, first line,
+// last line, path, time, comment) → the step that finishes it once the save
+// is over, called with true when the file was written (the backup is then
+// put in place) and false when the save failed (it is dropped). Null:
+// nothing was prepared. None installed: no backup.
+using GenerationBackupFinish = std::function<void(bool saved)>;
+using GenerationBackupWriter =
+    std::function<GenerationBackupFinish(CEditEngine &engine, const QString &logPath, int first, int last,
+                                         const QString &path, const QDateTime &time, const QString &comment)>;
 void setGenerationBackupWriter(GenerationBackupWriter writer);
 
 // ---- line splitting ----

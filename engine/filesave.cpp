@@ -440,6 +440,16 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         }
     };
 
+    // A prepared backup is put in place only after the file was written.
+    struct SBackupStep {
+        GenerationBackupFinish finish;
+        bool saved = false;
+        ~SBackupStep()
+        {
+            if (finish)
+                finish(saved);
+        }
+    } backup;
     if (app.hasSettingsManager()) {
         CTypeSettings *ts = app.typeSettingsForPath(path);
         const bool trim = ts && app.typeBool(ts, QStringLiteral("delTailSpaces"));
@@ -461,7 +471,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
             && (update == 1 || (update == 2 && !comment.isEmpty()))) {
             const QString logPath = app.diffLogPathOf(path);
             if (!logPath.isEmpty() && g_backupWriter)
-                g_backupWriter(*this, logPath, first, end - 1, path, QDateTime::currentDateTime(), comment);
+                backup.finish =
+                    g_backupWriter(*this, logPath, first, end - 1, path, QDateTime::currentDateTime(), comment);
         }
     }
 
@@ -527,6 +538,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         reopenHandle();
         return false;
     }
+    backup.saved = true;
     if (markSaved) {
         modified = false;
         undoMgr->markSavePoint();

@@ -1,7 +1,17 @@
 #include "search/difflog.h"
 
 #include "engine/editengine.h"
+#include "engine/appservices.h"
+#include "engine/fileload.h"
+#include "engine/keypeek.h"
 #include "engine/strutil.h"
+#include "search/linediff.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <memory>
 
 #include <QFile>
 
@@ -167,7 +177,8 @@ bool CDiffLogReader::applyRevisionHunks(QStringList &lines, int from) const
         int insertAt = kind == u'a' ? l1 : l1 - 1;
         if (insertAt > lines.size())
             return false;
-        bool secondSide = false;
+        // An added block lists only the next revision's lines.
+        bool secondSide = kind == u'a';
         ++i;
         for (; i < m_lines.size(); ++i) {
             const QString &body = m_lines[i];
@@ -279,4 +290,455 @@ bool loadRevisionAsOf(CEditEngine &engine, const QString &logPath, bool byDate, 
     revisionDate = headers[index].date;
     fillEngineWithLines(engine, lines);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+const QString kLogHead = QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n");
+const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+// An engine holding the text cut into lines as a loaded file is (after
+// CR LF, LF and a lone CR), as the log's lines are read back.
+std::unique_ptr<CEditEngine> engineOfText(const QString &text)
+{
+    auto e = std::make_unique<CEditEngine>();
+    STextPos pos = e->endPosition();
+    e->insertRaw(pos, text, true);
+    return e;
+}
+
+std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
+{
+    return engineOfText(lines.join(QString()));
+}
+
+// The hunks turning `second` into `first`, listed with no options and with
+// no key able to stop them.
+QString hunks(const CEditEngine &first, const CEditEngine &second)
+{
+    const auto peeker = setKeyDownPeeker(nullptr);
+    bool tooMany = false;
+    SDiffMatch *list = diffDocuments(0, first, second, tooMany);
+    QString out;
+    writeDocumentDiffListing(list, first, second, [&](QStringView s) { out += s; });
+    freeDiffMatchList(list);
+    setKeyDownPeeker(peeker);
+    return out;
+}
+
+QString freeBackupName(const QString &logPath)
+{
+    QString name = logPath + QStringLiteral(".bak");
+    for (int i = 1; QFileInfo::exists(name); ++i)
+        name = logPath + QStringLiteral(".%1.bak").arg(i);
+    return name;
+}
+
+}  // namespace
+
+bool readDiffLogText(const QString &logPath, QString &text)
+{
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    if (bytes.size() % 2)
+        bytes.chop(1);
+    text = QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+    if (QSysInfo::ByteOrder == QSysInfo::BigEndian)
+        for (QChar &c : text)
+            c = QChar(char16_t((c.unicode() >> 8) | (c.unicode() << 8)));
+    return true;
+}
+
+bool writeDiffLogText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    const bool ok = f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+QString nextRevisionNumber(const QString &last)
+{
+    if (last.isEmpty())
+        return QStringLiteral("1.1");
+    const qsizetype dot = last.lastIndexOf(u'.');
+    const QString head = dot >= 0 ? last.left(dot + 1) : QString();
+    return head + QString::number(last.mid(dot + 1).toLongLong() + 1);
+}
+
+QString nextRevisionDate(const QDateTime &time, const QString &lastDate)
+{
+    QDateTime t = time;
+    const QDateTime last = QDateTime::fromString(lastDate, kDateFormat);
+    if (last.isValid() && t.toString(kDateFormat) <= lastDate)
+        t = last.addSecs(1);
+    return t.toString(kDateFormat);
+}
+
+CDiffLogWrite::~CDiffLogWrite()
+{
+    discard();
+}
+
+bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, int first, int last,
+                            const QString &docPath, const QDateTime &time, const QString &comment, const QString &tag)
+{
+    discard();
+    m_error.clear();
+    m_logPath = logPath;
+    m_tmpPath = logPath + QStringLiteral(".tmp");
+    m_notALog = false;
+
+    // The new text.
+    std::unique_ptr<CEditEngine> part;
+    const CEditEngine *next = &engine;
+    if (!(first == 1 && last == engine.lineCount())) {
+        part = engineOfText(rangeText(engine, first, last + 1));
+        next = part.get();
+    }
+
+    QString out;
+    QString lastDate, lastNumber;
+    qsizetype remembered = -1;
+    std::unique_ptr<CEditEngine> previous;
+    QString old;
+    const bool exists = QFileInfo::exists(logPath);
+    if (exists && !readDiffLogText(logPath, old)) {
+        m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
+        return false;
+    }
+    if (exists && old.startsWith(QLatin1String("# diffLog ver "))) {
+        const bool v02 = old.mid(14, 3) == QLatin1String("0.2");
+        const QStringList lines = splitKeepingLineEnds(old);
+        out = kLogHead;
+        int running = 0;
+        int i = 1;
+        for (; i < lines.size(); ++i) {
+            const QString &line = lines[i];
+            if (isLatestLine(line))
+                break;
+            const QString bare = withoutLineEnd(line);
+            if (bare.size() >= 21 && isHeaderLine(line)) {
+                lastDate = bare.mid(2, 19);
+                if (v02) {
+                    lastNumber = QStringLiteral("1.%1").arg(++running);
+                    out += bare.left(21) + u' ' + lastNumber + QStringLiteral("\r\n");
+                    const QString rest = bare.mid(21);
+                    if (rest.startsWith(u' ') && !rest.trimmed().isEmpty())
+                        out += QStringLiteral("##") + rest + QStringLiteral("\r\n");
+                } else {
+                    out += line;
+                    qsizetype k = 22;
+                    while (k < bare.size() && (bare[k].isDigit() || bare[k] == u'.'))
+                        ++k;
+                    lastNumber = bare.mid(22, k - 22);
+                }
+                remembered = out.size();
+            } else {
+                out += line;
+                if (line.startsWith(QLatin1String("## ")) || line.startsWith(QLatin1String("# Tag")))
+                    remembered = out.size();
+            }
+        }
+        previous = engineOfLines(lines.mid(i + 1));
+    } else {
+        m_notALog = exists;
+        out = kLogHead;
+    }
+
+    if (!previous) {
+        // A new log: the file as it is on disk becomes revision 1.0 when it
+        // differs from the text being saved.
+        CEditEngine disk;
+        if (QFileInfo(docPath).isFile() && disk.loadFile(nullptr, 0, docPath, 0, false)) {
+            const QString h = hunks(disk, *next);
+            if (!h.isEmpty()) {
+                const QString date = time.toString(kDateFormat);
+                out += QStringLiteral("# %1 1.0\r\n## before saved by Zuno\r\n").arg(date) + h;
+                lastDate = date;
+                lastNumber = QStringLiteral("1.0");
+            }
+        }
+    } else {
+        const QString h = hunks(*previous, *next);
+        if (h.isEmpty()) {
+            if (!comment.isEmpty() && remembered >= 0) {
+                out.truncate(remembered);
+                out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
+            } else if (!tag.isEmpty() && remembered >= 0) {
+                out.truncate(remembered);
+                out += QStringLiteral("# Tag=") + tag + QStringLiteral("\r\n");
+            } else {
+                return false;
+            }
+            out += QStringLiteral("# latest\r\n") + rangeText(*next, 1, next->lineCount() + 1);
+            return finishPrepare(out);
+        }
+        out += h;
+    }
+    out += QStringLiteral("\r\n# ") + nextRevisionDate(time, lastDate) + u' ' + nextRevisionNumber(lastNumber)
+           + QStringLiteral("\r\n");
+    if (!comment.isEmpty())
+        out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
+    if (!tag.isEmpty())
+        out += QStringLiteral("# Tag=\"") + tag + QStringLiteral("\"\r\n");
+    out += QStringLiteral("# latest\r\n") + rangeText(*next, 1, next->lineCount() + 1);
+    return finishPrepare(out);
+}
+
+bool CDiffLogWrite::finishPrepare(const QString &text)
+{
+    if (!writeDiffLogText(m_tmpPath, text)) {
+        m_error = QStringLiteral("バックアップファイルを作成できません: %1").arg(m_tmpPath);
+        return false;
+    }
+    m_pending = true;
+    return true;
+}
+
+bool CDiffLogWrite::commit()
+{
+    if (!m_pending)
+        return false;
+    m_pending = false;
+    if (m_notALog && QFileInfo::exists(m_logPath) && !QFile::rename(m_logPath, freeBackupName(m_logPath))) {
+        m_error = QStringLiteral("バックアップファイルの位置にある別のファイルを退避できません: %1").arg(m_logPath);
+        QFile::remove(m_tmpPath);
+        return false;
+    }
+    // rename(2) replaces the old log in one step.
+    if (::rename(QFile::encodeName(m_tmpPath).constData(), QFile::encodeName(m_logPath).constData()) != 0) {
+        m_error = QStringLiteral("バックアップファイルを更新できません: %1").arg(m_logPath);
+        QFile::remove(m_tmpPath);
+        return false;
+    }
+    return true;
+}
+
+void CDiffLogWrite::discard()
+{
+    if (m_pending)
+        QFile::remove(m_tmpPath);
+    m_pending = false;
+}
+
+bool writeDiffLog(const CEditEngine &engine, const QString &logPath, int first, int last, const QString &docPath,
+                  const QDateTime &time, const QString &comment, const QString &tag)
+{
+    CDiffLogWrite w;
+    return w.prepare(engine, logPath, first, last, docPath, time, comment, tag) && w.commit();
+}
+
+bool backupFileRevision(const QString &docPath, const QString &logPath, const QString &tag)
+{
+    CEditEngine disk;
+    if (!QFileInfo(docPath).isFile() || !disk.loadFile(nullptr, 0, docPath, 0, false))
+        return false;
+    QDateTime time = QFileInfo(docPath).lastModified();
+    if (!time.isValid())
+        time = QDateTime::currentDateTime();
+    // The disk text is the new text here: no "before saved" revision.
+    return writeDiffLog(disk, logPath, 1, disk.lineCount(), QString(), time, QString(), tag);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting revisions, rows and line labels
+
+bool deleteRevision(const QString &logPath, const QString &date)
+{
+    CDiffLogReader log;
+    if (!log.open(logPath) || log.isOldFormat())
+        return false;
+    const auto &headers = log.headers();
+    int k = -1;
+    for (int i = 0; i < int(headers.size()); ++i)
+        if (headers[i].date == date)
+            k = i;
+    if (k <= 0 || k >= int(headers.size()) - 1)
+        return false;
+    QStringList before, after;
+    if (!log.rebuild(k - 1, before) || !log.rebuild(k + 1, after))
+        return false;
+    const QStringList &lines = log.lines();
+    QString out;
+    int i = 0;
+    for (; i <= headers[k - 1].lineIndex; ++i)
+        out += lines[i];
+    for (;
+         i < lines.size() && (lines[i].startsWith(QLatin1String("## ")) || lines[i].startsWith(QLatin1String("# Tag")));
+         ++i)
+        out += lines[i];
+    out += hunks(*engineOfLines(before), *engineOfLines(after));
+    int from = headers[k + 1].lineIndex;
+    if (from > 0 && withoutLineEnd(lines[from - 1]).isEmpty())
+        --from;
+    for (i = from; i < lines.size(); ++i)
+        out += lines[i];
+    const QString tmp = logPath + QStringLiteral(".tmp");
+    if (!writeDiffLogText(tmp, out))
+        return false;
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(logPath).constData()) != 0) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+bool deleteOldestRevision(const QString &logPath)
+{
+    CDiffLogReader log;
+    if (!log.open(logPath) || log.headers().size() < 2)
+        return false;
+    const QStringList &lines = log.lines();
+    QString out = lines[0];
+    int from = log.headers()[1].lineIndex;
+    if (from > 0 && withoutLineEnd(lines[from - 1]).isEmpty())
+        --from;
+    for (int i = from; i < lines.size(); ++i)
+        out += lines[i];
+    const QString tmp = logPath + QStringLiteral(".tmp");
+    if (!writeDiffLogText(tmp, out))
+        return false;
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(logPath).constData()) != 0) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+bool listRevisionsInRange(QStringList &rows, const QString &from, const QString &to, const QString &logPath,
+                          const QString &fileName)
+{
+    QString text;
+    if (!readDiffLogText(logPath, text) || !text.startsWith(QLatin1String("# diffLog ver ")))
+        return false;
+    const bool v02 = text.mid(14, 3) == QLatin1String("0.2");
+    const QStringList lines = splitKeepingLineEnds(text);
+    int row = -1;           // index of the current revision's row, -1 outside the range
+    QString rowHead;        // the row's first part, for a second comment or tag
+    bool rowAdded = false;  // a comment or tag was added to the row
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString bare = withoutLineEnd(lines[i]);
+        if (isLatestLine(lines[i]))
+            break;
+        if (isHeaderLine(lines[i]) && bare.size() >= 21) {
+            const QString date = bare.mid(2, 19), day = date.left(10);
+            row = -1;
+            if (day >= from && day <= to) {
+                const QString rest = bare.mid(21).trimmed();
+                QString r = date + u' ' + fileName;
+                if (!rest.isEmpty())
+                    r = v02 ? QStringLiteral("        ") + r + u'\t' + rest : rest.leftJustified(8) + r;
+                rows << r;
+                row = int(rows.size()) - 1;
+                rowHead = r;
+                rowAdded = false;
+            }
+        } else if (row >= 0 && bare.startsWith(QLatin1String("## "))) {
+            rows[row] += u'\t' + bare.mid(3).trimmed();
+            rowAdded = true;
+        } else if (row >= 0 && bare.startsWith(QLatin1String("# Tag"))) {
+            QString tag = bare.mid(6).trimmed();
+            if (tag.size() >= 2 && tag.front() == u'"' && tag.back() == u'"')
+                tag = tag.mid(1, tag.size() - 2);
+            if (rowAdded) {
+                rows << rowHead;
+                row = int(rows.size()) - 1;
+            }
+            rows[row] += QStringLiteral("\tTag=\"") + tag + u'"';
+            rowAdded = true;
+        }
+    }
+    return true;
+}
+
+void listDirectoryRevisions(QStringList &rows, const QString &from, const QString &to, const QString &folder,
+                            const QString &ext)
+{
+    QStringList found;
+    const QDir dir(folder);
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.") + ext}, QDir::Files, QDir::Name)) {
+        QString name = fi.fileName();
+        name.chop(ext.size() + 1);
+        listRevisionsInRange(found, from, to, fi.absoluteFilePath(), name);
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const QString &a, const QString &b) { return a.mid(8) < b.mid(8); });
+    rows << found;
+}
+
+bool collectLineRevisions(const QString &logPath, QStringList &labels, QStringList &newestLines)
+{
+    labels.clear();
+    newestLines.clear();
+    CDiffLogReader log;
+    if (!log.open(logPath) || log.headers().empty())
+        return false;
+    const auto &headers = log.headers();
+    auto label = [&](int i) { return headers[size_t(i)].number.leftJustified(8) + headers[size_t(i)].date; };
+    // Each revision's text, oldest first; a line keeps the label of the
+    // revision it came with while later revisions keep it unchanged.
+    QStringList text;
+    if (!log.rebuild(0, text))
+        return false;
+    labels = QStringList(text.size(), label(0));
+    for (int r = 1; r < int(headers.size()); ++r) {
+        QStringList next;
+        if (!log.rebuild(r, next))
+            return false;
+        auto a = engineOfLines(text), b = engineOfLines(next);
+        bool tooMany = false;
+        SDiffMatch *list = diffDocuments(0, *a, *b, tooMany);
+        QStringList nextLabels(next.size(), label(r));
+        for (const SDiffMatch *m = list; m; m = m->next)
+            for (int k = 0; k < m->count; ++k)
+                if (m->line2 - 1 + k < nextLabels.size() && m->line1 - 1 + k < labels.size())
+                    nextLabels[m->line2 - 1 + k] = labels[m->line1 - 1 + k];
+        freeDiffMatchList(list);
+        labels = nextLabels;
+        text = next;
+    }
+    newestLines = text;
+    return true;
+}
+
+void installDiffLogBackupWriter()
+{
+    setGenerationBackupWriter([](CEditEngine &engine,
+                                 const QString &logPath,
+                                 int first,
+                                 int last,
+                                 const QString &path,
+                                 const QDateTime &time,
+                                 const QString &comment) -> GenerationBackupFinish {
+        auto write = std::make_shared<CDiffLogWrite>();
+        if (!write->prepare(engine, logPath, first, last, path, time, comment, QString())) {
+            if (!write->error().isEmpty())
+                appServices().setStatusText(write->error());
+            return nullptr;
+        }
+        return [write](bool saved) {
+            if (!saved)
+                write->discard();
+            else if (!write->commit())
+                appServices().setStatusText(write->error());
+        };
+    });
 }

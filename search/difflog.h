@@ -34,6 +34,8 @@ public:
     bool openText(const QString &text);
 
     const std::vector<SDiffLogHeader> &headers() const { return m_headers; }
+    // The log's lines with their own line ends.
+    const QStringList &lines() const { return m_lines; }
     bool isOldFormat() const { return m_oldFormat; }
     // The newest text (every line after "# latest"), line ends kept.
     QStringList newestLines() const;
@@ -75,3 +77,79 @@ bool loadRevisionAsOf(CEditEngine &engine, const QString &logPath, bool byDate, 
 // Replaces the whole text of `engine` with `lines` (line ends kept), without
 // touching its undo history. For fresh engines that receive a rebuilt text.
 void fillEngineWithLines(CEditEngine &engine, const QStringList &lines);
+
+// ---- writing ----
+
+class QDateTime;
+
+// Reads a log file's text (UTF-16LE); false when it cannot be read.
+bool readDiffLogText(const QString &logPath, QString &text);
+// Writes text as UTF-16LE into a new file; false on any failure.
+bool writeDiffLogText(const QString &path, const QString &text);
+
+// A revision being added to a log. prepare() writes the new log into
+// "<log>.tmp" and leaves the log itself alone; commit() puts it in place
+// (a file at the log path that is not a log is first kept under a free
+// ".bak" name), discard() removes it. A destroyed write that was not
+// committed is discarded.
+class CDiffLogWrite {
+public:
+    CDiffLogWrite() = default;
+    ~CDiffLogWrite();
+    CDiffLogWrite(const CDiffLogWrite &) = delete;
+    CDiffLogWrite &operator=(const CDiffLogWrite &) = delete;
+
+    // The new text is lines first..last of the engine. False when nothing is
+    // to be written (no difference, no comment or tag) or on failure (error()
+    // is then set).
+    bool prepare(const CEditEngine &engine, const QString &logPath, int first, int last, const QString &docPath,
+                 const QDateTime &time, const QString &comment, const QString &tag);
+    bool commit();
+    void discard();
+    const QString &error() const { return m_error; }
+
+private:
+    bool finishPrepare(const QString &text);
+
+    QString m_logPath;
+    QString m_tmpPath;
+    bool m_notALog = false;
+    bool m_pending = false;
+    QString m_error;
+};
+
+// prepare() and commit() at once.
+bool writeDiffLog(const CEditEngine &engine, const QString &logPath, int first, int last, const QString &docPath,
+                  const QDateTime &time, const QString &comment, const QString &tag);
+// A revision of the file as it is on disk (code detected), dated with its
+// modification time; false when the file cannot be read.
+bool backupFileRevision(const QString &docPath, const QString &logPath, const QString &tag);
+
+// The revision number after `last` ("1.9" → "1.10"; empty → "1.1").
+QString nextRevisionNumber(const QString &last);
+// The date of a new revision: the later of `time` and one second after
+// `lastDate` ("yyyy/MM/dd HH:mm:ss"; an unreadable one is ignored).
+QString nextRevisionDate(const QDateTime &time, const QString &lastDate);
+
+// Removes the revision with that date (neither the oldest nor the newest).
+bool deleteRevision(const QString &logPath, const QString &date);
+bool deleteOldestRevision(const QString &logPath);
+
+// Rows "yyyy/mm/dd hh:mm:ss name" (with the revision number in front and
+// comments and tags after tabs) of the revisions dated from..to (days,
+// "yyyy/MM/dd", inclusive); false when the log cannot be read or is not one.
+bool listRevisionsInRange(QStringList &rows, const QString &from, const QString &to, const QString &logPath,
+                          const QString &fileName);
+// Over every "*.<ext>" file of a folder, rows sorted by their text from
+// column 8 on.
+void listDirectoryRevisions(QStringList &rows, const QString &from, const QString &to, const QString &folder,
+                            const QString &ext);
+// One label ("%-8s%s" of number and date) per line of the newest text: the
+// revision that last brought the line in.
+bool collectLineRevisions(const QString &logPath, QStringList &labels, QStringList &newestLines);
+
+// Installs the saver's generation-backup step: each save that keeps a
+// backup prepares its revision before the file is written and puts it in
+// place only after the file was; a failed backup never fails the save and
+// is shown in the status bar.
+void installDiffLogBackupWriter();

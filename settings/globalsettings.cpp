@@ -9,6 +9,7 @@
 #include "settings/namedsettings.h"
 #include "settings/stgfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -369,13 +370,15 @@ bool CGlobalSettings::diffLogPathOf(const QString &docPath, QString &out) const
         if (!whole.endsWith(u'/'))
             whole += u'/';
         whole += fi.fileName();
+        // Every escape starts with '_' or '%' and no other unit stands for
+        // itself as one of those, so two paths never share a name.
         for (QChar c : std::as_const(whole)) {
             if (c == u'/')
                 name += QStringLiteral("_.");
-            else if (c == u':')
-                name += u'%';
             else if (c == u'_')
                 name += QStringLiteral("__");
+            else if (c == u':')
+                name += QStringLiteral("%_");
             else if (c == u'%')
                 name += QStringLiteral("%%");
             else
@@ -385,10 +388,26 @@ bool CGlobalSettings::diffLogPathOf(const QString &docPath, QString &out) const
         name = fi.fileName();
     }
     const QString tail = u'.' + strings[GS::diffLogExt];
-    const qsizetype total = folder.size() + name.size() + tail.size();
-    if (total >= 259) {
-        const qsizetype cut = total - 258;
-        name = cut < name.size() ? name.mid(cut) : QString();
+    // A file name holds at most 255 bytes: a longer one keeps its end behind
+    // a hash of the whole document path, which tells cut names apart.
+    constexpr qsizetype kNameMax = 255;
+    if ((name + tail).toUtf8().size() > kNameMax) {
+        const QString hash =
+            QString::fromLatin1(
+                QCryptographicHash::hash(fi.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16))
+            + u'~';
+        const qsizetype room = kNameMax - hash.size() - tail.toUtf8().size();
+        qsizetype start = name.size();
+        qsizetype bytes = 0;
+        while (start > 0) {
+            const qsizetype step = start >= 2 && name[start - 1].isLowSurrogate() ? 2 : 1;
+            const qsizetype b = name.mid(start - step, step).toUtf8().size();
+            if (bytes + b > room)
+                break;
+            bytes += b;
+            start -= step;
+        }
+        name = hash + name.mid(start);
     }
     out = folder + name + tail;
     return true;

@@ -185,6 +185,17 @@ void groupPositions(CTestCase &tc)
     }
 }
 
+// A document comparison run and freed with both engines; no checks.
+void groupCompare()
+{
+    CEditEngine first, second;
+    appendLines(first,
+                {QStringLiteral("12345"), QStringLiteral("abc"), QStringLiteral("ddddd"), QStringLiteral("xyz")});
+    appendLines(second, {QStringLiteral("12345"), QStringLiteral("xyz3")});
+    bool tooMany = false;
+    first.compareWith(0, second, tooMany);
+}
+
 bool viewLineMgrTest()
 {
     CTestCase tc(QStringLiteral("CViewLineMgr"));
@@ -209,6 +220,7 @@ bool viewLineMgrTest()
     groupBoxText(tc);
     groupFold(tc);
     groupPositions(tc);
+    groupCompare();
     return true;
 }
 

@@ -335,7 +335,7 @@ TEST_F(LoadSave, GenerationBackupHook)
 {
     services.diffLogPath = path(QStringLiteral("log.dlg"));
     services.globalStrings[QStringLiteral("diffLogExt")] = QStringLiteral("dlg");
-    int calls = 0;
+    int calls = 0, finishedSaved = 0;
     QString lastComment;
     setGenerationBackupWriter([&](CEditEngine &,
                                   const QString &log,
@@ -349,7 +349,7 @@ TEST_F(LoadSave, GenerationBackupHook)
         EXPECT_EQ(log, services.diffLogPath);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(last, 2);
-        return true;
+        return GenerationBackupFinish([&](bool saved) { finishedSaved += saved ? 1 : 0; });
     });
     const QString text = QStringLiteral("a\nb\n");
     CEditEngine e(text.constData(), int(text.size()));
@@ -374,6 +374,7 @@ TEST_F(LoadSave, GenerationBackupHook)
         EXPECT_EQ(calls, c.calls) << c.update << " " << c.file << " " << c.comment;
     }
     EXPECT_EQ(lastComment, QStringLiteral("why"));
+    EXPECT_EQ(finishedSaved, 2);
     e.backupAllowed = false;
     calls = 0;
     services.typeEnums[QStringLiteral("diffLogUpdate")] = 1;

@@ -467,6 +467,20 @@ TEST(GlobalSettings, DiffLogPaths)
     QString enc = dir.path() + "/a_b%.txt";
     enc.replace("_", "__").replace("%", "%%").replace("/", "_.");
     EXPECT_EQ(g.diffLogPathOf(doc), dir.path() + "/logs/" + enc + ".difflog");
+    // ':' and '%' have escapes of their own: these two never share a log.
+    const QString colons = QFileInfo(g.diffLogPathOf(dir.path() + "/a::")).fileName();
+    const QString percent = QFileInfo(g.diffLogPathOf(dir.path() + "/a%")).fileName();
+    EXPECT_NE(colons, percent);
+    EXPECT_TRUE(colons.endsWith("a%_%_.difflog"));
+    // Names over 255 bytes keep their end behind a hash of the whole path.
+    const QString longA = dir.path() + "/" + QString(200, QChar(0x3042)) + "a.txt";
+    const QString longB = dir.path() + "/" + QString(201, QChar(0x3042)) + "a.txt";
+    const QString na = QFileInfo(g.diffLogPathOf(longA)).fileName();
+    const QString nb = QFileInfo(g.diffLogPathOf(longB)).fileName();
+    EXPECT_LE(na.toUtf8().size(), 255);
+    EXPECT_LE(nb.toUtf8().size(), 255);
+    EXPECT_NE(na, nb);
+    EXPECT_TRUE(na.endsWith("a.txt.difflog"));
     // Without a special folder the subfolder applies.
     g.setStringByIndex(GS::diffLogSpcdir, "");
     EXPECT_EQ(g.diffLogPathOf(doc), dir.path() + "/difflog/a_b%.txt.difflog");

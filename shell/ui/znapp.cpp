@@ -4,6 +4,10 @@
 #include "search/searchpattern.h"
 
 #include "engine/appservices.h"
+#include "engine/fileload.h"
+#include "engine/keypeek.h"
+#include "engine/ui/escapepeek.h"
+#include "search/difflog.h"
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "engine/ui/clipboard.h"
@@ -145,6 +149,9 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     buildCommandMap();
     m_services = makeAppServices(this);
     setAppServices(m_services.get());
+    // Saves keep generation backups; long listings stop on Escape.
+    installDiffLogBackupWriter();
+    installKeyDownPeeker();
     trackActiveViews();
     installDocumentHooks();
     installEventFilter(this);
@@ -156,6 +163,8 @@ CZnApp::~CZnApp()
 {
     stopGrepAndWait();
     removeEventFilter(this);
+    setGenerationBackupWriter(nullptr);
+    setKeyDownPeeker(nullptr);
     setAppServices(nullptr);
     if (m_startedUp)
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), executedCommands);

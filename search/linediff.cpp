@@ -1,0 +1,619 @@
+#include "linediff.h"
+
+#include "engine/charclass.h"
+#include "engine/editengine.h"
+#include "engine/keypeek.h"
+#include "engine/strutil.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kLineIterationLimit = 2000;
+constexpr int kUnitDistanceLimit = 1000;
+
+inline char16_t foldUnit(char16_t c, bool fold)
+{
+    return fold && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// ---- line comparators ----
+
+struct SLineText {
+    const char16_t *p = nullptr;
+    int n = 0;
+};
+
+SLineText lineOf(const CEditEngine &doc, int line)
+{
+    SLineText t;
+    if (line < 1 || line > doc.lineCount())
+        return t;
+    int len = 0;
+    const QChar *q = doc.getLineText(line, len);
+    if (!q)
+        return t;
+    t.p = reinterpret_cast<const char16_t *>(q);
+    t.n = lengthWithoutLineEnd(t.p, len);
+    return t;
+}
+
+bool compareLinesExact(SLineText a, SLineText b, bool fold)
+{
+    if (a.n != b.n)
+        return false;
+    if (!fold)
+        return std::equal(a.p, a.p + a.n, b.p);
+    for (int i = 0; i < a.n; ++i)
+        if (foldUnit(a.p[i], true) != foldUnit(b.p[i], true))
+            return false;
+    return true;
+}
+
+bool compareLinesIgnoringBlanks(SLineText a, SLineText b, bool fold)
+{
+    int i = 0, j = 0;
+    for (;;) {
+        while (i < a.n && isSpaceOrTab(a.p[i]))
+            ++i;
+        while (j < b.n && isSpaceOrTab(b.p[j]))
+            ++j;
+        if (i >= a.n)
+            return j >= b.n;
+        if (j >= b.n)
+            return false;
+        if (foldUnit(a.p[i], fold) != foldUnit(b.p[j], fold))
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
+void trimBlanks(SLineText &t)
+{
+    while (t.n > 0 && (isSpaceOrTab(t.p[0])))
+        ++t.p, --t.n;
+    while (t.n > 0 && (isSpaceOrTab(t.p[t.n - 1]) || t.p[t.n - 1] == u'\r' || t.p[t.n - 1] == u'\n'))
+        --t.n;
+}
+
+bool compareLinesTrimmed(SLineText a, SLineText b, int options)
+{
+    const bool fold = options & DiffIgnoreCase;
+    if (options & DiffIgnoreHeadTailBlanks) {
+        trimBlanks(a);
+        trimBlanks(b);
+    }
+    if (!(options & DiffIgnoreBlankChange))
+        return compareLinesExact(a, b, fold);
+    int i = 0, j = 0;
+    while (i < a.n && j < b.n) {
+        if (isSpaceOrTab(a.p[i])) {
+            if (!isSpaceOrTab(b.p[j]))
+                return false;
+            while (i < a.n && isSpaceOrTab(a.p[i]))
+                ++i;
+            while (j < b.n && isSpaceOrTab(b.p[j]))
+                ++j;
+            continue;
+        }
+        if (foldUnit(a.p[i], fold) != foldUnit(b.p[j], fold))
+            return false;
+        ++i;
+        ++j;
+    }
+    return i >= a.n && j >= b.n;
+}
+
+// The comparator of one line comparison, fixed before it starts.
+class CLineComparator {
+public:
+    CLineComparator(int options, const CEditEngine &x, const CEditEngine &y)
+        : m_options(options), m_x(x), m_y(y), m_endX(diffEndLine(x)), m_endY(diffEndLine(y))
+    {
+    }
+    // Line a of x against line b of y.
+    bool equal(int a, int b) const
+    {
+        if ((a == m_endX) != (b == m_endY))
+            return false;
+        const SLineText ta = lineOf(m_x, a), tb = lineOf(m_y, b);
+        if (!ta.p || !tb.p)
+            return false;
+        const bool fold = m_options & DiffIgnoreCase;
+        if (m_options & DiffIgnoreBlanks)
+            return compareLinesIgnoringBlanks(ta, tb, fold);
+        if (m_options & (DiffIgnoreHeadTailBlanks | DiffIgnoreBlankChange))
+            return compareLinesTrimmed(ta, tb, m_options);
+        return compareLinesExact(ta, tb, fold);
+    }
+
+private:
+    int m_options;
+    const CEditEngine &m_x;
+    const CEditEngine &m_y;
+    int m_endX;
+    int m_endY;
+};
+
+// ---- the O(NP) passes ----
+
+// B is the longer sequence (length n), A the shorter (m); eq(y, x) compares
+// element y of B with element x of A (0-based within the ranges).
+template <class Eq> class CNpDiff {
+public:
+    CNpDiff(int n, int m, const Eq &eq) : N(n), M(m), delta(n - m), m_eq(eq) {}
+
+    // The distance pass: P (D = delta + 2P), or -1 after `iterations`
+    // iterations without reaching the end (with maxDistance >= 0, as soon as
+    // delta + 2p would exceed it).
+    int distance(int iterations, int maxDistance)
+    {
+        reset();
+        for (int p = 0; p < iterations; ++p) {
+            if (maxDistance >= 0 && delta + 2 * p > maxDistance)
+                return -1;
+            iterate(p, nullptr);
+            if (fp(delta) == N)
+                return p;
+        }
+        return -1;
+    }
+
+    // The path pass over iterations 0..P, recording one byte per point.
+    bool record(int P)
+    {
+        const std::int64_t size = std::int64_t(P + 1) * (std::int64_t(P) + 1 + delta);
+        if (size > kDiffDirectionTableCap)
+            return false;
+        try {
+            m_dir.assign(size_t(size), 0);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        reset();
+        std::uint8_t *out = m_dir.data();
+        for (int p = 0; p <= P; ++p)
+            iterate(p, out);
+        m_P = P;
+        return fp(delta) == N;
+    }
+
+    // Traces the recorded path back from (N, M); calls onRun(y, x, count)
+    // for every run found, last run first, with (y, x) its start.
+    template <class OnRun> void traceback(const OnRun &onRun) const
+    {
+        int y = N, x = M, p = m_P;
+        auto walk = [&] {
+            int n = 0;
+            while (x > 0 && y > 0 && m_eq(y - 1, x - 1)) {
+                --x;
+                --y;
+                ++n;
+            }
+            if (n > 0)
+                onRun(y, x, n);
+        };
+        walk();
+        while (p >= 0 && x >= 1 && y >= 1) {
+            const int k = y - x;
+            if (k < -p || k > delta + p)
+                break;
+            const std::uint8_t b = m_dir[size_t(index(p, k))];
+            int nk;
+            if (b == 1) {
+                --x;
+                nk = k + 1;
+            } else {
+                --y;
+                nk = k - 1;
+            }
+            const bool sameIteration = (k >= delta && nk == k + 1) || (k <= delta && nk == k - 1);
+            if (!sameIteration)
+                --p;
+            walk();
+        }
+    }
+
+    const int N, M, delta;
+
+private:
+    int &fp(int k) { return m_fp[size_t(k + M + 1)]; }
+    void reset() { m_fp.assign(size_t(M) + N + 3, -1); }
+
+    int snake(int k, int y) const
+    {
+        int x = y - k;
+        while (y < N && x < M && m_eq(y, x)) {
+            ++y;
+            ++x;
+        }
+        return y;
+    }
+
+    void point(int k, std::uint8_t *&out)
+    {
+        const int down = fp(k - 1) + 1, right = fp(k + 1);
+        if (out)
+            *out++ = down < right ? 1 : 2;
+        fp(k) = snake(k, std::max(down, right));
+    }
+
+    void iterate(int p, std::uint8_t *out)
+    {
+        std::uint8_t *o = out ? out + index(p, -p) : nullptr;
+        for (int k = -p; k <= delta - 1; ++k)
+            point(k, o);
+        for (int k = delta + p; k >= delta + 1; --k)
+            point(k, o);
+        point(delta, o);
+    }
+
+    // Position of the byte of diagonal k in iteration p (computation order).
+    std::int64_t index(int p, int k) const
+    {
+        const std::int64_t base = std::int64_t(p) * (std::int64_t(p) + delta);
+        if (k < delta)
+            return base + k + p;
+        if (k > delta)
+            return base + (delta + p) + (delta + p - k);
+        return base + delta + 2 * std::int64_t(p);
+    }
+
+    const Eq &m_eq;
+    std::vector<int> m_fp;
+    std::vector<std::uint8_t> m_dir;
+    int m_P = 0;
+};
+
+// ---- slide rules ----
+
+bool lineIsEmpty(const CEditEngine &doc, int line)
+{
+    const SLineText t = lineOf(doc, line);
+    return t.p && t.n == 0;
+}
+
+bool lineStartsWithBrace(const CEditEngine &doc, int line)
+{
+    const SLineText t = lineOf(doc, line);
+    for (int i = 0; i < t.n; ++i) {
+        if (!isSpaceOrTab(t.p[i]))
+            return t.p[i] == u'}';
+    }
+    return false;
+}
+
+// Extends H by c pairs that also match after it, merging or shortening its
+// successors; `choose(c)` gives how many of them to take when the gap is not
+// swallowed whole (0: none).
+template <class Choose> void slideMatch(SDiffMatch *h, int c, const Choose &choose)
+{
+    SDiffMatch *r = h->next;
+    if (!r || c <= 0)
+        return;
+    if (c < r->count) {
+        const int s = choose(c);
+        if (s <= 0)
+            return;
+        h->count += s;
+        r->line1 += s;
+        r->line2 += s;
+        r->count -= s;
+        return;
+    }
+    while (r && c >= r->count) {
+        h->count += r->count;
+        c -= r->count;
+        h->next = r->next;
+        delete r;
+        r = h->next;
+    }
+    if (c >= 1 && r) {
+        h->count += c;
+        r->line1 += c;
+        r->line2 += c;
+        r->count -= c;
+    }
+}
+
+// Lines: line1 is in B's document, line2 in A's.
+void slideLineMatch(SDiffMatch *h, const CEditEngine &bDoc, const CEditEngine &aDoc, const CLineComparator &cmp)
+{
+    if (!h->next)
+        return;
+    const int e = h->line1 + h->count - 1;
+    if (e >= bDoc.lineCount())
+        return;
+    int c = 0;
+    for (;;) {
+        const int bl = e + 1 + c, al = h->line2 + h->count + c;
+        if (al > aDoc.lineCount() || bl > bDoc.lineCount() || !cmp.equal(bl, al))
+            break;
+        ++c;
+    }
+    slideMatch(h, c, [&](int c) {
+        for (int z = e + c; z >= e + 1; --z)
+            if (lineIsEmpty(bDoc, z))
+                return z - e;
+        for (int z = e + c; z >= e + 1; --z)
+            if (lineStartsWithBrace(bDoc, z))
+                return z - e;
+        return 0;
+    });
+}
+
+bool isCharBoundaryPunct(char16_t c)
+{
+    return c == u',' || c == u'.' || c == u';' || c == u':' || c == u')' || c == u']' || c == u'}';
+}
+
+// Units: line1 indexes b, line2 indexes a.
+void slideCharMatch(SDiffMatch *h, const char16_t *b, int nb, const char16_t *a, int na)
+{
+    if (!h->next)
+        return;
+    const int e = h->line1 + h->count;
+    int c = 0;
+    while (e + c < nb && h->line2 + h->count + c < na && b[e + c] == a[h->line2 + h->count + c])
+        ++c;
+    slideMatch(h, c, [&](int c) {
+        for (int z = e + c - 1; z >= e; --z)
+            if (isSpaceOrTab(b[z]))
+                return z - e + 1;
+        for (int z = e + c - 1; z >= e; --z)
+            if (isCharBoundaryPunct(b[z]))
+                return z - e + 1;
+        return c;
+    });
+}
+
+// Runs the unit/record diff shared by diffChars and diffRecords.
+template <class Eq, class Slide> SDiffMatch *diffSequences(int n1, int n2, const Eq &eq12, bool &ok, const Slide &slide)
+{
+    ok = false;
+    const bool swapped = n2 > n1;
+    const int N = swapped ? n2 : n1, M = swapped ? n1 : n2;
+    if (N - M > kUnitDistanceLimit)
+        return nullptr;
+    auto eq = [&](int y, int x) { return swapped ? eq12(x, y) : eq12(y, x); };
+    CNpDiff<decltype(eq)> np(N, M, eq);
+    if (M == 0) {
+        ok = true;
+        return nullptr;
+    }
+    const int P = np.distance(kUnitDistanceLimit + 1, kUnitDistanceLimit);
+    if (P < 0 || !np.record(P))
+        return nullptr;
+    SDiffMatch *head = nullptr;
+    np.traceback([&](int y, int x, int count) {
+        head = new SDiffMatch{y, x, count, head};
+        slide(head, swapped);
+    });
+    if (swapped)
+        swapDiffMatchList(head);
+    ok = true;
+    return head;
+}
+
+QString numbers(int first, int last)
+{
+    return first == last ? QString::number(first) : QString::number(first) + u',' + QString::number(last);
+}
+
+}  // namespace
+
+int diffEndLine(const CEditEngine &doc)
+{
+    const int n = doc.lineCount();
+    return n + ((doc.endsWithNewline() || n == 0) ? 1 : 0);
+}
+
+namespace {
+
+struct SLineRanges {
+    const CEditEngine *bDoc, *aDoc;
+    int bFirst, aFirst, N, M;
+    bool swapped;
+};
+
+SLineRanges orderRanges(const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2)
+{
+    const int n1 = std::max(0, end1 - first1), n2 = std::max(0, end2 - first2);
+    if (n2 > n1)
+        return {&doc2, &doc1, first2, first1, n2, n1, true};
+    return {&doc1, &doc2, first1, first2, n1, n2, false};
+}
+
+}  // namespace
+
+int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2,
+              bool &tooMany)
+{
+    tooMany = false;
+    const SLineRanges r = orderRanges(doc1, first1, end1, doc2, first2, end2);
+    if (r.M == 0)
+        return r.N;
+    const CLineComparator cmp(options, *r.bDoc, *r.aDoc);
+    auto eq = [&](int y, int x) { return cmp.equal(r.bFirst + y, r.aFirst + x); };
+    CNpDiff<decltype(eq)> np(r.N, r.M, eq);
+    const int P = np.distance(kLineIterationLimit, -1);
+    if (P < 0) {
+        tooMany = true;
+        return -1;
+    }
+    return np.delta + 2 * P;
+}
+
+SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+                           int first2, int end2, bool &tooMany)
+{
+    tooMany = false;
+    const SLineRanges r = orderRanges(doc1, first1, end1, doc2, first2, end2);
+    if (r.M == 0)
+        return nullptr;
+    const CLineComparator cmp(options, *r.bDoc, *r.aDoc);
+    auto eq = [&](int y, int x) { return cmp.equal(r.bFirst + y, r.aFirst + x); };
+    CNpDiff<decltype(eq)> np(r.N, r.M, eq);
+    const int P = np.distance(kLineIterationLimit, -1);
+    if (P < 0 || !np.record(P)) {
+        tooMany = true;
+        return nullptr;
+    }
+    SDiffMatch *head = nullptr;
+    np.traceback([&](int y, int x, int count) {
+        head = new SDiffMatch{r.bFirst + y, r.aFirst + x, count, head};
+        slideLineMatch(head, *r.bDoc, *r.aDoc, cmp);
+    });
+    if (r.swapped)
+        swapDiffMatchList(head);
+    return head;
+}
+
+SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngine &doc2, bool &tooMany)
+{
+    return diffLineRanges(options, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, tooMany);
+}
+
+SDiffMatch *diffChars(const char16_t *a, int na, const char16_t *b, int nb, bool &ok)
+{
+    // eq12(i, j): unit i of the first text against unit j of the second.
+    auto eq12 = [&](int i, int j) { return a[i] == b[j]; };
+    return diffSequences(na, nb, eq12, ok, [&](SDiffMatch *head, bool swapped) {
+        if (swapped)
+            slideCharMatch(head, b, nb, a, na);
+        else
+            slideCharMatch(head, a, na, b, nb);
+    });
+}
+
+SDiffMatch *diffCharStrings(const QString &a, const QString &b, bool &ok)
+{
+    const std::u16string ua(reinterpret_cast<const char16_t *>(a.constData()), size_t(a.size()));
+    const std::u16string ub(reinterpret_cast<const char16_t *>(b.constData()), size_t(b.size()));
+    return diffChars(ua.data(), int(ua.size()), ub.data(), int(ub.size()), ok);
+}
+
+QString rangeText(const CEditEngine &doc, int first, int end)
+{
+    QString out;
+    for (int l = std::max(1, first); l < end && l <= doc.lineCount(); ++l) {
+        int len = 0;
+        const QChar *t = doc.getLineText(l, len);
+        if (t)
+            out.append(t, len);
+    }
+    return out;
+}
+
+SDiffMatch *diffRangesByChar(int, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2,
+                             int end2, bool &ok)
+{
+    return diffCharStrings(rangeText(doc1, first1, end1), rangeText(doc2, first2, end2), ok);
+}
+
+bool wordRecordsEqual(const SDiffWord &a, const SDiffWord &b)
+{
+    return a.length == b.length && std::equal(a.text, a.text + a.length, b.text);
+}
+
+void collectWordRecords(std::vector<SDiffWord> &words, const CEditEngine &doc, int first, int end)
+{
+    words.clear();
+    for (int l = std::max(1, first); l < end && l <= doc.lineCount(); ++l) {
+        int len = 0;
+        const QChar *t = doc.getLineText(l, len);
+        if (!t)
+            continue;
+        const int n = lengthWithoutLineEnd(t, len);
+        int i = 0;
+        while (i < n) {
+            if (isSpaceOrTab(t[i])) {
+                ++i;
+                continue;
+            }
+            const int c = getCharClassAt(t + i);
+            const bool japanese = c >= kCharClassHiragana && c <= kCharClassIteration;
+            int j = i + 1;
+            while (j < n) {
+                const int d = getCharClassAt(t + j);
+                if (d != c && !(japanese && d == kCharClassIteration))
+                    break;
+                ++j;
+            }
+            words.push_back(SDiffWord{t + i, j - i, l, i});
+            i = j;
+        }
+    }
+}
+
+SDiffMatch *diffRecords(const std::vector<SDiffWord> &a, const std::vector<SDiffWord> &b, bool &ok)
+{
+    auto eq12 = [&](int i, int j) { return wordRecordsEqual(a[size_t(i)], b[size_t(j)]); };
+    return diffSequences(int(a.size()), int(b.size()), eq12, ok, [](SDiffMatch *, bool) {});
+}
+
+int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+                     int first2, int end2, const DiffTextSink &sink)
+{
+    int a = first1, b = first2, count = 0;
+    auto lines = [&](const CEditEngine &doc, int from, int end, QStringView prefix) {
+        for (int l = from; l < end; ++l) {
+            int len = 0;
+            const QChar *t = doc.getLineText(l, len);
+            const QStringView text = t ? QStringView(t, len) : QStringView();
+            const bool open = text.isEmpty() || (text.back() != u'\n' && text.back() != u'\r');
+            if (l == end - 1 && open) {
+                sink(u"$ ");
+                sink(text);
+                sink(u"\n");
+            } else {
+                sink(prefix);
+                sink(text);
+            }
+        }
+    };
+    for (const SDiffMatch *r = list;; r = r->next) {
+        const int g = r ? r->line1 : end1, f = r ? r->line2 : end2;
+        if (a < g || b < f) {
+            if (peekKeyDown(VK_ESCAPE_KEY))
+                return -1;
+            ++count;
+            if (sink) {
+                if (a < g && b < f) {
+                    sink(numbers(a, g - 1));
+                    sink(u"c");
+                    sink(numbers(b, f - 1));
+                    sink(u"\r\n");
+                    lines(doc1, a, g, u"< ");
+                    sink(u"---\r\n");
+                    lines(doc2, b, f, u"> ");
+                } else if (a < g) {
+                    sink(numbers(a, g - 1));
+                    sink(u"d");
+                    sink(QString::number(b - 1));
+                    sink(u"\r\n");
+                    lines(doc1, a, g, u"< ");
+                } else {
+                    sink(QString::number(a - 1));
+                    sink(u"a");
+                    sink(numbers(b, f - 1));
+                    sink(u"\r\n");
+                    lines(doc2, b, f, u"> ");
+                }
+            }
+        }
+        if (!r)
+            break;
+        a = r->line1 + r->count;
+        b = r->line2 + r->count;
+    }
+    return count;
+}
+
+int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
+                             const DiffTextSink &sink)
+{
+    return writeDiffListing(list, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, sink);
+}

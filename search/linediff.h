@@ -1,0 +1,93 @@
+#pragma once
+// The line diff: O(NP) comparison (Wu, Manber, Myers and Miller) of the lines
+// of two documents, of two UTF-16 texts unit by unit, or of two word lists.
+//
+// Contract:
+// - Results are runs of equal elements (SDiffMatch, engine/diffmatch.h) in
+//   ascending order, owned by the caller (freeDiffMatchList). No equal element
+//   at all is a null list, which is not an error.
+// - Lines are compared by a comparator chosen from option bits: 1 leading and
+//   trailing blanks ignored, 2 runs of blanks equal, 4 all blanks ignored,
+//   8 ASCII case ignored. Blanks are space and TAB. A last line without a
+//   newline never equals a line with one.
+// - The path is found in two passes: a distance pass with a hard limit (2000
+//   iterations for lines; a distance of 1000 for units and words, and a length
+//   difference over 1000 fails at once), then a pass that records one
+//   direction byte per computed point. A direction table larger than a fixed
+//   memory cap also counts as too many differences.
+// - Matches are slid so that an inserted or deleted block ends at a natural
+//   boundary: an empty line or a line starting with '}' for lines, a blank or
+//   punctuation for units.
+// - Not reentrant: the comparator and options of the running comparison are
+//   held for its duration (user-interface thread only).
+
+#include "engine/diffmatch.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CEditEngine;
+
+// Option bits of a line comparison.
+enum : int {
+    DiffIgnoreHeadTailBlanks = 1,
+    DiffIgnoreBlankChange = 2,
+    DiffIgnoreBlanks = 4,
+    DiffIgnoreCase = 8,
+};
+
+// Receives the pieces of a listing one by one.
+using DiffTextSink = std::function<void(QStringView)>;
+
+// The largest direction table a comparison may allocate.
+inline constexpr std::int64_t kDiffDirectionTableCap = std::int64_t(1) << 30;
+
+// One past the last real line: the line count, plus one when the text ends
+// with a newline or is empty.
+int diffEndLine(const CEditEngine &doc);
+
+// Edit distance D between lines [first1, end1) and [first2, end2); -1 with
+// tooMany when the distance pass gives up.
+int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2,
+              bool &tooMany);
+// The runs of equal lines (document line numbers); null with tooMany set when
+// there are too many differences.
+SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+                           int first2, int end2, bool &tooMany);
+// diffLineRanges over lines 1 to lineCount of both.
+SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngine &doc2, bool &tooMany);
+
+// Runs of equal units (0-based positions); null with ok false when there are
+// too many differences.
+SDiffMatch *diffChars(const char16_t *a, int na, const char16_t *b, int nb, bool &ok);
+SDiffMatch *diffCharStrings(const QString &a, const QString &b, bool &ok);
+// diffChars over the text of each line range, line ends included.
+SDiffMatch *diffRangesByChar(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+                             int first2, int end2, bool &ok);
+// The text of lines [first, end) with their own line ends.
+QString rangeText(const CEditEngine &doc, int first, int end);
+
+// A word of a line: units that share a character class (Japanese classes
+// also take the iteration marks).
+struct SDiffWord {
+    const QChar *text = nullptr;
+    int length = 0;
+    int line = 0;
+    int offset = 0;
+};
+bool wordRecordsEqual(const SDiffWord &a, const SDiffWord &b);
+// Fills words (cleared first) from lines [first, end).
+void collectWordRecords(std::vector<SDiffWord> &words, const CEditEngine &doc, int first, int end);
+// Runs of equal records (0-based indices), without sliding.
+SDiffMatch *diffRecords(const std::vector<SDiffWord> &a, const std::vector<SDiffWord> &b, bool &ok);
+
+// The normal-diff listing ("3,4d2", "< " and "> " lines, "---") of a match
+// list over the two ranges. Returns the number of differences, -1 when
+// Escape stopped it (what was written stays). A null sink only counts.
+int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+                     int first2, int end2, const DiffTextSink &sink);
+int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
+                             const DiffTextSink &sink);

@@ -1,0 +1,300 @@
+// Writing generation-backup logs: the exact form of new revisions, comments
+// and tags on an unchanged text, dates within one second, the disk text as
+// revision 1.0, a file in the log's place that is not a log, old logs,
+// deleting revisions, and random saves through the real saver where every
+// revision must rebuild to what its save wrote.
+
+#include "search/difflog.h"
+
+#include "engine/editengine.h"
+#include "engine/fileload.h"
+#include "engine/tests/test_loadsave_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace loadsave_test;
+
+const QDateTime kTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+
+// Lines cut as a loaded file's are: after CR LF, LF and a lone CR.
+std::unique_ptr<CEditEngine> engineOf(const QString &text)
+{
+    auto e = std::make_unique<CEditEngine>();
+    STextPos pos = e->endPosition();
+    e->insertRaw(pos, text, true);
+    return e;
+}
+
+QString logText(const QString &path)
+{
+    QString text;
+    EXPECT_TRUE(readDiffLogText(path, text));
+    return text;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString revisionText(const QString &log, const QString &number)
+{
+    CEditEngine e;
+    EXPECT_TRUE(loadRevisionText(e, log, QString(), number));
+    return e.text();
+}
+
+class DiffLogWrite : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString log = dir.filePath(QStringLiteral("a.txt.difflog"));
+    QString doc = dir.filePath(QStringLiteral("a.txt"));
+
+    bool save(const QString &text, const QDateTime &time, const QString &comment = {}, const QString &tag = {})
+    {
+        auto e = engineOf(text);
+        return writeDiffLog(*e, log, 1, e->lineCount(), doc, time, comment, tag);
+    }
+};
+
+}  // namespace
+
+TEST_F(DiffLogWrite, TwoSavesOfANewDocument)
+{
+    ASSERT_TRUE(save(QStringLiteral("a\nb\nc\n"), kTime));
+    ASSERT_TRUE(save(QStringLiteral("a\nb\nc\nd\n"), kTime.addSecs(60)));
+    EXPECT_EQ(logText(log),
+              QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n"
+                             "\r\n# 2024/05/06 07:08:09 1.1\r\n"
+                             "3a4\r\n> d\n"
+                             "\r\n# 2024/05/06 07:09:09 1.2\r\n"
+                             "# latest\r\na\nb\nc\nd\n"));
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.1")), QStringLiteral("a\nb\nc\n"));
+    EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".tmp")));
+}
+
+TEST_F(DiffLogWrite, UnchangedTextTakesOnlyACommentOrTag)
+{
+    ASSERT_TRUE(save(QStringLiteral("x\n"), kTime));
+    const QString before = logText(log);
+    EXPECT_FALSE(save(QStringLiteral("x\n"), kTime.addSecs(5)));
+    EXPECT_EQ(logText(log), before);
+    ASSERT_TRUE(save(QStringLiteral("x\n"), kTime.addSecs(5), QStringLiteral("why")));
+    ASSERT_TRUE(save(QStringLiteral("x\n"), kTime.addSecs(6), QString(), QStringLiteral("v1")));
+    EXPECT_EQ(logText(log),
+              QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n\r\n# 2024/05/06 07:08:09 1.1\r\n"
+                             "## why\r\n# Tag=v1\r\n# latest\r\nx\n"));
+    CEditEngine e;
+    QString date;
+    // The tag is found whichever way it was written.
+    EXPECT_TRUE(loadRevisionAsOf(e, log, false, QStringLiteral("v1"), date));
+    EXPECT_EQ(date, QStringLiteral("2024/05/06 07:08:09"));
+}
+
+TEST_F(DiffLogWrite, DatesAlwaysGrow)
+{
+    ASSERT_TRUE(save(QStringLiteral("1\n"), kTime));
+    ASSERT_TRUE(save(QStringLiteral("2\n"), kTime));
+    ASSERT_TRUE(save(QStringLiteral("3\n"), kTime.addSecs(-100)));
+    CDiffLogReader r;
+    ASSERT_TRUE(r.open(log));
+    ASSERT_EQ(r.headers().size(), 3u);
+    EXPECT_EQ(r.headers()[1].date, QStringLiteral("2024/05/06 07:08:10"));
+    EXPECT_EQ(r.headers()[2].date, QStringLiteral("2024/05/06 07:08:11"));
+    EXPECT_EQ(r.headers()[2].number, QStringLiteral("1.3"));
+    // A header whose date cannot be read does not hold the writer up.
+    EXPECT_EQ(nextRevisionDate(kTime, QStringLiteral("9zzzzzzzzzzzzzzzzzz")), QStringLiteral("2024/05/06 07:08:09"));
+    EXPECT_EQ(nextRevisionNumber(QStringLiteral("1.9")), QStringLiteral("1.10"));
+    EXPECT_EQ(nextRevisionNumber(QStringLiteral("1.0")), QStringLiteral("1.1"));
+}
+
+TEST_F(DiffLogWrite, DiskTextBecomesRevisionOneZero)
+{
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old\n");
+    f.close();
+    ASSERT_TRUE(save(QStringLiteral("new\n"), kTime));
+    const QString text = logText(log);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n# 2024/05/06 07:08:09 1.0\r\n"
+                                               "## before saved by Zuno\r\n1c1\r\n< old\n---\r\n> new\n"
+                                               "\r\n# 2024/05/06 07:08:10 1.1\r\n")))
+        << text.toStdString();
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.0")), QStringLiteral("old\n"));
+}
+
+TEST_F(DiffLogWrite, AFileThatIsNotALogIsKept)
+{
+    for (const char *name : {"a.txt.difflog", "a.txt.difflog.bak"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("precious ") + name);
+    }
+    ASSERT_TRUE(save(QStringLiteral("a\n"), kTime));
+    EXPECT_EQ(fileBytes(log + QStringLiteral(".bak")), QByteArray("precious a.txt.difflog.bak"));
+    EXPECT_EQ(fileBytes(log + QStringLiteral(".1.bak")), QByteArray("precious a.txt.difflog"));
+    EXPECT_TRUE(logText(log).startsWith(QStringLiteral("# diffLog ver 0.3")));
+}
+
+TEST_F(DiffLogWrite, OldFormatIsNumberedOnTheNextSave)
+{
+    ASSERT_TRUE(writeDiffLogText(log,
+                                 QStringLiteral("# diffLog ver 0.2 charset=UTF16\r\n"
+                                                "\r\n# 2020/01/01 00:00:00 first try\r\n1d0\r\n< a\n"
+                                                "\r\n# 2020/01/02 00:00:00\r\n# latest\r\n")));
+    ASSERT_TRUE(save(QStringLiteral("b\n"), kTime));
+    EXPECT_EQ(logText(log),
+              QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n"
+                             "\r\n# 2020/01/01 00:00:00 1.1\r\n## first try\r\n1d0\r\n< a\n"
+                             "\r\n# 2020/01/02 00:00:00 1.2\r\n0a1\r\n> b\n"
+                             "\r\n# 2024/05/06 07:08:09 1.3\r\n# latest\r\nb\n"))
+        << logText(log).replace(u'\r', QStringLiteral("<CR>")).toStdString();
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.1")), QStringLiteral("a\n"));
+}
+
+TEST_F(DiffLogWrite, DeletingRevisions)
+{
+    const QStringList texts = {"1\n", "1\n2\n", "1\n2\n3\n", "0\n2\n3\n", "0\n3\n"};
+    for (int i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(save(texts[i], kTime.addSecs(i), i == 1 ? QStringLiteral("second") : QString()));
+    CDiffLogReader r;
+    ASSERT_TRUE(r.open(log));
+    const QString newest = r.headers().back().date, middle = r.headers()[2].date;
+    EXPECT_FALSE(deleteRevision(log, newest));
+    EXPECT_FALSE(deleteRevision(log, r.headers()[0].date));
+    ASSERT_TRUE(deleteRevision(log, middle));
+    ASSERT_TRUE(r.open(log));
+    ASSERT_EQ(r.headers().size(), 4u);
+    const char *numbers[] = {"1.1", "1.2", "1.4", "1.5"};
+    const int textOf[] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(revisionText(log, QString::fromLatin1(numbers[i])), texts[textOf[i]]) << numbers[i];
+    EXPECT_TRUE(logText(log).contains(QStringLiteral("1.2\r\n## second\r\n")));
+    ASSERT_TRUE(deleteOldestRevision(log));
+    ASSERT_TRUE(r.open(log));
+    EXPECT_EQ(r.headers().front().number, QStringLiteral("1.2"));
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.2")), texts[1]);
+}
+
+TEST_F(DiffLogWrite, RowsAndLineLabels)
+{
+    ASSERT_TRUE(save(QStringLiteral("a\nb\n"), kTime, QStringLiteral("one")));
+    ASSERT_TRUE(save(QStringLiteral("a\nc\nb\n"), kTime.addDays(1), QString(), QStringLiteral("t")));
+    QStringList rows;
+    ASSERT_TRUE(listRevisionsInRange(
+        rows, QStringLiteral("2024/05/06"), QStringLiteral("2024/05/07"), log, QStringLiteral("a.txt")));
+    EXPECT_EQ(rows,
+              (QStringList{"1.1     2024/05/06 07:08:09 a.txt\tone", "1.2     2024/05/07 07:08:09 a.txt\tTag=\"t\""}));
+    QStringList labels, lines;
+    ASSERT_TRUE(collectLineRevisions(log, labels, lines));
+    EXPECT_EQ(lines, (QStringList{"a\n", "c\n", "b\n"}));
+    EXPECT_EQ(
+        labels,
+        (QStringList{"1.1     2024/05/06 07:08:09", "1.2     2024/05/07 07:08:09", "1.1     2024/05/06 07:08:09"}));
+}
+
+// ---- through the saver ----
+
+namespace {
+
+// Fails every write: the save fails after the backup was prepared.
+class CFailingWriter : public ISaveFileWriter {
+public:
+    bool open(const QString &) override { return true; }
+    bool write(const char *, qint64) override { return false; }
+    bool commit() override { return false; }
+    void cancel() override {}
+    QString errorString() const override { return QStringLiteral("injected"); }
+};
+
+QString randomEdit(QRandomGenerator &rng, QString text)
+{
+    static const QString pieces[] = {QStringLiteral("line\r\n"),
+                                     QStringLiteral("x\n"),
+                                     QStringLiteral("y\r"),
+                                     QStringLiteral("日本語\n"),
+                                     QStringLiteral("# 2024/01/01 00:00:00 9.9\n"),
+                                     QStringLiteral("< lt\n"),
+                                     QStringLiteral("$ dollar\n"),
+                                     QStringLiteral("no end"),
+                                     QStringLiteral("\n"),
+                                     QStringLiteral("## c\r\n")};
+    switch (rng.bounded(4)) {
+    case 0:
+        return QString();
+    case 1: {
+        const int at = text.isEmpty() ? 0 : rng.bounded(int(text.size()) + 1);
+        text.insert(at, pieces[rng.bounded(int(std::size(pieces)))]);
+        return text;
+    }
+    case 2:
+        if (!text.isEmpty()) {
+            const int at = rng.bounded(int(text.size()));
+            text.remove(at, rng.bounded(1, 8));
+        }
+        return text;
+    default:
+        return text + pieces[rng.bounded(int(std::size(pieces)))];
+    }
+}
+
+}  // namespace
+
+TEST_F(DiffLogWrite, RandomSavesRebuildEveryRevision)
+{
+    CFakeServices services;
+    SServicesGuard guard(&services);
+    services.diffLogPath = log;
+    services.globalStrings[QStringLiteral("diffLogExt")] = QStringLiteral("difflog");
+    services.typeEnums[QStringLiteral("diffLogUpdate")] = 1;
+    installDiffLogBackupWriter();
+
+    QRandomGenerator rng(4242);
+    std::vector<std::pair<QString, QByteArray>> saved;  // (number, file bytes)
+    QString text = QStringLiteral("start\n");
+    for (int round = 0; round < 60; ++round) {
+        text = rng.bounded(5) == 0 ? text : randomEdit(rng, text);
+        // Fixed: line ends are kept as the text has them.
+        auto e = engineOf(text);
+        e->charCode = CharCodeUtf8;
+        e->hasBom = false;
+        const QString comment = rng.bounded(6) == 0 ? QStringLiteral("note %1").arg(round) : QString();
+        if (rng.bounded(8) == 0) {
+            const QByteArray before = fileBytes(log);
+            setSaveFileWriterFactory([] { return std::make_unique<CFailingWriter>(); });
+            EXPECT_FALSE(e->saveWholeFile(doc, true, comment));
+            setSaveFileWriterFactory(nullptr);
+            EXPECT_EQ(fileBytes(log), before) << "round " << round;
+            EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".tmp")));
+            continue;
+        }
+        ASSERT_TRUE(e->saveWholeFile(doc, true, comment)) << round;
+        CDiffLogReader r;
+        ASSERT_TRUE(r.open(log)) << round;
+        const QString number = r.headers().back().number;
+        if (saved.empty() || saved.back().first != number)
+            saved.emplace_back(number, fileBytes(doc));
+        if (rng.bounded(10) == 0 && r.headers().size() > 3) {
+            // Delete a middle revision; its text is no longer asked for.
+            const size_t k = 1 + size_t(rng.bounded(int(r.headers().size()) - 2));
+            const QString gone = r.headers()[k].number;
+            ASSERT_TRUE(deleteRevision(log, r.headers()[k].date));
+            std::erase_if(saved, [&](const auto &s) { return s.first == gone; });
+        }
+    }
+    setGenerationBackupWriter(nullptr);
+    ASSERT_GT(saved.size(), 20u);
+    for (const auto &[number, bytes] : saved) {
+        CEditEngine e;
+        ASSERT_TRUE(loadRevisionText(e, log, QString(), number)) << number.toStdString();
+        EXPECT_EQ(e.text().toUtf8(), bytes) << number.toStdString();
+    }
+}

@@ -1,0 +1,325 @@
+// The line diff: runs and slides of the O(NP) passes, the comparators of the
+// option bits, units and words, the listing, and GNU diff as an outside
+// oracle on random pairs (the distance, and `patch` rebuilding the second
+// text from our listing).
+
+#include "search/linediff.h"
+
+#include "engine/editengine.h"
+#include "engine/keypeek.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+std::unique_ptr<CEditEngine> engineOf(const QString &text)
+{
+    return std::make_unique<CEditEngine>(text.constData(), int(text.size()));
+}
+
+QString joinLines(std::initializer_list<const char *> lines)
+{
+    QString s;
+    for (const char *l : lines)
+        s += QString::fromUtf8(l) + u'\n';
+    return s;
+}
+
+std::vector<std::tuple<int, int, int>> runsOf(const SDiffMatch *m)
+{
+    std::vector<std::tuple<int, int, int>> v;
+    for (; m; m = m->next)
+        v.emplace_back(m->line1, m->line2, m->count);
+    return v;
+}
+
+using Runs = std::vector<std::tuple<int, int, int>>;
+
+struct ListGuard {
+    SDiffMatch *list;
+    ~ListGuard() { freeDiffMatchList(list); }
+};
+
+Runs diffTexts(const QString &a, const QString &b, int options = 0, bool *tooMany = nullptr)
+{
+    auto ea = engineOf(a), eb = engineOf(b);
+    bool many = true;
+    ListGuard g{diffDocuments(options, *ea, *eb, many)};
+    if (tooMany)
+        *tooMany = many;
+    return runsOf(g.list);
+}
+
+QString listing(const QString &a, const QString &b, int *count = nullptr)
+{
+    auto ea = engineOf(a), eb = engineOf(b);
+    bool many = false;
+    ListGuard g{diffDocuments(0, *ea, *eb, many)};
+    QString out;
+    const int n = writeDocumentDiffListing(g.list, *ea, *eb, [&](QStringView s) { out += s; });
+    if (count)
+        *count = n;
+    return out;
+}
+
+}  // namespace
+
+TEST(LineDiff, RunsOfDeletedAndChangedBlocks)
+{
+    const QString a5 = joinLines({"12345", "12345", "abc", "ddddd", "xyz"});
+    bool tooMany = true;
+    EXPECT_EQ(diffTexts(a5, joinLines({"12345", "12345", "xyz"}), 0, &tooMany), (Runs{{1, 1, 2}, {5, 3, 1}}));
+    EXPECT_FALSE(tooMany);
+
+    const QString s = joinLines({"12345", "12345", "abc", "ddddd", "xyz", "ZZZZ", "bbb", "ZZZZZZZZ"});
+    const QString r = joinLines({"12345", "12345", "xyz", "----", "ZZZZ", "aaaa", "ZZZZZZZZ"});
+    const Runs sr = diffTexts(s, r);
+    ASSERT_EQ(sr.size(), 4u);
+    const int starts[] = {1, 5, 6, 8}, counts[] = {2, 1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::get<0>(sr[size_t(i)]), starts[i]);
+        EXPECT_EQ(std::get<2>(sr[size_t(i)]), counts[i]);
+    }
+    // The shorter text first gives the same runs, sides exchanged.
+    Runs rs = diffTexts(r, s);
+    for (auto &t : rs)
+        std::swap(std::get<0>(t), std::get<1>(t));
+    EXPECT_EQ(rs, sr);
+}
+
+TEST(LineDiff, InsertedFunctionEndsWithItsOwnEmptyLine)
+{
+    const QString a = joinLines({"void f()", "{", "}", "", "void g()", "{", "}"});
+    const QString b = joinLines({"void f()", "{", "}", "", "void h()", "{", "}", "", "void g()", "{", "}"});
+    // Without the slide the insertion would be "\n void h() { }" after line 3.
+    EXPECT_EQ(diffTexts(a, b), (Runs{{1, 1, 4}, {5, 9, 3}}));
+    EXPECT_EQ(listing(a, b), QStringLiteral("4a5,8\r\n> void h()\n> {\n> }\n> \n"));
+}
+
+TEST(LineDiff, EmptyRanges)
+{
+    bool tooMany = true;
+    EXPECT_TRUE(diffTexts(joinLines({"a", "b"}), QString(), 0, &tooMany).empty());
+    EXPECT_FALSE(tooMany);
+    EXPECT_TRUE(diffTexts(QString(), QString(), 0, &tooMany).empty());
+    EXPECT_FALSE(tooMany);
+    int n = -2;
+    EXPECT_EQ(listing(joinLines({"a", "b"}), QString(), &n), QStringLiteral("1,2d0\r\n< a\n< b\n"));
+    EXPECT_EQ(n, 1);
+}
+
+TEST(LineDiff, OptionComparators)
+{
+    struct Case {
+        const char *a, *b;
+        int options;
+        bool equal;
+    } cases[] = {
+        {"a b", "a \t  b", DiffIgnoreBlankChange, true},
+        {"a b", "ab", DiffIgnoreBlankChange, false},
+        {"a b ", "a b", DiffIgnoreBlankChange, false},
+        {"  a b  ", "a b", DiffIgnoreHeadTailBlanks, true},
+        {"  a  b  ", "a b", DiffIgnoreHeadTailBlanks, false},
+        {"  a  b  ", "a b", DiffIgnoreHeadTailBlanks | DiffIgnoreBlankChange, true},
+        {"a b\tc", "abc", DiffIgnoreBlanks, true},
+        {"a b\tc", "abd", DiffIgnoreBlanks, false},
+        {"  ", "", DiffIgnoreBlanks, true},
+        {"Hello", "hELLO", DiffIgnoreCase, true},
+        {"Hello", "hELLO", 0, false},
+        {"\xC3\x84", "\xC3\xA4", DiffIgnoreCase, false},  // only ASCII folds
+        {"a b", "a  b", 0, false},
+    };
+    for (const Case &c : cases) {
+        auto ea = engineOf(QString::fromUtf8(c.a) + u'\n'), eb = engineOf(QString::fromUtf8(c.b) + u'\n');
+        bool tooMany = true;
+        const int d = diffLines(c.options, *ea, 1, 2, *eb, 1, 2, tooMany);
+        EXPECT_EQ(d == 0, c.equal) << c.a << " / " << c.b << " options " << c.options;
+    }
+}
+
+TEST(LineDiff, LastLineWithoutNewlineDiffers)
+{
+    EXPECT_EQ(diffTexts(QStringLiteral("a\nb"), QStringLiteral("a\nb\n")), (Runs{{1, 1, 1}}));
+    EXPECT_EQ(listing(QStringLiteral("a\nb"), QStringLiteral("a\nb\n")), QStringLiteral("2c2\r\n$ b\n---\r\n> b\n"));
+}
+
+TEST(LineDiff, UnitsAndWords)
+{
+    bool ok = false;
+    ListGuard g{diffCharStrings(QStringLiteral("int foo = 1;"), QStringLiteral("int bar = 1;"), ok)};
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(runsOf(g.list), (Runs{{0, 0, 4}, {7, 7, 5}}));
+
+    // A length difference over 1000 fails at once; 1000 still compares.
+    ListGuard far{diffCharStrings(QString(1001, u'x'), QString(), ok)};
+    EXPECT_FALSE(ok);
+    ListGuard near{diffCharStrings(QString(1000, u'x') + u'y', QStringLiteral("y"), ok)};
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(runsOf(near.list), (Runs{{1000, 0, 1}}));
+    // A distance over 1000 fails in the distance pass.
+    QString u, v;
+    for (int i = 0; i < 600; ++i) {
+        u += QChar(u'a' + i % 2);
+        v += QChar(u'c' + i % 2);
+    }
+    ListGuard many{diffCharStrings(u, v, ok)};
+    EXPECT_FALSE(ok);
+
+    // Words: classes split words, Japanese runs take iteration marks.
+    auto e = engineOf(QStringLiteral("foo(bar, 12) ガヽ ひらがなカタカナ\n"));
+    std::vector<SDiffWord> words;
+    collectWordRecords(words, *e, 1, 2);
+    QStringList texts;
+    for (const SDiffWord &w : words)
+        texts << QString(w.text, w.length);
+    EXPECT_EQ(texts, (QStringList{"foo", "(", "bar", ",", "12", ")", "ガヽ", "ひらがな", "カタカナ"}));
+    auto f = engineOf(QStringLiteral("foo(baz, 12) ガヽ\n"));
+    std::vector<SDiffWord> other;
+    collectWordRecords(other, *f, 1, 2);
+    ListGuard w{diffRecords(words, other, ok)};
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(runsOf(w.list), (Runs{{0, 0, 2}, {3, 3, 4}}));
+}
+
+TEST(LineDiff, CharSlideEndsAtABlank)
+{
+    bool ok = false;
+    // "b c " inserted: the match after "a " slides so the insertion ends
+    // with a blank rather than starting with one.
+    ListGuard g{diffCharStrings(QStringLiteral("a c"), QStringLiteral("a b c"), ok)};
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(runsOf(g.list), (Runs{{0, 0, 2}, {2, 4, 1}}));
+}
+
+TEST(LineDiff, EscapeStopsTheListing)
+{
+    const auto previous = setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
+    int n = 0;
+    const QString out = listing(joinLines({"a", "b"}), joinLines({"a", "c"}), &n);
+    setKeyDownPeeker(previous);
+    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+// ---- GNU diff as an oracle ----
+
+namespace {
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(text.toUtf8());
+    return true;
+}
+
+QString randomText(QRandomGenerator &rng, int lines)
+{
+    static const char *pool[] = {"a", "b", "c", "", "}", "{", "x = 1;", "  a", "int f()", "return 0;", "日本"};
+    QString s;
+    for (int i = 0; i < lines; ++i)
+        s += QString::fromUtf8(pool[rng.bounded(int(std::size(pool)))]) + u'\n';
+    if (!s.isEmpty() && rng.bounded(4) == 0)
+        s.chop(1);  // no final newline
+    return s;
+}
+
+QString edited(QRandomGenerator &rng, const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    const bool open = !text.endsWith(u'\n');
+    if (!open)
+        lines.removeLast();
+    const int edits = rng.bounded(6);
+    for (int e = 0; e < edits; ++e) {
+        const int at = lines.isEmpty() ? 0 : rng.bounded(int(lines.size()) + 1);
+        switch (rng.bounded(3)) {
+        case 0:
+            lines.insert(at, QStringLiteral("new %1").arg(rng.bounded(3)));
+            break;
+        case 1:
+            if (at < lines.size())
+                lines.removeAt(at);
+            break;
+        default:
+            if (at < lines.size())
+                lines[at] = QStringLiteral("chg %1").arg(rng.bounded(3));
+        }
+    }
+    QString s = lines.join(u'\n');
+    if (!lines.isEmpty() && rng.bounded(5) != 0)
+        s += u'\n';
+    return s;
+}
+
+// Our listing in GNU's form: LF header ends, "$ " lines as a line with the
+// "\ No newline at end of file" marker.
+QString toGnuForm(const QString &ours)
+{
+    QString out;
+    QChar side = u'<';
+    const QStringList lines = ours.split(u'\n');
+    for (int i = 0; i + 1 < lines.size() || (i < lines.size() && !lines[i].isEmpty()); ++i) {
+        QString l = lines[i];
+        if (!l.isEmpty() && l[0].isDigit()) {
+            l.chop(1);  // the CR of "\r\n"
+            side = l.contains(u'a') ? u'>' : u'<';
+            out += l + u'\n';
+        } else if (l == QLatin1String("---\r")) {
+            side = u'>';
+            out += QStringLiteral("---\n");
+        } else if (l.startsWith(QLatin1String("$ "))) {
+            out += side + QStringLiteral(" ") + l.mid(2) + QStringLiteral("\n\\ No newline at end of file\n");
+        } else {
+            out += l + u'\n';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(LineDiff, AgreesWithGnuDiffOnRandomPairs)
+{
+    QTemporaryDir dir;
+    const QString p1 = dir.filePath(QStringLiteral("one")), p2 = dir.filePath(QStringLiteral("two"));
+    const QString pl = dir.filePath(QStringLiteral("listing")), po = dir.filePath(QStringLiteral("out"));
+    QRandomGenerator rng(20261215);
+    for (int round = 0; round < 150; ++round) {
+        const QString a = randomText(rng, rng.bounded(25));
+        const QString b = rng.bounded(6) == 0 ? randomText(rng, rng.bounded(25)) : edited(rng, a);
+        ASSERT_TRUE(writeFile(p1, a) && writeFile(p2, b));
+
+        QProcess diff;
+        diff.start(QStringLiteral("diff"), {QStringLiteral("--minimal"), p1, p2});
+        ASSERT_TRUE(diff.waitForFinished(10000));
+        int gnu = 0;
+        for (const QByteArray &l : diff.readAllStandardOutput().split('\n'))
+            if (l.startsWith("< ") || l.startsWith("> "))
+                ++gnu;
+
+        auto ea = engineOf(a), eb = engineOf(b);
+        bool tooMany = true;
+        const int d = diffLines(0, *ea, 1, ea->lineCount() + 1, *eb, 1, eb->lineCount() + 1, tooMany);
+        ASSERT_EQ(d, gnu) << "round " << round << "\n" << a.toStdString() << "----\n" << b.toStdString();
+
+        int count = 0;
+        const QString ours = listing(a, b, &count);
+        ASSERT_TRUE(writeFile(pl, toGnuForm(ours)));
+        QFile::remove(po);
+        QProcess patch;
+        patch.start(QStringLiteral("patch"), {QStringLiteral("-s"), QStringLiteral("-o"), po, p1, pl});
+        ASSERT_TRUE(patch.waitForFinished(10000));
+        QFile out(po);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "round " << round;
+        EXPECT_EQ(QString::fromUtf8(out.readAll()), b) << "round " << round << "\n" << ours.toStdString();
+    }
+}
