@@ -14,6 +14,7 @@
 #include "shell/docregistry.h"
 #include "shell/recentlist.h"
 #include "shell/zndoc_rules.h"
+#include "search/linediff.h"
 
 #include <QDate>
 #include <QDir>
@@ -1095,4 +1096,95 @@ bool CZnDoc::removeMarksAt(const STextPos &pos)
                 removed = true;
             }
     return removed;
+}
+
+// ---- comparison ----
+
+namespace {
+
+// The listing reaches the output ten lines at a time.
+struct SListingBuffer {
+    QString text;
+    int lines = 0;
+};
+SListingBuffer &listingBuffer()
+{
+    static SListingBuffer buffer;
+    return buffer;
+}
+
+void listDifferenceLine(const QString *line)
+{
+    SListingBuffer &b = listingBuffer();
+    if (line) {
+        b.text += *line;
+        if (++b.lines < 10)
+            return;
+    }
+    if (!b.text.isEmpty() && docEnv().appendOutput)
+        docEnv().appendOutput(b.text);
+    b.text.clear();
+    b.lines = 0;
+}
+
+int diffOptionBits()
+{
+    IAppServices &app = appServices();
+    return (app.globalBool(QStringLiteral("diffIgnHTSpc"), false) ? DiffIgnoreHeadTailBlanks : 0)
+           | (app.globalBool(QStringLiteral("diffIgnSpcChg"), false) ? DiffIgnoreBlankChange : 0)
+           | (app.globalBool(QStringLiteral("diffIgnSpc"), false) ? DiffIgnoreBlanks : 0)
+           | (app.globalBool(QStringLiteral("diffIgnoreCase"), false) ? DiffIgnoreCase : 0);
+}
+
+}  // namespace
+
+void CZnDoc::compareWith(CZnDoc *other, bool print, QString *result)
+{
+    if (!other || !engine() || !other->engine())
+        return;
+    auto nameOf = [](const CZnDoc *d) { return d->pathName().isEmpty() ? d->title() : d->pathName(); };
+    auto out = [](const QString &text) {
+        if (docEnv().appendOutput)
+            docEnv().appendOutput(text);
+    };
+    if (print)
+        out(QStringLiteral("diff \"%1\" \"%2\"\n\n").arg(nameOf(this), nameOf(other)));
+    engine()->resetDiffMarks();
+    other->engine()->resetDiffMarks();
+    const int options = diffOptionBits();
+    bool tooMany = false;
+    engine()->compareWith(options, *other->engine(), tooMany);
+    QString text;
+    if (tooMany) {
+        text = QStringLiteral("不一致箇所が多すぎて手に負えませんでした。");
+    } else {
+        QString piece;
+        const int n = engine()->listDifferences(*other->engine(),
+                                                print ? std::function<void(QStringView)>([&](QStringView s) {
+                                                    piece += s;
+                                                    if (piece.endsWith(u'\n')) {
+                                                        listDifferenceLine(&piece);
+                                                        piece.clear();
+                                                    }
+                                                })
+                                                      : std::function<void(QStringView)>());
+        if (!piece.isEmpty())
+            listDifferenceLine(&piece);
+        listDifferenceLine(nullptr);
+        if (n == 0)
+            text = QStringLiteral("不一致個所はありません。\r\n");
+        else if (n < 0)
+            text = QStringLiteral("\r\n処理を中断しました。\r\n");
+        else
+            text = QStringLiteral("\r\n%1 個の不一致個所があります。\r\n").arg(n);
+    }
+    if (print)
+        out(text);
+    text = text.trimmed();
+    appServices().setStatusText(text);
+    if (result)
+        *result = text;
+    compareDoc = other;
+    other->compareDoc = this;
+    engine()->markDifferences(options, *other->engine());
 }

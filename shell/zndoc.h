@@ -114,6 +114,8 @@ struct SDocEnvironment {
     std::function<void(CZnDoc *doc)> documentDestroyed;
     // Brings the document's first frame forward (before the save question).
     std::function<void(CZnDoc *doc)> activateDocument;
+    // Appends text to the output (comparison listings).
+    std::function<void(const QString &text)> appendOutput;
 };
 SDocEnvironment &docEnv();
 
@@ -241,6 +243,11 @@ public:
     QString backupComment;
     QPointer<QObject> dragSourceView;
     QPointer<CZnDoc> compareDoc;
+    // Compares this document's text with the other's: the listing (when
+    // print) and the result line go to the output, the result to the status
+    // bar and `result`; both become each other's compareDoc and their lines
+    // carry the difference marks.
+    void compareWith(CZnDoc *other, bool print, QString *result = nullptr);
     bool isConsole = false;
     quint32 documentMagic = kDocumentMagic;
     bool isTemporary = false;

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include "shell/ui/compare.h"
+
 #include <QStyle>
 #include <QTimer>
 
@@ -181,6 +183,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     setMinimumSize(10, 10);
     m_view->installEventFilter(this);
     installPrintCommands(this);
+    installCompareCommands(this);
     CZnApp *app = znApp();
     if (app)
         m_view->setKeyMaps(&app->keyMaps());
@@ -315,7 +318,60 @@ COverviewPane::COverviewPane(QWidget *parent) : QWidget(parent)
 void COverviewPane::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(232, 236, 244));
+    const QColor face(232, 236, 244);
+    p.fillRect(rect(), face);
+    CChildFrame *frame = nullptr;
+    for (QWidget *w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CChildFrame *>(w);
+    CViewPane *firstPane = frame ? frame->viewAt(0, 0) : nullptr;
+    CZnView *first = firstPane ? firstPane->textView() : nullptr;
+    if (!first || !first->lineMgr() || !first->getEditEngine())
+        return;
+    const CTypeSettings *ts = first->getTypeSettings();
+    auto tc = [&](int index, QColor fallback) { return ts ? colorFromRef(uint32_t(ts->ints[index])) : fallback; };
+    const int h = width() / 2;
+    const int usable = std::max(1, height() - 8);
+    const int n = first->lineMgr()->lineCount();
+    const double s = n > usable ? double(n) / usable : 1.0;
+    CZnView *second = first->isComparing() ? first->linkedView.data() : nullptr;
+    // While comparing: one strip per side with a row per layout line. The
+    // picture of a view that is not compared comes with the view's overview
+    // image; until then its column shows the background.
+    auto strip = [&](CZnView *v, int x, int w) {
+        CViewLineMgr *m = v->lineMgr();
+        CEditEngine *e = v->getEditEngine();
+        if (!m || !e || w <= 0)
+            return;
+        const int count = m->lineCount();
+        p.fillRect(x, 4, w, int(count / s), tc(TI::olimgBgColor, Qt::white));
+        if (!second)
+            return;
+        for (int i = 1; i <= count; ++i) {
+            const int logical = m->logicalLineOf(i);
+            const int y = int((i - 1) / s) + 4;
+            if (logical <= 0) {
+                p.fillRect(x, y, w, 1, face);
+                continue;
+            }
+            const int mark = e->getLineDiffMark(logical);
+            if (mark & 1)
+                p.fillRect(x, y, w, 1, tc(TI::olimgModifiedColor, QColor(255, 160, 0)));
+            else if (mark & 2)
+                p.fillRect(x, y, w, 1, tc(TI::olimgInsertedColor, QColor(0, 160, 255)));
+        }
+    };
+    if (second) {
+        strip(first, 7, h - 7);
+        strip(second, h + 1, h - 7);
+    } else {
+        strip(first, 7, 2 * (h - 7) + 1);
+    }
+    // The part the view shows.
+    const CViewCore &core = first->viewCore();
+    const int t = int(core.topLine() / s) + 3;
+    p.setPen(tc(TI::olimgFrameColor, Qt::black));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(6, t, 2 * (h - 7) + 4, int(std::max(1, core.visibleLines) / s) + 2);
 }
 
 void COverviewPane::contextMenuEvent(QContextMenuEvent *e)

@@ -13,6 +13,7 @@
 #include "engine/pathutil.h"
 #include "engine/profile.h"
 #include "search/difflog.h"
+#include "shell/ui/compare.h"
 #include "settings/cmdids.h"
 #include "settings/menu.h"
 #include "settings/globalsettings.h"
@@ -44,6 +45,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -1159,8 +1161,15 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
     }
     de.openReadOnly = keepRo;
     de.requestedTypeName = keepType;
-    if (!info.hasOption(ZnOpt::Diff))
+    if (!info.hasOption(ZnOpt::Diff)) {
         compareFirst = compareLast = nullptr;
+    } else if (compareFirst && compareLast) {
+        // "-diff a b": once the frames are laid out, b is compared with a.
+        QTimer::singleShot(0, this, [this] {
+            if (compareFirst && compareLast)
+                compareDocuments(compareFirst, compareLast);
+        });
+    }
     return true;
 }
 
@@ -1364,6 +1373,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.readNotify = &g_readNotify;
     env.executedCommands = [app] { return app->executedCommands; };
     env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
+    env.appendOutput = [app](const QString &text) { app->appendOutput(text, true, false); };
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
     installDirectoryViewEnv(app);
     CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {

@@ -333,6 +333,23 @@ void CZnViewPainter::drawRow(int n, int y)
                 p.fillRect(0, y, W, lh, colour(TI::colorDiffIns));
         }
     }
+    if (v.m_comparing && engine && logical > 0) {
+        // The units of a changed line that differ from the other side; a
+        // point where only the other side has text is a 2-pixel bar.
+        if (const auto *ranges = lookupDiffCharRanges(engine->diffCharRanges, logical)) {
+            const int segFirst = int(text - lineStart), segEnd = segFirst + length;
+            const QColor c = colour(TI::colorDiffChar);
+            for (const SDiffCharRange &r : *ranges) {
+                if (r.end < segFirst || r.begin > segEnd
+                    || (r.begin == segEnd && segEnd != segFirst && r.end > r.begin))
+                    continue;
+                const int b = std::max(r.begin, segFirst) - segFirst, e = std::min(r.end, segEnd) - segFirst;
+                const int xb = core.columnToX(mgr.offsetToColumn(n, b));
+                const int xe = core.columnToX(mgr.offsetToColumn(n, e));
+                p.fillRect(xb, y, r.begin == r.end ? 2 : std::max(2, xe - xb), lh, c);
+            }
+        }
+    }
     if (flags & LayoutFlags::FoldHead) {
         p.setPen(QPen(colour(TI::colorCollapseLine), 1, Qt::DotLine));
         p.drawLine(0, y + lh - 1, W, y + lh - 1);
