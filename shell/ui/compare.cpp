@@ -238,6 +238,12 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
     mine->showOverviewColumn();
     theirs->showOverviewColumn();
     dm->activate(pane->document());
+    // Activation may maximise the frame again: the placement comes last.
+    const int position = gEnum(GE::diffViewPosition);
+    if (position >= SrcLeft && position <= SrcBottom && theirs != mine) {
+        const bool first = position == SrcLeft || position == SrcTop;
+        arrangeTwoChildFrames(first ? mine : theirs, first ? theirs : mine, position <= SrcRight);
+    }
     pane->textView()->ensureCursorVisible();
     pane->textView()->syncLinkedScroll();
     pane->textView()->syncLinkedCarets();
