@@ -561,6 +561,23 @@ bool backupFileRevision(const QString &docPath, const QString &logPath, const QS
 // ---------------------------------------------------------------------------
 // Deleting revisions, rows and line labels
 
+namespace {
+
+// Writes the new log beside the old one and puts it in its place.
+bool replaceLogText(const QString &logPath, const QString &out)
+{
+    const QString tmp = logPath + QStringLiteral(".tmp");
+    if (!writeDiffLogText(tmp, out))
+        return false;
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(logPath).constData()) != 0) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool deleteRevision(const QString &logPath, const QString &date)
 {
     CDiffLogReader log;
@@ -591,14 +608,7 @@ bool deleteRevision(const QString &logPath, const QString &date)
         --from;
     for (i = from; i < lines.size(); ++i)
         out += lines[i];
-    const QString tmp = logPath + QStringLiteral(".tmp");
-    if (!writeDiffLogText(tmp, out))
-        return false;
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(logPath).constData()) != 0) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+    return replaceLogText(logPath, out);
 }
 
 bool deleteOldestRevision(const QString &logPath)
@@ -613,14 +623,7 @@ bool deleteOldestRevision(const QString &logPath)
         --from;
     for (int i = from; i < lines.size(); ++i)
         out += lines[i];
-    const QString tmp = logPath + QStringLiteral(".tmp");
-    if (!writeDiffLogText(tmp, out))
-        return false;
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(logPath).constData()) != 0) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+    return replaceLogText(logPath, out);
 }
 
 bool listRevisionsInRange(QStringList &rows, const QString &from, const QString &to, const QString &logPath,
