@@ -6,6 +6,7 @@
 
 #include "edit/viengine.h"
 #include "edit/vihost.h"
+#include "engine/cell_iterator.h"
 #include "engine/editengine.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
@@ -116,6 +117,117 @@ bool CEditOps::swapCellAt(const STextPos &pos, bool right)
     return true;
 }
 
+bool CEditOps::selectCsvColumn(int logicalLine, int column)
+{
+    CViewLineMgr *m = lineMgr();
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const SCsvBlock *b = e ? e->csvBlockHolding(logicalLine) : nullptr;
+    if (!b || column < 1 || column > int(b->widths.size()))
+        return false;
+    int left = 1;
+    for (int j = 0; j < column - 1; ++j)
+        left += b->widths[size_t(j)] + 1;
+    STextPos top(b->first, 0), bottom(b->last, 0);
+    if (m->isLayoutMode()) {
+        m->logicalToLayoutPos(top);
+        m->logicalToLayoutPos(bottom);
+    }
+    m_core->cancelSelection();
+    m_core->boxAnchorLine = top.line;
+    m_core->boxAnchorColumn = left;
+    m_core->boxCornerLine = bottom.line;
+    m_core->boxCornerColumn = left + std::max(1, b->widths[size_t(column - 1)]) - 1;
+    m_core->selectionKind = SelectionBox;
+    m_core->invalidateSelection();
+    return true;
+}
+
+bool CEditOps::cellCommand(ECellCommand kind)
+{
+    CViewLineMgr *m = lineMgr();
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const CTypeSettings *ts = m_core->getTypeSettings();
+    if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
+        return false;
+    auto run = [&](const STextPos &from, const STextPos &to, bool group) {
+        switch (kind) {
+        case CellQuote:
+            return e->quoteCells(from, to, QLatin1Char('"'), group);
+        case CellUnquote:
+            return e->unquoteCells(from, to, group);
+        case CellDrawBorder:
+            return e->eraseCellUnderlines(from, to, group);
+        case CellEraseBorder:
+            return e->setCellUnderlines(from, to, group);
+        }
+        return false;
+    };
+    auto logical = [&](STextPos p) {
+        if (m->isLayoutMode())
+            m->layoutToLogicalPos(p);
+        return p;
+    };
+    bool any = false;
+    if (m_core->selectionKind == SelectionBox) {
+        int first, last, left, right;
+        getBoxRect(first, last, left, right);
+        m_core->cancelSelection();
+        e->beginUndoGroup();
+        for (int line = last; line >= first; --line) {
+            int lc = left, rc = right;
+            const int a = m->columnToOffset(line, lc);
+            int b = m->columnToOffset(line, rc);
+            if (kind == CellEraseBorder)
+                ++b;
+            any = run(logical(STextPos(line, a)), logical(STextPos(line, b)), false) || any;
+        }
+        e->endUndoGroup();
+    } else if (m_core->selectionKind == SelectionStream) {
+        any = run(logical(m_core->getSelStart()), logical(m_core->getSelEnd()), true);
+    } else {
+        const STextPos at = logical(m_core->getCursorPos());
+        any = run(at, at, true);
+    }
+    afterEdit();
+    return any;
+}
+
+bool CEditOps::insertEmptyCsvRecord(bool after)
+{
+    CViewLineMgr *m = lineMgr();
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    const CTypeSettings *ts = m_core->getTypeSettings();
+    if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
+        return false;
+    STextPos lp = m_core->getCursorPos();
+    if (m->isLayoutMode())
+        m->layoutToLogicalPos(lp);
+    int len = 0;
+    const QChar *t = e->getLineText(lp.line, len);
+    if (!t)
+        return false;
+    int cells = 0;
+    for (const_cell_iterator it(t, t + len, e->csvSeparator()); !it.isEnd(); ++it)
+        ++cells;
+    if (cells < 2)
+        return false;
+    const QString text = QString(cells - 1, QChar(e->csvSeparator())) + e->newlineString();
+    STextPos at(after ? lp.line + 1 : lp.line, 0);
+    if (after && at.line > e->lineCount()) {
+        if (!e->endsWithNewline())
+            return false;
+    }
+    STextPos p = at;
+    if (!e->insertText(p, text))
+        return false;
+    STextPos caret = at;
+    if (m->isLayoutMode())
+        m->logicalToLayoutPos(caret);
+    m_core->setCursorPos(caret);
+    afterEdit();
+    return true;
+}
+
 bool CEditOps::shiftArgument(bool right)
 {
     CViewLineMgr *m = lineMgr();
@@ -127,6 +239,32 @@ bool CEditOps::shiftArgument(bool right)
             int first, last, left, right_;
             getBoxRect(first, last, left, right_);
             m_core->cancelSelection();
+            // A box over a whole table block moves the column of the block.
+            CEditEngine *e = m->getEngine();
+            STextPos lf(first, 0), ll(last, 0);
+            if (m->isLayoutMode()) {
+                m->layoutToLogicalPos(lf);
+                m->layoutToLogicalPos(ll);
+            }
+            if (!e->csvBlocksValid)
+                e->rebuildCsvBlocks();
+            const SCsvBlock *b = e->csvBlock(e->findCsvBlockIndex(lf.line));
+            if (b && b->first == lf.line && b->last == ll.line) {
+                int len = 0;
+                const QChar *t = e->getLineText(lf.line, len);
+                const_cell_iterator cell;
+                int in = 0;
+                findCellAtColumn(cell, t, t + len, e->csvSeparator(), left, b->widths, in);
+                if (cell.isEnd())
+                    return false;
+                const int column = cell.index() + 1;
+                const int blockFirst = b->first, blockLast = b->last;
+                if (!e->moveCsvColumn(blockFirst, blockLast, column, right, 1))
+                    return false;
+                afterEdit();
+                selectCsvColumn(blockFirst, right ? column + 1 : column - 1);
+                return true;
+            }
             bool ok = true;
             beginUndoGroup();
             for (int line = last; line >= first; --line) {

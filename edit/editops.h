@@ -114,6 +114,18 @@ public:
     bool shiftArgument(bool right);
     // The cell swap at a position in CSV view mode; the caret follows the cell.
     bool swapCellAt(const STextPos &pos, bool right);
+    // Box-selects the 1-based cell column of the table block that holds the
+    // logical line; false when there is none.
+    bool selectCsvColumn(int logicalLine, int column);
+    // The cell commands of the CSV view mode over the selection (a stream:
+    // its range in one engine undo group; a box: each line's range from the
+    // box's left to its right column, one undo group; none: the caret's cell).
+    enum ECellCommand { CellQuote, CellUnquote, CellDrawBorder, CellEraseBorder };
+    bool cellCommand(ECellCommand kind);
+    // In CSV view mode an empty record (one separator fewer than the caret
+    // line's cells) before or after the caret's line; false for a line of
+    // fewer than two cells.
+    bool insertEmptyCsvRecord(bool after);
     // One argument of a source line (offsets into the line's text).
     struct SArgumentSpan {
         int start = 0;

@@ -70,6 +70,19 @@ public:
         (void)name;
         return fallback;
     }
+    // A string type setting by name ("CSVHeaderStartChar").
+    virtual QString typeString(const CTypeSettings *ts, const QString &name, const QString &fallback)
+    {
+        (void)ts;
+        (void)name;
+        return fallback;
+    }
+    // The type's cell separator (',' without settings).
+    virtual char16_t cellSeparator(const CTypeSettings *ts)
+    {
+        (void)ts;
+        return u',';
+    }
     // The generation-backup log path of a file (empty: no backup).
     virtual QString diffLogPathOf(const QString &path)
     {

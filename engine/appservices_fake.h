@@ -19,6 +19,8 @@ public:
     QMap<QString, QString> globalStrings;
     QMap<QString, CTypeSettings *> types;  // by name; "" for the manager's default
     QMap<QString, bool> typeBools;         // one map for every type
+    QMap<QString, QString> typeStrings;    // one map for every type
+    char16_t separator = u',';
     QStringList statusTexts;
     std::vector<CTypeSettings *> destroyed;
     bool settingsManager = false;
@@ -26,6 +28,11 @@ public:
     CTypeSettings *typeSettings(const QString &name) override { return types.value(name, nullptr); }
     void destroyTypeSettings(CTypeSettings *ts) override { destroyed.push_back(ts); }
     bool typeBool(const CTypeSettings *, const QString &name) override { return typeBools.value(name, false); }
+    QString typeString(const CTypeSettings *, const QString &name, const QString &fallback) override
+    {
+        return typeStrings.value(name, fallback);
+    }
+    char16_t cellSeparator(const CTypeSettings *) override { return separator; }
     bool globalBool(const QString &name, bool fallback) override { return globalBools.value(name, fallback); }
     int globalEnum(const QString &name, int fallback) override { return globalEnums.value(name, fallback); }
     int globalInt(const QString &name, int fallback) override { return globalInts.value(name, fallback); }

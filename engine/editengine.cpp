@@ -459,6 +459,9 @@ CEditEngine::CChangeScope::~CChangeScope()
 
 void CEditEngine::recordLineChange(int first, int removed, int inserted)
 {
+    // A change outside the raw primitives is not followed by the table blocks.
+    if (m_rawDepth == 0)
+        csvBlocksValid = false;
     SPendingChange &p = m_pending;
     if (!p.any) {
         p.any = true;
@@ -530,6 +533,8 @@ bool CEditEngine::clearText()
     directiveLines.clear();
     bracketPairs.clear();
     imageEntries.clear();
+    csvBlocks.clear();
+    csvBlocksValid = false;
     return true;
 }
 
@@ -1079,7 +1084,10 @@ bool CEditEngine::deleteNaive(const STextPos &fromIn, const STextPos &toIn, QStr
 bool CEditEngine::insertAndUpdate(STextPos &pos, const QString &text, bool unmarked, STextPos *startAfter)
 {
     STextPos start;
-    if (!insertRaw(pos, text, unmarked, &start))
+    ++m_rawDepth;
+    const bool ok = insertRaw(pos, text, unmarked, &start);
+    --m_rawDepth;
+    if (!ok)
         return false;
     afterRawInsert(start, pos);
     if (startAfter)
@@ -1090,7 +1098,10 @@ bool CEditEngine::insertAndUpdate(STextPos &pos, const QString &text, bool unmar
 bool CEditEngine::deleteAndUpdate(const STextPos &from, const STextPos &to, QString *removed, STextPos *fromAfter)
 {
     STextPos f;
-    if (!deleteRaw(from, to, removed, &f))
+    ++m_rawDepth;
+    const bool ok = deleteRaw(from, to, removed, &f);
+    --m_rawDepth;
+    if (!ok)
         return false;
     afterRawDelete(f, to);
     if (fromAfter)
@@ -1107,7 +1118,10 @@ bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QSt
         if (removed)
             removed->clear();
     } else {
-        if (!deleteRaw(from, to, removed, &at))
+        ++m_rawDepth;
+        const bool ok = deleteRaw(from, to, removed, &at);
+        --m_rawDepth;
+        if (!ok)
             return false;
         adjustMarks(from, to, savedMarks, true, false, &at);
         afterRawDelete(at, to);
@@ -1115,7 +1129,10 @@ bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QSt
     newEnd = at;
     STextPos start = at;
     if (!text.isEmpty()) {
-        if (!insertRaw(newEnd, text, false, &start))
+        ++m_rawDepth;
+        const bool ok = insertRaw(newEnd, text, false, &start);
+        --m_rawDepth;
+        if (!ok)
             return false;
         adjustMarks(at, newEnd, nullptr, false);
         afterRawInsert(start, newEnd);
@@ -1134,13 +1151,13 @@ bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to,
 
 void CEditEngine::afterRawInsert(const STextPos &from, const STextPos &to)
 {
-    // CSV table blocks keep their own caches up to date here.
+    updateCsvAfterEdit(from.line, from.line, to.line, false);
     updateImagesAfterEdit(from.line, from.line, to.line);
 }
 
 void CEditEngine::afterRawDelete(const STextPos &from, const STextPos &to)
 {
-    // CSV table blocks keep their own caches up to date here.
+    updateCsvAfterEdit(from.line, std::max(from.line, to.line), from.line, true);
     updateImagesAfterEdit(from.line, std::max(from.line, to.line), from.line);
 }
 

@@ -59,6 +59,21 @@ bool isConditionalDirective(const QChar *text, int length);
 
 class CEditEngine;
 
+// One table block of a text in the cell view mode: the lines from a header
+// row (or the first cell line) to the last cell line before the next header
+// row, with the widest cell of each column in display columns.
+struct SCsvBlock {
+    static constexpr quint16 HeaderFlag = 0x0001;  // begins with a header row
+    static constexpr quint16 StaleFlag = 0x0100;   // widths to be measured again
+    quint16 flags = StaleFlag;
+    int first = 0;
+    int last = 0;
+    std::vector<int> widths;
+    bool isHeader() const { return (flags & HeaderFlag) != 0; }
+    bool isStale() const { return (flags & StaleFlag) != 0; }
+    bool contains(int line) const { return line >= first && line <= last; }
+};
+
 // Why the text changed.
 enum class ETextChangeReason : quint8 {
     Edit,    // an edit, a line-range operation, or a line-level change outside them
@@ -309,6 +324,62 @@ public:
     bool parseImageLine(SImageEntry &entry) const;
     std::vector<SImageEntry> imageEntries;  // sorted by line
 
+    // ---- table blocks of the cell view mode (csvblocks.cpp) ----
+    // Empties the blocks and walks every line: a line of at least two cells
+    // is a cell line (bit 25), one whose first cell's text begins with the
+    // header text a header row (bit 26) that starts a block; other cell lines
+    // extend the current block or open the first one. Widths are raw widths,
+    // or the widths of the unquoted texts with displayWidths. separator 0:
+    // the type's; header null: the type's "CSVHeaderStartChar".
+    void rebuildCsvBlocks(char16_t separator = 0, bool displayWidths = false, const QString *header = nullptr);
+    int getCsvBlockCount() const { return int(csvBlocks.size()); }
+    const SCsvBlock *csvBlock(int index) const
+    {
+        return index >= 0 && index < int(csvBlocks.size()) ? &csvBlocks[size_t(index)] : nullptr;
+    }
+    // Index of the last block whose first line is at or before the line; 0
+    // before the first block and without blocks (callers check the range).
+    int findCsvBlockIndex(int line) const;
+    // The block at findCsvBlockIndex(line) (null without blocks).
+    const SCsvBlock *&csvBlockOfLine(const SCsvBlock *&out, int line) const;
+    // The block that holds the line (between its first and last line); null when none.
+    const SCsvBlock *csvBlockHolding(int line) const;
+    // Whether the line holds at least two cells; isHeader when its first
+    // cell's text begins with the header text (never when that is empty).
+    bool isCsvLine(int line, bool &isHeader) const;
+    // In the cell view mode: whether the display column is a separator
+    // column of the block that holds the line.
+    bool isCsvColumnBoundary(int line, int column) const;
+    // The display columns (in offset, 1-based) where the cell at pos starts
+    // and ends under its block's widths; false for a line of fewer than two cells.
+    bool getCsvCellSpan(const STextPos &pos, STextPos &start, STextPos &end) const;
+    // Raises the widths of the line's block to the raw widths of its cells.
+    void widenCsvColumns(int line, char16_t separator = 0);
+    // Measures the block of the line again; false for a block longer than
+    // "CSVAutoReductionRecLimit" lines (left alone) or no block.
+    bool recomputeCsvBlock(int line);
+    // The cell commands over [from, to] (a lone position: the cell there),
+    // each with undo; with group one undo group for all. Quoting doubles the
+    // quote inside; unquoting undoubles and leaves quoted a cell that would
+    // read differently bare. None changes a cell's text.
+    bool quoteCells(const STextPos &from, const STextPos &to, QChar quote, bool group);
+    bool unquoteCells(const STextPos &from, const STextPos &to, bool group);
+    // Appends the underline mark (a backslash) to each cell that lacks it (inside quotes).
+    bool setCellUnderlines(const STextPos &from, const STextPos &to, bool group);
+    // Removes the underline mark of each cell.
+    bool eraseCellUnderlines(const STextPos &from, const STextPos &to, bool group);
+    // Moves count columns starting at the 1-based column one place right or
+    // left in every line of the block that is exactly firstLine … lastLine,
+    // in one undo group; widths follow. False when nothing could move.
+    bool moveCsvColumn(int firstLine, int lastLine, int column, bool right, int count);
+    // The type's cell separator, header text and cell view mode.
+    char16_t csvSeparator() const;
+    QString csvHeaderText() const;
+    bool csvMode() const;
+    std::vector<SCsvBlock> csvBlocks;
+    // The blocks describe the text (false after a change they did not follow).
+    bool csvBlocksValid = false;
+
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
@@ -443,6 +514,16 @@ private:
     // Lines first … oldLast became first … newLast: the image entries follow
     // (while the type shows images).
     void updateImagesAfterEdit(int first, int oldLast, int newLast);
+    // Lines first … oldLast became first … newLast: line bits, blocks and
+    // widths follow (in the cell view mode).
+    void updateCsvAfterEdit(int first, int oldLast, int newLast, bool deletion);
+    // Parses a line: cell count (up to 2) and whether its first cell's text
+    // begins with the header text; sets or clears bits 25 and 26.
+    bool classifyCsvLine(int line, char16_t separator, const QString &header);
+    void measureCsvBlock(SCsvBlock &block, char16_t separator, bool displayWidths) const;
+    int csvLastCellLine(int from, int downTo) const;
+    bool editCells(const STextPos &from, const STextPos &to, bool group, int kind, QChar quote);
+    int m_rawDepth = 0;
     bool setLineInternal(int line, const QString &text);
     void normalizeStart(STextPos &pos) const;
     void normalizeEnd(STextPos &pos) const;

@@ -3,6 +3,7 @@
 // command-mode flag, and vertical moves over a fold with and without layout
 // mode. The cell (CSV) groups join when the engine keeps table blocks.
 
+#include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/testframework.h"
 #include "settings/typesettings.h"
@@ -108,6 +109,8 @@ void groupFold(CTestCase &tc, bool layout)
 
 bool viewCursorTest()
 {
+    // The groups change the shared "Default" type; it is given back at the end.
+    CTypeSettingsRestorer keepDefault(appServices().typeSettings(QStringLiteral("Default")));
     CTestCase tc(QStringLiteral("CViewCursor"));
     groupPlain(tc);
     groupCommandMode(tc);

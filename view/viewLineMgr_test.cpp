@@ -3,7 +3,9 @@
 // box text and folding. The cell (CSV) groups join when the engine keeps
 // table blocks.
 
+#include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "settings/typesettings.h"
 #include "engine/testframework.h"
 #include "view/viewlinemgr.h"
 
@@ -198,6 +200,8 @@ void groupCompare()
 
 bool viewLineMgrTest()
 {
+    // The groups may change the shared "Default" type; it is given back at the end.
+    CTypeSettingsRestorer keepDefault(appServices().typeSettings(QStringLiteral("Default")));
     CTestCase tc(QStringLiteral("CViewLineMgr"));
     groupContainer(tc);
     groupThousandLines(tc);

@@ -1,45 +1,40 @@
 #pragma once
-// The table blocks of a text in the cell view mode: runs of lines that hold
-// cells (at least two, divided by the separator outside double quotes),
-// each block starting at a header row (a line whose first cell begins with
-// the header text) or at its first cell line, with the widest cell of every
-// column. The view measures them itself and answers the layout lines' cell
-// hook from them; they are measured again whenever the text has changed.
+// The table blocks of a text in the cell view mode, as the engine keeps
+// them (CEditEngine::rebuildCsvBlocks and its upkeep after every edit): the
+// view asks for a rebuild only when the engine's blocks no longer describe
+// the text or the separator or header text changed, and answers the layout
+// lines' cell hook from them.
 
+#include "engine/editengine.h"
 #include "view/viewlinemgr.h"
 
 #include <QString>
 #include <vector>
 
-class CEditEngine;
-
-struct SViewCsvBlock {
-    bool header = false;  // the block begins with a header row
-    int first = 0;        // first and last logical line holding cells
-    int last = 0;
-    std::vector<int> widths;  // display width of each column (quotes counted)
-};
+using SViewCsvBlock = SCsvBlock;
 
 class CViewCsvBlocks {
 public:
-    // Measures the blocks of the whole text.
-    void rebuild(const CEditEngine &engine, char16_t separator, const QString &headerText);
+    // Makes the engine's blocks current for the separator and header text.
+    void rebuild(CEditEngine &engine, char16_t separator, const QString &headerText);
     // Whether the logical line holds cells, with its block's widths and
     // whether it is a header row.
     bool lineInfo(int line, SCsvLineInfo &info) const;
     // The block a logical line lies in (between its first and last line);
     // null when none.
     const SViewCsvBlock *blockOf(int line) const;
-    const std::vector<SViewCsvBlock> &blocks() const { return m_blocks; }
-    bool isCellLine(int line) const { return line >= 1 && line < int(m_kinds.size()) && m_kinds[size_t(line)] != 0; }
-    bool isHeaderLine(int line) const { return line >= 1 && line < int(m_kinds.size()) && m_kinds[size_t(line)] == 2; }
+    const std::vector<SViewCsvBlock> &blocks() const;
+    bool isCellLine(int line) const { return lineBits(line) & LineFlags::CsvRow; }
+    bool isHeaderLine(int line) const { return lineBits(line) & LineFlags::CsvHeader; }
 
-    // What the blocks were measured for (the caller's change stamp).
+    // Kept for callers that track their own change stamp.
     quint64 stamp = ~quint64(0);
 
 private:
-    std::vector<SViewCsvBlock> m_blocks;
-    std::vector<quint8> m_kinds;  // per logical line: 0 no cells, 1 cells, 2 header row
+    quint32 lineBits(int line) const;
+    const CEditEngine *m_engine = nullptr;
+    char16_t m_separator = 0;
+    QString m_header;
 };
 
 // The cell ranges of a line's text (newline excluded): start and end offset

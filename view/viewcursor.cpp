@@ -3,6 +3,8 @@
 
 #include "view/viewcursor.h"
 
+#include "engine/cell_iterator.h"
+
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
@@ -1076,15 +1078,9 @@ std::vector<int> CViewCursor::separatorsOf(int logicalLine) const
     if (!t)
         return out;
     const int content = int(lineContentEnd(cu(t), len) - cu(t));
-    const char16_t sep = lineMgr->params().cellSeparator;
-    bool quoted = false;
-    for (int i = 0; i < content; ++i) {
-        const char16_t u = t[i].unicode();
-        if (u == u'"')
-            quoted = !quoted;
-        else if (u == sep && !quoted)
-            out.push_back(i);
-    }
+    const std::vector<int> starts = cellStartOffsets(t, content, lineMgr->params().cellSeparator);
+    for (size_t j = 1; j < starts.size(); ++j)
+        out.push_back(starts[j] - 1);
     return out;
 }
 

@@ -3,6 +3,8 @@
 
 #include "view/viewlinemgr.h"
 
+#include "engine/cell_iterator.h"
+
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
@@ -977,15 +979,7 @@ SCells scanCells(const QChar *text, int content, char16_t sep)
 {
     SCells c;
     c.content = content;
-    c.starts.push_back(0);
-    bool quoted = false;
-    for (int i = 0; i < content; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u == u'"')
-            quoted = !quoted;
-        else if (u == sep && !quoted)
-            c.starts.push_back(i + 1);
-    }
+    c.starts = cellStartOffsets(text, content, sep);
     return c;
 }
 
@@ -997,18 +991,20 @@ int rangeWidthOf(const QChar *first, const QChar *last)
     return w;
 }
 
-// The cell's text without enclosing double quotes.
+// The cell's text without its enclosing quotes (double or single).
 void unquote(const QChar *text, int start, int end, int &q0, int &q1, bool &quoted)
 {
     q0 = start;
     q1 = end;
     quoted = false;
     const int len = end - start;
-    if (len > 2 && text[start] == QChar(u'"') && text[end - 1] == QChar(u'"')) {
+    if (len < 1 || (text[start] != QChar(u'"') && text[start] != QChar(u'\'')))
+        return;
+    if (len >= 2 && text[end - 1] == text[start]) {
         ++q0;
         --q1;
         quoted = true;
-    } else if (len > 1 && text[start] == QChar(u'"')) {
+    } else if (len > 1) {
         ++q0;
         quoted = true;
     }

@@ -4,6 +4,8 @@
 #include "settings/colorstate.h"
 #include "view/viewlinemgr.h"
 
+#include "engine/cell_iterator.h"
+
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "settings/typesettings.h"
@@ -327,16 +329,7 @@ namespace {
 // cell; separators inside double quotes do not count.
 std::vector<int> cellStarts(const QChar *text, int content, char16_t sep)
 {
-    std::vector<int> starts{0};
-    bool quoted = false;
-    for (int i = 0; i < content; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u == u'"')
-            quoted = !quoted;
-        else if (u == sep && !quoted)
-            starts.push_back(i + 1);
-    }
-    return starts;
+    return cellStartOffsets(text, content, sep);
 }
 }  // namespace
 

@@ -694,6 +694,49 @@ void CViewViHost::bindCommands(CCommandMap &map)
         m_vi->toggleOverwriteMode();
         syncMode();
     });
+    auto csvOn = [this] {
+        CViewCore *c = viewCore();
+        const CTypeSettings *ts = c ? c->getTypeSettings() : nullptr;
+        return ts && ts->bools[TB::ViewCSVMode] && isEditable();
+    };
+    const std::pair<int, CEditOps::ECellCommand> cellCommands[] = {
+        {ID_CELL_QUOTE, CEditOps::CellQuote},
+        {ID_CELL_UNQUOTE, CEditOps::CellUnquote},
+        {ID_CELL_DRAW_BOTTOM_BORDER, CEditOps::CellDrawBorder},
+        {ID_CELL_ERASE_BOTTOM_BORDER, CEditOps::CellEraseBorder},
+    };
+    for (const auto &[id, kind] : cellCommands) {
+        const CEditOps::ECellCommand k = kind;
+        map.on(id, [this, ops, k] {
+            ops().cellCommand(k);
+            redraw();
+        });
+        map.onUpdate(id, [csvOn](SCmdUIState &st) { st.enabled = csvOn(); });
+    }
+    map.on(ID_VIEW_CSV_MODE, [this] {
+        CViewCore *c = viewCore();
+        CTypeSettings *ts = c && c->getEngine() ? c->getEngine()->typeSettings : nullptr;
+        if (!ts || !m_view)
+            return;
+        ts->bools[TB::ViewCSVMode] = !ts->bools[TB::ViewCSVMode];
+        m_view->applyTypeSettings();
+        redraw();
+    });
+    map.onUpdate(ID_VIEW_CSV_MODE, [this](SCmdUIState &st) {
+        CViewCore *c = viewCore();
+        const CTypeSettings *ts = c && c->getEngine() ? c->getEngine()->typeSettings : nullptr;
+        st.enabled = ts != nullptr;
+        st.check = ts && ts->bools[TB::ViewCSVMode] ? 1 : 0;
+    });
+    map.on(ID_CSV_FIT_CELL_WIDTHS, [this] {
+        CViewCore *c = viewCore();
+        CEditEngine *e = c ? c->getEngine() : nullptr;
+        if (!e)
+            return;
+        e->rebuildCsvBlocks();
+        redraw();
+    });
+    map.onUpdate(ID_CSV_FIT_CELL_WIDTHS, [csvOn](SCmdUIState &st) { st.enabled = csvOn(); });
     map.on(ID_SHIFT_ELEMENT_RIGHT, [ops] {
         CEditOps o = ops();
         o.beginUndoGroup();

@@ -109,6 +109,15 @@ public:
     {
         return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
     }
+    QString typeString(const CTypeSettings *ts, const QString &name, const QString &fallback) override
+    {
+        return ts && CTypeSettings::stringIndex(name) >= 0 ? ts->getStringByName(name) : fallback;
+    }
+    char16_t cellSeparator(const CTypeSettings *ts) override
+    {
+        const char16_t c = ts ? ts->cellSeparator() : u',';
+        return c ? c : u',';
+    }
     QString diffLogPathOf(const QString &path) override
     {
         const CGlobalSettings *gs = globals();

@@ -17,12 +17,12 @@ TEST(CsvBlocks, BlocksHeadersAndWidths)
     b.rebuild(*e, u',', QStringLiteral("#"));
     ASSERT_EQ(b.blocks().size(), 2u);
     const SViewCsvBlock &first = b.blocks()[0];
-    EXPECT_FALSE(first.header);
+    EXPECT_FALSE(first.isHeader());
     EXPECT_EQ(first.first, 2);
     EXPECT_EQ(first.last, 4);
     EXPECT_EQ(first.widths, (std::vector<int>{4, 5, 1}));  // "x,y" counts its quotes
     const SViewCsvBlock &second = b.blocks()[1];
-    EXPECT_TRUE(second.header);
+    EXPECT_TRUE(second.isHeader());
     EXPECT_EQ(second.first, 5);
     EXPECT_EQ(second.last, 6);
     EXPECT_EQ(second.widths, (std::vector<int>{3, 5}));
@@ -45,4 +45,20 @@ TEST(CsvBlocks, BlocksHeadersAndWidths)
     ASSERT_EQ(b.blocks().size(), 1u);
     EXPECT_EQ(b.blocks()[0].widths, (std::vector<int>{2, 4}));
     EXPECT_FALSE(b.isHeaderLine(1));
+}
+
+TEST(CsvBlocks, QuotesOnlyOpenACellAtItsStart)
+{
+    // A quote inside a plain cell is a character; a cell may be quoted with
+    // single quotes too.
+    auto e = makeEngine(QStringLiteral("5\" disk,x\n'a,b',c\n"));
+    CViewCsvBlocks b;
+    b.rebuild(*e, u',', QString());
+    ASSERT_EQ(b.blocks().size(), 1u);
+    EXPECT_EQ(b.blocks()[0].widths, (std::vector<int>{7, 1}));
+    std::vector<std::pair<int, int>> cells;
+    splitCells(QStringLiteral("5\" disk,x").constData(), 9, u',', cells);
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 7}, {8, 9}}));
+    splitCells(QStringLiteral("'a,b',c").constData(), 7, u',', cells);
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 5}, {6, 7}}));
 }

@@ -266,12 +266,9 @@ const CViewCsvBlocks *CZnView::csvBlocks()
     }
     if (!m_csv)
         m_csv = std::make_unique<CViewCsvBlocks>();
-    const quint64 stamp = (quint64(quint32(m_engine->changeCount)) << 32)
-                          ^ (lineMgr()->editSerial() * 0x9E3779B97F4A7C15ull) ^ (m_textGeneration << 8);
-    if (m_csv->stamp != stamp) {
-        const CTypeSettings *ts = getTypeSettings();
-        m_csv->rebuild(*m_engine, lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
-        m_csv->stamp = stamp;
-    }
+    // The engine keeps its blocks current through every edit; they are
+    // measured whole only when they no longer describe the text.
+    const CTypeSettings *ts = getTypeSettings();
+    m_csv->rebuild(*m_engine, lineMgr()->params().cellSeparator, ts->strings[TS::CSVHeaderStartChar]);
     return m_csv.get();
 }
