@@ -110,7 +110,7 @@ void BM_BracketHighlightWithoutPartner(benchmark::State &state)
         d.engine->insertText(at, QStringLiteral("("));
     }
     v.setTopLine(0);
-    v.viewCore().setCursorPos(STextPos(1, 0));
+    v.viewCore().setCursorPos(SLayoutPos(1, 0));
     const bool cached = state.range(0) != 0;
     v.updateBracketHighlight();
     for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "view/viewlinemgr.h"
 
 #include <QCoreApplication>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
@@ -72,12 +73,12 @@ SFigures measure(int lines, int enters)
     mgr.rebuild(true, 80, false, false);
 
     f.firstEnter = seconds([&] {
-        STextPos pos(10, 3);
+        SLayoutPos pos(10, 3);
         mgr.insertText(pos, QStringLiteral("\n"));
     });
     f.enter = seconds([&] {
                   for (int i = 0; i < enters; ++i) {
-                      STextPos pos(10 + (i % 5), 3);
+                      SLayoutPos pos(10 + (i % 5), 3);
                       mgr.insertText(pos, QStringLiteral("\n"));
                   }
               })
@@ -95,14 +96,13 @@ SFigures measure(int lines, int enters)
         boost::signals2::scoped_connection after =
             engine.changeSignal.connect([&](const STextChange &) { spent += clock::now() - heard; });
         for (int i = 0; i < enters; ++i) {
-            STextPos pos(10 + (i % 5), 3);
+            const SLayoutPos pos(10 + (i % 5), 3);
             auto t0 = clock::now();
-            STextPos lp = pos;
-            mgr.layoutToLogicalPos(lp);
+            STextPos lp = mgr.toLogical(pos);
             spent += clock::now() - t0;
             engine.insertText(lp, QStringLiteral("\n"));
             t0 = clock::now();
-            mgr.logicalToLayoutPos(lp);
+            benchmark::DoNotOptimize(mgr.toLayout(lp));
             spent += clock::now() - t0;
         }
         f.layoutWork = std::chrono::duration<double>(spent).count() / enters;

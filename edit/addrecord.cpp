@@ -186,13 +186,13 @@ bool addRecord(IViHost *host, CViewCore *core, int ruledWeight)
     const QString record = buildNewRecord(fields, header, previous);
     CEditOps::CUndoStep undo(ops);
     core->cancelSelection();
-    core->setCursorPos(STextPos(end, 0));
+    core->setCursorPos(SLayoutPos(end, 0));
     // A new line before the end line (with the type's auto-indent).
     if (!ops.openLine(end, true))
         return false;
     ops.insertString(record);
-    const STextPos at = core->getCursorPos();
-    core->setCursorPos(STextPos(at.line, 0));
+    const SLayoutPos at = core->getCursorPos();
+    core->setCursorPos(SLayoutPos(at.line, 0));
     host->redraw();
     return true;
 }

@@ -396,9 +396,7 @@ bool CEditOps::computeAutoIndent(int layoutLine, int offset, QString &indent, bo
     CEditEngine *e = m->getEngine();
     if (!e)
         return false;
-    STextPos p(layoutLine, std::max(offset, 0));
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    STextPos p = m->toLogical(SLayoutPos(layoutLine, std::max(offset, 0)));
     if (p.line > e->lineCount())
         p.line = e->lineCount();
     if (p.line < 1)
@@ -420,9 +418,7 @@ bool CEditOps::computeTagIndent(int layoutLine, int length, QString &indent) con
     CViewLineMgr *m = lineMgr();
     if (!m || layoutLine < 1)
         return false;
-    STextPos p(layoutLine, 0);
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CLines lines(m->getEngine());
     QString t = lines.text(p.line);
     if (length >= 0)
@@ -461,9 +457,7 @@ bool CEditOps::findEnclosingSwitchLine(int &layoutLine, QString &text) const
     CViewLineMgr *m = lineMgr();
     if (!m)
         return false;
-    STextPos p(layoutLine, 0);
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CLines lines(m->getEngine());
     for (int l = p.line - 1; l >= 1;) {
         const QString t = lines.text(l);
@@ -477,10 +471,7 @@ bool CEditOps::findEnclosingSwitchLine(int &layoutLine, QString &text) const
         }
         const std::vector<SToken> k = codeTokens(t, int(t.size()));
         if (!k.empty() && (k.front().text == QLatin1String("switch") || k.front().text == QLatin1String("case"))) {
-            STextPos r(l, 0);
-            if (m->isLayoutMode())
-                m->logicalToLayoutPos(r);
-            layoutLine = r.line;
+            layoutLine = m->toLayout(STextPos(l, 0)).line;
             text = t;
             return true;
         }
@@ -494,8 +485,6 @@ int CEditOps::matchingOpenBraceLine(int layoutLine, int offset) const
     CViewLineMgr *m = lineMgr();
     if (!m)
         return 0;
-    STextPos p(layoutLine, offset);
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    const STextPos p = m->toLogical(SLayoutPos(layoutLine, offset));
     return partnerLine(CLines(m->getEngine()), p.line, p.offset, QChar(u'{'), QChar(u'}'));
 }

@@ -104,12 +104,12 @@ bool CEditOps::parseArgumentList(std::vector<SArgumentSpan> &spans, const QStrin
     return true;
 }
 
-bool CEditOps::swapCellAt(const STextPos &pos, bool right)
+bool CEditOps::swapCellAt(const SLayoutPos &pos, bool right)
 {
     CViewLineMgr *m = lineMgr();
     if (!m)
         return false;
-    STextPos p = pos;
+    SLayoutPos p = pos;
     if (!m->swapCell(p, right))
         return false;
     m_core->setCursorPos(p);
@@ -127,11 +127,7 @@ bool CEditOps::selectCsvColumn(int logicalLine, int column)
     int left = 1;
     for (int j = 0; j < column - 1; ++j)
         left += b->widths[size_t(j)] + 1;
-    STextPos top(b->first, 0), bottom(b->last, 0);
-    if (m->isLayoutMode()) {
-        m->logicalToLayoutPos(top);
-        m->logicalToLayoutPos(bottom);
-    }
+    const SLayoutPos top = m->toLayout(STextPos(b->first, 0)), bottom = m->toLayout(STextPos(b->last, 0));
     m_core->cancelSelection();
     m_core->boxAnchorLine = top.line;
     m_core->boxAnchorColumn = left;
@@ -162,11 +158,7 @@ bool CEditOps::cellCommand(ECellCommand kind)
         }
         return false;
     };
-    auto logical = [&](STextPos p) {
-        if (m->isLayoutMode())
-            m->layoutToLogicalPos(p);
-        return p;
-    };
+    auto logical = [&](SLayoutPos p) { return m->toLogical(p); };
     bool any = false;
     if (m_core->selectionKind == SelectionBox) {
         int first, last, left, right;
@@ -179,7 +171,7 @@ bool CEditOps::cellCommand(ECellCommand kind)
             int b = m->columnToOffset(line, rc);
             if (kind == CellEraseBorder)
                 ++b;
-            any = run(logical(STextPos(line, a)), logical(STextPos(line, b)), false) || any;
+            any = run(logical(SLayoutPos(line, a)), logical(SLayoutPos(line, b)), false) || any;
         }
         e->endUndoGroup();
     } else if (m_core->selectionKind == SelectionStream) {
@@ -199,9 +191,7 @@ bool CEditOps::insertEmptyCsvRecord(bool after)
     const CTypeSettings *ts = m_core->getTypeSettings();
     if (!e || !ts || !ts->bools[TB::ViewCSVMode] || !isEditable())
         return false;
-    STextPos lp = m_core->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(lp);
+    const STextPos lp = m->toLogical(m_core->getCursorPos());
     int len = 0;
     const QChar *t = e->getLineText(lp.line, len);
     if (!t)
@@ -220,10 +210,7 @@ bool CEditOps::insertEmptyCsvRecord(bool after)
     STextPos p = at;
     if (!e->insertText(p, text))
         return false;
-    STextPos caret = at;
-    if (m->isLayoutMode())
-        m->logicalToLayoutPos(caret);
-    m_core->setCursorPos(caret);
+    m_core->setCursorPos(m->toLayout(at));
     afterEdit();
     return true;
 }
@@ -241,11 +228,7 @@ bool CEditOps::shiftArgument(bool right)
             m_core->cancelSelection();
             // A box over a whole table block moves the column of the block.
             CEditEngine *e = m->getEngine();
-            STextPos lf(first, 0), ll(last, 0);
-            if (m->isLayoutMode()) {
-                m->layoutToLogicalPos(lf);
-                m->layoutToLogicalPos(ll);
-            }
+            const STextPos lf = m->toLogical(SLayoutPos(first, 0)), ll = m->toLogical(SLayoutPos(last, 0));
             if (!e->csvBlocksValid)
                 e->rebuildCsvBlocks();
             const SCsvBlock *b = e->csvBlock(e->findCsvBlockIndex(lf.line));
@@ -270,16 +253,14 @@ bool CEditOps::shiftArgument(bool right)
             for (int line = last; line >= first; --line) {
                 int col = left;
                 const int off = m->columnToOffset(line, col);
-                ok = swapCellAt(STextPos(line, off), right) && ok;
+                ok = swapCellAt(SLayoutPos(line, off), right) && ok;
             }
             endUndoGroup();
             return ok;
         }
         return swapCellAt(m_core->getCursorPos(), right);
     }
-    STextPos lp = m_core->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(lp);
+    const STextPos lp = m->toLogical(m_core->getCursorPos());
     const QString text = m->getEngine()->lineString(lp.line);
     std::vector<SArgumentSpan> spans;
     if (!parseArgumentList(spans, text, int(text.size())) || spans.size() < 2)
@@ -325,17 +306,10 @@ bool CEditOps::shiftArgument(bool right)
         return false;
     const QString replacement =
         text.mid(sb.start, sb.length) + text.mid(aEnd, sb.start - aEnd) + text.mid(sa.start, sa.length);
-    STextPos from(lp.line, sa.start), to(lp.line, bEnd);
-    if (m->isLayoutMode()) {
-        m->logicalToLayoutPos(from);
-        m->logicalToLayoutPos(to);
-    }
+    const SLayoutPos from = m->toLayout(STextPos(lp.line, sa.start)), to = m->toLayout(STextPos(lp.line, bEnd));
     if (!replaceRange(from, to, replacement, nullptr, true))
         return false;
-    STextPos caret(lp.line, right ? sb.start + sb.length - sa.length : sa.start);
-    if (m->isLayoutMode())
-        m->logicalToLayoutPos(caret);
-    m_core->setCursorPos(caret);
+    m_core->setCursorPos(m->toLayout(STextPos(lp.line, right ? sb.start + sb.length - sa.length : sa.start)));
     if (m_host)
         m_host->redraw();
     return true;
@@ -380,11 +354,11 @@ bool CEditOps::resolveIfBlockAtCaret()
 
 STextPos CEditOps::logicalCaret(QString &line) const
 {
-    STextPos pos = m_core->getCursorPos();
+    const SLayoutPos pos = m_core->getCursorPos();
     line = logicalLineText(pos.line);
-    if (CViewLineMgr *m = lineMgr(); m && m->isLayoutMode())
-        m->layoutToLogicalPos(pos);
-    return pos;
+    if (CViewLineMgr *m = lineMgr())
+        return m->toLogical(pos);
+    return STextPos(pos.line, pos.offset);
 }
 
 bool CEditOps::incrementAtCaret(qint64 delta)
@@ -414,12 +388,9 @@ bool CEditOps::incrementAtCaret(qint64 delta)
     qint64 r = 0;
     if (__builtin_add_overflow(v, delta, &r))
         r = delta > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    STextPos f(lp.line, start), t(lp.line, end), ne;
-    if (m->isLayoutMode()) {
-        m->logicalToLayoutPos(f);
-        m->logicalToLayoutPos(t);
-    }
-    if (!m->replaceText(f, t, ne, QString::number(r)))
+    SLayoutPos ne;
+    if (!m->replaceText(
+            m->toLayout(STextPos(lp.line, start)), m->toLayout(STextPos(lp.line, end)), ne, QString::number(r)))
         return false;
     m_core->setCursorPos(ne);
     m_core->cursor->moveLeft(1, true);
@@ -451,12 +422,8 @@ bool CEditOps::toggleTrueFalse()
         r = QStringLiteral("TRUE");
     else
         return false;
-    STextPos f(lp.line, a), t(lp.line, b), ne;
-    if (m->isLayoutMode()) {
-        m->logicalToLayoutPos(f);
-        m->logicalToLayoutPos(t);
-    }
-    if (!m->replaceText(f, t, ne, r))
+    SLayoutPos ne;
+    if (!m->replaceText(m->toLayout(STextPos(lp.line, a)), m->toLayout(STextPos(lp.line, b)), ne, r))
         return false;
     m_core->setCursorPos(ne);
     m_core->cursor->moveLeft(1, true);
@@ -464,7 +431,7 @@ bool CEditOps::toggleTrueFalse()
     return true;
 }
 
-bool CEditOps::copyRangeToClipboard(const STextPos &from, const STextPos &to, bool lineWise)
+bool CEditOps::copyRangeToClipboard(const SLayoutPos &from, const SLayoutPos &to, bool lineWise)
 {
     CViewLineMgr *m = lineMgr();
     if (!m || !m_host)
@@ -498,7 +465,7 @@ bool CEditOps::insertDocumentAtCaret(const CEditEngine &other)
     if (!m)
         return false;
     m_core->cancelSelection();
-    STextPos p = m_core->getCursorPos();
+    SLayoutPos p = m_core->getCursorPos();
     if (!m->insertDocument(p, other))
         return false;
     m_core->setCursorPos(p);
@@ -521,7 +488,7 @@ bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
     return insertDocumentAtCaret(other);
 }
 
-bool CEditOps::replaceWithFile(const STextPos &from, const STextPos &to, const QString &path)
+bool CEditOps::replaceWithFile(const SLayoutPos &from, const SLayoutPos &to, const QString &path)
 {
     if (!isEditable())
         return false;
@@ -574,7 +541,7 @@ void CEditOps::pasteBoxLines(int nextLine, int column, const QStringList &lines,
         QString add;
         for (int i = 0; i < lastTarget - lastTextLine; ++i)
             add += newline();
-        STextPos e = m->endPos();
+        SLayoutPos e = m->endPos();
         m->insertText(e, add);
     }
     if (m_core->selectionKind == SelectionBox)
@@ -591,7 +558,7 @@ void CEditOps::pasteBoxLines(int nextLine, int column, const QStringList &lines,
             // The empty line after a final line end.
             if (line < m->endPos().line)
                 continue;
-            STextPos p = m->endPos();
+            SLayoutPos p = m->endPos();
             m->insertText(p, QString(std::max(0, column - 1), QChar(u' ')) + t);
             continue;
         }
@@ -602,13 +569,13 @@ void CEditOps::pasteBoxLines(int nextLine, int column, const QStringList &lines,
             off = int(contentEnd - lt);
         }
         if (overwriteWidth == 0) {
-            STextPos p(line, off);
+            SLayoutPos p(line, off);
             m->insertText(p, t);
         } else {
             int endCol = column + overwriteWidth;
             const int endOff = std::max(off, m->columnToOffset(line, endCol));
-            STextPos ne;
-            m->replaceText(STextPos(line, off), STextPos(line, endOff), ne, t);
+            SLayoutPos ne;
+            m->replaceText(SLayoutPos(line, off), SLayoutPos(line, endOff), ne, t);
         }
     }
     endUndoGroup();

@@ -41,7 +41,7 @@ void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
     bool started = false;
     qint64 value = 0;
     int zeroWidth = 0;
-    const STextPos caret = m_core->getCursorPos();
+    const SLayoutPos caret = m_core->getCursorPos();
     CUndoStep undoStep(*this);
     for (int i = from; i <= to; ++i) {
         if (!m->isSegmentStart(i) || (onlyMarked && !m->isLineMarked(i)))
@@ -85,15 +85,12 @@ void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
             if (blanks == extra)
                 left -= blanks;
         }
-        STextPos a(i, left), b(i, end);
+        SLayoutPos a(i, left), b(i, end);
         // Offsets of a layout line's logical text: only the first segment
         // is addressed here, which begins the logical line.
         if (m->isLayoutMode()) {
-            STextPos la(m->logicalLineOf(i), left), lb(m->logicalLineOf(i), end);
-            m->logicalToLayoutPos(la);
-            m->logicalToLayoutPos(lb);
-            a = la;
-            b = lb;
+            a = m->toLayout(STextPos(m->logicalLineOf(i), left));
+            b = m->toLayout(STextPos(m->logicalLineOf(i), end));
         }
         if (text.mid(left, end - left) != number)
             replaceRange(a, b, number);
@@ -108,19 +105,13 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     CViewLineMgr *m = lineMgr();
     CEditEngine *e = m->getEngine();
     m_core->cancelSelection();
-    STextPos startPos(m->firstSegmentOf(std::max(1, first)), 0);
-    m->layoutToLogicalPos(startPos);
-    const int firstLine = startPos.line;
+    const int firstLine = m->toLogical(SLayoutPos(m->firstSegmentOf(std::max(1, first)), 0)).line;
     int endLine;
     if (end < 0) {
         endLine = e->lineCount() + 1;
     } else {
-        STextPos q(std::min(end, m->lineCount() + 1), 0);
-        if (q.line <= m->lineCount())
-            m->layoutToLogicalPos(q);
-        else
-            q.line = e->lineCount() + 1;
-        endLine = q.line;
+        const int q = std::min(end, m->lineCount() + 1);
+        endLine = q <= m->lineCount() ? m->toLogical(SLayoutPos(q, 0)).line : e->lineCount() + 1;
     }
     const QString nl = newline();
     const QString quote = m_vi ? m_vi->gstring(GS::quoteStr) : QString();
@@ -199,9 +190,8 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     if (line > e->lineCount())
         to = e->endPosition();
     QString current;
-    STextPos lf = from, lt = to;
-    m->logicalToLayoutPos(lf);
-    m->logicalToLayoutPos(lt);
+    const SLayoutPos lf = m->toLayout(from);
+    SLayoutPos lt = m->toLayout(to);
     if (line > e->lineCount())
         lt = m->endPos();
     m->getText(lf, lt, current);
@@ -211,7 +201,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
         outLf.chop(1);  // the text's last line keeps having no line end
     if (outLf != current)
         replaceRange(lf, lt, outLf, nullptr, true);
-    m_core->setCursorPos(STextPos(lf.line, 0));
+    m_core->setCursorPos(SLayoutPos(lf.line, 0));
 }
 
 void CEditOps::pasteClipboard(bool quoted)

@@ -7,6 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/charclass.h"
 #include "engine/marks.h"
+#include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
@@ -51,7 +52,7 @@ void CEditOps::comparisonRule()
         m_host->endCompare();
 }
 
-bool CEditOps::blanksTail(const STextPos &at, STextPos &element, QString &tail) const
+bool CEditOps::blanksTail(const SLayoutPos &at, SLayoutPos &element, QString &tail) const
 {
     CViewLineMgr *m = lineMgr();
     if (!m || !nextRuledPos(*m, at, element))
@@ -114,17 +115,13 @@ QString CEditOps::logicalLineText(int layoutLine) const
     CViewLineMgr *m = lineMgr();
     if (!m)
         return QString();
-    STextPos p(layoutLine, 0);
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CEditEngine *e = m->getEngine();
     int len = 0;
     const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
     if (!t)
         return QString();
-    while (len > 0 && (t[len - 1] == QChar(u'\n') || t[len - 1] == QChar(u'\r')))
-        --len;
-    return QString(t, len);
+    return QString(t, lengthWithoutLineEnd(t, len));
 }
 
 void CEditOps::pushPositionHistory()
@@ -134,9 +131,7 @@ void CEditOps::pushPositionHistory()
     CEditEngine *e = m_core->getEngine();
     if (!e)
         return;
-    STextPos p = m_core->getCursorPos();
-    if (m_core->lineMgr->isLayoutMode())
-        m_core->lineMgr->layoutToLogicalPos(p);
+    const STextPos p = m_core->lineMgr->toLogical(m_core->getCursorPos());
     const QString path = e->filePath.isEmpty() && m_host ? m_host->documentTitle() : e->filePath;
     ::pushPositionHistory(p, path, e);
 }
@@ -148,7 +143,7 @@ void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, 
     pushPositionHistory();
     CViewLineMgr *m = lineMgr();
     if (m_core->selectionKind == SelectionStream) {
-        const STextPos from = m_core->getSelStart(), to = m_core->getSelEnd();
+        const SLayoutPos from = m_core->getSelStart(), to = m_core->getSelEnd();
         m_core->cancelSelection();
         QString removed;
         replaceRange(from, to, text, &removed, false, mergeKind);
@@ -161,15 +156,15 @@ void CEditOps::insertString(const QString &text, bool moveCaret, int mergeKind, 
         comparisonRule();
         return;
     }
-    STextPos p = m_core->getCursorPos();
-    STextPos element;
+    SLayoutPos p = m_core->getCursorPos();
+    SLayoutPos element;
     QString tail;
     if (!isOutputDocument() && settingOn(GB::keisenProtect) && !text.contains(QChar(u'\n'))
         && blanksTail(p, element, tail)) {
         // Typing in front of a ruled line eats the blanks before it, so the
         // line keeps its column while there are blanks to eat.
         dropTrailingBlanks(tail, getRangeWidth(text.constData(), text.constData() + text.size()));
-        STextPos ne;
+        SLayoutPos ne;
         if (!m->replaceText(p, element, ne, text + tail))
             return;
         p.offset += int(text.size());
@@ -193,7 +188,7 @@ void CEditOps::insertChars(const QChar *chars, int length, bool moveCaret, int m
     insertString(QString(chars, length), moveCaret, mergeKind, false);
 }
 
-void CEditOps::insertAt(const STextPos &pos, const QString &text)
+void CEditOps::insertAt(const SLayoutPos &pos, const QString &text)
 {
     if (!m_core)
         return;
@@ -208,12 +203,12 @@ void CEditOps::appendText(const QString &text)
         m->appendText(text);
 }
 
-bool CEditOps::replaceText(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut,
+bool CEditOps::replaceText(const SLayoutPos &from, const SLayoutPos &to, const QString &text, QString *removedOut,
                            bool caretAtStart, int mergeKind)
 {
     if (!isEditable())
         return false;
-    STextPos newEnd;
+    SLayoutPos newEnd;
     if (!lineMgr()->replaceText(from, to, newEnd, text, removedOut, mergeKind))
         return false;
     m_core->setCursorPos(caretAtStart ? from : newEnd);
@@ -221,13 +216,13 @@ bool CEditOps::replaceText(const STextPos &from, const STextPos &to, const QStri
     return true;
 }
 
-bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut,
+bool CEditOps::replaceRange(const SLayoutPos &from, const SLayoutPos &to, const QString &text, QString *removedOut,
                             bool caretAtStart, int mergeKind)
 {
     if (!isEditable())
         return false;
     bool ok = false;
-    STextPos element;
+    SLayoutPos element;
     QString tail;
     if (from.line == to.line && from < to && settingOn(GB::keisenProtect) && !text.contains(QChar(u'\n'))
         && blanksTail(to, element, tail)) {
@@ -241,7 +236,7 @@ bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QStr
         m_core->cancelSelection();
         ok = replaceText(from, element, text + tail, removedOut, false, mergeKind);
         if (ok)
-            m_core->setCursorPos(STextPos(from.line, from.offset + (caretAtStart ? 0 : int(text.size()))));
+            m_core->setCursorPos(SLayoutPos(from.line, from.offset + (caretAtStart ? 0 : int(text.size()))));
     } else {
         ok = replaceText(from, to, text, removedOut, caretAtStart, mergeKind);
     }
@@ -250,7 +245,7 @@ bool CEditOps::replaceRange(const STextPos &from, const STextPos &to, const QStr
     return ok;
 }
 
-bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegister, bool clampToLastChar,
+bool CEditOps::deleteRange(const SLayoutPos &from, const SLayoutPos &to, bool toRegister, bool clampToLastChar,
                            bool keepCursor, bool lineWise)
 {
     if (!isEditable() || from == to)
@@ -258,7 +253,7 @@ bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegi
     if (toRegister && m_vi)
         m_vi->yankRange(from, to, lineWise, false);
     CViewLineMgr *m = lineMgr();
-    STextPos element;
+    SLayoutPos element;
     QString tail;
     if (settingOn(GB::keisenProtect) && from.line == to.line && from < to && !isAllRuled(*m, from, to)
         && blanksTail(to, element, tail)) {
@@ -270,11 +265,11 @@ bool CEditOps::deleteRange(const STextPos &from, const STextPos &to, bool toRegi
             return replaceText(from, element, tail + QString(width, QChar(u' ')), nullptr, true);
         }
     }
-    STextPos f = from;
+    SLayoutPos f = from;
     if (!m->deleteText(f, to, keepCursor))
         return false;
-    const STextPos end = m->endPos();
-    STextPos c = from < end ? from : end;
+    const SLayoutPos end = m->endPos();
+    SLayoutPos c = from < end ? from : end;
     m_core->setCursorPos(c);
     if (clampToLastChar && m_core->cursor)
         m_core->cursor->clampToLastChar();
@@ -299,7 +294,7 @@ bool CEditOps::overwriteText(const QString &text, int count, QString *removedOut
             break;
     if (lineEnd.pos() < copy.pos())
         copy = lineEnd;
-    const STextPos from = m_core->getCursorPos();
+    const SLayoutPos from = m_core->getCursorPos();
     if (from == copy.pos()) {
         // Nothing to cover (at the line end): the text is inserted.
         return replaceText(from, from, text, removedOut, caretAtStart);
@@ -313,7 +308,7 @@ void CEditOps::deleteBackward(int count, bool viStyle)
         return;
     if (m_core->selectionKind == SelectionStream) {
         const bool lw = viStyle && m_vi && m_vi->visualMode == 2;
-        const STextPos f = m_core->getSelStart(), t = m_core->getSelEnd();
+        const SLayoutPos f = m_core->getSelStart(), t = m_core->getSelEnd();
         deleteRange(f, t, viStyle, false, true, lw);
         m_core->selectionKind = SelectionNone;
         return;
@@ -338,7 +333,7 @@ void CEditOps::deleteForward(int count, bool viStyle, bool clampToLastChar)
         return;
     if (m_core->selectionKind == SelectionStream) {
         const bool lw = viStyle && m_vi && m_vi->visualMode == 2;
-        const STextPos f = m_core->getSelStart(), t = m_core->getSelEnd();
+        const SLayoutPos f = m_core->getSelStart(), t = m_core->getSelEnd();
         deleteRange(f, t, viStyle, clampToLastChar, false, lw);
         m_core->selectionKind = SelectionNone;
         if (m_vi && m_vi->gbool(GB::resetBoxVModeAfterEdit))
@@ -352,7 +347,7 @@ void CEditOps::deleteForward(int count, bool viStyle, bool clampToLastChar)
         return;
     }
     CViewCursor c = *m_core->cursor;
-    const STextPos start = c.pos();
+    const SLayoutPos start = c.pos();
     if (viStyle) {
         // Stop at the line end: count characters, not past the content.
         CViewCursor e = c;
@@ -395,8 +390,8 @@ void CEditOps::blankBoxRegion(int firstLine, int leftColumn, int lastLine, int r
         b = std::min<int>(b, int(contentEnd - text));
         if (a >= b)
             continue;
-        STextPos ne;
-        m->replaceText(STextPos(n, a), STextPos(n, b), ne, QString(rightColumn - leftColumn + 1, QChar(u' ')));
+        SLayoutPos ne;
+        m->replaceText(SLayoutPos(n, a), SLayoutPos(n, b), ne, QString(rightColumn - leftColumn + 1, QChar(u' ')));
     }
     if (ownUndoGroup)
         m->endUndoGroup();
@@ -435,8 +430,8 @@ void CEditOps::deleteBoxRegion(int firstLine, int leftColumn, int lastLine, int 
     if (ownUndoGroup)
         m->beginUndoGroup();
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
-        STextPos f(it->line, it->a);
-        m->deleteText(f, STextPos(it->line, it->b));
+        SLayoutPos f(it->line, it->a);
+        m->deleteText(f, SLayoutPos(it->line, it->b));
     }
     if (ownUndoGroup)
         m->endUndoGroup();
@@ -471,29 +466,29 @@ void CEditOps::insertAtColumn(int line, int column, const QString &text, bool pa
         ins = QString(column - col, QChar(u' ')) + text;
         off = int(contentEnd - t);
     }
-    STextPos p(line, off);
+    SLayoutPos p(line, off);
     m->insertText(p, ins);
 }
 
-void CEditOps::lineRangeForCount(int line, int count, STextPos &from, STextPos &to, bool logical) const
+void CEditOps::lineRangeForCount(int line, int count, SLayoutPos &from, SLayoutPos &to, bool logical) const
 {
     CViewLineMgr *m = lineMgr();
-    const STextPos end = m->endPos();
+    const SLayoutPos end = m->endPos();
     if (!m->isLayoutMode() || !logical) {
-        from = STextPos(line, 0);
+        from = SLayoutPos(line, 0);
         const qint64 t = qint64(line) + count;
-        to = t > end.line ? end : STextPos(int(t), 0);
+        to = t > end.line ? end : SLayoutPos(int(t), 0);
     } else {
         int first = m->firstSegmentOf(line);
         if (first <= 0)
             first = line;
-        from = STextPos(first, 0);
+        from = SLayoutPos(first, 0);
         int n = first;
         for (int i = 0; i < count && n <= m->lineCount(); ++i) {
             const int last = m->lastSegmentOf(n);
             n = (last > 0 ? last : n) + 1;
         }
-        to = n > end.line ? end : STextPos(n, 0);
+        to = n > end.line ? end : SLayoutPos(n, 0);
     }
     if (end < to)
         to = end;
@@ -504,7 +499,7 @@ bool CEditOps::deleteLines(int count)
     if (!isEditable())
         return false;
     CViewLineMgr *m = lineMgr();
-    STextPos from, to;
+    SLayoutPos from, to;
     lineRangeForCount(m_core->getCursorPos().line, count, from, to, true);
     const bool endsText = (to.offset != 0 || from == to) && from.line > 1 && !(to < m->endPos());
     if (endsText) {
@@ -516,13 +511,13 @@ bool CEditOps::deleteLines(int count)
     }
     if (from == to)
         return false;
-    STextPos f = from;
+    SLayoutPos f = from;
     if (!m->deleteText(f, to))
         return false;
-    STextPos c(from.line, 0);
+    SLayoutPos c(from.line, 0);
     if (m->endPos() < c)
         c = m->endPos();
-    m_core->setCursorPos(STextPos(c.line, 0));
+    m_core->setCursorPos(SLayoutPos(c.line, 0));
     caretAfterLineDelete(!endsText);
     afterEdit();
     return true;
@@ -533,11 +528,11 @@ void CEditOps::caretAfterLineDelete(bool leavePastEnd)
     CViewLineMgr *m = lineMgr();
     if (!m || !m_core->cursor)
         return;
-    STextPos p = m_core->getCursorPos();
-    const STextPos end = m->endPos();
+    SLayoutPos p = m_core->getCursorPos();
+    const SLayoutPos end = m->endPos();
     if (leavePastEnd && p.line > 1 && p.line >= end.line && end.offset == 0 && m->endsWithNewline())
-        p = STextPos(end.line - 1, 0);
-    m_core->setCursorPos(STextPos(p.line, 0));
+        p = SLayoutPos(end.line - 1, 0);
+    m_core->setCursorPos(SLayoutPos(p.line, 0));
     m_core->cursor->moveToFirstNonBlank(true);
     m_core->cursor->clampToLastChar();
 }
@@ -554,14 +549,14 @@ bool CEditOps::openLine(int line, bool above)
         computeAutoIndent(std::max(line, 1), -1, indent, !above);
     CViewCursor c = *m_core->cursor;
     c.moveTo(line, 0);
-    STextPos p;
+    SLayoutPos p;
     if (above) {
         c.moveToLogicalLineStart();
         p = c.pos();
-        STextPos q = p;
+        SLayoutPos q = p;
         if (!m->insertText(q, indent + newline()))
             return false;
-        m_core->setCursorPos(STextPos(p.line, 0));
+        m_core->setCursorPos(SLayoutPos(p.line, 0));
         m_core->cursor->moveToLineEnd(true);
     } else {
         c.moveToLineEnd(true);
@@ -579,7 +574,7 @@ bool CEditOps::toggleCase(int count)
     if (!isEditable())
         return false;
     CViewCursor e = *m_core->cursor;
-    const STextPos from = e.pos();
+    const SLayoutPos from = e.pos();
     CViewCursor lineEnd = e;
     lineEnd.moveToLineEnd(false);
     for (int i = 0; i < count && e.pos() < lineEnd.pos(); ++i)
@@ -594,7 +589,7 @@ bool CEditOps::toggleCase(int count)
     for (QChar &ch : u)
         ch = ch.isUpper() ? ch.toLower() : ch.isLower() ? ch.toUpper() : ch;
     if (u != t) {
-        STextPos ne;
+        SLayoutPos ne;
         lineMgr()->replaceText(from, e.pos(), ne, u);
         afterEdit();
     }
@@ -660,15 +655,13 @@ CEditOps::CUndoStep::~CUndoStep()
     }
 }
 
-bool CEditOps::findUnclosedTag(const STextPos &layoutPos, QString &name, QString &indent) const
+bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QString &indent) const
 {
     CViewLineMgr *m = lineMgr();
     if (!m)
         return false;
     CEditEngine *e = m->getEngine();
-    STextPos pos = layoutPos;
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(pos);
+    const STextPos pos = m->toLogical(layoutPos);
     struct STag {
         QString name;
         int line;
@@ -719,7 +712,7 @@ bool CEditOps::insertFieldFromAbove(const QString &separators)
     if (!isEditable())
         return false;
     CViewLineMgr *m = lineMgr();
-    const STextPos caret = m_core->getCursorPos();
+    const SLayoutPos caret = m_core->getCursorPos();
     if (caret.line <= 1)
         return false;
     int column = m_core->cursor->column;

@@ -36,15 +36,15 @@ public:
     void insertString(const QString &text, bool moveCaret = true, int mergeKind = MergeNone, bool keepUnmarked = false);
     void insertChars(const QChar *chars, int length, bool moveCaret, int mergeKind);
     // Cancels the selection, puts the caret on pos and inserts there.
-    void insertAt(const STextPos &pos, const QString &text);
+    void insertAt(const SLayoutPos &pos, const QString &text);
     // Appends after the last character, no check, no caret move.
     void appendText(const QString &text);
     // mergeKind: the typing merge of insertString (typing over a selection).
-    bool replaceRange(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut = nullptr,
+    bool replaceRange(const SLayoutPos &from, const SLayoutPos &to, const QString &text, QString *removedOut = nullptr,
                       bool caretAtStart = false, int mergeKind = MergeNone);
-    bool replaceText(const STextPos &from, const STextPos &to, const QString &text, QString *removedOut = nullptr,
+    bool replaceText(const SLayoutPos &from, const SLayoutPos &to, const QString &text, QString *removedOut = nullptr,
                      bool caretAtStart = false, int mergeKind = MergeNone);
-    bool deleteRange(const STextPos &from, const STextPos &to, bool toRegister, bool clampToLastChar = false,
+    bool deleteRange(const SLayoutPos &from, const SLayoutPos &to, bool toRegister, bool clampToLastChar = false,
                      bool keepCursor = false, bool lineWise = false);
     // Overwrites count characters at the caret (0: the length of the text),
     // never past the line end.
@@ -60,7 +60,7 @@ public:
     // insertion commands.
     bool insertFileAtCursor(const QString &path, bool expandTemplate = false);
     // Replaces a range by a local file's text as one undo step.
-    bool replaceWithFile(const STextPos &from, const STextPos &to, const QString &path);
+    bool replaceWithFile(const SLayoutPos &from, const SLayoutPos &to, const QString &path);
     // The document is an output or grep-result document.
     bool isOutputDocument() const;
 
@@ -74,7 +74,7 @@ public:
     void insertAtColumn(int line, int column, const QString &text, bool pad);
 
     // The range of count document lines from a layout line, clipped to the end.
-    void lineRangeForCount(int line, int count, STextPos &from, STextPos &to, bool logical) const;
+    void lineRangeForCount(int line, int count, SLayoutPos &from, SLayoutPos &to, bool logical) const;
     // Deletes count lines from the caret's line (the newline before them when
     // they end the text) and puts the caret on the first non-blank after.
     bool deleteLines(int count);
@@ -113,7 +113,7 @@ public:
     // its neighbour on the right or left; false when nothing moved.
     bool shiftArgument(bool right);
     // The cell swap at a position in CSV view mode; the caret follows the cell.
-    bool swapCellAt(const STextPos &pos, bool right);
+    bool swapCellAt(const SLayoutPos &pos, bool right);
     // Box-selects the 1-based cell column of the table block that holds the
     // logical line; false when there is none.
     bool selectCsvColumn(int logicalLine, int column);
@@ -153,7 +153,7 @@ public:
     // ---- clipboard ----
     // The text of a range as text, also marked as whole lines when lineWise;
     // afterwards vi's visual mode ends.
-    bool copyRangeToClipboard(const STextPos &from, const STextPos &to, bool lineWise);
+    bool copyRangeToClipboard(const SLayoutPos &from, const SLayoutPos &to, bool lineWise);
     // The selected text of the view as a box.
     bool copyBoxToClipboard();
     // Pastes a text as a box: its lines go into consecutive lines at the box
@@ -167,7 +167,7 @@ public:
 
     // The innermost markup tag left open before a layout position: its name
     // and the leading blanks of the line it opens on; false when none.
-    bool findUnclosedTag(const STextPos &pos, QString &name, QString &indent) const;
+    bool findUnclosedTag(const SLayoutPos &pos, QString &name, QString &indent) const;
     // Inserts at the caret the field of the line above that starts at the
     // caret's display column and ends before any of the separators.
     bool insertFieldFromAbove(const QString &separators);
@@ -228,7 +228,7 @@ private:
     void comparisonRule();
     // The ruled-line element at or right of a position on its line and the
     // text up to it; false when there is none.
-    bool blanksTail(const STextPos &at, STextPos &element, QString &tail) const;
+    bool blanksTail(const SLayoutPos &at, SLayoutPos &element, QString &tail) const;
     static void dropTrailingBlanks(QString &tail, int most);
     IViHost *m_host;
     CViewCore *m_core;

@@ -117,7 +117,7 @@ char16_t lastRuledCharBefore(const QChar *text, int index)
     return 0;
 }
 
-bool previousRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &found)
+bool previousRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &found)
 {
     const QChar *text = nullptr;
     int content = 0;
@@ -125,7 +125,7 @@ bool previousRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &fou
         return false;
     for (int i = std::min(from.offset, content) - 1; i >= 0; --i) {
         if (isRuledChar(text[i].unicode())) {
-            found = STextPos(from.line, i);
+            found = SLayoutPos(from.line, i);
             return true;
         }
     }
@@ -153,7 +153,7 @@ bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
     return (ruledCharBits(text[off].unicode()) & sideMask) != 0;
 }
 
-bool nextRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &stop)
+bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &stop)
 {
     const QChar *text = nullptr;
     int content = 0;
@@ -170,14 +170,14 @@ bool nextRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &stop)
                                 : ruledCellHasSide(m, from.line - 1, column, RuledSideDown);
         }
         if (found) {
-            stop = STextPos(from.line, i);
+            stop = SLayoutPos(from.line, i);
             return true;
         }
     }
     return false;
 }
 
-bool isAllRuled(const CViewLineMgr &m, const STextPos &from, const STextPos &to)
+bool isAllRuled(const CViewLineMgr &m, const SLayoutPos &from, const SLayoutPos &to)
 {
     const QChar *text = nullptr;
     int content = 0;

@@ -39,7 +39,7 @@ QString mergeRuledCell(int bits, int sideMask, int weight, bool arrow);
 char16_t lastRuledCharBefore(const QChar *text, int index);
 // The position of the last ruled character before a layout position on its
 // line; false when there is none.
-bool previousRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &found);
+bool previousRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &found);
 
 // A ruled character starts at the display column of the layout line and
 // has a line on one of the masked sides; false outside the document.
@@ -49,10 +49,10 @@ bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
 // arrow whose cell in the line below has a line on its up side; a down arrow
 // whose cell in the line above has a line on its down side. False when the
 // line has none.
-bool nextRuledPos(const CViewLineMgr &m, const STextPos &from, STextPos &stop);
-inline bool findRuledStop(const CViewLineMgr &m, const STextPos &from, STextPos &stop)
+bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &stop);
+inline bool findRuledStop(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &stop)
 {
     return nextRuledPos(m, from, stop);
 }
 // Every character from `from` up to `to` (same layout line) is ruled.
-bool isAllRuled(const CViewLineMgr &m, const STextPos &from, const STextPos &to);
+bool isAllRuled(const CViewLineMgr &m, const SLayoutPos &from, const SLayoutPos &to);

@@ -63,7 +63,7 @@ CRuledLineOps::CRuledLineOps(IViHost *host, CViewCore *core, int weight)
 {
 }
 
-int CRuledLineOps::columnOf(const STextPos &pos) const
+int CRuledLineOps::columnOf(const SLayoutPos &pos) const
 {
     SLineColumns lc;
     if (!lineColumns(*m_core->getLineMgr(), pos.line, lc))
@@ -97,7 +97,7 @@ int CRuledLineOps::cellBitsAt(int line, int column) const
 SRuledNeighbours CRuledLineOps::ruledNeighbourBits() const
 {
     SRuledNeighbours nb;
-    const STextPos pos = m_core->getCursorPos();
+    const SLayoutPos pos = m_core->getCursorPos();
     SLineColumns lc;
     if (!lineColumns(*m_core->getLineMgr(), pos.line, lc))
         return nb;
@@ -126,7 +126,7 @@ int CRuledLineOps::putCellAt(int line, const QString &t, int c)
         if (t.trimmed().isEmpty())
             return lc.content;
         const QString pad = spaces(c - endColumn);
-        ops.replaceText(STextPos(line, lc.content), STextPos(line, lc.content), pad + t);
+        ops.replaceText(SLayoutPos(line, lc.content), SLayoutPos(line, lc.content), pad + t);
         return lc.content + int(pad.size());
     }
     // The character covering column c (the first unit of a pair).
@@ -151,7 +151,7 @@ int CRuledLineOps::putCellAt(int line, const QString &t, int c)
         while (j < lc.content && lc.starts[size_t(j)] == lc.starts[size_t(j) - 1])
             ++j;  // the low half of a pair goes with it
     }
-    ops.replaceText(STextPos(line, i), STextPos(line, j), prefix + t + suffix);
+    ops.replaceText(SLayoutPos(line, i), SLayoutPos(line, j), prefix + t + suffix);
     return i + int(prefix.size());
 }
 
@@ -159,7 +159,7 @@ void CRuledLineOps::putRuledCell(const QString &text, int column)
 {
     const int line = m_core->getCursorPos().line;
     const int off = putCellAt(line, text, column);
-    m_core->setCursorPos(STextPos(line, off));
+    m_core->setCursorPos(SLayoutPos(line, off));
 }
 
 bool CRuledLineOps::step(EDir dir, bool erase)
@@ -169,7 +169,7 @@ bool CRuledLineOps::step(EDir dir, bool erase)
     if (!m || !ops.isEditable())
         return false;
     m_core->cancelSelection();
-    const STextPos pos = m_core->getCursorPos();
+    const SLayoutPos pos = m_core->getCursorPos();
     const int last = m->endPos().line;  // an empty line after a final newline counts
     const int c = columnOf(pos);
     // 1. Refused steps.
@@ -192,38 +192,38 @@ bool CRuledLineOps::step(EDir dir, bool erase)
     const bool writeCur = !(erase && pos.offset >= lc.content);
 
     CEditOps::CUndoStep undo(ops);
-    STextPos to;
+    SLayoutPos to;
     switch (dir) {
     case DirLeft:
         if (writeCur)
             putCellAt(pos.line, cur, c);
-        to = STextPos(pos.line, putCellAt(pos.line, next, c - 2));
+        to = SLayoutPos(pos.line, putCellAt(pos.line, next, c - 2));
         break;
     case DirRight:
         putCellAt(pos.line, next, c + 2);
         if (writeCur)
             putCellAt(pos.line, cur, c);
-        to = STextPos(pos.line, offsetAtColumn(pos.line, c + 2));
+        to = SLayoutPos(pos.line, offsetAtColumn(pos.line, c + 2));
         break;
     case DirUp:
         if (writeCur)
             putCellAt(pos.line, cur, c);
         if (pos.line == 1) {
-            ops.replaceText(STextPos(1, 0), STextPos(1, 0), spaces(c - 1) + next + ops.newline());
-            to = STextPos(1, c - 1);
+            ops.replaceText(SLayoutPos(1, 0), SLayoutPos(1, 0), spaces(c - 1) + next + ops.newline());
+            to = SLayoutPos(1, c - 1);
         } else {
-            to = STextPos(pos.line - 1, putCellAt(pos.line - 1, next, c));
+            to = SLayoutPos(pos.line - 1, putCellAt(pos.line - 1, next, c));
         }
         break;
     case DirDown:
         if (writeCur)
             putCellAt(pos.line, cur, c);
         if (pos.line >= last) {
-            const STextPos end = m->endPos();
+            const SLayoutPos end = m->endPos();
             ops.replaceText(end, end, ops.newline() + spaces(c - 1) + next);
-            to = STextPos(pos.line + 1, c - 1);
+            to = SLayoutPos(pos.line + 1, c - 1);
         } else {
-            to = STextPos(pos.line + 1, putCellAt(pos.line + 1, next, c));
+            to = SLayoutPos(pos.line + 1, putCellAt(pos.line + 1, next, c));
         }
         break;
     }
@@ -272,8 +272,8 @@ bool CRuledLineOps::drawBoxRuled()
     lineColumns(*m, top, lc);
     const int endColumn = lc.starts[size_t(lc.content)];
     if (endColumn < left)
-        ops.replaceText(STextPos(top, lc.content), STextPos(top, lc.content), spaces(left - endColumn));
-    m_core->setCursorPos(STextPos(top, offsetAtColumn(top, left)));
+        ops.replaceText(SLayoutPos(top, lc.content), SLayoutPos(top, lc.content), spaces(left - endColumn));
+    m_core->setCursorPos(SLayoutPos(top, offsetAtColumn(top, left)));
     const auto column = [this] { return columnOf(m_core->getCursorPos()); };
     const auto line = [this] { return m_core->getCursorPos().line; };
     if (right - left + 1 >= 4) {
@@ -307,7 +307,7 @@ bool CRuledLineOps::insertRuledRow(bool after)
         return false;
     if (m_core->selectionKind == SelectionBox)
         return insertRuledColumn(after);
-    const STextPos pos = m_core->getCursorPos();
+    const SLayoutPos pos = m_core->getCursorPos();
     const int cursorColumn = columnOf(pos);
     SLineColumns lc;
     if (!lineColumns(*m, pos.line, lc))
@@ -336,16 +336,16 @@ bool CRuledLineOps::insertRuledRow(bool after)
     CEditOps::CUndoStep undo(ops);
     int newLine = pos.line;
     if (!after) {
-        ops.replaceText(STextPos(pos.line, 0), STextPos(pos.line, 0), row + ops.newline());
+        ops.replaceText(SLayoutPos(pos.line, 0), SLayoutPos(pos.line, 0), row + ops.newline());
     } else if (pos.line < m->endPos().line) {
         newLine = pos.line + 1;
-        ops.replaceText(STextPos(newLine, 0), STextPos(newLine, 0), row + ops.newline());
+        ops.replaceText(SLayoutPos(newLine, 0), SLayoutPos(newLine, 0), row + ops.newline());
     } else {
         newLine = pos.line + 1;
-        const STextPos end = m->endPos();
+        const SLayoutPos end = m->endPos();
         ops.replaceText(end, end, ops.newline() + row);
     }
-    m_core->setCursorPos(STextPos(newLine, lastRuledEnd));
+    m_core->setCursorPos(SLayoutPos(newLine, lastRuledEnd));
     m_host->redraw();
     return true;
 }

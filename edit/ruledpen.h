@@ -51,7 +51,7 @@ private:
     // Writes a cell at a column of a layout line; the offset it starts at.
     int putCellAt(int line, const QString &text, int column);
     // The 1-based display column of a position (the end column past the text).
-    int columnOf(const STextPos &pos) const;
+    int columnOf(const SLayoutPos &pos) const;
     // The offset of the character that starts at (or first after) a column.
     int offsetAtColumn(int line, int column) const;
     int cellBitsAt(int line, int column) const;

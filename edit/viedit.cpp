@@ -40,7 +40,7 @@ void CViEngine::kOperator(int n)
             break;
         case u'<':
         case u'>': {
-            STextPos from, to;
+            SLayoutPos from, to;
             o.lineRangeForCount(c->getCursorPos().line, n, from, to, true);
             int last = to.line;
             if (to.offset == 0 && last > from.line)
@@ -69,7 +69,7 @@ void CViEngine::kOperator(int n)
             enterInsertMode(false, false);
             return;
         case u'y': {
-            STextPos f = c->getSelStart(), t = c->getSelEnd();
+            SLayoutPos f = c->getSelStart(), t = c->getSelEnd();
             yankRange(f, t, visualMode == 2, false);
             c->cancelSelection();
             c->setCursorPos(f);
@@ -80,7 +80,7 @@ void CViEngine::kOperator(int n)
         case u'>': {
             int first = 0, last = 0;
             c->getSelectedLines(first, last);
-            const STextPos e = c->getSelEnd();
+            const SLayoutPos e = c->getSelEnd();
             if (e.offset == 0 && e.line > first && last >= e.line)
                 last = e.line - 1;
             // The count typed before the operator, else n.
@@ -124,15 +124,15 @@ void CViEngine::changeLines(int n)
     const QString blanks = CEditOps::leadingBlanks(o.logicalLineText(c->getCursorPos().line));
     const int line = c->getCursorPos().line;
     CViewLineMgr *m = c->lineMgr.get();
-    STextPos from, to;
+    SLayoutPos from, to;
     o.lineRangeForCount(line, n, from, to, true);
     // Lines that end the text without a line end get none back.
     const bool endsText = !(to < m->endPos()) && !(to.offset == 0 && to.line > from.line);
-    STextPos f = from;
+    SLayoutPos f = from;
     m->deleteText(f, to);
-    STextPos p(from.line, 0);
+    SLayoutPos p(from.line, 0);
     m->insertText(p, endsText ? blanks : blanks + o.newline());
-    c->setCursorPos(STextPos(from.line, int(blanks.size())));
+    c->setCursorPos(SLayoutPos(from.line, int(blanks.size())));
     if (dotReplaying)
         count1 = 1;
     autoIndentLine = 0;
@@ -177,7 +177,7 @@ void CViEngine::kDeleteToEnd(int)
             CViewCursor e = t;
             e.moveToLineEnd(false);
             if (t.pos() < e.pos()) {
-                STextPos a = t.pos();
+                SLayoutPos a = t.pos();
                 c->lineMgr->deleteText(a, e.pos());
             }
         }
@@ -189,7 +189,7 @@ void CViEngine::kDeleteToEnd(int)
     }
     CViewCursor e = *c->cursor;
     e.moveToLineEnd(true);
-    const STextPos from = c->getCursorPos();
+    const SLayoutPos from = c->getCursorPos();
     if (from < e.pos()) {
         yankRange(from, e.pos(), false, false);
         o.deleteRange(from, e.pos(), false);
@@ -212,7 +212,7 @@ void CViEngine::kChangeToEnd(int)
     CEditOps o = ops();
     CViewCursor e = *c->cursor;
     e.moveToLineEnd(true);
-    const STextPos from = c->getCursorPos();
+    const SLayoutPos from = c->getCursorPos();
     o.beginUndoGroup();
     if (from < e.pos()) {
         yankRange(from, e.pos(), false, false);
@@ -253,7 +253,7 @@ void CViEngine::kYankLines(int n)
     if (c->selectionKind == SelectionStream) {
         int first = 0, last = 0;
         c->getSelectedLines(first, last);
-        STextPos from(first, 0), to(last + 1, 0);
+        SLayoutPos from(first, 0), to(last + 1, 0);
         if (c->lineMgr->endPos() < to)
             to = c->lineMgr->endPos();
         QString text;
@@ -286,7 +286,7 @@ void CViEngine::replaceChars(char16_t ch, int n)
         if (ch == 0x1B) {
             // Esc cancels the replacement.
         } else if (c->selectionKind == SelectionStream) {
-            const STextPos f = c->getSelStart(), t = c->getSelEnd();
+            const SLayoutPos f = c->getSelStart(), t = c->getSelEnd();
             QString text;
             c->lineMgr->getText(f, t, text);
             for (QChar &q : text)
@@ -294,7 +294,7 @@ void CViEngine::replaceChars(char16_t ch, int n)
                     q = QChar(ch);
             o.beginUndoGroup();
             c->cancelSelection();
-            STextPos ne;
+            SLayoutPos ne;
             c->lineMgr->replaceText(f, t, ne, text);
             o.endUndoGroup();
             c->setCursorPos(f);
@@ -308,8 +308,8 @@ void CViEngine::replaceChars(char16_t ch, int n)
                 const int a = c->lineMgr->columnToOffset(line, lc);
                 const int b = c->lineMgr->columnToOffset(line, rc);
                 if (a < b) {
-                    STextPos ne;
-                    c->lineMgr->replaceText(STextPos(line, a), STextPos(line, b), ne, QString(b - a, QChar(ch)));
+                    SLayoutPos ne;
+                    c->lineMgr->replaceText(SLayoutPos(line, a), SLayoutPos(line, b), ne, QString(b - a, QChar(ch)));
                 }
             }
             o.endUndoGroup();
@@ -375,7 +375,7 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
     if (count > 0) {
         o.overwriteText(rep, count, nullptr, false);
     } else {
-        const STextPos at = c->getCursorPos();
+        const SLayoutPos at = c->getCursorPos();
         o.replaceRange(at, at, rep, nullptr, false);
     }
     o.endUndoGroup();
@@ -410,12 +410,12 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
             if (nw == width)
                 continue;
             const QString indent = QString(nw / tab, QChar(u'\t')) + QString(nw % tab, QChar(u' '));
-            STextPos ne;
-            m->replaceText(STextPos(line, 0), STextPos(line, int(blanks.size())), ne, indent);
+            SLayoutPos ne;
+            m->replaceText(SLayoutPos(line, 0), SLayoutPos(line, int(blanks.size())), ne, indent);
         }
     }
     o.endUndoGroup();
-    c->setCursorPos(STextPos(first, 0));
+    c->setCursorPos(SLayoutPos(first, 0));
     c->cursor->moveToFirstNonBlank(true);
     if (view())
         view()->redraw();
@@ -525,7 +525,7 @@ void CViEngine::putAfter(int n)
         if (t.pos() < e.pos())
             t.moveRight(1, true);
         c->setCursorPos(t.pos());
-        const STextPos before = t.pos();
+        const SLayoutPos before = t.pos();
         o.insertString(all, true, MergeNone, false);
         if (before < c->getCursorPos())
             c->cursor->moveLeft(1, false);
@@ -539,13 +539,13 @@ void CViEngine::putAfter(int n)
         CViewCursor t = *c->cursor;
         const int curLine = t.line;
         const int lastSeg = m->isLayoutMode() ? std::max(curLine, m->lastSegmentOf(curLine)) : curLine;
-        STextPos at(lastSeg + 1, 0);
+        SLayoutPos at(lastSeg + 1, 0);
         const bool onLast = !(at < m->endPos()) || at.line > m->lastLine();
         // An emptied text counts as one empty line: the put goes below it.
-        if (onLast && (!m->endsWithNewline() || m->endPos() == STextPos(1, 0))) {
+        if (onLast && (!m->endsWithNewline() || m->endPos() == SLayoutPos(1, 0))) {
             // The last line has no line end: add one, then the lines after it,
             // without a line end after the last of them.
-            STextPos p = m->endPos();
+            SLayoutPos p = m->endPos();
             m->insertText(p, o.newline());
             at = m->endPos();
             lines.chop(o.newline().size());
@@ -553,17 +553,17 @@ void CViEngine::putAfter(int n)
                 // keep the register's own final line end in the text
                 lines += o.newline();
             }
-            STextPos q = at;
+            SLayoutPos q = at;
             m->insertText(q, lines);
         } else {
             if (m->endPos() < at)
                 at = m->endPos();
-            STextPos q = at;
+            SLayoutPos q = at;
             m->insertText(q, lines);
         }
         replayFolds(m, at.line, folds);
         // The caret stays at the start of the first put line.
-        c->setCursorPos(STextPos(at.line, 0));
+        c->setCursorPos(SLayoutPos(at.line, 0));
         if (hadSelection)
             setCurrentRegisterKind(1);
     } else {
@@ -614,7 +614,7 @@ void CViEngine::putBefore(int n)
         all.reserve(text.size() * times);
         for (int i = 0; i < times; ++i)
             all += text;
-        const STextPos before = hadSelection ? c->getSelStart() : c->getCursorPos();
+        const SLayoutPos before = hadSelection ? c->getSelStart() : c->getCursorPos();
         o.insertString(all, true, MergeNone, false);
         if (before < c->getCursorPos())
             c->cursor->moveLeft(1, false);
@@ -627,8 +627,8 @@ void CViEngine::putBefore(int n)
             lines += unit;
         CViewCursor t = *c->cursor;
         t.moveToLogicalLineStart();
-        STextPos at(t.line, 0);
-        STextPos q = at;
+        SLayoutPos at(t.line, 0);
+        SLayoutPos q = at;
         m->insertText(q, lines);
         replayFolds(m, at.line, folds);
         c->setCursorPos(at);
@@ -675,18 +675,17 @@ void CViEngine::kJoin(int n)
     if (n < 2)
         n = 2;
     const int kind = genum(GE::joinSpace);  // 0 NONE, 1 hanHan, 2 hanZen, 3 allways
-    STextPos caretAt = c->getCursorPos();
+    SLayoutPos caretAt = c->getCursorPos();
     for (int i = 0; i < n - 1; ++i) {
-        STextPos lp = c->getCursorPos();
+        const SLayoutPos layoutCaret = c->getCursorPos();
         // The last layout line of the caret's document line; a fold it
         // heads is opened so the joined line shows.
         if (m->isLayoutMode()) {
-            const int last = std::max(lp.line, m->lastSegmentOf(lp.line));
+            const int last = std::max(layoutCaret.line, m->lastSegmentOf(layoutCaret.line));
             if (m->isFoldedAt(last))
                 m->unfoldAt(last);
-            m->layoutToLogicalPos(lp);
         }
-        const int line = lp.line;
+        const int line = m->toLogical(layoutCaret).line;
         if (line >= e->lineCount() && !(line == e->lineCount() && e->endsWithNewline()))
             break;
         QString cur = e->lineString(line);
@@ -700,13 +699,9 @@ void CViEngine::kJoin(int n)
         if (line >= e->lineCount()) {
             // The next line is the empty line after the final line end.
             const QString sp = (kind == 3 || (kind == 2 && contentLen > 0)) ? QStringLiteral(" ") : QString();
-            STextPos f = from, to(line + 1, 0);
-            STextPos ne;
-            if (m->isLayoutMode()) {
-                m->logicalToLayoutPos(f);
-                m->logicalToLayoutPos(to);
-            }
-            m->replaceText(f, to, ne, sp);
+            const SLayoutPos f = m->toLayout(from);
+            SLayoutPos ne;
+            m->replaceText(f, m->toLayout(STextPos(line + 1, 0)), ne, sp);
             caretAt = f;
             break;
         }
@@ -733,12 +728,9 @@ void CViEngine::kJoin(int n)
             space = true;
             break;
         }
-        STextPos f = from, to(line + 1, skip), ne;
-        if (m->isLayoutMode()) {
-            m->logicalToLayoutPos(f);
-            m->logicalToLayoutPos(to);
-        }
-        m->replaceText(f, to, ne, space ? QStringLiteral(" ") : QString());
+        const SLayoutPos f = m->toLayout(from);
+        SLayoutPos ne;
+        m->replaceText(f, m->toLayout(STextPos(line + 1, skip)), ne, space ? QStringLiteral(" ") : QString());
         caretAt = f;
         c->setCursorPos(f);
     }
@@ -860,7 +852,7 @@ void CViEngine::kVisual(int n)
                 e.moveToLineEnd(true);
                 c->anchor = e.pos();
             }
-            const STextPos caret = c->getCursorPos();
+            const SLayoutPos caret = c->getCursorPos();
             c->updateSelection(c->anchor, 0, true);
             c->setCursorPos(caret);
         } else if (c->selectionKind != SelectionStream) {
@@ -885,13 +877,13 @@ void CViEngine::kVisualLine(int n)
         return;
     CViewLineMgr *m = c->lineMgr.get();
     if (c->selectionKind == SelectionStream) {
-        const STextPos s = c->getSelStart(), e = c->getSelEnd();
+        const SLayoutPos s = c->getSelStart(), e = c->getSelEnd();
         const int count = e.line - s.line + (e.offset > 0 ? 1 : 0);
-        STextPos end(e.offset > 0 ? e.line + 1 : e.line, 0);
+        SLayoutPos end(e.offset > 0 ? e.line + 1 : e.line, 0);
         if (m->endPos() < end)
             end = m->endPos();
-        c->selectRange(STextPos(s.line, 0), end, true, true);
-        c->setCursorPos(STextPos(e.offset > 0 ? e.line : std::max(s.line, e.line - 1), 0));
+        c->selectRange(SLayoutPos(s.line, 0), end, true, true);
+        c->setCursorPos(SLayoutPos(e.offset > 0 ? e.line : std::max(s.line, e.line - 1), 0));
         message = QString::asprintf("%d line(s) selected.", std::max(1, count));
     } else {
         const int line = c->getCursorPos().line;
@@ -899,7 +891,7 @@ void CViEngine::kVisualLine(int n)
         for (int i = 1; i < n && last < m->lineCount(); ++i)
             ++last;
         c->selectLines(line, last, true);
-        c->anchor = STextPos(line, 0);
+        c->anchor = SLayoutPos(line, 0);
     }
     visualMode = 2;
     m_lastVisualMode = 2;

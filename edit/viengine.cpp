@@ -105,19 +105,19 @@ bool CViEngine::editable() const
     return v && v->viewCore() && v->isEditable();
 }
 
-STextPos CViEngine::caret() const
+SLayoutPos CViEngine::caret() const
 {
     CViewCore *c = core();
-    return c ? c->getCursorPos() : STextPos(1, 0);
+    return c ? c->getCursorPos() : SLayoutPos(1, 0);
 }
 
-void CViEngine::moveCaret(const STextPos &p)
+void CViEngine::moveCaret(const SLayoutPos &p)
 {
     if (CViewCore *c = core())
         c->setCursorPos(p);
 }
 
-void CViEngine::setVc(const STextPos &p)
+void CViEngine::setVc(const SLayoutPos &p)
 {
     if (CViewCursor *v = vc())
         v->moveToPos(p);
@@ -292,7 +292,7 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
     if (!c)
         return;
     CEditOps o = ops();
-    STextPos from, to;
+    SLayoutPos from, to;
     o.lineRangeForCount(c->getCursorPos().line, count, from, to, true);
     std::vector<int> folds;
     c->lineMgr->saveFoldState(folds, from.line, to.offset ? to.line + 1 : to.line);
@@ -321,22 +321,22 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
         message = linesMessage("%d line%s yanked.", lines);
 }
 
-void CViEngine::yankRange(const STextPos &fromIn, const STextPos &toIn, bool lineWiseYank, bool pushNumbered)
+void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool lineWiseYank, bool pushNumbered)
 {
     CViewCore *c = core();
     if (!c || !(fromIn < toIn))
         return;
-    STextPos from = fromIn, to = toIn;
+    SLayoutPos from = fromIn, to = toIn;
     if (from.offset == 0 && to.offset == 0)
         lineWiseYank = true;
     setCurrentRegisterKind(lineWiseYank ? 1 : 0);
     QString text;
     if (lineWiseYank) {
         CViewLineMgr *m = c->lineMgr.get();
-        STextPos end = to;
+        SLayoutPos end = to;
         if (m->isLayoutMode() && end.offset == 0 && !m->isSegmentStart(end.line)) {
             const int last = m->lastSegmentOf(end.line);
-            end = STextPos(last + 1, 0);
+            end = SLayoutPos(last + 1, 0);
             if (m->endPos() < end)
                 end = m->endPos();
         }
@@ -568,7 +568,7 @@ void CViEngine::prefixG(char16_t ch)
     switch (ch) {
     case u'g':
         // Line 1 at offset 0 (not its first non-blank, unlike G).
-        setVc(STextPos(1, 0));
+        setVc(SLayoutPos(1, 0));
         lineWise = true;
         pendingMotion = u'g';
         flags |= MotionJump;
@@ -614,8 +614,8 @@ void CViEngine::reselectPrevious()
     CViewCore *c = core();
     if (!c || !m_lastVisualMode || c->selectionKind != SelectionNone)
         return;
-    const STextPos end = c->lineMgr->endPos();
-    const STextPos a = std::min(m_lastVisualAnchor, end), b = std::min(m_lastVisualCaret, end);
+    const SLayoutPos end = c->lineMgr->endPos();
+    const SLayoutPos a = std::min(m_lastVisualAnchor, end), b = std::min(m_lastVisualCaret, end);
     visualMode = qint16(m_lastVisualMode);
     c->cancelSelection();
     if (visualMode == 2) {
@@ -822,7 +822,7 @@ void CViEngine::applyCursor()
         }
         c->cancelSelection();
     } else {
-        const STextPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
+        const SLayoutPos anchor = c->selectionKind ? c->anchor : c->getCursorPos();
         *c->cursor = *cur;
         if (visualMode == 2) {
             c->extendLineSelection(cur->pos(), 0, true);
@@ -856,7 +856,7 @@ void CViEngine::applyOperator()
         return;
     CViewLineMgr *m = c->lineMgr.get();
     const char16_t mo = pendingMotion;
-    STextPos cp = c->getCursorPos();
+    SLayoutPos cp = c->getCursorPos();
     bool emptyLineWord = false;
     if ((op == u'c' || op == u'd') && (mo == u'w' || mo == u'W')) {
         if (gbool(GB::keisenProtect) && cur->line == cp.line && cp < cur->pos()) {
@@ -904,8 +904,8 @@ void CViEngine::applyOperator()
             cp = t.pos();
         }
     }
-    STextPos from = std::min(cp, cur->pos());
-    STextPos to = std::max(cp, cur->pos());
+    SLayoutPos from = std::min(cp, cur->pos());
+    SLayoutPos to = std::max(cp, cur->pos());
     if ((mo == u'f' || mo == u't') && !(cur->pos() < cp)) {
         CViewCursor t = *cur;
         t.moveRight(1, true);
@@ -918,9 +918,9 @@ void CViEngine::applyOperator()
             if (f > 0)
                 from.line = f;
             const int l = m->lastSegmentOf(to.line);
-            to = STextPos((l > 0 ? l : to.line) + 1, 0);
+            to = SLayoutPos((l > 0 ? l : to.line) + 1, 0);
         } else {
-            to = STextPos(to.line + 1, 0);
+            to = SLayoutPos(to.line + 1, 0);
         }
         if (m->endPos() < to)
             to = m->endPos();
@@ -960,10 +960,10 @@ void CViEngine::applyOperator()
         const bool endsText = lineWise && !(to < m->endPos()) && to.offset != 0;
         o.deleteRange(from, to, true, false, false, lineWise);
         if (lineWise) {
-            STextPos p = c->getCursorPos();
+            SLayoutPos p = c->getCursorPos();
             if (!endsText)
                 m->insertText(p, o.newline());
-            c->setCursorPos(STextPos(c->getCursorPos().line, 0));
+            c->setCursorPos(SLayoutPos(c->getCursorPos().line, 0));
         }
         enterInsertMode(false, false);
         break;
@@ -1313,9 +1313,8 @@ bool CViEngine::commandLineChar(char16_t ch, int)
         CViewCore *c = core();
         if (c && c->selectionKind == SelectionStream) {
             if (gbool(GB::dblColonToAutoNum)) {
-                STextPos a = c->getSelStart(), b = c->getSelEnd();
-                c->lineMgr->layoutToLogicalPos(a);
-                c->lineMgr->layoutToLogicalPos(b);
+                const STextPos a = c->lineMgr->toLogical(c->getSelStart());
+                const STextPos b = c->lineMgr->toLogical(c->getSelEnd());
                 commandLine = QStringLiteral(":%1,%2").arg(a.line).arg(b.line);
             } else {
                 commandLine = QStringLiteral(":'<,'>");
@@ -1548,7 +1547,7 @@ bool CViEngine::searchLineEntered(const QString &line)
     if (incSearchView && incSearchView == v && core()) {
         // The incremental search moved the caret: the search (and a waiting
         // operator) starts where the line was opened.
-        const STextPos start = std::min(incSearchStart, core()->lineMgr->endPos());
+        const SLayoutPos start = std::min(incSearchStart, core()->lineMgr->endPos());
         core()->setCursorPos(start);
         if (CViewCursor *cur = vc())
             cur->moveToPos(start);
@@ -1565,7 +1564,7 @@ bool CViEngine::searchLineEntered(const QString &line)
             found = v && !v->viewCore() && v->findHexString(lastSearchText, searchForward);
             continue;
         }
-        const STextPos before = vc()->pos();
+        const SLayoutPos before = vc()->pos();
         searchNext(1);
         found = vc()->pos() != before;
     }

@@ -169,7 +169,7 @@ public:
     const SRegister &unnamedRegister() const { return unnamed; }
     void setRegister(char16_t name, const QString &text, int kind);
     void yankLines(int count, bool showMessage, bool pushNumbered);
-    void yankRange(const STextPos &from, const STextPos &to, bool lineWiseYank, bool pushNumbered);
+    void yankRange(const SLayoutPos &from, const SLayoutPos &to, bool lineWiseYank, bool pushNumbered);
     void yankBox();
     void showStatus(const QString &text);
     void printToOutput(const QString &text);
@@ -419,7 +419,7 @@ public:
     // overwrittenText it replaced (Backspace gives them all back).
     std::vector<int> overwrittenCounts;
     IViHost *incSearchView = nullptr;
-    STextPos incSearchStart;
+    SLayoutPos incSearchStart;
     std::vector<IViHost *> jumpRecordedViews;
     QString completionPrefix;
     QString pendingKeys;
@@ -487,9 +487,9 @@ private:
     void addDigit(int d);
     void motionArgument(char16_t ch);
     void prefixG(char16_t ch);
-    void setVc(const STextPos &p);
-    STextPos caret() const;
-    void moveCaret(const STextPos &p);
+    void setVc(const SLayoutPos &p);
+    SLayoutPos caret() const;
+    void moveCaret(const SLayoutPos &p);
     void openLineAndIndent(bool above);
     bool typingRules(QString &text, char16_t ch);
     void enterKey(QString &text, int count);
@@ -625,6 +625,6 @@ private:
     QString exAliasExpansion;
     // The last visual selection, for gv: mode and both ends (layout).
     int m_lastVisualMode = 0;
-    STextPos m_lastVisualAnchor;
-    STextPos m_lastVisualCaret;
+    SLayoutPos m_lastVisualAnchor;
+    SLayoutPos m_lastVisualCaret;
 };

@@ -31,23 +31,22 @@ bool convertSelection(IViHost *host, CViewCore *core, unsigned kind)
         return false;
 
     // 1. The range: the stream selection, else the whole document.
-    STextPos from(1, 0), to = core->getEndPos();
+    SLayoutPos layoutFrom(1, 0), layoutTo = core->getEndPos();
     if (core->selectionKind == SelectionStream) {
-        from = core->getSelStart();
-        to = core->getSelEnd();
-        if (to < from)
-            std::swap(from, to);
+        layoutFrom = core->getSelStart();
+        layoutTo = core->getSelEnd();
+        if (layoutTo < layoutFrom)
+            std::swap(layoutFrom, layoutTo);
     }
     // 2. Folds inside the range are opened; the ends become logical.
     if (m->isLayoutMode()) {
-        int end = to.line;
-        if (to.offset == 0 && to.line > from.line)
+        int end = layoutTo.line;
+        if (layoutTo.offset == 0 && layoutTo.line > layoutFrom.line)
             --end;
-        if (end > from.line)
-            m->unfoldRange(from.line, end);
-        m->layoutToLogicalPos(from);
-        m->layoutToLogicalPos(to);
+        if (end > layoutFrom.line)
+            m->unfoldRange(layoutFrom.line, end);
     }
+    const STextPos from = m->toLogical(layoutFrom), to = m->toLogical(layoutTo);
     core->cancelSelection();
 
     // 3. Every line's conversion first, from the last line to the first: an
@@ -91,20 +90,13 @@ bool convertSelection(IViHost *host, CViewCore *core, unsigned kind)
     if (!edits.empty()) {
         CEditOps::CUndoStep step(ops);
         for (const SLineEdit &e : edits) {
-            STextPos a = e.from, b = e.to;
-            m->logicalToLayoutPos(a);
-            m->logicalToLayoutPos(b);
-            ops.replaceRange(a, b, e.text);
-            if (e.from.line == to.line) {
-                end = core->getCursorPos();
-                m->layoutToLogicalPos(end);
-            }
+            ops.replaceRange(m->toLayout(e.from), m->toLayout(e.to), e.text);
+            if (e.from.line == to.line)
+                end = m->toLogical(core->getCursorPos());
         }
     }
     // 5. The converted range selected, the cursor at its end.
-    STextPos a = from, b = end;
-    m->logicalToLayoutPos(a);
-    m->logicalToLayoutPos(b);
+    const SLayoutPos a = m->toLayout(from), b = m->toLayout(end);
     core->cancelSelection();
     if (a == b)
         core->setCursorPos(b);

@@ -106,15 +106,12 @@ bool showSelectionStatistics(IViHost *host, CViewCore *core)
 {
     if (!core || core->selectionKind != SelectionStream)
         return false;
-    STextPos from = core->getSelStart(), to = core->getSelEnd();
+    SLayoutPos from = core->getSelStart(), to = core->getSelEnd();
     if (to < from)
         std::swap(from, to);
     CViewLineMgr *m = core->getLineMgr();
-    STextPos a = from, b = to;
-    if (m) {
-        m->layoutToLogicalPos(a);
-        m->layoutToLogicalPos(b);
-    }
+    const STextPos a = m ? m->toLogical(from) : STextPos(from.line, from.offset);
+    const STextPos b = m ? m->toLogical(to) : STextPos(to.line, to.offset);
     const int lines = b.line - a.line + (b.offset != 0 ? 1 : 0);
     QString text;
     core->getSelectedText(text);

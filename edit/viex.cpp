@@ -551,17 +551,14 @@ void CViEngine::executeExCommand(const QString &text)
     CViewCore *c = v ? v->viewCore() : nullptr;
     CViewLineMgr *m = c ? c->lineMgr.get() : nullptr;
     CEditEngine *e = m ? m->getEngine() : nullptr;
-    const STextPos keptCaret = c ? c->getCursorPos() : STextPos(1, 0);
+    const SLayoutPos keptCaret = c ? c->getCursorPos() : SLayoutPos(1, 0);
 
     if (!keepUndoGroup && recordExHistory && gbool(GB::excmdHistory) && !text.isEmpty())
         exHistory.add(text);
 
     int current = 1, count = 1, maxAddr = 1;
     if (e) {
-        STextPos lp = keptCaret;
-        if (m->isLayoutMode())
-            m->layoutToLogicalPos(lp);
-        current = lp.line;
+        current = m->toLogical(keptCaret).line;
         count = e->lineCount();
         maxAddr = count + (e->endsWithNewline() ? 1 : 0);
     } else if (v && !c) {
@@ -587,11 +584,7 @@ void CViEngine::executeExCommand(const QString &text)
         }
     }
     if (!ranged && !keepUndoGroup && c && c->selectionKind == SelectionStream) {
-        STextPos a = c->getSelStart(), b = c->getSelEnd();
-        if (m->isLayoutMode()) {
-            m->layoutToLogicalPos(a);
-            m->layoutToLogicalPos(b);
-        }
+        const STextPos a = m->toLogical(c->getSelStart()), b = m->toLogical(c->getSelEnd());
         first = a.line;
         last = b.offset == 0 && b.line > a.line ? b.line - 1 : b.line;
         ranged = fromSelection = true;
@@ -605,9 +598,7 @@ void CViEngine::executeExCommand(const QString &text)
     auto toLayout = [&](int docLine) {
         if (!m || !m->isLayoutMode())
             return docLine;
-        STextPos q(docLine, 0);
-        m->logicalToLayoutPos(q);
-        return q.line;
+        return m->toLayout(STextPos(docLine, 0)).line;
     };
     auto fill = [&]() {
         args.firstLine = first;
@@ -755,7 +746,7 @@ void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
         return;
     vi->selectRegister(registerArgument(a));
     c->cancelSelection();
-    c->setCursorPos(STextPos(a->firstViewLine, 0));
+    c->setCursorPos(SLayoutPos(a->firstViewLine, 0));
     CEditOps o(a->view, c, vi);
     CEditOps::CUndoStep step(o);
     const int n = a->lastLine - a->firstLine + 1;
@@ -771,8 +762,8 @@ void CViEngine::exYank(CViEngine *vi, SExCommandArgs *a)
     if (!c)
         return;
     vi->selectRegister(registerArgument(a));
-    const STextPos keep = c->getCursorPos();
-    c->setCursorPos(STextPos(a->firstViewLine, 0));
+    const SLayoutPos keep = c->getCursorPos();
+    c->setCursorPos(SLayoutPos(a->firstViewLine, 0));
     vi->yankLines(a->lastLine - a->firstLine + 1, true, false);
     c->setCursorPos(keep);
     vi->registerName = 0;
@@ -784,7 +775,7 @@ void CViEngine::exJoin(CViEngine *vi, SExCommandArgs *a)
     if (!c)
         return;
     c->cancelSelection();
-    c->setCursorPos(STextPos(a->firstViewLine, 0));
+    c->setCursorPos(SLayoutPos(a->firstViewLine, 0));
     IViHost *const saved = vi->m_view;
     vi->m_view = a->view;
     vi->kJoin(std::max(2, a->lastLine - a->firstLine + 1));

@@ -49,11 +49,11 @@ int argumentNumber(const SExCommandArgs *a, bool *given = nullptr)
 
 // The range text of a line-wise command: from the first view line's start to
 // the start of the line after the last, or the view's end.
-void lineRangeOf(CViewLineMgr *m, int firstViewLine, int lastViewLine, STextPos &from, STextPos &to)
+void lineRangeOf(CViewLineMgr *m, int firstViewLine, int lastViewLine, SLayoutPos &from, SLayoutPos &to)
 {
-    from = STextPos(firstViewLine, 0);
-    to = STextPos(lastViewLine + 1, 0);
-    const STextPos end = m->endPos();
+    from = SLayoutPos(firstViewLine, 0);
+    to = SLayoutPos(lastViewLine + 1, 0);
+    const SLayoutPos end = m->endPos();
     if (end < to)
         to = end;
 }
@@ -86,9 +86,7 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     CViewLineMgr *m = c->lineMgr.get();
     CEditEngine *e = m->getEngine();
     // The destination: one address; an empty argument is the current line.
-    STextPos cur = c->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(cur);
+    const STextPos cur = m->toLogical(c->getCursorPos());
     const QChar *p = a.argBegin, *end = a.argEnd;
     while (p < end && isBlank(*p))
         ++p;
@@ -107,18 +105,13 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     }
     int insertion = int(d) + 1;
     if (layout) {
-        STextPos q(insertion, 0);
-        if (insertion <= e->lineCount())
-            m->logicalToLayoutPos(q);
-        else
-            q = STextPos(m->lineCount() + 1, 0);
-        insertion = q.line;
+        insertion = insertion <= e->lineCount() ? m->toLayout(STextPos(insertion, 0)).line : m->lineCount() + 1;
     }
     if (move && insertion == a.lastViewLine)
         return;
     if (move && int(d) == last)
         return;  // after its own last line: the text stays as it is
-    STextPos from, to;
+    SLayoutPos from, to;
     lineRangeOf(m, a.firstViewLine, a.lastViewLine, from, to);
     QString text;
     m->getText(from, to, text);
@@ -130,21 +123,21 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     CEditOps o(a.view, c, this);
     CEditOps::CUndoStep step(o);
     if (move) {
-        STextPos delFrom = from;
+        SLayoutPos delFrom = from;
         if (lastWithoutEnd && from.line > 1) {
             // The line end before the range goes with it, so the line above
             // becomes the last one, again without a line end.
             const QChar *t = nullptr, *contentEnd = nullptr;
             int len = 0;
             if (m->getLineTrimmed(from.line - 1, t, len, contentEnd))
-                delFrom = STextPos(from.line - 1, int(contentEnd - t));
+                delFrom = SLayoutPos(from.line - 1, int(contentEnd - t));
         }
         o.deleteRange(delFrom, to, false);
         if (insertion >= a.lastViewLine)
             insertion += a.firstViewLine - a.lastViewLine - 1;
     }
-    STextPos at(insertion, 0);
-    const STextPos endPos = m->endPos();
+    SLayoutPos at(insertion, 0);
+    const SLayoutPos endPos = m->endPos();
     if (endPos < at || (at.line == endPos.line && endPos.offset > 0 && at.line > m->lineCount())) {
         // After a last line without a line end: a line break goes first.
         at = endPos;
@@ -158,8 +151,8 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     c->setCursorPos(at);
     o.insertString(text, true);
     // The caret on the first non-blank of the last line put in.
-    STextPos caret = c->getCursorPos();
-    caret = STextPos(caret.offset == 0 ? std::max(1, caret.line - 1) : caret.line, 0);
+    SLayoutPos caret = c->getCursorPos();
+    caret = SLayoutPos(caret.offset == 0 ? std::max(1, caret.line - 1) : caret.line, 0);
     if (CViewCursor *vc = a.view->viCursor()) {
         vc->moveToPos(caret);
         vc->moveToFirstNonBlank(true);
@@ -400,7 +393,7 @@ void CViEngine::exSwap(CViEngine *vi, SExCommandArgs *a)
             }
     CViewLineMgr *m = c->lineMgr.get();
     CEditOps o(a->view, c, vi);
-    const STextPos caret = c->getCursorPos();
+    const SLayoutPos caret = c->getCursorPos();
     CEditOps::CUndoStep step(o);
     for (int i = a->firstViewLine; i <= a->lastViewLine; ++i) {
         const QChar *t = nullptr, *contentEnd = nullptr;
@@ -410,7 +403,7 @@ void CViEngine::exSwap(CViEngine *vi, SExCommandArgs *a)
         const QString line(t, int(contentEnd - t));
         QString swapped;
         if (swapOperands(line, key, nth, parens, semicolon, commentStarts, swapped) && swapped != line)
-            o.replaceRange(STextPos(i, 0), STextPos(i, int(line.size())), swapped);
+            o.replaceRange(SLayoutPos(i, 0), SLayoutPos(i, int(line.size())), swapped);
     }
     c->setCursorPos(std::min(caret, m->endPos()));
 }
@@ -445,7 +438,7 @@ void CViEngine::exRead(CViEngine *vi, SExCommandArgs *a)
     CEditOps o(a->view, c, vi);
     if (a->bang) {
         // The shell's output is inserted at the start of the line after the range.
-        STextPos at(a->lastViewLine + 1, 0);
+        SLayoutPos at(a->lastViewLine + 1, 0);
         if (m->endPos() < at)
             at = m->endPos();
         c->setCursorPos(at);
@@ -458,7 +451,7 @@ void CViEngine::exRead(CViEngine *vi, SExCommandArgs *a)
     CEditOps::CUndoStep step(o);
     if (!m->endsWithNewline() && a->lastViewLine >= m->lineCount())
         o.appendText(o.newline());
-    STextPos at(a->lastViewLine + 1, 0);
+    SLayoutPos at(a->lastViewLine + 1, 0);
     if (m->endPos() < at)
         at = m->endPos();
     c->setCursorPos(at);

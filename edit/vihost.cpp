@@ -29,13 +29,10 @@ int IViHost::headingLevel(int layoutLine) const
     if (!ts || ts->outlineHeadings.empty())
         return 0;
     CViewLineMgr *m = core->lineMgr.get();
-    STextPos p(layoutLine, 0);
-    if (m->isLayoutMode()) {
-        // Only the first layout line of a document line can be a heading.
-        if (!m->isSegmentStart(layoutLine))
-            return 0;
-        m->layoutToLogicalPos(p);
-    }
+    // Only the first layout line of a document line can be a heading.
+    if (m->isLayoutMode() && !m->isSegmentStart(layoutLine))
+        return 0;
+    const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
     CEditEngine *e = m->getEngine();
     int len = 0;
     const QChar *t = e ? e->getLineText(p.line, len) : nullptr;

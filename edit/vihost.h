@@ -66,8 +66,8 @@ public:
     // The caret was placed by a command (closes hints, stamps the move).
     virtual void noteCursorMoved() {}
     // The position before the last jump (layout position; line 0: none).
-    virtual STextPos prevContextPos() const { return m_prevContext; }
-    virtual void setPrevContextPos(const STextPos &pos) { m_prevContext = pos; }
+    virtual SLayoutPos prevContextPos() const { return m_prevContext; }
+    virtual void setPrevContextPos(const SLayoutPos &pos) { m_prevContext = pos; }
 
     // ---- the application ----
     virtual void showStatus(const QString &text) { (void)text; }
@@ -210,5 +210,5 @@ public:
     }
 
 private:
-    STextPos m_prevContext{0, 0};
+    SLayoutPos m_prevContext{0, 0};
 };

@@ -284,9 +284,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
     if (!c)
         return false;
     CEditEngine *e = c->getEngine();
-    STextPos p = c->getCursorPos();
-    if (c->lineMgr->isLayoutMode())
-        c->lineMgr->layoutToLogicalPos(p);
+    const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     for (int l = p.line; l >= 1; --l) {
         QString t = stripLineEnd(e->lineString(l));
         if (l == p.line)
@@ -331,11 +329,9 @@ void CViEngine::enterKey(QString &text, int count)
     CEditOps o = ops();
     CEditEngine *e = c->getEngine();
     boxInsertKind = u'E';
-    const STextPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
-    STextPos ref = refLayoutPos;
-    const int refLayout = ref.line;
-    if (c->lineMgr->isLayoutMode())
-        c->lineMgr->layoutToLogicalPos(ref);
+    const SLayoutPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
+    const int refLayout = refLayoutPos.line;
+    const STextPos ref = c->lineMgr->toLogical(refLayoutPos);
     const QString line = stripLineEnd(e->lineString(ref.line));
     const int caretOff = std::min<int>(ref.offset, int(line.size()));
     int off = caretOff;
@@ -368,9 +364,9 @@ void CViEngine::enterKey(QString &text, int count)
     // The indent left on the line before by the last Enter, when nothing
     // was typed after it, goes away.
     if (autoIndentLine == refLayout && !autoIndentText.isEmpty() && line == autoIndentText) {
-        STextPos f(refLayout, 0), t(refLayout, int(autoIndentText.size())), ne;
+        SLayoutPos f(refLayout, 0), t(refLayout, int(autoIndentText.size())), ne;
         c->lineMgr->replaceText(f, t, ne, QString());
-        c->setCursorPos(STextPos(refLayout, 0));
+        c->setCursorPos(SLayoutPos(refLayout, 0));
     }
     autoIndentLine = indent.isEmpty() ? 0 : refLayout + count;
     autoIndentText = indent;
@@ -390,10 +386,8 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     CViewCore *c = core();
     CEditEngine *e = c->getEngine();
     CViewLineMgr *m = c->lineMgr.get();
-    STextPos p = c->getCursorPos();
-    const int layoutLine = p.line;
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    const int layoutLine = c->getCursorPos().line;
+    const STextPos p = m->toLogical(c->getCursorPos());
     const QString line = stripLineEnd(e->lineString(p.line));
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
@@ -402,12 +396,8 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             onlyBlanksBefore = false;
     const bool atEnd = off >= line.size();
     auto replaceLead = [&](int upTo, const QString &with) {
-        STextPos f(p.line, 0), t(p.line, upTo), ne;
-        if (m->isLayoutMode()) {
-            m->logicalToLayoutPos(f);
-            m->logicalToLayoutPos(t);
-        }
-        m->replaceText(f, t, ne, with);
+        SLayoutPos ne;
+        m->replaceText(m->toLayout(STextPos(p.line, 0)), m->toLayout(STextPos(p.line, upTo)), ne, with);
         c->setCursorPos(ne);
     };
     if (tbool(TB::autoIndentSharp) && text == QLatin1String("#") && atEnd && onlyBlanksBefore && off > 0) {
@@ -429,9 +419,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         // label: a qualified name, indented as code again.
         if (tbool(TB::autoIndentLabel) && lead.isEmpty() && off > 1 && line[off - 1] == QChar(u':')
             && isIdentifier(line.left(off - 1)) && p.line > 1) {
-            STextPos above(p.line - 1, 0);
-            if (m->isLayoutMode())
-                m->logicalToLayoutPos(above);
+            const SLayoutPos above = m->toLayout(STextPos(p.line - 1, 0));
             QString indent;
             if (ops().computeAutoIndent(above.line, -1, indent, true) && !indent.isEmpty()) {
                 replaceLead(off, indent + line.left(off) + text);
@@ -536,8 +524,8 @@ bool CViEngine::expandAbbreviation(char16_t ch, int count)
         return false;
     abbrevGuard = true;
     CEditOps o = ops();
-    const STextPos wordEnd = c->getCursorPos();
-    const STextPos wordStart(wordEnd.line, start);
+    const SLayoutPos wordEnd = c->getCursorPos();
+    const SLayoutPos wordStart(wordEnd.line, start);
     if (ch != 0x1B) {
         insertModeChar(ch, count);
         o.endUndoGroup();
@@ -689,9 +677,9 @@ void CViEngine::escInsert()
     {
         const int line = c->getCursorPos().line;
         if (autoIndentLine == line && !autoIndentText.isEmpty() && o.logicalLineText(line) == autoIndentText) {
-            STextPos ne;
-            c->lineMgr->replaceText(STextPos(line, 0), STextPos(line, int(autoIndentText.size())), ne, QString());
-            c->setCursorPos(STextPos(line, 0));
+            SLayoutPos ne;
+            c->lineMgr->replaceText(SLayoutPos(line, 0), SLayoutPos(line, int(autoIndentText.size())), ne, QString());
+            c->setCursorPos(SLayoutPos(line, 0));
         }
     }
     QString h = dotRecord + insertedText + QChar(0x1B);
@@ -758,7 +746,7 @@ void CViEngine::overwriteChar(char16_t ch)
             overwrittenText.chop(taken);
             CViewCursor left = *c->cursor;
             if (left.moveLeft(1, false)) {
-                const STextPos from = left.pos();
+                const SLayoutPos from = left.pos();
                 o.replaceRange(from, c->getCursorPos(), back, nullptr, true);
             }
         } else {

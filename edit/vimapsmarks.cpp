@@ -122,9 +122,7 @@ bool CViEngine::setMarkCommand(char16_t ch)
     if (!c)
         return false;
     CEditEngine *e = c->getEngine();
-    STextPos p = c->getCursorPos();
-    if (c->lineMgr->isLayoutMode())
-        c->lineMgr->layoutToLogicalPos(p);
+    const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     if (ch >= u'A' && ch <= u'Z') {
         // An unsaved document is remembered by its title.
         const QString path = e->filePath.isEmpty() && view() ? view()->documentTitle() : e->filePath;
@@ -170,6 +168,7 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     CEditEngine *e = c->getEngine();
     CViewLineMgr *m = c->lineMgr.get();
     STextPos pos(0, 0);
+    SLayoutPos layoutPos(0, 0);
     bool layout = false;
     const bool global = !pendingOperator && ((ch >= u'A' && ch <= u'Z') || (!exact && ch >= u'1' && ch <= u'9'));
     if (global) {
@@ -183,7 +182,7 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     } else if (ch == u'"' || ch == u'@') {
         pos = e->lastEditPos;
     } else if (ch == (exact ? u'`' : u'\'')) {
-        pos = view() ? view()->prevContextPos() : STextPos(0, 0);
+        layoutPos = view() ? view()->prevContextPos() : SLayoutPos(0, 0);
         layout = true;
     } else {
         const int index = markIndexOfChar(QChar(ch));
@@ -191,17 +190,20 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
             return false;
         pos = e->marks[index];
     }
-    if (pos.line <= 0)
+    if (!layout) {
+        if (pos.line <= 0)
+            return false;
+        layoutPos = m->toLayout(pos);
+    } else if (layoutPos.line <= 0) {
         return false;
-    if (!layout && m->isLayoutMode())
-        m->logicalToLayoutPos(pos);
-    if (m->endPos() < pos)
-        pos = m->endPos();
+    }
+    if (m->endPos() < layoutPos)
+        layoutPos = m->endPos();
     if (exact) {
-        cur->moveToPos(pos);
+        cur->moveToPos(layoutPos);
         cur->updateColumn(false);
     } else {
-        cur->moveTo(pos.line, 0);
+        cur->moveTo(layoutPos.line, 0);
         cur->moveToFirstNonBlank(true);
         lineWise = true;
     }
@@ -225,9 +227,7 @@ bool CViEngine::jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool e
     if (!tc)
         return false;
     CViewLineMgr *m = tc->lineMgr.get();
-    STextPos p(markPos.line, exact ? markPos.offset : 0);
-    if (m->isLayoutMode())
-        m->logicalToLayoutPos(p);
+    SLayoutPos p = m->toLayout(STextPos(markPos.line, exact ? markPos.offset : 0));
     if (m->endPos() < p)
         p = m->endPos();
     tc->cancelSelection();

@@ -152,14 +152,12 @@ bool CViEngine::foldByH()
     if (!vcore || !c || gbool(GB::viHLAcrossLine) || !gbool(GB::collapseTolH) || pendingOperator)
         return false;
     CViewLineMgr *m = vcore->lineMgr.get();
-    const STextPos caretPos = vcore->getCursorPos();
+    const SLayoutPos caretPos = vcore->getCursorPos();
     if (caretPos.offset != 0 || !m->isSegmentStart(caretPos.line) || vcore->selectionKind == SelectionStream
         || (vcore->host && vcore->host->isInComparison()))
         return false;
     const int line = caretPos.line;
-    STextPos caretLogical = caretPos;
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(caretLogical);
+    const STextPos caretLogical = m->toLogical(caretPos);
     bool acted = false;
     if (m->isFoldedAt(line)) {
         m->unfoldAt(line);
@@ -207,7 +205,7 @@ void CViEngine::kRight(int n)
     if (!c)
         return;
     const bool box = view() && view()->boxMode();
-    const STextPos start = c->pos();
+    const SLayoutPos start = c->pos();
     if (gbool(GB::viHLAcrossLine)) {
         c->moveRight(n, false, box);
     } else {
@@ -308,7 +306,7 @@ void CViEngine::kColumn(int n)
 void CViEngine::kWord(int n)
 {
     if (CViewCursor *c = vc()) {
-        const STextPos s = c->pos();
+        const SLayoutPos s = c->pos();
         c->viWordForward(n, pendingOperator != u'c', pendingOperator == 0);
         // cw at the end of the text still changes (an empty range).
         if (c->pos() != s || pendingOperator == u'c')
@@ -319,7 +317,7 @@ void CViEngine::kWord(int n)
 void CViEngine::kBigWord(int n)
 {
     if (CViewCursor *c = vc()) {
-        const STextPos s = c->pos();
+        const SLayoutPos s = c->pos();
         const int k = c->charClassAtCursor();
         if (pendingOperator == u'c' && k != kCharClassBlank && k != kCharClassLineEnd && k != kCharClassEnd) {
             // cW, like cw, changes to the end of the last WORD and keeps the
@@ -560,9 +558,7 @@ bool CViEngine::findChar(char16_t ch)
         return false;
     const int n = effectiveCount();
     CViewLineMgr *m = vcore->lineMgr.get();
-    STextPos p = c->pos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(p);
+    const STextPos p = m->toLogical(c->pos());
     int len = 0;
     const QChar *t = m->getEngine()->getLineText(p.line, len);
     if (!t)
@@ -586,10 +582,7 @@ bool CViEngine::findChar(char16_t ch)
     }
     if (at < 0)
         return false;
-    STextPos target(p.line, at);
-    if (m->isLayoutMode())
-        m->logicalToLayoutPos(target);
-    c->moveToPos(target);
+    c->moveToPos(m->toLayout(STextPos(p.line, at)));
     c->updateColumn(false);
     c->resetWantedColumns();
     flags |= MotionHorizontal;
@@ -671,9 +664,7 @@ static void foldLogicalLines(CViewLineMgr *m, int first, int last)
         m->foldLines(first, last);
         return;
     }
-    STextPos a(first, 0), b(last, 0);
-    m->logicalToLayoutPos(a);
-    m->logicalToLayoutPos(b);
+    const SLayoutPos a = m->toLayout(STextPos(first, 0)), b = m->toLayout(STextPos(last, 0));
     m->foldLines(a.line, std::max(b.line, m->lastSegmentOf(b.line)));
 }
 
@@ -687,11 +678,10 @@ void CViEngine::keepCaretOnDocumentLine(const STextPos &logical)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
     if (!m->isLayoutMode()) {
-        vcore->setCursorPos(std::min(logical, m->endPos()));
+        vcore->setCursorPos(std::min(m->toLayout(logical), m->endPos()));
         return;
     }
-    STextPos p = logical;
-    m->logicalToLayoutPos(p);
+    const SLayoutPos p = m->toLayout(logical);
     if (m->nearestLogicalLine(p.line, 0) == logical.line) {
         vcore->setCursorPos(p);
         return;
@@ -707,7 +697,7 @@ void CViEngine::keepCaretOnDocumentLine(const STextPos &logical)
         }
     }
     const int first = m->firstSegmentOf(best);
-    vcore->setCursorPos(STextPos(first > 0 ? first : best, 0));
+    vcore->setCursorPos(SLayoutPos(first > 0 ? first : best, 0));
 }
 
 bool CViEngine::zCommand(char16_t ch)
@@ -717,9 +707,7 @@ bool CViEngine::zCommand(char16_t ch)
         return false;
     CViewLineMgr *m = vcore->lineMgr.get();
     const int line = vcore->getCursorPos().line;
-    STextPos caretLogical = vcore->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(caretLogical);
+    const STextPos caretLogical = m->toLogical(vcore->getCursorPos());
     const int visible = std::max(1, vcore->visibleLines);
     switch (ch) {
     case u'f':
@@ -867,9 +855,7 @@ void CViEngine::foldLevelCommand(char16_t ch)
     if (!vcore)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
-    STextPos caretLogical = vcore->getCursorPos();
-    if (m->isLayoutMode())
-        m->layoutToLogicalPos(caretLogical);
+    const STextPos caretLogical = m->toLogical(vcore->getCursorPos());
     if (ch == u'0')
         m->unfoldAt(vcore->getCursorPos().line);
     else if (ch >= u'1' && ch <= u'9')

@@ -170,7 +170,7 @@ void CViEngine::openSearchLine(char16_t key)
     // A selection on one line becomes the pattern.
     if (c->selectionKind == SelectionStream && key == u'/' && !dotReplaying
         && (!visualMode || gbool(GB::selstrAsFindstr))) {
-        const STextPos a = c->getSelStart(), b = c->getSelEnd();
+        const SLayoutPos a = c->getSelStart(), b = c->getSelEnd();
         if (a.line == b.line && a < b) {
             QString text;
             c->getSelectedText(text);
@@ -196,7 +196,7 @@ void CViEngine::incrementalSearch()
         return;
     incSearchActive = true;
     const bool forward = commandLine[0] == QChar(u'/');
-    const STextPos start = std::min(incSearchStart, c->lineMgr->endPos());
+    const SLayoutPos start = std::min(incSearchStart, c->lineMgr->endPos());
     c->setCursorPos(start);
     CViewCursor cur = *c->cursor;
     // While typing the search never asks whether to wrap.
@@ -295,7 +295,7 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
     }
     if (pattern == QLatin1String("\\n"))
         c->moveRight(1, false);
-    const STextPos before = c->pos();
+    const SLayoutPos before = c->pos();
     const bool regex = !(searchOptions & SearchOptLiteral);
     if (searchOptions & SearchOptHighlight) {
         // Only the pattern and its highlight.
@@ -355,9 +355,7 @@ bool CViEngine::repeatSearch(bool forward, QString &notice)
         // again.
         const QChar *t = nullptr, *end = nullptr;
         CEditEngine *e = vcore->getEngine();
-        STextPos logical = c->pos();
-        if (vcore->lineMgr->isLayoutMode())
-            vcore->lineMgr->layoutToLogicalPos(logical);
+        const STextPos logical = vcore->lineMgr->toLogical(c->pos());
         if (e && logical.line < e->lineCount() && c->cursorLineText(t, end)) {
             int len = 0;
             const QChar *lt = e->getLineText(logical.line, len);
@@ -369,10 +367,7 @@ bool CViEngine::repeatSearch(bool forward, QString &notice)
                 --lastChar;
             if (content > 0 && logical.offset >= lastChar) {
                 CViewCursor next = *c;
-                STextPos p(logical.line + 1, 0);
-                if (vcore->lineMgr->isLayoutMode())
-                    vcore->lineMgr->logicalToLayoutPos(p);
-                next.moveToPos(p);
+                next.moveToPos(vcore->lineMgr->toLayout(STextPos(logical.line + 1, 0)));
                 bool wrapped = false;
                 CSearchPattern &pat = programSearchPattern();
                 if (next.searchFrom(pat.patternText(),

@@ -187,8 +187,7 @@ bool makeReplacement(const CSearchPattern &pat, const QString &replacement, quin
 void caretToLine(IViHost *view, CViewCore *c, int docLine)
 {
     CViewLineMgr *m = c->lineMgr.get();
-    STextPos q(std::clamp(docLine, 1, std::max(1, m->getEngine()->lineCount())), 0);
-    m->logicalToLayoutPos(q);
+    const SLayoutPos q = m->toLayout(STextPos(std::clamp(docLine, 1, std::max(1, m->getEngine()->lineCount())), 0));
     if (CViewCursor *vc = view->viCursor()) {
         vc->moveToPos(q);
         vc->moveToFirstNonBlank(true);
@@ -355,10 +354,7 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
                 const STextPos to = me == L && L > C ? STextPos(line + 1, 0) : STextPos(line, me);
                 int answer = 6;
                 if (ask) {
-                    STextPos lf = from, lt = to;
-                    m->logicalToLayoutPos(lf);
-                    m->logicalToLayoutPos(lt);
-                    c->selectRange(lf, lt, false, false);
+                    c->selectRange(m->toLayout(from), m->toLayout(to), false, false);
                     a.view->redraw();
                     answer = a.view->askReplace();
                     c->cancelSelection();
@@ -628,9 +624,9 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
             continue;
         }
         m->setLineMarked(i, false);
-        c->setCursorPos(STextPos(i, 0));
+        c->setCursorPos(SLayoutPos(i, 0));
         if (CViewCursor *vc = view->viCursor())
-            vc->moveToPos(STextPos(i, 0));
+            vc->moveToPos(SLayoutPos(i, 0));
         executeExCommand(command);
         ++count;
     }

@@ -84,7 +84,7 @@ void groupWrapInsert(CTestCase &tc, const QString &first, const QStringList &exp
     VT_INT(4, m.lineCount());
     for (int i = 0; i < expectBefore.size(); ++i)
         VT_STR(expectBefore[i], m.getLineString(i + 1));
-    STextPos p(1, 0);
+    SLayoutPos p(1, 0);
     m.insertText(p, QStringLiteral("x"), 0, false);
     VT_INT(4, m.lineCount());
     for (int i = 0; i < expectAfter.size(); ++i)
@@ -167,7 +167,9 @@ void groupPositions(CTestCase &tc)
     VT_INT(5, m.lineCount());
     struct SRow {
         bool rebuildFirst;
-        STextPos layout, logical, back;
+        SLayoutPos layout;
+        STextPos logical;
+        SLayoutPos back;
     };
     const SRow rows[] = {
         {false, {5, 0}, {5, 0}, {5, 0}},
@@ -179,11 +181,9 @@ void groupPositions(CTestCase &tc)
     for (const SRow &r : rows) {
         if (r.rebuildFirst)
             m.rebuild(true, 10, false, false);
-        STextPos p = r.layout;
-        m.layoutToLogicalPos(p);
+        const STextPos p = m.toLogical(r.layout);
         VT_TRUE(p == r.logical);
-        m.logicalToLayoutPos(p);
-        VT_TRUE(p == r.back);
+        VT_TRUE(m.toLayout(p) == r.back);
     }
 }
 

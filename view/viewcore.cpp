@@ -156,7 +156,7 @@ int CViewCore::maxTopLine() const
     return std::max(0, dlc + 1 - visibleLines);
 }
 
-bool CViewCore::hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const
+bool CViewCore::hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const
 {
     if (!lineMgr)
         return false;
@@ -167,7 +167,7 @@ bool CViewCore::hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atE
         line = lineMgr->lastLine();
     const int d = columnAtX0(x);
     if (d <= 0) {
-        pos = STextPos(line, 0);
+        pos = SLayoutPos(line, 0);
         leftOfText = true;
         atEdge = d == 0;
         beyondEnd = false;
@@ -186,7 +186,7 @@ bool CViewCore::hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atE
         offset = lineMgr->textColumnToOffset(line, text, text + content, column, lineMgr->lineIndent(line));
         beyondEnd = offset == content && column < wanted;
     }
-    pos = STextPos(line, offset);
+    pos = SLayoutPos(line, offset);
     return true;
 }
 
@@ -292,13 +292,13 @@ void CViewCore::scrollLines(int amount)
     case 1:  // stay
         if (cursor->line > top) {
             if (cursor->line > top + visibleLines - 1)
-                setCursorPos(STextPos(std::max(1, top + visibleLines - 1), 0));
+                setCursorPos(SLayoutPos(std::max(1, top + visibleLines - 1), 0));
         } else {
-            setCursorPos(STextPos(top + 1, 0));
+            setCursorPos(SLayoutPos(top + 1, 0));
         }
         break;
     case 2:  // relative
-        setCursorPos(STextPos(std::min(top + oldLine - oldTop, lineMgr->displayLineCount()), 0));
+        setCursorPos(SLayoutPos(std::min(top + oldLine - oldTop, lineMgr->displayLineCount()), 0));
         break;
     default:
         break;
@@ -347,18 +347,16 @@ void CViewCore::ensureCursorVisible(bool minimal)
     }
 }
 
-void CViewCore::rememberContextPos(const STextPos &layoutPos)
+void CViewCore::rememberContextPos(const SLayoutPos &layoutPos)
 {
-    STextPos logical = layoutPos;
-    lineMgr->layoutToLogicalPos(logical);
-    prevContextPos = logical;
+    prevContextPos = lineMgr->toLogical(layoutPos);
 }
 
 bool CViewCore::pageDown(bool fullPage, bool extend)
 {
     if (!cursor || !lineMgr)
         return false;
-    const STextPos before = cursor->pos();
+    const SLayoutPos before = cursor->pos();
     const int beforeColumn = cursor->column;
     rememberContextPos(before);
     const bool visual = hostRef().viVisualMode() != 0;
@@ -397,7 +395,7 @@ bool CViewCore::pageUp(bool fullPage, bool extend)
 {
     if (!cursor || !lineMgr)
         return false;
-    const STextPos before = cursor->pos();
+    const SLayoutPos before = cursor->pos();
     const int beforeColumn = cursor->column;
     rememberContextPos(before);
     const bool visual = hostRef().viVisualMode() != 0;
@@ -459,11 +457,9 @@ void CViewCore::relayout(bool force)
     const int width = lineMgr->getWrapWidth();
     if (force || (kind == LayoutFitWidth && width > 0 && width != visibleColumns)) {
         hostRef().showWaitCursor(true);
-        STextPos c = cursor ? cursor->pos() : STextPos(1, 0);
-        STextPos s = getSelStart(), e = getSelEnd();
-        lineMgr->layoutToLogicalPos(c);
-        lineMgr->layoutToLogicalPos(s);
-        lineMgr->layoutToLogicalPos(e);
+        const STextPos c = lineMgr->toLogical(cursor ? cursor->pos() : SLayoutPos(1, 0));
+        const STextPos s = lineMgr->toLogical(getSelStart());
+        const STextPos e = lineMgr->toLogical(getSelEnd());
         if (selectionKind == SelectionBox)
             cancelSelection();
         if (hostRef().isInComparison())
@@ -474,15 +470,12 @@ void CViewCore::relayout(bool force)
             lineMgr->rebuild(true, lineMgr->params().lineLength, false, force);
         else
             lineMgr->rebuild(false, -1, false, force);
-        lineMgr->logicalToLayoutPos(c);
-        lineMgr->logicalToLayoutPos(s);
-        lineMgr->logicalToLayoutPos(e);
         if (cursor)
-            cursor->moveToPos(c);
+            cursor->moveToPos(lineMgr->toLayout(c));
         if (selStart)
-            selStart->moveToPos(s);
+            selStart->moveToPos(lineMgr->toLayout(s));
         if (selEnd)
-            selEnd->moveToPos(e);
+            selEnd->moveToPos(lineMgr->toLayout(e));
         hostRef().showWaitCursor(false);
     }
     updateScrollBars();
@@ -520,11 +513,9 @@ void CViewCore::onSettingsChanged()
     calcVisibleLines();
     if (opts.ruler && visibleLines > 0)
         --visibleLines;
-    STextPos c = getCursorPos();
-    lineMgr->layoutToLogicalPos(c);
+    const STextPos c = lineMgr->toLogical(getCursorPos());
     applyLayoutSetting();
-    lineMgr->logicalToLayoutPos(c);
-    setCursorPos(c);
+    setCursorPos(lineMgr->toLayout(c));
     updateScrollBars();
     if (visibleLines != oldVisible)
         ensureCursorVisible();
@@ -533,17 +524,17 @@ void CViewCore::onSettingsChanged()
 // ---------------------------------------------------------------------------
 // Cursor and text
 
-STextPos CViewCore::clampPos(const STextPos &pos) const
+SLayoutPos CViewCore::clampPos(const SLayoutPos &pos) const
 {
     if (!lineMgr)
-        return STextPos(1, 0);
+        return SLayoutPos(1, 0);
     const int dlc = lineMgr->displayLineCount();
-    const STextPos endOfDisplay(dlc, std::max(0, lineMgr->lineLength(dlc)));
+    const SLayoutPos endOfDisplay(dlc, std::max(0, lineMgr->lineLength(dlc)));
     if (pos >= endOfDisplay)
         return endOfDisplay;
-    STextPos p = pos;
+    SLayoutPos p = pos;
     if (p.line < 1)
-        p = STextPos(1, 0);
+        p = SLayoutPos(1, 0);
     const QChar *text = nullptr;
     const QChar *contentEnd = nullptr;
     int len = 0;
@@ -554,21 +545,21 @@ STextPos CViewCore::clampPos(const STextPos &pos) const
     return p;
 }
 
-void CViewCore::setCursorPos(const STextPos &pos)
+void CViewCore::setCursorPos(const SLayoutPos &pos)
 {
     if (!cursor)
         return;
     cursor->moveToPos(clampPos(pos), false);
 }
 
-STextPos CViewCore::setSelStart(const STextPos &pos)
+SLayoutPos CViewCore::setSelStart(const SLayoutPos &pos)
 {
     if (selStart)
         selStart->moveToPos(pos);
     return pos;
 }
 
-STextPos CViewCore::setSelEnd(const STextPos &pos)
+SLayoutPos CViewCore::setSelEnd(const SLayoutPos &pos)
 {
     if (selEnd)
         selEnd->moveToPos(pos);
@@ -583,7 +574,7 @@ bool CViewCore::deleteCharAtCursor()
     copy.moveRight(1, false, false);
     if (copy.pos() == cursor->pos())
         return false;
-    STextPos from = cursor->pos();
+    SLayoutPos from = cursor->pos();
     if (!lineMgr->deleteText(from, copy.pos()))
         return false;
     cursor->moveToPos(from);
@@ -602,8 +593,8 @@ bool CViewCore::deleteSelection()
     if (!lineMgr || !cursor)
         return false;
     if (selectionKind == SelectionStream) {
-        STextPos from = getSelStart();
-        const STextPos to = getSelEnd();
+        SLayoutPos from = getSelStart();
+        const SLayoutPos to = getSelEnd();
         selectionKind = SelectionNone;
         lineWise = false;
         if (!(from < to))
@@ -617,7 +608,7 @@ bool CViewCore::deleteSelection()
         normalizeBoxSelection(boxPainted);
         selectionKind = SelectionNone;
         lineMgr->beginUndoGroup();
-        STextPos first(boxFirstLine, 0);
+        SLayoutPos first(boxFirstLine, 0);
         for (int n = boxLastLine; n >= boxFirstLine; --n) {
             const QChar *text = nullptr;
             int len = 0;
@@ -631,9 +622,9 @@ bool CViewCore::deleteSelection()
             if (e < content)
                 e += charUnitsAt(text, e, content);
             e = std::min(e, content);
-            STextPos from(n, s);
+            SLayoutPos from(n, s);
             if (s < e)
-                lineMgr->deleteText(from, STextPos(n, e));
+                lineMgr->deleteText(from, SLayoutPos(n, e));
             if (n == boxFirstLine)
                 first = from;
         }
@@ -650,7 +641,7 @@ bool CViewCore::insertAtCursor(const QString &text)
         return false;
     if (selectionKind != SelectionNone)
         deleteSelection();
-    STextPos p = cursor->pos();
+    SLayoutPos p = cursor->pos();
     if (!lineMgr->insertText(p, text))
         return false;
     cursor->moveToPos(p);
@@ -661,7 +652,7 @@ bool CViewCore::undo()
 {
     if (!lineMgr || !cursor)
         return false;
-    STextPos c = cursor->pos();
+    SLayoutPos c = cursor->pos();
     if (!lineMgr->undo(c))
         return false;
     selectionKind = SelectionNone;
@@ -673,7 +664,7 @@ bool CViewCore::redo()
 {
     if (!lineMgr || !cursor)
         return false;
-    STextPos c = cursor->pos();
+    SLayoutPos c = cursor->pos();
     if (!lineMgr->redo(c))
         return false;
     selectionKind = SelectionNone;
@@ -706,7 +697,7 @@ bool CViewCore::getSelectedLines(int &first, int &last) const
 {
     if (selectionKind != SelectionStream)
         return false;
-    const STextPos s = getSelStart(), e = getSelEnd();
+    const SLayoutPos s = getSelStart(), e = getSelEnd();
     first = s.line;
     last = e.offset == 0 && e.line > s.line ? e.line - 1 : e.line;
     return true;
@@ -715,11 +706,11 @@ bool CViewCore::getSelectedLines(int &first, int &last) const
 // ---------------------------------------------------------------------------
 // Selection
 
-void CViewCore::updateSelection(const STextPos &anchorPos, int anchorColumn, bool viInclusive)
+void CViewCore::updateSelection(const SLayoutPos &anchorPos, int anchorColumn, bool viInclusive)
 {
     if (!cursor)
         return;
-    const STextPos cur = cursor->pos();
+    const SLayoutPos cur = cursor->pos();
     if (selectionKind == SelectionNone) {
         if (hostRef().boxSelectionMode()) {
             boxAnchorLine = anchorPos.line;
@@ -733,7 +724,7 @@ void CViewCore::updateSelection(const STextPos &anchorPos, int anchorColumn, boo
             selEnd->moveToPos(std::max(anchorPos, cur));
             if (viInclusive)
                 selEnd->moveRight(1, false, false);
-            returnPos = STextPos(0, 0);
+            returnPos = SLayoutPos(0, 0);
             selectionKind = SelectionStream;
         }
         invalidateSelection();
@@ -766,7 +757,7 @@ void CViewCore::updateSelection(const STextPos &anchorPos, int anchorColumn, boo
         if (viInclusive)
             selEnd->moveRight(1, false, false);
     } else {
-        const STextPos end = selEnd->pos();
+        const SLayoutPos end = selEnd->pos();
         if (cur == end) {
             selectionKind = SelectionNone;
         } else if (cur < end) {
@@ -788,10 +779,10 @@ void CViewCore::saveSelectionMarks()
     CEditEngine *e = getEngine();
     if (!e || !lineMgr)
         return;
-    STextPos s = getSelStart(), t = getSelEnd();
-    const bool endAtLineStart = t.offset == 0 && t.line > s.line;
-    lineMgr->layoutToLogicalPos(s);
-    lineMgr->layoutToLogicalPos(t);
+    const SLayoutPos ls = getSelStart(), lt = getSelEnd();
+    const bool endAtLineStart = lt.offset == 0 && lt.line > ls.line;
+    const STextPos s = lineMgr->toLogical(ls);
+    STextPos t = lineMgr->toLogical(lt);
     if (endAtLineStart && t.line > 1) {
         t.line -= 1;
         t.offset = e->lineLength(t.line);
@@ -806,11 +797,11 @@ void CViewCore::selectAll()
         return;
     invalidateSelection();
     returnPos = cursor->pos();
-    cursor->moveToPos(STextPos(1, 0));
-    selStart->moveToPos(STextPos(1, 0));
+    cursor->moveToPos(SLayoutPos(1, 0));
+    selStart->moveToPos(SLayoutPos(1, 0));
     selEnd->moveToPos(getEndPos());
     const int last = lineMgr->lastLine();
-    anchor = STextPos(std::max(1, lineMgr->endsWithNewline() ? last - 1 : last), 0);
+    anchor = SLayoutPos(std::max(1, lineMgr->endsWithNewline() ? last - 1 : last), 0);
     lineWise = false;
     selectionKind = SelectionStream;
     saveSelectionMarks();
@@ -822,7 +813,7 @@ void CViewCore::selectAll()
 
 bool CViewCore::onLButtonDown(int x, int y, bool shift, bool doubleClick)
 {
-    STextPos pos;
+    SLayoutPos pos;
     bool left = false, edge = false, beyond = false;
     if (!lineMgr || !cursor || !hitTest(x, y, pos, left, edge, beyond))
         return false;
@@ -837,7 +828,7 @@ bool CViewCore::onLButtonDown(int x, int y, bool shift, bool doubleClick)
         return true;
     }
     if (shift) {
-        const STextPos from = selectionKind == SelectionStream ? anchor : cursor->pos();
+        const SLayoutPos from = selectionKind == SelectionStream ? anchor : cursor->pos();
         invalidateSelection();
         selectionKind = SelectionNone;
         cursor->moveToPos(pos);
@@ -861,7 +852,7 @@ bool CViewCore::onLButtonDown(int x, int y, bool shift, bool doubleClick)
 
 bool CViewCore::onMouseMove(int x, int y)
 {
-    STextPos pos;
+    SLayoutPos pos;
     bool left = false, edge = false, beyond = false;
     if (dragMode == 0 || !lineMgr || !cursor || !hitTest(x, y, pos, left, edge, beyond))
         return false;
@@ -871,7 +862,7 @@ bool CViewCore::onMouseMove(int x, int y)
     if (selectionKind == SelectionNone) {
         if (pos == anchor)
             return true;
-        const STextPos a = anchor;
+        const SLayoutPos a = anchor;
         updateSelection(a, 0, false);
         anchor = a;
     } else if (dragMode == 3) {
@@ -904,7 +895,7 @@ void CViewCore::selectWords(int n, bool cursorAtEnd)
         anchor = start.pos();
         wordAnchorEnd = end.pos();
         selectionKind = SelectionStream;
-        returnPos = STextPos(0, 0);
+        returnPos = SLayoutPos(0, 0);
     } else {
         selectionKind = SelectionNone;
     }
@@ -913,17 +904,17 @@ void CViewCore::selectWords(int n, bool cursorAtEnd)
     invalidateSelection();
 }
 
-void CViewCore::selectRange(const STextPos &from, const STextPos &to, bool anchorAtStart, bool lineWiseSel)
+void CViewCore::selectRange(const SLayoutPos &from, const SLayoutPos &to, bool anchorAtStart, bool lineWiseSel)
 {
     if (!lineMgr || !cursor)
         return;
-    STextPos end = to;
+    SLayoutPos end = to;
     const QChar *text = nullptr;
     int len = 0;
     if (lineMgr->getLine(end.line, text, len) && len > 0 && end.offset >= len
         && (text[len - 1] == QChar(u'\n') || text[len - 1] == QChar(u'\r')))
-        end = STextPos(end.line + 1, 0);
-    const STextPos ep = getEndPos();
+        end = SLayoutPos(end.line + 1, 0);
+    const SLayoutPos ep = getEndPos();
     if (end > ep)
         end = ep;
     invalidateCell(cursor->pos());
@@ -950,7 +941,7 @@ void CViewCore::selectRange(const STextPos &from, const STextPos &to, bool ancho
 
 void CViewCore::selectLines(int first, int last, bool anchorAtStart)
 {
-    selectRange(STextPos(first, 0), STextPos(last + 1, 0), anchorAtStart, true);
+    selectRange(SLayoutPos(first, 0), SLayoutPos(last + 1, 0), anchorAtStart, true);
 }
 
 void CViewCore::swapSelectionEnds(bool lineWiseSel)
@@ -960,9 +951,9 @@ void CViewCore::swapSelectionEnds(bool lineWiseSel)
     if (lineWiseSel) {
         const int oldAnchor = lineAnchor;
         lineAnchor = cursor->line;
-        cursor->moveToPos(STextPos(oldAnchor, 0));
+        cursor->moveToPos(SLayoutPos(oldAnchor, 0));
     } else {
-        const STextPos oldAnchor = anchor;
+        const SLayoutPos oldAnchor = anchor;
         anchor = cursor->pos();
         cursor->moveToPos(oldAnchor);
     }
@@ -979,7 +970,7 @@ void CViewCore::normalizeBoxSelection(bool painted)
     boxLastColumn = std::max(boxAnchorColumn, boxCornerColumn);
 }
 
-void CViewCore::extendLineSelection(const STextPos &pos, int cursorMode, bool logical)
+void CViewCore::extendLineSelection(const SLayoutPos &pos, int cursorMode, bool logical)
 {
     if (!lineMgr || !cursor)
         return;
@@ -989,14 +980,14 @@ void CViewCore::extendLineSelection(const STextPos &pos, int cursorMode, bool lo
     if (a == f ? d == l : d == f)
         return;
     const int lastLine = lineMgr->lastLine();
-    STextPos q = d >= lastLine ? getEndPos() : STextPos(d, 0);
+    SLayoutPos q = d >= lastLine ? getEndPos() : SLayoutPos(d, 0);
     auto lineAfter = [&](int n, bool afterLastSegment) {
         int m = afterLastSegment ? lineMgr->lastSegmentOf(n) : n;
         if (m < 1)
             m = n;
         if (m + 1 > lastLine || (m >= lineMgr->lineCount() && !lineMgr->endsWithNewline()))
             return getEndPos();
-        return STextPos(m + 1, 0);
+        return SLayoutPos(m + 1, 0);
     };
     if (lineAnchor == f) {
         if (d < lineAnchor) {
@@ -1013,16 +1004,15 @@ void CViewCore::extendLineSelection(const STextPos &pos, int cursorMode, bool lo
             selStart->moveToPos(q);
             firstSelectedLine = d;
         } else {
-            selStart->moveToPos(STextPos(a, 0));
+            selStart->moveToPos(SLayoutPos(a, 0));
             selEnd->moveToPos(lineAfter(d, false));
             firstSelectedLine = a;
             lastSelectedLine = d;
         }
     }
     if (CEditEngine *e = getEngine()) {
-        STextPos s(firstSelectedLine, 0), t(lastSelectedLine, 0);
-        lineMgr->layoutToLogicalPos(s);
-        lineMgr->layoutToLogicalPos(t);
+        STextPos s = lineMgr->toLogical(SLayoutPos(firstSelectedLine, 0));
+        STextPos t = lineMgr->toLogical(SLayoutPos(lastSelectedLine, 0));
         s.offset = 0;
         t.offset = e->lineLength(t.line);
         e->marks[MarkSelectionStart] = s;
@@ -1034,7 +1024,7 @@ void CViewCore::extendLineSelection(const STextPos &pos, int cursorMode, bool lo
         cursor->moveToPos(q);
     ensureCursorVisible();
     invalidateSelection();
-    const STextPos s = getSelStart(), t = getSelEnd();
+    const SLayoutPos s = getSelStart(), t = getSelEnd();
     int count = t.line - s.line;
     if (!lineMgr->endsWithNewline() && t == getEndPos())
         ++count;
@@ -1058,7 +1048,7 @@ void CViewCore::cancelSelection(int rule)
         else if (rule == 2)
             cursor->moveToPos(getSelStart());
     }
-    returnPos = STextPos(0, 0);
+    returnPos = SLayoutPos(0, 0);
     lineWise = false;
     selectionKind = SelectionNone;
     invalidateSelection();
@@ -1068,13 +1058,13 @@ void CViewCore::jumpToPos(int line, bool layoutPos, int offset)
 {
     if (!lineMgr || !cursor)
         return;
-    STextPos p(line, offset);
+    SLayoutPos p(line, offset);
     if (!layoutPos && lineMgr->isLayoutMode()) {
         CEditEngine *e = getEngine();
         const int logicalLines = e ? e->lineCount() + (e->endsWithNewline() ? 1 : 0) : 0;
         if (line < 1 || line > logicalLines)
             return;
-        lineMgr->logicalToLayoutPos(p);
+        p = lineMgr->toLayout(STextPos(line, offset));
     }
     if (p.line < 1 || p.line > lineMgr->displayLineCount())
         return;
@@ -1091,7 +1081,7 @@ void CViewCore::jumpToPos(int line, bool layoutPos, int offset)
 // ---------------------------------------------------------------------------
 // Repainting
 
-void CViewCore::invalidateCell(const STextPos &pos)
+void CViewCore::invalidateCell(const SLayoutPos &pos)
 {
     if (!cursor || !lineMgr)
         return;
@@ -1141,7 +1131,7 @@ void CViewCore::scrollUpLines(int n, bool keepCursor)
         return;
     const int lastVisible = vScroll.pos + std::max(1, visibleLines);
     if (cursor->line > lastVisible)
-        setCursorPos(STextPos(lastVisible, 0));
+        setCursorPos(SLayoutPos(lastVisible, 0));
 }
 
 void CViewCore::scrollDownLines(int n, bool keepCursor)
@@ -1153,7 +1143,7 @@ void CViewCore::scrollDownLines(int n, bool keepCursor)
     if (keepCursor || !cursor)
         return;
     if (cursor->line < vScroll.pos + 1)
-        setCursorPos(STextPos(vScroll.pos + 1, 0));
+        setCursorPos(SLayoutPos(vScroll.pos + 1, 0));
 }
 
 bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, int count)
@@ -1163,7 +1153,7 @@ bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, in
     count = std::max(1, count);
     // A selection ends at its start for keys towards the text's start.
     const int rule = (vk == ViewKey::Left || vk == ViewKey::Up || vk == ViewKey::Home) ? 2 : 1;
-    const STextPos before = cursor->pos();
+    const SLayoutPos before = cursor->pos();
     const int beforeColumn = cursor->column;
     invalidateSelection();
     const int visual = hostRef().viVisualMode();

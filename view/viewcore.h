@@ -124,7 +124,7 @@ public:
     void calcVisibleColumns();
     void calcVisibleLines();
     int maxTopLine() const;
-    bool hitTest(int x, int y, STextPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const;
+    bool hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const;
 
     // ---- scrolling ----
     // Scroll-bar codes of onVScroll and onHScroll.
@@ -163,7 +163,7 @@ public:
     bool pageDown(bool fullPage, bool extend);
     bool pageUp(bool fullPage, bool extend);
     // Keeps a layout position, as a logical one, as the previous context (vi's '').
-    void rememberContextPos(const STextPos &layoutPos);
+    void rememberContextPos(const SLayoutPos &layoutPos);
 
     // ---- size and settings ----
     void onSize(int width, int height, bool force = false);
@@ -173,13 +173,13 @@ public:
     void applyLayoutSetting();
 
     // ---- cursor and text ----
-    STextPos getCursorPos() const { return cursor ? cursor->pos() : STextPos(1, 0); }
-    void setCursorPos(const STextPos &pos);
-    STextPos getSelStart() const { return selStart ? selStart->pos() : STextPos(1, 0); }
-    STextPos setSelStart(const STextPos &pos);
-    STextPos getSelEnd() const { return selEnd ? selEnd->pos() : STextPos(1, 0); }
-    STextPos setSelEnd(const STextPos &pos);
-    STextPos getEndPos() const { return lineMgr ? lineMgr->endPos() : STextPos(1, 0); }
+    SLayoutPos getCursorPos() const { return cursor ? cursor->pos() : SLayoutPos(1, 0); }
+    void setCursorPos(const SLayoutPos &pos);
+    SLayoutPos getSelStart() const { return selStart ? selStart->pos() : SLayoutPos(1, 0); }
+    SLayoutPos setSelStart(const SLayoutPos &pos);
+    SLayoutPos getSelEnd() const { return selEnd ? selEnd->pos() : SLayoutPos(1, 0); }
+    SLayoutPos setSelEnd(const SLayoutPos &pos);
+    SLayoutPos getEndPos() const { return lineMgr ? lineMgr->endPos() : SLayoutPos(1, 0); }
     bool deleteCharAtCursor();
     bool deleteCharBeforeCursor();
     // Inserts at the cursor, replacing a selection, and puts the cursor after the text.
@@ -193,15 +193,15 @@ public:
     bool getSelectedLines(int &first, int &last) const;
 
     // ---- selection ----
-    void updateSelection(const STextPos &anchorPos, int anchorColumn, bool viInclusive);
+    void updateSelection(const SLayoutPos &anchorPos, int anchorColumn, bool viInclusive);
     void saveSelectionMarks();
     void selectAll();
     void selectWords(int n, bool cursorAtEnd);
-    void selectRange(const STextPos &from, const STextPos &to, bool anchorAtStart, bool lineWiseSel);
+    void selectRange(const SLayoutPos &from, const SLayoutPos &to, bool anchorAtStart, bool lineWiseSel);
     void selectLines(int first, int last, bool anchorAtStart);
     void swapSelectionEnds(bool lineWiseSel);
     void normalizeBoxSelection(bool painted);
-    void extendLineSelection(const STextPos &pos, int cursorMode, bool logical);
+    void extendLineSelection(const SLayoutPos &pos, int cursorMode, bool logical);
     // Ends the selection; for a stream selection the cursor stays (rule 0),
     // goes to the selection's end (1) or to its start (2).
     void cancelSelection(int rule = 0);
@@ -209,7 +209,7 @@ public:
 
     // ---- repainting ----
     void invalidateSelection();
-    void invalidateCell(const STextPos &pos);
+    void invalidateCell(const SLayoutPos &pos);
     void invalidateCursorLine();
 
     // ---- mouse ----
@@ -252,10 +252,10 @@ public:
     std::unique_ptr<CViewCursor> cursor;
     std::unique_ptr<CViewCursor> selStart;
     std::unique_ptr<CViewCursor> selEnd;
-    STextPos anchor;
-    STextPos reselectCursor;
-    STextPos returnPos;
-    STextPos wordAnchorEnd;
+    SLayoutPos anchor;
+    SLayoutPos reselectCursor;
+    SLayoutPos returnPos;
+    SLayoutPos wordAnchorEnd;
     int lineAnchor = 0;
     int firstSelectedLine = 0;
     int lastSelectedLine = 0;
@@ -271,7 +271,7 @@ private:
     IViewCoreHost &hostRef() const;
     int numbersShown() const;
     void makeCursors();
-    STextPos clampPos(const STextPos &pos) const;
+    SLayoutPos clampPos(const SLayoutPos &pos) const;
 
     SViewOptions opts;
     static IViewCoreHost s_nullHost;

@@ -87,12 +87,12 @@ void CViewCursor::moveTo(int l, int o)
     updateColumn(false);
 }
 
-void CViewCursor::moveToPos(const STextPos &p)
+void CViewCursor::moveToPos(const SLayoutPos &p)
 {
     moveTo(p.line, p.offset);
 }
 
-void CViewCursor::moveToPos(const STextPos &p, bool flag)
+void CViewCursor::moveToPos(const SLayoutPos &p, bool flag)
 {
     line = p.line;
     offset = p.offset;
@@ -314,7 +314,7 @@ bool CViewCursor::stepLeft(int count, bool stopAtLineStart, bool boxMode)
     SLineView lv;
     if (!readLine(line, lv) && !boxMode)
         return false;
-    const STextPos start = pos();
+    const SLayoutPos start = pos();
     const int startColumn = column;
     for (int i = 0; i < count; ++i) {
         if (boxMode) {
@@ -441,8 +441,7 @@ bool CViewCursor::moveToFirstNonBlank(bool logical)
     }
     CEditEngine *engine = lineMgr->getEngine();
     if (logical && logicalLayout() && lineMgr->isLayoutMode() && engine) {
-        STextPos lp(line, 0);
-        lineMgr->layoutToLogicalPos(lp);
+        const STextPos lp = lineMgr->toLogical(SLayoutPos(line, 0));
         int len = 0;
         const QChar *t = engine->getLineText(lp.line, len);
         if (!t) {
@@ -455,8 +454,7 @@ bool CViewCursor::moveToFirstNonBlank(bool logical)
         int n = 0;
         while (n < cl && isSpaceOrTab(t[n].unicode()))
             ++n;
-        STextPos target(lp.line, n);
-        lineMgr->logicalToLayoutPos(target);
+        const SLayoutPos target = lineMgr->toLayout(STextPos(lp.line, n));
         line = target.line;
         offset = target.offset;
         updateColumn(false);
@@ -820,7 +818,7 @@ bool CViewCursor::wordForward(int count, bool crossLines, bool skipTrailingBlank
             runRight(kCharClassKanji);
             runRight(kCharClassIteration);
         } else if (c == kCharClassBlank || c == kCharClassWord || c == kCharClassPunct) {
-            const STextPos start = pos();
+            const SLayoutPos start = pos();
             const bool startsDollar = getChar() == u'$';
             runRight(c);
             if (dollar && startsDollar && c == kCharClassPunct && charClassAtCursor() == kCharClassWord) {
@@ -946,7 +944,7 @@ bool CViewCursor::bigWordBackward(int count)
 
 bool CViewCursor::moveToWordEnd()
 {
-    const STextPos start = pos();
+    const SLayoutPos start = pos();
     runRight(kCharClassBlank);
     const int c = charClassAtCursor();
     if (c == kCharClassEnd) {
@@ -957,7 +955,7 @@ bool CViewCursor::moveToWordEnd()
         runRight(kCharClassIteration);
     } else if (c == kCharClassWord || c == kCharClassPunct) {
         const bool dollar = lineMgr && lineMgr->params().dollarPrefixWord;
-        const STextPos runStart = pos();
+        const SLayoutPos runStart = pos();
         runRight(c);
         if (dollar && c == kCharClassPunct && charClassAtCursor() == kCharClassWord) {
             QString run;
@@ -1053,18 +1051,14 @@ bool CViewCursor::wordStartBack()
 
 STextPos CViewCursor::logicalPos() const
 {
-    STextPos p = pos();
-    if (lineMgr && lineMgr->isLayoutMode())
-        lineMgr->layoutToLogicalPos(p);
-    return p;
+    if (lineMgr)
+        return lineMgr->toLogical(pos());
+    return STextPos(line, offset);
 }
 
 void CViewCursor::moveToLogical(const STextPos &p)
 {
-    STextPos q = p;
-    if (lineMgr && lineMgr->isLayoutMode())
-        lineMgr->logicalToLayoutPos(q);
-    moveToPos(q);
+    moveToPos(lineMgr ? lineMgr->toLayout(p) : SLayoutPos(p.line, p.offset));
 }
 
 std::vector<int> CViewCursor::separatorsOf(int logicalLine) const

@@ -52,7 +52,6 @@ class CViewCursor {
 public:
     explicit CViewCursor(CViewLineMgr *mgr = nullptr) : lineMgr(mgr) {}
 
-    // The first two fields have the layout of an STextPos.
     int line = 1;
     int offset = 0;
     int column = 1;
@@ -60,15 +59,15 @@ public:
     int wantedLogicalColumn = 1;
     CViewLineMgr *lineMgr = nullptr;
 
-    STextPos pos() const { return STextPos(line, offset); }
-    operator STextPos() const { return pos(); }
-    bool operator==(const STextPos &p) const { return line == p.line && offset == p.offset; }
-    bool operator!=(const STextPos &p) const { return !(*this == p); }
+    SLayoutPos pos() const { return SLayoutPos(line, offset); }
+    operator SLayoutPos() const { return pos(); }
+    bool operator==(const SLayoutPos &p) const { return line == p.line && offset == p.offset; }
+    bool operator!=(const SLayoutPos &p) const { return !(*this == p); }
 
     // ---- position and access ----
     void moveTo(int l, int o);
-    void moveToPos(const STextPos &p);
-    void moveToPos(const STextPos &p, bool flag);
+    void moveToPos(const SLayoutPos &p);
+    void moveToPos(const SLayoutPos &p, bool flag);
     void updateColumn(bool flag = false);
     void resetWantedColumns();
     void setColumn(int col);
@@ -144,7 +143,7 @@ public:
     // the partner shows).
     bool jumpToMatchingBracket(char16_t open, char16_t close, bool backward, int lineLimit);
     // The next #if-chain directive from the line of pos (a layout position).
-    bool jumpToMatchingConditional(bool backward, STextPos &pos, int lineLimit);
+    bool jumpToMatchingConditional(bool backward, SLayoutPos &pos, int lineLimit);
     // From the '/' of an end tag: the start tag it closes.
     bool jumpToMatchingTagStart(int line, int offset);
     // From the '<' of a start tag: the '<' of its end tag.
@@ -193,7 +192,7 @@ private:
     bool isImageLine(int n) const;
     bool stepRightOnce()
     {
-        const STextPos p = pos();
+        const SLayoutPos p = pos();
         moveRight(1, false, false);
         return pos() != p;
     }

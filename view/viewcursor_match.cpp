@@ -57,27 +57,20 @@ bool CViewCursor::jumpToMatchingBracket(char16_t open, char16_t close, bool back
     STextPos p = start;
     if (!findMatchingBracket(*e, p, open, close, backward, lineLimit))
         return false;
-    STextPos lp = p;
-    if (lineMgr->isLayoutMode())
-        lineMgr->logicalToLayoutPos(lp);
-    moveToPos(lp);
+    moveToPos(lineMgr->toLayout(p));
     // A partner hidden in a closed fold: the cursor shows where it maps to.
     return logicalPos() == p;
 }
 
-bool CViewCursor::jumpToMatchingConditional(bool backward, STextPos &pos, int lineLimit)
+bool CViewCursor::jumpToMatchingConditional(bool backward, SLayoutPos &pos, int lineLimit)
 {
     CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
     if (!e)
         return false;
-    STextPos p = pos;
-    if (lineMgr->isLayoutMode())
-        lineMgr->layoutToLogicalPos(p);
+    STextPos p = lineMgr->toLogical(pos);
     if (!findMatchingConditional(*e, backward, p, lineLimit))
         return false;
-    if (lineMgr->isLayoutMode())
-        lineMgr->logicalToLayoutPos(p);
-    pos = p;
+    pos = lineMgr->toLayout(p);
     return true;
 }
 
@@ -86,9 +79,7 @@ bool CViewCursor::jumpToMatchingTagStart(int l, int o)
     CEditEngine *e = lineMgr ? lineMgr->getEngine() : nullptr;
     if (!e)
         return false;
-    STextPos p(l, o);
-    if (lineMgr->isLayoutMode())
-        lineMgr->layoutToLogicalPos(p);
+    STextPos p = lineMgr->toLogical(SLayoutPos(l, o));
     if (!findUnclosedTag(*e, p))
         return false;
     moveToLogical(p);
@@ -101,9 +92,7 @@ bool CViewCursor::findMatchingEndTag(int l, int o)
     if (!e)
         return false;
     const CTypeSettings *ts = e->typeSettings;
-    STextPos p(l, o);
-    if (lineMgr->isLayoutMode())
-        lineMgr->layoutToLogicalPos(p);
+    const STextPos p = lineMgr->toLogical(SLayoutPos(l, o));
     std::vector<QString> stack;
     bool inTag = false;
     bool inComment = false;
@@ -197,7 +186,7 @@ bool CViewCursor::jumpToPair(int lineLimit, bool onlyAtCursor, bool *wasDirectiv
             conditionalBackward = true;
         if (wasDirective)
             *wasDirective = true;
-        STextPos p = pos();
+        SLayoutPos p = pos();
         if (!jumpToMatchingConditional(conditionalBackward, p, lineLimit))
             return false;
         moveToPos(p);
@@ -253,7 +242,7 @@ bool CViewCursor::skipCallBack()
 
 bool CViewCursor::wordBackwardOverParens()
 {
-    const STextPos old = pos();
+    const SLayoutPos old = pos();
     wordBackward(1, false);
     if (pos() == old || line != old.line)
         return false;
@@ -277,7 +266,7 @@ bool CViewCursor::wordForwardStopAtParen()
         if (line != l)
             return false;
     }
-    const STextPos start = pos();
+    const SLayoutPos start = pos();
     const QChar *text = nullptr, *end = nullptr;
     int paren = -1;
     if (cursorLineText(text, end)) {

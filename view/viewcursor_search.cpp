@@ -199,17 +199,12 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
     };
     auto landAt = [&](int line, const QChar *t, int content, int at) {
         at = std::min(std::max(at, 0), content);
-        STextPos p(line, characterStart(t, content, at));
-        if (lineMgr->isLayoutMode())
-            lineMgr->logicalToLayoutPos(p);
-        moveToPos(p);
+        moveToPos(lineMgr->toLayout(STextPos(line, characterStart(t, content, at))));
         updateColumn(false);
         return true;
     };
 
-    STextPos start = pos();
-    if (lineMgr->isLayoutMode())
-        lineMgr->layoutToLogicalPos(start);
+    STextPos start = lineMgr->toLogical(pos());
     const bool afterFinalLineEnd = start.line > lastText;
     if (afterFinalLineEnd)
         start = STextPos(lastText + 1, 0);

@@ -47,18 +47,12 @@ QString CViewHarness::text() const
 
 STextPos CViewHarness::logicalCaret() const
 {
-    STextPos p = m_core->getCursorPos();
-    if (m_core->lineMgr->isLayoutMode())
-        m_core->lineMgr->layoutToLogicalPos(p);
-    return p;
+    return m_core->lineMgr->toLogical(m_core->getCursorPos());
 }
 
 void CViewHarness::setLogicalCaret(const STextPos &pos)
 {
-    STextPos p = pos;
-    if (mgr().isLayoutMode())
-        mgr().logicalToLayoutPos(p);
-    m_core->setCursorPos(p);
+    m_core->setCursorPos(mgr().toLayout(pos));
 }
 
 QString CViewHarness::textWithCaret() const

@@ -251,27 +251,27 @@ int CViewLineMgr::lastTextLine() const
     return n;
 }
 
-STextPos CViewLineMgr::endPos() const
+SLayoutPos CViewLineMgr::endPos() const
 {
     if (!layoutMode)
-        return engine ? engine->endPosition() : STextPos(1, 0);
+        return engine ? toLayout(engine->endPosition()) : SLayoutPos(1, 0);
     const int last = lastLine();
     if (last > lines.size())
-        return STextPos(last, 0);
-    return STextPos(last, lines.lengthAt(last - 1));
+        return SLayoutPos(last, 0);
+    return SLayoutPos(last, lines.lengthAt(last - 1));
 }
 
-STextPos CViewLineMgr::textEndPos() const
+SLayoutPos CViewLineMgr::textEndPos() const
 {
     if (!layoutMode)
-        return engine ? engine->endPosition() : STextPos(1, 0);
+        return engine ? toLayout(engine->endPosition()) : SLayoutPos(1, 0);
     const int n = lines.size();
     if (endsWithNewline() || n == 0)
-        return STextPos(n + 1, 0);
+        return SLayoutPos(n + 1, 0);
     int i = n - 1;
     while (i > 0 && lines.logicalAt(i) == 0)
         --i;
-    return STextPos(i + 1, lines.lengthAt(i));
+    return SLayoutPos(i + 1, lines.lengthAt(i));
 }
 
 // ---------------------------------------------------------------------------
@@ -475,10 +475,9 @@ int CViewLineMgr::layoutLineOf(int logicalLine) const
 {
     if (!layoutMode || logicalLine < 1)
         return logicalLine;
-    STextPos pos(logicalLine, 0);
-    if (!logicalToLayoutPos(pos))
+    if (!engine)
         return 0;
-    return pos.line;
+    return toLayout(STextPos(logicalLine, 0)).line;
 }
 
 int CViewLineMgr::nearestLogicalLine(int n, int direction) const
@@ -633,37 +632,16 @@ int CViewLineMgr::findLayoutIndexOfLogicalLine(int line, int lo, int hi) const
     return first;
 }
 
-bool CViewLineMgr::logicalToLayoutPos(STextPos &pos) const
-{
-    if (!layoutMode || pos.line < 0 || !engine)
-        return false;
-    const SLayoutPos l = toLayout(pos);
-    pos = STextPos(l.line, l.offset);
-    return true;
-}
-
-bool CViewLineMgr::layoutToLogicalPos(STextPos &pos) const
-{
-    if (!layoutMode || pos.line < 1 || !engine)
-        return false;
-    pos = toLogical(SLayoutPos(pos.line, pos.offset));
-    return true;
-}
-
 SLayoutPos CViewLineMgr::toLayout(const STextPos &pos) const
 {
     if (!layoutMode || pos.line < 0 || !engine)
         return SLayoutPos(pos.line, pos.offset);
-    if (pos >= engine->endPosition()) {
-        const STextPos end = textEndPos();
-        return SLayoutPos(end.line, end.offset);
-    }
+    if (pos >= engine->endPosition())
+        return textEndPos();
     const int n = lines.size();
     int i = findLayoutIndexOfLogicalLine(pos.line, 0, n);
-    if (i >= n) {
-        const STextPos end = textEndPos();
-        return SLayoutPos(end.line, end.offset);
-    }
+    if (i >= n)
+        return textEndPos();
     int rem = pos.offset;
     if (lines.logicalAt(i) != pos.line)
         rem = 0;  // hidden in a fold: the first line after it
@@ -694,7 +672,7 @@ STextPos CViewLineMgr::toLogical(const SLayoutPos &pos) const
 {
     if (!layoutMode || pos.line < 1 || !engine)
         return STextPos(pos.line, pos.offset);
-    if (STextPos(pos.line, pos.offset) >= endPos())
+    if (pos >= endPos())
         return engine->endPosition();
     const int n = lines.size();
     for (int i = pos.line - 1; i < n; ++i) {
@@ -705,34 +683,28 @@ STextPos CViewLineMgr::toLogical(const SLayoutPos &pos) const
     return engine->endPosition();
 }
 
-STextPos CViewLineMgr::clampToText(STextPos pos) const
+SLayoutPos CViewLineMgr::clampToText(SLayoutPos pos) const
 {
-    const STextPos end = endPos();
+    const SLayoutPos end = endPos();
     if (pos > end)
         pos = end;
     if (pos.line < 1)
-        pos = STextPos(1, 0);
+        pos = SLayoutPos(1, 0);
     return pos;
 }
 
-bool CViewLineMgr::getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut, bool raw,
+bool CViewLineMgr::getText(const SLayoutPos &from, const SLayoutPos &to, QString &out, int *lineCountOut, bool raw,
                            bool crlf) const
 {
     out.clear();
     if (!engine)
         return false;
-    if (!layoutMode)
-        return engine->getText(from, to, out, crlf, lineCountOut);
-    if (!raw) {
-        STextPos f = from, t = to;
-        layoutToLogicalPos(f);
-        layoutToLogicalPos(t);
-        return engine->getText(f, t, out, crlf, lineCountOut);
-    }
+    if (!layoutMode || !raw)
+        return engine->getText(toLogical(from), toLogical(to), out, crlf, lineCountOut);
     if (!(from < to))
         return false;
-    STextPos end = to;
-    const STextPos ep = endPos();
+    SLayoutPos end = to;
+    const SLayoutPos ep = endPos();
     if (end > ep)
         end = ep;
     const QChar *text = nullptr;

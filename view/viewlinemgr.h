@@ -9,9 +9,9 @@
 // change event.
 //
 // Outside layout mode no table is kept and layout lines are logical lines.
-// Positions handed to and from the manager are layout positions (STextPos
-// with a layout line from 1 and an offset in the segment) unless a function
-// says it takes logical ones.
+// Positions handed to and from the manager are layout positions (SLayoutPos:
+// a layout line from 1 and an offset in the segment); logical positions are
+// STextPos.
 
 #include "engine/textpos.h"
 #include "search/enginesearch.h"
@@ -97,8 +97,8 @@ public:
     int displayLineCount() const;
     int lastLine() const;
     int lastTextLine() const;
-    STextPos endPos() const;
-    STextPos textEndPos() const;
+    SLayoutPos endPos() const;
+    SLayoutPos textEndPos() const;
 
     // ---- line text (layout line n) ----
     bool getLine(int n, const QChar *&text, int &length) const;
@@ -148,12 +148,8 @@ public:
     // next text line. kLineEndOffset survives both ways.
     SLayoutPos toLayout(const STextPos &pos) const;
     STextPos toLogical(const SLayoutPos &pos) const;
-    // The same conversions on a layout position still kept in an STextPos (the
-    // caret classes), rewritten in place; false outside layout mode.
-    bool logicalToLayoutPos(STextPos &pos) const;
-    bool layoutToLogicalPos(STextPos &pos) const;
-    bool getText(const STextPos &from, const STextPos &to, QString &out, int *lineCountOut = nullptr, bool raw = false,
-                 bool crlf = false) const;
+    bool getText(const SLayoutPos &from, const SLayoutPos &to, QString &out, int *lineCountOut = nullptr,
+                 bool raw = false, bool crlf = false) const;
 
     // ---- table maintenance ----
     bool rebuild(bool mode, int width, bool discardFolds = false, bool force = false);
@@ -179,17 +175,17 @@ public:
     bool getBoxText(QString &out, int first, int last, int left, int right) const;
 
     // ---- edits ----
-    bool insertText(STextPos &pos, const QString &text, int kind = 0, bool unmarked = false);
-    bool insertDocument(STextPos &pos, const CEditEngine &other);
-    bool deleteText(STextPos &from, const STextPos &to, bool keepCursor = false);
-    bool replaceText(const STextPos &from, const STextPos &to, STextPos &newEnd, const QString &text,
+    bool insertText(SLayoutPos &pos, const QString &text, int kind = 0, bool unmarked = false);
+    bool insertDocument(SLayoutPos &pos, const CEditEngine &other);
+    bool deleteText(SLayoutPos &from, const SLayoutPos &to, bool keepCursor = false);
+    bool replaceText(const SLayoutPos &from, const SLayoutPos &to, SLayoutPos &newEnd, const QString &text,
                      QString *removed = nullptr, int kind = 0);
     bool openLineBelow(int n);
     bool openLineAbove(int n);
-    bool undo(STextPos &cursor);
-    bool redo(STextPos &cursor);
+    bool undo(SLayoutPos &cursor);
+    bool redo(SLayoutPos &cursor);
     // One undo or redo step of the engine with the relayout of what it changed.
-    bool applyUndoStep(STextPos &cursor, bool redoStep);
+    bool applyUndoStep(SLayoutPos &cursor, bool redoStep);
     // Appends at the end of the document and brings the layout lines of the
     // appended text up to date.
     bool appendText(const QString &text);
@@ -202,9 +198,9 @@ public:
     // range operation runs and the layout lines it touched are laid out again.
     // Replaces every match between two layout positions; count grows by the
     // number of replacements.
-    bool replaceInRange(const STextPos &from, const STextPos &to, CSearchPattern *pattern, const QString &replacement,
-                        ReplaceTemplateProc templateProc, ReplaceExpressionProc expressionProc, void *value,
-                        int *count);
+    bool replaceInRange(const SLayoutPos &from, const SLayoutPos &to, CSearchPattern *pattern,
+                        const QString &replacement, ReplaceTemplateProc templateProc,
+                        ReplaceExpressionProc expressionProc, void *value, int *count);
     // Indents or unindents the logical lines under layout lines first … last
     // (a fold head takes its hidden lines along); lastLogical: the last
     // logical line shifted.
@@ -217,13 +213,13 @@ public:
     // The :g / :v marks of the logical lines under layout lines first … last.
     bool markMatchingLines(bool wanted, const QChar *pattern, int length, int first, int last, CSearchPattern *regex);
     bool markLinesContaining(bool wanted, const QStringList &words, int first, int last);
-    bool matchRegexInRange(const STextPos &from, const STextPos &to, const QChar *pattern, int length, quint32 flags,
-                           CSearchPattern *cache);
+    bool matchRegexInRange(const SLayoutPos &from, const SLayoutPos &to, const QChar *pattern, int length,
+                           quint32 flags, CSearchPattern *cache);
 
     // ---- cells of separated values (separator 0: the type's) ----
-    bool splitCell(const STextPos &pos, char16_t separator = 0);
+    bool splitCell(const SLayoutPos &pos, char16_t separator = 0);
     void splitCellsInColumn(int first, int last, int column, char16_t separator = 0);
-    bool swapCell(STextPos &pos, bool towardsNext);
+    bool swapCell(SLayoutPos &pos, bool towardsNext);
 
     // ---- folds ----
     bool foldLines(int head, int last);
@@ -302,7 +298,7 @@ private:
         CViewLineMgr &mgr;
     };
     SOwnEditHint hintAt(int logicalLine, int layoutLine) const;
-    bool insertThrough(STextPos &pos, const std::function<bool(STextPos &)> &insert);
+    bool insertThrough(SLayoutPos &pos, const std::function<bool(STextPos &)> &insert);
     void relayoutRange(int firstLogical, int startLayout, int newLines, int oldLines);
 
     friend void linkAndAlignLayoutLines(int, CViewLineMgr *, int, int, CViewLineMgr *, int, int,
@@ -316,7 +312,7 @@ private:
     int imageRowsOf(int line) const;
     int findLayoutIndexOfLogicalLine(int line, int lo, int hi) const;
     bool lineTextOf(int n, const QChar *&text, int &length, SLayoutLine &rec) const;
-    STextPos clampToText(STextPos pos) const;
+    SLayoutPos clampToText(SLayoutPos pos) const;
     bool reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn);
 
     SLayoutParams m_params;

@@ -141,12 +141,12 @@ CViewLineMgr::SOwnEditHint CViewLineMgr::hintAt(int logicalLine, int layoutLine)
     return hint;
 }
 
-bool CViewLineMgr::insertText(STextPos &pos, const QString &text, int kind, bool unmarked)
+bool CViewLineMgr::insertText(SLayoutPos &pos, const QString &text, int kind, bool unmarked)
 {
     return insertThrough(pos, [&](STextPos &at) { return engine->insertText(at, text, kind, unmarked); });
 }
 
-bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
+bool CViewLineMgr::insertDocument(SLayoutPos &pos, const CEditEngine &other)
 {
     return insertThrough(pos, [&](STextPos &at) { return engine->insertFromEngine(at, other); });
 }
@@ -154,88 +154,91 @@ bool CViewLineMgr::insertDocument(STextPos &pos, const CEditEngine &other)
 // An insertion at a layout position: the engine inserts at the logical
 // position (a position on a spacer or image row moves to the text it stands
 // for), then the touched layout lines are made again.
-bool CViewLineMgr::insertThrough(STextPos &pos, const std::function<bool(STextPos &)> &insert)
+bool CViewLineMgr::insertThrough(SLayoutPos &pos, const std::function<bool(STextPos &)> &insert)
 {
     if (!engine)
         return false;
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return insert(pos);
+        STextPos at = toLogical(pos);
+        const bool done = insert(at);
+        pos = toLayout(at);
+        return done;
     }
-    STextPos p = pos;
+    SLayoutPos p = pos;
     if (p.line < 1)
-        p = STextPos(1, 0);
+        p = SLayoutPos(1, 0);
     if (isNonTextLine(p.line)) {
         p.offset = 0;
         while (p.line > 1 && isNonTextLine(p.line - 1) && !(lines.flagsAt(p.line - 2) & LayoutFlags::ImageLine))
             --p.line;
     }
-    const STextPos te = textEndPos();
+    const SLayoutPos te = textEndPos();
     if (p > te)
         p = te;
-    STextPos lp = p;
-    layoutToLogicalPos(lp);
+    STextPos lp = toLogical(p);
     {
         SOwnEdit own(*this, hintAt(lp.line, p.line));
         if (!insert(lp))
             return false;
     }
-    logicalToLayoutPos(lp);
-    pos = lp;
+    pos = toLayout(lp);
     return true;
 }
 
-bool CViewLineMgr::deleteText(STextPos &from, const STextPos &to, bool keepCursor)
+bool CViewLineMgr::deleteText(SLayoutPos &from, const SLayoutPos &to, bool keepCursor)
 {
     if (!engine)
         return false;
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return engine->deleteText(from, to, keepCursor);
+        STextPos f = toLogical(from);
+        const bool done = engine->deleteText(f, toLogical(to), keepCursor);
+        from = toLayout(f);
+        return done;
     }
-    STextPos f = clampToText(from);
-    STextPos t = clampToText(to);
-    if (!(f < t))
+    const SLayoutPos lf = clampToText(from);
+    const SLayoutPos lt = clampToText(to);
+    if (!(lf < lt))
         return false;
-    const int at = f.line;
-    layoutToLogicalPos(f);
-    layoutToLogicalPos(t);
+    STextPos f = toLogical(lf);
+    const STextPos t = toLogical(lt);
     if (!(f < t))
         return false;
     {
-        SOwnEdit own(*this, hintAt(f.line, at));
+        SOwnEdit own(*this, hintAt(f.line, lf.line));
         if (!engine->deleteText(f, t, keepCursor))
             return false;
     }
-    logicalToLayoutPos(f);
-    from = f;
+    from = toLayout(f);
     return true;
 }
 
-bool CViewLineMgr::replaceText(const STextPos &from, const STextPos &to, STextPos &newEnd, const QString &text,
+bool CViewLineMgr::replaceText(const SLayoutPos &from, const SLayoutPos &to, SLayoutPos &newEnd, const QString &text,
                                QString *removed, int kind)
 {
     if (!engine)
         return false;
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return engine->replaceText(from, to, text, newEnd, removed, kind);
+        STextPos ne = toLogical(newEnd);
+        const bool done = engine->replaceText(toLogical(from), toLogical(to), text, ne, removed, kind);
+        newEnd = toLayout(ne);
+        return done;
     }
-    STextPos f = from.line < 1 ? STextPos(1, 0) : clampToText(from);
-    STextPos t = clampToText(to);
-    if (t < f)
-        std::swap(f, t);
-    const int at = f.line;
-    layoutToLogicalPos(f);
-    layoutToLogicalPos(t);
+    SLayoutPos lf = from.line < 1 ? SLayoutPos(1, 0) : clampToText(from);
+    SLayoutPos lt = clampToText(to);
+    if (lt < lf)
+        std::swap(lf, lt);
+    const STextPos f = toLogical(lf);
+    const STextPos t = toLogical(lt);
     STextPos ne;
     {
-        SOwnEdit own(*this, hintAt(f.line, at));
+        SOwnEdit own(*this, hintAt(f.line, lf.line));
         if (!engine->replaceText(f, t, text, ne, removed, kind))
             return false;
     }
-    logicalToLayoutPos(ne);
-    newEnd = ne;
+    newEnd = toLayout(ne);
     return true;
 }
 
@@ -250,7 +253,7 @@ bool CViewLineMgr::openLineBelow(int n)
     }
     if (lineFlags(n) & LayoutFlags::FoldHead)
         unfoldAt(n);
-    STextPos p = n >= lastLine() ? endPos() : STextPos(n + 1, 0);
+    SLayoutPos p = n >= lastLine() ? endPos() : SLayoutPos(n + 1, 0);
     if (n < lastLine() && n + 1 > lines.size())
         p = endPos();
     return insertText(p, nl);
@@ -268,34 +271,30 @@ bool CViewLineMgr::openLineAbove(int n)
         STextPos p(n, 0);
         return engine->openLineAbove(&p);
     }
-    STextPos p(n, 0);
+    SLayoutPos p(n, 0);
     return insertText(p, nl);
 }
 
-bool CViewLineMgr::undo(STextPos &cursor)
+bool CViewLineMgr::undo(SLayoutPos &cursor)
 {
     return applyUndoStep(cursor, false);
 }
 
-bool CViewLineMgr::redo(STextPos &cursor)
+bool CViewLineMgr::redo(SLayoutPos &cursor)
 {
     return applyUndoStep(cursor, true);
 }
 
-bool CViewLineMgr::applyUndoStep(STextPos &cursor, bool redoStep)
+bool CViewLineMgr::applyUndoStep(SLayoutPos &cursor, bool redoStep)
 {
     if (!engine)
         return false;
     SOwnEdit own(*this);
-    STextPos c = cursor;
-    if (layoutMode)
-        layoutToLogicalPos(c);
+    STextPos c = toLogical(cursor);
     STextPos from, to;
     if (!(redoStep ? engine->redo(c, from, to) : engine->undo(c, from, to)))
         return false;
-    if (layoutMode)
-        logicalToLayoutPos(c);
-    cursor = c;
+    cursor = toLayout(c);
     return true;
 }
 
@@ -333,14 +332,12 @@ std::vector<int> cellStarts(const QChar *text, int content, char16_t sep)
 }
 }  // namespace
 
-bool CViewLineMgr::splitCell(const STextPos &pos, char16_t separator)
+bool CViewLineMgr::splitCell(const SLayoutPos &pos, char16_t separator)
 {
     if (!engine)
         return false;
     const char16_t sep = separator ? separator : m_params.cellSeparator;
-    STextPos lp = pos;
-    if (layoutMode)
-        layoutToLogicalPos(lp);
+    const STextPos lp = toLogical(pos);
     int len = 0;
     const QChar *text = engine->getLineText(lp.line, len);
     if (!text || len == 0)
@@ -355,7 +352,7 @@ bool CViewLineMgr::splitCell(const STextPos &pos, char16_t separator)
     QString insert = QString(QChar(sep));
     if (cellEnd > cellStart && text[cellStart] == QChar(u'\''))
         insert = QStringLiteral("'") + QChar(sep) + QStringLiteral("'");
-    STextPos at = pos;
+    SLayoutPos at = pos;
     return insertText(at, insert);
 }
 
@@ -365,19 +362,17 @@ void CViewLineMgr::splitCellsInColumn(int first, int last, int column, char16_t 
     int col = column;
     for (int n = last; n >= first && n >= 1; --n) {
         const int offset = columnToOffset(n, col);
-        splitCell(STextPos(n, offset), separator);
+        splitCell(SLayoutPos(n, offset), separator);
     }
     endUndoGroup();
 }
 
-bool CViewLineMgr::swapCell(STextPos &pos, bool towardsNext)
+bool CViewLineMgr::swapCell(SLayoutPos &pos, bool towardsNext)
 {
     if (!engine || !m_params.csvViewMode)
         return false;
     const char16_t sep = m_params.cellSeparator;
-    STextPos lp = pos;
-    if (layoutMode)
-        layoutToLogicalPos(lp);
+    const STextPos lp = toLogical(pos);
     int len = 0;
     const QChar *text = engine->getLineText(lp.line, len);
     if (!text)
@@ -396,17 +391,13 @@ bool CViewLineMgr::swapCell(STextPos &pos, bool towardsNext)
     const int bStart = starts[size_t(a + 1)], bEnd = cellEnd(a + 1);
     const QString first(text + aStart, aEnd - aStart);
     const QString second(text + bStart, bEnd - bStart);
-    STextPos from(lp.line, aStart), to(lp.line, bEnd), newEnd;
-    if (layoutMode) {
-        logicalToLayoutPos(from);
-        logicalToLayoutPos(to);
-    }
-    if (!replaceText(from, to, newEnd, second + QChar(sep) + first))
+    SLayoutPos newEnd;
+    if (!replaceText(toLayout(STextPos(lp.line, aStart)),
+                     toLayout(STextPos(lp.line, bEnd)),
+                     newEnd,
+                     second + QChar(sep) + first))
         return false;
-    STextPos result(lp.line, aStart + (towardsNext ? int(second.size()) + 1 : 0));
-    if (layoutMode)
-        logicalToLayoutPos(result);
-    pos = result;
+    pos = toLayout(STextPos(lp.line, aStart + (towardsNext ? int(second.size()) + 1 : 0)));
     return true;
 }
 

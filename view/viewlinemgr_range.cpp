@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSearchPattern *pattern,
+bool CViewLineMgr::replaceInRange(const SLayoutPos &from, const SLayoutPos &to, CSearchPattern *pattern,
                                   const QString &replacement, ReplaceTemplateProc templateProc,
                                   ReplaceExpressionProc expressionProc, void *value, int *count)
 {
@@ -21,24 +21,32 @@ bool CViewLineMgr::replaceInRange(const STextPos &from, const STextPos &to, CSea
     int delta = 0;
     if (!layoutMode) {
         SOwnEdit own(*this);
-        return replaceAllInRange(
-            *engine, from, to, last, pattern, replacement, templateProc, expressionProc, value, count, &delta);
+        return replaceAllInRange(*engine,
+                                 toLogical(from),
+                                 toLogical(to),
+                                 last,
+                                 pattern,
+                                 replacement,
+                                 templateProc,
+                                 expressionProc,
+                                 value,
+                                 count,
+                                 &delta);
     }
-    STextPos f = from;
-    if (f.line < 1) {
+    SLayoutPos lf = from;
+    if (lf.line < 1) {
         // A start on layout line 0 is the start of the first text line.
-        f = STextPos(1, 0);
-        while (f.line < lastLine() && isNonTextLine(f.line))
-            ++f.line;
+        lf = SLayoutPos(1, 0);
+        while (lf.line < lastLine() && isNonTextLine(lf.line))
+            ++lf.line;
     }
-    f = clampToText(f);
-    STextPos t = clampToText(to);
-    if (t < f)
-        std::swap(f, t);
-    const int at = f.line;
-    layoutToLogicalPos(f);
-    layoutToLogicalPos(t);
-    SOwnEdit own(*this, hintAt(f.line, at));
+    lf = clampToText(lf);
+    SLayoutPos lt = clampToText(to);
+    if (lt < lf)
+        std::swap(lf, lt);
+    const STextPos f = toLogical(lf);
+    const STextPos t = toLogical(lt);
+    SOwnEdit own(*this, hintAt(f.line, lf.line));
     return replaceAllInRange(
         *engine, f, t, last, pattern, replacement, templateProc, expressionProc, value, count, &delta);
 }
@@ -163,15 +171,10 @@ bool CViewLineMgr::markLinesContaining(bool wanted, const QStringList &words, in
     return engine->markLinesContainingWord(wanted, words, logicalFirst(*this, first), logicalLast(*this, last));
 }
 
-bool CViewLineMgr::matchRegexInRange(const STextPos &from, const STextPos &to, const QChar *pattern, int length,
+bool CViewLineMgr::matchRegexInRange(const SLayoutPos &from, const SLayoutPos &to, const QChar *pattern, int length,
                                      quint32 flags, CSearchPattern *cache)
 {
     if (!engine)
         return false;
-    STextPos f = from, t = to;
-    if (layoutMode) {
-        layoutToLogicalPos(f);
-        layoutToLogicalPos(t);
-    }
-    return selectionMatches(*engine, f, t, pattern, length, flags, cache);
+    return selectionMatches(*engine, toLogical(from), toLogical(to), pattern, length, flags, cache);
 }

@@ -56,7 +56,7 @@ TEST(EditOps, TypingOverASelectionIsOneUndoStep)
 {
     for (int merge : {int(MergeLine), int(MergeWhole)}) {
         CViHarness h("x abc y");
-        h.core().selectRange(STextPos(1, 2), STextPos(1, 5), true, false);
+        h.core().selectRange(SLayoutPos(1, 2), SLayoutPos(1, 5), true, false);
         CEditOps o = opsOf(h);
         for (const char *typed : {"X", "Y", "Z"})
             o.insertString(QString::fromLatin1(typed), true, merge, false);
@@ -68,7 +68,7 @@ TEST(EditOps, TypingOverASelectionIsOneUndoStep)
     }
     // Without a typing merge (a paste) the next text stays its own step.
     CViHarness h("x abc y");
-    h.core().selectRange(STextPos(1, 2), STextPos(1, 5), true, false);
+    h.core().selectRange(SLayoutPos(1, 2), SLayoutPos(1, 5), true, false);
     CEditOps o = opsOf(h);
     o.insertString(QStringLiteral("X"), true, MergeNone, false);
     o.insertString(QStringLiteral("Y"), true, MergeLine, false);
@@ -78,13 +78,13 @@ TEST(EditOps, TypingOverASelectionIsOneUndoStep)
 TEST(EditOps, TypingOverASelectionStoresItWithCopyYBDeletedStr)
 {
     struct Row {
-        STextPos from, to;
+        SLayoutPos from, to;
         int kind;
         const char *removed;
     };
     const Row rows[] = {
-        {STextPos(1, 1), STextPos(2, 0), 0, "bc\n"},
-        {STextPos(1, 0), STextPos(2, 0), 1, "abc\n"},
+        {SLayoutPos(1, 1), SLayoutPos(2, 0), 0, "bc\n"},
+        {SLayoutPos(1, 0), SLayoutPos(2, 0), 1, "abc\n"},
     };
     for (const Row &r : rows) {
         CViHarness h("abc\ndef");
@@ -99,7 +99,7 @@ TEST(EditOps, TypingOverASelectionStoresItWithCopyYBDeletedStr)
     // Off: the register is left alone.
     CViHarness h("abc\ndef");
     h.settings().bools[GB::copyYBDeletedStr] = 0;
-    h.core().selectRange(STextPos(1, 0), STextPos(1, 2), true, false);
+    h.core().selectRange(SLayoutPos(1, 0), SLayoutPos(1, 2), true, false);
     opsOf(h).insertString(QStringLiteral("X"));
     EXPECT_EQ(h.text(), QStringLiteral("Xc\ndef"));
     EXPECT_TRUE(h.vi().unnamedRegister().text.isEmpty());
@@ -130,13 +130,13 @@ TEST(EditOps, LineRangeForCountInAWrappedView)
     CViHarness h("|abcdefghij\nxy\nz");
     h.view().wrap(4);
     ASSERT_TRUE(h.view().mgr().isLayoutMode());
-    STextPos from, to;
+    SLayoutPos from, to;
     opsOf(h).lineRangeForCount(2, 1, from, to, true);
-    EXPECT_EQ(from, STextPos(1, 0));
-    EXPECT_EQ(to, STextPos(4, 0));  // past the three layout lines of line 1
+    EXPECT_EQ(from, SLayoutPos(1, 0));
+    EXPECT_EQ(to, SLayoutPos(4, 0));  // past the three layout lines of line 1
     opsOf(h).lineRangeForCount(2, 1, from, to, false);
-    EXPECT_EQ(from, STextPos(2, 0));
-    EXPECT_EQ(to, STextPos(3, 0));
+    EXPECT_EQ(from, SLayoutPos(2, 0));
+    EXPECT_EQ(to, SLayoutPos(3, 0));
     opsOf(h).lineRangeForCount(1, 99, from, to, true);
     EXPECT_EQ(to, h.view().mgr().endPos());
 }
@@ -165,9 +165,9 @@ TEST(EditOps, NotEditableRefusesEveryChange)
     o.insertString(QStringLiteral("X"));
     o.deleteForward(1, true, false);
     o.deleteBackward(1, false);
-    o.replaceRange(STextPos(1, 0), STextPos(1, 1), QStringLiteral("Q"));
+    o.replaceRange(SLayoutPos(1, 0), SLayoutPos(1, 1), QStringLiteral("Q"));
     o.overwriteText(QStringLiteral("Z"), 1);
-    o.deleteRange(STextPos(1, 0), STextPos(2, 0), true);
+    o.deleteRange(SLayoutPos(1, 0), SLayoutPos(2, 0), true);
     o.deleteBoxRegion(1, 1, 2, 2, true);
     o.deleteLines(1);
     o.openLine(1, false);
@@ -221,7 +221,7 @@ TEST(EditOps, ReplaceARangeWithAFileInOneUndoStep)
     f.close();
     CViHarness h("|ab\ncd\nef");
     CEditOps o(&h, &h.core(), &h.vi());
-    EXPECT_TRUE(o.replaceWithFile(STextPos(1, 1), STextPos(2, 1), path));
+    EXPECT_TRUE(o.replaceWithFile(SLayoutPos(1, 1), SLayoutPos(2, 1), path));
     EXPECT_EQ(h.text(), QStringLiteral("aX\nYd\nef"));
     EXPECT_EQ(h.undoAll(), 1);
     EXPECT_EQ(h.text(), QStringLiteral("ab\ncd\nef"));
@@ -277,10 +277,10 @@ TEST(EditOps, RuledLinesKeepTheirColumn)
             o.insertString(text);
             break;
         case Replace:
-            o.replaceRange(STextPos(1, r.from), STextPos(1, r.to), text);
+            o.replaceRange(SLayoutPos(1, r.from), SLayoutPos(1, r.to), text);
             break;
         case Delete:
-            o.deleteRange(STextPos(1, r.from), STextPos(1, r.to), false);
+            o.deleteRange(SLayoutPos(1, r.from), SLayoutPos(1, r.to), false);
             break;
         }
         EXPECT_EQ(h.textWithCaret().toStdString(), std::string(r.after)) << r.before << " " << r.text;

@@ -120,7 +120,7 @@ TEST(ExTable, AddressErrorsChangeNothing)
     // A typed range before a command that takes none does nothing; with a
     // stream selection the selection is the range of a line command.
     CViHarness s("|1\n2\n3\n4");
-    s.core().selectRange(STextPos(2, 0), STextPos(3, 1), true, false);
+    s.core().selectRange(SLayoutPos(2, 0), SLayoutPos(3, 1), true, false);
     s.keys(viKeys(":d<CR>"));
     EXPECT_EQ(s.text(), QStringLiteral("1\n4"));
 }

@@ -164,13 +164,13 @@ TEST(ExCommandLine, PrefillsAndDisplay)
 {
     CViHarness h("|1\n2\n3\n4");
     h.settings().bools[GB::lgrAutoInput] = 1;
-    h.core().selectRange(STextPos(1, 0), STextPos(3, 1), true, false);
+    h.core().selectRange(SLayoutPos(1, 0), SLayoutPos(3, 1), true, false);
     h.keys(viKeys(":"));
     EXPECT_EQ(h.vi().commandLine, QStringLiteral(":'<,'>"));
     h.keys(viKeys("<Esc>"));
     CViHarness d("|1\n2\n3\n4");
     d.settings().bools[GB::dblColonToAutoNum] = 1;
-    d.core().selectRange(STextPos(2, 0), STextPos(3, 1), true, false);
+    d.core().selectRange(SLayoutPos(2, 0), SLayoutPos(3, 1), true, false);
     d.keys(viKeys("::"));
     EXPECT_EQ(d.vi().commandLine, QStringLiteral(":2,3"));
     d.keys(viKeys("<Esc>"));

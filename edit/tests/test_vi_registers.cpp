@@ -58,11 +58,11 @@ TEST(ViRegisters, LastTwoLinesDeletedByCountGoToRegisterOne)
 TEST(ViRegisters, CharacterwiseYankBetweenLineStartsIsLinewise)
 {
     CViHarness h("|ab\ncd\n\nef");
-    h.vi().yankRange(STextPos(1, 0), STextPos(3, 0), false, false);
+    h.vi().yankRange(SLayoutPos(1, 0), SLayoutPos(3, 0), false, false);
     EXPECT_EQ(h.vi().unnamedRegister().kind, 1);
     EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("ab\ncd\n"));
     EXPECT_EQ(h.vi().message, QStringLiteral("2 lines yanked."));
-    h.vi().yankRange(STextPos(1, 1), STextPos(3, 0), false, false);
+    h.vi().yankRange(SLayoutPos(1, 1), SLayoutPos(3, 0), false, false);
     EXPECT_EQ(h.vi().unnamedRegister().kind, 0);
     // '}' is a line-wise motion: the empty line is taken too.
     h.keys(viKeys("y}"));

@@ -20,7 +20,7 @@ namespace {
 // Selects logical [from, to) in the harness (no layout mode).
 void select(CViHarness &h, STextPos from, STextPos to)
 {
-    h.core().selectRange(from, to, true, false);
+    h.core().selectRange(h.core().lineMgr->toLayout(from), h.core().lineMgr->toLayout(to), true, false);
 }
 
 TEST(ConvertSelection, WholeDocumentWithoutSelectionIsOneUndoStep)
@@ -29,8 +29,8 @@ TEST(ConvertSelection, WholeDocumentWithoutSelectionIsOneUndoStep)
     EXPECT_TRUE(convertSelection(&h, &h.core(), 4));
     EXPECT_EQ(h.text(), QStringLiteral("ガギ\nabc\nパ"));
     EXPECT_EQ(h.core().selectionKind, SelectionStream);
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 1));  // follows the shorter text
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(3, 1));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(3, 1));  // follows the shorter text
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(3, 1));
     EXPECT_TRUE(h.engine().isModified());
     EXPECT_EQ(h.undoAll(), 1);
     EXPECT_EQ(h.text(), QStringLiteral("ｶﾞｷﾞ\nabc\nﾊﾟ"));
@@ -42,8 +42,8 @@ TEST(ConvertSelection, StreamSelectionOnlyAndEndFollowsLength)
     select(h, STextPos(1, 1), STextPos(2, 2));
     EXPECT_TRUE(convertSelection(&h, &h.core(), 14));
     EXPECT_EQ(h.text(), QStringLiteral("a  b  c\nx  y"));
-    EXPECT_EQ(h.core().getSelStart(), STextPos(1, 1));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(2, 3));
+    EXPECT_EQ(h.core().getSelStart(), SLayoutPos(1, 1));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(2, 3));
     EXPECT_EQ(h.undoAll(), 1);
 }
 
@@ -362,7 +362,7 @@ TEST(ViewInfo, NumbersOfABox)
 TEST(ViewInfo, SelectionStatistics)
 {
     CViHarness h(QStringLiteral("|ab\ncd\nef"));
-    h.core().selectRange(STextPos(1, 0), STextPos(3, 0), true, false);
+    h.core().selectRange(SLayoutPos(1, 0), SLayoutPos(3, 0), true, false);
     EXPECT_TRUE(showSelectionStatistics(&h, &h.core()));
     EXPECT_EQ(h.status, QStringLiteral("行数：2、バイト数（含改行）：6、文字数（除改行）：4"));
     EXPECT_EQ(h.clipboard, h.status);
@@ -401,7 +401,7 @@ TEST(AddRecord, Fields)
               QStringLiteral("## table\n## field no seq\n## field date default=((today))\n"
                              "## field who select=alice,bob\nno, date, who\n007, 23/01/02, bob\n008, ")
                   + today + QStringLiteral(", alice\n## endtable\n"));
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(7, 0));
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(7, 0));
     EXPECT_EQ(h.undoAll(), 1);
 
     const struct {

@@ -158,7 +158,7 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
 
     // A multi-line paste that opens a comment, through the narrow pane.
     heard.clear();
-    STextPos paste(panes[0]->layoutLineOf(4), 2);
+    SLayoutPos paste(panes[0]->layoutLineOf(4), 2);
     ASSERT_TRUE(panes[0]->insertText(paste, QStringLiteral("/* pasted\nlines\nhere ")));
     expectCurrent("multi-line paste", true);
     ASSERT_EQ(heard.size(), 1u);
@@ -220,7 +220,8 @@ TEST_F(ChangeEventTest, EveryKindOfChangeKeepsPanesColoursAndFlagCurrent)
     EXPECT_EQ(undone, 5);
     while (engine().canRedo()) {
         heard.clear();
-        ASSERT_TRUE(panes[1]->redo(cursor));
+        SLayoutPos layoutCursor;
+        ASSERT_TRUE(panes[1]->redo(layoutCursor));
         expectCurrent("redo", true);
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].reason, ETextChangeReason::Redo);

@@ -952,31 +952,24 @@ TEST_F(FramesTest, SplitCommandsToggleAndEditsInOnePaneShowInTheOther)
     up->lineMgr()->rebuild(true, 9, true, true);
     down->lineMgr()->rebuild(true, 6, true, true);
     // The lower pane's cursor stands on logical line 3.
-    STextPos lowerCaret(3, 2);
-    down->lineMgr()->logicalToLayoutPos(lowerCaret);
-    down->viewCore().setCursorPos(lowerCaret);
+    down->viewCore().setCursorPos(down->lineMgr()->toLayout(STextPos(3, 2)));
 
     // Typing two lines in the upper pane: the lower pane's layout lines are
     // repaired and its cursor stays on the same text.
-    STextPos at(1, 4);
-    up->lineMgr()->logicalToLayoutPos(at);
-    up->viewCore().setCursorPos(at);
+    up->viewCore().setCursorPos(up->lineMgr()->toLayout(STextPos(1, 4)));
     ASSERT_TRUE(up->viewCore().insertAtCursor(QStringLiteral("NEW\nLINES\n")));
     EXPECT_EQ(layoutOf(down->lineMgr()), freshLayoutOf(down->lineMgr()));
     EXPECT_TRUE(layoutOf(down->lineMgr()).startsWith("1:one NE|1:W|2:LINES|3:two th|"))
         << layoutOf(down->lineMgr()).toStdString();
-    STextPos caret = down->viewCore().getCursorPos();
-    down->lineMgr()->layoutToLogicalPos(caret);
-    EXPECT_EQ(caret, STextPos(5, 2));
+    EXPECT_EQ(down->lineMgr()->toLogical(down->viewCore().getCursorPos()), STextPos(5, 2));
 
     // Deleting over lines in the lower pane shows in the upper one; undo too.
-    STextPos from(1, 0), to(4, 0);
-    down->lineMgr()->logicalToLayoutPos(from);
-    down->lineMgr()->logicalToLayoutPos(to);
+    SLayoutPos from = down->lineMgr()->toLayout(STextPos(1, 0));
+    const SLayoutPos to = down->lineMgr()->toLayout(STextPos(4, 0));
     ASSERT_TRUE(down->lineMgr()->deleteText(from, to));
     EXPECT_EQ(layoutOf(up->lineMgr()), freshLayoutOf(up->lineMgr()));
     EXPECT_TRUE(layoutOf(up->lineMgr()).startsWith("1:short|2:last "));
-    STextPos cursor(1, 0);
+    SLayoutPos cursor(1, 0);
     ASSERT_TRUE(up->lineMgr()->undo(cursor));
     EXPECT_EQ(layoutOf(down->lineMgr()), freshLayoutOf(down->lineMgr()));
     const QString edited = wholeText(c->engine());

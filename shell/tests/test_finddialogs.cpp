@@ -59,9 +59,9 @@ CZnView *newView(const QString &text)
     CZnDoc *doc = mgr().newDocument();
     CZnView *v = mgr().firstTextView(doc);
     EXPECT_TRUE(v);
-    STextPos at(1, 0);
+    SLayoutPos at(1, 0);
     v->lineMgr()->insertText(at, text);
-    v->viewCore().setCursorPos(STextPos(1, 0));
+    v->viewCore().setCursorPos(SLayoutPos(1, 0));
     return v;
 }
 
@@ -264,14 +264,14 @@ TEST_F(FindDialogs, FindDialogFindsHighlightsAndStoresItsOptions)
 
     // "ﾏｯﾁ強調" sets the pattern and the highlight and leaves the caret
     v->viewCore().cancelSelection();
-    v->viewCore().setCursorPos(STextPos(1, 1));
+    v->viewCore().setCursorPos(SLayoutPos(1, 1));
     withDialog<CFindDlg>([v] { runFindDialog(v); },
                          [](CFindDlg &d) {
                              d.patternBox()->setEditText("foo");
                              d.button(1005)->click();
                              EXPECT_FALSE(d.isVisible());
                          });
-    EXPECT_EQ(v->viewCore().getCursorPos(), STextPos(1, 1));
+    EXPECT_EQ(v->viewCore().getCursorPos(), SLayoutPos(1, 1));
     EXPECT_TRUE(app()->highlightAllMatches);
     EXPECT_EQ(programSearchPattern().patternText(), "foo");
     EXPECT_EQ(app()->lastSearchText, "foo");

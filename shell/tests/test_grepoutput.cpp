@@ -30,7 +30,7 @@ QString viewText(QWidget *w)
     auto *v = qobject_cast<CZnView *>(w);
     QString out;
     if (v && v->lineMgr())
-        v->lineMgr()->getText(STextPos(1, 0), v->lineMgr()->endPos(), out, nullptr, false, false);
+        v->lineMgr()->getText(SLayoutPos(1, 0), v->lineMgr()->endPos(), out, nullptr, false, false);
     return out;
 }
 

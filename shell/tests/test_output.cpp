@@ -43,7 +43,7 @@ QString viewText(QWidget *w)
     auto *v = qobject_cast<CZnView *>(w);
     QString out;
     if (v && v->lineMgr())
-        v->lineMgr()->getText(STextPos(1, 0), v->lineMgr()->endPos(), out, nullptr, false, false);
+        v->lineMgr()->getText(SLayoutPos(1, 0), v->lineMgr()->endPos(), out, nullptr, false, false);
     return out;
 }
 
@@ -146,7 +146,7 @@ TEST_F(OutputTest, GrepOutputKeepsTheActiveFrameAndOrdinaryOutputComesForward)
     EXPECT_EQ(app()->getOutputLine(2), "again");
     app()->setOutputCursor(3, 2);
     auto *v = qobject_cast<CZnView *>(app()->outputView.data());
-    EXPECT_EQ(v->viewCore().getCursorPos(), STextPos(2, 2));
+    EXPECT_EQ(v->viewCore().getCursorPos(), SLayoutPos(2, 2));
     app()->beginOutputBlock();
     app()->appendOutput("a\nb\n", false, false);
     app()->endOutputBlock();
@@ -286,7 +286,7 @@ TEST_F(OutputTest, ActivateViewFromTokenFindsOnlyOpenViews)
     ASSERT_NE(id, 0u);
     mgr().newDocument();
     EXPECT_TRUE(app()->activateViewFromToken(QStringLiteral("%1 3 5").arg(id, 8, 16, QLatin1Char('0'))));
-    EXPECT_EQ(v->viewCore().getCursorPos(), STextPos(3, 5));
+    EXPECT_EQ(v->viewCore().getCursorPos(), SLayoutPos(3, 5));
     EXPECT_FALSE(app()->activateViewFromToken("00000000 1 0"));
     EXPECT_FALSE(app()->activateViewFromToken("zz 1 0"));
     mgr().closeDocument(doc, false);

@@ -73,15 +73,15 @@ TEST(SplitShot, MainWindowWithTwoPanes)
     CZnView *up = child->viewAt(0, 0)->textView();
     CZnView *down = child->viewAt(1, 0)->textView();
     up->setTopLine(0);
-    up->viewCore().setCursorPos(STextPos(4, 16));
+    up->viewCore().setCursorPos(SLayoutPos(4, 16));
     down->setTopLine(6);
-    down->viewCore().setCursorPos(STextPos(15, 0));
+    down->viewCore().setCursorPos(SLayoutPos(15, 0));
     frame->activateWindow();
     QApplication::setActiveWindow(frame);
     down->setFocus();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    EXPECT_EQ(down->bracketPartnerPos(), STextPos(17, 0));
+    EXPECT_EQ(down->bracketPartnerPos(), SLayoutPos(17, 0));
     const QPixmap pix = frame->grab();
     ASSERT_TRUE(pix.save(QDir(qEnvironmentVariable("ZN_SCREENSHOT_DIR")).filePath("view-split.png")));
 }

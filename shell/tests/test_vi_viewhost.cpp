@@ -64,7 +64,7 @@ protected:
 TEST_F(ViViewHostTest, EscInCommandModeClosesTheArgumentList)
 {
     open("int f(int a);\nf(\n");
-    view->showArgListWindow(STextPos(2, 2), QStringLiteral("int f(int a)\n"));
+    view->showArgListWindow(SLayoutPos(2, 2), QStringLiteral("int f(int a)\n"));
     ASSERT_TRUE(view->argListShown());
     app()->viEngine()->sendKeys(QString(QChar(0x1B)));
     EXPECT_FALSE(view->argListShown());

@@ -578,7 +578,7 @@ bool CChildFrame::splitRow()
             lv->setTopLine(top);
             if (lv->lineMgr()) {
                 const int line = std::min(lv->viewCore().topLine() + 1, lv->lineMgr()->lastLine());
-                lv->viewCore().setCursorPos(STextPos(std::max(1, line), 0));
+                lv->viewCore().setCursorPos(SLayoutPos(std::max(1, line), 0));
             }
         }
     }

@@ -347,7 +347,7 @@ void stepToDifference(CViewPane *pane, bool forward)
         if (n < 1)
             return;
     }
-    core.setCursorPos(STextPos(n, 0));
+    core.setCursorPos(SLayoutPos(n, 0));
     v->ensureCursorVisible();
     v->redraw();
     v->syncLinkedScroll();
@@ -376,7 +376,7 @@ void installCompareCommands(CViewPane *pane)
         const int line = pane->textView()->viewCore().getCursorPos().line;
         if (CDocManager *dm = CDocManager::instance())
             dm->activate(other->document());
-        other->textView()->viewCore().setCursorPos(STextPos(line, 0));
+        other->textView()->viewCore().setCursorPos(SLayoutPos(line, 0));
         other->textView()->ensureCursorVisible();
         other->setFocus();
     });

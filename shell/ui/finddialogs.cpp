@@ -144,13 +144,11 @@ void replacementProc(const CSearchPattern &pattern, QString &out, const QString 
 bool replaceLogical(CZnView *v, const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
 {
     CViewLineMgr *m = v->lineMgr();
-    STextPos f = from, t = to;
-    m->logicalToLayoutPos(f);
-    m->logicalToLayoutPos(t);
     v->viewCore().cancelSelection();
-    if (!m->replaceText(f, t, newEnd, text))
+    SLayoutPos end;
+    if (!m->replaceText(m->toLayout(from), m->toLayout(to), end, text))
         return false;
-    m->layoutToLogicalPos(newEnd);
+    newEnd = m->toLogical(end);
     return true;
 }
 
@@ -214,8 +212,7 @@ int replaceInSelection(CZnView *v, CSearchPattern &pat, const CReplaceDlg &dlg, 
             break;
         STextPos a, b;
         if (!v->selectionRange(a, b)) {
-            a = v->viewCore().getCursorPos();
-            v->lineMgr()->layoutToLogicalPos(a);
+            a = v->lineMgr()->toLogical(v->viewCore().getCursorPos());
             b = a;
         }
         if (e.marks[MarkInternal] < a)

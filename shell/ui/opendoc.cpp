@@ -823,8 +823,8 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
             const std::vector<CChildFrame *> frames = framesOf(active);
             CViewPane *pane = frames.empty() ? nullptr : frames.front()->activeView();
             if (pane && pane->textView() && pane->textView()->lineMgr()) {
-                STextPos caret = pane->textView()->viewCore().getCursorPos();
-                pane->textView()->lineMgr()->layoutToLogicalPos(caret);
+                const STextPos caret =
+                    pane->textView()->lineMgr()->toLogical(pane->textView()->viewCore().getCursorPos());
                 origin.valid = true;
                 origin.process = quint32(QCoreApplication::applicationPid());
                 origin.view = quint32(active->id());
@@ -869,8 +869,7 @@ void CDocManager::gotoPosition(CZnDoc *doc, int line, int offset)
         return;
     STextPos p(line, std::max(0, offset));
     p = doc->engine()->clampPosition(p);
-    view->lineMgr()->logicalToLayoutPos(p);
-    view->viewCore().setCursorPos(p);
+    view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
     view->ensureCursorVisible();
     view->redraw();
     Q_EMIT view->cursorMoved();
@@ -888,8 +887,7 @@ bool CDocManager::caretOf(const CZnDoc *doc, STextPos &out) const
     CZnView *view = firstTextView(doc);
     if (!view || !view->lineMgr())
         return false;
-    out = view->viewCore().getCursorPos();
-    view->lineMgr()->layoutToLogicalPos(out);
+    out = view->lineMgr()->toLogical(view->viewCore().getCursorPos());
     return true;
 }
 

@@ -110,7 +110,7 @@ void COutputEditCtrl::appendAtEnd(const QString &text)
     CViewLineMgr *m = lineMgr();
     if (!m || text.isEmpty())
         return;
-    STextPos p = m->endPos();
+    SLayoutPos p = m->endPos();
     m->insertText(p, text);
     viewCore().setCursorPos(m->endPos());
     afterChange();
@@ -121,7 +121,7 @@ void COutputEditCtrl::insertAtCursor(const QString &text)
     CViewLineMgr *m = lineMgr();
     if (!m || text.isEmpty())
         return;
-    STextPos p = viewCore().getCursorPos();
+    SLayoutPos p = viewCore().getCursorPos();
     m->insertText(p, text);
     viewCore().setCursorPos(p);
     afterChange();
@@ -131,7 +131,7 @@ QString COutputEditCtrl::getText() const
 {
     QString out;
     if (CViewLineMgr *m = lineMgr())
-        m->getText(STextPos(1, 0), m->endPos(), out, nullptr, false, false);
+        m->getText(SLayoutPos(1, 0), m->endPos(), out, nullptr, false, false);
     return out;
 }
 
@@ -411,10 +411,10 @@ void COutputBar::clear()
     if (m) {
         CViewCore &core = m_pane->viewCore();
         core.cancelSelection();
-        STextPos from(1, 0);
+        SLayoutPos from(1, 0);
         m->deleteText(from, m->endPos());
         core.updateScrollBars();
-        core.setCursorPos(STextPos(1, 0));
+        core.setCursorPos(SLayoutPos(1, 0));
     }
     m_pane->viewport()->update();
 }
@@ -456,8 +456,7 @@ void COutputBar::tagJumpAtCursor()
         return;
     const int line = m_pane->viewCore().getCursorPos().line;
     tagJump(m_pane, line, [m](int layoutLine) {
-        STextPos p(layoutLine, 0);
-        m->layoutToLogicalPos(p);
+        const STextPos p = m->toLogical(SLayoutPos(layoutLine, 0));
         QString text;
         if (CEditEngine *e = m->getEngine())
             e->getLineString(p.line, text);

@@ -347,7 +347,7 @@ public:
         line = offset = 0;
         onUi([&] {
             if (CZnView *v = scriptViewOf(view)) {
-                const STextPos p = v->viewCore().getCursorPos();
+                const SLayoutPos p = v->viewCore().getCursorPos();
                 line = p.line;
                 offset = p.offset;
                 ok = true;
@@ -360,7 +360,7 @@ public:
         onUi([&] {
             if (CZnView *v = scriptViewOf(view); v && v->getEditEngine()) {
                 const int n = qBound(1, line, qMax(1, v->getEditEngine()->lineCount()));
-                v->viewCore().setCursorPos(STextPos(n, qMax(0, offset)));
+                v->viewCore().setCursorPos(SLayoutPos(n, qMax(0, offset)));
                 v->ensureCursorVisible();
                 v->viewport()->update();
             }

@@ -87,8 +87,8 @@ void replaceWholeDocument(CViewViHost *host, const QString &text)
         return;
     c->cancelSelection();
     CEditOps ops(host, c);
-    ops.replaceText(STextPos(1, 0), m->endPos(), text);
-    c->setCursorPos(STextPos(1, 0));
+    ops.replaceText(SLayoutPos(1, 0), m->endPos(), text);
+    c->setCursorPos(SLayoutPos(1, 0));
     afterRuledEdit(host);
 }
 
@@ -96,7 +96,7 @@ QString wholeDocumentText(CViewCore *c)
 {
     QString text;
     if (CViewLineMgr *m = c ? c->getLineMgr() : nullptr)
-        m->getText(STextPos(1, 0), m->endPos(), text);
+        m->getText(SLayoutPos(1, 0), m->endPos(), text);
     return text;
 }
 

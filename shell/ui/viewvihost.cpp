@@ -95,28 +95,25 @@ CViewCore *CViewViHost::viewCore()
 
 // vi's '' position lives in the view core (as a logical position), where
 // the page commands keep it too.
-STextPos CViewViHost::prevContextPos() const
+SLayoutPos CViewViHost::prevContextPos() const
 {
     CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
     if (!m)
         return IViHost::prevContextPos();
-    STextPos p = m_view->viewCore().prevContextPos;
+    const STextPos p = m_view->viewCore().prevContextPos;
     if (p.line > 0)
-        m->logicalToLayoutPos(p);
-    return p;
+        return m->toLayout(p);
+    return SLayoutPos(p.line, p.offset);
 }
 
-void CViewViHost::setPrevContextPos(const STextPos &pos)
+void CViewViHost::setPrevContextPos(const SLayoutPos &pos)
 {
     CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
     if (!m) {
         IViHost::setPrevContextPos(pos);
         return;
     }
-    STextPos p = pos;
-    if (p.line > 0)
-        m->layoutToLogicalPos(p);
-    m_view->viewCore().prevContextPos = p;
+    m_view->viewCore().prevContextPos = pos.line > 0 ? m->toLogical(pos) : STextPos(pos.line, pos.offset);
 }
 
 CViewCursor *CViewViHost::viCursor()
@@ -567,7 +564,7 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
         }
         // A filter: the lines go through the command and are replaced by its output.
         CViewLineMgr *m = c->getLineMgr();
-        STextPos from(args.firstViewLine, 0), to(args.lastViewLine + 1, 0);
+        SLayoutPos from(args.firstViewLine, 0), to(args.lastViewLine + 1, 0);
         if (m->endPos() < to)
             to = m->endPos();
         QString input, out;

@@ -42,8 +42,8 @@ public:
     // IViHost
     CViewCore *viewCore() override;
     CViewCursor *viCursor() override;
-    STextPos prevContextPos() const override;
-    void setPrevContextPos(const STextPos &pos) override;
+    SLayoutPos prevContextPos() const override;
+    void setPrevContextPos(const SLayoutPos &pos) override;
     bool isEditable() const override;
     QString documentTitle() const override;
     // The file of the view active before this one (its title without a path).

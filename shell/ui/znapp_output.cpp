@@ -58,7 +58,7 @@ public:
             return;
         CViewCore &core = v->viewCore();
         core.cancelSelection();
-        STextPos at = m->endPos();
+        SLayoutPos at = m->endPos();
         m->insertText(at, text);
         core.setCursorPos(at);
         core.updateScrollBars();
@@ -184,9 +184,9 @@ void CZnApp::clearOutput(bool forGrep)
     if (!m)
         return;
     v->viewCore().cancelSelection();
-    STextPos from(1, 0);
+    SLayoutPos from(1, 0);
     m->deleteText(from, m->endPos());
-    v->viewCore().setCursorPos(STextPos(1, 0));
+    v->viewCore().setCursorPos(SLayoutPos(1, 0));
     v->viewCore().updateScrollBars();
     v->redraw();
     if (CZnDoc *doc = docOfView(v))
@@ -267,7 +267,7 @@ void CZnApp::setOutputCursor(int column, int line)
     v->invalidateCursor(true);
     int col = column;
     const int offset = m->columnToOffset(line, col);
-    v->viewCore().setCursorPos(STextPos(line, offset));
+    v->viewCore().setCursorPos(SLayoutPos(line, offset));
     v->invalidateCursor(true);
     v->ensureCursorVisible(true);
 }

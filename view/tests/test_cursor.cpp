@@ -242,18 +242,18 @@ TEST(Cursor, WordBackwardAndWordEnd)
     CViewCursor &c = f.cur;
     c.moveTo(2, 0);
     c.viWordBackward(1);
-    EXPECT_EQ(c.pos(), STextPos(1, 6));
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 6));
     c.viWordBackward(1);
-    EXPECT_EQ(c.pos(), STextPos(1, 0));
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 0));
     c.viWordEnd(1);
-    EXPECT_EQ(c.pos(), STextPos(1, 4));
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 4));
     c.viWordEnd(1);
-    EXPECT_EQ(c.pos(), STextPos(1, 9));
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 9));
     c.viWordEnd(1);
-    EXPECT_EQ(c.pos(), STextPos(2, 4));
+    EXPECT_EQ(c.pos(), SLayoutPos(2, 4));
     c.moveTo(1, 7);
     EXPECT_TRUE(c.moveToWordStart());
-    EXPECT_EQ(c.pos(), STextPos(1, 6));
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 6));
     EXPECT_FALSE(c.moveToWordStart());
 }
 
@@ -272,7 +272,7 @@ TEST(Cursor, ParagraphsBracesAndDocumentEnds)
     EXPECT_TRUE(c.nextLabelLine(1));
     EXPECT_EQ(c.line, 10);
     EXPECT_TRUE(c.moveToDocEnd(false));
-    EXPECT_EQ(c.pos(), STextPos(11, 0));
+    EXPECT_EQ(c.pos(), SLayoutPos(11, 0));
     EXPECT_TRUE(c.moveToDocStart());
     EXPECT_FALSE(c.moveToDocStart());
 }
@@ -294,14 +294,14 @@ TEST(Cursor, NextAndPreviousCell)
 {
     SFix f(QStringLiteral("a,\"b,c\",d\nxx,yy\n"));
     CViewCursor &c = f.cur;
-    const STextPos forward[] = {{1, 2}, {1, 8}, {2, 0}, {2, 3}, {3, 0}};
-    for (const STextPos &p : forward) {
+    const SLayoutPos forward[] = {{1, 2}, {1, 8}, {2, 0}, {2, 3}, {3, 0}};
+    for (const SLayoutPos &p : forward) {
         c.nextCell(1);
         EXPECT_EQ(c.pos(), p);
     }
     EXPECT_FALSE(c.nextCell(1));
-    const STextPos backward[] = {{2, 3}, {2, 0}, {1, 8}, {1, 2}, {1, 0}};
-    for (const STextPos &p : backward) {
+    const SLayoutPos backward[] = {{2, 3}, {2, 0}, {1, 8}, {1, 2}, {1, 0}};
+    for (const SLayoutPos &p : backward) {
         c.prevCell(1);
         EXPECT_EQ(c.pos(), p);
     }
@@ -309,7 +309,7 @@ TEST(Cursor, NextAndPreviousCell)
     // From inside a cell, back to its own start.
     c.moveTo(1, 5);
     c.prevCell(1);
-    EXPECT_EQ(c.pos(), STextPos(1, 2));
+    EXPECT_EQ(c.pos(), SLayoutPos(1, 2));
 }
 
 TEST(Cursor, StepsThroughAlignedCells)

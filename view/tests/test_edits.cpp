@@ -26,17 +26,17 @@ TEST(Edits, TypingIntoAWrappedLineMovesTheOverflow)
     m.setLayoutParams(testParams());
     m.rebuild(true, 10);
     ASSERT_EQ(m.lineCount(), 3);  // 10 + 10 with the newline + next
-    STextPos p(1, 0);
+    SLayoutPos p(1, 0);
     ASSERT_TRUE(m.insertText(p, QStringLiteral("XY")));
-    EXPECT_EQ(p, STextPos(1, 2));
+    EXPECT_EQ(p, SLayoutPos(1, 2));
     EXPECT_EQ(m.lineCount(), 4);
     EXPECT_EQ(toStd(m.getLineString(2)), "ijklmnopqr");
     EXPECT_EQ(toStd(m.getLineString(3)), "st\n");
     EXPECT_TABLE_CURRENT(m);
     // A newline splits the logical line; the lines below are renumbered.
-    STextPos q(2, 5);
+    SLayoutPos q(2, 5);
     ASSERT_TRUE(m.insertText(q, QStringLiteral("\n")));
-    EXPECT_EQ(q, STextPos(3, 0));
+    EXPECT_EQ(q, SLayoutPos(3, 0));
     EXPECT_EQ(m.logicalLineOf(m.lineCount()), 3);
     EXPECT_TABLE_CURRENT(m);
 }
@@ -49,7 +49,7 @@ TEST(Edits, NewlineInAFoldHeadKeepsTheFold)
     m.rebuild(true, 10);
     const int head = m.lastSegmentOf(m.layoutLineOf(2));
     ASSERT_TRUE(m.foldLines(head, m.layoutLineOf(6) - 1));  // hides 3-5
-    STextPos p(m.layoutLineOf(2), 3);
+    SLayoutPos p(m.layoutLineOf(2), 3);
     ASSERT_TRUE(m.insertText(p, QStringLiteral("\n")));
     // The new second half of line 2 (now line 3) heads the fold over 4-6.
     const int newHead = m.lastSegmentOf(m.layoutLineOf(3));
@@ -67,10 +67,10 @@ TEST(Edits, InsertOnASpacerLineGoesToTheNextTextLine)
     m.rebuild(true, -1);
     m.insertRecord(1, SLayoutLine());
     m.insertRecord(1, SLayoutLine());
-    STextPos p(3, 0);
+    SLayoutPos p(3, 0);
     ASSERT_TRUE(m.insertText(p, QStringLiteral("X")));
     EXPECT_EQ(toStd(e->lineString(2)), "Xb\n");
-    EXPECT_EQ(p, STextPos(2, 1));
+    EXPECT_EQ(p, SLayoutPos(2, 1));
     EXPECT_EQ(m.lineCount(), 3);  // the spacer run was laid out anew
 }
 
@@ -132,21 +132,21 @@ TEST(Edits, UndoAndRedoKeepTheTableCurrent)
     for (int step = 0; step < 400; ++step) {
         const int op = int(rng() % 5);
         const int lines = m.lineCount();
-        STextPos p(1 + int(rng() % unsigned(lines)), 0);
+        SLayoutPos p(1 + int(rng() % unsigned(lines)), 0);
         p.offset = int(rng() % unsigned(std::max(1, m.lineLength(p.line))));
         if (op <= 1) {
             const QString ins = inserts[rng() % 4];
             m.insertText(p, ins);
             ++edits;
         } else if (op == 2) {
-            STextPos to(std::min(lines, p.line + int(rng() % 3)), 2);
+            SLayoutPos to(std::min(lines, p.line + int(rng() % 3)), 2);
             if (p < to && m.deleteText(p, to))
                 ++edits;
         } else if (op == 3 && m.canUndo()) {
-            STextPos c(1, 0);
+            SLayoutPos c(1, 0);
             ASSERT_TRUE(m.undo(c));
         } else if (m.canRedo()) {
-            STextPos c(1, 0);
+            SLayoutPos c(1, 0);
             ASSERT_TRUE(m.redo(c));
         }
         ASSERT_EQ(dumpTable(m), freshTable(m)) << "step " << step << " op " << op;
@@ -157,7 +157,7 @@ TEST(Edits, UndoAndRedoKeepTheTableCurrent)
     }
     EXPECT_GT(edits, 20);
     while (m.canUndo()) {
-        STextPos c(1, 0);
+        SLayoutPos c(1, 0);
         m.undo(c);
     }
     EXPECT_EQ(toStd(e->text()), toStd(numbered(30)));
@@ -190,7 +190,7 @@ TEST(Edits, DeletingLinesTakesTheirImageRowsAlong)
     m.imageHeightProvider = [&](int line) { return e->lineString(line).startsWith(QStringLiteral("{{")) ? 25 : 0; };
     m.rebuild(true, -1);
     EXPECT_EQ(dumpTable(m), "1:0+2 2:0+2 3:0+8 0:0+0I 0:0+0I 0:0+0I 4:0+2 5:0+8 0:0+0I 0:0+0I 0:0+0I ");
-    STextPos from(m.layoutLineOf(3), 0);
+    SLayoutPos from(m.layoutLineOf(3), 0);
     ASSERT_TRUE(m.deleteText(from, m.endPos()));
     EXPECT_EQ(dumpTable(m), "1:0+2 2:0+2 ");
     EXPECT_TABLE_CURRENT(m);
@@ -203,7 +203,7 @@ TEST(Edits, EnterNearTheTopShiftsLaterLinesLazily)
     m.setLayoutParams(testParams());
     m.rebuild(true, 10);
     const int before = m.lineCount();
-    STextPos p(3, 2);
+    SLayoutPos p(3, 2);
     ASSERT_TRUE(m.insertText(p, QStringLiteral("\n")));
     // The gap stands at the edit; the records behind it read renumbered.
     EXPECT_LT(m.table().gapPosition(), 10);
@@ -236,29 +236,29 @@ TEST(Edits, SplitAndSwapCells)
     CViewLineMgr m(e.get());
     SLayoutParams p = testParams();
     m.setLayoutParams(p);
-    STextPos pos(1, 3);                   // in the middle cell
+    SLayoutPos pos(1, 3);                 // in the middle cell
     EXPECT_FALSE(m.swapCell(pos, true));  // only in the cell view mode
     p.csvViewMode = true;
     m.setLayoutParams(p);
     ASSERT_TRUE(m.swapCell(pos, true));
     EXPECT_EQ(toStd(e->lineString(1)), "aa,cc,bb\n");
-    EXPECT_EQ(pos, STextPos(1, 6));  // the cursor follows bb
-    STextPos last(1, 7);
+    EXPECT_EQ(pos, SLayoutPos(1, 6));  // the cursor follows bb
+    SLayoutPos last(1, 7);
     EXPECT_FALSE(m.swapCell(last, true));
     EXPECT_EQ(toStd(e->lineString(1)), "aa,cc,bb\n");
     ASSERT_TRUE(m.swapCell(last, false));
     EXPECT_EQ(toStd(e->lineString(1)), "aa,bb,cc\n");
-    EXPECT_EQ(last, STextPos(1, 3));
+    EXPECT_EQ(last, SLayoutPos(1, 3));
     // A cell that begins with an apostrophe is closed and reopened.
-    ASSERT_TRUE(m.splitCell(STextPos(2, 2)));
+    ASSERT_TRUE(m.splitCell(SLayoutPos(2, 2)));
     EXPECT_EQ(toStd(e->lineString(2)), "'x','1,y\n");
-    ASSERT_TRUE(m.splitCell(STextPos(1, 1)));
+    ASSERT_TRUE(m.splitCell(SLayoutPos(1, 1)));
     EXPECT_EQ(toStd(e->lineString(1)), "a,a,bb,cc\n");
     // Split at one column over several lines: one undo step.
     m.splitCellsInColumn(3, 4, 2);
     EXPECT_EQ(toStd(e->lineString(3)), "r,1\n");
     EXPECT_EQ(toStd(e->lineString(4)), "r,2\n");
-    STextPos c(1, 0);
+    SLayoutPos c(1, 0);
     ASSERT_TRUE(m.undo(c));
     EXPECT_EQ(toStd(e->lineString(3)), "r1\n");
     EXPECT_EQ(toStd(e->lineString(4)), "r2\n");

@@ -144,7 +144,7 @@ TEST(LayoutLines, GroupsOfTheBuiltInSuite)
     EXPECT_EQ(toStd(m.getLineString(2)), "aa\n");
     EXPECT_EQ(toStd(m.getLineString(3)), "1234567890");
     EXPECT_EQ(toStd(m.getLineString(4)), "12345\n");
-    STextPos p(1, 0);
+    SLayoutPos p(1, 0);
     m.insertText(p, QStringLiteral("x"));
     EXPECT_EQ(m.lineCount(), 4);
     EXPECT_EQ(toStd(m.getLineString(1)), "xaaaaaaaaa");
@@ -163,8 +163,8 @@ TEST(LayoutLines, CountsAndEndsAroundTheFinalNewline)
     EXPECT_EQ(m.displayLineCount(), 4);
     EXPECT_EQ(m.lastLine(), 4);
     EXPECT_EQ(m.lastTextLine(), 4);
-    EXPECT_EQ(m.endPos(), STextPos(4, 0));
-    EXPECT_EQ(m.textEndPos(), STextPos(4, 0));
+    EXPECT_EQ(m.endPos(), SLayoutPos(4, 0));
+    EXPECT_EQ(m.textEndPos(), SLayoutPos(4, 0));
 
     auto e2 = makeEngine(QStringLiteral("abcdefghijklmno\nxyz"));
     CViewLineMgr m2(e2.get());
@@ -173,14 +173,14 @@ TEST(LayoutLines, CountsAndEndsAroundTheFinalNewline)
     EXPECT_EQ(m2.lineCount(), 3);
     EXPECT_EQ(m2.displayLineCount(), 3);
     EXPECT_EQ(m2.lastLine(), 3);
-    EXPECT_EQ(m2.endPos(), STextPos(3, 3));
+    EXPECT_EQ(m2.endPos(), SLayoutPos(3, 3));
     // Two image rows and a spacer at the end are not text lines.
     m2.appendRecord(SLayoutLine(0, 0, 0, 0, 0));
     m2.appendRecord(SLayoutLine(0, 0, 0, LayoutFlags::ImageLine, 0));
     m2.appendRecord(SLayoutLine(0, 0, 0, LayoutFlags::ImageLine, 0));
     EXPECT_EQ(m2.lastLine(), 4);
     EXPECT_EQ(m2.lastTextLine(), 3);
-    EXPECT_EQ(m2.textEndPos(), STextPos(3, 3));
+    EXPECT_EQ(m2.textEndPos(), SLayoutPos(3, 3));
 }
 
 TEST(LayoutLines, RecordQueriesOnWrappedLines)
@@ -219,11 +219,13 @@ TEST(LayoutLines, PositionConversions)
     CViewLineMgr m(e.get());
     m.setLayoutParams(testParams());
     struct SRow {
-        STextPos layout, logical, back;
+        SLayoutPos layout;
+        STextPos logical;
+        SLayoutPos back;
     };
     // Outside layout mode nothing converts.
-    STextPos p(5, 0);
-    EXPECT_FALSE(m.layoutToLogicalPos(p));
+    EXPECT_EQ(m.toLogical(SLayoutPos(5, 0)), STextPos(5, 0));
+    EXPECT_EQ(m.toLayout(STextPos(5, 0)), SLayoutPos(5, 0));
     m.rebuild(true, 10);
     const SRow rows[] = {
         {{2, 0}, {1, 10}, {2, 0}},
@@ -233,20 +235,14 @@ TEST(LayoutLines, PositionConversions)
         {{2, kLineEndOffset}, {1, kLineEndOffset}, {2, kLineEndOffset}},
     };
     for (const SRow &r : rows) {
-        STextPos q = r.layout;
-        ASSERT_TRUE(m.layoutToLogicalPos(q));
+        const STextPos q = m.toLogical(r.layout);
         EXPECT_EQ(q, r.logical) << r.layout.line << "," << r.layout.offset;
-        ASSERT_TRUE(m.logicalToLayoutPos(q));
-        EXPECT_EQ(q, r.back) << r.layout.line << "," << r.layout.offset;
+        EXPECT_EQ(m.toLayout(q), r.back) << r.layout.line << "," << r.layout.offset;
     }
     // An offset beyond the text clamps to the end of the last segment's text.
-    STextPos far(1, 40);
-    m.logicalToLayoutPos(far);
-    EXPECT_EQ(far, STextPos(2, 5));
+    EXPECT_EQ(m.toLayout(STextPos(1, 40)), SLayoutPos(2, 5));
     // An offset equal to the first segment's length is the next segment's start.
-    STextPos split(1, 10);
-    m.logicalToLayoutPos(split);
-    EXPECT_EQ(split, STextPos(2, 0));
+    EXPECT_EQ(m.toLayout(STextPos(1, 10)), SLayoutPos(2, 0));
 }
 
 TEST(LayoutLines, SpacerLineConvertsToTheNextTextLine)
@@ -256,12 +252,8 @@ TEST(LayoutLines, SpacerLineConvertsToTheNextTextLine)
     m.setLayoutParams(testParams());
     m.rebuild(true, -1);
     ASSERT_TRUE(m.insertRecord(1, SLayoutLine()));
-    STextPos p(2, 0);
-    m.layoutToLogicalPos(p);
-    EXPECT_EQ(p, STextPos(2, 0));
-    STextPos q(2, 0);
-    m.logicalToLayoutPos(q);
-    EXPECT_EQ(q, STextPos(3, 0));
+    EXPECT_EQ(m.toLogical(SLayoutPos(2, 0)), STextPos(2, 0));
+    EXPECT_EQ(m.toLayout(STextPos(2, 0)), SLayoutPos(3, 0));
     EXPECT_TRUE(m.isNonTextLine(2));
     EXPECT_EQ(m.logicalLineOf(2), 0);
     EXPECT_EQ(toStd(m.getLineString(2)), "");
@@ -300,10 +292,10 @@ TEST(LayoutLines, RawTextJoinsWrappedSegments)
     m.rebuild(true, 10);
     QString out;
     int count = 0;
-    ASSERT_TRUE(m.getText(STextPos(1, 8), STextPos(3, 2), out, &count, true));
+    ASSERT_TRUE(m.getText(SLayoutPos(1, 8), SLayoutPos(3, 2), out, &count, true));
     EXPECT_EQ(toStd(out), "ijklmno\nxy");
     EXPECT_EQ(count, 3);
-    ASSERT_TRUE(m.getText(STextPos(1, 8), STextPos(3, 2), out, &count, false, true));
+    ASSERT_TRUE(m.getText(SLayoutPos(1, 8), SLayoutPos(3, 2), out, &count, false, true));
     EXPECT_EQ(toStd(out), "ijklmno\r\nxy");
 }
 

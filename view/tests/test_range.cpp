@@ -35,7 +35,7 @@ void checkRange(RangeFixture &f, const QString &after, const std::function<void(
     if (f.m().isLayoutMode()) {
         EXPECT_TABLE_CURRENT(f.m());
     }
-    STextPos cursor(1, 0);
+    SLayoutPos cursor(1, 0);
     ASSERT_TRUE(f.m().undo(cursor));
     EXPECT_EQ(f.h.text(), before) << "undo";
     if (f.m().isLayoutMode()) {
@@ -119,7 +119,7 @@ TEST(RangeOps, ReplaceInRange)
         ASSERT_TRUE(p.setPattern(QString::fromUtf8(c.pattern), 0));
         int count = 0;
         checkRange(f, QString::fromUtf8(c.after), [&] {
-            EXPECT_TRUE(f.m().replaceInRange(STextPos(1, 0),
+            EXPECT_TRUE(f.m().replaceInRange(SLayoutPos(1, 0),
                                              f.m().endPos(),
                                              &p,
                                              QString::fromUtf8(c.replacement),
@@ -136,8 +136,8 @@ TEST(RangeOps, ReplaceInRange)
     CSearchPattern p;
     ASSERT_TRUE(p.setPattern(QStringLiteral("a"), 0));
     int count = 0;
-    STextPos from(f.m().layoutLineOf(1) + 1, 0);  // "tart\n": the segment starts after "cherry "
-    STextPos to(f.m().layoutLineOf(2), 3);        // "ban|ana"
+    SLayoutPos from(f.m().layoutLineOf(1) + 1, 0);  // "tart\n": the segment starts after "cherry "
+    SLayoutPos to(f.m().layoutLineOf(2), 3);        // "ban|ana"
     checkRange(f, QStringLiteral("cherry t_rt\nb_nana split\napple\ndate and fig cake\n"), [&] {
         EXPECT_TRUE(f.m().replaceInRange(from, to, &p, QStringLiteral("_"), nullptr, nullptr, nullptr, &count));
     });
@@ -179,9 +179,7 @@ TEST(RangeOps, MarkingAndPatternForwardsConvertLayoutLines)
 
     // "split" lies in the second segment of line 2.
     const QString word = QStringLiteral("split");
-    STextPos from(2, 7), to(2, 12);
-    f.m().logicalToLayoutPos(from);
-    f.m().logicalToLayoutPos(to);
+    const SLayoutPos from = f.m().toLayout(STextPos(2, 7)), to = f.m().toLayout(STextPos(2, 12));
     EXPECT_TRUE(f.m().matchRegexInRange(from, to, word.constData(), int(word.size()), 0, nullptr));
 }
 
@@ -190,13 +188,11 @@ TEST(RangeOps, InsertDocumentAndOpenLines)
     {
         RangeFixture f;
         auto src = makeEngine(QStringLiteral("NEW ONE\nNEW TWO "));
-        STextPos pos(f.m().layoutLineOf(2), 3);  // "ban|ana split"
+        SLayoutPos pos(f.m().layoutLineOf(2), 3);  // "ban|ana split"
         checkRange(f, QStringLiteral("cherry tart\nbanNEW ONE\nNEW TWO ana split\napple\ndate and fig cake\n"), [&] {
             EXPECT_TRUE(f.m().insertDocument(pos, *src));
         });
-        STextPos logical = pos;
-        f.m().layoutToLogicalPos(logical);
-        EXPECT_EQ(logical, STextPos(3, 8));
+        EXPECT_EQ(f.m().toLogical(pos), STextPos(3, 8));
     }
     {
         // Outside layout mode the engine's own operations run.
@@ -204,9 +200,9 @@ TEST(RangeOps, InsertDocumentAndOpenLines)
         f.h.unwrap();
         ASSERT_FALSE(f.m().isLayoutMode());
         auto src = makeEngine(QStringLiteral("x\n"));
-        STextPos pos(2, 0);
+        SLayoutPos pos(2, 0);
         checkRange(f, QStringLiteral("a\nx\nb"), [&] { EXPECT_TRUE(f.m().insertDocument(pos, *src)); });
-        EXPECT_EQ(pos, STextPos(3, 0));
+        EXPECT_EQ(pos, SLayoutPos(3, 0));
         checkRange(f, QStringLiteral("\na\nx\nb"), [&] { EXPECT_TRUE(f.m().openLineAbove(1)); });
         checkRange(f, QStringLiteral("\na\nx\nb\n"), [&] { EXPECT_TRUE(f.m().openLineBelow(4)); });
         EXPECT_FALSE(f.m().openLineBelow(9));
@@ -241,8 +237,8 @@ TEST(RangeOps, RandomRangeOperationsKeepTheLayoutAndUndoAll)
             break;
         case 3: {
             int count = 0;
-            changed = f.m().replaceInRange(STextPos(a, 0),
-                                           STextPos(b, int(rng() % 3u)),
+            changed = f.m().replaceInRange(SLayoutPos(a, 0),
+                                           SLayoutPos(b, int(rng() % 3u)),
                                            &p,
                                            rng() % 2u ? QStringLiteral("E\n") : QStringLiteral(""),
                                            nullptr,
@@ -254,7 +250,7 @@ TEST(RangeOps, RandomRangeOperationsKeepTheLayoutAndUndoAll)
         }
         default: {
             auto src = makeEngine(QStringLiteral("in\nserted "));
-            STextPos pos(a, int(rng() % 3u));
+            SLayoutPos pos(a, int(rng() % 3u));
             changed = f.m().insertDocument(pos, *src);
             break;
         }
@@ -265,7 +261,7 @@ TEST(RangeOps, RandomRangeOperationsKeepTheLayoutAndUndoAll)
             ++steps;
     }
     const QString edited = f.h.text();
-    STextPos cursor(1, 0);
+    SLayoutPos cursor(1, 0);
     while (f.m().canUndo()) {
         ASSERT_TRUE(f.m().undo(cursor));
         EXPECT_TABLE_CURRENT(f.m());

@@ -134,7 +134,7 @@ TEST(Robustness, RandomMotionsAndEditsOnAwkwardDocuments)
                     case 16: {
                         const int head = 1 + int(rng() % unsigned(std::max(1, h.mgr().lineCount())));
                         h.mgr().foldLines(head, head + count);
-                        h.core().setCursorPos(STextPos(1, 0));
+                        h.core().setCursorPos(SLayoutPos(1, 0));
                         break;
                     }
                     default:
@@ -169,7 +169,7 @@ TEST(Robustness, EditsRemoveSpacersAndCallTheReDiffHandler)
     ASSERT_EQ(mb.lineCount(), 5);
     // Without a handler (the comparison does not re-run) the spacers of the
     // edited range are gone.
-    STextPos p(3, 1);
+    SLayoutPos p(3, 1);
     ASSERT_TRUE(mb.insertText(p, QStringLiteral("x")));
     EXPECT_EQ(mb.lineCount(), 3);
     int calls = 0;

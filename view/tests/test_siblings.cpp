@@ -40,12 +40,12 @@ TEST(SplitPanes, AManagerHearsItsEngineOnlyWhileItLives)
     {
         CViewLineMgr extra(&f.h.engine());
         extra.foreignEditHandler = [&](int, int, int, int) { ++heard; };
-        STextPos at(1, 0);
+        SLayoutPos at(1, 0);
         ASSERT_TRUE(f.m().insertText(at, QStringLiteral("x")));
         EXPECT_EQ(heard, 2);
     }
     // Gone: an edit reaches the managers that are left only.
-    STextPos at(1, 0);
+    SLayoutPos at(1, 0);
     ASSERT_TRUE(f.m().insertText(at, QStringLiteral("y")));
     EXPECT_EQ(heard, 2);
     EXPECT_TABLE_CURRENT(*f.narrow);
@@ -64,24 +64,24 @@ TEST(SplitPanes, EditsUndoAndRedoInOnePaneRepairTheOthers)
     f.narrow->foreignEditHandler = [&](int phase, int first, int n, int o) { heard.emplace_back(phase, first, n, o); };
     // A multi-line insertion in the wrapped pane (the engine's change
     // signal stays silent for it).
-    STextPos at(1, 4);
+    SLayoutPos at(1, 4);
     ASSERT_TRUE(f.m().insertText(at, QStringLiteral("A\nB\nC ")));
     EXPECT_TABLE_CURRENT(*f.narrow);
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[0], std::make_tuple(0, 1, 2, 0));
     EXPECT_EQ(heard[1], std::make_tuple(1, 1, 2, 0));
     // A deletion over several lines made through the narrow pane.
-    STextPos from(2, 0), to(f.narrow->layoutLineOf(5), 2);
+    SLayoutPos from(2, 0), to(f.narrow->layoutLineOf(5), 2);
     ASSERT_TRUE(f.narrow->deleteText(from, to));
     EXPECT_TABLE_CURRENT(f.m());
     EXPECT_TABLE_CURRENT(*f.narrow);
     // A replacement through the pane without wrapping.
-    STextPos ne;
-    ASSERT_TRUE(f.plain->replaceText(STextPos(2, 1), STextPos(3, 2), ne, QStringLiteral("x\ny\nz")));
+    SLayoutPos ne;
+    ASSERT_TRUE(f.plain->replaceText(SLayoutPos(2, 1), SLayoutPos(3, 2), ne, QStringLiteral("x\ny\nz")));
     EXPECT_TABLE_CURRENT(f.m());
     EXPECT_TABLE_CURRENT(*f.narrow);
     // Undo and redo through any pane.
-    STextPos cursor(1, 0);
+    SLayoutPos cursor(1, 0);
     while (f.m().canUndo()) {
         ASSERT_TRUE(f.m().undo(cursor));
         EXPECT_TABLE_CURRENT(*f.narrow);
@@ -111,18 +111,18 @@ TEST(SplitPanes, RandomEditsInEitherPaneKeepBothLayoutsCurrent)
         const int b = std::min(n, a + int(rng() % 3u));
         switch (rng() % 6u) {
         case 0: {
-            STextPos pos(a, int(rng() % 4u));
+            SLayoutPos pos(a, int(rng() % 4u));
             m.insertText(pos, rng() % 2u ? QStringLiteral("new\nlines\n") : QStringLiteral("w "));
             break;
         }
         case 1: {
-            STextPos from(a, 0);
-            m.deleteText(from, STextPos(b, int(rng() % 3u)));
+            SLayoutPos from(a, 0);
+            m.deleteText(from, SLayoutPos(b, int(rng() % 3u)));
             break;
         }
         case 2: {
-            STextPos ne;
-            m.replaceText(STextPos(a, 1), STextPos(b, 1), ne, QStringLiteral("R\nS"));
+            SLayoutPos ne;
+            m.replaceText(SLayoutPos(a, 1), SLayoutPos(b, 1), ne, QStringLiteral("R\nS"));
             break;
         }
         case 3:
@@ -131,11 +131,11 @@ TEST(SplitPanes, RandomEditsInEitherPaneKeepBothLayoutsCurrent)
         case 4: {
             int count = 0;
             m.replaceInRange(
-                STextPos(a, 0), STextPos(b, 2), &p, QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count);
+                SLayoutPos(a, 0), SLayoutPos(b, 2), &p, QStringLiteral("E\n"), nullptr, nullptr, nullptr, &count);
             break;
         }
         default: {
-            STextPos cursor(1, 0);
+            SLayoutPos cursor(1, 0);
             if (rng() % 2u)
                 m.undo(cursor);
             else

@@ -63,14 +63,14 @@ TEST(ViewCore, LineNumberMarginFitsTheLargestNumber)
 TEST(ViewCore, ShiftDownThenUpMovesTheAnchorToTheEnd)
 {
     CViewHarness h(lines(12));
-    h.core().setCursorPos(STextPos(5, 2));
+    h.core().setCursorPos(SLayoutPos(5, 2));
     h.key(ViewKey::Down, ViewKeyBits::Shift, 3);
-    EXPECT_EQ(h.core().getSelStart(), STextPos(5, 2));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(8, 2));
+    EXPECT_EQ(h.core().getSelStart(), SLayoutPos(5, 2));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(8, 2));
     h.key(ViewKey::Up, ViewKeyBits::Shift, 4);
     EXPECT_EQ(h.core().selectionKind, SelectionStream);
-    EXPECT_EQ(h.core().getSelStart(), STextPos(4, 2));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(5, 2));
+    EXPECT_EQ(h.core().getSelStart(), SLayoutPos(4, 2));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(5, 2));
     int first = 0, last = 0;
     ASSERT_TRUE(h.core().getSelectedLines(first, last));
     EXPECT_EQ(first, 4);
@@ -85,24 +85,24 @@ TEST(ViewCore, SelectAllThenShiftDownShrinksFromTheTop)
 {
     CViewHarness h(QStringLiteral("one\ntwo\nthree"));
     h.core().cursorKeyCommand(ID_SELECT_ALL);
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(3, 5));
     h.core().cursorKeyCommand(ID_SELECT_DOWN);  // Shift+Down
-    EXPECT_EQ(h.core().getSelStart(), STextPos(2, 0));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(3, 5));
+    EXPECT_EQ(h.core().getSelStart(), SLayoutPos(2, 0));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(3, 5));
     EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(2, 0));
 }
 
 TEST(ViewCore, SelectedLinesAndViInclusiveSelection)
 {
     CViewHarness h(lines(9));
-    h.core().selectRange(STextPos(3, 2), STextPos(7, 0), true, false);
+    h.core().selectRange(SLayoutPos(3, 2), SLayoutPos(7, 0), true, false);
     int first = 0, last = 0;
     ASSERT_TRUE(h.core().getSelectedLines(first, last));
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 6);
     h.core().cancelSelection();
-    h.core().setCursorPos(STextPos(1, 2));
-    const STextPos anchor = h.core().getCursorPos();
+    h.core().setCursorPos(SLayoutPos(1, 2));
+    const SLayoutPos anchor = h.core().getCursorPos();
     h.cursor().moveRight(2);
     h.core().updateSelection(anchor, 3, true);
     QString out;
@@ -114,15 +114,15 @@ TEST(ViewCore, LineWiseExtensionMarksAndStatus)
 {
     CViewHarness h(lines(20));
     h.core().selectLines(10, 10, true);
-    h.core().extendLineSelection(STextPos(7, 0), 1, false);
-    EXPECT_EQ(h.core().getSelStart(), STextPos(7, 0));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(11, 0));
-    h.core().extendLineSelection(STextPos(12, 0), 1, false);
+    h.core().extendLineSelection(SLayoutPos(7, 0), 1, false);
+    EXPECT_EQ(h.core().getSelStart(), SLayoutPos(7, 0));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(11, 0));
+    h.core().extendLineSelection(SLayoutPos(12, 0), 1, false);
     EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(10, 0));
     EXPECT_EQ(h.engine().marks[MarkSelectionEnd], STextPos(12, h.engine().lineLength(12)));
     EXPECT_EQ(toStd(h.statusText), "3 line(s) selected");
     h.core().selectLines(3, 3, true);
-    h.core().extendLineSelection(STextPos(5, 0), 1, false);
+    h.core().extendLineSelection(SLayoutPos(5, 0), 1, false);
     EXPECT_EQ(toStd(h.statusText), "3 line(s) selected");
 }
 
@@ -133,7 +133,7 @@ TEST(ViewCore, BoxSelectionTextAcrossWrapAndUnwrap)
     h.mgr().getBoxText(out, 1, 3, 2, 10);
     EXPECT_EQ(toStd(out), "234567890\r\nyz\r\nbcdefg\r\n");
     // A box made with the keys in box mode.
-    h.core().setCursorPos(STextPos(1, 1));
+    h.core().setCursorPos(SLayoutPos(1, 1));
     h.startBox();
     h.key(ViewKey::Down, ViewKeyBits::Shift, 2);
     h.key(ViewKey::Right, ViewKeyBits::Shift, 2);
@@ -156,7 +156,7 @@ TEST(ViewCore, BoxSelectionTextAcrossWrapAndUnwrap)
 TEST(ViewCore, BoxDeleteIsOneUndoStep)
 {
     CViewHarness h(QStringLiteral("abcdef\nabcdef\nab\n"));
-    h.core().setCursorPos(STextPos(1, 1));
+    h.core().setCursorPos(SLayoutPos(1, 1));
     h.startBox();
     h.key(ViewKey::Down, ViewKeyBits::Shift, 2);
     h.key(ViewKey::Right, ViewKeyBits::Shift, 2);
@@ -309,7 +309,7 @@ TEST(ViewCore, WheelScrollingWithCursorScrollModes)
     h.core().options().lineHeight = 16;
     h.resize(800, 160);  // 10 lines
     h.core().setTopLine(20);
-    h.core().setCursorPos(STextPos(22, 0));
+    h.core().setCursorPos(SLayoutPos(22, 0));
     h.core().options().cursorScroll = 1;  // stay
     h.core().scrollLines(-1);             // five lines towards the end: top 25
     EXPECT_EQ(h.core().topLine(), 25);
@@ -327,19 +327,19 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
     c.options().charWidth = 8;
     c.options().lineHeight = 16;
     h.resize(800, 160);
-    STextPos pos;
+    SLayoutPos pos;
     bool left = false, edge = false, beyond = false;
     ASSERT_TRUE(c.hitTest(24 + 8 * 2 + 3, 16 + 2, pos, left, edge, beyond));
-    EXPECT_EQ(pos, STextPos(2, 2));
+    EXPECT_EQ(pos, SLayoutPos(2, 2));
     EXPECT_FALSE(left);
     EXPECT_FALSE(beyond);
     c.hitTest(24 + 8 * 30, 16 + 2, pos, left, edge, beyond);
-    EXPECT_EQ(pos, STextPos(2, 12));
+    EXPECT_EQ(pos, SLayoutPos(2, 12));
     EXPECT_TRUE(beyond);
     c.hitTest(26, 2, pos, left, edge, beyond);
     EXPECT_TRUE(left);
     EXPECT_TRUE(edge);
-    EXPECT_EQ(pos, STextPos(1, 0));
+    EXPECT_EQ(pos, SLayoutPos(1, 0));
     c.hitTest(10, 16 * 100, pos, left, edge, beyond);  // below the last line: clamped
     EXPECT_EQ(pos.line, h.mgr().lastLine());
     c.onVScroll(CViewCore::ScrollPageDown, 0);  // a page keeps one line of the old one
@@ -354,13 +354,13 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
 TEST(ViewCore, WordSelectionSwapJumpAndPages)
 {
     CViewHarness h(QStringLiteral("alpha beta gamma\n") + lines(60));
-    h.core().setCursorPos(STextPos(1, 7));
+    h.core().setCursorPos(SLayoutPos(1, 7));
     h.core().selectWords(2, true);
     EXPECT_EQ(toStd(h.selectedText()), "beta gamma");
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(1, 16));
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(1, 16));
     h.core().swapSelectionEnds(false);
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(1, 6));
-    EXPECT_EQ(h.core().anchor, STextPos(1, 16));
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(1, 6));
+    EXPECT_EQ(h.core().anchor, SLayoutPos(1, 16));
     // Jumps take logical positions, ignore lines outside the text and cancel the selection.
     h.wrap(8);
     h.core().jumpToPos(1, false, 11);
@@ -373,13 +373,13 @@ TEST(ViewCore, WordSelectionSwapJumpAndPages)
     h.unwrap();
     h.core().options().lineHeight = 16;
     h.resize(800, 160);
-    h.core().setCursorPos(STextPos(2, 9));
+    h.core().setCursorPos(SLayoutPos(2, 9));
     h.core().pageDown(true, false);
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(11, 9));
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(11, 9));
     h.core().pageUp(false, true);
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(6, 9));
-    EXPECT_EQ(h.core().getSelStart(), STextPos(6, 9));
-    EXPECT_EQ(h.core().getSelEnd(), STextPos(11, 9));
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(6, 9));
+    EXPECT_EQ(h.core().getSelStart(), SLayoutPos(6, 9));
+    EXPECT_EQ(h.core().getSelEnd(), SLayoutPos(11, 9));
 }
 
 TEST(ViewCore, HarnessTextRoundTripsAndStartsWithoutHistory)
@@ -393,6 +393,6 @@ TEST(ViewCore, HarnessTextRoundTripsAndStartsWithoutHistory)
     EXPECT_EQ(toStd(h.textWithCaret()), "|new\n");
     h.wrap(2);
     h.setLogicalCaret(STextPos(1, 2));
-    EXPECT_EQ(h.core().getCursorPos(), STextPos(2, 0));
+    EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(2, 0));
     EXPECT_EQ(toStd(h.textWithCaret()), "ne|w\n");
 }

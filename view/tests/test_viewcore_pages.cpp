@@ -32,10 +32,10 @@ TEST(ViewCorePages, CursorFollowsThePageByTheSettingsRule)
     struct SCase {
         const char *name;
         bool down, full, viCompatible;
-        int top;          // lines above the view before
-        STextPos cursor;  // before
+        int top;            // lines above the view before
+        SLayoutPos cursor;  // before
         int newTop;
-        STextPos after;
+        SLayoutPos after;
     };
     const SCase cases[] = {
         // The cursor keeps its row; a full page keeps one line of the old page.
@@ -63,7 +63,7 @@ TEST(ViewCorePages, CursorFollowsThePageByTheSettingsRule)
             core.pageUp(c.full, false);
         EXPECT_EQ(core.topLine(), c.newTop) << c.name;
         EXPECT_EQ(core.getCursorPos(), c.after) << c.name;
-        EXPECT_EQ(core.prevContextPos, c.cursor) << c.name;  // vi's ''
+        EXPECT_EQ(core.prevContextPos, core.lineMgr->toLogical(c.cursor)) << c.name;  // vi's ''
     }
 }
 
@@ -73,15 +73,15 @@ TEST(ViewCorePages, LastPageDownGoesToTheEndAndFirstLineUpStays)
     CViewCore &core = p.h.core();
     core.setTopLine(core.maxTopLine());
     const int top = core.topLine();
-    core.setCursorPos(STextPos(top + 3, 4));
+    core.setCursorPos(SLayoutPos(top + 3, 4));
     core.pageDown(true, false);
     EXPECT_EQ(core.topLine(), top);
     EXPECT_EQ(core.getCursorPos(), core.getEndPos());
 
     core.setTopLine(0);
-    core.setCursorPos(STextPos(1, 3));
+    core.setCursorPos(SLayoutPos(1, 3));
     EXPECT_FALSE(core.pageUp(true, false));
-    EXPECT_EQ(core.getCursorPos(), STextPos(1, 3));
+    EXPECT_EQ(core.getCursorPos(), SLayoutPos(1, 3));
 }
 
 TEST(ViewCorePages, SelectionEndsOrGrowsWithThePage)
@@ -89,29 +89,29 @@ TEST(ViewCorePages, SelectionEndsOrGrowsWithThePage)
     SPaged p;
     CViewCore &core = p.h.core();
     // Without extending, a selection ends at its end (down) before the move.
-    core.setCursorPos(STextPos(3, 0));
+    core.setCursorPos(SLayoutPos(3, 0));
     p.h.key(ViewKey::Down, ViewKeyBits::Shift);
     p.h.key(ViewKey::Right, ViewKeyBits::Shift, 2);
     ASSERT_EQ(core.selectionKind, SelectionStream);
-    core.setCursorPos(STextPos(3, 0));  // the caret at the selection's start
+    core.setCursorPos(SLayoutPos(3, 0));  // the caret at the selection's start
     core.pageDown(true, false);
     EXPECT_EQ(core.selectionKind, SelectionNone);
-    EXPECT_EQ(core.getCursorPos(), STextPos(13, 2));  // from (4, 2), row 4
+    EXPECT_EQ(core.getCursorPos(), SLayoutPos(13, 2));  // from (4, 2), row 4
 
     // Extending selects from the old cursor to the new one.
     core.setTopLine(0);
-    core.setCursorPos(STextPos(3, 5));
+    core.setCursorPos(SLayoutPos(3, 5));
     core.pageDown(true, true);
     EXPECT_EQ(core.selectionKind, SelectionStream);
-    EXPECT_EQ(core.getSelStart(), STextPos(3, 5));
-    EXPECT_EQ(core.getSelEnd(), STextPos(12, 5));
+    EXPECT_EQ(core.getSelStart(), SLayoutPos(3, 5));
+    EXPECT_EQ(core.getSelEnd(), SLayoutPos(12, 5));
 }
 
 TEST(ViewCoreKeys, KeysWithoutShiftEndTheSelectionAtTheirSide)
 {
     struct SCase {
         int vk;
-        STextPos after;
+        SLayoutPos after;
     };
     // Selection (2,1)..(3,2) with the caret at its end.
     const SCase cases[] = {
@@ -124,11 +124,11 @@ TEST(ViewCoreKeys, KeysWithoutShiftEndTheSelectionAtTheirSide)
     };
     for (const SCase &c : cases) {
         CViewHarness h(QStringLiteral("abc def\nghi jkl\nmno\npqrs\n"));
-        h.core().setCursorPos(STextPos(2, 1));
+        h.core().setCursorPos(SLayoutPos(2, 1));
         h.key(ViewKey::Down, ViewKeyBits::Shift);
         h.key(ViewKey::Right, ViewKeyBits::Shift);
-        ASSERT_EQ(h.core().getSelStart(), STextPos(2, 1));
-        ASSERT_EQ(h.core().getSelEnd(), STextPos(3, 2));
+        ASSERT_EQ(h.core().getSelStart(), SLayoutPos(2, 1));
+        ASSERT_EQ(h.core().getSelEnd(), SLayoutPos(3, 2));
         h.key(c.vk);
         EXPECT_EQ(h.core().selectionKind, SelectionNone) << c.vk;
         EXPECT_EQ(h.core().getCursorPos(), c.after) << c.vk;
@@ -139,10 +139,10 @@ TEST(ViewCoreKeys, CancelRulesPutTheCursor)
 {
     for (int rule : {0, 1, 2}) {
         CViewHarness h(QStringLiteral("abc def\nghi jkl\n"));
-        h.core().selectRange(STextPos(1, 2), STextPos(2, 3), true, false);
-        h.core().setCursorPos(STextPos(1, 5));
+        h.core().selectRange(SLayoutPos(1, 2), SLayoutPos(2, 3), true, false);
+        h.core().setCursorPos(SLayoutPos(1, 5));
         h.core().cancelSelection(rule);
-        const STextPos expected = rule == 0 ? STextPos(1, 5) : rule == 1 ? STextPos(2, 3) : STextPos(1, 2);
+        const SLayoutPos expected = rule == 0 ? SLayoutPos(1, 5) : rule == 1 ? SLayoutPos(2, 3) : SLayoutPos(1, 2);
         EXPECT_EQ(h.core().getCursorPos(), expected) << rule;
         EXPECT_EQ(h.core().reselectKind, 1) << rule;
     }
@@ -152,29 +152,29 @@ TEST(ViewCoreKeys, CtrlUpAndDownScrollKeepingTheCursorInThePage)
 {
     SPaged p;
     CViewCore &core = p.h.core();
-    core.setCursorPos(STextPos(1, 4));
+    core.setCursorPos(SLayoutPos(1, 4));
     p.h.key(ViewKey::Down, ViewKeyBits::Ctrl, 3);
     EXPECT_EQ(core.topLine(), 3);
-    EXPECT_EQ(core.getCursorPos(), STextPos(4, 0));  // onto the first visible line
+    EXPECT_EQ(core.getCursorPos(), SLayoutPos(4, 0));  // onto the first visible line
     p.h.key('E', ViewKeyBits::Ctrl);
     EXPECT_EQ(core.topLine(), 4);
 
     core.setTopLine(20);
-    core.setCursorPos(STextPos(30, 4));  // on the last visible line
+    core.setCursorPos(SLayoutPos(30, 4));  // on the last visible line
     p.h.key(ViewKey::Up, ViewKeyBits::Ctrl);
     EXPECT_EQ(core.topLine(), 19);
-    EXPECT_EQ(core.getCursorPos(), STextPos(29, 0));
-    core.setCursorPos(STextPos(25, 4));  // inside: stays
+    EXPECT_EQ(core.getCursorPos(), SLayoutPos(29, 0));
+    core.setCursorPos(SLayoutPos(25, 4));  // inside: stays
     p.h.key('Y', ViewKeyBits::Ctrl, 2);
     EXPECT_EQ(core.topLine(), 17);
-    EXPECT_EQ(core.getCursorPos(), STextPos(25, 4));
+    EXPECT_EQ(core.getCursorPos(), SLayoutPos(25, 4));
 }
 
 TEST(ViewCoreKeys, MovesKeepTheCursorInViewByTheOneLineAndEightLineRules)
 {
     SPaged p;
     CViewCore &core = p.h.core();
-    core.setCursorPos(STextPos(10, 0));
+    core.setCursorPos(SLayoutPos(10, 0));
     p.h.key(ViewKey::Down);  // just below: one line
     EXPECT_EQ(core.topLine(), 1);
     p.h.key(ViewKey::End, ViewKeyBits::Ctrl);  // far away: 8 lines from the top

@@ -41,7 +41,7 @@ TEST(ZnViewInput, TypingEditsTheEngineText)
     struct SCase {
         const char *name;
         const char *before;
-        STextPos caret;
+        SLayoutPos caret;
         std::function<void(SViewFixture &)> act;
         const char *after;
     };
@@ -62,7 +62,7 @@ TEST(ZnViewInput, TypingEditsTheEngineText)
          "hello world",
          {1, 0},
          [](SViewFixture &f) {
-             f.core().selectRange(STextPos(1, 6), STextPos(1, 11), true, false);
+             f.core().selectRange(SLayoutPos(1, 6), SLayoutPos(1, 11), true, false);
              QTest::keyClicks(f.view.get(), "Z");
          },
          "hello Z"},
@@ -70,7 +70,7 @@ TEST(ZnViewInput, TypingEditsTheEngineText)
          "hello world",
          {1, 0},
          [](SViewFixture &f) {
-             f.core().selectRange(STextPos(1, 0), STextPos(1, 6), true, false);
+             f.core().selectRange(SLayoutPos(1, 0), SLayoutPos(1, 6), true, false);
              QTest::keyClick(f.view.get(), Qt::Key_Backspace);
          },
          "world"},
@@ -87,7 +87,7 @@ TEST(ZnViewInput, TypingEditsTheEngineText)
          "abcdef",
          {1, 0},
          [](SViewFixture &f) {
-             f.core().selectRange(STextPos(1, 1), STextPos(1, 5), true, false);
+             f.core().selectRange(SLayoutPos(1, 1), SLayoutPos(1, 5), true, false);
              QInputMethodEvent e(QString(), {});
              e.setCommitString(QStringLiteral("漢字"));
              QCoreApplication::sendEvent(f.view.get(), &e);
@@ -105,10 +105,10 @@ TEST(ZnViewInput, TypingEditsTheEngineText)
 TEST(ZnViewInput, EnterInsertsTheDocumentsNewline)
 {
     SViewFixture f(QStringLiteral("abcd"));
-    f.core().setCursorPos(STextPos(1, 2));
+    f.core().setCursorPos(SLayoutPos(1, 2));
     QTest::keyClick(f.view.get(), Qt::Key_Return);
     EXPECT_EQ(s(f.text()), s(QStringLiteral("ab") + f.engine->newlineString() + QStringLiteral("cd")));
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 0));
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(2, 0));
     QTest::keyClick(f.view.get(), Qt::Key_Backspace);
     EXPECT_EQ(s(f.text()), "abcd");
 }
@@ -116,12 +116,12 @@ TEST(ZnViewInput, EnterInsertsTheDocumentsNewline)
 TEST(ZnViewInput, CommittedTextIsOneEditAndTheCaretFollows)
 {
     SViewFixture f(QStringLiteral("x"));
-    f.core().setCursorPos(STextPos(1, 1));
+    f.core().setCursorPos(SLayoutPos(1, 1));
     QInputMethodEvent e(QString(), {});
     e.setCommitString(QStringLiteral("かな漢字"));
     QCoreApplication::sendEvent(f.view.get(), &e);
     EXPECT_EQ(s(f.text()), "xかな漢字");
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 5));
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(1, 5));
     EXPECT_EQ(f.core().cursor->column, 10);  // four wide characters after one narrow
     ASSERT_TRUE(f.core().undo());
     EXPECT_EQ(s(f.text()), "x");
@@ -130,7 +130,7 @@ TEST(ZnViewInput, CommittedTextIsOneEditAndTheCaretFollows)
 TEST(ZnViewInput, PreeditIsShownNotInsertedAndAnswersQueries)
 {
     SViewFixture f(QStringLiteral("abc\ndef"));
-    f.core().setCursorPos(STextPos(2, 1));
+    f.core().setCursorPos(SLayoutPos(2, 1));
     QInputMethodEvent e(QStringLiteral("にほ"), {});
     QCoreApplication::sendEvent(f.view.get(), &e);
     EXPECT_EQ(s(f.view->preeditString()), "にほ");
@@ -184,13 +184,13 @@ TEST(ZnViewInput, KeysBecomeCommandsOfTheModesTable)
     QTest::keyClick(f.view.get(), Qt::Key_Right);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.back(), 32772);
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(1, 0));  // the handler took it
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(1, 0));  // the handler took it
 
     // A command the handler leaves alone runs as the view's cursor command.
     QTest::keyClick(f.view.get(), Qt::Key_Down);
     EXPECT_EQ(f.core().getCursorPos().line, 2);
     QTest::keyClick(f.view.get(), Qt::Key_End);
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3));
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(2, 3));
     QTest::keyClick(f.view.get(), Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(f.core().selectionKind, SelectionStream);
     QString sel;
@@ -307,7 +307,7 @@ TEST(ZnViewInput, StatusLineAndColumnOfWrappedParts)
     ASSERT_TRUE(m.isLayoutMode());
     const int wrap = m.getWrapWidth();
     ASSERT_GT(wrap, 0);
-    f.core().setCursorPos(STextPos(3, 2));  // the second part of logical line 2
+    f.core().setCursorPos(SLayoutPos(3, 2));  // the second part of logical line 2
     ASSERT_EQ(m.logicalLineOf(3), 2);
     int line = 0, column = 0;
     f.view->cursorLineColumn(line, column);
@@ -321,7 +321,7 @@ TEST(ZnViewInput, TabShiftsTheLinesOfASelection)
     globals().bools[GB::indentToSpace] = false;
     struct SCase {
         const char *name;
-        STextPos from, to;
+        SLayoutPos from, to;
         bool shift;
         const char *after;
     };
@@ -347,14 +347,14 @@ TEST(ZnViewInput, TabShiftsTheLinesOfASelection)
     }
     // Within one line Tab is an ordinary character.
     SViewFixture f(QStringLiteral("abc"), QStringLiteral("TXT"));
-    f.core().selectRange(STextPos(1, 0), STextPos(1, 1), true, false);
+    f.core().selectRange(SLayoutPos(1, 0), SLayoutPos(1, 1), true, false);
     QTest::keyClick(f.view.get(), Qt::Key_Tab);
     EXPECT_EQ(s(f.text()), "\tbc");
 
     // With indentToSpace a step is tab-width spaces.
     globals().bools[GB::indentToSpace] = true;
     SViewFixture g(QStringLiteral("a\nb\n"), QStringLiteral("TXT"));
-    g.core().selectRange(STextPos(1, 0), STextPos(2, 1), true, false);
+    g.core().selectRange(SLayoutPos(1, 0), SLayoutPos(2, 1), true, false);
     QTest::keyClick(g.view.get(), Qt::Key_Tab);
     const QString step(g.view->lineMgr()->params().tabWidth, QLatin1Char(' '));
     EXPECT_EQ(s(g.text()), s(step + QStringLiteral("a\n") + step + QStringLiteral("b\n")));

@@ -83,12 +83,12 @@ TEST(ZnViewPaint, GoldenImages)
                        QStringLiteral("CPP"),
                        QSize(260, 96),
                        true);
-        f.core().setCursorPos(STextPos(2, 4));
+        f.core().setCursorPos(SLayoutPos(2, 4));
         checkGolden(f.view->renderImage(), "tokens");
     }
     {
         SViewFixture f(QStringLiteral("日本語の文章です。\n選択された行\n末尾"), QStringLiteral("TXT"), QSize(220, 80));
-        f.core().selectRange(STextPos(1, 3), STextPos(2, 2), true, false);
+        f.core().selectRange(SLayoutPos(1, 3), SLayoutPos(2, 2), true, false);
         checkGolden(f.view->renderImage(), "selection");
     }
     {
@@ -115,7 +115,7 @@ TEST(ZnViewPaint, GoldenImages)
     }
     {
         SViewFixture f(QStringLiteral("end"), QStringLiteral("TXT"), QSize(160, 32));
-        f.core().setCursorPos(STextPos(1, 0));
+        f.core().setCursorPos(SLayoutPos(1, 0));
         checkGolden(f.view->renderImage(), "eof");
     }
     {
@@ -125,14 +125,14 @@ TEST(ZnViewPaint, GoldenImages)
                        QStringLiteral("CPP"),
                        QSize(260, 96),
                        true);
-        f.core().setCursorPos(STextPos(1, 13));
+        f.core().setCursorPos(SLayoutPos(1, 13));
         checkGolden(f.view->renderImage(), "brackets");
     }
     {
         // The caret on #else: the #if above and the #endif below are boxed.
         SViewFixture f(
             QStringLiteral("#if A\nint a;\n#else\nint b;\n#endif\n"), QStringLiteral("CPP"), QSize(200, 112), true);
-        f.core().setCursorPos(STextPos(3, 2));
+        f.core().setCursorPos(SLayoutPos(3, 2));
         checkGolden(f.view->renderImage(), "ifchain");
     }
     {
@@ -143,7 +143,7 @@ TEST(ZnViewPaint, GoldenImages)
                        QSize(200, 112),
                        true);
         ASSERT_TRUE(f.view->lineMgr()->foldLines(4, 6));
-        f.core().setCursorPos(STextPos(5, 0));
+        f.core().setCursorPos(SLayoutPos(5, 0));
         f.view->setActiveView(false);
         checkGolden(f.view->renderImage(), "folds");
     }
@@ -156,7 +156,7 @@ TEST(ZnViewPaint, GoldenImages)
                        true);
         f.ts->bools[TB::ViewCSVMode] = 1;
         f.view->applyTypeSettings();
-        f.core().setCursorPos(STextPos(5, 0));
+        f.core().setCursorPos(SLayoutPos(5, 0));
         f.view->setActiveView(false);
         checkGolden(f.view->renderImage(), "csv");
     }
@@ -205,7 +205,7 @@ TEST(ZnViewPaint, GoldenImages)
         f.view->setMatchHighlight(&pattern);
         f.view->paintState.findCharMatches = [](const QChar *u) { return *u == QLatin1Char('-'); };
         f.view->paintState.scriptBreakLine = 3;
-        f.core().setCursorPos(STextPos(3, 0));
+        f.core().setCursorPos(SLayoutPos(3, 0));
         checkGolden(f.view->renderImage(), "highlights");
         f.view->setMatchHighlight(nullptr);
     }
@@ -214,7 +214,7 @@ TEST(ZnViewPaint, GoldenImages)
 TEST(ZnViewPaint, SelectionBackgroundCoversSelectedCellsAndNewline)
 {
     SViewFixture f(QStringLiteral("abcdef\nxyz\n"), QStringLiteral("TXT"), QSize(240, 80));
-    f.core().selectRange(STextPos(1, 2), STextPos(2, 1), true, false);
+    f.core().selectRange(SLayoutPos(1, 2), SLayoutPos(2, 1), true, false);
     f.view->setActiveView(false);  // no caret in the way
     const QImage img = f.view->renderImage();
     const QColor sel = colorFromRef(uint32_t(f.ts->ints[TI::colorBGSel]));
@@ -286,7 +286,7 @@ TEST(ZnViewPaint, LineNumbersCaretAndRulerAreDrawn)
 {
     SViewFixture f(QStringLiteral("one\ntwo\n"), QStringLiteral("TXT"), QSize(240, 80), true);
     f.view->setViMode(EViMode::Command);
-    f.core().setCursorPos(STextPos(2, 1));
+    f.core().setCursorPos(SLayoutPos(2, 1));
     const QImage img = f.view->renderImage();
     CZnView &v = *f.view;
     const QColor marginBg = colorFromRef(uint32_t(f.ts->ints[TI::colorLineNumBg]));
@@ -302,7 +302,7 @@ TEST(ZnViewPaint, LineNumbersCaretAndRulerAreDrawn)
     EXPECT_EQ(ibeam, 2 * v.fontHeight());
 
     // A line changed since the save gets its colour in the margin.
-    f.core().setCursorPos(STextPos(1, 0));
+    f.core().setCursorPos(SLayoutPos(1, 0));
     f.view->processChar(u'Z');
     ASSERT_EQ(f.text().toStdString(), "Zone\ntwo\n");
     const QImage edited = f.view->renderImage();
@@ -454,32 +454,32 @@ TEST(ZnViewPaint, BracketUnderTheCaretBoxesOnlyItsPartner)
     const QColor box = colorFromRef(uint32_t(f.ts->ints[TI::colorCorrespond]));
     const QRect all(0, 0, 240, 64);
     // On '(' of a balanced pair: its ')' is boxed, the '(' itself is not.
-    f.core().setCursorPos(STextPos(1, 1));
+    f.core().setCursorPos(SLayoutPos(1, 1));
     QImage img = v.renderImage();
-    EXPECT_EQ(v.bracketPartnerPos(), STextPos(1, 8));
+    EXPECT_EQ(v.bracketPartnerPos(), SLayoutPos(1, 8));
     EXPECT_GT(countColour(img, cellRect(v, 1, 9), box), v.charWidth() * v.lineHeight() / 3);
     EXPECT_EQ(countColour(img, cellRect(v, 1, 2), box), 0);
     // A move of the caret recomputes it at the next paint: on a letter
     // nothing is boxed, on a '(' without partner nothing either.
-    f.core().setCursorPos(STextPos(1, 3));
+    f.core().setCursorPos(SLayoutPos(1, 3));
     img = v.renderImage();
     EXPECT_EQ(v.bracketPartnerPos().line, 0);
     EXPECT_EQ(countColour(img, all, box), 0);
-    f.core().setCursorPos(STextPos(2, 1));
+    f.core().setCursorPos(SLayoutPos(2, 1));
     img = v.renderImage();
     EXPECT_EQ(countColour(img, all, box), 0);
     // An edit that gives it a partner shows at once.
-    STextPos at(2, 2);
+    SLayoutPos at(2, 2);
     ASSERT_TRUE(v.lineMgr()->insertText(at, QStringLiteral(")")));
     img = v.renderImage();
-    EXPECT_EQ(v.bracketPartnerPos(), STextPos(2, 2));
+    EXPECT_EQ(v.bracketPartnerPos(), SLayoutPos(2, 2));
     // Only the active view shows it; the global switch turns it off.
     v.setActiveView(false);
     v.clearFocus();
     EXPECT_EQ(countColour(v.renderImage(), all, box), 0);
     v.setActiveView(true);
     globals().bools[GB::highlightMatchParen] = 0;
-    f.core().setCursorPos(STextPos(1, 1));
+    f.core().setCursorPos(SLayoutPos(1, 1));
     EXPECT_EQ(countColour(v.renderImage(), all, box), 0);
     globals().bools[GB::highlightMatchParen] = 1;
 }
@@ -500,7 +500,7 @@ TEST(ZnViewPaint, IfChainLinesBoxTheirNeighbours)
         SCOPED_TRACE(c.line);
         SViewFixture f(
             QStringLiteral("#if A\nx\n#elif B\ny\n#else\nz\n#endif\n"), QStringLiteral("CPP"), QSize(200, 150));
-        f.core().setCursorPos(STextPos(c.line, 0));
+        f.core().setCursorPos(SLayoutPos(c.line, 0));
         f.view->updateBracketHighlight();
         EXPECT_EQ(f.view->bracketPartnerPos().line, c.first);
         EXPECT_EQ(f.view->bracketSecondPos().line, c.second);
@@ -512,12 +512,12 @@ TEST(ZnViewPaint, UnbalancedBracesGetTheirOwnColour)
     SViewFixture f(QStringLiteral("if (a) {\n  x;\n    }\n"), QStringLiteral("CPP"), QSize(200, 64));
     f.ts->bools[TB::emUnBalanceBrase] = 1;
     CZnView &v = *f.view;
-    f.core().setCursorPos(STextPos(1, 7));
+    f.core().setCursorPos(SLayoutPos(1, 7));
     const QImage img = v.renderImage();
     const QColor bad = colorFromRef(uint32_t(f.ts->ints[TI::colorUnBalanceBrase]));
     // The '}' stands in column 5, the line of the '(' before '{' in column 1.
-    EXPECT_EQ(v.braceIndentColumn(STextPos(1, 7)), 1);
-    EXPECT_EQ(v.braceIndentColumn(STextPos(3, 4)), 5);
+    EXPECT_EQ(v.braceIndentColumn(SLayoutPos(1, 7)), 1);
+    EXPECT_EQ(v.braceIndentColumn(SLayoutPos(3, 4)), 5);
     EXPECT_GT(countColour(img, cellRect(v, 3, 5), bad), 0);
 }
 
@@ -599,7 +599,7 @@ TEST(ZnViewPaint, CaretShapeFollowsModeAndCharacterWidth)
                                                        : GE::cusorCmd] = c.shape;
         f.view->setViMode(c.mode);
         f.view->paintState.consoleWaiting = c.override;
-        f.core().setCursorPos(STextPos(1, c.wide ? 0 : 1));
+        f.core().setCursorPos(SLayoutPos(1, c.wide ? 0 : 1));
         CZnView &v = *f.view;
         const QImage img = v.renderImage();
         const QColor caret = colorFromRef(uint32_t(f.ts->ints[TI::colorCursor]));
@@ -791,7 +791,7 @@ TEST(ZnViewPaint, EmptyLastRowGetsItsNumberAndTheCurrentLineFill)
     CZnView &v = *f.view;
     const int saved = globals().enums[GE::lineCursor];
     globals().enums[GE::lineCursor] = 2;  // "BGcolor"
-    f.core().setCursorPos(STextPos(2, 0));
+    f.core().setCursorPos(SLayoutPos(2, 0));
     const QImage img = v.renderImage();
     const QColor num = colorFromRef(uint32_t(f.ts->ints[TI::colorLineNum]));
     const QColor fill = colorFromRef(uint32_t(f.ts->ints[TI::colorLineCursor]));
@@ -807,7 +807,7 @@ TEST(ZnViewPaint, SelectionPartOfALine)
 {
     SViewFixture f(QStringLiteral("a\tbc\nmiddle\n日本語\nafter\n"), QStringLiteral("TXT"), QSize(200, 80));
     CZnView &v = *f.view;
-    f.core().selectRange(STextPos(1, 2), STextPos(3, 1), true, false);
+    f.core().selectRange(SLayoutPos(1, 2), SLayoutPos(3, 1), true, false);
     const struct {
         int line, c0, c1, o0, o1;
     } cases[] = {
@@ -838,7 +838,7 @@ TEST(ZnViewPaint, ControlUnitIsInvertedInTheTableLookToo)
         f.ts->bools[TB::ViewCSVMode] = csv;
         f.view->applyTypeSettings();
         f.view->setActiveView(false);
-        f.core().setCursorPos(STextPos(2, 0));  // cells of the caret's row show raw
+        f.core().setCursorPos(SLayoutPos(2, 0));  // cells of the caret's row show raw
         CZnView &v = *f.view;
         const QImage img = v.renderImage();
         const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));

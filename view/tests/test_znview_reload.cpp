@@ -88,7 +88,7 @@ TEST(ZnViewReload, QuestionAndReloadByState)
             EXPECT_EQ(q.toStdString(), "ファイルが他のアプリで更新されています。読み込みますか？");
             return c.answer;
         });
-        f.core().setCursorPos(STextPos(2, 0));
+        f.core().setCursorPos(SLayoutPos(2, 0));
 
         EXPECT_FALSE(f.view->checkFileChangedOnDisk());  // unchanged: nothing happens
         EXPECT_EQ(asked, 0);
@@ -97,7 +97,7 @@ TEST(ZnViewReload, QuestionAndReloadByState)
         EXPECT_EQ(f.view->checkFileChangedOnDisk(), c.reloaded);
         EXPECT_EQ(asked, c.asked ? 1 : 0);
         EXPECT_EQ(f.text().toStdString(), c.reloaded ? "new\n" : "old text\n");
-        EXPECT_FALSE(f.engine->endPosition() < f.core().getCursorPos());
+        EXPECT_FALSE(f.engine->endPosition() < f.core().lineMgr->toLogical(f.core().getCursorPos()));
 
         // Asked once per change of the file.
         EXPECT_FALSE(f.view->checkFileChangedOnDisk());

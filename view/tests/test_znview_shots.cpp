@@ -56,7 +56,7 @@ TEST(ZnViewShots, Screenshots)
                                            "}\n");
         SViewFixture f(cpp, QStringLiteral("CPP"), QSize(640, 340), true);
         f.ts->bools[TB::viewTab] = true;
-        f.core().setCursorPos(STextPos(7, 3));
+        f.core().setCursorPos(SLayoutPos(7, 3));
         shoot(f, QStringLiteral("view-cpp.png"));
     }
     {
@@ -65,14 +65,14 @@ TEST(ZnViewShots, Screenshots)
                                            "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。\n"
                                            "半角ｶﾀｶﾅ and ASCII text mixed 全角　空白\n");
         SViewFixture f(txt, QStringLiteral("TXT"), QSize(640, 200), true);
-        f.core().selectRange(STextPos(1, 4), STextPos(3, 10), true, false);
+        f.core().selectRange(SLayoutPos(1, 4), SLayoutPos(3, 10), true, false);
         shoot(f, QStringLiteral("view-japanese.png"));
     }
     {
         const QString txt = QStringLiteral("最後の行には改行がない\x01\x1b"
                                            "制御文字\tタブ");
         SViewFixture f(txt, QStringLiteral("TXT"), QSize(640, 120), true);
-        f.core().setCursorPos(STextPos(1, 3));
+        f.core().setCursorPos(SLayoutPos(1, 3));
         f.view->setViMode(EViMode::Command);
         shoot(f, QStringLiteral("view-eof.png"));
     }

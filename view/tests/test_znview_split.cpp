@@ -42,26 +42,26 @@ TEST(ZnViewSplit, EditInOnePaneKeepsTheOtherOnItsText)
     CZnView &a = *p.a.view;
     CZnView &b = *p.b;
     b.setTopLine(49);
-    b.viewCore().setCursorPos(STextPos(55, 3));
+    b.viewCore().setCursorPos(SLayoutPos(55, 3));
     // Three lines typed near the top of the first pane.
-    a.viewCore().setCursorPos(STextPos(2, 0));
+    a.viewCore().setCursorPos(SLayoutPos(2, 0));
     ASSERT_TRUE(a.viewCore().insertAtCursor(QStringLiteral("x\ny\nz\n")));
-    EXPECT_EQ(b.viewCore().getCursorPos(), STextPos(58, 3));
+    EXPECT_EQ(b.viewCore().getCursorPos(), SLayoutPos(58, 3));
     EXPECT_EQ(b.viewCore().topLine(), 52);
     // Lines deleted around the other pane's caret: it goes to the end of
     // the line that is left where they were.
-    STextPos from(56, 0);
-    ASSERT_TRUE(a.lineMgr()->deleteText(from, STextPos(61, 0)));
-    EXPECT_EQ(b.viewCore().getCursorPos(), STextPos(56, 7));
+    SLayoutPos from(56, 0);
+    ASSERT_TRUE(a.lineMgr()->deleteText(from, SLayoutPos(61, 0)));
+    EXPECT_EQ(b.viewCore().getCursorPos(), SLayoutPos(56, 7));
     // Undo in the other pane brings them back; the first pane follows too.
-    a.viewCore().setCursorPos(STextPos(80, 2));
-    STextPos cursor = b.viewCore().getCursorPos();
+    a.viewCore().setCursorPos(SLayoutPos(80, 2));
+    SLayoutPos cursor = b.viewCore().getCursorPos();
     ASSERT_TRUE(b.lineMgr()->undo(cursor));
-    EXPECT_EQ(a.viewCore().getCursorPos(), STextPos(85, 2));
+    EXPECT_EQ(a.viewCore().getCursorPos(), SLayoutPos(85, 2));
     // A selection in the other pane that the line numbers moved under is
     // given up rather than left on other text.
-    b.viewCore().selectRange(STextPos(70, 0), STextPos(71, 2), true, false);
-    STextPos at(1, 0);
+    b.viewCore().selectRange(SLayoutPos(70, 0), SLayoutPos(71, 2), true, false);
+    SLayoutPos at(1, 0);
     ASSERT_TRUE(a.lineMgr()->insertText(at, QStringLiteral("new\n")));
     EXPECT_EQ(b.viewCore().selectionKind, SelectionNone);
 }
@@ -78,9 +78,9 @@ TEST(ZnViewSplit, LinkedPaneFollowsScrollAndCaret)
     b.setTopLine(10);  // and back the other way, without a loop
     EXPECT_EQ(a.viewCore().topLine(), 10);
     a.setActiveView(true);
-    a.viewCore().setCursorPos(STextPos(60, 1));
+    a.viewCore().setCursorPos(SLayoutPos(60, 1));
     a.ensureCursorVisible();
-    EXPECT_EQ(b.viewCore().getCursorPos(), STextPos(60, 1));
+    EXPECT_EQ(b.viewCore().getCursorPos(), SLayoutPos(60, 1));
     EXPECT_EQ(b.viewCore().topLine(), a.viewCore().topLine());
     // Unlinked panes scroll alone.
     a.linkedView = nullptr;

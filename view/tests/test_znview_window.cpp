@@ -91,7 +91,7 @@ TEST(ZnViewWindow, ClosingBracketFlashesAVisibleOpener)
     struct SCase {
         const char *name;
         QString text;
-        STextPos caret;  // after the closing bracket
+        SLayoutPos caret;  // after the closing bracket
         char16_t typed;
         EViMode mode;
         bool showmatch;
@@ -130,7 +130,7 @@ TEST(ZnViewWindow, TabOverABoxInCommandModeIndentsEveryLineOfIt)
     c.normalizeBoxSelection(false);
     ASSERT_TRUE(f.view->processChar(9, 1));
     EXPECT_EQ(s(f.text()), "a\tbcd\ne\tfgh\ni\tjkl\n");
-    EXPECT_EQ(c.getCursorPos(), STextPos(1, 2));
+    EXPECT_EQ(c.getCursorPos(), SLayoutPos(1, 2));
     // The box keeps its lines and width and starts after the tab.
     ASSERT_EQ(c.selectionKind, SelectionBox);
     c.normalizeBoxSelection(false);
@@ -208,13 +208,13 @@ TEST(ZnViewWindow, ClickIntoAnUnfocusedViewMovesTheCursorOnlyInTheSameSplitter)
     ASSERT_TRUE(a.view->hasFocus());
     click(*b.view);  // another pane of the same splitter: the cursor moves
     EXPECT_TRUE(b.view->hasFocus());
-    EXPECT_EQ(b.core().getCursorPos(), STextPos(3, 1));
+    EXPECT_EQ(b.core().getCursorPos(), SLayoutPos(3, 1));
 
     click(*other.view);  // a view elsewhere: only activated
     EXPECT_TRUE(other.view->hasFocus());
-    EXPECT_EQ(other.core().getCursorPos(), STextPos(1, 0));
+    EXPECT_EQ(other.core().getCursorPos(), SLayoutPos(1, 0));
     click(*other.view);  // focused now: the click places the cursor
-    EXPECT_EQ(other.core().getCursorPos(), STextPos(3, 1));
+    EXPECT_EQ(other.core().getCursorPos(), SLayoutPos(3, 1));
     for (SViewFixture *f : {&a, &b, &other})
         f->view->setParent(nullptr);
 }
@@ -242,7 +242,7 @@ TEST(ZnViewWindow, PageKeysRunThePageCommands)
     SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
     const int H = f.core().visibleLines;
     ASSERT_GT(H, 3);
-    f.core().setCursorPos(STextPos(2, 0));
+    f.core().setCursorPos(SLayoutPos(2, 0));
     QTest::keyClick(f.view.get(), Qt::Key_PageDown);
     EXPECT_EQ(f.core().topLine(), H - 1);
     EXPECT_EQ(f.core().getCursorPos().line, H + 1);
@@ -255,7 +255,7 @@ TEST(ZnViewWindow, PageKeysRunThePageCommands)
 TEST(ZnViewWindow, ArgumentListShowsSortedDistinctLinesAndTheMemberWarnings)
 {
     SViewFixture f(QStringLiteral("p->x\n"));
-    f.view->showArgListWindow(STextPos(1, 2), QStringLiteral("int b(int)\nint a()\nint b(int)\n"));
+    f.view->showArgListWindow(SLayoutPos(1, 2), QStringLiteral("int b(int)\nint a()\nint b(int)\n"));
     ASSERT_TRUE(f.view->argListShown());
     EXPECT_EQ(s(f.view->argListText()), "int a()\nint b(int)");
     f.view->closeHintWindows();
@@ -265,7 +265,7 @@ TEST(ZnViewWindow, ArgumentListShowsSortedDistinctLinesAndTheMemberWarnings)
               "警告： 'p' はポインターではないので \"->\" ではなく \".\" を使用してください。");
     EXPECT_EQ(s(CZnView::memberWarningText(QStringLiteral("get"), true, false)),
               "警告： 'get()' はポインターなので \".\" ではなく \"->\" を使用してください。");
-    f.view->showMemberWarning(STextPos(1, 1), QStringLiteral("p"), false, true);
+    f.view->showMemberWarning(SLayoutPos(1, 1), QStringLiteral("p"), false, true);
     EXPECT_EQ(s(f.view->argListText()), s(CZnView::memberWarningText(QStringLiteral("p"), false, true)));
     // A key other than Left or Right closes it.
     QTest::keyClick(f.view.get(), Qt::Key_Down);
@@ -283,7 +283,7 @@ TEST(ZnViewWindow, Screenshots)
     for (int i = 1; i <= 100; ++i)
         text += QStringLiteral("int line%1(int a) { return a + %1; } // 行 %1\n").arg(i);
     SViewFixture f(text, QStringLiteral("CPP"), QSize(560, 300), true);
-    f.core().setCursorPos(STextPos(3, 4));
+    f.core().setCursorPos(SLayoutPos(3, 4));
     QTest::keyClick(f.view.get(), Qt::Key_PageDown);
     QTest::keyClick(f.view.get(), Qt::Key_PageDown);
     QTest::keyClick(f.view.get(), Qt::Key_PageUp, Qt::ShiftModifier);
@@ -308,7 +308,7 @@ TEST(ZnViewWindow, MouseShowsAnArrowOverTheSelectionAndTheMargin)
     };
     EXPECT_EQ(v.mouseShapeAt(at(1, 3)), Qt::IBeamCursor);
     EXPECT_EQ(v.mouseShapeAt(QPoint(2, at(1, 1).y())), Qt::ArrowCursor);  // the margin
-    f.core().selectRange(STextPos(1, 2), STextPos(1, 4), true, false);
+    f.core().selectRange(SLayoutPos(1, 2), SLayoutPos(1, 4), true, false);
     EXPECT_EQ(v.mouseShapeAt(at(1, 3)), Qt::ArrowCursor);
     EXPECT_EQ(v.mouseShapeAt(at(1, 6)), Qt::IBeamCursor);
     EXPECT_EQ(v.mouseShapeAt(at(2, 3)), Qt::IBeamCursor);
@@ -328,11 +328,11 @@ TEST(ZnViewWindow, TabMovesBetweenCellsInTheTableLookOutsideInsertMode)
     f.ts->bools[TB::ViewCSVMode] = 1;
     f.view->applyTypeSettings();
     f.view->setViMode(EViMode::Command);
-    f.core().setCursorPos(STextPos(2, 0));
+    f.core().setCursorPos(SLayoutPos(2, 0));
     ASSERT_TRUE(f.view->processChar(9, 1));
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(2, 3));  // the next cell
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(2, 3));  // the next cell
     ASSERT_TRUE(f.view->processChar(9, 1));
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(3, 0));  // the next line's first cell
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(3, 0));  // the next line's first cell
     EXPECT_EQ(s(f.text()), "#h1,h2\naa,x\nb,yy\nplain line\n");
     // In insert mode Tab is a character again.
     f.view->setViMode(EViMode::Insert);
@@ -371,7 +371,7 @@ TEST(ZnViewWindow, CursorFollowsAnOverviewMoveByTheCursorScrollSetting)
         int mode;    // "cursorScroll"
         int cursor;  // line before
         int row;     // its row before the move
-        STextPos after;
+        SLayoutPos after;
     };
     // The view moved to 40 lines above it.
     const SCase cases[] = {
@@ -383,7 +383,7 @@ TEST(ZnViewWindow, CursorFollowsAnOverviewMoveByTheCursorScrollSetting)
     for (const SCase &c : cases) {
         SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
         f.core().options().cursorScroll = c.mode;
-        f.core().setCursorPos(STextPos(c.cursor, 2));
+        f.core().setCursorPos(SLayoutPos(c.cursor, 2));
         f.core().setTopLine(40);
         f.view->keepCursorInPage(c.row);
         EXPECT_EQ(f.core().getCursorPos(), c.after) << c.mode << " " << c.cursor;
@@ -392,17 +392,17 @@ TEST(ZnViewWindow, CursorFollowsAnOverviewMoveByTheCursorScrollSetting)
     SViewFixture f(text, QStringLiteral("TXT"), QSize(300, 200));
     f.core().options().cursorScroll = 1;
     const int H = f.core().visibleLines;
-    f.core().setCursorPos(STextPos(90, 2));
+    f.core().setCursorPos(SLayoutPos(90, 2));
     f.core().setTopLine(40);
     f.view->keepCursorInPage(4);
-    EXPECT_EQ(f.core().getCursorPos(), STextPos(40 + H - 1, 0));
+    EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(40 + H - 1, 0));
 }
 
 TEST(ZnViewWindow, InputMethodSeesTheSelectionOnTheCaretsLine)
 {
     SViewFixture f(QStringLiteral("xx\n漢字かな\n"));
-    f.core().setCursorPos(STextPos(2, 0));
-    f.core().selectRange(STextPos(2, 0), STextPos(2, 2), true, false);  // the caret at the end
+    f.core().setCursorPos(SLayoutPos(2, 0));
+    f.core().selectRange(SLayoutPos(2, 0), SLayoutPos(2, 2), true, false);  // the caret at the end
     EXPECT_EQ(f.view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
     EXPECT_EQ(f.view->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 0);
     EXPECT_EQ(s(f.view->inputMethodQuery(Qt::ImCurrentSelection).toString()), "漢字");

@@ -118,7 +118,7 @@ void CZnView::setEngine(CEditEngine *engine)
         resetColorStates(*engine);
     applyTypeSettings();
     core->createScrollBars();
-    core->setCursorPos(STextPos(1, 0));
+    core->setCursorPos(SLayoutPos(1, 0));
     syncScrollBars();
 }
 
@@ -134,10 +134,8 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
         return;
     if (phase == 0) {
         // Positions as logical ones while the table still matches them.
-        m_foreignCursor = core->getCursorPos();
-        m->layoutToLogicalPos(m_foreignCursor);
-        m_foreignTop = STextPos(core->topLine() + 1, 0);
-        m->layoutToLogicalPos(m_foreignTop);
+        m_foreignCursor = m->toLogical(core->getCursorPos());
+        m_foreignTop = m->toLogical(SLayoutPos(core->topLine() + 1, 0));
         return;
     }
     ++m_textGeneration;
@@ -159,12 +157,11 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
         while (t && len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
             --len;
         p.offset = std::clamp(p.offset, 0, std::max(0, len));
-        m->logicalToLayoutPos(p);
-        return p;
+        return m->toLayout(p);
     };
     if (newLines != oldLines && core->selectionKind != SelectionNone)
         core->cancelSelection();
-    const STextPos top = follow(m_foreignTop);
+    const SLayoutPos top = follow(m_foreignTop);
     core->setCursorPos(follow(m_foreignCursor));
     core->updateScrollBars();
     core->scrollTo(std::max(0, top.line - 1), core->leftColumn());
@@ -378,12 +375,12 @@ void CZnView::keepCursorInPage(int row)
     switch (core->options().cursorScroll) {
     case 1:
         if (line <= T)
-            core->setCursorPos(STextPos(T + 1, 0));
+            core->setCursorPos(SLayoutPos(T + 1, 0));
         else if (line >= T + H)
-            core->setCursorPos(STextPos(std::max(1, T + H - 1), 0));
+            core->setCursorPos(SLayoutPos(std::max(1, T + H - 1), 0));
         break;
     case 2:
-        core->setCursorPos(STextPos(std::clamp(T + row, 1, m->displayLineCount()), 0));
+        core->setCursorPos(SLayoutPos(std::clamp(T + row, 1, m->displayLineCount()), 0));
         break;
     default:
         return;
@@ -441,7 +438,7 @@ void CZnView::wheelEvent(QWheelEvent *event)
     } else if (dy != 0) {
         // Five lines whatever the delta's size; the cursor by "cursorScroll".
         core->scrollLines(dy);
-        m_bracketBox[0] = STextPos(0, 0);
+        m_bracketBox[0] = SLayoutPos(0, 0);
         syncScrollBars();
         viewport()->update();
         syncLinkedCarets();
@@ -497,7 +494,7 @@ void CZnView::mousePressEvent(QMouseEvent *event)
     setFocus(Qt::MouseFocusReason);
     if (onlyActivate || !lineMgr() || event->button() != Qt::LeftButton)
         return;
-    STextPos pos;
+    SLayoutPos pos;
     bool left = false, edge = false, beyond = false;
     const QPoint p = event->position().toPoint();
     if (core->hitTest(p.x(), p.y(), pos, left, edge, beyond)) {
@@ -564,15 +561,13 @@ bool CZnView::checkFileChangedOnDisk()
             reloaded = true;
             ++m_textGeneration;
             core->cancelSelection();
-            STextPos c = core->getCursorPos();
-            lineMgr()->layoutToLogicalPos(c);
+            STextPos c = lineMgr()->toLogical(core->getCursorPos());
             if (m_engine && m_engine->typeSettings)
                 resetColorStates(*m_engine);
             core->applyLayoutSetting();
             if (m_engine)
                 c = m_engine->clampPosition(c);
-            lineMgr()->logicalToLayoutPos(c);
-            core->setCursorPos(c);
+            core->setCursorPos(lineMgr()->toLayout(c));
             if (core->getEndPos() < core->getCursorPos())
                 core->setCursorPos(core->getEndPos());
             core->updateScrollBars();
@@ -603,7 +598,7 @@ Qt::CursorShape CZnView::mouseShapeAt(const QPoint &p) const
         return Qt::ArrowCursor;
     if (core->selectionKind == SelectionNone)
         return Qt::IBeamCursor;
-    STextPos pos;
+    SLayoutPos pos;
     bool left = false, edge = false, beyond = false;
     if (!core->hitTest(p.x(), p.y(), pos, left, edge, beyond) || beyond)
         return Qt::IBeamCursor;
@@ -743,8 +738,7 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
         int content = length;
         while (content > 0 && (text[content - 1] == QLatin1Char('\n') || text[content - 1] == QLatin1Char('\r')))
             --content;
-        STextPos at(line, 0);
-        m->logicalToLayoutPos(at);
+        SLayoutPos at = m->toLayout(STextPos(line, 0));
         if (!unindent) {
             if (content == 0)
                 continue;  // empty lines stay empty
@@ -759,9 +753,7 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
                     ++n;
             if (n == 0)
                 continue;
-            STextPos to(line, n);
-            m->logicalToLayoutPos(to);
-            if (m->deleteText(at, to))
+            if (m->deleteText(at, m->toLayout(STextPos(line, n))))
                 changed = true;
         }
     }
@@ -801,7 +793,7 @@ bool CZnView::insertTabIntoBox()
             --content;
         int column = left;
         const int offset = std::min(m->textColumnToOffset(n, text, text + content, column, m->lineIndent(n)), content);
-        STextPos at(n, offset);
+        SLayoutPos at(n, offset);
         m->insertText(at, QStringLiteral("\t"));
         if (n == first)
             topOffset = offset;
@@ -809,7 +801,7 @@ bool CZnView::insertTabIntoBox()
     m->endUndoGroup();
     // The caret on the top line after the new tab; the box keeps its lines
     // and width and starts at the column after the tab.
-    core->setCursorPos(STextPos(first, topOffset + 1));
+    core->setCursorPos(SLayoutPos(first, topOffset + 1));
     const int start = core->cursor->column;
     core->boxAnchorLine = first;
     core->boxAnchorColumn = start;
@@ -829,7 +821,7 @@ bool CZnView::processChar(char16_t ch, int count)
     // Tab over a stream selection of several lines shifts those lines.
     if (ch == 9 && core->selectionKind == SelectionStream && m_viMode != EViMode::CommandLine
         && !(m_viMode == EViMode::Command && m_awaitingChar)) {
-        const STextPos s = core->getSelStart(), e = core->getSelEnd();
+        const SLayoutPos s = core->getSelStart(), e = core->getSelEnd();
         if (s.line != e.line) {
             const int last = e.offset == 0 ? e.line - 1 : e.line;
             if (last >= s.line) {
@@ -849,7 +841,7 @@ bool CZnView::processChar(char16_t ch, int count)
         SCsvLineInfo info;
         const CViewCsvBlocks *csv = csvBlocks();
         if (csv && csv->lineInfo(lineMgr()->nearestLogicalLine(core->cursor->line, -1), info)) {
-            const STextPos before = core->getCursorPos();
+            const SLayoutPos before = core->getCursorPos();
             if (m_shiftHeld)
                 core->cursor->prevCell(1);
             else
@@ -1187,7 +1179,7 @@ QVariant CZnView::inputMethodQuery(Qt::InputMethodQuery query) const
         if (!core->cursor)
             return 0;
         if (core->selectionKind == SelectionStream) {
-            const STextPos s = core->getSelStart(), e = core->getSelEnd();
+            const SLayoutPos s = core->getSelStart(), e = core->getSelEnd();
             if (s.line == e.line && s.line == core->cursor->line)
                 return core->cursor->pos() == s ? e.offset : s.offset;
         }
@@ -1209,7 +1201,7 @@ QVariant CZnView::inputMethodQuery(Qt::InputMethodQuery query) const
 // ---------------------------------------------------------------------------
 // Hint windows
 
-QPoint CZnView::popupPosition(const STextPos &pos, const QSize &size) const
+QPoint CZnView::popupPosition(const SLayoutPos &pos, const QSize &size) const
 {
     // Below the position's line, from the column after it; above the line
     // when that would leave the screen in its lower half.
@@ -1224,7 +1216,7 @@ QPoint CZnView::popupPosition(const STextPos &pos, const QSize &size) const
     return at;
 }
 
-void CZnView::showArgListWindow(const STextPos &pos, const QString &text)
+void CZnView::showArgListWindow(const SLayoutPos &pos, const QString &text)
 {
     closeHintWindows();
     // The text's lines sorted, each distinct line once.
@@ -1266,7 +1258,7 @@ QString CZnView::memberWarningText(const QString &expression, bool endsInCall, b
         .arg(expression, call);
 }
 
-void CZnView::showMemberWarning(const STextPos &pos, const QString &expression, bool endsInCall, bool typedArrow)
+void CZnView::showMemberWarning(const SLayoutPos &pos, const QString &expression, bool endsInCall, bool typedArrow)
 {
     showArgListWindow(pos, memberWarningText(expression, endsInCall, typedArrow));
 }

@@ -146,7 +146,7 @@ public:
     // The argument-list window below the position (above it near the
     // screen's bottom): the text's lines sorted, each distinct line once.
     // The focus stays in the view.
-    void showArgListWindow(const STextPos &pos, const QString &text);
+    void showArgListWindow(const SLayoutPos &pos, const QString &text);
     // Closes the argument-list window.
     void closeHintWindows();
     bool argListShown() const { return m_argList != nullptr; }
@@ -154,9 +154,9 @@ public:
     // The member-lookup warning: "->" typed on a non-pointer, or "." on a
     // pointer; endsInCall adds "()" to the expression.
     static QString memberWarningText(const QString &expression, bool endsInCall, bool typedArrow);
-    void showMemberWarning(const STextPos &pos, const QString &expression, bool endsInCall, bool typedArrow);
+    void showMemberWarning(const SLayoutPos &pos, const QString &expression, bool endsInCall, bool typedArrow);
     // Where a popup of the size goes for a position (screen pixels).
-    QPoint popupPosition(const STextPos &pos, const QSize &size) const;
+    QPoint popupPosition(const SLayoutPos &pos, const QSize &size) const;
 
     // ---- the document ----
     void setDocument(IViewDocument *doc) { m_document = doc; }
@@ -234,11 +234,11 @@ public:
     // an #if-chain line its partner and the chain's other neighbour; line 0:
     // none. Recomputed before a paint whenever the caret or the text moved.
     void updateBracketHighlight();
-    STextPos bracketPartnerPos() const { return m_bracketBox[0]; }
-    STextPos bracketSecondPos() const { return m_bracketBox[1]; }
+    SLayoutPos bracketPartnerPos() const { return m_bracketBox[0]; }
+    SLayoutPos bracketSecondPos() const { return m_bracketBox[1]; }
     // The display column of the first non-blank unit of the line at the
     // position; for a '{' after ')' the line of the matching '('.
-    int braceIndentColumn(const STextPos &at) const;
+    int braceIndentColumn(const SLayoutPos &at) const;
     int getHeadingLevel(int n) const;
     bool isFoldStart(int n) const;
     // The other end of a foldable block at layout line n.
@@ -255,7 +255,7 @@ public:
     void invalidateCursorLine();
     void invalidateLineNumberArea();
     void invalidateRuler();
-    void invalidateBracketBox(const STextPos &box);
+    void invalidateBracketBox(const SLayoutPos &box);
     // Shows the caret now: the blink restarts in its visible phase.
     void resetCursorBlink();
     // The main frame's blink counter reset (the frame sets it).
@@ -342,8 +342,8 @@ private:
     void onForeignEdit(int phase, int firstLogical, int newLines, int oldLines);
     STextPos m_foreignCursor, m_foreignTop;
     bool bracketHighlightStale() const;
-    STextPos m_bracketBox[2];
-    STextPos m_bracketPos{0, 0};
+    SLayoutPos m_bracketBox[2];
+    SLayoutPos m_bracketPos{0, 0};
     quint64 m_bracketSerial = 0, m_bracketGeneration = 0;
     int m_bracketChanges = -1;
     int m_foldRangeCacheLine = 0, m_foldRangeCacheEnd = 0;

@@ -33,17 +33,18 @@ bool CZnView::selectionRange(STextPos &from, STextPos &to) const
     const CViewLineMgr *m = lineMgr();
     if (!m || core->selectionKind != SelectionStream)
         return false;
+    SLayoutPos lf, lt;
     if (core->lineWise) {
-        from = STextPos(core->firstSelectedLine, 0);
-        to = core->lastSelectedLine < m->lastLine() ? STextPos(core->lastSelectedLine + 1, 0) : m->endPos();
+        lf = SLayoutPos(core->firstSelectedLine, 0);
+        lt = core->lastSelectedLine < m->lastLine() ? SLayoutPos(core->lastSelectedLine + 1, 0) : m->endPos();
     } else {
-        from = core->getSelStart();
-        to = core->getSelEnd();
-        if (to < from)
-            std::swap(from, to);
+        lf = core->getSelStart();
+        lt = core->getSelEnd();
+        if (lt < lf)
+            std::swap(lf, lt);
     }
-    m->layoutToLogicalPos(from);
-    m->layoutToLogicalPos(to);
+    from = m->toLogical(lf);
+    to = m->toLogical(lt);
     return from < to || from == to;
 }
 
@@ -52,9 +53,7 @@ void CZnView::selectLogicalRange(const STextPos &fromIn, const STextPos &toIn)
     CViewLineMgr *m = lineMgr();
     if (!m)
         return;
-    STextPos from = fromIn, to = toIn;
-    m->logicalToLayoutPos(from);
-    m->logicalToLayoutPos(to);
+    const SLayoutPos from = m->toLayout(fromIn), to = m->toLayout(toIn);
     core->cancelSelection();
     if (from == to)
         core->setCursorPos(to);
@@ -86,8 +85,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
             if (a < b)
                 continuing = true;
         } else {
-            from = core->getCursorPos();
-            m->layoutToLogicalPos(from);
+            from = m->toLogical(core->getCursorPos());
         }
     }
     if (from.line < 1)
@@ -108,8 +106,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
         selectLogicalRange(STextPos(line, b), to);
         const CGlobalSettings *g = globals();
         if (g && g->bools[GB::matchYoCenter]) {
-            STextPos at(line, b);
-            m->logicalToLayoutPos(at);
+            const SLayoutPos at = m->toLayout(STextPos(line, b));
             setTopLine(std::max(1, at.line - core->visibleLines / 2 - 1));
         }
         Q_EMIT cursorMoved();
@@ -201,11 +198,9 @@ bool CZnView::replaceSelection(const QString &text)
     STextPos from, to;
     if (!m || !isEditable() || !selectionRange(from, to))
         return false;
-    STextPos lf = from, lt = to;
-    m->logicalToLayoutPos(lf);
-    m->logicalToLayoutPos(lt);
+    const SLayoutPos lf = m->toLayout(from), lt = m->toLayout(to);
     core->cancelSelection();
-    STextPos end;
+    SLayoutPos end;
     if (!m->replaceText(lf, lt, end, text))
         return false;
     core->setCursorPos(end);
@@ -222,15 +217,13 @@ void CZnView::replaceInRange(const STextPos &fromIn, const STextPos &toIn, CSear
     CViewLineMgr *m = lineMgr();
     if (!m || !isEditable())
         return;
-    STextPos from = fromIn, to = toIn;
-    m->logicalToLayoutPos(from);
-    m->logicalToLayoutPos(to);
+    const SLayoutPos from = m->toLayout(fromIn), to = m->toLayout(toIn);
     int n = 0;
     m->replaceInRange(from, to, pattern, replacement, templateProc, expressionProc, value, &n);
     if (count)
         *count += n;
     if (n > 0) {
-        STextPos c = core->getCursorPos();
+        SLayoutPos c = core->getCursorPos();
         core->setCursorPos(c.line > m->lastLine() ? m->endPos() : c);
         core->updateScrollBars();
         redraw();

@@ -50,7 +50,7 @@ void CZnView::updateBracketHighlight()
             }
         }
     } invalidateNew{*this};
-    m_bracketBox[0] = m_bracketBox[1] = STextPos(0, 0);
+    m_bracketBox[0] = m_bracketBox[1] = SLayoutPos(0, 0);
     CViewLineMgr *m = lineMgr();
     if (!m || !core->cursor || !m_engine)
         return;
@@ -84,7 +84,7 @@ void CZnView::updateBracketHighlight()
     CViewCursor copy = c;
     if (!copy.jumpToPair(0, true) || copy.pos() == c.pos())
         return;
-    const STextPos first = copy.pos();
+    const SLayoutPos first = copy.pos();
     m_bracketBox[0] = first;
     // The second box completes the chain around the caret's line.
     const int kind = m->isSegmentStart(c.line) ? directiveKindOf(text, end) : DirectiveNone;
@@ -92,7 +92,7 @@ void CZnView::updateBracketHighlight()
     CViewCursor at = c;
     at.moveTo(first.line, 0);
     const bool firstIsElse = at.cursorLineText(ft, fe) && isElseDirectiveLine(ft, contentEndOf(ft, fe));
-    STextPos second = first;
+    SLayoutPos second = first;
     bool backward = false;
     bool wanted = false;
     if (kind == DirectiveIf && firstIsElse) {
@@ -109,7 +109,7 @@ void CZnView::updateBracketHighlight()
         m_bracketBox[1] = second;
 }
 
-int CZnView::braceIndentColumn(const STextPos &pos) const
+int CZnView::braceIndentColumn(const SLayoutPos &pos) const
 {
     CViewLineMgr *m = lineMgr();
     if (!m)
@@ -197,11 +197,9 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
         const int logical = logicalOf(n);
         if (csv->isHeaderLine(logical)) {
             if (const SViewCsvBlock *b = csv->blockOf(logical)) {
-                STextPos after(b->last + 1, 0);
                 if (b->last + 1 > m_engine->lineCount())
                     return scanned(m->lastLine());
-                m->logicalToLayoutPos(after);
-                return scanned(after.line);
+                return scanned(m->toLayout(STextPos(b->last + 1, 0)).line);
             }
         }
     }

@@ -235,9 +235,7 @@ void CZnViewPainter::drawScriptBreakArrow()
     const int logical = v.paintState.scriptBreakLine;
     if (logical <= 0 || !mgr.getEngine() || logical > mgr.getEngine()->lineCount())
         return;
-    STextPos at(logical, 0);
-    if (mgr.isLayoutMode())
-        mgr.logicalToLayoutPos(at);
+    const SLayoutPos at = mgr.toLayout(STextPos(logical, 0));
     const int top = core.topLine();
     if (at.line <= top)
         return;
@@ -882,7 +880,7 @@ void CZnViewPainter::drawBracketBoxes(int n, int y)
 {
     if (!v.isActiveView() || CZnView::grepRunning() || !g || !g->bools[GB::highlightMatchParen])
         return;
-    for (const STextPos &box : v.m_bracketBox) {
+    for (const SLayoutPos &box : v.m_bracketBox) {
         if (box.line != n)
             continue;
         const QChar *text = nullptr;
@@ -1253,7 +1251,7 @@ void CZnView::invalidateCursor(bool cursorOnly)
     const int w = viewport()->width();
     switch (core->selectionKind) {
     case SelectionStream: {
-        const STextPos a = core->getSelStart(), b = core->getSelEnd();
+        const SLayoutPos a = core->getSelStart(), b = core->getSelEnd();
         const int y0 = std::max(0, lineToY(a.line));
         const int y1 = lineToY(b.line) + m_lineHeight;
         if (y1 > y0)
@@ -1304,7 +1302,7 @@ void CZnView::invalidateRuler()
         viewport()->update(0, 0, viewport()->width(), m_lineHeight);
 }
 
-void CZnView::invalidateBracketBox(const STextPos &box)
+void CZnView::invalidateBracketBox(const SLayoutPos &box)
 {
     CViewLineMgr *m = lineMgr();
     if (!m || box.line <= 0)
@@ -1341,7 +1339,7 @@ void CZnView::selectionOffsets(int n, int &first, int &last) const
     last = 0;
     if (core->selectionKind != SelectionStream)
         return;
-    const STextPos s = core->getSelStart(), e = core->getSelEnd();
+    const SLayoutPos s = core->getSelStart(), e = core->getSelEnd();
     if (s < e && n >= s.line && n <= e.line) {
         first = n == s.line ? s.offset : 0;
         last = n == e.line ? e.offset : INT_MAX;
