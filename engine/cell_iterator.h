@@ -89,10 +89,7 @@ public:
     // that unit's first column. A column past the cell gives the cell's raw
     // end and the column just after it.
     int snapOffsetAtColumn(int &column, bool countQuotes = true) const;
-    int offsetAtColumn(int column, bool countQuotes = true) const
-    {
-        return snapOffsetAtColumn(column, countQuotes);
-    }
+    int offsetAtColumn(int column, bool countQuotes = true) const { return snapOffsetAtColumn(column, countQuotes); }
 
     // The units of the current cell by index: begin 0, end the cell's raw length.
     class const_char_iterator {

@@ -19,7 +19,8 @@ const QString kFile = QStringLiteral("cell_iterator_test");
 struct SLine {
     QString text;
     const_cell_iterator it;
-    SLine(const QString &t, char16_t sep = u',') : text(t), it(text.constData(), text.constData() + text.size(), sep, true)
+    SLine(const QString &t, char16_t sep = u',')
+        : text(t), it(text.constData(), text.constData() + text.size(), sep, true)
     {
     }
 };
@@ -58,8 +59,8 @@ void groupCutting(CTestCase &tc)
         bool end;
         bool last;
     };
-    const SCase cases[] = {{"", true, true}, {"abc", false, true}, {",", false, false}, {"a,x", false, false},
-                           {"a,x,", false, false}};
+    const SCase cases[] = {
+        {"", true, true}, {"abc", false, true}, {",", false, false}, {"a,x", false, false}, {"a,x,", false, false}};
     for (const SCase &c : cases) {
         SLine l(QString::fromUtf8(c.line));
         const_cell_iterator end;
@@ -296,13 +297,14 @@ void groupCellAtOffset(CTestCase &tc)
         int cell;
         int column;
     };
-    const SCase cases[] = {{{0, 1, 2, 3}, 0, 1}, {{4, 5, 6}, 1, 5}, {{7, 8, 9, 10, 11}, 2, 9}, {{12, 14, 16, 18, 19}, 3, 18}};
+    const SCase cases[] = {
+        {{0, 1, 2, 3}, 0, 1}, {{4, 5, 6}, 1, 5}, {{7, 8, 9, 10, 11}, 2, 9}, {{12, 14, 16, 18, 19}, 3, 18}};
     for (const SCase &c : cases) {
         for (int offset : c.offsets) {
             const_cell_iterator got;
             int column = 0;
-            findCellAtOffsetWithColumn(got, line.constData(), line.constData() + line.size(), u',', offset, widths,
-                                       column, true);
+            findCellAtOffsetWithColumn(
+                got, line.constData(), line.constData() + line.size(), u',', offset, widths, column, true);
             CI_TRUE(!got.isEnd());
             CI_INT(c.cell, got.index());
             CI_INT(c.column, column);

@@ -21,12 +21,16 @@ bool cellUdIteratorTest()
         int column;
         QStringList texts;  // text at each step; a null string: the end
     };
-    const QStringList four = {QStringLiteral("'abc','123', ZZZ, 0"), QStringLiteral("1,'abc','123', ZZZ"),
-                              QStringLiteral("a,bb,ccc,ddd"), QStringLiteral("abbcccddd")};
+    const QStringList four = {QStringLiteral("'abc','123', ZZZ, 0"),
+                              QStringLiteral("1,'abc','123', ZZZ"),
+                              QStringLiteral("a,bb,ccc,ddd"),
+                              QStringLiteral("abbcccddd")};
     const SCase cases[] = {
         {four, 2, {QStringLiteral("'123'"), QStringLiteral("'abc'"), QStringLiteral("bb"), QString()}},
         {four, 4, {QStringLiteral(" 0"), QStringLiteral(" ZZZ"), QStringLiteral("ddd"), QString()}},
-        {{QStringLiteral("'abc','123', ZZZ, 0"), QStringLiteral("abbcccddd"), QStringLiteral("a,bb,ccc,ddd"),
+        {{QStringLiteral("'abc','123', ZZZ, 0"),
+          QStringLiteral("abbcccddd"),
+          QStringLiteral("a,bb,ccc,ddd"),
           QStringLiteral("abbcccddd")},
          2,
          {QStringLiteral("'123'"), QStringLiteral("")}},

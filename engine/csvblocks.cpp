@@ -26,8 +26,8 @@ int csvLimit(const CTypeSettings *ts)
 
 // The parsed cells of a line with their offsets (content without separators).
 struct SCellSpan {
-    int start = 0;     // offset of the cell in the line
-    int length = 0;    // units without the separator
+    int start = 0;   // offset of the cell in the line
+    int length = 0;  // units without the separator
     bool last = false;
 };
 
@@ -129,8 +129,8 @@ void CEditEngine::rebuildCsvBlocks(char16_t separator, bool displayWidths, const
 
 int CEditEngine::findCsvBlockIndex(int line) const
 {
-    auto it = std::upper_bound(csvBlocks.begin(), csvBlocks.end(), line,
-                               [](int l, const SCsvBlock &b) { return l < b.first; });
+    auto it = std::upper_bound(
+        csvBlocks.begin(), csvBlocks.end(), line, [](int l, const SCsvBlock &b) { return l < b.first; });
     return it == csvBlocks.begin() ? 0 : int(it - csvBlocks.begin()) - 1;
 }
 

@@ -180,13 +180,19 @@ void expectBlocksMatchRebuild(CEditEngine &e, const char *what)
 
 TEST_F(CsvEngineTest, BlocksFollowRandomEditsUndoAndRedo)
 {
-    const QStringList pieces = {QStringLiteral(","),     QStringLiteral("#h,"), QStringLiteral("\n"),
-                                QStringLiteral("abc"),   QStringLiteral("\"q,"), QStringLiteral("'"),
-                                QStringLiteral("x,y\n"), QStringLiteral("#"),    QStringLiteral("あい,")};
+    const QStringList pieces = {QStringLiteral(","),
+                                QStringLiteral("#h,"),
+                                QStringLiteral("\n"),
+                                QStringLiteral("abc"),
+                                QStringLiteral("\"q,"),
+                                QStringLiteral("'"),
+                                QStringLiteral("x,y\n"),
+                                QStringLiteral("#"),
+                                QStringLiteral("あい,")};
     for (int round = 0; round < 3; ++round) {
         QStringList lines;
         for (int i = 0; i < 40 + round * 60; ++i)
-            lines << (i % 17 == 0 ? QStringLiteral("#h%1,a,b").arg(i)
+            lines << (i % 17 == 0  ? QStringLiteral("#h%1,a,b").arg(i)
                       : i % 5 == 4 ? QStringLiteral("plain %1").arg(i)
                                    : QStringLiteral("%1,\"v,%1\",w").arg(i));
         auto e = engineOf(lines);
@@ -223,7 +229,7 @@ TEST_F(CsvEngineTest, BlocksFollowRandomEditsUndoAndRedo)
 TEST_F(CsvEngineTest, MovingAColumnOfAWholeBlockSwapsCellsAndWidths)
 {
     auto e = engineOf({QStringLiteral("#a,bb,ccc"), QStringLiteral("1,22,333"), QStringLiteral("x,y,z")});
-    EXPECT_FALSE(e->moveCsvColumn(1, 2, 2, true, 1));  // not the whole block
+    EXPECT_FALSE(e->moveCsvColumn(1, 2, 2, true, 1));   // not the whole block
     EXPECT_FALSE(e->moveCsvColumn(1, 3, 1, false, 1));  // nothing left of column 1
     ASSERT_TRUE(e->moveCsvColumn(1, 3, 2, true, 1));
     EXPECT_EQ(e->lineString(1), QStringLiteral("#a,ccc,bb\n"));
