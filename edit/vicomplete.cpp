@@ -171,10 +171,15 @@ void appendRow(SViCompletionList &list, const QString &text, const QString &synt
     list.descriptions << description;
 }
 
+void appendRow(SViCompletionList &list, const SViCompletionRow &r)
+{
+    appendRow(list, QString::fromUtf16(r.key), QString::fromUtf16(r.syntax), QString::fromUtf16(r.description));
+}
+
 void appendRows(SViCompletionList &list, std::span<const SViCompletionRow> rows)
 {
     for (const SViCompletionRow &r : rows)
-        appendRow(list, QString::fromUtf16(r.key), QString::fromUtf16(r.syntax), QString::fromUtf16(r.description));
+        appendRow(list, r);
 }
 
 // The text after the search line's prefix holds an unescaped copy of the
@@ -246,8 +251,10 @@ void CViEngine::completeCommandLine()
         return;
     const QChar prefix = commandLine[0];
     if (prefix == u':') {
-        completeExCommandLine();
-    } else if (prefix == u'/' || prefix == u'?') {
+        completeExCommandLine();  // shows the line and gives the keys back itself
+        return;
+    }
+    if (prefix == u'/' || prefix == u'?') {
         SViCompletionList list;
         const bool options = searchOptionsBegun(commandLine);
         if (options) {
@@ -285,18 +292,16 @@ void CViEngine::completeViCommand(IViHost *v)
     if (rest.size() == 1 && kOperators.contains(rest[0])) {
         // After an operator: its doubled form, the argument shifts, then the motions.
         const QChar op = rest[0];
-        appendRow(list, QString(op) + op, QStringLiteral("[n]") + op + op, QString());
         for (const SViCompletionRow &r : viCommandCompletionRows())
             if (QString::fromUtf16(r.key) == QString(op) + op)
-                list.descriptions.back() = QString::fromUtf16(r.description);
+                appendRow(list, r);
         if (op == u'<')
             appendRow(list, QStringLiteral("<,"), QStringLiteral("[n]<,"), QStringLiteral("引数左シフト"));
         else if (op == u'>')
             appendRow(list, QStringLiteral(">,"), QStringLiteral("[n]>,"), QStringLiteral("引数右シフト"));
         for (const SViCompletionRow &r : viCommandCompletionRows())
             if (r.motion)
-                appendRow(
-                    list, QString::fromUtf16(r.key), QString::fromUtf16(r.syntax), QString::fromUtf16(r.description));
+                appendRow(list, r);
         if (!v->runCompletionDialog(list))
             return;
         // The operator is already pending: a doubled form or shift sends what follows it.
