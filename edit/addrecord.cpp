@@ -3,6 +3,7 @@
 #include "edit/editops.h"
 #include "edit/ruledpen.h"
 #include "edit/vihost.h"
+#include "engine/strutil.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
@@ -140,12 +141,7 @@ bool addRecord(IViHost *host, CViewCore *core, int ruledWeight)
     CEditOps ops(host, core);
     if (!m || !ops.isEditable())
         return false;
-    const auto lineText = [m](int n) {
-        QString t = m->getLineString(n);
-        while (t.endsWith(u'\n') || t.endsWith(u'\r'))
-            t.chop(1);
-        return t;
-    };
+    const auto lineText = [m](int n) { return withoutLineEnd(m->getLineString(n)); };
     const auto startsLogical = [m](int n) { return n == 1 || m->logicalLineOf(n) != m->logicalLineOf(n - 1); };
     // The table start, upward from the cursor's line.
     int start = 0;

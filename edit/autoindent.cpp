@@ -8,6 +8,7 @@
 #include "edit/editops.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 #include "view/viewmatch.h"
@@ -114,9 +115,7 @@ public:
         const QChar *p = m_e->getLineText(line, len);
         if (!p)
             return QString();
-        while (len > 0 && (p[len - 1] == QChar(u'\n') || p[len - 1] == QChar(u'\r')))
-            --len;
-        return QString(p, len);
+        return QString(p, lengthWithoutLineEnd(p, len));
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "edit/vihost.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 
@@ -48,9 +49,8 @@ bool CEditOps::skipQuoted(const QChar *&p, const QChar *end, QChar quote)
 bool CEditOps::parseArgumentList(std::vector<SArgumentSpan> &spans, const QString &text, int length)
 {
     spans.clear();
-    int end = std::min<int>(length < 0 ? int(text.size()) : length, int(text.size()));
-    while (end > 0 && (text[end - 1] == QChar(u'\n') || text[end - 1] == QChar(u'\r')))
-        --end;
+    const int end =
+        lengthWithoutLineEnd(text.constData(), std::min<int>(length < 0 ? int(text.size()) : length, int(text.size())));
     const QChar *base = text.constData();
     const QChar *e = base + end;
     const QChar *p = base;
@@ -549,9 +549,7 @@ void CEditOps::pasteBoxLines(int nextLine, int column, const QStringList &lines,
     const int first = nextLine - int(lines.size());
     for (int k = int(lines.size()) - 1; k >= 0; --k) {
         const int line = first + k;
-        QString t = lines[k];
-        while (!t.isEmpty() && (t.endsWith(QChar(u'\n')) || t.endsWith(QChar(u'\r'))))
-            t.chop(1);
+        QString t = withoutLineEnd(lines[k]);
         const QChar *lt = nullptr, *contentEnd = nullptr;
         int len = 0;
         if (!m->getLineTrimmed(line, lt, len, contentEnd)) {

@@ -8,6 +8,7 @@
 #include "edit/vihost.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
@@ -157,9 +158,7 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     };
     int line = firstLine;
     for (; line < endLine && line <= e->lineCount(); ++line) {
-        QString text = e->lineString(line);
-        while (text.endsWith(QChar(u'\n')) || text.endsWith(QChar(u'\r')))
-            text.chop(1);
+        QString text = withoutLineEnd(e->lineString(line));
         if (end < 0 && text.isEmpty() && line > firstLine && !pending)
             break;
         if (text.isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "edit/vihost.h"
 #include "engine/charclass.h"
+#include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
@@ -689,9 +690,7 @@ void CViEngine::kJoin(int n)
         if (line >= e->lineCount() && !(line == e->lineCount() && e->endsWithNewline()))
             break;
         QString cur = e->lineString(line);
-        int contentLen = int(cur.size());
-        while (contentLen > 0 && (cur[contentLen - 1] == QChar(u'\n') || cur[contentLen - 1] == QChar(u'\r')))
-            --contentLen;
+        const int contentLen = lengthWithoutLineEnd(cur);
         const bool lineNonBlank = !CEditOps::leadingBlanks(cur.left(contentLen)).isEmpty()
                                       ? contentLen > CEditOps::leadingBlanks(cur.left(contentLen)).size()
                                       : contentLen > 0;
@@ -709,10 +708,8 @@ void CViEngine::kJoin(int n)
         int skip = 0;
         while (skip < next.size() && (next[skip] == QChar(u' ') || next[skip] == QChar(u'\t')))
             ++skip;
-        int nextContent = int(next.size());
-        while (nextContent > skip && (next[nextContent - 1] == QChar(u'\n') || next[nextContent - 1] == QChar(u'\r')))
-            --nextContent;
-        const bool nextNonBlank = nextContent > skip;
+        // Leading blanks are never line-end characters, so the content reaches at least `skip`.
+        const bool nextNonBlank = lengthWithoutLineEnd(next) > skip;
         bool space = false;
         switch (kind) {
         case 0:

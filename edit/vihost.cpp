@@ -1,6 +1,7 @@
 #include "edit/vihost.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
@@ -38,10 +39,8 @@ int IViHost::headingLevel(int layoutLine) const
     const QChar *t = e ? e->getLineText(p.line, len) : nullptr;
     if (!t)
         return 0;
-    while (len > 0 && (t[len - 1] == QChar(u'\n') || t[len - 1] == QChar(u'\r')))
-        --len;
-    const char16_t *b = reinterpret_cast<const char16_t *>(t);
-    return ts->outlineHeadingLevel(b, b + len);
+    const char16_t *b = u16(t);
+    return ts->outlineHeadingLevel(b, b + lengthWithoutLineEnd(b, len));
 }
 
 bool IViHost::foldRangeEnd(int n, int &last)
@@ -76,9 +75,7 @@ bool IViHost::foldRangeEnd(int n, int &last)
     int len = 0;
     if (!m->getLine(n, text, len) || !text)
         return false;
-    const QChar *end = text + len;
-    while (end > text && (end[-1] == QChar(u'\n') || end[-1] == QChar(u'\r')))
-        --end;
+    const QChar *end = text + lengthWithoutLineEnd(text, len);
     // An #if line: down to the line before the next directive of its chain.
     if (directiveKindOf(text, end) == DirectiveIf) {
         CViewCursor c(m);

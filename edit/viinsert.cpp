@@ -6,6 +6,7 @@
 
 #include "edit/vihost.h"
 #include "engine/charclass.h"
+#include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "engine/editengine.h"
 #include "settings/globalsettings.h"
@@ -19,13 +20,6 @@ namespace {
 bool isBlank(QChar c)
 {
     return c == QChar(u' ') || c == QChar(u'\t');
-}
-
-QString stripLineEnd(QString s)
-{
-    while (!s.isEmpty() && (s.endsWith(QChar(u'\n')) || s.endsWith(QChar(u'\r'))))
-        s.chop(1);
-    return s;
 }
 
 bool isIdentifier(const QString &s)
@@ -286,7 +280,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
     CEditEngine *e = c->getEngine();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     for (int l = p.line; l >= 1; --l) {
-        QString t = stripLineEnd(e->lineString(l));
+        QString t = withoutLineEnd(e->lineString(l));
         if (l == p.line)
             t = t.left(p.offset);
         const QString trimmed = t.trimmed();
@@ -302,7 +296,7 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
         if (t[i] == QChar(u')')) {
             int depth = 0;
             for (int ll = l; ll >= 1; --ll) {
-                const QString s = stripLineEnd(e->lineString(ll));
+                const QString s = withoutLineEnd(e->lineString(ll));
                 for (int k = ll == l ? i : int(s.size()) - 1; k >= 0; --k) {
                     if (s[k] == QChar(u')'))
                         ++depth;
@@ -332,7 +326,7 @@ void CViEngine::enterKey(QString &text, int count)
     const SLayoutPos refLayoutPos = c->selectionKind == SelectionStream ? c->getSelStart() : c->getCursorPos();
     const int refLayout = refLayoutPos.line;
     const STextPos ref = c->lineMgr->toLogical(refLayoutPos);
-    const QString line = stripLineEnd(e->lineString(ref.line));
+    const QString line = withoutLineEnd(e->lineString(ref.line));
     const int caretOff = std::min<int>(ref.offset, int(line.size()));
     int off = caretOff;
     bool onlyBlanksBefore = true;
@@ -388,7 +382,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     CViewLineMgr *m = c->lineMgr.get();
     const int layoutLine = c->getCursorPos().line;
     const STextPos p = m->toLogical(c->getCursorPos());
-    const QString line = stripLineEnd(e->lineString(p.line));
+    const QString line = withoutLineEnd(e->lineString(p.line));
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off; ++i)
@@ -433,7 +427,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
             if (access && ts && ts->typeName() == QLatin1String("CPP")) {
                 int depth = 0;
                 for (int l = p.line - 1; l >= 1; --l) {
-                    const QString s = stripLineEnd(e->lineString(l));
+                    const QString s = withoutLineEnd(e->lineString(l));
                     const QString t = s.trimmed();
                     if (t.startsWith(QChar(u'}')))
                         ++depth;

@@ -9,6 +9,7 @@
 #include "engine/charclass.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewcore.h"
@@ -563,8 +564,7 @@ bool CViEngine::findChar(char16_t ch)
     const QChar *t = m->getEngine()->getLineText(p.line, len);
     if (!t)
         return false;
-    while (len > 0 && (t[len - 1] == QChar(u'\n') || t[len - 1] == QChar(u'\r')))
-        --len;
+    len = lengthWithoutLineEnd(t, len);
     const char16_t cmd = pendingMotion;
     int found = 0, at = -1;
     if (cmd == u'f' || cmd == u't') {

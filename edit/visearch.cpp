@@ -7,6 +7,7 @@
 
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
@@ -359,9 +360,7 @@ bool CViEngine::repeatSearch(bool forward, QString &notice)
         if (e && logical.line < e->lineCount() && c->cursorLineText(t, end)) {
             int len = 0;
             const QChar *lt = e->getLineText(logical.line, len);
-            int content = len;
-            while (content > 0 && lt && (lt[content - 1] == QChar(u'\n') || lt[content - 1] == QChar(u'\r')))
-                --content;
+            const int content = lengthWithoutLineEnd(lt, len);
             int lastChar = content - 1;
             if (lastChar > 0 && lt[lastChar].isLowSurrogate() && lt[lastChar - 1].isHighSurrogate())
                 --lastChar;

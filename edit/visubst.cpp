@@ -41,12 +41,7 @@ int charUnits(const QChar *t, int at, int length)
 
 int contentLength(const QChar *t, int len)
 {
-    int n = len;
-    if (n > 0 && t[n - 1] == QChar(u'\n'))
-        --n;
-    if (n > 0 && t[n - 1] == QChar(u'\r'))
-        --n;
-    return n;
+    return int(lineContentEnd(t, len) - t);
 }
 
 QString newlineOf(const CEditEngine *e)

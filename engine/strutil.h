@@ -256,6 +256,15 @@ inline int lengthWithoutLineEnd(const QChar *text, int length)
 {
     return lengthWithoutLineEnd(u16(text), length);
 }
+inline int lengthWithoutLineEnd(const QString &s)
+{
+    return lengthWithoutLineEnd(u16(s), int(s.size()));
+}
+// The string without its trailing CR and LF characters.
+inline QString withoutLineEnd(const QString &s)
+{
+    return s.left(lengthWithoutLineEnd(s));
+}
 inline const QChar *findChar(const QChar *first, const QChar *last, QChar unit)
 {
     return qch(findChar(u16(first), u16(last), unit.unicode()));

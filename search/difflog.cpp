@@ -37,11 +37,6 @@ QStringList splitKeepingLineEnds(const QString &text)
     return out;
 }
 
-QString withoutLineEnd(const QString &line)
-{
-    return line.left(lengthWithoutLineEnd(u16(line), int(line.size())));
-}
-
 bool isHeaderLine(const QString &line)
 {
     return line.size() >= 3 && line[0] == u'#' && line[1] == u' ' && line[2] >= u'0' && line[2] <= u'9';
