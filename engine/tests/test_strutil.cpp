@@ -104,6 +104,7 @@ TEST(StrUtil, LineEnds)
         EXPECT_EQ(lineContentEnd(c.line, len) - c.line, c.contentEnd) << Q(c.line).toStdString();
         EXPECT_EQ(lineContentEndInRange(c.line, c.line + len) - c.line, c.contentEnd);
         EXPECT_EQ(lengthWithoutLineEnd(c.line, len), c.withoutEnd);
+        EXPECT_EQ(withoutLineEnd(Q(c.line)), Q(c.line).left(c.withoutEnd));
     }
     EXPECT_EQ(countUnits(u"ab" + 2, u"ab"), 0);
     EXPECT_TRUE(isSpaceOrTab(u'\t'));
