@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 build=${ZN_FUZZ_BUILD:-build-fuzz}
 parallel=${ZN_FUZZ_JOBS:-3}
-all=(codec loadsave settings stg ppeval display handover regex)
+all=(codec loadsave settings stg ppeval display handover regex archive)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
     -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
@@ -61,6 +61,11 @@ seed() {
         regex)
             printf '\001a(b|c)*\\d+[^x-z]$\nabbbc123\n' > "$dir/re1"
             printf '\000(?<=x)\\w+\\b|[[:alpha:]]{2,}\nxword ab\n' > "$dir/re2" ;;
+        archive)
+            # Two records (one in a folder, one empty), then one naming "..".
+            printf '\003\000\000\000zuno\000abc\000\000\000\000data\\readme.txt\000' > "$dir/two"
+            printf '\001\000\000\000..\\x\000y' > "$dir/parent"
+            gzip -c "$dir/two" > "$dir/two.gz" ;;
     esac
     # Never empty: libFuzzer starts from nothing otherwise.
     printf 'seed\n' > "$dir/plain"
