@@ -949,13 +949,17 @@ bool CDirPane::handleListKey(int key, bool shift, bool ctrl)
         break;
     case Qt::Key_F:
     case Qt::Key_B:
+        if (!ctrl)
+            return false;
+        pageScroll(key == Qt::Key_F);
+        return true;
     case Qt::Key_D:
     case Qt::Key_U:
         if (!ctrl)
             return false;
         {
-            const int step = key == Qt::Key_F || key == Qt::Key_B ? page : std::max(1, page / 2);
-            const bool down = key == Qt::Key_F || key == Qt::Key_D;
+            const int step = std::max(1, page / 2);
+            const bool down = key == Qt::Key_D;
             const int top = m_host->firstVisibleRow();
             m_host->setFirstVisibleRow(std::clamp(top + (down ? step : -step), 0, std::max(0, rowCount() - 1)));
             target = m_focus + (down ? step : -step);
@@ -973,6 +977,21 @@ bool CDirPane::handleListKey(int key, bool shift, bool ctrl)
     setFocusRow(target);
     afterMove();
     return true;
+}
+
+void CDirPane::pageScroll(bool down)
+{
+    // The list scrolls by a page; the focus goes to the page's edge that
+    // shows where the list went (or could not go).
+    const int page = std::max(1, m_host->visibleRowCount());
+    const int top = m_host->firstVisibleRow();
+    m_host->setFirstVisibleRow(std::clamp(top + (down ? page : -page), 0, std::max(0, rowCount() - 1)));
+    const int newTop = m_host->firstVisibleRow();
+    const bool moved = newTop != top;
+    const int first = std::clamp(newTop, 0, std::max(0, rowCount() - 1));
+    const int last = std::clamp(newTop + page - 1, 0, std::max(0, rowCount() - 1));
+    setFocusRow(down != moved ? last : first);
+    afterMove();
 }
 
 // ---------------------------------------------------------------- search

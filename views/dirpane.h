@@ -191,6 +191,8 @@ private:
     void moveDown(bool keepSelection);
     void moveUp(bool keepSelection);
     void goToRow(int row);
+    // Ctrl+F (down) and Ctrl+B: one page of the list.
+    void pageScroll(bool down);
     void afterMove();
     bool findItem(bool forward, const QString &pattern, int from);
     void deselectAllFocusHighest();

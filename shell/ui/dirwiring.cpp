@@ -9,6 +9,7 @@
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "shell/recentlist.h"
+#include "shell/ui/compare.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -152,6 +153,44 @@ bool CDirShellEnv::runKeyTable(QKeyEvent *e)
     CMainFrame *f = getMainFrame();
     const int cmd = f ? f->commandForKeyEvent(e) : 0;
     return cmd && f->runCommand(cmd, true);
+}
+
+void CDirShellEnv::recordKey(char16_t ch)
+{
+    if (CZnApp *app = znApp())
+        app->cmdHistory.record(CCmdHistory::keyCode(CCmdHistory::kDirectoryViewMode, char16_t(ch & 0xFF)));
+}
+
+void CDirShellEnv::showOutput()
+{
+    if (CZnApp *app = znApp())
+        app->showOutput();
+}
+
+bool CDirShellEnv::trackUserPopup(int popupIndex, const QPoint &globalPos)
+{
+    CMainFrame *f = getMainFrame();
+    return f && f->trackUserPopup(popupIndex, globalPos);
+}
+
+void CDirShellEnv::openSettings(int page)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->openGlobalSettingsDialog(page);
+}
+
+void CDirShellEnv::runAppCommand(int id)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->runCommand(id);
+}
+
+bool CDirShellEnv::compareDocuments(const QString &a, const QString &b)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return false;
+    return ::compareDocuments(mgr->findOpenDocument(a), mgr->findOpenDocument(b));
 }
 
 bool CDirShellEnv::passKey(char16_t ch, int count)

@@ -31,6 +31,12 @@ public:
     bool expandMacros(const QString &text, const QString &path, QString &out) override;
     void addRecentDirectory(const QString &path) override;
     bool runKeyTable(QKeyEvent *e) override;
+    void recordKey(char16_t ch) override;
+    void showOutput() override;
+    bool trackUserPopup(int popupIndex, const QPoint &globalPos) override;
+    void openSettings(int page) override;
+    void runAppCommand(int id) override;
+    bool compareDocuments(const QString &a, const QString &b) override;
 
     // IViHost
     CViewCore *viewCore() override { return nullptr; }

@@ -3,6 +3,7 @@
 // the histories, the single-instance locks, the idle and pre-translation
 // hooks and exit. Every subsystem reaches it through znApp().
 
+#include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
 #include "settings/keymap.h"
 #include "shell/commandline.h"
@@ -85,6 +86,8 @@ public:
     bool ruledLineMode = false;
     int ruledLineWeight = 1;  // 1 thin, 2 thick
     bool macroRecording = false;
+    // The most recent keys and commands.
+    CCmdHistory cmdHistory;
     bool trayWanted = true;
     bool trayClose = false;  // the tray menu's exit asks for a real close
     bool closingFlag = false;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -265,6 +266,49 @@ TEST(DirPane, CountsMotionsAndColumns)
     EXPECT_EQ(p.left.rows()[size_t(p.left.focusedRow())].text, QStringLiteral("f21"));
     p.keys(QStringLiteral("NN"));
     EXPECT_EQ(p.left.rows()[size_t(p.left.focusedRow())].text, QStringLiteral("f29"));
+}
+
+// Ctrl+F and Ctrl+B scroll a page; the focus goes to the first row of the
+// page reached, or to the last one when the list could not move (and the
+// other way round going up). 31 rows ("..", f00..f29), 10 visible; the list
+// stops with row 21 at the top.
+TEST(DirPane, PageKeysMoveTheFocusToThePageEdge)
+{
+    QTemporaryDir t;
+    for (int i = 0; i < 30; ++i)
+        makeFile(t.path() + QStringLiteral("/f%1").arg(i, 2, 10, QChar(u'0')));
+    struct SClampHost : SHost {
+        int rows = 0;
+        void setFirstVisibleRow(int r) override { top = std::clamp(r, 0, std::max(0, rows - visible)); }
+    };
+    CDirDoc doc;
+    SClampHost h;
+    CDirPane pane(&doc, 0, &h);
+    doc.setPaneDir(0, t.path());
+    doc.readPane(0);
+    pane.fillList(true);
+    h.rows = pane.rowCount();
+    ASSERT_EQ(h.rows, 31);
+    struct {
+        int key;
+        int top, focus;
+    } steps[] = {
+        {Qt::Key_F, 10, 10},  // moved: first row of the new page
+        {Qt::Key_F, 20, 20},
+        {Qt::Key_F, 21, 21},  // moved one row only: still the first
+        {Qt::Key_F, 21, 30},  // at the end: the last visible row
+        {Qt::Key_B, 11, 20},  // moved up: the last visible row
+        {Qt::Key_B, 1, 10},
+        {Qt::Key_B, 0, 9},
+        {Qt::Key_B, 0, 0},  // at the top: the first row
+    };
+    for (const auto &s : steps) {
+        ASSERT_TRUE(pane.handleListKey(s.key, false, true));
+        EXPECT_EQ(h.top, s.top) << s.top << ' ' << s.focus;
+        EXPECT_EQ(pane.focusedRow(), s.focus) << s.top << ' ' << s.focus;
+    }
+    // Without Ctrl the letters are no list keys.
+    EXPECT_FALSE(pane.handleListKey(Qt::Key_F, false, false));
 }
 
 TEST(DirPane, HistoryAndParent)

@@ -7,13 +7,20 @@
 #include "views/ui/dirframe.h"
 #include "views/ui/dirview.h"
 
+#include "outline/ui/completiondlg.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTableView>
@@ -41,6 +48,52 @@ void write(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+// What the panes asked of the application.
+struct SEnvLog {
+    QString recorded;
+    int outputs = 0;
+    bool userMenu = false;
+    std::vector<std::pair<int, QPoint>> popups;
+    std::vector<int> settingsPages, appCommands;
+    QStringList viKeys, opened;
+    std::vector<std::pair<QString, QString>> compared;
+};
+
+struct SFakeEnv : IDirViewEnv {
+    SEnvLog *log;
+    explicit SFakeEnv(SEnvLog *l) : log(l) {}
+    void recordKey(char16_t ch) override { log->recorded += QChar(ch); }
+    void showOutput() override { ++log->outputs; }
+    bool trackUserPopup(int index, const QPoint &pos) override
+    {
+        log->popups.emplace_back(index, pos);
+        return log->userMenu;
+    }
+    void openSettings(int page) override { log->settingsPages.push_back(page); }
+    void runAppCommand(int id) override { log->appCommands.push_back(id); }
+    void sendViKeys(const QString &keys) override { log->viKeys << keys; }
+    bool openFile(const QString &path, int) override
+    {
+        log->opened << path;
+        return true;
+    }
+    bool compareDocuments(const QString &a, const QString &b) override
+    {
+        log->compared.emplace_back(a, b);
+        return true;
+    }
+};
+
+// Panes whose application is the fake above.
+struct SFakeEnvScope {
+    SEnvLog log;
+    SFakeEnvScope()
+    {
+        CDirView::makeEnv = [this](CDirView *) { return std::make_unique<SFakeEnv>(&log); };
+    }
+    ~SFakeEnvScope() { CDirView::makeEnv = nullptr; }
+};
 
 struct SFixture {
     QTemporaryDir tmp;
@@ -199,4 +252,190 @@ TEST(DirViewUi, AliasDialogKeys)
     QTest::keyClick(dlg.list(), Qt::Key_J, Qt::ControlModifier);
     dlg.accept();
     EXPECT_EQ(dlg.selectedDir, QStringLiteral("/two"));
+}
+
+// Characters typed into the list go to the command history, all but ":";
+// Shift+Esc shows the output wherever the pane's focus is.
+TEST(DirViewUi, TypedKeysAreRecordedAndShiftEscShowsTheOutput)
+{
+    SFakeEnvScope env;
+    SFixture f;
+    f.type(0, QStringLiteral("jk:j"));
+    QTest::keyClick(f.view(0)->list(), Qt::Key_Return);
+    EXPECT_EQ(env.log.recorded, QStringLiteral("jkj\r"));
+    EXPECT_EQ(env.log.viKeys, QStringList{QStringLiteral(":")});
+    EXPECT_EQ(env.log.opened, QStringList{f.left + QStringLiteral("/a.txt")});
+    QTest::keyClick(f.view(0)->list(), Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(f.view(1)->filterBox(), Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(env.log.outputs, 2);
+    // Shift+Esc records nothing and leaves the filter alone.
+    EXPECT_EQ(env.log.recorded, QStringLiteral("jkj\r"));
+    EXPECT_TRUE(f.view(1)->filterBox()->text().isEmpty());
+}
+
+// The context menu is the user menu's directory view popup at the mouse, or
+// at (5, 5) of the pane from the keyboard; without one it is the built-in
+// menu, whose states follow the pane.
+TEST(DirViewUi, ContextMenuFromTheUserMenuOrBuiltIn)
+{
+    SFakeEnvScope env;
+    SFixture f;
+    CDirView *v = f.view(0);
+    std::vector<std::vector<std::pair<int, bool>>> shown;
+    int choose = 0;
+    CDirView::builtinMenuHook = [&](const std::vector<std::pair<int, bool>> &items) {
+        shown.push_back(items);
+        return choose;
+    };
+    env.log.userMenu = true;
+    QContextMenuEvent mouse(
+        QContextMenuEvent::Mouse, QPoint(30, 60), v->list()->viewport()->mapToGlobal(QPoint(30, 60)));
+    QApplication::sendEvent(v->list()->viewport(), &mouse);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), v->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(v->list(), &keyboard);
+    ASSERT_EQ(env.log.popups.size(), 2u);
+    EXPECT_EQ(env.log.popups[0], std::make_pair(int(MenuDirectoryViewContext), mouse.globalPos()));
+    EXPECT_EQ(env.log.popups[1], std::make_pair(int(MenuDirectoryViewContext), v->mapToGlobal(QPoint(5, 5))));
+    EXPECT_TRUE(shown.empty());
+
+    env.log.userMenu = false;
+    v->pane().selectOnly(-1);
+    const std::vector<int> ids = {ID_DIRVIEW_OPEN,
+                                  ID_DIRVIEW_OPEN_AS_TEXT,
+                                  ID_DIRVIEW_OPEN_BINARY,
+                                  ID_DIRVIEW_RUN_ASSOCIATED,
+                                  ID_PROJECT_ADD,
+                                  ID_DIRVIEW_COPY_FULL_PATH,
+                                  ID_DIRVIEW_COPY_NAME,
+                                  0,
+                                  ID_DIRVIEW_COPY_TO_OTHER,
+                                  ID_DIRVIEW_MOVE_TO_OTHER,
+                                  0,
+                                  ID_DIRVIEW_OPEN_VIEW,
+                                  ID_DIRVIEW_REFRESH,
+                                  ID_DIRVIEW_SETTINGS};
+    auto idsOf = [](const std::vector<std::pair<int, bool>> &items) {
+        std::vector<int> out;
+        for (const auto &i : items)
+            out.push_back(i.first);
+        return out;
+    };
+    auto enabled = [](const std::vector<std::pair<int, bool>> &items, int id) {
+        for (const auto &i : items)
+            if (i.first == id)
+                return i.second;
+        return false;
+    };
+    choose = ID_DIRVIEW_SETTINGS;
+    QApplication::sendEvent(v->list()->viewport(), &mouse);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(idsOf(shown[0]), ids);
+    // Nothing selected: the row commands are off; the panes differ.
+    for (int id : {ID_DIRVIEW_OPEN, ID_DIRVIEW_OPEN_AS_TEXT, ID_DIRVIEW_COPY_NAME, ID_PROJECT_ADD})
+        EXPECT_FALSE(enabled(shown[0], id)) << id;
+    for (int id : {ID_DIRVIEW_COPY_TO_OTHER, ID_DIRVIEW_REFRESH, ID_DIRVIEW_RUN_ASSOCIATED})
+        EXPECT_TRUE(enabled(shown[0], id)) << id;
+    EXPECT_EQ(env.log.settingsPages, std::vector<int>{14});
+
+    // A selected row turns them on; same folders turn copying off.
+    v->pane().selectItemByText(QStringLiteral("a.txt"));
+    f.type(0, QStringLiteral("="));
+    choose = ID_DIRVIEW_OPEN_VIEW;
+    QApplication::sendEvent(v->list()->viewport(), &mouse);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(enabled(shown[1], ID_DIRVIEW_OPEN_AS_TEXT));
+    EXPECT_FALSE(enabled(shown[1], ID_DIRVIEW_COPY_TO_OTHER));
+    // The application's own command goes to the application.
+    EXPECT_EQ(env.log.appCommands, std::vector<int>{ID_DIRVIEW_OPEN_VIEW});
+    CDirView::builtinMenuHook = nullptr;
+}
+
+// Ctrl+L lists the pane's commands in the candidate picker; the row taken
+// is typed into the pane key by key, a ":" row opens the command line with
+// its text, and rows of keys that are only key presses do nothing.
+TEST(DirViewUi, CommandListFeedsTheChosenRow)
+{
+    SFakeEnvScope env;
+    SFixture f;
+    CDirView *v = f.view(0);
+    QString answer;
+    int rowsSeen = 0;
+    CDirView::commandListHook = [&](CCompletionDlg &dlg) {
+        rowsSeen = int(dlg.texts.size());
+        EXPECT_EQ(dlg.formats.size(), dlg.texts.size());
+        EXPECT_EQ(dlg.descriptions.size(), dlg.texts.size());
+        dlg.resultText = answer;
+        return !answer.isNull();
+    };
+    struct {
+        const char16_t *answer;
+        int focus;
+        int selected;
+        const char16_t *viKeys;
+    } cases[] = {
+        {u"G", 2, 0, nullptr},
+        {u"0", 0, 0, nullptr},
+        {u"j", 1, 0, nullptr},
+        {u"  ", 2, 1, nullptr},  // the Space row taken with Space
+        {u"\t", 2, 1, nullptr},  // Tab does nothing from here
+        {u":mkdir ", 2, 1, u":mkdir "},
+        {u"zz", 2, 1, nullptr},  // no such row
+    };
+    for (const auto &c : cases) {
+        answer = QString::fromUtf16(c.answer);
+        env.log.viKeys.clear();
+        QTest::keyClick(v->list(), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(rowsSeen, 56);
+        EXPECT_EQ(v->pane().focusedRow(), c.focus) << answer.toStdString();
+        EXPECT_EQ(v->pane().selectedCount(), c.selected) << answer.toStdString();
+        EXPECT_EQ(env.log.viKeys, c.viKeys ? QStringList{QString::fromUtf16(c.viKeys)} : QStringList())
+            << answer.toStdString();
+    }
+    // Cancelled: nothing.
+    answer = QString();
+    QTest::keyClick(v->list(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(v->pane().focusedRow(), 2);
+    CDirView::commandListHook = nullptr;
+
+    // The picker itself narrows the key strings by their beginning.
+    CCompletionDlg dlg;
+    for (const SDirCommandRow &r : dirCommandList()) {
+        dlg.texts << r.keys;
+        dlg.formats << r.shown;
+        dlg.descriptions << r.description;
+    }
+    dlg.filter = QStringLiteral("s");
+    EXPECT_EQ(dlg.refill(), 3);  // sd, sf, ss
+}
+
+// Comparing, opening a file that differs in time opens the partner too and
+// compares the two; an equal or one-sided file opens alone.
+TEST(DirViewUi, OpeningAComparedPairComparesThem)
+{
+    SFakeEnvScope env;
+    SFixture f;
+    write(f.right + QStringLiteral("/a.txt"), "A");
+    write(f.right + QStringLiteral("/b.txt"), "B");
+    {
+        QFile older(f.right + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime));
+        QFile same(f.right + QStringLiteral("/b.txt"));
+        ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(same.setFileTime(QFileInfo(f.left + QStringLiteral("/b.txt")).lastModified(),
+                                     QFileDevice::FileModificationTime));
+    }
+    f.type(0, QStringLiteral("-"));
+    ASSERT_TRUE(f.view(0)->pane().compareMode);
+    ASSERT_EQ(f.view(0)->pane().rows()[1].mark, QChar(u'*'));
+    ASSERT_EQ(f.view(0)->pane().rows()[2].mark, QChar(u'='));
+    f.type(0, QStringLiteral("jo"));
+    EXPECT_EQ(env.log.opened, (QStringList{f.left + QStringLiteral("/a.txt"), f.right + QStringLiteral("/a.txt")}));
+    ASSERT_EQ(env.log.compared.size(), 1u);
+    EXPECT_EQ(env.log.compared[0],
+              std::make_pair(f.left + QStringLiteral("/a.txt"), f.right + QStringLiteral("/a.txt")));
+    env.log.opened.clear();
+    f.type(0, QStringLiteral("jo"));
+    EXPECT_EQ(env.log.opened, QStringList{f.left + QStringLiteral("/b.txt")});
+    EXPECT_EQ(env.log.compared.size(), 1u);
 }

@@ -1,9 +1,12 @@
 #include "views/ui/dirview.h"
 
+#include "edit/cmdhistory.h"
 #include "engine/pathutil.h"
+#include "outline/ui/completiondlg.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "view/ui/znview.h"
 #include "views/dirdoc.h"
 #include "views/ui/diraliasdlg.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDrag>
@@ -20,10 +24,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -43,6 +47,8 @@ std::function<std::unique_ptr<IDirViewEnv>(CDirView *)> CDirView::makeEnv;
 std::function<EConflictAnswer(const QString &)> CDirView::conflictHook;
 std::function<int(const QString &)> CDirView::questionHook;
 std::function<void(const QString &)> CDirView::messageHook;
+std::function<int(const std::vector<std::pair<int, bool>> &)> CDirView::builtinMenuHook;
+std::function<bool(CCompletionDlg &)> CDirView::commandListHook;
 
 namespace {
 
@@ -620,6 +626,11 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
                 m_other->m_pane.refresh();
             return true;
         }
+        if (k->key() == Qt::Key_Escape && (k->modifiers() & Qt::ShiftModifier)
+            && !(k->modifiers() & Qt::ControlModifier)) {
+            env->showOutput();
+            return true;
+        }
         if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier) && env->viMode() != 3) {
             command(EDirCmd::ActivatePane, m_pane.column() == 0 ? 1 : 0);
             return true;
@@ -791,17 +802,25 @@ bool CDirView::listKey(QKeyEvent *e)
     if (m_pane.handleListKey(key, shift, ctrl))
         return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        m_pane.handleKeyChar(13, shift);
+        typeChar(13, shift);
         return true;
     }
     const QString t = e->text();
     const bool alt = e->modifiers() & Qt::AltModifier;
     if (!ctrl && !alt && t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() != 0x7F) {
-        m_pane.handleKeyChar(t[0].unicode(), shift);
+        typeChar(t[0].unicode(), shift);
         return true;
     }
     env->runKeyTable(e);
     return true;
+}
+
+void CDirView::typeChar(char16_t ch, bool shift)
+{
+    // Every character but ":" goes to the command history first.
+    if (ch != u':')
+        env->recordKey(ch);
+    m_pane.handleKeyChar(ch, shift);
 }
 
 bool CDirView::boxKey(QObject *box, QKeyEvent *e)
@@ -986,8 +1005,9 @@ void CDirView::openSelected(int how)
         if (r >= 0 && r < m_pane.rowCount() && !m_pane.rows()[size_t(r)].text.isEmpty())
             paths << m_pane.fullPathOf(r);
     const bool several = paths.size() > 1;
-    const int focusRow = m_pane.focusedRow();
-    const QChar mark = focusRow >= 0 && focusRow < m_pane.rowCount() ? m_pane.rows()[size_t(focusRow)].mark : QChar();
+    const int row = rows.size() == 1 ? rows.front() : -1;
+    const QChar mark = row >= 0 && row < m_pane.rowCount() ? m_pane.rows()[size_t(row)].mark : QChar();
+    bool opened = false;
     for (const QString &p : paths) {
         if (p.isEmpty())
             continue;
@@ -1001,11 +1021,15 @@ void CDirView::openSelected(int how)
             }
             continue;
         }
-        env->openFile(p, how);
+        opened = env->openFile(p, how);
     }
-    // Comparing: a file in both panes with different times opens both.
-    if (m_pane.compareMode && paths.size() == 1 && how == 0 && (mark == u'*' || mark == u' ') && m_other)
-        env->openFile(m_other->m_pane.fullPathOf(focusRow), 3);
+    // Comparing: a file in both panes with different times opens both, and
+    // the two documents are compared.
+    if (m_pane.compareMode && opened && paths.size() == 1 && how == 0 && (mark == u'*' || mark == u' ') && m_other) {
+        const QString partner = m_other->m_pane.fullPathOf(row);
+        if (!partner.isEmpty() && env->openFile(partner, 0))
+            env->compareDocuments(paths.front(), partner);
+    }
 }
 
 void CDirView::openWithAssociatedApp()
@@ -1264,19 +1288,24 @@ void CDirView::showCommandList()
 {
     if (env->viMode() == 3)
         return;
-    QStringList items;
     const std::vector<SDirCommandRow> &rows = dirCommandList();
-    for (const SDirCommandRow &r : rows)
-        items << QStringLiteral("%1\t%2").arg(r.shown, -24).arg(r.description);
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(window(), QStringLiteral("コマンド一覧"), QString(), items, 0, false, &ok);
-    if (!ok)
+    CCompletionDlg dlg(window());
+    dlg.title = QStringLiteral("コマンド一覧");
+    for (const SDirCommandRow &r : rows) {
+        dlg.texts << r.keys;
+        dlg.formats << r.shown;
+        dlg.descriptions << r.description;
+    }
+    const bool accepted = commandListHook ? commandListHook(dlg) : dlg.exec() == QDialog::Accepted;
+    if (!accepted)
         return;
-    const qsizetype i = items.indexOf(chosen);
-    if (i < 0)
+    // The row taken: its key string, perhaps with the " " of the Space key.
+    QString keys = dlg.resultText;
+    if (!dlg.texts.contains(keys) && keys.endsWith(u' ') && dlg.texts.contains(keys.chopped(1)))
+        keys.chop(1);
+    if (!dlg.texts.contains(keys))
         return;
-    const QString keys = rows[size_t(i)].keys;
+    // Keys handled only as key presses do nothing from here.
     if (keys == QLatin1String("\x08") || keys == QLatin1String("\t"))
         return;
     if (keys.startsWith(u':')) {
@@ -1285,6 +1314,66 @@ void CDirView::showCommandList()
     }
     for (QChar c : keys)
         m_pane.handleKeyChar(c.unicode());
+}
+
+void CDirView::contextMenuEvent(QContextMenuEvent *event)
+{
+    showContextMenu(event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos());
+}
+
+void CDirView::showContextMenu(const QPoint &globalPos)
+{
+    if (env->trackUserPopup(MenuDirectoryViewContext, globalPos))
+        return;
+    struct SItem {
+        int id;
+        const char16_t *text;
+    } const items[] = {{ID_DIRVIEW_OPEN, u"&Zuno でｵｰﾌﾟﾝ\to"},
+                       {ID_DIRVIEW_OPEN_AS_TEXT, u"ﾃｷｽﾄとしてｵｰﾌﾟﾝ(&O)\tO"},
+                       {ID_DIRVIEW_OPEN_BINARY, u"バイナリモードでオープン(&B)"},
+                       {ID_DIRVIEW_RUN_ASSOCIATED, u"関連付ｱﾌﾟﾘで実行・ｵｰﾌﾟﾝ(&E)\te"},
+                       {ID_PROJECT_ADD, u"ﾌﾟﾛｼﾞｪｸﾄに追加(&P)\tP"},
+                       {ID_DIRVIEW_COPY_FULL_PATH, u"ﾌﾙﾊﾟｽ名をｺﾋﾟｰ(&T)"},
+                       {ID_DIRVIEW_COPY_NAME, u"ﾌｧｲﾙ名をｺﾋﾟｰ(&F)"},
+                       {0, nullptr},
+                       {ID_DIRVIEW_COPY_TO_OTHER, u"相手ﾍﾟｲﾝにｺﾋﾟｰ(&C)\tc"},
+                       {ID_DIRVIEW_MOVE_TO_OTHER, u"相手ﾍﾟｲﾝに移動(&M)\tm"},
+                       {0, nullptr},
+                       {ID_DIRVIEW_OPEN_VIEW, u"ﾃﾞｨﾚｸﾄﾘﾋﾞｭｰを開く(&V)"},
+                       {ID_DIRVIEW_REFRESH, u"ﾘﾌﾚｯｼｭ(&R)\tR"},
+                       {ID_DIRVIEW_SETTINGS, u"設定(&S)"}};
+    auto enabled = [this](int id) {
+        SCmdUIState st;
+        st.id = id;
+        return updateCommandUI(id, st) ? st.enabled : true;
+    };
+    auto run = [this](int id) {
+        if (!onCommand(id))
+            env->runAppCommand(id);
+    };
+    if (builtinMenuHook) {
+        std::vector<std::pair<int, bool>> seen;
+        for (const SItem &it : items)
+            seen.emplace_back(it.id, it.id ? enabled(it.id) : false);
+        if (const int id = builtinMenuHook(seen))
+            run(id);
+        return;
+    }
+    QMenu menu(this);
+    int chosen = 0;
+    for (const SItem &it : items) {
+        if (!it.text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *a = menu.addAction(QString::fromUtf16(it.text));
+        a->setEnabled(enabled(it.id));
+        connect(a, &QAction::triggered, this, [&chosen, id = it.id] { chosen = id; });
+    }
+    menu.exec(globalPos);
+    // The command runs once the menu is gone.
+    if (chosen)
+        run(chosen);
 }
 
 bool CDirView::insertFileEntry(const QString &path)
@@ -1320,6 +1409,8 @@ void CDirView::buildCommands()
     m.on(ID_EDIT_REDO, [this] { m_pane.refresh(); });
     m.on(ID_ESCAPE, [this] { m_pane.onEscape(); });
     m.on(ID_COMPARE_DIRECTORIES, [this] { m_pane.compareWithOtherPane(false); });
+    m.on(ID_PROJECT_ADD, [this] { command(EDirCmd::AddToProject, 0); });
+    m.on(ID_DIRVIEW_SETTINGS, [this] { env->openSettings(14); });
     m.on(ID_EDIT_COPY, [this] {
         if (m_focusedControl == 122)
             m_filter->copy();
@@ -1346,7 +1437,8 @@ void CDirView::buildCommands()
         }
     });
     auto rowsSelected = [this](SCmdUIState &s) { s.enable(m_pane.selectedCount() > 0); };
-    for (int id : {ID_DIRVIEW_OPEN_AS_TEXT,
+    for (int id : {ID_PROJECT_ADD,
+                   ID_DIRVIEW_OPEN_AS_TEXT,
                    ID_DIRVIEW_OPEN_BINARY,
                    ID_DIRVIEW_COPY_FULL_PATH,
                    ID_DIRVIEW_COPY_NAME,

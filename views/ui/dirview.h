@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,6 +65,27 @@ public:
         return true;
     }
     virtual void addRecentDirectory(const QString &path) { (void)path; }
+    // A character typed in the list goes to the command history.
+    virtual void recordKey(char16_t ch) { (void)ch; }
+    // Shift+Esc: the output.
+    virtual void showOutput() {}
+    // The user menu's popup at a screen position; false when it has none.
+    virtual bool trackUserPopup(int popupIndex, const QPoint &globalPos)
+    {
+        (void)popupIndex, (void)globalPos;
+        return false;
+    }
+    // The global settings dialog at a page.
+    virtual void openSettings(int page) { (void)page; }
+    // An application command (one no view handles).
+    virtual void runAppCommand(int id) { (void)id; }
+    // Both files are open: the first text view of a's document compares
+    // itself with b's document.
+    virtual bool compareDocuments(const QString &a, const QString &b)
+    {
+        (void)a, (void)b;
+        return false;
+    }
     // A key the pane leaves goes to the main frame's key table; true when
     // that ran a command.
     virtual bool runKeyTable(QKeyEvent *e)
@@ -133,6 +155,15 @@ public:
     void goAliasDirectory();
     void chooseDirectory();
     void showCommandList();
+    // The pane's context menu at a screen position: the user menu's
+    // directory view popup, else the built-in one.
+    void showContextMenu(const QPoint &globalPos);
+    // Test hook: runs instead of the built-in menu (the ids, 0 for a
+    // separator, and their enabled states); answers the id to run.
+    static std::function<int(const std::vector<std::pair<int, bool>> &items)> builtinMenuHook;
+    // Test hook for the command list: gets the dialog before it runs and
+    // answers instead of it (true: accepted).
+    static std::function<bool(class CCompletionDlg &dlg)> commandListHook;
     // A new empty file of the pane's folder (the ex command "new").
     bool insertFileEntry(const QString &path);
     void refreshAndSelect(const QString &path);
@@ -169,6 +200,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -178,6 +210,8 @@ private:
 
     bool listKey(class QKeyEvent *e);
     bool boxKey(QObject *box, class QKeyEvent *e);
+    // A character typed in the list: recorded, then the pane's command.
+    void typeChar(char16_t ch, bool shift);
     void refill();
     void listMousePress(class QMouseEvent *e);
     void startDrag();
