@@ -2,6 +2,7 @@
 
 #include "engine/charclass.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 
 #include <algorithm>
 
@@ -25,8 +26,7 @@ const_cell_iterator::const_cell_iterator(const QChar *first, const QChar *last, 
 {
     if (!m_first || !m_last || m_last < m_first)
         m_first = m_last = nullptr;
-    while (m_last > m_first && (m_last[-1] == QLatin1Char('\n') || m_last[-1] == QLatin1Char('\r')))
-        --m_last;
+    m_last = m_first + lengthWithoutLineEnd(m_first, int(m_last - m_first));
     if (m_first == m_last) {
         clearCell();
         return;

@@ -4,6 +4,7 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +27,7 @@ bool parseImageLineText(const QChar *text, int length, const QString &folder, SI
     entry.sFlag = false;
     if (!text)
         return false;
-    while (length > 0 && (text[length - 1] == QLatin1Char('\n') || text[length - 1] == QLatin1Char('\r')))
-        --length;
+    length = lengthWithoutLineEnd(text, length);
     if (length <= 4 || text[0] != QLatin1Char('{') || text[1] != QLatin1Char('{'))
         return false;
     int i = 2;

@@ -7,6 +7,7 @@
 #include "engine/marks.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
@@ -667,9 +668,7 @@ bool CZnDoc::saveEngineTo(const QString &path)
         const QString nl = m_engine->newlineString();
         for (int line = 1; line <= m_engine->lineCount() && !convert; ++line) {
             const QString t = m_engine->lineString(line);
-            qsizetype end = t.size();
-            while (end > 0 && (t[end - 1] == u'\r' || t[end - 1] == u'\n'))
-                --end;
+            const qsizetype end = lengthWithoutLineEnd(t);
             convert = end < t.size() && QStringView(t).mid(end) != nl;
         }
     }
@@ -681,9 +680,7 @@ bool CZnDoc::saveEngineTo(const QString &path)
     QString text;
     for (int line = 1; line <= m_engine->lineCount(); ++line) {
         const QString t = m_engine->lineString(line);
-        qsizetype end = t.size();
-        while (end > 0 && (t[end - 1] == u'\r' || t[end - 1] == u'\n'))
-            --end;
+        const qsizetype end = lengthWithoutLineEnd(t);
         text += QStringView(t).left(end);
         if (end < t.size())
             text += nl;

@@ -2,6 +2,7 @@
 #include "shell/zndoc_rules.h"
 
 #include "engine/charcode.h"
+#include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 
@@ -317,9 +318,7 @@ QStringList tagPatternFallbacks(const QString &pattern)
 
 bool parseSessionLine(const QString &text, QString &path, int &line)
 {
-    QString t = text;
-    while (t.endsWith(u'\n') || t.endsWith(u'\r'))
-        t.chop(1);
+    QString t = withoutLineEnd(text);
     line = 0;
     path.clear();
     if (t.trimmed().isEmpty())

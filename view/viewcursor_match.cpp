@@ -5,6 +5,7 @@
 
 #include "engine/charclass.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/typesettings.h"
 #include "view/viewlinemgr.h"
 #include "view/viewmatch.h"
@@ -16,13 +17,6 @@
 bool CViewCursor::conditionalBackward = false;
 
 namespace {
-
-const QChar *contentEndOf(const QChar *text, const QChar *end)
-{
-    while (end > text && (end[-1] == QLatin1Char('\n') || end[-1] == QLatin1Char('\r')))
-        --end;
-    return end;
-}
 
 bool startsWithNoCase(const QChar *p, const QChar *end, const char *word)
 {
@@ -102,7 +96,7 @@ bool CViewCursor::findMatchingEndTag(int l, int o)
         const QChar *text = e->getLineText(line, len);
         if (!text)
             continue;
-        const QChar *end = contentEndOf(text, text + len);
+        const QChar *end = text + lengthWithoutLineEnd(text, len);
         const char16_t *t = reinterpret_cast<const char16_t *>(text);
         const int n = int(end - text);
         int i = line == p.line ? p.offset : 0;
@@ -176,7 +170,7 @@ bool CViewCursor::jumpToPair(int lineLimit, bool onlyAtCursor, bool *wasDirectiv
     const QChar *text = nullptr, *end = nullptr;
     if (!lineMgr || !lineMgr->getEngine() || !cursorLineText(text, end))
         return false;
-    end = contentEndOf(text, end);
+    end = text + lengthWithoutLineEnd(text, int(end - text));
     // #if-chain lines: the place of the cursor on the line does not matter.
     const int kind = lineMgr->isSegmentStart(line) ? directiveKindOf(text, end) : DirectiveNone;
     if (kind != DirectiveNone) {

@@ -5,6 +5,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
+#include "engine/strutil.h"
 #include "search/searchpattern.h"
 #include "search/ui/finddlg.h"
 #include "settings/globalsettings.h"
@@ -68,9 +69,7 @@ int contentLength(const CEditEngine &e, int line)
 {
     int len = 0;
     const QChar *t = e.getLineText(line, len);
-    while (t && len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
-        --len;
-    return len;
+    return lengthWithoutLineEnd(t, len);
 }
 
 // One character to the right (over a line end to the next line); false at

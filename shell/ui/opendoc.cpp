@@ -1,6 +1,7 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
 
+#include "engine/strutil.h"
 #include "shell/ui/binwiring.h"
 #include "shell/ui/dirwiring.h"
 #include "views/bindoc.h"
@@ -1322,10 +1323,7 @@ qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
         return 0;
     case EFrameMsg::GetLineText:
         if (doc && m.outText && m.lParam >= 1 && m.lParam <= doc->engine()->lineCount()) {
-            QString t = doc->engine()->lineString(int(m.lParam));
-            while (t.endsWith(u'\n') || t.endsWith(u'\r'))
-                t.chop(1);
-            *m.outText = t;
+            *m.outText = withoutLineEnd(doc->engine()->lineString(int(m.lParam)));
         }
         return 0;
     case EFrameMsg::GetLineCount:

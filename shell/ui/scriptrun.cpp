@@ -3,6 +3,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
+#include "engine/strutil.h"
 #include "script/scriptbuiltins.h"
 #include "script/scriptgate.h"
 #include "script/scriptlexer.h"
@@ -78,10 +79,8 @@ QString engineLine(const CEditEngine *e, int line, bool withNewline)
     int length = 0;
     const QChar *p = e->getLineText(line, length);
     QString text = p ? QString(p, length) : QString();
-    if (!withNewline) {
-        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-            text.chop(1);
-    }
+    if (!withNewline)
+        text.truncate(lengthWithoutLineEnd(text));
     return text;
 }
 

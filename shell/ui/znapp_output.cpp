@@ -4,6 +4,7 @@
 
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
+#include "engine/strutil.h"
 #include "settings/globalsettings.h"
 #include "shell/outputsink.h"
 #include "shell/ui/childframe.h"
@@ -250,9 +251,7 @@ QString CZnApp::getOutputLine(int n) const
     QString text;
     if (e && n >= 1 && n <= e->lineCount())
         e->getLineString(n, text);
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    return text;
+    return withoutLineEnd(text);
 }
 
 void CZnApp::setOutputCursor(int column, int line)

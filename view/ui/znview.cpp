@@ -2,6 +2,7 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+#include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "view/ui/znview_p.h"
 #include "view/viewcsv.h"
@@ -154,9 +155,7 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
         p.line = std::max(1, p.line);
         int len = 0;
         const QChar *t = m_engine->getLineText(p.line, len);
-        while (t && len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
-            --len;
-        p.offset = std::clamp(p.offset, 0, std::max(0, len));
+        p.offset = std::clamp(p.offset, 0, std::max(0, lengthWithoutLineEnd(t, len)));
         return m->toLayout(p);
     };
     if (newLines != oldLines && core->selectionKind != SelectionNone)
@@ -735,9 +734,7 @@ bool CZnView::shiftLineBlock(int first, int last, bool unindent, bool keepSelect
         const QChar *text = m_engine->getLineText(line, length);
         if (!text)
             continue;
-        int content = length;
-        while (content > 0 && (text[content - 1] == QLatin1Char('\n') || text[content - 1] == QLatin1Char('\r')))
-            --content;
+        const int content = lengthWithoutLineEnd(text, length);
         SLayoutPos at = m->toLayout(STextPos(line, 0));
         if (!unindent) {
             if (content == 0)
@@ -788,9 +785,7 @@ bool CZnView::insertTabIntoBox()
         int len = 0;
         if (!m->getLine(n, text, len))
             continue;
-        int content = len;
-        while (content > 0 && (text[content - 1] == QLatin1Char('\n') || text[content - 1] == QLatin1Char('\r')))
-            --content;
+        const int content = lengthWithoutLineEnd(text, len);
         int column = left;
         const int offset = std::min(m->textColumnToOffset(n, text, text + content, column, m->lineIndent(n)), content);
         SLayoutPos at(n, offset);

@@ -19,13 +19,6 @@
 
 namespace {
 
-int contentLength(const QChar *t, int len)
-{
-    while (len > 0 && (t[len - 1] == QLatin1Char('\n') || t[len - 1] == QLatin1Char('\r')))
-        --len;
-    return len;
-}
-
 }  // namespace
 
 bool CZnView::selectionRange(STextPos &from, STextPos &to) const
@@ -97,7 +90,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
     }
 
     auto land = [&](int line, const QChar *t, int len) {
-        const int content = contentLength(t, len);
+        const int content = lengthWithoutLineEnd(t, len);
         const int b = std::min(int(pattern.matchBeginChar() - t), content);
         const int e = int(pattern.matchEndChar() - t);
         STextPos to(line, std::min(e, content));
@@ -130,7 +123,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
                     off = b + charUnitsAt(u16(t), b, len);
                     continue;
                 }
-                if (b > contentLength(t, len) && len > 0)
+                if (b > lengthWithoutLineEnd(t, len) && len > 0)
                     return false;  // only the line end is left
                 return land(line, t, len);
             }

@@ -4,6 +4,7 @@
 #include "view/ui/znview.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -13,13 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-const QChar *contentEndOf(const QChar *text, const QChar *end)
-{
-    while (end > text && (end[-1] == QLatin1Char('\n') || end[-1] == QLatin1Char('\r')))
-        --end;
-    return end;
-}
 
 }  // namespace
 
@@ -65,7 +59,7 @@ void CZnView::updateBracketHighlight()
     const QChar *text = nullptr, *end = nullptr;
     if (!c.cursorLineText(text, end))
         return;
-    end = contentEndOf(text, end);
+    end = text + lengthWithoutLineEnd(text, int(end - text));
     if (c.offset < 0 || c.offset >= end - text)
         return;  // at the end of the line's text
     const char16_t u = text[c.offset].unicode();
@@ -91,7 +85,8 @@ void CZnView::updateBracketHighlight()
     const QChar *ft = nullptr, *fe = nullptr;
     CViewCursor at = c;
     at.moveTo(first.line, 0);
-    const bool firstIsElse = at.cursorLineText(ft, fe) && isElseDirectiveLine(ft, contentEndOf(ft, fe));
+    const bool firstIsElse =
+        at.cursorLineText(ft, fe) && isElseDirectiveLine(ft, ft + lengthWithoutLineEnd(ft, int(fe - ft)));
     SLayoutPos second = first;
     bool backward = false;
     bool wanted = false;
@@ -150,7 +145,7 @@ bool CZnView::isFoldStart(int n) const
     int len = 0;
     if (!m->getLine(n, text, len) || !text)
         return false;
-    const int kind = directiveKindOf(text, contentEndOf(text, text + len));
+    const int kind = directiveKindOf(text, text + lengthWithoutLineEnd(text, len));
     return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
 }
 
@@ -207,7 +202,7 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
     int len = 0;
     if (!m->getLine(n, text, len) || !text)
         return false;
-    const int content = int(contentEndOf(text, text + len) - text);
+    const int content = lengthWithoutLineEnd(text, len);
     bool tagPossible = true;
     int closing = -1;
     for (int i = 0; i < content; ++i) {

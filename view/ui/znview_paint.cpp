@@ -3,6 +3,7 @@
 // then the margin, the ruler, the caret and the current-line underline.
 
 #include "view/ui/znview.h"
+#include "engine/strutil.h"
 #include "view/ui/znview_p.h"
 
 #include "engine/charclass.h"
@@ -46,11 +47,6 @@ namespace {
 constexpr int kTokenizeFromStartLimit = 4096;
 // Wrapped parts above a row are tokenized for its state up to this many units.
 constexpr int kContinuationStateLimit = 16384;
-
-const char16_t *u16(const QChar *p)
-{
-    return reinterpret_cast<const char16_t *>(p);
-}
 
 // Where the box of a bracket at `offset` ends: after the character, or for
 // a directive ('#') after its keyword.
@@ -593,17 +589,13 @@ void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool 
         const QChar *lineText = nullptr;
         if (logical > 0 && mgr.getEngine() && (lineText = mgr.getEngine()->getLineText(logical, lineLen))) {
             const char16_t *lt = u16(lineText);
-            lineEnd = lt + lineLen;
-            while (lineEnd > lt && (lineEnd[-1] == u'\n' || lineEnd[-1] == u'\r'))
-                --lineEnd;
+            lineEnd = lt + lengthWithoutLineEnd(lt, lineLen);
         }
     }
     const QChar *segText = nullptr;
     int segLen = 0;
     mgr.getLine(n, segText, segLen);
-    const char16_t *segContentEnd = u16(segText) + segLen;
-    while (segContentEnd > seg && (segContentEnd[-1] == u'\n' || segContentEnd[-1] == u'\r'))
-        --segContentEnd;
+    const char16_t *segContentEnd = u16(segText) + lengthWithoutLineEnd(segText, segLen);
     if (lineEnd < segContentEnd)
         lineEnd = segContentEnd;
     const char16_t *searchEnd = lineEnd;
