@@ -482,34 +482,18 @@ void bMin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     minMax(r, result, args, false);
 }
-void bSin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+// Math.sin(x) or x.sin() and the like: a real function of one value.
+template <double (*F)(double)> void bRealFunction(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    setNumber(result, std::sin(recvReal(r, args)));
+    setNumber(result, F(recvReal(r, args)));
 }
-void bCos(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, std::cos(recvReal(r, args)));
-}
-void bTan(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, std::tan(recvReal(r, args)));
-}
-void bSqrt(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, std::sqrt(recvReal(r, args)));
-}
-void bFloor(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, std::floor(recvReal(r, args)));
-}
-void bCeil(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, std::ceil(recvReal(r, args)));
-}
-void bRound(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, std::round(recvReal(r, args)));
-}
+constexpr auto bSin = bRealFunction<[](double x) { return std::sin(x); }>;
+constexpr auto bCos = bRealFunction<[](double x) { return std::cos(x); }>;
+constexpr auto bTan = bRealFunction<[](double x) { return std::tan(x); }>;
+constexpr auto bSqrt = bRealFunction<[](double x) { return std::sqrt(x); }>;
+constexpr auto bFloor = bRealFunction<[](double x) { return std::floor(x); }>;
+constexpr auto bCeil = bRealFunction<[](double x) { return std::ceil(x); }>;
+constexpr auto bRound = bRealFunction<[](double x) { return std::round(x); }>;
 void bPushBack(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     // Changes the receiver's object in place, as a method through this does.

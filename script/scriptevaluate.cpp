@@ -266,6 +266,49 @@ inline bool compareInts(uint8_t kind, int a, int b)
 }
 }  // namespace
 
+namespace {
+// The arithmetic and bit operations of two values by the node kind of the
+// binary operator ("<<" as a shift, "&" on integers).
+void arithmetic(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v)
+{
+    switch (kind) {
+    case 113:
+        scriptSubtract(r, l, v);
+        break;
+    case 115:
+        scriptAdd(r, l, v);
+        break;
+    case 116:
+        scriptMultiply(r, l, v);
+        break;
+    case 117:
+        scriptDivide(r, l, v);
+        break;
+    case 118:
+        r.setInt(scriptIntModulo(l.toInt(), v.toInt()));
+        break;
+    case 119:
+        r.setInt(int(uint32_t(l.toInt()) << (v.toInt() & 31)));
+        break;
+    case 120:
+        r.setInt(l.toInt() >> (v.toInt() & 31));
+        break;
+    case 121:
+        r.setInt(int(uint32_t(l.toInt()) >> (v.toInt() & 31)));
+        break;
+    case 128:
+        r.setInt(l.toInt() & v.toInt());
+        break;
+    case 129:
+        r.setInt(l.toInt() ^ v.toInt());
+        break;
+    default:
+        r.setInt(l.toInt() | v.toInt());
+        break;
+    }
+}
+}  // namespace
+
 // A condition (wrapped): comparisons of two integers are decided in place.
 __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n, bool &truth)
 {
@@ -480,56 +523,19 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
         CScriptValue l, v;
         if (const uint8_t st = evaluatePair(l, v, nd); st >= SS_POSITION)
             return st;
-        switch (nd.kind) {
-        case 113:
-            scriptSubtract(r, l, v);
-            break;
-        case 115:
-            scriptAdd(r, l, v);
-            break;
-        case 116:
-            scriptMultiply(r, l, v);
-            break;
-        case 117:
-            scriptDivide(r, l, v);
-            break;
-        case 118:
-            r.setInt(scriptIntModulo(l.toInt(), v.toInt()));
-            break;
-        case 119: {
-            const CScriptValue *write = l.memberPtr(QStringLiteral("write"));
-            if (write && write->tag == ST_BUILTIN) {
-                CScriptObject args;
-                args.elements.set(0, v);
-                CScriptValue scratch;
-                write->fn(R, scratch, args.elements);
-                CScriptValue copy(l);
-                r = std::move(copy);
-            } else {
-                r.setInt(int(uint32_t(l.toInt()) << (v.toInt() & 31)));
-            }
-            break;
-        }
-        case 120:
-            r.setInt(l.toInt() >> (v.toInt() & 31));
-            break;
-        case 121:
-            r.setInt(int(uint32_t(l.toInt()) >> (v.toInt() & 31)));
-            break;
-        case 128:
-            if (l.tagOf() == ST_STRING && v.tagOf() == ST_STRING) {
-                checkScriptStringLength(l.textLength() + v.textLength());
-                r.setString(l.text() + v.text());
-            } else {
-                r.setInt(l.toInt() & v.toInt());
-            }
-            break;
-        case 129:
-            r.setInt(l.toInt() ^ v.toInt());
-            break;
-        default:
-            r.setInt(l.toInt() | v.toInt());
-            break;
+        const CScriptValue *write = nd.kind == 119 ? l.memberPtr(QStringLiteral("write")) : nullptr;
+        if (write && write->tag == ST_BUILTIN) {
+            CScriptObject args;
+            args.elements.set(0, v);
+            CScriptValue scratch;
+            write->fn(R, scratch, args.elements);
+            CScriptValue copy(l);
+            r = std::move(copy);
+        } else if (nd.kind == 128 && l.tagOf() == ST_STRING && v.tagOf() == ST_STRING) {
+            checkScriptStringLength(l.textLength() + v.textLength());
+            r.setString(l.text() + v.text());
+        } else {
+            arithmetic(r, nd.kind, l, v);
         }
         return 0;
     }
@@ -849,41 +855,11 @@ uint8_t CScriptCode::evaluateAssign(CScriptValue &r, const SScriptNode &nd)
         CScriptValue result;
         const CScriptValue *cur = target->deref();
         const CScriptValue current = cur ? *cur : CScriptValue();
-        switch (nd.kind) {
-        case 136:
-            scriptAdd(result, current, value);
-            break;
-        case 137:
-            scriptSubtract(result, current, value);
-            break;
-        case 138:
-            scriptMultiply(result, current, value);
-            break;
-        case 139:
-            scriptDivide(result, current, value);
-            break;
-        case 140:
-            result.setInt(scriptIntModulo(current.toInt(), value.toInt()));
-            break;
-        case 141:
-            result.setInt(int(uint32_t(current.toInt()) << (value.toInt() & 31)));
-            break;
-        case 142:
-            result.setInt(current.toInt() >> (value.toInt() & 31));
-            break;
-        case 143:
-            result.setInt(int(uint32_t(current.toInt()) >> (value.toInt() & 31)));
-            break;
-        case 144:
-            result.setInt(current.toInt() & value.toInt());
-            break;
-        case 145:
-            result.setInt(current.toInt() ^ value.toInt());
-            break;
-        default:
-            result.setInt(current.toInt() | value.toInt());
-            break;
-        }
+        // x op= y is x = x op y with the plain operation: "&=" never joins
+        // strings and "<<=" never writes to a stream object.
+        static constexpr uint8_t kBinaryOf[] = {115, 113, 116, 117, 118, 119, 120, 121, 128, 129, 130};
+        const int index = nd.kind - 136;
+        arithmetic(result, index >= 0 && index < 11 ? kBinaryOf[index] : 130, current, value);
         target->assignThrough(result);
         r = std::move(result);
     }

@@ -102,6 +102,8 @@ TEST(ScriptBuiltins, ConsoleAndStrings)
         {"print(int('42x'), double('1.5e1'), string(7) + 1);", "421571"},
         {"print(Math.abs(-3), Math.max(1, 5, 2), Math.min(4, 2), Math.sqrt(16), Math.floor(2.7), (-2.5).abs());",
          "352422.5"},
+        {"print(Math.ceil(2.1), ' ', Math.round(2.5), ' ', Math.sin(0), Math.cos(0), Math.tan(0), ' ', (9).sqrt());",
+         "3 3 010 3"},
         {"var a = [1]; a.pushBack(2); a.pushBack(3); print(a.getCount(), a);", "3{1, 2, 3}"},
         {"var o = {x: 1}; print(o.isMember('x'), o.isMember('y'), 'q'.isKindOf('string'));", "101"},
         {"print('ab12cd'.regexpFind('[0-9]+'), $&);", "212"},

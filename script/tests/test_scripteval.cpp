@@ -37,6 +37,10 @@ const SEvalCase kEvalCases[] = {
     {"var r = 1.5; r++; print(r);", "2.5"},
     {"var n = 5; n += 2; n -= 1; n *= 3; n /= 4; n %= 3; n <<= 4; n |= 1; n ^= 3; print(n);", "18"},
     {"var s = 'a'; s += 'b'; print(s);", "ab"},
+    // "&=" works on integers only ("&" joins two strings); the shifts keep their sign rules
+    {"var s = 'a'; s &= 'b'; var t = -16; t >>= 2; var u = -16; u >>>= 28; var w = 6; w &= 3; print(s, t, u, w, 'a' & "
+     "'b');",
+     "0-4152ab"},
     {"print(Math.PI);", "3.14159"},
     {"print(1e3, ' ', 10, ' ', 4294967296, ' ', 0x1f, ' ', 0X1F, ' ', 0x);", "1000 10 4.29497e+09 31 31 0"},
     {"print(__LINE__);\nprint(__LINE__);\n\nprint(__LINE__);", "124"},
