@@ -6,6 +6,7 @@
 #include "engine/strutil.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -616,4 +617,103 @@ int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, co
                              const DiffTextSink &sink)
 {
     return writeDiffListing(list, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, sink);
+}
+
+namespace {
+
+// One column group of the character listing: what each of the three lines
+// shows there, all as wide as `width` columns.
+struct SCharListingCell {
+    QString first, second, marker;
+    int width = 0;
+};
+
+// The text and width of the unit at i in the listing (a surrogate pair is
+// taken whole when both halves lie before `end`); i moves past it.
+int listingUnit(QStringView text, int &i, int end, QString &out)
+{
+    const char16_t u = text[i].unicode();
+    out.clear();
+    ++i;
+    if (u == u'\t' || u == u'\n' || u == u'\r') {
+        out = u == u'\t' ? QStringLiteral("\\t") : u == u'\n' ? QStringLiteral("\\n") : QStringLiteral("\\r");
+        return 2;
+    }
+    out.append(QChar(u));
+    int w = getCharWidth(u);
+    if (QChar::isHighSurrogate(u) && i < end && text[i].isLowSurrogate()) {
+        out.append(text[i++]);
+        w = std::max(w, 1);
+    }
+    return w;
+}
+
+}  // namespace
+
+int writeCharDiffListing(QStringView a, QStringView b, const SDiffMatch *list, const DiffTextSink &sink, int width)
+{
+    std::vector<SCharListingCell> cells;
+    QString piece;
+    // Units [from, to) of one text: on its own line, spaces on the other and
+    // carets (a difference) or spaces (a run) on the marker line.
+    auto unmatched = [&](QStringView text, int from, int to, bool firstSide) {
+        for (int i = from; i < to;) {
+            const int w = listingUnit(text, i, to, piece);
+            SCharListingCell c;
+            (firstSide ? c.first : c.second) = piece;
+            (firstSide ? c.second : c.first) = QString(w, u' ');
+            c.marker = QString(w, u'^');
+            c.width = w;
+            cells.push_back(std::move(c));
+        }
+    };
+    int i = 0, j = 0, count = 0;
+    for (const SDiffMatch *r = list;; r = r->next) {
+        const int g = r ? std::min(int(a.size()), r->line1) : int(a.size());
+        const int f = r ? std::min(int(b.size()), r->line2) : int(b.size());
+        if (i < g || j < f) {
+            if (peekKeyDown(VK_ESCAPE_KEY)) {
+                if (sink)
+                    sink(u"\r\n");
+                return -1;
+            }
+            ++count;
+            unmatched(a, i, g, true);
+            unmatched(b, j, f, false);
+        }
+        if (!r)
+            break;
+        i = g;
+        j = f;
+        const int n = std::min({r->count, int(a.size()) - i, int(b.size()) - j});
+        for (int k = i; k < i + n;) {
+            const int w = listingUnit(a, k, i + n, piece);
+            cells.push_back(SCharListingCell{piece, piece, QString(w, u' '), w});
+        }
+        i += n;
+        j += n;
+    }
+    if (!sink || (width > 0 && width < 3))
+        return count;
+    // The text columns of a block: the line less its two-column prefix.
+    const int columns = width > 0 ? width - 2 : INT_MAX;
+    sink(u"\r\n");
+    size_t c = 0;
+    do {
+        QString l1 = QStringLiteral("< "), l2 = QStringLiteral("> "), l3 = QStringLiteral("  ");
+        int used = 0;
+        // A block takes at least one cell, so a wide unit never stalls it.
+        while (c < cells.size() && (used == 0 || used + cells[c].width <= columns)) {
+            l1 += cells[c].first;
+            l2 += cells[c].second;
+            l3 += cells[c].marker;
+            used += cells[c].width;
+            ++c;
+        }
+        for (QString *l : {&l1, &l2, &l3}) {
+            l->append(u"\r\n");
+            sink(*l);
+        }
+    } while (c < cells.size());
+    return count;
 }

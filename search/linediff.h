@@ -91,3 +91,14 @@ int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1
                      int first2, int end2, const DiffTextSink &sink);
 int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
                              const DiffTextSink &sink);
+
+// The character listing of two texts and their unit match list (0-based
+// positions, the first text's in line1): three lines side by side, "< " and
+// the first text, "> " and the second, and a marker line with '^' under every
+// unmatched unit; each unmatched stretch counts one difference. Columns are
+// display widths; TAB, LF and CR are written "\t", "\n" and "\r". The
+// pieces go to the sink as "\r\n" and then the three lines, each ending in
+// "\r\n". A width of 3 columns or more cuts the lines into blocks of that
+// width (nothing is written below 3); 0 writes them whole. Returns the number
+// of differences, -1 when Escape stopped it ("\r\n" is written then).
+int writeCharDiffListing(QStringView a, QStringView b, const SDiffMatch *list, const DiffTextSink &sink, int width = 0);

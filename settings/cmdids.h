@@ -261,6 +261,7 @@ enum ECommandId : int {
     ID_COMPARE_CLIPBOARD_LINES = 32878,  // "クリップボードと選択部分を行単位比較"
     ID_COMPARE_CLIPBOARD_CHARS = 32885,  // "クリップボードと選択部分を文字単位比較"
     ID_COMPARE_CHARS = 32873,  // "文字単位比較"
+    ID_COMPARE_DROPPED_FILE = 32883,  // "文書比較(&diff)" of a dropped file
     // 9. 表示系
     ID_VIEW_TOOLBAR = 59392,  // "ツールバー"
     ID_VIEW_STATUS_BAR = 59393,  // "ステータスバー"
@@ -539,6 +540,7 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_TRAY_REOPEN_LAST_SESSION,
     ID_FILE_PRINT_DIRECT,
     ID_ASSOCIATE_FILE,
+    ID_COMPARE_DROPPED_FILE,
 };
 
 // Dynamic menus: each list of recent or favourite entries owns a block of

@@ -208,6 +208,90 @@ TEST(LineDiff, EscapeStopsTheListing)
     EXPECT_TRUE(out.isEmpty());
 }
 
+// ---- the character listing ----
+
+namespace {
+
+struct SCharListing {
+    int count = 0;
+    QString text;
+};
+
+SCharListing charListing(const QString &a, const QString &b, int width = 0)
+{
+    bool ok = false;
+    ListGuard g{diffCharStrings(a, b, ok)};
+    EXPECT_TRUE(ok);
+    SCharListing r;
+    r.count = writeCharDiffListing(
+        a, b, g.list, [&](QStringView t) { r.text += t; }, width);
+    return r;
+}
+
+QString threeLines(const char *first, const char *second, const char *marker)
+{
+    return QStringLiteral("\r\n< %1\r\n> %2\r\n  %3\r\n")
+        .arg(QString::fromUtf8(first), QString::fromUtf8(second), QString::fromUtf8(marker));
+}
+
+}  // namespace
+
+TEST(LineDiff, CharacterListingLinesUpBothTexts)
+{
+    struct Case {
+        const char *a, *b;
+        int count;
+        const char *first, *second, *marker;
+    };
+    const Case cases[] = {
+        {"abc", "abc", 0, "abc", "abc", "   "},
+        // both sides changed: each text beside the other's width of blanks
+        {"abXc", "abYc", 1, "abX c", "ab Yc", "  ^^ "},
+        {"ac", "abc", 1, "a c", "abc", " ^ "},
+        {"abc", "ac", 1, "abc", "a c", " ^ "},
+        {"", "xy", 1, "  ", "xy", "^^"},
+        // controls are named and keep the columns: in a run both lines,
+        // in a difference one line with blanks on the other
+        {"a\tb", "a\tc", 1, "a\\tb ", "a\\t c", "   ^^"},
+        {"a\r\n", "a\n", 1, "a\\r\\n", "a  \\n", " ^^  "},
+        // wide characters take two columns
+        {"日本語", "日米語", 1, "日本  語", "日  米語", "  ^^^^  "},
+        {"x1y2z", "x9y8z", 2, "x1 y2 z", "x 9y 8z", " ^^ ^^ "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.a);
+        const SCharListing r = charListing(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ(r.count, c.count);
+        EXPECT_EQ(r.text, threeLines(c.first, c.second, c.marker));
+    }
+}
+
+TEST(LineDiff, CharacterListingCutsIntoBlocksOfTheOutputWidth)
+{
+    // 5 columns: the prefix and three text columns a block; a wide unit is
+    // never cut.
+    SCharListing r = charListing(QStringLiteral("abcdefg"), QStringLiteral("abcXefg"), 5);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_EQ(r.text,
+              QStringLiteral("\r\n< abc\r\n> abc\r\n     \r\n< d e\r\n>  Xe\r\n  ^^ \r\n"
+                             "< fg\r\n> fg\r\n    \r\n"));
+    r = charListing(QStringLiteral("日本"), QStringLiteral("日本"), 3);
+    EXPECT_EQ(r.text, QStringLiteral("\r\n< 日\r\n> 日\r\n    \r\n< 本\r\n> 本\r\n    \r\n"));
+    // below three columns nothing is written, the count still comes back
+    r = charListing(QStringLiteral("ab"), QStringLiteral("b"), 2);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_TRUE(r.text.isEmpty());
+}
+
+TEST(LineDiff, EscapeStopsTheCharacterListing)
+{
+    const auto previous = setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
+    const SCharListing r = charListing(QStringLiteral("ab"), QStringLiteral("ac"));
+    setKeyDownPeeker(previous);
+    EXPECT_EQ(r.count, -1);
+    EXPECT_EQ(r.text, QStringLiteral("\r\n"));
+}
+
 // ---- GNU diff as an oracle ----
 
 namespace {

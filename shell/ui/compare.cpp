@@ -3,13 +3,21 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "engine/appservices.h"
+#include "search/linediff.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/diffdlg.h"
+#include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/outputbar.h"
+#include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -163,8 +171,13 @@ void endCompare(CViewPane *pane)
         if (!p)
             continue;
         if (CViewLineMgr *m = p->textView()->lineMgr()) {
+            // The spacer lines go; the cursor stays on its text.
+            CViewCore &core = p->textView()->viewCore();
+            const STextPos at = m->toLogical(core.getCursorPos());
+            core.cancelSelection();
             m->partner = nullptr;
             m->rebuild(true, -2, true, true);
+            core.setCursorPos(m->toLayout(at));
         }
         p->textView()->viewCore().updateScrollBars();
         p->textView()->redraw();
@@ -260,8 +273,14 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
     CDocManager *dm = CDocManager::instance();
     if (!dm || !pane)
         return false;
-    if (CZnDoc *open = dm->findOpenDocument(path))
+    auto remember = [](const QString &target) {
+        lastCompareTarget().path = target;
+        lastCompareTarget().fileName = QFileInfo(target).fileName();
+    };
+    if (CZnDoc *open = dm->findOpenDocument(path)) {
+        remember(path);
         return compareWithDocument(pane, open, output, message);
+    }
     QString p = path;
     while (p.size() > 1 && p.endsWith(u'/'))
         p.chop(1);
@@ -281,8 +300,10 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
             refuse(QStringLiteral("指定ディレクトリに同名ファイルが存在しません。"), message);
             return false;
         }
-        if (CZnDoc *open = dm->findOpenDocument(p))
+        if (CZnDoc *open = dm->findOpenDocument(p)) {
+            remember(p);
             return compareWithDocument(pane, open, output, message);
+        }
     }
     QPointer<CViewPane> keep(pane);
     CZnDoc *d = dm->openPath(p);
@@ -290,7 +311,10 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
         refuse(QStringLiteral("'%1' をオープンできませんでした。").arg(p), message);
         return false;
     }
-    return keep && compareWithDocument(keep, d, output, message);
+    if (!keep || !compareWithDocument(keep, d, output, message))
+        return false;
+    remember(p);
+    return true;
 }
 
 bool compareDocuments(CZnDoc *a, CZnDoc *b)
@@ -354,7 +378,368 @@ void stepToDifference(CViewPane *pane, bool forward)
     v->syncLinkedCarets();
 }
 
+// A block of differing lines seen from one view: document lines
+// [firstLine, endLine) and layout lines [firstLayout, endLayout).
+struct SDiffBlock {
+    int firstLine = 0, endLine = 0;
+    int firstLayout = 0, endLayout = 0;
+};
+
+// Whether layout line n is a spacer line or shows a line with mark 1 or 2;
+// the line after the last one never is.
+bool blockLine(CZnView *v, int n)
+{
+    CViewLineMgr *m = v->lineMgr();
+    if (!m || n < 1 || n > m->lineCount())
+        return false;
+    const int logical = m->logicalLineOf(n);
+    if (logical > v->getEditEngine()->lineCount())
+        return false;
+    return inDiffBlock(v, n);
+}
+
+// The run of block lines around layout line n; false when n is not one.
+bool findDiffBlock(CZnView *v, int n, SDiffBlock &b)
+{
+    if (!blockLine(v, n))
+        return false;
+    CViewLineMgr *m = v->lineMgr();
+    b.firstLayout = n;
+    while (b.firstLayout > 1 && blockLine(v, b.firstLayout - 1))
+        --b.firstLayout;
+    b.endLayout = n + 1;
+    while (blockLine(v, b.endLayout))
+        ++b.endLayout;
+    b.firstLine = b.endLine = 0;
+    for (int i = b.firstLayout; i < b.endLayout; ++i) {
+        const int logical = m->logicalLineOf(i);
+        if (logical <= 0)
+            continue;
+        if (!b.firstLine)
+            b.firstLine = logical;
+        b.endLine = logical + 1;
+    }
+    if (!b.firstLine) {
+        // Only spacer lines: the block sits before the next text line.
+        int i = b.endLayout;
+        while (i <= m->lineCount() && m->logicalLineOf(i) <= 0)
+            ++i;
+        b.firstLine = b.endLine = i <= m->lineCount()
+                                      ? std::min(m->logicalLineOf(i), v->getEditEngine()->lineCount() + 1)
+                                      : v->getEditEngine()->lineCount() + 1;
+    }
+    return true;
+}
+
+// The block of `other` facing layout line n of an aligned view; an empty
+// block before the facing text line when `other` has none there.
+SDiffBlock facingBlock(CZnView *other, int n)
+{
+    SDiffBlock b;
+    if (findDiffBlock(other, n, b))
+        return b;
+    CViewLineMgr *m = other->lineMgr();
+    const int count = other->getEditEngine()->lineCount();
+    int i = n;
+    while (i <= m->lineCount() && m->logicalLineOf(i) <= 0)
+        ++i;
+    b.firstLayout = b.endLayout = n;
+    b.firstLine = b.endLine = i <= m->lineCount() ? std::min(m->logicalLineOf(i), count + 1) : count + 1;
+    return b;
+}
+
+// The layout position of the start of document line `line` (the end of the
+// text past the last line).
+SLayoutPos lineStart(CViewLineMgr *m, int line)
+{
+    if (line > m->engine->lineCount())
+        return m->endPos();
+    return m->toLayout(STextPos(line, 0));
+}
+
+// Copies the source block's lines over the target block's. The spacer lines
+// at the blocks' ends and their marks go first, so that afterwards both
+// blocks hold the same lines without spacers and stay aligned. Returns the
+// change of the target's layout line count.
+int copyDiffBlock(CZnView *target, const SDiffBlock &tb, CZnView *source, const SDiffBlock &sb)
+{
+    CViewLineMgr *tm = target->lineMgr(), *sm = source->lineMgr();
+    const int before = tm->lineCount();
+    const QString text = rangeText(*source->getEditEngine(), sb.firstLine, sb.endLine);
+    tm->clearDiffMarks(tb.firstLayout, tb.endLayout);
+    sm->clearDiffMarks(sb.firstLayout, sb.endLayout);
+    const SLayoutPos from = lineStart(tm, tb.firstLine), to = lineStart(tm, tb.endLine);
+    if (from < to && text.isEmpty()) {
+        SLayoutPos f = from;
+        tm->deleteText(f, to);
+    } else if (from < to) {
+        SLayoutPos end;
+        tm->replaceText(from, to, end, text);
+    } else if (!text.isEmpty()) {
+        SLayoutPos at = from;
+        tm->insertText(at, text);
+    }
+    return tm->lineCount() - before;
+}
+
+int editAtDiffSetting()
+{
+    return gEnum(GE::editAtDiff);
+}
+
+// Everything that follows a block copy: compare again ("editAtDiff"
+// reDiff) or end the comparison (clear), then the carets and a repaint.
+void afterBlockCopy(CViewPane *pane)
+{
+    const int rule = editAtDiffSetting();
+    CViewPane *other = partnerPane(pane);
+    if (!other)
+        return;
+    if (rule == 0) {
+        endCompare(pane);
+    } else if (rule == 1) {
+        pane->document()->compareWith(other->document(), false);
+        align(pane, other);
+    } else {
+        for (CViewPane *p : {pane, other}) {
+            p->textView()->viewCore().updateScrollBars();
+            p->textView()->redraw();
+        }
+    }
+    pane->textView()->syncLinkedCarets();
+    other->textView()->redraw();
+    if (CChildFrame *f = frameOf(pane))
+        f->overviewPane()->update();
+}
+
+// The block of the cursor (or of layout line n) in both views.
+bool blocksAt(CViewPane *pane, int n, SDiffBlock &mine, SDiffBlock &theirs)
+{
+    CViewPane *other = partnerPane(pane);
+    if (!other || !findDiffBlock(pane->textView(), n, mine))
+        return false;
+    theirs = facingBlock(other->textView(), mine.firstLayout);
+    return true;
+}
+
+bool makeEqualEnabled(CViewPane *pane, CViewPane *receiver)
+{
+    if (!receiver || !receiver->textView()->isEditable())
+        return false;
+    const CViewCore &core = pane->textView()->viewCore();
+    if (core.selectionKind == SelectionStream)
+        return true;
+    return blockLine(pane->textView(), core.getCursorPos().line);
+}
+
+// Where the character listing may cut its lines: the output bar's columns
+// when the output wraps there, else no limit.
+int charListingWidth()
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    CZnApp *app = znApp();
+    if (!gs || !app || !gs->bools[GB::outputViewOrBar])
+        return 0;
+    COutputBar *bar = app->outputBar();
+    return bar ? std::max(1, bar->getColumnCount()) : 0;
+}
+
+void toOutput(const QString &text)
+{
+    if (docEnv().appendOutput)
+        docEnv().appendOutput(text);
+}
+
+// The result line of a character comparison.
+void charResult(int n)
+{
+    if (n < 0)
+        toOutput(QStringLiteral("\r\n処理を中断しました。\r\n"));
+    else if (n == 0)
+        toOutput(QStringLiteral("\r\n不一致個所はありません。\r\n"));
+    else
+        toOutput(QStringLiteral("\r\n%1 個の不一致個所があります。\r\n").arg(n));
+}
+
+// Writes the character listing of two texts; false with too many differences.
+bool listChars(const QString &a, const QString &b)
+{
+    bool ok = false;
+    SDiffMatch *list = diffCharStrings(a, b, ok);
+    if (!ok) {
+        toOutput(QStringLiteral("不一致個所が多すぎて処理できません。\r\n"));
+        return false;
+    }
+    const int width = charListingWidth();
+    const int n = writeCharDiffListing(
+        a, b, list, [](QStringView t) { toOutput(t.toString()); }, width);
+    freeDiffMatchList(list);
+    charResult(n);
+    return true;
+}
+
+struct SOutputBlock {
+    SOutputBlock()
+    {
+        if (CZnApp *app = znApp())
+            app->beginOutputBlock();
+    }
+    ~SOutputBlock()
+    {
+        if (CZnApp *app = znApp())
+            app->endOutputBlock();
+    }
+};
+
 }  // namespace
+
+SCompareTarget &lastCompareTarget()
+{
+    static SCompareTarget target;
+    return target;
+}
+
+bool showDiffDialog(CViewPane *pane, const QString &target, QString *message)
+{
+    if (!pane || !pane->document())
+        return false;
+    CGlobalSettings *gs = globalSettingsInstance();
+    CDiffDlg dlg(pane->window());
+    CZnDoc *doc = pane->document();
+    QString name = doc->pathName();
+    if (name.isEmpty()) {
+        name = doc->title();
+        if (name.endsWith(QLatin1String(" *")))
+            name.chop(2);
+    }
+    dlg.currentName = name;
+    dlg.target = target;
+    if (gs) {
+        dlg.ignoreCase = gs->bools[GB::diffIgnoreCase];
+        dlg.ignoreHeadTail = gs->bools[GB::diffIgnHTSpc];
+        dlg.ignoreChange = gs->bools[GB::diffIgnSpcChg];
+        dlg.ignoreBlanks = gs->bools[GB::diffIgnSpc];
+        dlg.output = gs->bools[GB::diffOutput];
+        dlg.editAtDiff = gs->enums[GE::editAtDiff];
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (gs) {
+        gs->bools[GB::diffIgnoreCase] = dlg.ignoreCase;
+        gs->bools[GB::diffIgnHTSpc] = dlg.ignoreHeadTail;
+        gs->bools[GB::diffIgnSpcChg] = dlg.ignoreChange;
+        gs->bools[GB::diffIgnSpc] = dlg.ignoreBlanks;
+        gs->bools[GB::diffOutput] = dlg.output;
+        gs->enums[GE::editAtDiff] = dlg.editAtDiff;
+        gs->saveToRegistry();
+    }
+    return compareWithPath(pane, dlg.target, dlg.output, message);
+}
+
+bool makeBlockEqual(CViewPane *pane, CViewPane *from, CViewPane *to)
+{
+    if (!pane || !from || !to || from == to || !partnerPane(pane) || !to->textView()->isEditable())
+        return false;
+    CZnView *v = pane->textView();
+    CViewCore &core = v->viewCore();
+    CViewLineMgr *tm = to->textView()->lineMgr(), *fm = from->textView()->lineMgr();
+    if (!tm || !fm)
+        return false;
+    // The copies are compared again once, at the end.
+    const bool keepTo = tm->reDiff, keepFrom = fm->reDiff;
+    tm->reDiff = fm->reDiff = false;
+    bool copied = false;
+    auto copyAt = [&](int n) -> int {
+        SDiffBlock mine, theirs;
+        if (!blocksAt(pane, n, mine, theirs))
+            return 0;
+        const SDiffBlock &tb = to == pane ? mine : theirs;
+        const SDiffBlock &sb = to == pane ? theirs : mine;
+        const int before = v->lineMgr()->lineCount();
+        copyDiffBlock(to->textView(), tb, from->textView(), sb);
+        copied = true;
+        // The block's lines in this view as they are now.
+        return std::max(1, mine.endLayout - mine.firstLayout + v->lineMgr()->lineCount() - before);
+    };
+    if (core.selectionKind == SelectionStream) {
+        int first = core.getSelStart().line, last = core.getSelEnd().line;
+        if (core.getSelEnd().offset == 0 && last > first)
+            --last;
+        tm->beginUndoGroup();
+        for (int n = first; n <= last && n <= v->lineMgr()->lineCount();) {
+            if (!blockLine(v, n)) {
+                ++n;
+                continue;
+            }
+            SDiffBlock b;
+            findDiffBlock(v, n, b);
+            const int before = v->lineMgr()->lineCount();
+            const int length = copyAt(b.firstLayout);
+            last += v->lineMgr()->lineCount() - before;
+            n = std::max(n + 1, b.firstLayout + length);
+        }
+        tm->endUndoGroup();
+        core.cancelSelection();
+    } else {
+        copyAt(core.getCursorPos().line);
+    }
+    tm->reDiff = keepTo;
+    fm->reDiff = keepFrom;
+    if (copied)
+        afterBlockCopy(pane);
+    return copied;
+}
+
+bool compareBlockChars(CViewPane *pane)
+{
+    SDiffBlock mine, theirs;
+    CViewPane *other = partnerPane(pane);
+    if (!other || !blocksAt(pane, pane->textView()->viewCore().getCursorPos().line, mine, theirs))
+        return false;
+    const CEditEngine &e = *pane->document()->engine(), &o = *other->document()->engine();
+    SOutputBlock block;
+    return listChars(rangeText(o, theirs.firstLine, theirs.endLine), rangeText(e, mine.firstLine, mine.endLine));
+}
+
+bool compareClipboardLines(CViewPane *pane, const QString &clipboard)
+{
+    if (!pane || clipboard.isEmpty())
+        return false;
+    CZnView *v = pane->textView();
+    const CViewCore &core = v->viewCore();
+    if (core.selectionKind != SelectionStream || !v->lineMgr())
+        return false;
+    const STextPos s = v->lineMgr()->toLogical(core.getSelStart()), e = v->lineMgr()->toLogical(core.getSelEnd());
+    const int first = s.line, end = e.offset > 0 || e.line == s.line ? e.line + 1 : e.line;
+    CEditEngine clip(clipboard.constData(), int(clipboard.size()));
+    const CEditEngine &doc = *v->getEditEngine();
+    SOutputBlock block;
+    bool tooMany = false;
+    SDiffMatch *list = diffLineRanges(0, clip, 1, clip.lineCount() + 1, doc, first, end, tooMany);
+    if (tooMany) {
+        toOutput(QStringLiteral("不一致個所が多すぎて手に負えませんでした。\r\n"));
+        return true;
+    }
+    const int n = writeDiffListing(
+        list, clip, 1, clip.lineCount() + 1, doc, first, end, [](QStringView t) { toOutput(t.toString()); });
+    freeDiffMatchList(list);
+    if (n == 0)
+        toOutput(QStringLiteral("不一致個所はありません。\r\n"));
+    else if (n < 0)
+        toOutput(QStringLiteral("\r\n処理を中断しました。\r\n"));
+    else
+        toOutput(QStringLiteral("\r\n%1 個の不一致個所があります。\r\n").arg(n));
+    return true;
+}
+
+bool compareClipboardChars(CViewPane *pane, const QString &clipboard)
+{
+    QString selected;
+    if (!pane || clipboard.isEmpty() || !pane->textView()->viewCore().getSelectedText(selected))
+        return false;
+    SOutputBlock block;
+    return listChars(clipboard, selected);
+}
 
 void installCompareCommands(CViewPane *pane)
 {
@@ -369,6 +754,54 @@ void installCompareCommands(CViewPane *pane)
     map.on(ID_COMPARE_PREV_DIFF, [pane] { stepToDifference(pane, false); });
     for (int id : {ID_COMPARE_NEXT_DIFF, ID_COMPARE_PREV_DIFF, ID_COMPARE_JUMP_TO_OTHER})
         map.onUpdate(id, [pane](SCmdUIState &st) { st.enable(partnerPane(pane) != nullptr); });
+    map.on(ID_COMPARE, [pane] {
+        const SCompareTarget &t = lastCompareTarget();
+        QString message;
+        showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
+        if (!message.isEmpty())
+            appServices().setStatusText(message);
+    });
+    map.on(ID_COMPARE_DROPPED_FILE, [pane] {
+        CMainFrame *f = getMainFrame();
+        if (!f || f->lastDroppedFiles.size() != 1)
+            return;
+        QString message;
+        showDiffDialog(pane, f->lastDroppedFiles.front(), &message);
+        if (!message.isEmpty())
+            appServices().setStatusText(message);
+    });
+    map.onUpdate(ID_COMPARE_DROPPED_FILE, [](SCmdUIState &st) {
+        CMainFrame *f = getMainFrame();
+        st.enable(f && f->lastDroppedFiles.size() == 1);
+    });
+    map.on(ID_COMPARE_MERGE_FROM_OTHER, [pane] { makeBlockEqual(pane, partnerPane(pane), pane); });
+    map.onUpdate(ID_COMPARE_MERGE_FROM_OTHER,
+                 [pane](SCmdUIState &st) { st.enable(partnerPane(pane) && makeEqualEnabled(pane, pane)); });
+    map.on(ID_COMPARE_MERGE_TO_OTHER, [pane] {
+        CViewPane *other = partnerPane(pane);
+        makeBlockEqual(pane, pane, other);
+        if (CDocManager *dm = CDocManager::instance())
+            dm->activate(pane->document());
+        pane->setFocus();
+    });
+    map.onUpdate(ID_COMPARE_MERGE_TO_OTHER,
+                 [pane](SCmdUIState &st) { st.enable(makeEqualEnabled(pane, partnerPane(pane))); });
+    map.on(ID_COMPARE_CHARS, [pane] { compareBlockChars(pane); });
+    map.onUpdate(ID_COMPARE_CHARS, [pane](SCmdUIState &st) {
+        CZnView *v = pane->textView();
+        CViewLineMgr *m = v->lineMgr();
+        const int logical = m ? m->logicalLineOf(v->viewCore().getCursorPos().line) : 0;
+        st.enable(partnerPane(pane) && logical > 0 && logical <= v->getEditEngine()->lineCount()
+                  && v->getEditEngine()->getLineDiffMark(logical) == 1);
+    });
+    map.on(ID_COMPARE_CLIPBOARD_LINES,
+           [pane] { compareClipboardLines(pane, QApplication::clipboard()->text(QClipboard::Clipboard)); });
+    map.onUpdate(ID_COMPARE_CLIPBOARD_LINES,
+                 [pane](SCmdUIState &st) { st.enable(pane->textView()->viewCore().selectionKind == SelectionStream); });
+    map.on(ID_COMPARE_CLIPBOARD_CHARS,
+           [pane] { compareClipboardChars(pane, QApplication::clipboard()->text(QClipboard::Clipboard)); });
+    map.onUpdate(ID_COMPARE_CLIPBOARD_CHARS,
+                 [pane](SCmdUIState &st) { st.enable(pane->textView()->viewCore().selectionKind != SelectionNone); });
     map.on(ID_COMPARE_JUMP_TO_OTHER, [pane] {
         CViewPane *other = partnerPane(pane);
         if (!other)

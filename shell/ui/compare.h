@@ -25,3 +25,25 @@ void alignComparedPanes(CViewPane *pane);
 void installCompareCommands(CViewPane *pane);
 // Compares the first view of a with b (the "-diff" start-up option).
 bool compareDocuments(CZnDoc *a, CZnDoc *b);
+
+// The comparison dialog preset with `target`: on OK its values become the
+// global settings and the pane is compared with the target.
+bool showDiffDialog(CViewPane *pane, const QString &target, QString *message = nullptr);
+// The last target of a comparison by path (the dialog's preset).
+struct SCompareTarget {
+    QString path;
+    QString fileName;
+};
+SCompareTarget &lastCompareTarget();
+
+// Copies the difference block at the pane's cursor (or every block of its
+// line selection) from `from`'s document into `to`'s; false when nothing
+// was copied.
+bool makeBlockEqual(CViewPane *pane, CViewPane *from, CViewPane *to);
+// Compares the block at the cursor of both sides character by character
+// and writes the character listing and the result line to the output.
+bool compareBlockChars(CViewPane *pane);
+// The clipboard text against the selected lines (line listing) or the
+// selected text (character listing), written to the output.
+bool compareClipboardLines(CViewPane *pane, const QString &clipboard);
+bool compareClipboardChars(CViewPane *pane, const QString &clipboard);

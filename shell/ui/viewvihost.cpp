@@ -1,6 +1,8 @@
 // The vi engine over a text window.
 #include "shell/ui/viewvihost.h"
 
+#include "shell/ui/compare.h"
+
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
 
@@ -15,6 +17,7 @@
 #include "shell/perftest.h"
 #include "shell/zndoc.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/compare.h"
 #include "shell/ui/finddialogs.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/mainframe.h"
@@ -580,6 +583,16 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
     if (capture && m_vi && m_vi->gbool(GB::clrOutputAtExec))
         runCommand(ID_OUTPUT_CLEAR);
     return app->runShellCommand(command, capture, nullptr, nullptr);
+}
+
+void CViewViHost::endCompare()
+{
+    // An edit while "editAtDiff" is clear ends the comparison of the pane.
+    for (QWidget *w = m_view.data(); w; w = w->parentWidget())
+        if (auto *pane = qobject_cast<CViewPane *>(w)) {
+            ::endCompare(pane);
+            return;
+        }
 }
 
 bool CViewViHost::runExCommand(const SExCommandArgs &args)

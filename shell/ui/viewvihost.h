@@ -50,6 +50,7 @@ public:
     QString previousActiveFileName() const override;
     bool isOutputDocument() const override;
     void leaveOutputView() override;
+    void endCompare() override;
     void redraw() override;
     void ensureCursorVisible() override;
     void showStatus(const QString &text) override;

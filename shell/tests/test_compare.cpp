@@ -1,0 +1,425 @@
+// Comparing two open documents from their views: refusals and targets, the
+// spacer lines that make equal lines face each other, stepping from
+// difference to difference, what an edit does to the comparison, copying a
+// block to the other side, the character and clipboard listings, Escape in a
+// listing and the comparison dialog.
+#include "edit/editops.h"
+#include "engine/editengine.h"
+#include "engine/keypeek.h"
+#include "search/linediff.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/compare.h"
+#include "shell/ui/diffdlg.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include "apptestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_compare", 1000, 700);
+}
+
+CGlobalSettings *gs()
+{
+    return globalSettingsInstance();
+}
+
+class CQuietUi : public IDocUi {
+public:
+    EDocAnswer ask(const QString &t) override
+    {
+        questions << t;
+        return EDocAnswer::Cancel;
+    }
+    void message(const QString &t) override { messages << t; }
+    SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+    QStringList messages, questions;
+};
+
+template <class Dlg> void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        seen = true;
+        body(*d);
+        if (d->isVisible())
+            d->reject();
+    });
+    open();
+    EXPECT_TRUE(seen);
+}
+
+// Lines written "a,b,c" become "a\nb\nc\n".
+QByteArray linesOf(const char *commaSeparated)
+{
+    QByteArray b;
+    for (const QByteArray &l : QByteArray(commaSeparated).split(','))
+        b += l + '\n';
+    return b;
+}
+
+class CompareTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        previousUi = &docUi();
+        setDocUi(&ui);
+        previousOutput = docEnv().appendOutput;
+        docEnv().appendOutput = [this](const QString &t) { output += t; };
+        gs()->enums[GE::editAtDiff] = 1;
+        gs()->enums[GE::diffViewPosition] = 2;
+        gs()->enums[GE::diffBlockAutoDiff] = 2;
+        for (int b : {GB::diffIgnHTSpc, GB::diffIgnSpcChg, GB::diffIgnSpc, GB::diffIgnoreCase})
+            gs()->bools[b] = false;
+        gs()->bools[GB::diffOutput] = true;
+    }
+    void TearDown() override
+    {
+        setKeyDownPeeker(nullptr);
+        CDocManager::instance()->closeAll(false);
+        docEnv().appendOutput = previousOutput;
+        setDocUi(previousUi);
+    }
+    CDocManager &mgr() { return *CDocManager::instance(); }
+    CViewPane *open(const QString &name, const QByteArray &bytes)
+    {
+        CZnDoc *d = mgr().openPath(writeTestAppFile(name, bytes));
+        EXPECT_TRUE(d);
+        const auto frames = mgr().framesOf(d);
+        return frames.empty() ? nullptr : frames.front()->viewAt(0, 0);
+    }
+    // The first and the second document of the engine's own edge cases,
+    // compared from the first.
+    void openPair(CViewPane *&s, CViewPane *&r)
+    {
+        s = open("s.txt", linesOf("12345,12345,abc,ddddd,xyz,ZZZZ,bbb,ZZZZZZZZ"));
+        r = open("r.txt", linesOf("12345,12345,xyz,----,ZZZZ,aaaa,ZZZZZZZZ"));
+        ASSERT_TRUE(s && r);
+        ASSERT_TRUE(compareWithDocument(s, r->document(), false));
+        s = partnerPane(r);
+        ASSERT_TRUE(s);
+    }
+    // Each layout line as its logical line (0: a spacer).
+    static std::vector<int> layout(CViewPane *p)
+    {
+        std::vector<int> v;
+        CViewLineMgr *m = p->textView()->lineMgr();
+        for (int n = 1; n <= m->lineCount(); ++n)
+            v.push_back(m->logicalLineOf(n));
+        return v;
+    }
+    static std::vector<int> marks(CViewPane *p)
+    {
+        std::vector<int> v;
+        CEditEngine *e = p->document()->engine();
+        for (int l = 1; l <= e->lineCount(); ++l)
+            v.push_back(e->getLineDiffMark(l));
+        return v;
+    }
+    static QString text(CViewPane *p)
+    {
+        const CEditEngine *e = p->document()->engine();
+        return rangeText(*e, 1, e->lineCount() + 1);
+    }
+    static void cursorTo(CViewPane *p, int layoutLine)
+    {
+        p->textView()->viewCore().cancelSelection();
+        p->textView()->viewCore().setCursorPos(SLayoutPos(layoutLine, 0));
+    }
+    static bool enabled(CViewPane *p, int id)
+    {
+        SCmdUIState st;
+        st.id = id;
+        p->updateCommandUI(id, st);
+        return st.enabled;
+    }
+
+    CQuietUi ui;
+    IDocUi *previousUi = nullptr;
+    std::function<void(const QString &)> previousOutput;
+    QString output;
+};
+
+TEST_F(CompareTest, RefusedTargetsAndAFolderTarget)
+{
+    CViewPane *a = open("a.txt", "one\n");
+    ASSERT_TRUE(a);
+    QString message;
+    const QString before = text(a);
+    EXPECT_FALSE(compareWithDocument(a, a->document(), false, &message));
+    EXPECT_EQ(message, QStringLiteral("自分自身との文書比較は出来ません。\r\n（って言うか、意味がありません）"));
+    EXPECT_FALSE(a->document()->compareDoc);
+    EXPECT_EQ(text(a), before);
+
+    const struct {
+        QString target;
+        const char *message;
+    } refusals[] = {
+        {QString(), "比較相手文書を指定してください。"},
+        {testAppDir()->filePath("missing.txt"), "存在しないファイル／ディレクトリです。"},
+        {testAppDir()->path(), "指定ディレクトリに同名ファイルが存在しません。"},
+    };
+    QDir(testAppDir()->path()).mkpath("empty");
+    for (const auto &r : refusals) {
+        message.clear();
+        const QString target = r.target == testAppDir()->path() ? testAppDir()->filePath("empty") : r.target;
+        EXPECT_FALSE(compareWithPath(a, target, false, &message)) << qPrintable(target);
+        EXPECT_EQ(message, QString::fromUtf8(r.message));
+    }
+
+    // A folder compares with the file of the same name inside it.
+    QDir(testAppDir()->path()).mkpath("other");
+    writeTestAppFile("other/a.txt", "one\ntwo\n");
+    EXPECT_TRUE(compareWithPath(a, testAppDir()->filePath("other/"), false, &message));
+    ASSERT_TRUE(a->document()->compareDoc);
+    EXPECT_EQ(a->document()->compareDoc->pathName(), testAppDir()->filePath("other/a.txt"));
+    EXPECT_EQ(lastCompareTarget().path, testAppDir()->filePath("other/a.txt"));
+    EXPECT_EQ(lastCompareTarget().fileName, QStringLiteral("a.txt"));
+    EXPECT_EQ(message, QStringLiteral("1 個の不一致個所があります。"));
+}
+
+TEST_F(CompareTest, SpacersNextDifferenceAndTheEnd)
+{
+    CViewPane *s = nullptr, *r = nullptr;
+    openPair(s, r);
+    // Lines only one side has face spacer lines on the other.
+    EXPECT_EQ(layout(s), (std::vector<int>{1, 2, 3, 4, 5, 0, 6, 7, 8}));
+    EXPECT_EQ(layout(r), (std::vector<int>{1, 2, 0, 0, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(marks(s), (std::vector<int>{0, 0, 2, 2, 0, 4, 1, 0}));
+    EXPECT_EQ(marks(r), (std::vector<int>{0, 0, 4, 2, 0, 1, 0}));
+
+    // From a block to the first line of the next, spacers of the current
+    // one skipped; nothing after the last block or on the last line.
+    const struct {
+        int from, to;
+    } steps[] = {{1, 3}, {3, 6}, {4, 6}, {6, 8}, {8, 8}, {9, 9}};
+    for (const auto &st : steps) {
+        cursorTo(s, st.from);
+        s->onCommand(ID_COMPARE_NEXT_DIFF);
+        EXPECT_EQ(s->textView()->viewCore().getCursorPos().line, st.to) << st.from;
+    }
+    cursorTo(r, 1);
+    r->onCommand(ID_COMPARE_NEXT_DIFF);
+    EXPECT_EQ(r->textView()->viewCore().getCursorPos().line, 3);
+    // The partner's caret follows.
+    EXPECT_EQ(s->textView()->viewCore().getCursorPos().line, 3);
+
+    // Ending: no spacers, no marks, no partners, the caret on its text.
+    cursorTo(r, 5);
+    EXPECT_TRUE(enabled(r, ID_COMPARE_CLEAR));
+    r->onCommand(ID_COMPARE_CLEAR);
+    EXPECT_FALSE(r->document()->compareDoc);
+    EXPECT_FALSE(s->document()->compareDoc);
+    EXPECT_EQ(layout(r), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(marks(r), std::vector<int>(7, 0));
+    EXPECT_EQ(marks(s), std::vector<int>(8, 0));
+    EXPECT_EQ(r->textView()->viewCore().getCursorPos().line, 3);
+    EXPECT_FALSE(enabled(r, ID_COMPARE_CLEAR));
+    EXPECT_FALSE(enabled(r, ID_COMPARE_NEXT_DIFF));
+}
+
+TEST_F(CompareTest, AnEditComparesAgainOrEndsTheComparison)
+{
+    CViewPane *s = nullptr, *r = nullptr;
+    openPair(s, r);
+    ASSERT_TRUE(s->viHost());
+    // reDiff: "bbb" becomes "aaaa" and the pair no longer differs there.
+    {
+        CEditOps ops(s->viHost(), &s->textView()->viewCore());
+        ASSERT_TRUE(ops.replaceRange(SLayoutPos(8, 0), SLayoutPos(8, 3), QStringLiteral("aaaa")));
+    }
+    EXPECT_TRUE(s->document()->compareDoc);
+    EXPECT_EQ(marks(s), (std::vector<int>{0, 0, 2, 2, 0, 4, 0, 0}));
+    EXPECT_EQ(marks(r), (std::vector<int>{0, 0, 4, 2, 0, 0, 0}));
+    EXPECT_EQ(layout(r), (std::vector<int>{1, 2, 0, 0, 3, 4, 5, 6, 7}));
+
+    // clear: the next edit ends the comparison.
+    gs()->enums[GE::editAtDiff] = 0;
+    for (CViewPane *p : {s, r})
+        p->textView()->lineMgr()->reDiff = false;
+    {
+        CEditOps ops(s->viHost(), &s->textView()->viewCore());
+        ASSERT_TRUE(ops.replaceRange(SLayoutPos(1, 0), SLayoutPos(1, 1), QStringLiteral("9")));
+    }
+    EXPECT_FALSE(s->document()->compareDoc);
+    EXPECT_FALSE(r->document()->compareDoc);
+    EXPECT_EQ(layout(r), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(marks(s), std::vector<int>(8, 0));
+}
+
+TEST_F(CompareTest, MakeEqualCopiesTheBlockAtTheCursor)
+{
+    CViewPane *s = nullptr, *r = nullptr;
+    openPair(s, r);
+    // Nothing to copy on an equal line, and never on the line after the end.
+    cursorTo(s, 1);
+    EXPECT_FALSE(enabled(s, ID_COMPARE_MERGE_TO_OTHER));
+    EXPECT_FALSE(enabled(s, ID_COMPARE_MERGE_FROM_OTHER));
+    // A block only this side has goes to the partner; the comparison stays.
+    cursorTo(s, 4);
+    EXPECT_TRUE(enabled(s, ID_COMPARE_MERGE_TO_OTHER));
+    s->onCommand(ID_COMPARE_MERGE_TO_OTHER);
+    EXPECT_EQ(text(r), QString::fromLatin1(linesOf("12345,12345,abc,ddddd,xyz,----,ZZZZ,aaaa,ZZZZZZZZ")));
+    EXPECT_TRUE(r->document()->isModified());
+    EXPECT_FALSE(s->document()->isModified());
+    EXPECT_TRUE(s->document()->compareDoc);
+    EXPECT_EQ(layout(r), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(layout(s), (std::vector<int>{1, 2, 3, 4, 5, 0, 6, 7, 8}));
+
+    // A spacer line of this side: the partner's line is taken over.
+    cursorTo(s, 6);
+    EXPECT_TRUE(enabled(s, ID_COMPARE_MERGE_FROM_OTHER));
+    s->onCommand(ID_COMPARE_MERGE_FROM_OTHER);
+    EXPECT_EQ(text(s), QString::fromLatin1(linesOf("12345,12345,abc,ddddd,xyz,----,ZZZZ,bbb,ZZZZZZZZ")));
+    // A changed line; then the texts are equal.
+    cursorTo(s, 8);
+    s->onCommand(ID_COMPARE_MERGE_FROM_OTHER);
+    EXPECT_EQ(text(s), text(r));
+    EXPECT_EQ(marks(s), std::vector<int>(9, 0));
+    EXPECT_EQ(layout(s), layout(r));
+
+    // Deleting: the partner lacks the block, so this side's lines go; with
+    // "editAtDiff" clear the comparison then ends.
+    CDocManager::instance()->closeAll(false);
+    openPair(s, r);
+    gs()->enums[GE::editAtDiff] = 0;
+    cursorTo(s, 3);
+    s->onCommand(ID_COMPARE_MERGE_FROM_OTHER);
+    EXPECT_EQ(text(s), QString::fromLatin1(linesOf("12345,12345,xyz,ZZZZ,bbb,ZZZZZZZZ")));
+    EXPECT_FALSE(s->document()->compareDoc);
+}
+
+TEST_F(CompareTest, MakeEqualOverALineSelectionIsOneUndoStep)
+{
+    CViewPane *s = nullptr, *r = nullptr;
+    openPair(s, r);
+    const QString before = text(r);
+    s->textView()->viewCore().selectLines(1, 9, true);
+    EXPECT_TRUE(enabled(s, ID_COMPARE_MERGE_TO_OTHER));
+    s->onCommand(ID_COMPARE_MERGE_TO_OTHER);
+    EXPECT_EQ(text(r), text(s));
+    EXPECT_EQ(s->textView()->viewCore().selectionKind, SelectionNone);
+    CEditOps ops(r->viHost(), &r->textView()->viewCore());
+    ops.undo();
+    EXPECT_EQ(text(r), before);
+}
+
+TEST_F(CompareTest, CharacterCompareOfTheBlockAtTheCursor)
+{
+    CViewPane *s = nullptr, *r = nullptr;
+    openPair(s, r);
+    cursorTo(s, 3);
+    EXPECT_FALSE(enabled(s, ID_COMPARE_CHARS));  // mark 2: nothing to compare with
+    cursorTo(s, 8);
+    EXPECT_TRUE(enabled(s, ID_COMPARE_CHARS));
+    output.clear();
+    s->onCommand(ID_COMPARE_CHARS);
+    // The partner's block first.
+    EXPECT_EQ(output,
+              QStringLiteral("\r\n< aaaa   \\n\r\n>     bbb\\n\r\n  ^^^^^^^  \r\n"
+                             "\r\n1 個の不一致個所があります。\r\n"));
+
+    // Escape stops the listing.
+    setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
+    output.clear();
+    s->onCommand(ID_COMPARE_CHARS);
+    EXPECT_EQ(output, QStringLiteral("\r\n\r\n処理を中断しました。\r\n"));
+}
+
+TEST_F(CompareTest, ClipboardAgainstTheSelection)
+{
+    CViewPane *a = open("a.txt", "one\ntwo\nthree\nfour\n");
+    CZnView *v = a->textView();
+    EXPECT_FALSE(enabled(a, ID_COMPARE_CLIPBOARD_LINES));
+    EXPECT_FALSE(enabled(a, ID_COMPARE_CLIPBOARD_CHARS));
+    // Lines 2 to 3, the end inside line 3.
+    v->viewCore().selectRange(SLayoutPos(2, 0), SLayoutPos(3, 2), true, false);
+    EXPECT_TRUE(enabled(a, ID_COMPARE_CLIPBOARD_LINES));
+    EXPECT_TRUE(enabled(a, ID_COMPARE_CLIPBOARD_CHARS));
+    output.clear();
+    EXPECT_TRUE(compareClipboardLines(a, QStringLiteral("two\nTHREE\n")));
+    EXPECT_EQ(output, QStringLiteral("2c3\r\n< THREE\n---\r\n> three\n\r\n1 個の不一致個所があります。\r\n"));
+    output.clear();
+    EXPECT_TRUE(compareClipboardLines(a, QStringLiteral("two\nthree\n")));
+    EXPECT_EQ(output, QStringLiteral("不一致個所はありません。\r\n"));
+    // Characters: the clipboard against the selected text "two\nth".
+    output.clear();
+    EXPECT_TRUE(compareClipboardChars(a, QStringLiteral("two\nTh")));
+    EXPECT_EQ(output,
+              QStringLiteral("\r\n< two\\nT h\r\n> two\\n th\r\n       ^^ \r\n"
+                             "\r\n1 個の不一致個所があります。\r\n"));
+    // An empty clipboard writes nothing.
+    output.clear();
+    EXPECT_FALSE(compareClipboardChars(a, QString()));
+    EXPECT_TRUE(output.isEmpty());
+}
+
+TEST_F(CompareTest, EscapeStopsTheComparisonListing)
+{
+    CViewPane *s = open("s.txt", "a\nb\n");
+    CViewPane *r = open("r.txt", "a\nc\n");
+    setKeyDownPeeker([](int key) { return key == VK_ESCAPE_KEY; });
+    QString message;
+    EXPECT_TRUE(compareWithDocument(s, r->document(), true, &message));
+    EXPECT_EQ(message, QStringLiteral("処理を中断しました。"));
+    EXPECT_TRUE(output.endsWith(QStringLiteral("\r\n処理を中断しました。\r\n")));
+    // The documents are compared all the same.
+    EXPECT_EQ(marks(s), (std::vector<int>{0, 1}));
+}
+
+TEST_F(CompareTest, TheDialogStoresItsSettingsAndCompares)
+{
+    CViewPane *a = open("a.txt", "x\nY\n");
+    const QString b = writeTestAppFile("b.txt", "x\ny\n");
+    lastCompareTarget() = SCompareTarget{QString(), QStringLiteral("b.txt")};
+    withDialog<CDiffDlg>([a] { a->onCommand(ID_COMPARE); },
+                         [&](CDiffDlg &d) {
+                             auto *target = qobject_cast<QLineEdit *>(d.control(CDiffDlg::IdTarget));
+                             auto *current = qobject_cast<QLineEdit *>(d.control(CDiffDlg::IdCurrent));
+                             ASSERT_TRUE(target && current);
+                             EXPECT_EQ(target->text(), QStringLiteral("b.txt"));
+                             EXPECT_EQ(current->text(), a->document()->pathName());
+                             target->setText(b);
+                             qobject_cast<QCheckBox *>(d.control(CDiffDlg::IdIgnoreCase))->setChecked(true);
+                             qobject_cast<QCheckBox *>(d.control(CDiffDlg::IdOutput))->setChecked(false);
+                             qobject_cast<QAbstractButton *>(d.control(CDiffDlg::IdEditClear))->click();
+                             qobject_cast<QPushButton *>(d.control(1))->click();
+                         });
+    EXPECT_TRUE(gs()->bools[GB::diffIgnoreCase]);
+    EXPECT_FALSE(gs()->bools[GB::diffOutput]);
+    EXPECT_EQ(gs()->enums[GE::editAtDiff], 0);
+    ASSERT_TRUE(a->document()->compareDoc);
+    // Case ignored: no differences; no listing.
+    EXPECT_EQ(marks(a), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(output.isEmpty());
+    EXPECT_EQ(lastCompareTarget().path, b);
+
+    // Cancel changes nothing.
+    gs()->bools[GB::diffIgnoreCase] = false;
+    withDialog<CDiffDlg>(
+        [a] { a->onCommand(ID_COMPARE); },
+        [](CDiffDlg &d) { qobject_cast<QCheckBox *>(d.control(CDiffDlg::IdIgnoreCase))->setChecked(true); });
+    EXPECT_FALSE(gs()->bools[GB::diffIgnoreCase]);
+}
+
+}  // namespace
