@@ -2,7 +2,8 @@
 // reading and listing a folder of 10,000 and 100,000 files (readPane, the
 // entry sort and the fill of the pane's rows) beside "ls -l" with the same
 // date format writing into a pipe, and copying a 1 GB tree (CFileOperation)
-// beside "cp -r". A warm cache (one untimed run first), medians of three;
+// beside "cp -r". A warm cache (one untimed run first), medians of three
+// (for the copies the fastest of seven rounds in alternating order);
 // the summary prints both figures and their ratio. Goals: listing at most
 // 2x ls, copying at most 1.2x cp. ZN_BENCH_DIR names the folder the
 // fixtures go to (default the temporary folder).
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -132,35 +134,52 @@ void listLs(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
-void copyOurs(benchmark::State &state)
+// One timed copy into an emptied folder; the old copy is removed and every
+// dirty page written back before the clock starts, and written back again
+// after it stops (untimed), so neither side pays for the other's writeback.
+double timedCopy(const QString &src, bool ours)
 {
-    const QString src = copySource();
-    for (auto _ : state) {
-        const double s = medianSeconds([&] {
-            const QString dest = scratch().filePath(QStringLiteral("ours"));
-            removeTree(dest);
-            QDir().mkpath(dest);
-            CFileOperation op;
-            if (!op.copy({src}, dest))
-                std::fprintf(stderr, "copy failed: %s\n", qPrintable(op.errorString()));
-        });
-        state.SetIterationTime(s);
-        results()["copy ours"] = s;
+    const QString dest = scratch().filePath(ours ? QStringLiteral("ours") : QStringLiteral("theirs"));
+    removeTree(dest);
+    QDir().mkpath(dest);
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    if (ours) {
+        CFileOperation op;
+        if (!op.copy({src}, dest))
+            std::fprintf(stderr, "copy failed: %s\n", qPrintable(op.errorString()));
+    } else {
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), src, dest});
     }
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::sync();
+    return t;
 }
 
-void copyCp(benchmark::State &state)
+// Both copies in one run, in alternating order: one untimed round, then
+// seven timed ones. The machine's other work only ever adds time, so the
+// fastest round of each is the figure compared; the medians are printed
+// beside them.
+void copyBoth(benchmark::State &state)
 {
     const QString src = copySource();
     for (auto _ : state) {
-        const double s = medianSeconds([&] {
-            const QString dest = scratch().filePath(QStringLiteral("theirs"));
-            removeTree(dest);
-            QDir().mkpath(dest);
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), src, dest});
-        });
-        state.SetIterationTime(s);
-        results()["copy cp"] = s;
+        timedCopy(src, true);
+        timedCopy(src, false);
+        std::vector<double> ours, cp;
+        for (int round = 0; round < 7; ++round) {
+            const bool oursFirst = round % 2 == 0;
+            (oursFirst ? ours : cp).push_back(timedCopy(src, oursFirst));
+            (oursFirst ? cp : ours).push_back(timedCopy(src, !oursFirst));
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(cp.begin(), cp.end());
+        results()["copy ours"] = ours.front();
+        results()["copy cp"] = cp.front();
+        results()["copy ours median"] = ours[3];
+        results()["copy cp median"] = cp[3];
+        state.SetIterationTime(ours.front());
+        state.counters["cp_ms"] = cp.front() * 1000;
     }
 }
 
@@ -168,8 +187,7 @@ void copyCp(benchmark::State &state)
 
 BENCHMARK(listOurs)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(listLs)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(copyOurs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(copyCp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(copyBoth)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -190,5 +208,6 @@ int main(int argc, char **argv)
     ratio("list 10,000 vs ls -l", "ours 10000", "ls 10000", 2.0);
     ratio("list 100,000 vs ls -l", "ours 100000", "ls 100000", 2.0);
     ratio("copy 1 GB vs cp -r", "copy ours", "copy cp", 1.2);
+    ratio("  (medians)", "copy ours median", "copy cp median", 1.2);
     return 0;
 }

@@ -473,8 +473,20 @@ bool CDirPane::setDirectory(const QString &pathIn, bool several, bool addToHisto
         compareMode = other->compareMode = false;
         other->refresh();
     }
-    if (m_column == 0 && (several || settingOn(GB::autoOpenDirView)) && !path.startsWith(u'*'))
-        return m_host->openOwnView(path);
+    if (m_column == 0) {
+        switch (m_host->outlineMove(path, several)) {
+        case IDirPaneHost::EOutlineMove::Refused:
+            return false;
+        case IDirPaneHost::EOutlineMove::Done:
+            return true;
+        case IDirPaneHost::EOutlineMove::OwnView:
+            if (!path.startsWith(u'*'))
+                return m_host->openOwnView(path);
+            break;
+        case IDirPaneHost::EOutlineMove::MovePane:
+            break;
+        }
+    }
     if (addToHistory) {
         history.add(path);
         historyPos = 0;

@@ -81,6 +81,14 @@ public:
     // A directory of several opened together goes to a view of its own;
     // true when that view opened.
     virtual bool openOwnView(const QString & /*path*/) { return false; }
+    // The left pane is about to show path: what the outline bar's directory
+    // items make of the move. Without the bar, a directory of several opened
+    // together goes to a view of its own and any other moves the pane.
+    enum class EOutlineMove { MovePane, Done, Refused, OwnView };
+    virtual EOutlineMove outlineMove(const QString & /*path*/, bool several)
+    {
+        return several ? EOutlineMove::OwnView : EOutlineMove::MovePane;
+    }
 };
 
 class CDirPane {

@@ -343,14 +343,16 @@ bool CFileOperation::copyFile(const QString &source, const QString &target, cons
     }
     bool ok = true;
     int error = 0;
-    // The kernel copies (and shares extents) where it can; read and write
-    // otherwise.
+    // The kernel copies (and shares extents) where it can, in large steps
+    // (the progress and Cancel are looked at between them); read and write
+    // otherwise. The source is read once from start to end.
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     bool kernelCopy = true;
     std::vector<char> buffer;
     for (;;) {
         ssize_t n = -1;
         if (kernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, 8 << 20, 0);
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(64) << 20, 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 kernelCopy = false;
                 continue;

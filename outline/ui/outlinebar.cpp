@@ -1,5 +1,7 @@
 #include "outline/ui/outlinebar.h"
 
+#include "engine/pathutil.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,29 +45,154 @@ COutlineBar::~COutlineBar()
         gOutlineBar = nullptr;
 }
 
-QTreeWidgetItem *COutlineBar::folderItem(const QString &folder)
+QString COutlineBar::directoryOf(const QTreeWidgetItem *item) const
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = topLevelItem(i);
-        if (it->data(0, kFolderRole).toBool() && it->text(0) == folder)
-            return it;
+    return item ? item->data(0, kFolderRole).toString() : QString();
+}
+
+int COutlineBar::getItemKind(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return ItemNone;
+    QWidget *frame = getItemFrame(item);
+    if (!directoryOf(item).isEmpty())
+        return frame ? ItemOpenDirectory : ItemClosedDirectory;
+    const auto kind = m_kinds.find(frame);
+    if (kind == m_kinds.end())
+        return ItemNone;
+    switch (kind->second) {
+    case KindProject:
+        return ItemProject;
+    case KindHtml:
+        return ItemHtml;
+    case KindDirectory:
+        return ItemOpenDirectory;
+    default:
+        return ItemOpenFile;
     }
-    auto *it = new QTreeWidgetItem({folder});
-    it->setData(0, kFolderRole, true);
+}
+
+QTreeWidgetItem *COutlineBar::newDirectoryItem(const QString &dir)
+{
+    auto *it = new QTreeWidgetItem({dir.startsWith(u'*') ? dir.mid(1) : dir});
+    it->setData(0, kFolderRole, dir);
     addTopLevelItem(it);
     sortItems(0, Qt::AscendingOrder);
     it->setExpanded(true);
     return it;
 }
 
+QTreeWidgetItem *COutlineBar::findDirectoryItem(const QString &dirIn, bool create)
+{
+    const QString dir = dirIn.startsWith(u'*') ? dirIn : QDir::cleanPath(dirIn);
+    QTreeWidgetItem *closed = nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = topLevelItem(i);
+        const QString d = directoryOf(it);
+        if (d.isEmpty() || !(d == dir || (!d.startsWith(u'*') && isSamePath(d, dir))))
+            continue;
+        if (getItemFrame(it))
+            return it;
+        if (!closed)
+            closed = it;
+    }
+    if (closed || !create)
+        return closed;
+    return newDirectoryItem(dir);
+}
+
+QTreeWidgetItem *COutlineBar::folderItem(const QString &folder)
+{
+    return findDirectoryItem(folder, true);
+}
+
+void COutlineBar::watchFrame(QWidget *frame)
+{
+    if (m_kinds.count(frame))
+        return;
+    m_kinds[frame] = KindText;
+    connect(frame, &QObject::destroyed, this, [this, frame] {
+        removeFrameItem(frame);
+        m_kinds.erase(frame);
+    });
+}
+
+void COutlineBar::bindItemToFrame(QTreeWidgetItem *item, QWidget *frame)
+{
+    if (!item)
+        return;
+    if (QWidget *old = getItemFrame(item); old && old != frame) {
+        m_items.erase(old);
+        if (m_lastFrame == old)
+            m_lastFrame = nullptr;
+    }
+    if (!frame)
+        return;
+    if (findFrameItem(frame) != item)
+        releaseItem(frame);
+    watchFrame(frame);
+    m_kinds[frame] = KindDirectory;
+    m_items[frame] = item;
+}
+
+void COutlineBar::releaseItem(QWidget *frame)
+{
+    const auto it = m_items.find(frame);
+    if (it == m_items.end())
+        return;
+    QTreeWidgetItem *item = it->second;
+    m_items.erase(it);
+    if (m_lastFrame == frame)
+        m_lastFrame = nullptr;
+    const QString dir = directoryOf(item);
+    if (!dir.isEmpty() && item->childCount() > 0) {
+        // A closed directory now: it shows its folder again.
+        item->setText(0, dir.startsWith(u'*') ? dir.mid(1) : dir);
+        item->setToolTip(0, QString());
+        return;
+    }
+    QTreeWidgetItem *parent = item->parent();
+    delete item;
+    if (parent && parent->childCount() == 0 && !getItemFrame(parent))
+        delete parent;
+}
+
 QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject *document, const QString &title,
                                               const QString &path)
 {
-    (void)kind, (void)document;
+    (void)document;
     if (!frame)
         return nullptr;
     QTreeWidgetItem *item = findFrameItem(frame);
     const QString text = stripModifiedMark(title);
+    if (kind == KindDirectory) {
+        // The view's item is the directory item of the folder it shows.
+        const QString dir = path.startsWith(u'*') ? path : QDir::cleanPath(path);
+        if (item && directoryOf(item) != dir) {
+            QTreeWidgetItem *closed = findDirectoryItem(dir, false);
+            if (item->childCount() > 0 || (closed && !getItemFrame(closed))) {
+                // Its files stay under the closed directory; the view takes
+                // the folder's item or one of its own.
+                releaseItem(frame);
+                item = nullptr;
+            } else {
+                item->setData(0, kFolderRole, dir);
+            }
+        }
+        if (!item) {
+            item = findDirectoryItem(dir, false);
+            if (!item || getItemFrame(item))
+                item = newDirectoryItem(dir);
+            bindItemToFrame(item, frame);
+        }
+        m_kinds[frame] = KindDirectory;
+        if (item->text(0) != text) {
+            item->setText(0, text);
+            sortItems(0, Qt::AscendingOrder);
+        }
+        item->setToolTip(0, path);
+        return item;
+    }
     QTreeWidgetItem *parent = path.isEmpty() ? nullptr : folderItem(QDir::cleanPath(QFileInfo(path).absolutePath()));
     if (item && item->parent() != parent) {
         // The file moved to another folder (save as): the item follows.
@@ -80,28 +207,19 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         } else {
             addTopLevelItem(item);
         }
+        watchFrame(frame);
         m_items[frame] = item;
-        connect(frame, &QObject::destroyed, this, [this, frame] { removeFrameItem(frame); });
     } else if (item->text(0) != text) {
         item->setText(0, text);
     }
+    m_kinds[frame] = kind;
     item->setToolTip(0, path);
     return item;
 }
 
 void COutlineBar::removeFrameItem(QWidget *frame)
 {
-    const auto it = m_items.find(frame);
-    if (it == m_items.end())
-        return;
-    QTreeWidgetItem *item = it->second;
-    m_items.erase(it);
-    if (m_lastFrame == frame)
-        m_lastFrame = nullptr;
-    QTreeWidgetItem *parent = item->parent();
-    delete item;
-    if (parent && parent->childCount() == 0)
-        delete parent;
+    releaseItem(frame);
 }
 
 QTreeWidgetItem *COutlineBar::findFrameItem(const QWidget *frame) const
@@ -116,6 +234,15 @@ QWidget *COutlineBar::getItemFrame(const QTreeWidgetItem *item) const
         if (it == item)
             return const_cast<QWidget *>(frame);
     return nullptr;
+}
+
+void COutlineBar::selectItemQuietly(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QSignalBlocker quiet(this);
+    setCurrentItem(item);
+    scrollToItem(item);
 }
 
 void COutlineBar::selectFrameItem(QWidget *frame)

@@ -4,9 +4,15 @@
 // through updateFrameItem whenever their title changes and removeFrameItem
 // when they go; a view gaining the focus selects its frame's item.
 //
-// This holds the window list only: frame items under folder items. Headings,
-// projects, closed files and the bar's own commands come with the rest of
-// the outline bar.
+// Directory items show a folder's full path; a directory view's frame is
+// itself a directory item (an open directory), and a directory item without
+// a view is a closed directory that stays while files of the folder lie
+// under it. Pseudo directories (paths beginning with "*", the drive list)
+// show their name without the "*".
+//
+// This holds the window list only: frame items under directory items.
+// Headings, projects, closed files and the bar's own commands come with the
+// rest of the outline bar.
 
 #include <QTreeWidget>
 
@@ -23,6 +29,16 @@ public:
         KindProject = 3,
         KindHtml = 4,
         KindDirectory = 5
+    };
+
+    // Item kinds of getItemKind.
+    enum EItemKind {
+        ItemNone = 0,
+        ItemProject = 1,
+        ItemOpenDirectory = 2,
+        ItemClosedDirectory = 3,
+        ItemOpenFile = 4,
+        ItemHtml = 7
     };
 
     explicit COutlineBar(QWidget *parent = nullptr);
@@ -43,6 +59,20 @@ public:
     // Selects the frame's item without reacting to the selection (nothing
     // when it is the last frame selected).
     void selectFrameItem(QWidget *frame);
+    // Selects an item without reacting to the selection.
+    void selectItemQuietly(QTreeWidgetItem *item);
+
+    int getItemKind(const QTreeWidgetItem *item) const;
+    // The top-level directory item of a folder (a path beginning with "*"
+    // for a pseudo directory), created as a closed directory when asked;
+    // one bound to a view comes before one without.
+    QTreeWidgetItem *findDirectoryItem(const QString &dir, bool create);
+    // Binds a directory item to a directory view's frame (an open directory);
+    // a null frame makes it a closed directory. The frame's earlier item is
+    // let go first.
+    void bindItemToFrame(QTreeWidgetItem *item, QWidget *frame);
+    // The folder a directory item stands for; empty for other items.
+    QString directoryOf(const QTreeWidgetItem *item) const;
     // Set while the bar rebuilds its items: frames skip their updates.
     bool busy = false;
 
@@ -52,6 +82,13 @@ Q_SIGNALS:
 
 private:
     QTreeWidgetItem *folderItem(const QString &folder);
+    QTreeWidgetItem *newDirectoryItem(const QString &dir);
+    // Lets the frame's item go: a directory item that still holds items
+    // stays as a closed directory, anything else goes, and so does a closed
+    // directory item left empty.
+    void releaseItem(QWidget *frame);
+    void watchFrame(QWidget *frame);
+    std::map<const QWidget *, int> m_kinds;
     std::map<const QWidget *, QTreeWidgetItem *> m_items;
     const QWidget *m_lastFrame = nullptr;
 };

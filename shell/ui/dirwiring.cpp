@@ -185,6 +185,17 @@ void CDirShellEnv::runAppCommand(int id)
         f->runCommand(id);
 }
 
+void CDirShellEnv::activateFrame(QWidget *frame)
+{
+    CMainFrame *f = getMainFrame();
+    if (!f || !frame)
+        return;
+    f->activateChildFrame(frame);
+    if (auto *child = qobject_cast<CZMDIChildWnd *>(frame))
+        if (QWidget *pane = child->activePane())
+            pane->setFocus(Qt::OtherFocusReason);
+}
+
 bool CDirShellEnv::compareDocuments(const QString &a, const QString &b)
 {
     CDocManager *mgr = CDocManager::instance();

@@ -36,6 +36,7 @@ public:
     bool trackUserPopup(int popupIndex, const QPoint &globalPos) override;
     void openSettings(int page) override;
     void runAppCommand(int id) override;
+    void activateFrame(QWidget *frame) override;
     bool compareDocuments(const QString &a, const QString &b) override;
 
     // IViHost

@@ -8,6 +8,7 @@
 #include "views/ui/dirview.h"
 
 #include "outline/ui/completiondlg.h"
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
@@ -58,6 +59,8 @@ struct SEnvLog {
     std::vector<int> settingsPages, appCommands;
     QStringList viKeys, opened;
     std::vector<std::pair<QString, QString>> compared;
+    std::vector<QWidget *> activated;
+    QStringList ownViews;
 };
 
 struct SFakeEnv : IDirViewEnv {
@@ -81,6 +84,12 @@ struct SFakeEnv : IDirViewEnv {
     bool compareDocuments(const QString &a, const QString &b) override
     {
         log->compared.emplace_back(a, b);
+        return true;
+    }
+    void activateFrame(QWidget *frame) override { log->activated.push_back(frame); }
+    bool openDirectoryView(const QString &path) override
+    {
+        log->ownViews << path;
         return true;
     }
 };
@@ -438,4 +447,93 @@ TEST(DirViewUi, OpeningAComparedPairComparesThem)
     f.type(0, QStringLiteral("jo"));
     EXPECT_EQ(env.log.opened, QStringList{f.left + QStringLiteral("/b.txt")});
     EXPECT_EQ(env.log.compared.size(), 1u);
+}
+
+// The outline bar: a directory view's frame is the directory item of the
+// folder its left pane shows. A move takes the item along while no file
+// lies under it; otherwise the item stays as a closed directory holding its
+// files and the view gets the new folder's item. With closeDupDirview a
+// folder another view shows is not shown twice: that view is brought up
+// instead; with autoOpenDirView a move away from an item with files opens
+// a view of its own.
+TEST(DirViewUi, OutlineBarDirectoryItems)
+{
+    SFakeEnvScope env;
+    app();
+    CGlobalSettings gs;
+    COutlineBar bar;
+    SFixture f;
+    const QString third = f.tmp.path() + QStringLiteral("/third");
+    QDir().mkpath(third);
+    f.frame->updateFrameTitle();
+    QTreeWidgetItem *item = bar.findFrameItem(f.frame.get());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bar.getItemKind(item), int(COutlineBar::ItemOpenDirectory));
+    EXPECT_EQ(bar.directoryOf(item), f.left);
+    EXPECT_EQ(bar.findDirectoryItem(f.left, false), item);
+
+    CDirPane &left = f.view(0)->pane();
+    ASSERT_TRUE(left.setDirectory(f.right, false, true));
+    item = bar.findFrameItem(f.frame.get());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bar.directoryOf(item), f.right);
+    EXPECT_EQ(bar.topLevelItemCount(), 1);
+
+    // A file of the folder lies under the view's item.
+    QWidget fileFrame;
+    QTreeWidgetItem *file = bar.updateFrameItem(
+        COutlineBar::KindText, &fileFrame, nullptr, QStringLiteral("a.txt *"), f.right + QStringLiteral("/a.txt"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->parent(), item);
+    EXPECT_EQ(file->text(0), QStringLiteral("a.txt"));
+    EXPECT_EQ(bar.getItemKind(file), int(COutlineBar::ItemOpenFile));
+
+    ASSERT_TRUE(left.setDirectory(f.left, false, true));
+    EXPECT_EQ(left.dir(), f.left);
+    EXPECT_EQ(bar.getItemKind(item), int(COutlineBar::ItemClosedDirectory));
+    EXPECT_EQ(item->text(0), f.right);
+    EXPECT_EQ(file->parent(), item);
+    QTreeWidgetItem *now = bar.findFrameItem(f.frame.get());
+    ASSERT_TRUE(now && now != item);
+    EXPECT_EQ(bar.directoryOf(now), f.left);
+    EXPECT_EQ(bar.topLevelItemCount(), 2);
+    // Back to the folder with the file: the view takes that item again.
+    ASSERT_TRUE(left.setDirectory(f.right, false, true));
+    EXPECT_EQ(bar.findFrameItem(f.frame.get()), item);
+    EXPECT_EQ(bar.getItemKind(item), int(COutlineBar::ItemOpenDirectory));
+    EXPECT_EQ(bar.topLevelItemCount(), 1);
+
+    // Another view on the third folder: with closeDupDirview it is brought
+    // up and this pane stays.
+    CDirDoc otherDoc;
+    otherDoc.setPaneDir(0, third);
+    otherDoc.setPaneDir(1, third);
+    CDirFrame other(&otherDoc);
+    other.updateFrameTitle();
+    ASSERT_EQ(bar.getItemKind(bar.findDirectoryItem(third, false)), int(COutlineBar::ItemOpenDirectory));
+    gs.bools[GB::closeDupDirview] = 1;
+    EXPECT_TRUE(left.setDirectory(third, false, true));  // item with a file: brought up, done
+    EXPECT_EQ(left.dir(), f.right);
+    EXPECT_EQ(env.log.activated, std::vector<QWidget *>{&other});
+    bar.removeFrameItem(&fileFrame);
+    EXPECT_EQ(bar.getItemKind(item), int(COutlineBar::ItemOpenDirectory));
+    EXPECT_FALSE(left.setDirectory(third, false, true));  // no files: refused
+    EXPECT_EQ(left.dir(), f.right);
+    EXPECT_EQ(env.log.activated.size(), 2u);
+    gs.bools[GB::closeDupDirview] = 0;
+
+    // autoOpenDirView: away from an item holding a file, a view of its own.
+    bar.updateFrameItem(
+        COutlineBar::KindText, &fileFrame, nullptr, QStringLiteral("a.txt"), f.right + QStringLiteral("/a.txt"));
+    gs.bools[GB::autoOpenDirView] = 1;
+    EXPECT_TRUE(left.setDirectory(f.left, false, true));
+    EXPECT_EQ(env.log.ownViews, QStringList{f.left});
+    EXPECT_EQ(left.dir(), f.right);
+    gs.bools[GB::autoOpenDirView] = 0;
+    // Several opened together: each in a view of its own.
+    EXPECT_TRUE(left.setDirectory(third, true, true));
+    EXPECT_EQ(env.log.ownViews, (QStringList{f.left, third}));
+    bar.removeFrameItem(&fileFrame);
+    bar.removeFrameItem(f.frame.get());
+    EXPECT_EQ(bar.findDirectoryItem(f.right, false), nullptr);
 }

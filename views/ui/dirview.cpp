@@ -3,6 +3,7 @@
 #include "edit/cmdhistory.h"
 #include "engine/pathutil.h"
 #include "outline/ui/completiondlg.h"
+#include "outline/ui/outlinebar.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
@@ -10,6 +11,7 @@
 #include "view/ui/znview.h"
 #include "views/dirdoc.h"
 #include "views/ui/diraliasdlg.h"
+#include "views/ui/dirframe.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -479,6 +482,53 @@ void CDirView::columnWidthsChanged()
 bool CDirView::openOwnView(const QString &path)
 {
     return env->openDirectoryView(path);
+}
+
+IDirPaneHost::EOutlineMove CDirView::outlineMove(const QString &path, bool several)
+{
+    COutlineBar *bar = getOutlineBar();
+    CDirFrame *frame = nullptr;
+    for (QWidget *w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CDirFrame *>(w);
+    if (!bar || !frame)
+        return IDirPaneHost::outlineMove(path, several);
+    QTreeWidgetItem *item = bar->findFrameItem(frame);
+    const bool closeDuplicate = settingOn(GB::closeDupDirview);
+    QTreeWidgetItem *found = bar->findDirectoryItem(path, true);
+    if (!several && !(item && item->childCount() > 0)) {
+        if (!closeDuplicate || !found)
+            return EOutlineMove::MovePane;
+        bar->selectItemQuietly(found);
+        if (QWidget *bound = bar->getItemFrame(found)) {
+            // Another view shows the folder already: it takes over.
+            if (bound != frame) {
+                QWidget *sub = qobject_cast<QMdiSubWindow *>(frame->parentWidget());
+                QPointer<QWidget> gone = sub ? sub : static_cast<QWidget *>(frame);
+                QTimer::singleShot(0, gone, [gone] {
+                    if (gone)
+                        gone->close();
+                });
+                env->activateFrame(bound);
+            }
+            return EOutlineMove::Refused;
+        }
+        bar->bindItemToFrame(found, frame);
+        return EOutlineMove::MovePane;
+    }
+    const int kind = bar->getItemKind(found);
+    if (closeDuplicate && (kind == COutlineBar::ItemOpenDirectory || kind == COutlineBar::ItemClosedDirectory)) {
+        bar->selectItemQuietly(found);
+        QWidget *bound = bar->getItemFrame(found);
+        if (bound && bound != frame) {
+            env->activateFrame(bound);
+            return EOutlineMove::Done;
+        }
+        if (!bound)
+            bar->bindItemToFrame(found, frame);
+    }
+    if (several || settingOn(GB::autoOpenDirView))
+        return EOutlineMove::OwnView;
+    return EOutlineMove::MovePane;
 }
 
 void CDirView::refill()

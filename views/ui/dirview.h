@@ -79,6 +79,8 @@ public:
     virtual void openSettings(int page) { (void)page; }
     // An application command (one no view handles).
     virtual void runAppCommand(int id) { (void)id; }
+    // Brings another child frame to the front with the focus in its pane.
+    virtual void activateFrame(QWidget *frame) { (void)frame; }
     // Both files are open: the first text view of a's document compares
     // itself with b's document.
     virtual bool compareDocuments(const QString &a, const QString &b)
@@ -192,6 +194,7 @@ public:
     void filterShown(const QString &filter) override;
     void columnWidthsChanged() override;
     bool openOwnView(const QString &path) override;
+    EOutlineMove outlineMove(const QString &path, bool several) override;
 
 Q_SIGNALS:
     void focused(CDirView *view);
