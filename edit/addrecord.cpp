@@ -141,6 +141,9 @@ bool addRecord(IViHost *host, CViewCore *core, int ruledWeight)
     CEditOps ops(host, core);
     if (!m || !ops.isEditable())
         return false;
+    // In the cell view mode the record is an empty CSV record.
+    if (ops.insertEmptyCsvRecord(true))
+        return true;
     const auto lineText = [m](int n) { return withoutLineEnd(m->getLineString(n)); };
     const auto startsLogical = [m](int n) { return n == 1 || m->logicalLineOf(n) != m->logicalLineOf(n - 1); };
     // The table start, upward from the cursor's line.

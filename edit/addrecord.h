@@ -31,7 +31,8 @@ QString nextSequenceValue(const QString &previous);
 QString buildNewRecord(const QMap<QString, QMap<QString, QString>> &fields, const QStringList &header,
                        const QStringList &previous);
 
-// The command: a record appended to the table around the cursor, else
+// The command: in the CSV view mode an empty CSV record after the cursor's
+// line; otherwise a record appended to the table around the cursor, else
 // (outside every table) a ruled row inserted after the cursor's line with
 // the given line weight. False when nothing changed.
 bool addRecord(IViHost *host, CViewCore *core, int ruledWeight);

@@ -5,9 +5,11 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/jis.h"
+#include "search/difflog.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool parseNumberText(const QChar *first, const QChar *last, double &value)
@@ -224,6 +226,37 @@ bool dumpSelectionCharCodes(IViHost *host, CViewCore *core)
         code = CharCodeSjis;
     const SEncodeResult enc = encodeText(text, code);
     host->appendOutput(charCodeDumpText(enc.bytes, code));
+    return true;
+}
+
+QString lineRevisionsText(const QStringList &labels, const QStringList &lines, int first, int last)
+{
+    QString out;
+    last = std::min<int>(last, int(std::min(labels.size(), lines.size())));
+    for (int n = std::max(1, first); n <= last; ++n)
+        out += labels[n - 1] + QString::asprintf("%7d: ", n) + lines[n - 1];
+    out += QStringLiteral("\r\n");
+    return out;
+}
+
+bool showLineRevisions(IViHost *host, CViewCore *core, const QString &logPath)
+{
+    QStringList labels, lines;
+    if (logPath.isEmpty() || !collectLineRevisions(logPath, labels, lines)) {
+        host->messageBox(QStringLiteral("差分バックアップファイルが存在しません。"));
+        return false;
+    }
+    int first = 1, last = int(labels.size());
+    CViewLineMgr *m = core ? core->getLineMgr() : nullptr;
+    if (m && core->selectionKind == SelectionStream) {
+        SLayoutPos from = core->getSelStart(), to = core->getSelEnd();
+        if (to < from)
+            std::swap(from, to);
+        const STextPos a = m->toLogical(from), b = m->toLogical(to);
+        first = a.line;
+        last = std::min(last, b.offset == 0 && b.line > a.line ? b.line - 1 : b.line);
+    }
+    host->appendOutput(lineRevisionsText(labels, lines, first, last));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class IViHost;
@@ -33,6 +34,15 @@ bool showSelectionStatistics(IViHost *host, CViewCore *core);
 QString charCodeDumpText(const QByteArray &bytes, int code);
 // The selected text encoded in the document's code, dumped to the output.
 bool dumpSelectionCharCodes(IViHost *host, CViewCore *core);
+
+// The per-line latest update listing: for lines first..last (from 1, at
+// most the number of labels) the label, "%7d: " with the line number and
+// the line's text (with its newline), then "\r\n".
+QString lineRevisionsText(const QStringList &labels, const QStringList &lines, int first, int last);
+// Reads the generation-backup log at logPath and writes the listing of the
+// stream selection's lines (every line without one) to the output; a log
+// that cannot be read gives "差分バックアップファイルが存在しません。".
+bool showLineRevisions(IViHost *host, CViewCore *core, const QString &logPath);
 
 // "（%d 行が折り畳まれています）" in the status bar when the caret's line
 // heads a fold.

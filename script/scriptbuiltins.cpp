@@ -1,5 +1,6 @@
 #include "script/scriptbuiltins.h"
 
+#include "edit/textconv.h"
 #include "engine/lockedstring.h"
 #include "script/scriptgate.h"
 #include "script/scriptrunner.h"
@@ -912,6 +913,26 @@ void bDoCommand(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args
     host()->runCommand(viewOf(r), argInt(args, 0));
     result.setInt(1);
 }
+// translate(kind): a view converts its selection; a string gives its
+// converted copy (the copy unchanged when the kind converts nothing).
+void bTranslate(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    if (!arg(args, 0))
+        return;
+    const CScriptValue &v = receiver(r);
+    if (v.tag == ST_VIEW) {
+        if (checkViewReceiver(r)) {
+            host()->convertSelection(viewOf(r), argInt(args, 0));
+            result.setInt(0);
+        }
+    } else if (v.tag == ST_STRING) {
+        QString text = v.toString();
+        const int kind = argInt(args, 0);
+        if (kind >= 0)
+            convertStringByKind(unsigned(kind), text);
+        result.setString(text);
+    }
+}
 void bGetPathName(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
     result.setString(QString());
@@ -1060,6 +1081,7 @@ ZN_BUILTIN(bSetInt);
 ZN_BUILTIN(bSetText);
 ZN_BUILTIN(bSetEnum);
 ZN_BUILTIN(bInsertText);
+ZN_BUILTIN(bTranslate);
 ZN_BUILTIN(bGetLineCount);
 ZN_BUILTIN(bGetLineText);
 ZN_BUILTIN(bGetCursorPos);
@@ -1164,6 +1186,7 @@ const SBuiltinEntry kMethods[] = {
     {u"getView", &v_bGetView},
     {u"getYear", &v_bGetYear},
     {u"insertText", &v_bInsertText},
+    {u"translate", &v_bTranslate},
     {u"isalpha", &v_bIsAlpha},
     {u"UTF16_isdigit", &v_bIsDigit},
     {u"isKindOf", &v_bIsKindOf},

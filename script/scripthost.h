@@ -114,6 +114,12 @@ public:
         (void)view;
         (void)id;
     }
+    // The view's conversion of a kind over its selection (the view message).
+    virtual void convertSelection(int view, int kind)
+    {
+        (void)view;
+        (void)kind;
+    }
     // Output and console.
     virtual void clearOutput() {}
     virtual void showOutput(bool show) { (void)show; }

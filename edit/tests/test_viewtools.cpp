@@ -8,9 +8,12 @@
 #include "edit/viewinfo.h"
 #include "edit/viharness.h"
 #include "engine/editengine.h"
+#include "search/difflog.h"
+#include "settings/typesettings.h"
 #include "view/viewcore.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
@@ -368,6 +371,50 @@ TEST(ViewInfo, SelectionStatistics)
     EXPECT_EQ(h.clipboard, h.status);
 }
 
+TEST(ViewInfo, LineRevisions)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("a.txt.difflog"));
+    const QDateTime time(QDate(2024, 5, 6), QTime(7, 8, 9));
+    for (const auto &[text, when] :
+         {std::pair{QStringLiteral("a\nb\n"), time}, std::pair{QStringLiteral("a\nc\nb\nd\n"), time.addDays(1)}}) {
+        CEditEngine e;
+        STextPos end = e.endPosition();
+        e.insertRaw(end, text, true);
+        ASSERT_TRUE(writeDiffLog(e, log, 1, e.lineCount(), dir.filePath(QStringLiteral("a.txt")), when, {}, {}));
+    }
+    const QString one = QStringLiteral("1.1     2024/05/06 07:08:09"),
+                  two = QStringLiteral("1.2     2024/05/07 07:08:09");
+    {
+        // Without a selection: every line of the newest revision.
+        CViHarness h(QStringLiteral("|x"));
+        EXPECT_TRUE(showLineRevisions(&h, &h.core(), log));
+        EXPECT_EQ(h.output.join(QString()),
+                  one + QStringLiteral("      1: a\n") + two + QStringLiteral("      2: c\n") + one
+                      + QStringLiteral("      3: b\n") + two + QStringLiteral("      4: d\n\r\n"));
+    }
+    {
+        // A selection ending at offset 0 leaves its last line out; lines
+        // beyond the log's are not listed.
+        CViHarness h(QStringLiteral("|1\n2\n3\n4\n5\n6\n"));
+        select(h, STextPos(2, 0), STextPos(4, 0));
+        EXPECT_TRUE(showLineRevisions(&h, &h.core(), log));
+        EXPECT_EQ(h.output.join(QString()),
+                  two + QStringLiteral("      2: c\n") + one + QStringLiteral("      3: b\n\r\n"));
+        h.output.clear();
+        select(h, STextPos(3, 0), STextPos(6, 1));
+        EXPECT_TRUE(showLineRevisions(&h, &h.core(), log));
+        EXPECT_EQ(h.output.join(QString()),
+                  one + QStringLiteral("      3: b\n") + two + QStringLiteral("      4: d\n\r\n"));
+    }
+    {
+        CViHarness h(QStringLiteral("|x"));
+        EXPECT_FALSE(showLineRevisions(&h, &h.core(), dir.filePath(QStringLiteral("none.difflog"))));
+        EXPECT_EQ(h.messageBoxes, QStringList{QStringLiteral("差分バックアップファイルが存在しません。")});
+        EXPECT_TRUE(h.output.isEmpty());
+    }
+}
+
 TEST(ViewInfo, CharacterCodeDump)
 {
     const QString blanks = QStringLiteral("   ");
@@ -434,6 +481,32 @@ TEST(AddRecord, Fields)
     const QString record = buildNewRecord(fields, header, prev);
     EXPECT_EQ(record, QStringLiteral("   , , , x\\,y, 6, "));
     EXPECT_EQ(splitRecordFields(record).value(3), QStringLiteral("x,y"));
+}
+
+TEST(AddRecord, CsvModeInsertsAnEmptyRecordFirst)
+{
+    const auto csv = [](CViHarness &h) {
+        h.typeSettings().bools[TB::ViewCSVMode] = 1;
+        SLayoutParams p;
+        p.csvViewMode = true;
+        h.view().setParams(p);
+    };
+    {
+        // Even inside a table the CSV record wins.
+        CViHarness h(QStringLiteral("## table\nno, who\n|1,\"a,b\",x\n## endtable\n"));
+        csv(h);
+        EXPECT_TRUE(addRecord(&h, &h.core(), 1));
+        EXPECT_EQ(h.text(), QStringLiteral("## table\nno, who\n1,\"a,b\",x\n,,\n## endtable\n"));
+        EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(4, 0));
+        EXPECT_EQ(h.undoAll(), 1);
+    }
+    {
+        // A line of one cell is no record: the table tool takes over.
+        CViHarness h(QStringLiteral("## table\n## field no seq\nno\n|1\n## endtable\n"));
+        csv(h);
+        EXPECT_TRUE(addRecord(&h, &h.core(), 1));
+        EXPECT_EQ(h.text(), QStringLiteral("## table\n## field no seq\nno\n1\n2\n## endtable\n"));
+    }
 }
 
 TEST(AddRecord, OutsideATableOrIncompleteTable)

@@ -381,6 +381,13 @@ public:
                 v->runCommand(id);
         });
     }
+    void convertSelection(int view, int kind) override
+    {
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view))
+                v->sendViewMessage(EViewMsg::ConvertSelection, qintptr(kind));
+        });
+    }
     void clearOutput() override
     {
         if (g_alive && g_frame)

@@ -11,17 +11,12 @@
 #include "shell/commandtarget.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "shell/ui/docpropdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/viewlinemgr.h"
 #include "view/viewcore.h"
-
-#include <QApplication>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QThread>
-#include <utility>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -183,13 +178,24 @@ void setAppRuledLineMode(bool on)
 
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
 {
+    // The view's messages: the conversion is the one the commands and the
+    // scripts share.
+    if (CZnView *v = host->view()) {
+        v->setViewMessageHandler([host](EViewMsg message, qintptr wParam) -> qintptr {
+            if (message != EViewMsg::ConvertSelection)
+                return 0;
+            if (CViewCore *c = host->viewCore()) {
+                convertSelection(host, c, unsigned(wParam));
+                if (CZnView *view = host->view())
+                    Q_EMIT view->cursorMoved();
+            }
+            return 0;
+        });
+    }
     // Conversions: 32999 + kind below 26, 33671 + kind from 26.
     const auto convert = [host](unsigned kind) {
-        if (CViewCore *c = host->viewCore()) {
-            convertSelection(host, c, kind);
-            if (CZnView *v = host->view())
-                Q_EMIT v->cursorMoved();
-        }
+        if (CZnView *v = host->view())
+            v->convertSelection(kind);
     };
     const auto notInBox = [host](SCmdUIState &st) { st.enabled = !hasBoxSelection(host); };
     // Kinds 18-23 have no command of the catalogue (scripts reach 19, 22
@@ -265,8 +271,23 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
     };
     map.on(ID_SHOW_SELECTION_INFO, [info, host] { info([host](CViewCore *c) { showSelectionStatistics(host, c); }); });
     map.onUpdate(ID_SHOW_SELECTION_INFO, streamSelected);
+    map.on(ID_SHOW_LINE_HISTORY, [info, host] {
+        info([host](CViewCore *c) {
+            CZnView *v = host->view();
+            const QString path = v && v->document() ? v->document()->filePath() : QString();
+            const CGlobalSettings *g = globalSettingsInstance();
+            const QString log = g && !path.isEmpty() ? g->diffLogPathOf(path) : QString();
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            showLineRevisions(host, c, log);
+            QGuiApplication::restoreOverrideCursor();
+        });
+    });
+    map.onUpdate(ID_SHOW_LINE_HISTORY, streamSelected);
     map.on(ID_CHAR_CODE_DUMP, [info, host] { info([host](CViewCore *c) { dumpSelectionCharCodes(host, c); }); });
     map.onUpdate(ID_CHAR_CODE_DUMP, streamSelected);
+
+    map.on(ID_DOCUMENT_INFO,
+           [host] { showDocumentProperties(host->view(), [host](const QString &text) { host->messageBox(text); }); });
 
     // The add-record tool (outside a table: a ruled row after the line).
     map.on(ID_RULED_INSERT_NEXT, [pen, host] {

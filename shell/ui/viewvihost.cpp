@@ -19,6 +19,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/finddialogs.h"
+#include "shell/ui/docpropdlg.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -65,6 +66,7 @@ CViewViHost::~CViewViHost()
     if (m_view) {
         m_view->removeInputSink(this);
         m_view->paintState.findCharMatches = nullptr;
+        m_view->setViewMessageHandler(nullptr);
     }
 }
 
@@ -450,7 +452,13 @@ void CViewViHost::messageBox(const QString &text)
         showStatus(text);
         return;
     }
+    // A box asked for under the wait cursor shows the normal one.
+    int waits = 0;
+    for (; QGuiApplication::overrideCursor() && waits < 8; ++waits)
+        QGuiApplication::restoreOverrideCursor();
     QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), text);
+    while (waits-- > 0)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void CViewViHost::countExecutedCommand()
@@ -642,6 +650,9 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
         COutputStream out([app](const QString &text) { app->appendOutput(text, false, false); });
         return performanceTest(out);
     }
+    case EExCommand::DocumentProperties:
+        showDocumentProperties(m_view.data(), [this](const QString &text) { messageBox(text); });
+        return true;
     case EExCommand::EditAsBinary:
         return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
     default:
@@ -673,6 +684,13 @@ void CViewViHost::bindCommands(CCommandMap &map)
     });
     map.onUpdate(ID_EDIT_REDO, [canEdit](SCmdUIState &st) { st.enabled = canEdit(true); });
     map.on(ID_MARK_EDIT_LINE, [ops] { ops().pushPositionHistory(); });
+    // Escape reaches the view's character handling (the vi engine's Esc)
+    // also when the key came through the frame's table, the view not
+    // having the focus: it leaves the BOX and ruled-line modes there too.
+    map.on(ID_ESCAPE, [this] {
+        if (m_view)
+            m_view->processChar(u'\x1b', 1);
+    });
     map.on(ID_FIND, [this] { runFindDialog(m_view); });
     map.on(ID_REPLACE, [this] { runReplaceDialog(m_view); });
     map.onUpdate(ID_REPLACE, [this](SCmdUIState &st) { st.enabled = isEditable(); });

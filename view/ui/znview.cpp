@@ -982,6 +982,31 @@ bool CZnView::runCommand(int commandId)
     return true;
 }
 
+qintptr CZnView::sendViewMessage(EViewMsg message, qintptr wParam)
+{
+    qintptr result = 0;
+    const auto deliver = [this, message, wParam, &result] {
+        if (m_messageHandler)
+            result = m_messageHandler(message, wParam);
+    };
+    if (QThread::currentThread() == thread())
+        deliver();
+    else
+        QMetaObject::invokeMethod(this, deliver, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void CZnView::postViewMessage(EViewMsg message, qintptr wParam)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, wParam] {
+            if (m_messageHandler)
+                m_messageHandler(message, wParam);
+        },
+        Qt::QueuedConnection);
+}
+
 bool CZnView::handleKeyCommand(QKeyEvent *event)
 {
     const CKeyMapSet &maps = m_keyMaps ? *m_keyMaps : defaultKeyMaps();

@@ -12,6 +12,7 @@
 
 #include "view/viewcore.h"
 #include "view/viewdocument.h"
+#include "view/viewmessages.h"
 #include "view/viewinputsink.h"
 #include "search/enginesearch.h"
 
@@ -116,6 +117,18 @@ public:
     // Runs a command id; false when it is not handled there (the view then
     // runs its own cursor and selection commands).
     void setCommandHandler(std::function<bool(int commandId)> handler) { m_commandHandler = std::move(handler); }
+    // ---- the view's private messages (viewmessages.h) ----
+    // The layer above answers them; a message without an answer gives 0.
+    using ViewMessageHandler = std::function<qintptr(EViewMsg message, qintptr wParam)>;
+    void setViewMessageHandler(ViewMessageHandler handler) { m_messageHandler = std::move(handler); }
+    // Handled on the user-interface thread: from another thread the call
+    // waits for the result.
+    qintptr sendViewMessage(EViewMsg message, qintptr wParam = 0);
+    // Queued: handled when the event loop comes round.
+    void postViewMessage(EViewMsg message, qintptr wParam = 0);
+    // The conversion of a kind over the stream selection (or the whole
+    // document), one undo step and one redraw.
+    void convertSelection(unsigned kind) { sendViewMessage(EViewMsg::ConvertSelection, qintptr(kind)); }
     // The key maps whose current mode's table turns keys into commands.
     void setKeyMaps(const CKeyMapSet *maps) { m_keyMaps = maps; }
     void setRuledLineMode(bool on) { m_ruledLineMode = on; }
@@ -402,6 +415,7 @@ private:
     int m_longestLine = -1;
     QString m_preedit;
     std::function<bool(int)> m_commandHandler;
+    ViewMessageHandler m_messageHandler;
     const CKeyMapSet *m_keyMaps = nullptr;
     std::vector<IViewInputSink *> m_sinks;
     IViewDocument *m_document = nullptr;

@@ -1,0 +1,298 @@
+// The text view's tool commands in the running application: Escape leaves
+// the ruled-line mode whether or not the view has the focus, the view's
+// conversion message from a script and from another thread, encryption
+// and a wrong password through the password dialog, the document
+// properties dialog and the per-line latest update without a backup log.
+
+#include "apptestutil.h"
+#include "edit/ui/cryptdlg.h"
+#include "engine/editengine.h"
+#include "script/scriptrunner.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/docpropdlg.h"
+#include "shell/ui/scriptrun.h"
+#include "shell/ui/viewtoolcmds.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QString g_output;
+
+CZnApp *app()
+{
+    CZnApp *a = testApp("shell_test_viewtools_app", 900, 600);
+    static bool wired = false;
+    if (!wired) {
+        wired = true;
+        installScriptLayer(a, a->mainFrame());
+        a->outputSink = [](const QString &text, bool, bool) { g_output += text; };
+    }
+    return a;
+}
+
+QString docText(CZnDoc *doc)
+{
+    return doc->engine()->text();
+}
+
+// Runs fill on the next modal dialog of type T as soon as it shows.
+template <typename T> void onNextDialog(std::function<void(T *)> fill)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fill] {
+        if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fill(dlg);
+        }
+    });
+    timer->start();
+}
+
+class ViewToolsApp : public ::testing::Test {
+protected:
+    void open(const QByteArray &bytes, const char *ext = "txt")
+    {
+        app();
+        globalSettingsInstance()->bools[GB::vi] = 0;
+        path = testAppDir()->filePath(QStringLiteral("t%1.%2").arg(++serial).arg(QLatin1String(ext)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        doc = CDocManager::instance()->openPath(path);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+        ASSERT_FALSE(frames.empty());
+        view = frames.front()->activeView()->textView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QApplication::processEvents();
+        g_output.clear();
+    }
+    void TearDown() override
+    {
+        setAppRuledLineMode(false);
+        if (doc)
+            doc->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    void run(int id)
+    {
+        app()->mainFrame()->runCommand(id);
+        QApplication::processEvents();
+    }
+    QString status() const { return app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message); }
+    static inline int serial = 0;
+    QString path;
+    CZnDoc *doc = nullptr;
+    CZnView *view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ViewToolsApp, EscapeLeavesRuledLineModeWithOrWithoutTheFocus)
+{
+    open("abc\n");
+    CGlobalSettings *g = globalSettingsInstance();
+    struct Case {
+        bool viewFocused, escCancels, modeAfter;
+    } cases[] = {{true, true, false}, {false, true, false}, {true, false, true}, {false, false, true}};
+    for (const Case &c : cases) {
+        g->bools[GB::escCancelBoxKeisen] = c.escCancels ? 1 : 0;
+        run(ID_RULED_LINE_MODE);
+        ASSERT_TRUE(app()->ruledLineMode);
+        if (c.viewFocused) {
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Escape);
+        } else {
+            // The keys came through the frame's table (the view without the focus).
+            app()->mainFrame()->setFocus();
+            run(ID_ESCAPE);
+        }
+        EXPECT_EQ(app()->ruledLineMode, c.modeAfter) << c.viewFocused << c.escCancels;
+        setAppRuledLineMode(false);
+    }
+    g->bools[GB::escCancelBoxKeisen] = 1;
+    EXPECT_EQ(docText(doc), QStringLiteral("abc\n"));
+}
+
+TEST_F(ViewToolsApp, ConversionMessageFromScriptsAndOtherThreads)
+{
+    open("abc\nｶﾞｷﾞ\n");
+    const QString script = testAppDir()->filePath(QStringLiteral("conv.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("thisView.translate(TRANS_TOUPPER);\n"
+            "writeln('[', 'ｶﾞｷﾞ'.translate(TRANS_HANKANA_ZENKANA), ']');\n"
+            "writeln('[', 'abc'.translate(TRANS_SJIS_JIS), ']');\n");
+    f.close();
+    runScriptFile(script, false);
+    for (int k = 0; k < 500 && currentScriptRun(); ++k)
+        QTest::qWait(10);
+    ASSERT_EQ(currentScriptRun(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(g_output.contains(QStringLiteral("[ガギ]")), 5000);
+    EXPECT_TRUE(g_output.contains(QStringLiteral("[abc]")));
+    // The view converted its whole text (no selection) as one undo step.
+    EXPECT_EQ(docText(doc), QStringLiteral("ABC\nｶﾞｷﾞ\n"));
+    EXPECT_TRUE(doc->isModified());
+
+    // From another thread the message waits for the user-interface thread.
+    QThread *worker =
+        QThread::create([this] { view->sendViewMessage(EViewMsg::ConvertSelection, 4 /* half to full kana */); });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    delete worker;
+    EXPECT_EQ(docText(doc), QStringLiteral("ABC\nガギ\n"));
+    // A posted message runs when the loop comes round.
+    view->postViewMessage(EViewMsg::ConvertSelection, 11);
+    EXPECT_EQ(docText(doc), QStringLiteral("ABC\nガギ\n"));
+    QApplication::processEvents();
+    EXPECT_EQ(docText(doc), QStringLiteral("abc\nガギ\n"));
+    run(ID_EDIT_UNDO);
+    run(ID_EDIT_UNDO);
+    EXPECT_EQ(docText(doc), QStringLiteral("ABC\nｶﾞｷﾞ\n"));
+}
+
+TEST_F(ViewToolsApp, EncryptThenWrongPasswordLeavesTheDocument)
+{
+    open("秘密 text\nline 2\n");
+    const auto type = [](const QString &password, const QString &confirmation) {
+        onNextDialog<CCryptDlg>([password, confirmation](CCryptDlg *dlg) {
+            dlg->passwordEdit()->setText(password);
+            if (dlg->confirmationEdit()->isEnabled())
+                dlg->confirmationEdit()->setText(confirmation);
+            dlg->accept();
+        });
+    };
+    type(QStringLiteral("correct horse"), QStringLiteral("correct horse"));
+    run(ID_ENCRYPT);
+    const QString encrypted = docText(doc);
+    ASSERT_TRUE(encrypted.startsWith(QStringLiteral("Zuno encrypted text ver 3.0"))) << encrypted.toStdString();
+    EXPECT_FALSE(encrypted.contains(QStringLiteral("秘密")));
+    EXPECT_TRUE(doc->isModified());
+
+    // A wrong password: the message, and text, undo and modified flag as they were.
+    doc->setModifiedFlag(false);
+    const bool couldUndo = view->lineMgr()->canUndo();
+    type(QStringLiteral("wrong horse"), QString());
+    run(ID_DECRYPT);
+    EXPECT_EQ(docText(doc), encrypted);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(view->lineMgr()->canUndo(), couldUndo);
+    EXPECT_EQ(status(), QStringLiteral("パスワードが違うか、暗号化テキストが壊れています。"));
+
+    // One changed symbol of the body is refused the same way.
+    QString damaged = encrypted;
+    const qsizetype body = damaged.indexOf(QStringLiteral("-\r\n")) + 3;
+    damaged[body] = damaged[body] == u'A' ? u'B' : u'A';
+    {
+        CEditEngine *e = doc->engine();
+        STextPos from(1, 0), to = e->endPosition(), end;
+        e->replaceText(from, to, damaged, end);
+    }
+    doc->setModifiedFlag(false);
+    type(QStringLiteral("correct horse"), QString());
+    run(ID_DECRYPT);
+    EXPECT_EQ(docText(doc), damaged);
+    EXPECT_FALSE(doc->isModified());
+
+    // The right password over the intact text restores the plain text.
+    run(ID_EDIT_UNDO);
+    ASSERT_EQ(docText(doc), encrypted);
+    type(QStringLiteral("correct horse"), QString());
+    run(ID_DECRYPT);
+    EXPECT_EQ(docText(doc), QStringLiteral("秘密 text\nline 2\n"));
+}
+
+TEST_F(ViewToolsApp, DocumentPropertiesShowAndApply)
+{
+    open("a b\tc\nde\n");
+    SDocProperties shown;
+    onNextDialog<CDocPropDlg>([&shown](CDocPropDlg *dlg) {
+        shown = dlg->properties();
+        // The newline choice is greyed until "改行ｺｰﾄﾞ変更" is checked.
+        EXPECT_FALSE(dlg->newlineGroup()->button(0)->isEnabled());
+        dlg->changeNewlineCheck()->setChecked(true);
+        EXPECT_TRUE(dlg->newlineGroup()->button(0)->isEnabled());
+        dlg->newlineGroup()->button(0)->setChecked(true);
+        dlg->codeGroup()->button(5)->click();  // UTF-8 enables the BOM
+        EXPECT_TRUE(dlg->bomCheck()->isEnabled());
+        dlg->bomCheck()->setChecked(true);
+        dlg->accept();
+    });
+    run(ID_DOCUMENT_INFO);
+    EXPECT_EQ(shown.fileName, QFileInfo(path).fileName());
+    EXPECT_EQ(shown.fullPath, path);
+    EXPECT_EQ(shown.lines, QStringLiteral("2"));
+    EXPECT_EQ(shown.characters, QStringLiteral("5"));
+    EXPECT_EQ(shown.charactersWithBlanks, QStringLiteral("7"));
+    EXPECT_EQ(shown.bytes, QStringLiteral("18"));
+    EXPECT_EQ(shown.modifiedTime, QFileInfo(path).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    EXPECT_EQ(shown.newlineIndex, 1);
+    EXPECT_FALSE(shown.changeNewline);
+    // The newlines were rewritten in one undo step; code and mark stored.
+    EXPECT_EQ(docText(doc), QStringLiteral("a b\tc\r\nde\r\n"));
+    EXPECT_EQ(doc->engine()->charCode, 6);
+    EXPECT_TRUE(doc->engine()->hasBom);
+    EXPECT_TRUE(doc->isModified());
+    run(ID_EDIT_UNDO);
+    EXPECT_EQ(docText(doc), QStringLiteral("a b\tc\nde\n"));
+
+    // A type that does not exist is reported; write protection still applies.
+    onNextDialog<CDocPropDlg>([](CDocPropDlg *dlg) {
+        dlg->typeList()->addItem(QStringLiteral("NOSUCHTYPE"));
+        dlg->typeList()->setCurrentText(QStringLiteral("NOSUCHTYPE"));
+        dlg->writeProtectCheck()->setChecked(true);
+        dlg->accept();
+    });
+    const QString typeBefore = doc->typeName();
+    run(ID_DOCUMENT_INFO);
+    EXPECT_EQ(status(), QStringLiteral("指定タイプは存在しませんでした。"));
+    EXPECT_EQ(doc->typeName(), typeBefore);
+    EXPECT_TRUE(doc->engine()->readOnly);
+    doc->engine()->readOnly = doc->engine()->readOnlyForced = false;
+
+    // "閉じる" changes nothing.
+    onNextDialog<CDocPropDlg>([](CDocPropDlg *dlg) {
+        dlg->codeGroup()->button(0)->click();
+        dlg->reject();
+    });
+    run(ID_DOCUMENT_INFO);
+    EXPECT_EQ(doc->engine()->charCode, 6);
+}
+
+TEST_F(ViewToolsApp, GroupedDigits)
+{
+    const struct {
+        qint64 n;
+        const char *text;
+    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-1000, "-1,000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(groupDigits(c.n), QString::fromLatin1(c.text)) << c.n;
+}
+
+TEST_F(ViewToolsApp, LineRevisionsWithoutABackupLog)
+{
+    open("a\nb\n");
+    view->viewCore().selectRange(SLayoutPos(1, 0), SLayoutPos(2, 0), true, false);
+    run(ID_SHOW_LINE_HISTORY);
+    EXPECT_EQ(status(), QStringLiteral("差分バックアップファイルが存在しません。"));
+    EXPECT_TRUE(g_output.isEmpty());
+}
