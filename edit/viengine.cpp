@@ -1324,7 +1324,7 @@ bool CViEngine::commandLineChar(char16_t ch, int)
         }
     }
     if (ch < 0x20 && ch != u'\t')
-        return true;  // other control characters are not typed in
+        return shown();  // other control characters are not typed in; the line stays open
     commandLine.insert(commandLineCursor++, QChar(ch));
     return shown();
 }

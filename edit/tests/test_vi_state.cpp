@@ -221,6 +221,22 @@ TEST(ViState, CommandLineRunsExCommandsAndSearches)
     EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
 }
 
+// Control characters the line does not use (Ctrl+U, Ctrl+A, Ctrl+W ...) are
+// not typed in and leave the line open as it was.
+TEST(ViState, CommandLineIgnoresOtherControlCharacters)
+{
+    for (char16_t c : {char16_t(0x01), char16_t(0x15), char16_t(0x17), char16_t(0x02)}) {
+        CViHarness h("|one");
+        h.keys(viKeys(":cd x"));
+        h.keys(QString(QChar(c)));
+        EXPECT_EQ(h.vi().mode, CViEngine::ModeCommandLine) << int(c);
+        EXPECT_EQ(h.vi().commandLine, QStringLiteral(":cd x")) << int(c);
+        h.keys(viKeys("y<CR>"));
+        ASSERT_EQ(h.exCommands.size(), 1) << int(c);
+        EXPECT_EQ(h.exCommands[0], QStringLiteral("cd xy"));
+    }
+}
+
 TEST(ViState, NoViewNoCrash)
 {
     CViEngine vi;

@@ -161,6 +161,12 @@ void CDirShellEnv::recordKey(char16_t ch)
         app->cmdHistory.record(CCmdHistory::keyCode(CCmdHistory::kDirectoryViewMode, char16_t(ch & 0xFF)));
 }
 
+void CDirShellEnv::recordCommandCode(quint32 code)
+{
+    if (CZnApp *app = znApp())
+        app->cmdHistory.record(code);
+}
+
 void CDirShellEnv::showOutput()
 {
     if (CZnApp *app = znApp())

@@ -53,6 +53,7 @@ public:
     bool runExCommand(const SExCommandArgs &args) override;
     bool findHexString(const QString &text, bool forward) override;
     QString currentDirectory() const override;
+    void recordCommandCode(quint32 code) override;
 
 private:
     void activate();

@@ -60,13 +60,16 @@ struct SEnvLog {
     QStringList viKeys, opened;
     std::vector<std::pair<QString, QString>> compared;
     std::vector<QWidget *> activated;
-    QStringList ownViews;
+    QStringList ownViews, status;
+    int viMode = 0;
 };
 
 struct SFakeEnv : IDirViewEnv {
     SEnvLog *log;
     explicit SFakeEnv(SEnvLog *l) : log(l) {}
     void recordKey(char16_t ch) override { log->recorded += QChar(ch); }
+    int viMode() const override { return log->viMode; }
+    void setStatusText(const QString &text) override { log->status << text; }
     void showOutput() override { ++log->outputs; }
     bool trackUserPopup(int index, const QPoint &pos) override
     {
@@ -280,6 +283,15 @@ TEST(DirViewUi, TypedKeysAreRecordedAndShiftEscShowsTheOutput)
     // Shift+Esc records nothing and leaves the filter alone.
     EXPECT_EQ(env.log.recorded, QStringLiteral("jkj\r"));
     EXPECT_TRUE(f.view(1)->filterBox()->text().isEmpty());
+    // While the vi command line is open ("r" opened it) the status bar is
+    // its own: the row names a command would show stay out.
+    env.log.status.clear();
+    f.view(0)->pane().handleKeyChar(u'j');
+    EXPECT_FALSE(env.log.status.isEmpty());
+    env.log.status.clear();
+    env.log.viMode = 3;
+    f.view(0)->pane().handleKeyChar(u'k');
+    EXPECT_TRUE(env.log.status.isEmpty());
 }
 
 // The context menu is the user menu's directory view popup at the mouse, or

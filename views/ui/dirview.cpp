@@ -433,6 +433,9 @@ void CDirView::setFirstVisibleRow(int row)
 
 void CDirView::setStatus(const QString &text)
 {
+    // While the vi command line is open the status bar shows it.
+    if (env->viMode() == 3)
+        return;
     env->setStatusText(text);
 }
 
