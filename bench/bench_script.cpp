@@ -1,7 +1,11 @@
 // The script interpreter against Lua 5.4 and MuJS on recursive fib(32)
 // (7,049,155 calls). Start-up and compilation are not timed: each engine
 // compiles the function once and the timed loop only calls it. The summary
-// prints nanoseconds per call of each engine and the ratios.
+// prints nanoseconds per call of each engine, by CPU time and by wall time,
+// and the ratios. The goal line uses CPU time: on a shared machine the wall
+// time also counts the time the thread waited for a core, which says
+// nothing about the interpreter; the Lua figure of the same run shows how
+// much a busy machine slows the core itself.
 
 #include "script/scriptrunner.h"
 
@@ -26,12 +30,17 @@ namespace {
 
 constexpr int kN = 32;
 constexpr double kCalls = 7049155.0;  // calls made by fib(32)
-std::map<std::string, double> g_nsPerCall;
+constexpr double kGoalNs = 90.0;      // goal: CPU nanoseconds per call
+struct SFigure {
+    double cpu = 0;   // CPU ns per call
+    double wall = 0;  // wall-clock ns per call
+};
+std::map<std::string, SFigure> g_nsPerCall;
 
 void record(benchmark::State &state, const char *name)
 {
-    state.counters["ns_per_call"] = benchmark::Counter(kCalls * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_ns_per_call"] = benchmark::Counter(kCalls * double(state.iterations()),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     (void)name;
 }
 
@@ -108,8 +117,9 @@ public:
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
-            const double ns = run.GetAdjustedRealTime() * 1e6 / kCalls;  // ms per iteration
-            g_nsPerCall[run.benchmark_name()] = ns;
+            // Adjusted times are in the run's unit (ms) per iteration.
+            g_nsPerCall[run.benchmark_name()] = {run.GetAdjustedCPUTime() * 1e6 / kCalls,
+                                                 run.GetAdjustedRealTime() * 1e6 / kCalls};
         }
     }
 };
@@ -122,20 +132,32 @@ int main(int argc, char **argv)
     CSummary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto get = [](const char *prefix) {
-        for (const auto &[name, ns] : g_nsPerCall) {
+        for (const auto &[name, figure] : g_nsPerCall) {
             if (name.rfind(prefix, 0) == 0)
-                return ns;
+                return figure;
         }
-        return 0.0;
+        return SFigure();
     };
-    const double zuno = get("BM_Zuno"), lua = get("BM_Lua"), mujs = get("BM_MuJS");
-    std::printf("\nfib(%d), %.0f calls per run\n", kN, kCalls);
-    std::printf("  zuno script : %8.1f ns per call\n", zuno);
-    if (lua > 0)
-        std::printf("  lua 5.4     : %8.1f ns per call   zuno/lua  = %.2f\n", lua, zuno / lua);
-    if (mujs > 0)
-        std::printf("  mujs        : %8.1f ns per call   zuno/mujs = %.2f\n", mujs, zuno / mujs);
-    std::printf("  goal        : <= 90 ns per call: %s\n", zuno > 0 && zuno <= 90 ? "met" : "not met");
+    const SFigure zuno = get("BM_Zuno"), lua = get("BM_Lua"), mujs = get("BM_MuJS");
+    std::printf("\nfib(%d), %.0f calls per run; ns per call by CPU time (wall time)\n", kN, kCalls);
+    std::printf("  zuno script : %8.1f ns (%6.1f)\n", zuno.cpu, zuno.wall);
+    if (lua.cpu > 0)
+        std::printf("  lua 5.4     : %8.1f ns (%6.1f)   zuno/lua  = %.2f (%.2f)\n",
+                    lua.cpu,
+                    lua.wall,
+                    zuno.cpu / lua.cpu,
+                    zuno.wall / lua.wall);
+    if (mujs.cpu > 0)
+        std::printf("  mujs        : %8.1f ns (%6.1f)   zuno/mujs = %.2f (%.2f)\n",
+                    mujs.cpu,
+                    mujs.wall,
+                    zuno.cpu / mujs.cpu,
+                    zuno.wall / mujs.wall);
+    std::printf("  goal        : <= %.0f ns per call by CPU time: %s\n",
+                kGoalNs,
+                zuno.cpu > 0 && zuno.cpu <= kGoalNs ? "met" : "not met");
+    std::printf("  (CPU time, because wall time on a shared machine includes waiting for a core; a busy\n"
+                "   machine still slows the CPU time of every engine alike, which the ratio to Lua shows)\n");
     benchmark::Shutdown();
     return 0;
 }
