@@ -96,6 +96,7 @@ private:
     uint8_t evaluateLiteral(CScriptValue &r, const SScriptNode &node);
     uint8_t checkLine(const SScriptNode &node);
     uint8_t enterNode(const SScriptNode &node);
+    const CScriptValue *variable(const SScriptNode &node) const;
     uint8_t operand(CScriptValue &v, uint16_t n);
     // The two operands c1 and c2 of a node, in order; the first status that
     // ends the walk stops it.

@@ -105,36 +105,44 @@ CScriptFunction::CScriptFunction(CScriptRunner *owner, const QString &source)
 
 CScriptFunction::~CScriptFunction() = default;
 
+namespace {
+// What entering a script function changes in the runner, restored when the
+// body's evaluation ends however it ends.
+struct SFunctionEntry {
+    CScriptRunner *R;
+    CScriptCode *code;
+    const QString *file;
+    CScriptFunction *function;
+    CScriptObject *locals;
+    CScriptRunner *owner;
+    __attribute__((always_inline))
+    SFunctionEntry(CScriptRunner *runner, CScriptFunction *called, CScriptObject *localsObject)
+        : R(runner), code(&called->code), file(runner->m_currentFile), function(runner->currentFunction),
+          locals(runner->locals), owner(called->code.runner())
+    {
+        code->setRunner(R);
+        R->m_currentFile = &called->sourceName;
+        R->lastPausedLine = 0;
+        R->locals = localsObject;
+        R->currentFunction = called;
+        if (R->lastContainer.tag != ST_NULL)
+            R->lastContainer.release();
+    }
+    __attribute__((always_inline)) ~SFunctionEntry()
+    {
+        code->setRunner(owner);
+        R->m_currentFile = file;
+        R->currentFunction = function;
+        R->locals = locals;
+        if (R->lastContainer.tag != ST_NULL)
+            R->lastContainer.release();
+    }
+};
+}  // namespace
+
 uint8_t CScriptFunction::invoke(CScriptRunner *R, CScriptValue &result, CScriptObject *localsObject)
 {
-    const QString *savedFile = R->m_currentFile;
-    CScriptFunction *savedFunction = R->currentFunction;
-    CScriptObject *savedLocals = R->locals;
-    CScriptRunner *savedRunner = code.runner();
-    code.setRunner(R);
-    R->m_currentFile = &sourceName;
-    R->lastPausedLine = 0;
-    R->locals = localsObject;
-    R->currentFunction = this;
-    if (R->lastContainer.tag != ST_NULL)
-        R->lastContainer.release();
-    struct Restore {
-        CScriptRunner *R;
-        const QString *file;
-        CScriptFunction *function;
-        CScriptObject *locals;
-        CScriptCode *code;
-        CScriptRunner *owner;
-        ~Restore()
-        {
-            code->setRunner(owner);
-            R->m_currentFile = file;
-            R->currentFunction = function;
-            R->locals = locals;
-            if (R->lastContainer.tag != ST_NULL)
-                R->lastContainer.release();
-        }
-    } restore{R, savedFile, savedFunction, savedLocals, &code, savedRunner};
+    SFunctionEntry entry(R, this, localsObject);
     return code.evaluate(result, root);
 }
 
@@ -176,6 +184,14 @@ uint8_t CScriptCode::checkLine(const SScriptNode &nd)
     return R->pauseAtBreak();
 }
 
+// The element a variable node reads: in its scope object, or in the current
+// call's locals when it has none; null when the element does not exist.
+__attribute__((always_inline)) inline const CScriptValue *CScriptCode::variable(const SScriptNode &nd) const
+{
+    CScriptObject *scope = nd.ptr ? static_cast<CScriptObject *>(nd.ptr) : m_runner->locals;
+    return scope ? scope->elements.at(nd.imm) : nullptr;
+}
+
 // The checks made at every node before it is evaluated: a break or stop
 // request, the run-to-return switch, the current line and the line check.
 __attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScriptNode &nd)
@@ -213,13 +229,18 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue 
             v.setInt(c.imm);
             return 0;
         }
-        CScriptObject *scope = c.ptr ? static_cast<CScriptObject *>(c.ptr) : R->locals;
-        const CScriptValue *e = scope ? scope->elements.at(c.imm) : nullptr;
-        if (e)
+        if (const CScriptValue *e = variable(c))
             v = *e;
         else
             v.setInt(0);
         return 0;
+    }
+    // A call while nothing is requested: its node's checks come down to
+    // setting the current line.
+    if (c.kind == 205 && R->request.load(relaxed) == SR_RUN && R->runToLine.load(relaxed) == 0) {
+        if (c.line)
+            R->currentLine.store(c.line, relaxed);
+        return evaluateCall(v, c);
     }
     return evaluate(v, n);
 }
@@ -359,9 +380,7 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
             r.setInt(nd.imm);
             return 0;
         case 7: {
-            CScriptObject *scope = nd.ptr ? static_cast<CScriptObject *>(nd.ptr) : R->locals;
-            const CScriptValue *e = scope ? scope->elements.at(nd.imm) : nullptr;
-            if (e)
+            if (const CScriptValue *e = variable(nd))
                 r = *e;
             else
                 r.setInt(0);
@@ -449,9 +468,7 @@ uint8_t CScriptCode::evaluateKind(CScriptValue &r, const SScriptNode &nd, uint16
         r.setString(cachedString(nd.c1));
         return 0;
     case 7: {
-        CScriptObject *scope = nd.ptr ? static_cast<CScriptObject *>(nd.ptr) : R->locals;
-        const CScriptValue *e = scope ? scope->elements.at(nd.imm) : nullptr;
-        if (e)
+        if (const CScriptValue *e = variable(nd))
             r = *e;
         else
             r.setInt(0);
@@ -789,19 +806,23 @@ bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, u
 {
     if (n == kNoNode || n == kErrorNode)
         return true;
-    const SScriptNode &nd = m_slots[n];
-    if (nd.kind == 98) {
-        if (nd.line) {
-            m_runner->currentLine.store(nd.line, relaxed);
-            if (checkLine(nd))
+    const SScriptNode *nd = &m_slots[n];
+    if (nd->kind == 98) {
+        if (nd->line) {
+            CScriptRunner *R = m_runner;
+            R->currentLine.store(nd->line, relaxed);
+            if ((R->request.load(relaxed) != SR_RUN || R->runToLine.load(relaxed) != 0) && checkLine(*nd))
                 return false;
         }
-        return evaluateArguments(localsObject, counter, nd.c1, targets);
+        n = nd->c1;
+        if (n == kNoNode || n == kErrorNode)
+            return true;
+        nd = &m_slots[n];
     }
-    if (nd.kind == 147) {
-        if (!evaluateArguments(localsObject, counter, nd.c1, targets))
+    if (nd->kind == 147) {
+        if (!evaluateArguments(localsObject, counter, nd->c1, targets))
             return false;
-        return evaluateArguments(localsObject, counter, nd.c2, targets);
+        return evaluateArguments(localsObject, counter, nd->c2, targets);
     }
     CScriptValue *slot = localsObject->elements.ensure(counter);
     ++counter;
@@ -996,10 +1017,20 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     CScriptRunner *R = m_runner;
     if (!R->lastMemberName.isEmpty())
         R->lastMemberName.clear();
+    if (!R->stackFits(__builtin_frame_address(0)))
+        return SS_STOP;
     CScriptValue f;
-    uint8_t st = evaluate(f, nd.c1);
-    if (st >= SS_POSITION)
+    // A variable callee is read in place, after the same request check as
+    // any node, rather than through a nested evaluation.
+    const SScriptNode &callee = m_slots[nd.c1];
+    if (callee.kind == 7 && !callee.line && R->request.load(relaxed) == SR_RUN) {
+        if (const CScriptValue *e = variable(callee))
+            f = *e;
+        else
+            f.setInt(0);
+    } else if (const uint8_t st = evaluate(f, nd.c1); st >= SS_POSITION) {
         return st;
+    }
     const CScriptValue *fv = f.deref();
     const int tag = fv ? int(fv->tag) : int(ST_NULL);
     if (tag == ST_INT && R->lastMemberName == u"length") {
@@ -1018,25 +1049,33 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     CScriptValue receiver;
     if (R->lastContainer.tag != ST_NULL)
         receiver = R->lastContainer;
-    SLocalsLease lease{R, R->takeLocals()};
+    // Everything the call changes in the runner, in one frame: the locals
+    // object, the native depth and the caller's this value.
+    struct SCallFrame {
+        CScriptRunner *R;
+        CScriptObject *locals;
+        bool entered;
+        CScriptValue savedThis;
+        ~SCallFrame()
+        {
+            if (entered) {
+                R->thisValue = std::move(savedThis);
+                R->leaveCall();
+            }
+            R->returnLocals(locals);
+        }
+    } frame{R, R->takeLocals(), false, CScriptValue()};
     int counter = 0;
     std::vector<CScriptValue *> targets;
-    if (!evaluateArguments(lease.object, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
+    if (!evaluateArguments(frame.locals, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
         return SS_STOP;
     if (!R->enterCall()) {
         hostMessage(kTooDeepMessage);
         R->request.store(SR_STOP, relaxed);
         return SS_STOP;
     }
-    struct CallGuard {
-        CScriptRunner *R;
-        CScriptValue savedThis;
-        ~CallGuard()
-        {
-            R->thisValue = std::move(savedThis);
-            R->leaveCall();
-        }
-    } guard{R, std::move(R->thisValue)};
+    frame.entered = true;
+    frame.savedThis = std::move(R->thisValue);
     R->thisValue = std::move(receiver);
     int depth = R->callDepth.load(relaxed) + 1;
     R->callDepth.store(depth, relaxed);
@@ -1048,19 +1087,23 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
         }
         R->callDepth.store(0, relaxed);
     }
+    uint8_t st;
     switch (tag) {
-    case ST_FUNCTION:
-        st = fv->f->invoke(R, r, lease.object);
+    case ST_FUNCTION: {
+        CScriptFunction *function = fv->f;
+        SFunctionEntry entry(R, function, frame.locals);
+        st = function->code.evaluate(r, function->root);
         if (st == SS_RETURN)
             st = 0;
         break;
+    }
     case ST_BUILTIN:
-        fv->fn(R, r, lease.object->elements);
+        fv->fn(R, r, frame.locals->elements);
         st = 0;
         break;
     default:
         if (IScriptExtensions *ext = scriptExtensions())
-            st = ext->call(R, lease.object, &targets, r, fv->aux, fv->p);
+            st = ext->call(R, frame.locals, &targets, r, fv->aux, fv->p);
         else
             st = 0;
         break;
