@@ -137,9 +137,28 @@ bool CDiffLogReader::openText(const QString &text)
             if (tag.size() >= 2 && tag.front() == u'"' && tag.back() == u'"')
                 tag = tag.mid(1, tag.size() - 2);
             m_headers.back().tags.append(tag);
+        } else if (line.startsWith(QLatin1String("## ")) && !m_headers.empty()) {
+            m_headers.back().comment = withoutLineEnd(line).mid(3).trimmed();
         }
     }
     return true;
+}
+
+EDiffLogState readLogRevisions(const QString &logPath, std::vector<SDiffLogHeader> &revisions)
+{
+    revisions.clear();
+    QString text;
+    if (!readDiffLogText(logPath, text))
+        return EDiffLogState::Unreadable;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    CDiffLogReader log;
+    if (!log.openText(text))
+        return EDiffLogState::NotALog;
+    if (log.isOldFormat())
+        return EDiffLogState::OldFormat;
+    revisions = log.headers();
+    return EDiffLogState::Ok;
 }
 
 QStringList CDiffLogReader::newestLines() const
@@ -739,4 +758,18 @@ void installDiffLogBackupWriter()
                 appServices().setStatusText(write->error());
         };
     });
+}
+
+QString diffLogHistoryText(const QString &folder, const QString &ext, const QDate &today, int days)
+{
+    if (days <= 0)
+        days = 2;
+    const QString from = today.addDays(-(days - 1)).toString(QStringLiteral("yyyy/MM/dd"));
+    const QString to = today.toString(QStringLiteral("yyyy/MM/dd"));
+    QStringList rows;
+    listDirectoryRevisions(rows, from, to, folder, ext);
+    QString text = QStringLiteral("\r\ndiffloghistory\n\n");
+    for (const QString &row : rows)
+        text += row + u'\n';
+    return text;
 }

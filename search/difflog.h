@@ -23,6 +23,8 @@ struct SDiffLogHeader {
     // new revision stands in double quotes, one added later without; both
     // are kept here without them so that either is found the same way.
     QStringList tags;
+    // The text of the revision's last "## " line, trimmed.
+    QString comment;
 };
 
 // A log read into memory: its lines with their own line ends.
@@ -57,6 +59,10 @@ private:
     bool m_oldFormat = false;
 };
 
+enum class EDiffLogState { Ok, Unreadable, NotALog, OldFormat };
+// The revisions of a log, oldest first; nothing unless Ok.
+EDiffLogState readLogRevisions(const QString &logPath, std::vector<SDiffLogHeader> &revisions);
+
 // Compares two revision numbers part by part as numbers ("1.10" > "1.9").
 int compareRevisionNumbers(const QString &a, const QString &b);
 
@@ -80,6 +86,7 @@ void fillEngineWithLines(CEditEngine &engine, const QStringList &lines);
 
 // ---- writing ----
 
+class QDate;
 class QDateTime;
 
 // Reads a log file's text (UTF-16LE); false when it cannot be read.
@@ -144,6 +151,10 @@ bool listRevisionsInRange(QStringList &rows, const QString &from, const QString 
 // column 8 on.
 void listDirectoryRevisions(QStringList &rows, const QString &from, const QString &to, const QString &folder,
                             const QString &ext);
+// The history listing of the logs in a folder with revisions dated in the
+// last `days` days up to `today` (2 days for 0 or less): a heading line and
+// one line per revision.
+QString diffLogHistoryText(const QString &folder, const QString &ext, const QDate &today, int days);
 // One label ("%-8s%s" of number and date) per line of the newest text: the
 // revision that last brought the line in.
 bool collectLineRevisions(const QString &logPath, QStringList &labels, QStringList &newestLines);

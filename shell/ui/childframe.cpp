@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include "shell/ui/compare.h"
+#include "shell/ui/difflogcmds.h"
 
 #include <QStyle>
 #include <QTimer>
@@ -184,6 +185,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     m_view->installEventFilter(this);
     installPrintCommands(this);
     installCompareCommands(this);
+    installDiffLogViewCommands(this);
     CZnApp *app = znApp();
     if (app)
         m_view->setKeyMaps(&app->keyMaps());

@@ -25,6 +25,7 @@
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/difflogcmds.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
 #include "shell/ui/handoverlink.h"
@@ -619,6 +620,31 @@ CZnDoc *CDocManager::newDocument(const QString &pathForNew)
         doc->applyNewFileTemplate(QFileInfo(pathForNew).suffix(), pathForNew);
         doc->setModifiedFlag(false);
     }
+    adopt(doc);
+    createFrame(doc);
+    Q_EMIT documentOpened(doc);
+    return doc;
+}
+
+CZnDoc *CDocManager::newTemporaryDocument(const QString &title, const QString &text, const QString &ext)
+{
+    auto *doc = new CZnDoc;
+    if (!doc->onNewDocument()) {
+        delete doc;
+        return nullptr;
+    }
+    if (IDocTypeProvider *types = docTypeProvider()) {
+        const QString type = types->typeNameOfExt(ext);
+        if (!type.isEmpty())
+            doc->setDocumentType(type);
+    }
+    if (!text.isEmpty()) {
+        STextPos end = doc->engine()->endPosition();
+        doc->engine()->insertRaw(end, text, true);
+    }
+    doc->setTitle(title);
+    doc->isTemporary = true;
+    doc->setModifiedFlag(false);
     adopt(doc);
     createFrame(doc);
     Q_EMIT documentOpened(doc);
@@ -1419,6 +1445,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         recentDirectoryList().writeList();
     };
     CCommandMap &m = app->commandMap();
+    installDiffLogAppCommands(app);
     // Recent and favourite folders.
     m.onRange(ID_DIRECTORY_MRU_FIRST, ID_DIRECTORY_MRU_LAST, [mgr](int id) {
         mgr->openFolderListEntry(recentDirectoryList(), id - ID_DIRECTORY_MRU_FIRST, false, false);

@@ -74,6 +74,10 @@ public:
     // A new untitled document; with a path, a new document that will be
     // saved there (with the new-file template of its extension).
     CZnDoc *newDocument(const QString &pathForNew = QString());
+    // A document without a file that holds `text` (a stored revision): it
+    // is titled `title`, takes the file type of extension `ext`, is not
+    // modified and is never saved automatically.
+    CZnDoc *newTemporaryDocument(const QString &title, const QString &text, const QString &ext);
     // Gives the number of the last untitled document back (an output
     // document took it), so untitled documents keep their numbering.
     void giveBackUntitledNumber()

@@ -2,6 +2,7 @@
 #include "shell/ui/viewvihost.h"
 
 #include "shell/ui/compare.h"
+#include "shell/ui/difflogcmds.h"
 
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
@@ -593,6 +594,64 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
     return app->runShellCommand(command, capture, nullptr, nullptr);
 }
 
+bool CViewViHost::diffExCommand(const SExCommandArgs &args)
+{
+    CViewPane *pane = nullptr;
+    for (QWidget *w = m_view.data(); w && !pane; w = w->parentWidget())
+        pane = qobject_cast<CViewPane *>(w);
+    CZnApp *app = znApp();
+    QString arg = args.argument().trimmed();
+    QString message;
+    bool ok = false;
+    if (args.command == EExCommand::DiffLogHistory) {
+        // Any folder will do; the history reads the current one.
+        if (!app)
+            return false;
+        app->printDiffLogHistory(arg.toInt());
+        return true;
+    }
+    if (!pane) {
+        if (m_vi && args.command == EExCommand::Diff)
+            m_vi->message = QStringLiteral("文書ビュー以外の diff は実行できません。");
+        return false;
+    }
+    switch (args.command) {
+    case EExCommand::Diff: {
+        // A '>' asks for the listing in the output; the path ends before it.
+        const CGlobalSettings *gs = globalSettingsInstance();
+        bool output = gs && gs->bools[GB::diffOutput];
+        if (const qsizetype gt = arg.indexOf(u'>'); gt >= 0) {
+            output = true;
+            arg = arg.left(gt).trimmed();
+        }
+        if (arg.isEmpty()) {
+            QString target = app ? app->activeDocumentHistory.getAt(1) : QString();
+            if (target.isEmpty() && pane->document() && !pane->document()->pathName().isEmpty())
+                target = QFileInfo(pane->document()->pathName()).absolutePath();
+            ok = showDiffDialog(pane, target, &message);
+        } else {
+            ok = compareWithPath(pane, arg, output, &message);
+        }
+        break;
+    }
+    case EExCommand::DiffLog:
+        manageGenerationBackups(pane, &message);
+        ok = message.isEmpty();
+        break;
+    case EExCommand::DiffLogGet:
+        ok = restoreRevision(pane, arg, &message);
+        break;
+    case EExCommand::DiffLogComment:
+        ok = pane->document() && pane->document()->saveWithBackupComment(arg);
+        break;
+    default:
+        break;
+    }
+    if (m_vi && !message.isEmpty())
+        m_vi->message = message;
+    return ok;
+}
+
 void CViewViHost::endCompare()
 {
     // An edit while "editAtDiff" is clear ends the comparison of the pane.
@@ -643,6 +702,12 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
         if (arg.isEmpty())
             return false;
         return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
+    case EExCommand::Diff:
+    case EExCommand::DiffLog:
+    case EExCommand::DiffLogComment:
+    case EExCommand::DiffLogGet:
+    case EExCommand::DiffLogHistory:
+        return diffExCommand(args);
     case EExCommand::PerformanceTest: {
         CZnApp *app = znApp();
         if (!app)

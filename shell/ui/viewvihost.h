@@ -108,6 +108,8 @@ public:
     bool runExCommand(const SExCommandArgs &args) override;
     // "!cmd", "!!cmd", a filter over a range and "r !cmd".
     bool runShellLine(const SExCommandArgs &args);
+    // diff, difflog, difflogget, difflogcmnt and diffloghistory.
+    bool diffExCommand(const SExCommandArgs &args);
     // The script layer's ex commands (run, step, where, watch, rmwatch).
     static inline std::function<bool(const SExCommandArgs &, CZnView *)> scriptExCommand;
 

@@ -222,6 +222,9 @@ public:
     // The sink: text waits for its line end, LF becomes CR LF, and the lines
     // go to the output bar, the grep view or the output view.
     void appendOutput(const QString &text, bool flush, bool grep);
+    // The revisions of the generation-backup logs of the current folder
+    // dated in the last `days` days (2 for 0), written to the output.
+    void printDiffLogHistory(int days);
     // Shell commands of the ex command line (run through /bin/sh): without
     // capture the command is started on its own; with capture the input (when
     // given) is piped in and the output goes to output, or to the output bar

@@ -1,0 +1,159 @@
+#include "shell/ui/difflogcmds.h"
+
+#include "engine/editengine.h"
+#include "search/difflog.h"
+#include "search/linediff.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/compare.h"
+#include "shell/ui/difflogdlg.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString logPathOf(const CZnDoc *doc)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    if (!doc || doc->pathName().isEmpty() || !gs)
+        return QString();
+    return gs->diffLogPathOf(doc->pathName());
+}
+
+// A revision's text by date or number; false when it cannot be rebuilt.
+bool revisionText(const QString &logPath, const QString &date, const QString &number, QString &text)
+{
+    CEditEngine engine;
+    if (!loadRevisionText(engine, logPath, date, number))
+        return false;
+    text = rangeText(engine, 1, engine.lineCount() + 1);
+    return true;
+}
+
+// Replaces the document's whole text (one undo step) and marks it modified.
+bool replaceDocumentText(CViewPane *pane, const QString &text)
+{
+    CZnView *v = pane->textView();
+    CViewLineMgr *m = v->lineMgr();
+    if (!m || !v->isEditable())
+        return false;
+    endCompare(pane);
+    v->viewCore().cancelSelection();
+    SLayoutPos end;
+    if (!m->replaceText(SLayoutPos(1, 0), m->endPos(), end, text))
+        return false;
+    v->viewCore().setCursorPos(SLayoutPos(1, 0));
+    pane->document()->setModifiedFlag(true);
+    v->viewCore().updateScrollBars();
+    v->redraw();
+    return true;
+}
+
+// The question before a modified document is replaced: false on Cancel or
+// a failed save.
+bool saveBeforeRestore(CZnDoc *doc)
+{
+    if (!doc->isModified())
+        return true;
+    switch (docUi().ask(QStringLiteral("ドキュメントが修正されています。\r\n現在の状態を保存しますか？"))) {
+    case EDocAnswer::Yes:
+        return doc->doSave(doc->pathName(), true);
+    case EDocAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void say(const QString &text, QString *message)
+{
+    if (message)
+        *message = text;
+}
+
+}  // namespace
+
+void manageGenerationBackups(CViewPane *pane, QString *message)
+{
+    CZnDoc *doc = pane ? pane->document() : nullptr;
+    const QString log = logPathOf(doc);
+    if (log.isEmpty())
+        return;
+    CDiffLogDlg dlg(log, pane->window());
+    const int result = dlg.exec();
+    const QString date = dlg.selectedDate();
+    if (result == QDialog::Rejected || date.isEmpty())
+        return;
+    if (result == CDiffLogDlg::ResultGet) {
+        restoreRevision(pane, date, message);
+        return;
+    }
+    QString text;
+    if (!revisionText(log, date, QString(), text)) {
+        say(QStringLiteral("'%1' のリビジョンを取り出せませんでした。").arg(date), message);
+        return;
+    }
+    CDocManager *dm = CDocManager::instance();
+    if (!dm)
+        return;
+    const QFileInfo fi(doc->pathName());
+    QPointer<CViewPane> keep(pane);
+    CZnDoc *revision = dm->newTemporaryDocument(date + u' ' + fi.fileName(), text, fi.suffix());
+    if (!revision || result != CDiffLogDlg::ResultDiff || !keep)
+        return;
+    const CGlobalSettings *gs = globalSettingsInstance();
+    compareWithDocument(keep, revision, gs && gs->bools[GB::diffOutput], message);
+}
+
+bool restoreRevision(CViewPane *pane, const QString &revision, QString *message)
+{
+    CZnDoc *doc = pane ? pane->document() : nullptr;
+    const QString log = logPathOf(doc);
+    if (log.isEmpty() || revision.isEmpty())
+        return false;
+    // A date has its '/' and ':'; anything else is a revision number.
+    const bool byDate = revision.contains(u'/');
+    QString text;
+    if (!revisionText(log, byDate ? revision : QString(), byDate ? QString() : revision, text)) {
+        say(QStringLiteral("'%1' のリビジョンを取り出せませんでした。").arg(revision), message);
+        return false;
+    }
+    if (!saveBeforeRestore(doc))
+        return false;
+    return replaceDocumentText(pane, text);
+}
+
+void installDiffLogViewCommands(CViewPane *pane)
+{
+    CCommandMap &map = pane->commandMap();
+    map.on(ID_BACKUP_MANAGE, [pane] {
+        QString message;
+        manageGenerationBackups(pane, &message);
+        if (!message.isEmpty())
+            docUi().message(message);
+    });
+    map.onUpdate(ID_BACKUP_MANAGE,
+                 [pane](SCmdUIState &st) { st.enable(pane->document() && !pane->document()->pathName().isEmpty()); });
+}
+
+void CZnApp::printDiffLogHistory(int days)
+{
+    const CGlobalSettings *gs = globalSettingsInstance();
+    if (!gs)
+        return;
+    const QString folder = gs->diffLogDirOf(QDir::current().filePath(QStringLiteral("x")));
+    appendOutput(diffLogHistoryText(folder, gs->strings[GS::diffLogExt], QDate::currentDate(), days), true, false);
+}
+
+void installDiffLogAppCommands(CZnApp *app)
+{
+    app->commandMap().on(ID_BACKUP_HISTORY, [app] { app->printDiffLogHistory(2); });
+}
