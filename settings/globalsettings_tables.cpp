@@ -196,7 +196,7 @@ const SNamedInt globalIntTable[GI::COUNT] = {
 const SNamedString globalStringTable[GS::COUNT] = {
     {"homeDir", u""},
     {"prjtype", u"PRJ"},
-    {"tagsexe", u"ctags.exe"},
+    {"tagsexe", u"ctags"},
     {"tags", u"tags, ../tags, ../../tags"},
     {"burasageChars", u"、。，．,.｡､"},
     {"tolKinsokuChars",

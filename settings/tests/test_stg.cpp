@@ -278,7 +278,7 @@ TEST(StgImport, PrivilegedValuesAreShownAndConfirmed)
         bool answer;
         const char *tagsexe;
         const char *openScript;
-    } cases[] = {{false, "ctags.exe", ""}, {true, "/tmp/evil", "run.zns"}};
+    } cases[] = {{false, "ctags", ""}, {true, "/tmp/evil", "run.zns"}};
     for (const Case &c : cases) {
         StgStore fresh;
         CTypeSettingsMgr m;
