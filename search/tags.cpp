@@ -227,8 +227,8 @@ int CTagsFileIndex::findTag(QStringView name) const
     return lo < rowCount() ? lo : -1;
 }
 
-bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView scope, QStringView name,
-                                    bool classesOnly, QString *error) const
+bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView scope, QStringView name, bool classesOnly,
+                                    QString *error) const
 {
     const bool prefix = name.endsWith(u'*');
     if (prefix)
@@ -408,8 +408,9 @@ bool CTagsDatabase::updateFileTags(const QString &tagsFileIn, const QString &new
             newLines.push_back(std::move(l));
     const bool fold = header.order == TagsFoldCase;
     if (header.order != TagsUnsorted)
-        std::stable_sort(newLines.begin(), newLines.end(),
-                         [fold](const QByteArray &a, const QByteArray &b) { return compareLines(a, b, fold) < 0; });
+        std::stable_sort(newLines.begin(), newLines.end(), [fold](const QByteArray &a, const QByteArray &b) {
+            return compareLines(a, b, fold) < 0;
+        });
 
     QByteArray merged;
     merged.reserve(oldBytes.size() + newBytes.size());

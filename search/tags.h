@@ -34,8 +34,7 @@ struct STagMatch {
 
 enum ETagsSortOrder { TagsUnsorted = 0, TagsSorted = 1, TagsFoldCase = 2 };
 
-class CTagsFileIndex
-{
+class CTagsFileIndex {
 public:
     explicit CTagsFileIndex(const QString &path);
 
@@ -78,8 +77,7 @@ private:
     bool m_held = false;
 };
 
-class CTagsDatabase
-{
+class CTagsDatabase {
 public:
     static CTagsDatabase &instance();
 
@@ -94,8 +92,7 @@ public:
     // file's order, its pseudo-tags and the bytes of every kept line. The
     // result is written beside the tags file under a unique name and renamed
     // over it. False with *error set, the tags file untouched, on failure.
-    bool updateFileTags(const QString &tagsFile, const QString &newTagsFile, const QString &sourceFile,
-                        QString *error);
+    bool updateFileTags(const QString &tagsFile, const QString &newTagsFile, const QString &sourceFile, QString *error);
 
 private:
     std::vector<std::unique_ptr<CTagsFileIndex>> m_indexes;

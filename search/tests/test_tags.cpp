@@ -54,29 +54,33 @@ bool haveTools()
 // differently with and without case folding, UTF-8 names.
 void writeFixtureTree(const QString &root)
 {
-    writeFile(root + "/a.cpp", "namespace N {\n"
-                               "class Foo {\n"
-                               "public:\n"
-                               "    int bar();\n"
-                               "    ~Foo();\n"
-                               "};\n"
-                               "struct Pt { int x; int y; };\n"
-                               "int Foo::bar() { return 1; }\n"
-                               "Foo::~Foo() {}\n"
-                               "}\n"
-                               "class Other { int bar(); };\n"
-                               "int Other::bar() { return 2; }\n"
-                               "int same() { return 0; }\n"
-                               "#define MAXV 10\n");
-    writeFile(root + "/b.c", "int same(void) { return 1; }\n"
-                             "int _x;\nint Za;\nint zb;\nint ZZ_top;\nint same_more;\n"
-                             "struct Pt { int x; };\n");
-    writeFile(root + "/sub/c.c", "static int helper(int a) { return a; }\n"
-                                 "struct Foo { int bar; };\n");
-    writeFile(root + "/u.py", "def 関数名():\n    pass\n"
-                              "def éa():\n    pass\n"
-                              "class 表示:\n    def 描く(self):\n        pass\n"
-                              "class Kl:\n    def m(self):\n        pass\n");
+    writeFile(root + "/a.cpp",
+              "namespace N {\n"
+              "class Foo {\n"
+              "public:\n"
+              "    int bar();\n"
+              "    ~Foo();\n"
+              "};\n"
+              "struct Pt { int x; int y; };\n"
+              "int Foo::bar() { return 1; }\n"
+              "Foo::~Foo() {}\n"
+              "}\n"
+              "class Other { int bar(); };\n"
+              "int Other::bar() { return 2; }\n"
+              "int same() { return 0; }\n"
+              "#define MAXV 10\n");
+    writeFile(root + "/b.c",
+              "int same(void) { return 1; }\n"
+              "int _x;\nint Za;\nint zb;\nint ZZ_top;\nint same_more;\n"
+              "struct Pt { int x; };\n");
+    writeFile(root + "/sub/c.c",
+              "static int helper(int a) { return a; }\n"
+              "struct Foo { int bar; };\n");
+    writeFile(root + "/u.py",
+              "def 関数名():\n    pass\n"
+              "def éa():\n    pass\n"
+              "class 表示:\n    def 描く(self):\n        pass\n"
+              "class Kl:\n    def m(self):\n        pass\n");
 }
 
 using Rows = std::set<QString>;
@@ -179,7 +183,8 @@ TEST(Tags, LookupsAgreeWithReadtags)
             ASSERT_TRUE(index->collectMatches(m, {}, prefix + u'*', false, &error));
             // readtags' own prefix mode misses names outside ASCII: a filter
             // over every row is the oracle here.
-            EXPECT_EQ(ourRows(m), readtagsRows(root, {"-Q", QStringLiteral(R"((prefix? $name "%1"))").arg(prefix), "-l"}));
+            EXPECT_EQ(ourRows(m),
+                      readtagsRows(root, {"-Q", QStringLiteral(R"((prefix? $name "%1"))").arg(prefix), "-l"}));
         }
         for (const QString &scope : scopes) {
             SCOPED_TRACE(scope.toStdString());
@@ -257,11 +262,12 @@ TEST(Tags, MergeKeepsBytesAndFailsSafely)
     EXPECT_EQ(readFile(root + "/tags"), old);
 
     ASSERT_TRUE(CTagsDatabase::instance().updateFileTags(root + "/tags", root + "/new", root + "/y.c", &error));
-    EXPECT_EQ(readFile(root + "/tags"), "!_TAG_FILE_SORTED\t1\t/0=unsorted/\n"
-                                        "alpha\tx.c\t/^int alpha;$/;\"\tv\n"
-                                        "beta\ty.c\t/^int beta;$/;\"\tv\n"
-                                        "gamma\tx.c\t/^int gamma;$/;\"\tv\n"
-                                        + kanji + "\tx.c\t/^int " + kanji + ";$/;\"\tv\n");
+    EXPECT_EQ(readFile(root + "/tags"),
+              "!_TAG_FILE_SORTED\t1\t/0=unsorted/\n"
+              "alpha\tx.c\t/^int alpha;$/;\"\tv\n"
+              "beta\ty.c\t/^int beta;$/;\"\tv\n"
+              "gamma\tx.c\t/^int gamma;$/;\"\tv\n"
+                  + kanji + "\tx.c\t/^int " + kanji + ";$/;\"\tv\n");
 
     // The CP932 name is found (its file is then scanned: CP932 order is not
     // the order of the decoded names).
@@ -276,24 +282,23 @@ namespace {
 
 // A hand-written tags file: old and new layouts, file-scope marks, a tag in
 // two files, names sharing a start.
-const char kHandTags[] =
-    "!_TAG_FILE_ENCODING\tutf-8\t//\n"
-    "!_TAG_FILE_FORMAT\t2\t/extended format/\n"
-    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
-    "Foo\tsrc/a.h\t/^class Foo {$/;\"\tc\tnamespace:N\tfile:\n"
-    "Foo\tsrc/b.h\t/^struct Foo {$/;\"\ts\n"
-    "FooBar\tsrc/a.h\t/^int FooBar;$/;\"\tv\n"
-    "Zed\tz.c\t/^int Zed() {$/;\"\tf\tfile:\n"
-    "_under\ta.c\t/^int _under;$/;\"\tv\n"
-    "bar\tsrc/a.h\t/^int Foo::bar() {$/;\"\tf\tclass:N::Foo\ttyperef:typename:int\n"
-    "bar\tsrc/c.h\t/^int Qux::bar() {$/;\"\tf\tclass:Qux\n"
-    "dup\tB.c\t/^int dup(2)$/;\"\tf\n"
-    "dup\ta.c\t/^int dup(1)$/;\"\tf\n"
-    "dup\ta.c\t/^int dup(3)$/;\"\tf\n"
-    "old\tsrc/o.c\t/^int old;$/\n"
-    "older\tsrc/o.c\t/^int older/\n"
-    "~Foo\tsrc/a.h\t/^Foo::~Foo() {$/;\"\tf\tclass:Foo\n"
-    "表示\tj.c\t/^void 表示() {$/;\"\tf\n";
+const char kHandTags[] = "!_TAG_FILE_ENCODING\tutf-8\t//\n"
+                         "!_TAG_FILE_FORMAT\t2\t/extended format/\n"
+                         "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
+                         "Foo\tsrc/a.h\t/^class Foo {$/;\"\tc\tnamespace:N\tfile:\n"
+                         "Foo\tsrc/b.h\t/^struct Foo {$/;\"\ts\n"
+                         "FooBar\tsrc/a.h\t/^int FooBar;$/;\"\tv\n"
+                         "Zed\tz.c\t/^int Zed() {$/;\"\tf\tfile:\n"
+                         "_under\ta.c\t/^int _under;$/;\"\tv\n"
+                         "bar\tsrc/a.h\t/^int Foo::bar() {$/;\"\tf\tclass:N::Foo\ttyperef:typename:int\n"
+                         "bar\tsrc/c.h\t/^int Qux::bar() {$/;\"\tf\tclass:Qux\n"
+                         "dup\tB.c\t/^int dup(2)$/;\"\tf\n"
+                         "dup\ta.c\t/^int dup(1)$/;\"\tf\n"
+                         "dup\ta.c\t/^int dup(3)$/;\"\tf\n"
+                         "old\tsrc/o.c\t/^int old;$/\n"
+                         "older\tsrc/o.c\t/^int older/\n"
+                         "~Foo\tsrc/a.h\t/^Foo::~Foo() {$/;\"\tf\tclass:Foo\n"
+                         "表示\tj.c\t/^void 表示() {$/;\"\tf\n";
 
 }  // namespace
 
@@ -312,7 +317,10 @@ TEST(Tags, LookupRules)
         const char *expect;  // "file:address" items joined by " | ", or the error
     } cases[] = {
         {"", "Foo", false, true, "src/a.h:/^class Foo {$/;\"\tc\tnamespace:N | src/b.h:/^struct Foo {$/;\"\ts"},
-        {"", "Foo*", false, true,
+        {"",
+         "Foo*",
+         false,
+         true,
          "src/a.h:/^class Foo {$/;\"\tc\tnamespace:N | src/a.h:/^int FooBar;$/;\"\tv | src/b.h:/^struct Foo {$/;\"\ts"},
         {"", "FooB", false, false, "'FooB' は tags ファイルに登録されていません。"},
         {"", "Zed", false, true, "z.c:/^int Zed() {$/;\"\tf"},
@@ -328,8 +336,12 @@ TEST(Tags, LookupRules)
         {"Qux", "*", false, true, "src/c.h:/^int Qux::bar() {$/;\"\tf\tclass:Qux"},
         {"N", "*", false, true, "src/a.h:/^class Foo {$/;\"\tc\tnamespace:N"},
         // A scope nothing carries falls back to every match of the name.
-        {"Nope", "bar", false, true,
-         "src/a.h:/^int Foo::bar() {$/;\"\tf\tclass:N::Foo\ttyperef:typename:int | src/c.h:/^int Qux::bar() {$/;\"\tf\tclass:Qux"},
+        {"Nope",
+         "bar",
+         false,
+         true,
+         "src/a.h:/^int Foo::bar() {$/;\"\tf\tclass:N::Foo\ttyperef:typename:int | src/c.h:/^int Qux::bar() "
+         "{$/;\"\tf\tclass:Qux"},
         {"Nope", "*", false, false, "'*' は tags ファイルに登録されていません。"},
         {"", "Foo*", true, true, "src/a.h:/^class Foo {$/;\"\tc\tnamespace:N | src/b.h:/^struct Foo {$/;\"\ts"},
         {"", "bar", true, false, "'bar' は tags ファイルに登録されていません。"},
@@ -344,8 +356,8 @@ TEST(Tags, LookupRules)
         SCOPED_TRACE(std::string(c.scope) + "::" + c.name);
         std::vector<STagMatch> m;
         QString error;
-        const bool ok = collectTagJumpMatches(m, error, QString::fromUtf8(c.scope), QString::fromUtf8(c.name), files,
-                                              c.classesOnly);
+        const bool ok = collectTagJumpMatches(
+            m, error, QString::fromUtf8(c.scope), QString::fromUtf8(c.name), files, c.classesOnly);
         EXPECT_EQ(ok, c.ok);
         QStringList got;
         for (const STagMatch &x : m)
