@@ -9,6 +9,7 @@
 #include "search/linediff.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "shell/handover.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/diffdlg.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -224,6 +226,16 @@ TEST_F(CompareTest, SpacersNextDifferenceAndTheEnd)
     // The partner's caret follows.
     EXPECT_EQ(s->textView()->viewCore().getCursorPos().line, 3);
 
+    // Both frames carry the compare mark of their tabs.
+    CChildFrame *fr = nullptr, *fs = nullptr;
+    for (QWidget *w = r; w && !fr; w = w->parentWidget())
+        fr = qobject_cast<CChildFrame *>(w);
+    for (QWidget *w = s; w && !fs; w = w->parentWidget())
+        fs = qobject_cast<CChildFrame *>(w);
+    ASSERT_TRUE(fr && fs);
+    EXPECT_TRUE(fr->hasDiffMark());
+    EXPECT_TRUE(fs->hasDiffMark());
+
     // Ending: no spacers, no marks, no partners, the caret on its text.
     cursorTo(r, 5);
     EXPECT_TRUE(enabled(r, ID_COMPARE_CLEAR));
@@ -236,6 +248,8 @@ TEST_F(CompareTest, SpacersNextDifferenceAndTheEnd)
     EXPECT_EQ(r->textView()->viewCore().getCursorPos().line, 3);
     EXPECT_FALSE(enabled(r, ID_COMPARE_CLEAR));
     EXPECT_FALSE(enabled(r, ID_COMPARE_NEXT_DIFF));
+    EXPECT_FALSE(fr->hasDiffMark());
+    EXPECT_FALSE(fs->hasDiffMark());
 }
 
 TEST_F(CompareTest, AnEditComparesAgainOrEndsTheComparison)
@@ -420,6 +434,73 @@ TEST_F(CompareTest, TheDialogStoresItsSettingsAndCompares)
         [a] { a->onCommand(ID_COMPARE); },
         [](CDiffDlg &d) { qobject_cast<QCheckBox *>(d.control(CDiffDlg::IdIgnoreCase))->setChecked(true); });
     EXPECT_FALSE(gs()->bools[GB::diffIgnoreCase]);
+}
+
+}  // namespace
+
+namespace {
+
+// A click in the overview pane brings the clicked line to the middle of
+// the view; the top line stays between 0 and the largest one less one.
+TEST_F(CompareTest, OverviewClickScrollsTheView)
+{
+    QByteArray text;
+    for (int i = 1; i <= 2000; ++i)
+        text += "line " + QByteArray::number(i) + '\n';
+    CViewPane *a = open("long.txt", text);
+    CViewPane *b = open("long2.txt", text + "tail\n");
+    ASSERT_TRUE(compareWithDocument(a, b->document(), false));
+    a = partnerPane(b);
+    CChildFrame *f = nullptr;
+    for (QWidget *w = a; w && !f; w = w->parentWidget())
+        f = qobject_cast<CChildFrame *>(w);
+    ASSERT_TRUE(f && f->overviewShown());
+    COverviewPane *pane = f->overviewPane();
+    CViewCore &core = f->activeView()->textView()->viewCore();
+    const int visible = core.visibleLines;
+    ASSERT_GT(visible, 1);
+    const double s = double(f->activeView()->textView()->lineMgr()->lineCount()) / (pane->height() - 8);
+    ASSERT_GT(s, 1.0);
+    const int y = pane->height() / 2;
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(10, y));
+    EXPECT_EQ(core.topLine(), int((y - 4) * s) - visible / 2);
+    // Dragging on follows the mouse; the ends are clamped.
+    QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(10, 0));
+    EXPECT_EQ(core.topLine(), 0);
+    QMouseEvent move(QEvent::MouseMove,
+                     QPointF(10, pane->height() + 50),
+                     pane->mapToGlobal(QPointF(10, 0)),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pane, &move);
+    EXPECT_EQ(core.topLine(), core.maxTopLine() - 1);
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(10, 0));
+    // The partner view follows the scroll.
+    EXPECT_EQ(partnerPane(f->activeView())->textView()->viewCore().topLine(), core.topLine());
+}
+
+}  // namespace
+
+namespace {
+
+// "?=D" from another process compares the last two documents it names;
+// with one document nothing is compared.
+TEST_F(CompareTest, HandoverComparesTheLastTwoDocuments)
+{
+    const QString a = writeTestAppFile("h1.txt", "x\ny\n");
+    const QString b = writeTestAppFile("h2.txt", "x\nz\n");
+    gs()->bools[GB::diffOutput] = false;
+    mgr().receiveHandover(parseHandoverTokens(encodeHandoverTokens({"?=D", "f=" + a})));
+    CZnDoc *da = mgr().findOpenDocument(a);
+    ASSERT_TRUE(da);
+    EXPECT_FALSE(da->compareDoc);
+    mgr().receiveHandover(parseHandoverTokens(encodeHandoverTokens({"?=D", "f=" + a, "f=" + b})));
+    CZnDoc *db = mgr().findOpenDocument(b);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(da->compareDoc, db);
+    EXPECT_EQ(da->engine()->getLineDiffMark(2), 1);
+    EXPECT_TRUE(output.isEmpty());  // "diffOutput" off
 }
 
 }  // namespace

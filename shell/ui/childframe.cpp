@@ -317,14 +317,67 @@ COverviewPane::COverviewPane(QWidget *parent) : QWidget(parent)
     setMinimumWidth(20);
 }
 
+CChildFrame *COverviewPane::frame() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *f = qobject_cast<CChildFrame *>(w))
+            return f;
+    return nullptr;
+}
+
+double COverviewPane::scale(CZnView *active) const
+{
+    const int usable = std::max(1, height() - 8);
+    int n = active && active->lineMgr() ? active->lineMgr()->lineCount() : 0;
+    if (const CGlobalSettings *gs = globalSettingsInstance(); gs && gs->bools[GB::scrollBeyondEOF] && active)
+        n += active->viewCore().visibleLines;
+    return n > usable ? double(n) / usable : 1.0;
+}
+
+void COverviewPane::scrollToHeight(int y)
+{
+    CChildFrame *f = frame();
+    CViewPane *pane = f ? f->activeView() : nullptr;
+    CZnView *v = pane ? pane->textView() : nullptr;
+    if (!v || !v->lineMgr())
+        return;
+    CViewCore &core = v->viewCore();
+    const int visible = std::max(1, core.visibleLines);
+    const int row = core.getCursorPos().line - core.topLine();
+    const int t = std::clamp(int((y - 4) * scale(v)) - visible / 2, 0, std::max(0, core.maxTopLine() - 1));
+    v->setTopLine(t);
+    v->keepCursorInPage(row);
+    v->syncLinkedScroll();
+    update();
+}
+
+void COverviewPane::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(e);
+    m_dragging = true;
+    scrollToHeight(int(e->position().y()));
+}
+
+void COverviewPane::mouseMoveEvent(QMouseEvent *e)
+{
+    // Qt hands over only the last of the queued moves.
+    if (m_dragging && (e->buttons() & Qt::LeftButton))
+        scrollToHeight(int(e->position().y()));
+}
+
+void COverviewPane::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_dragging = false;
+}
+
 void COverviewPane::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QColor face(232, 236, 244);
     p.fillRect(rect(), face);
-    CChildFrame *frame = nullptr;
-    for (QWidget *w = parentWidget(); w && !frame; w = w->parentWidget())
-        frame = qobject_cast<CChildFrame *>(w);
+    CChildFrame *frame = this->frame();
     CViewPane *firstPane = frame ? frame->viewAt(0, 0) : nullptr;
     CZnView *first = firstPane ? firstPane->textView() : nullptr;
     if (!first || !first->lineMgr() || !first->getEditEngine())
@@ -332,9 +385,8 @@ void COverviewPane::paintEvent(QPaintEvent *)
     const CTypeSettings *ts = first->getTypeSettings();
     auto tc = [&](int index, QColor fallback) { return ts ? colorFromRef(uint32_t(ts->ints[index])) : fallback; };
     const int h = width() / 2;
-    const int usable = std::max(1, height() - 8);
-    const int n = first->lineMgr()->lineCount();
-    const double s = n > usable ? double(n) / usable : 1.0;
+    CViewPane *activePane = frame->activeView();
+    const double s = scale(activePane ? activePane->textView() : first);
     CZnView *second = first->isComparing() ? first->linkedView.data() : nullptr;
     // While comparing: one strip per side with a row per layout line. The
     // picture of a view that is not compared comes with the view's overview
@@ -523,6 +575,14 @@ bool CChildFrame::splitAllowed()
     if (a == EDocAnswer::Yes)
         endFrameComparisons();
     return false;
+}
+
+void CChildFrame::setDiffMark(bool on)
+{
+    if (m_diffMark == on)
+        return;
+    m_diffMark = on;
+    Q_EMIT diffMarkChanged(on);
 }
 
 CViewPane *CChildFrame::getCompareView() const

@@ -18,8 +18,10 @@
 
 class CEditEngine;
 class QSplitter;
+class CChildFrame;
 class CViewViHost;
 class CZnView;
+class QMouseEvent;
 
 // One pane of a document: its text view and the vi engine's host over it.
 class CViewPane : public QWidget, public CCommandMapTarget, public IDocTextView {
@@ -62,6 +64,9 @@ class COverviewPane : public QWidget {
     Q_OBJECT
 public:
     explicit COverviewPane(QWidget *parent = nullptr);
+    // Scrolls the pictured view so that the line at pane height y comes to
+    // the middle of the view.
+    void scrollToHeight(int y);
 
 Q_SIGNALS:
     // A command of the pane's context menu ("設定(&Y)").
@@ -70,10 +75,22 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    CChildFrame *frame() const;
+    // The lines the picture stands for and its scale (lines per pixel row).
+    double scale(CZnView *active) const;
+    bool m_dragging = false;
 };
 
 class CChildFrame : public CZMDIChildWnd {
     Q_OBJECT
+Q_SIGNALS:
+    void diffMarkChanged(bool on);
+
 public:
     explicit CChildFrame(CZnDoc *doc, QWidget *parent = nullptr);
     ~CChildFrame() override;
@@ -135,6 +152,11 @@ public:
     // Asked when the frame is about to close; false keeps it open.
     std::function<bool(CChildFrame *)> canClose;
 
+    // The compare mark of the frame's tab while its document is compared
+    // (the MDI tab bar shows it).
+    bool hasDiffMark() const { return m_diffMark; }
+    void setDiffMark(bool on);
+
     // The view of pane (0,0), or the view linked to it in a two-pane
     // comparison (this document's own view).
     CViewPane *getCompareView() const;
@@ -163,4 +185,5 @@ private:
     QSplitter *m_inner = nullptr;
     COverviewPane *m_overview = nullptr;
     bool m_titleSet = false;
+    bool m_diffMark = false;
 };

@@ -163,6 +163,10 @@ void endCompare(CViewPane *pane)
     link(pane, nullptr);
     if (other)
         link(other, nullptr);
+    if (CDocManager *dm = CDocManager::instance())
+        for (CZnDoc *d : {a, b})
+            for (CChildFrame *f : dm->framesOf(d))
+                f->setDiffMark(false);
     if (a->compareDoc == b)
         a->compareDoc = nullptr;
     if (b->compareDoc == a)
@@ -257,6 +261,8 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
         const bool first = position == SrcLeft || position == SrcTop;
         arrangeTwoChildFrames(first ? mine : theirs, first ? theirs : mine, position <= SrcRight);
     }
+    for (CChildFrame *f : {mine, theirs})
+        f->setDiffMark(true);
     pane->textView()->ensureCursorVisible();
     pane->textView()->syncLinkedScroll();
     pane->textView()->syncLinkedCarets();
@@ -317,7 +323,7 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
     return true;
 }
 
-bool compareDocuments(CZnDoc *a, CZnDoc *b)
+bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output)
 {
     CDocManager *dm = CDocManager::instance();
     if (!dm || !a || !b)
@@ -325,7 +331,7 @@ bool compareDocuments(CZnDoc *a, CZnDoc *b)
     const std::vector<CChildFrame *> frames = dm->framesOf(a);
     if (frames.empty() || !frames.front()->viewAt(0, 0))
         return false;
-    return compareWithDocument(frames.front()->viewAt(0, 0), b, true);
+    return compareWithDocument(frames.front()->viewAt(0, 0), b, output);
 }
 
 namespace {

@@ -23,8 +23,9 @@ CViewPane *partnerPane(CViewPane *pane);
 void alignComparedPanes(CViewPane *pane);
 // The comparison commands in the pane's command map.
 void installCompareCommands(CViewPane *pane);
-// Compares the first view of a with b (the "-diff" start-up option).
-bool compareDocuments(CZnDoc *a, CZnDoc *b);
+// Compares the first view of a with b (the "-diff" start-up option and
+// "?=D" of another process).
+bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output = true);
 
 // The comparison dialog preset with `target`: on OK its values become the
 // global settings and the pane is compared with the target.

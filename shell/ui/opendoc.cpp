@@ -1077,8 +1077,11 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
     if (app)
         app->addToRecentFiles = keepRecent;
     receivingHandover = keepReceiving;
-    // The comparison of "?=D" comes with the document comparison.
-    Q_UNUSED(compare);
+    // "?=D": the first text view of the first document compared with the last.
+    if (compare && first && last && first != last) {
+        const CGlobalSettings *gs = globalSettingsInstance();
+        compareDocuments(first, last, gs && gs->bools[GB::diffOutput]);
+    }
     return result;
 }
 
