@@ -153,6 +153,14 @@ double timedCopy(const QString &src, bool ours)
     }
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ::sync();
+    // Both copies must be whole to count.
+    qint64 want = 0, wantEntries = 0, got = 0, gotEntries = 0;
+    treeSize(src, want, wantEntries);
+    treeSize(dest + u'/' + QDir(src).dirName(), got, gotEntries);
+    if (got != want || gotEntries != wantEntries) {
+        std::fprintf(stderr, "%s copy incomplete: %lld of %lld bytes\n", ours ? "our" : "cp", got, want);
+        std::exit(1);
+    }
     return t;
 }
 

@@ -988,6 +988,9 @@ bool CDirPane::handleListKey(int key, bool shift, bool ctrl)
     }
     setFocusRow(target);
     afterMove();
+    // Up and Down name the row they reach.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_focus >= 0 && m_focus < rowCount())
+        m_host->setStatus(m_rows[size_t(m_focus)].text);
     return true;
 }
 

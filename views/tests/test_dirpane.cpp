@@ -309,6 +309,12 @@ TEST(DirPane, PageKeysMoveTheFocusToThePageEdge)
     }
     // Without Ctrl the letters are no list keys.
     EXPECT_FALSE(pane.handleListKey(Qt::Key_F, false, false));
+    // Up and Down name the row reached in the status bar.
+    h.status.clear();
+    ASSERT_TRUE(pane.handleListKey(Qt::Key_Down, false, false));
+    ASSERT_TRUE(pane.handleListKey(Qt::Key_Down, false, false));
+    ASSERT_TRUE(pane.handleListKey(Qt::Key_Up, false, false));
+    EXPECT_EQ(h.status, (QStringList{"f00", "f01", "f00"}));
 }
 
 TEST(DirPane, HistoryAndParent)

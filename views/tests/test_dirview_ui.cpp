@@ -317,6 +317,11 @@ TEST(DirViewUi, ContextMenuFromTheUserMenuOrBuiltIn)
     ASSERT_EQ(env.log.popups.size(), 2u);
     EXPECT_EQ(env.log.popups[0], std::make_pair(int(MenuDirectoryViewContext), mouse.globalPos()));
     EXPECT_EQ(env.log.popups[1], std::make_pair(int(MenuDirectoryViewContext), v->mapToGlobal(QPoint(5, 5))));
+    // The menu key of the keyboard.
+    QTest::keyClick(v->list(), Qt::Key_Menu);
+    ASSERT_EQ(env.log.popups.size(), 3u);
+    EXPECT_EQ(env.log.popups[2].second, v->mapToGlobal(QPoint(5, 5)));
+    env.log.popups.pop_back();
     EXPECT_TRUE(shown.empty());
 
     env.log.userMenu = false;

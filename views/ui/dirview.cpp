@@ -836,6 +836,10 @@ bool CDirView::listKey(QKeyEvent *e)
         m_pane.onEscape();
         return true;
     }
+    if (key == Qt::Key_Menu) {
+        showContextMenu(mapToGlobal(QPoint(5, 5)));
+        return true;
+    }
     if (ctrl && !shift && (key == Qt::Key_A)) {
         m_pane.selectAll();
         return true;
