@@ -96,6 +96,7 @@ private:
     uint8_t evaluateLiteral(CScriptValue &r, const SScriptNode &node);
     uint8_t checkLine(const SScriptNode &node);
     uint8_t enterNode(const SScriptNode &node);
+    uint8_t enterRequestedNode(const SScriptNode &node);
     const CScriptValue *variable(const SScriptNode &node) const;
     uint8_t operand(CScriptValue &v, uint16_t n);
     // The two operands c1 and c2 of a node, in order; the first status that
@@ -104,6 +105,8 @@ private:
     uint8_t evaluatePair(CScriptValue &l, CScriptValue &v, const SScriptNode &nd);
     uint8_t wrappedValue(CScriptValue &v, uint16_t n);
     uint8_t condition(uint16_t n, bool &truth);
+    uint8_t decideIf(const SScriptNode &node, uint16_t &chosen);
+    uint8_t additive(CScriptValue &r, const SScriptNode &node);
     static void compareValues(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v);
     const QString &cachedString(uint16_t n);
 

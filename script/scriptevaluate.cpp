@@ -194,7 +194,7 @@ __attribute__((always_inline)) inline const CScriptValue *CScriptCode::variable(
 
 // The checks made at every node before it is evaluated: a break or stop
 // request, the run-to-return switch, the current line and the line check.
-__attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScriptNode &nd)
+uint8_t CScriptCode::enterRequestedNode(const SScriptNode &nd)
 {
     CScriptRunner *R = m_runner;
     const int req = R->request.load(relaxed);
@@ -218,6 +218,21 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScri
     return 0;
 }
 
+// The same checks while nothing is requested come down to one load and one
+// branch, then the current line and the run-to line for a node with a line.
+__attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    if (__builtin_expect(R->request.load(relaxed) != SR_RUN, 0))
+        return enterRequestedNode(nd);
+    if (nd.line) {
+        R->currentLine.store(nd.line, relaxed);
+        if (__builtin_expect(R->runToLine.load(relaxed) != 0, 0) && nd.kind != 9 && nd.kind != 10)
+            return checkLine(nd);
+    }
+    return 0;
+}
+
 // An operand: literals and variables are read in place (after the same
 // request check as any node); everything else is evaluated.
 __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue &v, uint16_t n)
@@ -235,6 +250,8 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue 
             v.setInt(0);
         return 0;
     }
+    if ((c.kind == 113 || c.kind == 115) && !c.line && R->request.load(relaxed) == SR_RUN)
+        return additive(v, c);
     // A call while nothing is requested: its node's checks come down to
     // setting the current line.
     if (c.kind == 205 && R->request.load(relaxed) == SR_RUN && R->runToLine.load(relaxed) == 0) {
@@ -330,6 +347,23 @@ void arithmetic(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScr
 }
 }  // namespace
 
+// "+" and "-" after their node's checks; integers in place.
+uint8_t CScriptCode::additive(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptValue l, v;
+    if (const uint8_t st = operandPair(l, v, nd); st >= SS_POSITION)
+        return st;
+    if (l.tag == ST_INT && v.tag == ST_INT) {
+        const uint32_t a = uint32_t(l.i), b = uint32_t(v.i);
+        r.setInt(int(nd.kind == 115 ? a + b : a - b));
+    } else if (nd.kind == 115) {
+        scriptAdd(r, l, v);
+    } else {
+        scriptSubtract(r, l, v);
+    }
+    return 0;
+}
+
 // A condition (wrapped): comparisons of two integers are decided in place.
 __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n, bool &truth)
 {
@@ -362,6 +396,17 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n,
     return 0;
 }
 
+// An if statement, after the checks of its node: its condition and the
+// statement it chooses (0: none).
+__attribute__((always_inline)) inline uint8_t CScriptCode::decideIf(const SScriptNode &nd, uint16_t &chosen)
+{
+    bool truth = false;
+    if (const uint8_t st = condition(nd.c1, truth); st >= SS_POSITION)
+        return st;
+    chosen = truth ? nd.c2 : nd.c3;
+    return 0;
+}
+
 uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
 {
     if (n == kNoNode || n == kErrorNode)
@@ -388,11 +433,31 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
         }
         case 9:
         case 10: {
-            if (const uint8_t st = evaluate(r, nd.c1))
-                return st;
-            n = nd.c2;
-            if (!n)
-                return 0;
+            // The last item is followed in the loop: its status is the
+            // sequence's either way.
+            if (nd.c2) {
+                const SScriptNode &item = m_slots[nd.c1];
+                if (item.kind == 206) {
+                    // An if statement is decided here; only the chosen
+                    // statement is a nested evaluation.
+                    uint16_t chosen = 0;
+                    if (const uint8_t st = enterNode(item))
+                        return st;
+                    if (const uint8_t st = decideIf(item, chosen))
+                        return st;
+                    if (chosen) {
+                        if (const uint8_t st = evaluate(r, chosen))
+                            return st;
+                    }
+                } else if (const uint8_t st = evaluate(r, nd.c1)) {
+                    return st;
+                }
+                n = nd.c2;
+            } else {
+                n = nd.c1;
+                if (!n || n == kErrorNode)
+                    return 0;
+            }
             continue;
         }
         case 98:
@@ -401,20 +466,8 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
                 return 0;
             continue;
         case 113:
-        case 115: {
-            CScriptValue l, v;
-            if (const uint8_t st = operandPair(l, v, nd); st >= SS_POSITION)
-                return st;
-            if (l.tag == ST_INT && v.tag == ST_INT) {
-                const uint32_t a = uint32_t(l.i), b = uint32_t(v.i);
-                r.setInt(int(nd.kind == 115 ? a + b : a - b));
-            } else if (nd.kind == 115) {
-                scriptAdd(r, l, v);
-            } else {
-                scriptSubtract(r, l, v);
-            }
-            return 0;
-        }
+        case 115:
+            return additive(r, nd);
         case 122:
         case 123:
         case 124:
@@ -431,10 +484,10 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
         case 205:
             return evaluateCall(r, nd);
         case 206: {
-            bool truth = false;
-            if (const uint8_t st = condition(nd.c1, truth); st >= SS_POSITION)
+            uint16_t chosen = 0;
+            if (const uint8_t st = decideIf(nd, chosen))
                 return st;
-            n = truth ? nd.c2 : nd.c3;
+            n = chosen;
             if (!n)
                 return 0;
             continue;  // the chosen statement's status is the if's
@@ -1019,25 +1072,25 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
         R->lastMemberName.clear();
     if (!R->stackFits(__builtin_frame_address(0)))
         return SS_STOP;
-    CScriptValue f;
-    // A variable callee is read in place, after the same request check as
-    // any node, rather than through a nested evaluation.
+    CScriptValue f;  // the callee's value when it is not a plain variable
+    const CScriptValue *fv;
     const SScriptNode &callee = m_slots[nd.c1];
     if (callee.kind == 7 && !callee.line && R->request.load(relaxed) == SR_RUN) {
-        if (const CScriptValue *e = variable(callee))
-            f = *e;
-        else
-            f.setInt(0);
-    } else if (const uint8_t st = evaluate(f, nd.c1); st >= SS_POSITION) {
-        return st;
+        // A variable callee is read in place, after the same request check
+        // as any node, rather than copied through a nested evaluation.
+        const CScriptValue *e = variable(callee);
+        fv = e ? e->deref() : nullptr;
+    } else {
+        if (const uint8_t st = evaluate(f, nd.c1); st >= SS_POSITION)
+            return st;
+        fv = f.deref();
     }
-    const CScriptValue *fv = f.deref();
     const int tag = fv ? int(fv->tag) : int(ST_NULL);
     if (tag == ST_INT && R->lastMemberName == u"length") {
         r = std::move(f);
         return 0;
     }
-    if (tag != ST_FUNCTION && tag != ST_BUILTIN && tag != ST_EXTFUNCTION) {
+    if ((tag != ST_FUNCTION && tag != ST_BUILTIN && tag != ST_EXTFUNCTION) || (tag == ST_FUNCTION && !fv->f)) {
         if (!R->lastMemberName.isEmpty())
             hostMessage(QStringLiteral("'%1' はオブジェクトのメソッドではありません。").arg(R->lastMemberName));
         else
@@ -1046,25 +1099,41 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     }
     if (!R->spendBudget())
         return SS_STOP;
+    // What the dispatch needs, taken before the arguments run code that may
+    // overwrite the value the callee came from; a script function is held
+    // by its count for the call.
+    const BuiltinFunction builtin = tag == ST_BUILTIN ? fv->fn : nullptr;
+    const int library = fv->aux;
+    void *const address = fv->p;
+    CScriptFunction *const function = tag == ST_FUNCTION ? fv->f : nullptr;
+    if (function)
+        ++function->refCount;
     CScriptValue receiver;
     if (R->lastContainer.tag != ST_NULL)
         receiver = R->lastContainer;
-    // Everything the call changes in the runner, in one frame: the locals
-    // object, the native depth and the caller's this value.
+    // Everything the call changes in the runner, in one frame: the held
+    // function, the locals object, the native depth and the caller's this.
     struct SCallFrame {
         CScriptRunner *R;
+        CScriptFunction *function;
         CScriptObject *locals;
         bool entered;
+        bool swapped;
         CScriptValue savedThis;
-        ~SCallFrame()
+        __attribute__((always_inline)) ~SCallFrame()
         {
             if (entered) {
-                R->thisValue = std::move(savedThis);
+                if (swapped)
+                    R->thisValue.swap(savedThis);  // savedThis then releases the callee's this
+                else if (R->thisValue.tag != ST_NULL)
+                    R->thisValue.release();  // the callee made its null this an object
                 R->leaveCall();
             }
             R->returnLocals(locals);
+            if (function && --function->refCount <= 0)
+                delete function;
         }
-    } frame{R, R->takeLocals(), false, CScriptValue()};
+    } frame{R, function, R->takeLocals(), false, false, CScriptValue()};
     int counter = 0;
     std::vector<CScriptValue *> targets;
     if (!evaluateArguments(frame.locals, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
@@ -1075,8 +1144,11 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
         return SS_STOP;
     }
     frame.entered = true;
-    frame.savedThis = std::move(R->thisValue);
-    R->thisValue = std::move(receiver);
+    if (R->thisValue.tag != ST_NULL || receiver.tag != ST_NULL) {
+        frame.swapped = true;
+        frame.savedThis.swap(R->thisValue);
+        R->thisValue.swap(receiver);
+    }
     int depth = R->callDepth.load(relaxed) + 1;
     R->callDepth.store(depth, relaxed);
     if (depth > 255) {
@@ -1090,7 +1162,6 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     uint8_t st;
     switch (tag) {
     case ST_FUNCTION: {
-        CScriptFunction *function = fv->f;
         SFunctionEntry entry(R, function, frame.locals);
         st = function->code.evaluate(r, function->root);
         if (st == SS_RETURN)
@@ -1098,12 +1169,12 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
         break;
     }
     case ST_BUILTIN:
-        fv->fn(R, r, frame.locals->elements);
+        builtin(R, r, frame.locals->elements);
         st = 0;
         break;
     default:
         if (IScriptExtensions *ext = scriptExtensions())
-            st = ext->call(R, frame.locals, &targets, r, fv->aux, fv->p);
+            st = ext->call(R, frame.locals, &targets, r, library, address);
         else
             st = 0;
         break;

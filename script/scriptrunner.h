@@ -128,7 +128,7 @@ public:
         }
         return new CScriptObject;
     }
-    void returnLocals(CScriptObject *object)
+    __attribute__((always_inline)) void returnLocals(CScriptObject *object)
     {
         if (object && object->refCount == 1 && m_localsPool.size() < 256 && !object->hasNames()
             && object->elements.capacity() <= 64) {

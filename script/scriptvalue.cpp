@@ -93,6 +93,12 @@ void CScriptValue::copyFromSlow(const CScriptValue &other)
     }
 }
 
+void CScriptValue::assignSlow(const CScriptValue &other)
+{
+    CScriptValue copy(other);
+    swap(copy);
+}
+
 void CScriptValue::releaseSlow()
 {
     switch (tag) {

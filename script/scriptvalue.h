@@ -134,18 +134,15 @@ public:
             releaseSlow();
     }
     int &countedRef() const;
-    CScriptValue &operator=(const CScriptValue &other)
+    __attribute__((always_inline)) CScriptValue &operator=(const CScriptValue &other)
     {
-        if (this != &other) {
-            if (tag <= ST_REAL && other.tag <= ST_REAL) {
-                tag = other.tag;
-                flags = other.flags;
-                aux = other.aux;
-                bits = other.bits;
-            } else {
-                CScriptValue copy(other);
-                swap(copy);
-            }
+        if (tag <= ST_REAL && other.tag <= ST_REAL) {
+            tag = other.tag;
+            flags = other.flags;
+            aux = other.aux;
+            bits = other.bits;
+        } else if (this != &other) {
+            assignSlow(other);
         }
         return *this;
     }
@@ -176,7 +173,7 @@ public:
         bits = 0;
     }
     void setNull() { release(); }
-    void setInt(int v)
+    __attribute__((always_inline)) void setInt(int v)
     {
         if (tag > ST_REAL)
             releaseSlow();
@@ -251,6 +248,7 @@ public:
 
 private:
     void copyFromSlow(const CScriptValue &other);
+    void assignSlow(const CScriptValue &other);
     void releaseSlow();
     const CScriptValue *derefSlow() const;
     int toIntSlow() const;

@@ -60,6 +60,13 @@ const SEvalCase kEvalCases[] = {
     {"var t = ''; var i = 0; for (;;) { if (++i > 3) break; t += i; } print(t);", "123"},
     {"function f(n) { if (n < 2) return n; return f(n - 1) + f(n - 2); } print(f(15));", "610"},
     {"function g() { var x; print(x); x = 2; return x; } print(g());", "02"},
+    // calls: the callee is taken before its arguments run and held while it
+    // runs; the receiver is the last container; the caller's this comes back
+    {"function f() { f = 0; return 7; } print(f(), ',', f);", "7,0"},
+    {"function g(x) { return x; } print(g(g = 5), ',', g);", "5,5"},
+    {"function h(n) { return n * 2; } function k() { var p = h; return p(4) + p(p(1)); } print(k());", "12"},
+    {"var o = {a: 3}; function m() { return this.a; } o.a; print(m());", "3"},
+    {"function t() { this.x = 1; return this.x; } var r = t(); print(r, ',', this, ',', t());", "1,(null),1"},
     // regular expressions
     {"if ('ab12cd' =~ /[0-9]+/) print($&, ',', $`, ',', $');", "12,ab,cd"},
     {"'ab12cd' =~ /[0-9]+/; 'xyz' =~ /[0-9]+/; print($&);", "12"},
