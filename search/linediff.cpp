@@ -5,6 +5,8 @@
 #include "engine/keypeek.h"
 #include "engine/strutil.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -122,6 +124,11 @@ public:
         const SLineText ta = lineOf(m_x, a), tb = lineOf(m_y, b);
         if (!ta.p || !tb.p)
             return false;
+        return equalTexts(ta, tb);
+    }
+    // Two line texts (without their line ends) under the options.
+    bool equalTexts(SLineText ta, SLineText tb) const
+    {
         const bool fold = m_options & DiffIgnoreCase;
         if (m_options & DiffIgnoreBlanks)
             return compareLinesIgnoringBlanks(ta, tb, fold);
@@ -129,6 +136,38 @@ public:
             return compareLinesTrimmed(ta, tb, m_options);
         return compareLinesExact(ta, tb, fold);
     }
+    // A hash that is equal for every two texts equalTexts finds equal: the
+    // units it compares, folded, with blanks left out (option 4), trimmed
+    // (option 1) and each run of blanks as one (option 2).
+    std::uint64_t hash(SLineText t) const
+    {
+        if (m_options == 0)
+            return qHashBits(t.p, size_t(t.n) * sizeof(char16_t));
+        const bool fold = m_options & DiffIgnoreCase;
+        std::uint64_t h = 1469598103934665603ull;
+        auto add = [&h](char16_t c) { h = (h ^ c) * 1099511628211ull; };
+        if (m_options & DiffIgnoreBlanks) {
+            for (int i = 0; i < t.n; ++i)
+                if (!isSpaceOrTab(t.p[i]))
+                    add(foldUnit(t.p[i], fold));
+            return h;
+        }
+        if (m_options & DiffIgnoreHeadTailBlanks)
+            trimBlanks(t);
+        const bool runs = m_options & DiffIgnoreBlankChange;
+        for (int i = 0; i < t.n; ++i) {
+            if (runs && isSpaceOrTab(t.p[i])) {
+                while (i + 1 < t.n && isSpaceOrTab(t.p[i + 1]))
+                    ++i;
+                add(u' ');
+            } else {
+                add(foldUnit(t.p[i], fold));
+            }
+        }
+        return h;
+    }
+    int endX() const { return m_endX; }
+    int endY() const { return m_endY; }
 
 private:
     int m_options;
@@ -429,6 +468,69 @@ SLineRanges orderRanges(const CEditEngine &doc1, int first1, int end1, const CEd
 
 }  // namespace
 
+namespace {
+
+// The lines of both ranges numbered by equivalence under the comparator:
+// two lines get the same number exactly when the comparator finds them
+// equal, so that the passes compare numbers instead of texts. Each line is
+// read and hashed once; lines of one hash are told apart by the comparator.
+struct SLineClasses {
+    std::vector<int> b, a;  // B's and A's lines, 0-based within the ranges
+
+    SLineClasses(const SLineRanges &r, const CLineComparator &cmp)
+    {
+        const size_t total = size_t(r.N) + size_t(r.M);
+        // Every line read and hashed first (in order), then numbered.
+        std::vector<SLineText> texts(total);
+        std::vector<std::uint64_t> hashes(total);
+        std::vector<std::uint8_t> ends(total);
+        for (size_t i = 0; i < total; ++i) {
+            const bool inB = i < size_t(r.N);
+            const int line = inB ? r.bFirst + int(i) : r.aFirst + int(i - size_t(r.N));
+            texts[i] = lineOf(inB ? *r.bDoc : *r.aDoc, line);
+            const bool end = line == (inB ? cmp.endX() : cmp.endY());
+            ends[i] = end;
+            hashes[i] = texts[i].p ? cmp.hash(texts[i]) ^ (end ? 0x9e3779b97f4a7c15ull : 0) : 0;
+        }
+        // Open addressing, at most half full: a slot holds the upper half of
+        // the hash and the number of the line that began the class plus one
+        // (0: free).
+        size_t size = 16;
+        while (size < 2 * total)
+            size *= 2;
+        std::vector<std::uint64_t> slots(size, 0);
+        auto home = [size](std::uint64_t h) { return size_t(h ^ (h >> 29)) & (size - 1); };
+        std::vector<int> number(total);
+        constexpr size_t kAhead = 16;
+        for (size_t i = 0; i < total; ++i) {
+            if (i + kAhead < total)
+                __builtin_prefetch(&slots[home(hashes[i + kAhead])]);
+            if (!texts[i].p) {
+                number[i] = -1 - int(i);  // unreadable: never equal to anything
+                continue;
+            }
+            const std::uint64_t h = hashes[i], tag = h >> 32;
+            for (size_t k = home(h);; k = (k + 1) & (size - 1)) {
+                const std::uint64_t slot = slots[k];
+                if (slot == 0) {
+                    slots[k] = (tag << 32) | (i + 1);
+                    number[i] = int(i);
+                    break;
+                }
+                const size_t c = size_t(slot & 0xffffffffu) - 1;
+                if ((slot >> 32) == tag && hashes[c] == h && ends[c] == ends[i] && cmp.equalTexts(texts[c], texts[i])) {
+                    number[i] = int(c);
+                    break;
+                }
+            }
+        }
+        b.assign(number.begin(), number.begin() + r.N);
+        a.assign(number.begin() + r.N, number.end());
+    }
+};
+
+}  // namespace
+
 int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2, int first2, int end2,
               bool &tooMany)
 {
@@ -437,7 +539,8 @@ int diffLines(int options, const CEditEngine &doc1, int first1, int end1, const 
     if (r.M == 0)
         return r.N;
     const CLineComparator cmp(options, *r.bDoc, *r.aDoc);
-    auto eq = [&](int y, int x) { return cmp.equal(r.bFirst + y, r.aFirst + x); };
+    const SLineClasses ids(r, cmp);
+    auto eq = [&](int y, int x) { return ids.b[size_t(y)] == ids.a[size_t(x)]; };
     CNpDiff<decltype(eq)> np(r.N, r.M, eq);
     const int P = np.distance(kLineIterationLimit, -1);
     if (P < 0) {
@@ -455,7 +558,8 @@ SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int
     if (r.M == 0)
         return nullptr;
     const CLineComparator cmp(options, *r.bDoc, *r.aDoc);
-    auto eq = [&](int y, int x) { return cmp.equal(r.bFirst + y, r.aFirst + x); };
+    const SLineClasses ids(r, cmp);
+    auto eq = [&](int y, int x) { return ids.b[size_t(y)] == ids.a[size_t(x)]; };
     CNpDiff<decltype(eq)> np(r.N, r.M, eq);
     const int P = np.distance(kLineIterationLimit, -1);
     if (P < 0 || !np.record(P)) {

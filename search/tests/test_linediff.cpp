@@ -144,6 +144,75 @@ TEST(LineDiff, OptionComparators)
     }
 }
 
+// The passes number lines by equivalence under the options; on random
+// documents of blanks and letters in both cases the distance must equal an
+// edit distance computed here with the option rules written out plainly
+// (each line normalised, then compared).
+TEST(LineDiff, DistanceUnderEveryOptionAgreesWithNormalisedLines)
+{
+    auto normal = [](QString t, int options) {
+        if (options & DiffIgnoreCase)
+            for (QChar &c : t)
+                if (c >= u'A' && c <= u'Z')
+                    c = QChar(c.unicode() + 32);
+        auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+        if (options & DiffIgnoreBlanks) {
+            t.removeIf(blank);
+            return t;
+        }
+        if (options & DiffIgnoreHeadTailBlanks) {
+            while (!t.isEmpty() && blank(t.front()))
+                t.remove(0, 1);
+            while (!t.isEmpty() && blank(t.back()))
+                t.chop(1);
+        }
+        if (options & DiffIgnoreBlankChange) {
+            QString out;
+            for (QChar c : t)
+                if (!blank(c) || out.isEmpty() || !blank(out.back()))
+                    out += blank(c) ? QChar(u' ') : c;
+            t = out;
+        }
+        return t;
+    };
+    QRandomGenerator rng(7);
+    const char16_t units[] = {u'a', u'A', u'b', u' ', u'\t'};
+    auto randomLines = [&](int n) {
+        QStringList lines;
+        for (int i = 0; i < n; ++i) {
+            QString l;
+            for (int k = int(rng.bounded(4)); k > 0; --k)
+                l += QChar(units[rng.bounded(int(std::size(units)))]);
+            lines << l;
+        }
+        return lines;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const QStringList la = randomLines(int(rng.bounded(1, 14))), lb = randomLines(int(rng.bounded(1, 14)));
+        auto ea = engineOf(la.join(u'\n') + u'\n'), eb = engineOf(lb.join(u'\n') + u'\n');
+        for (int options = 0; options < 16; ++options) {
+            // D = n + m - 2 LCS over the normalised lines.
+            std::vector<std::vector<int>> lcs(size_t(la.size()) + 1, std::vector<int>(size_t(lb.size()) + 1, 0));
+            for (qsizetype i = 1; i <= la.size(); ++i)
+                for (qsizetype j = 1; j <= lb.size(); ++j)
+                    lcs[size_t(i)][size_t(j)] =
+                        normal(la[i - 1], options) == normal(lb[j - 1], options)
+                            ? lcs[size_t(i - 1)][size_t(j - 1)] + 1
+                            : std::max(lcs[size_t(i - 1)][size_t(j)], lcs[size_t(i)][size_t(j - 1)]);
+            const int expected = int(la.size() + lb.size()) - 2 * lcs.back().back();
+            bool tooMany = true;
+            EXPECT_EQ(diffLines(options, *ea, 1, int(la.size()) + 1, *eb, 1, int(lb.size()) + 1, tooMany), expected)
+                << "round " << round << " options " << options;
+            // The runs of the path pass add up to the same.
+            ListGuard g{diffLineRanges(options, *ea, 1, int(la.size()) + 1, *eb, 1, int(lb.size()) + 1, tooMany)};
+            int matched = 0;
+            for (const SDiffMatch *m = g.list; m; m = m->next)
+                matched += m->count;
+            EXPECT_EQ(matched, lcs.back().back()) << "round " << round << " options " << options;
+        }
+    }
+}
+
 TEST(LineDiff, LastLineWithoutNewlineDiffers)
 {
     EXPECT_EQ(diffTexts(QStringLiteral("a\nb"), QStringLiteral("a\nb\n")), (Runs{{1, 1, 1}}));
