@@ -46,8 +46,7 @@ bool readNumber(const QString &s, qsizetype &pos, int &value)
     return pos > start;
 }
 
-class CJump
-{
+class CJump {
 public:
     CJump(const std::function<bool(int, QString &)> &lineAt, const STagJumpSettings &s, ITagJumpActions &a)
         : m_lineAt(lineAt), m_settings(s), m_actions(a)
@@ -174,8 +173,7 @@ int CJump::fileAndLine(const QString &line, int first)
     if (pos < line.size() && line[pos] == u'(')
         ++pos;
     int number = 0;
-    if (!readNumber(line, pos, number) || pos >= line.size() || (line[pos] != u':' && line[pos] != u')')
-        || number == 0)
+    if (!readNumber(line, pos, number) || pos >= line.size() || (line[pos] != u':' && line[pos] != u')') || number == 0)
         return -1;
     if (file.startsWith(QStringLiteral("* ")))
         return m_actions.jumpInDocument(file, number, 0) ? 1 : 0;
@@ -223,8 +221,8 @@ int CJump::htmlLink(const QString &line)
             ++pos;
         const QString anchor = line.mid(a, pos - a);
         // The anchor is text of the page: it stands for itself in the expression.
-        anchorExpression = QStringLiteral("<a\\s+name=\"?") + CSearchPattern::escapeRegexMeta(anchor)
-                           + QStringLiteral("\\>");
+        anchorExpression =
+            QStringLiteral("<a\\s+name=\"?") + CSearchPattern::escapeRegexMeta(anchor) + QStringLiteral("\\>");
     }
     QString candidate = ref;
     if (!exists(ref) && !m_settings.htdocsPath.isEmpty()) {
@@ -311,8 +309,10 @@ bool CJump::run(int layoutLine)
     for (const QLatin1StringView scheme : {QLatin1StringView("http://"), QLatin1StringView("https://")}) {
         const qsizetype at = line.indexOf(scheme);
         int length = 0;
-        if (at >= 0 && matchUrlAt(reinterpret_cast<const char16_t *>(line.utf16()) + at,
-                                   reinterpret_cast<const char16_t *>(line.utf16()) + line.size(), length)) {
+        if (at >= 0
+            && matchUrlAt(reinterpret_cast<const char16_t *>(line.utf16()) + at,
+                          reinterpret_cast<const char16_t *>(line.utf16()) + line.size(),
+                          length)) {
             m_actions.openWeb(line.mid(at, length));
             return true;
         }

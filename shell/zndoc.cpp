@@ -1,5 +1,6 @@
 // The text document.
 #include "shell/zndoc.h"
+#include "shell/tagsupdate.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
@@ -727,7 +728,25 @@ bool CZnDoc::onSaveDocument(const QString &path)
     m_engine->markAllLinesSaved();
     Q_EMIT updateAllViews();
     setModifiedFlag(false);
+    m_savedPathForTags = path;
+    updateTagsFile();
     return true;
+}
+
+void CZnDoc::updateTagsFile()
+{
+    CTypeSettings *ts = m_engine->typeSettings;
+    const QString path = m_savedPathForTags;
+    if (!ts || !ts->bools[TB::autoUpdateTags] || path.isEmpty() || isWebAddress(path))
+        return;
+    QString message;
+    docUi().waitCursor(true);
+    const bool ok = generateTagsForFile(path, gString(GS::tagsexe), &message);
+    docUi().waitCursor(false);
+    if (!ok && !message.isEmpty()) {
+        SModalPrompt modal;
+        docUi().message(message);
+    }
 }
 
 bool CZnDoc::doFileSave()

@@ -174,6 +174,9 @@ public:
     bool onNewDocument();
     bool onOpenDocument(const QString &path);
     bool onSaveDocument(const QString &path);
+    // After a save: regenerates the saved file's tags into its folder's
+    // "tags" when the type's autoUpdateTags is on.
+    void updateTagsFile();
     // False when the user cancels; true when the document may go.
     bool saveModified();
     // Tells the frames and the manager that the document closes.
@@ -290,6 +293,7 @@ private:
     std::unique_ptr<CEditEngine> m_engine;
     QString m_title;
     QString m_path;
+    QString m_savedPathForTags;  // the file the last save wrote
     bool m_modified = false;
     bool m_shownModified = false;  // what modifiedChanged last told
     bool m_typeChosen = false;

@@ -13,8 +13,7 @@
 
 namespace {
 
-class CRecorder : public ITagJumpActions
-{
+class CRecorder : public ITagJumpActions {
 public:
     QStringList calls;
     bool tagLineResult = true;
@@ -142,14 +141,7 @@ TEST(TagJump, ReferencesInTheirOrder)
          "",
          true,
          "html doc.html <a\\s+name=\"?a\\.b\\>"},
-        {"html via htdocsPath",
-         {"<img src=\"other.html\">\n"},
-         1,
-         "",
-         "h1,h2",
-         "",
-         true,
-         "html @/h2/other.html "},
+        {"html via htdocsPath", {"<img src=\"other.html\">\n"}, 1, "", "h1,h2", "", true, "html @/h2/other.html "},
         {"html that nothing opens", {"<a href=\"none.html\">\n"}, 1, "", "h2", "", false, "html none.html "},
         {"include in the current folder", {"#include \"local.h\"\n"}, 1, "", "", "", true, "open @/local.h handover"},
         {"include via includePath", {"#  include <x.h>\n"}, 1, "", "", "inc1, inc2", true, "open @/inc2/x.h handover"},

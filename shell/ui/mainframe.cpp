@@ -6,6 +6,7 @@
 #include "views/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
 #include "shell/ui/outputbar.h"
+#include "shell/ui/tagjumpwiring.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
 #include "view/ui/znview.h"
@@ -326,7 +327,9 @@ void CMainFrame::buildDockBars()
 {
     // The output bar and the outline bar are filled by their own parts; until
     // then they hold a plain text pane and an empty tree.
-    m_outputBar = new COutputBar(this);
+    auto *outputBar = new COutputBar(this);
+    wireOutputBarTagJump(outputBar);
+    m_outputBar = outputBar;
     m_outputBar->setMinimumSize(200, 60);
     connect(m_outputBar, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (!shown && m_app)

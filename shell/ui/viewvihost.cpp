@@ -21,6 +21,7 @@
 #include "shell/ui/compare.h"
 #include "shell/ui/finddialogs.h"
 #include "shell/ui/docpropdlg.h"
+#include "shell/ui/tagjumpwiring.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -666,6 +667,8 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
 {
     if (scriptExCommand && scriptExCommand(args, m_view.data()))
         return true;
+    if (bool result = false; runTagsExCommand(args, m_view.data(), result))
+        return result;
     const QString arg = args.argument().trimmed();
     CMainFrame *f = getMainFrame();
     if (!f)
@@ -728,6 +731,7 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
 void CViewViHost::bindCommands(CCommandMap &map)
 {
     bindViewToolCommands(map, this);
+    bindTagJumpCommands(map, this);
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {
         CViewCore *c = viewCore();

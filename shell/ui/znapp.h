@@ -10,6 +10,7 @@
 #include "shell/commandtarget.h"
 #include "engine/historylist.h"
 #include "search/grep.h"
+#include "search/tags.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -184,6 +185,35 @@ public:
     bool pushJumpRecordFromText(const QString &text);
     // Drops the newest record (a jump that did not happen).
     void dropNewestJumpBack();
+    // A record of a text view's position (layout line and column).
+    void pushJumpPosition(QObject *view, int layoutLine, int column);
+    // Goes back to the newest record of this process and drops it; false
+    // when there is none or its document cannot be shown.
+    bool jumpBackToNewest();
+
+    // ---- tags and tag jumps (znapp_tags.cpp) ----
+    struct STagList {
+        QString name;
+        std::vector<STagMatch> matches;
+        int current = 0;
+    };
+    STagList tagList;  // the last jump's matches, for stepping through them
+    // Jumps to the definition of name (scope: a class, struct or namespace;
+    // matches: used instead of a lookup when not empty; view: the view to
+    // return to, else the active one; tagsFiles: ","-separated, else the
+    // setting). Several matches with tagsJumpListDef on are listed in the
+    // output as "tag: " lines; false then, and when nothing was jumped to.
+    bool jumpToTag(const QString &name, const QString &scope, const std::vector<STagMatch> *matches, QObject *view,
+                   bool classesOnly, const QString &tagsFiles = QString());
+    // Follows a "tag: name TAB file TAB address" line.
+    bool jumpToTagLine(const QString &text);
+    // Lists the matches of name in the output ("taglist").
+    void printTagMatches(const QString &name, const QString &tagsFiles = QString());
+    // The tag jump from the cursor over a line source (lineAt gives layout
+    // line n with its line end); true when something was opened.
+    bool tagJumpAtCursor(QObject *source, int layoutLine, const std::function<bool(int n, QString &text)> &lineAt);
+    // The tags files the setting names (and the project's), made absolute.
+    QStringList tagsFileList(const QString &tagsFiles = QString()) const;
 
     // ---- running scripts ----
     // The lock shared by the script thread and the hand-over receiver.

@@ -504,6 +504,13 @@ void CZnView::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void CZnView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && doubleClickAction)
+        doubleClickAction();
+}
+
 // ---------------------------------------------------------------------------
 // Focus, mode and caret
 

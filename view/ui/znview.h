@@ -176,6 +176,9 @@ public:
     IViewDocument *document() const { return m_document; }
     // Asks the user a yes/no question; the default shows a message box.
     void setQuestionAsker(std::function<bool(const QString &question)> asker) { m_ask = std::move(asker); }
+    // What a double click does after placing the cursor (the shell's tag
+    // jump); true when it acted.
+    std::function<bool()> doubleClickAction;
     // When the document's file changed on disk: reloads it, asking first
     // when the document is modified or "confirmReload" is on. True when the
     // text was read again. Runs whenever the window gets the focus.
@@ -340,6 +343,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 

@@ -1,0 +1,20 @@
+#pragma once
+// The tag jump commands of text views and of the output bar: F9 and the
+// double click jump from the cursor's line, the jump-back command returns,
+// and the ex commands tagsjump and taglist.
+
+#include <QString>
+
+class CCommandMap;
+class COutputBar;
+class CViewViHost;
+class CZnView;
+struct SExCommandArgs;
+
+void bindTagJumpCommands(CCommandMap &map, CViewViHost *host);
+// The tag jump from the cursor of a text view; the view's position is
+// recorded for the way back when something was opened.
+bool tagJumpFromView(CZnView *view);
+void wireOutputBarTagJump(COutputBar *bar);
+// "tagsjump [scope::]name[*]" and "taglist name"; false for other commands.
+bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result);
