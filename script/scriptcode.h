@@ -107,6 +107,8 @@ private:
     uint8_t condition(uint16_t n, bool &truth);
     uint8_t decideIf(const SScriptNode &node, uint16_t &chosen);
     uint8_t additive(CScriptValue &r, const SScriptNode &node);
+    bool argumentLine(const SScriptNode &node);
+    bool arguments(CScriptObject *locals, int &counter, uint16_t n, std::vector<CScriptValue *> *targets);
     static void compareValues(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v);
     const QString &cachedString(uint16_t n);
 

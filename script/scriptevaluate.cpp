@@ -412,11 +412,9 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
     if (n == kNoNode || n == kErrorNode)
         return 0;
     CScriptRunner *R = m_runner;
-    if (R->request.load(relaxed) == SR_STOP)
-        return SS_STOP;
     if (!R->stackFits(__builtin_frame_address(0)))
         return SS_STOP;
-    for (;;) {
+    for (;;) {  // a stop request ends the walk at enterNode
         const SScriptNode &nd = m_slots[n];
         if (const uint8_t st = enterNode(nd))
             return st;
@@ -854,6 +852,37 @@ CScriptValue *CScriptCode::resolveTarget(uint16_t n)
     }
 }
 
+// The line of an argument list's wrapper: the current line and its check
+// (false: the run ends).
+__attribute__((always_inline)) inline bool CScriptCode::argumentLine(const SScriptNode &nd)
+{
+    if (nd.line) {
+        CScriptRunner *R = m_runner;
+        R->currentLine.store(nd.line, relaxed);
+        if ((R->request.load(relaxed) != SR_RUN || R->runToLine.load(relaxed) != 0) && checkLine(nd))
+            return false;
+    }
+    return true;
+}
+
+// evaluateArguments with the common case in place: one argument (not a
+// list, not a wrapper) of a call that needs no targets.
+__attribute__((always_inline)) inline bool CScriptCode::arguments(CScriptObject *localsObject, int &counter, uint16_t n,
+                                                                  std::vector<CScriptValue *> *targets)
+{
+    if (n != kNoNode && n != kErrorNode && !targets) {
+        const SScriptNode &w = m_slots[n];
+        if (w.kind == 98 && w.c1 && w.c1 != kErrorNode && m_slots[w.c1].kind != 147 && m_slots[w.c1].kind != 98) {
+            if (!argumentLine(w))
+                return false;
+            CScriptValue *slot = localsObject->elements.ensure(counter);
+            ++counter;
+            return operand(*slot, w.c1) < SS_POSITION;
+        }
+    }
+    return evaluateArguments(localsObject, counter, n, targets);
+}
+
 bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, uint16_t n,
                                     std::vector<CScriptValue *> *targets)
 {
@@ -861,12 +890,8 @@ bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, u
         return true;
     const SScriptNode *nd = &m_slots[n];
     if (nd->kind == 98) {
-        if (nd->line) {
-            CScriptRunner *R = m_runner;
-            R->currentLine.store(nd->line, relaxed);
-            if ((R->request.load(relaxed) != SR_RUN || R->runToLine.load(relaxed) != 0) && checkLine(*nd))
-                return false;
-        }
+        if (!argumentLine(*nd))
+            return false;
         n = nd->c1;
         if (n == kNoNode || n == kErrorNode)
             return true;
@@ -1136,7 +1161,7 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     } frame{R, function, R->takeLocals(), false, false, CScriptValue()};
     int counter = 0;
     std::vector<CScriptValue *> targets;
-    if (!evaluateArguments(frame.locals, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
+    if (!arguments(frame.locals, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
         return SS_STOP;
     if (!R->enterCall()) {
         hostMessage(kTooDeepMessage);
