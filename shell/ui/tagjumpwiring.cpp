@@ -8,6 +8,7 @@
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
+#include "engine/editengine.h"
 
 #include <QPointer>
 
@@ -35,8 +36,51 @@ bool tagJumpFromView(CZnView *view)
     return true;
 }
 
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c == u'_' || c == u'~' || c.unicode() >= 0x80 || (c.unicode() < 0x80 && c.isLetterOrNumber());
+}
+
+// The name under the view's cursor (or just before it).
+QString nameAtCursor(CZnView *view)
+{
+    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    if (!m)
+        return QString();
+    const STextPos p = m->toLogical(view->viewCore().getCursorPos());
+    QString text;
+    if (CEditEngine *e = m->getEngine())
+        e->getLineString(p.line, text);
+    qsizetype start = std::min<qsizetype>(p.offset, text.size());
+    if ((start == text.size() || !isNameChar(text[start])) && start > 0 && isNameChar(text[start - 1]))
+        --start;
+    if (start >= text.size() || !isNameChar(text[start]))
+        return QString();
+    qsizetype end = start;
+    while (start > 0 && isNameChar(text[start - 1]))
+        --start;
+    while (end < text.size() && isNameChar(text[end]))
+        ++end;
+    // A destructor's '~' belongs only at the start.
+    const QString name = text.mid(start, end - start);
+    const qsizetype tilde = name.lastIndexOf(u'~');
+    return tilde > 0 ? name.mid(tilde) : name;
+}
+
+}  // namespace
+
 void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
 {
+    // The tags jump of the name under the cursor.
+    map.on(ID_TAGS_JUMP_DEFINITION, [host] {
+        CZnApp *app = znApp();
+        const QString name = nameAtCursor(host->view());
+        if (!app || name.isEmpty())
+            return;
+        app->jumpToTag(name, QString(), nullptr, host->view(), false);
+    });
     map.on(ID_TAG_JUMP, [host] { tagJumpFromView(host->view()); });
     map.on(ID_TAG_JUMP_BACK, [] {
         if (CZnApp *app = znApp())
