@@ -233,31 +233,34 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScri
     return 0;
 }
 
-// An operand: literals and variables are read in place (after the same
-// request check as any node); everything else is evaluated.
+// An operand: while nothing is requested (the same one load as any node's
+// check), literals and variables are read in place and "+", "-" and calls
+// skip the general walk; everything else is evaluated.
 __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue &v, uint16_t n)
 {
     const SScriptNode &c = m_slots[n];
     CScriptRunner *R = m_runner;
-    if ((c.kind == 1 || (c.kind == 7 && !c.line)) && R->request.load(relaxed) == SR_RUN) {
-        if (c.kind == 1) {
-            v.setInt(c.imm);
-            return 0;
-        }
-        if (const CScriptValue *e = variable(c))
-            v = *e;
-        else
-            v.setInt(0);
-        return 0;
-    }
-    if ((c.kind == 113 || c.kind == 115) && !c.line && R->request.load(relaxed) == SR_RUN)
-        return additive(v, c);
-    // A call while nothing is requested: its node's checks come down to
-    // setting the current line.
-    if (c.kind == 205 && R->request.load(relaxed) == SR_RUN && R->runToLine.load(relaxed) == 0) {
-        if (c.line)
+    if (R->request.load(relaxed) == SR_RUN) {
+        if (!c.line) {
+            if (c.kind == 1) {
+                v.setInt(c.imm);
+                return 0;
+            }
+            if (c.kind == 7) {
+                if (const CScriptValue *e = variable(c))
+                    v = *e;
+                else
+                    v.setInt(0);
+                return 0;
+            }
+            if (c.kind == 113 || c.kind == 115)
+                return additive(v, c);
+        } else if (c.kind == 205 && R->runToLine.load(relaxed) == 0) {
+            // A call while nothing is requested: its node's checks come
+            // down to setting the current line.
             R->currentLine.store(c.line, relaxed);
-        return evaluateCall(v, c);
+            return evaluateCall(v, c);
+        }
     }
     return evaluate(v, n);
 }
