@@ -129,6 +129,29 @@ void CZnDoc::connectEngine()
     keepColorStatesCurrent(*m_engine);
     // The connection dies with the engine's signal.
     m_engine->changeSignal.connect([this](const STextChange &c) { onTextChange(c); });
+    m_engine->textChangedSignal.connect(
+        [this](const STextPos &start, int removed, int inserted) { onTextChanged(start, removed, inserted); });
+}
+
+void CZnDoc::noteCursorWords(const STextPos &pos)
+{
+    if (recordWordEdits)
+        getWordsAround(*m_engine, pos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
+}
+
+void CZnDoc::onTextChanged(const STextPos &start, int removed, int inserted)
+{
+    if (!recordWordEdits)
+        return;
+    SWordContext before, after;
+    STextPos end;
+    getWordsAround(*m_engine, STextPos(start.line, start.offset + inserted), before, after, end);
+    if (const auto edit =
+            makeWordEdit(m_wordBefore, m_wordAfter, m_wordAfterEnd, start, removed, inserted, before, after))
+        wordEditHistory().record(*edit);
+    m_wordBefore = before;
+    m_wordAfter = after;
+    m_wordAfterEnd = end;
 }
 
 // The modified flag follows the engine's save point: an edit sets it, an

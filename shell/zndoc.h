@@ -6,6 +6,7 @@
 // through IDocUi, so that the whole class runs without windows in tests.
 
 #include "shell/commandtarget.h"
+#include "shell/wordedit.h"
 #include "view/viewdocument.h"
 
 #include <QObject>
@@ -242,6 +243,17 @@ public:
     void rebuildCsvBlocks(bool displayWidth);
     int getCsvBlockCount() const;
 
+    // ---- word-edit recording ----
+    // The words around the cursor (a logical position), noted by the text
+    // view after every cursor move.
+    void noteCursorWords(const STextPos &pos);
+    // A change within one line (start, units removed, units inserted): a
+    // word edit goes to the program's word-edit history.
+    void onTextChanged(const STextPos &start, int removed, int inserted);
+    // Off for a document whose text was decrypted: its words are never
+    // recorded (the history is kept in the profile).
+    bool recordWordEdits = true;
+
     // ---- fields ----
     QString backupComment;
     QPointer<QObject> dragSourceView;
@@ -301,4 +313,6 @@ private:
     std::vector<IDocTextView *> textViews() const;
 
     std::vector<QPointer<QObject>> m_views;
+    SWordContext m_wordBefore, m_wordAfter;
+    STextPos m_wordAfterEnd{0, 0};
 };

@@ -15,6 +15,7 @@
 #include "shell/ui/scriptrun.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/zstatusbar.h"
+#include "shell/wordedit.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
 
@@ -217,8 +218,17 @@ TEST_F(ViewToolsApp, EncryptThenWrongPasswordLeavesTheDocument)
     run(ID_EDIT_UNDO);
     ASSERT_EQ(docText(doc), encrypted);
     type(QStringLiteral("correct horse"), QString());
+    EXPECT_TRUE(doc->recordWordEdits);
     run(ID_DECRYPT);
     EXPECT_EQ(docText(doc), QStringLiteral("秘密 text\nline 2\n"));
+    // Edits of the decrypted text leave the word-edit history alone.
+    EXPECT_FALSE(doc->recordWordEdits);
+    wordEditHistory().clear();
+    view->viewCore().setCursorPos(SLayoutPos(1, 3));
+    Q_EMIT view->cursorMoved();
+    STextPos at(1, 3);
+    ASSERT_TRUE(doc->engine()->insertText(at, QStringLiteral("x")));
+    EXPECT_TRUE(wordEditHistory().entries().empty());
 }
 
 TEST_F(ViewToolsApp, DocumentPropertiesShowAndApply)

@@ -212,6 +212,9 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         });
     }
     connect(m_view, &CZnView::cursorMoved, this, [this] {
+        // The document notes the words around the caret for word-edit recording.
+        if (m_doc && m_view->lineMgr())
+            m_doc->noteCursorWords(m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()));
         CMainFrame *f = getMainFrame();
         if (f && m_view->hasFocus()) {
             int line = 0, column = 0;

@@ -15,6 +15,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
 #include "view/viewlinemgr.h"
 #include "view/viewcore.h"
 
@@ -151,6 +152,10 @@ void onDecrypt(CViewViHost *host)
         host->messageBox(kCryptWrongPassword);
         return;
     }
+    // The words of a decrypted text never reach the word-edit history.
+    if (CZnView *v = host->view())
+        if (auto *doc = dynamic_cast<CZnDoc *>(v->document()))
+            doc->recordWordEdits = false;
     replaceWholeDocument(host, plain);
     wipeSecret(plain);
 }

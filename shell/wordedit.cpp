@@ -1,0 +1,167 @@
+#include "shell/wordedit.h"
+
+#include "engine/charclass.h"
+#include "engine/doc_iterator.h"
+#include "engine/editengine.h"
+
+void CWordEditHistory::record(const SWordEdit &edit)
+{
+    if (!m_entries.empty() && m_entries.back().start == edit.start && m_entries.back().after == edit.before) {
+        m_entries.back().after = edit.after;
+    } else {
+        if (m_entries.size() > 1)
+            for (auto it = m_entries.begin(); it + 1 != m_entries.end();) {
+                if (it->before == edit.before && it->after == edit.after)
+                    it = m_entries.erase(it);
+                else
+                    ++it;
+            }
+        m_entries.push_back(edit);
+        while (int(m_entries.size()) > kMaxEntries)
+            m_entries.pop_front();
+    }
+    latestBefore = m_entries.back().before;
+    latestAfter = m_entries.back().after;
+}
+
+bool CWordEditHistory::hasBefore(const QString &text) const
+{
+    for (const SWordEdit &e : m_entries)
+        if (e.before == text)
+            return true;
+    return false;
+}
+
+void CWordEditHistory::clear()
+{
+    m_entries.clear();
+    latestBefore.clear();
+    latestAfter.clear();
+    popupActive = false;
+}
+
+CWordEditHistory &wordEditHistory()
+{
+    static CWordEditHistory history;
+    return history;
+}
+
+namespace {
+
+constexpr int kMaxWordLength = 64;
+
+// The text from a to b on a's line, trailing white space removed; empty
+// when longer than a word is kept.
+QString wordText(const CEditEngine &engine, const STextPos &a, const STextPos &b)
+{
+    int len = 0;
+    const QChar *t = engine.getLineText(a.line, len);
+    if (!t || b.line != a.line || b.offset <= a.offset || b.offset > len)
+        return QString();
+    QString text(t + a.offset, b.offset - a.offset);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text.size() > kMaxWordLength ? QString() : text;
+}
+
+// One word back without leaving the line (the line start stays put).
+void wordBackInLine(doc_iterator &it)
+{
+    const int line = it.line;
+    if (it.offset > 0)
+        it.moveWordBackward(1, false);
+    if (it.line != line)
+        it.setPosition(STextPos(line, 0));
+}
+
+int wordEnd(const SWordContext &w)
+{
+    return w.start.offset + int(w.text.size());
+}
+
+}  // namespace
+
+void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
+                    STextPos &afterEnd)
+{
+    before = SWordContext();
+    doc_iterator it(&engine, at);
+    // At the end of the line the word after is the line's last word.
+    if (it.getChar() > kCharClassLineEnd)
+        it.moveWordForward(1, false, true, false);
+    afterEnd = it.position();
+    wordBackInLine(it);
+    after.start = it.position();
+    doc_iterator next(it);
+    next.moveWordForward(1, false, false, false);
+    after.text = wordText(engine, after.start, next.position());
+    if (after.start.offset == 0 || after.start != at)
+        return;
+    wordBackInLine(it);
+    doc_iterator end(it);
+    end.moveWordForward(1, false, false, false);
+    if (end.position() == at) {
+        before.start = it.position();
+        before.text = wordText(engine, before.start, at);
+    }
+}
+
+std::optional<SWordEdit> makeWordEdit(const SWordContext &a0, const SWordContext &b0, const STextPos &e0,
+                                      const STextPos &s, int removed, int inserted, const SWordContext &a1,
+                                      const SWordContext &b1)
+{
+    // A word that stays what it was is no edit (blanks typed after it).
+    const auto edit = [](const STextPos &start, const QString &before, const QString &after) {
+        return before == after ? std::nullopt : std::optional<SWordEdit>(SWordEdit{start, before, after});
+    };
+    const STextPos l(s.line, s.offset + removed);
+    if (removed == 0) {
+        if (inserted < 1)
+            return std::nullopt;
+        if (s == b0.start) {
+            if (b1.start == b0.start)
+                return edit(b0.start, b0.text, b1.text);
+            if (a0.start == a1.start && a0.text != a1.text)
+                return edit(a0.start, a0.text, a1.text);
+            if (a1.start == s)
+                return edit(s, QString(), a1.text);
+            return std::nullopt;
+        }
+        if (b0.start < s && s <= STextPos(b0.start.line, wordEnd(b0))) {
+            if (b1.start == b0.start)
+                return edit(b0.start, b0.text, b1.text);
+            if (a1.start == s)
+                return edit(s, QString(), a1.text);
+            if (b1.start == s)
+                return edit(s, QString(), b1.text);
+            return std::nullopt;
+        }
+        if (s < b0.start && a0.start == a1.start && a0.text != a1.text)
+            return edit(a0.start, a0.text, a1.text);
+        return std::nullopt;
+    }
+    if (inserted == 0) {
+        if (b0.start == s && l.offset >= wordEnd(b0) && l <= e0)
+            return edit(b0.start, b0.text, QString());
+        if (b0.start <= s && l.line == b0.start.line && l.offset <= wordEnd(b0)) {
+            if (b1.start == b0.start)
+                return edit(b0.start, b0.text, b1.text);
+            if (a1.start == b0.start)
+                return edit(b0.start, b0.text, a1.text);
+        }
+        if (a0.start == s && l.offset == wordEnd(a0))
+            return edit(a0.start, a0.text, QString());
+        if (a0.start <= s && l.line == a0.start.line && l.offset <= wordEnd(a0) && a1.start == a0.start)
+            return edit(a0.start, a0.text, a1.text);
+        return std::nullopt;
+    }
+    if (s == b0.start && b1.start == b0.start)
+        return edit(b0.start, b0.text, b1.text);
+    if (s == a0.start && a1.start == a0.start)
+        return edit(a0.start, a0.text, a1.text);
+    if (s >= b0.start && l <= e0)
+        return edit(b0.start, b0.text, b1.start == b0.start ? b1.text : a1.text);
+    if (s >= a0.start && l <= b0.start)
+        return edit(a0.start, a0.text, a1.text);
+    return std::nullopt;
+}
