@@ -106,6 +106,7 @@ private:
     uint8_t wrappedValue(CScriptValue &v, uint16_t n);
     uint8_t condition(uint16_t n, bool &truth);
     uint8_t decideIf(const SScriptNode &node, uint16_t &chosen);
+    uint8_t returnValue(CScriptValue &r, const SScriptNode &node);
     uint8_t additive(CScriptValue &r, const SScriptNode &node);
     bool argumentLine(const SScriptNode &node);
     bool arguments(CScriptObject *locals, int &counter, uint16_t n, std::vector<CScriptValue *> *targets);

@@ -399,6 +399,20 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n,
     return 0;
 }
 
+// A return statement, after the checks of its node: its value (0 without
+// one) and status 209.
+__attribute__((always_inline)) inline uint8_t CScriptCode::returnValue(CScriptValue &r, const SScriptNode &nd)
+{
+    if (nd.c1) {
+        const uint8_t st = wrappedValue(r, nd.c1);
+        if (st >= SS_POSITION)
+            return st;
+    } else {
+        r.setInt(0);
+    }
+    return SS_RETURN;
+}
+
 // An if statement, after the checks of its node: its condition and the
 // statement it chooses (0: none).
 __attribute__((always_inline)) inline uint8_t CScriptCode::decideIf(const SScriptNode &nd, uint16_t &chosen)
@@ -446,7 +460,13 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
                         return st;
                     if (const uint8_t st = decideIf(item, chosen))
                         return st;
-                    if (chosen) {
+                    if (chosen && chosen != kErrorNode) {
+                        const SScriptNode &statement = m_slots[chosen];
+                        if (statement.kind == 209) {
+                            if (const uint8_t st = enterNode(statement))
+                                return st;
+                            return returnValue(r, statement);
+                        }
                         if (const uint8_t st = evaluate(r, chosen))
                             return st;
                     }
@@ -494,14 +514,7 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
             continue;  // the chosen statement's status is the if's
         }
         case 209:
-            if (nd.c1) {
-                const uint8_t st = wrappedValue(r, nd.c1);
-                if (st >= SS_POSITION)
-                    return st;
-            } else {
-                r.setInt(0);
-            }
-            return SS_RETURN;
+            return returnValue(r, nd);
         default:
             return evaluateKind(r, nd, n);
         }
