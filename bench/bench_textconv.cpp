@@ -35,8 +35,11 @@ const QStringList &document()
             u"ひらがなとカタカナが混ざった文章です。ヴァイオリン、ピアノ、ドラム。",
             u"価格は￥１，２８０です！　サイズ：ＸＬ／Ｍ／Ｓ　ポイント＋１０％",
         };
-        for (int i = 0; i < kLines; ++i)
-            l << QString::fromUtf16(kinds[i % 4]).arg(i);
+        for (int i = 0; i < kLines; ++i) {
+            // Only the first kind of line carries its number.
+            const QString line = QString::fromUtf16(kinds[i % 4]);
+            l << (i % 4 == 0 ? line.arg(i) : line);
+        }
         return l;
     }();
     return lines;

@@ -18,6 +18,7 @@
 #include "shell/wordedit.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -305,4 +306,23 @@ TEST_F(ViewToolsApp, LineRevisionsWithoutABackupLog)
     run(ID_SHOW_LINE_HISTORY);
     EXPECT_EQ(status(), QStringLiteral("差分バックアップファイルが存在しません。"));
     EXPECT_TRUE(g_output.isEmpty());
+}
+
+TEST_F(ViewToolsApp, IdleShowsTheFoldedLinesOfTheCaretLine)
+{
+    open("head\na\nb\nc\ntail\n");
+    CViewLineMgr *m = view->lineMgr();
+    ASSERT_TRUE(m->foldLines(1, 4));
+    view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    app()->mainFrame()->setStatusText(QString());
+    app()->onIdle(50);
+    EXPECT_EQ(status(), QStringLiteral("（3 行が折り畳まれています）"));
+    // A message already in the pane stays; a caret line without a fold shows nothing.
+    app()->mainFrame()->setStatusText(QStringLiteral("msg"));
+    app()->onIdle(50);
+    EXPECT_EQ(status(), QStringLiteral("msg"));
+    view->viewCore().setCursorPos(SLayoutPos(2, 0));
+    app()->mainFrame()->setStatusText(QString());
+    app()->onIdle(50);
+    EXPECT_EQ(status(), QString());
 }

@@ -33,6 +33,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "edit/viengine.h"
+#include "edit/viewinfo.h"
 #include "shell/ui/zstatusbar.h"
 #include "view/viewcursor.h"
 
@@ -638,8 +639,13 @@ bool CZnApp::onIdle(int count)
 {
     if (count == 0 && m_frame && m_frame->toolBar() && m_frame->toolBar()->isVisible())
         m_frame->updateCommandActions(m_frame->toolBar()->actions());
-    // At count 50 the tab bar drops a stale hover highlight and a text view
-    // shows its folded-lines status; both belong to their parts.
+    // At count 50 a text view shows its folded-lines status when the
+    // status bar's message pane is empty (the tab bar's stale hover
+    // highlight belongs to the tab bar).
+    if (count == 50 && m_frame && m_frame->zStatusBar() && m_frame->zStatusBar()->paneText(ZnPane::Message).isEmpty())
+        if (auto *frame = qobject_cast<CChildFrame *>(m_frame->getActiveView()))
+            if (CViewPane *pane = frame->activeView(); pane && pane->viHost() && pane->textView())
+                showFoldedLinesStatus(pane->viHost(), &pane->textView()->viewCore());
     return count < 100;
 }
 
