@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -250,6 +251,17 @@ TEST_F(CompareTest, SpacersNextDifferenceAndTheEnd)
     EXPECT_FALSE(enabled(r, ID_COMPARE_NEXT_DIFF));
     EXPECT_FALSE(fr->hasDiffMark());
     EXPECT_FALSE(fs->hasDiffMark());
+
+    // A maximised frame is placed beside its partner and maximised again at
+    // the end.
+    gs()->enums[GE::diffViewPosition] = 2;
+    auto *sub = qobject_cast<QMdiSubWindow *>(fs->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->showMaximized();
+    ASSERT_TRUE(compareWithDocument(s, r->document(), false));
+    EXPECT_FALSE(sub->isMaximized());
+    s->onCommand(ID_COMPARE_CLEAR);
+    EXPECT_TRUE(sub->isMaximized());
 }
 
 TEST_F(CompareTest, AnEditComparesAgainOrEndsTheComparison)

@@ -156,6 +156,8 @@ public:
     // (the MDI tab bar shows it).
     bool hasDiffMark() const { return m_diffMark; }
     void setDiffMark(bool on);
+    // Whether the frame was maximised when its comparison began.
+    bool maximizedBeforeCompare = false;
 
     // The view of pane (0,0), or the view linked to it in a two-pane
     // comparison (this document's own view).

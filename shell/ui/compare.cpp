@@ -165,8 +165,13 @@ void endCompare(CViewPane *pane)
         link(other, nullptr);
     if (CDocManager *dm = CDocManager::instance())
         for (CZnDoc *d : {a, b})
-            for (CChildFrame *f : dm->framesOf(d))
+            for (CChildFrame *f : dm->framesOf(d)) {
                 f->setDiffMark(false);
+                if (f->maximizedBeforeCompare)
+                    if (auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+                        sub->showMaximized();
+                f->maximizedBeforeCompare = false;
+            }
     if (a->compareDoc == b)
         a->compareDoc = nullptr;
     if (b->compareDoc == a)
@@ -224,6 +229,10 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
                 f->deleteColumn(f->columnCount() - 1);
         }
     }
+    // A maximised frame is maximised again when the comparison ends (the
+    // two-pane layout keeps it as it is).
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(mine->parentWidget()))
+        mine->maximizedBeforeCompare = gEnum(GE::diffViewPosition) != TwoPane && sub->isMaximized();
     pane = mine->viewAt(0, 0);
     pane->document()->compareWith(d, output, message);
     CViewPane *other = theirs->viewAt(0, 0);
