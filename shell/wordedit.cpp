@@ -85,6 +85,14 @@ void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext 
                     STextPos &afterEnd)
 {
     before = SWordContext();
+    after = SWordContext();
+    afterEnd = STextPos(0, 0);
+    // A position outside the text (a view not yet caught up with an edit)
+    // has no words around it.
+    int len = 0;
+    const QChar *t = at.line >= 1 ? engine.getLineText(at.line, len) : nullptr;
+    if (!t || at.offset < 0 || at.offset > len)
+        return;
     doc_iterator it(&engine, at);
     // At the end of the line the word after is the line's last word.
     if (it.getChar() > kCharClassLineEnd)

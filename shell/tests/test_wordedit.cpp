@@ -82,6 +82,20 @@ TEST(WordEdit, WordsAroundTheCursor)
     }
 }
 
+TEST(WordEdit, PositionsOutsideTheTextGiveNoWords)
+{
+    CEditEngine e;
+    STextPos end = e.endPosition();
+    e.insertRaw(end, QStringLiteral("ab\n"), true);
+    for (const STextPos &p : {STextPos(9, 0), STextPos(1, 40), STextPos(0, 0)}) {
+        SWordContext before, after;
+        STextPos afterEnd;
+        getWordsAround(e, p, before, after, afterEnd);
+        EXPECT_TRUE(before.text.isEmpty());
+        EXPECT_TRUE(after.text.isEmpty()) << p.line << ":" << p.offset;
+    }
+}
+
 TEST(WordEdit, TypedDeletedAndReplacedWords)
 {
     {
