@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 inline QTemporaryDir *&testAppDir()
 {
@@ -46,4 +50,21 @@ inline QString writeTestAppFile(const QString &name, const QByteArray &bytes)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return p;
+}
+
+// Opens a modal dialog of class Dlg with `open` and, once it shows, runs
+// `body` on it; a dialog still open afterwards is rejected.
+template <class Dlg> void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        seen = true;
+        body(*d);
+        if (d->isVisible())
+            d->reject();
+    });
+    open();
+    EXPECT_TRUE(seen);
 }

@@ -56,21 +56,6 @@ public:
     QStringList messages, questions;
 };
 
-template <class Dlg> void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
-        seen = true;
-        body(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-    open();
-    EXPECT_TRUE(seen);
-}
-
 // Lines written "a,b,c" become "a\nb\nc\n".
 QByteArray linesOf(const char *commaSeparated)
 {

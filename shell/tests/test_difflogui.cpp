@@ -52,21 +52,6 @@ public:
     std::deque<EDocAnswer> answers;
 };
 
-template <class Dlg> void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
-        seen = true;
-        body(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-    open();
-    EXPECT_TRUE(seen);
-}
-
 const QDateTime kTime(QDate(2024, 5, 6), QTime(7, 8, 9));
 
 class DiffLogUi : public ::testing::Test {

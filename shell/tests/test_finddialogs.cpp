@@ -66,21 +66,6 @@ CZnView *newView(const QString &text)
 }
 
 // Runs the body against the dialog that the action opens (modally).
-template <class Dlg> void withDialog(const std::function<void()> &open, const std::function<void(Dlg &)> &body)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Dlg *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
-        seen = true;
-        body(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-    open();
-    EXPECT_TRUE(seen);
-}
-
 class FindDialogs : public ::testing::Test {
 protected:
     void SetUp() override
