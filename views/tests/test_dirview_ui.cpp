@@ -182,6 +182,10 @@ TEST(DirViewUi, KeysCopyCompareAndRename)
     f.type(1, QStringLiteral("="));
     f.type(0, QStringLiteral("c"));
     EXPECT_EQ(f.messages.last(), QStringLiteral("同一ディレクトリ間でコピーすることはできません。"));
+    // "P" wants selected rows first.
+    f.view(0)->pane().selectOnly(-1);
+    f.type(0, QStringLiteral("P"));
+    EXPECT_EQ(f.messages.last(), QStringLiteral("プロジェクトに追加するファイルを選択してからp を実行してください。"));
 }
 
 TEST(DirViewUi, TrashThenPermanentDelete)

@@ -579,7 +579,10 @@ void CDirView::command(EDirCmd cmd, int arg)
         pasteFiles();
         break;
     case EDirCmd::AddToProject:
-        messageBox(QStringLiteral("プロジェクトはまだありません。"));
+        if (m_pane.selectedCount() == 0)
+            messageBox(QStringLiteral("プロジェクトに追加するファイルを選択してからp を実行してください。"));
+        else
+            messageBox(QStringLiteral("プロジェクトはまだありません。"));
         break;
     case EDirCmd::CopyFiles:
         copyFilesToClipboard();
