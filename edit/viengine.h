@@ -141,11 +141,9 @@ public:
     // The application's active view (null: none).
     void setActiveView(IViHost *view) { activeView = view; }
     IViHost *targetView() const;
-    void setSettings(CGlobalSettings *s) { settings = s; }
 
     // ---- modes and reset ----
     void setMode(EViMode m);
-    void forceCommandMode() { mode = ModeCommand; }
     void resetCommandState(bool fromCommandLine, bool clearFlags);
     void reset();
 
@@ -155,7 +153,6 @@ public:
     bool testFlag(quint32 f) const { return (flags & f) != 0; }
     void setFlag(quint32 f) { flags |= f; }
     bool awaitsCharArgument() const;
-    void endInsertRecord() { dotRecording = false; }
     void setCommandLineCursor(int index) { commandLineCursor = index; }
     int registerIndex();
     QString &currentRegister();

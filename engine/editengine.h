@@ -70,7 +70,6 @@ struct SCsvBlock {
     int last = 0;
     std::vector<int> widths;
     bool isHeader() const { return (flags & HeaderFlag) != 0; }
-    bool isStale() const { return (flags & StaleFlag) != 0; }
     bool contains(int line) const { return line >= first && line <= last; }
 };
 

@@ -54,7 +54,6 @@ struct SLineRecord {
 
     // Length of the text in UTF-16 units.
     int textLength() const { return length != 0 ? length : (shared ? int(shared->size()) : 0); }
-    bool isShared() const { return length == 0 && text != nullptr; }
     // The text as a string: borrowed characters are copied, a shared text is shared.
     QString toString() const;
     // Take a shared string (an empty one leaves the record without text).

@@ -662,12 +662,6 @@ bool CMapStringToInt::RemoveKey(const QString &key)
     return true;
 }
 
-void CMapStringToInt::RemoveAll()
-{
-    m_entries.clear();
-    m_index.clear();
-}
-
 void CMapStringToInt::GetNextAssoc(Position &pos, QString &key, int &value) const
 {
     if (pos <= 0 || pos > qsizetype(m_entries.size())) {

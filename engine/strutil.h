@@ -216,9 +216,7 @@ public:
     void SetAt(const QString &key, int value);
     int &operator[](const QString &key);
     bool RemoveKey(const QString &key);
-    void RemoveAll();
     int GetCount() const { return int(m_entries.size()); }
-    bool IsEmpty() const { return m_entries.empty(); }
     Position GetStartPosition() const { return m_entries.empty() ? 0 : 1; }
     void GetNextAssoc(Position &pos, QString &key, int &value) const;
     // Sets this[key] = value for each entry of other; other entries stay.

@@ -42,8 +42,6 @@ public:
     virtual void undoRange(STextPos &from, STextPos &to) const = 0;
     virtual void redoRange(STextPos &from, STextPos &to) const = 0;
 
-    EUndoKind undoKind() const { return EUndoKind(kind); }
-
     quint8 kind;
     quint8 donePreSave = 0;
     quint8 groupEdge = 0;

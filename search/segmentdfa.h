@@ -28,7 +28,6 @@ public:
     int next(int state, ZUnit u) const { return m_next[size_t(state) * size_t(m_classes) + m_class[u]]; }
     // Whether an alternative ends in the state.
     bool accepts(int state) const { return m_accept[size_t(state)] != 0; }
-    int stateCount() const { return int(m_accept.size()); }
 
 private:
     std::vector<uint8_t> m_class;  // per unit

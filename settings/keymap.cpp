@@ -229,14 +229,6 @@ QString standardKeyMapName(int index)
     return QString::fromUtf16(kMapNames[index]);
 }
 
-int keyMapIndexOfName(const QString &name)
-{
-    for (int i = 0; i < KeyMapCount; ++i)
-        if (name == QStringView(kMapNames[i]))
-            return i;
-    return -1;
-}
-
 int keyMapIndexForViMode(EViMode viMode, bool ruledLineMode)
 {
     switch (viMode) {
@@ -519,14 +511,6 @@ void CKeyMapSet::nameStandardMaps()
 {
     for (int i = 0; i < KeyMapCount; ++i)
         m_maps[size_t(i)].name = standardKeyMapName(i);
-}
-
-SKeyMap *CKeyMapSet::findMap(const QString &name)
-{
-    for (SKeyMap &m : m_maps)
-        if (m.name == name)
-            return &m;
-    return nullptr;
 }
 
 void CKeyMapSet::loadKeyMaps(QSettings &key)

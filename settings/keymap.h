@@ -50,7 +50,6 @@ enum KeyMapIndex : int {
 // "Insert", "InsertKeisen", "Vicmd", "VicmdKeisen", "Ex".
 QString standardKeyMapName(int index);
 // Index of a standard map name; -1 for any other text.
-int keyMapIndexOfName(const QString &name);
 // The map a vi mode uses: insert and overwrite "Insert" or, with the
 // ruled-line mode, "InsertKeisen"; the command line "Ex"; vi command mode
 // "Vicmd" or "VicmdKeisen".
@@ -135,8 +134,6 @@ public:
     const SKeyMap &map(int index) const { return m_maps[size_t(index)]; }
     SKeyMap &operator[](int index) { return map(index); }
     const SKeyMap &operator[](int index) const { return map(index); }
-    const SKeyMap &mapForMode(int mapIndex) const { return map(mapIndex); }
-    SKeyMap *findMap(const QString &name);
 
     // Loads each map from the settings key; one that cannot be read becomes
     // its default (without the UNIX vi overlays). Unnamed maps are named first.

@@ -74,7 +74,6 @@ struct SIfdefState {
 
     SIfdefState() = default;
     explicit SIfdefState(uint32_t w) : word(w) {}
-    bool inConditional() const { return (word & 0x01) != 0; }
     bool isInactive() const { return (word & 0x02) != 0; }
     int depth() const;
     friend bool operator==(const SIfdefState &a, const SIfdefState &b)

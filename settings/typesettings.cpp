@@ -76,15 +76,6 @@ const SHeadingDef kHeadingTable[] = {
 
 }  // namespace
 
-bool isBuiltinTypeName(const QString &name)
-{
-    for (int i = 0; builtinTypeNames[i]; ++i) {
-        if (qstrcmp(builtinTypeNames[i], "Default") != 0 && sameType(name, builtinTypeNames[i]))
-            return true;
-    }
-    return false;
-}
-
 bool isSafeTypeName(const QString &name, QString *msg)
 {
     bool ok =

@@ -86,7 +86,6 @@ extern const SNamedEnum typeEnumTable[TE::COUNT];
 
 // Built-in type names.
 extern const char *const builtinTypeNames[];  // null-terminated list
-bool isBuiltinTypeName(const QString &name);  // ignoring case; excludes "Default"
 // Name of the pseudo type of the settings dialog, never saved.
 extern const QString currentDocTypeName;  // "現文書"
 

@@ -234,25 +234,6 @@ void CTypeSettingsMgr::forgetTypeObject(CTypeSettings *settings)
     }
 }
 
-void CTypeSettingsMgr::adoptTypeObject(const QString &name, CTypeSettings *settings)
-{
-    QString msg;
-    if (!settings || !isSafeTypeName(name, &msg)) {
-        if (settings)
-            report(msg);
-        delete settings;
-        return;
-    }
-    const QString upper = name.toUpper();
-    const auto it = types.find(upper);
-    if (it != types.end() && it->second != settings) {
-        CTypeSettings *old = it->second;
-        forgetTypeObject(old);
-        delete old;
-    }
-    types[upper] = settings;
-}
-
 CRegKey CTypeSettingsMgr::openSettingsKey() const
 {
     CRegKey key;

@@ -56,7 +56,6 @@ public:
     void forgetTypeObject(CTypeSettings *settings);
     // Enters an object made elsewhere (the type dialogs) under a name; owned
     // from then on (deleted at once when the name is refused).
-    void adoptTypeObject(const QString &name, CTypeSettings *settings);
     // The registry key "Settings" (created when needed).
     CRegKey openSettingsKey() const;
     CGlobalSettings *globalSettings() { return m_global.get(); }

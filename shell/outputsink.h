@@ -45,7 +45,6 @@ public:
     // stays buffered while no view can be made.
     void append(const QString &text, bool flush, bool toGrep, IOutputDestination &dest);
     const QString &pending() const { return m_pending; }
-    void clearPending() { m_pending.clear(); }
 
     // Inserts CR before every LF that is not already preceded by one (an LF
     // at the start gets one too); CR LF pairs and lone CRs stay.

@@ -32,7 +32,6 @@ struct SLayoutLine {
         : logicalLine(line), offset(off), length(len), flags(f), indent(qint16(ind))
     {
     }
-    bool holdsText() const { return logicalLine > 0; }
     friend bool operator==(const SLayoutLine &a, const SLayoutLine &b)
     {
         return a.logicalLine == b.logicalLine && a.offset == b.offset && a.length == b.length && a.flags == b.flags

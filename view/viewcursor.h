@@ -75,7 +75,6 @@ public:
     const QChar *charAtCursor(int &length) const;
     char16_t getChar() const;
     char16_t prevChar() const;
-    char16_t prevCharByte() const { return prevChar(); }
     bool skipMemberOperatorBack();
     bool isAtFirstNonBlank() const;
     bool isAtDocStart() const { return line <= 1 && offset <= 0; }
@@ -91,7 +90,6 @@ public:
     bool moveLeft(int count = 1, bool stopAtLineStart = false, bool boxMode = false);
     bool moveToLineHead(bool logical);
     bool moveToLineEnd(bool logical);
-    bool moveToLogicalLineEnd() { return moveToLineEnd(true); }
     bool moveToLogicalLineStart();
     bool moveToFirstNonBlank(bool logical);
     bool clampToLastChar();

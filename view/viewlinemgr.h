@@ -119,7 +119,6 @@ public:
     // ---- record queries ----
     bool getRecord(int n, SLayoutLine &out) const;
     int lineFlags(int n) const;
-    int getLineFlags(int n) const { return lineFlags(n); }
     int lineIndent(int n) const;
     int lineLength(int n) const;
     bool isNonTextLine(int n) const;

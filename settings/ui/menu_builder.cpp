@@ -83,11 +83,6 @@ void setDefaultMenuBuildHooks(SMenuBuildHooks hooks)
 {
     defaultHooks() = std::move(hooks);
 }
-const SMenuBuildHooks &defaultMenuBuildHooks()
-{
-    return defaultHooks();
-}
-
 bool CUserMenu::appendPopupItems(int index, QMenu *menu, bool noKeys) const
 {
     return ::appendPopupItems(*this, index, menu, noKeys, defaultHooks());

@@ -28,7 +28,6 @@ struct SMenuBuildHooks {
 // Hooks used by CUserMenu::appendPopupItems; the application installs them
 // once (key texts of the current key mode, its command dispatcher).
 void setDefaultMenuBuildHooks(SMenuBuildHooks hooks);
-const SMenuBuildHooks &defaultMenuBuildHooks();
 
 // Key texts from one key map (its first binding of each command).
 std::function<QString(quint16)> keyTextsFromMap(const SKeyMap &map);

@@ -1111,11 +1111,6 @@ void CMainFrame::restartAutoSaveTimer()
         m_autoSaveTimer->stop();
 }
 
-void CMainFrame::stopAutoSaveTimer()
-{
-    m_autoSaveTimer->stop();
-}
-
 void CMainFrame::onCaretTick()
 {
     if (auto *text = qobject_cast<CZnView *>(QApplication::focusWidget()); text && text->window() == this) {

@@ -147,7 +147,6 @@ public:
     // ---- timers ----
     void startOutputDrain();
     void restartAutoSaveTimer();
-    void stopAutoSaveTimer();
     int blinkCounter() const { return m_blinkCounter; }
     void setBlinkCounter(int n) { m_blinkCounter = n; }
     int autoSaveCountdown() const { return m_autoSaveCountdown; }

@@ -1549,13 +1549,3 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         });
     }
 }
-
-bool openStartupDocuments(CZnApp *app)
-{
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr)
-        return false;
-    SCommandLineEnv env = app->commandLineEnv();
-    env.currentDir = QDir::currentPath();
-    return mgr->openCommandLineFiles(app->commandLine(), env);
-}

@@ -292,4 +292,3 @@ private:
 // commands (new, open, close, save all) and the command-line files.
 void installDocumentLayer(CZnApp *app, CMainFrame *frame);
 // Opens the files of the application's command line (start-up).
-bool openStartupDocuments(CZnApp *app);

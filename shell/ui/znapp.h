@@ -284,7 +284,6 @@ public:
     // another process and sends the text through the sink line by line.
     bool loadOutputText(int kind, const QString &text);
     // The text still waiting in the sink for its line end.
-    QString pendingOutputText() const;
     QPointer<QWidget> outputView, grepView, lastOutputView;
     int outputCounter = 0;
     int grepCounter = 0;

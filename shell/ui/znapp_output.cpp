@@ -106,11 +106,6 @@ void CZnApp::appendOutput(const QString &text, bool flush, bool grep)
     m_sink->append(text, flush, grep, *m_outputDest);
 }
 
-QString CZnApp::pendingOutputText() const
-{
-    return m_sink ? m_sink->pending() : QString();
-}
-
 void CZnApp::openOutputView(bool create, bool forGrep)
 {
     if (globalOn(GB::outputViewOrBar)) {
