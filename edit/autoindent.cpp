@@ -474,6 +474,9 @@ bool CEditOps::findEnclosingSwitchLine(int &layoutLine, QString &text) const
             text = t;
             return true;
         }
+        // Only indented lines are passed over.
+        if (t.isEmpty() || (t[0] != QChar(u' ') && t[0] != QChar(u'\t')))
+            return false;
         --l;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
+#include "settings/displaytoken.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/docregistry.h"
@@ -1080,6 +1081,53 @@ int CZnDoc::findTagPatternLine(const QString &pattern, bool anchored) const
     return 0;
 }
 
+int CZnDoc::findTagPatternLine(const QString &pattern, const QString &scopeKind, const QString &scopeName,
+                               bool tokenAware) const
+{
+    if (!tokenAware) {
+        for (int line = 1; line <= m_engine->lineCount(); ++line)
+            if (m_engine->lineString(line).startsWith(pattern))
+                return line;
+        return -1;
+    }
+    const bool scoped = !scopeKind.isEmpty() && !scopeName.isEmpty();
+    bool inside = !scoped;
+    const int last = m_engine->lineCount();
+    if (colorStatesKept(m_engine->typeSettings))
+        computeColorStatesUpTo(*m_engine, last);
+    for (int line = 1; line <= last; ++line) {
+        if (colorStatesKept(m_engine->typeSettings)
+            && (m_engine->getLineColorState(line) & ColorStateBit::BlockComment))
+            continue;  // the line begins inside a block comment
+        QString text = m_engine->lineString(line);
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        if (text.startsWith(u'}'))
+            inside = !scoped;
+        if (inside) {
+            if (text == pattern)
+                return line;
+            continue;
+        }
+        // Looks for the scope's opening: its kind, then its name.
+        const char16_t *pos = reinterpret_cast<const char16_t *>(text.utf16());
+        const char16_t *end = pos + text.size();
+        QString token;
+        while (getNextToken(pos, end, token)) {
+            if (token != scopeKind)
+                continue;
+            const char16_t *rest = pos;
+            while (rest < end && (*rest == u' ' || *rest == u'\t'))
+                ++rest;
+            if (QStringView(rest, end - rest).startsWith(scopeName)) {
+                inside = true;
+                break;
+            }
+        }
+    }
+    return -1;
+}
+
 bool CZnDoc::jumpToTagsAddress(const QString &address)
 {
     const STagsAddress a = parseTagsAddress(address);
@@ -1089,7 +1137,10 @@ bool CZnDoc::jumpToTagsAddress(const QString &address)
     }
     int line = a.line;
     if (!a.pattern.isEmpty()) {
-        line = findTagPatternLine(a.pattern, a.anchored);
+        // A whole line inside its class or struct first, then the plain forms.
+        line = a.anchored ? std::max(0, findTagPatternLine(a.pattern, a.scopeKind, a.scopeName, true)) : 0;
+        if (!line)
+            line = findTagPatternLine(a.pattern, a.anchored);
         for (const QString &p : tagPatternFallbacks(a.pattern)) {
             if (line)
                 break;

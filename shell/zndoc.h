@@ -220,6 +220,14 @@ public:
     // The first line that holds the pattern (at its start when anchored);
     // 0 when none does.
     int findTagPatternLine(const QString &pattern, bool anchored) const;
+    // The line a tags pattern (without its '/' and '^') names, from 1; -1
+    // when none. Plain: the first line beginning with the pattern. Token
+    // aware: the first whole line equal to it, and with a scope (kind
+    // "class" or "struct" and its name) only after a line holding the kind's
+    // token followed by the name, until a line beginning with '}'; lines
+    // that begin inside a block comment are passed over.
+    int findTagPatternLine(const QString &pattern, const QString &scopeKind, const QString &scopeName,
+                           bool tokenAware) const;
     // Goes to the line of a tags address (digits or a search pattern); false
     // with a message for an address of another form. A pattern not found
     // says so and goes to line 0 (nothing moves).

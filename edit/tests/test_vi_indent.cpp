@@ -113,6 +113,9 @@ TEST(ViIndent, TypedBracesColonsAndSharps)
             {"\tswitch (a) {\n\tcase 1:\n\t\tif (b) {\n\t\t}\n\t\t\tdefault|",
              "a:<Esc>",
              "\tswitch (a) {\n\tcase 1:\n\t\tif (b) {\n\t\t}\n\tdefault|:"},
+            // An empty line, or one starting in column 0, ends the search.
+            {"\tswitch (a) {\n\n\t\t\tcase 1|", "a:<Esc>", "\tswitch (a) {\n\n\t\t\tcase 1|:"},
+            {"\tswitch (a) {\nint x;\n\t\t\tcase 1|", "a:<Esc>", "\tswitch (a) {\nint x;\n\t\t\tcase 1|:"},
             // A goto label loses its indent; the second colon of a
             // qualified name brings the code indent back.
             {"f() {\n\tfoo|", "a:<Esc>", "f() {\nfoo|:"},

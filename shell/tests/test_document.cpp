@@ -517,3 +517,36 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST_F(DocumentTest, TagPatternLinesInsideTheirScope)
+{
+    writeBytes(path("s.cpp"),
+               "int get() const;\n"
+               "class Foo {\n"
+               "/*\n"
+               "int get() const;\n"
+               "*/\n"
+               "int get() const;\n"
+               "};\n"
+               "int after;\n"
+               "struct Bar { int x; };\n");
+    auto doc = open("s.cpp");
+    struct Case {
+        const char *pattern, *kind, *name;
+        bool tokenAware;
+        int line;
+    } cases[] = {
+        {"int get() const;", "class", "Foo", true, 6},  // not before the class, not in the comment
+        {"int get() const;", "", "", true, 1},
+        {"int get() const", "", "", true, -1},     // a whole line only
+        {"int get() const", "", "", false, 1},     // plain: a line beginning with it
+        {"int after;", "class", "Foo", true, -1},  // '}' ended the scope
+        {"int get() const;", "struct", "Bar", true, -1},
+        {"no such line", "", "", false, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(doc->findTagPatternLine(
+                      QString::fromUtf8(c.pattern), QString::fromUtf8(c.kind), QString::fromUtf8(c.name), c.tokenAware),
+                  c.line)
+            << c.pattern << " " << c.kind << " " << c.name;
+}
