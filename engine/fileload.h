@@ -111,6 +111,10 @@ public:
         (void)n;
         return false;
     }
+    // Whether commit waits until the new file (and the rename) reached the
+    // disk; on by default. Off, the file is written and closed as any copy
+    // tool does and the system writes it back in its own time.
+    virtual void setSyncOnCommit(bool sync) { (void)sync; }
 };
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
 // Replaces the writer factory (tests inject write errors); null restores it.

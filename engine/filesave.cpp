@@ -198,6 +198,8 @@ public:
 
     QString errorString() const override { return m_error; }
 
+    void setSyncOnCommit(bool sync) override { m_sync = sync; }
+
     bool copyFrom(int fd, qint64 off, qint64 n) override
     {
         if (m_fd < 0)
@@ -227,7 +229,7 @@ private:
 
     bool commitByRename()
     {
-        if (::fsync(m_fd) != 0)
+        if (m_sync && ::fsync(m_fd) != 0)
             return fail(errno);
         if (::close(m_fd) != 0) {
             m_fd = -1;
@@ -238,7 +240,8 @@ private:
             return fail(errno);
         m_temp.clear();
         // The rename itself must survive a power cut.
-        syncFolder(m_folder);
+        if (m_sync)
+            syncFolder(m_folder);
         return true;
     }
 
@@ -304,6 +307,7 @@ private:
     bool m_exists = false;
     bool m_inPlace = false;
     bool m_failed = false;  // a partial copy could not be undone
+    bool m_sync = true;
 };
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;

@@ -6,14 +6,35 @@
 # that touches parsers, threads or ownership. ZN_JOBS bounds the build and
 # test jobs (default: every core). Warnings do not fail this build: the
 # instrumentation changes what the compiler's flow analysis sees.
+#
+# --thread builds with ThreadSanitizer instead (build-tsan/): only the test
+# programs named by ZN_TSAN_TARGETS (default: the grep programs, whose worker
+# thread runs beside the user-interface thread, the application's own run
+# included) and runs them. The system's Qt is not instrumented: the
+# suppressions in scripts/tsan.supp name what TSan cannot see inside Qt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${ZN_JOBS:-$(nproc)}
+export QT_QPA_PLATFORM=offscreen
+if [ "${1:-}" = "--thread" ]; then
+    build=${ZN_SANITIZE_BUILD:-build-tsan}
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_TSAN=ON -DZN_BUILD_BENCH=OFF \
+        -DZN_WERROR=OFF
+    targets=${ZN_TSAN_TARGETS:-search_test_grep search_test_grepdlg shell_test_grepapp shell_test_grepoutput}
+    # shellcheck disable=SC2086
+    cmake --build "$build" -j "$jobs" --target $targets
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+    for t in $targets; do
+        exe=$(find "$build" -type f -name "$t" -perm -u+x | head -n 1)
+        echo "== $t"
+        "$exe"
+    done
+    exit
+fi
 build=${ZN_SANITIZE_BUILD:-build-sanitize}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_SANITIZE=ON -DZN_BUILD_BENCH=OFF \
     -DZN_WERROR=OFF
-jobs=${ZN_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs"
-export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 const QString kBinTooLarge = QStringLiteral("バイナリモードでオープン可能サイズ（1GB）を超えています。");
 const QString kBinFileChanged =
     QStringLiteral("ファイルが他のプログラムによって変更されました。この文書は読み取り専用になり、保存できません。");
@@ -32,6 +34,17 @@ void CBinDoc::message(const QString &text)
 CBinDoc::CBinDoc(QObject *parent) : QObject(parent) {}
 
 CBinDoc::~CBinDoc() = default;
+
+void CBinDoc::attachView(CBinView *view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CBinDoc::detachView(CBinView *view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
 
 bool CBinDoc::onNewDocument()
 {
@@ -124,6 +137,9 @@ bool CBinDoc::onSaveDocument(const QString &path)
         m_error = out->errorString();
         return false;
     }
+    // A binary save writes and closes the file without waiting for the disk
+    // (the rename still replaces the old file whole).
+    out->setSyncOnCommit(false);
     if (!buffer.writeTo(*out)) {
         // A read failure means the source changed while we were writing.
         m_error = buffer.sourceFailed() ? kBinFileChanged : out->errorString();

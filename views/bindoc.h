@@ -16,6 +16,9 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
+
+class CBinView;
 
 class CBinDoc : public QObject {
     Q_OBJECT
@@ -53,6 +56,12 @@ public:
 
     CBinBuffer buffer;
 
+    // The panes showing the document register themselves while they live;
+    // findBinView gives the first of them still open, or null.
+    void attachView(CBinView *view);
+    void detachView(CBinView *view);
+    CBinView *findBinView() const { return m_views.empty() ? nullptr : m_views.front(); }
+
     // Reopens the file (the nine reload commands): code 254 in binary mode
     // again, else as text in that code (0 detects it); through reloadProc,
     // which the application installs.
@@ -77,6 +86,7 @@ private:
     int m_code = 1;
     bool m_modified = false;
     bool m_readOnly = false;
+    std::vector<CBinView *> m_views;
 };
 
 extern const QString kBinTooLarge;  // "バイナリモードでオープン可能サイズ（1GB）を超えています。"

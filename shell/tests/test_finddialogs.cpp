@@ -302,7 +302,37 @@ TEST_F(FindDialogs, ReplaceDialogReplacesOneAtATimeAndPresetsFromTheSelection)
                             });
     EXPECT_EQ(app()->viEngine()->replaceHistory.getAt(0), "b");
     v->selectLogicalRange(STextPos(1, 0), STextPos(2, 1));
-    withDialog<CReplaceDlg>([v] { runReplaceDialog(v); }, [](CReplaceDlg &d) { EXPECT_EQ(d.range, 1); });
+    ASSERT_EQ(v->viewCore().getCursorPos(), SLayoutPos(2, 1));
+    withDialog<CReplaceDlg>([v] { runReplaceDialog(v); },
+                            [v](CReplaceDlg &d) {
+                                EXPECT_EQ(d.range, 1);
+                                // the caret went to the selection's start, the selection stayed
+                                EXPECT_EQ(v->viewCore().getCursorPos(), SLayoutPos(1, 0));
+                                STextPos a, b;
+                                EXPECT_TRUE(v->selectionRange(a, b));
+                                EXPECT_EQ(a, STextPos(1, 0));
+                                EXPECT_EQ(b, STextPos(2, 1));
+                            });
+}
+
+TEST_F(FindDialogs, GrepFromAViewPushesItsCaretForTheJumpBack)
+{
+    CZnView *v = newView("alpha beta\ngamma delta\n");
+    v->viewCore().setCursorPos(SLayoutPos(2, 6));
+    QStringList asked;
+    app()->openGrepDialog = [&](const QString &p) { asked << p; };
+    app()->jumpBackStack.clear();
+    grepFromView(v);
+    app()->openGrepDialog = nullptr;
+    EXPECT_EQ(asked, QStringList{"delta"});
+    ASSERT_EQ(app()->jumpBackStack.size(), 1u);
+    const CZnApp::SJumpBackEntry &e = app()->jumpBackStack.back();
+    EXPECT_EQ(e.line, 2);
+    EXPECT_EQ(e.column, 6);
+    // An untitled document is remembered by its title.
+    EXPECT_FALSE(e.hasPath);
+    EXPECT_FALSE(e.path.isEmpty());
+    EXPECT_FALSE(e.path.endsWith(" *"));
 }
 
 }  // namespace

@@ -898,6 +898,12 @@ void CChildFrame::updateFrameTitle()
     setWindowTitle(m_windowText);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->setWindowTitle(m_windowText);
+    // The outline bar's item and the tab: the numbered title and the path.
+    const QString titleN = in.windowNumber > 0 ? in.title + QStringLiteral(":%1").arg(in.windowNumber) : in.title;
+    reportToOutlineBar(0, m_doc, frameListTitle(in, false), titleN, in.path);
+    // The tab shows the modified mark itself (no state icon is drawn).
+    m_tabTitle = m_listTitle;
+    m_tabPath = in.path;
     m_titleSet = true;
     Q_EMIT titleUpdated(m_windowText);
 }

@@ -412,6 +412,14 @@ void runReplaceDialog(CZnView *view)
             dlg.pattern = dlg.regex ? CSearchPattern::escapeRegexMeta(selected) : selected;
         } else {
             dlg.range = 1;
+            // The caret goes to the selection's start first (the selection stays).
+            CViewCore &core = view->viewCore();
+            const SLayoutPos start = view->lineMgr()->toLayout(from);
+            const SLayoutPos caret = core.getCursorPos();
+            if (core.lineWise ? caret.line != start.line : caret != start) {
+                core.swapSelectionEnds(core.lineWise);
+                view->redraw();
+            }
         }
     }
     dlg.caseMode = caseModeFromSettings();
@@ -522,5 +530,7 @@ void grepFromView(CZnView *view)
     } else if (core.cursor && core.cursor->getChar() > u' ') {
         pattern = core.cursor->wordAtCursor();
     }
+    // The place the grep started from is where a jump back returns.
+    app->pushJumpPosition(view, core.getCursorPos());
     app->openGrepDialog(pattern);
 }

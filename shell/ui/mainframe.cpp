@@ -1,6 +1,8 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
 
+#include "shell/ui/mditabs.h"
+
 #include "views/ui/zpreviewview.h"
 #include "outline/ui/outlinebar.h"
 #include "views/ui/zmdichildwnd.h"
@@ -202,6 +204,15 @@ bool CMainFrame::create(bool trayMode)
     m_tabBarPlace = new QWidget(central);
     m_tabBarPlace->setObjectName(QStringLiteral("mdiTabBarPlace"));
     m_tabBarPlace->setFixedHeight(tabRowHeight());
+    auto *tabLayout = new QVBoxLayout(m_tabBarPlace);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    m_mdiTabs = new CMDITabs(m_tabBarPlace);
+    tabLayout->addWidget(m_mdiTabs);
+    connect(m_mdiTabs, &CMDITabs::frameChosen, this, [this](CZMDIChildWnd *frame) {
+        activateChildFrame(frame);
+        if (QWidget *pane = frame->activePane())
+            pane->setFocus(Qt::OtherFocusReason);
+    });
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("mdiClient"));
     layout->addWidget(m_tabBarPlace);

@@ -92,6 +92,7 @@ public:
     QDockWidget *outputBar() const { return m_outputBar; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QWidget *tabBarPlace() const { return m_tabBarPlace; }
+    class CMDITabs *mdiTabs() const { return m_mdiTabs; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     const QStringList &clipboardHistory() const { return m_clipboardHistory; }
     // The files of the last drop on the main window (the association
@@ -192,6 +193,7 @@ private:
     QDockWidget *m_outputBar = nullptr;
     QMdiArea *m_mdiArea = nullptr;
     QWidget *m_tabBarPlace = nullptr;
+    class CMDITabs *m_mdiTabs = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     int m_menuPopup = 10;               // MenuMainFrame

@@ -31,6 +31,8 @@
 #include "shell/ui/handoverlink.h"
 #include "view/ui/znview.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/mditabs.h"
+#include "outline/ui/outlinebar.h"
 #include "shell/ui/znapp.h"
 #include "edit/viengine.h"
 #include "shell/zndoc_rules.h"
@@ -456,6 +458,15 @@ void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>
         if (mf && sub && sub->widget() == frame)
             mf->setFrameTitle(owner.title(), windowNumberAmong(owner.frames(), frame));
     });
+    // The frame's tab follows its title updates.
+    CMDITabs *tabs = getMDITabs();
+    if (tabs) {
+        connect(frame, &CZMDIChildWnd::titleUpdated, tabs, [tabs, frame] {
+            tabs->setTabTitle(frame, frame->tabTitle(), frame->tabPath());
+        });
+        connect(frame, &QObject::destroyed, tabs, [tabs, frame] { tabs->removeTab(frame); });
+        tabs->addTab(frame, frame->tabTitle(), frame->tabPath());
+    }
     connect(frame, &QObject::destroyed, this, [&list, owner](QObject *gone) {
         list.erase(std::remove_if(
                        list.begin(), list.end(), [gone](const QPointer<QObject> &f) { return !f || f.data() == gone; }),
@@ -520,9 +531,15 @@ void CDocManager::setMdiArea(QMdiArea *area)
         m_lastActiveMaximized = sub->isMaximized();
         // The activated frame's active pane takes the keys, however the
         // frame was activated (Ctrl+Tab, the window list, a click).
-        if (auto *frame = qobject_cast<CZMDIChildWnd *>(sub->widget()))
+        if (auto *frame = qobject_cast<CZMDIChildWnd *>(sub->widget())) {
             if (QWidget *pane = frame->activePane())
                 pane->setFocus();
+            // Its tab and its outline bar item follow.
+            if (CMDITabs *tabs = getMDITabs())
+                tabs->selectTabOf(frame);
+            if (COutlineBar *bar = getOutlineBar())
+                bar->selectFrameItem(frame);
+        }
     });
 }
 

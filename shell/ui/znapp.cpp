@@ -32,6 +32,9 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
 #include "edit/viengine.h"
 #include "edit/viewinfo.h"
 #include "shell/ui/zstatusbar.h"
@@ -581,6 +584,28 @@ void CZnApp::pushJumpBack(const SJumpBackEntry &e)
     jumpBackStack.push_back(e);
     while (jumpBackStack.size() > kMaxJumpBack)
         jumpBackStack.pop_front();
+}
+
+void CZnApp::pushJumpPosition(QWidget *view, const SLayoutPos &pos)
+{
+    auto *v = qobject_cast<CZnView *>(view);
+    auto *doc = v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    if (!doc || !v->lineMgr())
+        return;
+    const STextPos at = v->lineMgr()->toLogical(pos);
+    SJumpBackEntry e;
+    e.process = quint32(QCoreApplication::applicationPid());
+    e.view = quint32(doc->id());
+    e.hasPath = !doc->pathName().isEmpty();
+    e.path = doc->pathName();
+    if (!e.hasPath) {
+        e.path = doc->title();
+        if (e.path.size() >= 2 && e.path.endsWith(QLatin1String(" *")))
+            e.path.chop(2);
+    }
+    e.line = at.line;
+    e.column = at.offset;
+    pushJumpBack(e);
 }
 
 bool CZnApp::pushJumpRecordFromText(const QString &text)

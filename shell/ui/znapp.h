@@ -38,6 +38,7 @@ class COutputSink;
 class IAppServices;
 class COutputBar;
 class IScriptConsole;
+struct SLayoutPos;
 class IOutputDestination;
 struct SUpdateEnvironment;
 
@@ -181,6 +182,10 @@ public:
     static constexpr size_t kMaxJumpBack = 32;
     std::deque<SJumpBackEntry> jumpBackStack;  // newest last
     void pushJumpBack(const SJumpBackEntry &e);
+    // Pushes a text view's position (a layout position of that view) with
+    // its document's path, or its title without the modified mark when it
+    // has none; other views are ignored.
+    void pushJumpPosition(QWidget *view, const SLayoutPos &pos);
     // A record received from another process ("r=" of an open request).
     bool pushJumpRecordFromText(const QString &text);
     // Drops the newest record (a jump that did not happen).

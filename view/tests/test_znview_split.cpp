@@ -87,3 +87,19 @@ TEST(ZnViewSplit, LinkedPaneFollowsScrollAndCaret)
     a.setTopLine(5);
     EXPECT_NE(b.viewCore().topLine(), 5);
 }
+
+TEST(ZnViewSplit, LinkedPaneFollowsAFindFromADialog)
+{
+    STwoPanes p(numberedLines(100));
+    CZnView &a = *p.a.view;
+    CZnView &b = *p.b;
+    a.linkedView = &b;
+    b.linkedView = &a;
+    // The find dialog holds the focus: the searched pane is not the active one.
+    a.setActiveView(false);
+    ASSERT_TRUE(a.findText(QStringLiteral("line 77"), 0, 1));
+    EXPECT_EQ(a.viewCore().getCursorPos(), SLayoutPos(77, 7));
+    EXPECT_EQ(b.viewCore().getCursorPos(), SLayoutPos(77, 7));
+    EXPECT_EQ(b.viewCore().topLine(), a.viewCore().topLine());
+    EXPECT_GT(a.viewCore().topLine(), 1);
+}

@@ -102,6 +102,9 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
             const SLayoutPos at = m->toLayout(STextPos(line, b));
             setTopLine(std::max(1, at.line - core->visibleLines / 2 - 1));
         }
+        // Linked views follow also when the search came from a dialog that
+        // holds the focus.
+        syncLinkedCarets();
         Q_EMIT cursorMoved();
         redraw();
         return true;

@@ -161,10 +161,16 @@ TEST(BinViewWindow, SplitPanesShareTheDocument)
     ASSERT_TRUE(other);
     f.view()->core().typeHexDigit(u'f', false);
     EXPECT_EQ(other->document()->buffer.byteAt(0), 0xf0);
+    EXPECT_EQ(f.doc.findBinView(), f.frame->viewAt(0, 0));
     f.frame->toggleSplitRows();
     f.frame->toggleSplitColumns();
     EXPECT_EQ(f.frame->rowCount(), 1);
     EXPECT_EQ(f.frame->columnCount(), 1);
+    // The panes that went are forgotten; the one left is the document's view.
+    EXPECT_EQ(f.doc.findBinView(), f.frame->viewAt(0, 0));
+    delete f.frame;
+    f.frame = nullptr;
+    EXPECT_EQ(f.doc.findBinView(), nullptr);
 }
 
 TEST(BinViewWindow, OverviewScaleAndClicks)

@@ -201,6 +201,9 @@ void CBinChildFrame::updateFrameTitle()
     if (m_doc->isModified() && !title.endsWith(QLatin1String(" *")))
         title += QStringLiteral(" *");
     reportToOutlineBar(0, m_doc, title, m_listTitle, m_doc->pathName());
+    // The tab shows the modified mark itself (no state icon is drawn).
+    m_tabTitle = m_doc->isModified() ? m_listTitle + QStringLiteral(" *") : m_listTitle;
+    m_tabPath = m_doc->pathName();
     Q_EMIT titleUpdated(m_windowText);
 }
 

@@ -88,9 +88,15 @@ CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent),
         onCaretTimer(m_blinkTicks < 5);
     });
     buildCommands();
+    if (doc)
+        doc->attachView(this);
 }
 
-CBinView::~CBinView() = default;
+CBinView::~CBinView()
+{
+    if (m_doc)
+        m_doc->detachView(this);
+}
 
 void CBinView::redraw()
 {

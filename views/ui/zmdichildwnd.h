@@ -31,6 +31,10 @@ public:
     // not while a report runs, while the bar rebuilds or while closing.
     void reportToOutlineBar(int kind, QObject *document, const QString &title, const QString &titleN,
                             const QString &path);
+    // What the frame's tab shows: the numbered title (the list title until a
+    // title update sets it) and the document's path.
+    QString tabTitle() const { return m_tabTitle.isEmpty() ? m_listTitle : m_tabTitle; }
+    QString tabPath() const { return m_tabPath; }
 
 Q_SIGNALS:
     void titleUpdated(const QString &windowText);
@@ -39,5 +43,6 @@ protected:
     QString m_windowText, m_listTitle;
     // What the outline bar was told last.
     QString m_outlineTitle, m_outlineTitleN, m_outlinePath;
+    QString m_tabTitle, m_tabPath;
     bool m_inTitleUpdate = false;
 };
