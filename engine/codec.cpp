@@ -396,10 +396,12 @@ const uchar *decodeCore(int code, const uchar *p, const uchar *end, QString &out
     const uchar *stop;
     switch (code) {
     case CharCodeSjis:
-        stop = decodeMbcs(sjisTables(), p, end, o, invalid, final, forms);
+        // without byte forms to record the decode tables alone do (the
+        // first decode of a process builds no more than those)
+        stop = decodeMbcs(forms ? sjisTables() : sjisDecodeTables(), p, end, o, invalid, final, forms);
         break;
     case CharCodeEucJp:
-        stop = decodeMbcs(eucJpTables(), p, end, o, invalid, final, forms);
+        stop = decodeMbcs(forms ? eucJpTables() : eucJpDecodeTables(), p, end, o, invalid, final, forms);
         break;
     case CharCodeJis:
         stop = decodeJis(p, end, o, invalid, jisMode, final, forms);

@@ -113,25 +113,24 @@ void collectForms(SMbcsTables &t, bool eucJp)
 
 }  // namespace
 
-void buildTables(SMbcsTables &t, const char *name)
+namespace {
+
+// The converter of a code with stopping callbacks and no fallbacks; null
+// when ICU does not know the name.
+UConverter *openConverter(const char *name)
 {
     UErrorCode err = U_ZERO_ERROR;
     UConverter *cnv = ucnv_open(name, &err);
-    if (U_FAILURE(err) || !cnv) {
-        // Without the converter only ASCII is known.
-        for (int b = 0; b < 256; ++b)
-            t.single[b] = b < 0x80 ? char16_t(b) : kInvalid;
-        t.pair.assign(65536, kInvalid);
-        t.encode.assign(65536, 0);
-        t.dup.assign(65536 / 64, 0);
-        for (int u = 0; u < 0x80; ++u)
-            t.encode[u] = (1u << 24) | unsigned(u);
-        return;
-    }
+    if (U_FAILURE(err) || !cnv)
+        return nullptr;
     ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     ucnv_setFallback(cnv, false);
+    return cnv;
+}
 
+void fillDecode(SMbcsTables &t, UConverter *cnv)
+{
     t.pair.assign(65536, kInvalid);
     for (int b = 0; b < 256; ++b) {
         char c = char(b);
@@ -170,6 +169,11 @@ void buildTables(SMbcsTables &t, const char *name)
             if (ch == kLead)
                 ch = kInvalid;
     }
+}
+
+void fillEncode(SMbcsTables &t, UConverter *cnv)
+{
+    UErrorCode err = U_ZERO_ERROR;
 
     // Encoding: ICU's own choice among duplicates, kept only when the bytes
     // read back as the same character. Asking ICU character by character
@@ -197,7 +201,6 @@ void buildTables(SMbcsTables &t, const char *name)
         for (unsigned code = 0; code < 0x10000; ++code)
             note(t.triple[code], (3u << 24) | (t.tripleLead << 16) | code);
     USet *roundTrip = uset_openEmpty();
-    err = U_ZERO_ERROR;
     ucnv_getUnicodeSet(cnv, roundTrip, UCNV_ROUNDTRIP_SET, &err);
     const bool knownSet = U_SUCCESS(err);
     t.encode.assign(65536, 0);
@@ -213,26 +216,108 @@ void buildTables(SMbcsTables &t, const char *name)
         t.encode[u] = icuEncodeOne(cnv, t, char16_t(u));
     }
     uset_close(roundTrip);
-    ucnv_close(cnv);
+}
 
-    // Bytes 0x00-0x7F are ASCII in both directions, as in the Windows code
-    // pages (ICU's IBM-based table swaps some control codes).
-    for (unsigned b = 0; b < 0x80; ++b) {
+// Bytes 0x00-0x7F are ASCII in both directions, as in the Windows code pages
+// (ICU's IBM-based table swaps some control codes).
+void asciiSingles(SMbcsTables &t)
+{
+    for (unsigned b = 0; b < 0x80; ++b)
         t.single[b] = char16_t(b);
+}
+
+void asciiEncode(SMbcsTables &t)
+{
+    for (unsigned b = 0; b < 0x80; ++b)
         t.encode[b] = (1u << 24) | b;
-    }
     for (unsigned u = 0x80; u < 0x10000; ++u) {
         if ((t.encode[u] >> 24) == 1 && (t.encode[u] & 0xFF) < 0x80)
             t.encode[u] = 0;
     }
 }
 
+void asciiOnly(SMbcsTables &t, bool encodeToo)
+{
+    // Without the converter only ASCII is known.
+    for (int b = 0; b < 256; ++b)
+        t.single[b] = b < 0x80 ? char16_t(b) : kInvalid;
+    t.pair.assign(65536, kInvalid);
+    if (!encodeToo)
+        return;
+    t.encode.assign(65536, 0);
+    t.dup.assign(65536 / 64, 0);
+    for (int u = 0; u < 0x80; ++u)
+        t.encode[u] = (1u << 24) | unsigned(u);
+}
+
+// Decode tables only (the first decode of a code needs no more).
+SMbcsTables decodeTablesOf(const char *name)
+{
+    SMbcsTables t;
+    UConverter *cnv = openConverter(name);
+    if (!cnv) {
+        asciiOnly(t, false);
+        return t;
+    }
+    fillDecode(t, cnv);
+    ucnv_close(cnv);
+    asciiSingles(t);
+    return t;
+}
+
+// The encode tables added to decode tables made by decodeTablesOf; false
+// without the converter (then only ASCII is known).
+bool addEncodeTables(SMbcsTables &t, const char *name)
+{
+    UConverter *cnv = openConverter(name);
+    if (!cnv) {
+        asciiOnly(t, true);
+        return false;
+    }
+    fillEncode(t, cnv);
+    ucnv_close(cnv);
+    asciiEncode(t);
+    return true;
+}
+
+// EUC-JP: 0x8E leads half-width katakana only (ICU also reads 0x8E
+// 0xE0-0xE2 as the IBM forms of cent, pound and not).
+void eucJpKanaLead(SMbcsTables &t)
+{
+    for (unsigned trail = 0; trail < 0x100; ++trail)
+        if (trail < 0xA1 || trail > 0xDF)
+            t.pair[0x8E00 | trail] = kInvalid;
+}
+
+}  // namespace
+
+void buildTables(SMbcsTables &t, const char *name)
+{
+    t = decodeTablesOf(name);
+    addEncodeTables(t, name);
+}
+
+const SMbcsTables &sjisDecodeTables()
+{
+    static const SMbcsTables tables = decodeTablesOf("windows-31j");
+    return tables;
+}
+
+const SMbcsTables &eucJpDecodeTables()
+{
+    static const SMbcsTables tables = [] {
+        SMbcsTables t = decodeTablesOf("EUC-JP");
+        eucJpKanaLead(t);
+        return t;
+    }();
+    return tables;
+}
+
 const SMbcsTables &sjisTables()
 {
     static const SMbcsTables tables = [] {
-        SMbcsTables t;
-        buildTables(t, "windows-31j");
-        if (!t.dup.empty())
+        SMbcsTables t = sjisDecodeTables();
+        if (!addEncodeTables(t, "windows-31j"))
             return t;
         collectForms(t, false);
         return t;
@@ -243,15 +328,10 @@ const SMbcsTables &sjisTables()
 const SMbcsTables &eucJpTables()
 {
     static const SMbcsTables tables = [] {
-        SMbcsTables t;
-        buildTables(t, "EUC-JP");
-        if (!t.dup.empty())
+        SMbcsTables t = decodeTablesOf("EUC-JP");
+        if (!addEncodeTables(t, "EUC-JP"))
             return t;
-        // 0x8E leads half-width katakana only (ICU also reads 0x8E 0xE0-0xE2
-        // as the IBM forms of cent, pound and not).
-        for (unsigned trail = 0; trail < 0x100; ++trail)
-            if (trail < 0xA1 || trail > 0xDF)
-                t.pair[0x8E00 | trail] = kInvalid;
+        eucJpKanaLead(t);
         for (unsigned u = 0; u < 0x10000; ++u) {
             const std::uint32_t e = t.encode[u];
             if ((e >> 24) == 2 && ((e >> 8) & 0xFF) == 0x8E && ((e & 0xFF) < 0xA1 || (e & 0xFF) > 0xDF))

@@ -34,6 +34,11 @@ struct SMbcsTables {
 const SMbcsTables &sjisTables();
 // EUC-JP (ICU "EUC-JP").
 const SMbcsTables &eucJpTables();
+// The decode tables of the two (single, pair, triple; no encode or dup):
+// what a decode that records no byte forms reads, built in a fraction of
+// the time of the whole tables.
+const SMbcsTables &sjisDecodeTables();
+const SMbcsTables &eucJpDecodeTables();
 
 // Fills the tables of a code from ICU's converter of that name (the tables
 // of the two functions above, before their own adjustments).

@@ -580,6 +580,30 @@ TEST(CodecRoundTrip, AsciiBytesAreAscii)
     EXPECT_EQ(hex(oracle), hex(bytes));
 }
 
+// The decode tables alone (what a decode without byte forms reads) are the
+// decode half of the whole tables, entry for entry, for both codes.
+TEST(CodecTables, DecodeTablesAloneEqualTheWholeTables)
+{
+    const std::pair<const codec_detail::SMbcsTables *, const codec_detail::SMbcsTables *> codes[] = {
+        {&codec_detail::sjisDecodeTables(), &codec_detail::sjisTables()},
+        {&codec_detail::eucJpDecodeTables(), &codec_detail::eucJpTables()},
+    };
+    for (const auto &[decode, whole] : codes) {
+        EXPECT_TRUE(std::equal(std::begin(decode->single), std::end(decode->single), std::begin(whole->single)));
+        EXPECT_EQ(decode->pair, whole->pair);
+        EXPECT_EQ(decode->triple, whole->triple);
+        EXPECT_EQ(decode->tripleLead, whole->tripleLead);
+        EXPECT_TRUE(decode->encode.empty());
+    }
+    // and a decode reads the same through either
+    const QByteArray bytes("\x82\xa0\x87\x40\xed\x40\xfa\x40\x5c\xb1\x81\x5f", 12);
+    QString viaDecode;
+    ansiBytesToWide(bytes.constData(), bytes.constData() + bytes.size(), viaDecode);
+    CCodecForms forms;
+    const QString viaForms = decodeText(bytes, CharCodeSjis, &forms).text;
+    EXPECT_EQ(viaDecode, viaForms);
+}
+
 // The encode table read off the decode tables equals ICU's answer for every
 // character (asked one by one, kept when the bytes read back), for both
 // table-driven codes.

@@ -417,3 +417,29 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
 }
 
 }  // namespace
+
+// A plain-ASCII block is searched as bytes for a plain pattern; the output
+// must be that of the decoding search (a regular expression of the same
+// text takes that path): line ends of every kind, blocks cut anywhere, word
+// bounds, lines without an end, a long line and non-ASCII neighbours.
+TEST_F(GrepFixture, PlainAsciiBlocksGiveTheResultsOfTheDecodingSearch)
+{
+    writeFile(path("crlf.txt"), "one word\r\ntwo words\r\nwordy\r\n\r\nword");
+    writeFile(path("cr.txt"), "x\rword\rword word\r\rsword\r");
+    writeFile(path("lf.txt"), QByteArray(5000, 'a') + " word\nnothing\n" + QByteArray(300, 'w') + "ord\n");
+    writeFile(path("sjis.txt"),
+              QByteArray("\x95\xb6\x8e\x9a word\n", 10) + "word\n" + QByteArray("\x83\x8f\x81\x5b\x83\x68\n", 7));
+    writeFile(path("sub/tail.txt"), "word");
+    struct SPattern {
+        const char *text;
+        uint32_t flags;
+    } const patterns[] = {{"word", 0}, {"word", 0x60000}, {"or", 0}, {"d w", 0}};
+    for (const SPattern &p : patterns)
+        for (int block : {16, 64, 1 << 16}) {
+            const SRun bytes = runGrep(root, {"plain", QString::fromLatin1(p.text), p.flags}, block);
+            const SRun decoded = runGrep(root, {"regex", QString::fromLatin1(p.text), p.flags | 1}, block);
+            EXPECT_EQ(bytes.output, decoded.output) << p.text << " " << block;
+            EXPECT_EQ(bytes.count, decoded.count) << p.text << " " << block;
+            EXPECT_GT(bytes.count, 0) << p.text;
+        }
+}

@@ -497,6 +497,9 @@ CTermGrepDlg::CTermGrepDlg(CGrepJob *job, QWidget *parent) : QDialog(parent), m_
         move(parent->geometry().center() - rect().center());
     }
     show();
+    // It takes the keys at once: Esc or Enter stops the run.
+    raise();
+    activateWindow();
 }
 
 CTermGrepDlg::~CTermGrepDlg()

@@ -76,6 +76,8 @@ TEST_F(MdiTabsTest, TabsAndOutlineItemsFollowTheFrames)
     EXPECT_EQ(tabs->getTabPath(0), QFileInfo(pa).absoluteFilePath());
     EXPECT_EQ(tabs->tabText(1), "b.bin");
     EXPECT_EQ(tabs->currentIndex(), 1);
+    // The newest frame's outline item is the selected one.
+    EXPECT_EQ(bar->currentItem(), bar->findFrameItem(fb));
 
     // The text frame has its item under its folder in the outline bar.
     QTreeWidgetItem *ia = bar->findFrameItem(fa);

@@ -483,6 +483,10 @@ void CDocManager::adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>
     addToMdiArea(frame);
     for (CZMDIChildWnd *f : owner.frames())
         f->updateFrameTitle();
+    // The frame was activated before its outline bar item existed.
+    if (COutlineBar *bar = getOutlineBar();
+        bar && m_mdi && m_mdi->currentSubWindow() && m_mdi->currentSubWindow()->widget() == frame)
+        bar->selectFrameItem(frame);
     if (QWidget *pane = frame->activePane())
         pane->setFocus();
 }
