@@ -272,67 +272,6 @@ bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t
     return true;
 }
 
-// The pattern as bytes when a plain-ASCII block can be searched without
-// decoding it: plain text of printable ASCII compared with case and width
-// (word bounds are checked on the candidate's line); else empty.
-QByteArray asciiLiteralOf(const CGrepJob &job)
-{
-    const uint32_t flags = job.searchPattern.flagsWord();
-    if (job.printNotMatching || (flags & (0x1 | 0x2 | 0x4 | 0x800 | 0x1000 | 0x2000)) || job.pattern.isEmpty())
-        return {};
-    for (QChar c : job.pattern)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-            return {};
-    return job.pattern.toLatin1();
-}
-
-// Normal mode over a plain-ASCII block as bytes (the same units in every
-// byte code): the literal's candidates are found with memmem and only their
-// lines are widened and matched, so the results and the numbering are those
-// of scanBlock.
-bool scanAsciiBlock(CGrepJob &job, const QString &name, const char *b, int n, const QByteArray &literal,
-                    char16_t counted, bool lastBlock, int &line, int &count)
-{
-    CSearchPattern &pat = job.searchPattern;
-    const char *e = b + n;
-    const char *from = b;
-    const char *countedTo = b;
-    auto countTo = [&](const char *p) {
-        if (counted)
-            line += int(std::count(countedTo, p, char(counted)));
-        countedTo = p;
-    };
-    QString text;
-    while (from < e) {
-        const auto *hit =
-            static_cast<const char *>(::memmem(from, size_t(e - from), literal.constData(), size_t(literal.size())));
-        if (!hit)
-            break;
-        const char *ls = hit;
-        while (ls > from && !isLineEndUnit(static_cast<unsigned char>(ls[-1])))
-            --ls;
-        const char *next = hit;
-        while (next < e && !isLineEndUnit(static_cast<unsigned char>(*next)))
-            ++next;
-        if (next < e)
-            next += (*next == '\r' && next + 1 < e && next[1] == '\n') ? 2 : 1;
-        text = QString::fromLatin1(ls, int(next - ls));
-        const auto *t = reinterpret_cast<const char16_t *>(text.constData());
-        if (pat.find(t, t + text.size(), t + (hit - ls))) {
-            countTo(ls);
-            outputGrepMatch(job, name, line, text.constData(), int(text.size()));
-            ++count;
-            if (job.options.onlyFileName || job.firstMatchOnly)
-                return false;
-            countTo(next);  // the reported line's own line end
-        }
-        from = next;
-    }
-    if (!lastBlock)
-        countTo(e);
-    return true;
-}
-
 // Inverted mode over one decoded block: lines are numbered here.
 void scanBlockInverted(CGrepJob &job, const QString &name, const QString &text, int &lineNo, int &count)
 {
@@ -397,7 +336,6 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
             bom = 0;
         }
     }
-    const QByteArray literal = asciiLiteralOf(job);
     QString text;
     while (!reader.atEnd || reader.size() > 0) {
         if (job.abortRequested)
@@ -428,23 +366,6 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
             if (reader.atEnd)
                 break;
             reader.grow();  // one line longer than the block
-            continue;
-        }
-        if (!literal.isEmpty() && isConcreteCharCode(code) && code != CharCodeUtf16Le && code != CharCodeUtf16Be
-            && code != CharCodeJis && isPlainAscii(data, boundary)) {
-            if (!counted) {
-                const char *at = std::find_if(
-                    data, data + boundary, [](char c) { return isLineEndUnit(static_cast<unsigned char>(c)); });
-                if (at < data + boundary) {
-                    while (at + 1 < data + boundary && isLineEndUnit(static_cast<unsigned char>(at[1])))
-                        ++at;
-                    counted = char16_t(static_cast<unsigned char>(*at));
-                }
-            }
-            const bool more = scanAsciiBlock(job, path, data, boundary, literal, counted, reader.atEnd, line, count);
-            reader.consume(boundary);
-            if (!more)
-                break;
             continue;
         }
         text.clear();

@@ -418,11 +418,10 @@ TEST_F(GrepFixture, WorkerThreadDeliversThroughTheQueue)
 
 }  // namespace
 
-// A plain-ASCII block is searched as bytes for a plain pattern; the output
-// must be that of the decoding search (a regular expression of the same
-// text takes that path): line ends of every kind, blocks cut anywhere, word
-// bounds, lines without an end, a long line and non-ASCII neighbours.
-TEST_F(GrepFixture, PlainAsciiBlocksGiveTheResultsOfTheDecodingSearch)
+// A plain pattern and the regular expression of the same text give the same
+// output: line ends of every kind, blocks cut anywhere, word bounds, lines
+// without an end, a long line and non-ASCII neighbours.
+TEST_F(GrepFixture, PlainPatternAndItsRegexGiveTheSameLines)
 {
     writeFile(path("crlf.txt"), "one word\r\ntwo words\r\nwordy\r\n\r\nword");
     writeFile(path("cr.txt"), "x\rword\rword word\r\rsword\r");
