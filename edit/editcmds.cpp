@@ -215,6 +215,25 @@ bool CEditOps::insertEmptyCsvRecord(bool after)
     return true;
 }
 
+bool CEditOps::splitCells()
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable())
+        return false;
+    bool done = false;
+    if (m_core->selectionKind == SelectionBox) {
+        int first, last, left, right;
+        getBoxRect(first, last, left, right);
+        m->splitCellsInColumn(first, last, left);
+        done = true;
+    } else {
+        done = m->splitCell(m_core->getCursorPos());
+    }
+    m_core->cancelSelection();
+    afterEdit();
+    return done;
+}
+
 bool CEditOps::shiftArgument(bool right)
 {
     CViewLineMgr *m = lineMgr();

@@ -126,6 +126,10 @@ public:
     // line's cells) before or after the caret's line; false for a line of
     // fewer than two cells.
     bool insertEmptyCsvRecord(bool after);
+    // Splits cells: with a box selection every line of the box at the box's
+    // left column (one undo group), else the cell at the caret; the
+    // selection is cancelled.
+    bool splitCells();
     // One argument of a source line (offsets into the line's text).
     struct SArgumentSpan {
         int start = 0;

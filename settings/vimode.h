@@ -10,3 +10,18 @@ enum class EViMode : int {
     Overwrite = 2,
     CommandLine = 3,  // the ':' / '/' / '?' line in the status bar
 };
+
+// The mode of the program's single vi engine as the layers below the vi
+// layer see it: the application installs the host when it makes the engine.
+// Without a host the mode reads Command and setting it does nothing.
+class IViModeHost {
+public:
+    virtual ~IViModeHost() = default;
+    virtual EViMode viMode() const = 0;
+    virtual void setViMode(EViMode mode) = 0;
+};
+
+void setViModeHost(IViModeHost *host);
+IViModeHost *viModeHost();
+// The mode through the host (Command without one).
+EViMode currentViMode();

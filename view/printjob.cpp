@@ -2,6 +2,7 @@
 
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "search/linediff.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
@@ -78,6 +79,19 @@ QString printImageLinkTag(const CTypeSettings &ts)
     if (comma >= 0)
         tag.truncate(comma);
     return tag;
+}
+
+std::vector<SViewMatchRun> printDiffRuns(const CEditEngine &own, const CEditEngine &partner, int options)
+{
+    // Too many differences give no runs: both documents then print side by
+    // side without spacers.
+    bool tooMany = false;
+    SDiffMatch *list = diffDocuments(options, own, partner, tooMany);
+    std::vector<SViewMatchRun> runs;
+    for (const SDiffMatch *m = list; m; m = m->next)
+        runs.push_back(SViewMatchRun{m->line1, m->line2, m->count});
+    freeDiffMatchList(list);
+    return runs;
 }
 
 namespace {
@@ -179,24 +193,27 @@ bool CPrintJob::prepare(int W, int H, QString *message)
     if (!layout && (comparing || ts->bools[TB::dispImage]))
         width = -1;
     if (layout || width < 0) {
+        const bool hanging = ts->bools[TB::printAutoIndent] != 0;
+        printLineMgr->hangingIndent = hanging;
         printLineMgr->rebuild(true, width, true, true);
-        if (comparing)
+        if (comparing) {
+            partnerPrintLineMgr->hangingIndent = hanging;
             partnerPrintLineMgr->rebuild(true, width, true, true);
+        }
     }
     if (comparing) {
         printLineMgr->partner = partnerPrintLineMgr.get();
         partnerPrintLineMgr->partner = printLineMgr.get();
-        if (diffDocuments) {
-            int options = 0;
-            if (const CGlobalSettings *gs = ts->global) {
-                options |= gs->bools[GB::diffIgnHTSpc] ? 1 : 0;
-                options |= gs->bools[GB::diffIgnSpcChg] ? 2 : 0;
-                options |= gs->bools[GB::diffIgnSpc] ? 4 : 0;
-                options |= gs->bools[GB::diffIgnoreCase] ? 8 : 0;
-            }
-            const std::vector<SViewMatchRun> runs = diffDocuments(*engine, *partnerEngine, options);
-            alignLayoutLinesByDiff(printLineMgr.get(), partnerPrintLineMgr.get(), runs);
+        int options = 0;
+        if (const CGlobalSettings *gs = ts->global) {
+            options |= gs->bools[GB::diffIgnHTSpc] ? DiffIgnoreHeadTailBlanks : 0;
+            options |= gs->bools[GB::diffIgnSpcChg] ? DiffIgnoreBlankChange : 0;
+            options |= gs->bools[GB::diffIgnSpc] ? DiffIgnoreBlanks : 0;
+            options |= gs->bools[GB::diffIgnoreCase] ? DiffIgnoreCase : 0;
         }
+        const std::vector<SViewMatchRun> runs = diffDocuments ? diffDocuments(*engine, *partnerEngine, options)
+                                                              : printDiffRuns(*engine, *partnerEngine, options);
+        alignLayoutLinesByDiff(printLineMgr.get(), partnerPrintLineMgr.get(), runs);
     }
 
     printColumnCount = 1;

@@ -51,6 +51,8 @@ struct SPrintSelection {
 // Compares two documents line by line (the own one first) with the diff
 // option bits 1 ignore blanks and tabs at the ends, 2 ignore changes in the
 // number of blanks, 4 ignore all blanks, 8 ignore case.
+std::vector<SViewMatchRun> printDiffRuns(const CEditEngine &own, const CEditEngine &partner, int options);
+// A comparison to use instead of the line diff (tests).
 using PrintDiffProc = std::function<std::vector<SViewMatchRun>(CEditEngine &own, CEditEngine &partner, int options)>;
 
 class CPrintJob {
@@ -64,6 +66,7 @@ public:
     CEditEngine *engine = nullptr;
     // The comparison partner's document, or null.
     CEditEngine *partnerEngine = nullptr;
+    // Null: the line diff (printDiffRuns).
     PrintDiffProc diffDocuments;
     SPrintSelection selection;
     // Type settings to print with (null: the engine's).

@@ -4,10 +4,10 @@
 #include "view/viewcursor.h"
 
 #include "engine/cell_iterator.h"
-
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "settings/vimode.h"
 #include "view/viewlinemgr.h"
 
 #include <algorithm>
@@ -72,9 +72,19 @@ bool CViewCursor::logicalLayout() const
     return lineMgr && lineMgr->layoutKind() != LayoutNone;
 }
 
-int CViewCursor::columnOf(int n, int off) const
+int CViewCursor::columnOf(int n, int off, bool countQuotes) const
 {
-    return lineMgr ? lineMgr->offsetToColumn(n, off) : off + 1;
+    if (!lineMgr)
+        return off + 1;
+    // In insert mode a caret on the separator after a cell stands right
+    // after the cell's text, where typing extends the cell.
+    SCsvLineInfo info;
+    if (lineMgr->params().csvViewMode && currentViMode() == EViMode::Insert && lineMgr->csvInfoOf(n, info)) {
+        int afterText = 0;
+        lineMgr->offsetToColumn(n, off, countQuotes, &afterText);
+        return afterText;
+    }
+    return lineMgr->offsetToColumn(n, off, countQuotes);
 }
 
 // ---------------------------------------------------------------------------
@@ -108,7 +118,7 @@ void CViewCursor::updateColumn(bool flag)
     if (readLine(line, lv) && offset > 0 && offset < lv.length && isLowSurrogateUnit(lv.text[offset].unicode())
         && isHighSurrogateUnit(lv.text[offset - 1].unicode()))
         --offset;
-    column = lineMgr->offsetToColumn(line, offset, flag);
+    column = columnOf(line, offset, flag);
     resetWantedColumns();
 }
 
@@ -1092,9 +1102,11 @@ bool CViewCursor::nextCell(int count)
         const auto it = std::lower_bound(seps.begin(), seps.end(), lp.offset);
         if (it != seps.end())
             moveToLogical(STextPos(lp.line, *it + 1));
-        else if (lp.line < e->lineCount())
+        else if (lp.line < e->lineCount()) {
+            // The next line's first cell: the first column of its box.
             moveToLogical(STextPos(lp.line + 1, 0));
-        else
+            column = 1;
+        } else
             moveToDocEnd(false);
         moved = true;
     }

@@ -195,7 +195,10 @@ private:
         return pos() != p;
     }
     bool stepLeftOnce() { return stepLeft(1, false, false); }
-    int columnOf(int n, int off) const;
+    // The column of an offset (quote characters take their columns unless
+    // told otherwise); in insert mode a separator after a cell stands right
+    // after the cell's text.
+    int columnOf(int n, int off, bool countQuotes = true) const;
     bool logicalLayout() const;
     void runRight(int cls);
     bool gotoLineStart(int n);

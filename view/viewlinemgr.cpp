@@ -766,6 +766,8 @@ void CViewLineMgr::layoutLogicalLine(int line, std::vector<SLayoutLine> &out, bo
             int seg = layoutSegmentLength(wrapWidth, text + offset, length - offset, indent, first, m_params);
             if (seg <= 0)
                 seg = length - offset;
+            if (!hangingIndent)
+                indent = 0;
             out.emplace_back(line, offset, seg, 0, remembered);
             offset += seg;
             first = false;
@@ -924,36 +926,26 @@ bool isNumericCellText(const QChar *first, const QChar *last)
 
 bool CViewLineMgr::csvInfoOf(int n, SCsvLineInfo &info) const
 {
-    if (!m_params.csvViewMode || !csvLineInfo)
+    if (!m_params.csvViewMode || !engine)
         return false;
     const int l = logicalLineOf(n);
-    return l > 0 && l <= engineLineCount() && csvLineInfo(l, info);
+    if (l <= 0 || l > engineLineCount())
+        return false;
+    if (csvLineInfo)
+        return csvLineInfo(l, info);
+    // Without a hook the engine's table blocks answer as they stand.
+    const SLineRecord *r = engine->lineRecord(l);
+    if (!r || !(r->flags & LineFlags::CsvRow))
+        return false;
+    const SCsvBlock *b = engine->csvBlockHolding(l);
+    if (!b)
+        return false;
+    info.widths = b->widths;
+    info.header = (r->flags & LineFlags::CsvHeader) != 0;
+    return true;
 }
 
 namespace {
-
-// The cells of a line's text in the cell view mode.
-struct SCells {
-    std::vector<int> starts;  // start offset of each cell
-    int content = 0;
-    int count() const { return int(starts.size()); }
-    int end(int j) const { return j + 1 < count() ? starts[size_t(j + 1)] - 1 : content; }
-    int cellOf(int offset) const
-    {
-        int j = 0;
-        while (j + 1 < count() && starts[size_t(j + 1)] <= offset)
-            ++j;
-        return j;
-    }
-};
-
-SCells scanCells(const QChar *text, int content, char16_t sep)
-{
-    SCells c;
-    c.content = content;
-    c.starts = cellStartOffsets(text, content, sep);
-    return c;
-}
 
 int rangeWidthOf(const QChar *first, const QChar *last)
 {
@@ -963,23 +955,24 @@ int rangeWidthOf(const QChar *first, const QChar *last)
     return w;
 }
 
-// The cell's text without its enclosing quotes (double or single).
-void unquote(const QChar *text, int start, int end, int &q0, int &q1, bool &quoted)
+// The cell's text without enclosing double quotes: both when the cell is
+// longer than 2 units and starts and ends with one, the first when it is
+// longer than 1 unit and starts with one. True when a quote was taken off.
+bool unquotedCell(const QChar *text, int start, int end, int &q0, int &q1)
 {
     q0 = start;
     q1 = end;
-    quoted = false;
     const int len = end - start;
-    if (len < 1 || (text[start] != QChar(u'"') && text[start] != QChar(u'\'')))
-        return;
-    if (len >= 2 && text[end - 1] == text[start]) {
+    if (len > 2 && text[start] == QChar(u'"') && text[end - 1] == QChar(u'"')) {
         ++q0;
         --q1;
-        quoted = true;
-    } else if (len > 1) {
-        ++q0;
-        quoted = true;
+        return true;
     }
+    if (len > 1 && text[start] == QChar(u'"')) {
+        ++q0;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -995,36 +988,35 @@ int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end,
     SCsvLineInfo info;
     if (text && end && csvInfoOf(n, info)) {
         const int content = int(lineContentEnd(cu(text), int(end - text)) - cu(text));
-        const SCells cells = scanCells(text, content, m_params.cellSeparator);
         const int off = std::min(count, content);
-        const int j = cells.cellOf(off);
-        auto widthOf = [&](int i) {
-            return i < int(info.widths.size()) ? info.widths[size_t(i)]
-                                               : rangeWidthOf(text + cells.starts[size_t(i)], text + cells.end(i));
-        };
+        const_cell_iterator it;
         int s = 1;
-        for (int i = 0; i < j; ++i)
-            s += widthOf(i) + 1;
-        const int cellStart = cells.starts[size_t(j)], cellEnd = cells.end(j);
-        const bool onSeparator = off == cellEnd && j + 1 < cells.count() && j < int(info.widths.size());
-        const int rightEdge = s + widthOf(j);
-        if (onSeparator && !columnOut)
-            return rightEdge;
-        int q0 = 0, q1 = 0;
-        bool quoted = false;
-        unquote(text, cellStart, cellEnd, q0, q1, quoted);
-        const int w = widthOf(j);
-        if (info.header && m_params.csvHeaderCenter && q1 > q0)
-            s += (w - rangeWidthOf(text + q0, text + q1)) / 2;
-        else if (m_params.csvDigitsRight && isNumericCellText(text + q0, text + q1))
-            s += w - (countQuotes ? cellEnd - cellStart : q1 - q0);
-        int k = off - cellStart;
-        if (!countQuotes && quoted)
-            k = std::max(0, k - 1);
-        const int col = s + rangeWidthOf(text + cellStart, text + cellStart + k);
-        if (columnOut)
-            *columnOut = col;
-        return onSeparator ? rightEdge : col;
+        findCellAtOffsetWithColumn(it, text, text + content, m_params.cellSeparator, off, info.widths, s);
+        if (!it.isEnd()) {
+            const std::size_t j = std::size_t(it.index());
+            const bool hasWidth = j < info.widths.size();
+            const int cellStart = it.offsetInLine();
+            const int cellEnd = cellStart + it.contentLength();
+            // On the separator: the cell's right edge.
+            const bool onSeparator = !it.isLast() && off == cellEnd && hasWidth;
+            const int rightEdge = s + (hasWidth ? info.widths[j] : 0);
+            if (onSeparator && !columnOut)
+                return rightEdge;
+            int q0 = 0, q1 = 0;
+            const bool quoted = unquotedCell(text, cellStart, cellEnd, q0, q1);
+            const int w = hasWidth ? info.widths[j] : it.textWidth();
+            if (info.header && m_params.csvHeaderCenter && q1 > q0)
+                s += (w - rangeWidthOf(text + q0, text + q1)) / 2;
+            else if (m_params.csvDigitsRight && isNumericCellText(text + q0, text + q1))
+                s += w - (countQuotes ? cellEnd - cellStart : q1 - q0);
+            int k = off - cellStart;
+            if (!countQuotes && quoted)
+                k = std::max(0, k - 1);
+            const int col = s + it.columnOfOffset(k, true);
+            if (columnOut)
+                *columnOut = col;
+            return onSeparator ? rightEdge : col;
+        }
     }
     const int col = columnAfterText(m_params, text, count, startColumn);
     if (columnOut)
@@ -1057,62 +1049,56 @@ int CViewLineMgr::textColumnToOffset(int n, const QChar *text, const QChar *end,
     }
     SCsvLineInfo info;
     const int content = int(lineContentEnd(cu(text), int(end - text)) - cu(text));
-    const SCells cells = csvInfoOf(n, info) ? scanCells(text, content, m_params.cellSeparator) : SCells();
-    if (cells.count() < 2)
+    const char16_t sep = m_params.cellSeparator;
+    if (!csvInfoOf(n, info) || cellStartOffsets(text, content, sep).size() < 2)
         return indexAtColumnText(m_params, text, end, column, startColumn);
-    auto widthOf = [&](int i) {
-        return i < int(info.widths.size()) ? info.widths[size_t(i)]
-                                           : rangeWidthOf(text + cells.starts[size_t(i)], text + cells.end(i));
+    auto widthOf = [&](const const_cell_iterator &c) {
+        const std::size_t j = std::size_t(c.index());
+        return j < info.widths.size() ? info.widths[j] : c.rawWidth();
     };
-    auto alignShift = [&](int j, int &q0, int &q1) {
-        bool quoted = false;
-        unquote(text, cells.starts[size_t(j)], cells.end(j), q0, q1, quoted);
-        const int w = widthOf(j);
+    // The alignment shift of a cell's text inside its width.
+    auto shiftOf = [&](const const_cell_iterator &c) {
+        int q0 = 0, q1 = 0;
+        const int cellStart = c.offsetInLine();
+        unquotedCell(text, cellStart, cellStart + c.contentLength(), q0, q1);
         const int p = rangeWidthOf(text + q0, text + q1);
         if (info.header && m_params.csvHeaderCenter)
-            return p != 0 ? (w - p) / 2 : 0;
+            return p != 0 ? (widthOf(c) - p) / 2 : 0;
         if (m_params.csvDigitsRight && isNumericCellText(text + q0, text + q1))
-            return w - p;
+            return widthOf(c) - p;
         return 0;
     };
-    int s = 1;
-    int j = 0;
-    for (; j < cells.count(); ++j) {
-        if (column <= s + widthOf(j))
-            break;
-        if (j + 1 < cells.count())
-            s += widthOf(j) + 1;
-    }
-    if (j >= cells.count()) {
-        // Beyond the last cell: the end of the text.
-        const int last = cells.count() - 1;
-        int q0 = 0, q1 = 0;
-        bool quoted = false;
-        unquote(text, cells.starts[size_t(last)], cells.end(last), q0, q1, quoted);
-        const bool right = !(info.header && m_params.csvHeaderCenter) && m_params.csvDigitsRight
-                           && isNumericCellText(text + q0, text + q1);
-        column = s + (right ? widthOf(last) : rangeWidthOf(text + cells.starts[size_t(last)], text + cells.end(last)));
+    const_cell_iterator it;
+    int k = 1;
+    findCellAtColumn(it, text, text + content, sep, column, info.widths, k);
+    if (it.isEnd()) {
+        // Beyond the last cell: the end of the text, drawn after the last
+        // cell (a right-aligned one fills its width).
+        int col = 1;
+        for (const_cell_iterator c(text, text + content, sep); !c.isEnd(); ++c) {
+            if (!c.isLast()) {
+                col += widthOf(c) + 1;
+                continue;
+            }
+            int q0 = 0, q1 = 0;
+            const int cellStart = c.offsetInLine();
+            unquotedCell(text, cellStart, cellStart + c.contentLength(), q0, q1);
+            const bool right = !(info.header && m_params.csvHeaderCenter) && m_params.csvDigitsRight
+                               && isNumericCellText(text + q0, text + q1);
+            col += right ? widthOf(c) : c.rawWidth();
+        }
+        column = col;
         return content;
     }
-    int q0 = 0, q1 = 0;
-    const int shift = alignShift(j, q0, q1);
-    int k = std::max(1, column - s + 1 - shift);
-    // The unit of the cell (quotes counted) at column k within it.
-    const int cellStart = cells.starts[size_t(j)], cellEnd = cells.end(j);
-    int col = 1, i = cellStart;
-    while (i < cellEnd) {
-        const int units = charUnitsAt(text, i, cellEnd);
-        const int next = col + unitWidthAt(m_params, text, i, cellEnd, col);
-        if (next > k)
-            break;
-        col = next;
-        i += units;
-    }
-    if (i >= cellEnd && j + 1 < cells.count())
-        column = s + widthOf(j);
+    const int cellColumn = column - k + 1;  // where the cell's box starts
+    const int c = shiftOf(it);
+    int snapped = std::max(1, k - c);
+    const int inCell = it.snapOffsetAtColumn(snapped, true);
+    if (inCell >= it.contentLength() && !it.isLast())
+        column = cellColumn + widthOf(it);
     else
-        column = s - 1 + shift + col;
-    return i;
+        column = cellColumn - 1 + c + snapped;
+    return it.offsetInLine() + inCell;
 }
 
 int CViewLineMgr::columnToOffset(int n, int &column) const
@@ -1146,17 +1132,7 @@ bool CViewLineMgr::getBoxText(QString &out, int first, int last, int left, int r
         SCsvLineInfo info;
         if (include && text[end] == QChar(m_params.cellSeparator) && csvInfoOf(n, info)) {
             // A separator is taken only when the right column is a cell boundary.
-            const SCells cells = scanCells(text, contentLen, m_params.cellSeparator);
-            int s = 1;
-            bool boundary = false;
-            for (int j = 0; j < cells.count(); ++j) {
-                const int w = j < int(info.widths.size())
-                                  ? info.widths[size_t(j)]
-                                  : rangeWidthOf(text + cells.starts[size_t(j)], text + cells.end(j));
-                boundary = boundary || right == s + w;
-                s += w + 1;
-            }
-            include = boundary;
+            include = engine && engine->isCsvColumnBoundary(logicalLineOf(n), right);
         }
         if (include)
             end += charUnitsAt(text, end, contentLen);  // the character at the right column is included

@@ -259,6 +259,9 @@ public:
     int lastRequestedWidth = 0;
     CViewLineMgr *partner = nullptr;
     CViewLineMgr *secondPartner = nullptr;
+    // Continuation segments of a wrapped line keep the line's indentation
+    // (off: they start at the left edge). Read by the next rebuild.
+    bool hangingIndent = true;
 
     // ---- changes made elsewhere ----
     // An edit, undo or redo not made through this manager (another pane of

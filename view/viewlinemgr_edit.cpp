@@ -359,8 +359,9 @@ bool CViewLineMgr::splitCell(const SLayoutPos &pos, char16_t separator)
 void CViewLineMgr::splitCellsInColumn(int first, int last, int column, char16_t separator)
 {
     beginUndoGroup();
-    int col = column;
     for (int n = last; n >= first && n >= 1; --n) {
+        // Each line from the same column (the conversion moves it).
+        int col = column;
         const int offset = columnToOffset(n, col);
         splitCell(SLayoutPos(n, offset), separator);
     }
@@ -517,11 +518,28 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
         return 0;
     }
     const CTypeSettings *ts = getTypeSettings();
-    if (!engine || !ts || ts->name.compare(QStringLiteral("CPP"), Qt::CaseInsensitive) != 0)
+    if (!engine || !ts)
         return 0;
     const int la = logicalLineOf(a);
     const int lb = logicalLineOf(b);
     if (la < 1 || lb < 1)
+        return 0;
+    auto foldUnder = [this, a](int headLine) {
+        foldAnchorHead = layoutLineOf(headLine);
+        if (foldAnchorHead < 1)
+            return 0;
+        foldLines(foldAnchorHead, a);
+        foldAnchorCount = a - foldAnchorHead;
+        return foldAnchorCount;
+    };
+    // Inside a table block that starts above A the head is the block's first line.
+    if (engine->getCsvBlockCount() > 0) {
+        const SCsvBlock *block = nullptr;
+        engine->csvBlockOfLine(block, lb);
+        if (block && block->last >= lb && block->first < la)
+            return foldUnder(block->first);
+    }
+    if (ts->name.compare(QStringLiteral("CPP"), Qt::CaseInsensitive) != 0)
         return 0;
     auto firstChar = [this](int line) -> QChar {
         int len = 0;
@@ -547,12 +565,7 @@ int CViewLineMgr::foldToHeadAbove(int a, int b)
     }
     if (headLine == 0)
         return 0;
-    foldAnchorHead = layoutLineOf(headLine);
-    if (foldAnchorHead < 1)
-        return 0;
-    foldLines(foldAnchorHead, a);
-    foldAnchorCount = a - foldAnchorHead;
-    return foldAnchorCount;
+    return foldUnder(headLine);
 }
 
 // ---------------------------------------------------------------------------

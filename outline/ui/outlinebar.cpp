@@ -28,6 +28,13 @@ bool isOutlineBarAlive()
     return gOutlineBar != nullptr;
 }
 
+CProjectDoc *getDocumentProject(const CZnDoc *doc)
+{
+    // No frame is filed under a project while projects cannot be opened.
+    (void)doc;
+    return nullptr;
+}
+
 COutlineBar::COutlineBar(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);

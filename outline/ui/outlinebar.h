@@ -97,3 +97,9 @@ private:
 COutlineBar *getOutlineBar();
 // The outline bar exists and has its window.
 bool isOutlineBarAlive();
+
+class CProjectDoc;
+class CZnDoc;
+// The project that owns a document (through the frame of its first view),
+// or null.
+CProjectDoc *getDocumentProject(const CZnDoc *doc);

@@ -6,6 +6,7 @@
 #include "shell/ui/printwiring.h"
 
 #include "engine/editengine.h"
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "shell/ui/childframe.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
+#include "views/projectdoc.h"
 #include "views/ui/printsettingsdlg.h"
 #include "views/ui/znviewprint.h"
 #include "views/ui/zpreviewview.h"
@@ -28,25 +30,6 @@
 
 namespace {
 
-// The comparison of a compared pair before the document diff lands in the
-// print path: equal leading and trailing lines match, the rest differs.
-std::vector<SViewMatchRun> matchEqualEnds(CEditEngine &own, CEditEngine &other, int)
-{
-    std::vector<SViewMatchRun> runs;
-    const int a = own.lineCount(), b = other.lineCount();
-    int head = 0;
-    while (head < a && head < b && own.lineString(head + 1) == other.lineString(head + 1))
-        ++head;
-    int tail = 0;
-    while (tail < a - head && tail < b - head && own.lineString(a - tail) == other.lineString(b - tail))
-        ++tail;
-    if (head)
-        runs.push_back({1, 1, head});
-    if (tail)
-        runs.push_back({a - tail + 1, b - tail + 1, tail});
-    return runs;
-}
-
 std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
 {
     CZnDoc *doc = pane->document();
@@ -59,9 +42,14 @@ std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
     const QDateTime t = doc->getKnownFileTime();
     print->doc.hasFileTime = t.isValid();
     print->doc.fileTime = t.isValid() ? t.toSecsSinceEpoch() : 0;
+    // Conditions are evaluated with the project's symbols, or else with the
+    // table the document uses on screen.
+    print->symbolTable = static_cast<const CMapStringToDefInfo *>(doc->engine()->ifdefContext);
+    if (CProjectDoc *project = getDocumentProject(doc); project && project->symbolTable)
+        print->symbolTable = project->symbolTable.get();
+    print->matchPattern = pane->textView()->shownMatchPattern();
     if (pane->linkedView && pane->textView()->isComparing() && pane->linkedView->document()) {
         print->partnerEngine = pane->linkedView->document()->engine();
-        print->diffDocuments = matchEqualEnds;
     }
     return print;
 }

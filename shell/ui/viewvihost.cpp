@@ -825,6 +825,10 @@ void CViewViHost::bindCommands(CCommandMap &map)
         st.enabled = ts != nullptr;
         st.check = ts && ts->bools[TB::ViewCSVMode] ? 1 : 0;
     });
+    map.on(ID_CELL_SPLIT, [this, ops] {
+        ops().splitCells();
+        redraw();
+    });
     map.on(ID_CSV_FIT_CELL_WIDTHS, [this] {
         CViewCore *c = viewCore();
         CEditEngine *e = c ? c->getEngine() : nullptr;

@@ -69,6 +69,21 @@
 
 namespace {
 
+// The mode of the application's vi engine for the layers below it.
+class CAppViModeHost : public IViModeHost {
+public:
+    explicit CAppViModeHost(CViEngine *vi) : m_vi(vi) {}
+    EViMode viMode() const override { return m_vi->mode; }
+    void setViMode(EViMode mode) override { m_vi->setMode(mode); }
+
+private:
+    CViEngine *m_vi;
+};
+
+}  // namespace
+
+namespace {
+
 CZnApp *g_app = nullptr;
 
 QString messageTitle()
@@ -165,6 +180,8 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 
 CZnApp::~CZnApp()
 {
+    if (viModeHost() == m_viModeHost.get())
+        setViModeHost(nullptr);
     stopGrepAndWait();
     removeEventFilter(this);
     setGenerationBackupWriter(nullptr);
@@ -562,6 +579,8 @@ void CZnApp::createViEngine()
         m_vi = std::make_unique<CViEngine>(getGlobalSettings());
         m_vi->reset();
         m_viCmdHost = std::make_unique<CViCommandLineHost>(m_vi.get());
+        m_viModeHost = std::make_unique<CAppViModeHost>(m_vi.get());
+        setViModeHost(m_viModeHost.get());
     }
     // A key interpreter set before start-up (tests) stays.
     if (!m_cmdLineHost)

@@ -6,6 +6,7 @@
 #include "edit/cmdhistory.h"
 #include "engine/ui/qttranslations.h"
 #include "settings/keymap.h"
+#include "settings/vimode.h"
 #include "shell/commandline.h"
 #include "shell/commandtarget.h"
 #include "engine/historylist.h"
@@ -376,6 +377,8 @@ private:
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
     std::unique_ptr<CViCommandLineHost> m_viCmdHost;
+    // The vi engine's mode for the layers below the vi layer.
+    std::unique_ptr<IViModeHost> m_viModeHost;
     CKeyMapSet m_keyMaps;
     std::array<SKeyMap, KeyMapCount> m_accelTables;
     CZCommandLineInfo m_cmdInfo;

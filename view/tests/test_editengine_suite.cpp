@@ -2,7 +2,7 @@
 // that it passes, leaves the "Default" type as it found it and edits the
 // same lines in every run.
 
-#include "engine/appservices_fake.h"
+#include "view/tests/realtypeservices.h"
 #include "engine/editengine.h"
 #include "engine/testframework.h"
 #include "settings/globalsettings.h"
@@ -20,15 +20,6 @@ void capture(const QString &text)
 {
     g_output += text;
 }
-
-// Type settings by name from real objects; booleans read from them.
-class CRealTypeServices : public CFakeAppServices {
-public:
-    bool typeBool(const CTypeSettings *ts, const QString &name) override
-    {
-        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
-    }
-};
 
 struct EditEngineSuiteTest : ::testing::Test {
     CGlobalSettings globals;

@@ -330,6 +330,71 @@ TEST(PrintPagination, ComparisonSpacersFaceEachOther)
     EXPECT_EQ(job.printWrapWidth, 46);
 }
 
+TEST(PrintPagination, ComparisonUsesTheLineDiffWithTheGlobalOptions)
+{
+    // "B" against "x", "b": with case ignored "B" matches "b" and the spacer
+    // faces "x"; with case counted "B" faces "x" and the spacer faces "b".
+    // Matching only equal ends would put the spacer after "B" either way.
+    struct SCase {
+        bool ignoreCase;
+        int spacer;  // the own document's spacer line
+    } const cases[] = {
+        {true, 2},
+        {false, 3},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.ignoreCase ? "ignore case" : "case counts");
+        SPrintFixture f;
+        f.globals.bools[GB::diffIgnoreCase] = c.ignoreCase;
+        f.load(QStringLiteral("a\nB\nc\n"));
+        f.partner = makeEngine(QStringLiteral("a\nx\nb\nc\n"));
+        f.partner->setTypeSettings(&f.ts, false);
+        CPrintJob job(f.engine.get());
+        job.partnerEngine = f.partner.get();
+        ASSERT_TRUE(job.prepare(kWideW, kA4H));
+        ASSERT_EQ(job.printLineMgr->lineCount(), 4);
+        ASSERT_EQ(job.partnerPrintLineMgr->lineCount(), 4);
+        for (int x = 1; x <= 4; ++x) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(job.printLineMgr->logicalLineOf(x) == 0, x == c.spacer);
+            EXPECT_EQ(job.partnerPrintLineMgr->logicalLineOf(x), x);
+        }
+        EXPECT_EQ(job.printLineMgr->logicalLineOf(4), 3);
+    }
+}
+
+TEST(PrintPagination, AutoIndentDecidesTheContinuationIndent)
+{
+    // An indented line of 4 blanks and 200 letters, wrapped at 80 (the last
+    // segment holds the newline).
+    struct SCase {
+        bool autoIndent;
+        int indent;                // hanging indent of the continuation lines
+        std::vector<int> lengths;  // units of each layout line
+    } const cases[] = {
+        {true, 4, {80, 76, 49}},
+        {false, 0, {80, 80, 45}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.autoIndent ? "auto indent" : "no auto indent");
+        SPrintFixture f;
+        f.ts.bools[TB::printAutoIndent] = c.autoIndent;
+        f.load(QString(4, u' ') + QString(200, u'x') + u'\n');
+        CPrintJob job(f.engine.get());
+        ASSERT_TRUE(job.prepare(kA4W, kA4H));
+        ASSERT_EQ(job.printWrapWidth, 80);
+        std::vector<int> lengths;
+        for (int x = 1; x <= job.printLineMgr->lineCount(); ++x) {
+            const QChar *text = nullptr;
+            int length = 0;
+            ASSERT_TRUE(job.printLineMgr->getLine(x, text, length));
+            lengths.push_back(length);
+            EXPECT_EQ(job.printLineMgr->lineIndent(x), x == 1 ? 0 : c.indent) << x;
+        }
+        EXPECT_EQ(lengths, c.lengths);
+    }
+}
+
 // ---------------------------------------------------------------- templates
 
 struct STemplateCase {

@@ -231,6 +231,8 @@ public:
         m_markAll = markAll;
         viewport()->update();
     }
+    // The pattern whose matches show the band now (null: none shown).
+    CSearchPattern *shownMatchPattern() const;
     // The document takes part in a comparison: difference fills and marks.
     void setComparing(bool on)
     {

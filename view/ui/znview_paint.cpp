@@ -6,6 +6,7 @@
 #include "engine/strutil.h"
 #include "view/ui/znview_p.h"
 
+#include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
@@ -157,8 +158,10 @@ public:
     // half a cell right, as in the table look): runs of printable units in
     // the text colour (their part in [selA, selB) in the selection colours),
     // a control unit as its letter in inverse video. The column after them.
+    // With rawOffsets the units are a cell's shown text and the selection
+    // is tested on rawOffsets[i] (the unit's offset in the line).
     int drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA, int selB,
-                                 bool twice);
+                                 bool twice, const std::vector<int> *rawOffsets = nullptr);
     void drawFoldBox(int y, bool closed);
     void drawBlockRangeLine(int a, int b, const QColor &colour);
     void drawCursorBlockRange();
@@ -561,9 +564,15 @@ void CZnViewPainter::drawRow(int n, int y)
 
 bool CZnViewPainter::matchHighlightOn() const
 {
-    if (!v.m_matchPattern || !v.m_matchPattern->hasPattern() || CZnView::grepRunning())
-        return false;
-    return v.m_markAll || !g || g->bools[GB::highlightMatch];
+    return v.shownMatchPattern() != nullptr;
+}
+
+CSearchPattern *CZnView::shownMatchPattern() const
+{
+    if (!m_matchPattern || !m_matchPattern->hasPattern() || grepRunning())
+        return nullptr;
+    const CGlobalSettings *g = globals();
+    return (m_markAll || !g || g->bools[GB::highlightMatch]) ? m_matchPattern : nullptr;
 }
 
 void CZnViewPainter::drawSearchHighlights(int n, int y, bool segmentStart, bool onCursorLine, const char16_t *ls,
@@ -1024,7 +1033,7 @@ void CZnViewPainter::drawPreedit()
 }
 
 int CZnViewPainter::drawTextWithControlChars(const QChar *t, int b, int e, int c, int y, bool onCursorLine, int selA,
-                                             int selB, bool twice)
+                                             int selB, bool twice, const std::vector<int> *rawOffsets)
 {
     const SLayoutParams &params = mgr.params();
     const int half = cw / 2;
@@ -1040,7 +1049,8 @@ int CZnViewPainter::drawTextWithControlChars(const QChar *t, int b, int e, int c
         if (x >= W)
             break;
         if (c > left && w > 0) {
-            const bool sel = i >= selA && i < selB;
+            const int at = rawOffsets ? (*rawOffsets)[size_t(i)] : i;
+            const bool sel = at >= selA && at < selB;
             if (sel)
                 p.fillRect(x, y, w * cw, lh, selBg);
             if (u < 32 && u != 9) {
@@ -1136,35 +1146,46 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         }
     }
 
-    std::vector<std::pair<int, int>> cells;
-    splitCells(text, content, mgr.params().cellSeparator, cells);
+    // The cells from the engine's parser. Off the caret's row a cell shows
+    // its text: quotes removed, doubled quotes as one, no underline mark.
     const bool bold = info.header && ts.bools[TB::CSVHeaderBold];
+    const QPen rightPen(colour(TI::colorCellBorderRight), 1);
+    const QPen bottomPen(colour(TI::colorCellBorderBottom), 1);
     int edgeCol = 1;  // the cell's left edge
     int endCol = 1;
-    for (std::size_t j = 0; j < cells.size(); ++j) {
-        int a = cells[j].first, b = cells[j].second;
-        if (!raw) {
-            if (b - a > 2 && text[a] == QLatin1Char('"') && text[b - 1] == QLatin1Char('"')) {
-                ++a;
-                --b;
-            } else if (b - a > 1 && text[a] == QLatin1Char('"')) {
-                ++a;
-            }
-        }
+    std::vector<int> rawOffsets;
+    for (const_cell_iterator it(text, contentEnd, mgr.params().cellSeparator, !raw); !it.isEnd(); ++it) {
+        const std::size_t j = std::size_t(it.index());
+        const int cellStart = it.offsetInLine();
         int col = edgeCol;
-        mgr.textOffsetToColumn(n, text, contentEnd, a, raw, 0, &col);
-        endCol = drawTextWithControlChars(text, a, b, col, y, onCursorLine, selA, selB, bold);
+        if (raw) {
+            mgr.textOffsetToColumn(n, text, contentEnd, cellStart, true, 0, &col);
+            endCol = drawTextWithControlChars(
+                text, cellStart, cellStart + it.contentLength(), col, y, onCursorLine, selA, selB, bold);
+        } else {
+            // The column where the cell's shown text begins (aligned).
+            mgr.textOffsetToColumn(n, text, contentEnd, cellStart, false, 0, &col);
+            const QString &shown = it.text();
+            const std::vector<quint16> &table = it.charTable();
+            rawOffsets.assign(size_t(shown.size()), cellStart);
+            for (qsizetype k = 0; k < shown.size() && size_t(k) < table.size(); ++k)
+                rawOffsets[size_t(k)] = cellStart + table[size_t(k)];
+            endCol = drawTextWithControlChars(
+                shown.constData(), 0, int(shown.size()), col, y, onCursorLine, selA, selB, bold, &rawOffsets);
+        }
         const int w = j < info.widths.size() ? info.widths[j] : (endCol - col);
+        // A cell whose text ends in the mark goes on in the next row: no
+        // border under it.
+        if (ts.bools[TB::drawCellBorderBottom] && !it.underlined()) {
+            p.setPen(bottomPen);
+            p.drawLine(xOfColumn(edgeCol, false), y + lh - 1, xOfColumn(edgeCol + w + 1, false), y + lh - 1);
+        }
         edgeCol += w + 1;
         if (ts.bools[TB::drawCellBorderRight] && j < info.widths.size()) {
-            p.setPen(QPen(colour(TI::colorCellBorderRight), 1));
+            p.setPen(rightPen);
             const int x = xOfColumn(edgeCol, false);
             p.drawLine(x, y, x, y + lh - 1);
         }
-    }
-    if (ts.bools[TB::drawCellBorderBottom]) {
-        p.setPen(QPen(colour(TI::colorCellBorderBottom), 1));
-        p.drawLine(x0, y + lh - 1, x0 + tableW, y + lh - 1);
     }
     if (ts.bools[TB::drawCSVTableBorderTop] && block && (info.header || logical == block->first)) {
         p.setPen(QPen(colour(TI::colorCSVTableBorderTop), 1));

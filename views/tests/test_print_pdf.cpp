@@ -163,22 +163,6 @@ protected:
             partner = std::make_unique<CEditEngine>(&ts);
             partner->appendMultiline(f.partner);
             print.partnerEngine = partner.get();
-            print.diffDocuments = [](CEditEngine &own, CEditEngine &other, int) {
-                // Equal leading and trailing lines.
-                std::vector<SViewMatchRun> runs;
-                const int a = own.lineCount(), b = other.lineCount();
-                int head = 0;
-                while (head < a && head < b && own.lineString(head + 1) == other.lineString(head + 1))
-                    ++head;
-                int tail = 0;
-                while (tail < a - head && tail < b - head && own.lineString(a - tail) == other.lineString(b - tail))
-                    ++tail;
-                if (head)
-                    runs.push_back({1, 1, head});
-                if (tail)
-                    runs.push_back({a - tail + 1, b - tail + 1, tail});
-                return runs;
-            };
         }
         print.doc.title = QString::fromLatin1(f.name) + QStringLiteral(".txt");
         print.doc.path = QStringLiteral("/home/user/印刷/") + print.doc.title;
@@ -291,19 +275,19 @@ TEST_F(PrintPdf, FormFeedsStartNewSheets)
 
 TEST_F(PrintPdf, CsvTable)
 {
-    check(
-        {"csv",
-         "CSV",
-         QStringLiteral("#品名,数量,単価\nりんご,12,150\nみかん,1200,30\n\"梨, 大\",3,420\nぶどう,45,1980\n\n後書き\n"),
-         [](CTypeSettings &ts) {
-             ts.bools[TB::ViewCSVMode] = true;
-             ts.bools[TB::drawCSVTableBorderTop] = true;
-             ts.bools[TB::drawCSVTableBorderLeft] = true;
-             ts.strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
-         },
-         1,
-         true,
-         {}});
+    check({"csv",
+           "CSV",
+           QStringLiteral("#品名,数量,単価\nりんご,12,150\nみかん,1200,30\n\"梨, 大\",3,420\nぶどう,45,1980\n"
+                          "\"柿 \"\"次郎\"\"\",7,'1,5'\n続き\\,8,9\n\n後書き\n"),
+           [](CTypeSettings &ts) {
+               ts.bools[TB::ViewCSVMode] = true;
+               ts.bools[TB::drawCSVTableBorderTop] = true;
+               ts.bools[TB::drawCSVTableBorderLeft] = true;
+               ts.strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
+           },
+           1,
+           true,
+           {}});
 }
 
 TEST_F(PrintPdf, RuledLinesJoin)

@@ -1,9 +1,11 @@
 #include "views/ui/znviewprint.h"
 
 #include "edit/ruledline.h"
+#include "engine/cell_iterator.h"
 #include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
+#include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
 #include "settings/typesettings.h"
@@ -34,6 +36,11 @@ void setTextColour(QPainter &p, const QColor &colour)
 {
     if (p.pen().color() != colour || p.pen().style() != Qt::SolidLine)
         p.setPen(colour);
+}
+
+char16_t csvSeparatorOf(const CTypeSettings &t)
+{
+    return t.cellSeparator() ? t.cellSeparator() : u',';
 }
 
 bool hasJapanese(const QString &family)
@@ -121,7 +128,10 @@ SPrintFonts CZnViewPrint::makePrintFonts(const CTypeSettings &ts, int C)
 
 CZnViewPrint::CZnViewPrint(CEditEngine *engine) : job(engine), m_engine(engine) {}
 
-CZnViewPrint::~CZnViewPrint() = default;
+CZnViewPrint::~CZnViewPrint()
+{
+    restoreCsvMeasure();
+}
 
 CTypeSettings &CZnViewPrint::ts() const
 {
@@ -171,13 +181,13 @@ bool CZnViewPrint::prepareForPaper(int W, int H, QString *message)
             *message = QStringLiteral("印刷する文書がありません。");
         return false;
     }
-    // Table columns are measured in display cells for the printer.
-    if (ts().bools[TB::ViewCSVMode]) {
-        m_csv = std::make_unique<CViewCsvBlocks>();
-        m_csv->rebuild(
-            *m_engine, ts().cellSeparator() ? ts().cellSeparator() : u',', ts().strings[TS::CSVHeaderStartChar]);
-    } else {
-        m_csv.reset();
+    // Table columns are measured in display cells for the printer (the
+    // screen measure comes back when the job ends).
+    restoreCsvMeasure();
+    if (ts().bools[TB::ViewCSVMode] && m_engine) {
+        const QString header = ts().strings[TS::CSVHeaderStartChar];
+        m_engine->rebuildCsvBlocks(csvSeparatorOf(ts()), true, &header);
+        m_csvMode = true;
     }
     if (!job.prepare(W, H, message))
         return false;
@@ -195,7 +205,19 @@ void CZnViewPrint::OnBeginPrinting()
 void CZnViewPrint::OnEndPrinting()
 {
     job.end();
-    m_csv.reset();
+    restoreCsvMeasure();
+}
+
+void CZnViewPrint::restoreCsvMeasure()
+{
+    if (!m_csvMode)
+        return;
+    m_csvMode = false;
+    if (m_engine && m_engine->typeSettings) {
+        const CTypeSettings &t = *m_engine->typeSettings;
+        const QString header = t.strings[TS::CSVHeaderStartChar];
+        m_engine->rebuildCsvBlocks(csvSeparatorOf(t), false, &header);
+    }
 }
 
 void CZnViewPrint::setUpPainter(QPainter &p) const
@@ -474,6 +496,8 @@ void CZnViewPrint::printStartColorState(CViewLineMgr &mgr, int x, CDisplayTokeni
         return;
     }
     prepareTokenizerForLine(*engine, tk, logical);
+    if (symbolTable)
+        tk.defineMap = symbolTable;
     const int firstSegment = mgr.firstSegmentOf(x);
     if (firstSegment == x || mgr.logicalLineOf(x) <= 0)
         return;
@@ -565,24 +589,30 @@ void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int
         const QChar *segEnd = std::min(text + length, contentEnd);
         if (segEnd < text)
             segEnd = text;
-        const QChar *lineContentEnd = contentEnd;
+        // The rest of the logical line runs to its content end (a wrapped
+        // segment's own end is not the line's).
+        const QChar *lineContentEnd =
+            std::max(segEnd, lineStart + lengthWithoutLineEnd(lineStart, int(lineEnd - lineStart)));
         QString segment(text, int(segEnd - text));
 
         if (connect)
             collectRuledSegments(m_ruled, segment, n, &mgr, x, params, ruledCharBits);
 
-        SCsvLineInfo cells;
-        const bool csvLine = m_csv && t.bools[TB::ViewCSVMode] && segmentStart && m_csv->lineInfo(logical, cells);
-        if (m_csv && t.bools[TB::ViewCSVMode]) {
-            drawPrintCsvLine(p, logical, edge, slot, segment, C, P, indent, csvLine, cells.header, cells.widths);
+        if (m_csvMode) {
+            bool header = false;
+            const bool cellLine = segmentStart && engine && engine->isCsvLine(logical, header);
+            drawPrintCsvLine(p, logical, edge, slot, segment, C, P, indent, cellLine);
             stateReady = false;
             continue;
         }
         if (!stateReady || segmentStart) {
             if (!stateReady)
                 printStartColorState(mgr, x, tk);
-            else if (engine)
+            else if (engine) {
                 prepareTokenizerForLine(*engine, tk, logical);
+                if (symbolTable)
+                    tk.defineMap = symbolTable;
+            }
             stateReady = true;
         } else {
             tk.beginPart(tk.column - 1 + tk.columnBase);
@@ -612,6 +642,8 @@ void CZnViewPrint::drawPrintTextLine(QPainter &p, int edge, int top, const char1
     const bool colourOn = t.bools[TB::printColor];
     const bool newPage = t.bools[TB::printNewLine];
     const bool ansi = t.bools[TB::printUseANSIFont];
+    if (t.bools[TB::printMatchedBG])
+        drawPrintSearchHighlights(p, edge, top, lineStart, segment, segmentEnd, lineEnd, C, indent);
     const char16_t *pos = segment;
     while (pos < segmentEnd) {
         const char16_t *before = pos;
@@ -659,15 +691,63 @@ void CZnViewPrint::drawPrintTextLine(QPainter &p, int edge, int top, const char1
     }
 }
 
+void CZnViewPrint::drawPrintSearchHighlights(QPainter &p, int edge, int top, const char16_t *lineStart,
+                                             const char16_t *segment, const char16_t *segmentEnd,
+                                             const char16_t *lineEnd, int C, int indent)
+{
+    if (!matchPattern || !matchPattern->hasPattern() || segment >= segmentEnd || !job.printLineMgr)
+        return;
+    CSearchPattern &pat = *matchPattern;
+    const SLayoutParams &params = job.printLineMgr->params();
+    const QColor band = colour(TI::colorMatched);
+    // The display column where unit q of the segment stands.
+    auto columnAt = [&](const char16_t *q) {
+        return columnAfterText(params, reinterpret_cast<const QChar *>(segment), int(q - segment), indent);
+    };
+    // Matches are searched from the line's start, so that one that begins
+    // on an earlier segment shades its part of this one.
+    const char16_t *from = lineStart;
+    while (from <= lineEnd && pat.find(lineStart, lineEnd, from)) {
+        const char16_t *mb = pat.matchBegin;
+        const char16_t *me = pat.matchEnd;
+        // A match at the segment's end belongs to the next segment, but an
+        // empty one at the line's end to the last.
+        if (!mb || mb < from || mb > segmentEnd || (mb == segmentEnd && (me > mb || segmentEnd < lineEnd)))
+            break;
+        if (me <= mb) {
+            if (mb >= segment)
+                p.fillRect(edge + printLineWidth(columnAt(mb), C), top, std::max(1, C / 5), 2 * C, band);
+            if (pat.anchoredAtLineEnd())
+                break;
+        } else if (me > segment) {
+            const char16_t *b = std::max(mb, segment);
+            const char16_t *e = std::min(me, segmentEnd);
+            const int x0 = edge + printLineWidth(columnAt(b), C);
+            const int x1 = edge + printLineWidth(columnAt(e), C);
+            if (x1 > x0)
+                p.fillRect(x0, top, x1 - x0, 2 * C, band);
+        }
+        from = mb + 1;
+    }
+}
+
 // ---------------------------------------------------------------- tables
 
 void CZnViewPrint::drawPrintCsvLine(QPainter &p, int logical, int edge, int slotTop, const QString &text, int C, int P,
-                                    int indent, bool cellLine, bool header, const std::vector<int> &widths)
+                                    int indent, bool cellLine)
 {
     CTypeSettings &t = ts();
     const bool colourOn = t.bools[TB::printColor];
     const int g = (P - 2 * C) / 2;
     const int y0 = slotTop, y1 = slotTop + P;
+    bool header = false;
+    const SCsvBlock *block = nullptr;
+    if (cellLine) {
+        m_engine->isCsvLine(logical, header);
+        block = m_engine->csvBlockHolding(logical);
+    }
+    static const std::vector<int> noWidths;
+    const std::vector<int> &widths = block ? block->widths : noWidths;
     const QPen rightPen(colourOn ? colour(TI::colorCellBorderRight) : QColor(Qt::black), 0);
     const QPen bottomPen(colourOn ? colour(TI::colorCellBorderBottom) : QColor(Qt::black), 0);
     const QPen topPen(colourOn ? colour(TI::colorCSVTableBorderTop) : QColor(Qt::black), 0);
@@ -694,32 +774,26 @@ void CZnViewPrint::drawPrintCsvLine(QPainter &p, int logical, int edge, int slot
             }
         }
     }
-    if (cellLine && t.bools[TB::drawCSVTableBorderTop]
-        && (header || logical == 1 || (m_csv && !m_csv->isCellLine(logical - 1)))) {
-        p.setPen(topPen);
-        p.drawLine(x0, y0, x0 + tableCells * C, y0);
-        m_csvBand = true;
+    if (cellLine && t.bools[TB::drawCSVTableBorderTop]) {
+        bool previousHeader = false;
+        if (header || logical == 1 || !m_engine->isCsvLine(logical - 1, previousHeader)) {
+            p.setPen(topPen);
+            p.drawLine(x0, y0, x0 + tableCells * C, y0);
+            m_csvBand = true;
+        }
     }
     if (cellLine && t.bools[TB::drawCSVTableBorderLeft]) {
         p.setPen(leftPen);
         p.drawLine(x0, y0, x0, y1);
     }
-    const QString content = text;
-    std::vector<std::pair<int, int>> ranges;
-    if (cellLine)
-        splitCells(content.constData(), int(content.size()), t.cellSeparator() ? t.cellSeparator() : u',', ranges);
-    else
-        ranges.push_back({0, int(content.size())});
-    for (std::size_t k = 0; k < ranges.size(); ++k) {
-        QString cell = content.mid(ranges[k].first, ranges[k].second - ranges[k].first);
-        if (cellLine && cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"'))
-            cell = cell.mid(1, cell.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    // The cell's text and whether its bottom border is left out (the cell
+    // goes on in the next row: its text ends in a backslash mark).
+    auto drawCell = [&](const QString &cell, int w, bool numericRight) {
         const int display = getRangeWidth(u16p(cell.constData()), u16p(cell.constData()) + cell.size());
-        const int w = k < widths.size() ? widths[k] : display;
         int tx = x0;
-        if (cellLine && header && t.bools[TB::CSVHeaderCenter])
+        if (header && t.bools[TB::CSVHeaderCenter])
             tx = x0 + (w - display) * C / 2;
-        else if (cellLine && !header && t.bools[TB::CSVDigitsAlgnRight] && isNumericCell(cell))
+        else if (numericRight)
             tx = x0 + (w - int(cell.size())) * C;
         tx += inset;
         p.setPen(Qt::black);
@@ -735,9 +809,20 @@ void CZnViewPrint::drawPrintCsvLine(QPainter &p, int logical, int edge, int slot
             drawRun(p, font, cx, y0 + g, it.token, cells, C);
             cx += cells * C;
         }
-        if (!cellLine)
-            break;
-        if (!cell.endsWith(u'\\')) {
+    };
+    if (!cellLine) {
+        drawCell(text, 0, false);
+        return;
+    }
+    // Cells from the engine's parser: quotes removed, doubled quotes as one,
+    // the underline mark taken off the text.
+    for (const_cell_iterator it(text.constData(), text.constData() + text.size(), csvSeparatorOf(t), true); !it.isEnd();
+         ++it) {
+        const QString &cell = it.text();
+        const std::size_t k = std::size_t(it.index());
+        const int w = k < widths.size() ? widths[k] : it.textWidth();
+        drawCell(cell, w, !header && t.bools[TB::CSVDigitsAlgnRight] && isNumericCell(cell));
+        if (!it.underlined()) {
             const QLineF bottom(x0, y1 - 1, x0 + (w + 1) * C, y1 - 1);
             p.setPen(bottomPen);
             p.drawLine(bottom);
@@ -749,8 +834,7 @@ void CZnViewPrint::drawPrintCsvLine(QPainter &p, int logical, int edge, int slot
         p.setPen(rightPen);
         p.drawLine(x0, y0, x0, y1);
     }
-    if (cellLine)
-        m_csvBottoms = std::move(bottoms);
+    m_csvBottoms = std::move(bottoms);
 }
 
 // ---------------------------------------------------------------- ruled lines

@@ -27,7 +27,8 @@ class CZnView;
 class CEditEngine;
 class CTypeSettings;
 class CDisplayTokenizer;
-class CViewCsvBlocks;
+class CMapStringToDefInfo;
+class CSearchPattern;
 class QPainter;
 class QPrinter;
 
@@ -64,6 +65,12 @@ public:
     PrintDiffProc diffDocuments;
     // Type settings to print with (null: the engine's).
     CTypeSettings *settings = nullptr;
+    // The search pattern whose matches get their background with
+    // "printMatchedBG" (not owned; null: none).
+    CSearchPattern *matchPattern = nullptr;
+    // The symbol table for the evaluation of preprocessor conditions (not
+    // owned; null: the one the document's engine uses).
+    const CMapStringToDefInfo *symbolTable = nullptr;
 
     CPrintJob job;
     SPrintInfo info;
@@ -106,9 +113,14 @@ public:
     // x (the engine keeps the states of its logical lines; a continuation
     // line reads the parts of its line above it).
     void printStartColorState(CViewLineMgr &mgr, int x, CDisplayTokenizer &tk);
-    // One table row of the cell view mode; false when the line holds no cells.
+    // One layout line in the cell view mode: a table row when the logical
+    // line holds cells (cellLine), else its text without borders or inset.
     void drawPrintCsvLine(QPainter &p, int logical, int edge, int slotTop, const QString &text, int C, int P,
-                          int indent, bool cellLine, bool header, const std::vector<int> &widths);
+                          int indent, bool cellLine);
+    // The background of the search matches that cover [segment, segmentEnd)
+    // of the logical line [lineStart, lineEnd), from display column indent + 1.
+    void drawPrintSearchHighlights(QPainter &p, int edge, int top, const char16_t *lineStart, const char16_t *segment,
+                                   const char16_t *segmentEnd, const char16_t *lineEnd, int C, int indent);
     // Text in the English and Japanese faces by runs, from x on the text top.
     void drawMixedText(QPainter &p, int x, int top, const QString &text, int C);
     void drawLineNumber(QPainter &p, int edge, int top, int number, int C);
@@ -122,11 +134,15 @@ public:
 
 private:
     CTypeSettings &ts() const;
+    // Back to the screen's measure of the table blocks after a job.
+    void restoreCsvMeasure();
     QColor colour(int index) const;
 
     CEditEngine *m_engine = nullptr;
     SRuledSegmentLists m_ruled;
-    std::unique_ptr<CViewCsvBlocks> m_csv;
+    // The job prints tables: the engine's blocks measure display cells until
+    // the job ends.
+    bool m_csvMode = false;
     bool m_csvBand = false;
     std::vector<QLineF> m_csvBottoms;
     int m_fontCell = 0;
