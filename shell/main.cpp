@@ -1,5 +1,6 @@
 // Entry point of the editor.
 #include "engine/testframework.h"
+#include "shell/ui/selftestenv.h"
 #include "shell/ui/znapp.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int runSelfTests(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const CSelfTestEnvironment environment;
     const int failed = runUnitTests(QString());
     return failed == 0 ? 0 : 1;
 }

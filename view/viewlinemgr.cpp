@@ -1131,8 +1131,17 @@ bool CViewLineMgr::getBoxText(QString &out, int first, int last, int left, int r
         bool include = end < contentLen;
         SCsvLineInfo info;
         if (include && text[end] == QChar(m_params.cellSeparator) && csvInfoOf(n, info)) {
-            // A separator is taken only when the right column is a cell boundary.
-            include = engine && engine->isCsvColumnBoundary(logicalLineOf(n), right);
+            // A separator is taken only when the right column is a cell
+            // boundary of the block (each column its width plus one).
+            include = false;
+            int boundary = 0;
+            for (int w : info.widths) {
+                boundary += w + 1;
+                if (boundary >= right) {
+                    include = boundary == right;
+                    break;
+                }
+            }
         }
         if (include)
             end += charUnitsAt(text, end, contentLen);  // the character at the right column is included

@@ -2,6 +2,7 @@
 // selection or the whole document.
 
 #include "edit/addrecord.h"
+#include "edit/editops.h"
 #include "edit/ruledline.h"
 #include "edit/ruledpen.h"
 #include "edit/viewconvert.h"
@@ -10,7 +11,9 @@
 #include "engine/editengine.h"
 #include "search/difflog.h"
 #include "settings/typesettings.h"
+#include "view/layoutparams.h"
 #include "view/viewcore.h"
+#include "view/viewharness.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -520,5 +523,47 @@ TEST(AddRecord, OutsideATableOrIncompleteTable)
         CViHarness h(QString::fromUtf16(t));
         EXPECT_FALSE(addRecord(&h, &h.core(), 1));
         EXPECT_EQ(h.undoAll(), 0);
+    }
+}
+
+// The cell split cuts the caret's cell, or every line of a box at the box's
+// left column, each one undo step.
+TEST(ViewTools, CellSplitAtTheCaretAndAlongABox)
+{
+    auto tableMode = [](CViHarness &h) {
+        h.typeSettings().bools[TB::ViewCSVMode] = 1;
+        SLayoutParams p;
+        p.csvViewMode = true;
+        h.view().setParams(p);
+    };
+    const struct {
+        const char16_t *before, *after;
+    } carets[] = {
+        {u"ab|cd,e\n", u"ab,cd,e\n"},
+        // Inside apostrophes the split closes and reopens the quote.
+        {u"'ab|cd',e\n", u"'ab','cd',e\n"},
+    };
+    for (const auto &c : carets) {
+        CViHarness h(QString::fromUtf16(c.before));
+        tableMode(h);
+        EXPECT_TRUE(CEditOps(&h, &h.core()).splitCells());
+        EXPECT_EQ(h.text(), QString::fromUtf16(c.after));
+        EXPECT_EQ(h.undoAll(), 1);
+    }
+    {
+        // Every line of the box at the same column, though the first split
+        // moves the columns of its own line.
+        CViHarness h(QStringLiteral("|ab,c\nxy,z\nqr,s\n"));
+        tableMode(h);
+        CViewCore &core = h.core();
+        core.boxAnchorLine = 1;
+        core.boxAnchorColumn = 2;
+        core.boxCornerLine = 3;
+        core.boxCornerColumn = 3;
+        core.selectionKind = SelectionBox;
+        EXPECT_TRUE(CEditOps(&h, &core).splitCells());
+        EXPECT_EQ(h.text(), QStringLiteral("a,b,c\nx,y,z\nq,r,s\n"));
+        EXPECT_EQ(core.selectionKind, SelectionNone);
+        EXPECT_EQ(h.undoAll(), 1);
     }
 }

@@ -21,7 +21,6 @@ void capture(const QString &text)
     g_output += text;
 }
 
-
 // A vi engine's mode that only records what the suite sets.
 class CRecordingViMode : public IViModeHost {
 public:

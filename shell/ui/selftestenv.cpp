@@ -1,0 +1,106 @@
+#include "shell/ui/selftestenv.h"
+
+#include "engine/appservices.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/vimode.h"
+#include "view/layoutparams.h"
+
+namespace {
+
+// The services of the application over one built-in "Default" type.
+class CSelfTestServices : public IAppServices {
+public:
+    explicit CSelfTestServices(CTypeSettings *def, const CGlobalSettings *globals) : m_def(def), m_globals(globals) {}
+
+    CTypeSettings *typeSettings(const QString &name) override
+    {
+        return name.isEmpty() || name == QLatin1String("Default") ? m_def : nullptr;
+    }
+    void destroyTypeSettings(CTypeSettings *ts) override
+    {
+        if (ts && ts != m_def)
+            delete ts;
+    }
+    int indexAtColumn(const CTypeSettings *ts, const QChar *first, const QChar *last, int column) override
+    {
+        if (!first || last <= first || column <= 1)
+            return 0;
+        const SLayoutParams p = SLayoutParams::fromTypeSettings(ts);
+        int col = column;
+        return indexAtColumnText(p, first, last, col, 0);
+    }
+    bool typeBool(const CTypeSettings *ts, const QString &name) override
+    {
+        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
+    }
+    bool globalBool(const QString &name, bool fallback) override
+    {
+        return CGlobalSettings::boolIndex(name) >= 0 ? m_globals->getBoolByName(name) : fallback;
+    }
+    int globalEnum(const QString &name, int fallback) override
+    {
+        const int n = CGlobalSettings::enumIndex(name);
+        return n >= 0 ? m_globals->getEnum(n) : fallback;
+    }
+    void setStatusText(const QString &) override {}
+    int globalInt(const QString &name, int fallback) override
+    {
+        return CGlobalSettings::intIndex(name) >= 0 ? m_globals->getIntByName(name) : fallback;
+    }
+    int typeEnum(const CTypeSettings *ts, const QString &name, int fallback) override
+    {
+        const int n = CTypeSettings::enumIndex(name);
+        return ts && n >= 0 ? ts->getEnum(n) : fallback;
+    }
+    int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
+    {
+        return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
+    }
+    QString typeString(const CTypeSettings *ts, const QString &name, const QString &fallback) override
+    {
+        return ts && CTypeSettings::stringIndex(name) >= 0 ? ts->getStringByName(name) : fallback;
+    }
+    char16_t cellSeparator(const CTypeSettings *ts) override
+    {
+        const char16_t c = ts ? ts->cellSeparator() : u',';
+        return c ? c : u',';
+    }
+
+private:
+    CTypeSettings *m_def;
+    const CGlobalSettings *m_globals;
+};
+
+// The vi engine's mode without a vi engine: command mode until set.
+class CStoredViMode : public IViModeHost {
+public:
+    EViMode viMode() const override { return m_mode; }
+    void setViMode(EViMode mode) override { m_mode = mode; }
+
+private:
+    EViMode m_mode = EViMode::Command;
+};
+
+}  // namespace
+
+struct CSelfTestEnvironment::SImpl {
+    CGlobalSettings globals;
+    CTypeSettings def{QStringLiteral("Default"), &globals};
+    CSelfTestServices services{&def, &globals};
+    CStoredViMode mode;
+    IViModeHost *previousMode = viModeHost();
+};
+
+CSelfTestEnvironment::CSelfTestEnvironment() : m(std::make_unique<SImpl>())
+{
+    m->def.setBuiltinDefaults();
+    setAppServices(&m->services);
+    setViModeHost(&m->mode);
+}
+
+CSelfTestEnvironment::~CSelfTestEnvironment()
+{
+    setViModeHost(m->previousMode);
+    setAppServices(nullptr);
+}
