@@ -299,3 +299,11 @@ void keepPrivileged(const CTypeSettings &ts, QMap<QString, QString> &map);
 
 // Folder the outline parser libraries are loaded from (program folder + "plugins/").
 QString outlinePluginDir();
+
+// A type's value by setting name as the application services read it: the
+// fallback when there is no type or no such setting; a separator of 0 reads
+// as ','.
+int typeEnumByName(const CTypeSettings *ts, const QString &name, int fallback);
+int typeIntByName(const CTypeSettings *ts, const QString &name, int fallback);
+QString typeStringByName(const CTypeSettings *ts, const QString &name, const QString &fallback);
+char16_t cellSeparatorOf(const CTypeSettings *ts);

@@ -426,3 +426,25 @@ void CTypeSettings::createFont()
     font.family = strings[TS::fontFace];
     font.pixelSize = fontHeight > 0 ? fontHeight : 0;
 }
+
+int typeEnumByName(const CTypeSettings *ts, const QString &name, int fallback)
+{
+    const int n = CTypeSettings::enumIndex(name);
+    return ts && n >= 0 ? ts->getEnum(n) : fallback;
+}
+
+int typeIntByName(const CTypeSettings *ts, const QString &name, int fallback)
+{
+    return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
+}
+
+QString typeStringByName(const CTypeSettings *ts, const QString &name, const QString &fallback)
+{
+    return ts && CTypeSettings::stringIndex(name) >= 0 ? ts->getStringByName(name) : fallback;
+}
+
+char16_t cellSeparatorOf(const CTypeSettings *ts)
+{
+    const char16_t c = ts ? ts->cellSeparator() : u',';
+    return c ? c : u',';
+}

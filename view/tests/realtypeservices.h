@@ -14,20 +14,15 @@ public:
     }
     int typeEnum(const CTypeSettings *ts, const QString &name, int fallback) override
     {
-        const int n = CTypeSettings::enumIndex(name);
-        return ts && n >= 0 ? ts->getEnum(n) : fallback;
+        return typeEnumByName(ts, name, fallback);
     }
     int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
     {
-        return ts && CTypeSettings::intIndex(name) >= 0 ? ts->getIntByName(name) : fallback;
+        return typeIntByName(ts, name, fallback);
     }
     QString typeString(const CTypeSettings *ts, const QString &name, const QString &fallback) override
     {
-        return ts && CTypeSettings::stringIndex(name) >= 0 ? ts->getStringByName(name) : fallback;
+        return typeStringByName(ts, name, fallback);
     }
-    char16_t cellSeparator(const CTypeSettings *ts) override
-    {
-        const char16_t c = ts ? ts->cellSeparator() : u',';
-        return c ? c : u',';
-    }
+    char16_t cellSeparator(const CTypeSettings *ts) override { return cellSeparatorOf(ts); }
 };
