@@ -303,6 +303,7 @@ QString outlinePluginDir();
 // A type's value by setting name as the application services read it: the
 // fallback when there is no type or no such setting; a separator of 0 reads
 // as ','.
+bool typeBoolByName(const CTypeSettings *ts, const QString &name);
 int typeEnumByName(const CTypeSettings *ts, const QString &name, int fallback);
 int typeIntByName(const CTypeSettings *ts, const QString &name, int fallback);
 QString typeStringByName(const CTypeSettings *ts, const QString &name, const QString &fallback);

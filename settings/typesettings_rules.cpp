@@ -427,6 +427,11 @@ void CTypeSettings::createFont()
     font.pixelSize = fontHeight > 0 ? fontHeight : 0;
 }
 
+bool typeBoolByName(const CTypeSettings *ts, const QString &name)
+{
+    return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
+}
+
 int typeEnumByName(const CTypeSettings *ts, const QString &name, int fallback)
 {
     const int n = CTypeSettings::enumIndex(name);

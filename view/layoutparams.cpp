@@ -83,3 +83,11 @@ int indexAtColumnText(const SLayoutParams &p, const QChar *first, const QChar *l
     column = col;
     return i;
 }
+
+int indexAtColumnOfType(const CTypeSettings *ts, const QChar *first, const QChar *last, int column)
+{
+    if (!first || last <= first || column <= 1)
+        return 0;
+    const SLayoutParams p = SLayoutParams::fromTypeSettings(ts);
+    return indexAtColumnText(p, first, last, column, 0);
+}

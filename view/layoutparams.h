@@ -84,5 +84,8 @@ int columnAfterText(const SLayoutParams &p, const QChar *text, int count, int st
 // when it ends at or before it); the column is set to where the first
 // character not counted starts. Never splits a surrogate pair.
 int indexAtColumnText(const SLayoutParams &p, const QChar *first, const QChar *last, int &column, int startColumn);
+// The same for a type's layout from column 1, as the application services
+// answer it: 0 for no text or a column up to 1.
+int indexAtColumnOfType(const CTypeSettings *ts, const QChar *first, const QChar *last, int column);
 // Display width of one unit (or a surrogate pair) at a column (tabs need it).
 int unitWidthAt(const SLayoutParams &p, const QChar *text, int i, int len, int column);

@@ -24,16 +24,9 @@ public:
     }
     int indexAtColumn(const CTypeSettings *ts, const QChar *first, const QChar *last, int column) override
     {
-        if (!first || last <= first || column <= 1)
-            return 0;
-        const SLayoutParams p = SLayoutParams::fromTypeSettings(ts);
-        int col = column;
-        return indexAtColumnText(p, first, last, col, 0);
+        return indexAtColumnOfType(ts, first, last, column);
     }
-    bool typeBool(const CTypeSettings *ts, const QString &name) override
-    {
-        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
-    }
+    bool typeBool(const CTypeSettings *ts, const QString &name) override { return typeBoolByName(ts, name); }
     bool globalBool(const QString &name, bool fallback) override
     {
         return CGlobalSettings::boolIndex(name) >= 0 ? m_globals->getBoolByName(name) : fallback;

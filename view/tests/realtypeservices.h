@@ -8,10 +8,7 @@
 
 class CRealTypeServices : public CFakeAppServices {
 public:
-    bool typeBool(const CTypeSettings *ts, const QString &name) override
-    {
-        return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
-    }
+    bool typeBool(const CTypeSettings *ts, const QString &name) override { return typeBoolByName(ts, name); }
     int typeEnum(const CTypeSettings *ts, const QString &name, int fallback) override
     {
         return typeEnumByName(ts, name, fallback);
