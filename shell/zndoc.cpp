@@ -244,7 +244,9 @@ void CZnDoc::setModifiedFlag(bool modified)
     invalidateOverviewImages();
     if (!modified)
         m_engine->modified = false;
-    const bool changed = m_modified != modified;
+    // Told when what is shown changes too: a save clears the engine's flag
+    // while the document's own may already be clear.
+    const bool changed = m_modified != modified || m_shownModified != modified;
     m_modified = modified;
     m_shownModified = isModified();
     if (changed)

@@ -274,4 +274,15 @@ TEST_F(ChangeEventTest, ALoadRepairsEveryPaneAndLeavesTheFlagClear)
     expectCurrent("reload", false);
 }
 
+TEST_F(ChangeEventTest, ASaveTellsTheFlagClearAfterAnEdit)
+{
+    std::vector<bool> told;
+    QObject::connect(doc.get(), &CZnDoc::modifiedChanged, [&](bool m) { told.push_back(m); });
+    STextPos at(1, 0);
+    ASSERT_TRUE(engine().insertText(at, QStringLiteral("x"), 1));
+    doc->setModifiedFlag(false);  // as a save does
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(doc->isModified());
+}
+
 }  // namespace
