@@ -129,6 +129,8 @@ bool CEditOps::selectCsvColumn(int logicalLine, int column)
         left += b->widths[size_t(j)] + 1;
     const SLayoutPos top = m->toLayout(STextPos(b->first, 0)), bottom = m->toLayout(STextPos(b->last, 0));
     m_core->cancelSelection();
+    // The caret goes to the column's top-left cell.
+    m_core->cursor->moveToColumn(top.line, left, false);
     m_core->boxAnchorLine = top.line;
     m_core->boxAnchorColumn = left;
     m_core->boxCornerLine = bottom.line;

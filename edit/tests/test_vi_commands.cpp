@@ -4,6 +4,8 @@
 
 #include "vitable.h"
 
+#include "engine/appservices_fake.h"
+
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/layoutparams.h"
@@ -54,6 +56,31 @@ TEST(ViCommands, CellShiftAndCellMotionInCsvMode)
             {"|a,bb,c", "2\tx", "a,bb|,"},
         },
         csv);
+}
+
+TEST(ViCommands, CellShiftOfABoxInCsvMode)
+{
+    // The engine reads the cell view mode through the application services.
+    CFakeAppServices fake;
+    fake.typeBools[QStringLiteral("ViewCSVMode")] = true;
+    CAppServicesScope scope(&fake);
+    auto csvBox = [](CViHarness &h) {
+        h.typeSettings().bools[TB::ViewCSVMode] = 1;
+        SLayoutParams p;
+        p.csvViewMode = true;
+        h.view().setParams(p);
+        h.box = true;
+        h.view().startBox();
+    };
+    runViCases(
+        {
+            // A box over part of a block swaps the cells of every line in it.
+            {"h,i\n|a,b\nc,d", "j>,", "h,i\nb,|a\nd,c"},
+            // A box over the whole block moves the column of the block and
+            // selects it at its new place.
+            {"|h,i\na,b\nc,d", "jj>,", "i,|h\nb,a\nd,c"},
+        },
+        csvBox);
 }
 
 TEST(ViCommands, NumberKeysAndIfBlocks)

@@ -181,11 +181,28 @@ void setAppRuledLineMode(bool on)
     }
 }
 
+void setAppBoxSelectMode(bool on)
+{
+    CZnApp *app = znApp();
+    if (!app)
+        return;
+    app->boxSelectMode = on;
+    const CGlobalSettings *g = globalSettingsInstance();
+    if (on && app->ruledLineMode && g && g->bools[GB::exclusiveBoxKeisen])
+        setAppRuledLineMode(false);
+    if (CMainFrame *f = getMainFrame())
+        f->updateModePanes();
+}
+
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
 {
     // The view's messages: the conversion is the one the commands and the
     // scripts share.
     if (CZnView *v = host->view()) {
+        v->setBoxSelectionQuery([] {
+            CZnApp *app = znApp();
+            return app && app->boxSelectMode;
+        });
         v->setViewMessageHandler([host](EViewMsg message, qintptr wParam) -> qintptr {
             if (message != EViewMsg::ConvertSelection)
                 return 0;
@@ -241,6 +258,14 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
         if (c && c->getLineMgr() && c->getLineMgr()->params().csvViewMode)
             return;
         pen([](CRuledLineOps &o) { o.insertRuledRowBefore(); });
+    });
+    map.on(ID_BOX_SELECT_MODE, [] {
+        if (CZnApp *app = znApp())
+            setAppBoxSelectMode(!app->boxSelectMode);
+    });
+    map.onUpdate(ID_BOX_SELECT_MODE, [](SCmdUIState &st) {
+        CZnApp *app = znApp();
+        st.setCheck(app && app->boxSelectMode ? 1 : 0);
     });
     map.on(ID_RULED_LINE_MODE, [] {
         if (CZnApp *app = znApp())

@@ -11,3 +11,6 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host);
 // mode and the mode pane follow; turning it on ends the BOX mode when the
 // global "exclusiveBoxKeisen" is on.
 void setAppRuledLineMode(bool on);
+// Turns the box-selection mode on or off; turning it on ends the ruled-line
+// mode when the two are exclusive.
+void setAppBoxSelectMode(bool on);

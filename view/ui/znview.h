@@ -117,6 +117,9 @@ public:
     // Runs a command id; false when it is not handled there (the view then
     // runs its own cursor and selection commands).
     void setCommandHandler(std::function<bool(int commandId)> handler) { m_commandHandler = std::move(handler); }
+    // Whether the application's box-selection mode is on: selections made by
+    // extending from the caret are then boxes. Without a query it is off.
+    void setBoxSelectionQuery(std::function<bool()> query) { m_boxSelectionQuery = std::move(query); }
     // ---- the view's private messages (viewmessages.h) ----
     // The layer above answers them; a message without an answer gives 0.
     using ViewMessageHandler = std::function<qintptr(EViewMsg message, qintptr wParam)>;
@@ -326,6 +329,7 @@ public:
     void scrollBarsChanged() override;
     int verticalScrollBarWidth() const override { return 0; }
     bool isInComparison() const override { return m_comparing; }
+    bool boxSelectionMode() const override { return m_boxSelectionQuery && m_boxSelectionQuery(); }
     int longestLineLength() const override { return m_longestLine; }
     void setLongestLineLength(int n) { m_longestLine = n; }
 
@@ -422,6 +426,7 @@ private:
     QString m_preedit;
     std::function<bool(int)> m_commandHandler;
     ViewMessageHandler m_messageHandler;
+    std::function<bool()> m_boxSelectionQuery;
     const CKeyMapSet *m_keyMaps = nullptr;
     std::vector<IViewInputSink *> m_sinks;
     IViewDocument *m_document = nullptr;
