@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace codec_detail;
 
 namespace {
@@ -25,6 +29,27 @@ inline bool isLowSurrogate(char16_t u)
     return (u & 0xFC00) == 0xDC00;
 }
 
+// Widens the run of ASCII bytes at p (up to the first byte of 0x80 or more,
+// or end) to units at w; both move past it. Every code read here but UTF-16
+// and JIS reads bytes 0x00-0x7F as the ASCII characters.
+inline void widenAscii(const uchar *&p, const uchar *end, char16_t *&w)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 8), _mm_unpackhi_epi8(v, zero));
+        p += 16;
+        w += 16;
+    }
+#endif
+    while (p < end && *p < 0x80)
+        *w++ = *p++;
+}
+
 // ---- Decoders ----
 // Each decodes [p, end) to o and returns where it stopped: end, or, unless
 // final is set, the start of a character cut off at the end.
@@ -36,8 +61,7 @@ const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, 
     while (p < end) {
         uchar b = *p;
         if (b < 0x80) {
-            *w++ = t.single[b];
-            ++p;
+            widenAscii(p, end, w);
             continue;
         }
         char16_t c = t.single[b];
@@ -120,20 +144,7 @@ const uchar *decodeUtf8(const uchar *p, const uchar *end, char16_t *&o, qsizetyp
     while (p < end) {
         uchar b = *p;
         if (b < 0x80) {
-            // Runs of ASCII eight bytes at a time.
-            while (end - p >= 8) {
-                std::uint64_t v;
-                std::memcpy(&v, p, 8);
-                if (v & 0x8080808080808080ull)
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    w[i] = p[i];
-                w += 8;
-                p += 8;
-            }
-            if (p < end && *p < 0x80) {
-                *w++ = *p++;
-            }
+            widenAscii(p, end, w);
             continue;
         }
         // The common well-formed two- and three-byte forms first.

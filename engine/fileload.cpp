@@ -16,6 +16,10 @@
 #include <unistd.h>
 #include <cerrno>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 // ---- seams ----
@@ -96,21 +100,38 @@ QString partialTextMessage()
 
 // ---- line splitting ----
 
+namespace {
+
+// The first CR or LF in [p, end), or end.
+const char16_t *findCrOrLf(const char16_t *p, const char16_t *end)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r');
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hit = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
+        if (hit != 0)
+            return p + (__builtin_ctz(unsigned(hit)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p < end && *p != u'\n' && *p != u'\r')
+        ++p;
+    return p;
+}
+
+}  // namespace
+
 qsizetype lineLengthAt(const QChar *p, const QChar *end)
 {
-    const QChar *q = p;
-    while (q < end) {
-        const char16_t u = q->unicode();
-        ++q;
-        if (u == u'\n')
-            break;
-        if (u == u'\r') {
-            if (q < end && q->unicode() == u'\n')
-                ++q;
-            break;
-        }
+    const char16_t *first = reinterpret_cast<const char16_t *>(p);
+    const char16_t *last = reinterpret_cast<const char16_t *>(end);
+    const char16_t *q = findCrOrLf(first, last);
+    if (q < last) {
+        if (*q++ == u'\r' && q < last && *q == u'\n')
+            ++q;
     }
-    return q - p;
+    return q - first;
 }
 
 unsigned SNewlineScanner::unitAt(qint64 pos) const

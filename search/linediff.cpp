@@ -5,10 +5,10 @@
 #include "engine/keypeek.h"
 #include "engine/strutil.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -19,6 +19,29 @@ constexpr int kUnitDistanceLimit = 1000;
 inline char16_t foldUnit(char16_t c, bool fold)
 {
     return fold && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// A hash of n units, eight bytes at a time (the passes confirm every
+// equal hash by comparing the texts).
+std::uint64_t hashUnits(const char16_t *p, int n)
+{
+    constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = std::uint64_t(n) * k;
+    const char *b = reinterpret_cast<const char *>(p);
+    size_t bytes = size_t(n) * sizeof(char16_t);
+    for (; bytes >= 8; bytes -= 8, b += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, b, 8);
+        h = (std::rotl(h, 5) ^ w) * k;
+    }
+    if (bytes > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, b, bytes);
+        h = (std::rotl(h, 5) ^ w) * k;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 33);
 }
 
 // ---- line comparators ----
@@ -142,7 +165,7 @@ public:
     std::uint64_t hash(SLineText t) const
     {
         if (m_options == 0)
-            return qHashBits(t.p, size_t(t.n) * sizeof(char16_t));
+            return hashUnits(t.p, t.n);
         const bool fold = m_options & DiffIgnoreCase;
         std::uint64_t h = 1469598103934665603ull;
         auto add = [&h](char16_t c) { h = (h ^ c) * 1099511628211ull; };
@@ -487,10 +510,11 @@ struct SLineClasses {
         for (size_t i = 0; i < total; ++i) {
             const bool inB = i < size_t(r.N);
             const int line = inB ? r.bFirst + int(i) : r.aFirst + int(i - size_t(r.N));
-            texts[i] = lineOf(inB ? *r.bDoc : *r.aDoc, line);
+            const SLineText t = lineOf(inB ? *r.bDoc : *r.aDoc, line);
             const bool end = line == (inB ? cmp.endX() : cmp.endY());
+            texts[i] = t;
             ends[i] = end;
-            hashes[i] = texts[i].p ? cmp.hash(texts[i]) ^ (end ? 0x9e3779b97f4a7c15ull : 0) : 0;
+            hashes[i] = t.p ? cmp.hash(t) ^ (end ? 0x9e3779b97f4a7c15ull : 0) : 0;
         }
         // Open addressing, at most half full: a slot holds the upper half of
         // the hash and the number of the line that began the class plus one

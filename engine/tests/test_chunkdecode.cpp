@@ -99,3 +99,40 @@ TEST(ChunkDecoder, StepsAndCuts)
 }
 
 }  // namespace
+
+// Line lengths against a unit-by-unit reading: every line end at every
+// position of a block of units, CR LF split across blocks, a lone CR last.
+TEST(ChunkDecoder, LineLengthsAtEveryPosition)
+{
+    auto reference = [](const QString &text) {
+        std::vector<qint32> out;
+        qint32 len = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            ++len;
+            const QChar c = text[i];
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                continue;
+            if (c == u'\n' || c == u'\r') {
+                out.push_back(len);
+                len = 0;
+            }
+        }
+        if (len > 0)
+            out.push_back(len);
+        return out;
+    };
+    const QString ends[] = {QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")};
+    for (int at = 0; at < 20; ++at) {
+        for (const QString &end : ends) {
+            for (const QString &tail : {QString(), QStringLiteral("漢x"), QStringLiteral("\r"), QStringLiteral("\n")}) {
+                const QString text = QString(at, u'a') + end + QString(17, QChar(0x3000 + at)) + end + tail;
+                std::vector<qint32> lines;
+                splitLineLengths(text, lines);
+                EXPECT_EQ(lines, reference(text)) << "at " << at << " end " << end.size();
+            }
+        }
+    }
+    std::vector<qint32> none;
+    splitLineLengths(QString(), none);
+    EXPECT_TRUE(none.empty());
+}

@@ -652,3 +652,21 @@ TEST(CodecTables, EncodeTableEqualsIcuCharacterByCharacter)
         ucnv_close(cnv);
     }
 }
+
+// Runs of ASCII of every length around a multibyte character, an invalid
+// byte and a character at the very end decode as the characters written.
+TEST(CodecDecode, AsciiRunsOfEveryLength)
+{
+    for (int code : {int(CharCodeSjis), int(CharCodeEucJp), int(CharCodeUtf8)}) {
+        const QByteArray kanji = encodeText(QStringLiteral("漢"), code).bytes;
+        for (int before = 0; before < 40; ++before) {
+            const QByteArray bytes =
+                QByteArray(before, 'x') + kanji + QByteArray(33 - before % 17, 'y') + char(0xff) + "z\n" + kanji;
+            const QString text = QString(before, u'x') + QStringLiteral("漢") + QString(33 - before % 17, u'y')
+                                 + QChar(0xDCFF) + QStringLiteral("z\n漢");
+            const SDecodeResult d = decodeText(bytes, code);
+            ASSERT_EQ(units(d.text), units(text)) << "code " << code << " before " << before;
+            ASSERT_EQ(d.invalidCount, 1) << "code " << code;
+        }
+    }
+}
