@@ -86,7 +86,9 @@ public:
 
 private:
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);
+    uint8_t call(CScriptValue &r, const SScriptNode &node);
     uint8_t evaluateCall(CScriptValue &r, const SScriptNode &node);
+    uint8_t callFunction(CScriptValue &r, const SScriptNode &node, CScriptFunction *function);
     uint8_t evaluateNew(CScriptValue &r, const SScriptNode &node);
     uint8_t evaluateLoop(CScriptValue &r, const SScriptNode &node);
     uint8_t evaluateMatch(CScriptValue &r, const SScriptNode &node);
@@ -99,6 +101,7 @@ private:
     uint8_t enterRequestedNode(const SScriptNode &node);
     const CScriptValue *variable(const SScriptNode &node) const;
     uint8_t operand(CScriptValue &v, uint16_t n);
+    bool leafInt(uint16_t n, int &out) const;
     // The two operands c1 and c2 of a node, in order; the first status that
     // ends the walk stops it.
     uint8_t operandPair(CScriptValue &l, CScriptValue &v, const SScriptNode &nd);

@@ -111,17 +111,15 @@ namespace {
 struct SFunctionEntry {
     CScriptRunner *R;
     CScriptCode *code;
-    const QString *file;
     CScriptFunction *function;
     CScriptObject *locals;
     CScriptRunner *owner;
     __attribute__((always_inline))
     SFunctionEntry(CScriptRunner *runner, CScriptFunction *called, CScriptObject *localsObject)
-        : R(runner), code(&called->code), file(runner->m_currentFile), function(runner->currentFunction),
-          locals(runner->locals), owner(called->code.runner())
+        : R(runner), code(&called->code), function(runner->currentFunction), locals(runner->locals),
+          owner(called->code.runner())
     {
         code->setRunner(R);
-        R->m_currentFile = &called->sourceName;
         R->lastPausedLine = 0;
         R->locals = localsObject;
         R->currentFunction = called;
@@ -131,7 +129,6 @@ struct SFunctionEntry {
     __attribute__((always_inline)) ~SFunctionEntry()
     {
         code->setRunner(owner);
-        R->m_currentFile = file;
         R->currentFunction = function;
         R->locals = locals;
         if (R->lastContainer.tag != ST_NULL)
@@ -233,6 +230,27 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::enterNode(const SScri
     return 0;
 }
 
+// An integer literal, or a variable holding an integer, read in place after
+// its node's request check; false for anything else (nothing is changed).
+__attribute__((always_inline)) inline bool CScriptCode::leafInt(uint16_t n, int &out) const
+{
+    const SScriptNode &c = m_slots[n];
+    if (c.line || m_runner->request.load(relaxed) != SR_RUN)
+        return false;
+    if (c.kind == 1) {
+        out = c.imm;
+        return true;
+    }
+    if (c.kind == 7) {
+        const CScriptValue *e = variable(c);
+        if (e && e->tag == ST_INT) {
+            out = e->i;
+            return true;
+        }
+    }
+    return false;
+}
+
 // An operand: while nothing is requested (the same one load as any node's
 // check), literals and variables are read in place and "+", "-" and calls
 // skip the general walk; everything else is evaluated.
@@ -253,13 +271,19 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::operand(CScriptValue 
                     v.setInt(0);
                 return 0;
             }
-            if (c.kind == 113 || c.kind == 115)
+            if (c.kind == 113 || c.kind == 115) {
+                int a, b;
+                if (leafInt(c.c1, a) && leafInt(c.c2, b)) {
+                    v.setInt(int(c.kind == 115 ? uint32_t(a) + uint32_t(b) : uint32_t(a) - uint32_t(b)));
+                    return 0;
+                }
                 return additive(v, c);
+            }
         } else if (c.kind == 205 && R->runToLine.load(relaxed) == 0) {
             // A call while nothing is requested: its node's checks come
             // down to setting the current line.
             R->currentLine.store(c.line, relaxed);
-            return evaluateCall(v, c);
+            return call(v, c);
         }
     }
     return evaluate(v, n);
@@ -503,7 +527,7 @@ uint8_t CScriptCode::evaluate(CScriptValue &r, uint16_t n)
             return 0;
         }
         case 205:
-            return evaluateCall(r, nd);
+            return call(r, nd);
         case 206: {
             uint16_t chosen = 0;
             if (const uint8_t st = decideIf(nd, chosen))
@@ -1106,20 +1130,137 @@ uint8_t CScriptCode::evaluateLoop(CScriptValue &r, const SScriptNode &nd)
     }
 }
 
+namespace {
+// Everything a call changes in the runner, undone however the call ends:
+// the held function, the locals object, the native depth, the call depth
+// and the caller's this.
+struct SCallFrame {
+    CScriptRunner *R;
+    CScriptFunction *function;  // counted up for the call (none for built-ins)
+    CScriptObject *locals;
+    bool entered = false;
+    bool swapped = false;
+    CScriptValue savedThis;
+
+    __attribute__((always_inline)) SCallFrame(CScriptRunner *runner, CScriptFunction *called)
+        : R(runner), function(called), locals(runner->takeLocals())
+    {
+        if (function)
+            ++function->refCount;
+    }
+    // After the arguments: the native depth, the receiver as this and the
+    // call depth with its warning; a status that ends the call, else 0.
+    __attribute__((always_inline)) uint8_t enter(CScriptValue *receiver)
+    {
+        if (!R->enterCall()) {
+            hostMessage(kTooDeepMessage);
+            R->request.store(SR_STOP, relaxed);
+            return SS_STOP;
+        }
+        entered = true;
+        if (R->thisValue.tag != ST_NULL || (receiver && receiver->tag != ST_NULL)) {
+            swapped = true;
+            savedThis.swap(R->thisValue);
+            if (receiver)
+                R->thisValue.swap(*receiver);
+        }
+        const int depth = R->callDepth.load(relaxed) + 1;
+        R->callDepth.store(depth, relaxed);
+        if (depth > 255) {
+            hostMessage(kDeepCallMessage);
+            if (R->pauseAtBreak()) {
+                R->callDepth.store(qMax(0, R->callDepth.load(relaxed) - 1), relaxed);
+                return SS_STOP;
+            }
+            R->callDepth.store(0, relaxed);
+        }
+        return 0;
+    }
+    // After the dispatch: the call depth, the trace line of a call node with
+    // a line and the call's status.
+    __attribute__((always_inline)) uint8_t leave(const SScriptNode &nd, const CScriptValue &r, uint8_t st)
+    {
+        const int depth = R->callDepth.load(relaxed) - 1;
+        R->callDepth.store(depth < 0 ? 0 : depth, relaxed);
+        if (nd.line && R->trace) {
+            const int req = R->request.load(relaxed);
+            if (req == SR_STEP_OVER || req == SR_STEP_IN
+                || (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0)) {
+                scriptOutput(QStringLiteral("リターン値：") + r.toString(true) + QStringLiteral("\r\n"));
+                postFlushOutput();
+            }
+        }
+        if (st)
+            return st;
+        return R->request.load(relaxed) == SR_STOP ? SS_STOP : 0;
+    }
+    __attribute__((always_inline)) ~SCallFrame()
+    {
+        if (entered) {
+            if (swapped)
+                R->thisValue.swap(savedThis);  // savedThis then releases the callee's this
+            else if (R->thisValue.tag != ST_NULL)
+                R->thisValue.release();  // the callee made its null this an object
+            R->leaveCall();
+        }
+        R->returnLocals(locals);
+        if (function && --function->refCount <= 0)
+            delete function;
+    }
+};
+}  // namespace
+
+// A call of a script function read from a plain variable while no receiver
+// is pending: no callee copy, no receiver and no dispatch on the kind.
+uint8_t CScriptCode::callFunction(CScriptValue &r, const SScriptNode &nd, CScriptFunction *function)
+{
+    CScriptRunner *R = m_runner;
+    if (!R->spendBudget())
+        return SS_STOP;
+    SCallFrame frame(R, function);
+    int counter = 0;
+    if (!arguments(frame.locals, counter, nd.c2, nullptr))
+        return SS_STOP;
+    if (const uint8_t st = frame.enter(nullptr))
+        return st;
+    uint8_t st;
+    {
+        SFunctionEntry entry(R, function, frame.locals);
+        st = function->code.evaluate(r, function->root);
+    }
+    return frame.leave(nd, r, st == SS_RETURN ? 0 : st);
+}
+
+// A call: a script function in a plain variable, while no receiver is
+// pending, goes straight to callFunction; everything else to evaluateCall.
+__attribute__((always_inline)) inline uint8_t CScriptCode::call(CScriptValue &r, const SScriptNode &nd)
+{
+    CScriptRunner *R = m_runner;
+    const SScriptNode &callee = m_slots[nd.c1];
+    if (callee.kind == 7 && !callee.line && R->request.load(relaxed) == SR_RUN && R->lastContainer.tag == ST_NULL
+        && R->lastMemberName.isEmpty()) {
+        const CScriptValue *e = variable(callee);
+        if (e && e->tag == ST_FUNCTION && e->f)
+            return callFunction(r, nd, e->f);
+    }
+    return evaluateCall(r, nd);
+}
+
 uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
 {
     CScriptRunner *R = m_runner;
     if (!R->lastMemberName.isEmpty())
         R->lastMemberName.clear();
-    if (!R->stackFits(__builtin_frame_address(0)))
-        return SS_STOP;
+    // A variable callee is read in place, after the same request check as
+    // any node, rather than copied through a nested evaluation.
+    const SScriptNode &callee = m_slots[nd.c1];
+    const bool plain = callee.kind == 7 && !callee.line && R->request.load(relaxed) == SR_RUN;
+    const CScriptValue *e = plain ? variable(callee) : nullptr;
+    if (e && e->tag == ST_FUNCTION && e->f && R->lastContainer.tag == ST_NULL)
+        return callFunction(r, nd, e->f);
     CScriptValue f;  // the callee's value when it is not a plain variable
     const CScriptValue *fv;
-    const SScriptNode &callee = m_slots[nd.c1];
-    if (callee.kind == 7 && !callee.line && R->request.load(relaxed) == SR_RUN) {
-        // A variable callee is read in place, after the same request check
-        // as any node, rather than copied through a nested evaluation.
-        const CScriptValue *e = variable(callee);
+    if (plain) {
         fv = e ? e->deref() : nullptr;
     } else {
         if (const uint8_t st = evaluate(f, nd.c1); st >= SS_POSITION)
@@ -1146,65 +1287,21 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     const BuiltinFunction builtin = tag == ST_BUILTIN ? fv->fn : nullptr;
     const int library = fv->aux;
     void *const address = fv->p;
-    CScriptFunction *const function = tag == ST_FUNCTION ? fv->f : nullptr;
-    if (function)
-        ++function->refCount;
+    SCallFrame frame(R, tag == ST_FUNCTION ? fv->f : nullptr);
     CScriptValue receiver;
     if (R->lastContainer.tag != ST_NULL)
         receiver = R->lastContainer;
-    // Everything the call changes in the runner, in one frame: the held
-    // function, the locals object, the native depth and the caller's this.
-    struct SCallFrame {
-        CScriptRunner *R;
-        CScriptFunction *function;
-        CScriptObject *locals;
-        bool entered;
-        bool swapped;
-        CScriptValue savedThis;
-        __attribute__((always_inline)) ~SCallFrame()
-        {
-            if (entered) {
-                if (swapped)
-                    R->thisValue.swap(savedThis);  // savedThis then releases the callee's this
-                else if (R->thisValue.tag != ST_NULL)
-                    R->thisValue.release();  // the callee made its null this an object
-                R->leaveCall();
-            }
-            R->returnLocals(locals);
-            if (function && --function->refCount <= 0)
-                delete function;
-        }
-    } frame{R, function, R->takeLocals(), false, false, CScriptValue()};
     int counter = 0;
     std::vector<CScriptValue *> targets;
     if (!arguments(frame.locals, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
         return SS_STOP;
-    if (!R->enterCall()) {
-        hostMessage(kTooDeepMessage);
-        R->request.store(SR_STOP, relaxed);
-        return SS_STOP;
-    }
-    frame.entered = true;
-    if (R->thisValue.tag != ST_NULL || receiver.tag != ST_NULL) {
-        frame.swapped = true;
-        frame.savedThis.swap(R->thisValue);
-        R->thisValue.swap(receiver);
-    }
-    int depth = R->callDepth.load(relaxed) + 1;
-    R->callDepth.store(depth, relaxed);
-    if (depth > 255) {
-        hostMessage(kDeepCallMessage);
-        if (R->pauseAtBreak()) {
-            R->callDepth.store(qMax(0, R->callDepth.load(relaxed) - 1), relaxed);
-            return SS_STOP;
-        }
-        R->callDepth.store(0, relaxed);
-    }
+    if (const uint8_t st = frame.enter(&receiver))
+        return st;
     uint8_t st;
     switch (tag) {
     case ST_FUNCTION: {
-        SFunctionEntry entry(R, function, frame.locals);
-        st = function->code.evaluate(r, function->root);
+        SFunctionEntry entry(R, frame.function, frame.locals);
+        st = frame.function->code.evaluate(r, frame.function->root);
         if (st == SS_RETURN)
             st = 0;
         break;
@@ -1220,18 +1317,7 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
             st = 0;
         break;
     }
-    depth = R->callDepth.load(relaxed) - 1;
-    R->callDepth.store(depth < 0 ? 0 : depth, relaxed);
-    if (nd.line && R->trace) {
-        const int req = R->request.load(relaxed);
-        if (req == SR_STEP_OVER || req == SR_STEP_IN || (req == SR_RUN_TO_RETURN && R->callDepth.load(relaxed) == 0)) {
-            scriptOutput(QStringLiteral("リターン値：") + r.toString(true) + QStringLiteral("\r\n"));
-            postFlushOutput();
-        }
-    }
-    if (st)
-        return st;
-    return R->request.load(relaxed) == SR_STOP ? SS_STOP : 0;
+    return frame.leave(nd, r, st);
 }
 
 uint8_t CScriptCode::evaluateNew(CScriptValue &r, const SScriptNode &nd)

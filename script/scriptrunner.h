@@ -91,7 +91,9 @@ public:
     QString documentPath;
     QString scriptFileName;
     QString resultMessage;
-    const QString &currentFileName() const { return m_currentFile ? *m_currentFile : scriptFileName; }
+    // The source file of the function being executed (the top level's is the
+    // script file name).
+    const QString &currentFileName() const { return currentFunction ? currentFunction->sourceName : scriptFileName; }
 
     // ---- compile-time and run-time scopes ----
     CScriptCode *currentCode = nullptr;
@@ -176,8 +178,6 @@ public:
             return true;
         return stackExhausted();
     }
-
-    const QString *m_currentFile = nullptr;
 
 private:
     uint8_t m_lastStatus = 0;

@@ -269,7 +269,10 @@ public:
 
     int count() const { return m_count; }
     int capacity() const { return m_capacity; }
-    CScriptValue *at(int i) const { return (i >= 0 && i < m_count) ? m_data + i : nullptr; }
+    __attribute__((always_inline)) CScriptValue *at(int i) const
+    {
+        return (i >= 0 && i < m_count) ? m_data + i : nullptr;
+    }
     CScriptValue *data() const { return m_data; }
     void get(int i, CScriptValue &out) const;
     void set(int i, const CScriptValue &v);
