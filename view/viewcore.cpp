@@ -7,6 +7,7 @@
 #include "engine/marks.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
+#include "settings/typesettings.h"
 
 #include <algorithm>
 
@@ -128,7 +129,14 @@ int CViewCore::rowAtY(int y) const
 
 int CViewCore::columnAtX(int x) const
 {
-    return (x - textLeftX()) / opts.charWidth;
+    // The nearest character boundary: measured from the column-0 edge one
+    // character left of the text, rounded at half a character.
+    const int w = opts.charWidth > 0 ? opts.charWidth : 8;
+    const int d = x - (textLeftX() - w);
+    int column = (d + w / 2) / w;
+    if (d < 0)
+        --column;
+    return column;
 }
 int CViewCore::columnAtX0(int x) const
 {
@@ -163,31 +171,44 @@ bool CViewCore::hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &a
     int line = lineAtY(y);
     if (line > 1 && y < 0)
         --line;
-    if (line > lineMgr->lastLine())
+    else if (line > lineMgr->lastLine())
         line = lineMgr->lastLine();
-    const int d = columnAtX0(x);
-    if (d <= 0) {
+    int column = columnAtX(x);
+    beyondEnd = false;
+    if (column < 1) {
         pos = SLayoutPos(line, 0);
         leftOfText = true;
-        atEdge = d == 0;
-        beyondEnd = false;
+        atEdge = column == 0;
         return true;
     }
-    int column = d + hScroll.pos + 1;
     leftOfText = false;
     atEdge = false;
+    const CTypeSettings *ts = getTypeSettings();
+    if (isTextView && ts && ts->bools[TB::ViewCSVMode])
+        --column;
     const QChar *text = nullptr;
     int len = 0;
     int offset = 0;
-    beyondEnd = false;
     if (lineMgr->getLine(line, text, len)) {
         const int content = int(lineContentEnd(cu(text), len) - cu(text));
-        const int wanted = column;
-        offset = lineMgr->textColumnToOffset(line, text, text + content, column, lineMgr->lineIndent(line));
-        beyondEnd = offset == content && column < wanted;
+        const int wanted = column + hScroll.pos;
+        int reached = wanted;
+        offset = lineMgr->textColumnToOffset(line, text, text + content, reached, lineMgr->lineIndent(line));
+        beyondEnd = offset == content && reached < wanted;
     }
     pos = SLayoutPos(line, offset);
     return true;
+}
+
+bool CViewCore::isInBoxSelection(int x, int y) const
+{
+    if (selectionKind != SelectionBox || x < textLeftX())
+        return false;
+    const int row = vScroll.pos + 1 + rowAtY(y);
+    const int column = hScroll.pos + 1 + columnAtX0(x);
+    return row >= std::min(boxAnchorLine, boxCornerLine) && row <= std::max(boxAnchorLine, boxCornerLine)
+           && column >= std::min(boxAnchorColumn, boxCornerColumn)
+           && column <= std::max(boxAnchorColumn, boxCornerColumn);
 }
 
 // ---------------------------------------------------------------------------

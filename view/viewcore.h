@@ -124,7 +124,13 @@ public:
     void calcVisibleColumns();
     void calcVisibleLines();
     int maxTopLine() const;
+    // The position under a client point: the line under it (one less above
+    // the window, clamped to the last line), the character boundary nearest
+    // to x; left of the text the flags say where (atEdge: the left half of
+    // the margin's last cell), beyondEnd right of a line's last character.
     bool hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &atEdge, bool &beyondEnd) const;
+    // The point lies in the character cells of the box selection.
+    bool isInBoxSelection(int x, int y) const;
 
     // ---- scrolling ----
     // Scroll-bar codes of onVScroll and onHScroll.

@@ -1009,13 +1009,21 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent *e)
 
 void CMainFrame::dropEvent(QDropEvent *e)
 {
+    if (dropFiles(e->mimeData()))
+        e->acceptProposedAction();
+}
+
+bool CMainFrame::dropFiles(const QMimeData *data)
+{
     // Each dropped file is opened; the last one opened becomes the current file.
+    if (!data || !data->hasUrls())
+        return false;
     QObject *lastFrame = nullptr;
     lastDroppedFiles.clear();
-    for (const QUrl &url : e->mimeData()->urls())
+    for (const QUrl &url : data->urls())
         if (url.isLocalFile())
             lastDroppedFiles << url.toLocalFile();
-    for (const QUrl &url : e->mimeData()->urls()) {
+    for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile() || !m_app || !m_app->openDocumentFile)
             continue;
         const QString path = url.toLocalFile();
@@ -1026,7 +1034,7 @@ void CMainFrame::dropEvent(QDropEvent *e)
     }
     if (auto *w = qobject_cast<QWidget *>(lastFrame))
         activateChildFrame(w);
-    e->acceptProposedAction();
+    return !lastDroppedFiles.isEmpty();
 }
 
 void CMainFrame::changeEvent(QEvent *e)

@@ -22,6 +22,7 @@ class QDockWidget;
 class QKeyEvent;
 class QMdiArea;
 class QMenu;
+class QMimeData;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
@@ -98,6 +99,10 @@ public:
     // The files of the last drop on the main window (the association
     // command registers the first one's extension).
     QStringList lastDroppedFiles;
+    // Opens the files of a drop; false when it held none.
+    bool dropFiles(const QMimeData *data);
+    // The right mouse button drives the files being dragged in.
+    bool fileDropRightButton = false;
     void addClipboardTextToHistory(const QString &text);
 
     // ---- commands ----

@@ -26,6 +26,7 @@
 #include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogcmds.h"
+#include "shell/ui/viewmousewiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
 #include "shell/ui/handoverlink.h"
@@ -1459,6 +1460,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             vi->executeExCommand(command);
         return true;
     });
+    installViewMouseHooks(app, frame);
     // A text view that shows its caret at once restarts the frame's blink.
     CZnView::setBlinkResetHook([f = QPointer<CMainFrame>(frame)] {
         if (f)

@@ -48,6 +48,7 @@ CViewViHost::CViewViHost(CZnView *view, CViEngine *vi) : m_view(view), m_vi(vi)
     });
     if (view) {
         view->addInputSink(this);
+        view->setEditOps(this);
         // The view highlights the matches of the program-wide pattern.
         view->setMatchHighlight(&programSearchPattern());
         // The caret's row marks what the last f/F/t/T character finds.
@@ -67,6 +68,8 @@ CViewViHost::~CViewViHost()
         m_vi->setActiveView(nullptr);
     if (m_view) {
         m_view->removeInputSink(this);
+        if (m_view->editOps() == this)
+            m_view->setEditOps(nullptr);
         m_view->paintState.findCharMatches = nullptr;
         m_view->setViewMessageHandler(nullptr);
     }
@@ -993,4 +996,55 @@ bool CViCommandLineHost::awaitsControlCode() const
 bool CViCommandLineHost::holdsMessage() const
 {
     return !m_vi->message.isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// The view's drops
+
+void CViewViHost::beginUndoGroup()
+{
+    if (CViewCore *c = viewCore())
+        CEditOps(this, c, m_vi).beginUndoGroup();
+}
+
+void CViewViHost::endUndoGroup()
+{
+    if (CViewCore *c = viewCore())
+        CEditOps(this, c, m_vi).endUndoGroup();
+}
+
+bool CViewViHost::deleteRange(const SLayoutPos &from, const SLayoutPos &to)
+{
+    CViewCore *c = viewCore();
+    return c && CEditOps(this, c, m_vi).deleteRange(from, to, false);
+}
+
+void CViewViHost::insertText(const QString &text)
+{
+    CViewCore *c = viewCore();
+    if (!c)
+        return;
+    CEditOps ops(this, c, m_vi);
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ops.toDocumentNewlines(t);
+    ops.insertString(t);
+    if (CZnView *v = m_view.data())
+        v->redraw();
+}
+
+void CViewViHost::pasteBoxLines(int nextLine, int column, const QStringList &lines)
+{
+    if (CViewCore *c = viewCore())
+        CEditOps(this, c, m_vi).pasteBoxLines(nextLine, column, lines, 0);
+    if (CZnView *v = m_view.data())
+        v->redraw();
+}
+
+void CViewViHost::blankBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn)
+{
+    if (CViewCore *c = viewCore())
+        CEditOps(this, c, m_vi).blankBoxRegion(firstLine, leftColumn, lastLine, rightColumn, false);
+    if (CZnView *v = m_view.data())
+        v->redraw();
 }

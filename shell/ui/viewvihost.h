@@ -25,7 +25,7 @@ class CViewLineMgr;
 // Shows the outline bar and gives it the focus (vi's 'q').
 void focusOutlineBar();
 
-class CViewViHost : public IViHost, public IViewInputSink {
+class CViewViHost : public IViHost, public IViewInputSink, public IViewEditOps {
 public:
     // Registers itself as an input sink of the view.
     CViewViHost(CZnView *view, CViEngine *vi);
@@ -112,6 +112,14 @@ public:
     bool diffExCommand(const SExCommandArgs &args);
     // The script layer's ex commands (run, step, where, watch, rmwatch).
     static inline std::function<bool(const SExCommandArgs &, CZnView *)> scriptExCommand;
+
+    // IViewEditOps (the view's drops)
+    void beginUndoGroup() override;
+    void endUndoGroup() override;
+    bool deleteRange(const SLayoutPos &from, const SLayoutPos &to) override;
+    void insertText(const QString &text) override;
+    void pasteBoxLines(int nextLine, int column, const QStringList &lines) override;
+    void blankBoxRegion(int firstLine, int leftColumn, int lastLine, int rightColumn) override;
 
     // IViewInputSink
     bool viewChar(char16_t ch, int count) override;

@@ -336,7 +336,7 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
     c.hitTest(24 + 8 * 30, 16 + 2, pos, left, edge, beyond);
     EXPECT_EQ(pos, SLayoutPos(2, 12));
     EXPECT_TRUE(beyond);
-    c.hitTest(26, 2, pos, left, edge, beyond);
+    c.hitTest(18, 2, pos, left, edge, beyond);  // the left half of the margin cell before the text
     EXPECT_TRUE(left);
     EXPECT_TRUE(edge);
     EXPECT_EQ(pos, SLayoutPos(1, 0));

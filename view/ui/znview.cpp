@@ -15,6 +15,7 @@
 #include "settings/ui/displaymetrics_qt.h"
 #include "settings/ui/keybinding_event.h"
 
+#include <QCursor>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -70,6 +71,7 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
@@ -487,30 +489,6 @@ bool CZnView::clickOnlyActivates() const
     return true;
 }
 
-void CZnView::mousePressEvent(QMouseEvent *event)
-{
-    const bool onlyActivate = event->button() == Qt::LeftButton && clickOnlyActivates();
-    setFocus(Qt::MouseFocusReason);
-    if (onlyActivate || !lineMgr() || event->button() != Qt::LeftButton)
-        return;
-    SLayoutPos pos;
-    bool left = false, edge = false, beyond = false;
-    const QPoint p = event->position().toPoint();
-    if (core->hitTest(p.x(), p.y(), pos, left, edge, beyond)) {
-        core->cancelSelection();
-        core->setCursorPos(pos);
-        ensureCursorVisible(true);
-        Q_EMIT cursorMoved();
-    }
-}
-
-void CZnView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && doubleClickAction)
-        doubleClickAction();
-}
-
 // ---------------------------------------------------------------------------
 // Focus, mode and caret
 
@@ -598,31 +576,11 @@ void CZnView::focusOutEvent(QFocusEvent *event)
 
 Qt::CursorShape CZnView::mouseShapeAt(const QPoint &p) const
 {
-    // Right of the line-number margin: an arrow over a selection, else the
-    // I-beam; the margin keeps the arrow.
+    // Right of the line-number margin: an arrow over a selection that can
+    // be dragged, else the I-beam; the margin keeps the arrow.
     if (!lineMgr() || p.x() < textLeftX())
         return Qt::ArrowCursor;
-    if (core->selectionKind == SelectionNone)
-        return Qt::IBeamCursor;
-    SLayoutPos pos;
-    bool left = false, edge = false, beyond = false;
-    if (!core->hitTest(p.x(), p.y(), pos, left, edge, beyond) || beyond)
-        return Qt::IBeamCursor;
-    if (core->selectionKind == SelectionStream)
-        return (core->getSelStart() <= pos && pos < core->getSelEnd()) ? Qt::ArrowCursor : Qt::IBeamCursor;
-    const int fl = std::min(core->boxAnchorLine, core->boxCornerLine),
-              ll = std::max(core->boxAnchorLine, core->boxCornerLine);
-    const int fc = std::min(core->boxAnchorColumn, core->boxCornerColumn),
-              lc = std::max(core->boxAnchorColumn, core->boxCornerColumn);
-    const int column = lineMgr()->offsetToColumn(pos.line, pos.offset);
-    return (pos.line >= fl && pos.line <= ll && column >= fc && column <= lc) ? Qt::ArrowCursor : Qt::IBeamCursor;
-}
-
-void CZnView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() == Qt::NoButton)
-        viewport()->setCursor(mouseShapeAt(event->position().toPoint()));
-    QAbstractScrollArea::mouseMoveEvent(event);
+    return isInStreamSelection(p) || isInBoxSelection(p) ? Qt::ArrowCursor : Qt::IBeamCursor;
 }
 
 bool CZnView::isActiveView() const
@@ -635,6 +593,9 @@ void CZnView::onBlinkTimer(bool shown)
     // Without "blinkCursor" the caret stays in its visible phase.
     if (const CGlobalSettings *g = globals(); g && !g->bools[GB::blinkCursor])
         shown = true;
+    // A mouse drag scrolls on while the pointer is held outside the text.
+    if (core->dragMode != 0)
+        onDragTick(viewport()->mapFromGlobal(QCursor::pos()));
     if (shown != m_caretShown) {
         m_caretShown = shown;
         core->cursorShown = shown;
@@ -964,6 +925,10 @@ bool CZnView::runCommand(int commandId)
         return true;
     if (!lineMgr())
         return false;
+    if (commandId == ID_GOTO_LINE) {
+        runJumpDialog();
+        return true;
+    }
     // Keys other than Left and Right close the argument-list window.
     if (commandId != ID_CURSOR_RIGHT && commandId != ID_CURSOR_LEFT)
         closeHintWindows();

@@ -12,6 +12,7 @@
 
 #include "view/viewcore.h"
 #include "view/viewdocument.h"
+#include "view/viewedits.h"
 #include "view/viewmessages.h"
 #include "view/viewinputsink.h"
 #include "search/enginesearch.h"
@@ -34,6 +35,7 @@ class CSearchPattern;
 struct SZnViewEngineLink;
 struct SZnLongLineIndex;
 class CViewCsvBlocks;
+class QMimeData;
 
 // A COLORREF of the settings (0x00BBGGRR; 0x01000000 + n: entry n of the
 // stock 20-colour palette) as a colour.
@@ -323,6 +325,112 @@ public:
     void selectionColumns(int n, int &first, int &last) const;
     void selectionOffsets(int n, int &first, int &last) const;
 
+    // ---- mouse (znview_mouse.cpp); points in viewport pixels ----
+    // The layout line of a y (the ruler row counts as the line below it; at
+    // least 1) and the character boundary nearest to an x (1: the text's
+    // left edge; below 1 in the margin, 0 for the margin cell's right half).
+    int lineAtY(int y) const;
+    int columnAtX(int x) const;
+    // The position under a point, clamped to the text; leftOfText in the
+    // margin, atMarginEdge on the left half of the margin's last cell (the
+    // fold button), pastLineEnd right of a line's last character.
+    bool hitTest(const QPoint &point, SLayoutPos &pos, bool &leftOfText, bool &atMarginEdge, bool &pastLineEnd) const;
+    // The character cell under a point as a layout line and display column;
+    // true when the point lies below the last line (clamped to it unless
+    // allowBeyond).
+    bool boxPosAtPoint(int &line, int &column, const QPoint &point, bool allowBeyond = false) const;
+    // Moves a cursor to the character cell under the point; false left of the text.
+    bool setCursorAtPoint(CViewCursor &cursor, const QPoint &point);
+    // The offset of a display column in a layout line (the column reached back).
+    int offsetAtColumn(int layoutLine, int &column) const;
+    bool isInStreamSelection(const QPoint &point) const;
+    bool isInBoxSelection(const QPoint &point) const;
+    // One step of scrolling towards a point outside the text area while
+    // dragging; false when the point needs none.
+    bool autoScrollForDrag(const QPoint &point);
+    // Comparison runs: a marked or spacer row, and its 1-based row in its run.
+    bool isDiffLine(int layoutLine) const;
+    bool diffRunIndex(int layoutLine, int &index) const;
+    // The mouse messages of the window (modifiers as the keyboard has them).
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point);
+    void OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point);
+    void OnLButtonUp(const QPoint &point);
+    void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint &point);
+    // globalPos (-1, -1): opened from the keyboard.
+    void OnContextMenu(const QPoint &globalPos);
+    // The frame's 100 ms tick while a mouse drag runs: scrolls on while the
+    // pointer is held outside the text rows.
+    void onDragTick(const QPoint &pointer);
+    // F9: a link under the cursor, else the tag jump from the cursor's line.
+    bool OnTagJump();
+    // The first line that is a heading containing the tag or begins with
+    // "tag:"; the cursor jumps there. False when none.
+    bool findTagLine(const QString &tag);
+    // Opens a wiki link's target (next to this document) and finds the tag there.
+    bool openTagTarget(const QString &file, const QString &tag);
+    // The logical line's text of a layout line (the tag jump's line reader).
+    static bool tagJumpLineText(const CZnView *view, int layoutLine, QString &text);
+    quint8 dragMode() const { return core->dragMode; }
+    bool csvCellBox() const { return m_csvCellBox; }
+
+    // What the program around the view does for the mouse; unset hooks do nothing.
+    struct SMouseHooks {
+        // A press: close the completion popups, the view goes to the front
+        // of the recently active views.
+        std::function<void(CZnView *)> pressed;
+        // The context menu at a screen point; false when no menu came up.
+        std::function<bool(CZnView *, const QPoint &globalPos, bool hasSelection)> contextMenu;
+        // The link at a position: 0 none, 1 wiki link (text: file, tag),
+        // 2 URL, 3 shell link.
+        std::function<int(CZnView *, const SLayoutPos &, QString &text, QString &tag)> linkAt;
+        // Opens a URL (2) or a shell link (3).
+        std::function<void(CZnView *, int kind, const QString &text)> openLink;
+        // Opens (or finds, or with create makes) the document of a path;
+        // its first text view, or null.
+        std::function<CZnView *(CZnView *, const QString &path)> openDocument;
+        // The application's box-selection mode (switched by the vi layer).
+        std::function<bool()> boxMode;
+        // The view shows an output or grep-result document.
+        std::function<bool(const CZnView *)> isOutputDocument;
+        // The view and its cursor go onto the jump-back stack.
+        std::function<void(CZnView *)> pushJumpBack;
+    };
+    static SMouseHooks &mouseHooks();
+
+    // ---- drag and drop (znview_drop.cpp) ----
+    // The edits of drops (not owned; null: the window takes no drops of text).
+    void setEditOps(IViewEditOps *ops) { m_editOps = ops; }
+    IViewEditOps *editOps() const { return m_editOps; }
+    // The drop-target steps over a drag's data at a viewport point; the
+    // answer is the effect (IgnoreAction: no drop here). Ctrl copies, else
+    // text and boxes move.
+    Qt::DropAction OnDragEnter(const QMimeData *data, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                               const QPoint &point);
+    Qt::DropAction OnDragOver(const QMimeData *data, Qt::KeyboardModifiers modifiers, const QPoint &point);
+    void OnDragLeave();
+    // Carries out a drop; false when nothing was dropped. sourceDeletes
+    // tells a moving source whether it still has to delete its text (a move
+    // inside one document is done here entirely).
+    bool OnDrop(const QMimeData *data, Qt::DropAction action, const QPoint &point, bool *sourceDeletes = nullptr);
+    bool droppedHere() const { return m_droppedHere; }
+    // What the rest of the program does with drops that are not text.
+    struct SDropHooks {
+        // Files come over a view: whether the right button drives the drag.
+        std::function<void(bool rightButton)> filesEntering;
+        // Files dropped on a view go to the main frame's file drop.
+        std::function<bool(CZnView *, const QMimeData *)> dropFiles;
+        // A dragged tab over and onto a view goes to the main frame.
+        std::function<Qt::DropAction(CZnView *, const QMimeData *, const QPoint &)> tabDragOver;
+        std::function<bool(CZnView *, const QMimeData *, const QPoint &)> dropTab;
+        // Runs the drag of data out of a view (tests replace it; the
+        // default is QDrag) and answers the effect the target chose.
+        std::function<Qt::DropAction(CZnView *, QMimeData *, Qt::DropActions)> execDrag;
+    };
+    static SDropHooks &dropHooks();
+
+    // ---- the line jump dialog (command 32788) ----
+    void runJumpDialog();
+
     // IViewCoreHost
     void invalidateRect(int x, int y, int w, int h) override;
     void invalidateAll() override;
@@ -351,6 +459,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -372,6 +486,34 @@ private:
     int m_foldRangeCacheLine = 0, m_foldRangeCacheEnd = 0;
     quint64 m_foldCacheSerial = 0, m_foldCacheGeneration = 0, m_foldCacheLayout = 0;
     int m_hoverFoldHead = 0, m_hoverFoldEnd = 0;
+    // Mouse state: the first move after a word double click does not
+    // scroll; the CSV cell box and its far corner; a press inside a
+    // selection waiting to become a drag (1 text, 2 box) and its point.
+    bool m_skipAutoScroll = false;
+    QString m_marginStatus;
+    bool m_csvCellBox = false;
+    int m_csvFarLine = 0, m_csvFarColumn = 0;
+    int m_pendingDrag = 0;
+    QPoint m_pressPoint;
+    Qt::KeyboardModifiers m_pressModifiers;
+    void plainPress(Qt::KeyboardModifiers modifiers, const QPoint &point);
+    void marginPress(bool shift, const QPoint &point, const SLayoutPos &pos, bool atEdge);
+    void boxPress(bool shift, const QPoint &point);
+    bool csvCellAt(const QPoint &point, int &line, int &firstColumn, int &lastColumn);
+    void noteCursorMove();
+    // Drag and drop state.
+    IViewEditOps *m_editOps = nullptr;
+    bool m_boxDragSource = false;
+    bool m_droppedHere = false;
+    bool m_boxOutlineDrawn = false;
+    int m_sourceBoxLine = 0, m_sourceBoxColumn = 0;
+    int m_dropBoxLine = 0, m_dropBoxColumn = 0;
+    // Runs the drag of the selection the pending press lies in; true when
+    // the press is over (something was dropped).
+    bool startTextDrag();
+    bool startBoxDrag();
+    Qt::DropAction boxDragAnswer(const QMimeData *data, Qt::KeyboardModifiers modifiers, const QPoint &point);
+    bool insideDraggedText(const SLayoutPos &pos) const;
     std::unique_ptr<CViewCsvBlocks> m_csv;
     bool csvModeOn() const;
     bool m_syncingLinked = false;

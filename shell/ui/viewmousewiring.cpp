@@ -1,0 +1,199 @@
+#include "shell/ui/viewmousewiring.h"
+
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "view/ui/znview.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+CViewViHost *hostOf(const CZnView *view)
+{
+    auto *pane = view ? dynamic_cast<CViewPane *>(view->parentWidget()) : nullptr;
+    return pane ? pane->viHost() : nullptr;
+}
+
+// The built-in context menu: command ids with their texts; 0 is a
+// separator, -1 opens a sub-menu, -2 closes it.
+struct SMenuRow {
+    int id;
+    const char16_t *text;
+};
+const SMenuRow kViewMenu[] = {
+    {57643, u"&undo\tCtrl+Z"},
+    {57644, u"&redo\tCtrl+R"},
+    {0, nullptr},
+    {57635, u"切り取り(&T)\tCtrl+X"},
+    {57634, u"ｺﾋﾟｰ(&C)\tCtrl+C"},
+    {57637, u"貼り付け(&P)\tCtrl+V"},
+    {32798, u"すべて選択(&A)\tCtrl+A"},
+    {0, nullptr},
+    {33051, u"文字ｺｰﾄﾞﾀﾞﾝﾌﾟ(&O)"},
+    {33183, u"&ZunoScript の式として評価"},
+    {33171, u"選択文字列情報表示(&I)"},
+    {-1, u"文字変換(&X)"},
+    {32999, u"Tab → 半角空白(&S)"},
+    {33000, u"半角空白 → &Tab"},
+    {33013, u"全角空白 → 半角空白(&A)"},
+    {33014, u"半角空白 → 全角空白(&E)"},
+    {0, nullptr},
+    {33003, u"半角ｶﾀｶﾅ → 全角ｶﾀｶﾅ(&B)"},
+    {33004, u"全角ｶﾀｶﾅ → 半角ｶﾀｶﾅ(&C)"},
+    {33005, u"半角英数字 → 全角英数字(&5)"},
+    {33006, u"全角英数字 → 半角英数字(&6)"},
+    {33007, u"半角数字 → 全角数字(&7)"},
+    {33008, u"全角数字 → 半角数字(&8)"},
+    {33015, u"半角文字 → 全角文字(&Z)"},
+    {33016, u"全角文字 → 半角文字(&H)"},
+    {33009, u"小文字 → 大文字(&U)"},
+    {33010, u"大文字 → 小文字(&L)"},
+    {33001, u"カタカナ → ひらがな(&R)"},
+    {33002, u"ひらがな → カタカナ(&K)"},
+    {0, nullptr},
+    {33017, u"SJIS → JIS(&1)"},
+    {33018, u"JIS → SJIS(&2)"},
+    {33019, u"SJIS → EUC(&3)"},
+    {33020, u"EUC → SJIS(&4)"},
+    {0, nullptr},
+    {33011, u"< > && → &&lt; &&gt; &&amp;(&M)"},
+    {33012, u"&&lt; &&gt; &&amp; → < > &&(&N)"},
+    {-2, nullptr},
+    {-1, u"計算(&@)"},
+    {33029, u"合計(&S)"},
+    {32896, u"平均(&A)"},
+    {-2, nullptr},
+    {33355, u"引数を右シフト(&>)"},
+    {33356, u"引数を左シフト(&<)"},
+    {0, nullptr},
+    {32873, u"文字単位比較(&D)"},
+    {32878, u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞと選択部分を行単位比較(&L)"},
+    {32885, u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞと選択部分を文字単位比較(&B)"},
+    {0, nullptr},
+    {32874, u"現文書を相手文書に合わせる(&>)"},
+    {32875, u"相手文書を現文書に合わせる(&<)"},
+    {0, nullptr},
+    {33052, u"設定(&S)"},
+    {33047, u"ｶﾗｰ設定(&C)"},
+    {33125, u"ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&F)"},
+    {33126, u"ﾀｲﾄﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&T)"},
+    {33678, u"ﾄﾞｷｭﾒﾝﾄﾌﾟﾛﾊﾟﾃｨ(&D)"},
+};
+
+void openLink(CZnView *view, int kind, const QString &text)
+{
+    CZnApp *app = znApp();
+    const CGlobalSettings *g = globalSettingsInstance();
+    if (kind == 2) {
+        if (g && g->bools[GB::openWebByZuno]) {
+            if (text.size() > 256)
+                QMessageBox::information(view, QCoreApplication::applicationName(),
+                                         QStringLiteral("URL が長すぎます。"));
+            else if (app && app->openDocumentFile)
+                app->openDocumentFile(text);
+            return;
+        }
+        if (!QDesktopServices::openUrl(QUrl(text)))
+            QMessageBox::warning(view, QCoreApplication::applicationName(),
+                                 QStringLiteral("ブラウザの起動に失敗してしまいました。"));
+        return;
+    }
+    // A shell link: web and mail addresses go to the desktop's opener; a
+    // file only after the user agrees, and a program is never started (it
+    // opens as a document instead).
+    const QUrl url = QUrl::fromUserInput(text);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto") {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    const QString path = url.isLocalFile() ? url.toLocalFile() : text;
+    if (QMessageBox::question(view, QCoreApplication::applicationName(),
+                              QStringLiteral("'%1' を開きますか？").arg(path), QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QFileInfo info(path);
+    if (info.isFile() && info.isExecutable()) {
+        if (app && app->openDocumentFile)
+            app->openDocumentFile(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
+
+void fillBuiltinViewContextMenu(QMenu *menu)
+{
+    QMenu *current = menu;
+    for (const SMenuRow &row : kViewMenu) {
+        if (row.id == 0) {
+            current->addSeparator();
+        } else if (row.id == -1) {
+            current = menu->addMenu(QString::fromUtf16(row.text));
+        } else if (row.id == -2) {
+            current = menu;
+        } else {
+            current->addAction(QString::fromUtf16(row.text))->setData(row.id);
+        }
+    }
+}
+
+void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
+{
+    CZnView::SMouseHooks &m = CZnView::mouseHooks();
+    const QPointer<CZnApp> a(app);
+    const QPointer<CMainFrame> f(frame);
+    m.pressed = [a](CZnView *view) {
+        if (CViewViHost *host = hostOf(view))
+            host->closeCompletionPopups(false);
+        if (a)
+            a->moveViewToFront(view);
+    };
+    m.boxMode = [a] { return a && a->boxSelectMode; };
+    m.contextMenu = [f](CZnView *view, const QPoint &globalPos, bool hasSelection) {
+        if (!f)
+            return false;
+        if (f->trackUserPopup(hasSelection ? 2 : 1, globalPos))
+            return true;
+        QMenu menu(view);
+        fillBuiltinViewContextMenu(&menu);
+        f->updateCommandActions(menu.actions());
+        QAction *chosen = menu.exec(globalPos);
+        if (chosen && chosen->data().toInt() > 0)
+            f->runCommand(chosen->data().toInt());
+        return true;
+    };
+    m.openLink = openLink;
+    m.isOutputDocument = [](const CZnView *view) {
+        CViewViHost *host = hostOf(view);
+        return host && host->isOutputDocument();
+    };
+    m.pushJumpBack = [a](CZnView *view) {
+        if (a)
+            a->pushJumpPosition(view, view->viewCore().getCursorPos());
+    };
+    m.openDocument = [a](CZnView *, const QString &path) -> CZnView * {
+        if (!a || !a->openDocumentFile || !QFileInfo::exists(path))
+            return nullptr;
+        QObject *opened = a->openDocumentFile(path);
+        auto *child = qobject_cast<CChildFrame *>(opened);
+        CViewPane *pane = child ? child->activeView() : nullptr;
+        return pane ? pane->textView() : nullptr;
+    };
+
+    CZnView::SDropHooks &d = CZnView::dropHooks();
+    d.filesEntering = [f](bool rightButton) {
+        if (f)
+            f->fileDropRightButton = rightButton;
+    };
+    d.dropFiles = [f](CZnView *, const QMimeData *data) { return f && f->dropFiles(data); };
+}

@@ -1,0 +1,728 @@
+// The text window's mouse: points to positions, clicks, drags and double
+// clicks that place the caret and build stream, line-wise and box
+// selections, scrolling while dragging, the margin's comparison arrows and
+// fold buttons, links and tag jumps, the context menu, and the line jump
+// dialog.
+
+#include "view/ui/znview.h"
+
+#include "engine/editengine.h"
+#include "engine/strutil.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "view/ui/jumpdlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+const char16_t *cu(const QChar *p)
+{
+    return reinterpret_cast<const char16_t *>(p);
+}
+}  // namespace
+
+CZnView::SMouseHooks &CZnView::mouseHooks()
+{
+    static SMouseHooks hooks;
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------
+// Points and positions
+
+int CZnView::lineAtY(int y) const
+{
+    return core->lineAtY(y);
+}
+
+int CZnView::columnAtX(int x) const
+{
+    return core->columnAtX(x);
+}
+
+bool CZnView::hitTest(const QPoint &point, SLayoutPos &pos, bool &leftOfText, bool &atMarginEdge,
+                      bool &pastLineEnd) const
+{
+    leftOfText = atMarginEdge = pastLineEnd = false;
+    pos = SLayoutPos(1, 0);
+    if (lineMgr())
+        core->hitTest(point.x(), point.y(), pos, leftOfText, atMarginEdge, pastLineEnd);
+    return true;
+}
+
+bool CZnView::boxPosAtPoint(int &line, int &column, const QPoint &point, bool allowBeyond) const
+{
+    const int lh = std::max(1, core->options().lineHeight);
+    const int cw = std::max(1, core->options().charWidth);
+    const int ruler = core->options().ruler ? 1 : 0;
+    int n = core->topLine() + 1 + point.y() / lh - ruler;
+    bool below = false;
+    if (n < 1) {
+        n = 1;
+    } else {
+        const int last = lineMgr() ? lineMgr()->lastLine() : 1;
+        below = n > last;
+        if (below && !allowBeyond)
+            n = last;
+    }
+    line = n;
+    column = (point.x() - textLeftX()) / cw + core->leftColumn() + 1;
+    return below;
+}
+
+bool CZnView::setCursorAtPoint(CViewCursor &cursor, const QPoint &point)
+{
+    const int cw = std::max(1, core->options().charWidth);
+    const int c = (point.x() - textLeftX()) / cw + 1;
+    if (c < 1 || !lineMgr())
+        return false;
+    int line = 0, column = 0;
+    boxPosAtPoint(line, column, point);
+    line = std::clamp(line, 1, std::max(1, lineMgr()->lastLine()));
+    column = c + core->leftColumn();
+    cursor.moveToPos(SLayoutPos(line, offsetAtColumn(line, column)));
+    return true;
+}
+
+int CZnView::offsetAtColumn(int layoutLine, int &column) const
+{
+    return lineMgr() ? lineMgr()->columnToOffset(layoutLine, column) : 0;
+}
+
+bool CZnView::isInStreamSelection(const QPoint &point) const
+{
+    if (core->selectionKind != SelectionStream || !lineMgr())
+        return false;
+    SLayoutPos pos;
+    bool left = false, edge = false, beyond = false;
+    hitTest(point, pos, left, edge, beyond);
+    return !left && !beyond && core->getSelStart() <= pos && pos < core->getSelEnd();
+}
+
+bool CZnView::isInBoxSelection(const QPoint &point) const
+{
+    return lineMgr() && core->isInBoxSelection(point.x(), point.y());
+}
+
+bool CZnView::autoScrollForDrag(const QPoint &point)
+{
+    if (!lineMgr() || !core->cursor)
+        return false;
+    int line = 0, column = 0;
+    const bool below = boxPosAtPoint(line, column, point);
+    const int v = core->topLine();
+    if (v > 0 && line < v + 1) {
+        setTopLine(v - 1);
+        return true;
+    }
+    if (v < core->maxTopLine() && (below || line > v + core->visibleLines + 1)) {
+        setTopLine(v + 1);
+        return true;
+    }
+    const int h = core->leftColumn();
+    if (h > 0 && column <= h + 2) {
+        setLeftColumn(h - 1);
+        return true;
+    }
+    if (column <= h + core->visibleColumns)
+        return false;
+    if (core->selectionKind == SelectionBox) {
+        setLeftColumn(h + 1);
+        return true;
+    }
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!lineMgr()->getLine(core->cursor->line, text, len))
+        return true;
+    const int content = int(lineContentEnd(cu(text), len) - cu(text));
+    if (core->cursor->offset < content || core->cursor->column > h + core->hScroll.page)
+        setLeftColumn(h + 1);
+    return true;
+}
+
+bool CZnView::isDiffLine(int layoutLine) const
+{
+    CViewLineMgr *m = lineMgr();
+    const QChar *text = nullptr;
+    int len = 0;
+    if (!m || !m->getLine(layoutLine, text, len))
+        return false;
+    const int logical = m->logicalLineOf(layoutLine);
+    if (len == 0 && logical <= 0)
+        return true;  // a comparison spacer
+    return logical > 0 && m_engine && (m_engine->getLineDiffMark(logical) & 3) != 0;
+}
+
+bool CZnView::diffRunIndex(int layoutLine, int &index) const
+{
+    if (!isDiffLine(layoutLine))
+        return false;
+    index = 1;
+    for (int n = layoutLine - 1; n > 0 && isDiffLine(n); --n)
+        ++index;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Press
+
+void CZnView::noteCursorMove()
+{
+    Q_EMIT cursorMoved();
+}
+
+void CZnView::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point)
+{
+    closeHintWindows();
+    if (const auto &pressed = mouseHooks().pressed)
+        pressed(this);
+    m_pendingDrag = 0;
+    m_droppedHere = false;
+    m_boxDragSource = false;
+    const bool onlyActivate = clickOnlyActivates();
+    setFocus(Qt::MouseFocusReason);
+    if (onlyActivate || !lineMgr() || !core->cursor)
+        return;
+    if (!(modifiers & Qt::ShiftModifier))
+        m_csvCellBox = false;
+    // A press inside a selection may become a drag of it: that starts once
+    // the pointer moves away; a release before that is a plain click.
+    if (isInStreamSelection(point) || isInBoxSelection(point)) {
+        m_pendingDrag = core->selectionKind == SelectionBox ? 2 : 1;
+        m_pressPoint = point;
+        m_pressModifiers = modifiers;
+        return;
+    }
+    plainPress(modifiers, point);
+}
+
+void CZnView::plainPress(Qt::KeyboardModifiers modifiers, const QPoint &point)
+{
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const SLayoutPos before = core->getCursorPos();
+    invalidateCursor(true);
+    invalidateLineNumberArea();
+    SLayoutPos pos;
+    bool left = false, edge = false, beyond = false;
+    hitTest(point, pos, left, edge, beyond);
+    if (left) {
+        marginPress(shift, point, pos, edge);
+        return;
+    }
+    const auto &boxMode = mouseHooks().boxMode;
+    if (ctrl || (boxMode && boxMode())) {
+        boxPress(shift, point);
+        return;
+    }
+    if (core->selectionKind == SelectionStream && beyond && !shift) {
+        core->cancelSelection();
+        core->setCursorPos(pos);
+    } else if (pos != before) {
+        core->setCursorPos(pos);
+    }
+    invalidateRuler();
+    if (shift) {
+        if (core->getCursorPos() != before)
+            core->updateSelection(before, 0, false);
+    } else if (core->selectionKind != SelectionNone) {
+        core->invalidateSelection();
+        core->selectionKind = SelectionNone;
+    }
+    core->cursorShown = true;
+    core->dragMode = 1;
+    syncLinkedCarets();
+    resetCursorBlink();
+    noteCursorMove();
+    viewport()->update();
+}
+
+void CZnView::marginPress(bool shift, const QPoint &point, const SLayoutPos &pos, bool atEdge)
+{
+    CViewLineMgr *m = lineMgr();
+    const int n = pos.line;
+    // The comparison arrows on the first two rows of a run.
+    int row = 0;
+    if (point.x() <= m_charWidth && m_comparing && diffRunIndex(n, row) && row <= 2) {
+        if (core->selectionKind != SelectionStream) {
+            core->cancelSelection();
+            core->setCursorPos(SLayoutPos(n, 0));
+        }
+        runCommand(row == 1 ? ID_COMPARE_MERGE_FROM_OTHER : ID_COMPARE_MERGE_TO_OTHER);
+        return;
+    }
+    // The fold button on the left half of the margin's last cell.
+    if (!m_comparing && !linkedView && atEdge && m->isSegmentStart(n)) {
+        const bool closed = m->isFoldedAt(n);
+        int end = 0;
+        const bool region = !closed && getFoldRangeEnd(n, end) && end > n;
+        if (closed || region) {
+            setHoverFold(0, 0);
+            core->cancelSelection();
+            core->setCursorPos(SLayoutPos(n, 0));
+            if (closed)
+                m->unfoldAt(n);
+            else
+                m->foldLines(n, end);
+            core->updateScrollBars();
+            syncScrollBars();
+            noteCursorMove();
+            viewport()->update();
+            return;
+        }
+    }
+    if (shift) {
+        if (core->selectionKind == SelectionStream) {
+            core->extendLineSelection(pos, 2, false);
+            syncLinkedCarets();
+            viewport()->update();
+        }
+        return;
+    }
+    // The whole line; nothing on the empty line after a final line end.
+    const int last = m->lastLine();
+    if (n >= last && m->endsWithNewline())
+        return;
+    core->invalidateSelection();
+    core->lineAnchor = n;
+    core->firstSelectedLine = core->lastSelectedLine = n;
+    core->anchor = SLayoutPos(n, 0);
+    core->wordAnchorEnd = SLayoutPos(n, 0);
+    if (n < last) {
+        core->cursor->moveToPos(SLayoutPos(n + 1, 0));
+    } else {
+        core->cursor->moveToPos(SLayoutPos(n, 0));
+        core->cursor->moveToLineEnd(false);
+    }
+    core->setSelEnd(core->getCursorPos());
+    core->setSelStart(SLayoutPos(n, 0));
+    core->selectionKind = SelectionStream;
+    core->saveSelectionMarks();
+    core->cursorShown = true;
+    core->dragMode = 2;
+    syncLinkedCarets();
+    noteCursorMove();
+    resetCursorBlink();
+    viewport()->update();
+}
+
+bool CZnView::csvCellAt(const QPoint &point, int &line, int &firstColumn, int &lastColumn)
+{
+    if (!csvModeOn() || !m_engine || !csvBlocks())
+        return false;
+    SLayoutPos pos;
+    bool left = false, edge = false, beyond = false;
+    hitTest(point, pos, left, edge, beyond);
+    if (left)
+        return false;
+    STextPos start, end;
+    if (!m_engine->getCsvCellSpan(lineMgr()->toLogical(pos), start, end))
+        return false;
+    line = pos.line;
+    firstColumn = start.offset;
+    lastColumn = std::max(start.offset, end.offset - 1);
+    return true;
+}
+
+void CZnView::boxPress(bool shift, const QPoint &point)
+{
+    int line = 0, column = 0, first = 0, last = 0;
+    if (shift) {
+        if (m_csvCellBox && csvCellAt(point, line, first, last)) {
+            column = first < core->boxAnchorColumn ? first : last;
+        } else {
+            boxPosAtPoint(line, column, point);
+            if (core->selectionKind != SelectionBox) {
+                core->boxAnchorLine = core->cursor->line;
+                core->boxAnchorColumn = core->cursor->column;
+                core->selectionKind = SelectionBox;
+            } else if (line == core->boxCornerLine && column == core->boxCornerColumn) {
+                return;
+            }
+        }
+    } else if (csvCellAt(point, line, first, last)) {
+        core->boxAnchorLine = line;
+        core->boxAnchorColumn = first;
+        column = last;
+        m_csvFarLine = line;
+        m_csvFarColumn = last;
+        m_csvCellBox = true;
+    } else {
+        boxPosAtPoint(line, column, point);
+        core->boxAnchorLine = line;
+        core->boxAnchorColumn = column;
+    }
+    core->invalidateSelection();
+    core->selectionKind = SelectionBox;
+    core->boxCornerLine = line;
+    core->boxCornerColumn = column;
+    core->cursor->moveToColumn(line, column, true);
+    core->cursorShown = true;
+    core->dragMode = 1;
+    resetCursorBlink();
+    noteCursorMove();
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Drag, hover and release
+
+void CZnView::OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point)
+{
+    (void)modifiers;
+    if (!lineMgr() || !core->cursor)
+        return;
+    if (m_pendingDrag != 0) {
+        // The press inside a selection becomes a drag once the pointer moves away.
+        if ((point - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+            return;
+        const int kind = std::exchange(m_pendingDrag, 0);
+        const bool over = kind == 2 ? startBoxDrag() : startTextDrag();
+        // Nothing dropped: the press was a plain click after all; the drag
+        // took the release.
+        if (!over)
+            plainPress(m_pressModifiers, m_pressPoint);
+        core->endMouseDrag();
+        return;
+    }
+    const int mode = core->dragMode;
+    if (mode == 0) {
+        // Hover: not over the ruler row.
+        if (point.y() < (core->options().ruler ? m_lineHeight : 0))
+            return;
+        SLayoutPos pos;
+        bool left = false, edge = false, beyond = false;
+        hitTest(point, pos, left, edge, beyond);
+        if (left) {
+            int row = 0;
+            QString text;
+            if (point.x() <= m_charWidth && m_comparing && diffRunIndex(pos.line, row) && row <= 2)
+                text = row == 1 ? QStringLiteral("≫ 現文書を相手文書に合わせる")
+                                : QStringLiteral("≪ 相手文書を現文書に合わせる");
+            if (text != m_marginStatus) {
+                m_marginStatus = text;
+                showStatus(text);
+            }
+        }
+        CViewLineMgr *m = lineMgr();
+        int end = 0;
+        if (!m_comparing && !linkedView && edge && m->isSegmentStart(pos.line) && !m->isFoldedAt(pos.line)
+            && getFoldRangeEnd(pos.line, end) && end > pos.line)
+            setHoverFold(pos.line, end);
+        else if (m_hoverFoldHead != 0)
+            setHoverFold(0, 0);
+        return;
+    }
+    if (mode == 2) {
+        SLayoutPos pos;
+        bool left = false, edge = false, beyond = false;
+        hitTest(point, pos, left, edge, beyond);
+        core->extendLineSelection(pos, 2, false);
+        syncLinkedCarets();
+        noteCursorMove();
+        viewport()->update();
+        return;
+    }
+    const SLayoutPos before = core->getCursorPos();
+    if (m_skipAutoScroll)
+        m_skipAutoScroll = false;
+    else if (autoScrollForDrag(point))
+        viewport()->update();
+    if (core->selectionKind == SelectionBox) {
+        int line = 0, column = 0, first = 0, last = 0;
+        if (m_csvCellBox && csvCellAt(point, line, first, last)) {
+            column = last >= core->boxAnchorColumn ? last : first;
+        } else {
+            boxPosAtPoint(line, column, point);
+        }
+        if (line != core->boxCornerLine || column != core->boxCornerColumn) {
+            core->invalidateSelection();
+            core->cursorShown = true;
+            core->boxCornerLine = line;
+            core->boxCornerColumn = column;
+            core->cursor->moveToColumn(line, column, true);
+            noteCursorMove();
+            viewport()->update();
+        }
+        return;
+    }
+    SLayoutPos pos;
+    bool left = false, edge = false, beyond = false;
+    hitTest(point, pos, left, edge, beyond);
+    core->cursor->moveToPos(pos);
+    if (mode == 3) {
+        if (core->getCursorPos() >= core->anchor)
+            core->cursor->moveToWordEnd();
+        else
+            core->cursor->moveToWordStart();
+    }
+    if (core->getCursorPos() == before)
+        return;
+    noteCursorMove();
+    core->cursorShown = true;
+    core->updateSelection(before, 0, false);
+    syncLinkedCarets();
+    viewport()->update();
+}
+
+void CZnView::OnLButtonUp(const QPoint &point)
+{
+    (void)point;
+    if (m_pendingDrag != 0) {
+        // Pressed inside a selection and released without dragging: a plain click.
+        m_pendingDrag = 0;
+        plainPress(m_pressModifiers, m_pressPoint);
+    }
+    core->endMouseDrag();
+    paintState.dropInProgress = false;
+}
+
+void CZnView::onDragTick(const QPoint &pointer)
+{
+    if (!lineMgr() || core->dragMode == 0)
+        return;
+    if (core->dragMode == 4) {
+        if (autoScrollForDrag(pointer))
+            viewport()->update();
+        return;
+    }
+    const int top = core->options().ruler ? m_lineHeight : 0;
+    const bool outside = pointer.y() < top || pointer.y() >= viewport()->height();
+    if (outside || (core->selectionKind != SelectionNone && autoScrollForDrag(pointer)))
+        OnMouseMove(QApplication::keyboardModifiers(), pointer);
+}
+
+// ---------------------------------------------------------------------------
+// Double click, links and tags
+
+void CZnView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint &point)
+{
+    invalidateCursor(true);
+    if (!lineMgr() || !core->cursor)
+        return;
+    const SMouseHooks &hooks = mouseHooks();
+    SLayoutPos pos;
+    bool left = false, edge = false, beyond = false;
+    hitTest(point, pos, left, edge, beyond);
+    if (point.y() >= (core->options().ruler ? m_lineHeight : 0) && hooks.linkAt && !left) {
+        QString text, tag;
+        const int kind = hooks.linkAt(this, pos, text, tag);
+        if (kind == 1) {
+            openTagTarget(text, tag);
+            if (hooks.pushJumpBack)
+                hooks.pushJumpBack(this);
+            return;
+        }
+        if (kind == 2 || kind == 3) {
+            if (hooks.openLink)
+                hooks.openLink(this, kind, text);
+            return;
+        }
+    }
+    const bool alt = modifiers & Qt::AltModifier, ctrl = modifiers & Qt::ControlModifier;
+    if ((alt && !ctrl) || (hooks.isOutputDocument && hooks.isOutputDocument(this))) {
+        if (doubleClickAction)
+            doubleClickAction();
+        return;
+    }
+    if (m_csvCellBox && m_engine) {
+        // The whole column of the table block under the cursor.
+        const int logical = lineMgr()->toLogical(core->getCursorPos()).line;
+        if (const SCsvBlock *b = m_engine->csvBlockHolding(logical)) {
+            const int first = std::max(1, lineMgr()->layoutLineOf(b->first));
+            const int last = std::max(1, lineMgr()->layoutLineOf(b->last));
+            const int leftColumn = std::min(core->boxAnchorColumn, core->boxCornerColumn);
+            const int rightColumn = std::max(core->boxAnchorColumn, core->boxCornerColumn);
+            core->cursor->moveToColumn(first, leftColumn, true);
+            core->boxAnchorLine = first;
+            core->boxAnchorColumn = leftColumn;
+            core->boxCornerLine = m_csvFarLine = last;
+            core->boxCornerColumn = m_csvFarColumn = rightColumn;
+            core->selectionKind = SelectionBox;
+            viewport()->update();
+        }
+        return;
+    }
+    if (!setCursorAtPoint(*core->cursor, point))
+        return;
+    core->selectWords(1, true);
+    core->dragMode = 3;
+    m_skipAutoScroll = true;
+    resetCursorBlink();
+    if (ctrl)
+        runCommand(ID_TAGS_JUMP_DEFINITION);
+    noteCursorMove();
+    viewport()->update();
+}
+
+bool CZnView::OnTagJump()
+{
+    const SMouseHooks &hooks = mouseHooks();
+    if (hooks.linkAt && lineMgr() && core->cursor) {
+        QString text, tag;
+        const int kind = hooks.linkAt(this, core->getCursorPos(), text, tag);
+        if (kind == 1) {
+            openTagTarget(text, tag);
+            if (hooks.pushJumpBack)
+                hooks.pushJumpBack(this);
+            return true;
+        }
+        if (kind == 3) {
+            if (hooks.openLink)
+                hooks.openLink(this, 3, text);
+            return true;
+        }
+    }
+    // A URL too: F9 never opens the browser.
+    return doubleClickAction && doubleClickAction();
+}
+
+bool CZnView::findTagLine(const QString &tag)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || tag.isEmpty())
+        return false;
+    const int count = m->lineCount();
+    for (int n = 1; n <= count; ++n) {
+        const QString text = m->getLineString(n);
+        const bool head = getHeadingLevel(n) != 0 || isFoldStart(n);
+        const bool match = head ? text.contains(tag)
+                                : text.startsWith(tag) && text.size() > tag.size() && text[tag.size()] == u':';
+        if (match) {
+            core->jumpToPos(n, true, 0);
+            syncScrollBars();
+            noteCursorMove();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CZnView::openTagTarget(const QString &file, const QString &tag)
+{
+    if (file.isEmpty())
+        return !tag.isEmpty() && findTagLine(tag);
+    const auto &open = mouseHooks().openDocument;
+    QString name = file;
+    if (!QFileInfo(name).isDir() && !QFileInfo(name).fileName().contains(u'.')) {
+        const CGlobalSettings *g = globals();
+        QString ext = g ? g->strings[GS::wikiLinkExt] : QString();
+        if (ext.isEmpty())
+            ext = QStringLiteral("txt");
+        name += ext.startsWith(u'.') ? ext : u'.' + ext;
+    }
+    const QString own = m_document ? m_document->filePath() : QString();
+    const QString base = own.isEmpty() ? QDir::currentPath() : QFileInfo(own).absolutePath();
+    const QString full = QFileInfo(name).isDir() && QDir::isAbsolutePath(name)
+                             ? name
+                             : QDir::cleanPath(QDir(base).absoluteFilePath(name));
+    CZnView *target = open ? open(this, full) : nullptr;
+    if (target && !tag.isEmpty())
+        target->findTagLine(tag);
+    return target != nullptr;
+}
+
+bool CZnView::tagJumpLineText(const CZnView *view, int layoutLine, QString &text)
+{
+    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    CEditEngine *e = view ? view->getEditEngine() : nullptr;
+    if (!m || !e || layoutLine < 1 || layoutLine > m->lastLine())
+        return false;
+    const int logical = m->logicalLineOf(layoutLine);
+    if (logical < 1 || logical > e->lineCount())
+        return false;
+    int len = 0;
+    const QChar *t = e->getLineText(logical, len);
+    text = QString(t, len);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Context menu and the line jump dialog
+
+void CZnView::OnContextMenu(const QPoint &globalPosIn)
+{
+    QPoint globalPos = globalPosIn;
+    if (globalPos == QPoint(-1, -1)) {
+        globalPos = viewport()->mapToGlobal(QPoint(5, 5));
+    } else if (lineMgr() && core->cursor && core->selectionKind != SelectionStream) {
+        SLayoutPos pos;
+        bool left = false, edge = false, beyond = false;
+        hitTest(viewport()->mapFromGlobal(globalPos), pos, left, edge, beyond);
+        core->cancelSelection();
+        core->setCursorPos(pos);
+        syncLinkedCarets();
+        noteCursorMove();
+        viewport()->update();
+    }
+    if (const auto &menu = mouseHooks().contextMenu)
+        menu(this, globalPos, core->selectionKind != SelectionNone);
+    viewport()->update();
+}
+
+void CZnView::runJumpDialog()
+{
+    if (!lineMgr() || !core->cursor)
+        return;
+    CJumpDlg dlg(this);
+    const SLayoutPos c = core->getCursorPos();
+    if (core->isLayoutMode()) {
+        dlg.line = lineMgr()->toLogical(c).line;
+        dlg.mode = 1;
+    } else {
+        dlg.line = c.line;
+        dlg.mode = 0;
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    core->jumpToPos(dlg.line, dlg.mode == 0, 0);
+    syncScrollBars();
+    noteCursorMove();
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Qt's mouse events
+
+void CZnView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(event->modifiers(), event->position().toPoint());
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CZnView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(event->modifiers(), event->position().toPoint());
+}
+
+void CZnView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton)
+        viewport()->setCursor(mouseShapeAt(p));
+    if (event->buttons() == Qt::NoButton || (event->buttons() & Qt::LeftButton))
+        OnMouseMove(event->modifiers(), p);
+}
+
+void CZnView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(event->position().toPoint());
+}
+
+void CZnView::contextMenuEvent(QContextMenuEvent *event)
+{
+    OnContextMenu(event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->globalPos());
+}
