@@ -67,22 +67,22 @@ protected:
     // the modifiers; answers what the target chose.
     void dropNextDragOn(CZnView *target, QPoint point, Qt::KeyboardModifiers mods = {})
     {
-        CZnView::dropHooks().execDrag = [this, target, point, mods](CZnView *, QMimeData *data,
-                                                                     Qt::DropActions allowed) {
-            std::unique_ptr<QMimeData> owned(data);
-            lastFormats = data->formats();
-            Qt::DropAction a = target->OnDragEnter(data, mods, Qt::LeftButton, point);
-            if (a != Qt::IgnoreAction)
-                a = target->OnDragOver(data, mods, point);
-            if (a == Qt::IgnoreAction || !(allowed & a)) {
-                target->OnDragLeave();
-                return Qt::IgnoreAction;
-            }
-            bool sourceDeletes = true;
-            if (!target->OnDrop(data, a, point, &sourceDeletes))
-                return Qt::IgnoreAction;
-            return a == Qt::MoveAction && !sourceDeletes ? Qt::CopyAction : a;
-        };
+        CZnView::dropHooks().execDrag =
+            [this, target, point, mods](CZnView *, QMimeData *data, Qt::DropActions allowed) {
+                std::unique_ptr<QMimeData> owned(data);
+                lastFormats = data->formats();
+                Qt::DropAction a = target->OnDragEnter(data, mods, Qt::LeftButton, point);
+                if (a != Qt::IgnoreAction)
+                    a = target->OnDragOver(data, mods, point);
+                if (a == Qt::IgnoreAction || !(allowed & a)) {
+                    target->OnDragLeave();
+                    return Qt::IgnoreAction;
+                }
+                bool sourceDeletes = true;
+                if (!target->OnDrop(data, a, point, &sourceDeletes))
+                    return Qt::IgnoreAction;
+                return a == Qt::MoveAction && !sourceDeletes ? Qt::CopyAction : a;
+            };
     }
     // Presses at a point inside the source's selection and drags away.
     static void dragFrom(CZnView *source, QPoint press)
@@ -220,7 +220,8 @@ TEST_F(DragDropTest, BoxesMoveLeavingBlanksCopyWithCtrlAndAreRefusedLeftOfColumn
     EXPECT_EQ(s(textOf(v)), s(before));
     // The synthetic record itself: a header asking for a start left of column 1.
     QMimeData data;
-    data.setData(QString::fromLatin1(kMimeBoxText), encodeBoxDrag(SBoxDragHeader{2, 1, 3, 0}, QStringLiteral("zz\r\n")));
+    data.setData(QString::fromLatin1(kMimeBoxText),
+                 encodeBoxDrag(SBoxDragHeader{2, 1, 3, 0}, QStringLiteral("zz\r\n")));
     EXPECT_EQ(v->OnDragEnter(&data, {}, Qt::LeftButton, cell(*v, 2, 2)), Qt::IgnoreAction);
     EXPECT_EQ(v->OnDragEnter(&data, {}, Qt::LeftButton, cell(*v, 2, 5)), Qt::MoveAction);
     EXPECT_TRUE(v->OnDrop(&data, Qt::CopyAction, cell(*v, 2, 5)));

@@ -95,15 +95,15 @@ void openLink(CZnView *view, int kind, const QString &text)
     if (kind == 2) {
         if (g && g->bools[GB::openWebByZuno]) {
             if (text.size() > 256)
-                QMessageBox::information(view, QCoreApplication::applicationName(),
-                                         QStringLiteral("URL が長すぎます。"));
+                QMessageBox::information(
+                    view, QCoreApplication::applicationName(), QStringLiteral("URL が長すぎます。"));
             else if (app && app->openDocumentFile)
                 app->openDocumentFile(text);
             return;
         }
         if (!QDesktopServices::openUrl(QUrl(text)))
-            QMessageBox::warning(view, QCoreApplication::applicationName(),
-                                 QStringLiteral("ブラウザの起動に失敗してしまいました。"));
+            QMessageBox::warning(
+                view, QCoreApplication::applicationName(), QStringLiteral("ブラウザの起動に失敗してしまいました。"));
         return;
     }
     // A shell link: web and mail addresses go to the desktop's opener; a
@@ -116,8 +116,10 @@ void openLink(CZnView *view, int kind, const QString &text)
         return;
     }
     const QString path = url.isLocalFile() ? url.toLocalFile() : text;
-    if (QMessageBox::question(view, QCoreApplication::applicationName(),
-                              QStringLiteral("'%1' を開きますか？").arg(path), QMessageBox::Yes | QMessageBox::No)
+    if (QMessageBox::question(view,
+                              QCoreApplication::applicationName(),
+                              QStringLiteral("'%1' を開きますか？").arg(path),
+                              QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const QFileInfo info(path);
@@ -158,7 +160,6 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
         if (a)
             a->moveViewToFront(view);
     };
-    m.boxMode = [a] { return a && a->boxSelectMode; };
     m.contextMenu = [f](CZnView *view, const QPoint &globalPos, bool hasSelection) {
         if (!f)
             return false;

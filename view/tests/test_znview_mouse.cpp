@@ -31,7 +31,8 @@ QPoint cell(const CZnView &v, int line, int column)
 
 // A focused window over the text.
 struct SMouseFixture : SViewFixture {
-    explicit SMouseFixture(const QString &text, QSize size = QSize(400, 200), const QString &type = QStringLiteral("TEXT"))
+    explicit SMouseFixture(const QString &text, QSize size = QSize(400, 200),
+                           const QString &type = QStringLiteral("TEXT"))
         : SViewFixture(text, type, size, false)
     {
         view->activateWindow();
@@ -192,7 +193,8 @@ TEST(ZnViewMouse, MarginSelectsLinesButNotTheEmptyLastLine)
 
 TEST(ZnViewMouse, FoldButtonFoldsAndOpens)
 {
-    SMouseFixture f(QStringLiteral("void f() {\n    a();\n    b();\n}\nint x;\n"), QSize(400, 200), QStringLiteral("CPP"));
+    SMouseFixture f(
+        QStringLiteral("void f() {\n    a();\n    b();\n}\nint x;\n"), QSize(400, 200), QStringLiteral("CPP"));
     f.ts->bools[TB::drawClExButton] = true;
     CZnView &v = *f.view;
     int head = 0, end = 0;

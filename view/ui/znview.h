@@ -388,8 +388,6 @@ public:
         // Opens (or finds, or with create makes) the document of a path;
         // its first text view, or null.
         std::function<CZnView *(CZnView *, const QString &path)> openDocument;
-        // The application's box-selection mode (switched by the vi layer).
-        std::function<bool()> boxMode;
         // The view shows an output or grep-result document.
         std::function<bool(const CZnView *)> isOutputDocument;
         // The view and its cursor go onto the jump-back stack.

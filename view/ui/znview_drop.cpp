@@ -377,7 +377,9 @@ bool CZnView::OnDrop(const QMimeData *data, Qt::DropAction action, const QPoint 
             r.targetMoved = true;
             if (sourceDeletes)
                 *sourceDeletes = false;
-            src->editOps()->blankBoxRegion(r.sourceBoxLine, r.sourceBoxColumn, r.sourceBoxLine + header.height - 1,
+            src->editOps()->blankBoxRegion(r.sourceBoxLine,
+                                           r.sourceBoxColumn,
+                                           r.sourceBoxLine + header.height - 1,
                                            r.sourceBoxColumn + header.width - 1);
         }
         core->selectionKind = SelectionNone;

@@ -218,8 +218,7 @@ void CZnView::plainPress(Qt::KeyboardModifiers modifiers, const QPoint &point)
         marginPress(shift, point, pos, edge);
         return;
     }
-    const auto &boxMode = mouseHooks().boxMode;
-    if (ctrl || (boxMode && boxMode())) {
+    if (ctrl || boxSelectionMode()) {
         boxPress(shift, point);
         return;
     }
@@ -594,8 +593,8 @@ bool CZnView::findTagLine(const QString &tag)
     for (int n = 1; n <= count; ++n) {
         const QString text = m->getLineString(n);
         const bool head = getHeadingLevel(n) != 0 || isFoldStart(n);
-        const bool match = head ? text.contains(tag)
-                                : text.startsWith(tag) && text.size() > tag.size() && text[tag.size()] == u':';
+        const bool match =
+            head ? text.contains(tag) : text.startsWith(tag) && text.size() > tag.size() && text[tag.size()] == u':';
         if (match) {
             core->jumpToPos(n, true, 0);
             syncScrollBars();
