@@ -316,7 +316,7 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::wrappedValue(CScriptV
 }
 
 namespace {
-inline bool compareInts(uint8_t kind, int a, int b)
+__attribute__((always_inline)) inline bool compareInts(uint8_t kind, int a, int b)
 {
     switch (kind) {
     case 122:
@@ -403,6 +403,11 @@ __attribute__((always_inline)) inline uint8_t CScriptCode::condition(uint16_t n,
     }
     const SScriptNode &c = m_slots[e];
     if (c.kind >= 122 && c.kind <= 125 && m_runner->request.load(relaxed) == SR_RUN) {
+        int a, b;
+        if (leafInt(c.c1, a) && leafInt(c.c2, b)) {
+            truth = compareInts(c.kind, a, b);
+            return 0;
+        }
         CScriptValue l, v;
         if (const uint8_t st = operandPair(l, v, c); st >= SS_POSITION)
             return st;
