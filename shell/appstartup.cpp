@@ -4,11 +4,13 @@
 #include "engine/profile.h"
 #include "settings/globalsettings_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool trayIconWanted(bool trayOption, bool noTrayOption, bool systemTraySetting, bool embeddedOrAutomation)
@@ -150,9 +152,31 @@ QString currentUserName()
     return safe.isEmpty() ? QString::number(getuid()) : safe;
 }
 
+namespace {
+
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+QString privateRuntimeFolder()
+{
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(xdg))
+        return QDir::cleanPath(xdg);
+    // Without one, the folder Qt makes for this user (mode 0700), when it
+    // really is ours.
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return isPrivateFolder(own) ? QDir::cleanPath(own) : QString();
+}
+
 QString instanceServerName(const QString &lockName)
 {
-    const QString name = lockName + u'-' + currentUserName();
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? name : runtime + u'/' + name;
+    const QString runtime = privateRuntimeFolder();
+    return runtime.isEmpty() ? QString() : runtime + u'/' + lockName + u'-' + currentUserName();
 }

@@ -78,7 +78,11 @@ QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool f
 // 1-based index; -1 when the file cannot be read.
 qint64 programFileChecksum(const QString &path);
 
+// The user's private runtime folder: XDG_RUNTIME_DIR, else the folder Qt
+// makes for the user, when it is a folder of this user that nobody else may
+// enter; empty when there is none (then no process talks to another).
+QString privateRuntimeFolder();
 // Name of the local server that stands for a single-instance lock: the lock
-// name and the user, in the user's private runtime folder.
+// name and the user, in the user's private runtime folder (empty without).
 QString instanceServerName(const QString &lockName);
 QString currentUserName();

@@ -4,6 +4,7 @@
 #include "shell/appstartup.h"
 #include "shell/commandline.h"
 #include "shell/openrequest.h"
+#include "settings/typesettings.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -60,6 +61,23 @@ QByteArray handoverFrame(EHandoverKind kind, const QByteArray &payload)
     return out;
 }
 
+bool handoverPayloadFits(EHandoverKind kind, quint64 n)
+{
+    switch (kind) {
+    case EHandoverKind::Tokens:
+        return n <= kMaxHandoverBytes;
+    case EHandoverKind::ReloadRecentFiles:
+        return n == 0;
+    case EHandoverKind::Command:
+    case EHandoverKind::SetDropSource:
+    case EHandoverKind::CloseDraggedTab:
+        return n == 4;
+    case EHandoverKind::FetchBlock:
+        return n >= 9 && n <= 18;
+    }
+    return false;
+}
+
 bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payload, bool &ok)
 {
     ok = true;
@@ -67,13 +85,21 @@ bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payl
         return false;
     const quint32 k = qFromLittleEndian<quint32>(buffer.constData());
     const quint32 n = qFromLittleEndian<quint32>(buffer.constData() + 4);
-    if (n > kMaxHandoverBytes || k > quint32(EHandoverKind::Command)) {
+    if (k > quint32(EHandoverKind::Last) || !handoverPayloadFits(EHandoverKind(k), n)) {
         buffer.clear();
         ok = false;
         return false;
     }
     if (quint64(buffer.size()) < 8u + n)
         return false;
+    // A token list is whole UTF-16 units ending in a NUL; anything else is
+    // damaged and refused whole.
+    if (EHandoverKind(k) == EHandoverKind::Tokens && n > 0
+        && (n % 2 != 0 || buffer.at(8 + qsizetype(n) - 1) != 0 || buffer.at(8 + qsizetype(n) - 2) != 0)) {
+        buffer.clear();
+        ok = false;
+        return false;
+    }
     kind = EHandoverKind(k);
     payload = buffer.mid(8, qsizetype(n));
     buffer.remove(0, 8 + qsizetype(n));
@@ -154,5 +180,89 @@ qint64 pidOfProcessServer(const QString &fileName)
         return 0;
     bool ok = false;
     const qint64 pid = fileName.mid(prefix.size()).toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+namespace {
+
+bool hasControlCharacter(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            return true;
+    return false;
+}
+
+bool isDecimal(const QString &text, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits)
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool handoverTokenAcceptable(const SHandoverToken &token)
+{
+    const QString &v = token.value;
+    if (v.contains(u'\n') || v.contains(u'\r'))
+        return false;
+    switch (token.key) {
+    case u'?':
+        return v == QLatin1String("M") || v == QLatin1String("N") || v == QLatin1String("D");
+    case u'o':
+        return !v.isEmpty() && !hasControlCharacter(v);
+    case u'f':
+    case u'c':
+        if (v.isEmpty() || hasControlCharacter(v))
+            return false;
+        return v.startsWith(u'/') || v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://"))
+               || v.startsWith(QLatin1String("file:///"));
+    case u'l':
+        return isDecimal(v, 9) && v.toInt() > 0;
+    case u'j':
+        if (hasControlCharacter(v))
+            return false;
+        return v.startsWith(u'/') || isDecimal(v, 9);
+    case u'm':
+        return pidOfSharedBlock(v) > 0;
+    case u't':
+        return !v.isEmpty() && isSafeTypeName(v);
+    case u'v': {
+        const QStringList parts = v.split(u' ');
+        return parts.size() == 3 && parts[0].size() == 8 && isDecimal(parts[1], 9) && isDecimal(parts[2], 9);
+    }
+    case u'r': {
+        SJumpBackOrigin o;
+        return parseJumpBackText(v, o);
+    }
+    case u'x':
+        return !v.trimmed().isEmpty();
+    default:
+        return false;
+    }
+}
+
+QString sharedBlockName(qint64 pid, quint32 tick)
+{
+    return QStringLiteral("%1%2").arg(quint32(pid), 8, 16, QLatin1Char('0')).arg(tick);
+}
+
+qint64 pidOfSharedBlock(const QString &name)
+{
+    if (name.size() < 9 || name.size() > 18)
+        return 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool hex = digit || (c >= u'a' && c <= u'f');
+        if (i < 8 ? !hex : !digit)
+            return 0;
+    }
+    bool ok = false;
+    const qint64 pid = name.left(8).toLongLong(&ok, 16);
     return ok && pid > 0 ? pid : 0;
 }

@@ -8,7 +8,14 @@
 //
 // Frame of a request (little-endian): kind (u32), byte count n (u32), n
 // bytes. Kind 0 is a token list; kind 1 is a command id (4 bytes) that the
-// receiving main frame runs. The answer is a 32-bit signed number.
+// receiving main frame runs (only the new-document command is taken); the
+// messages between the main frames travel as kinds of their own: 2 the
+// recent files changed (no bytes), 3 the drop source of a dragged tab (the
+// u32 process number of the instance that took the drop), 4 close a dragged
+// tab (the u32 tab index), 5 fetch a text block that the receiver of an
+// "m=" token takes from its sender (the block's name in Latin-1; the answer
+// is the block's byte count (u32) and its bytes). Every other answer is a
+// 32-bit signed number.
 
 #include <QByteArray>
 #include <QString>
@@ -31,11 +38,23 @@ std::vector<SHandoverToken> parseHandoverTokens(const QByteArray &data);
 // NUL, in UTF-16 little-endian.
 QByteArray encodeHandoverTokens(const QStringList &tokens);
 
-enum class EHandoverKind : quint32 { Tokens = 0, Command = 1 };
+enum class EHandoverKind : quint32 {
+    Tokens = 0,
+    Command = 1,
+    ReloadRecentFiles = 2,
+    SetDropSource = 3,
+    CloseDraggedTab = 4,
+    FetchBlock = 5,
+    Last = FetchBlock
+};
+// Whether a payload of n bytes fits the kind.
+bool handoverPayloadFits(EHandoverKind kind, quint64 n);
 
 // A whole frame, and the reader of one from a growing buffer: true when the
-// buffer holds a complete frame (it is taken off the buffer). A frame larger
-// than kMaxHandoverBytes is refused (the buffer is cleared, ok set false).
+// buffer holds a complete frame (it is taken off the buffer). A frame of an
+// unknown kind, larger than kMaxHandoverBytes or of the wrong length for its
+// kind, or a token list of an odd byte count or without its closing NUL, is
+// refused whole (the buffer is cleared, ok set false).
 constexpr quint32 kMaxHandoverBytes = 16u * 1024u * 1024u;
 QByteArray handoverFrame(EHandoverKind kind, const QByteArray &payload);
 bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payload, bool &ok);
@@ -67,4 +86,17 @@ bool parseJumpBackText(const QString &text, SJumpBackOrigin &out);
 // so that a held-file query reaches every running editor of the user) and
 // the pid a name carries (0 for other names).
 QString processServerFileName(qint64 pid);
+
+// Whether a received token may run: "f=" and "c=" an absolute path or an
+// http(s) or file address, "t=" a safe type name, "l=" a line within
+// bounds, "j=" a search pattern or a line number, "m=" a block name, "v="
+// and "r=" positions; no value holds a line break or, for paths, any
+// other control character.
+bool handoverTokenAcceptable(const SHandoverToken &token);
+
+// The name of a text block handed to another process: the sending process
+// in eight hex digits and a tick count ("%08x%u"); the process a name
+// carries, 0 for a malformed name.
+QString sharedBlockName(qint64 pid, quint32 tick);
+qint64 pidOfSharedBlock(const QString &name);
 qint64 pidOfProcessServer(const QString &fileName);

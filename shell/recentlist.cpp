@@ -5,6 +5,9 @@
 #include "engine/profile.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,21 +20,28 @@ QString withoutTrailingSlash(QString p)
 
 }  // namespace
 
-QStringList CZRecentFileList::menuTexts(const QStringList &entries, const QString &currentFolder, int abbrevLength,
-                                        int firstNumber)
+QString CZRecentFileList::menuDisplayName(const QString &entry, const QString &currentFolder, int abbrevLength)
 {
-    QStringList out;
     const QString folder = currentFolder.isEmpty() ? QString() : withoutTrailingSlash(currentFolder) + u'/';
+    const int slash = int(entry.lastIndexOf(u'/'));
+    // File names are told apart by case on this system, so the folder is too.
+    if (!folder.isEmpty() && slash >= 0 && entry.left(slash + 1) == folder)
+        return entry.mid(slash + 1);
+    QString name = entry;
+    if (abbrevLength > 0)
+        abbreviatePath(name, abbrevLength, true, true);
+    return name;
+}
+
+std::vector<CZRecentFileList::SMenuItem> CZRecentFileList::UpdateMenu(int firstId, const QString &currentFolder,
+                                                                      int abbrevLength, int firstNumber) const
+{
+    std::vector<SMenuItem> out;
     int i = 0;
-    for (const QString &entry : entries) {
+    for (const QString &entry : m_entries) {
         if (entry.isEmpty())
             continue;
-        QString name = entry;
-        const int slash = int(entry.lastIndexOf(u'/'));
-        if (!folder.isEmpty() && slash >= 0 && entry.left(slash + 1) == folder)
-            name = entry.mid(slash + 1);
-        else if (abbrevLength > 0)
-            abbreviatePath(name, abbrevLength, true, true);
+        QString name = menuDisplayName(entry, currentFolder, abbrevLength);
         name.replace(QStringLiteral("&"), QStringLiteral("&&"));
         QString prefix;
         if (i <= 9)
@@ -40,9 +50,20 @@ QStringList CZRecentFileList::menuTexts(const QStringList &entries, const QStrin
             prefix = QStringLiteral("&%1 ").arg(QChar(u'A' + (i - 10)));
         else
             prefix = QStringLiteral("&[ ");
-        out << prefix + name;
+        out.push_back({firstId + i, prefix + name});
         ++i;
     }
+    return out;
+}
+
+QStringList CZRecentFileList::menuTexts(const QStringList &entries, const QString &currentFolder, int abbrevLength,
+                                        int firstNumber)
+{
+    CZRecentFileList list(QString(), QString(), int(entries.size()));
+    list.m_entries = entries;
+    QStringList out;
+    for (const SMenuItem &item : list.UpdateMenu(0, currentFolder, abbrevLength, firstNumber))
+        out << item.text;
     return out;
 }
 
@@ -78,6 +99,13 @@ void CZRecentFileList::remove(int n)
         m_entries.removeAt(n);
 }
 
+void CZRecentFileList::resize(int size)
+{
+    m_size = std::max(1, size);
+    while (m_entries.size() > m_size)
+        m_entries.removeLast();
+}
+
 void CZRecentFileList::moveToHead(int n)
 {
     if (n > 0 && n < m_entries.size())
@@ -96,8 +124,7 @@ void CZRecentFileList::readList()
 
 void CZRecentFileList::writeList() const
 {
-    for (int i = 1; i <= m_size; ++i)
-        removeProfileEntry(m_section, entryName(i));
+    CProfileStore::instance().profile().remove(m_section);
     for (int i = 0; i < m_entries.size(); ++i)
         writeProfileString(m_section, entryName(i + 1), m_entries[i]);
 }
@@ -115,30 +142,58 @@ CZRecentFileList &loaded(CZRecentFileList &list, bool &read)
 
 }  // namespace
 
-CZRecentFileList &recentDirectoryList()
+int recentFileSlots(int nMRUFile)
 {
-    static CZRecentFileList list(QStringLiteral("MRUDirectory"), QStringLiteral("dir%1"), 10);
-    static bool read = false;
-    return loaded(list, read);
+    return std::clamp(nMRUFile, 10, 100);
 }
 
-CZRecentFileList &favoriteDirectoryList()
+ERecentTarget recentTargetOf(const QString &path, const QString &projectExt, bool addToRecentFiles, bool isDirectory)
 {
-    static CZRecentFileList list(QStringLiteral("FavorateDirectory"), QStringLiteral("fvDir%1"), 36);
-    static bool read = false;
-    return loaded(list, read);
+    if (path.isEmpty() || path.startsWith(QLatin1String("http://")))
+        return ERecentTarget::None;
+    // The directory view's list of volumes.
+    if (path == QLatin1String("*My Computer") || path == QLatin1String("/*My Computer"))
+        return ERecentTarget::None;
+    const QString ext = QFileInfo(path).suffix();
+    if (!projectExt.isEmpty() && ext.compare(projectExt, Qt::CaseInsensitive) == 0)
+        return ERecentTarget::Project;
+    if (!addToRecentFiles || isDirectory)
+        return ERecentTarget::None;
+    return ERecentTarget::File;
 }
 
-CZRecentFileList &favoriteInsertFileList()
-{
-    static CZRecentFileList list(QStringLiteral("FavorateInsFiles"), QStringLiteral("file%1"), 36);
-    static bool read = false;
-    return loaded(list, read);
-}
+#define ZN_RECENT_LIST(function, section, format, slots)                                                               \
+    CZRecentFileList &function()                                                                                       \
+    {                                                                                                                  \
+        static CZRecentFileList list(QStringLiteral(section), QStringLiteral(format), slots);                          \
+        static bool read = false;                                                                                      \
+        return loaded(list, read);                                                                                     \
+    }
 
-CZRecentFileList &recentSessionList()
+ZN_RECENT_LIST(recentFileList, "Recent File List", "File%1", 10)
+ZN_RECENT_LIST(favoriteFileList, "FavorateFiles", "file%1", 36)
+ZN_RECENT_LIST(favoriteInsertFileList, "FavorateInsFiles", "file%1", 36)
+ZN_RECENT_LIST(favoriteDirectoryList, "FavorateDirectory", "fvDir%1", 36)
+ZN_RECENT_LIST(recentProjectList, "MRUProject", "prj%1", 10)
+ZN_RECENT_LIST(recentSessionList, "MRUSession", "sess%1", 10)
+ZN_RECENT_LIST(recentDirectoryList, "MRUDirectory", "dir%1", 10)
+ZN_RECENT_LIST(grepDirectoryHistory, "GrepPathHist", "grepDir%1", 10)
+ZN_RECENT_LIST(favoriteGrepDirectoryList, "FavorateGrepDir", "fvGrepDir%1", 10)
+
+#undef ZN_RECENT_LIST
+
+void loadRecentLists()
 {
-    static CZRecentFileList list(QStringLiteral("MRUSession"), QStringLiteral("sess%1"), 10);
-    static bool read = false;
-    return loaded(list, read);
+    CZRecentFileList &files = recentFileList();
+    files.resize(recentFileSlots(getProfileInt(QStringLiteral("Settings"), QStringLiteral("nMRUFile"), 10)));
+    files.readList();
+    for (CZRecentFileList *list : {&favoriteFileList(),
+                                   &favoriteInsertFileList(),
+                                   &favoriteDirectoryList(),
+                                   &recentProjectList(),
+                                   &recentSessionList(),
+                                   &recentDirectoryList(),
+                                   &grepDirectoryHistory(),
+                                   &favoriteGrepDirectoryList()})
+        list->readList();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class CZRecentFileList {
 public:
     // entryFormat holds %1 for the entry number from 1 ("dir%1").
@@ -15,6 +17,7 @@ public:
     QString section() const { return m_section; }
     int size() const { return m_size; }
     int count() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
     const QStringList &entries() const { return m_entries; }
     // Entry n from 0 (empty beyond the end).
     QString getAt(int n) const { return n >= 0 && n < m_entries.size() ? m_entries[n] : QString(); }
@@ -24,16 +27,31 @@ public:
     void remove(int n);
     // Entry n goes to the head.
     void moveToHead(int n);
+    void clear() { m_entries.clear(); }
+    // Fewer slots drop the entries beyond them.
+    void resize(int size);
 
     // Reads the slots (empty values are skipped); the writer removes the
-    // section's old entries and writes the present ones from 1.
+    // whole section and writes the present entries from 1, so the list
+    // always reads back compacted.
     void readList();
     void writeList() const;
 
-    // The menu texts of the entries: "&1 name" … "&9", "&0", then "&A" …
-    // "&Z", then "&[" ("&" of the names doubled). An entry in currentFolder
-    // shows its file name only; others are shortened to abbrevLength
-    // characters (0: whole). firstNumber shifts the digits.
+    // The text an entry shows in a menu: the file name alone when the
+    // entry's folder is currentFolder (empty: never), else the path
+    // shortened to abbrevLength characters (0 or less: the whole path).
+    static QString menuDisplayName(const QString &entry, const QString &currentFolder, int abbrevLength);
+
+    // The items of a menu range that begins at firstId: "&1 name" … "&9",
+    // "&0", then "&A" … "&Z", then "&[" for every further entry, the "&" of
+    // the names doubled; ids count up from firstId over the non-empty
+    // entries. firstNumber shifts the digits.
+    struct SMenuItem {
+        int id = 0;
+        QString text;
+    };
+    std::vector<SMenuItem> UpdateMenu(int firstId, const QString &currentFolder, int abbrevLength,
+                                      int firstNumber = 0) const;
     static QStringList menuTexts(const QStringList &entries, const QString &currentFolder, int abbrevLength,
                                  int firstNumber = 0);
 
@@ -45,8 +63,27 @@ private:
     QStringList m_entries;
 };
 
-// The lists the document layer uses, read from the profile on first use.
-CZRecentFileList &recentDirectoryList();     // "MRUDirectory", "dir%d", 10
-CZRecentFileList &favoriteDirectoryList();   // "FavorateDirectory", "fvDir%d", 36
-CZRecentFileList &favoriteInsertFileList();  // "FavorateInsFiles", "file%d", 36
-CZRecentFileList &recentSessionList();       // "MRUSession", "sess%d", 10
+// The number of slots of the recent-file list for the profile value
+// "nMRUFile": 10 when absent, then kept within 10..100.
+int recentFileSlots(int nMRUFile);
+
+// Where an opened path is recorded: nowhere (addresses, the list of
+// volumes, folders, and files while recording is off), the recent projects
+// (the project extension, compared ignoring case, whatever the flag) or the
+// recent files.
+enum class ERecentTarget { None, Project, File };
+ERecentTarget recentTargetOf(const QString &path, const QString &projectExt, bool addToRecentFiles, bool isDirectory);
+
+// The lists of the application, read from the profile on first use;
+// loadRecentLists reads them all again in this order.
+CZRecentFileList &recentFileList();             // "Recent File List", "File%d", nMRUFile slots
+CZRecentFileList &favoriteFileList();           // "FavorateFiles", "file%d", 36
+CZRecentFileList &favoriteInsertFileList();     // "FavorateInsFiles", "file%d", 36
+CZRecentFileList &favoriteDirectoryList();      // "FavorateDirectory", "fvDir%d", 36
+CZRecentFileList &recentProjectList();          // "MRUProject", "prj%d", 10
+CZRecentFileList &recentSessionList();          // "MRUSession", "sess%d", 10
+CZRecentFileList &recentDirectoryList();        // "MRUDirectory", "dir%d", 10
+CZRecentFileList &grepDirectoryHistory();       // "GrepPathHist", "grepDir%d", 10
+CZRecentFileList &favoriteGrepDirectoryList();  // "FavorateGrepDir", "fvGrepDir%d", 10
+// Sizes the recent-file list by the profile's "nMRUFile" and reads all nine.
+void loadRecentLists();

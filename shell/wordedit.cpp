@@ -3,6 +3,7 @@
 #include "engine/charclass.h"
 #include "engine/doc_iterator.h"
 #include "engine/editengine.h"
+#include "engine/profile.h"
 
 void CWordEditHistory::record(const SWordEdit &edit)
 {
@@ -38,6 +39,38 @@ void CWordEditHistory::clear()
     latestBefore.clear();
     latestAfter.clear();
     popupActive = false;
+}
+
+void CWordEditHistory::append(const SWordEdit &edit)
+{
+    m_entries.push_back(edit);
+    while (int(m_entries.size()) > kMaxEntries)
+        m_entries.pop_front();
+}
+
+void CWordEditHistory::loadFromProfile()
+{
+    const QString section = QStringLiteral("wordEdit");
+    for (int n = 1; n <= 10; ++n) {
+        SWordEdit e;
+        e.before = getProfileString(section, QStringLiteral("before%1").arg(n));
+        if (e.before.isEmpty())
+            break;
+        e.after = getProfileString(section, QStringLiteral("after%1").arg(n));
+        if (e.after.isEmpty())
+            break;
+        append(e);
+    }
+}
+
+void CWordEditHistory::saveToProfile() const
+{
+    const QString section = QStringLiteral("wordEdit");
+    int n = 1;
+    for (auto it = m_entries.begin(); it != m_entries.end() && n <= 10; ++it, ++n) {
+        writeProfileString(section, QStringLiteral("before%1").arg(n), it->before);
+        writeProfileString(section, QStringLiteral("after%1").arg(n), it->after);
+    }
 }
 
 CWordEditHistory &wordEditHistory()

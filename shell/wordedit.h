@@ -36,6 +36,14 @@ public:
     bool hasBefore(const QString &text) const;
     const std::deque<SWordEdit> &entries() const { return m_entries; }
     void clear();
+    // A record kept as it is (a stored pair read back at start-up).
+    void append(const SWordEdit &edit);
+
+    // The profile section "wordEdit": pairs "before%d"/"after%d" from 1 to
+    // 10. Loading appends the stored pairs at (0, 0) up to the first empty
+    // value of either; saving writes the ten oldest records.
+    void loadFromProfile();
+    void saveToProfile() const;
 
     bool popupActive = false;
     QString latestBefore, latestAfter;

@@ -324,7 +324,8 @@ bool parseSessionLine(const QString &text, QString &path, int &line)
     if (t.trimmed().isEmpty())
         return false;
     if (t.startsWith(u'"')) {
-        const qsizetype close = t.indexOf(u'"', 1);
+        // The last quote ends the path, so that a quote inside it survives.
+        const qsizetype close = t.lastIndexOf(u'"');
         if (close > 0) {
             path = t.mid(1, close - 1);
             const QString n = t.mid(close + 1).trimmed();

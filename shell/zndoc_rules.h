@@ -104,6 +104,7 @@ QStringList tagPatternFallbacks(const QString &pattern);
 
 // ---- session files ----
 
-// One line of a session file: a path in double quotes followed by blanks and
-// a decimal line, or a bare path. False for an empty line.
+// One line of a session file: a path in double quotes (up to the line's last
+// quote) followed by blanks and a decimal line, or a bare path. False for an
+// empty line.
 bool parseSessionLine(const QString &text, QString &path, int &line);

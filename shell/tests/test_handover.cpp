@@ -200,3 +200,160 @@ TEST(Handover, ProcessServerNamesCarryThePid)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Handover, TokenRules)
+{
+    const struct {
+        const char *token;
+        bool ok;
+    } cases[] = {
+        {"f=/home/u/a.txt", true},
+        {"f=/home/u/日本 語.txt", true},
+        {"f=https://example.org/a.html", true},
+        {"f=http://example.org/", true},
+        {"f=file:///home/u/a.html", true},
+        {"f=a.txt", false},                // relative
+        {"f=../etc/passwd", false},        // relative
+        {"f=ftp://example.org/a", false},  // other schemes
+        {"f=", false},
+        {"f=/a\x01"
+         "b",
+         false},  // a control character
+        {"f=/a\x7f", false},
+        {"f=/a\tb", false},
+        {"c=/home/u/a.txt", true},
+        {"c=Zuno1", false},
+        {"o=Zuno1", true},
+        {"l=3", true},
+        {"l=0", false},
+        {"l=-3", false},
+        {"l=3x", false},
+        {"l=1234567890", false},  // beyond the bound
+        {"j=/^int main(/", true},
+        {"j=120", true},
+        {"j=:!rm -rf /", false},
+        {"j=s/a/b/", false},
+        {"t=CPP", true},
+        {"t=../../x", false},
+        {"t=", false},
+        {"?=M", true},
+        {"?=N", true},
+        {"?=D", true},
+        {"?=X", false},
+        {"m=00001234567", true},
+        {"m=0000123", false},
+        {"m=zz001234567", false},
+        {"m=00001234567;rm", false},
+        {"v=0000000a 3 4", true},
+        {"v=0000000a 3", false},
+        {"v=a 3 4", false},
+        {"r=0000000100000002 3 4", true},
+        {"r=01 3 4", false},
+        {"x=set ts=4", true},
+        {"x=   ", false},
+        {"z=1", false},
+    };
+    for (const auto &c : cases) {
+        const QString t = QString::fromUtf8(c.token);
+        SHandoverToken token{t[0].unicode(), t.mid(2)};
+        EXPECT_EQ(handoverTokenAcceptable(token), c.ok) << c.token;
+    }
+    // A line break refuses every kind of value.
+    for (const char *prefix : {"f=/a", "x=set ts=4", "j=/pat", "o=/a", "t=CPP"})
+        for (const char *brk : {"\n", "\r"}) {
+            const QString t = QString::fromUtf8(prefix) + QString::fromUtf8(brk) + "more";
+            EXPECT_FALSE(handoverTokenAcceptable({t[0].unicode(), t.mid(2)})) << prefix;
+        }
+}
+
+TEST(Handover, BlockNames)
+{
+    const QString name = sharedBlockName(0x1234, 987654);
+    EXPECT_EQ(name, "00001234987654");
+    EXPECT_EQ(pidOfSharedBlock(name), 0x1234);
+    for (const char *bad : {"", "00001234", "0000123x987", "00001234-1", "000012349876543210123", "00000000123"})
+        EXPECT_EQ(pidOfSharedBlock(QString::fromUtf8(bad)), 0) << bad;
+}
+
+TEST(Handover, FramesOfEachKindHaveTheirLength)
+{
+    const struct {
+        EHandoverKind kind;
+        QByteArray payload;
+        bool ok;
+    } cases[] = {
+        {EHandoverKind::Command, "abcd", true},
+        {EHandoverKind::Command, "abc", false},
+        {EHandoverKind::ReloadRecentFiles, "", true},
+        {EHandoverKind::ReloadRecentFiles, "x", false},
+        {EHandoverKind::SetDropSource, "1234", true},
+        {EHandoverKind::CloseDraggedTab, "12345", false},
+        {EHandoverKind::FetchBlock, "00001234987", true},
+        {EHandoverKind::FetchBlock, "0000", false},
+        {EHandoverKind::FetchBlock, QByteArray(40, '1'), false},
+    };
+    for (const auto &c : cases) {
+        QByteArray buffer = handoverFrame(c.kind, c.payload);
+        EHandoverKind kind;
+        QByteArray got;
+        bool ok = true;
+        EXPECT_EQ(takeHandoverFrame(buffer, kind, got, ok), c.ok) << int(c.kind) << " " << c.payload.size();
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(buffer.isEmpty());
+    }
+}
+
+// Frames cut, grown, made odd or left unterminated: the reader never takes
+// more than it was given and every token it lets through keeps the rules.
+TEST(Handover, DamagedFramesAreRefusedOrKeepTheRules)
+{
+    const QByteArray good =
+        handoverFrame(EHandoverKind::Tokens,
+                      encodeHandoverTokens({"?=M", "l=3", "f=/tmp/a.txt", "t=CPP", "x=set ts=4", "m=0000123456"}));
+    std::vector<QByteArray> inputs;
+    for (qsizetype cut = 0; cut < good.size(); ++cut)
+        inputs.push_back(good.left(cut));  // truncated
+    QByteArray oversized = good;
+    qToLittleEndian<quint32>(kMaxHandoverBytes + 1, oversized.data() + 4);
+    inputs.push_back(oversized);
+    QByteArray longer = good;
+    qToLittleEndian<quint32>(quint32(good.size()), longer.data() + 4);  // announces more than it holds
+    inputs.push_back(longer);
+    QByteArray odd = handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/a"}).chopped(1));
+    inputs.push_back(odd);
+    inputs.push_back(handoverFrame(EHandoverKind::Tokens, utf16(std::u16string(u"f=/a\x0001b\0l=2", 11))));
+    quint32 seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray m = good;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            m[qsizetype((seed >> 8) % quint32(m.size()))] = char(seed >> 24);
+        }
+        inputs.push_back(m);
+    }
+    for (const QByteArray &input : inputs) {
+        QByteArray buffer = input;
+        EHandoverKind kind;
+        QByteArray payload;
+        bool ok = true;
+        while (takeHandoverFrame(buffer, kind, payload, ok)) {
+            EXPECT_TRUE(handoverPayloadFits(kind, quint64(payload.size())));
+            for (const SHandoverToken &t : parseHandoverTokens(payload)) {
+                if (!handoverTokenAcceptable(t))
+                    continue;
+                EXPECT_FALSE(t.value.contains(u'\n'));
+                if (t.key == u'f' || t.key == u'c') {
+                    EXPECT_TRUE(t.value.startsWith(u'/') || t.value.contains(QLatin1String("://")));
+                }
+            }
+        }
+        if (!ok) {
+            EXPECT_TRUE(buffer.isEmpty());
+        }
+        EXPECT_LE(buffer.size(), input.size());
+    }
+}
+
+}  // namespace

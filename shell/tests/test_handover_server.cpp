@@ -3,6 +3,7 @@
 // requests that arrive while an earlier one waits in a message box. The
 // limits are lowered so that nothing here waits for seconds.
 #include "shell/handover.h"
+#include "shell/sharedmemfile.h"
 #include "shell/ui/handoverlink.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <QDir>
+#include <QLocalServer>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -167,6 +183,155 @@ TEST_F(HandoverServerTest, RequestsWaitWhileAMessageBoxIsOpen)
     EXPECT_EQ(answerOf(*third), 6);
     EXPECT_EQ(events, (QStringList{"start box", "end box", "start two", "end two", "start three", "end three"}));
     EXPECT_EQ(server.pendingCount(), 0u);
+}
+
+// A client of another user is refused at once, even when the socket's file
+// would let it in; it gets no answer and nothing runs.
+TEST_F(HandoverServerTest, AnotherUsersClientIsRefused)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "running a client as another user needs root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    QLocalServer open;
+    open.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(open.listen(dir.filePath("open")));
+    server.serve(&open);
+    const QByteArray frame = handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/from-nobody"}));
+    const QByteArray path = QFile::encodeName(dir.filePath("open"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof addr.sun_path - 1));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            ::_exit(3);
+        if (::write(fd, frame.constData(), size_t(frame.size())) != frame.size())
+            ::_exit(4);
+        char answer[4];
+        ::_exit(::read(fd, answer, 4) == 4 ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(server.connectionCount(), 0);
+    // A client of this user on the same socket is served.
+    QLocalSocket own;
+    own.connectToServer(dir.filePath("open"));
+    ASSERT_TRUE(own.waitForConnected(2000));
+    own.write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/own"})));
+    EXPECT_EQ(answerOf(own), 1);
+    EXPECT_EQ(received, QStringList{"/own"});
+}
+
+// A text block is fetched whole through the holder's server, which marks
+// it taken; an unknown name gives nothing.
+TEST_F(HandoverServerTest, TextBlocksAreFetchedAndAcknowledged)
+{
+    server.blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
+    CSharedMemFile block;
+    const QString name = sharedBlockName(QCoreApplication::applicationPid(), 42);
+    ASSERT_TRUE(block.create(name));
+    EXPECT_FALSE(block.create(name));
+    block.kind = 1;
+    const QString text = QStringLiteral("a.txt(3): 日本\r\nb.txt(4): x\r\n");
+    ASSERT_TRUE(block.write(text.constData(), text.constData() + text.size()));
+    EXPECT_FALSE(block.acknowledged());
+    auto fetch = [this](const QString &blockName) {
+        auto client = connectTo(server);
+        client->write(handoverFrame(EHandoverKind::FetchBlock, blockName.toLatin1()));
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                got += client->readAll();
+                return got.size() >= 4 && got.size() >= 4 + qsizetype(qFromLittleEndian<quint32>(got.constData()));
+            },
+            3000);
+        return got;
+    };
+    const QByteArray answer = fetch(name);
+    ASSERT_GE(answer.size(), 4);
+    EXPECT_EQ(qFromLittleEndian<quint32>(answer.constData()), quint32(8 + 2 * text.size()));
+    EXPECT_TRUE(block.acknowledged());
+    CSharedMemFile received;
+    QString message;
+    ASSERT_TRUE(received.open(name, answer.mid(4), &message)) << message.toStdString();
+    EXPECT_EQ(received.kind, 1);
+    EXPECT_EQ(received.text(), text);
+    // A block cut short or grown is refused.
+    EXPECT_FALSE(CSharedMemFile().open(name, answer.mid(4).chopped(2), &message));
+    EXPECT_FALSE(CSharedMemFile().open(name, answer.mid(4) + "xy", &message));
+    EXPECT_FALSE(CSharedMemFile().open(name, answer.mid(4, 6), &message));
+    // Unknown or released: an empty answer.
+    EXPECT_EQ(fetch(sharedBlockName(QCoreApplication::applicationPid(), 43)), QByteArray(4, '\0'));
+    block.close();
+    EXPECT_EQ(fetch(name), QByteArray(4, '\0'));
+}
+
+// The sender's helpers against a server of another thread: a request that
+// is posted does not wait for its answer; a fetch gets the whole block.
+TEST(HandoverLink, PostAndFetchAcrossThreads)
+{
+    std::atomic<int> reloads{0};
+    QString serverName;
+    QMutex m;
+    QWaitCondition ready;
+    QThread *thread = QThread::create([&] {
+        CHandoverServer other;
+        other.receiver = [&](EHandoverKind kind, const QByteArray &) -> qint64 {
+            if (kind == EHandoverKind::ReloadRecentFiles)
+                ++reloads;
+            return 0;
+        };
+        other.blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
+        QLocalServer local;
+        local.setSocketOptions(QLocalServer::UserAccessOption);
+        const QString path = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("thread-server");
+        QLocalServer::removeServer(path);
+        local.listen(path);
+        other.serve(&local);
+        {
+            QMutexLocker lock(&m);
+            serverName = local.fullServerName();
+            ready.wakeAll();
+        }
+        QEventLoop loop;
+        QObject::connect(QThread::currentThread(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer stop;
+        QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
+            if (QThread::currentThread()->isInterruptionRequested())
+                loop.quit();
+        });
+        stop.start(20);
+        loop.exec();
+    });
+    {
+        QMutexLocker lock(&m);
+        thread->start();
+        ready.wait(&m, 5000);
+    }
+    ASSERT_FALSE(serverName.isEmpty());
+    EXPECT_TRUE(postHandover(serverName, EHandoverKind::ReloadRecentFiles, QByteArray()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads == 1; }, 3000));
+    CSharedMemFile block;
+    const QString name = sharedBlockName(QCoreApplication::applicationPid(), 7);
+    ASSERT_TRUE(block.create(name));
+    const QString text(100000, u'x');
+    block.write(text.constData(), text.constData() + text.size());
+    const QByteArray bytes = fetchHandoverBlock(serverName, name, 5000);
+    EXPECT_EQ(bytes.size(), 8 + 2 * text.size());
+    EXPECT_TRUE(block.acknowledged());
+    EXPECT_TRUE(fetchHandoverBlock(serverName, sharedBlockName(QCoreApplication::applicationPid(), 8), 5000).isEmpty());
+    thread->requestInterruption();
+    thread->wait(5000);
+    delete thread;
 }
 
 }  // namespace

@@ -18,23 +18,35 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 QString handoverServerFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // A bare server name is placed in the temporary folder.
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    return privateRuntimeFolder();
 }
 
 QString processServerName(qint64 pid)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString name = processServerFileName(pid);
-    return runtime.isEmpty() ? name : runtime + u'/' + name;
+    const QString folder = privateRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + processServerFileName(pid);
+}
+
+bool peerIsSameUser(qintptr descriptor)
+{
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0
+        || length != sizeof cred)
+        return false;
+    return cred.uid == ::getuid();
 }
 
 QStringList otherProcessServers(qint64 ownPid)
 {
     QStringList out;
+    if (handoverServerFolder().isEmpty())
+        return out;
     const QDir folder(handoverServerFolder());
     const QString pattern = processServerFileName(0).chopped(1) + u'*';
     for (const QString &name : folder.entryList({pattern}, QDir::System | QDir::Files | QDir::Hidden)) {
@@ -74,6 +86,10 @@ bool CHandoverServer::listenOwn()
     m_own = std::make_unique<QLocalServer>();
     m_own->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = processServerName(QCoreApplication::applicationPid());
+    if (name.isEmpty()) {
+        m_own.reset();
+        return false;
+    }
     QLocalServer::removeServer(name);  // a socket left by a process of the same number
     if (!m_own->listen(name)) {
         m_own.reset();
@@ -95,7 +111,9 @@ void CHandoverServer::serve(QLocalServer *server)
 void CHandoverServer::accept(QLocalServer *server)
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
-        if (m_connections >= kMaxConnections) {
+        // Only a process of this user may talk to us, whatever the
+        // socket's file permits.
+        if (m_connections >= kMaxConnections || !peerIsSameUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -146,11 +164,17 @@ void CHandoverServer::run(SRequest request)
     }
     m_running = true;
     for (;;) {
-        const qint64 result = receiver ? receiver(request.kind, request.payload) : 0;
+        QByteArray answer(4, '\0');
+        if (request.kind == EHandoverKind::FetchBlock) {
+            const QByteArray block = blockFetcher ? blockFetcher(QString::fromLatin1(request.payload)) : QByteArray();
+            qToLittleEndian<quint32>(quint32(block.size()), answer.data());
+            answer += block;
+        } else {
+            const qint64 result = receiver ? receiver(request.kind, request.payload) : 0;
+            qToLittleEndian<qint32>(qint32(result), answer.data());
+        }
         if (QLocalSocket *socket = request.socket.data()) {
-            char answer[4];
-            qToLittleEndian<qint32>(qint32(result), answer);
-            socket->write(answer, 4);
+            socket->write(answer);
             socket->flush();
             socket->disconnectFromServer();
         }
@@ -167,7 +191,8 @@ qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteAr
     QLocalSocket socket;
     socket.connectToServer(serverName);
     QDeadlineTimer deadline(timeoutMs);
-    if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime()))))
+    if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))
+        || !peerIsSameUser(socket.socketDescriptor()))
         return -1;
     socket.write(handoverFrame(kind, payload));
     while (socket.bytesToWrite() > 0)
@@ -180,4 +205,48 @@ qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteAr
         answer.append(socket.read(4 - answer.size()));
     }
     return qFromLittleEndian<qint32>(answer.constData());
+}
+
+bool postHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    QDeadlineTimer deadline(timeoutMs);
+    if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))
+        || !peerIsSameUser(socket.socketDescriptor()))
+        return false;
+    socket.write(handoverFrame(kind, payload));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+QByteArray fetchHandoverBlock(const QString &serverName, const QString &blockName, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    QDeadlineTimer deadline(timeoutMs);
+    auto remaining = [&deadline] { return int(std::max<qint64>(1, deadline.remainingTime())); };
+    if (!socket.waitForConnected(remaining()) || !peerIsSameUser(socket.socketDescriptor()))
+        return QByteArray();
+    socket.write(handoverFrame(EHandoverKind::FetchBlock, blockName.toLatin1()));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(remaining()))
+            return QByteArray();
+    QByteArray answer;
+    qint64 wanted = 4;
+    while (answer.size() < wanted) {
+        if (!socket.bytesAvailable() && !socket.waitForReadyRead(remaining()))
+            return QByteArray();
+        answer.append(socket.read(wanted - answer.size()));
+        if (wanted == 4 && answer.size() == 4) {
+            const quint32 n = qFromLittleEndian<quint32>(answer.constData());
+            if (n == 0 || n > kMaxFetchedBlockBytes)
+                return QByteArray();
+            wanted += n;
+        }
+    }
+    return answer.mid(4);
 }

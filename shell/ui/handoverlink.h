@@ -32,6 +32,9 @@ public:
 
     // Runs one request on the user-interface thread; its result is the answer.
     std::function<qint64(EHandoverKind kind, const QByteArray &payload)> receiver;
+    // The bytes of a text block of this process that another one fetches
+    // (empty for an unknown name).
+    std::function<QByteArray(const QString &name)> blockFetcher;
 
     // Limits on what other processes may make this one hold: connections at
     // once, bytes waiting in all of them, and how long a frame may take to
@@ -66,7 +69,10 @@ private:
     std::deque<SRequest> m_pending;
 };
 
-// Full server name of a process and the folder the names live in.
+// Whether the process at the other end of a local socket runs as this user.
+bool peerIsSameUser(qintptr descriptor);
+// Full server name of a process and the folder the names live in (empty
+// when there is no private runtime folder).
 QString processServerName(qint64 pid);
 QString handoverServerFolder();
 // The servers of the other running processes of this user.
@@ -74,6 +80,13 @@ QStringList otherProcessServers(qint64 ownPid);
 
 // Sends one request and waits for the answer; -1 when nobody answered.
 qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs = 5000);
+// Sends one message without waiting for an answer (a notice to every other
+// instance); false when it could not be delivered at once.
+bool postHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs = 300);
+// Fetches a text block from the process that holds it; empty when it did
+// not answer with a block.
+constexpr quint32 kMaxFetchedBlockBytes = 512u << 20;
+QByteArray fetchHandoverBlock(const QString &serverName, const QString &blockName, int timeoutMs = 10000);
 inline qint64 sendHandoverTokens(const QString &serverName, const QStringList &tokens, int timeoutMs = 5000)
 {
     return sendHandover(serverName, EHandoverKind::Tokens, encodeHandoverTokens(tokens), timeoutMs);

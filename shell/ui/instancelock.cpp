@@ -22,6 +22,8 @@ bool CInstanceLock::acquire()
 {
     if (m_owned)
         return true;
+    if (m_serverName.isEmpty())
+        return false;  // no private folder to keep the lock in
     m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
     // A lock left by a process that no longer runs is taken over.
     if (!m_lock->tryLock(0)) {
@@ -53,8 +55,11 @@ void CInstanceLock::release()
 
 bool CInstanceLock::isRunning(const QString &lockName, int timeoutMs)
 {
+    const QString name = instanceServerName(lockName);
+    if (name.isEmpty())
+        return false;
     QLocalSocket s;
-    s.connectToServer(instanceServerName(lockName));
+    s.connectToServer(name);
     const bool ok = s.waitForConnected(timeoutMs);
     if (ok)
         s.disconnectFromServer();

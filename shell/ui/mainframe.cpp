@@ -35,6 +35,7 @@
 #include <QDate>
 #include <QDir>
 #include "shell/recentlist.h"
+#include "shell/ui/handoverlink.h"
 #include "edit/viengine.h"
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -723,8 +724,9 @@ void CMainFrame::saveOutlineBarSize()
 
 void CMainFrame::broadcastReloadRecentFiles()
 {
-    // Reaching the other instances goes through the hand-over channel, built
-    // with the instance hand-over.
+    // Every other instance of the user re-reads its recent files.
+    for (const QString &server : otherProcessServers(QCoreApplication::applicationPid()))
+        postHandover(server, EHandoverKind::ReloadRecentFiles, QByteArray());
 }
 
 void CMainFrame::addClipboardTextToHistory(const QString &text)
@@ -1075,8 +1077,10 @@ void CMainFrame::closeEvent(QCloseEvent *e)
         gs->saveToRegistry();
     if (m_app)
         m_app->closingFlag = true;
-    // The open-document list, the word-edit history and the recent files'
-    // caret lines are saved by their own parts when they exist.
+    // The open-document list and the recent files' caret lines were saved
+    // before the documents closed.
+    if (m_app)
+        m_app->saveWordEditHistory();
     const bool exit = closeToTrayOrExit();
     if (m_app)
         m_app->closingFlag = false;
@@ -1271,7 +1275,7 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
             m_app->setOutputCursor(int(m.wParam), int(m.lParam));
         return 0;
     case EFrameMsg::LoadOutputText:
-        return m_app && m_app->loadOutputText(int(m.wParam), m.text) ? 1 : 0;
+        return m_app && m_app->loadSharedText(m.text) ? 1 : 0;
     case EFrameMsg::ScriptFinished:
         if (m_app)
             m_app->unregisterScriptRun(static_cast<CScriptRun *>(m.object));

@@ -24,6 +24,7 @@
 #include "shell/docregistry.h"
 #include "shell/mrufilelines.h"
 #include "shell/recentlist.h"
+#include "shell/session.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogcmds.h"
 #include "shell/ui/viewmousewiring.h"
@@ -252,9 +253,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::Close && m_mgr && !m_mgr->documents().empty()) {
-            // The caret positions of the open files are remembered first.
+            // The open documents and the caret positions of the open files
+            // are remembered first; hiding in the tray keeps the list of
+            // the last real exit.
+            CZnApp *app = znApp();
+            auto *frame = qobject_cast<CMainFrame *>(watched);
+            const bool toTray = app && frame && frame->trayIcon() && !app->trayClose;
+            if (app) {
+                app->closingToTray = toTray;
+                app->saveOpenedDocuments();
+            }
             m_mgr->flushMruFileLines();
-            if (!m_mgr->closeAll(true)) {
+            const bool closed = m_mgr->closeAll(true);
+            if (app)
+                app->closingToTray = false;
+            if (!closed) {
                 e->ignore();
                 return true;
             }
@@ -692,6 +705,8 @@ CZnDoc *CDocManager::openExisting(const SOpenDecision &d)
         return nullptr;
     }
     adopt(doc);
+    if (docEnv().addRecentFile)
+        docEnv().addRecentFile(doc->pathName());
     createFrame(doc);
     placeFirstCursor(doc, keepPos);
     keepPositionForFirstView = false;
@@ -1027,6 +1042,10 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
         return 0;
     }
     for (const SHandoverToken &t : tokens) {
+        // Another process's values are outside input: what does not fit
+        // its token's form is dropped.
+        if (!handoverTokenAcceptable(t))
+            continue;
         switch (t.key) {
         case u'?':
             if (t.value == QLatin1String("M") && app)
@@ -1089,9 +1108,17 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
             if (app)
                 app->pushJumpRecordFromText(t.value);
             break;
+        case u'v':
+            // A jump back into a view of this process.
+            if (app)
+                app->activateViewFromToken(t.value);
+            break;
+        case u'm':
+            // A text block another process hands over.
+            if (app)
+                app->loadSharedText(t.value);
+            break;
         default:
-            // "v=" (jump back into this process) and "m=" (shared text)
-            // come with the view list and the output views.
             break;
         }
     }
@@ -1279,7 +1306,7 @@ bool CDocManager::openSessionFile(const QString &sessionPath, QString *messageOu
     QFile f(sessionPath);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("'%1' をオープンできませんでした。").arg(sessionPath));
-    const QString text = decodeText(f.readAll(), CharCodeSjis).text;
+    const QString text = sessionFileText(f.readAll());
     for (const QString &row : text.split(u'\n')) {
         QString path;
         int line = 0;
@@ -1466,6 +1493,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         if (f)
             f->setBlinkCounter(0);
     });
+    env.addRecentFile = [app](const QString &path) { app->AddToRecentFileList(path); };
     env.addRecentFolder = [](const QString &folder) {
         recentDirectoryList().add(folder);
         recentDirectoryList().writeList();

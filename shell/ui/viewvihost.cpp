@@ -724,6 +724,25 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
     case EExCommand::DocumentProperties:
         showDocumentProperties(m_view.data(), [this](const QString &text) { messageBox(text); });
         return true;
+    case EExCommand::SaveSession: {
+        CZnApp *app = znApp();
+        QString message;
+        if (!app || arg.isEmpty())
+            return false;
+        const bool ok = app->saveSessionFile(QFileInfo(arg).absoluteFilePath(), message);
+        if (ok)
+            f->setStatusText(message);
+        return ok;
+    }
+    case EExCommand::LoadSession: {
+        QString message;
+        if (arg.isEmpty() || !CDocManager::instance())
+            return false;
+        const bool ok = CDocManager::instance()->openSessionFile(QFileInfo(arg).absoluteFilePath(), &message);
+        if (!ok)
+            messageBox(message);
+        return ok;
+    }
     case EExCommand::EditAsBinary:
         return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
     default:

@@ -1,5 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/sharedmemfile.h"
 
 #include "search/searchpattern.h"
 
@@ -47,6 +48,8 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QThread>
+#include <QTimer>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QTranslator>
 #include <QMouseEvent>
@@ -62,6 +65,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sys/socket.h>
@@ -156,8 +160,6 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
         clipboardFormats[size_t(i)] = registerClipboardFormat(clipboardFormatNames()[i]);
     creationTime = QDateTime::currentDateTime();
     findHistory.setSection(QStringLiteral("RecentFindStr"));
-    grepDirHistory.setSection(QStringLiteral("grepDirHist"));
-    grepFavoriteDirs.setSection(QStringLiteral("grepFavoriteDirs"));
     openGrepDialog = [this](const QString &pattern) { runGrepDialog(pattern, false, QString(), QString()); };
     scriptFileHist.setSection(QStringLiteral("scriptFileHist"));
     empMenuStrHist.setSection(QStringLiteral("empMenuStrHist"));
@@ -232,6 +234,8 @@ void CZnApp::buildCommandMap()
     m.on(ID_AUTO_UPDATE_BUILD, [this] { upgradeToBuild(); });
     m.on(ID_REPORT_PROBLEM_PAGE, [this] { OnOpenReportPage(); });
     m.on(ID_OPEN_PERCA_PAGE, [this] { OnOpenLibraryPage(); });
+    installRecentListCommands();
+    installSessionCommands();
 }
 
 void CZnApp::setSearchPattern(const QString &text, bool regex)
@@ -332,18 +336,21 @@ QWidget *CZnApp::getActiveView() const
 void CZnApp::loadHistories()
 {
     findHistory.loadFromProfile();
-    grepDirHistory.loadFromProfile();
-    grepFavoriteDirs.loadFromProfile();
     scriptFileHist.loadFromProfile();
     empMenuStrHist.loadFromProfile();
     if (!empMenuStrHist.isEmpty())
         emphasisString = empMenuStrHist.getAt(0);
+    loadWordEditHistory();
     // The find state's regex flag and the vi engine's two histories belong to
     // the search and vi layers.
 }
 
 bool CZnApp::takeInstanceLock()
 {
+    // Without a private runtime folder no process may talk to another:
+    // this one runs on its own.
+    if (instanceServerName(QString::fromUtf16(ZnApp::kInstanceMutexName)).isEmpty())
+        return true;
     m_instanceLock = std::make_unique<CInstanceLock>(QString::fromUtf16(ZnApp::kInstanceMutexName), true);
     if (m_instanceLock->acquire())
         return true;
@@ -355,16 +362,32 @@ bool CZnApp::takeInstanceLock()
         || (getGlobalSettings()->bools[GB::multiInstance] && !m_cmdInfo.hasOption(ZnOpt::SingleInstance));
     if (multi)
         return true;
-    handOverToRunningInstance();
+    if (handOverToRunningInstance()) {
+        m_exitCode = 0;
+        return false;
+    }
+    // The running instance did not take the request: say so and end with
+    // a failure, rather than as if the files had been opened.
+    const QString text = QStringLiteral("起動中の Zuno が応答しないため、要求を渡せませんでした。");
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    QMessageBox box(QMessageBox::Warning, messageTitle(), text, QMessageBox::Ok);
+    QTimer::singleShot(10000, &box, &QMessageBox::accept);
+    box.exec();
+    m_exitCode = 1;
     return false;
 }
 
-void CZnApp::handOverToRunningInstance()
+bool CZnApp::handOverToRunningInstance()
 {
     CZCommandLineInfo info;
     SCommandLineEnv env;
     parseCommandLineInto(info, env, false);
-    const QString server = instanceServerName(QString::fromUtf16(ZnApp::kInstanceMutexName));
+    const QString lockName = QString::fromUtf16(ZnApp::kInstanceMutexName);
+    const QString server = instanceServerName(lockName);
+    // An instance that holds the lock may still be starting: its server
+    // comes up shortly.
+    for (QDeadlineTimer wait(3000); !CInstanceLock::isRunning(lockName, 200) && !wait.hasExpired();)
+        QThread::msleep(100);
     // The running process's new-document command also brings it back from the tray.
     const auto command = [&server](int id) {
         QByteArray payload(4, '\0');
@@ -375,23 +398,39 @@ void CZnApp::handOverToRunningInstance()
         const QStringList tokens = startupHandoverTokens(info, env.pendingLine, env.typeName, QDir::currentPath());
         if (env.diagLevel == 'a')
             QMessageBox::information(nullptr, messageTitle(), tokens.join(u' '));
-        sendHandoverTokens(server, tokens);
-        return;
+        return sendHandoverTokens(server, tokens) >= 0;
     }
     if (command(ID_TRAY_NEW_DOCUMENT) < 0)
-        return;  // nobody answers: this process just ends
+        return false;
     if (info.shellCommand == EShellCommand::FileNew && info.hasOption(ZnOpt::Cmd) && !info.exCommand.isEmpty())
-        sendHandoverTokens(server, {QStringLiteral("x=") + info.exCommand});
+        return sendHandoverTokens(server, {QStringLiteral("x=") + info.exCommand}) >= 0;
+    return true;
 }
 
 qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
 {
-    if (EHandoverKind(kind) == EHandoverKind::Command) {
+    const quint32 value = payload.size() == 4 ? qFromLittleEndian<quint32>(payload.constData()) : 0;
+    switch (EHandoverKind(kind)) {
+    case EHandoverKind::Command:
         // Only the new-document command travels this way.
-        if (payload.size() == 4 && qFromLittleEndian<quint32>(payload.constData()) == quint32(ID_TRAY_NEW_DOCUMENT)
-            && m_frame)
+        if (payload.size() == 4 && value == quint32(ID_TRAY_NEW_DOCUMENT) && m_frame)
             m_frame->runCommand(ID_TRAY_NEW_DOCUMENT);
         return 0;
+    case EHandoverKind::ReloadRecentFiles:
+        reloadRecentFiles();
+        return 0;
+    case EHandoverKind::SetDropSource:
+        if (payload.size() == 4 && setDropSource)
+            setDropSource(qint64(value));
+        return 0;
+    case EHandoverKind::CloseDraggedTab:
+        if (payload.size() == 4 && closeDraggedTab)
+            closeDraggedTab(int(value));
+        return 0;
+    case EHandoverKind::FetchBlock:
+        return 0;  // answered by the server itself
+    case EHandoverKind::Tokens:
+        break;
     }
     CDocManager *mgr = CDocManager::instance();
     return mgr ? mgr->receiveHandover(parseHandoverTokens(payload)) : 0;
@@ -405,6 +444,7 @@ void CZnApp::startHandoverServer()
     m_handover->receiver = [this](EHandoverKind kind, const QByteArray &payload) {
         return receiveHandover(int(kind), payload);
     };
+    m_handover->blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
     m_handover->listenOwn();
     if (m_instanceLock)
         m_handover->serve(m_instanceLock->server());
@@ -470,14 +510,13 @@ bool CZnApp::initInstance()
     // character equivalences are loaded by their own parts.
     m_keyMaps.loadKeyMaps();
     rebuildAccelerators();
-    // File types: the type map.
+    // File types: the type map; the recent and favourite lists.
     m_typeMgr->loadTypeMap();
+    loadRecentLists();
 
     // Single instance.
-    if (!takeInstanceLock()) {
-        m_exitCode = 0;
+    if (!takeInstanceLock())
         return false;
-    }
     loadHistories();
 
     // The command line again, into a fresh request, now that the settings

@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CGlobalSettings;
 class CTypeSettingsMgr;
@@ -41,6 +42,7 @@ class COutputBar;
 class IScriptConsole;
 struct SLayoutPos;
 class IOutputDestination;
+class CZRecentFileList;
 struct SUpdateEnvironment;
 
 // Clipboard formats the application uses, in registration order (carried
@@ -121,7 +123,7 @@ public:
     // Current and previous document for the alternate file ('#').
     struct SDocumentRef {
         QString title, path;
-        QObject *frame = nullptr;
+        QPointer<QObject> frame;
     };
     SDocumentRef currentDocument, previousDocument;
     void updateAlternateFile(const QString &title, const QString &path, QObject *frame);
@@ -168,8 +170,8 @@ public:
     bool lastSearchIsRegex = false;
     QString lastSearchText;
     QString lastGrepTypes;
-    CHistoryList grepDirHistory{20};
-    CHistoryList grepFavoriteDirs{20};
+    // The grep dialog's folder history and favourite folders are the lists
+    // grepDirectoryHistory() and favoriteGrepDirectoryList().
 
     // ---- jump-back stack (tag and search jumps to return to) ----
     struct SJumpBackEntry {
@@ -231,6 +233,12 @@ public:
     // Shows the top script's state in the script pane (the script layer fills it in).
     std::function<void()> updateScriptStatusPane;
 
+    // ---- messages from other instances' main frames (the tab bar's) ----
+    // The instance (its process number) that took a tab dragged from here.
+    std::function<void(qint64 process)> setDropSource;
+    // A tab of this instance was opened by another one: close it.
+    std::function<void(int tab)> closeDraggedTab;
+
     // ---- hooks of later parts ----
     // Opens the documents the command line names; false ends start-up.
     std::function<bool(const CZCommandLineInfo &info, const SCommandLineEnv &env)> openCommandLineDocuments;
@@ -289,6 +297,15 @@ public:
     // Opens a new output (or grep) document for a text block handed over by
     // another process and sends the text through the sink line by line.
     bool loadOutputText(int kind, const QString &text);
+    // Takes the text block of that name from the running process that holds
+    // it ("m=" and "-mmf="): only a block of a known instance of this user,
+    // whole and of its stated length, is loaded; false otherwise (reported).
+    bool loadSharedText(const QString &name);
+    // Hands an output or grep document's text to another process (its
+    // server; empty: a new process started for it): the document closes
+    // once the other process took the text, and stays open (reported) when
+    // it did not within 30 seconds. False when nothing could be sent.
+    bool handOverOutputText(QObject *document, const QString &server);
     // The text still waiting in the sink for its line end.
     QPointer<QWidget> outputView, grepView, lastOutputView;
     int outputCounter = 0;
@@ -311,6 +328,41 @@ public:
     // Runs the rc file of ex commands (".zunorc", else ".exrc", in homeDir,
     // by default the user's home) when it is a private regular file.
     void runRcFile();
+
+    // ---- recent files, favourites and histories (znapp_recent.cpp) ----
+    // Reads the nine path lists (the recent files sized by "nMRUFile").
+    void loadRecentLists();
+    // An opened or saved path goes to the recent files (and the other
+    // instances are told) or, by its extension, to the recent projects.
+    void AddToRecentFileList(const QString &path);
+    // Another instance changed the recent files: read them again.
+    void reloadRecentFiles();
+    // The delete dialog over a list; the list is written only when entries
+    // went. deleteDialog replaces the dialog (tests): the remaining entries,
+    // or none for Cancel.
+    void editListDialog(CZRecentFileList &list);
+    std::function<std::optional<QStringList>(const QStringList &entries)> deleteDialog;
+    void clearRecentFilesButFirst();
+    QString previousDocumentPath() const;
+    void OnPreviousFile();  // 32831
+    void loadWordEditHistory();
+    void saveWordEditHistory();
+    // The path of a menu entry of the application's lists (empty beyond them).
+    static QString recentListMenuPath(int id);
+
+    // ---- sessions (znapp_session.cpp) ----
+    // Writes "openedDocuments": the open documents in tab order with their
+    // carets, or only the given path (the quit commands).
+    void saveOpenedDocuments(const QString &path = QString());
+    void OnReopenLastSession();  // 33223
+    // Writes a session file (UTF-8 with a byte-order mark, one document a
+    // line); message receives the result text.
+    bool saveSessionFile(const QString &path, QString &message);
+    void OnSaveSession();  // 33405
+    void OnOpenSession();  // 33406
+    bool closingToTray = false;
+    // Shows a session file's failure (tests replace the message box).
+    std::function<void(const QString &text)> sessionMessage;
 
     // ---- documents ----
     // Every document's destructor: after the last one, the home folder and
@@ -362,7 +414,8 @@ private:
     bool takeInstanceLock();
     // A second start gives its request (files, line, type, command) to the
     // running process.
-    void handOverToRunningInstance();
+    // False when the running process did not take it.
+    bool handOverToRunningInstance();
     // A request of another process (see shell/handover.h); its answer.
     qint64 receiveHandover(int kind, const QByteArray &payload);
     void startHandoverServer();
@@ -373,6 +426,8 @@ private:
     // views; an output document's view becomes lastOutputView.
     void trackActiveViews();
     void installDocumentHooks();
+    void installRecentListCommands();
+    void installSessionCommands();
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;

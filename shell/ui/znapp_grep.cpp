@@ -2,6 +2,7 @@
 // command, the worker thread, the host that turns the worker's requests into
 // calls on the user-interface thread, and the completion.
 
+#include "shell/recentlist.h"
 #include "shell/ui/znapp.h"
 
 #include "engine/editengine.h"
@@ -304,7 +305,8 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
     CGrepDlg dlg(mainFrame());
     QString folder = folderIn;
     if (folder.isEmpty())
-        folder = !gsBool(GB::grepCurDir) && !grepDirHistory.isEmpty() ? grepDirHistory.getAt(0) : QDir::currentPath();
+        folder = !gsBool(GB::grepCurDir) && !grepDirectoryHistory().isEmpty() ? grepDirectoryHistory().getAt(0)
+                                                                              : QDir::currentPath();
     normalizePath(folder, false);
     dlg.folder = folder;
     dlg.excludedTypes = gs ? gs->strings[GS::noGrepExt] : QString();
@@ -336,14 +338,15 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
     dlg.charCode = gs ? gs->getEnum(GE::grepCharCode) : 0;
     dlg.searchHistory = findHistory.entries();
     dlg.extGroups = gs ? gs->strings[GS::grepExtList].split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
-    dlg.dirHistory = grepDirHistory.entries();
-    dlg.favoriteDirs = grepFavoriteDirs.entries();
+    dlg.dirHistory = grepDirectoryHistory().entries();
+    dlg.favoriteDirs = favoriteGrepDirectoryList().entries();
     const int result = dlg.exec();
     if (dlg.favoritesChanged) {
-        grepFavoriteDirs.clear();
+        CZRecentFileList &favourites = favoriteGrepDirectoryList();
+        favourites.clear();
         for (auto it = dlg.favoriteDirs.crbegin(); it != dlg.favoriteDirs.crend(); ++it)
-            grepFavoriteDirs.add(*it);
-        grepFavoriteDirs.saveToProfile();
+            favourites.add(*it);
+        favourites.writeList();
     }
     if (result != QDialog::Accepted || !gs)
         return;
@@ -367,8 +370,8 @@ void CZnApp::runGrepDialog(const QString &patternIn, bool patternIsRegex, const 
     startGrep(dlg.pattern, dlg.folder, dlg.fileTypes, dlg.excludedTypes, dlg.openedDocs);
     QString dir = dlg.folder;
     normalizePath(dir, false);
-    grepDirHistory.add(dir);
-    grepDirHistory.saveToProfile();
+    grepDirectoryHistory().add(dir);
+    grepDirectoryHistory().writeList();
     lastGrepTypes = dlg.fileTypes;
     gs->saveToRegistry();
     if (QWidget *v = getActiveView())

@@ -288,8 +288,17 @@ void CZnApp::trackActiveViews()
         if (!v || v->isOutputPane())
             return;
         moveViewToFront(v);
-        if (CZnDoc *doc = docOfView(v); doc && doc->isConsole)
+        CZnDoc *doc = docOfView(v);
+        if (doc && doc->isConsole)
             lastOutputView = v;
+        // The current and previous documents (the previous-file command).
+        if (doc) {
+            QWidget *frame = v;
+            while (frame && !qobject_cast<CChildFrame *>(frame))
+                frame = frame->parentWidget();
+            if (frame)
+                updateAlternateFile(doc->title(), doc->pathName(), frame);
+        }
     });
 }
 

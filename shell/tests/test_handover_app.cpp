@@ -1,0 +1,87 @@
+// Requests of other processes as the running application takes them:
+// damaged frames and tokens that break the rules open nothing, good ones
+// open their files in order with the line on the first.
+#include "apptestutil.h"
+
+#include "shell/handover.h"
+#include "shell/zndoc.h"
+
+#include <QDir>
+#include <QtEndian>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_handover_app", 800, 500);
+}
+
+class HandoverAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        mgr().findHolder = [](const QString &) { return QString(); };
+        QDir::setCurrent(testAppDir()->path());
+    }
+    void TearDown() override { mgr().closeAll(false); }
+    CDocManager &mgr() { return *CDocManager::instance(); }
+    // The frame as the server takes it, then the receiver.
+    void deliver(const QByteArray &input)
+    {
+        QByteArray buffer = input;
+        EHandoverKind kind;
+        QByteArray payload;
+        bool ok = true;
+        while (takeHandoverFrame(buffer, kind, payload, ok))
+            if (kind == EHandoverKind::Tokens)
+                mgr().receiveHandover(parseHandoverTokens(payload));
+    }
+};
+
+TEST_F(HandoverAppTest, DamagedOrUnsafeRequestsOpenNothing)
+{
+    const QString a = writeTestAppFile("ha.txt", "1\n2\n3\n");
+    writeTestAppFile("rel.txt", "r\n");
+    const QByteArray good = handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"l=2", "f=" + a}));
+    std::vector<QByteArray> inputs;
+    for (qsizetype cut = 0; cut < good.size(); ++cut)
+        inputs.push_back(good.left(cut));  // truncated
+    QByteArray oversized = good;
+    qToLittleEndian<quint32>(kMaxHandoverBytes + 1, oversized.data() + 4);
+    inputs.push_back(oversized);
+    const QByteArray payload = encodeHandoverTokens({"l=2", "f=" + a});
+    inputs.push_back(handoverFrame(EHandoverKind::Tokens, payload + "x"));        // odd
+    inputs.push_back(handoverFrame(EHandoverKind::Tokens, payload.chopped(4)));  // unterminated
+    // Tokens against the rules: relative paths, control characters, line breaks.
+    for (const QString &t : {QStringLiteral("f=rel.txt"), QStringLiteral("f=./rel.txt"), "f=" + a + "\n",
+                             "f=" + a + QChar(0x1b), QStringLiteral("f=ftp://x/rel.txt"), "c=" + a})
+        inputs.push_back(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({t})));
+    for (const QByteArray &input : inputs)
+        deliver(input);
+    EXPECT_TRUE(mgr().documents().empty());
+    // The whole frame opens the file on line 2.
+    deliver(good);
+    CZnDoc *doc = mgr().findOpenDocument(a);
+    ASSERT_TRUE(doc);
+    STextPos caret;
+    ASSERT_TRUE(mgr().caretOf(doc, caret));
+    EXPECT_EQ(caret.line, 2);
+}
+
+TEST_F(HandoverAppTest, StartupRequestOpensFilesInOrderWithTheLine)
+{
+    const QString b = writeTestAppFile("hb.txt", "1\n2\n3\n4\n");
+    const QString c = writeTestAppFile("hc.txt", "1\n2\n3\n4\n");
+    deliver(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"l=3", "f=" + b, "f=" + c})));
+    CZnDoc *db = mgr().findOpenDocument(b);
+    CZnDoc *dc = mgr().findOpenDocument(c);
+    ASSERT_TRUE(db && dc);
+    STextPos pb, pc;
+    ASSERT_TRUE(mgr().caretOf(db, pb) && mgr().caretOf(dc, pc));
+    EXPECT_EQ(pb.line, 3);
+    EXPECT_EQ(pc.line, 1);
+    EXPECT_EQ(mgr().activeDocument(), dc);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The documents open at the last exit and session files: the entry form,
+// the profile list, the session file bytes and their reading back, and the
+// application's commands over real documents.
+#include "apptestutil.h"
+
+#include "engine/codec.h"
+#include "engine/editengine.h"
+#include "engine/charcode.h"
+#include "engine/profile.h"
+#include "settings/cmdids.h"
+#include "shell/recentlist.h"
+#include "shell/session.h"
+#include "shell/zndoc.h"
+#include "shell/zndoc_rules.h"
+#include "shell/ui/childframe.h"
+#include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_session", 800, 500);
+}
+
+TEST(OpenedDocuments, EntryForm)
+{
+    const struct {
+        QString value;
+        QString path;
+        int line, offset;
+    } cases[] = {
+        {"/a/b.txt|3,4", "/a/b.txt", 3, 4},
+        {"/a/b.txt", "/a/b.txt", -1, -1},
+        {"/a/b.txt|x,y", "/a/b.txt", -1, -1},
+        {"/a/b.txt|7", "/a/b.txt", -1, -1},
+        // A '|' inside the path: the last one starts the position.
+        {"/a|b/c.txt|2,0", "/a|b/c.txt", 2, 0},
+        {"/日本/ファイル.txt|12,5", "/日本/ファイル.txt", 12, 5},
+    };
+    for (const auto &c : cases) {
+        const SOpenedDocument d = parseOpenedDocumentEntry(c.value);
+        EXPECT_EQ(d.path, c.path) << c.value.toStdString();
+        EXPECT_EQ(d.line, c.line) << c.value.toStdString();
+        EXPECT_EQ(d.offset, c.offset) << c.value.toStdString();
+    }
+    EXPECT_EQ(openedDocumentEntry({"/a|b/c.txt", 2, 0}), "/a|b/c.txt|2,0");
+    EXPECT_EQ(openedDocumentEntry({"/d/dir/", -1, -1}), "/d/dir/");
+}
+
+TEST(OpenedDocuments, ShorterListDeletesTheRest)
+{
+    app();
+    writeOpenedDocuments({"/1", "/2", "/3", "/4", "/5"});
+    EXPECT_EQ(readOpenedDocuments().size(), 5);
+    writeOpenedDocuments({"/a", "/b", "/c"});
+    EXPECT_EQ(getProfileInt("openedDocuments", "count", 0), 3);
+    EXPECT_EQ(getProfileString("openedDocuments", "file4"), "");
+    EXPECT_EQ(getProfileString("openedDocuments", "file5"), "");
+    EXPECT_EQ(readOpenedDocuments(), (QStringList{"/a", "/b", "/c"}));
+    // Nothing to write keeps the previous list.
+    writeOpenedDocuments({});
+    EXPECT_EQ(readOpenedDocuments().size(), 3);
+}
+
+TEST(SessionFile, BytesAndReadingBack)
+{
+    const QString quoted = QStringLiteral("/home/u/日本語 \"引用\".txt");
+    QStringList skipped;
+    const QByteArray bytes =
+        sessionFileBytes({{quoted, 12}, {"/home/u/proj.prj", 0}, {"/home/u/bad\nname.txt", 3}}, &skipped);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("/home/u/proj.prj\r\n"));
+    EXPECT_EQ(skipped, QStringList{"/home/u/bad\nname.txt"});
+    EXPECT_FALSE(bytes.contains("bad"));
+    const QStringList lines = sessionFileText(bytes).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    QString path;
+    int line = 0;
+    ASSERT_TRUE(parseSessionLine(lines[0], path, line));
+    EXPECT_EQ(path, quoted);
+    EXPECT_EQ(line, 12);
+    ASSERT_TRUE(parseSessionLine(lines[1], path, line));
+    EXPECT_EQ(path, "/home/u/proj.prj");
+    EXPECT_EQ(line, 0);
+}
+
+TEST(SessionFile, TextInItsCode)
+{
+    const QString japanese = QStringLiteral("\"/home/u/日本語.txt\" 3\r\n");
+    // Older session files are in the ANSI code page.
+    const QByteArray cp932 = encodeText(japanese, CharCodeSjis).bytes;
+    EXPECT_NE(cp932, japanese.toUtf8());
+    EXPECT_EQ(sessionFileText(cp932), japanese);
+    EXPECT_EQ(sessionFileText(japanese.toUtf8()), japanese);
+    EXPECT_EQ(sessionFileText("\xEF\xBB\xBF" + japanese.toUtf8()), japanese);
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : japanese) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    EXPECT_EQ(sessionFileText(utf16), japanese);
+}
+
+class SessionAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        app()->closingToTray = false;
+    }
+    void TearDown() override { CDocManager::instance()->closeAll(false); }
+    CDocManager &mgr() { return *CDocManager::instance(); }
+    STextPos caret(CZnDoc *doc)
+    {
+        STextPos p;
+        EXPECT_TRUE(mgr().caretOf(doc, p));
+        return p;
+    }
+};
+
+TEST_F(SessionAppTest, OpenedDocumentsRoundTrip)
+{
+    const QString a = writeTestAppFile("s1.txt", "one\ntwo\nthree three three\n");
+    const QString b = writeTestAppFile("s2.txt", "x\n");
+    const QString c = writeTestAppFile("s3.txt", "short\n");
+    CZnDoc *da = mgr().openDocumentFile(a);
+    CZnDoc *db = mgr().openDocumentFile(b);
+    CZnDoc *dc = mgr().openDocumentFile(c);
+    ASSERT_TRUE(da && db && dc);
+    mgr().gotoPosition(da, 3, 6);
+    writeOpenedDocuments({"/1", "/2", "/3", "/4", "/5"});
+    // In the tray the list of the last exit stays.
+    app()->closingToTray = true;
+    app()->saveOpenedDocuments();
+    EXPECT_EQ(readOpenedDocuments().size(), 5);
+    app()->closingToTray = false;
+    app()->saveOpenedDocuments();
+    const QStringList saved = readOpenedDocuments();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(getProfileString("openedDocuments", "file4"), "");
+    EXPECT_TRUE(saved.contains(a + "|3,6")) << saved.join(' ').toStdString();
+    // Reopened: the caret finds its text, or the end when the file shrank.
+    mgr().closeAll(false);
+    writeTestAppFile("s3.txt", "");
+    writeOpenedDocuments({a + "|3,6", c + "|9,2", "/no/such/file.txt|1,1"});
+    app()->mainFrame()->runCommand(ID_FILE_OPEN_LAST_SESSION_FILES);
+    CZnDoc *ra = mgr().findOpenDocument(a);
+    CZnDoc *rc = mgr().findOpenDocument(c);
+    ASSERT_TRUE(ra && rc);
+    EXPECT_EQ(caret(ra), STextPos(3, 6));
+    EXPECT_EQ(caret(rc), rc->engine()->endPosition());
+    EXPECT_EQ(mgr().documents().size(), 2u);
+    // The quit commands store their document alone.
+    app()->saveOpenedDocuments(b);
+    EXPECT_EQ(readOpenedDocuments(), QStringList{b});
+}
+
+TEST_F(SessionAppTest, SessionFileRoundTrip)
+{
+    const QString quoted = writeTestAppFile(QStringLiteral("名前 \"q\".txt"), "1\n2\n3\n4\n");
+    CZnDoc *d = mgr().openDocumentFile(quoted);
+    ASSERT_TRUE(d);
+    mgr().gotoLine(d, 4);
+    const QString session = testAppDir()->filePath("work.ses");
+    QString message;
+    ASSERT_TRUE(app()->saveSessionFile(session, message));
+    EXPECT_EQ(message, "1個のファイル名を保存しました。");
+    EXPECT_EQ(recentSessionList().getAt(0), session);
+    QFile f(session);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF\"" + quoted.toUtf8() + "\" 4\r\n");
+    mgr().closeAll(false);
+    ASSERT_TRUE(mgr().openSessionFile(session, &message));
+    CZnDoc *back = mgr().findOpenDocument(quoted);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(caret(back).line, 4);
+    // A session file that cannot be written: the message, the list unchanged.
+    QString shown;
+    app()->sessionMessage = [&shown](const QString &t) { shown = t; };
+    const QString bad = testAppDir()->filePath("no/such/dir/x.ses");
+    EXPECT_FALSE(app()->saveSessionFile(bad, message));
+    EXPECT_EQ(shown, QStringLiteral("'%1' をオープンできませんでした。").arg(bad));
+    EXPECT_EQ(recentSessionList().getAt(0), session);
+    app()->sessionMessage = nullptr;
+}
+
+TEST_F(SessionAppTest, Cp932SessionFileOpens)
+{
+    const QString p = writeTestAppFile(QStringLiteral("日本.txt"), "a\nb\n");
+    const SEncodeResult encoded = encodeText(QStringLiteral("\"%1\" 2\r\n").arg(p), CharCodeSjis);
+    ASSERT_EQ(encoded.unmappableCount, 0);
+    const QByteArray bytes = encoded.bytes;
+    const QString session = writeTestAppFile("old.ses", bytes);
+    QString message;
+    ASSERT_TRUE(mgr().openSessionFile(session, &message));
+    CZnDoc *d = mgr().findOpenDocument(p);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(caret(d).line, 2);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The documents open at the last exit ("openedDocuments") and session files.
+
+#include "settings/cmdids.h"
+#include "shell/recentlist.h"
+#include "shell/session.h"
+#include "shell/zndoc.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/mditabs.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "views/bindoc.h"
+#include "views/dirdoc.h"
+#include "views/ui/zmdichildwnd.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+
+// The entry of a frame: its document's path, with the logical caret of
+// the frame's view for a text document; empty for a frame without a path.
+QString frameEntry(QWidget *frame, const QString &tabPath)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (auto *text = qobject_cast<CChildFrame *>(frame)) {
+        CZnDoc *doc = text->document();
+        if (!doc || doc->pathName().isEmpty())
+            return QString();
+        SOpenedDocument d{doc->pathName()};
+        STextPos caret;
+        if (mgr && mgr->caretOf(doc, caret)) {
+            d.line = caret.line;
+            d.offset = caret.offset;
+        }
+        return openedDocumentEntry(d);
+    }
+    return tabPath;
+}
+
+std::vector<SSessionEntry> collectSessionEntries()
+{
+    std::vector<SSessionEntry> out;
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return out;
+    for (CZnDoc *doc : mgr->documents()) {
+        if (doc->pathName().isEmpty())
+            continue;
+        STextPos caret(1, 0);
+        mgr->caretOf(doc, caret);
+        out.push_back({doc->pathName(), std::max(1, caret.line)});
+    }
+    for (CBinDoc *doc : mgr->binaryDocuments())
+        if (!doc->pathName().isEmpty())
+            out.push_back({doc->pathName(), 0});
+    for (CDirDoc *doc : mgr->directoryDocuments())
+        if (!doc->pathName().isEmpty() && !doc->pathName().startsWith(u'*'))
+            out.push_back({doc->pathName(), 0});
+    return out;
+}
+
+}  // namespace
+
+void CZnApp::saveOpenedDocuments(const QString &path)
+{
+    if (closingToTray)
+        return;
+    if (!path.isEmpty()) {
+        writeOpenedDocuments({path});
+        return;
+    }
+    // Projects come first once they exist; then the frames in tab order.
+    QStringList entries;
+    if (CMDITabs *tabs = getMDITabs()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const STabItem *item = tabs->item(i);
+            if (!item || item->title.isEmpty())
+                continue;
+            const QString entry = frameEntry(item->frame, item->path);
+            if (!entry.isEmpty())
+                entries << entry;
+        }
+    } else if (CDocManager *mgr = CDocManager::instance()) {
+        for (CZnDoc *doc : mgr->documents()) {
+            const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
+            const QString entry = frames.empty() ? QString() : frameEntry(frames.front(), QString());
+            if (!entry.isEmpty())
+                entries << entry;
+        }
+    }
+    writeOpenedDocuments(entries);
+}
+
+void CZnApp::OnReopenLastSession()
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return;
+    const bool keep = mgr->reopeningSession;
+    mgr->reopeningSession = true;
+    for (const QString &value : readOpenedDocuments()) {
+        const SOpenedDocument d = parseOpenedDocumentEntry(value);
+        if (d.path.isEmpty() || !QFileInfo::exists(d.path))
+            continue;  // gone since: skipped without a word
+        CZnDoc *doc = mgr->openDocumentFile(d.path);
+        if (doc && d.line > 0 && d.offset >= 0)
+            mgr->gotoPosition(doc, d.line, d.offset);
+    }
+    mgr->reopeningSession = keep;
+}
+
+bool CZnApp::saveSessionFile(const QString &path, QString &message)
+{
+    const std::vector<SSessionEntry> entries = collectSessionEntries();
+    QStringList skipped;
+    const QByteArray bytes = sessionFileBytes(entries, &skipped);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        message = QStringLiteral("'%1' をオープンできませんでした。").arg(path);
+        if (sessionMessage)
+            sessionMessage(message);
+        else
+            QMessageBox::warning(m_frame, QStringLiteral("Zuno"), message);
+        return false;
+    }
+    message = QStringLiteral("%1個のファイル名を保存しました。").arg(entries.size() - skipped.size());
+    for (const QString &p : skipped)
+        message += QStringLiteral("\n改行を含むパスは保存できません: '%1'").arg(QString(p).replace(u'\n', u' '));
+    recentSessionList().add(QFileInfo(path).absoluteFilePath());
+    recentSessionList().writeList();
+    return true;
+}
+
+void CZnApp::OnSaveSession()
+{
+    QFileDialog dlg(m_frame, QStringLiteral("開文書群情報をセッションファイルに保存"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    const QString proposed = recentSessionList().getAt(0);
+    if (!proposed.isEmpty())
+        dlg.selectFile(proposed);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    QString message;
+    saveSessionFile(dlg.selectedFiles().front(), message);
+}
+
+void CZnApp::OnOpenSession()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(m_frame, QStringLiteral("セッション読込"), QDir::currentPath());
+    CDocManager *mgr = CDocManager::instance();
+    if (path.isEmpty() || !mgr)
+        return;
+    QString message;
+    if (!mgr->openSessionFile(path, &message) && !message.isEmpty())
+        QMessageBox::warning(m_frame, QStringLiteral("Zuno"), message);
+}
+
+void CZnApp::installSessionCommands()
+{
+    CCommandMap &m = commandMap();
+    m.on(ID_FILE_OPEN_LAST_SESSION_FILES, [this] { OnReopenLastSession(); });
+    m.on(ID_SESSION_SAVE, [this] { OnSaveSession(); });
+    m.on(ID_SESSION_OPEN, [this] { OnOpenSession(); });
+}
