@@ -51,11 +51,15 @@ TEST_F(HandoverAppTest, DamagedOrUnsafeRequestsOpenNothing)
     qToLittleEndian<quint32>(kMaxHandoverBytes + 1, oversized.data() + 4);
     inputs.push_back(oversized);
     const QByteArray payload = encodeHandoverTokens({"l=2", "f=" + a});
-    inputs.push_back(handoverFrame(EHandoverKind::Tokens, payload + "x"));        // odd
+    inputs.push_back(handoverFrame(EHandoverKind::Tokens, payload + "x"));       // odd
     inputs.push_back(handoverFrame(EHandoverKind::Tokens, payload.chopped(4)));  // unterminated
     // Tokens against the rules: relative paths, control characters, line breaks.
-    for (const QString &t : {QStringLiteral("f=rel.txt"), QStringLiteral("f=./rel.txt"), "f=" + a + "\n",
-                             "f=" + a + QChar(0x1b), QStringLiteral("f=ftp://x/rel.txt"), "c=" + a})
+    for (const QString &t : {QStringLiteral("f=rel.txt"),
+                             QStringLiteral("f=./rel.txt"),
+                             "f=" + a + "\n",
+                             "f=" + a + QChar(0x1b),
+                             QStringLiteral("f=ftp://x/rel.txt"),
+                             "c=" + a})
         inputs.push_back(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({t})));
     for (const QByteArray &input : inputs)
         deliver(input);

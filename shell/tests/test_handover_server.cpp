@@ -231,6 +231,23 @@ TEST_F(HandoverServerTest, AnotherUsersClientIsRefused)
     EXPECT_EQ(received, QStringList{"/own"});
 }
 
+// A token list whose sender gave up before it was read is not run late.
+TEST_F(HandoverServerTest, RequestOfAGoneSenderIsNotRun)
+{
+    auto gone = connectTo(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 1; }, 2000));
+    gone->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/late"})));
+    gone->waitForBytesWritten(1000);
+    gone->disconnectFromServer();
+    gone.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 3000));
+    EXPECT_TRUE(received.isEmpty());
+    auto waiting = connectTo(server);
+    waiting->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/now"})));
+    EXPECT_EQ(answerOf(*waiting), 1);
+    EXPECT_EQ(received, QStringList{"/now"});
+}
+
 // A text block is fetched whole through the holder's server, which marks
 // it taken; an unknown name gives nothing.
 TEST_F(HandoverServerTest, TextBlocksAreFetchedAndAcknowledged)

@@ -59,9 +59,10 @@ TEST(RecentList, MenuTexts)
         {"/tmp/R&D/a&b.txt", "/tmp/R&D", 40, "&1 a&&b.txt"},
         {"/tmp/R&D/a&b.txt", "/x", 40, "&1 /tmp/R&&D/a&&b.txt"},
         // Long paths are shortened to the length, root and name kept; 0 keeps them.
-        {"/home/user/projects/zuno/source/deep/folder/name.cpp", "/x", 40,
-         "&1 /.../zuno/source/deep/folder/name.cpp"},
-        {"/home/user/projects/zuno/source/deep/folder/name.cpp", "/x", 0,
+        {"/home/user/projects/zuno/source/deep/folder/name.cpp", "/x", 40, "&1 /.../zuno/source/deep/folder/name.cpp"},
+        {"/home/user/projects/zuno/source/deep/folder/name.cpp",
+         "/x",
+         0,
          "&1 /home/user/projects/zuno/source/deep/folder/name.cpp"},
     };
     for (const auto &c : cases) {
@@ -87,8 +88,9 @@ TEST(RecentList, MnemonicsAndIds)
     ASSERT_EQ(items.size(), 100u);
     const QStringList t = texts(items);
     // 1 to 9, then 0, then the letters, then "[" for every further entry.
-    EXPECT_EQ(t.mid(0, 11), (QStringList{"&1 f0", "&2 f1", "&3 f2", "&4 f3", "&5 f4", "&6 f5", "&7 f6", "&8 f7",
-                                         "&9 f8", "&0 f9", "&A f10"}));
+    EXPECT_EQ(t.mid(0, 11),
+              (QStringList{
+                  "&1 f0", "&2 f1", "&3 f2", "&4 f3", "&5 f4", "&6 f5", "&7 f6", "&8 f7", "&9 f8", "&0 f9", "&A f10"}));
     EXPECT_EQ(t[35], "&Z f35");
     EXPECT_EQ(t[36], "&[ f36");
     EXPECT_EQ(t[99], "&[ f99");

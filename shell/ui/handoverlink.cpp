@@ -32,6 +32,12 @@ QString processServerName(qint64 pid)
     return folder.isEmpty() ? QString() : folder + u'/' + processServerFileName(pid);
 }
 
+bool peerHasClosed(qintptr descriptor)
+{
+    char c;
+    return descriptor >= 0 && ::recv(int(descriptor), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 bool peerIsSameUser(qintptr descriptor)
 {
     struct ucred cred {};
@@ -151,6 +157,13 @@ void CHandoverServer::accept(QLocalServer *server)
                 return;
             }
             timer->stop();
+            // A request whose sender gave up waiting (this process was
+            // stopped meanwhile) is not run late: its sender reported it
+            // as failed.
+            if (kind == EHandoverKind::Tokens && peerHasClosed(socket->socketDescriptor())) {
+                socket->abort();
+                return;
+            }
             run({socket, kind, std::move(payload)});
         });
     }
@@ -249,4 +262,18 @@ QByteArray fetchHandoverBlock(const QString &serverName, const QString &blockNam
         }
     }
     return answer.mid(4);
+}
+
+QLocalSocket *openHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, QObject *owner,
+                           int timeoutMs)
+{
+    auto *socket = new QLocalSocket(owner);
+    socket->connectToServer(serverName);
+    if (!socket->waitForConnected(timeoutMs) || !peerIsSameUser(socket->socketDescriptor())) {
+        delete socket;
+        return nullptr;
+    }
+    socket->write(handoverFrame(kind, payload));
+    socket->flush();
+    return socket;
 }

@@ -69,8 +69,10 @@ private:
     std::deque<SRequest> m_pending;
 };
 
-// Whether the process at the other end of a local socket runs as this user.
+// Whether the process at the other end of a local socket runs as this user,
+// and whether it has closed its end.
 bool peerIsSameUser(qintptr descriptor);
+bool peerHasClosed(qintptr descriptor);
 // Full server name of a process and the folder the names live in (empty
 // when there is no private runtime folder).
 QString processServerName(qint64 pid);
@@ -80,6 +82,11 @@ QStringList otherProcessServers(qint64 ownPid);
 
 // Sends one request and waits for the answer; -1 when nobody answered.
 qint64 sendHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs = 5000);
+// Sends one request whose answer nobody waits for and keeps the connection
+// open (owned by owner) until the caller deletes it: a token list is run
+// only while its sender is still connected. Null when it could not be sent.
+QLocalSocket *openHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, QObject *owner,
+                           int timeoutMs = 2000);
 // Sends one message without waiting for an answer (a notice to every other
 // instance); false when it could not be delivered at once.
 bool postHandover(const QString &serverName, EHandoverKind kind, const QByteArray &payload, int timeoutMs = 300);

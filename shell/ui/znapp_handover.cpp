@@ -66,12 +66,18 @@ bool CZnApp::handOverOutputText(QObject *document, const QString &server)
     block->write(text.constData(), text.constData() + text.size());
     // The receiver fetches the block from this process, so the request
     // must not wait here for its answer.
-    const bool sent = server.isEmpty() ? mgr->openInNewInstance(QString(), 0, name)
-                                       : postHandover(server, EHandoverKind::Tokens,
-                                                      encodeHandoverTokens({QStringLiteral("m=") + name}), 2000);
-    if (!sent)
-        return false;
     auto *timer = new QTimer(this);
+    // The request stays connected while this process waits (the receiver
+    // runs no request whose sender has gone).
+    const bool sent =
+        server.isEmpty()
+            ? mgr->openInNewInstance(QString(), 0, name)
+            : openHandover(server, EHandoverKind::Tokens, encodeHandoverTokens({QStringLiteral("m=") + name}), timer)
+                  != nullptr;
+    if (!sent) {
+        delete timer;
+        return false;
+    }
     auto polls = std::make_shared<int>(0);
     QPointer<CZnDoc> target(doc);
     connect(timer, &QTimer::timeout, this, [timer, block, polls, target, mgr] {

@@ -244,8 +244,9 @@ void CZnApp::installRecentListCommands()
         list.add(path);
         list.writeList();
     });
-    m.onUpdateRange(ID_FAVORITE_INSERT_FILE_FIRST, ID_FAVORITE_INSERT_FILE_LAST,
-                    [this](SCmdUIState &s) { s.enable(qobject_cast<CZnView *>(getActiveView()) != nullptr); });
+    m.onUpdateRange(ID_FAVORITE_INSERT_FILE_FIRST, ID_FAVORITE_INSERT_FILE_LAST, [this](SCmdUIState &s) {
+        s.enable(qobject_cast<CZnView *>(getActiveView()) != nullptr);
+    });
     auto grepIn = [this](CZRecentFileList &list, int n, bool favourite) {
         const QString entry = list.getAt(n);
         if (entry.isEmpty())
@@ -274,8 +275,8 @@ void CZnApp::installRecentListCommands()
 
     // Adding entries.
     m.on(ID_FAVORITE_FILE_ADD, [this] {
-        const QString path = QFileDialog::getOpenFileName(m_frame, QStringLiteral("お気に入りファイルに追加"),
-                                                          QDir::currentPath());
+        const QString path =
+            QFileDialog::getOpenFileName(m_frame, QStringLiteral("お気に入りファイルに追加"), QDir::currentPath());
         if (path.isEmpty())
             return;
         favoriteFileList().add(path);
@@ -284,8 +285,8 @@ void CZnApp::installRecentListCommands()
             m_frame->setStatusText(QStringLiteral("'%1' をお気に入りファイルに追加しました。").arg(path));
     });
     m.on(ID_FAVORITE_INSERT_FILE_ADD, [this] {
-        const QString path = QFileDialog::getOpenFileName(m_frame, QStringLiteral("お気に入りの挿入ファイルに追加"),
-                                                          QDir::currentPath());
+        const QString path = QFileDialog::getOpenFileName(
+            m_frame, QStringLiteral("お気に入りの挿入ファイルに追加"), QDir::currentPath());
         if (path.isEmpty())
             return;
         favoriteInsertFileList().add(path);
@@ -304,8 +305,7 @@ void CZnApp::installRecentListCommands()
     };
     m.on(ID_FAVORITE_DIRECTORY_ADD_CURRENT, [addCurrentFolder] { addCurrentFolder(&favoriteDirectoryList); });
     m.on(ID_FAVORITE_DIRECTORY_ADD, [addChosenFolder] { addChosenFolder(&favoriteDirectoryList); });
-    m.on(ID_GREP_FAVORITE_DIRECTORY_ADD_CURRENT,
-         [addCurrentFolder] { addCurrentFolder(&favoriteGrepDirectoryList); });
+    m.on(ID_GREP_FAVORITE_DIRECTORY_ADD_CURRENT, [addCurrentFolder] { addCurrentFolder(&favoriteGrepDirectoryList); });
     m.on(ID_GREP_FAVORITE_DIRECTORY_ADD, [addChosenFolder] { addChosenFolder(&favoriteGrepDirectoryList); });
 
     // Deleting entries.

@@ -152,8 +152,7 @@ void CZnApp::OnSaveSession()
 
 void CZnApp::OnOpenSession()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(m_frame, QStringLiteral("セッション読込"), QDir::currentPath());
+    const QString path = QFileDialog::getOpenFileName(m_frame, QStringLiteral("セッション読込"), QDir::currentPath());
     CDocManager *mgr = CDocManager::instance();
     if (path.isEmpty() || !mgr)
         return;
