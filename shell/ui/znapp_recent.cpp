@@ -93,6 +93,8 @@ void CZnApp::AddToRecentFileList(const QString &path)
     case ERecentTarget::File:
         recentFileList().add(path);
         recentFileList().writeList();
+        // The other instances read the profile from its file.
+        CProfileStore::instance().sync();
         if (m_frame)
             m_frame->broadcastReloadRecentFiles();
         return;
