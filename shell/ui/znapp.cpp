@@ -579,8 +579,18 @@ bool CZnApp::initInstance()
     if (!getGlobalSettings()->strings[GS::startupScript].isEmpty())
         m_frame->postMessage({EFrameMsg::RunStartupScript});
     if (!m_cmdInfo.hasOption(ZnOpt::NoOpenOpenedDocs)
-        && (getGlobalSettings()->bools[GB::openOpenedDocs] || m_cmdInfo.hasOption(ZnOpt::OpenOpenedDocs)))
+        && (getGlobalSettings()->bools[GB::openOpenedDocs] || m_cmdInfo.hasOption(ZnOpt::OpenOpenedDocs))) {
+        // The view of the command line's file stays active (an empty
+        // untitled one is not kept).
+        QPointer<QWidget> active = getActiveView();
+        if (auto *v = qobject_cast<CZnView *>(active.data()))
+            if (auto *doc = dynamic_cast<CZnDoc *>(v->document());
+                !doc || (doc->pathName().isEmpty() && doc->isEmpty()))
+                active = nullptr;
         m_frame->runCommand(ID_FILE_OPEN_LAST_SESSION_FILES);
+        if (active)
+            m_frame->activateChildFrame(active);
+    }
     if (!m_cmdInfo.sharedMemName.isEmpty()) {
         SFrameMessage m{EFrameMsg::LoadOutputText};
         m.text = m_cmdInfo.sharedMemName;
