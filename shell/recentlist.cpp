@@ -112,6 +112,22 @@ void CZRecentFileList::moveToHead(int n)
         m_entries.move(n, 0);
 }
 
+QString CZRecentFileList::useFolderEntry(int n, bool favourite)
+{
+    const QString entry = getAt(n);
+    if (entry.isEmpty())
+        return QString();
+    if (!QFileInfo(entry).isDir()) {
+        remove(n);
+        return QString();
+    }
+    if (favourite) {
+        moveToHead(n);
+        writeList();
+    }
+    return entry;
+}
+
 void CZRecentFileList::readList()
 {
     m_entries.clear();

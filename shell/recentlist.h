@@ -31,6 +31,11 @@ public:
     // Fewer slots drop the entries beyond them.
     void resize(int size);
 
+    // Entry n of a folder list as its commands take it: empty for no entry
+    // and for one that is no longer a folder (removed; stored with the next
+    // write); a favourite moves to the head and the list is written.
+    QString useFolderEntry(int n, bool favourite);
+
     // Reads the slots (empty values are skipped); the writer removes the
     // whole section and writes the present entries from 1, so the list
     // always reads back compacted.

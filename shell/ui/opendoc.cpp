@@ -801,20 +801,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
 
 void CDocManager::openFolderListEntry(CZRecentFileList &list, int n, bool favourite, bool fileDialog)
 {
-    const QString entry = list.getAt(n);
+    const QString entry = list.useFolderEntry(n, favourite);
     if (entry.isEmpty())
         return;
-    if (!QFileInfo(entry).isDir()) {
-        // Stored with the list's next write.
-        list.remove(n);
-        return;
-    }
-    if (favourite) {
+    if (favourite)
         if (CMainFrame *f = getMainFrame(); f && f->inTray())
             f->restoreFromTray(false);
-        list.moveToHead(n);
-        list.writeList();
-    }
     QString folder = QDir::cleanPath(entry);
     if (!folder.endsWith(u'/'))
         folder += u'/';

@@ -250,18 +250,9 @@ void CZnApp::installRecentListCommands()
         s.enable(qobject_cast<CZnView *>(getActiveView()) != nullptr);
     });
     auto grepIn = [this](CZRecentFileList &list, int n, bool favourite) {
-        const QString entry = list.getAt(n);
-        if (entry.isEmpty())
+        QString folder = list.useFolderEntry(n, favourite);
+        if (folder.isEmpty())
             return;
-        if (!QFileInfo(entry).isDir()) {
-            list.remove(n);
-            return;
-        }
-        if (favourite) {
-            list.moveToHead(n);
-            list.writeList();
-        }
-        QString folder = entry;
         normalizePath(folder, true);
         QString pattern;
         if (auto *view = qobject_cast<CZnView *>(getActiveView()))
