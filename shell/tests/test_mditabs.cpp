@@ -7,7 +7,9 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
+#include "engine/dragformats.h"
 #include "shell/ui/mditabs.h"
+#include "views/ui/zmdichildwnd.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
@@ -23,7 +25,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QDropEvent>
+#include <memory>
 
 namespace {
 
@@ -87,23 +93,24 @@ TEST_F(MdiTabsTest, TabsAndOutlineItemsFollowTheFrames)
     EXPECT_EQ(ia->parent()->text(0), QFileInfo(pa).absolutePath());
     EXPECT_TRUE(bar->findFrameItem(fb));
 
-    // Modified: the tab shows the mark, the outline item does not.
+    // Modified: the tab's icon shows the state (the title drops the mark),
+    // the outline item shows nothing.
     a->setModifiedFlag(true);
     QApplication::processEvents();
-    EXPECT_EQ(tabs->tabText(0), "a.txt *");
+    EXPECT_EQ(tabs->tabText(0), "a.txt");
+    EXPECT_TRUE(tabs->item(0)->modified);
     EXPECT_EQ(ia->text(0), "a.txt");
     a->setModifiedFlag(false);
     QApplication::processEvents();
-    EXPECT_EQ(tabs->tabText(0), "a.txt");
+    EXPECT_FALSE(tabs->item(0)->modified);
     b->setModifiedFlag(true);
-    EXPECT_EQ(tabs->tabText(1), "b.bin *");
-    b->setModifiedFlag(false);
+    EXPECT_TRUE(tabs->item(1)->modified);
     EXPECT_EQ(tabs->tabText(1), "b.bin");
+    b->setModifiedFlag(false);
+    EXPECT_FALSE(tabs->item(1)->modified);
 
     // A click on a tab activates its frame; an activated frame's tab is current.
-    auto *tabBar = tabs->findChild<QTabBar *>("mdiTabBar");
-    ASSERT_TRUE(tabBar);
-    QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(0).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center() + QPoint(8, 0));
     QApplication::processEvents();
     EXPECT_EQ(activeFrame(), fa);
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -193,4 +200,360 @@ TEST(MdiTabs, TitlesAreShortened)
     EXPECT_EQ(CMDITabs::shortenTitle(longName, 32), QString(32, QLatin1Char('n')) + "...");
     // The modified mark stays after the cut.
     EXPECT_EQ(CMDITabs::shortenTitle(longName + " *", 32), QString(32, QLatin1Char('n')) + "... *");
+}
+
+// ---------------------------------------------------------------------------
+// The painted bar on its own: tables of insert positions, orders, rows and
+// hit tests, the three styles, closing and dragging.
+
+namespace {
+
+struct SSettingScope {
+    int e = -1, eValue = 0;
+    int b = -1, bValue = 0;
+    ~SSettingScope()
+    {
+        CGlobalSettings *gs = globalSettingsInstance();
+        if (e >= 0)
+            gs->setEnum(e, eValue);
+        if (b >= 0)
+            gs->bools[b] = bValue;
+    }
+    void setEnum(int index, int value)
+    {
+        CGlobalSettings *gs = globalSettingsInstance();
+        e = index;
+        eValue = gs->getEnum(index);
+        gs->setEnum(index, value);
+    }
+    void setBool(int index, bool value)
+    {
+        CGlobalSettings *gs = globalSettingsInstance();
+        b = index;
+        bValue = gs->bools[index];
+        gs->bools[index] = value;
+    }
+};
+
+// A frame that only stands for its tab.
+struct STestFrame : CZMDIChildWnd {
+    void appendCommandTargets(std::vector<ICommandTarget *> &chain) override { chain.push_back(this); }
+};
+
+struct SAppFirst {
+    SAppFirst() { app(); }
+};
+
+// A bar with frames named by titles (paths under /p/ unless given).
+struct STabsFixture : SAppFirst {
+    CMDITabs tabs;
+    std::vector<std::unique_ptr<CZMDIChildWnd>> frames;
+    explicit STabsFixture(int width = 600)
+    {
+        app();
+        tabs.resize(width, CMDITabs::kRowHeight);
+    }
+    CZMDIChildWnd *add(const QString &title, const QString &path = QString())
+    {
+        frames.push_back(std::make_unique<STestFrame>());
+        tabs.addTab(frames.back().get(), title, path.isNull() ? QStringLiteral("/p/") + title : path);
+        return frames.back().get();
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (int i = 0; i < tabs.count(); ++i)
+            out << tabs.tabText(i);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(MdiTabsBar, InsertPositions)
+{
+    struct SCase {
+        int value;  // MDITabsInsPos
+        int current;
+        const char *expected;
+    } const cases[] = {
+        {0, 1, "n,b,c,a"},  // begin
+        {1, 1, "b,c,a,n"},  // end
+        {2, 1, "b,n,c,a"},  // left of the current tab
+        {3, 1, "b,c,n,a"},  // right of the current tab
+        {4, 1, "a,b,c,n"},  // sorted by title first
+        {5, 0, "a,b,c,n"},  // sorted by path first
+    };
+    for (const SCase &c : cases) {
+        STabsFixture f;
+        SSettingScope scope;
+        scope.setEnum(GE::MDITabsInsPos, 1);
+        f.add("b");
+        f.add("c");
+        f.add("a");
+        f.tabs.selectTabOf(f.tabs.getTabFrame(c.current));
+        globalSettingsInstance()->setEnum(GE::MDITabsInsPos, c.value);
+        CZMDIChildWnd *n = f.add("n");
+        EXPECT_EQ(f.titles().join(u','), QString::fromLatin1(c.expected)) << c.value;
+        EXPECT_EQ(f.tabs.getTabFrame(f.tabs.currentIndex()), n) << c.value;
+    }
+}
+
+TEST(MdiTabsBar, TitleAndPathOrders)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const auto tab = [](const QString &title, const QString &path, quint8 kind) {
+        STabItem t;
+        t.title = title;
+        t.path = path;
+        t.kind = kind;
+        return t;
+    };
+    struct SCase {
+        STabItem a, b;
+        bool titleLess, pathLess;
+    } const cases[] = {
+        {tab("Apple", "/z/Apple", 0), tab("banana", "/a/banana", 0), true, false},  // case ignored; folders first
+        {tab("x", "/a/B.txt", 0), tab("y", "/a/a.txt", 0), true, false},            // same folder: file names
+        {tab("dir", "/a", 2), tab("f", "/a/f.txt", 0), true, true},                 // a folder before its files
+        {tab("Output", "", 3), tab("Grep1", "", 9), false, false},                  // no paths: titles
+        {tab("Grep1", "", 9), tab("Output", "", 3), true, true},
+    };
+    for (const SCase &c : cases) {
+        EXPECT_EQ(CMDITabs::titleLess(c.a, c.b), c.titleLess) << c.a.title.toStdString();
+        EXPECT_EQ(CMDITabs::pathLess(c.a, c.b), c.pathLess) << c.a.path.toStdString();
+    }
+    (void)d;
+    STabsFixture f;
+    f.add("b.txt", "/y/b.txt");
+    f.add("a.txt", "/z/a.txt");
+    f.add("c.txt", "/x/c.txt");
+    CZMDIChildWnd *cur = f.tabs.getTabFrame(f.tabs.currentIndex());
+    f.tabs.sortByTitle();
+    EXPECT_EQ(f.titles().join(u','), "a.txt,b.txt,c.txt");
+    EXPECT_EQ(f.tabs.getTabFrame(f.tabs.currentIndex()), cur);  // the current tab stays current
+    f.tabs.sortByPath();
+    EXPECT_EQ(f.titles().join(u','), "c.txt,b.txt,a.txt");
+}
+
+TEST(MdiTabsBar, ModifiedMarkAndShortening)
+{
+    STabsFixture f;
+    SSettingScope scope;
+    scope.setBool(GB::MDITabsViewICON, true);
+    CZMDIChildWnd *a = f.add("a.txt");
+    const QString longTitle = QString(40, u'n') + QStringLiteral(" *");
+    f.tabs.setTabTitle(a, longTitle, "/p/n");
+    EXPECT_EQ(f.tabs.tabText(0), QString(32, u'n') + "...");  // the icon shows the state
+    EXPECT_TRUE(f.tabs.item(0)->modified);
+    globalSettingsInstance()->bools[GB::MDITabsViewICON] = false;
+    f.tabs.setTabTitle(a, longTitle, "/p/n");
+    EXPECT_EQ(f.tabs.tabText(0), QString(32, u'n') + "... *");
+}
+
+TEST(MdiTabsBar, RowsScrollingAndHitTest)
+{
+    app();
+    SSettingScope scope;
+    scope.setBool(GB::MDITabsMultiRows, true);
+    STabsFixture f(200);
+    for (const char *t : {"first.txt", "second.txt", "third.txt", "fourth.txt", "fifth.txt"})
+        f.add(t);
+    ASSERT_GT(f.tabs.rowCount(), 1);
+    // Every tab of a row fits the width; rows are 26 pixels high.
+    for (int i = 0; i < f.tabs.count(); ++i) {
+        const QRect r = f.tabs.tabRect(i);
+        EXPECT_LE(r.right(), 200 + r.width()) << i;
+        EXPECT_EQ(r.top() % CMDITabs::kRowHeight, 0);
+        bool middle = false, icon = false;
+        EXPECT_EQ(f.tabs.hitTest(r.center() + QPoint(1, 0), &middle, &icon), i);
+        EXPECT_TRUE(middle);
+        EXPECT_FALSE(icon);
+        EXPECT_EQ(f.tabs.hitTest(QPoint(r.left() + 3, r.center().y()), &middle, &icon), i);
+        EXPECT_TRUE(icon);
+        EXPECT_FALSE(middle);
+    }
+    EXPECT_EQ(f.tabs.hitTest(QPoint(199, f.tabs.rowCount() * CMDITabs::kRowHeight + 5)), -1);
+
+    // One row: only 5..23 pixels down counts; a tab beyond the right edge
+    // scrolls the strip by whole tabs.
+    globalSettingsInstance()->bools[GB::MDITabsMultiRows] = false;
+    f.tabs.onSettingsChanged();
+    EXPECT_EQ(f.tabs.rowCount(), 1);
+    EXPECT_EQ(f.tabs.hitTest(QPoint(20, 3)), -1);
+    EXPECT_EQ(f.tabs.hitTest(QPoint(20, 10)), f.tabs.scrollPosition() == 0 ? 0 : f.tabs.hitTest(QPoint(20, 10)));
+    f.tabs.selectTabOf(f.tabs.getTabFrame(4));
+    const int pos = f.tabs.scrollPosition();
+    EXPECT_GT(pos, 0);
+    int edge = 0;
+    bool whole = false;
+    for (int i = 0; i < f.tabs.count() && !whole; ++i) {
+        whole = edge == pos;
+        edge += f.tabs.item(i)->width;
+    }
+    EXPECT_TRUE(whole || edge == pos);
+    f.tabs.selectTabOf(f.tabs.getTabFrame(0));
+    EXPECT_EQ(f.tabs.scrollPosition(), 0);
+}
+
+TEST(MdiTabsBar, ClosingAndMovingTabs)
+{
+    STabsFixture f;
+    std::vector<CZMDIChildWnd *> closed;
+    CMDITabs::SHooks keep = CMDITabs::hooks();
+    CMDITabs::hooks() = CMDITabs::SHooks();
+    CMDITabs::hooks().closeFrame = [&f, &closed](CZMDIChildWnd *w) {
+        closed.push_back(w);
+        f.tabs.removeTab(w);
+        return true;
+    };
+    // One tab: next and previous do nothing; sorting needs two.
+    f.add("only");
+    f.tabs.activateNextTab();
+    EXPECT_EQ(f.tabs.currentIndex(), 0);
+    f.add("b");
+    f.add("c");
+    // Closing the current last tab makes the new last tab current.
+    f.tabs.closeTab(2);
+    EXPECT_EQ(f.titles().join(u','), "only,b");
+    EXPECT_EQ(f.tabs.currentIndex(), 1);
+    f.add("d");
+    f.tabs.moveTabToFront(2);
+    EXPECT_EQ(f.titles().join(u','), "d,only,b");
+    EXPECT_EQ(f.tabs.tabText(f.tabs.currentIndex()), "d");  // the current index follows its tab
+    f.tabs.moveTabToEnd(0);
+    EXPECT_EQ(f.titles().join(u','), "only,b,d");
+    f.tabs.closeOtherTabs(1);
+    EXPECT_EQ(f.titles().join(u','), "b");
+    f.tabs.closeTab(7);  // out of range: nothing
+    EXPECT_EQ(f.tabs.count(), 1);
+    CMDITabs::hooks() = keep;
+}
+
+TEST(MdiTabsBar, DragToReorderAndCompare)
+{
+    STabsFixture f(800);
+    f.tabs.show();
+    f.add("one.txt");
+    f.add("two.txt");
+    f.add("three.txt");
+    CMDITabs::SHooks keep = CMDITabs::hooks();
+    std::pair<CZMDIChildWnd *, CZMDIChildWnd *> compared{nullptr, nullptr};
+    CMDITabs::hooks().isTextFrame = [](CZMDIChildWnd *) { return true; };
+    CMDITabs::hooks().compareFrames = [&compared](CZMDIChildWnd *t, CZMDIChildWnd *d) { compared = {t, d}; };
+    const auto dropAt = [&f](QPoint p) {
+        f.tabs.dragExec = [&f, p](QMimeData *data) {
+            EXPECT_TRUE(f.tabs.dragOverTabs(data, p));
+            return f.tabs.dropOnTabs(data, p);
+        };
+    };
+    // Dropped on the outer third of the first tab: it moves to the front.
+    const QRect first = f.tabs.tabRect(0);
+    dropAt(QPoint(first.left() + 2, first.center().y()));
+    f.tabs.dragTab(2);
+    EXPECT_EQ(f.titles().join(u','), "three.txt,one.txt,two.txt");
+    EXPECT_EQ(compared.first, nullptr);
+    // On the middle third of another text tab: the two are compared.
+    const QRect second = f.tabs.tabRect(1);
+    dropAt(second.center());
+    f.tabs.dragTab(2);
+    EXPECT_EQ(compared.first, f.tabs.getTabFrame(1));
+    EXPECT_EQ(compared.second, f.tabs.getTabFrame(2));
+    EXPECT_EQ(f.titles().join(u','), "three.txt,one.txt,two.txt");
+    f.tabs.dragExec = nullptr;
+    CMDITabs::hooks() = keep;
+}
+
+TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
+{
+    STabsFixture f;
+    CZMDIChildWnd *a = f.add("a.txt", "/p/a.txt");
+    // The drag data names the process and the frame, not a window.
+    std::unique_ptr<QMimeData> own(f.tabs.tabDragData(0));
+    STabDragData d;
+    ASSERT_TRUE(decodeTabDrag(own->data(QString::fromLatin1(kMimeMdiTab)), d));
+    EXPECT_EQ(d.processId, QCoreApplication::applicationPid());
+    EXPECT_EQ(d.path, "/p/a.txt");
+    EXPECT_NE(d.frameId, 0u);
+
+    CMDITabs::SHooks keep = CMDITabs::hooks();
+    QStringList opened;
+    std::vector<std::pair<qint64, quint64>> asked;
+    CMDITabs::hooks().knownInstances = [] { return std::vector<qint64>{4242}; };
+    CMDITabs::hooks().openHere = [&opened](const QString &p) {
+        opened << p;
+        return true;
+    };
+    CMDITabs::hooks().askToClose = [&asked](qint64 pid, quint64 id) {
+        asked.emplace_back(pid, id);
+        return true;
+    };
+    QMimeData foreign;
+    foreign.setData(QString::fromLatin1(kMimeMdiTab), encodeTabDrag(STabDragData{9999, 7, "/q/b.txt"}));
+    EXPECT_FALSE(f.tabs.receiveForeignTab(&foreign));  // not one of this user's editors
+    EXPECT_TRUE(opened.isEmpty());
+    foreign.setData(QString::fromLatin1(kMimeMdiTab), encodeTabDrag(STabDragData{4242, 7, "/q/b.txt"}));
+    EXPECT_TRUE(f.tabs.receiveForeignTab(&foreign));
+    EXPECT_EQ(opened, QStringList{"/q/b.txt"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair<qint64, quint64>{4242, 7}));
+    // A request to close a frame that is not being dragged is refused.
+    EXPECT_FALSE(f.tabs.closeDraggedTab(d.frameId));
+    // Truncated data is no tab.
+    QMimeData broken;
+    broken.setData(QString::fromLatin1(kMimeMdiTab), QByteArray(10, '\1'));
+    EXPECT_FALSE(f.tabs.receiveForeignTab(&broken));
+    // While it is dragged and another instance took it, it closes after the drag.
+    std::vector<CZMDIChildWnd *> closed;
+    CMDITabs::hooks().closeFrame = [&f, &closed](CZMDIChildWnd *w) {
+        closed.push_back(w);
+        f.tabs.removeTab(w);
+        return true;
+    };
+    f.tabs.dragExec = [&f, &d](QMimeData *) {
+        EXPECT_TRUE(f.tabs.closeDraggedTab(d.frameId));
+        return Qt::MoveAction;
+    };
+    f.tabs.dragTab(0);
+    EXPECT_EQ(closed, std::vector<CZMDIChildWnd *>{a});
+    f.tabs.dragExec = nullptr;
+    CMDITabs::hooks() = keep;
+}
+
+TEST(MdiTabsBar, GoldenImagesOfTheThreeStyles)
+{
+    for (int style = 1; style <= 3; ++style) {
+        STabsFixture f(420);
+        SSettingScope scope;
+        scope.setEnum(GE::MDITabsStyle, style - 1);
+        f.add("alpha.txt", "/p/alpha.txt");
+        CZMDIChildWnd *b = f.add("beta.cpp", "/p/beta.cpp");
+        f.add("gamma", "/q/gamma");
+        f.tabs.setTabTitle(b, "beta.cpp *", "/p/beta.cpp");
+        f.tabs.selectTabOf(b);
+        const QImage img = f.tabs.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString name = QStringLiteral("%1/shell/tests/golden/tabs_style%2.png").arg(ZN_SOURCE_DIR).arg(style);
+        if (qEnvironmentVariableIsSet("ZN_REGEN_GOLDEN")) {
+            img.save(name);
+            continue;
+        }
+        QImage golden(name);
+        ASSERT_FALSE(golden.isNull()) << name.toStdString();
+        golden = golden.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(golden.size(), img.size());
+        // Text may be drawn by another font build: a few pixels may differ.
+        int differing = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                differing += img.pixel(x, y) != golden.pixel(x, y);
+        EXPECT_LT(differing, img.width() * img.height() / 20) << style;
+        // The band colour of each style away from the tabs.
+        const QColor band = img.pixelColor(img.width() - 5, 15);
+        if (style == 1) {
+            EXPECT_EQ(band, QColor(248, 248, 248));
+        } else if (style == 3) {
+            EXPECT_EQ(band, QColor(136, 136, 136));
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "shell/ui/mainframe.h"
 
 #include "shell/ui/mditabs.h"
+#include "engine/dragformats.h"
 
 #include "views/ui/zpreviewview.h"
 #include "outline/ui/outlinebar.h"
@@ -1005,14 +1006,39 @@ void CMainFrame::resizeEvent(QResizeEvent *e)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (e->mimeData()->hasUrls())
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kMimeMdiTab))) {
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    } else if (e->mimeData()->hasUrls()) {
         e->acceptProposedAction();
+    }
 }
 
 void CMainFrame::dropEvent(QDropEvent *e)
 {
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kMimeMdiTab))) {
+        if (dropTab(e->mimeData())) {
+            e->setDropAction(Qt::MoveAction);
+            e->accept();
+        }
+        return;
+    }
     if (dropFiles(e->mimeData()))
         e->acceptProposedAction();
+}
+
+bool CMainFrame::dropTab(const QMimeData *data)
+{
+    STabDragData d;
+    if (!m_mdiTabs || !data || !decodeTabDrag(data->data(QString::fromLatin1(kMimeMdiTab)), d))
+        return false;
+    // A tab of this instance dropped outside the bar goes to a new instance;
+    // one of another instance opens here.
+    if (d.processId == QCoreApplication::applicationPid()) {
+        m_mdiTabs->droppedOutside = true;
+        return true;
+    }
+    return m_mdiTabs->receiveForeignTab(data);
 }
 
 bool CMainFrame::dropFiles(const QMimeData *data)
@@ -1136,6 +1162,8 @@ void CMainFrame::restartAutoSaveTimer()
 
 void CMainFrame::onCaretTick()
 {
+    if (m_mdiTabs)
+        m_mdiTabs->checkHover();
     if (auto *text = qobject_cast<CZnView *>(QApplication::focusWidget()); text && text->window() == this) {
         if (++m_blinkCounter >= 10)
             m_blinkCounter = 0;

@@ -101,6 +101,8 @@ public:
     QStringList lastDroppedFiles;
     // Opens the files of a drop; false when it held none.
     bool dropFiles(const QMimeData *data);
+    // A dragged tab dropped on the frame (or on a view); false when ignored.
+    bool dropTab(const QMimeData *data);
     // The right mouse button drives the files being dragged in.
     bool fileDropRightButton = false;
     void addClipboardTextToHistory(const QString &text);

@@ -1,36 +1,61 @@
 #pragma once
-// CMDITabs: the main frame's tab bar, one tab per child frame of the MDI
-// area. Frames are added where MDITabsInsPos says, their titles follow the
-// frames' title updates (shortened to MDITabMaxPath), the active frame's tab
-// is current, and a click on a tab activates its frame. Each tab knows the
-// kind of its document (file, project, directory, output, web address, grep
-// result) from its title and path.
+// CMDITabs: the main frame's tab bar, one painted tab per child frame of
+// the MDI area, in the order the user gives them. Frames are added where
+// MDITabsInsPos says, their titles follow the frames' title updates
+// (shortened to MDITabMaxPath), the active frame's tab is current. Tabs lie
+// in several rows of 26 pixels (MDITabsMultiRows) or in one row that
+// scrolls; they are drawn in one of three styles (MDITabsStyle) with an
+// icon for their kind and state, which becomes a close button under the
+// mouse. A click activates a tab, a drag moves it, a drop on the middle
+// third of another text tab compares the two documents, a drop on another
+// instance of the editor opens the document there; middle and double clicks
+// close tabs (MDITabsMClkClose, MDITabsDblClkClose); the context menu holds
+// the tab commands.
 //
-// This holds the tabs themselves. The context menu, dragging, middle and
-// double clicks, several rows and the kind icons come with the rest of the
-// tab bar; until then the title keeps its " *" (no icon shows the state).
+// Tab-drag data ("CF_TYPE_MDITAB") names this process and a frame id (no
+// window handle): 8 bytes process id, 8 bytes frame id (little-endian), then
+// the document's path in UTF-16LE with a NUL. Another instance acts on it
+// only when the process is one of this user's running editors, and asks this
+// one to close the tab through the user's private hand-over socket; the
+// close asks to save a modified document as any close does.
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class CZMDIChildWnd;
-class QTabBar;
+class QMimeData;
+class QScrollBar;
 
 struct STabItem {
     QString title;  // shortened
     QString path;   // "/" separated; empty for untitled documents
     quint8 kind = 0;
-    bool compareMark = false;  // set by comparisons (not drawn yet)
+    bool compareMark = false;  // the document takes part in a comparison
     CZMDIChildWnd *frame = nullptr;
+    int width = 0;          // pixels
+    bool modified = false;  // the title ended in " *"
+    quint64 frameId = 0;    // names the frame in tab-drag data
 };
+
+// What a dragged tab's data holds.
+struct STabDragData {
+    qint64 processId = 0;
+    quint64 frameId = 0;
+    QString path;
+};
+QByteArray encodeTabDrag(const STabDragData &d);
+bool decodeTabDrag(const QByteArray &bytes, STabDragData &d);
 
 class CMDITabs : public QWidget {
     Q_OBJECT
 public:
     // Kinds of a tab.
     enum : quint8 { KindFile = 0, KindProject = 1, KindDirectory = 2, KindOutput = 3, KindHttp = 4, KindGrep = 9 };
+    static constexpr int kRowHeight = 26;
 
     explicit CMDITabs(QWidget *parent = nullptr);
     ~CMDITabs() override;
@@ -40,17 +65,57 @@ public:
     // The frame's tab takes a new title and path (nothing without a tab).
     void setTabTitle(CZMDIChildWnd *frame, const QString &title, const QString &path);
     void removeTab(CZMDIChildWnd *frame);
-    // The frame's tab becomes current.
+    // The frame's tab becomes current and is scrolled into view.
     void selectTabOf(CZMDIChildWnd *frame);
+    void setDiffMark(CZMDIChildWnd *frame, bool on);
+
+    // With at least two tabs the next (previous) one, wrapping, becomes
+    // current and its frame is activated.
+    void activateNextTab();
+    void activatePreviousTab();
+    // Closes the tab's frame, unless it shows a project that holds keepPath;
+    // closing the current tab makes the tab now at its place current.
+    void closeTab(int index, const QString &keepPath = QString());
+    // index < 0: every document; else every other tab, last to first.
+    void closeOtherTabs(int index);
+    void moveTabToFront(int index);
+    void moveTabToEnd(int index);
+    void sortByTitle();
+    void sortByPath();
+    void closeTabFolder(int index);
+    void closeTabSubtree(int index);
+    void copyTabTitle(int index);
+    void copyTabPath(int index);
+    // The tab's document opens in another instance and closes here.
+    void openTabInNewInstance(int index);
+    // Moves a tab to another place (the current tab follows its tab).
+    void moveTab(int from, int to);
 
     int count() const { return int(m_items.size()); }
-    int currentIndex() const;
+    int currentIndex() const { return m_items.empty() ? 0 : m_current; }
+    // The tab under the last context-menu click (-1: none).
+    int contextIndex() const { return m_contextIndex; }
     // Null or empty outside the range.
     CZMDIChildWnd *getTabFrame(int index) const;
     QString getTabPath(int index) const;
     const STabItem *item(int index) const;
     // The text the tab shows.
     QString tabText(int index) const;
+    // The tab under a point (-1: none); middleThird: in the middle third of
+    // its width; onIcon: on its first 16 pixels.
+    int hitTest(const QPoint &point, bool *middleThird = nullptr, bool *onIcon = nullptr) const;
+    // The tab's rectangle in the bar.
+    QRect tabRect(int index) const;
+    int rowCount() const { return int(m_rowStarts.size()); }
+    int scrollPosition() const { return m_scrollPos; }
+    // Scrolls the single row (codes of the scroll bar: 0 line left, 1 line
+    // right, 2 page left, 3 page right, 4/5 to a position).
+    void scroll(int code, int position);
+    // At idle: the hover ends when the pointer left the tabs.
+    void checkHover();
+    // After the settings dialogs: rows, scrolling and tips again.
+    void onSettingsChanged();
+    int hoveredIndex() const { return m_hover ? m_hoverIndex : -1; }
 
     // The kind of a tab from its title and path (prjtype names the project
     // extension).
@@ -58,18 +123,122 @@ public:
     // A title as the tab stores it: a directory's path shortened as a path,
     // any other title as a title (its " *" kept), to maximum characters.
     static QString shortenTitle(const QString &title, int maximum);
+    // The two orders of the sort commands.
+    static bool titleLess(const STabItem &a, const STabItem &b);
+    static bool pathLess(const STabItem &a, const STabItem &b);
+
+    // ---- tab drags ----
+    // The data of a tab's drag.
+    QMimeData *tabDragData(int index) const;
+    // A tab of another instance dropped here: its document opens here and
+    // that instance is asked to close it. False when the data does not come
+    // from one of this user's running editors.
+    bool receiveForeignTab(const QMimeData *data);
+    // Another instance took the tab of this frame id: it closes here (a
+    // modified document asks first). False for an id not being dragged.
+    bool closeDraggedTab(quint64 frameId);
+    // Set by the main frame when a tab of this bar was dropped on it outside the bar.
+    bool droppedOutside = false;
+    // Runs a tab's drag (tests replace it; the default is QDrag).
+    std::function<Qt::DropAction(QMimeData *data)> dragExec;
+    // The bar's drop steps for tab data at a point (the drag events call them).
+    bool dragOverTabs(const QMimeData *data, const QPoint &point);
+    Qt::DropAction dropOnTabs(const QMimeData *data, const QPoint &point);
+    // Starts the drag of a tab as a press and a move would.
+    void dragTab(int index) { startDrag(index); }
+
+    // What the rest of the program does; unset hooks do nothing.
+    struct SHooks {
+        // Closes a frame (as its close box does); false when it stayed.
+        std::function<bool(CZMDIChildWnd *)> closeFrame;
+        // Compares the documents of two frames (the dragged one into the target's).
+        std::function<void(CZMDIChildWnd *target, CZMDIChildWnd *dragged)> compareFrames;
+        // The frame shows a text document.
+        std::function<bool(CZMDIChildWnd *)> isTextFrame;
+        // The frame's document is modified; saving it (false: not saved).
+        std::function<bool(CZMDIChildWnd *)> isModified;
+        std::function<bool(CZMDIChildWnd *)> saveFrame;
+        // Opens a path in a new instance.
+        std::function<bool(const QString &path)> openInNewInstance;
+        // Opens a path here.
+        std::function<bool(const QString &path)> openHere;
+        // Asks another instance (its process id) to close its dragged frame.
+        std::function<bool(qint64 processId, quint64 frameId)> askToClose;
+        // The running editors of this user (process ids), not this one.
+        std::function<std::vector<qint64>()> knownInstances;
+        // The frame shows a project that holds the path.
+        std::function<bool(CZMDIChildWnd *, const QString &path)> projectHolds;
+        // Closes every document, or those in (under) a folder.
+        std::function<void()> closeAll;
+        std::function<void(const QString &folder, bool subtree)> closeFolder;
+        // The title of the frame's active document without the modified mark.
+        std::function<QString(CZMDIChildWnd *)> documentTitle;
+        // Runs the context menu at a screen point; false when the user menu
+        // has no popup for it (the built-in menu then shows).
+        std::function<bool(const QPoint &globalPos)> userMenu;
+        std::function<void(int commandId)> runCommand;
+        // Asks Yes, No or Cancel; the answer as QMessageBox::StandardButton.
+        std::function<int(const QString &question)> ask;
+    };
+    static SHooks &hooks();
 
 Q_SIGNALS:
-    // The user clicked the frame's tab.
+    // The user chose the frame's tab.
     void frameChosen(CZMDIChildWnd *frame);
+    // The number of rows changed (the bar's height is rows × 26).
+    void rowsChanged(int rows);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     int indexOf(const CZMDIChildWnd *frame) const;
-    void store(STabItem &item, const QString &title, const QString &path);
-    void showItem(int index);
+    int indexOfId(quint64 frameId) const;
+    void store(STabItem &item, const QString &title, const QString &path, bool stripMark);
+    int measure(const STabItem &item) const;
+    void updateSizes();
+    void relayout();
+    void layoutRows();
+    void updateScrollRange();
+    void ensureVisible(int index);
+    void setCurrent(int index);
+    void activate(int index);
+    void startDrag(int index);
+    void sortBy(bool (*less)(const STabItem &, const STabItem &));
+    int rowOf(int index) const;
+    void drawIcon(class QPainter &p, const STabItem &item, int index, int x, int y) const;
 
-    QTabBar *m_bar = nullptr;
     std::vector<STabItem> m_items;
+    std::vector<int> m_rowStarts{0};
+    int m_current = 0;
+    int m_dragState = 0;  // 0 none, 1 a tab pressed or dragged, 4 an icon pressed
+    int m_pressIndex = -1;
+    QPoint m_pressPoint;
+    int m_contextIndex = -1;
+    int m_dragSource = -1, m_dropTarget = -1;
+    bool m_dropCompare = false;
+    bool m_hover = false;
+    int m_hoverIndex = -1;
+    int m_totalWidth = 0, m_visibleWidth = 0, m_clientWidth = 0, m_tabAreaWidth = 0;
+    int m_scrollPos = 0;
+    quint64 m_nextFrameId = 1;
+    quint64 m_draggedFrameId = 0;
+    bool m_closeAfterDrag = false;
+    QScrollBar *m_scrollBar = nullptr;
+    QFont m_font;
 };
 
 // The tab bar of the main frame, or null.

@@ -27,7 +27,9 @@
 #include "shell/session.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogcmds.h"
+#include "shell/ui/mditabswiring.h"
 #include "shell/ui/viewmousewiring.h"
+#include "shell/ui/winlistdlg.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
 #include "shell/ui/handoverlink.h"
@@ -1480,6 +1482,8 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         return true;
     });
     installViewMouseHooks(app, frame);
+    installMdiTabs(app, frame);
+    installWindowListCommand(app, frame);
     // A text view that shows its caret at once restarts the frame's blink.
     CZnView::setBlinkResetHook([f = QPointer<CMainFrame>(frame)] {
         if (f)

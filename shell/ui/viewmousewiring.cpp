@@ -197,4 +197,5 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
             f->fileDropRightButton = rightButton;
     };
     d.dropFiles = [f](CZnView *, const QMimeData *data) { return f && f->dropFiles(data); };
+    d.dropTab = [f](CZnView *, const QMimeData *data, const QPoint &) { return f && f->dropTab(data); };
 }

@@ -1,0 +1,176 @@
+#include "shell/ui/mditabswiring.h"
+
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/compare.h"
+#include "shell/ui/handoverlink.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/mditabs.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QtEndian>
+
+namespace {
+
+CChildFrame *textFrame(CZMDIChildWnd *f)
+{
+    return qobject_cast<CChildFrame *>(f);
+}
+
+bool closeFrame(CZMDIChildWnd *frame)
+{
+    if (!frame)
+        return false;
+    QPointer<CZMDIChildWnd> guard(frame);
+    bool closed = false;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame->parentWidget()))
+        closed = sub->close();
+    else
+        closed = frame->close();
+    if (closed && guard)
+        if (CMDITabs *tabs = getMDITabs())
+            tabs->removeTab(frame);
+    return closed;
+}
+
+}  // namespace
+
+void installMdiTabs(CZnApp *app, CMainFrame *frame)
+{
+    CMDITabs *tabs = frame ? frame->mdiTabs() : nullptr;
+    if (!app || !tabs)
+        return;
+    const QPointer<CMainFrame> f(frame);
+    CMDITabs::SHooks &h = CMDITabs::hooks();
+    h.closeFrame = closeFrame;
+    h.isTextFrame = [](CZMDIChildWnd *w) { return textFrame(w) != nullptr; };
+    h.isModified = [](CZMDIChildWnd *w) {
+        CChildFrame *t = textFrame(w);
+        return t && t->document() && t->document()->isModified();
+    };
+    h.saveFrame = [](CZMDIChildWnd *w) {
+        CChildFrame *t = textFrame(w);
+        return t && t->document() && t->document()->onSaveDocument(t->document()->pathName());
+    };
+    h.compareFrames = [app, f](CZMDIChildWnd *target, CZMDIChildWnd *dragged) {
+        CChildFrame *t = textFrame(target), *d = textFrame(dragged);
+        if (!t || !d || !t->activeView() || !d->document())
+            return;
+        app->suppressStatusText = true;
+        compareWithDocument(t->activeView(), d->document(), globalSettingsInstance()->bools[GB::diffOutput] != 0);
+        if (f)
+            f->discardPendingMessageStrings();
+        app->suppressStatusText = false;
+    };
+    h.openInNewInstance = [](const QString &path) {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr && mgr->openInNewInstance(path, 0);
+    };
+    h.openHere = [app](const QString &path) { return app->openDocumentFile && app->openDocumentFile(path); };
+    h.knownInstances = [] {
+        std::vector<qint64> out;
+        for (const QString &name : otherProcessServers(QCoreApplication::applicationPid()))
+            if (const qint64 pid = pidOfProcessServer(QFileInfo(name).fileName()); pid > 0)
+                out.push_back(pid);
+        return out;
+    };
+    // The instance that took a tab tells the one it came from, which closes it.
+    h.askToClose = [](qint64 pid, quint64 frameId) {
+        const QString server = processServerName(pid);
+        QByteArray own(4, '\0'), id(4, '\0');
+        qToLittleEndian<quint32>(quint32(QCoreApplication::applicationPid()), own.data());
+        qToLittleEndian<quint32>(quint32(frameId), id.data());
+        sendHandover(server, EHandoverKind::SetDropSource, own, 3000);
+        return sendHandover(server, EHandoverKind::CloseDraggedTab, id, 3000) >= 0;
+    };
+    app->closeDraggedTab = [](int frameId) {
+        if (CMDITabs *t = getMDITabs())
+            t->closeDraggedTab(quint64(quint32(frameId)));
+    };
+    h.closeAll = [] {
+        if (CDocManager *mgr = CDocManager::instance())
+            mgr->closeAll(true);
+    };
+    h.closeFolder = [](const QString &folder, bool subtree) {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return;
+        for (CZnDoc *d : mgr->documents()) {
+            const QString path = d->pathName();
+            if (path.isEmpty())
+                continue;
+            const QString dir = QFileInfo(path).absolutePath();
+            if (dir == folder || (subtree && (dir + u'/').startsWith(folder + u'/')))
+                mgr->closeDocument(d, true);
+        }
+    };
+    h.documentTitle = [](CZMDIChildWnd *w) {
+        CChildFrame *t = textFrame(w);
+        return t && t->document() ? t->document()->getTitleWithoutModifiedMark() : w->listTitle();
+    };
+    h.userMenu = [f](const QPoint &globalPos) { return f && f->trackUserPopup(12, globalPos); };
+    h.runCommand = [f](int id) {
+        if (f)
+            f->runCommand(id);
+    };
+    h.ask = [f](const QString &question) {
+        return int(QMessageBox::question(f,
+                                         QCoreApplication::applicationName(),
+                                         question,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+
+    // The bar grows by rows of 26 pixels.
+    QObject::connect(tabs, &CMDITabs::rowsChanged, frame, [f](int rows) {
+        if (f && f->tabBarPlace())
+            f->tabBarPlace()->setFixedHeight(std::max(1, rows) * CMDITabs::kRowHeight);
+    });
+
+    // The commands of the tab menu act on the tab under the click (the
+    // current one when the menu was not used).
+    CCommandMap &m = app->commandMap();
+    const auto target = [tabs] { return tabs->contextIndex() >= 0 ? tabs->contextIndex() : tabs->currentIndex(); };
+    m.on(ID_TAB_CLOSE, [tabs, target] { tabs->closeTab(target()); });
+    m.on(ID_TAB_CLOSE_SAME_DIRECTORY, [tabs, target] { tabs->closeTabFolder(target()); });
+    m.on(ID_TAB_CLOSE_UNDER_DIRECTORY, [tabs, target] { tabs->closeTabSubtree(target()); });
+    m.on(ID_TAB_MOVE_FIRST, [tabs, target] { tabs->moveTabToFront(target()); });
+    m.on(ID_TAB_MOVE_LAST, [tabs, target] { tabs->moveTabToEnd(target()); });
+    m.on(ID_TABS_SORT_BY_PATH, [tabs] { tabs->sortByPath(); });
+    m.on(ID_TABS_SORT_BY_TITLE, [tabs] { tabs->sortByTitle(); });
+    m.on(ID_TAB_COPY_FULL_PATH, [tabs, target] { tabs->copyTabPath(target()); });
+    m.on(ID_TAB_COPY_TITLE, [tabs, target] { tabs->copyTabTitle(target()); });
+    m.on(ID_TAB_OPEN_IN_NEW_INSTANCE, [tabs, target] { tabs->openTabInNewInstance(target()); });
+    m.on(ID_TAB_CLOSE_OTHERS, [tabs, target] { tabs->closeOtherTabs(target()); });
+    m.on(ID_TAB_CLOSE_ALL, [tabs] { tabs->closeOtherTabs(-1); });
+    m.on(ID_TAB_CLOSE_GREP_VIEWS, [tabs] {
+        for (int i = tabs->count() - 1; i >= 0; --i)
+            if (const STabItem *it = tabs->item(i); it && it->kind == CMDITabs::KindGrep)
+                tabs->closeTab(i);
+    });
+    m.on(ID_TABS_HIDE, [f] {
+        if (f)
+            f->setTabBarVisibleAndStore(false);
+    });
+    const auto place = [f, tabs](int where) {
+        globalSettingsInstance()->setEnum(GE::MDITabsPos2, where);
+        if (f)
+            f->setTabBarVisible(f->tabBarVisible());
+        tabs->update();
+    };
+    m.on(ID_TABS_TOP, [place] { place(0); });
+    m.on(ID_TABS_BOTTOM, [place] { place(1); });
+    m.on(ID_TAB_SETTINGS, [f] {
+        if (f)
+            f->openGlobalSettingsDialog(0);
+    });
+    m.on(ID_NEXT_WINDOW, [tabs] { tabs->activateNextTab(); });
+    m.on(ID_PREV_WINDOW, [tabs] { tabs->activatePreviousTab(); });
+}
