@@ -3,10 +3,18 @@
 // open their files in order with the line on the first.
 #include "apptestutil.h"
 
+#include "engine/editengine.h"
 #include "shell/handover.h"
+#include "shell/sharedmemfile.h"
+#include "shell/ui/handoverlink.h"
 #include "shell/zndoc.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
 #include <QtEndian>
 
 namespace {
@@ -86,6 +94,79 @@ TEST_F(HandoverAppTest, StartupRequestOpensFilesInOrderWithTheLine)
     EXPECT_EQ(pb.line, 3);
     EXPECT_EQ(pc.line, 1);
     EXPECT_EQ(mgr().activeDocument(), dc);
+}
+
+// An output document's text handed to another process: the other process
+// (a server in another thread here) fetches the block from this one, and
+// the document closes; without the fetch it stays open.
+TEST_F(HandoverAppTest, OutputTextGoesToAnotherProcess)
+{
+    CHandoverServer own;
+    own.blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
+    ASSERT_TRUE(own.listenOwn());
+    QMutex m;
+    QWaitCondition ready;
+    QString serverName, fetched;
+    std::atomic<bool> fetch{true};
+    QThread *thread = QThread::create([&] {
+        CHandoverServer other;
+        other.receiver = [&](EHandoverKind, const QByteArray &payload) -> qint64 {
+            for (const SHandoverToken &t : parseHandoverTokens(payload))
+                if (t.key == u'm' && fetch) {
+                    CSharedMemFile block;
+                    const QString from = processServerName(pidOfSharedBlock(t.value));
+                    if (block.open(t.value, fetchHandoverBlock(from, t.value, 5000))) {
+                        QMutexLocker lock(&m);
+                        fetched = block.text();
+                    }
+                }
+            return 0;
+        };
+        QLocalServer local;
+        const QString path = QDir(testAppDir()->path()).filePath("receiver");
+        QLocalServer::removeServer(path);
+        local.listen(path);
+        other.serve(&local);
+        {
+            QMutexLocker lock(&m);
+            serverName = local.fullServerName();
+            ready.wakeAll();
+        }
+        QEventLoop loop;
+        QTimer stop;
+        QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
+            if (QThread::currentThread()->isInterruptionRequested())
+                loop.quit();
+        });
+        stop.start(20);
+        loop.exec();
+    });
+    {
+        QMutexLocker lock(&m);
+        thread->start();
+        ready.wait(&m, 5000);
+    }
+    CZnDoc *doc = mgr().newTemporaryDocument("Grep7", "a.txt(1): 日本\n", "txt");
+    ASSERT_TRUE(doc);
+    QPointer<CZnDoc> watched(doc);
+    ASSERT_TRUE(app()->handOverOutputText(doc, serverName));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched; }, 5000));
+    {
+        QMutexLocker lock(&m);
+        EXPECT_EQ(fetched, QStringLiteral("a.txt(1): 日本\n"));
+    }
+    // Nobody takes the block: the document stays, the block goes.
+    fetch = false;
+    app()->textHandOverPolls = 3;
+    CZnDoc *kept = mgr().newTemporaryDocument("Output3", "x\n", "txt");
+    QPointer<CZnDoc> keptWatch(kept);
+    ASSERT_TRUE(app()->handOverOutputText(kept, serverName));
+    QTest::qWait(800);
+    EXPECT_TRUE(keptWatch);
+    app()->textHandOverPolls = 300;
+    thread->requestInterruption();
+    thread->wait(5000);
+    delete thread;
 }
 
 }  // namespace

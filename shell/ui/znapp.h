@@ -306,6 +306,7 @@ public:
     // once the other process took the text, and stays open (reported) when
     // it did not within 30 seconds. False when nothing could be sent.
     bool handOverOutputText(QObject *document, const QString &server);
+    int textHandOverPolls = 300;  // every 100 ms
     // The text still waiting in the sink for its line end.
     QPointer<QWidget> outputView, grepView, lastOutputView;
     int outputCounter = 0;

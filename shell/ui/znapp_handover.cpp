@@ -80,13 +80,14 @@ bool CZnApp::handOverOutputText(QObject *document, const QString &server)
     }
     auto polls = std::make_shared<int>(0);
     QPointer<CZnDoc> target(doc);
-    connect(timer, &QTimer::timeout, this, [timer, block, polls, target, mgr] {
+    const int maxPolls = textHandOverPolls;
+    connect(timer, &QTimer::timeout, this, [timer, block, polls, target, mgr, maxPolls] {
         if (block->acknowledged()) {
             timer->deleteLater();
             if (target && CDocManager::instance() == mgr)
                 mgr->closeDocument(target, false);
             block->close();
-        } else if (++*polls >= 300) {
+        } else if (++*polls >= maxPolls) {
             timer->deleteLater();
             block->close();
             report(QStringLiteral("他の Zuno がテキストを受け取らなかったため、文書を閉じませんでした。"));
