@@ -1222,7 +1222,9 @@ uint8_t CScriptCode::callFunction(CScriptValue &r, const SScriptNode &nd, CScrip
     CScriptRunner *R = m_runner;
     if (!R->spendBudget())
         return SS_STOP;
-    SCallFrame frame(R, function);
+    // A function of this runner is kept by the runner to its end; any other
+    // is held by its count for the call.
+    SCallFrame frame(R, function->runner == R ? nullptr : function);
     int counter = 0;
     if (!arguments(frame.locals, counter, nd.c2, nullptr))
         return SS_STOP;

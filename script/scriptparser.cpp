@@ -447,6 +447,7 @@ bool CScriptRunner::parseFunction(CScriptObject *memberTable)
     CScriptFunction *function = new CScriptFunction(this, lexer->fileName());
     CScriptValue value;
     value.setTagged(ST_FUNCTION, function);  // takes the first count
+    keepFunction(function);
     if (memberTable)
         memberTable->setMember(name, value);
     else

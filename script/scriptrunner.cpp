@@ -120,6 +120,16 @@ CScriptRunner::~CScriptRunner()
     classTable.clear();
     if (topLevel && --topLevel->refCount <= 0)
         delete topLevel;
+    for (CScriptFunction *f : m_functions) {
+        if (f->refCount > 1) {
+            // A value outlives the runner (a $-variable): its body reads the
+            // globals ending here, so it becomes empty, and its calls count it.
+            f->root = 0;
+            f->runner = nullptr;
+        }
+        if (--f->refCount <= 0)
+            delete f;
+    }
     for (CScriptObject *o : m_localsPool)
         delete o;
 }

@@ -101,6 +101,13 @@ public:
     CScriptObject *locals = nullptr;       // running: the current call's locals
     CScriptObject *globalScope = nullptr;  // own global object or a paused run's
     CScriptFunction *topLevel = nullptr;
+    // Every function this runner compiled keeps one count from it until the
+    // runner ends, so a call of one of them needs no count of its own.
+    void keepFunction(CScriptFunction *function)
+    {
+        m_functions.push_back(function);
+        ++function->refCount;
+    }
     CScriptFunction *currentFunction = nullptr;
     CScriptObject globalObject;
     CScriptObject classTable;
@@ -186,6 +193,7 @@ private:
     std::condition_variable m_event;
     bool m_signalled = false;
     std::vector<CScriptObject *> m_localsPool;
+    std::vector<CScriptFunction *> m_functions;
     int m_realDepth = 0;
     const char *m_stackLimit = nullptr;
     qint64 m_budget = -1;

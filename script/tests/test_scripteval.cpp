@@ -162,3 +162,17 @@ TEST(ScriptEval, RunawayRecursionEndsTheRun)
     EXPECT_EQ(runner->lastStatus(), 255);
     EXPECT_TRUE(host.messageList().contains(QStringLiteral("関数コールのネストが深すぎます。")));
 }
+
+TEST(ScriptEval, FunctionKeptPastItsScript)
+{
+    // A $-variable outlives the script that stored a function in it: the
+    // function read that script's globals, so a later script's call of it
+    // does nothing and gives null instead of reading freed globals.
+    const SRunResult first = runScript(QStringLiteral("var g = 5; function f(n) { return n + g; } $kept = f;"
+                                                      " print(f(1));"));
+    EXPECT_EQ(first.output, QStringLiteral("6"));
+    const SRunResult second = runScript(QStringLiteral("var x = $kept(1); print('[', x, ']');"));
+    EXPECT_EQ(second.output, QStringLiteral("[(null)]"));
+    EXPECT_EQ(second.status, 0);
+    runScript(QStringLiteral("$kept = 0;"));
+}
