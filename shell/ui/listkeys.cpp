@@ -227,7 +227,9 @@ void listCtrlExtendFromFocused(QAbstractItemView *list)
 // ---------------------------------------------------------------------------
 // Moves
 
-void listCtrlSelectNext(QAbstractItemView *list)
+// Single-selection lists: focus and selection move together one step; with
+// no focused item the first (step 1) or last (step -1) item is taken.
+static void selectStep(QAbstractItemView *list, int step)
 {
     if (!list || rows(list) == 0)
         return;
@@ -235,30 +237,23 @@ void listCtrlSelectNext(QAbstractItemView *list)
     const int f = listCtrlFocusedItem(list);
     int n = f;
     if (f < 0) {
-        n = 0;
-    } else if (f < rows(list) - 1) {
+        n = step > 0 ? 0 : rows(list) - 1;
+    } else if (f + step >= 0 && f + step < rows(list)) {
         select(list, f, false);
-        n = f + 1;
+        n = f + step;
     }
     listCtrlFocusAndSelect(list, n);
     show(list, n);
 }
 
+void listCtrlSelectNext(QAbstractItemView *list)
+{
+    selectStep(list, 1);
+}
+
 void listCtrlSelectPrevious(QAbstractItemView *list)
 {
-    if (!list || rows(list) == 0)
-        return;
-    list->setFocus();
-    const int f = listCtrlFocusedItem(list);
-    int n = f;
-    if (f < 0) {
-        n = rows(list) - 1;
-    } else if (f > 0) {
-        select(list, f, false);
-        n = f - 1;
-    }
-    listCtrlFocusAndSelect(list, n);
-    show(list, n);
+    selectStep(list, -1);
 }
 
 static void moveBy(QAbstractItemView *list, int step, bool extend, bool keep, bool wrap)

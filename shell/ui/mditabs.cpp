@@ -492,24 +492,23 @@ void CMDITabs::sortByPath()
 
 void CMDITabs::closeTabFolder(int index)
 {
-    const QString path = getTabPath(index);
-    if (path.isEmpty() || !hooks().closeFolder)
-        return;
-    QString folder = folderOf(m_items[size_t(index)]);
-    if (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
-    hooks().closeFolder(folder, false);
+    closeFolderOf(index, false);
 }
 
 void CMDITabs::closeTabSubtree(int index)
 {
-    const QString path = getTabPath(index);
-    if (path.isEmpty() || !hooks().closeFolder)
+    closeFolderOf(index, true);
+}
+
+void CMDITabs::closeFolderOf(int index, bool subtree)
+{
+    // The folder of the tab's document, without its trailing separator.
+    if (getTabPath(index).isEmpty() || !hooks().closeFolder)
         return;
     QString folder = folderOf(m_items[size_t(index)]);
     if (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
-    hooks().closeFolder(folder, true);
+    hooks().closeFolder(folder, subtree);
 }
 
 void CMDITabs::copyTabTitle(int index)

@@ -218,6 +218,7 @@ private:
     void activate(int index);
     void startDrag(int index);
     void sortBy(bool (*less)(const STabItem &, const STabItem &));
+    void closeFolderOf(int index, bool subtree);
     int rowOf(int index) const;
     void drawIcon(class QPainter &p, const STabItem &item, int index, int x, int y) const;
 

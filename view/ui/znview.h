@@ -512,6 +512,7 @@ private:
     bool startBoxDrag();
     Qt::DropAction boxDragAnswer(const QMimeData *data, Qt::KeyboardModifiers modifiers, const QPoint &point);
     bool insideDraggedText(const SLayoutPos &pos) const;
+    void moveCaretToPoint(const QPoint &point);
     std::unique_ptr<CViewCsvBlocks> m_csv;
     bool csvModeOn() const;
     bool m_syncingLinked = false;

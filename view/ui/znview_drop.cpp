@@ -148,6 +148,15 @@ bool CZnView::startBoxDrag()
 // ---------------------------------------------------------------------------
 // Drop target
 
+void CZnView::moveCaretToPoint(const QPoint &point)
+{
+    SLayoutPos pos;
+    bool left = false, edge = false, beyond = false;
+    hitTest(point, pos, left, edge, beyond);
+    core->setCursorPos(pos);
+    viewport()->update();
+}
+
 bool CZnView::insideDraggedText(const SLayoutPos &pos) const
 {
     const SDragRecord &r = drag();
@@ -198,11 +207,7 @@ Qt::DropAction CZnView::OnDragEnter(const QMimeData *data, Qt::KeyboardModifiers
         core->cursorShown = true;
         if (drag().source != this)
             core->cancelSelection();
-        SLayoutPos pos;
-        bool left = false, edge = false, beyond = false;
-        hitTest(point, pos, left, edge, beyond);
-        core->setCursorPos(pos);
-        viewport()->update();
+        moveCaretToPoint(point);
         return copyOrMove(modifiers);
     }
     if (hasBox(data)) {
@@ -215,11 +220,7 @@ Qt::DropAction CZnView::OnDragEnter(const QMimeData *data, Qt::KeyboardModifiers
     if (data->hasUrls()) {
         paintState.dropInProgress = true;
         core->cursorShown = true;
-        SLayoutPos pos;
-        bool left = false, edge = false, beyond = false;
-        hitTest(point, pos, left, edge, beyond);
-        core->setCursorPos(pos);
-        viewport()->update();
+        moveCaretToPoint(point);
         return Qt::CopyAction;
     }
     if (hasTab(data))
@@ -262,11 +263,7 @@ Qt::DropAction CZnView::OnDragOver(const QMimeData *data, Qt::KeyboardModifiers 
         return boxDragAnswer(data, modifiers, point);
     }
     if (data->hasUrls()) {
-        SLayoutPos pos;
-        bool left = false, edge = false, beyond = false;
-        hitTest(point, pos, left, edge, beyond);
-        core->setCursorPos(pos);
-        viewport()->update();
+        moveCaretToPoint(point);
         return Qt::CopyAction;
     }
     if (hasTab(data)) {
