@@ -4,9 +4,11 @@
 
 #include "edit/editops.h"
 
+#include "edit/decimaltext.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/cell_iterator.h"
+#include "engine/charclass.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "settings/typesettings.h"
@@ -382,6 +384,42 @@ STextPos CEditOps::logicalCaret(QString &line) const
     return STextPos(pos.line, pos.offset);
 }
 
+namespace {
+
+bool isAsciiDigitChar(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool isWideLatin(char16_t u)
+{
+    return (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
+}
+
+// The word around an offset of a line: the run of characters of the class
+// of the character there.
+void wordAround(const QString &line, int at, int &start, int &end)
+{
+    const int cls = getCharClass(line[at]);
+    start = at;
+    end = at;
+    while (start > 0 && getCharClass(line[start - 1]) == cls)
+        --start;
+    while (end < line.size() && getCharClass(line[end]) == cls)
+        ++end;
+    if (cls == kCharClassKanji)
+        while (end < line.size() && getCharClass(line[end]) == kCharClassIteration)
+            ++end;
+}
+
+}  // namespace
+
 bool CEditOps::incrementAtCaret(qint64 delta)
 {
     CViewLineMgr *m = lineMgr();
@@ -389,34 +427,72 @@ bool CEditOps::incrementAtCaret(qint64 delta)
         return false;
     QString line;
     const STextPos lp = logicalCaret(line);
-    int i = std::min<int>(lp.offset, int(line.size()));
-    while (i > 0 && i < line.size() && line[i - 1].isDigit() && line[i].isDigit())
-        --i;
-    while (i < line.size() && !line[i].isDigit())
-        ++i;
-    if (i >= line.size())
+    const int at = lp.offset;
+    if (at < 0 || at >= line.size())
         return false;
-    int start = i, end = i;
-    while (end < line.size() && line[end].isDigit())
-        ++end;
-    if (start > 0 && line[start - 1] == QChar(u'-'))
-        --start;
-    bool ok = false;
-    const qint64 v = line.mid(start, end - start).toLongLong(&ok);
-    if (!ok)
-        return false;
-    // Saturate instead of wrapping round.
-    qint64 r = 0;
-    if (__builtin_add_overflow(v, delta, &r))
-        r = delta > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    SLayoutPos ne;
-    if (!m->replaceText(
-            m->toLayout(STextPos(lp.line, start)), m->toLayout(STextPos(lp.line, end)), ne, QString::number(r)))
-        return false;
-    m_core->setCursorPos(ne);
-    m_core->cursor->moveLeft(1, true);
-    afterEdit();
-    return true;
+    const QChar c = line[at];
+    // Replaces [start, end) of the caret's line; the caret goes onto the
+    // last character of the new text (or stays, for one letter).
+    auto replace = [&](int start, int end, const QString &text, bool caretOnLast) {
+        SLayoutPos ne;
+        if (!m->replaceText(m->toLayout(STextPos(lp.line, start)), m->toLayout(STextPos(lp.line, end)), ne, text))
+            return false;
+        if (caretOnLast) {
+            m_core->setCursorPos(ne);
+            m_core->cursor->moveLeft(1, true);
+        } else {
+            m_core->setCursorPos(m->toLayout(STextPos(lp.line, at)));
+        }
+        afterEdit();
+        return true;
+    };
+    if (isAsciiDigitChar(c) || c == QChar(u'-')) {
+        int end = at;
+        if (line[end] == QChar(u'-'))
+            ++end;
+        while (end < line.size() && isAsciiDigitChar(line[end]))
+            ++end;
+        if (line[end - 1] == QChar(u'-'))
+            return false;
+        int start = end;
+        while (start > 0 && isAsciiDigitChar(line[start - 1]))
+            --start;
+        // The sign stays outside: the digits alone take the sum, in decimal
+        // text so that a long run never wraps round.
+        const QString digits = line.mid(start, end - start);
+        const QString value = addToDecimal(digits, delta);
+        const bool keepZeros = digits.size() >= 2 && digits[0] == QChar(u'0') && !value.startsWith(QChar(u'-'));
+        return replace(start, end, padDecimal(value, keepZeros ? int(digits.size()) : 0), true);
+    }
+    if (isAsciiLetter(c) || c.unicode() >= 0x80) {
+        int start, end;
+        wordAround(line, at, start, end);
+        const QString word = line.mid(start, end - start);
+        const CTypeSettings *ts = m_core->getTypeSettings();
+        const QString list = ts ? ts->strings[TS::keywordList] : QString();
+        for (const QString &group : list.split(QChar(u','))) {
+            const QStringList words = group.split(QChar(u';'));
+            const int k = int(words.indexOf(word));
+            if (k < 0 || word.isEmpty())
+                continue;
+            const qint64 n = words.size();
+            const int target = int(((k + delta) % n + n) % n);
+            return replace(start, end, words[target], true);
+        }
+    }
+    if (isAsciiLetter(c)) {
+        const char16_t base = c.unicode() >= u'a' ? u'a' : u'A';
+        const int k = int(((c.unicode() - base + delta) % 26 + 26) % 26);
+        return replace(at, at + 1, QString(QChar(char16_t(base + k))), false);
+    }
+    if (isWideLatin(c.unicode())) {
+        const char16_t base = c.unicode() >= 0xFF41 ? 0xFF41 : 0xFF21;
+        const qint64 k = qint64(c.unicode() - base) + delta;
+        if (k < 0 || k >= 26)
+            return false;
+        return replace(at, at + 1, QString(QChar(char16_t(base + k))), false);
+    }
+    return false;
 }
 
 bool CEditOps::toggleTrueFalse()
@@ -426,11 +502,10 @@ bool CEditOps::toggleTrueFalse()
         return false;
     QString line;
     const STextPos lp = logicalCaret(line);
-    int a = std::min<int>(lp.offset, int(line.size())), b = a;
-    while (a > 0 && line[a - 1].isLetter())
-        --a;
-    while (b < line.size() && line[b].isLetter())
-        ++b;
+    if (lp.offset < 0 || lp.offset >= line.size())
+        return false;
+    int a, b;
+    wordAround(line, lp.offset, a, b);
     const QString w = line.mid(a, b - a);
     QString r;
     if (w == QLatin1String("true"))
@@ -450,6 +525,44 @@ bool CEditOps::toggleTrueFalse()
     m_core->cursor->moveLeft(1, true);
     afterEdit();
     return true;
+}
+
+void CEditOps::toggleCaseAtCaret(int count)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !isEditable() || count < 1)
+        return;
+    CViewCursor e = *m_core->cursor;
+    const SLayoutPos from = e.pos();
+    CViewCursor lineEnd = e;
+    lineEnd.moveToLineEnd(false);
+    if (!(from < lineEnd.pos()))
+        return;
+    for (int i = 0; i < count && e.pos() < lineEnd.pos(); ++i)
+        e.moveRight(1, true, false);
+    if (lineEnd.pos() < e.pos())
+        e = lineEnd;
+    QString t;
+    m->getText(from, e.pos(), t);
+    QString u = t;
+    for (QChar &ch : u) {
+        const char16_t x = ch.unicode();
+        if (isAsciiLetter(ch))
+            ch = QChar(char16_t(x ^ 0x20));
+        else if (isWideLatin(x))
+            ch = QChar(char16_t(x >= 0xFF41 ? x - 0x20 : x + 0x20));
+    }
+    if (u == t) {
+        // Nothing to change: the caret only moves on.
+        m_core->cursor->moveRight(count, true, false);
+        m_core->cursor->clampToLastChar();
+        afterEdit();
+        return;
+    }
+    replaceText(from, e.pos(), u);
+    m_core->setCursorPos(e.pos());
+    m_core->cursor->clampToLastChar();
+    afterEdit();
 }
 
 bool CEditOps::copyRangeToClipboard(const SLayoutPos &from, const SLayoutPos &to, bool lineWise)

@@ -1,9 +1,9 @@
 // Edit operations over lines of a range: renumbering the numbers of lines,
-// re-wrapping paragraphs to a width, and the clipboard paste of the ex 'pc'
-// command.
+// re-wrapping paragraphs to a width.
 
 #include "edit/editops.h"
 
+#include "edit/decimaltext.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/charclass.h"
@@ -22,12 +22,6 @@ bool isAsciiDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-QString formatNumber(qint64 value, int zeroWidth)
-{
-    return zeroWidth > 0 ? QString::asprintf("%0*lld", zeroWidth, static_cast<long long>(value))
-                         : QString::number(value);
-}
-
 }  // namespace
 
 void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
@@ -37,10 +31,44 @@ void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
     CViewLineMgr *m = lineMgr();
     if (nth < 1)
         nth = 1;
+    if (first == last) {
+        // Within a one-line selection: every later number follows the first.
+        const SLayoutPos s = m_core->getSelStart(), e = m_core->getSelEnd();
+        if (m_core->selectionKind != SelectionStream || s.line != first || e.line != first)
+            return;
+        QString selected;
+        m->getText(s, e, selected);
+        QString out, value;
+        int zeroWidth = 0;
+        bool seen = false;
+        for (int k = 0; k < selected.size();) {
+            if (!isAsciiDigit(selected[k])) {
+                out += selected[k++];
+                continue;
+            }
+            int end = k;
+            while (end < selected.size() && isAsciiDigit(selected[end]))
+                ++end;
+            const QString digits = selected.mid(k, end - k);
+            if (!seen) {
+                seen = true;
+                value = digits;
+                zeroWidth = digits[0] == QChar(u'0') ? int(digits.size()) : 0;
+                out += digits;
+            } else {
+                value = addToDecimal(value, 1);
+                out += padDecimal(value, zeroWidth);
+            }
+            k = end;
+        }
+        if (out != selected)
+            replaceRange(s, e, out, nullptr, true);
+        return;
+    }
     const int from = m->firstSegmentOf(std::max(1, first));
     const int to = m->lastSegmentOf(std::min(last, m->lineCount()));
     bool started = false;
-    qint64 value = 0;
+    QString value;
     int zeroWidth = 0;
     const SLayoutPos caret = m_core->getCursorPos();
     CUndoStep undoStep(*this);
@@ -70,12 +98,13 @@ void CEditOps::renumber(int first, int last, int nth, int step, bool onlyMarked)
         const QString digits = text.mid(start, end - start);
         if (!started) {
             started = true;
-            value = digits.left(18).toLongLong();
+            value = digits;
             zeroWidth = digits.size() > 1 && digits[0] == QChar(u'0') ? int(digits.size()) : 0;
             continue;
         }
-        value += step;
-        const QString number = formatNumber(value, zeroWidth);
+        // Decimal text: a run of any length never wraps round.
+        value = addToDecimal(value, step);
+        const QString number = padDecimal(value, zeroWidth);
         int left = start;
         // A longer number eats the blanks in front of it so its right edge stays.
         const int extra = int(number.size()) - int(digits.size());
@@ -201,22 +230,4 @@ void CEditOps::reflowParagraph(int first, int end, int width)
     if (outLf != current)
         replaceRange(lf, lt, outLf, nullptr, true);
     m_core->setCursorPos(SLayoutPos(lf.line, 0));
-}
-
-void CEditOps::pasteClipboard(bool quoted)
-{
-    (void)quoted;
-    if (!isEditable() || !m_host)
-        return;
-    QString text;
-    int format = ClipboardPlain;
-    if (!m_host->getClipboardText(text, format) || text.isEmpty())
-        return;
-    if (format == ClipboardBoxText) {
-        pasteBoxText(text);
-        return;
-    }
-    pasteInProgress = true;
-    insertString(text, true);
-    pasteInProgress = false;
 }

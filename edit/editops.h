@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class CEditEngine;
@@ -147,14 +148,47 @@ public:
     // Resolves the #if block whose #if line is the caret's line; elsewhere a
     // message box and false.
     bool resolveIfBlockAtCaret();
-    // Adds delta to the number under or after the caret; false when none.
+    // Adds delta at the caret: to the digits of a number from a digit or a
+    // '-' under the caret (the sign stays outside: -5 + 1 is -6; leading
+    // zeros stay), else moves the word through its group of the type's
+    // "keywordList", else moves an ASCII letter round its alphabet or a
+    // full-width Latin letter within its own 26. False when nothing changed.
     bool incrementAtCaret(qint64 delta);
     // The word under the caret between "true" and "false" (either case).
     bool toggleTrueFalse();
-    // The case of count characters from the caret.
-    void toggleCaseAtCaret(int count) { toggleCase(count); }
+    // Swaps the case of count ASCII and full-width Latin letters from the
+    // caret (not past the line end); without any the caret only moves on.
+    void toggleCaseAtCaret(int count);
 
     // ---- clipboard ----
+    // Copies the selection (a box as a box); without one the word under the
+    // caret (false on a blank or when there is none). append: a stream
+    // selection follows the clipboard's text without a separator.
+    bool copyToClipboard(bool append);
+    // copyToClipboard (false), then the selection, the box or the copied
+    // word is deleted.
+    bool cutToClipboard();
+    // The word under the caret on its line; false on blanks or a line end.
+    bool wordAtCaret(SLayoutPos &from, SLayoutPos &to) const;
+    // The regular-expression pastes: the clipboard's text escaped (escape)
+    // between open and close, into the vi command line while it is open
+    // (as literal text up to its first line break, never as keys), else
+    // at the caret. False when the clipboard holds no text.
+    bool pasteRegex(const QString &open, const QString &close, const std::function<void(QString &)> &escape);
+    // An entry of the clipboard history chosen in its dialog: inserted at the
+    // caret and put on the clipboard, or (atCursor false) only put on the
+    // clipboard unless it is the first entry (the clipboard's text now).
+    void useClipboardHistoryEntry(const QString &entry, bool atCursor, bool isFirst);
+    // Output documents: a pasted text also goes to the console of a script
+    // waiting for input there.
+    static inline std::function<void(const QString &)> consolePasteHook;
+    // Every line of the text gets the global "quoteStr" in front; nothing
+    // follows a final line end.
+    static void quoteLines(QString &text, const QString &prefix);
+    // Every CR LF, lone CR and lone LF becomes newlineText.
+    static void convertNewlines(QString &text, const QString &newlineText);
+    // Drops the run at the end of the text made of characters of the set.
+    static void trimTrailingChars(QString &text, const QString &set);
     // The text of a range as text, also marked as whole lines when lineWise;
     // afterwards vi's visual mode ends.
     bool copyRangeToClipboard(const SLayoutPos &from, const SLayoutPos &to, bool lineWise);
@@ -188,8 +222,52 @@ public:
     // (-1: up to the first empty line) to a display width; the caret goes to
     // the first line.
     void reflowParagraph(int first, int end, int width);
-    // Pastes the clipboard at the caret (a box as a box).
+    // Pastes the clipboard at the caret: a box as a box (by the box format,
+    // or with "boxPasteObeyBoxMode" by the box mode), else as text, quoted
+    // with quoted and with the document's newlines when
+    // "changeNewLineToDocNewLine" is on.
     void pasteClipboard(bool quoted);
+
+    // ---- deletion commands ----
+    // From the caret to the start of the next word (a ruled line right of
+    // the word keeps its column), to the logical line end, from the start
+    // of the word before, from the smart line head; a stream selection is
+    // deleted instead. Nothing while the vi engine is on its command line.
+    bool deleteToWordEnd();
+    bool deleteToLineEnd();
+    bool deleteFromWordStart();
+    bool deleteToLineStart();
+    // The selection (stream or box), else one line from the caret's line.
+    bool deleteOneLine();
+
+    // ---- line commands (the selected lines, else the whole document) ----
+    // Sorts by UTF-16 code value, stably; a box selection sorts its lines by
+    // the text from its left column. Descending is the ascending order
+    // reversed.
+    bool sortSelectedLines(bool ascending);
+    bool reverseSelectedLines();
+    // Deletes the lines that hold nothing but their line end.
+    void deleteEmptyLines();
+    // Puts begin at the start and end before the line end of each line.
+    bool insertAtLineEnds(const QString &begin, const QString &end);
+    // Soft breaks of the layout become line ends (indented like the
+    // continuation when "indentToSpace" is on).
+    bool convertLayoutNewlines();
+    // The line ends of the lines become newlineText.
+    void changeNewlines(const QString &newlineText);
+    // Alignment 0 left, 1 centre, 2 right: of a box, of the ruled cell
+    // around the caret, or of lines in the layout width.
+    enum EAlign { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+    bool alignLines(int type);
+    bool canAlign() const;
+    // The selected lines (layout), else 1 to the last line.
+    void commandLines(int &first, int &last) const;
+
+    // Runs an edit command of the view that needs no dialog by its
+    // catalogue id; false when the id is not one of them.
+    bool runEditCommand(int id);
+    // The enabled state of such a command; -1 when the id is not one of them.
+    int editCommandEnabled(int id) const;
 
     bool undo();
     bool redo();
@@ -228,6 +306,8 @@ private:
     void afterEdit();
     void afterUndoStep();
     bool settingOn(int index) const;
+    int settingInt(int index) const;
+    QString settingString(int index) const;
     // editAtDiff "clear": the edit ends the view's document comparison.
     void comparisonRule();
     // The ruled-line element at or right of a position on its line and the

@@ -51,6 +51,14 @@ int CViEngine::genum(int index) const
     return s ? s->getEnum(index) : globalEnumTable[index].def;
 }
 
+int CViEngine::gint(int index) const
+{
+    const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
+    if (index < 0 || index >= GI::COUNT)
+        return 0;
+    return s ? s->ints[index] : globalIntTable[index].def;
+}
+
 QString CViEngine::gstring(int index) const
 {
     const CGlobalSettings *s = settings ? settings : globalSettingsInstance();
@@ -1221,6 +1229,22 @@ void CViEngine::commandLineInputString(const QString &text)
 {
     for (QChar c : text)
         processKey(c.unicode(), 1);
+}
+
+void CViEngine::insertCommandLineText(const QString &text)
+{
+    if (mode != EViMode::CommandLine || commandLine.isEmpty())
+        return;
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != QChar(u'\r') && text[end] != QChar(u'\n'))
+        ++end;
+    if (end == 0)
+        return;
+    const int at = std::clamp(commandLineCursor, 1, int(commandLine.size()));
+    QString line = commandLine;
+    line.insert(at, text.left(end));
+    commandLineTextChanged(line, at + int(end));
+    showCommandLine(QString(), false);
 }
 
 void CViEngine::commandLineTextChanged(const QString &text, int caret)

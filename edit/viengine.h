@@ -235,6 +235,9 @@ public:
     // A non-empty text replaces the line; the line is shown in the status bar.
     void showCommandLine(const QString &text, bool cursorToEnd);
     void commandLineInputString(const QString &text);
+    // Puts text into the open command line at its caret as it stands, up to
+    // its first line break: no unit of it acts as a key.
+    void insertCommandLineText(const QString &text);
     // The line as shown: a control character as '^' and the character + 0x40;
     // caret gets the shown caret index.
     QString commandLineDisplayText(int *caret = nullptr) const;
@@ -456,6 +459,7 @@ public:
     // Global settings (named values; defaults when no settings object).
     bool gbool(int index) const;
     int genum(int index) const;
+    int gint(int index) const;
     QString gstring(int index) const;
     // Type settings of the target view's document (null when none).
     CTypeSettings *typeSettings() const;

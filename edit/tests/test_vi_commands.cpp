@@ -89,10 +89,10 @@ TEST(ViCommands, NumberKeysAndIfBlocks)
         {"x = |7;", "5#+", "x = 1|2;"},
         {"x = |7;", "##", "x = |8;"},
         {"x = |7;", "3#-", "x = |4;"},
-        {"x = |-2;", "5#+", "x = |3;"},
+        {"x = |-2;", "5#+", "x = -|7;"},  // the sign stays outside the number
         {"a = |true;", "#!", "a = fals|e;"},
         {"a = |FALSE;", "#!", "a = TRU|E;"},
-        {"|x = 9223372036854775807;", "#+", "x = 922337203685477580|7;"},
+        {"x = |9223372036854775807;", "#+", "x = 922337203685477580|8;"},  // no wrap round
         // #d on an #if line removes the directives and the inactive branch.
         {"|#if 1\na\n#else\nb\n#endif\nc", "#d", "|a\nc"},
         {"|#if 0\na\n#else\nb\n#endif\nc", "#d", "|b\nc"},

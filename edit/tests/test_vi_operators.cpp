@@ -145,14 +145,14 @@ TEST(ViOperators, NumberCommands)
 {
     runViCases({
         {"x = |7;", "5#+", "x = 1|2;"},
-        {"|x = 7;", "#+", "x = |8;"},
+        {"|x = 7;", "#+", "|y = 7;"},  // a letter under the caret moves
         {"x = 1|0;", "3#-", "x = |7;"},
         {"x = |2;", "5#-", "x = -|3;"},
-        {"x = -|3;", "##", "x = -|2;"},
+        {"x = -|3;", "##", "x = -|4;"},
         {"x = |7;", "#+.", "x = |9;"},
         {"a tr|ue b", "#!", "a fals|e b"},
         {"a |FALSE b", "#!", "a TRU|E b"},
-        {"|no number", "#+", "|no number"},
+        {"| no number", "#+", "| no number"},
     });
     CViHarness h("|x");
     h.keys(viKeys("33067#c"));

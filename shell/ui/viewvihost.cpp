@@ -22,6 +22,7 @@
 #include "shell/ui/finddialogs.h"
 #include "shell/ui/docpropdlg.h"
 #include "shell/ui/tagjumpwiring.h"
+#include "shell/ui/vieweditcmds.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -753,6 +754,7 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
 void CViewViHost::bindCommands(CCommandMap &map)
 {
     bindViewToolCommands(map, this);
+    bindViewEditCommands(map, this);
     bindTagJumpCommands(map, this);
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {

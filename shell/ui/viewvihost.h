@@ -31,6 +31,7 @@ public:
     CViewViHost(CZnView *view, CViEngine *vi);
     ~CViewViHost() override;
     CZnView *view() const { return m_view.data(); }
+    CViEngine *vi() const { return m_vi; }
     // Makes this the engine's active view.
     void activate();
     // The view's mode, the key table and the mode pane from the engine's mode.

@@ -1,0 +1,195 @@
+#include "shell/ui/vieweditcmds.h"
+
+#include "edit/editops.h"
+#include "edit/ui/editdialogs.h"
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "settings/cmdids.h"
+#include "shell/commandtarget.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/retcodedlg.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc_rules.h"
+#include "view/viewcore.h"
+
+namespace {
+
+CEditOps opsOf(CViewViHost *host)
+{
+    return CEditOps(host, host->viewCore(), host->vi());
+}
+
+void afterCommand(CViewViHost *host)
+{
+    host->syncMode();
+    if (CZnView *v = host->view()) {
+        v->ensureCursorVisible();
+        v->redraw();
+        Q_EMIT v->cursorMoved();
+    }
+}
+
+// The enabled state of a view command that edits: a view with a text core
+// whose own rule holds.
+void editUpdate(CViewViHost *host, int id, SCmdUIState &st)
+{
+    if (!host->viewCore()) {
+        st.enabled = false;
+        return;
+    }
+    const int on = opsOf(host).editCommandEnabled(id);
+    st.enabled = on != 0;
+}
+
+CChildFrame *frameOf(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto *f = qobject_cast<CChildFrame *>(w))
+            return f;
+    return nullptr;
+}
+
+// The first pane of the view's window goes to the head of the recently
+// active views.
+void frontPane(CViewViHost *host)
+{
+    CZnApp *app = znApp();
+    CChildFrame *f = frameOf(host->view());
+    CViewPane *first = f ? f->viewAt(0, 0) : nullptr;
+    if (app && first && first->textView())
+        app->moveViewToFront(first->textView());
+}
+
+// Another pane of the view's window that has a selection.
+CViewViHost *selectingTwin(CViewViHost *host)
+{
+    CChildFrame *f = frameOf(host->view());
+    if (!f)
+        return nullptr;
+    for (int row = 0; row < f->rowCount(); ++row)
+        for (int column = 0; column < f->columnCount(); ++column) {
+            CViewPane *p = f->viewAt(row, column);
+            CViewViHost *h = p ? p->viHost() : nullptr;
+            if (h && h != host && h->viewCore() && h->viewCore()->selectionKind != SelectionNone)
+                return h;
+        }
+    return nullptr;
+}
+
+void escapeForRegex(QString &text)
+{
+    escapeRegexChars(text, false);
+}
+
+void changeNewlineCode(CViewViHost *host)
+{
+    CViewCore *c = host->viewCore();
+    CEditEngine *e = c ? c->getEngine() : nullptr;
+    if (!e)
+        return;
+    CRetcodeDlg dlg(host->view());
+    dlg.setNewlineIndex(e->newlineCode == 1 ? 1 : e->newlineCode == 2 ? 2 : 0);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString nl = CRetcodeDlg::newlineOf(dlg.newlineIndex());
+    if (!nl.isEmpty())
+        opsOf(host).changeNewlines(nl);
+}
+
+void insertAtLineEnds(CViewViHost *host)
+{
+    if (!host->viewCore() || !host->isEditable())
+        return;
+    CInputBegEndDlg dlg(host->view());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    opsOf(host).insertAtLineEnds(dlg.beginText(), dlg.endText());
+}
+
+}  // namespace
+
+void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
+{
+    // Commands that need no dialog: deletions and line commands.
+    const int plain[] = {
+        ID_DELETE_WORD_END,
+        ID_DELETE_TO_LINE_END,
+        ID_DELETE_WORD_START,
+        ID_DELETE_TO_LINE_START,
+        ID_DELETE_LINE,
+        ID_SORT_ASCENDING,
+        ID_SORT_DESCENDING,
+        ID_REVERSE_LINES,
+        ID_DELETE_EMPTY_LINES,
+        ID_CONVERT_LAYOUT_BREAKS,
+        ID_ALIGN_LEFT,
+        ID_ALIGN_CENTER,
+        ID_ALIGN_RIGHT,
+        ID_REFLOW,
+        ID_RENUMBER,
+    };
+    for (const int id : plain) {
+        map.on(id, [host, id] {
+            if (!host->viewCore())
+                return;
+            opsOf(host).runEditCommand(id);
+            afterCommand(host);
+        });
+        map.onUpdate(id, [host, id](SCmdUIState &st) { editUpdate(host, id, st); });
+    }
+    // Delete: in vi command mode the key stays vi's own.
+    map.on(ID_DELETE, [host] {
+        CViEngine *vi = host->vi();
+        if (vi && (vi->mode == EViMode::Command || vi->mode == EViMode::CommandLine)) {
+            if (CZnView *v = host->view())
+                v->processChar(u'\x7f', 1);
+            return;
+        }
+        if (!host->viewCore())
+            return;
+        opsOf(host).runEditCommand(ID_DELETE);
+        afterCommand(host);
+    });
+    // Clipboard.
+    for (const int id : {ID_EDIT_COPY, ID_EDIT_COPY_APPEND, ID_EDIT_CUT, ID_EDIT_CUT_APPEND, ID_EDIT_PASTE,
+                         ID_EDIT_PASTE_QUOTED}) {
+        map.on(id, [host, id] {
+            CViewCore *c = host->viewCore();
+            if (!c)
+                return;
+            frontPane(host);
+            CViewViHost *target = host;
+            if (id == ID_EDIT_COPY && c->selectionKind == SelectionNone)
+                if (CViewViHost *twin = selectingTwin(host))
+                    target = twin;
+            opsOf(target).runEditCommand(id);
+            afterCommand(target);
+        });
+        map.onUpdate(id, [host, id](SCmdUIState &st) { editUpdate(host, id, st); });
+    }
+    const std::pair<int, std::pair<const char16_t *, const char16_t *>> regexPastes[] = {
+        {ID_PASTE_REGEX_ESCAPED, {u"", u""}},
+        {ID_PASTE_REGEX_SUFFIX_MATCH, {u"(?=", u")"}},
+        {ID_PASTE_REGEX_SUFFIX_NO_MATCH, {u"(?!", u")"}},
+        {ID_PASTE_REGEX_PREFIX_MATCH, {u"(?<=", u")"}},
+        {ID_PASTE_REGEX_PREFIX_NO_MATCH, {u"(?<!", u")"}},
+    };
+    for (const auto &[id, wrap] : regexPastes) {
+        const QString open = QString::fromUtf16(wrap.first), close = QString::fromUtf16(wrap.second);
+        map.on(id, [host, open, close] {
+            if (!host->viewCore())
+                return;
+            opsOf(host).pasteRegex(open, close, escapeForRegex);
+            afterCommand(host);
+        });
+    }
+    map.on(ID_INSERT_AT_LINE_ENDS, [host] {
+        insertAtLineEnds(host);
+        afterCommand(host);
+    });
+    map.on(ID_CHANGE_LINE_END_CODE, [host] {
+        changeNewlineCode(host);
+        afterCommand(host);
+    });
+}
