@@ -68,8 +68,8 @@ QString addToDecimal(QStringView value, qint64 delta)
     a = stripZeros(a);
     // The magnitude of delta without overflow for the smallest value.
     const bool deltaNegative = delta < 0;
-    const unsigned long long mag = deltaNegative ? 0ULL - static_cast<unsigned long long>(delta)
-                                                 : static_cast<unsigned long long>(delta);
+    const unsigned long long mag =
+        deltaNegative ? 0ULL - static_cast<unsigned long long>(delta) : static_cast<unsigned long long>(delta);
     const std::string b = std::to_string(mag);
     std::string r;
     bool rNegative;

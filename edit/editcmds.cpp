@@ -607,21 +607,6 @@ bool CEditOps::insertDocumentAtCaret(const CEditEngine &other)
     return true;
 }
 
-bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)
-{
-    (void)expandTemplate;
-    if (!isEditable())
-        return false;
-    // Only files on this machine: an address would be fetched from the net.
-    const QFileInfo fi(path);
-    if (path.contains(QLatin1String("://")) || !fi.isFile() || !fi.isReadable())
-        return false;
-    CEditEngine other;
-    if (!other.loadFile(nullptr, 0, fi.absoluteFilePath(), 0, false))
-        return false;
-    return insertDocumentAtCaret(other);
-}
-
 bool CEditOps::replaceWithFile(const SLayoutPos &from, const SLayoutPos &to, const QString &path)
 {
     if (!isEditable())

@@ -49,8 +49,7 @@ namespace {
 
 // The range of a caret-relative deletion: a stream selection (which stops
 // being one) or the caret and the place a motion took a copy of it to.
-template <typename Motion>
-bool caretRange(CViewCore *core, SLayoutPos &from, SLayoutPos &to, Motion motion)
+template <typename Motion> bool caretRange(CViewCore *core, SLayoutPos &from, SLayoutPos &to, Motion motion)
 {
     if (core->selectionKind == SelectionStream) {
         from = core->getSelStart();
@@ -332,7 +331,9 @@ void CEditOps::changeNewlines(const QString &newlineText)
             continue;
         SLayoutPos ne;
         m->replaceText(m->toLayout(STextPos(line, content)),
-                       line < e->lineCount() ? m->toLayout(STextPos(line + 1, 0)) : m->endPos(), ne, newlineText);
+                       line < e->lineCount() ? m->toLayout(STextPos(line + 1, 0)) : m->endPos(),
+                       ne,
+                       newlineText);
     }
     if (m_host)
         m_host->redraw();
@@ -494,6 +495,32 @@ bool CEditOps::runEditCommand(int id)
     case ID_EDIT_PASTE_QUOTED:
         pasteClipboard(true);
         return true;
+    case ID_INSERT_DATE_FORMAT1:
+    case ID_INSERT_DATE_FORMAT2:
+    case ID_INSERT_DATE_FORMAT3:
+    case ID_INSERT_DATE:
+    case ID_INSERT_TIME:
+        insertDateTime(dateCommandFormat(id), id != ID_INSERT_TIME);
+        return true;
+    case ID_INSERT_ENTITY_LT:
+        insertString(QStringLiteral("&lt;"), true, MergeNone, false);
+        return true;
+    case ID_INSERT_ENTITY_GT:
+        insertString(QStringLiteral("&gt;"), true, MergeNone, false);
+        return true;
+    case ID_INSERT_ENTITY_QUOT:
+        insertString(QStringLiteral("&quot;"), true, MergeNone, false);
+        return true;
+    case ID_INSERT_ENTITY_AMP:
+        insertString(QStringLiteral("&amp;"), true, MergeNone, false);
+        return true;
+    case ID_NEXT_LINE_BULLET:
+        insertNextListItem();
+        return true;
+    case ID_COPY_FIELD_FROM_LINE_ABOVE:
+        if (isEditable())
+            insertFieldFromAbove(QStringLiteral(",\t"));
+        return true;
     case ID_DELETE_WORD_END:
         deleteToWordEnd();
         return true;
@@ -544,7 +571,29 @@ bool CEditOps::runEditCommand(int id)
         return true;
     }
     default:
+        if (id >= ID_SHORT_TEXT_1 && id <= ID_SHORT_TEXT_10) {
+            insertShortText(id - ID_SHORT_TEXT_1 + 1);
+            return true;
+        }
         return false;
+    }
+}
+
+QString CEditOps::dateCommandFormat(int id) const
+{
+    switch (id) {
+    case ID_INSERT_DATE_FORMAT1:
+        return QStringLiteral("%y/%m/%d");
+    case ID_INSERT_DATE_FORMAT2:
+        return QStringLiteral("%m/%d");
+    case ID_INSERT_DATE_FORMAT3:
+        return QStringLiteral("%d-%b-%Y");
+    case ID_INSERT_DATE:
+        return settingString(GS::dateFormat);
+    case ID_INSERT_TIME:
+        return QStringLiteral("%H:%M:%S");
+    default:
+        return QString();
     }
 }
 
@@ -589,7 +638,21 @@ int CEditOps::editCommandEnabled(int id) const
     case ID_REFLOW:
     case ID_RENUMBER:
         return 1;
+    case ID_INSERT_DATE_FORMAT1:
+    case ID_INSERT_DATE_FORMAT2:
+    case ID_INSERT_DATE_FORMAT3:
+    case ID_INSERT_DATE:
+    case ID_INSERT_TIME:
+    case ID_INSERT_ENTITY_LT:
+    case ID_INSERT_ENTITY_GT:
+    case ID_INSERT_ENTITY_QUOT:
+    case ID_INSERT_ENTITY_AMP:
+    case ID_NEXT_LINE_BULLET:
+    case ID_COPY_FIELD_FROM_LINE_ABOVE:
+        return 1;
     default:
+        if (id >= ID_SHORT_TEXT_1 && id <= ID_SHORT_TEXT_10)
+            return !shortTextOf(id - ID_SHORT_TEXT_1 + 1).isEmpty();
         return -1;
     }
 }

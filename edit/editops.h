@@ -20,6 +20,7 @@ class CViewCore;
 class CViewLineMgr;
 class CViEngine;
 class IViHost;
+struct SOutlineMatch;
 
 // Undo merge kinds of typed insertions.
 enum : int { MergeNone = 0, MergeLine = 1, MergeWhole = 2 };
@@ -56,10 +57,34 @@ public:
     // Inserts the whole text of another engine at the caret; the caret goes
     // after it.
     bool insertDocumentAtCaret(const CEditEngine &other);
-    // Inserts a local file's text at the caret (read in its detected code);
-    // false when it cannot be read. Template expansion comes with the
-    // insertion commands.
+    // Inserts a local file's text at the caret, read with the type settings
+    // of its extension in its detected code, with the template expansion
+    // when asked; a file that cannot be read gives the message box
+    // "指定ファイルをオープンできませんでした。" and false.
     bool insertFileAtCursor(const QString &path, bool expandTemplate = false);
+
+    // ---- insertion commands ----
+    // The current local time by a C time format, inserted at the caret;
+    // recordDot: also into the '.' repeat while it is recorded.
+    void insertDateTime(const QString &format, bool recordDot);
+    // Short text n (1-10) of the type: with a stream selection its
+    // before/after pair wraps the selection as one undo step, else the
+    // plain text is inserted; false when the text is empty.
+    bool insertShortText(int n);
+    // The text of short text n as the menu shows it and the command uses
+    // it: the selection form with a stream selection.
+    QString shortTextOf(int n) const;
+    // Template expansion of a short text (the document's path and today).
+    void expandShortTextTemplate(QString &text, const QString &documentPath) const;
+    // A line end and the next list item's prefix of a heading line.
+    bool insertNextListItem();
+    // The prefix of the next item after a heading line matched by a rule:
+    // the indentation, the bullet (literal rule) or the number plus one
+    // (sequence rule) and the blanks after it; false for other rules.
+    static bool nextListItemPrefix(QString &out, const char16_t *lineStart, const char16_t *lineEnd,
+                                   const SOutlineMatch &match);
+    // The user's name and mail address for template expansion.
+    static inline std::function<void(QString &name, QString &mail)> userInfo;
     // Replaces a range by a local file's text as one undo step.
     bool replaceWithFile(const SLayoutPos &from, const SLayoutPos &to, const QString &path);
     // The document is an output or grep-result document.
@@ -268,6 +293,8 @@ public:
     bool runEditCommand(int id);
     // The enabled state of such a command; -1 when the id is not one of them.
     int editCommandEnabled(int id) const;
+    // The C time format of a date or time command.
+    QString dateCommandFormat(int id) const;
 
     bool undo();
     bool redo();

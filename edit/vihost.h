@@ -202,6 +202,12 @@ public:
         (void)type;
         return false;
     }
+    // The settings of the file type of a path's extension; null when none.
+    virtual CTypeSettings *typeSettingsForPath(const QString &path)
+    {
+        (void)path;
+        return nullptr;
+    }
     // The settings of a named file type (loaded on first use); null when none.
     virtual CTypeSettings *typeSettingsByName(const QString &type)
     {

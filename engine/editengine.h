@@ -226,6 +226,14 @@ public:
     bool appendString(const QString &text, bool unmarked = false);
     bool appendLineText(const QString &text) { return appendString(text, false); }
     bool appendMultiline(const QString &text, bool unmarked = false);
+    // Template expansion of the whole text: %UserName%, %UserMail%,
+    // %FileName%, %FileNameNoExt%, %FileNameNoExtUpper%,
+    // %FileNameNoExtCapital% (from path) and %Date% (today by dateFormat,
+    // "%d-%b-%Y" when empty) become their values and "%%" a percent sign.
+    // The character code, newline code and byte-order mark stay. True when
+    // the text changed.
+    bool expandTemplate(const QString &path, const QString &userName, const QString &userMail,
+                        const QString &dateFormat);
     bool appendChars(const QChar *chars, int length);
     // Appends length units at the end of the text, cut into lines after each
     // LF, as one edit of the change event; an empty run changes nothing.

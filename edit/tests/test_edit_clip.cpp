@@ -19,9 +19,7 @@ void escapeMeta(QString &text)
 
 std::function<void(CEditOps &)> regexPaste(const char *open, const char *close)
 {
-    return [open, close](CEditOps &o) {
-        o.pasteRegex(QString::fromUtf8(open), QString::fromUtf8(close), escapeMeta);
-    };
+    return [open, close](CEditOps &o) { o.pasteRegex(QString::fromUtf8(open), QString::fromUtf8(close), escapeMeta); };
 }
 
 }  // namespace

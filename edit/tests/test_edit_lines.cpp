@@ -162,8 +162,8 @@ TEST(EditCommands, SortAndReverseAgreeWithGnuSortAndTac)
         std::reverse(lines.begin(), lines.end());
         descending = lines.join(QChar(u'\n')) + u'\n';
     }
-    for (const Row &r : {Row{ID_SORT_ASCENDING, sorted}, Row{ID_SORT_DESCENDING, descending},
-                         Row{ID_REVERSE_LINES, reversed}}) {
+    for (const Row &r :
+         {Row{ID_SORT_ASCENDING, sorted}, Row{ID_SORT_DESCENDING, descending}, Row{ID_REVERSE_LINES, reversed}}) {
         CViHarness h;
         h.setText(text);
         CEditOps(&h, &h.core(), &h.vi()).runEditCommand(r.id);
@@ -229,7 +229,9 @@ TEST(EditCommands, Renumber)
         {"x [1, 1, 1]| y", command(ID_RENUMBER), "x |1, 2, 3 y"},
         {"x [08 1 1]| y", command(ID_RENUMBER), "x |08 09 10 y"},
         // Long runs of digits never wrap round.
-        {"|99999999999999999999\n1\n1", command(ID_RENUMBER), "|99999999999999999999\n100000000000000000000\n100000000000000000001"},
+        {"|99999999999999999999\n1\n1",
+         command(ID_RENUMBER),
+         "|99999999999999999999\n100000000000000000000\n100000000000000000001"},
     });
 }
 

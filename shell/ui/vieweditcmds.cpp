@@ -6,10 +6,14 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "shell/commandtarget.h"
+#include "engine/timeformat.h"
+#include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/fileinsdlg.h"
 #include "shell/ui/retcodedlg.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
 #include "shell/zndoc_rules.h"
 #include "view/viewcore.h"
 
@@ -111,6 +115,11 @@ void insertAtLineEnds(CViewViHost *host)
 
 void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
 {
+    if (!CEditOps::userInfo)
+        CEditOps::userInfo = [](QString &name, QString &mail) {
+            name = docEnv().userName;
+            mail = docEnv().userMail;
+        };
     // Commands that need no dialog: deletions and line commands.
     const int plain[] = {
         ID_DELETE_WORD_END,
@@ -128,6 +137,17 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         ID_ALIGN_RIGHT,
         ID_REFLOW,
         ID_RENUMBER,
+        ID_INSERT_DATE_FORMAT1,
+        ID_INSERT_DATE_FORMAT2,
+        ID_INSERT_DATE_FORMAT3,
+        ID_INSERT_DATE,
+        ID_INSERT_TIME,
+        ID_INSERT_ENTITY_LT,
+        ID_INSERT_ENTITY_GT,
+        ID_INSERT_ENTITY_QUOT,
+        ID_INSERT_ENTITY_AMP,
+        ID_NEXT_LINE_BULLET,
+        ID_COPY_FIELD_FROM_LINE_ABOVE,
     };
     for (const int id : plain) {
         map.on(id, [host, id] {
@@ -152,8 +172,8 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         afterCommand(host);
     });
     // Clipboard.
-    for (const int id : {ID_EDIT_COPY, ID_EDIT_COPY_APPEND, ID_EDIT_CUT, ID_EDIT_CUT_APPEND, ID_EDIT_PASTE,
-                         ID_EDIT_PASTE_QUOTED}) {
+    for (const int id :
+         {ID_EDIT_COPY, ID_EDIT_COPY_APPEND, ID_EDIT_CUT, ID_EDIT_CUT_APPEND, ID_EDIT_PASTE, ID_EDIT_PASTE_QUOTED}) {
         map.on(id, [host, id] {
             CViewCore *c = host->viewCore();
             if (!c)
@@ -184,6 +204,56 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
             afterCommand(host);
         });
     }
+    // The numbered date commands show today's date in their format.
+    const std::pair<int, const char16_t *> dateLabels[] = {
+        {ID_INSERT_DATE_FORMAT1, u"今日の日付(&1)"},
+        {ID_INSERT_DATE_FORMAT2, u"今日の日付(&2)"},
+        {ID_INSERT_DATE_FORMAT3, u"今日の日付(&3)"},
+    };
+    for (const auto &[id, label] : dateLabels) {
+        const QString text = QString::fromUtf16(label);
+        map.onUpdate(id, [host, id, text](SCmdUIState &st) {
+            editUpdate(host, id, st);
+            const QString format = host->viewCore() ? opsOf(host).dateCommandFormat(id) : QString();
+            st.setText(formatCTime(text + QStringLiteral(" \"") + format + QStringLiteral("\"")));
+        });
+    }
+    // Short texts: enabled when their text is not empty; the menu shows it.
+    map.onRange(ID_SHORT_TEXT_1, ID_SHORT_TEXT_10, [host](int id) {
+        if (!host->viewCore())
+            return;
+        opsOf(host).runEditCommand(id);
+        afterCommand(host);
+    });
+    map.onUpdateRange(ID_SHORT_TEXT_1, ID_SHORT_TEXT_10, [host](SCmdUIState &st) {
+        const int n = st.id - ID_SHORT_TEXT_1 + 1;
+        const QString text = host->viewCore() ? opsOf(host).shortTextOf(n) : QString();
+        st.enabled = !text.isEmpty();
+        const QString digit = n == 10 ? QStringLiteral("1&0") : QStringLiteral("&") + QString::number(n);
+        st.setText(QStringLiteral("短文") + digit + QStringLiteral(" \"") + text + QStringLiteral("\"\tAlt+")
+                   + QString::number(n % 10));
+    });
+    // Files.
+    map.on(ID_FILE_INSERT_AT_CURSOR, [host] {
+        if (!host->viewCore() || !host->isEditable())
+            return;
+        CFileInsDlg dlg(host->view());
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return;
+        opsOf(host).insertFileAtCursor(dlg.selectedFiles().constFirst(), dlg.expandTemplate());
+        afterCommand(host);
+    });
+    map.onRange(ID_FAVORITE_INSERT_FILE_FIRST, ID_FAVORITE_INSERT_FILE_FIRST + 35, [host](int id) {
+        CZRecentFileList &list = favoriteInsertFileList();
+        const int i = id - ID_FAVORITE_INSERT_FILE_FIRST;
+        const QString path = list.getAt(i);
+        if (path.isEmpty() || !host->viewCore())
+            return;
+        opsOf(host).insertFileAtCursor(path, false);
+        list.moveToHead(i);
+        list.writeList();
+        afterCommand(host);
+    });
     map.on(ID_INSERT_AT_LINE_ENDS, [host] {
         insertAtLineEnds(host);
         afterCommand(host);

@@ -288,6 +288,13 @@ CTypeSettings *CViewViHost::typeSettingsByName(const QString &type)
     return mgr ? mgr->typeSettings(type.toUpper()) : nullptr;
 }
 
+CTypeSettings *CViewViHost::typeSettingsForPath(const QString &path)
+{
+    IDocTypeProvider *types = docTypeProvider();
+    const QString type = types ? types->typeNameOfExt(QFileInfo(path).suffix()) : QString();
+    return type.isEmpty() ? nullptr : typeSettingsByName(type);
+}
+
 const CHistoryList *CViewViHost::searchHistory()
 {
     CZnApp *app = znApp();

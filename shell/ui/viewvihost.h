@@ -64,6 +64,7 @@ public:
     void focusCommandLine() override;
     bool setDocumentType(const QString &type) override;
     CTypeSettings *typeSettingsByName(const QString &type) override;
+    CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;

@@ -1,0 +1,60 @@
+// The template expansion of a text: new files from a template, inserted
+// files and short texts.
+
+#include "engine/editengine.h"
+#include "engine/timeformat.h"
+
+#include <QFileInfo>
+#include <utility>
+
+bool CEditEngine::expandTemplate(const QString &path, const QString &userName, const QString &userMail,
+                                 const QString &dateFormat)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString noExt = QFileInfo(path).completeBaseName();
+    QString capital = noExt.toLower();
+    if (!capital.isEmpty())
+        capital[0] = capital[0].toUpper();
+    const QString date = formatCTime(dateFormat.isEmpty() ? QStringLiteral("%d-%b-%Y") : dateFormat);
+    const std::pair<QString, QString> vars[] = {
+        {QStringLiteral("%UserName%"), userName},
+        {QStringLiteral("%UserMail%"), userMail},
+        {QStringLiteral("%FileName%"), name},
+        {QStringLiteral("%FileNameNoExt%"), noExt},
+        {QStringLiteral("%FileNameNoExtUpper%"), noExt.toUpper()},
+        {QStringLiteral("%FileNameNoExtCapital%"), capital},
+        {QStringLiteral("%Date%"), date},
+    };
+    const QString original = text();
+    QString out;
+    for (qsizetype i = 0; i < original.size();) {
+        if (original[i] == u'%') {
+            if (QStringView(original).mid(i, 2) == QLatin1String("%%")) {
+                out += u'%';
+                i += 2;
+                continue;
+            }
+            bool matched = false;
+            for (const auto &[key, value] : vars)
+                if (QStringView(original).mid(i).startsWith(key)) {
+                    out += value;
+                    i += key.size();
+                    matched = true;
+                    break;
+                }
+            if (matched)
+                continue;
+        }
+        out += original[i++];
+    }
+    if (out == original)
+        return false;
+    const quint8 code = charCode, nl = newlineCode;
+    const bool bom = hasBom;
+    clearText();
+    appendMultiline(out, true);
+    charCode = code;
+    newlineCode = nl;
+    hasBom = bom;
+    return true;
+}
