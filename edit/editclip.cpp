@@ -133,10 +133,9 @@ bool CEditOps::copyToClipboard(bool append)
         m_host->getClipboardText(text, format);
     }
     text += rangeText(*m, m_core->getSelStart(), m_core->getSelEnd(), settingOn(GB::changeLayoutRetAtCopy), newline());
-    if (!m_host->setClipboardText(text, ClipboardPlain)) {
-        m_host->messageBox(QStringLiteral("クリップボードにデータをセット出来ませんでした。"));
+    // A failure has been reported by the clipboard writer.
+    if (!m_host->setClipboardText(text, ClipboardPlain))
         return false;
-    }
     if (m_vi)
         m_vi->visualMode = 0;
     return true;

@@ -94,7 +94,8 @@ TEST(EditInsert, NextListItem)
             {"  \u30fb  item|", command(ID_NEXT_LINE_BULLET), "  \u30fb  item\n  \u30fb  |"},
             {"3. three|", command(ID_NEXT_LINE_BULLET), "3. three\n4. |"},
             {"\uff12. two|", command(ID_NEXT_LINE_BULLET), "\uff12. two\n\uff12. |"},  // one full-width digit stays
-            {"99999999999999999999. x|", command(ID_NEXT_LINE_BULLET),
+            {"99999999999999999999. x|",
+             command(ID_NEXT_LINE_BULLET),
              "99999999999999999999. x\n100000000000000000000. |"},
             {"plain|", command(ID_NEXT_LINE_BULLET), "plain\n|"},
         },

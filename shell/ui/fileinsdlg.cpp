@@ -11,10 +11,12 @@ CFileInsDlg::CFileInsDlg(QWidget *parent)
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilters({QStringLiteral("All File(*.*) (*)"), QStringLiteral("Text File(*.txt) (*.txt)"),
+    setNameFilters({QStringLiteral("All File(*.*) (*)"),
+                    QStringLiteral("Text File(*.txt) (*.txt)"),
                     QStringLiteral("HTML File(*.htm *.html) (*.htm *.html)"),
                     QStringLiteral("C/C++ File(*.c *.cpp *.cc *.h) (*.c *.cpp *.cc *.h)"),
-                    QStringLiteral("ZunoScript File(*.zns) (*.zns)"), QStringLiteral("TeX File(*.tex) (*.tex)"),
+                    QStringLiteral("ZunoScript File(*.zns) (*.zns)"),
+                    QStringLiteral("TeX File(*.tex) (*.tex)"),
                     QStringLiteral("Java File(*.java) (*.java)")});
     m_expand = new QCheckBox(QStringLiteral("ﾃﾝﾌﾟﾚｰﾄﾏｸﾛ展開(&M)"), this);
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))

@@ -38,6 +38,8 @@
 #include "shell/recentlist.h"
 #include "shell/ui/handoverlink.h"
 #include "edit/viengine.h"
+#include "engine/ui/clipboard.h"
+#include "shell/zndoc_rules.h"
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -191,6 +193,17 @@ void CMainFrame::buildCommandMap()
     // No new documents while the print preview is open.
     for (int id : {ID_TRAY_NEW_DOCUMENT, ID_TRAY_REOPEN_LAST_SESSION})
         m.onUpdate(id, [this](SCmdUIState &s) { s.enable(!(m_app && m_app->printPreviewShown)); });
+    // The escaped clipboard text into an open command line, as literal text.
+    m.on(ID_PASTE_REGEX_ESCAPED, [this] {
+        CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+        if (!vi || vi->mode != EViMode::CommandLine)
+            return;
+        QString text;
+        if (!::getClipboardText(text) || text.isEmpty())
+            return;
+        escapeRegexChars(text, false);
+        vi->insertCommandLineText(text);
+    });
 }
 
 bool CMainFrame::create(bool trayMode)

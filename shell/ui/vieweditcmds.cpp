@@ -2,6 +2,10 @@
 
 #include "edit/editops.h"
 #include "edit/ui/editdialogs.h"
+#include "edit/ui/markdlg.h"
+#include "engine/marks.h"
+#include "engine/ui/clipboard.h"
+#include "shell/ui/mainframe.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
@@ -111,7 +115,94 @@ void insertAtLineEnds(CViewViHost *host)
     opsOf(host).insertAtLineEnds(dlg.beginText(), dlg.endText());
 }
 
+void clipboardHistory(CViewViHost *host)
+{
+    CZnApp *app = znApp();
+    CMainFrame *frame = getMainFrame();
+    if (!app || !app->clipboardHistoryOn || !frame || !host->viewCore() || !host->isEditable())
+        return;
+    const QStringList history = frame->clipboardHistory();
+    if (history.isEmpty())
+        return;
+    CCbHistDlg dlg(history, host->view());
+    if (dlg.exec() != QDialog::Accepted || dlg.chosenIndex < 0)
+        return;
+    opsOf(host).useClipboardHistoryEntry(dlg.chosenText, dlg.insertAtCursor, dlg.chosenIndex == 0);
+}
+
+void markPosition(CViewViHost *host)
+{
+    CViewCore *c = host->viewCore();
+    CEditEngine *e = c ? c->getEngine() : nullptr;
+    if (!e || !host->vi())
+        return;
+    CMarkDlg dlg(host->view());
+    const QChar free = e->firstFreeMarkLetter();
+    dlg.initialLetter = free.isNull() ? 0 : char(free.unicode());
+    if (dlg.exec() != QDialog::Accepted || dlg.markText.isEmpty())
+        return;
+    const QChar letter = dlg.markText[0].toLower();
+    if (letter.unicode() < u'a' || letter.unicode() > u'z')
+        return;
+    host->activate();
+    host->vi()->setMarkCommand(letter.unicode());
+    host->redraw();
+}
+
 }  // namespace
+
+void jumpToMarkDialog(bool lineStart, CViewViHost *host)
+{
+    CViewCore *c = host ? host->viewCore() : nullptr;
+    CEditEngine *e = c ? c->getEngine() : nullptr;
+    CMarkDlg2 dlg(host ? host->view() : nullptr);
+    dlg.view = e;
+    if (e)
+        dlg.viewFileText = e->filePath.isEmpty() ? host->documentTitle() : e->filePath;
+    dlg.jumpMode = lineStart ? 1 : 0;
+    if (dlg.exec() != QDialog::Accepted || dlg.markText.isEmpty())
+        return;
+    const char16_t ch = dlg.markText[0].unicode();
+    STextPos pos(0, 0);
+    IViHost *target = host;
+    const SMarkEntry *entry = nullptr;
+    if (ch >= u'A' && ch <= u'A' + GlobalMarkCount - 1)
+        entry = getGlobalMark(ch - u'A');
+    else if (ch >= u'1' && ch <= u'9')
+        entry = getPositionHistoryEntry(ch - u'1');
+    if (entry) {
+        if (entry->pos.line <= 0)
+            return;
+        pos = entry->pos;
+        if (!(e && entry->engine == e))
+            target = host ? host->openDocumentForMark(entry->path) : nullptr;
+    } else if (ch >= u'a' && ch <= u'z' && e) {
+        pos = e->marks[size_t(ch - u'a')];
+    }
+    CViewCore *tc = target ? target->viewCore() : nullptr;
+    if (!tc || pos.line <= 0)
+        return;
+    if (dlg.jumpMode == 1)
+        pos.offset = 0;
+    tc->cancelSelection();
+    tc->setCursorPos(tc->getLineMgr()->toLayout(pos));
+    if (tc->cursor)
+        tc->cursor->resetWantedColumns();
+    target->ensureCursorVisible();
+    target->redraw();
+}
+
+void runYankBufferDialog(CViewViHost *host)
+{
+    if (!host || !host->vi())
+        return;
+    QString clip;
+    ::getClipboardText(clip);
+    host->activate();
+    CYankBufDlg dlg(host->vi(), clip, host->view());
+    dlg.exec();
+    afterCommand(host);
+}
 
 void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
 {
@@ -254,6 +345,18 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         list.writeList();
         afterCommand(host);
     });
+    // Clipboard history and marks.
+    map.on(ID_CLIPBOARD_HISTORY, [host] {
+        clipboardHistory(host);
+        afterCommand(host);
+    });
+    map.onUpdate(ID_CLIPBOARD_HISTORY, [](SCmdUIState &st) {
+        CZnApp *app = znApp();
+        st.enabled = app && app->clipboardHistoryOn;
+    });
+    map.on(ID_MARK_POSITION, [host] { markPosition(host); });
+    map.on(ID_JUMP_TO_MARK, [host] { jumpToMarkDialog(false, host); });
+    map.on(ID_JUMP_TO_MARKED_LINE, [host] { jumpToMarkDialog(true, host); });
     map.on(ID_INSERT_AT_LINE_ENDS, [host] {
         insertAtLineEnds(host);
         afterCommand(host);

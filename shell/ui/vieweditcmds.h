@@ -6,3 +6,9 @@ class CCommandMap;
 class CViewViHost;
 
 void bindViewEditCommands(CCommandMap &map, CViewViHost *host);
+// The jump-to-mark dialog for a text view (or none): the chosen document
+// mark, program-wide mark or position-history entry is jumped to (its
+// line's start with lineStart).
+void jumpToMarkDialog(bool lineStart, CViewViHost *host);
+// The yank-buffer dialog over the view's vi registers.
+void runYankBufferDialog(CViewViHost *host);

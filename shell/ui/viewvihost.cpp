@@ -729,6 +729,12 @@ bool CViewViHost::runExCommand(const SExCommandArgs &args)
         COutputStream out([app](const QString &text) { app->appendOutput(text, false, false); });
         return performanceTest(out);
     }
+    case EExCommand::PrintRegisters:
+        runYankBufferDialog(this);
+        return true;
+    case EExCommand::Marks:
+        jumpToMarkDialog(false, this);
+        return true;
     case EExCommand::DocumentProperties:
         showDocumentProperties(m_view.data(), [this](const QString &text) { messageBox(text); });
         return true;
