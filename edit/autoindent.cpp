@@ -91,16 +91,6 @@ SToken lastToken(const QString &t, int end = INT_MAX)
     return toks.empty() ? SToken{} : toks.back();
 }
 
-// Positions of the brackets of one kind that lie in code on a line, in order.
-std::vector<std::pair<int, QChar>> codeBrackets(const QString &t, int end, QChar open, QChar close)
-{
-    std::vector<std::pair<int, QChar>> out;
-    for (const SToken &k : codeTokens(t, end))
-        if (k.text.size() == 1 && (k.text[0] == open || k.text[0] == close))
-            out.emplace_back(k.start, k.text[0]);
-    return out;
-}
-
 // Reads the document lines of an engine without their line ends.
 class CLines {
 public:
@@ -122,43 +112,25 @@ private:
     CEditEngine *m_e;
 };
 
-// The line of the opening bracket that a closing bracket at (line, offset)
-// belongs to, searching backwards over the code before it; 0 when there is
-// none.
-int partnerLine(const CLines &lines, int line, int offset, QChar open, QChar close, int *partnerOffset = nullptr)
-{
-    int depth = 1;
-    for (int l = line; l >= 1 && line - l < 100000; --l) {
-        const QString t = lines.text(l);
-        const auto br = codeBrackets(t, l == line ? offset : int(t.size()), open, close);
-        for (auto it = br.rbegin(); it != br.rend(); ++it) {
-            if (it->second == close)
-                ++depth;
-            else if (--depth == 0) {
-                if (partnerOffset)
-                    *partnerOffset = it->first;
-                return l;
-            }
-        }
-    }
-    return 0;
-}
-
-// The partner of a closing bracket that stands in the text at (line,
-// offset): the view's pair search, which sees strings, comments and
-// inactive branches as the colouring does; the plain scan above when that
-// finds nothing.
+// The line of the opening bracket that the closing bracket at (line,
+// offset) closes, or that one typed there would close; 0 when there is none.
+// It is the view's pair search, which sees strings, comments and inactive
+// branches as the colouring does.
 int partnerOf(const CLines &lines, int line, int offset, QChar open, QChar close, int *partnerOffset = nullptr)
 {
-    if (CEditEngine *e = lines.engine()) {
-        STextPos p(line, offset);
-        if (findMatchingBracket(*e, p, open.unicode(), close.unicode(), true, 0)) {
-            if (partnerOffset)
-                *partnerOffset = p.offset;
-            return p.line;
-        }
-    }
-    return partnerLine(lines, line, offset, open, close, partnerOffset);
+    CEditEngine *e = lines.engine();
+    if (!e || line < 1 || line > e->lineCount())
+        return 0;
+    STextPos p(line, offset);
+    int len = 0;
+    const QChar *t = e->getLineText(line, len);
+    const bool there = t && offset >= 0 && offset < len && t[offset] == close;
+    if (there ? !findMatchingBracket(*e, p, open.unicode(), close.unicode(), true, 0)
+              : !findOpeningBracketBefore(*e, p, open.unicode(), close.unicode(), 0))
+        return 0;
+    if (partnerOffset)
+        *partnerOffset = p.offset;
+    return p.line;
 }
 
 QString indentOf(const QString &t)
@@ -488,5 +460,5 @@ int CEditOps::matchingOpenBraceLine(int layoutLine, int offset) const
     if (!m)
         return 0;
     const STextPos p = m->toLogical(SLayoutPos(layoutLine, offset));
-    return partnerLine(CLines(m->getEngine()), p.line, p.offset, QChar(u'{'), QChar(u'}'));
+    return partnerOf(CLines(m->getEngine()), p.line, p.offset, QChar(u'{'), QChar(u'}'));
 }

@@ -17,6 +17,7 @@
 #include "engine/imagecache.h"
 #include "engine/linemgr.h"
 #include "engine/marks.h"
+#include "engine/outlineitem.h"
 #include "engine/textpos.h"
 #include "engine/undo.h"
 
@@ -386,6 +387,19 @@ public:
     std::vector<SCsvBlock> csvBlocks;
     // The blocks describe the text (false after a change they did not follow).
     bool csvBlocksValid = false;
+
+    // ---- outline ----
+    // Appends the items of the document: the parser's (the type's parser
+    // library when one is bound, else the built-in parser of the type's
+    // name), then one item per line that a heading rule of the type
+    // recognises; sets outlineBuilt. Defined with the outline code
+    // (outline/outlinebuild.cpp), which needs the type settings.
+    void buildOutline(SOutlineItemList &items, CTypeSettings *ts);
+    // Index in outlineItems (kept in line order) of the last item whose line
+    // is at or before the line: -1 for an empty list or a line before the
+    // first item, the last index for a line after every item.
+    int findOutlineItemIndex(int line) const;
+    SOutlineItemList outlineItems;
 
     // ---- directive index upkeep ----
     void noteLineInserted(int line);

@@ -304,6 +304,37 @@ CTagsDatabase &CTagsDatabase::instance()
     return db;
 }
 
+QStringList CTagsFileIndex::rowsOfName(QStringView name) const
+{
+    QStringList out;
+    if (name.isEmpty())
+        return out;
+    const bool sorted = m_order != TagsUnsorted;
+    const bool fold = m_order == TagsFoldCase;
+    int row = sorted ? findTag(name) : m_firstTagRow;
+    if (row < 0)
+        return out;
+    for (; row < rowCount(); ++row) {
+        const QStringView text = rowText(row);
+        const QStringView rowName = nameOf(text);
+        if (sorted && compareNames(rowName, name, fold) != 0)
+            break;
+        if (!text.startsWith(u'!') && rowName == name)
+            out.append(text.toString());
+    }
+    return out;
+}
+
+QStringList tagsRowsOfName(const QString &tagsFile, QStringView name)
+{
+    // A missing file is not indexed: the relative entries of the tags
+    // setting name a different file in every folder.
+    if (!QFileInfo(tagsFile).isFile())
+        return {};
+    const CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(tagsFile);
+    return index ? index->rowsOfName(name) : QStringList();
+}
+
 CTagsFileIndex *CTagsDatabase::findOrLoad(const QString &pathIn)
 {
     const QString path = makeFullPath(pathIn);

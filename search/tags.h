@@ -64,6 +64,10 @@ public:
     bool collectMatches(std::vector<STagMatch> &out, QStringView scope, QStringView name, bool classesOnly,
                         QString *error) const;
 
+    // The rows whose name is exactly name (pseudo-tags never), in the file's
+    // order.
+    QStringList rowsOfName(QStringView name) const;
+
 private:
     void buildRows();
 
@@ -97,6 +101,11 @@ public:
 private:
     std::vector<std::unique_ptr<CTagsFileIndex>> m_indexes;
 };
+
+// The lines of a tags file (read through the database, so it is held and
+// refreshed like every other) whose name is exactly name; none when the file
+// does not exist or cannot be read.
+QStringList tagsRowsOfName(const QString &tagsFile, QStringView name);
 
 // A name a lookup accepts: starting with an ASCII letter, '_', '~' or a
 // character outside ASCII, or "*" with a scope.

@@ -6,6 +6,7 @@
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
+#include "search/tags.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,26 +181,11 @@ bool CTypeSettings::lookupCssHelp(const QString &property, char16_t ch, QString 
 
 namespace {
 
-// Signatures of a name from the tags files: "signature : prefix" lines.
+// Signatures of a name from a tags file (through the tags database):
+// "signature : prefix" lines.
 void appendTagsSignatures(const QString &tagsPath, const QString &name, const QString &typeName, QString &out)
 {
-    QFile f(tagsPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray head = (name + u'\t').toUtf8();
-    bool seen = false;
-    while (!f.atEnd()) {
-        const QByteArray raw = f.readLine();
-        if (!raw.startsWith(head)) {
-            if (seen)
-                break;  // tags files are sorted: the entries of a name are together
-            continue;
-        }
-        seen = true;
-        QString line;
-        decodeSettingsText(raw, detectSettingsCode(raw), line);
-        while (!line.isEmpty() && (line.back() == u'\n' || line.back() == u'\r'))
-            line.chop(1);
+    for (const QString &line : tagsRowsOfName(tagsPath, name)) {
         const qsizetype start = line.indexOf(QStringLiteral("/^"));
         if (start < 0)
             continue;

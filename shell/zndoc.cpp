@@ -1,6 +1,6 @@
 // The text document.
 #include "shell/zndoc.h"
-#include "shell/tagsupdate.h"
+#include "search/tagsupdate.h"
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
@@ -687,11 +687,16 @@ void CZnDoc::updateTagsFile()
 {
     CTypeSettings *ts = m_engine->typeSettings;
     const QString path = m_savedPathForTags;
-    if (!ts || !ts->bools[TB::autoUpdateTags] || path.isEmpty() || isWebAddress(path))
+    if (path.isEmpty() || isWebAddress(path))
         return;
     QString message;
+    bool ok = true;
     docUi().waitCursor(true);
-    const bool ok = generateTagsForFile(path, gString(GS::tagsexe), &message);
+    if (docEnv().projectUpdateTags && docEnv().projectUpdateTags(this, path, &message)) {
+        ok = message.isEmpty();
+    } else if (ts && ts->bools[TB::autoUpdateTags]) {
+        ok = generateTagsForFile(path, gString(GS::tagsexe), &message);
+    }
     docUi().waitCursor(false);
     if (!ok && !message.isEmpty()) {
         SModalPrompt modal;

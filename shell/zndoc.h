@@ -117,6 +117,10 @@ struct SDocEnvironment {
     std::function<void(CZnDoc *doc)> activateDocument;
     // Appends text to the output (comparison listings).
     std::function<void(const QString &text)> appendOutput;
+    // After a save: the document's project regenerates the file's tags into
+    // its own tags file. True when a project took it on (*message set when
+    // that failed).
+    std::function<bool(CZnDoc *doc, const QString &path, QString *message)> projectUpdateTags;
 };
 SDocEnvironment &docEnv();
 

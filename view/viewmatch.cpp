@@ -211,6 +211,79 @@ bool inactivePreprocessing(const CEditEngine &engine)
     return engine.typeSettings && engine.typeSettings->bools[TB::ifCmntoutColor];
 }
 
+// The partner of a bracket before pos in the run `at`, walking back: the
+// start line up to pos, then each earlier line down to firstLine (lines of
+// inactive #if branches passed over when asked), each line's candidates
+// collected in one forward pass and taken from the last to the first. A
+// string, a line comment or a block comment that began on the start line
+// ends the search with that line; a block comment that was already open at
+// the line's start goes on upwards while it lasts. `reached` is the last
+// line looked at.
+bool searchBackward(CEditEngine &engine, const SScanRules &rules, const SScanState &at, char16_t self, char16_t other,
+                    STextPos &pos, int firstLine, bool skipInactive, int &reached)
+{
+    int depth = 1;
+    std::vector<int> candidates;
+    // On the start line the run is the start's own; on earlier lines it is
+    // code, or the block comment still open at the line's end.
+    int runSpan = at.span;
+    auto sameRun = [&](const SScanState &s) { return s.mode == at.mode && (at.mode == ScanCode || s.span == runSpan); };
+    auto collect = [&](const char16_t *lt, int ll, int to, SScanState s) {
+        candidates.clear();
+        scanLine(rules, lt, ll, to, s, [&](int i, const SScanState &cs) {
+            if (sameRun(cs) && (lt[i] == self || lt[i] == other))
+                candidates.push_back(i);
+            return true;
+        });
+    };
+    auto take = [&](const char16_t *lt) {
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            if (lt[*it] == self)
+                ++depth;
+            else if (--depth == 0)
+                return *it;
+        }
+        return -1;
+    };
+    const char16_t *t = nullptr;
+    int len = 0;
+    lineContent(engine, pos.line, t, len);
+    reached = pos.line;
+    collect(t, len, pos.offset, lineStartState(engine, pos.line));
+    if (const int i = take(t); i >= 0) {
+        pos.offset = i;
+        return true;
+    }
+    // Only code and a comment open since an earlier line go on upwards.
+    const bool comment = at.mode == ScanBlockComment && at.span == 0;
+    if (at.mode != ScanCode && !comment)
+        return false;
+    for (int line = pos.line - 1; line >= firstLine; --line) {
+        if (!comment && skipInactive && getIfdefStateFull(engine, line).isInactive())
+            continue;
+        reached = line;
+        const char16_t *lt = nullptr;
+        int ll = 0;
+        lineContent(engine, line, lt, ll);
+        const SScanState lineStart = lineStartState(engine, line);
+        if (comment) {
+            SScanState endState = lineStart;
+            scanLine(rules, lt, ll, ll, endState, [](int, const SScanState &) { return true; });
+            if (endState.mode != ScanBlockComment)
+                return false;
+            runSpan = endState.span;
+        }
+        collect(lt, ll, ll, lineStart);
+        if (const int i = take(lt); i >= 0) {
+            pos = STextPos(line, i);
+            return true;
+        }
+        if (comment && runSpan != 0)
+            return false;  // the comment began on this line
+    }
+    return false;
+}
+
 }  // namespace
 
 bool bracketPairOf(char16_t unit, char16_t &open, char16_t &close)
@@ -415,46 +488,44 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
 
     // Backward: each line's candidates are collected in one forward pass,
     // then taken from the last to the first.
-    int depth = 1;
-    std::vector<int> candidates;
-    auto collect = [&](const char16_t *lt, int ll, int to, SScanState s) {
-        candidates.clear();
-        scanLine(rules, lt, ll, to, s, [&](int i, const SScanState &cs) {
-            if (sameRun(cs) && (lt[i] == self || lt[i] == other))
-                candidates.push_back(i);
-            return true;
-        });
-    };
-    auto take = [&](const char16_t *lt) {
-        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-            if (lt[*it] == self)
-                ++depth;
-            else if (--depth == 0)
-                return *it;
-        }
-        return -1;
-    };
-    collect(t, len, pos.offset, lineStartState(engine, pos.line));
-    if (const int i = take(t); i >= 0) {
-        pos.offset = i;
-        return true;
-    }
-    // A bracket inside a string or comment matches only within it.
-    if (at.mode != ScanCode)
+    int reached = pos.line;
+    const bool found = searchBackward(engine, rules, at, self, other, pos, firstLine, skipInactive, reached);
+    return remember(found, reached);
+}
+
+bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open, char16_t close, int lineLimit)
+{
+    // The position after a final line end stands on a line of its own.
+    const bool afterEnd = pos.line == engine.lineCount() + 1 && pos.line > 1 && pos.offset == 0;
+    const int line = afterEnd ? pos.line - 1 : pos.line;
+    if (line < 1 || line > engine.lineCount() || pos.offset < 0)
         return false;
-    for (int line = pos.line - 1; line >= firstLine; --line) {
-        if (skipInactive && getIfdefStateFull(engine, line).isInactive())
-            continue;
-        const char16_t *lt = nullptr;
-        int ll = 0;
-        lineContent(engine, line, lt, ll);
-        collect(lt, ll, ll, lineStartState(engine, line));
-        if (const int i = take(lt); i >= 0) {
-            pos = STextPos(line, i);
-            return remember(true, line);
-        }
-    }
-    return remember(false, firstLine);
+    const char16_t *t = nullptr;
+    int len = 0;
+    if (!lineContent(engine, line, t, len))
+        return false;
+    const int offset = afterEnd ? len : std::min(pos.offset, len);
+    SScanRules rules;
+    rules.ts = engine.typeSettings;
+    rules.singleQuotes = rules.ts && rules.ts->bools[TB::snglQuoteStr];
+    rules.escapes = rules.ts && rules.ts->bools[TB::stringEscBackslash];
+    rules.strings = close <= 0xFF;
+    rules.collectRuleUnits();
+    // The run the closing bracket would stand in.
+    SScanState at = lineStartState(engine, line);
+    scanLine(rules, t, len, offset, at, [](int, const SScanState &) { return true; });
+    if (afterEnd)
+        endLine(at);
+    if (at.mode == ScanLineComment)
+        return false;
+    const bool skipInactive = inactivePreprocessing(engine) && !getIfdefStateFull(engine, line).isInactive();
+    const int firstLine = lineLimit > 0 ? std::max(1, line - lineLimit) : 1;
+    int reached = line;
+    STextPos p(line, offset);
+    if (!searchBackward(engine, rules, at, close, open, p, firstLine, skipInactive, reached))
+        return false;
+    pos = p;
+    return true;
 }
 
 bool findMatchingConditional(CEditEngine &engine, bool backward, STextPos &pos, int lineLimit)
@@ -510,8 +581,57 @@ bool findUnclosedTag(CEditEngine &engine, STextPos &pos)
     int i = std::min(pos.offset, len - 1);
     if (i >= 1 && t[i] == u'/' && t[i - 1] == u'<')
         startedOnEndTag = true;
+    // The type's block comments are walked over from their end string back
+    // to their begin string.
+    struct SCommentRule {
+        QString begin, end;
+        Qt::CaseSensitivity cs;
+    };
+    std::vector<SCommentRule> comments;
+    if (const CTypeSettings *ts = engine.typeSettings) {
+        for (const auto &r : ts->ruleLists[2]) {
+            const auto *bc = static_cast<const CStgBlockComment *>(r.get());
+            if (bc && !bc->beginText.isEmpty() && !bc->endText.isEmpty())
+                comments.push_back(
+                    {bc->beginText, bc->endText, bc->ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive});
+        }
+    }
+    auto endsAt = [](const char16_t *text, int at, const QString &what, Qt::CaseSensitivity cs) {
+        const int n = int(what.size());
+        return at + 1 >= n && QStringView(text + at + 1 - n, n).compare(what, cs) == 0;
+    };
+    // From just before a comment's end string at (line, i) back to the unit
+    // before its begin string; false when the text starts first.
+    auto skipComment = [&](const SCommentRule &rule) {
+        i -= int(rule.end.size());
+        for (;;) {
+            for (; i >= 0; --i) {
+                if (endsAt(t, i, rule.begin, rule.cs)) {
+                    i -= int(rule.begin.size());
+                    return true;
+                }
+            }
+            if (--line < 1)
+                return false;
+            lineContent(engine, line, t, len);
+            i = len - 1;
+        }
+    };
     for (;;) {
         for (; i >= 0; --i) {
+            const SCommentRule *comment = nullptr;
+            for (const SCommentRule &rule : comments) {
+                if (endsAt(t, i, rule.end, rule.cs)) {
+                    comment = &rule;
+                    break;
+                }
+            }
+            if (comment) {
+                if (!skipComment(*comment))
+                    return false;
+                ++i;  // the loop's step
+                continue;
+            }
             const char16_t c = t[i];
             if (c == u'>') {
                 const char16_t before = i > 0 ? t[i - 1] : 0;

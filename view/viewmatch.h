@@ -36,6 +36,11 @@ bool readIdentifier(const QChar *first, const QChar *last, QString &out);
 // pos becomes the partner's position.
 bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char16_t close, bool backward,
                          int lineLimit);
+// The opening bracket that a closing bracket standing (or typed) at pos
+// would close: the backward search of findMatchingBracket from just before
+// pos, in the run (code, string, comment) that pos lies in. On success pos
+// becomes the opening bracket's position.
+bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open, char16_t close, int lineLimit);
 // From an #if, #else, #elif or #endif line, the next directive of the same
 // chain forward (#else, #elif, #endif) or backward (#if, #else, #elif) at
 // depth 1. On success pos is that line at the column of its '#'.

@@ -1,10 +1,13 @@
 #pragma once
-// A project document: the files it gathers and the symbol table of
-// preprocessor definitions that the text documents of its members use. Only
-// the table is kept so far: no document belongs to a project until projects
-// can be opened (getDocumentProject answers null).
+// A project document: the files it gathers, the symbol table of
+// preprocessor definitions that the text documents of its members use, and
+// the tags file in its folder. Only these are kept so far: no document
+// belongs to a project until projects can be opened (getDocumentProject
+// answers null).
 
 #include "settings/ppeval.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -12,4 +15,16 @@ class CProjectDoc {
 public:
     // The project's preprocessor symbols.
     std::unique_ptr<CMapStringToDefInfo> symbolTable = std::make_unique<CSimpleDefineMap>();
+    // The project file.
+    QString pathName;
+    // Members' tags are regenerated into the project's tags file after a save.
+    bool autoUpdateTags = true;
+
+    // The project file's folder with a trailing '/'; empty without a path.
+    QString projectFolder() const;
+    // After a member was saved: its tags are generated in the project folder
+    // and merged into the project's "tags" (the generator is the setting
+    // tagsexe). True when the project took it on (*message set when that
+    // failed); false when it does not (no path, updates off, no generator).
+    bool updateMemberTags(const QString &path, QString *message = nullptr);
 };

@@ -1,15 +1,19 @@
 #include "outline/ui/outlinebar.h"
 
+#include "engine/editengine.h"
 #include "engine/pathutil.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
 COutlineBar *gOutlineBar = nullptr;
 
 constexpr int kFolderRole = Qt::UserRole + 1;
+constexpr int kHeadingLineRole = Qt::UserRole + 2;
 
 QString stripModifiedMark(const QString &title)
 {
@@ -263,4 +267,30 @@ void COutlineBar::selectFrameItem(QWidget *frame)
     const QSignalBlocker quiet(this);
     setCurrentItem(item);
     scrollToItem(item);
+}
+
+void COutlineBar::refreshHeadings(QTreeWidgetItem *item)
+{
+    const QWidget *frame = getItemFrame(item);
+    CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
+    if (!engine)
+        return;
+    SOutlineItemList items;
+    engine->buildOutline(items, engine->typeSettings);
+    engine->outlineItems = items;
+    std::stable_sort(engine->outlineItems.begin(),
+                     engine->outlineItems.end(),
+                     [](const SOutlineItem &a, const SOutlineItem &b) { return a.line < b.line; });
+    for (QTreeWidgetItem *child : item->takeChildren())
+        delete child;
+    for (const SOutlineItem &o : engine->outlineItems) {
+        auto *child = new QTreeWidgetItem(item, {o.text});
+        child->setData(0, kHeadingLineRole, o.line);
+    }
+    item->setExpanded(true);
+}
+
+int COutlineBar::headingLine(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, kHeadingLineRole).toInt() : 0;
 }

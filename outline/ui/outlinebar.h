@@ -16,7 +16,11 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <map>
+
+class CEditEngine;
 
 class COutlineBar : public QTreeWidget {
     Q_OBJECT
@@ -75,6 +79,14 @@ public:
     QString directoryOf(const QTreeWidgetItem *item) const;
     // Set while the bar rebuilds its items: frames skip their updates.
     bool busy = false;
+
+    // Rebuilds the heading items under a frame's item from the outline
+    // pass of the document the frame shows (engineOfFrame gives its engine);
+    // each child carries its line. Nothing for other items.
+    void refreshHeadings(QTreeWidgetItem *item);
+    std::function<CEditEngine *(const QWidget *frame)> engineOfFrame;
+    // The line of a heading item; 0 for other items.
+    static int headingLine(const QTreeWidgetItem *item);
 
 Q_SIGNALS:
     // The user chose a frame's item (Enter or a double click).

@@ -724,6 +724,14 @@ TEST(TypeSettings, HelpFiles)
     g.setStringByIndex(GS::tags, dir.path() + "/tags");
     EXPECT_TRUE(t.lookupFuncArgs("run", out));
     EXPECT_EQ(out, "Job::run(int n) : void \nrun(void) : static int \n");
+    // The tags database holds the file and reads it again once it changed,
+    // in whatever order its pseudo-tag declares.
+    writeBytes(dir.path() + "/tags",
+               QByteArray("!_TAG_FILE_SORTED\t0\t/0=unsorted/\n"
+                          "run\tc.cpp\t/^int run(char *s)$/;\"\tf\n"
+                          "abc\tx.h\t/^int abc;$/;\"\tv\n"));
+    EXPECT_TRUE(t.lookupFuncArgs("run", out));
+    EXPECT_EQ(out, "run(char *s) : int \n");
 }
 
 TEST(TypeSettings, NamesThatCannotLeaveTheSettingsFolder)

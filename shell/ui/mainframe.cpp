@@ -367,6 +367,7 @@ void CMainFrame::buildDockBars()
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     auto *tree = new COutlineBar(m_outlineBar);
     tree->setObjectName(QStringLiteral("outlineTree"));
+    wireOutlineHeadings(tree);
     m_outlineBar->setWidget(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
         if (m_app)

@@ -5,6 +5,7 @@
 #include "shell/ui/binwiring.h"
 #include "shell/ui/dirwiring.h"
 #include "views/bindoc.h"
+#include "views/projectdoc.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
 
@@ -1443,6 +1444,10 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
     env.appendOutput = [app](const QString &text) { app->appendOutput(text, true, false); };
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
+    env.projectUpdateTags = [](CZnDoc *doc, const QString &path, QString *message) {
+        CProjectDoc *project = getDocumentProject(doc);
+        return project && project->updateMemberTags(path, message);
+    };
     installDirectoryViewEnv(app);
     CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
         return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);

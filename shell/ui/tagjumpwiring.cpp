@@ -2,10 +2,13 @@
 
 #include "edit/excommand.h"
 #include "settings/cmdids.h"
+#include "outline/ui/outlinebar.h"
 #include "shell/commandtarget.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "engine/editengine.h"
@@ -126,4 +129,13 @@ bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result)
     }
     result = app->jumpToTag(name, scope, nullptr, view, false);
     return true;
+}
+
+void wireOutlineHeadings(COutlineBar *bar)
+{
+    bar->engineOfFrame = [](const QWidget *frame) -> CEditEngine * {
+        const auto *child = qobject_cast<const CChildFrame *>(frame);
+        CZnDoc *doc = child ? child->document() : nullptr;
+        return doc ? doc->engine() : nullptr;
+    };
 }

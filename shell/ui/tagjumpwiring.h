@@ -6,6 +6,7 @@
 #include <QString>
 
 class CCommandMap;
+class COutlineBar;
 class COutputBar;
 class CViewViHost;
 class CZnView;
@@ -18,3 +19,5 @@ bool tagJumpFromView(CZnView *view);
 void wireOutputBarTagJump(COutputBar *bar);
 // "tagsjump [scope::]name[*]" and "taglist name"; false for other commands.
 bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result);
+// The outline bar reads the headings of a frame's document from its engine.
+void wireOutlineHeadings(COutlineBar *bar);

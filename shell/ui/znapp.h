@@ -222,6 +222,15 @@ public:
     bool tagJumpAtCursor(QObject *source, int layoutLine, const std::function<bool(int n, QString &text)> &lineAt);
     // The tags files the setting names (and the project's), made absolute.
     QStringList tagsFileList(const QString &tagsFiles = QString()) const;
+    // A plain open (nothing while the print preview is shown): the path opens
+    // at its remembered position, a file held by another instance is handed
+    // over without a question; with closeUntitled the untouched untitled
+    // documents go; a text document whose type analyses outlines gets its
+    // headings in the outline bar. The document, or null.
+    QObject *openDocumentByPath(const QString &path, bool closeUntitled);
+    // Every open document with a path, with the document line of its first
+    // text view's cursor (0 for documents that are no text documents).
+    void listOpenDocumentPositions(std::vector<std::pair<QString, int>> &out) const;
 
     // ---- running scripts ----
     // The lock shared by the script thread and the hand-over receiver.

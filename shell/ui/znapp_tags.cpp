@@ -7,13 +7,19 @@
 #include "engine/pathutil.h"
 #include "search/enginesearch.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "shell/tagjump.h"
+#include "outline/ui/outlinebar.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
+#include "views/bindoc.h"
+#include "views/dirdoc.h"
+#include "views/projectdoc.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -130,7 +136,19 @@ public:
         showPosition(doc, line, 0);
         return true;
     }
-    bool openFile(const QString &file, bool handOver) override { return openTextFile(file, 0, handOver) != nullptr; }
+    bool openFile(const QString &file, bool handOver) override
+    {
+        // A plain open; the application's flag hands a file held by another
+        // instance over without a question while it is raised.
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return false;
+        const bool keep = mgr->switchWithoutAsking;
+        mgr->switchWithoutAsking = keep || handOver;
+        QObject *doc = m_app->openDocumentByPath(file, true);
+        mgr->switchWithoutAsking = keep;
+        return qobject_cast<CZnDoc *>(doc) != nullptr;
+    }
     void openWeb(const QString &url) override
     {
         const CGlobalSettings *g = m_app->getGlobalSettings();
@@ -200,7 +218,10 @@ QStringList CZnApp::tagsFileList(const QString &tagsFiles) const
             if (!e.trimmed().isEmpty())
                 list << e.trimmed();
     } else if (const CGlobalSettings *g = getGlobalSettings()) {
-        g->tagsFileList(list);
+        // The tags file in the folder of the active document's project joins.
+        CDocManager *mgr = CDocManager::instance();
+        const CProjectDoc *project = mgr ? getDocumentProject(mgr->activeDocument()) : nullptr;
+        g->tagsFileList(list, project ? project->projectFolder() : QString());
     }
     for (QString &e : list)
         e = makeFullPath(e);
@@ -305,4 +326,51 @@ bool CZnApp::tagJumpAtCursor(QObject *source, int layoutLine, const std::functio
     s.currentDir = QDir::currentPath();
     CAppTagJumpActions actions(this);
     return tagJumpAtLine(lineAt, layoutLine, s, actions);
+}
+
+// ---------------------------------------------------------------- opening by path
+
+QObject *CZnApp::openDocumentByPath(const QString &path, bool closeUntitled)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr || printPreviewShown || path.isEmpty())
+        return nullptr;
+    const bool keepRestore = mgr->restoreRememberedPosition;
+    mgr->restoreRememberedPosition = true;
+    CZnDoc *doc = mgr->openPath(makeFullPath(path));
+    mgr->restoreRememberedPosition = keepRestore;
+    if (!doc)
+        return nullptr;
+    if (closeUntitled) {
+        for (CZnDoc *d : mgr->documents())
+            if (d != doc && d->pathName().isEmpty() && !d->isModified() && d->isEmpty())
+                mgr->closeDocument(d, false);
+    }
+    const CTypeSettings *ts = doc->engine() ? doc->engine()->typeSettings : nullptr;
+    if (COutlineBar *bar = getOutlineBar(); bar && ts && ts->bools[TB::outlineAnalizeAtOpen]) {
+        for (CChildFrame *frame : mgr->framesOf(doc))
+            if (QTreeWidgetItem *item = bar->findFrameItem(frame))
+                bar->refreshHeadings(item);
+    }
+    return doc;
+}
+
+void CZnApp::listOpenDocumentPositions(std::vector<std::pair<QString, int>> &out) const
+{
+    out.clear();
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr)
+        return;
+    for (CZnDoc *doc : mgr->documents()) {
+        if (doc->pathName().isEmpty())
+            continue;
+        STextPos at;
+        out.emplace_back(doc->pathName(), mgr->caretOf(doc, at) ? at.line : 0);
+    }
+    for (CBinDoc *doc : mgr->binaryDocuments())
+        if (!doc->pathName().isEmpty())
+            out.emplace_back(doc->pathName(), 0);
+    for (CDirDoc *doc : mgr->directoryDocuments())
+        if (!doc->pathName().isEmpty() && !doc->pathName().startsWith(u'*'))
+            out.emplace_back(doc->pathName(), 0);
 }

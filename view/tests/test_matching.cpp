@@ -94,6 +94,10 @@ TEST_F(MatchingTest, PairJumpTable)
         {"start tag to end tag", "|<div><p>x</p></div>", "<div><p>x</p>|</div>", true},
         {"end tag to start tag", "<div><p>x</p|></div>", "<div><p>x</p|></div>", false},
         {"end tag from its '<'", "<div><p>x|</p></div>", "<div>|<p>x</p></div>", true},
+        {"tags in a comment are passed over", "<b>/* </b>\n <i> */x|</b>", "|<b>/* </b>\n <i> */x</b>", true},
+        {"backward in a comment open since an earlier line", "/* (\n ( ) x |) */", "/* |(\n ( ) x ) */", true},
+        {"backward in a comment that began on the line", "( /* x |) */", "( /* x |) */", false},
+        {"backward in a comment stops at its start", "(\n/* x |) */", "(\n/* x |) */", false},
     };
     for (const SPairCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,6 +207,35 @@ TEST_F(MatchingTest, WordMotionsOverParentheses)
     h.setText(QStringLiteral("|call(a) next"));
     ASSERT_TRUE(h.cursor().wordForwardStopAtParen());
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("call|(a) next"));
+}
+
+// The opening bracket that a closing one typed at the caret would close
+// (auto-indent's question before the bracket is in the text).
+TEST_F(MatchingTest, OpeningBracketBeforeAPosition)
+{
+    const struct {
+        const char *text;  // '|' marks the position
+        int line, offset;  // 0: none
+    } cases[] = {
+        {"{\n  a /* { */ \"{\" '{' // {\n|", 1, 0},
+        {"{\n  {\n  }\n  |", 1, 0},
+        {"f() {\n  if (a) {\n  |", 2, 9},
+        {"{ }\n|", 0, 0},
+        {"{\n  x = \"{ |\"", 2, 7},  // inside a string: the string's own
+        {"{ \"x |", 1, 0},           // a lone quote opens no string
+        {"|", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        CViewHarness h(QString::fromUtf8(c.text));
+        load(h);
+        STextPos p = h.logicalCaret();
+        const bool found = findOpeningBracketBefore(h.engine(), p, u'{', u'}', 0);
+        EXPECT_EQ(found, c.line > 0);
+        if (found) {
+            EXPECT_EQ(p, STextPos(c.line, c.offset));
+        }
+    }
 }
 
 TEST(MatchingHelpers, DirectiveLines)

@@ -1,7 +1,7 @@
 // Regenerating one saved file's tags into its folder's tags file.
 
 #include "search/tags.h"
-#include "shell/tagsupdate.h"
+#include "search/tagsupdate.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +80,33 @@ TEST(TagsUpdate, GeneratorFailuresLeaveTheTagsFile)
         EXPECT_EQ(readFile(root + "/tags"), "alpha\ta.c\t1;\"\tv\n");
         EXPECT_EQ(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{"a.c", "tags"}));
     }
+}
+
+TEST(TagsUpdate, ProjectMembersJoinTheProjectTags)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ctags")).isEmpty())
+        GTEST_SKIP() << "universal-ctags is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir(root).mkpath("src/deep"));
+    writeFile(root + "/src/a.c", "int alpha(void) { return 1; }\nint zeta;\n");
+    writeFile(root + "/src/deep/b.c", "int beta;\n");
+    QString message;
+    // The project folder's tags file names members relative to the folder.
+    ASSERT_TRUE(updateProjectMemberTags(root + "/", root + "/src/a.c", "ctags", &message)) << message.toStdString();
+    ASSERT_TRUE(updateProjectMemberTags(root, root + "/src/deep/b.c", "ctags", &message));
+    writeFile(root + "/src/a.c", "int alpha2(void) { return 1; }\n");
+    ASSERT_TRUE(updateProjectMemberTags(root, root + "/src/a.c", "ctags", &message));
+
+    QProcess p;
+    p.setWorkingDirectory(root);
+    p.start(QStringLiteral("ctags"), {"-f", "full", "./src/a.c", "./src/deep/b.c"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(readFile(root + "/tags"), readFile(root + "/full"));
+    EXPECT_TRUE(readFile(root + "/tags").contains("beta\t./src/deep/b.c\t"));
+    EXPECT_FALSE(readFile(root + "/tags").contains("zeta"));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files, QDir::Name), (QStringList{"full", "tags"}));
+    EXPECT_FALSE(updateProjectMemberTags(root, root + "/src/a.c", "", &message));
+    CTagsDatabase::instance().clear();
 }

@@ -1,4 +1,4 @@
-#include "shell/tagsupdate.h"
+#include "search/tagsupdate.h"
 
 #include "search/tags.h"
 
@@ -16,6 +16,12 @@ QString startFailure(const QString &program)
            + QStringLiteral(" の起動に失敗しました。\r\n[Global Settings]-[その他]-[tags ファイル生成プログラム] "
                             "を正しく設定するか、\r\n[Type Settings]-[その他]-[保存時に tags ファイル自動更新] を OFF "
                             "にしてください。");
+}
+
+QString noTagsProgram()
+{
+    return QStringLiteral("tags ファイル生成プログラムが指定されていません。\r\n[Global Settings]-[その他]-["
+                          "tags ファイル生成プログラム]\r\nを設定してください。");
 }
 
 }  // namespace
@@ -54,9 +60,7 @@ bool generateTagsForFile(const QString &sourcePath, const QString &tagsexe, QStr
 {
     if (tagsexe.trimmed().isEmpty()) {
         if (message)
-            *message =
-                QStringLiteral("tags ファイル生成プログラムが指定されていません。\r\n[Global Settings]-[その他]-["
-                               "tags ファイル生成プログラム]\r\nを設定してください。");
+            *message = noTagsProgram();
         return false;
     }
     const QFileInfo source(sourcePath);
@@ -75,16 +79,55 @@ bool generateTagsForFile(const QString &sourcePath, const QString &tagsexe, QStr
         name.prepend(QStringLiteral("./"));
     if (!runTagsProgram(tagsexe, {QStringLiteral("-f"), out.fileName(), name}, folder, message))
         return false;
-    const QString tags = folder + QStringLiteral("/tags");
+    const bool installed = installTagsFile(folder, out.fileName(), source.absoluteFilePath(), message);
+    if (installed && !QFileInfo::exists(out.fileName()))
+        out.setAutoRemove(false);  // it became the tags file
+    return installed;
+}
+
+bool installTagsFile(const QString &folder, const QString &newTagsFile, const QString &sourcePath, QString *message)
+{
+    const QString tags = QDir(folder).filePath(QStringLiteral("tags"));
     if (QFileInfo::exists(tags))
-        return CTagsDatabase::instance().updateFileTags(tags, out.fileName(), source.absoluteFilePath(), message);
-    if (!QFile::rename(out.fileName(), tags)) {
+        return CTagsDatabase::instance().updateFileTags(tags, newTagsFile, sourcePath, message);
+    if (!QFile::rename(newTagsFile, tags)) {
         if (message)
             *message = QStringLiteral("'%1' をオープンできませんでした。").arg(tags);
         return false;
     }
-    out.setAutoRemove(false);
     QFile::setPermissions(
         tags, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return true;
+}
+
+bool updateProjectMemberTags(const QString &projectFolder, const QString &memberPath, const QString &tagsexe,
+                             QString *message)
+{
+    if (tagsexe.trimmed().isEmpty()) {
+        if (message)
+            *message = noTagsProgram();
+        return false;
+    }
+    const QDir project(projectFolder);
+    // Members are named relative to the project folder ("./sub/file.c"), so
+    // that the project's one tags file covers every folder below it.
+    const QString full = QFileInfo(memberPath).absoluteFilePath();
+    QString name = project.relativeFilePath(full);
+    if (name.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(name))
+        name = full;
+    else
+        name.prepend(QStringLiteral("./"));
+    QTemporaryFile out(project.filePath(QStringLiteral("tags.XXXXXX.tmp")));
+    if (!out.open()) {
+        if (message)
+            *message = QStringLiteral("テンポラリファイルをオープンできませんでした。");
+        return false;
+    }
+    out.close();
+    if (!runTagsProgram(tagsexe, {QStringLiteral("-f"), out.fileName(), name}, project.absolutePath(), message))
+        return false;
+    const bool installed = installTagsFile(project.absolutePath(), out.fileName(), full, message);
+    if (installed && !QFileInfo::exists(out.fileName()))
+        out.setAutoRemove(false);
+    return installed;
 }

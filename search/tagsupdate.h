@@ -17,3 +17,12 @@ bool runTagsProgram(const QString &program, const QStringList &args, const QStri
 // its folder. False with *message set on failure (the tags file is then as
 // it was).
 bool generateTagsForFile(const QString &sourcePath, const QString &tagsexe, QString *message);
+// Puts a freshly generated tags file in place as folder's "tags": merged
+// into an existing one (the lines of sourcePath replaced), else renamed to
+// it. False with *message set on failure.
+bool installTagsFile(const QString &folder, const QString &newTagsFile, const QString &sourcePath, QString *message);
+// A project member's tags: the generator runs in the project folder over the
+// member named relative to it ("./sub/file.c"; a member outside the folder
+// by its full path) and the result joins the project folder's "tags".
+bool updateProjectMemberTags(const QString &projectFolder, const QString &memberPath, const QString &tagsexe,
+                             QString *message);
