@@ -119,11 +119,11 @@ private:
 int partnerOf(const CLines &lines, int line, int offset, QChar open, QChar close, int *partnerOffset = nullptr)
 {
     CEditEngine *e = lines.engine();
-    if (!e || line < 1 || line > e->lineCount())
+    if (!e || line < 1 || line > e->lineCount() + 1)
         return 0;
     STextPos p(line, offset);
     int len = 0;
-    const QChar *t = e->getLineText(line, len);
+    const QChar *t = line <= e->lineCount() ? e->getLineText(line, len) : nullptr;
     const bool there = t && offset >= 0 && offset < len && t[offset] == close;
     if (there ? !findMatchingBracket(*e, p, open.unicode(), close.unicode(), true, 0)
               : !findOpeningBracketBefore(*e, p, open.unicode(), close.unicode(), 0))

@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 build=${ZN_FUZZ_BUILD:-build-fuzz}
 parallel=${ZN_FUZZ_JOBS:-3}
-all=(codec loadsave settings stg ppeval display handover regex archive)
+all=(codec loadsave settings stg ppeval display handover regex archive sourcereader)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
     -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
@@ -53,6 +53,9 @@ seed() {
         ppeval)
             printf '#if defined(A) && (B || !C)\n' > "$dir/if1"; printf '0x7fffffff >= 12 || (1)' > "$dir/if2"
             printf '# elif X ? 1 : 2 << 3' > "$dir/if3" ;;
+        sourcereader)
+            printf 'class A : public B {\n  int f(int x) /* c */ { return "s\\"}"[0]; }\n};\n' > "$dir/cpp"
+            printf '#if 0\na\n#elif X \\\n  more\nb\n#else\nc\n#endif\n// x\n::y 12ab' > "$dir/pp" ;;
         display)
             for f in settings/tests/golden/*.txt; do [ -f "$f" ] && cp "$f" "$dir/"; done ;;
         handover)

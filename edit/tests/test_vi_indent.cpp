@@ -5,6 +5,7 @@
 
 #include "vitable.h"
 
+#include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
@@ -23,6 +24,9 @@ void cppType(CViHarness &h)
     ts.bools[TB::autoIndentCase] = 1;
     ts.strings[TS::indentWords] = QStringLiteral("do,else,for,if,switch,while");
     ts.parseIndentWords();
+    // The type's comments, which the brace search skips.
+    ts.ruleLists[1].push_back(makeStgItem(1, QStringLiteral("#008000,,//")));
+    ts.ruleLists[2].push_back(makeStgItem(2, QStringLiteral("#008000,/*,*/")));
 }
 
 }  // namespace

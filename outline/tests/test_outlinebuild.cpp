@@ -14,8 +14,8 @@
 // Readable items in failure messages.
 void PrintTo(const SOutlineItem &item, std::ostream *os)
 {
-    *os << "{" << int(item.kind) << ", " << int(item.level) << ", \"" << item.text.toStdString() << "\", "
-        << item.line << ", " << item.commentLine << ", " << item.endLine << ", " << int(item.icon) << "}";
+    *os << "{" << int(item.kind) << ", " << int(item.level) << ", \"" << item.text.toStdString() << "\", " << item.line
+        << ", " << item.commentLine << ", " << item.endLine << ", " << int(item.icon) << "}";
 }
 
 namespace {
