@@ -44,6 +44,7 @@ struct SLayoutPos;
 class IOutputDestination;
 class CZRecentFileList;
 struct SUpdateEnvironment;
+struct SSessionEntry;
 
 // Clipboard formats the application uses, in registration order (carried
 // as the custom MIME types of engine/ui/clipboard.h).
@@ -229,8 +230,9 @@ public:
     // headings in the outline bar. The document, or null.
     QObject *openDocumentByPath(const QString &path, bool closeUntitled);
     // Every open document with a path, with the document line of its first
-    // text view's cursor (0 for documents that are no text documents).
-    void listOpenDocumentPositions(std::vector<std::pair<QString, int>> &out) const;
+    // text view's cursor (0 for documents that are no text documents); the
+    // session file's lines.
+    void listOpenDocumentPositions(std::vector<SSessionEntry> &out) const;
 
     // ---- running scripts ----
     // The lock shared by the script thread and the hand-over receiver.

@@ -41,28 +41,6 @@ QString frameEntry(QWidget *frame, const QString &tabPath)
     return tabPath;
 }
 
-std::vector<SSessionEntry> collectSessionEntries()
-{
-    std::vector<SSessionEntry> out;
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr)
-        return out;
-    for (CZnDoc *doc : mgr->documents()) {
-        if (doc->pathName().isEmpty())
-            continue;
-        STextPos caret(1, 0);
-        mgr->caretOf(doc, caret);
-        out.push_back({doc->pathName(), std::max(1, caret.line)});
-    }
-    for (CBinDoc *doc : mgr->binaryDocuments())
-        if (!doc->pathName().isEmpty())
-            out.push_back({doc->pathName(), 0});
-    for (CDirDoc *doc : mgr->directoryDocuments())
-        if (!doc->pathName().isEmpty() && !doc->pathName().startsWith(u'*'))
-            out.push_back({doc->pathName(), 0});
-    return out;
-}
-
 }  // namespace
 
 void CZnApp::saveOpenedDocuments(const QString &path)
@@ -115,7 +93,8 @@ void CZnApp::OnReopenLastSession()
 
 bool CZnApp::saveSessionFile(const QString &path, QString &message)
 {
-    const std::vector<SSessionEntry> entries = collectSessionEntries();
+    std::vector<SSessionEntry> entries;
+    listOpenDocumentPositions(entries);
     QStringList skipped;
     const QByteArray bytes = sessionFileBytes(entries, &skipped);
     QSaveFile f(path);

@@ -8,6 +8,7 @@
 #include "search/enginesearch.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "shell/session.h"
 #include "shell/tagjump.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/childframe.h"
@@ -355,7 +356,7 @@ QObject *CZnApp::openDocumentByPath(const QString &path, bool closeUntitled)
     return doc;
 }
 
-void CZnApp::listOpenDocumentPositions(std::vector<std::pair<QString, int>> &out) const
+void CZnApp::listOpenDocumentPositions(std::vector<SSessionEntry> &out) const
 {
     out.clear();
     CDocManager *mgr = CDocManager::instance();
@@ -364,13 +365,14 @@ void CZnApp::listOpenDocumentPositions(std::vector<std::pair<QString, int>> &out
     for (CZnDoc *doc : mgr->documents()) {
         if (doc->pathName().isEmpty())
             continue;
-        STextPos at;
-        out.emplace_back(doc->pathName(), mgr->caretOf(doc, at) ? at.line : 0);
+        STextPos caret(1, 0);
+        mgr->caretOf(doc, caret);
+        out.push_back({doc->pathName(), std::max(1, caret.line)});
     }
     for (CBinDoc *doc : mgr->binaryDocuments())
         if (!doc->pathName().isEmpty())
-            out.emplace_back(doc->pathName(), 0);
+            out.push_back({doc->pathName(), 0});
     for (CDirDoc *doc : mgr->directoryDocuments())
         if (!doc->pathName().isEmpty() && !doc->pathName().startsWith(u'*'))
-            out.emplace_back(doc->pathName(), 0);
+            out.push_back({doc->pathName(), 0});
 }
