@@ -46,8 +46,22 @@ SFiles &files()
     // Lines of words and numbers, some repeated, some differing only in
     // case or by a prefix.
     std::mt19937 rng(33221);
-    static const char *words[] = {"alpha", "Beta", "gamma", "delta", "Epsilon", "zeta", "eta", "theta",
-                                  "iota", "kappa", "Lambda", "mu", "nu", "xi", "omicron", "pi"};
+    static const char *words[] = {"alpha",
+                                  "Beta",
+                                  "gamma",
+                                  "delta",
+                                  "Epsilon",
+                                  "zeta",
+                                  "eta",
+                                  "theta",
+                                  "iota",
+                                  "kappa",
+                                  "Lambda",
+                                  "mu",
+                                  "nu",
+                                  "xi",
+                                  "omicron",
+                                  "pi"};
     QByteArray text;
     text.reserve(kLines * 24);
     for (int i = 0; i < kLines; ++i) {
@@ -104,9 +118,18 @@ void runVim()
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("vim"),
-            {QStringLiteral("-Nes"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
-             QStringLiteral("NONE"), QStringLiteral("-c"), QStringLiteral("sort"), QStringLiteral("-c"),
-             QStringLiteral("w! ") + f.output[2], QStringLiteral("-c"), QStringLiteral("qa!"), f.input});
+            {QStringLiteral("-Nes"),
+             QStringLiteral("-u"),
+             QStringLiteral("NONE"),
+             QStringLiteral("-i"),
+             QStringLiteral("NONE"),
+             QStringLiteral("-c"),
+             QStringLiteral("sort"),
+             QStringLiteral("-c"),
+             QStringLiteral("w! ") + f.output[2],
+             QStringLiteral("-c"),
+             QStringLiteral("qa!"),
+             f.input});
     p.waitForFinished(-1);
 }
 
@@ -156,10 +179,20 @@ int main(int argc, char **argv)
     const double ours = median(g_seconds[0]), gnu = median(g_seconds[1]), vim = median(g_seconds[2]);
     const SFiles &f = files();
     const QByteArray a = contents(f.output[0]), b = contents(f.output[1]), c = contents(f.output[2]);
-    std::printf("\n%-30s %10s %10s %10s %10s %10s\n", "1,000,000 lines", "ours (s)", "sort (s)", "vim (s)",
-                "ours/sort", "ours/vim");
-    std::printf("%-30s %10.3f %10.3f %10.3f %10.2f %10.2f\n", "read, sort, write", ours, gnu, vim,
-                gnu > 0 ? ours / gnu : 0.0, vim > 0 ? ours / vim : 0.0);
+    std::printf("\n%-30s %10s %10s %10s %10s %10s\n",
+                "1,000,000 lines",
+                "ours (s)",
+                "sort (s)",
+                "vim (s)",
+                "ours/sort",
+                "ours/vim");
+    std::printf("%-30s %10.3f %10.3f %10.3f %10.2f %10.2f\n",
+                "read, sort, write",
+                ours,
+                gnu,
+                vim,
+                gnu > 0 ? ours / gnu : 0.0,
+                vim > 0 ? ours / vim : 0.0);
     const bool same = !a.isEmpty() && a == b && a == c;
     std::printf("outputs %s; goal: ours/vim < 1, ours/sort <= 2\n", same ? "equal" : "DIFFER");
     return same ? 0 : 2;

@@ -61,6 +61,15 @@ struct SScanState {
 };
 
 struct SScanRules {
+    // The rules of a type for a bracket: strings count only for brackets up
+    // to U+00FF.
+    SScanRules(const CTypeSettings *type, char16_t bracket)
+        : ts(type), singleQuotes(type && type->bools[TB::snglQuoteStr]),
+          escapes(type && type->bools[TB::stringEscBackslash]), strings(bracket <= 0xFF)
+    {
+        collectRuleUnits();
+    }
+
     const CTypeSettings *ts = nullptr;
     bool singleQuotes = false;
     bool escapes = false;
@@ -387,12 +396,7 @@ bool findMatchingBracket(CEditEngine &engine, STextPos &pos, char16_t open, char
         return found;
     };
 
-    SScanRules rules;
-    rules.ts = engine.typeSettings;
-    rules.singleQuotes = rules.ts && rules.ts->bools[TB::snglQuoteStr];
-    rules.escapes = rules.ts && rules.ts->bools[TB::stringEscBackslash];
-    rules.strings = self <= 0xFF;
-    rules.collectRuleUnits();
+    const SScanRules rules(engine.typeSettings, self);
 
     // The run the start bracket stands in.
     SScanState st = lineStartState(engine, pos.line);
@@ -505,12 +509,7 @@ bool findOpeningBracketBefore(CEditEngine &engine, STextPos &pos, char16_t open,
     if (!lineContent(engine, line, t, len))
         return false;
     const int offset = afterEnd ? len : std::min(pos.offset, len);
-    SScanRules rules;
-    rules.ts = engine.typeSettings;
-    rules.singleQuotes = rules.ts && rules.ts->bools[TB::snglQuoteStr];
-    rules.escapes = rules.ts && rules.ts->bools[TB::stringEscBackslash];
-    rules.strings = close <= 0xFF;
-    rules.collectRuleUnits();
+    const SScanRules rules(engine.typeSettings, close);
     // The run the closing bracket would stand in.
     SScanState at = lineStartState(engine, line);
     scanLine(rules, t, len, offset, at, [](int, const SScanState &) { return true; });

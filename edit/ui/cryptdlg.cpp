@@ -1,10 +1,10 @@
 #include "edit/ui/cryptdlg.h"
 
-#include <QDialogButtonBox>
+#include "engine/ui/dialogbuttons.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 CCryptDlg::CCryptDlg(bool confirm, QWidget *parent)
@@ -19,13 +19,9 @@ CCryptDlg::CCryptDlg(bool confirm, QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ（6文字以上）："), m_password);
     form->addRow(QStringLiteral("確認："), m_confirmation);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCryptDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCryptDlg::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this));
     complain = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
 }
 

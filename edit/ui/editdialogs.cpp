@@ -1,9 +1,9 @@
 #include "edit/ui/editdialogs.h"
 
+#include "engine/ui/dialogbuttons.h"
 #include "edit/viengine.h"
 #include "settings/globalsettings.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -12,19 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QDialogButtonBox *okCancel(QDialog *dlg)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return buttons;
-}
-
-}  // namespace
 
 CInputBegEndDlg::CInputBegEndDlg(QWidget *parent)
     : QDialog(parent), m_begin(new QLineEdit(this)), m_end(new QLineEdit(this))
@@ -35,7 +22,7 @@ CInputBegEndDlg::CInputBegEndDlg(QWidget *parent)
     form->addRow(QStringLiteral("行末(&E)："), m_end);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(okCancelButtons(this));
 }
 
 QString CInputBegEndDlg::beginText() const

@@ -1,30 +1,16 @@
 #include "edit/ui/markdlg.h"
 
+#include "engine/ui/dialogbuttons.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QDialogButtonBox *okCancel(QDialog *dlg)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return buttons;
-}
-
-}  // namespace
 
 CMarkDlg::CMarkDlg(QWidget *parent) : QDialog(parent), m_combo(new QComboBox(this))
 {
@@ -38,7 +24,7 @@ CMarkDlg::CMarkDlg(QWidget *parent) : QDialog(parent), m_combo(new QComboBox(thi
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_combo);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(okCancelButtons(this));
 }
 
 int CMarkDlg::exec()
@@ -55,16 +41,15 @@ void CMarkDlg::accept()
 }
 
 CMarkDlg2::CMarkDlg2(QWidget *parent)
-    : QDialog(parent),
-      m_list(new QTreeWidget(this)),
+    : QDialog(parent), m_list(new QTreeWidget(this)),
       m_position(new QRadioButton(QStringLiteral("マーク位置へジャンプ(&P)"), this)),
       m_line(new QRadioButton(QStringLiteral("マーク行へジャンプ(&L)"), this))
 {
     setWindowTitle(QStringLiteral("マーク 位置・行 へジャンプ"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setHeaderLabels({QStringLiteral("mk"), QStringLiteral("line"), QStringLiteral("offset"),
-                             QStringLiteral("file/title")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("mk"), QStringLiteral("line"), QStringLiteral("offset"), QStringLiteral("file/title")});
     m_list->setColumnWidth(0, 32);
     m_list->setColumnWidth(1, 48);
     m_list->setColumnWidth(2, 48);
@@ -78,7 +63,7 @@ CMarkDlg2::CMarkDlg2(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addLayout(radios);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(okCancelButtons(this));
     resize(600, 360);
 }
 
@@ -86,8 +71,7 @@ void CMarkDlg2::fillList()
 {
     m_list->clear();
     auto addRow = [this](const QString &mark, const STextPos &pos, const QString &file) {
-        auto *item = new QTreeWidgetItem(
-            m_list, {mark, QString::number(pos.line), QString::number(pos.offset), file});
+        auto *item = new QTreeWidgetItem(m_list, {mark, QString::number(pos.line), QString::number(pos.offset), file});
         item->setTextAlignment(1, Qt::AlignRight);
         item->setTextAlignment(2, Qt::AlignRight);
     };

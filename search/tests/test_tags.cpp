@@ -3,6 +3,7 @@
 // rules of names, scopes, kinds and addresses on small hand-written files.
 
 #include "search/tags.h"
+#include "search/tests/tagstestfiles.h"
 
 #include "engine/codec.h"
 
@@ -17,20 +18,6 @@
 #include <set>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString run(const QString &program, const QStringList &args, const QString &dir)
 {

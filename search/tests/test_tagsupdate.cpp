@@ -2,6 +2,7 @@
 
 #include "search/tags.h"
 #include "search/tagsupdate.h"
+#include "search/tests/tagstestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
 
 TEST(TagsUpdate, SavedFileTagsJoinTheFolderTags)
 {

@@ -2,6 +2,7 @@
 // damaged frames and tokens that break the rules open nothing, good ones
 // open their files in order with the line on the first.
 #include "apptestutil.h"
+#include "shell/tests/handoverthread.h"
 
 #include "engine/editengine.h"
 #include "shell/handover.h"
@@ -10,11 +11,7 @@
 #include "shell/zndoc.h"
 
 #include <QDir>
-#include <QLocalServer>
 #include <QMutex>
-#include <QThread>
-#include <QTimer>
-#include <QWaitCondition>
 #include <QtEndian>
 
 namespace {
@@ -105,12 +102,10 @@ TEST_F(HandoverAppTest, OutputTextGoesToAnotherProcess)
     own.blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
     ASSERT_TRUE(own.listenOwn());
     QMutex m;
-    QWaitCondition ready;
-    QString serverName, fetched;
+    QString fetched;
     std::atomic<bool> fetch{true};
-    QThread *thread = QThread::create([&] {
-        CHandoverServer other;
-        other.receiver = [&](EHandoverKind, const QByteArray &payload) -> qint64 {
+    CHandoverServerThread other(QDir(testAppDir()->path()).filePath("receiver"), [&](CHandoverServer &server) {
+        server.receiver = [&](EHandoverKind, const QByteArray &payload) -> qint64 {
             for (const SHandoverToken &t : parseHandoverTokens(payload))
                 if (t.key == u'm' && fetch) {
                     CSharedMemFile block;
@@ -122,30 +117,8 @@ TEST_F(HandoverAppTest, OutputTextGoesToAnotherProcess)
                 }
             return 0;
         };
-        QLocalServer local;
-        const QString path = QDir(testAppDir()->path()).filePath("receiver");
-        QLocalServer::removeServer(path);
-        local.listen(path);
-        other.serve(&local);
-        {
-            QMutexLocker lock(&m);
-            serverName = local.fullServerName();
-            ready.wakeAll();
-        }
-        QEventLoop loop;
-        QTimer stop;
-        QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
-            if (QThread::currentThread()->isInterruptionRequested())
-                loop.quit();
-        });
-        stop.start(20);
-        loop.exec();
     });
-    {
-        QMutexLocker lock(&m);
-        thread->start();
-        ready.wait(&m, 5000);
-    }
+    const QString serverName = other.name();
     CZnDoc *doc = mgr().newTemporaryDocument("Grep7", "a.txt(1): 日本\n", "txt");
     ASSERT_TRUE(doc);
     QPointer<CZnDoc> watched(doc);
@@ -164,9 +137,6 @@ TEST_F(HandoverAppTest, OutputTextGoesToAnotherProcess)
     QTest::qWait(800);
     EXPECT_TRUE(keptWatch);
     app()->textHandOverPolls = 300;
-    thread->requestInterruption();
-    thread->wait(5000);
-    delete thread;
 }
 
 }  // namespace

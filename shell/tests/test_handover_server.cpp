@@ -5,11 +5,11 @@
 #include "shell/handover.h"
 #include "shell/sharedmemfile.h"
 #include "shell/ui/handoverlink.h"
+#include "shell/tests/handoverthread.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -17,10 +17,6 @@
 #include <QtEndian>
 #include <QDir>
 #include <QLocalServer>
-#include <QMutex>
-#include <QThread>
-#include <QTimer>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <cstring>
@@ -297,43 +293,16 @@ TEST_F(HandoverServerTest, TextBlocksAreFetchedAndAcknowledged)
 TEST(HandoverLink, PostAndFetchAcrossThreads)
 {
     std::atomic<int> reloads{0};
-    QString serverName;
-    QMutex m;
-    QWaitCondition ready;
-    QThread *thread = QThread::create([&] {
-        CHandoverServer other;
-        other.receiver = [&](EHandoverKind kind, const QByteArray &) -> qint64 {
-            if (kind == EHandoverKind::ReloadRecentFiles)
-                ++reloads;
-            return 0;
-        };
-        other.blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
-        QLocalServer local;
-        local.setSocketOptions(QLocalServer::UserAccessOption);
-        const QString path = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("thread-server");
-        QLocalServer::removeServer(path);
-        local.listen(path);
-        other.serve(&local);
-        {
-            QMutexLocker lock(&m);
-            serverName = local.fullServerName();
-            ready.wakeAll();
-        }
-        QEventLoop loop;
-        QObject::connect(QThread::currentThread(), &QThread::finished, &loop, &QEventLoop::quit);
-        QTimer stop;
-        QObject::connect(&stop, &QTimer::timeout, &loop, [&] {
-            if (QThread::currentThread()->isInterruptionRequested())
-                loop.quit();
+    CHandoverServerThread other(
+        QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("thread-server"), [&](CHandoverServer &server) {
+            server.receiver = [&](EHandoverKind kind, const QByteArray &) -> qint64 {
+                if (kind == EHandoverKind::ReloadRecentFiles)
+                    ++reloads;
+                return 0;
+            };
+            server.blockFetcher = [](const QString &name) { return CSharedMemFile::fetch(name); };
         });
-        stop.start(20);
-        loop.exec();
-    });
-    {
-        QMutexLocker lock(&m);
-        thread->start();
-        ready.wait(&m, 5000);
-    }
+    const QString serverName = other.name();
     ASSERT_FALSE(serverName.isEmpty());
     EXPECT_TRUE(postHandover(serverName, EHandoverKind::ReloadRecentFiles, QByteArray()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return reloads == 1; }, 3000));
@@ -346,9 +315,6 @@ TEST(HandoverLink, PostAndFetchAcrossThreads)
     EXPECT_EQ(bytes.size(), 8 + 2 * text.size());
     EXPECT_TRUE(block.acknowledged());
     EXPECT_TRUE(fetchHandoverBlock(serverName, sharedBlockName(QCoreApplication::applicationPid(), 8), 5000).isEmpty());
-    thread->requestInterruption();
-    thread->wait(5000);
-    delete thread;
 }
 
 }  // namespace

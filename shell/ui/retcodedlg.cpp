@@ -1,7 +1,7 @@
 #include "shell/ui/retcodedlg.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
+#include "engine/ui/dialogbuttons.h"
+
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -14,11 +14,7 @@ CRetcodeDlg::CRetcodeDlg(QWidget *parent) : QDialog(parent)
         m_buttons[i] = new QRadioButton(QString::fromUtf16(labels[i]), this);
         layout->addWidget(m_buttons[i]);
     }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this));
 }
 
 int CRetcodeDlg::newlineIndex() const

@@ -3,13 +3,14 @@
 #include "engine/appservices.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "settings/typevalueservices.h"
 #include "settings/vimode.h"
 #include "view/layoutparams.h"
 
 namespace {
 
 // The services of the application over one built-in "Default" type.
-class CSelfTestServices : public IAppServices {
+class CSelfTestServices : public CTypeValueServices<IAppServices> {
 public:
     explicit CSelfTestServices(CTypeSettings *def, const CGlobalSettings *globals) : m_def(def), m_globals(globals) {}
 
@@ -26,7 +27,6 @@ public:
     {
         return indexAtColumnOfType(ts, first, last, column);
     }
-    bool typeBool(const CTypeSettings *ts, const QString &name) override { return typeBoolByName(ts, name); }
     bool globalBool(const QString &name, bool fallback) override
     {
         return CGlobalSettings::boolIndex(name) >= 0 ? m_globals->getBoolByName(name) : fallback;
@@ -41,19 +41,6 @@ public:
     {
         return CGlobalSettings::intIndex(name) >= 0 ? m_globals->getIntByName(name) : fallback;
     }
-    int typeEnum(const CTypeSettings *ts, const QString &name, int fallback) override
-    {
-        return typeEnumByName(ts, name, fallback);
-    }
-    int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
-    {
-        return typeIntByName(ts, name, fallback);
-    }
-    QString typeString(const CTypeSettings *ts, const QString &name, const QString &fallback) override
-    {
-        return typeStringByName(ts, name, fallback);
-    }
-    char16_t cellSeparator(const CTypeSettings *ts) override { return cellSeparatorOf(ts); }
 
 private:
     CTypeSettings *m_def;

@@ -5,6 +5,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "settings/typevalueservices.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/cmdlinehost.h"
 #include "edit/viengine.h"
@@ -24,7 +25,7 @@ namespace {
 // Type settings come from the application's type-settings manager, global
 // settings from the settings it holds; status texts go to the main frame
 // and messages to a message box (the status bar in headless runs).
-class CZnAppServices : public IAppServices {
+class CZnAppServices : public CTypeValueServices<IAppServices> {
 public:
     explicit CZnAppServices(CZnApp *app) : m_app(app) {}
 
@@ -57,7 +58,6 @@ public:
     {
         return indexAtColumnOfType(ts, first, last, column);
     }
-    bool typeBool(const CTypeSettings *ts, const QString &name) override { return typeBoolByName(ts, name); }
     bool globalBool(const QString &name, bool fallback) override
     {
         const CGlobalSettings *gs = globals();
@@ -93,19 +93,6 @@ public:
         CTypeSettingsMgr *m = mgr();
         return m ? m->typeSettingsForExt(QFileInfo(path).suffix()) : nullptr;
     }
-    int typeEnum(const CTypeSettings *ts, const QString &name, int fallback) override
-    {
-        return typeEnumByName(ts, name, fallback);
-    }
-    int typeInt(const CTypeSettings *ts, const QString &name, int fallback) override
-    {
-        return typeIntByName(ts, name, fallback);
-    }
-    QString typeString(const CTypeSettings *ts, const QString &name, const QString &fallback) override
-    {
-        return typeStringByName(ts, name, fallback);
-    }
-    char16_t cellSeparator(const CTypeSettings *ts) override { return cellSeparatorOf(ts); }
     QString diffLogPathOf(const QString &path) override
     {
         const CGlobalSettings *gs = globals();
