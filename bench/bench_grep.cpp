@@ -6,7 +6,8 @@
 // (one untimed run first), medians of three. GNU grep writes to a pipe: to
 // /dev/null it would stop at the first match. Each case checks that the
 // (file, line) sets are equal (the Japanese files against their UTF-8
-// twins) and the summary prints the ratios.
+// twins) and the summary prints the ratios of wall and of CPU time (our
+// thread's, the tools' processes'; the CPU figures hold on a busy machine).
 
 #include "engine/codec.h"
 #include "engine/lockedstring.h"
@@ -24,8 +25,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -158,6 +161,11 @@ std::map<std::string, std::vector<double>> &seconds()
     static std::map<std::string, std::vector<double>> m;
     return m;
 }
+std::map<std::string, std::vector<double>> &cpuSeconds()
+{
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
 std::map<std::string, SHits> &results()
 {
     static std::map<std::string, SHits> m;
@@ -175,6 +183,22 @@ const char *engineName(int e)
 {
     static const char *n[] = {"ours", "grep -rn", "rg -j1", "rg"};
     return n[e];
+}
+
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// User and system time of the finished child processes so far.
+double childrenCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto sec = [](const timeval &v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 // The output of one run (parsed after the clock stops).
@@ -207,10 +231,12 @@ void BM_Grep(benchmark::State &state)
     runEngine(e, c);  // warm the cache
     QString text;
     for (auto _ : state) {
+        const double cpu0 = e == Ours ? threadCpu() : childrenCpu();
         const auto t0 = std::chrono::steady_clock::now();
         text = runEngine(e, c);
-        seconds()[std::string(engineName(e)) + "/" + c.name].push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const std::string key = std::string(engineName(e)) + "/" + c.name;
+        seconds()[key].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpuSeconds()[key].push_back((e == Ours ? threadCpu() : childrenCpu()) - cpu0);
     }
     // the Japanese folder: GNU grep reads the UTF-8 files, ripgrep also the
     // UTF-16 ones with a byte-order mark; each stands for its UTF-8 twin
@@ -265,6 +291,27 @@ int printSummary()
                     s[Rg1] > 0 ? s[Ours] / s[Rg1] : 0.0,
                     ours.size(),
                     check.c_str());
+    }
+    std::printf("\n%-28s %9s %9s %9s %9s %10s %10s\n",
+                "case (CPU seconds, median)",
+                "ours",
+                "grep -rn",
+                "rg -j1",
+                "rg",
+                "ours/grep",
+                "ours/rg-j1");
+    for (const SCase &c : cases()) {
+        double s[EngineCount];
+        for (int e = 0; e < EngineCount; ++e)
+            s[e] = median(cpuSeconds()[std::string(engineName(e)) + "/" + c.name]);
+        std::printf("%-28s %9.3f %9.3f %9.3f %9.3f %10.2f %10.2f\n",
+                    c.name,
+                    s[Ours],
+                    s[Grep],
+                    s[Rg1],
+                    s[RgN],
+                    s[Grep] > 0 ? s[Ours] / s[Grep] : 0.0,
+                    s[Rg1] > 0 ? s[Ours] / s[Rg1] : 0.0);
     }
     std::printf("tree: %s; goal: ours/grep <= 1.0, ours/rg-j1 <= 2.0\n", qPrintable(treeDir()));
     return failures;

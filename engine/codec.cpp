@@ -3,6 +3,7 @@
 #include "engine/codec_tables.h"
 #include "engine/jis.h"
 
+#include <array>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -912,6 +913,68 @@ SDecodeResult decodeText(QByteArrayView bytes, int code, CCodecForms *forms)
 qsizetype encodeAppend(QStringView text, int code, QByteArray &out, int sourceCode, qsizetype *keptBytes)
 {
     return encodeCore(text, code, out, sourceCode, keptBytes);
+}
+
+namespace {
+// The ASCII characters that some other byte sequence of the tables also
+// decodes to (their own byte is not their only form).
+std::array<bool, 128> asciiReadFromLonger(const SMbcsTables &t)
+{
+    std::array<bool, 128> out{};
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        if (t.single[b] < 0x80)
+            out[t.single[b]] = true;
+    for (unsigned code = 0x8000; code < 0x10000; ++code)
+        if (t.single[code >> 8] == kLead && t.pair[code] < 0x80)
+            out[t.pair[code]] = true;
+    for (char16_t u : t.triple)
+        if (u < 0x80)
+            out[u] = true;
+    return out;
+}
+}  // namespace
+
+bool uniqueByteForm(QStringView text, int code, QByteArray &out)
+{
+    out.clear();
+    const auto *p = reinterpret_cast<const char16_t *>(text.data());
+    const auto *end = p + text.size();
+    if (code == CharCodeUtf8) {
+        // the decoder reads only the shortest form of a character
+        for (const char16_t *q = p; q < end; ++q) {
+            if (QChar::isHighSurrogate(*q) && q + 1 < end && QChar::isLowSurrogate(q[1]))
+                ++q;
+            else if (QChar::isSurrogate(*q))
+                return false;
+        }
+        out = text.toUtf8();
+        return true;
+    }
+    if (code != CharCodeSjis && code != CharCodeEucJp)
+        return false;
+    const SMbcsTables &t = code == CharCodeSjis ? sjisTables() : eucJpTables();
+    static const std::array<bool, 128> sjisAscii = asciiReadFromLonger(sjisTables());
+    static const std::array<bool, 128> eucAscii = asciiReadFromLonger(eucJpTables());
+    const std::array<bool, 128> &asciiElsewhere = code == CharCodeSjis ? sjisAscii : eucAscii;
+    for (; p < end; ++p) {
+        const char16_t u = *p;
+        if (u < 0x80) {
+            if (t.single[u] != u || asciiElsewhere[u]) {
+                out.clear();
+                return false;
+            }
+            out += char(u);
+            continue;
+        }
+        const std::uint32_t form = QChar::isSurrogate(u) ? 0 : t.encode[u];
+        if (form == 0 || t.isDup(u)) {
+            out.clear();
+            return false;
+        }
+        for (int k = int(form >> 24) - 1; k >= 0; --k)
+            out += char((form >> (8 * k)) & 0xFF);
+    }
+    return true;
 }
 
 QByteArrayView bomBytes(int code)

@@ -102,6 +102,13 @@ SEncodeResult encodeText(QStringView text, int code, bool withBom = false, int s
 qsizetype encodeAppend(QStringView text, int code, QByteArray &out, int sourceCode = CharCodeAuto,
                        qsizetype *keptBytes = nullptr);
 
+// The bytes of text in Shift_JIS, EUC-JP or UTF-8 when each of its
+// characters is read from exactly one byte sequence of that code, so that
+// every place a decoded text holds text comes from these bytes; false (out
+// empty) when a character has no form or several, or is a lone surrogate or
+// a kept byte, and for the other codes.
+bool uniqueByteForm(QStringView text, int code, QByteArray &out);
+
 // The byte-order mark of a code ("" for codes 1-3).
 QByteArrayView bomBytes(int code);
 

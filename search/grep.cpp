@@ -5,8 +5,8 @@
 #include "engine/lockedstring.h"
 #include "engine/linereader.h"
 #include "engine/pathutil.h"
+#include "search/unitscan.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,16 +63,105 @@ const char16_t *lineStartBefore(const char16_t *p, const char16_t *floor)
     return p;
 }
 
-// The names of a folder's entries of one kind, in code-unit order.
-QStringList sortedEntries(const QString &folder, QDir::Filters kind)
+bool isLineEndByte(char c)
 {
-    QDir dir(folder);
-    QStringList names = dir.entryList(kind | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
-    });
-    return names;
+    return c == '\n' || c == '\r';
 }
+
+// How many bytes of [p, e) equal c.
+long countByte(const char *p, const char *e, char c)
+{
+    long n = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(c), zero = _mm_setzero_si128();
+    while (e - p >= 16) {
+        // at most 255 rounds per lane before the sums are taken
+        __m128i acc = zero;
+        const long rounds = std::min<long>((e - p) / 16, 255);
+        for (long r = 0; r < rounds; ++r, p += 16)
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), v));
+        const __m128i sums = _mm_sad_epu8(acc, zero);
+        n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#endif
+    for (; p < e; ++p)
+        n += *p == c;
+    return n;
+}
+
+// How common a byte is in text files (higher: more common).
+int byteCommonness(unsigned char b)
+{
+    if (b < 0x80)
+        return zn_search::unitCommonness(b);
+    // the lead bytes of kana and kanji in UTF-8, Shift_JIS and EUC-JP
+    if ((b >= 0xE3 && b <= 0xE9) || b == 0x82 || b == 0x83 || b == 0xA4 || b == 0xA5)
+        return 45;
+    return 25;
+}
+
+// A byte string found through two of its rarest bytes, sixteen places a step.
+class CByteScan {
+public:
+    // The offsets of two of the word's rarest bytes (different bytes where
+    // the word has two).
+    static void pickRare(const QByteArray &word, int &rare1, int &rare2)
+    {
+        const int n = int(word.size());
+        const auto *w = reinterpret_cast<const unsigned char *>(word.constData());
+        rare1 = 0;
+        for (int i = 1; i < n; ++i)
+            if (byteCommonness(w[i]) < byteCommonness(w[rare1]))
+                rare1 = i;
+        rare2 = rare1;
+        for (int i = 0; i < n; ++i)
+            if (w[i] != w[rare1] && (rare2 == rare1 || byteCommonness(w[i]) < byteCommonness(w[rare2])))
+                rare2 = i;
+    }
+    void set(const QByteArray &word, int rare1, int rare2)
+    {
+        m_word = word;
+        m_rare1 = rare1;
+        m_rare2 = rare2;
+    }
+    // The first place in [p, e) where the whole string stands, or null.
+    const char *find(const char *p, const char *e) const
+    {
+        const int n = int(m_word.size());
+        if (n <= 0 || e - p < n)
+            return nullptr;
+        const char *w = m_word.constData();
+        const char *last = e - n;
+#if defined(__SSE2__)
+        const __m128i v1 = _mm_set1_epi8(w[m_rare1]), v2 = _mm_set1_epi8(w[m_rare2]);
+        while (last - p >= 15) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_rare1));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m_rare2));
+            unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
+            while (m) {
+                const char *q = p + __builtin_ctz(m);
+                if (std::memcmp(q, w, size_t(n)) == 0)
+                    return q;
+                m &= m - 1;
+            }
+            p += 16;
+        }
+#endif
+        for (; p <= last; ++p)
+            if (p[m_rare1] == w[m_rare1] && p[m_rare2] == w[m_rare2] && std::memcmp(p, w, size_t(n)) == 0)
+                return p;
+        return nullptr;
+    }
+    bool empty() const
+    {
+        return m_word.isEmpty();
+    }
+
+private:
+    QByteArray m_word;
+    int m_rare1 = 0;
+    int m_rare2 = 0;
+};
 
 }  // namespace
 
@@ -117,11 +207,15 @@ CGrepFileReader::~CGrepFileReader()
 
 bool CGrepFileReader::open(const QString &path)
 {
+    return openAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
+
+bool CGrepFileReader::openAt(int folderFd, const char *name)
+{
     close();
     buffer.clear();
     atEnd = false;
-    const QByteArray native = QFile::encodeName(path);
-    const int f = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const int f = ::openat(folderFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (f < 0)
         return false;
     struct stat st;
@@ -130,6 +224,9 @@ bool CGrepFileReader::open(const QString &path)
         return false;
     }
     fd = f;
+    fileSize = st.st_size;
+    offset = 0;
+    endMarkDropped = false;
     return true;
 }
 
@@ -146,6 +243,7 @@ bool CGrepFileReader::read(int kept)
     buffer.resize(capacity);
     const int want = capacity - kept - 1;
     int got = 0;
+    bool ended = false;
     while (got < want) {
         const ssize_t n = ::read(fd, buffer.data() + kept + got, size_t(want - got));
         if (n < 0) {
@@ -154,15 +252,26 @@ bool CGrepFileReader::read(int kept)
             buffer.resize(kept + got);
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
+            ended = true;
             break;
+        }
         got += int(n);
+        offset += n;
+        // the whole file as it was opened: no read of nothing after it (a
+        // file of no size may still give bytes: those of /proc)
+        if (fileSize > 0 && offset >= fileSize && got < want) {
+            ended = true;
+            break;
+        }
     }
     buffer.resize(kept + got);
-    if (got < want) {
+    if (ended) {
         atEnd = true;
-        if (!buffer.empty() && buffer.back() == 0x1A)
+        if (!buffer.empty() && buffer.back() == 0x1A) {
             buffer.popBack();
+            endMarkDropped = true;
+        }
     }
     return true;
 }
@@ -272,6 +381,89 @@ bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t
     return true;
 }
 
+// Normal mode over one block in the file's own bytes (Shift_JIS, EUC-JP or
+// UTF-8: codes whose line ends are the bytes CR and LF, never part of another
+// character, and which decode line by line as they decode whole). Every
+// match of the plain pattern holds the needle's bytes, so only the lines
+// where the needle stands are decoded and searched, each as scanBlock would
+// search it (with the unit before the line when scanBlock's range holds it).
+// Lines are numbered by counting the counted byte, as scanBlock counts units.
+bool scanBlockBytes(CGrepJob &job, const QString &name, const char *b, const char *e, int code, const CByteScan &needle,
+                    char counted, bool lastBlock, int &line, int &count, QString &text)
+{
+    CSearchPattern &pat = job.searchPattern;
+    const char *from = b;   // where the needle is looked for next (a line start)
+    const char *begin = b;  // the start of scanBlock's range: after the last reported line
+    const char *countedTo = b;
+    auto countTo = [&](const char *p) {
+        if (counted)
+            line += int(countByte(countedTo, p, counted));
+        countedTo = p;
+    };
+    while (from < e) {
+        const char *hit = needle.find(from, e);
+        if (!hit)
+            break;
+        const char *ls = hit;
+        while (ls > from && !isLineEndByte(ls[-1]))
+            --ls;
+        const char *next = hit;
+        while (next < e && !isLineEndByte(*next))
+            ++next;
+        if (next < e)
+            next += (*next == '\r' && next + 1 < e && next[1] == '\n') ? 2 : 1;
+        const char *decodeFrom = ls > begin ? ls - 1 : ls;
+        text.resize(0);
+        decodeAppend(decodeFrom, next, code, text);
+        const auto *tb = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *te = tb + text.size();
+        const char16_t *tl = tb + (ls - decodeFrom);
+        if (!pat.find(tb, te, tl)) {
+            from = next;  // the needle stood across characters
+            continue;
+        }
+        countTo(ls);
+        outputGrepMatch(job, name, line, reinterpret_cast<const QChar *>(tl), int(te - tl));
+        ++count;
+        if (job.options.onlyFileName || job.firstMatchOnly)
+            return false;
+        countTo(next);
+        from = begin = next;
+    }
+    if (!lastBlock)
+        countTo(e);
+    return true;
+}
+
+// The needle of a plain pattern in the given code, or null when the file's
+// blocks must be decoded before they are searched.
+const CByteScan *byteNeedleFor(CGrepJob &job, int code, CByteScan &scan)
+{
+    if (!job.scanBytes || job.printNotMatching
+        || (code != CharCodeSjis && code != CharCodeEucJp && code != CharCodeUtf8))
+        return nullptr;
+    const CSearchPattern &pat = job.searchPattern;
+    SGrepNeedles &n = job.needles;
+    if (!n.ready || n.flags != pat.flagsWord() || n.pattern != pat.patternText()) {
+        n = SGrepNeedles();
+        n.pattern = pat.patternText();
+        n.flags = pat.flagsWord();
+        n.ready = true;
+        const bool plain = pat.hasPattern() && !pat.isRegex() && !(n.flags & zn_search::FlagFoldingMask)
+                           && pat.words.empty() && !n.pattern.contains(QLatin1Char('\n'))
+                           && !n.pattern.contains(QLatin1Char('\r'));
+        for (int c : {int(CharCodeSjis), int(CharCodeEucJp), int(CharCodeUtf8)}) {
+            n.usable[c] = plain && uniqueByteForm(n.pattern, c, n.bytes[c]) && !n.bytes[c].isEmpty();
+            if (n.usable[c])
+                CByteScan::pickRare(n.bytes[c], n.rare1[c], n.rare2[c]);
+        }
+    }
+    if (!n.usable[code])
+        return nullptr;
+    scan.set(n.bytes[code], n.rare1[code], n.rare2[code]);
+    return &scan;
+}
+
 // Inverted mode over one decoded block: lines are numbered here.
 void scanBlockInverted(CGrepJob &job, const QString &name, const QString &text, int &lineNo, int &count)
 {
@@ -294,14 +486,14 @@ void scanBlockInverted(CGrepJob &job, const QString &name, const QString &text, 
 
 }  // namespace
 
-int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
+int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int folderFd, const QByteArray &name)
 {
     QString ext;
     getExtension(path, ext);
     ext = ext.toLower();
     if (!job.extensions.contains(ext))
         job.extensions.append(ext);
-    if (!reader.open(path)) {
+    if (!(folderFd >= 0 ? reader.openAt(folderFd, name.constData()) : reader.open(path))) {
         job.queue(QStringLiteral("\r\n*** can't open '%1'\r\n").arg(path));
         return 0;
     }
@@ -318,9 +510,24 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
     // The code is detected once over the file's first bytes (as many as the
     // detector looks at), whatever the block size.
     int bom = 0;
+    bool haveBlock = false;
     if (code == 0) {
-        const ssize_t n = ::pread(reader.fd, reader.head.data(), reader.head.size(), 0);
-        if (n > 0 && isPlainAscii(reader.head.data(), int(n))) {
+        const char *head = reader.head.data();
+        ssize_t n;
+        if (reader.capacity > int(reader.head.size())) {
+            // the first block holds the bytes the detector looks at
+            if (!reader.read(0)) {
+                reader.close();
+                reader.buffer.clear();
+                return 0;
+            }
+            haveBlock = true;
+            head = reader.data();
+            n = std::min<ssize_t>(reader.size() + (reader.endMarkDropped ? 1 : 0), ssize_t(reader.head.size()));
+        } else {
+            n = ::pread(reader.fd, reader.head.data(), reader.head.size(), 0);
+        }
+        if (n > 0 && isPlainAscii(head, int(n))) {
             // every byte code reads plain ASCII alike: the detector's answer
             // for such text, found once
             static const int asciiCode = [] {
@@ -329,19 +536,22 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
             }();
             code = asciiCode;
         } else if (n > 0) {
-            code = detectCharCode(0, reader.head.data(), reader.head.data() + n, bom, &detect);
+            code = detectCharCode(0, head, head + n, bom, &detect);
         }
         if (n <= 0 || !isConcreteCharCode(code)) {
             code = CharCodeSjis;
             bom = 0;
         }
     }
+    CByteScan scan;
+    const CByteScan *needle = byteNeedleFor(job, code, scan);
     QString text;
     while (!reader.atEnd || reader.size() > 0) {
         if (job.abortRequested)
             break;
-        if (!reader.atEnd && !reader.read(reader.size()))
+        if (!haveBlock && !reader.atEnd && !reader.read(reader.size()))
             break;
+        haveBlock = false;
         if (reader.size() == 0)
             break;
         const char *data = reader.data();
@@ -366,6 +576,23 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader)
             if (reader.atEnd)
                 break;
             reader.grow();  // one line longer than the block
+            continue;
+        }
+        if (needle) {
+            if (!counted) {
+                const char *end = data + boundary;
+                const char *at = std::find_if(data, end, isLineEndByte);
+                if (at < end) {
+                    while (at + 1 < end && isLineEndByte(at[1]))
+                        ++at;
+                    counted = char16_t(*at);
+                }
+            }
+            const bool more = scanBlockBytes(
+                job, path, data, data + boundary, code, *needle, char(counted), reader.atEnd, line, count, text);
+            reader.consume(boundary);
+            if (!more)
+                break;
             continue;
         }
         text.clear();
@@ -430,44 +657,96 @@ bool grepNameMatches(const QString &name, const QString &pattern)
     return matchWildcard(name, pattern);
 }
 
-int grepFolderPattern(CGrepJob &job, const QString &folderIn, const QString *pattern, CGrepFileReader &reader,
+SGrepFolder::~SGrepFolder()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool SGrepFolder::open(int parentFd, const QByteArray &native, const QString &folderPath, bool followLink)
+{
+    path = folderPath;
+    QString chopped = path;
+    if (chopped.size() > 1 && (chopped.endsWith(QLatin1Char('/')) || chopped.endsWith(QLatin1Char('\\'))))
+        chopped.chop(1);
+    prefix = chopped == QLatin1String("/") ? chopped : chopped + QLatin1Char('/');
+    files.clear();
+    folders.clear();
+    fd = ::openat(parentFd, native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return false;
+    const int listFd = ::dup(fd);
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return true;  // open, but nothing can be listed
+    }
+    while (const dirent *e = ::readdir(dir)) {
+        const char *n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == DT_REG || type == DT_DIR) {
+            const QByteArray bytes(n);
+            (type == DT_REG ? files : folders).push_back(SEntry{QFile::decodeName(bytes), bytes});
+        }
+    }
+    ::closedir(dir);
+    for (std::vector<SEntry> *list : {&files, &folders})
+        std::sort(list->begin(), list->end(), [](const SEntry &a, const SEntry &b) {
+            return QStringView(a.name).compare(QStringView(b.name), Qt::CaseSensitive) < 0;
+        });
+    return true;
+}
+
+int grepFolderPattern(CGrepJob &job, const SGrepFolder &folder, const QString *pattern, CGrepFileReader &reader,
                       int depth)
 {
     if (job.host)
-        job.host->grepProgress(folderIn);
-    QString folder = folderIn;
-    if (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-        folder.chop(1);
-    const QString prefix = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+        job.host->grepProgress(folder.path);
     int count = 0;
     if (pattern) {
-        for (const QString &name : sortedEntries(folder, QDir::Files)) {
+        for (const SGrepFolder::SEntry &e : folder.files) {
             if (job.abortRequested)
                 break;
-            if (!grepNameMatches(name, *pattern))
+            if (!grepNameMatches(e.name, *pattern))
                 continue;
-            if (!job.excludedTypes.isEmpty() && matchWildcardList(name, job.excludedTypes))
+            if (!job.excludedTypes.isEmpty() && matchWildcardList(e.name, job.excludedTypes))
                 continue;
-            count += grepFile(job, prefix + name, reader);
+            count += grepFile(job, folder.prefix + e.name, reader, folder.fd, e.native);
         }
         return count;
     }
-    for (const QString &name : sortedEntries(folder, QDir::Dirs)) {
+    for (const SGrepFolder::SEntry &e : folder.folders) {
         if (job.abortRequested)
             break;
         if (!job.options.subfolders)
             break;
-        if (!job.options.excludedFolders.isEmpty() && matchWildcardList(name, job.options.excludedFolders))
+        if (!job.options.excludedFolders.isEmpty() && matchWildcardList(e.name, job.options.excludedFolders))
             continue;
-        count += grepFolder(job, prefix + name, reader, depth + 1);
+        count += grepFolder(job, folder.prefix + e.name, reader, depth + 1, folder.fd, e.native);
     }
     return count;
 }
 
-int grepFolder(CGrepJob &job, const QString &folder, CGrepFileReader &reader, int depth)
+int grepFolder(CGrepJob &job, const QString &path, CGrepFileReader &reader, int depth, int parentFd,
+               const QByteArray &name)
 {
     if (depth > kMaxDepth)
         return 0;
+    // the folder asked for may be a link; those met on the way are never followed
+    SGrepFolder folder;
+    if (parentFd < 0)
+        folder.open(AT_FDCWD, QFile::encodeName(path), path, true);
+    else
+        folder.open(parentFd, name, path, false);
     int count = 0;
     for (const QString &p : job.fileTypes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString pat = p.trimmed();

@@ -57,6 +57,18 @@ struct SGrepDocument {
     QStringList lines;  // each with its own line end
 };
 
+// A plain pattern's bytes in each character code whose files grep searches
+// in their own bytes (see grepFile); made once per pattern.
+struct SGrepNeedles {
+    QString pattern;
+    uint32_t flags = 0;
+    bool ready = false;
+    QByteArray bytes[7];
+    bool usable[7] = {};
+    int rare1[7] = {};  // the offsets of two of its rarest bytes
+    int rare2[7] = {};
+};
+
 class CGrepJob {
 public:
     std::atomic<bool> busy{false};
@@ -82,6 +94,11 @@ public:
     IGrepHost *host = nullptr;
     CLockedString *output = nullptr;  // null: grepOutputQueue
     int blockSize = 1 << 16;          // the reader's first capacity in bytes
+    // Plain patterns are looked for in the bytes of Shift_JIS, EUC-JP and
+    // UTF-8 files before any decoding, where that finds the same lines; off,
+    // every block is decoded first (tests compare the two).
+    bool scanBytes = true;
+    SGrepNeedles needles;
 
     void queue(const QString &text) const;
 };
@@ -114,6 +131,8 @@ public:
     ~CGrepFileReader();
     // Opens a regular file without blocking; false for anything else.
     bool open(const QString &path);
+    // The same for a name in an open folder (a link is not followed).
+    bool openAt(int folderFd, const char *name);
     void close();
     // Reads behind the first kept bytes of the buffer: false on a read error.
     bool read(int kept);
@@ -125,6 +144,11 @@ public:
 
     int fd = -1;
     bool atEnd = false;
+    // The last read dropped the file's final 0x1A (it is still in memory just
+    // after the data, for character-code detection).
+    bool endMarkDropped = false;
+    qint64 fileSize = 0;  // when the file was opened
+    qint64 offset = 0;    // bytes read so far
     int capacity;
     CByteBlock buffer;
     std::vector<char> head;  // the bytes character-code detection looks at
@@ -156,9 +180,38 @@ bool prepareGrepRun(CGrepJob &job, const SGrepStart &start, QString &error);
 QString grepHeaderText(const CGrepJob &job);
 QString grepSummaryText(const CGrepJob &job, double seconds);
 
-int grepFolder(CGrepJob &job, const QString &folder, CGrepFileReader &reader, int depth = 0);
-int grepFolderPattern(CGrepJob &job, const QString &folder, const QString *pattern, CGrepFileReader &reader, int depth);
-int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader);
+// A folder open for the walk: files and subfolders are opened relative to
+// its descriptor, and its regular files and folders (links and other kinds
+// left out) are listed once, each list in name order.
+struct SGrepFolder {
+    struct SEntry {
+        QString name;
+        QByteArray native;
+    };
+    QString path;    // as given
+    QString prefix;  // path (without a final separator) and "/"; the root "/" alone
+    int fd = -1;
+    std::vector<SEntry> files;
+    std::vector<SEntry> folders;
+
+    SGrepFolder() = default;
+    SGrepFolder(const SGrepFolder &) = delete;
+    SGrepFolder &operator=(const SGrepFolder &) = delete;
+    ~SGrepFolder();
+    // Opens native (relative to parentFd) as the folder path names; false
+    // (and no entries) when it cannot be opened.
+    bool open(int parentFd, const QByteArray &native, const QString &path, bool followLink);
+};
+
+// A folder by its path (parentFd < 0; a link is followed) or by its name in
+// an open folder (never through a link).
+int grepFolder(CGrepJob &job, const QString &path, CGrepFileReader &reader, int depth = 0, int parentFd = -1,
+               const QByteArray &name = QByteArray());
+int grepFolderPattern(CGrepJob &job, const SGrepFolder &folder, const QString *pattern, CGrepFileReader &reader,
+                      int depth);
+// A file by its path, or by its name in the open folder folderFd.
+int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int folderFd = -1,
+             const QByteArray &name = QByteArray());
 // The worker's half of the open-documents mode: searches the copied lines.
 int grepDocuments(CGrepJob &job);
 void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *text, int length);

@@ -51,12 +51,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-SRun runGrep(const QString &folder, const SGrepCase &c, int blockSize, bool abort = false, int charCode = 0)
+SRun runGrep(const QString &folder, const SGrepCase &c, int blockSize, bool abort = false, int charCode = 0,
+             bool scanBytes = true)
 {
     CGrepJob job;
     CLockedString out;
     job.output = &out;
     job.blockSize = blockSize;
+    job.scanBytes = scanBytes;
     job.options.subfolders = c.subfolders;
     job.options.onlyFileName = c.namesOnly;
     job.options.excludedFolders = c.noDir;
@@ -214,6 +216,96 @@ TEST(Grep, LineBoundaryCountsUtf16LineEndsOnlyAtEvenOffsets)
     EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, false), 0);  // perhaps a CR LF
     EXPECT_EQ(lastLineBoundary("ab\r", 3, 1, true), 3);
     EXPECT_EQ(lastLineBoundary("a\nb\r\nc", 6, 6, false), 5);
+}
+
+// Plain patterns are looked for in the files' own bytes first; the lines found
+// must be those that decoding every block finds. The files mix characters
+// whose bytes hold other characters' bytes (Shift_JIS trail bytes that are
+// ASCII), characters with two byte forms, undecodable bytes before a line end,
+// overlong and cut UTF-8 forms, and the three line ends.
+TEST_F(GrepFixture, ByteScanFindsWhatDecodingFinds)
+{
+    const std::vector<QByteArray> common = {
+        "abc", "\\", " word", "word", "x\\", "\r", "\n", "\r\n", "\n", " ", "\xff", "c\\d"};
+    struct SFile {
+        const char *name;
+        int code;
+        std::vector<QByteArray> tokens;
+    };
+    const std::vector<SFile> files = {
+        {"sjis.txt",
+         1,
+         {"\x95\x5c", "\x83\x5c", "\x8e\xa6", "\x95\x5c\x8e\xa6", "\x87\x54", "\xfa\x4a", "\x81\n", "\xb1", "\x81"}},
+        {"euc.txt",
+         2,
+         {"\xc9\xbd", "\xbc\xa8", "\xa5\xbd", "\xc9\xbd\xbc\xa8", "\x8f\xb0\xa1", "\xa1\n", "\x8e\xb1", "\x8f"}},
+        {"utf8.txt",
+         6,
+         {QString::fromUtf16(u"表").toUtf8(),
+          QString::fromUtf16(u"示").toUtf8(),
+          QString::fromUtf16(u"ソ").toUtf8(),
+          QString::fromUtf16(u"表示").toUtf8(),
+          QString::fromUtf16(u"\U0002000B").toUtf8(),
+          "\xc0\xaf",
+          "\xe8\xa1\n",
+          "\xed\xa0\x80",
+          "\xe8"}},
+    };
+    quint32 seed = 11;
+    auto next = [&](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (const SFile &f : files) {
+        QByteArray body;
+        for (int i = 0; i < 3000; ++i) {
+            const bool own = next(2) != 0;
+            const auto &list = own ? f.tokens : common;
+            body += list[next(quint32(list.size()))];
+        }
+        writeFile(path(f.name), body + "\x1a");
+    }
+    struct SPattern {
+        QString text;
+        uint32_t flags;
+    };
+    const std::vector<SPattern> patterns = {
+        {QStringLiteral("\\"), 0},
+        {QStringLiteral("c\\"), 0},
+        {QStringLiteral("word"), 0x60000},
+        {QStringLiteral(" word"), 0x20000},
+        {QString::fromUtf16(u"表"), 0},
+        {QString::fromUtf16(u"表示"), 0},
+        {QString::fromUtf16(u"ソ"), 0},
+        {QString::fromUtf16(u"Ⅰ"), 0},
+        {QString::fromUtf16(u"ｱ"), 0},
+        {QString::fromUtf16(u"\U0002000B"), 0},
+        {QStringLiteral("/"), 0},
+        {QStringLiteral("zebra"), 0},
+    };
+    int found = 0;
+    for (const SFile &f : files)
+        for (const SPattern &p : patterns)
+            for (int block : {1 << 16, 16}) {
+                const SGrepCase g{"bytes", p.text, p.flags, QString::fromLatin1(f.name)};
+                const SRun bytes = runGrep(root, g, block, false, f.code);
+                const SRun decoded = runGrep(root, g, block, false, f.code, false);
+                EXPECT_EQ(bytes.output, decoded.output) << f.name << " " << p.text.toStdString() << " " << block;
+                EXPECT_EQ(bytes.count, decoded.count) << f.name << " " << p.text.toStdString();
+                found += bytes.count;
+            }
+    EXPECT_GT(found, 1000);
+
+    // which patterns can be looked for in bytes at all
+    QByteArray b;
+    EXPECT_TRUE(uniqueByteForm(QString::fromUtf16(u"表示"), 1, b));
+    EXPECT_EQ(b, QByteArray("\x95\x5c\x8e\xa6"));
+    EXPECT_FALSE(uniqueByteForm(QString::fromUtf16(u"Ⅰ"), 1, b));  // NEC and IBM forms
+    EXPECT_TRUE(uniqueByteForm(QString::fromUtf16(u"表示"), 2, b));
+    EXPECT_EQ(b, QByteArray("\xc9\xbd\xbc\xa8"));
+    EXPECT_FALSE(uniqueByteForm(QStringLiteral("a\xdc80"), 6, b));  // a kept byte
+    EXPECT_TRUE(uniqueByteForm(QString::fromUtf16(u"\U0002000B"), 6, b));
+    EXPECT_FALSE(uniqueByteForm(QStringLiteral("a"), 3, b));
 }
 
 // GNU grep's line numbers of a pattern in a UTF-8 file.
