@@ -168,6 +168,7 @@ public:
             return fail(EBADF);
         if (!writeAll(m_fd, data, size))
             return fail(errno);
+        wrote(size);
         return true;
     }
 
@@ -205,22 +206,40 @@ public:
         if (m_fd < 0)
             return false;
         const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
+        const qint64 writtenBefore = m_written;
         off_t in = off_t(off);
         qint64 done = 0;
         while (done < n) {
-            const ssize_t r = ::copy_file_range(fd, &in, m_fd, nullptr, size_t(n - done), 0);
+            const ssize_t r =
+                ::copy_file_range(fd, &in, m_fd, nullptr, size_t(std::min<qint64>(n - done, kWritebackStep)), 0);
             if (r <= 0) {
                 // Not supported here (or the source ended): undo the partial copy.
                 if (::lseek(m_fd, start, SEEK_SET) < 0 || ::ftruncate(m_fd, start) != 0)
                     m_failed = fail(errno) || true;
+                m_written = writtenBefore;
+                m_writebackFrom = std::min(m_writebackFrom, writtenBefore);
                 return false;
             }
             done += r;
+            wrote(r);
         }
         return true;
     }
 
 private:
+    // Bytes written since the system was last asked to start writing the
+    // file out: a large file goes to the disk while it is being written
+    // (the rename over an old file would otherwise wait for all of it).
+    static constexpr qint64 kWritebackStep = qint64(64) << 20;
+    void wrote(qint64 n)
+    {
+        m_written += n;
+        if (m_written - m_writebackFrom < kWritebackStep)
+            return;
+        ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+    }
+
     bool fail(int error)
     {
         m_error = systemError(error ? error : EIO);
@@ -231,6 +250,8 @@ private:
     {
         if (m_sync && ::fsync(m_fd) != 0)
             return fail(errno);
+        if (!m_sync && m_written > m_writebackFrom && m_writebackFrom > 0)
+            ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
         if (::close(m_fd) != 0) {
             m_fd = -1;
             return fail(errno);
@@ -308,6 +329,8 @@ private:
     bool m_inPlace = false;
     bool m_failed = false;  // a partial copy could not be undone
     bool m_sync = true;
+    qint64 m_written = 0;        // bytes of the temporary file
+    qint64 m_writebackFrom = 0;  // where the bytes not yet sent to the disk begin
 };
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;

@@ -50,6 +50,22 @@ bool isPlainAscii(const char *p, int n)
     return true;
 }
 
+// Bytes below 0x80 as the units they stand for.
+void widenAscii(const char *p, int n, char16_t *out)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(x, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(x, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = char16_t(static_cast<unsigned char>(p[i]));
+}
+
 bool isLineEndUnit(unsigned u)
 {
     return u == 10 || u == 13;
@@ -167,7 +183,16 @@ private:
 
 void CGrepJob::queue(const QString &text) const
 {
+    flushOutput();
     (output ? *output : grepOutputQueue).appendString(text);
+}
+
+void CGrepJob::flushOutput() const
+{
+    if (pending.isEmpty())
+        return;
+    (output ? *output : grepOutputQueue).appendString(pending);
+    pending.resize(0);
 }
 
 void queueGrepOutput(const QString &text)
@@ -319,8 +344,7 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
         }
         return;
     }
-    QString out;
-    out.reserve(name.size() + length + 16);
+    QString &out = job.pending;
     if (job.options.fileNameTogether) {
         if (name != job.lastFile) {
             job.lastFile = name;
@@ -328,13 +352,18 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
         }
         out += QStringLiteral("%1:").arg(line, 6);
     } else {
+        char16_t digits[16];
+        int n = 0;
+        for (unsigned v = unsigned(std::max(line, 0)); n == 0 || v; v /= 10)
+            digits[15 - n++] = char16_t(u'0' + v % 10);
         out += name;
         out += QLatin1Char('(');
-        out += QString::number(line);
-        out += QStringLiteral("):");
+        out.append(reinterpret_cast<const QChar *>(digits + 16 - n), n);
+        out += QLatin1String("):");
     }
     out.append(text, length);
-    job.queue(out);
+    if (out.size() >= 32768)
+        job.flushOutput();
 }
 
 // ---- searching text ----
@@ -595,13 +624,17 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
                 break;
             continue;
         }
-        text.clear();
-        if (code == CharCodeUtf16Le || !isConcreteCharCode(code))
-            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data), boundary / 2);
-        else if (code != CharCodeJis && code != CharCodeUtf16Be && isPlainAscii(data, boundary))
-            text = QString::fromLatin1(data, boundary);  // the same units in every byte code
-        else
+        // the block's text goes into the capacity of the last one
+        text.resize(0);
+        if (code == CharCodeUtf16Le || !isConcreteCharCode(code)) {
+            text.resize(boundary / 2);
+            std::memcpy(text.data(), data, size_t(boundary / 2) * 2);
+        } else if (code != CharCodeJis && code != CharCodeUtf16Be && isPlainAscii(data, boundary)) {
+            text.resize(boundary);  // the same units in every byte code
+            widenAscii(data, boundary, reinterpret_cast<char16_t *>(text.data()));
+        } else {
             decodeAppend(data, data + boundary, code, text);
+        }
         if (code == CharCodeUtf16Le && (boundary & 1))
             text += QChar(char16_t(0xDC00 + static_cast<unsigned char>(data[boundary - 1])));
         if (!counted) {
@@ -626,6 +659,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     }
     reader.close();
     reader.buffer.clear();
+    job.flushOutput();
     return count;
 }
 
@@ -644,6 +678,7 @@ int grepDocuments(CGrepJob &job)
                 outputGrepMatch(job, doc.name, lineNo, line.constData(), int(line.size()));
             ++lineNo;
         }
+        job.flushOutput();
     }
     return count;
 }
@@ -762,6 +797,7 @@ void grepThreadProc(CGrepJob *job)
 {
     CGrepFileReader reader(job->blockSize);
     job->matchCount = job->openDocumentsOnly ? grepDocuments(*job) : grepFolder(*job, job->folder, reader);
+    job->flushOutput();
     job->workerRunning = false;
     if (job->abortRequested)
         job->queue(QStringLiteral("\r\ngrepを中断しました。\r\n"));

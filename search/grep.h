@@ -100,7 +100,11 @@ public:
     bool scanBytes = true;
     SGrepNeedles needles;
 
+    // Appends text to the output after the results gathered so far.
     void queue(const QString &text) const;
+    // Results are gathered here and reach the output a file at a time.
+    mutable QString pending;
+    void flushOutput() const;
 };
 
 // Bytes whose growth does not clear them (blocks are read over them at once).
