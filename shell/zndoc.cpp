@@ -992,6 +992,12 @@ void CZnDoc::rebuildCsvBlocks(bool displayWidth)
         t->rebuildCsvBlocks(displayWidth);
 }
 
+void CZnDoc::rebuildFolds(bool displayWidth)
+{
+    m_engine->rebuildCsvBlocks(0, displayWidth);
+    rebuildCsvBlocks(displayWidth);
+}
+
 int CZnDoc::getCsvBlockCount() const
 {
     const std::vector<IDocTextView *> views = textViews();

@@ -253,6 +253,10 @@ public:
     void rebuildLayouts();
     void invalidateOverviewImages();
     void rebuildCsvBlocks(bool displayWidth);
+    // Measures the engine's table blocks again (the type's separator and
+    // header) and shows them: the partner's when a comparison starts in a
+    // table view.
+    void rebuildFolds(bool displayWidth);
     int getCsvBlockCount() const;
 
     // ---- word-edit recording ----

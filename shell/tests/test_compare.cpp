@@ -9,6 +9,7 @@
 #include "search/linediff.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "shell/handover.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
@@ -475,6 +476,67 @@ TEST_F(CompareTest, OverviewClickScrollsTheView)
     QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(10, 0));
     // The partner view follows the scroll.
     EXPECT_EQ(partnerPane(f->activeView())->textView()->viewCore().topLine(), core.topLine());
+}
+
+// A comparison started in a table view measures the partner's table blocks
+// afresh, with the partner's own separator.
+TEST_F(CompareTest, TableViewMeasuresThePartnersBlocks)
+{
+    CViewPane *a = open("t1.txt", "a,b,c\nd,x\n");
+    CViewPane *b = open("t2.dat", "a,bb,c\ndddd,y\n");
+    ASSERT_TRUE(a && b);
+    CTypeSettings *ts = a->textView()->getTypeSettings();
+    ASSERT_TRUE(ts);
+    ASSERT_NE(ts, b->textView()->getTypeSettings());  // the partner shows no table
+    const bool was = ts->bools[TB::ViewCSVMode];
+    ts->bools[TB::ViewCSVMode] = false;
+    CEditEngine *theirs = b->document()->engine();
+    theirs->csvBlocks.clear();
+    theirs->csvBlocksValid = false;
+    ASSERT_TRUE(compareWithDocument(a, b->document(), false));
+    EXPECT_TRUE(theirs->csvBlocks.empty());
+    endCompare(partnerPane(b));
+    ts->bools[TB::ViewCSVMode] = true;
+    ASSERT_TRUE(compareWithDocument(a, b->document(), false));
+    ts->bools[TB::ViewCSVMode] = was;
+    EXPECT_TRUE(theirs->csvBlocksValid);
+    ASSERT_EQ(theirs->csvBlocks.size(), size_t(1));
+    EXPECT_EQ(theirs->csvBlocks[0].widths, (std::vector<int>{4, 2, 1}));
+}
+
+// Without a comparison the overview column pictures the active view: its
+// overview image, or only the background above "olimgMaxLine" lines.
+TEST_F(CompareTest, OverviewPicturesTheActiveViewWithoutAComparison)
+{
+    CViewPane *a = open("ov.txt", linesOf("alpha,,        beta"));
+    ASSERT_TRUE(a);
+    CChildFrame *f = nullptr;
+    for (QWidget *w = a; w && !f; w = w->parentWidget())
+        f = qobject_cast<CChildFrame *>(w);
+    ASSERT_TRUE(f);
+    f->showOverviewColumn();
+    const CTypeSettings *ts = a->textView()->getTypeSettings();
+    ASSERT_TRUE(ts);
+    const QRgb text = colorFromRef(uint32_t(ts->ints[TI::olimgTextColor])).rgb();
+    const QRgb bg = colorFromRef(uint32_t(ts->ints[TI::olimgBgColor])).rgb();
+    ASSERT_NE(text, bg);
+    QImage shot = f->overviewPane()->grab().toImage();
+    EXPECT_EQ(shot.pixel(7, 4), text);      // "alpha": columns 1 to 6
+    EXPECT_EQ(shot.pixel(7 + 2, 6), text);  // "        beta" from column 9
+    EXPECT_EQ(shot.pixel(7, 6), bg);
+    // An edit shows at the next paint.
+    CEditEngine *e = a->document()->engine();
+    STextPos at(2, 0);
+    e->insertAndUpdate(at, QStringLiteral("                x"), false);
+    shot = f->overviewPane()->grab().toImage();
+    EXPECT_EQ(shot.pixel(7 + 4, 5), text);
+    const int maxLines = gs()->ints[GI::olimgMaxLine];
+    gs()->ints[GI::olimgMaxLine] = 2;
+    a->invalidateOverviewImage();
+    shot = f->overviewPane()->grab().toImage();
+    gs()->ints[GI::olimgMaxLine] = maxLines;
+    EXPECT_EQ(shot.pixel(7, 4), bg);
+    EXPECT_EQ(shot.pixel(7 + 2, 6), bg);
 }
 
 }  // namespace

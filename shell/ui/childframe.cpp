@@ -4,6 +4,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "shell/zndoc_rules.h"
 #include "edit/viengine.h"
@@ -26,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QSplitterHandle>
 #include "shell/ui/compare.h"
 #include "shell/ui/difflogcmds.h"
@@ -211,6 +213,13 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
             m_view->redraw();
         });
     }
+    // The overview image is as wide as the frame's overview column allows;
+    // the column shows where the view has scrolled to.
+    m_view->overviewColumnWidth = [this] {
+        const CChildFrame *f = frame();
+        return f ? f->overviewPane()->width() : 0;
+    };
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
         // The document notes the words around the caret for word-edit recording.
         if (m_doc && m_view->lineMgr())
@@ -229,6 +238,26 @@ CViewPane::~CViewPane()
     m_viHost.reset();
     if (m_doc)
         m_doc->removeView(this);
+}
+
+CChildFrame *CViewPane::frame() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *f = qobject_cast<CChildFrame *>(w))
+            return f;
+    return nullptr;
+}
+
+void CViewPane::invalidateOverviewImage()
+{
+    m_view->invalidateOverviewImage();
+    updateOverviewPane();
+}
+
+void CViewPane::updateOverviewPane()
+{
+    if (CChildFrame *f = frame(); f && f->overviewShown())
+        f->overviewPane()->update();
 }
 
 void CViewPane::bindEngine()
@@ -385,15 +414,16 @@ void COverviewPane::paintEvent(QPaintEvent *)
     CZnView *first = firstPane ? firstPane->textView() : nullptr;
     if (!first || !first->lineMgr() || !first->getEditEngine())
         return;
-    const CTypeSettings *ts = first->getTypeSettings();
+    CViewPane *activePane = frame->activeView();
+    CZnView *active = activePane && activePane->textView()->lineMgr() ? activePane->textView() : first;
+    CZnView *second = first->isComparing() ? first->linkedView.data() : nullptr;
+    // Comparing: both sides of the first view; otherwise the active view.
+    CZnView *pictured = second ? first : active;
+    const CTypeSettings *ts = pictured->getTypeSettings();
     auto tc = [&](int index, QColor fallback) { return ts ? colorFromRef(uint32_t(ts->ints[index])) : fallback; };
     const int h = width() / 2;
-    CViewPane *activePane = frame->activeView();
-    const double s = scale(activePane ? activePane->textView() : first);
-    CZnView *second = first->isComparing() ? first->linkedView.data() : nullptr;
-    // While comparing: one strip per side with a row per layout line. The
-    // picture of a view that is not compared comes with the view's overview
-    // image; until then its column shows the background.
+    const double s = scale(active);
+    // While comparing: one strip per side with a row per layout line.
     auto strip = [&](CZnView *v, int x, int w) {
         CViewLineMgr *m = v->lineMgr();
         CEditEngine *e = v->getEditEngine();
@@ -401,8 +431,6 @@ void COverviewPane::paintEvent(QPaintEvent *)
             return;
         const int count = m->lineCount();
         p.fillRect(x, 4, w, int(count / s), tc(TI::olimgBgColor, Qt::white));
-        if (!second)
-            return;
         for (int i = 1; i <= count; ++i) {
             const int logical = m->logicalLineOf(i);
             const int y = int((i - 1) / s) + 4;
@@ -421,10 +449,24 @@ void COverviewPane::paintEvent(QPaintEvent *)
         strip(first, 7, h - 7);
         strip(second, h + 1, h - 7);
     } else {
-        strip(first, 7, 2 * (h - 7) + 1);
+        // The view's overview image, stretched when the lines outnumber the
+        // rows; none above "olimgMaxLine" lines.
+        const int count = active->lineMgr()->lineCount();
+        const int high = int(count / s);
+        p.fillRect(7, 4, 2 * (h - 7) + 1, high, tc(TI::olimgBgColor, Qt::white));
+        if (count <= gInt(GI::olimgMaxLine)) {
+            active->buildOverviewBitmap();
+            const QImage &image = active->overviewBitmap();
+            if (!image.isNull()) {
+                if (s > 1)
+                    p.drawImage(QRect(7, 4, image.width(), high), image);
+                else
+                    p.drawImage(7, 4, image);
+            }
+        }
     }
     // The part the view shows.
-    const CViewCore &core = first->viewCore();
+    const CViewCore &core = pictured->viewCore();
     const int t = int(core.topLine() / s) + 3;
     p.setPen(tc(TI::olimgFrameColor, Qt::black));
     p.setBrush(Qt::NoBrush);
@@ -433,9 +475,17 @@ void COverviewPane::paintEvent(QPaintEvent *)
 
 void COverviewPane::contextMenuEvent(QContextMenuEvent *e)
 {
+    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : e->globalPos();
+    // The user menu's "全体イメージ右ボタン", run for this frame; without it
+    // the built-in menu.
+    CChildFrame *f = frame();
+    if (CViewPane *pane = f ? f->activeView() : nullptr)
+        pane->setFocus(Qt::PopupFocusReason);
+    if (CMainFrame *main = getMainFrame(); main && main->trackUserPopup(MenuOverviewContext, at))
+        return;
     QMenu menu(this);
     QAction *settings = menu.addAction(QStringLiteral("設定(&Y)"));
-    if (menu.exec(e->globalPos()) == settings)
+    if (menu.exec(at) == settings)
         Q_EMIT commandChosen(ID_OVERVIEW_SETTINGS);
 }
 

@@ -44,7 +44,7 @@ public:
     void alignLinkedViews() override;
     bool isLayoutedMode() const override;
     void rebuildLayoutLines() override;
-    void invalidateOverviewImage() override {}
+    void invalidateOverviewImage() override;
     void rebuildCsvBlocks(bool displayWidth) override;
     int csvBlockCount() override;
 
@@ -53,6 +53,9 @@ protected:
 
 private:
     void bindEngine();
+    CChildFrame *frame() const;
+    // Repaints the frame's overview column when it is shown.
+    void updateOverviewPane();
 
     QPointer<CZnDoc> m_doc;
     CZnView *m_view = nullptr;

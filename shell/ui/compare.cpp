@@ -3,6 +3,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "engine/appservices.h"
 #include "search/linediff.h"
 #include "shell/ui/childframe.h"
@@ -260,6 +261,9 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
     if (!pane || !other)
         return false;
     link(pane, other);
+    // A table view's partner gets its table blocks measured afresh.
+    if (const CTypeSettings *ts = pane->textView()->getTypeSettings(); ts && ts->bools[TB::ViewCSVMode])
+        d->rebuildFolds(false);
     align(pane, other);
     mine->showOverviewColumn();
     theirs->showOverviewColumn();

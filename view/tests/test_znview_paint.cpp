@@ -849,3 +849,78 @@ TEST(ZnViewPaint, ControlUnitIsInvertedInTheTableLookToo)
         EXPECT_LT(countColour(img, cellRect(v, 1, 3).translated(half, 0), ch), cell / 3);
     }
 }
+
+namespace {
+
+// The strokes of one row of an overview image: [first, last] pixel runs of
+// a colour other than the background.
+std::vector<std::pair<int, int>> strokesOf(const QImage &img, int row, QRgb background)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < img.width(); ++x) {
+        if (img.pixel(x, row) == background)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+}  // namespace
+
+// The overview image: four display columns to a pixel, a stroke over each
+// line's text (one pixel at the indentation of a blank line), the marked
+// line in its own colour, rebuilt only when invalidated, released while the
+// type's "outlineImage" is off.
+TEST(ZnViewPaint, OverviewImageStrokesEachLine)
+{
+    SViewFixture f(QStringLiteral("        abcdefghijklmnopqrst\n\n\tx\nmarked\n"));
+    f.view->overviewColumnWidth = [] { return 52; };
+    f.engine->marks[0] = STextPos(4, 0);
+    f.view->buildOverviewBitmap();
+    const QImage img = f.view->overviewBitmap();
+    ASSERT_EQ(img.size(), QSize(40, 4));
+    const QRgb bg = colorFromRef(uint32_t(f.ts->ints[TI::olimgBgColor])).rgb();
+    using Runs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(strokesOf(img, 0, bg), (Runs{{2, 7}}));  // columns 9 to 28
+    EXPECT_EQ(strokesOf(img, 1, bg), (Runs{{0, 0}}));
+    const int tab = f.ts->ints[TI::tabWidth];
+    EXPECT_EQ(strokesOf(img, 2, bg), (Runs{{tab / 4, (tab + 1) / 4}}));
+    EXPECT_EQ(strokesOf(img, 3, bg), (Runs{{0, 1}}));
+    EXPECT_EQ(img.pixel(0, 3), colorFromRef(uint32_t(f.ts->ints[TI::olimgMarkColor])).rgb());
+    EXPECT_EQ(img.pixel(2, 0), colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb());
+    // Not invalidated: not rebuilt, whatever changed.
+    f.view->overviewColumnWidth = [] { return 30; };
+    f.view->buildOverviewBitmap();
+    EXPECT_EQ(f.view->overviewBitmap().width(), 40);
+    f.view->invalidateOverviewImage();
+    f.view->buildOverviewBitmap();
+    EXPECT_EQ(f.view->overviewBitmap().width(), 18);
+    f.ts->bools[TB::outlineImage] = false;
+    f.view->invalidateOverviewImage();
+    f.view->buildOverviewBitmap();
+    EXPECT_TRUE(f.view->overviewBitmap().isNull());
+}
+
+// More layout lines than 32000 rows: every second line of 64000 is drawn.
+TEST(ZnViewPaint, OverviewImageOfManyLinesHas32000Rows)
+{
+    QString text;
+    for (int i = 0; i < 32000; ++i)
+        text += QStringLiteral("x\n        x\n");
+    SViewFixture f(text);
+    f.view->overviewColumnWidth = [] { return 52; };
+    ASSERT_EQ(f.view->lineMgr()->lineCount(), 64000);
+    f.view->buildOverviewBitmap();
+    const QImage img = f.view->overviewBitmap();
+    ASSERT_EQ(img.height(), 32000);
+    const QRgb bg = colorFromRef(uint32_t(f.ts->ints[TI::olimgBgColor])).rgb();
+    // Lines 1, 3, 5, ... (all at the left edge) are the ones drawn.
+    int indented = 0;
+    for (int row = 0; row < img.height(); ++row)
+        if (img.pixel(0, row) == bg)
+            ++indented;
+    EXPECT_EQ(indented, 0);
+}

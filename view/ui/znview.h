@@ -101,6 +101,19 @@ public:
     void keepCursorInPage(int row);
     void redraw();
 
+    // ---- overview image ----
+    // A picture of the whole document, one pixel row per layout line (at
+    // most 32000 rows, every so many lines drawn above that), four display
+    // columns to a pixel: a stroke over each line's text, coloured for an
+    // outline heading or a letter mark. Rebuilt by buildOverviewBitmap only
+    // after invalidateOverviewImage (and at first); released while the
+    // type's "outlineImage" is off. The overview column's width minus 12
+    // pixels is its width: the frame tells it (overviewColumnWidth).
+    void invalidateOverviewImage() { m_overviewDirty = true; }
+    void buildOverviewBitmap();
+    const QImage &overviewBitmap() const { return m_overviewBitmap; }
+    std::function<int()> overviewColumnWidth;
+
     // Changes the type's font size by step points (at least 1); every view
     // of that type takes the new font and the status bar shows the size.
     void changeFontSize(int step);
@@ -514,6 +527,8 @@ private:
     bool insideDraggedText(const SLayoutPos &pos) const;
     void moveCaretToPoint(const QPoint &point);
     std::unique_ptr<CViewCsvBlocks> m_csv;
+    QImage m_overviewBitmap;
+    bool m_overviewDirty = true;
     bool csvModeOn() const;
     bool m_syncingLinked = false;
     void updateInputMethodState();

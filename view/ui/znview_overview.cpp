@@ -1,0 +1,85 @@
+// The view's overview image: the picture of the whole document that the
+// frame's overview column shows.
+
+#include "view/ui/znview.h"
+
+#include "engine/editengine.h"
+#include "engine/linemgr.h"
+#include "engine/strutil.h"
+#include "settings/colorstate.h"
+#include "settings/typesettings.h"
+#include "view/viewlinemgr.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kOverviewMaxRows = 32000;
+
+// The wait cursor for as long as the picture is drawn.
+struct SWaitCursor {
+    SWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~SWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void CZnView::buildOverviewBitmap()
+{
+    if (!m_overviewDirty)
+        return;
+    m_overviewDirty = false;
+    const CTypeSettings *ts = getTypeSettings();
+    if (ts && !ts->bools[TB::outlineImage]) {
+        m_overviewBitmap = QImage();
+        return;
+    }
+    CViewLineMgr *m = lineMgr();
+    CEditEngine *e = getEditEngine();
+    const int n = m ? m->lineCount() : 0;
+    if (n <= 0 || !e)
+        return;
+    const bool scaled = n > kOverviewMaxRows;
+    const int rows = scaled ? kOverviewMaxRows : n;
+    const int step = scaled ? n / kOverviewMaxRows : 1;
+    const int width = overviewColumnWidth ? overviewColumnWidth() - 12 : 0;
+    if (width < 1)
+        return;
+    SWaitCursor wait;
+    auto colour = [ts](int index, QRgb fallback) {
+        return ts ? colorFromRef(uint32_t(ts->ints[index])).rgb() : fallback;
+    };
+    if (m_overviewBitmap.width() != width || m_overviewBitmap.height() != rows)
+        m_overviewBitmap = QImage(width, rows, QImage::Format_RGB32);
+    m_overviewBitmap.fill(colour(TI::olimgBgColor, qRgb(255, 255, 255)));
+    const QRgb textColour = colour(TI::olimgTextColor, qRgb(128, 128, 128));
+    const QRgb headingColour = colour(TI::olimgHeadingColor, qRgb(0, 0, 255));
+    const QRgb markColour = colour(TI::olimgMarkColor, qRgb(255, 0, 0));
+    for (int line = 1; line <= n; line += step) {
+        const int row = scaled ? int(double(line - 1) * kOverviewMaxRows / n + 0.5) : line - 1;
+        const QChar *text = nullptr;
+        int len = 0;
+        if (row >= rows || !m->getLine(line, text, len) || !text)
+            continue;
+        const int end = lengthWithoutLineEnd(text, len);
+        int first = 0;
+        while (first < end && isSpaceOrTab(text[first]))
+            ++first;
+        const int x0 = (m->offsetToColumn(line, first) - 1) / 4;
+        const int x1 = std::min(width, (m->offsetToColumn(line, end) - 1) / 4);
+        QRgb c = textColour;
+        if (m->isSegmentStart(line)) {
+            const int logical = m->logicalLineOf(line);
+            const int level = ts ? getLineHeadingLevel(*e, logical, true) : 0;
+            if (level != 0 && level != LineFlags::HeadingLevelNone)
+                c = headingColour;
+            else if (!e->markCharAtLine(logical, true).isNull())
+                c = markColour;
+        }
+        QRgb *pixels = reinterpret_cast<QRgb *>(m_overviewBitmap.scanLine(row));
+        for (int x = std::max(0, x0); x <= x1 && x < width; ++x)
+            pixels[x] = c;
+    }
+}
