@@ -77,8 +77,15 @@ double vimSeconds(const QString &file, const QString &command)
     return seconds(t0, std::chrono::steady_clock::now());
 }
 
-// Seconds our editor needs to load the file, run the command line and save.
-double ourSeconds(const QString &file, const QString &command)
+// Our phases in seconds: load (with the view's layout), command, save.
+struct SPhases {
+    double load = 0, command = 0, save = 0;
+    double total() const { return load + command + save; }
+};
+
+// Seconds our editor needs to load the file, run the command line and save
+// (-1: a step failed).
+double ourSeconds(const QString &file, const QString &command, SPhases &phases)
 {
     const auto t0 = std::chrono::steady_clock::now();
     CViHarness h;
@@ -87,10 +94,16 @@ double ourSeconds(const QString &file, const QString &command)
     if (!e.loadFile(nullptr, 0, file, CharCodeAuto, true))
         return -1;
     h.core().lineMgr->rebuild(false, 0, true, true);
+    const auto t1 = std::chrono::steady_clock::now();
     h.keys(QStringLiteral(":") + command + QStringLiteral("\r"));
+    const auto t2 = std::chrono::steady_clock::now();
     if (!e.saveWholeFile(file, true))
         return -1;
-    return seconds(t0, std::chrono::steady_clock::now());
+    const auto t3 = std::chrono::steady_clock::now();
+    phases.load = seconds(t0, t1);
+    phases.command = seconds(t1, t2);
+    phases.save = seconds(t2, t3);
+    return seconds(t0, t3);
 }
 
 void compare(benchmark::State &state, const char *command)
@@ -99,17 +112,21 @@ void compare(benchmark::State &state, const char *command)
     const QByteArray text = makeText();
     const QString ours = dir.filePath(QStringLiteral("ours.txt")), theirs = dir.filePath(QStringLiteral("vim.txt"));
     double our = 0, vim = 0;
+    SPhases phases;
     for (auto _ : state) {
         writeFile(ours, text);
         writeFile(theirs, text);
-        our = ourSeconds(ours, QString::fromUtf8(command));
+        our = ourSeconds(ours, QString::fromUtf8(command), phases);
         vim = vimSeconds(theirs, QString::fromUtf8(command));
         state.SetIterationTime(our);
     }
     const bool same = readFile(ours) == readFile(theirs);
-    std::printf("%-14s ours %.3f s  vim %.3f s  ratio %.2f  outputs %s\n",
+    std::printf("%-14s ours %.3f s (load %.3f, command %.3f, save %.3f)  vim %.3f s  ratio %.2f  outputs %s\n",
                 command,
                 our,
+                phases.load,
+                phases.command,
+                phases.save,
                 vim,
                 our > 0 && vim > 0 ? vim / our : 0.0,
                 same ? "identical" : "DIFFER");

@@ -201,9 +201,13 @@ const CViEngine::SExCommandEntry *CViEngine::findExCommand(const QChar *&cursor,
     else
         while (cursor < end && isAsciiLetter(*cursor))
             ++cursor;
-    QString word(w, int(cursor - w));
-    auto alias = exAliases.find(word);
-    if (!word.isEmpty() && alias != exAliases.end()) {
+    // The word is looked up without copying it: a :g loop runs this per line.
+    QStringView word(w, cursor - w);
+    QString aliasWord;
+    auto alias = exAliases.end();
+    if (!word.isEmpty() && !exAliases.empty())
+        alias = exAliases.find(word.toString());
+    if (alias != exAliases.end()) {
         const QString value = alias->second;
         // A template names its arguments "$1" to "$9".
         bool isTemplate = false;
@@ -256,7 +260,8 @@ const CViEngine::SExCommandEntry *CViEngine::findExCommand(const QChar *&cursor,
             if (k == value.size()) {
                 exAliasExpansion.clear();
                 name = value;
-                word = value;
+                aliasWord = value;
+                word = aliasWord;
                 if (word.endsWith(QChar(u'!'))) {
                     word.chop(1);
                     bang = true;
@@ -272,15 +277,15 @@ const CViEngine::SExCommandEntry *CViEngine::findExCommand(const QChar *&cursor,
         w = cursor;
         while (cursor < end && (isAsciiLetter(*cursor) || *cursor == QChar(u'!')))
             ++cursor;
-        word = QString(w, int(cursor - w));
-        name = word;
+        word = QStringView(w, cursor - w);
+        name = word.toString();
         if (word.endsWith(QChar(u'!')) && word.size() > 1) {
             word.chop(1);
             bang = true;
         }
         goto lookup;
     }
-    name = word;
+    name = word.toString();
     if (cursor < end && *cursor == QChar(u'!')) {
         bang = true;
         ++cursor;
@@ -291,9 +296,9 @@ lookup:
             ++cursor;
     if (word.isEmpty() || word.startsWith(QChar(u'!')))
         return nullptr;
+    const std::u16string_view key(reinterpret_cast<const char16_t *>(word.data()), size_t(word.size()));
     for (const SExCommandEntry *e = exCommandTable(); e->name; ++e) {
-        const QString n = QString::fromUtf16(e->name);
-        if (n.size() >= word.size() && QStringView(n).left(word.size()) == word)
+        if (std::u16string_view(e->name).starts_with(key))
             return e;
     }
     return nullptr;

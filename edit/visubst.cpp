@@ -212,6 +212,9 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
     const QString newline = newlineOf(e);
     const bool anchored = pat.anchoredAtLineStart() || pat.anchoredAtLineEnd();
     const bool global = substFlags & SubstG;
+    // A template without '&' and escapes is its own text for every match.
+    const bool literal =
+        !(substFlags & SubstE) && !replacement.contains(QChar(u'&')) && !replacement.contains(QChar(u'\\'));
     int count = 0, cursorLine = 0;
     bool failed = false;
     {
@@ -230,7 +233,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             int remaining = a.occurrence;
             int col = 0, stretchBegin = -1, prevEnd = 0, nonEmptyEnd = -1;
             bool any = false, deleted = false;
-            acc.clear();
+            acc.resize(0);
             while (pat.find(t, t + L, t + col)) {
                 const int mb = std::min(int(pat.matchBeginChar() - t), C);
                 const int me = std::max(mb, int(pat.matchEndChar() - t));
@@ -242,18 +245,18 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                     if (!empty)
                         nonEmptyEnd = me;
                 } else {
-                    if (!makeReplacement(pat, replacement, substFlags, newline, piece)) {
+                    if (!literal && !makeReplacement(pat, replacement, substFlags, newline, piece)) {
                         message = kEvalFailed;
                         failed = true;
                         break;
                     }
                     if (!any) {
-                        acc = piece;
+                        acc.resize(0);
                         stretchBegin = mb;
                     } else {
                         acc.append(t + prevEnd, mb - prevEnd);
-                        acc += piece;
                     }
+                    acc += literal ? replacement : piece;
                     any = true;
                     prevEnd = me;
                     ++count;

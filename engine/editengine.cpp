@@ -1149,6 +1149,53 @@ bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to,
     return replaceRaw(from, to, text, newEnd, removed, savedMarks, startAfter);
 }
 
+// A replacement inside one line that neither takes nor puts in a line end:
+// the line is rebuilt in one piece and keeps its end, so the split of the
+// text into lines cannot change and the generic delete-then-insert with its
+// split repair is not needed. False (nothing done) for any other change.
+bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                                    QString &removed, SavedMarkList &savedMarks)
+{
+    if (from.line != to.line || to.offset < from.offset)
+        return false;
+    int len = 0;
+    const QChar *t = getLineText(from.line, len);
+    if (!t || to.offset > contentLength(t, len))
+        return false;
+    const QChar *p = text.constData(), *e = p + text.size();
+    for (; p < e; ++p)
+        if (isNl(*p))
+            return false;
+    // A last line without a line end that would be left empty goes as a
+    // whole: the generic path removes it.
+    if (len - (to.offset - from.offset) + text.size() == 0)
+        return false;
+    removed = QString(t + from.offset, to.offset - from.offset);
+    QString line;
+    line.reserve(len - removed.size() + text.size());
+    line.append(t, from.offset).append(text).append(t + to.offset, len - to.offset);
+    ++m_rawDepth;
+    const bool ok = setLineInternal(from.line, line);
+    --m_rawDepth;
+    if (!ok)
+        return false;
+    newEnd = STextPos(from.line, from.offset + int(text.size()));
+    // Only marks on this line can move: the line count stays.
+    const bool marksHere = anyMarkOnLine(from.line);
+    if (from != to) {
+        if (marksHere)
+            adjustMarks(from, to, &savedMarks, true, false, &from);
+        afterRawDelete(from, to);
+    }
+    if (!text.isEmpty()) {
+        if (marksHere)
+            adjustMarks(from, newEnd, nullptr, false);
+        afterRawInsert(from, newEnd);
+    }
+    afterRawReplace(from, newEnd);
+    return true;
+}
+
 void CEditEngine::afterRawInsert(const STextPos &from, const STextPos &to)
 {
     updateCsvAfterEdit(from.line, from.line, to.line, false);
@@ -1265,8 +1312,12 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     QString removedText;
     SavedMarkList savedMarks;
     STextPos startAfter;
-    if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
-        return false;
+    if (!replaceWithinLine(from, to, text, newEnd, removedText, savedMarks)) {
+        if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
+            return false;
+    } else {
+        startAfter = from;
+    }
     noteChangedRange(startAfter, newEnd);
     if (from.line == to.line && to.line == newEnd.line && startAfter == from)
         textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);

@@ -265,6 +265,10 @@ public:
     bool replaceRawWithWidths(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                               QString *removed = nullptr, SavedMarkList *savedMarks = nullptr,
                               STextPos *startAfter = nullptr);
+    // A replacement inside one line that takes and puts in no line end, done
+    // in place; false (nothing changed) for any other replacement.
+    bool replaceWithinLine(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                           QString &removed, SavedMarkList &savedMarks);
     // The change marks of lines first … last, for the undo item of a raw
     // replacement of them.
     void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
@@ -303,6 +307,9 @@ public:
     // (null: at from itself).
     void adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                      bool keepAtStart = false, const STextPos *fromAfter = nullptr);
+    // Whether a local mark, a global mark or a history entry of this engine
+    // lies on the line.
+    bool anyMarkOnLine(int line) const;
 
     // ---- line-range operations (linerange.cpp; the pattern-based ones are
     // free functions of search/enginesearch.h, which has the search pattern) ----

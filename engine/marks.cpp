@@ -270,6 +270,20 @@ EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &
 
 }  // namespace
 
+bool CEditEngine::anyMarkOnLine(int line) const
+{
+    for (const STextPos &m : marks)
+        if (m.line == line)
+            return true;
+    for (const SMarkEntry &e : CGlobalMarkTable::instance().entries)
+        if (e.engine == this && e.pos.line == line)
+            return true;
+    for (const SMarkEntry &e : CPositionHistory::instance().entries)
+        if (e.engine == this && e.pos.line == line)
+            return true;
+    return false;
+}
+
 void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,
                               bool keepAtStart, const STextPos *fromAfterIn)
 {
