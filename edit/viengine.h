@@ -275,6 +275,11 @@ public:
     // ---- ex commands ----
     static const SExCommandEntry *exCommandTable();
     void executeExCommand(const QString &text);
+    // Opens the folds of a layout-mode view over document lines first …
+    // last: each fold head from the view line of the first line (or of the
+    // fold that hides it) on whose document line lies before the last line.
+    // True when one was opened.
+    static bool openFoldsInRange(CViewLineMgr *m, int first, int last);
     const SExCommandEntry *findExCommand(const QChar *&cursor, const QChar *&end, bool &bang, QString &name,
                                          bool skipBlanks);
     bool parseRange(int &status, const QChar *&cursor, const QChar *end, int &first, int &last, int current,

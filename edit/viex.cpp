@@ -549,6 +549,22 @@ void CViEngine::runCommandLine()
     executeExCommand(commandLine.mid(1));
 }
 
+bool CViEngine::openFoldsInRange(CViewLineMgr *m, int first, int last)
+{
+    if (!m || !m->isLayoutMode())
+        return false;
+    // A first line hidden in a fold maps to the line after the fold: the
+    // fold's head is the view line before it.
+    int n = m->toLayout(STextPos(first, 0)).line;
+    if (n > 1 && m->logicalLineOf(n) > first)
+        --n;
+    bool opened = false;
+    for (; n >= 1 && n <= m->lineCount() && m->logicalLineOf(n) < last; ++n)
+        if (m->isFoldedAt(n) && m->unfoldAt(n))
+            opened = true;
+    return opened;
+}
+
 void CViEngine::executeExCommand(const QString &text)
 {
     const CTargetViewScope target(*this);
@@ -635,9 +651,18 @@ void CViEngine::executeExCommand(const QString &text)
         flags &= ~quint32(FlagEdited);
         return;
     }
+    // Folds inside the range open before the command runs, so that it sees
+    // and changes whole lines.
+    auto openFolds = [&]() {
+        if (!openFoldsInRange(m, first, last))
+            return;
+        fill();
+        v->redraw();
+    };
     args.line = text;
     args.ranged = ranged;
     if (*p == QChar(u'!')) {
+        openFolds();
         // Shell commands belong to the application: "!!" runs without
         // capturing the output, "!" with it.
         const bool twice = p + 1 < end && p[1] == QChar(u'!');
@@ -656,6 +681,9 @@ void CViEngine::executeExCommand(const QString &text)
     const SExCommandEntry *row = findExCommand(p, end, bang, name, true);
     args.bang = bang;
     args.name = name;
+    // Renumbering keeps its folds closed.
+    if (!row || (std::u16string_view(row->name) != u"renumber" && std::u16string_view(row->name) != u"rrenumber"))
+        openFolds();
     if (!row) {
         if (name.startsWith(QChar(u'!')) && v) {
             // An alias that stands for a shell command.

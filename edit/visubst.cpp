@@ -556,6 +556,14 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     // Marking: only lines of the range carry a mark; marks left elsewhere by
     // an earlier run that ended early are cleared first.
     const int first = std::max(1, a.firstLine), last = std::min(a.lastLine, e->lineCount());
+    // The loop visits view lines: a line hidden in a fold would be passed
+    // over, so the folds of the whole range open first.
+    if (openFoldsInRange(m, first, last + 1)) {
+        a.firstViewLine = m->toLayout(STextPos(first, 0)).line;
+        const int lastView = m->lastSegmentOf(m->toLayout(STextPos(last, 0)).line);
+        a.lastViewLine = lastView > 0 ? lastView : m->lineCount();
+        view->redraw();
+    }
     const int total = e->lineCount();
     for (int l = 1; l <= total; ++l)
         if (l < first || l > last)

@@ -1113,6 +1113,11 @@ bool CEditEngine::replaceRaw(const STextPos &from, const STextPos &to, const QSt
                              QString *removed, SavedMarkList *savedMarks, STextPos *startAfter)
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
+    if (replaceWithinLine(from, to, text, newEnd, removed, savedMarks)) {
+        if (startAfter)
+            *startAfter = from;
+        return true;
+    }
     STextPos at = from;  // where the new text goes, in the lines after the deletion
     if (from == to) {
         if (removed)
@@ -1154,9 +1159,9 @@ bool CEditEngine::replaceRawWithWidths(const STextPos &from, const STextPos &to,
 // text into lines cannot change and the generic delete-then-insert with its
 // split repair is not needed. False (nothing done) for any other change.
 bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                                    QString &removed, SavedMarkList &savedMarks)
+                                    QString *removed, SavedMarkList *savedMarks)
 {
-    if (from.line != to.line || to.offset < from.offset)
+    if (from.line != to.line || to.offset < from.offset || (from == to && text.isEmpty()))
         return false;
     int len = 0;
     const QChar *t = getLineText(from.line, len);
@@ -1170,9 +1175,11 @@ bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, co
     // whole: the generic path removes it.
     if (len - (to.offset - from.offset) + text.size() == 0)
         return false;
-    removed = QString(t + from.offset, to.offset - from.offset);
+    const int cut = to.offset - from.offset;
+    if (removed)
+        *removed = QString(t + from.offset, cut);
     QString line;
-    line.reserve(len - removed.size() + text.size());
+    line.reserve(len - cut + text.size());
     line.append(t, from.offset).append(text).append(t + to.offset, len - to.offset);
     ++m_rawDepth;
     const bool ok = setLineInternal(from.line, line);
@@ -1180,11 +1187,12 @@ bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, co
     if (!ok)
         return false;
     newEnd = STextPos(from.line, from.offset + int(text.size()));
-    // Only marks on this line can move: the line count stays.
-    const bool marksHere = anyMarkOnLine(from.line);
+    // Only marks on this line can move: the line count stays. (A list of
+    // saved marks handed in is rewritten by the deletion's adjustment.)
+    const bool marksHere = (savedMarks && !savedMarks->empty()) || anyMarkOnLine(from.line);
     if (from != to) {
         if (marksHere)
-            adjustMarks(from, to, &savedMarks, true, false, &from);
+            adjustMarks(from, to, savedMarks, true, false, &from);
         afterRawDelete(from, to);
     }
     if (!text.isEmpty()) {
@@ -1312,12 +1320,8 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     QString removedText;
     SavedMarkList savedMarks;
     STextPos startAfter;
-    if (!replaceWithinLine(from, to, text, newEnd, removedText, savedMarks)) {
-        if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
-            return false;
-    } else {
-        startAfter = from;
-    }
+    if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
+        return false;
     noteChangedRange(startAfter, newEnd);
     if (from.line == to.line && to.line == newEnd.line && startAfter == from)
         textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);

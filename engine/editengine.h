@@ -266,9 +266,9 @@ public:
                               QString *removed = nullptr, SavedMarkList *savedMarks = nullptr,
                               STextPos *startAfter = nullptr);
     // A replacement inside one line that takes and puts in no line end, done
-    // in place; false (nothing changed) for any other replacement.
+    // in one piece; false (nothing changed) for any other replacement.
     bool replaceWithinLine(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
-                           QString &removed, SavedMarkList &savedMarks);
+                           QString *removed, SavedMarkList *savedMarks);
     // The change marks of lines first … last, for the undo item of a raw
     // replacement of them.
     void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;

@@ -71,7 +71,7 @@ void runExCasesWrapped(const std::vector<SViCase> &cases)
 
 TEST(ExTable, AddressesAndRanges)
 {
-    runExCases({
+    const std::vector<SViCase> cases = {
         {"|1\n2\n3\n4\n5", ":3,5m0<CR>", "3\n4\n|5\n1\n2"},
         {"1\n2\n|3\n4\n5", ":,5d<CR>", "1\n|2"},
         {"|1\n2\n3\n4\n5", ":5,3d<CR>", "1\n|2"},
@@ -91,7 +91,57 @@ TEST(ExTable, AddressesAndRanges)
         {"|1\n2\n3\n4\n5", ":2;+1d<CR>", "1\n|4\n5"},
         {"|1\n2\n3\n4\n5", ":$-1,$d<CR>", "1\n2\n|3"},
         {"|1\n2\n3\n4\n5", ":.,.+1d<CR>", "|3\n4\n5"},
-    });
+    };
+    runExCases(cases);
+    runExCasesWrapped(cases);
+}
+
+// A wrapped view with one fold closed (the head line shows, the lines after
+// it up to the fold's last line are hidden): a command opens the folds inside
+// its range and changes the same document lines as in a plain view; one
+// undo step gives the text back. Renumbering keeps its folds closed.
+TEST(ExTable, FoldedViewOpensFoldsInRange)
+{
+    struct Row {
+        const char *before;
+        int foldHead, foldLast;  // document lines
+        const char *keys;
+        const char *after;
+    };
+    const Row rows[] = {
+        {"|1\n2\n3\n4\n5", 2, 3, ":3,5m0<CR>", "3\n4\n5\n1\n2"},
+        {"|1\n2\n3\n4\n5", 2, 3, ":1,4d<CR>", "5"},
+        {"|1\n2\n3\n4\n5", 2, 4, ":3d<CR>", "1\n2\n4\n5"},
+        {"|a1\nb\na2\nc", 2, 3, ":g/a/d<CR>", "b\nc"},
+        {"|a1\nb\na2\nc", 2, 3, ":v/a/d<CR>", "a1\na2"},
+        {"|x1\nx2\nx3\ny", 2, 3, ":%s/x/z/<CR>", "z1\nz2\nz3\ny"},
+        {"|a\nb\nc\nd", 1, 3, ":2,3d<CR>", "a\nd"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(::testing::Message() << "folded " << r.foldHead << "-" << r.foldLast << ": keys " << r.keys);
+        CViHarness h;
+        h.setText(QString::fromUtf8(r.before));
+        h.view().wrap(6);
+        CViewLineMgr &m = h.view().mgr();
+        const STextPos caret = h.view().logicalCaret();
+        ASSERT_TRUE(m.foldLines(m.lastSegmentOf(m.toLayout(STextPos(r.foldHead, 0)).line),
+                                m.lastSegmentOf(m.toLayout(STextPos(r.foldLast, 0)).line)));
+        h.view().setLogicalCaret(caret);
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.text().toStdString(), std::string(r.after));
+        CEditOps o(&h, &h.core(), &h.vi());
+        EXPECT_TRUE(o.undo());
+        EXPECT_EQ(h.text().toStdString(), withoutBar(r.before).toStdString());
+    }
+    CViHarness h("|n 1\nn 1\nn 1\nn 1");
+    h.view().wrap(6);
+    CViewLineMgr &m = h.view().mgr();
+    ASSERT_TRUE(m.foldLines(2, 3));
+    h.view().setLogicalCaret(STextPos(1, 0));
+    h.keys(viKeys(":%renumber<CR>"));
+    EXPECT_TRUE(m.isFoldedAt(2));
+    h.keys(viKeys(":%s/n/m/<CR>"));
+    EXPECT_FALSE(m.isFoldedAt(2));
 }
 
 TEST(ExTable, AddressErrorsChangeNothing)
