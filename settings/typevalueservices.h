@@ -7,8 +7,7 @@
 
 #include <QString>
 
-template <class Base>
-class CTypeValueServices : public Base {
+template <class Base> class CTypeValueServices : public Base {
 public:
     using Base::Base;
 
