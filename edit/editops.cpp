@@ -502,6 +502,15 @@ bool CEditOps::deleteLines(int count)
     SLayoutPos from, to;
     lineRangeForCount(m_core->getCursorPos().line, count, from, to, true);
     const bool endsText = (to.offset != 0 || from == to) && from.line > 1 && !(to < m->endPos());
+    if (endsText && m->isFoldedAt(from.line - 1)) {
+        // The newline to take ends the last line hidden in the closed fold
+        // before the lines: that line is about to end the text, which a fold
+        // cannot hold, so the fold opens.
+        const int first = m->toLogical(from).line;
+        m->unfoldAt(m->firstSegmentOf(from.line - 1));
+        from = m->toLayout(STextPos(first, 0));
+        to = m->endPos();
+    }
     if (endsText) {
         // The lines end the text: take the newline before them instead.
         CViewCursor c = *m_core->cursor;

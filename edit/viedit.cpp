@@ -397,9 +397,14 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
     CViewLineMgr *m = c->lineMgr.get();
     CTypeSettings *ts = c->getTypeSettings();
     const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
+    // The view lines name document lines: each is shifted once however many
+    // segments it wraps into, and found afresh since a shift rewraps it.
+    const int firstDoc = m->toLogical(SLayoutPos(first, 0)).line;
+    const int lastDoc = std::max(firstDoc, m->toLogical(SLayoutPos(last, 0)).line);
     o.beginUndoGroup();
     for (int k = 0; k < times; ++k) {
-        for (int line = first; line <= last; ++line) {
+        for (int doc = firstDoc; doc <= lastDoc; ++doc) {
+            const int line = m->toLayout(STextPos(doc, 0)).line;
             const QString text = o.logicalLineText(line);
             if (text.isEmpty())
                 continue;

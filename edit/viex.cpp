@@ -745,9 +745,8 @@ void CViEngine::exShift(CViEngine *vi, SExCommandArgs *a, bool left)
     if (!a->view || !a->view->viewCore())
         return;
     int times = 1;
-    for (const QChar *p = a->argBegin; p < a->argEnd; ++p)
-        if (*p == (left ? QChar(u'<') : QChar(u'>')))
-            ++times;
+    for (const QChar *p = a->argBegin; p && p < a->argEnd && *p == (left ? QChar(u'<') : QChar(u'>')); ++p)
+        ++times;
     vi->shiftLineRange(a->firstViewLine, a->lastViewLine, left, times);
 }
 

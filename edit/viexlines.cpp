@@ -395,15 +395,15 @@ void CViEngine::exSwap(CViEngine *vi, SExCommandArgs *a)
     CEditOps o(a->view, c, vi);
     const SLayoutPos caret = c->getCursorPos();
     CEditOps::CUndoStep step(o);
-    for (int i = a->firstViewLine; i <= a->lastViewLine; ++i) {
-        const QChar *t = nullptr, *contentEnd = nullptr;
-        int len = 0;
-        if (!m->getLineTrimmed(i, t, len, contentEnd))
-            continue;
-        const QString line(t, int(contentEnd - t));
+    // Whole document lines, however many segments a wrapped one shows as.
+    const int firstDoc = m->toLogical(SLayoutPos(a->firstViewLine, 0)).line;
+    const int lastDoc = m->toLogical(SLayoutPos(a->lastViewLine, 0)).line;
+    for (int doc = firstDoc; doc <= lastDoc; ++doc) {
+        const SLayoutPos start = m->toLayout(STextPos(doc, 0));
+        const QString line = o.logicalLineText(start.line);
         QString swapped;
         if (swapOperands(line, key, nth, parens, semicolon, commentStarts, swapped) && swapped != line)
-            o.replaceRange(SLayoutPos(i, 0), SLayoutPos(i, int(line.size())), swapped);
+            o.replaceRange(start, m->toLayout(STextPos(doc, int(line.size()))), swapped);
     }
     c->setCursorPos(std::min(caret, m->endPos()));
 }

@@ -116,6 +116,14 @@ TEST(ExTable, FoldedViewOpensFoldsInRange)
         {"|a1\nb\na2\nc", 2, 3, ":v/a/d<CR>", "a1\na2"},
         {"|x1\nx2\nx3\ny", 2, 3, ":%s/x/z/<CR>", "z1\nz2\nz3\ny"},
         {"|a\nb\nc\nd", 1, 3, ":2,3d<CR>", "a\nd"},
+        {"|1\n2\n3\n4\n5", 2, 3, ":4,5d<CR>", "1\n2\n3"},
+        {"|1\n2\n3\n4\n5\n", 2, 3, ":4,5d<CR>", "1\n2\n3\n"},
+        {"|1\n2\n3\n4\n5", 1, 3, ":$d<CR>", "1\n2\n3\n4"},
+        {"|one two three\nfour five six\nseven eight\nnine",
+         2,
+         3,
+         ":2,3>><CR>",
+         "one two three\n\t\tfour five six\n\t\tseven eight\nnine"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(::testing::Message() << "folded " << r.foldHead << "-" << r.foldLast << ": keys " << r.keys);
@@ -142,6 +150,14 @@ TEST(ExTable, FoldedViewOpensFoldsInRange)
     EXPECT_TRUE(m.isFoldedAt(2));
     h.keys(viKeys(":%s/n/m/<CR>"));
     EXPECT_FALSE(m.isFoldedAt(2));
+    // Deleting the last lines after a closed fold takes the newline of its
+    // hidden last line, which then ends the text and shows; the caret is on it.
+    CViHarness e("|1\n2\n3\n4\n5");
+    CViewLineMgr &em = e.view().mgr();
+    ASSERT_TRUE(em.foldLines(2, 3));
+    e.keys(viKeys(":4,5d<CR>"));
+    EXPECT_EQ(e.textWithCaret(), QStringLiteral("1\n2\n|3"));
+    EXPECT_FALSE(em.isFoldedAt(2));
 }
 
 TEST(ExTable, AddressErrorsChangeNothing)
@@ -205,11 +221,12 @@ TEST(ExTable, CopyAndMove)
 
 TEST(ExTable, ShiftSortSwapRenumberJoin)
 {
-    runExCases({
+    const std::vector<SViCase> cases = {
         {"|a\nb", ":<<CR>", "|a\nb"},
         {"|\t\ta\nb", ":<<<CR>", "|a\nb"},
         {"|a\nb", ":> 3<CR>", "\t|a\nb"},
         {"|a\nb", ":>>><CR>", "\t\t\t|a\nb"},
+        {"|a\nb", ":> x><CR>", "\t|a\nb"},
         {"|b\na\nc", ":sort<CR>", "|a\nb\nc\n"},
         {"|b\na\nc\n", ":rsort<CR>", "|c\nb\na\n"},
         {"|b\na\nc\n", ":1,2sort<CR>", "|a\nb\nc\n"},
@@ -221,7 +238,14 @@ TEST(ExTable, ShiftSortSwapRenumberJoin)
         {"|x  9\nx  1", ":renumber<CR>", "|x  9\nx 10"},
         {"|a\nb\nc", ":1,3j<CR>", "a b| c"},
         {"|a\nb", ":j<CR>", "a| b"},
-    });
+        {"|one two\nthree four five\nsix seven eight\nnine",
+         ":2,3>><CR>",
+         "one two\n\t\t|three four five\n\t\tsix seven eight\nnine"},
+        {"|abcdefghijkl\nmnopqrstuvwxyz\nab", ":1,2><CR>", "\t|abcdefghijkl\n\tmnopqrstuvwxyz\nab"},
+        {"|\tabcdefghijkl\n\tmnopqrstuvwxyz", ":%<<CR>", "|abcdefghijkl\nmnopqrstuvwxyz"},
+    };
+    runExCases(cases);
+    runExCasesWrapped(cases);
 }
 
 TEST(ExTable, SwapRules)
