@@ -1,13 +1,16 @@
 // Our grep worker against GNU grep ("grep -rn") and ripgrep ("rg -n -uuu",
 // one thread and the default threads) over the same tree in one run: the
 // folder named by ZN_BENCH_GREP_DIR (default /usr/include) for an ASCII
-// pattern, and a generated folder of Japanese files in CP932, EUC-JP and
-// UTF-16 with UTF-8 twins for a Japanese one. LC_ALL=C.UTF-8, a warm cache
-// (one untimed run first), medians of three. GNU grep writes to a pipe: to
-// /dev/null it would stop at the first match. Each case checks that the
-// (file, line) sets are equal (the Japanese files against their UTF-8
-// twins) and the summary prints the ratios of wall and of CPU time (our
-// thread's, the tools' processes'; the CPU figures hold on a busy machine).
+// pattern, and a generated folder of Japanese files in CP932, EUC-JP, UTF-16
+// and UTF-8 for a Japanese one. The tools read Japanese text only in UTF-8:
+// they search a twin folder with the same names, each file the same text in
+// UTF-8, so every engine reads the same files and reports the same lines (we
+// decode, they do not). LC_ALL=C.UTF-8, a warm cache (one untimed run
+// first), medians of three. GNU grep writes to a pipe: to /dev/null it would
+// stop at the first match. Each case checks that the (file, line) sets are
+// equal (names taken relative to the folder searched) and the summary prints
+// the ratios of wall and of CPU time (our thread's, the tools' processes';
+// the CPU figures hold on a busy machine).
 
 #include "engine/codec.h"
 #include "engine/lockedstring.h"
@@ -56,13 +59,13 @@ QString treeDir()
     return QString::fromLocal8Bit(env ? env : "/usr/include");
 }
 
-// The Japanese folder: each text in four codes and its UTF-8 twin.
-QString japaneseDir()
-{
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        made = true;
+// The Japanese folders: each text in four codes (ours), and the same names
+// with every text in UTF-8 (the tools').
+struct SJapaneseDirs {
+    QTemporaryDir ours;
+    QTemporaryDir twins;
+    SJapaneseDirs()
+    {
         const QStringList lines = {QStringLiteral("検索する文字列とエディタ"),
                                    QStringLiteral("ファイル名と行番号"),
                                    QStringLiteral("plain ascii text line"),
@@ -76,30 +79,32 @@ QString japaneseDir()
                 int code;
             } codes[] = {{"sjis", 1}, {"euc", 2}, {"u16", 4}, {"u8", 6}};
             for (const auto &c : codes) {
-                QFile out(dir.filePath(QStringLiteral("f%1.%2").arg(f).arg(QLatin1String(c.ext))));
+                const QString name = QStringLiteral("f%1.%2").arg(f).arg(QLatin1String(c.ext));
+                QFile out(ours.filePath(name));
                 if (out.open(QIODevice::WriteOnly))
                     out.write(encodeText(text, c.code, c.code == 4).bytes);
+                QFile twin(twins.filePath(name));
+                if (twin.open(QIODevice::WriteOnly))
+                    twin.write(text.toUtf8());
             }
         }
     }
-    return dir.path();
-}
+};
 
-QString folderOf(const SCase &c)
+SJapaneseDirs &japaneseDirs()
 {
-    return c.japanese ? japaneseDir() : treeDir();
+    static SJapaneseDirs dirs;
+    return dirs;
 }
 
-// A Japanese file's UTF-8 twin stands for it.
-QString twinName(QString path)
+QString folderOf(const SCase &c, bool ours)
 {
-    for (const char *ext : {".sjis", ".euc", ".u16"})
-        if (path.endsWith(QLatin1String(ext)))
-            return path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".u8");
-    return path;
+    if (!c.japanese)
+        return treeDir();
+    return ours ? japaneseDirs().ours.path() : japaneseDirs().twins.path();
 }
 
-SHits parseHits(const QString &text, bool ours, bool twins)
+SHits parseHits(const QString &text, bool ours, const QString &folder)
 {
     SHits hits;
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -123,7 +128,9 @@ SHits parseHits(const QString &text, bool ours, bool twins)
                 continue;
             file = line.left(c1);
         }
-        hits.insert({twins ? twinName(file) : file, number});
+        if (file.startsWith(folder))
+            file.remove(0, folder.size());
+        hits.insert({file, number});
     }
     return hits;
 }
@@ -135,7 +142,7 @@ QString runOurs(const SCase &c)
     job.output = &out;
     SGrepStart start;
     start.pattern = c.pattern;
-    start.folder = folderOf(c);
+    start.folder = folderOf(c, true);
     start.fileTypes = QStringLiteral("*");
     QString error;
     prepareGrepRun(job, start, error);
@@ -151,7 +158,7 @@ QString runTool(const SCase &c, const QString &program, const QStringList &args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
-    p.start(program, args + QStringList{QStringLiteral("--"), c.pattern, folderOf(c)});
+    p.start(program, args + QStringList{QStringLiteral("--"), c.pattern, folderOf(c, false)});
     p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -238,9 +245,7 @@ void BM_Grep(benchmark::State &state)
         seconds()[key].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         cpuSeconds()[key].push_back((e == Ours ? threadCpu() : childrenCpu()) - cpu0);
     }
-    // the Japanese folder: GNU grep reads the UTF-8 files, ripgrep also the
-    // UTF-16 ones with a byte-order mark; each stands for its UTF-8 twin
-    SHits hits = parseHits(text, e == Ours, c.japanese);
+    SHits hits = parseHits(text, e == Ours, folderOf(c, e == Ours));
     state.counters["lines"] = double(hits.size());
     results()[std::string(engineName(e)) + "/" + c.name] = std::move(hits);
 }
