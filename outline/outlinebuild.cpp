@@ -4,6 +4,7 @@
 
 #include "engine/editengine.h"
 #include "outline/outlineparserapi.h"
+#include "outline/outlineparsers.h"
 #include "outline/sourcereader.h"
 #include "settings/typesettings.h"
 
@@ -158,8 +159,10 @@ void CEditEngine::buildOutline(SOutlineItemList &items, CTypeSettings *ts)
         if (void *doParse = ts->bindOutlineParser()) {
             runOutlineParserLibrary(doParse, items, *this);
         } else {
-            // The built-in parsers of "CPP", "ZNS" and "JAVA" (chosen by the
-            // type's name) plug in here with the outline bar's parsers.
+            CSourceReader *reader = nullptr;
+            CSourceReader::openOnEngine(reader, this, true);
+            runBuiltinOutlineParser(ts->typeName(), items, *reader);
+            CSourceReader::close(reader);
         }
         appendHeadingItems(items, *this, *ts);
     }
