@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTimer>
@@ -537,6 +538,48 @@ TEST_F(CompareTest, OverviewPicturesTheActiveViewWithoutAComparison)
     gs()->ints[GI::olimgMaxLine] = maxLines;
     EXPECT_EQ(shot.pixel(7, 4), bg);
     EXPECT_EQ(shot.pixel(7 + 2, 6), bg);
+}
+
+// The fold or bracket pair the first view marks at its caret is a black
+// line at x 4 of the overview column, from the first line's row to the last
+// one's; a paint that changes the range tells the column.
+TEST_F(CompareTest, OverviewShowsTheMarkedLineRange)
+{
+    CViewPane *a = open("range.txt", linesOf("int f(),{,    a;,    b;,},tail"));
+    ASSERT_TRUE(a);
+    CChildFrame *f = nullptr;
+    for (QWidget *w = a; w && !f; w = w->parentWidget())
+        f = qobject_cast<CChildFrame *>(w);
+    ASSERT_TRUE(f);
+    f->showOverviewColumn();
+    CZnView *v = a->textView();
+    v->setActiveView(true);
+    QSignalSpy changed(v, &CZnView::overviewMarkChanged);
+    struct SCase {
+        int line, offset;
+        int first, last;  // the range reported, 0 for none
+    };
+    const SCase cases[] = {{2, 0, 2, 5}, {3, 5, 0, 0}, {5, 0, 2, 5}, {6, 0, 0, 0}};
+    int signals = 0;
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        v->viewCore().setCursorPos(SLayoutPos(c.line, c.offset));
+        int wasFirst = 0, wasLast = 0;
+        v->overviewMarkedRange(wasFirst, wasLast);
+        v->renderImage();
+        int first = -1, last = -1;
+        EXPECT_EQ(v->overviewMarkedRange(first, last), c.first > 0);
+        EXPECT_EQ(std::make_pair(first, last), std::make_pair(c.first, c.last));
+        if (std::make_pair(wasFirst, wasLast) != std::make_pair(first, last))
+            ++signals;
+        EXPECT_EQ(changed.count(), signals);
+        const QImage shot = f->overviewPane()->grab().toImage();
+        for (int line = 1; line <= 7; ++line) {
+            const bool inRange = line >= c.first && line <= c.last;
+            EXPECT_EQ(shot.pixel(4, line + 3) == qRgb(0, 0, 0), inRange) << line;
+        }
+    }
+    v->setActiveView(false);
 }
 
 }  // namespace

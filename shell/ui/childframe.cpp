@@ -220,6 +220,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         return f ? f->overviewPane()->width() : 0;
     };
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateOverviewPane(); });
+    connect(m_view, &CZnView::overviewMarkChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
         // The document notes the words around the caret for word-edit recording.
         if (m_doc && m_view->lineMgr())
@@ -463,6 +464,12 @@ void COverviewPane::paintEvent(QPaintEvent *)
                 else
                     p.drawImage(7, 4, image);
             }
+        }
+        // The fold or bracket pair the first view marks at its caret.
+        int from = 0, to = 0;
+        if (first->overviewMarkedRange(from, to)) {
+            p.setPen(Qt::black);
+            p.drawLine(4, int((from - 1) / s) + 4, 4, int((to - 1) / s) + 4);
         }
     }
     // The part the view shows.

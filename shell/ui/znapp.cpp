@@ -243,10 +243,19 @@ void CZnApp::setSearchPattern(const QString &text, bool regex)
     lastSearchText = text;
     lastSearchIsRegex = regex;
     searchHighlight = true;
+    invalidateAllOverviewImages();
     if (!text.isEmpty()) {
         findHistory.add(text);
         findHistory.saveToProfile();
     }
+}
+
+void CZnApp::invalidateAllOverviewImages()
+{
+    if (CDocManager *mgr = CDocManager::instance())
+        for (CZnDoc *doc : mgr->documents())
+            if (doc)
+                doc->invalidateOverviewImages();
 }
 
 void CZnApp::setSearchPatternCompiled(const QString &text, uint32_t flags)

@@ -140,6 +140,9 @@ public:
     // The same with the regex flag from bit 0 of the flags word, and the
     // program-wide pattern compiled with the flags at once.
     void setSearchPatternCompiled(const QString &text, uint32_t flags);
+    // Every text document marks its views' overview images for rebuilding
+    // (they show the matches of the program-wide pattern).
+    void invalidateAllOverviewImages();
     bool searchHighlight = false;
     // Every match of the program-wide pattern highlighted, whatever the
     // setting "highlightMatch" says (the find dialog's "ﾏｯﾁ強調").

@@ -924,3 +924,68 @@ TEST(ZnViewPaint, OverviewImageOfManyLinesHas32000Rows)
             ++indented;
     EXPECT_EQ(indented, 0);
 }
+
+// The matches of the highlighted search are drawn over the text strokes in
+// "olimgMhltColor", four columns to a pixel; none with "olimgHighlightMatch"
+// off; an empty match ends the line's search.
+TEST(ZnViewPaint, OverviewImageDrawsSearchMatches)
+{
+    // Line 1: matches at columns 9-16 and 25-32; line 2: none; line 3: one
+    // match whose end is past the image's width.
+    SViewFixture f(QStringLiteral("        abcdefgh        abcdefgh\nxyz\n") + QString(40, QLatin1Char(' '))
+                   + QStringLiteral("abcdefgh\n"));
+    f.view->overviewColumnWidth = [] { return 12 + 11; };
+    const QRgb bg = colorFromRef(uint32_t(f.ts->ints[TI::olimgBgColor])).rgb();
+    const QRgb text = colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb();
+    const QRgb hit = colorFromRef(uint32_t(f.ts->ints[TI::olimgMhltColor])).rgb();
+    ASSERT_NE(hit, text);
+    using Runs = std::vector<std::pair<int, int>>;
+    struct SCase {
+        const char *pattern;
+        uint32_t flags;
+        bool on;
+        Runs row0, row2;  // pixels in the match colour
+    };
+    const SCase cases[] = {
+        {"abcdefgh", 0, true, Runs{{2, 4}, {6, 8}}, Runs{{10, 10}}},
+        {"ABCDEFGH", 0x2, true, Runs{{2, 4}, {6, 8}}, Runs{{10, 10}}},
+        {"abcdefgh", 0, false, Runs{}, Runs{}},
+        {"efgh +a", 0x1, true, Runs{{3, 6}}, Runs{}},
+        {"q*", 0x1, true, Runs{}, Runs{}},  // an empty match at the start
+        {"xyz", 0, true, Runs{}, Runs{}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        CSearchPattern pattern;
+        ASSERT_TRUE(pattern.setPattern(QString::fromLatin1(c.pattern), c.flags));
+        f.view->setMatchHighlight(&pattern);
+        f.ts->bools[TB::olimgHighlightMatch] = c.on;
+        f.view->invalidateOverviewImage();
+        f.view->buildOverviewBitmap();
+        const QImage img = f.view->overviewBitmap();
+        ASSERT_EQ(img.size(), QSize(11, 3));
+        auto hits = [&](int row) {
+            Runs runs;
+            for (int x = 0; x < img.width(); ++x) {
+                if (img.pixel(x, row) != hit)
+                    continue;
+                if (!runs.empty() && runs.back().second == x - 1)
+                    runs.back().second = x;
+                else
+                    runs.emplace_back(x, x);
+            }
+            return runs;
+        };
+        EXPECT_EQ(hits(0), c.row0);
+        EXPECT_EQ(hits(2), c.row2);
+        // The text stroke stays under and between the matches.
+        EXPECT_EQ(strokesOf(img, 0, bg), (Runs{{2, 8}}));
+        if (c.row0.size() == 2) {
+            EXPECT_EQ(img.pixel(5, 0), text);
+        }
+        const bool xyz = std::string(c.pattern) == "xyz" && c.on;
+        EXPECT_EQ(img.pixel(0, 1), xyz ? hit : text);
+    }
+    f.view->setMatchHighlight(nullptr);
+    f.ts->bools[TB::olimgHighlightMatch] = false;
+}

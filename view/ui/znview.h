@@ -105,7 +105,9 @@ public:
     // A picture of the whole document, one pixel row per layout line (at
     // most 32000 rows, every so many lines drawn above that), four display
     // columns to a pixel: a stroke over each line's text, coloured for an
-    // outline heading or a letter mark. Rebuilt by buildOverviewBitmap only
+    // outline heading or a letter mark, and with the type's
+    // "olimgHighlightMatch" the matches of the match-highlight pattern over
+    // it in "olimgMhltColor". Rebuilt by buildOverviewBitmap only
     // after invalidateOverviewImage (and at first); released while the
     // type's "outlineImage" is off. The overview column's width minus 12
     // pixels is its width: the frame tells it (overviewColumnWidth).
@@ -113,6 +115,16 @@ public:
     void buildOverviewBitmap();
     const QImage &overviewBitmap() const { return m_overviewBitmap; }
     std::function<int()> overviewColumnWidth;
+    // The range of layout lines the last paint marked with its block-range
+    // line (the fold or bracket pair at the caret, the fold under the mouse):
+    // false with 0, 0 when none. overviewMarkChanged tells when a paint
+    // changed it.
+    bool overviewMarkedRange(int &first, int &last) const
+    {
+        first = m_blockRangeA;
+        last = m_blockRangeB;
+        return first > 0 && last > 0;
+    }
 
     // Changes the type's font size by step points (at least 1); every view
     // of that type takes the new font and the status bar shows the size.
@@ -454,6 +466,7 @@ public:
 
 Q_SIGNALS:
     void cursorMoved();
+    void overviewMarkChanged();
 
 protected:
     // A pane that is no text view (the output bar's pane): no margin, no

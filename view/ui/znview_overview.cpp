@@ -6,6 +6,7 @@
 #include "engine/editengine.h"
 #include "engine/linemgr.h"
 #include "engine/strutil.h"
+#include "search/searchpattern.h"
 #include "settings/colorstate.h"
 #include "settings/typesettings.h"
 #include "view/viewlinemgr.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -57,11 +59,21 @@ void CZnView::buildOverviewBitmap()
     const QRgb textColour = colour(TI::olimgTextColor, qRgb(128, 128, 128));
     const QRgb headingColour = colour(TI::olimgHeadingColor, qRgb(0, 0, 255));
     const QRgb markColour = colour(TI::olimgMarkColor, qRgb(255, 0, 0));
+    const QRgb matchColour = colour(TI::olimgMhltColor, qRgb(0, 0, 255));
+    // The matches of the search the view highlights (the program-wide
+    // pattern), over the strokes, whether the band shows or not.
+    CSearchPattern *matches = m_matchPattern;
+    if (!matches || !ts || !ts->bools[TB::olimgHighlightMatch] || !matches->hasPattern()
+        || matches->patternText().isEmpty())
+        matches = nullptr;
     for (int line = 1; line <= n; line += step) {
-        const int row = scaled ? int(double(line - 1) * kOverviewMaxRows / n + 0.5) : line - 1;
+        // In 64 bits: (line - 1) * 32000 passes an int past 67,109 lines.
+        const int row =
+            scaled ? int(std::min<int64_t>((int64_t(line - 1) * kOverviewMaxRows * 2 + n) / (2 * int64_t(n)), rows - 1))
+                   : line - 1;
         const QChar *text = nullptr;
         int len = 0;
-        if (row >= rows || !m->getLine(line, text, len) || !text)
+        if (!m->getLine(line, text, len) || !text)
             continue;
         const int end = lengthWithoutLineEnd(text, len);
         int first = 0;
@@ -81,5 +93,20 @@ void CZnView::buildOverviewBitmap()
         QRgb *pixels = reinterpret_cast<QRgb *>(m_overviewBitmap.scanLine(row));
         for (int x = std::max(0, x0); x <= x1 && x < width; ++x)
             pixels[x] = c;
+        if (!matches)
+            continue;
+        const char16_t *begin = u16(text);
+        const char16_t *last = begin + end;
+        for (const char16_t *from = begin; from <= last && matches->find(begin, last, from);) {
+            const char16_t *mb = matches->matchBegin;
+            const char16_t *me = matches->matchEnd;
+            if (!mb || mb < from || mb >= last || me <= mb)
+                break;
+            const int m0 = (m->offsetToColumn(line, int(mb - begin)) - 1) / 4;
+            const int m1 = std::min(width, (m->offsetToColumn(line, int(me - begin)) - 1) / 4);
+            for (int x = std::max(0, m0); x <= m1 && x < width; ++x)
+                pixels[x] = matchColour;
+            from = mb + 1;
+        }
     }
 }

@@ -189,7 +189,17 @@ void CZnView::paintView(QPainter &p)
     const CTypeSettings &ts = paintSettings();
     p.fillRect(QRect(QPoint(0, 0), size), colorFromRef(uint32_t(ts.ints[TI::colorBG])));
     m_stats = SViewPaintStats();
+    const int rangeA = m_blockRangeA, rangeB = m_blockRangeB;
     m_blockRangeA = m_blockRangeB = 0;
+    struct SRangeCheck {
+        CZnView &v;
+        int a, b;
+        ~SRangeCheck()
+        {
+            if (v.m_blockRangeA != a || v.m_blockRangeB != b)
+                Q_EMIT v.overviewMarkChanged();
+        }
+    } rangeCheck{*this, rangeA, rangeB};
     // The start-up ex command runs at the first paint of a text view, which
     // then paints again.
     if (s_pendingExCommand && s_pendingExCommand(*this)) {
@@ -832,14 +842,14 @@ void CZnViewPainter::drawBlockRangeLine(int a, int b, const QColor &colour)
         std::swap(a, b);
     if (b - a <= 1)
         return;
+    v.m_blockRangeA = a;
+    v.m_blockRangeB = b;
     const int top = core.topLine();
     const int from = std::max(a + 1, top + 1);
     const int y0 = core.lineToY(from);
     const int y1 = std::min(H, core.lineToY(b));
     if (y1 <= y0)
         return;
-    v.m_blockRangeA = a;
-    v.m_blockRangeB = b;
     const int x = v.textLeftX() - ((cw & ~1) / 2) - 1;
     p.setPen(QPen(colour, 1));
     p.drawLine(x, std::max(y0, textTop), x, y1);
