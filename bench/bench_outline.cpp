@@ -33,36 +33,35 @@ QString sourceText()
     int n = 0;
     while (text.count(u'\n') < 10000) {
         const QString i = QString::number(n++);
-        text += QStringLiteral(
-                    "// Widget %1: a class with members.\n"
-                    "#include <vector>\n"
-                    "class Widget%1 : public Base {\n"
-                    "public:\n"
-                    "    Widget%1();\n"
-                    "    int size() const { return m_items.size(); }\n"
-                    "    void add(const std::string &s, int count = 0);\n"
-                    "private:\n"
-                    "    std::vector<std::string> m_items;\n"
-                    "};\n"
-                    "\n"
-                    "Widget%1::Widget%1() : Base(1), m_items()\n"
-                    "{\n"
-                    "}\n"
-                    "\n"
-                    "void Widget%1::add(const std::string &s, int count)\n"
-                    "{\n"
-                    "    for (int k = 0; k < count; ++k) {\n"
-                    "        if (s.empty())\n"
-                    "            continue;\n"
-                    "        m_items.push_back(s);\n"
-                    "    }\n"
-                    "}\n"
-                    "\n"
-                    "static int helper%1(int a, int b)\n"
-                    "{\n"
-                    "    return a < b ? a : b; /* the smaller */\n"
-                    "}\n"
-                    "\n")
+        text += QStringLiteral("// Widget %1: a class with members.\n"
+                               "#include <vector>\n"
+                               "class Widget%1 : public Base {\n"
+                               "public:\n"
+                               "    Widget%1();\n"
+                               "    int size() const { return m_items.size(); }\n"
+                               "    void add(const std::string &s, int count = 0);\n"
+                               "private:\n"
+                               "    std::vector<std::string> m_items;\n"
+                               "};\n"
+                               "\n"
+                               "Widget%1::Widget%1() : Base(1), m_items()\n"
+                               "{\n"
+                               "}\n"
+                               "\n"
+                               "void Widget%1::add(const std::string &s, int count)\n"
+                               "{\n"
+                               "    for (int k = 0; k < count; ++k) {\n"
+                               "        if (s.empty())\n"
+                               "            continue;\n"
+                               "        m_items.push_back(s);\n"
+                               "    }\n"
+                               "}\n"
+                               "\n"
+                               "static int helper%1(int a, int b)\n"
+                               "{\n"
+                               "    return a < b ? a : b; /* the smaller */\n"
+                               "}\n"
+                               "\n")
                     .arg(i);
     }
     return text;
@@ -135,9 +134,9 @@ void BM_Outline(benchmark::State &state)
             }
         } else {
             QProcess ctags;
-            ctags.start(QStringLiteral("ctags"),
-                        {QStringLiteral("-x"), QStringLiteral("--sort=no"), QStringLiteral("--language-force=C++"),
-                         f.path});
+            ctags.start(
+                QStringLiteral("ctags"),
+                {QStringLiteral("-x"), QStringLiteral("--sort=no"), QStringLiteral("--language-force=C++"), f.path});
             ctags.waitForFinished(-1);
             g_ctagsRows = int(ctags.readAllStandardOutput().count('\n'));
         }
@@ -167,9 +166,12 @@ int main(int argc, char **argv)
     const double ctags = median(g_seconds[2]);
     std::printf("\n%-40s %10s %10s %8s\n", "10,000 lines of C++", "ours (s)", "ctags (s)", "ratio");
     std::printf("%-40s %10.4f %10.4f %8.2f\n", "full pass, tree rebuilt", full, ctags, ctags > 0 ? full / ctags : 0.0);
-    std::printf("%-40s %10.4f %10.4f %8.2f\n", "refresh after a one-line edit", refresh, ctags,
+    std::printf("%-40s %10.4f %10.4f %8.2f\n",
+                "refresh after a one-line edit",
+                refresh,
+                ctags,
                 ctags > 0 ? refresh / ctags : 0.0);
-    std::printf("items %zu, tree nodes %zu, ctags rows %d; goal: full pass ratio <= 1.0\n", g_items, g_nodes,
-                g_ctagsRows);
+    std::printf(
+        "items %zu, tree nodes %zu, ctags rows %d; goal: full pass ratio <= 1.0\n", g_items, g_nodes, g_ctagsRows);
     return g_items > 0 && g_ctagsRows > 0 ? 0 : 2;
 }

@@ -277,8 +277,9 @@ bool scanDeclaration(CSourceReader &r, SDeclarationList *list, const QString &na
                 // the type for the next declarator after ",".
                 if (w == name) {
                     if (list) {
-                        list->push_back(
-                            {name, QString(), QString::number(r.tokenLine()) + u'|' + QString::number(r.tokenColumn())});
+                        list->push_back({name,
+                                         QString(),
+                                         QString::number(r.tokenLine()) + u'|' + QString::number(r.tokenColumn())});
                     }
                     type = t;
                     templateArgs = tmpl;
@@ -393,8 +394,8 @@ bool walkFunction(CSourceReader &r, int functionLine, SDeclarationList &list, co
     return true;
 }
 
-bool findLocalDeclarations(CSourceReader &r, SDeclarationList &list, const QString &name, int targetLine,
-                           QString &type, QString &templateArgs, quint8 &pointerKind, QString *classContext)
+bool findLocalDeclarations(CSourceReader &r, SDeclarationList &list, const QString &name, int targetLine, QString &type,
+                           QString &templateArgs, quint8 &pointerKind, QString *classContext)
 {
     SCppTarget target;
     target.name = name;
@@ -424,8 +425,8 @@ bool findMembersForExpression(CSourceReader &r, const QString &name, int targetL
     return found;
 }
 
-bool parseTagLine(const QString &name, const QString &line, QString &type, QString &templateArgs,
-                  quint8 &pointerKind, bool *declared)
+bool parseTagLine(const QString &name, const QString &line, QString &type, QString &templateArgs, quint8 &pointerKind,
+                  bool *declared)
 {
     if (declared)
         *declared = false;
@@ -449,8 +450,8 @@ bool parseTagLine(const QString &name, const QString &line, QString &type, QStri
     return true;
 }
 
-bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className, const QString &name,
-                         QString &type, QString &templateArgs, quint8 &pointerKind)
+bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className, const QString &name, QString &type,
+                         QString &templateArgs, quint8 &pointerKind)
 {
     if (name.isEmpty())
         return false;

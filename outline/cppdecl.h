@@ -57,21 +57,21 @@ bool findMembersForExpression(CSourceReader &r, const QString &name, int targetL
                               QString &templateArgs, quint8 &pointerKind, QString *classContext);
 // The declarations of name visible at targetLine (no tags lookup); true
 // when list holds one.
-bool findLocalDeclarations(CSourceReader &r, SDeclarationList &list, const QString &name, int targetLine,
-                           QString &type, QString &templateArgs, quint8 &pointerKind, QString *classContext);
+bool findLocalDeclarations(CSourceReader &r, SDeclarationList &list, const QString &name, int targetLine, QString &type,
+                           QString &templateArgs, quint8 &pointerKind, QString *classContext);
 
 // ---- Tags lines ----
 
 // Runs the declaration scan over the search pattern ("/^…$/", or a pattern
 // the generator cut short) of a tags line. True whenever the line has a
 // pattern; *declared (when given) tells whether the name was found.
-bool parseTagLine(const QString &name, const QString &line, QString &type, QString &templateArgs,
-                  quint8 &pointerKind, bool *declared = nullptr);
+bool parseTagLine(const QString &name, const QString &line, QString &type, QString &templateArgs, quint8 &pointerKind,
+                  bool *declared = nullptr);
 // Looks name up in the tags files of the global "tags" setting: with a
 // class name, only rows of a member of that class (kind m) or of a global
 // variable (kind v); the first row that declares the name gives the type.
 bool findTypeInTags(const QString &className, const QString &name, QString &type, QString &templateArgs,
                     quint8 &pointerKind);
 // The same over the given tags files.
-bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className, const QString &name,
-                         QString &type, QString &templateArgs, quint8 &pointerKind);
+bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className, const QString &name, QString &type,
+                         QString &templateArgs, quint8 &pointerKind);

@@ -28,10 +28,25 @@ QString shownText(const QString &text)
 
 QString outlineImageName(int image)
 {
-    static const char *const names[] = {"DIR",        "FILE",        "",           "",         "FILE_MDFYD",
-                                        "PRJ",        "FILE2",       "FILE3",      "DIR_CLOSE", "FILE_CLOSE",
-                                        "MY_COMPUTER", "MYCMP_CLOSE", "HTMLVIEW",  "GLOBAL",   "CLASS",
-                                        "HEADING1",   "HEADING2",    "HEADING3",   "PRJ_CLOSE"};
+    static const char *const names[] = {"DIR",
+                                        "FILE",
+                                        "",
+                                        "",
+                                        "FILE_MDFYD",
+                                        "PRJ",
+                                        "FILE2",
+                                        "FILE3",
+                                        "DIR_CLOSE",
+                                        "FILE_CLOSE",
+                                        "MY_COMPUTER",
+                                        "MYCMP_CLOSE",
+                                        "HTMLVIEW",
+                                        "GLOBAL",
+                                        "CLASS",
+                                        "HEADING1",
+                                        "HEADING2",
+                                        "HEADING3",
+                                        "PRJ_CLOSE"};
     const int pair = image / 2;
     return image >= 0 && pair < int(std::size(names)) ? QString::fromLatin1(names[pair]) : QString();
 }
@@ -39,19 +54,42 @@ QString outlineImageName(int image)
 int outlineKindOfImage(int image)
 {
     switch (image) {
-    case 0: case 1: case 20: case 21:
+    case 0:
+    case 1:
+    case 20:
+    case 21:
         return OutlineKindOpenDirectory;
-    case 2: case 3: case 8: case 9: case 12: case 13: case 14: case 15: case 38: case 39:
+    case 2:
+    case 3:
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 38:
+    case 39:
         return OutlineKindOpenFile;
-    case 10: case 11: case 40: case 41:
+    case 10:
+    case 11:
+    case 40:
+    case 41:
         return OutlineKindProject;
-    case 16: case 17: case 22: case 23:
+    case 16:
+    case 17:
+    case 22:
+    case 23:
         return OutlineKindClosedDirectory;
-    case 18: case 19: case 36: case 37:
+    case 18:
+    case 19:
+    case 36:
+    case 37:
         return OutlineKindClosed;
-    case 24: case 25:
+    case 24:
+    case 25:
         return OutlineKindHtml;
-    case 26: case 27:
+    case 26:
+    case 27:
         return OutlineKindGlobal;
     default:
         return OutlineKindHeading;
@@ -181,7 +219,7 @@ std::vector<SHeadingNode> buildHeadingNodes(SOutlineItemList &items, bool sortIt
         node.text = shownText(text);
         node.data = index;
         node.image = item.kind == SOutlineItem::KindScope ? int(OutlineImage::Class)
-                                                            : OutlineImage::Class + 2 * std::min<int>(item.icon, 3);
+                                                          : OutlineImage::Class + 2 * std::min<int>(item.icon, 3);
         nodes.push_back(node);
         const int self = int(nodes.size()) - 1;
         path[size_t(std::clamp(depth, 0, kPathSize - 1))] = self;

@@ -184,8 +184,8 @@ CCppScanner::EResult CCppScanner::functionDefinition(const QString &type, const 
         m_r.pushBack();
         return Continue;
     }
-    const size_t index = addItem(SOutlineItem::KindFunction, functionTitle(scope, name, args, type), nameLine,
-                                 rangeStart);
+    const size_t index =
+        addItem(SOutlineItem::KindFunction, functionTitle(scope, name, args, type), nameLine, rangeStart);
     const bool closed = skipBlock(m_r);
     const int endLine = closed ? m_r.tokenLine() : 0;
     m_local[index].endLine = endLine;
@@ -357,8 +357,7 @@ CCppScanner::EResult CCppScanner::classDefinition(const QString &outer, int dept
                 type += u'>';
             }
             prevWord = true;
-        } else if (isSym(m_r, u'*') || isSym(m_r, u'&') || isSym(m_r, u'[') || isSym(m_r, u']')
-                   || isScopeSym(m_r)) {
+        } else if (isSym(m_r, u'*') || isSym(m_r, u'&') || isSym(m_r, u'[') || isSym(m_r, u']') || isScopeSym(m_r)) {
             appendWordSeparated(type, m_r, prevWord);
         }
         if (type.size() > 1024)
@@ -492,8 +491,13 @@ void scriptFunction(SOutlineItemList &items, R &r, const QString &scope, int ran
         return;
     }
     const size_t index = items.size();
-    items.emplace_back(SOutlineItem::KindFunction, SOutlineItem::ParserLevel, functionTitle(scope, name, args, {}),
-                       nameLine, rangeStart, 0, 1);
+    items.emplace_back(SOutlineItem::KindFunction,
+                       SOutlineItem::ParserLevel,
+                       functionTitle(scope, name, args, {}),
+                       nameLine,
+                       rangeStart,
+                       0,
+                       1);
     if (skipBlock(r))
         items[index].endLine = r.tokenLine();
 }
@@ -552,8 +556,13 @@ void javaMethod(SOutlineItemList &items, R &r, const QString &className, const Q
         return;
     }
     const size_t index = items.size();
-    items.emplace_back(SOutlineItem::KindFunction, SOutlineItem::ParserLevel,
-                       functionTitle(className, name, args, type), nameLine, rangeStart, 0, 1);
+    items.emplace_back(SOutlineItem::KindFunction,
+                       SOutlineItem::ParserLevel,
+                       functionTitle(className, name, args, type),
+                       nameLine,
+                       rangeStart,
+                       0,
+                       1);
     if (isSym(r, u'{') && skipBlock(r))
         items[index].endLine = r.tokenLine();
 }
@@ -563,7 +572,7 @@ void javaMethod(SOutlineItemList &items, R &r, const QString &className, const Q
 bool isControlKeyword(const QString &word)
 {
     return word == QLatin1String("if") || word == QLatin1String("for") || word == QLatin1String("while")
-        || word == QLatin1String("switch");
+           || word == QLatin1String("switch");
 }
 
 bool skipBlock(CSourceReader &r)

@@ -50,8 +50,8 @@ void skipStatement(CSourceReader &r);
 
 // What the C++ scanner looks for in target-line mode.
 struct SCppTarget {
-    QString name;    // the name looked for
-    int line = 0;    // the target line
+    QString name;  // the name looked for
+    int line = 0;  // the target line
     // Results.
     QString classContext;   // the class the target line belongs to
     QString functionScope;  // qualified scope of the function around the line

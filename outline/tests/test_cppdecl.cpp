@@ -37,24 +37,24 @@ QString typeAt(const QString &source, const QString &name, int line, QString *co
 }
 
 const char *const kFunction = "void CFoo::run(const CFoo &f, CBar *p, CBaz a[3], int n)\n"  // 1
-                              "{\n"                                                          // 2
-                              "    boost::shared_ptr<CFoo> sp;\n"                            // 3
-                              "    std::vector<CFoo>::iterator it;\n"                        // 4
-                              "    int a1 = 5, b1;\n"                                        // 5
-                              "    CFoo x, y;\n"                                             // 6
-                              "    {\n"                                                      // 7
-                              "        CInner in;\n"                                         // 8
-                              "    }\n"                                                      // 9
-                              "    for (CLoop *lp = 0; lp; ) {\n"                            // 10
-                              "        lp->go();\n"                                          // 11
-                              "    }\n"                                                      // 12
-                              "    unsigned int u; std::string s; const CFoo &cr = f;\n"     // 13
-                              "    if (n) {\n"                                               // 14
-                              "        CShadow f;\n"                                         // 15
-                              "        f.x();\n"                                             // 16
-                              "    }\n"                                                      // 17
-                              "    \n"                                                       // 18
-                              "}\n";                                                         // 19
+                              "{\n"                                                         // 2
+                              "    boost::shared_ptr<CFoo> sp;\n"                           // 3
+                              "    std::vector<CFoo>::iterator it;\n"                       // 4
+                              "    int a1 = 5, b1;\n"                                       // 5
+                              "    CFoo x, y;\n"                                            // 6
+                              "    {\n"                                                     // 7
+                              "        CInner in;\n"                                        // 8
+                              "    }\n"                                                     // 9
+                              "    for (CLoop *lp = 0; lp; ) {\n"                           // 10
+                              "        lp->go();\n"                                         // 11
+                              "    }\n"                                                     // 12
+                              "    unsigned int u; std::string s; const CFoo &cr = f;\n"    // 13
+                              "    if (n) {\n"                                              // 14
+                              "        CShadow f;\n"                                        // 15
+                              "        f.x();\n"                                            // 16
+                              "    }\n"                                                     // 17
+                              "    \n"                                                      // 18
+                              "}\n";                                                        // 19
 
 TEST(CppDeclarations, TypesInAFunction)
 {
@@ -98,19 +98,18 @@ TEST(CppDeclarations, TypesInAFunction)
 TEST(CppDeclarations, FunctionAndClassContext)
 {
     CGlobalSettings globals;
-    const QString source = QStringLiteral(
-        "class CWin {\n"                      // 1
-        "    int m_w;\n"                      // 2
-        "    void show() {\n"                 // 3
-        "        CPen pen;\n"                 // 4
-        "        \n"                          // 5
-        "    }\n"                             // 6
-        "};\n"                                // 7
-        "int helper(CDoc *doc) { return 0; }\n"  // 8
-        "void CView::draw(CDC &dc)\n"         // 9
-        "{\n"                                 // 10
-        "    \n"                              // 11
-        "}\n");                               // 12
+    const QString source = QStringLiteral("class CWin {\n"                         // 1
+                                          "    int m_w;\n"                         // 2
+                                          "    void show() {\n"                    // 3
+                                          "        CPen pen;\n"                    // 4
+                                          "        \n"                             // 5
+                                          "    }\n"                                // 6
+                                          "};\n"                                   // 7
+                                          "int helper(CDoc *doc) { return 0; }\n"  // 8
+                                          "void CView::draw(CDC &dc)\n"            // 9
+                                          "{\n"                                    // 10
+                                          "    \n"                                 // 11
+                                          "}\n");                                  // 12
     QString context;
     EXPECT_EQ(typeAt(source, QStringLiteral("pen"), 5, &context), QLatin1String("CPen||0"));
     EXPECT_EQ(context, QLatin1String("CWin"));
@@ -269,8 +268,7 @@ TEST(CppDeclarations, TypesFromTagsFiles)
     globals.strings[GS::tags] = tags;
     EXPECT_EQ(typeAt(QStringLiteral("void CFoo::run()\n{\n    \n}\n"), QStringLiteral("m_val"), 3),
               QLatin1String("CVal||0"));
-    EXPECT_EQ(typeAt(QStringLiteral("void CZed::run()\n{\n    \n}\n"), QStringLiteral("m_val"), 3),
-              QLatin1String("-"));
+    EXPECT_EQ(typeAt(QStringLiteral("void CZed::run()\n{\n    \n}\n"), QStringLiteral("m_val"), 3), QLatin1String("-"));
     CTagsDatabase::instance().clear();
 }
 
@@ -278,8 +276,9 @@ TEST(CppDeclarations, TypesFromTagsFiles)
 TEST(CppDeclarations, RandomAndCutTextEnds)
 {
     CGlobalSettings globals;
-    const char *pieces[] = {"for", "if", "else", "do", "while", "return", "case", "class", "{", "}", "(", ")", ";",
-                            ",", "<", ">", "::", "iterator", "x", "CFoo", "*", "[", "]", "=", "\n", "this", "f"};
+    const char *pieces[] = {"for", "if",   "else", "do", "while", "return", "case", "class", "{",
+                            "}",   "(",    ")",    ";",  ",",     "<",      ">",    "::",    "iterator",
+                            "x",   "CFoo", "*",    "[",  "]",     "=",      "\n",   "this",  "f"};
     QRandomGenerator rng(128);
     for (int round = 0; round < 300; ++round) {
         QString text = QStringLiteral("void C::f(int x) {\n");

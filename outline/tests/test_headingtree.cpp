@@ -93,14 +93,16 @@ TEST(HeadingTree, LevelsBecomeDepths)
 
 TEST(HeadingTree, Sorting)
 {
-    const SOutlineItemList items{heading(1, "b"), heading(1, "B"), heading(1, "a"), heading(2, "z"),
-                                 heading(2, "Y")};
+    const SOutlineItemList items{heading(1, "b"), heading(1, "B"), heading(1, "a"), heading(2, "z"), heading(2, "Y")};
     SOutlineItemList sensitive = items;
-    EXPECT_EQ(treeOf(buildHeadingNodes(sensitive, true, false)), QLatin1String("B#30:1\na#30:2\n  Y#30:4\n  z#30:3\nb#30:0"));
+    EXPECT_EQ(treeOf(buildHeadingNodes(sensitive, true, false)),
+              QLatin1String("B#30:1\na#30:2\n  Y#30:4\n  z#30:3\nb#30:0"));
     SOutlineItemList folded = items;
-    EXPECT_EQ(treeOf(buildHeadingNodes(folded, true, true)), QLatin1String("a#30:2\n  Y#30:4\n  z#30:3\nb#30:0\nB#30:1"));
+    EXPECT_EQ(treeOf(buildHeadingNodes(folded, true, true)),
+              QLatin1String("a#30:2\n  Y#30:4\n  z#30:3\nb#30:0\nB#30:1"));
     SOutlineItemList unsorted = items;
-    EXPECT_EQ(treeOf(buildHeadingNodes(unsorted, false, true)), QLatin1String("b#30:0\nB#30:1\na#30:2\n  z#30:3\n  Y#30:4"));
+    EXPECT_EQ(treeOf(buildHeadingNodes(unsorted, false, true)),
+              QLatin1String("b#30:0\nB#30:1\na#30:2\n  z#30:3\n  Y#30:4"));
 }
 
 TEST(HeadingTree, UnchangedListTakesOverLines)
@@ -166,10 +168,22 @@ TEST(HeadingTree, KindsAndNamesOfImages)
         int kind;
         const char *name;
     };
-    const SCase cases[] = {{0, 2, "DIR"},          {1, 2, "DIR"},         {20, 2, "MY_COMPUTER"}, {2, 4, "FILE"},
-                           {8, 4, "FILE_MDFYD"},   {38, 4, ""},           {10, 1, "PRJ"},         {41, 1, ""},
-                           {16, 3, "DIR_CLOSE"},   {23, 3, "MYCMP_CLOSE"}, {18, 5, "FILE_CLOSE"}, {36, 5, "PRJ_CLOSE"},
-                           {24, 7, "HTMLVIEW"},    {26, 8, "GLOBAL"},     {28, 6, "CLASS"},       {35, 6, "HEADING3"},
+    const SCase cases[] = {{0, 2, "DIR"},
+                           {1, 2, "DIR"},
+                           {20, 2, "MY_COMPUTER"},
+                           {2, 4, "FILE"},
+                           {8, 4, "FILE_MDFYD"},
+                           {38, 4, ""},
+                           {10, 1, "PRJ"},
+                           {41, 1, ""},
+                           {16, 3, "DIR_CLOSE"},
+                           {23, 3, "MYCMP_CLOSE"},
+                           {18, 5, "FILE_CLOSE"},
+                           {36, 5, "PRJ_CLOSE"},
+                           {24, 7, "HTMLVIEW"},
+                           {26, 8, "GLOBAL"},
+                           {28, 6, "CLASS"},
+                           {35, 6, "HEADING3"},
                            {-1, 6, ""}};
     for (const SCase &c : cases) {
         EXPECT_EQ(outlineKindOfImage(c.image), c.kind) << c.image;

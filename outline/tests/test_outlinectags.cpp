@@ -59,8 +59,8 @@ SNameLines ourDefinitions(const char *typeName, const char *fixture)
 SNameLines ctagsDefinitions(const QStringList &args, const char *fixture)
 {
     QProcess p;
-    p.start(QStringLiteral("ctags"), QStringList{QStringLiteral("-x"), QStringLiteral("--sort=no")} + args
-                                         + QStringList{fixturePath(fixture)});
+    p.start(QStringLiteral("ctags"),
+            QStringList{QStringLiteral("-x"), QStringLiteral("--sort=no")} + args + QStringList{fixturePath(fixture)});
     EXPECT_TRUE(p.waitForFinished(30000));
     static const QRegularExpression row(QStringLiteral("^(.+?)\\s+(class|struct|function|method)\\s+(\\d+)\\s"));
     SNameLines out;
@@ -86,7 +86,7 @@ TEST(OutlineCtags, DefinitionsMatchCtags)
         GTEST_SKIP() << "ctags is not installed";
     const SDifferentialCase cases[] = {
         {"CPP",
-         "outline_fixture.cpp",
+         "outline_fixture.cc",
          {QStringLiteral("--language-force=C++"), QStringLiteral("--kinds-C++=csf")},
          // An anonymous struct of a typedef is named after its declarator,
          // on the declarator's line; ctags makes up a name at the brace.

@@ -41,14 +41,13 @@ const SParseCase kParseCases[] = {
     {"CPP", "void f();", ""},
     {"CPP", "void f() { }", "3|~global::f() : void|1|1|1"},
     {"CPP", "std::string Foo::name() const\n{\n    return s;\n}\n", "3|Foo::name() : std::string|1|1|4"},
-    {"CPP", "// the entry\n// point\nint main(int argc, char **argv)\n{\n}\n",
+    {"CPP",
+     "// the entry\n// point\nint main(int argc, char **argv)\n{\n}\n",
      "3|~global::main(int argc, char**argv) : int|3|1|5"},
     {"CPP", "Foo::~Foo() { }", "3|Foo::~Foo()|1|1|1"},
     {"CPP", "Foo::Foo(int x) : m_x(x), m_y{2}\n{\n}\n", "3|Foo::Foo(int x)|1|1|3"},
-    {"CPP", "bool Foo::operator==(const Foo &o) const { return true; }",
-     "3|Foo::operator==(const Foo&o) : bool|1|1|1"},
-    {"CPP", "namespace N {\nvoid g() {}\n}\nvoid h() {}\n",
-     "3|~global::g() : void|2|2|2\n3|~global::h() : void|4|4|4"},
+    {"CPP", "bool Foo::operator==(const Foo &o) const { return true; }", "3|Foo::operator==(const Foo&o) : bool|1|1|1"},
+    {"CPP", "namespace N {\nvoid g() {}\n}\nvoid h() {}\n", "3|~global::g() : void|2|2|2\n3|~global::h() : void|4|4|4"},
     {"CPP", "a::b::f(int x, int y) {}", "3|a::b::f(int x, int y)|1|1|1"},
     {"CPP", "void f(a::b c) {}", "3|~global::f(a::b c) : void|1|1|1"},
     {"CPP", "static const char *name(void) {}", "3|~global::name(void) : static const char*|1|1|1"},
@@ -62,21 +61,24 @@ const SParseCase kParseCases[] = {
      "class C : public B<int>, private D {\npublic:\n    C();\n    ~C() {}\n    int get() const { return v; }\n"
      "    int v;\n};\n",
      "2|C|1|1|7\n3|C::~C()|4|0|4\n3|C::get() : int|5|0|5"},
-    {"CPP", "struct Outer {\n  struct Inner {\n    void f() {}\n  };\n};\n",
+    {"CPP",
+     "struct Outer {\n  struct Inner {\n    void f() {}\n  };\n};\n",
      "2|Outer|1|1|5\n2|Outer::Inner|2|2|4\n3|Outer::Inner::f() : void|3|0|3"},
-    {"CPP", "class X {\n  bool operator<(const X &o) const { return false; }\n};\n",
+    {"CPP",
+     "class X {\n  bool operator<(const X &o) const { return false; }\n};\n",
      "2|X|1|1|3\n3|X::operator<(const X&o) : bool|2|0|2"},
-    {"CPP", "template <class T> class Box {\n  T get() { return t; }\n};\n",
-     "2|Box|1|1|3\n3|Box::get() : T|2|0|2"},
+    {"CPP", "template <class T> class Box {\n  T get() { return t; }\n};\n", "2|Box|1|1|3\n3|Box::get() : T|2|0|2"},
     {"CPP", "#ifdef X\nvoid a() {\n#else\nvoid b() {\n#endif\n}\n", "3|~global::a() : void|2|2|6"},
     // Script language.
     {"ZNS", "function add(a, b) { }", "3|~global::add(a, b)|1|1|1"},
-    {"ZNS", "// a stack\nclass Stack extends Base {\n  function push(x) {\n    return x;\n  }\n}\n",
+    {"ZNS",
+     "// a stack\nclass Stack extends Base {\n  function push(x) {\n    return x;\n  }\n}\n",
      "2|Stack|2|1|6\n3|Stack::push(x)|3|3|5"},
     {"ZNS", "class Bad extends { }\nfunction g() {}\n", "3|~global::g()|2|2|2"},
     {"ZNS", "function f(x) ;\n", ""},
     // Java.
-    {"JAVA", "class C {\n  public static int max(int a, int b) {\n    return a;\n  }\n}\n",
+    {"JAVA",
+     "class C {\n  public static int max(int a, int b) {\n    return a;\n  }\n}\n",
      "2|C|1|0|5\n3|C::max(int a,int b) : public static int|2|0|4"},
     {"JAVA", "class A { class B { void f() {} } }", "2|A|1|0|1\n2|A::B|1|0|1\n3|A::B::f() : void|1|0|1"},
     {"JAVA",
@@ -165,9 +167,10 @@ TEST(OutlineParsers, Helpers)
 // Random token soup and every prefix of real sources end the parse.
 TEST(OutlineParsers, RandomAndCutTextEnds)
 {
-    const char *pieces[] = {"class", "struct", "A", "::", "~", "(", ")", "{", "}", "<", ">", ";", ":", ",", "*",
-                            "&", "operator", "=", "function", "extends", "throws", "@", "\"s\"", "/*", "*/", "//",
-                            "\n", "#if 0\n", "#endif\n", "[", "]", "template", "if", "for", "7"};
+    const char *pieces[] = {"class",    "struct",   "A",      "::", "~",        "(",  ")",   "{",        "}",
+                            "<",        ">",        ";",      ":",  ",",        "*",  "&",   "operator", "=",
+                            "function", "extends",  "throws", "@",  "\"s\"",    "/*", "*/",  "//",       "\n",
+                            "#if 0\n",  "#endif\n", "[",      "]",  "template", "if", "for", "7"};
     QRandomGenerator rng(36);
     for (int round = 0; round < 200; ++round) {
         QString text;

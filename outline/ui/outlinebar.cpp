@@ -3,8 +3,18 @@
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 
+#include "outline/headingtree.h"
+#include "settings/typesettings.h"
+
+#include "settings/globalsettings.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -14,6 +24,10 @@ COutlineBar *gOutlineBar = nullptr;
 
 constexpr int kFolderRole = Qt::UserRole + 1;
 constexpr int kHeadingLineRole = Qt::UserRole + 2;
+constexpr int kNodeRole = Qt::UserRole + 3;  // a heading or scope node of a document's outline
+constexpr int kScopeRole = Qt::UserRole + 4;
+constexpr int kHeadingIndexRole = Qt::UserRole + 5;
+constexpr int kImageRole = Qt::UserRole + 6;
 
 QString stripModifiedMark(const QString &title)
 {
@@ -44,10 +58,7 @@ COutlineBar::COutlineBar(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setRootIsDecorated(true);
     gOutlineBar = this;
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        if (QWidget *frame = getItemFrame(item))
-            Q_EMIT frameChosen(frame);
-    });
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { activateItem(item, true); });
 }
 
 COutlineBar::~COutlineBar()
@@ -269,28 +280,532 @@ void COutlineBar::selectFrameItem(QWidget *frame)
     scrollToItem(item);
 }
 
+QIcon COutlineBar::imageIcon(int image)
+{
+    static std::map<int, QIcon> icons;
+    const int pair = image / 2;
+    auto it = icons.find(pair);
+    if (it != icons.end())
+        return it->second;
+    // Our own 16-pixel pictures: folders, files, projects and the heading
+    // kinds, each in its colour with a letter.
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill(Qt::white);
+    QString letter;
+    bool folder = false;
+    switch (outlineKindOfImage(image)) {
+    case OutlineKindOpenDirectory:
+    case OutlineKindClosedDirectory:
+        folder = true;
+        fill = outlineKindOfImage(image) == OutlineKindOpenDirectory ? QColor(240, 200, 80) : QColor(200, 180, 130);
+        break;
+    case OutlineKindProject:
+        fill = QColor(120, 170, 240);
+        letter = QStringLiteral("P");
+        break;
+    case OutlineKindHtml:
+        fill = QColor(250, 150, 90);
+        letter = QStringLiteral("W");
+        break;
+    case OutlineKindGlobal:
+        fill = QColor(170, 120, 220);
+        letter = QStringLiteral("G");
+        break;
+    case OutlineKindHeading:
+        if (pair == OutlineImage::Class / 2) {
+            fill = QColor(70, 130, 220);
+            letter = QStringLiteral("C");
+        } else {
+            fill = QColor(90, 180, 110);
+            letter = QString::number(std::max(1, pair - OutlineImage::Class / 2));
+        }
+        break;
+    default:
+        fill = outlineKindOfImage(image) == OutlineKindClosed ? QColor(225, 225, 225) : QColor(Qt::white);
+        if (image == OutlineImage::FileModified)
+            letter = QStringLiteral("*");
+        break;
+    }
+    p.setPen(QColor(80, 80, 80));
+    p.setBrush(fill);
+    if (folder) {
+        p.drawRect(1, 4, 13, 10);
+        p.drawRect(1, 2, 6, 2);
+    } else if (outlineKindOfImage(image) == OutlineKindOpenFile || outlineKindOfImage(image) == OutlineKindClosed) {
+        p.drawRect(3, 1, 10, 14);
+    } else {
+        p.drawEllipse(1, 1, 14, 14);
+    }
+    if (!letter.isEmpty()) {
+        QFont f = p.font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
+    }
+    p.end();
+    return icons.emplace(pair, QIcon(pm)).first->second;
+}
+
+QTreeWidgetItem *COutlineBar::documentItemOf(QTreeWidgetItem *item) const
+{
+    while (item && item->parent() && item->data(0, kNodeRole).toBool())
+        item = item->parent();
+    return item && item->data(0, kNodeRole).toBool() ? nullptr : item;
+}
+
 void COutlineBar::refreshHeadings(QTreeWidgetItem *item)
 {
+    item = documentItemOf(item ? item : currentItem());
     const QWidget *frame = getItemFrame(item);
     CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
     if (!engine)
         return;
-    SOutlineItemList items;
-    engine->buildOutline(items, engine->typeSettings);
-    engine->outlineItems = items;
-    std::stable_sort(engine->outlineItems.begin(),
-                     engine->outlineItems.end(),
-                     [](const SOutlineItem &a, const SOutlineItem &b) { return a.line < b.line; });
+    SOutlineItemList fresh;
+    engine->buildOutline(fresh, engine->typeSettings);
+    if (item->childCount() > 0 && sameOutlineShape(engine->outlineItems, fresh)) {
+        // Only the lines moved: the tree stays as it is.
+        takeOverOutlineLines(engine->outlineItems, fresh);
+        std::function<void(QTreeWidgetItem *)> update = [&](QTreeWidgetItem *node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QTreeWidgetItem *c = node->child(i);
+                const int index = c->data(0, kHeadingIndexRole).toInt();
+                if (!c->data(0, kScopeRole).toBool() && index >= 0 && index < int(engine->outlineItems.size()))
+                    c->setData(0, kHeadingLineRole, engine->outlineItems[size_t(index)].line);
+                update(c);
+            }
+        };
+        update(item);
+        return;
+    }
+    engine->outlineItems = std::move(fresh);
+    const CTypeSettings *ts = engine->typeSettings;
+    const bool sortItems = ts && ts->bools[TB::outlineSortItems];
+    const bool noCase = ts && ts->bools[TB::outlineSortNoCase];
+    const std::vector<SHeadingNode> nodes = buildHeadingNodes(engine->outlineItems, sortItems, noCase);
     for (QTreeWidgetItem *child : item->takeChildren())
         delete child;
-    for (const SOutlineItem &o : engine->outlineItems) {
-        auto *child = new QTreeWidgetItem(item, {o.text});
-        child->setData(0, kHeadingLineRole, o.line);
+    std::vector<QTreeWidgetItem *> made;
+    made.reserve(nodes.size());
+    for (const SHeadingNode &n : nodes) {
+        QTreeWidgetItem *parent = n.parent < 0 ? item : made[size_t(n.parent)];
+        auto *child = new QTreeWidgetItem(parent, {n.text});
+        child->setData(0, kNodeRole, true);
+        child->setData(0, kScopeRole, n.scope);
+        child->setData(0, kHeadingIndexRole, n.data);
+        child->setData(0, kImageRole, n.image);
+        child->setIcon(0, imageIcon(n.image));
+        const int firstLine = engine->outlineItems.empty() ? 0 : engine->outlineItems.front().line;
+        child->setData(0, kHeadingLineRole, n.scope ? firstLine : engine->outlineItems[size_t(n.data)].line);
+        made.push_back(child);
     }
     item->setExpanded(true);
+    for (QTreeWidgetItem *m : made)
+        m->setExpanded(true);
+}
+
+void COutlineBar::clearHeadings()
+{
+    QTreeWidgetItem *item = documentItemOf(currentItem());
+    const QWidget *frame = getItemFrame(item);
+    CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
+    if (!engine)
+        return;
+    selectItemQuietly(item);
+    engine->outlineItems.clear();
+    engine->outlineBuilt = false;
+    for (QTreeWidgetItem *child : item->takeChildren())
+        delete child;
+}
+
+void COutlineBar::syncToView(QWidget *frame, int itemIndex)
+{
+    QTreeWidgetItem *docItem = findFrameItem(frame);
+    if (!docItem || m_reacting)
+        return;
+    QTreeWidgetItem *match = nullptr;
+    if (itemIndex >= 0) {
+        // Depth first; a match inside a matching node's subtree wins.
+        std::function<QTreeWidgetItem *(QTreeWidgetItem *)> find = [&](QTreeWidgetItem *node) -> QTreeWidgetItem * {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QTreeWidgetItem *c = node->child(i);
+                if (QTreeWidgetItem *inner = find(c))
+                    return inner;
+                if (!c->data(0, kScopeRole).toBool() && c->data(0, kHeadingIndexRole).toInt() == itemIndex)
+                    return c;
+            }
+            return nullptr;
+        };
+        match = find(docItem);
+    }
+    selectItemQuietly(match ? match : docItem);
 }
 
 int COutlineBar::headingLine(const QTreeWidgetItem *item)
 {
-    return item ? item->data(0, kHeadingLineRole).toInt() : 0;
+    return item && item->data(0, kNodeRole).toBool() ? item->data(0, kHeadingLineRole).toInt() : 0;
+}
+
+bool COutlineBar::isHeadingItem(const QTreeWidgetItem *item)
+{
+    return item && item->data(0, kNodeRole).toBool();
+}
+
+// ---- One-key commands ----
+
+void COutlineBar::activateItem(QTreeWidgetItem *item, bool focus)
+{
+    if (!item)
+        return;
+    QTreeWidgetItem *docItem = documentItemOf(item);
+    QWidget *frame = getItemFrame(docItem);
+    if (!frame)
+        return;
+    if (isHeadingItem(item))
+        Q_EMIT headingLineChosen(frame, std::max(1, headingLine(item)), focus);
+    else if (focus)
+        Q_EMIT frameChosen(frame);
+}
+
+void COutlineBar::setExpandedAll(QTreeWidgetItem *item, bool expanded)
+{
+    if (!item)
+        return;
+    item->setExpanded(expanded);
+    for (int i = 0; i < item->childCount(); ++i)
+        setExpandedAll(item->child(i), expanded);
+}
+
+QChar COutlineBar::frameMark(const QWidget *frame) const
+{
+    const auto it = m_marks.find(frame);
+    return it == m_marks.end() ? QChar() : it->second;
+}
+
+void COutlineBar::setFrameMark(QWidget *frame, QChar mark)
+{
+    if (!frame)
+        return;
+    if (mark.isNull())
+        m_marks.erase(frame);
+    else
+        m_marks[frame] = mark;
+    viewport()->update();
+}
+
+QTreeWidgetItem *COutlineBar::findItemByMark(QChar mark) const
+{
+    for (QTreeWidgetItemIterator it(const_cast<COutlineBar *>(this)); *it; ++it) {
+        if (QWidget *frame = getItemFrame(*it); frame && frameMark(frame) == mark)
+            return *it;
+    }
+    return nullptr;
+}
+
+void COutlineBar::showLevels(int depth)
+{
+    std::function<void(QTreeWidgetItem *, int)> apply = [&](QTreeWidgetItem *item, int d) {
+        item->setExpanded(d < depth);
+        if (d < depth) {
+            for (int i = 0; i < item->childCount(); ++i)
+                apply(item->child(i), d + 1);
+        }
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        apply(topLevelItem(i), 1);
+}
+
+void COutlineBar::collapseBelowFiles()
+{
+    std::function<void(QTreeWidgetItem *)> apply = [&](QTreeWidgetItem *item) {
+        const int kind = getItemKind(item);
+        const bool open = kind == ItemProject || kind == ItemOpenDirectory || kind == ItemClosedDirectory;
+        item->setExpanded(open);
+        if (open) {
+            for (int i = 0; i < item->childCount(); ++i)
+                apply(item->child(i));
+        }
+    };
+    setUpdatesEnabled(false);
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        apply(topLevelItem(i));
+    setUpdatesEnabled(true);
+}
+
+void COutlineBar::closeSelectedItem(QTreeWidgetItem *item)
+{
+    if (!item)
+        item = currentItem();
+    if (!item)
+        return;
+    QTreeWidgetItem *parent = item->parent();
+    const int index = parent ? parent->indexOfChild(item) : indexOfTopLevelItem(item);
+    auto siblingAt = [&](int i) -> QTreeWidgetItem * {
+        if (i < 0)
+            return nullptr;
+        return parent ? parent->child(i) : topLevelItem(i);
+    };
+    auto close = [this](QWidget *frame) {
+        if (closeFrame)
+            closeFrame(frame);
+        else
+            frame->close();
+    };
+    QTreeWidgetItem *next = siblingAt(index + 1);
+    if (!next)
+        next = siblingAt(index - 1);
+    if (!next)
+        next = parent;
+    std::vector<QWidget *> frames;
+    const int kind = getItemKind(item);
+    if (kind == ItemOpenDirectory || kind == ItemClosedDirectory) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            const int k = getItemKind(item->child(i));
+            if (k == ItemOpenFile || k == ItemHtml)
+                frames.push_back(getItemFrame(item->child(i)));
+        }
+        if (!frames.empty()) {
+            if (QDir(directoryOf(item)).exists())
+                QDir::setCurrent(directoryOf(item));
+            for (QWidget *f : frames)
+                close(f);
+            return;
+        }
+    }
+    if (QWidget *frame = getItemFrame(item))
+        close(frame);
+    setFocus(Qt::OtherFocusReason);
+    // The neighbour may have gone with the frame.
+    bool alive = false;
+    for (QTreeWidgetItemIterator it(this); *it && !alive; ++it)
+        alive = *it == next;
+    if (alive && next)
+        selectItemQuietly(next);
+}
+
+bool COutlineBar::searchTree(bool forward, const QString &pattern, bool wrapSilently)
+{
+    QTreeWidgetItem *start = currentItem();
+    if (!start || pattern.isEmpty())
+        return false;
+    const CGlobalSettings *g = globalSettingsInstance();
+    QRegularExpression re(pattern,
+                          g && g->ignoreCaseFor(pattern) ? QRegularExpression::CaseInsensitiveOption
+                                                         : QRegularExpression::NoPatternOption);
+    if (!re.isValid())
+        return false;
+    auto step = [&](QTreeWidgetItem *item) { return forward ? itemBelow(item) : itemAbove(item); };
+    auto found = [&](QTreeWidgetItem *item, bool moveAlways) {
+        selectItemQuietly(item);
+        const bool toView = moveAlways || !(g && g->bools[GB::olDblclkToView]);
+        if (isHeadingItem(item) && toView)
+            activateItem(item, false);
+        return true;
+    };
+    for (QTreeWidgetItem *it = step(start); it; it = step(it)) {
+        if (re.match(it->text(0)).hasMatch())
+            return found(it, false);
+    }
+    if (!wrapSilently) {
+        const int mode = g ? g->getEnum(GE::wrapScan2) : 0;
+        if (mode == 2)
+            return false;
+        if (mode == 1) {
+            const int answer = confirmWrap
+                                   ? confirmWrap()
+                                   : QMessageBox::question(this,
+                                                           QStringLiteral("Zuno"),
+                                                           QStringLiteral("先頭または末尾から検索しますか？"),
+                                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer != QMessageBox::Yes) {
+                selectItemQuietly(start);
+                return false;
+            }
+        }
+    }
+    QTreeWidgetItem *it = nullptr;
+    if (forward) {
+        it = topLevelItemCount() ? topLevelItem(0) : nullptr;
+    } else {
+        for (QTreeWidgetItem *last = topLevelItemCount() ? topLevelItem(0) : nullptr; last; last = itemBelow(last))
+            it = last;
+    }
+    for (; it && it != start; it = step(it)) {
+        if (re.match(it->text(0)).hasMatch())
+            return found(it, true);
+    }
+    return false;
+}
+
+void COutlineBar::handleKeyChar(char16_t ch)
+{
+    QTreeWidgetItem *cur = currentItem();
+    if (m_prefix) {
+        const char16_t prefix = m_prefix;
+        m_prefix = 0;
+        m_count = 0;
+        if (prefix == u'm') {
+            const bool valid = (ch < 0x80 && QChar(ch).isLetterOrNumber()) || ch == u' ';
+            if (QWidget *frame = getItemFrame(cur); valid && frame) {
+                if (QTreeWidgetItem *old = findItemByMark(QChar(ch)))
+                    setFrameMark(getItemFrame(old), QChar());
+                setFrameMark(frame, QChar(ch));
+            }
+        } else if (prefix == u'z') {
+            if (ch >= u'1' && ch <= u'9')
+                showLevels(ch - u'0');
+            else if (ch == u'f')
+                collapseBelowFiles();
+        } else if (QTreeWidgetItem *marked = findItemByMark(QChar(ch))) {
+            selectItemQuietly(marked);
+            if (prefix == u'\'')
+                activateItem(marked, true);
+        }
+        return;
+    }
+    if (ch >= u'0' && ch <= u'9') {
+        m_count = m_count * 10 + (ch - u'0');
+        return;
+    }
+    if (ch == u'\'' || ch == u'`' || ch == u'm' || ch == u'z') {
+        m_prefix = ch;
+        return;
+    }
+    const int count = m_count ? m_count : 1;
+    m_count = 0;
+    auto select = [this](QTreeWidgetItem *item) {
+        if (item) {
+            setCurrentItem(item);
+            scrollToItem(item);
+        }
+    };
+    auto isFolderLike = [this](QTreeWidgetItem *item) {
+        const int k = getItemKind(item);
+        return k == ItemProject || k == ItemOpenDirectory || k == ItemClosedDirectory;
+    };
+    switch (ch) {
+    case u'j':
+    case u'k':
+        for (int i = 0; i < count && cur; ++i) {
+            QTreeWidgetItem *next = ch == u'j' ? itemBelow(cur) : itemAbove(cur);
+            if (!next)
+                break;
+            cur = next;
+        }
+        select(cur);
+        break;
+    case u'[':
+    case u']':
+        for (int i = 0; i < count && cur; ++i) {
+            QTreeWidgetItem *it = cur;
+            do {
+                QTreeWidgetItem *next = ch == u']' ? itemBelow(it) : itemAbove(it);
+                if (!next)
+                    break;
+                it = next;
+            } while (!isFolderLike(it));
+            cur = it;
+        }
+        select(cur);
+        break;
+    case u'h':
+        for (int i = 0; i < count && cur; ++i) {
+            if (cur->isExpanded() && cur->childCount()) {
+                cur->setExpanded(false);
+            } else if (cur->parent()) {
+                cur = cur->parent();
+            }
+        }
+        select(cur);
+        break;
+    case u' ':
+    case u'l':
+        for (int i = 0; i < count && cur; ++i) {
+            if (getItemKind(cur) == ItemOpenFile && cur->childCount() == 0) {
+                refreshHeadings(cur);
+            } else if (cur->childCount() && !cur->isExpanded()) {
+                cur->setExpanded(true);
+            } else if (cur->childCount()) {
+                cur = cur->child(0);
+            }
+        }
+        select(cur);
+        break;
+    case u'\n':
+    case u'\r':
+    case u'o':
+        activateItem(cur, true);
+        break;
+    case u'H':
+        while (cur && cur->parent())
+            cur = cur->parent();
+        select(cur);
+        break;
+    case u'a':
+        refreshHeadings(cur);
+        break;
+    case u'A':
+        clearHeadings();
+        break;
+    case u'c':
+        if (cur)
+            cur->setExpanded(false);
+        break;
+    case u'C':
+        setExpandedAll(cur, false);
+        break;
+    case u'e':
+    case u'E':
+        if (ch == u'E')
+            setExpandedAll(cur, true);
+        else if (cur)
+            cur->setExpanded(true);
+        if (cur)
+            scrollToItem(cur);
+        break;
+    case u'x':
+        if (!isHeadingItem(cur))
+            closeSelectedItem(cur);
+        break;
+    case u'n':
+    case u'N':
+        if (!lastSearchPattern.isEmpty())
+            searchTree(ch == u'n' ? lastSearchForward : !lastSearchForward, lastSearchPattern, false);
+        setFocus(Qt::OtherFocusReason);
+        break;
+    case u'q':
+    case u'g':
+    case u'Q':
+    case u'G':
+        Q_EMIT viewFocusRequested(getItemFrame(documentItemOf(cur)), ch == u'Q' || ch == u'G');
+        break;
+    case 0x1b:
+        Q_EMIT statusText(QStringLiteral("[%1] (Ctrl + L でコマンド一覧)").arg(QDir::currentPath().left(260)));
+        break;
+    default:
+        break;
+    }
+}
+
+void COutlineBar::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        handleKeyChar(u'\n');
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        handleKeyChar(0x1b);
+        return;
+    }
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text[0].unicode() >= 0x20
+        && text[0].unicode() < 0x7f) {
+        handleKeyChar(text[0].unicode());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }

@@ -14,6 +14,7 @@
 // Headings, projects, closed files and the bar's own commands come with the
 // rest of the outline bar.
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
@@ -80,17 +81,67 @@ public:
     // Set while the bar rebuilds its items: frames skip their updates.
     bool busy = false;
 
-    // Rebuilds the heading items under a frame's item from the outline
-    // pass of the document the frame shows (engineOfFrame gives its engine);
-    // each child carries its line. Nothing for other items.
+    // Rebuilds the outline below the document item of the item (null: the
+    // selected one) from the outline pass of the document its frame shows
+    // (engineOfFrame gives the engine): items nested by level, scope nodes
+    // for the names in front of "::". When kinds, levels and texts are
+    // unchanged only the lines are taken over. Nothing for other items.
     void refreshHeadings(QTreeWidgetItem *item);
+    // Removes the outline of the selected item's document.
+    void clearHeadings();
     std::function<CEditEngine *(const QWidget *frame)> engineOfFrame;
-    // The line of a heading item; 0 for other items.
+    // The line of a heading or scope node; 0 for other items.
     static int headingLine(const QTreeWidgetItem *item);
+    static bool isHeadingItem(const QTreeWidgetItem *item);
+    // The frame's or file's item that a node belongs to (the item itself
+    // for items that are not nodes).
+    QTreeWidgetItem *documentItemOf(QTreeWidgetItem *item) const;
+    // Selects the node of the outline item with that index in the frame's
+    // document, or the document's item for a negative index, without
+    // reacting.
+    void syncToView(QWidget *frame, int itemIndex);
+    static QIcon imageIcon(int image);
+
+    // ---- One-key commands ----
+    // Runs one key of the tree: counts, the prefixes "'", "`", "m" and "z",
+    // and the commands (j k h l Space Enter o H a A c C e E [ ] q Q g G x n N).
+    void handleKeyChar(char16_t ch);
+    // The frame's mark (0: none).
+    QChar frameMark(const QWidget *frame) const;
+    void setFrameMark(QWidget *frame, QChar mark);
+    QTreeWidgetItem *findItemByMark(QChar mark) const;
+    // "z<n>": the items above depth n expanded, those at depth n collapsed.
+    void showLevels(int depth);
+    // "zf": projects and directories expanded, everything else collapsed.
+    void collapseBelowFiles();
+    // "x": closes the files directly below a directory item, else the
+    // item's own frame; then selects a neighbour.
+    void closeSelectedItem(QTreeWidgetItem *item);
+    // Searches the visible items' texts after (before) the selected one,
+    // wrapping as the global "wrapScan2" says unless told to wrap silently.
+    bool searchTree(bool forward, const QString &pattern, bool wrapSilently);
+    QString lastSearchPattern;
+    bool lastSearchForward = true;
+    // Asks whether to wrap; QMessageBox::Yes to go on. Replaced by tests.
+    std::function<int()> confirmWrap;
+    // Closes a frame (a close request). Replaced by tests.
+    std::function<void(QWidget *frame)> closeFrame;
+    int pendingCount() const { return m_count; }
 
 Q_SIGNALS:
     // The user chose a frame's item (Enter or a double click).
     void frameChosen(QWidget *frame);
+    // The cursor of the frame's view goes to the line; with focus the frame
+    // is activated and its view takes the focus.
+    void headingLineChosen(QWidget *frame, int line, bool focus);
+    // "q", "Q": the focus goes back to a view (the item's frame, or the
+    // active one when null); with hide the bar is hidden first.
+    void viewFocusRequested(QWidget *frame, bool hide);
+    // A text for the status bar.
+    void statusText(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTreeWidgetItem *folderItem(const QString &folder);
@@ -102,7 +153,13 @@ private:
     void watchFrame(QWidget *frame);
     std::map<const QWidget *, int> m_kinds;
     std::map<const QWidget *, QTreeWidgetItem *> m_items;
+    std::map<const QWidget *, QChar> m_marks;
     const QWidget *m_lastFrame = nullptr;
+    bool m_reacting = false;
+    char16_t m_prefix = 0;
+    int m_count = 0;
+    void activateItem(QTreeWidgetItem *item, bool focus);
+    void setExpandedAll(QTreeWidgetItem *item, bool expanded);
 };
 
 // The outline bar of the main frame, or null.

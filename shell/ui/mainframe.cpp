@@ -12,7 +12,9 @@
 #include "shell/ui/tagjumpwiring.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
+#include "engine/editengine.h"
 #include "view/ui/znview.h"
+#include "shell/ui/childframe.h"
 
 #include <QApplication>
 
@@ -377,6 +379,36 @@ void CMainFrame::buildDockBars()
             if (QWidget *pane = child->activePane())
                 pane->setFocus(Qt::OtherFocusReason);
     });
+    connect(tree, &COutlineBar::headingLineChosen, this, [this](QWidget *frame, int line, bool focus) {
+        auto *child = qobject_cast<CChildFrame *>(frame);
+        CViewPane *pane = child ? child->activeView() : nullptr;
+        CZnView *view = pane ? pane->textView() : nullptr;
+        if (!view || !view->lineMgr())
+            return;
+        if (focus) {
+            if (m_app)
+                m_app->activatedFromOutlineBar = true;
+            activateChildFrame(frame);
+        }
+        const STextPos p = view->getEditEngine()->clampPosition(STextPos(std::max(1, line), 0));
+        view->viewCore().setCursorPos(view->lineMgr()->toLayout(p));
+        view->ensureCursorVisible();
+        view->syncLinkedCarets();
+        view->redraw();
+        if (focus)
+            view->setFocus(Qt::OtherFocusReason);
+    });
+    connect(tree, &COutlineBar::viewFocusRequested, this, [this](QWidget *frame, bool hide) {
+        if (hide)
+            m_outlineBar->hide();
+        if (frame)
+            activateChildFrame(frame);
+        if (auto *child = qobject_cast<CZMDIChildWnd *>(
+                frame ? frame : (m_mdiArea->activeSubWindow() ? m_mdiArea->activeSubWindow()->widget() : nullptr)))
+            if (QWidget *pane = child->activePane())
+                pane->setFocus(Qt::OtherFocusReason);
+    });
+    connect(tree, &COutlineBar::statusText, this, [this](const QString &text) { setStatusText(text); });
     addDockWidget(Qt::LeftDockWidgetArea, m_outlineBar);
 
     // Initial outline width: 100, a share of the client width, or the saved or last size.

@@ -1,0 +1,189 @@
+// The outline bar's one-key commands and its tree search, and a C++
+// document's outline nested below its item.
+
+#include "engine/editengine.h"
+#include "outline/ui/outlinebar.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+QApplication *app()
+{
+    static int argc = 1;
+    static char name[] = "outline_test_outlinebarkeys";
+    static char *argv[] = {name, nullptr};
+    static QApplication *a = qApp ? static_cast<QApplication *>(qApp) : new QApplication(argc, argv);
+    return a;
+}
+
+struct SBarFixture {
+    QApplication *application = app();
+    CGlobalSettings globals;
+    QTemporaryDir dir;
+    COutlineBar bar;
+    std::vector<std::unique_ptr<QWidget>> frames;
+    std::vector<QWidget *> closed;
+
+    QWidget *open(const QString &relative, int kind = COutlineBar::KindText)
+    {
+        frames.push_back(std::make_unique<QWidget>());
+        QWidget *f = frames.back().get();
+        const QString path = dir.filePath(relative);
+        bar.updateFrameItem(kind, f, nullptr, relative.section(u'/', -1), path);
+        return f;
+    }
+    SBarFixture()
+    {
+        bar.closeFrame = [this](QWidget *frame) {
+            closed.push_back(frame);
+            for (auto &f : frames) {
+                if (f.get() == frame)
+                    f.reset();
+            }
+        };
+    }
+    void keys(const char *text)
+    {
+        for (const char *p = text; *p; ++p)
+            bar.handleKeyChar(char16_t(*p));
+    }
+    QString current() const { return bar.currentItem() ? bar.currentItem()->text(0) : QString(); }
+};
+
+TEST(OutlineBarKeys, CountsMovesAndMarks)
+{
+    SBarFixture f;
+    QWidget *a = f.open(QStringLiteral("a.txt"));
+    f.open(QStringLiteral("b.txt"));
+    f.open(QStringLiteral("c.txt"));
+    f.open(QStringLiteral("d.txt"));
+    f.bar.setCurrentItem(f.bar.topLevelItem(0));  // the folder
+    f.keys("3");
+    EXPECT_EQ(f.bar.pendingCount(), 3);
+    EXPECT_EQ(f.current(), f.bar.topLevelItem(0)->text(0));
+    f.keys("j");
+    EXPECT_EQ(f.current(), QLatin1String("c.txt"));
+    EXPECT_EQ(f.bar.pendingCount(), 0);
+    f.keys("jk");
+    EXPECT_EQ(f.current(), QLatin1String("c.txt"));
+    f.keys("9j");
+    EXPECT_EQ(f.current(), QLatin1String("d.txt"));
+    f.keys("H");
+    EXPECT_EQ(f.bar.getItemKind(f.bar.currentItem()), int(COutlineBar::ItemClosedDirectory));
+
+    // "m3" marks with the digit; the count is not involved.
+    f.keys("jm3");
+    EXPECT_EQ(f.bar.frameMark(a), QChar(u'3'));
+    EXPECT_EQ(f.bar.pendingCount(), 0);
+    f.keys("j`3");
+    EXPECT_EQ(f.current(), QLatin1String("a.txt"));
+    // A mark moves to the item that takes it.
+    f.keys("jm3");
+    EXPECT_TRUE(f.bar.frameMark(a).isNull());
+    EXPECT_EQ(f.bar.findItemByMark(QChar(u'3'))->text(0), QLatin1String("b.txt"));
+    f.keys("m!");
+    EXPECT_EQ(f.bar.findItemByMark(QChar(u'3'))->text(0), QLatin1String("b.txt"));
+}
+
+TEST(OutlineBarKeys, LevelsAndClosing)
+{
+    SBarFixture f;
+    f.open(QStringLiteral("one/a.txt"));
+    f.open(QStringLiteral("one/b.txt"));
+    QWidget *dirView = f.open(QStringLiteral("two"), COutlineBar::KindDirectory);
+    f.open(QStringLiteral("two/c.txt"));
+    QTreeWidgetItem *one = f.bar.findDirectoryItem(f.dir.filePath(QStringLiteral("one")), false);
+    QTreeWidgetItem *two = f.bar.findDirectoryItem(f.dir.filePath(QStringLiteral("two")), false);
+    ASSERT_TRUE(one && two);
+    f.keys("z1");
+    EXPECT_FALSE(one->isExpanded());
+    EXPECT_FALSE(two->isExpanded());
+    f.keys("z2");
+    EXPECT_TRUE(one->isExpanded());
+    EXPECT_FALSE(one->child(0)->isExpanded());
+
+    // "x" on a folder closes its files; a second "x" closes the folder's view.
+    f.bar.setCurrentItem(two);
+    f.keys("x");
+    ASSERT_EQ(f.closed.size(), 1u);
+    EXPECT_NE(f.closed[0], dirView);
+    f.bar.setCurrentItem(f.bar.findFrameItem(dirView));
+    f.keys("x");
+    ASSERT_EQ(f.closed.size(), 2u);
+    EXPECT_EQ(f.closed[1], dirView);
+}
+
+TEST(OutlineBarKeys, SearchWrapsAsAsked)
+{
+    SBarFixture f;
+    f.open(QStringLiteral("alpha.txt"));
+    f.open(QStringLiteral("beta.txt"));
+    f.open(QStringLiteral("gamma.txt"));
+    f.globals.setEnum(GE::wrapScan2, 1);  // confirm
+    int asked = 0;
+    int answer = QMessageBox::No;
+    f.bar.confirmWrap = [&] {
+        ++asked;
+        return answer;
+    };
+    f.bar.setCurrentItem(f.bar.topLevelItem(0)->child(0));
+    EXPECT_TRUE(f.bar.searchTree(true, QStringLiteral("gam"), false));
+    EXPECT_EQ(f.current(), QLatin1String("gamma.txt"));
+    f.bar.lastSearchPattern = QStringLiteral("alpha");
+    f.keys("n");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.current(), QLatin1String("gamma.txt"));  // No: back where it started
+    answer = QMessageBox::Yes;
+    f.keys("n");
+    EXPECT_EQ(f.current(), QLatin1String("alpha.txt"));
+    f.keys("N");
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(f.current(), QLatin1String("alpha.txt"));
+    f.globals.setEnum(GE::wrapScan2, 2);  // noWrapScan
+    EXPECT_FALSE(f.bar.searchTree(false, QStringLiteral("gamma"), false));
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(f.bar.searchTree(false, QStringLiteral("gamma"), true));
+    EXPECT_FALSE(f.bar.searchTree(true, QStringLiteral("("), true));
+}
+
+TEST(OutlineBarKeys, CppOutlineNestsByScope)
+{
+    SBarFixture f;
+    CTypeSettings ts(QStringLiteral("CPP"), &f.globals);
+    const QString text = QStringLiteral("class A {\n  void f() {}\n};\nvoid A::g() {}\nint main() { return 0; }\n");
+    CEditEngine engine(text.constData(), int(text.size()), &ts);
+    f.bar.engineOfFrame = [&](const QWidget *) { return &engine; };
+    QWidget *frame = f.open(QStringLiteral("a.cpp"));
+    QTreeWidgetItem *item = f.bar.findFrameItem(frame);
+    f.bar.setCurrentItem(item);
+    f.keys("l");
+    ASSERT_EQ(item->childCount(), 2);
+    EXPECT_EQ(item->child(0)->text(0), QLatin1String("A"));
+    EXPECT_EQ(item->child(0)->childCount(), 2);
+    EXPECT_EQ(item->child(0)->child(1)->text(0), QLatin1String("g() : void"));
+    EXPECT_EQ(COutlineBar::headingLine(item->child(0)->child(1)), 4);
+    EXPECT_EQ(item->child(1)->text(0), QLatin1String("global"));
+    int chosenLine = 0;
+    QObject::connect(&f.bar, &COutlineBar::headingLineChosen, [&](QWidget *, int line, bool) { chosenLine = line; });
+    f.keys("jjj\n");
+    EXPECT_EQ(f.current(), QLatin1String("g() : void"));
+    EXPECT_EQ(chosenLine, 4);
+    f.bar.syncToView(frame, 3);
+    EXPECT_EQ(f.current(), QLatin1String("main() : int"));
+    f.bar.syncToView(frame, -1);
+    EXPECT_EQ(f.bar.currentItem(), item);
+    f.keys("A");
+    EXPECT_EQ(item->childCount(), 0);
+}
+
+}  // namespace
