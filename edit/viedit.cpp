@@ -65,7 +65,24 @@ void CViEngine::kOperator(int n)
             return;
         case u'c':
             o.beginUndoGroup();
-            o.deleteForward(1, true, false);
+            if (visualMode == 2 || c->lineWise) {
+                // Whole lines: their text goes, one line stays to type in.
+                const SLayoutPos s = c->getSelStart(), e = c->getSelEnd();
+                SLayoutPos end = e;
+                if (e.offset == 0 && e.line > s.line) {
+                    CViewCursor t = *c->cursor;
+                    t.moveTo(e.line - 1, 0);
+                    t.moveToLineEnd(true);
+                    end = t.pos();
+                }
+                yankRange(s, e, true, true);
+                c->cancelSelection();
+                if (s < end)
+                    o.deleteRange(s, end, false);
+                c->setCursorPos(s);
+            } else {
+                o.deleteForward(1, true, false);
+            }
             visualMode = 0;
             enterInsertMode(false, false);
             return;
@@ -299,7 +316,8 @@ void CViEngine::replaceChars(char16_t ch, int n)
             c->lineMgr->replaceText(f, t, ne, text);
             o.endUndoGroup();
             c->setCursorPos(f);
-            visualMode = 0;
+            if (gbool(GB::resetBoxVModeAfterEdit))
+                visualMode = 0;
         } else if (c->selectionKind == SelectionBox) {
             int f, l, left, right;
             o.getBoxRect(f, l, left, right);
@@ -858,14 +876,12 @@ void CViEngine::kVisual(int n)
             c->updateSelection(c->anchor, 0, true);
             c->setCursorPos(caret);
         } else if (c->selectionKind != SelectionStream) {
-            c->anchor = c->getCursorPos();
-            c->selectRange(c->getCursorPos(), c->getCursorPos(), true, false);
+            // The character under the caret is selected at once.
+            c->cancelSelection();
+            c->updateSelection(c->getCursorPos(), 0, true);
         }
         visualMode = 1;
     }
-    m_lastVisualMode = 1;
-    m_lastVisualAnchor = c->anchor;
-    m_lastVisualCaret = c->getCursorPos();
     if (IViHost *v = view())
         v->modeChanged(mode);
     flags |= FlagVisualEntered;
@@ -889,19 +905,49 @@ void CViEngine::kVisualLine(int n)
         message = QString::asprintf("%d line(s) selected.", std::max(1, count));
     } else {
         const int line = c->getCursorPos().line;
-        int last = line;
-        for (int i = 1; i < n && last < m->lineCount(); ++i)
-            ++last;
-        c->selectLines(line, last, true);
+        selectLines(line, std::max(1, n), m->isLayoutMode());
         c->anchor = SLayoutPos(line, 0);
     }
     visualMode = 2;
-    m_lastVisualMode = 2;
-    m_lastVisualAnchor = c->anchor;
-    m_lastVisualCaret = c->getCursorPos();
     if (IViHost *v = view()) {
         v->ensureCursorVisible();
         v->modeChanged(mode);
     }
     flags |= FlagVisualEntered;
+}
+
+void CViEngine::selectLines(int firstLine, int n, bool byDocumentLines)
+{
+    CViewCore *c = core();
+    if (!c || !c->cursor)
+        return;
+    CViewLineMgr *m = c->lineMgr.get();
+    const SLayoutPos endPos = m->endPos();
+    SLayoutPos from(std::clamp(firstLine, 1, endPos.line), 0);
+    SLayoutPos to;
+    if (byDocumentLines) {
+        // Every document line counts once, however many layout lines show it.
+        const STextPos first = m->toLogical(from);
+        from = m->toLayout(STextPos(first.line, 0));
+        to = m->toLayout(STextPos(first.line + n, 0));
+        if (m->toLogical(to).line < first.line + n)
+            to = endPos;
+    } else {
+        to = SLayoutPos(from.line + n, 0);
+    }
+    if (endPos < to)
+        to = endPos;
+    c->selectRange(from, to, true, true);
+}
+
+void CViEngine::selectRangeForCommand(const SLayoutPos &from, const SLayoutPos &to, bool anchorAtEnd, bool wholeLines)
+{
+    CViewCore *c = core();
+    if (!c)
+        return;
+    if (wholeLines) {
+        selectLines(from.line, std::max(1, to.line - from.line + (to.offset > 0 ? 1 : 0)), false);
+        return;
+    }
+    c->selectRange(from, to, !anchorAtEnd, false);
 }

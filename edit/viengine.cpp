@@ -605,9 +605,11 @@ void CViEngine::prefixG(char16_t ch)
         return;
     case u'/':
     case u'?':
-        // The romaji search line; the romaji expansion comes with the
-        // romaji dictionary, until then the line searches plain text.
+        // The romaji search line.
+        romajiSearch = true;
+        pendingPrefix = u'g';
         openSearchLine(ch);
+        pendingPrefix = 0;
         endOfCommand(false);
         return;
     default:
@@ -616,31 +618,52 @@ void CViEngine::prefixG(char16_t ch)
     }
 }
 
-// gv: the previous visual selection again.
+// gv: the view's previous selection again, of the kind it was: character
+// and line selections in their visual mode, a box in box mode.
 void CViEngine::reselectPrevious()
 {
     CViewCore *c = core();
-    if (!c || !m_lastVisualMode || c->selectionKind != SelectionNone)
+    if (!c || !c->cursor || c->selectionKind != SelectionNone)
         return;
     const SLayoutPos end = c->lineMgr->endPos();
-    const SLayoutPos a = std::min(m_lastVisualAnchor, end), b = std::min(m_lastVisualCaret, end);
-    visualMode = qint16(m_lastVisualMode);
-    c->cancelSelection();
-    if (visualMode == 2) {
-        c->selectLines(a.line, a.line, true);
-        c->setCursorPos(b);
-        c->extendLineSelection(b, 0, true);
-    } else {
-        c->anchor = a;
-        c->selectRange(a, a, true, false);
+    const SLayoutPos a = std::min(c->anchor, end), b = std::min(c->reselectCursor, end);
+    switch (c->reselectKind) {
+    case 1:
+        visualMode = 1;
         c->setCursorPos(b);
         c->updateSelection(a, 0, true);
+        break;
+    case 2:
+        visualMode = 2;
+        c->selectLines(
+            std::min(std::max(c->lineAnchor, 1), end.line), std::min(std::max(c->lineAnchor, 1), end.line), true);
+        c->setCursorPos(b);
+        c->extendLineSelection(b, 0, true);
+        break;
+    case 3: {
+        visualMode = 0;
+        if (IViHost *v = view())
+            v->setBoxMode(true);
+        const int anchorLine = std::min(c->boxAnchorLine, end.line), cornerLine = std::min(c->boxCornerLine, end.line);
+        c->cursor->moveToColumn(cornerLine, c->boxCornerColumn, false);
+        c->boxAnchorLine = anchorLine;
+        c->boxCornerLine = c->cursor->line;
+        c->boxCornerColumn = c->cursor->column;
+        c->selectionKind = SelectionBox;
+        c->invalidateSelection();
+        break;
+    }
+    default:
+        return;
     }
     if (CViewCursor *cur = vc())
-        cur->moveToPos(b);
+        *cur = *c->cursor;
     flags |= FlagVisualEntered | FlagCursorPlaced;
-    if (IViHost *v = view())
+    if (IViHost *v = view()) {
+        v->ensureCursorVisible();
+        v->modeChanged(mode);
         v->redraw();
+    }
 }
 
 void CViEngine::startDotRecord(char16_t ch, int count)
@@ -814,7 +837,7 @@ void CViEngine::applyCursor()
         return;
     if (flags & FlagJump)
         if (IViHost *h = view())
-            h->setPrevContextPos(c->getCursorPos());
+            h->setPrevContextPos(c->lineMgr->toLogical(c->getCursorPos()));
     IViHost *v = view();
     const bool box = v && v->boxMode();
     if (!visualMode && !box) {
@@ -839,11 +862,6 @@ void CViEngine::applyCursor()
                 message = QString::asprintf("%d line(s) selected.", last - first + 1);
         } else
             c->updateSelection(anchor, 0, true);
-        if (visualMode) {
-            m_lastVisualMode = visualMode;
-            m_lastVisualAnchor = anchor;
-            m_lastVisualCaret = cur->pos();
-        }
     }
     if (v) {
         v->ensureCursorVisible();
@@ -1141,7 +1159,8 @@ void CViEngine::openCommandLine(bool withRange)
     // ':' over a stream selection of several lines starts with its range.
     if (withRange && prefix == u':' && gbool(GB::lgrAutoInput)) {
         CViewCore *c = core();
-        if (c && c->selectionKind == SelectionStream && c->getSelStart().line != c->getSelEnd().line)
+        int first = 0, last = 0;
+        if (c && c->getSelectedLines(first, last) && first != last)
             commandLine = QStringLiteral(":'<,'>");
     }
     pendingKeys = commandLine;

@@ -212,6 +212,16 @@ public:
     // Abbreviation expansion while typing; true when it handled the key.
     bool expandAbbreviation(char16_t ch, int count);
 
+    // ---- visual mode ----
+    // n lines from a layout line, line-wise, the anchor at the start; by
+    // document lines, each document line counts once with all its layout
+    // lines. Never beyond the end of the text.
+    void selectLines(int firstLine, int n, bool byDocumentLines);
+    // The range an ex command works on as the view's selection: whole lines
+    // (from the start line through the end line, the end line only when the
+    // end offset is above 0) or the exact range.
+    void selectRangeForCommand(const SLayoutPos &from, const SLayoutPos &to, bool anchorAtEnd, bool wholeLines);
+
     // ---- key maps and ex aliases ----
     bool addMapping(const QString &key, const QString &rhs);
     bool removeMapping(const QString &key);
@@ -437,6 +447,14 @@ public:
     bool lastSearchIsRegex = true;
     bool lastSearchSucceeded = false;
     bool romajiSearch = false;
+    // The romaji search: the query expanded into a regular expression (by a
+    // dictionary; it is then the last pattern), the query and its words.
+    bool romajiExpanded = false;
+    QString romajiQuery;
+    QStringList romajiWords;
+    // The romaji dictionary named by "romajiSearchDic": the regular
+    // expression for a query, empty when the dictionary does not load.
+    static inline std::function<QString(const QString &dictionary, const QString &query)> romajiDictionary;
     // The program-wide pattern as it was when the search line opened.
     QString incSearchSavedPattern;
     quint32 incSearchSavedFlags = 0;
@@ -629,8 +647,4 @@ private:
     static void exTypeset(CViEngine *vi, SExCommandArgs *a);
     static void exVGlobal(CViEngine *vi, SExCommandArgs *a);
     QString exAliasExpansion;
-    // The last visual selection, for gv: mode and both ends (layout).
-    int m_lastVisualMode = 0;
-    SLayoutPos m_lastVisualAnchor;
-    SLayoutPos m_lastVisualCaret;
 };

@@ -642,7 +642,7 @@ void CViEngine::executeExCommand(const QString &text)
             t.moveTo(std::min(args.lastFirstViewLine, m->lineCount()), 0);
             t.moveToFirstNonBlank(true);
             t.clampToLastChar();
-            v->setPrevContextPos(keptCaret);
+            v->setPrevContextPos(c->lineMgr->toLogical(keptCaret));
             c->cancelSelection();
             *c->cursor = t;
             v->ensureCursorVisible();
@@ -733,7 +733,7 @@ void CViEngine::executeExCommand(const QString &text)
     if (std::u16string_view(row->name) != u"substitute")
         lastExCommand = text;
     if (c && v == targetView())
-        v->setPrevContextPos(keptCaret);
+        v->setPrevContextPos(c->lineMgr->toLogical(keptCaret));
     flags &= ~quint32(FlagEdited);
 }
 

@@ -91,6 +91,9 @@ public:
     // The application's open for a global mark (none: nothing opens).
     std::function<IViHost *(const QString &)> openDocument;
     IViHost *openDocumentForMark(const QString &path) override { return openDocument ? openDocument(path) : nullptr; }
+    // Paths whose document views were asked to repaint.
+    QStringList redrawnDocuments;
+    void redrawDocumentViews(const QString &path) override { redrawnDocuments << path; }
     void runCommand(int id) override { commands << id; }
     int headingLevel(int layoutLine) const override
     {

@@ -65,9 +65,10 @@ public:
     virtual void endCompare() {}
     // The caret was placed by a command (closes hints, stamps the move).
     virtual void noteCursorMoved() {}
-    // The position before the last jump (layout position; line 0: none).
-    virtual SLayoutPos prevContextPos() const { return m_prevContext; }
-    virtual void setPrevContextPos(const SLayoutPos &pos) { m_prevContext = pos; }
+    // The position before the last jump, a document position (line 0:
+    // none): every writer converts its caret, every reader converts back.
+    virtual STextPos prevContextPos() const { return m_prevContext; }
+    virtual void setPrevContextPos(const STextPos &pos) { m_prevContext = pos; }
 
     // ---- the application ----
     virtual void showStatus(const QString &text) { (void)text; }
@@ -107,6 +108,9 @@ public:
         (void)path;
         return nullptr;
     }
+    // The views of the open document with this path (or untitled title)
+    // should be repainted: a global mark left it.
+    virtual void redrawDocumentViews(const QString &path) { (void)path; }
     // The key tables of the mode should be installed and mode panes refreshed.
     virtual void modeChanged(EViMode mode) { (void)mode; }
     // One more command ran (the application's executed-command counter).
@@ -216,5 +220,5 @@ public:
     }
 
 private:
-    SLayoutPos m_prevContext{0, 0};
+    STextPos m_prevContext{0, 0};
 };

@@ -124,8 +124,14 @@ bool CViEngine::setMarkCommand(char16_t ch)
     CEditEngine *e = c->getEngine();
     const STextPos p = c->lineMgr->toLogical(c->getCursorPos());
     if (ch >= u'A' && ch <= u'Z') {
-        // An unsaved document is remembered by its title.
-        const QString path = e->filePath.isEmpty() && view() ? view()->documentTitle() : e->filePath;
+        // The document the mark leaves shows it no longer.
+        if (const SMarkEntry *old = getGlobalMark(ch - u'A'); old && old->engine && old->engine != e && view())
+            view()->redrawDocumentViews(markPath(*old));
+        // An unsaved document is remembered by its title, the output view
+        // as "Output".
+        QString path = e->filePath;
+        if (path.isEmpty() && view())
+            path = view()->isOutputDocument() ? QStringLiteral("Output") : view()->documentTitle();
         setGlobalMark(ch - u'A', p, path, e);
         if (view())
             view()->redraw();
@@ -168,8 +174,6 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     CEditEngine *e = c->getEngine();
     CViewLineMgr *m = c->lineMgr.get();
     STextPos pos(0, 0);
-    SLayoutPos layoutPos(0, 0);
-    bool layout = false;
     const bool global = !pendingOperator && ((ch >= u'A' && ch <= u'Z') || (!exact && ch >= u'1' && ch <= u'9'));
     if (global) {
         const bool letter = ch >= u'A' && ch <= u'Z';
@@ -182,21 +186,17 @@ bool CViEngine::jumpToMarkImpl(char16_t ch, bool exact)
     } else if (ch == u'"' || ch == u'@') {
         pos = e->lastEditPos;
     } else if (ch == (exact ? u'`' : u'\'')) {
-        layoutPos = view() ? view()->prevContextPos() : SLayoutPos(0, 0);
-        layout = true;
+        pos = view() ? view()->prevContextPos() : STextPos(0, 0);
     } else {
         const int index = markIndexOfChar(QChar(ch));
         if (index < 0)
             return false;
         pos = e->marks[index];
     }
-    if (!layout) {
-        if (pos.line <= 0)
-            return false;
-        layoutPos = m->toLayout(pos);
-    } else if (layoutPos.line <= 0) {
+    if (pos.line <= 0)
         return false;
-    }
+    // The quote command goes to the first layout line of the document line.
+    SLayoutPos layoutPos = m->toLayout(exact ? pos : STextPos(pos.line, 0));
     if (m->endPos() < layoutPos)
         layoutPos = m->endPos();
     if (exact) {

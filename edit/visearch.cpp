@@ -128,12 +128,18 @@ bool CViEngine::parseSearchOptions(QChar delimiter, QString &pattern, quint32 &o
 
 void CViEngine::romajiExpand(const QString &query, QStringList &words, QString &regex)
 {
-    // Without a romaji dictionary (and with no input method to ask) the
-    // word list is the query and its full-width form.
     regex.clear();
     words.clear();
     if (query.isEmpty())
         return;
+    const QString dictionary = gstring(GS::romajiSearchDic);
+    if (!dictionary.isEmpty() && romajiDictionary) {
+        regex = romajiDictionary(dictionary, query);
+        if (!regex.isEmpty())
+            return;
+    }
+    // Without a dictionary (and with no input method to ask) the word list
+    // is the query and its full-width form.
     words << query;
     QString wide;
     for (QChar c : query)
@@ -159,6 +165,7 @@ void CViEngine::openSearchLine(char16_t key)
 {
     if (pendingPrefix != u'g')
         romajiSearch = false;
+    romajiExpanded = false;
     lastKey = key;
     openCommandLine(false);
     IViHost *v = view();
@@ -169,14 +176,16 @@ void CViEngine::openSearchLine(char16_t key)
     incSearchSavedPattern = programSearchPattern().patternText();
     incSearchSavedFlags = programSearchPattern().flagsWord();
     // A selection on one line becomes the pattern.
-    if (c->selectionKind == SelectionStream && key == u'/' && !dotReplaying
+    if (c->selectionKind == SelectionStream && (key != u'/' || !dotReplaying)
         && (!visualMode || gbool(GB::selstrAsFindstr))) {
         const SLayoutPos a = c->getSelStart(), b = c->getSelEnd();
-        if (a.line == b.line && a < b) {
+        if (c->lineMgr->toLogical(a).line == c->lineMgr->toLogical(b).line && a < b) {
             QString text;
             c->getSelectedText(text);
             c->cancelSelection();
             visualMode = 0;
+            if (key == u'?')
+                incSearchStart = a;
             commandLine += CSearchPattern::escapeRegexMeta(text);
             commandLineCursor = int(commandLine.size());
             v->showCommandLine(commandLine);
@@ -206,24 +215,48 @@ void CViEngine::incrementalSearch()
         wrap = 2;
     QString pattern = commandLine.mid(1);
     quint32 options = 0;
-    if (gbool(GB::viSearchOpt) && forward)
-        parseSearchOptions(QChar(u'/'), pattern, options);
-    if (pattern.isEmpty()) {
-        v->redraw();
-        return;
-    }
+    bool found = false;
     QString notice;
     bool compileError = false;
-    const bool found = cur.find(pattern,
-                                settings,
-                                notice,
-                                compileError,
-                                forward,
-                                wrap,
-                                !(options & SearchOptLiteral),
-                                false,
-                                int(options),
-                                false);
+    if (romajiSearch) {
+        QString regex;
+        romajiExpand(pattern, romajiWords, regex);
+        romajiQuery = pattern;
+        romajiExpanded = !regex.isEmpty();
+        if (romajiExpanded) {
+            lastSearchText = regex;
+            lastSearchIsRegex = true;
+            found = cur.find(regex,
+                             settings,
+                             notice,
+                             compileError,
+                             forward,
+                             wrap,
+                             true,
+                             false,
+                             SearchOptGiven | SearchOptWord,
+                             false);
+        } else if (!romajiWords.isEmpty()) {
+            found = cur.findAnyWord(romajiWords, forward, wrap, true, false);
+        }
+    } else {
+        if (gbool(GB::viSearchOpt) && forward)
+            parseSearchOptions(QChar(u'/'), pattern, options);
+        if (pattern.isEmpty()) {
+            v->redraw();
+            return;
+        }
+        found = cur.find(pattern,
+                         settings,
+                         notice,
+                         compileError,
+                         forward,
+                         wrap,
+                         !(options & SearchOptLiteral),
+                         false,
+                         int(options),
+                         false);
+    }
     if (found) {
         *c->cursor = cur;
         if (CViewCursor *vcur = v->viCursor())
@@ -282,13 +315,23 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
     const bool forward = commandLine[0] != QChar(u'?');
     searchOptions = 0;
     QString pattern;
-    if (commandLine.size() > 1) {
+    // A romaji line: its query is searched as the words it stands for, or as
+    // the regular expression a dictionary made of it while it was typed.
+    const bool romajiWordSearch = romajiSearch && !romajiExpanded;
+    if (romajiSearch && romajiExpanded) {
+        pattern = lastSearchText;
+    } else if (romajiWordSearch) {
+        romajiQuery = commandLine.mid(1);
+        if (!romajiQuery.isEmpty())
+            commandLineBody = romajiQuery;
+        pattern = romajiQuery;
+    } else if (commandLine.size() > 1) {
         pattern = commandLine.mid(1);
         if (gbool(GB::viSearchOpt) && forward)
             parseSearchOptions(QChar(u'/'), pattern, searchOptions);
         commandLineBody = commandLine.mid(1);
     }
-    if (pattern.isEmpty())
+    if (pattern.isEmpty() && !romajiWordSearch)
         pattern = lastSearchText;
     if (pattern.isEmpty()) {
         message = searchMessage = QStringLiteral("検索文字列が空です。");
@@ -298,7 +341,34 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
         c->moveRight(1, false);
     const SLayoutPos before = c->pos();
     const bool regex = !(searchOptions & SearchOptLiteral);
-    if (searchOptions & SearchOptHighlight) {
+    if (romajiWordSearch) {
+        QString expanded;
+        romajiExpand(pattern, romajiWords, expanded);
+        if (!expanded.isEmpty()) {
+            // A dictionary loaded meanwhile: its expression is the pattern.
+            romajiExpanded = true;
+            pattern = expanded;
+            bool compileError = false;
+            QString notice;
+            found = c->find(pattern,
+                            settings,
+                            notice,
+                            compileError,
+                            forward,
+                            genum(GE::wrapScan2),
+                            true,
+                            false,
+                            SearchOptGiven | SearchOptWord,
+                            false);
+            aborted = compileError;
+            if (!notice.isEmpty())
+                message = searchMessage = notice;
+        } else {
+            found = c->findAnyWord(romajiWords, forward, genum(GE::wrapScan2), true, false);
+        }
+        if (!aborted)
+            recordSearchPattern(pattern, romajiExpanded);
+    } else if (searchOptions & SearchOptHighlight) {
         // Only the pattern and its highlight.
         CEditEngine *e = core() ? core()->getEngine() : nullptr;
         programSearchPattern().setPattern(
@@ -324,7 +394,7 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
             message = searchMessage = notice;
         }
     }
-    if (!aborted)
+    if (!aborted && !romajiWordSearch)
         recordSearchPattern(pattern, true);
     lastSearchSucceeded = found;
     searchForward = forward;
@@ -395,8 +465,9 @@ void CViEngine::searchNext(int n)
     CViewCore *vcore = core();
     if (!c || !vcore || lastSearchText.isEmpty())
         return;
+    const bool romajiWords = romajiSearch && !romajiExpanded && !this->romajiWords.isEmpty();
     CSearchPattern &pat = programSearchPattern();
-    if (!pat.hasPattern() || pat.patternText() != lastSearchText) {
+    if (!romajiWords && (!pat.hasPattern() || pat.patternText() != lastSearchText)) {
         CEditEngine *e = vcore->getEngine();
         if (!pat.setPattern(lastSearchText,
                             uint32_t(searchFlagsFor(lastSearchText,
@@ -420,7 +491,13 @@ void CViEngine::searchNext(int n)
                 c->moveToLogicalLineStart();
         }
         QString notice;
-        if (!repeatSearch(searchForward, notice)) {
+        if (romajiWords) {
+            // The words of a romaji search, each a literal.
+            if (!c->findAnyWord(this->romajiWords, searchForward, genum(GE::wrapScan2), true, false)) {
+                message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
+                return;
+            }
+        } else if (!repeatSearch(searchForward, notice)) {
             message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(lastSearchText);
             return;
         }
@@ -429,6 +506,11 @@ void CViEngine::searchNext(int n)
         flags |= MotionJump;
     }
     lastSearchSucceeded = true;
+    if (gbool(GB::matchYoCenter)) {
+        // The line of the match goes to the middle of the window (z.).
+        const int visible = std::max(1, vcore->visibleLines);
+        vcore->setTopLine(std::max(0, c->line - visible / 2 - 1));
+    }
     if (IViHost *v = view())
         v->redraw();
 }

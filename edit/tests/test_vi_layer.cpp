@@ -84,3 +84,143 @@ TEST(ViMarks, GlobalMarkReopensAClosedFile)
     here.keys(viKeys("'B"));
     EXPECT_EQ(here.textWithCaret(), QStringLiteral("|1\n2"));
 }
+
+TEST(ViVisual, CommandsOnASelection)
+{
+    runViCases({
+        // p and P replace the selection; the replaced text is in the register after p.
+        {"|x ab cd", "ylwvlp", "x |x cd"},
+        {"|x ab cd", "ylwvlpwvlp", "x x a|b"},
+        {"|x ab cd", "ylwvlP", "x |x cd"},
+        {"a|bcd", "vlrx", "a|xxd"},
+        {"a|b\ncd\n", "vYjp", "ab\ncd\n|ab\n"},
+        {"a\n|b\nc\nd", "Vjokd", "|d"},
+        {"a|bcd", "vl<Esc>x", "ab|d"},
+        // The count typed before '<' or '>' shifts that many times.
+        {"|a\nb", "Vj2>", "\t\t|a\n\t\tb"},
+        {"\t\t|a\nb", "V2<", "|a\nb"},
+        // gv does nothing while a selection exists.
+        {"ab|cd", "vh<Esc>lvgvd", "ab|d"},
+        // In visual mode / extends the selection.
+        {"|abc abc", "vl/c<CR>d", "| abc"},
+    });
+}
+
+TEST(ViVisual, SelectedTextOnTheSearchLineAndTheRangeOnTheColonLine)
+{
+    struct SRow {
+        bool selstrAsFindstr;
+        const char *keys;
+        const char *after;
+    };
+    const SRow rows[] = {
+        // With the setting the selected text becomes the pattern.
+        {true, "vl/<CR>", "ab x |ab"},
+        {true, "wwvl?<CR>", "|ab x ab"},
+        // Without it, '/' in visual mode extends the selection.
+        {false, "vl/x<CR>d", "| ab"},
+    };
+    for (const SRow &r : rows) {
+        CViHarness h("|ab x ab");
+        h.settings().bools[GB::selstrAsFindstr] = r.selstrAsFindstr;
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.textWithCaret(), QString::fromUtf8(r.after)) << r.keys;
+    }
+    CViHarness h("|a\nb\nc");
+    h.settings().bools[GB::lgrAutoInput] = 1;
+    h.keys(viKeys("Vj:"));
+    EXPECT_EQ(h.vi().commandLine, QStringLiteral(":'<,'>"));
+    h.keys(viKeys("<Esc><Esc>V:"));
+    EXPECT_EQ(h.vi().commandLine, QStringLiteral(":"));
+}
+
+TEST(ViVisual, ResetAfterEditAndReselectingABox)
+{
+    for (bool reset : {true, false}) {
+        CViHarness h("a|bcd");
+        h.settings().bools[GB::resetBoxVModeAfterEdit] = reset;
+        h.keys(viKeys("vlrx"));
+        EXPECT_EQ(h.vi().visualMode, reset ? 0 : 1) << reset;
+    }
+    // gv brings back the view's previous box selection in box mode.
+    CViHarness h("abcd\nefgh\nijkl");
+    CViewCore &c = h.core();
+    c.boxAnchorLine = 1;
+    c.boxAnchorColumn = 2;
+    c.boxCornerLine = 2;
+    c.boxCornerColumn = 3;
+    c.selectionKind = SelectionBox;
+    c.cancelSelection();
+    ASSERT_EQ(c.reselectKind, 3);
+    h.keys(viKeys("gv"));
+    EXPECT_EQ(c.selectionKind, SelectionBox);
+    EXPECT_TRUE(h.box);
+    EXPECT_EQ(h.vi().visualMode, 0);
+    EXPECT_EQ(c.getCursorPos(), SLayoutPos(2, 2));
+    QString text;
+    c.getSelectionText(text);
+    EXPECT_EQ(text, QStringLiteral("bc\r\nfg\r\n"));
+}
+
+TEST(ViSearchRomaji, WordsOfTheQuery)
+{
+    CViHarness h("|x \xEF\xBD\x8B\xEF\xBD\x81 ka ka");
+    h.keys(viKeys("g/ka<CR>"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x |\uFF4B\uFF41 ka ka"));
+    h.keys(viKeys("n"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x \uFF4B\uFF41 |ka ka"));
+    h.keys(viKeys("N"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x |\uFF4B\uFF41 ka ka"));
+    // A plain search line ends the romaji search.
+    h.keys(viKeys("/ka<CR>n"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x \uFF4B\uFF41 ka |ka"));
+    // A dictionary's expression is searched as a regular expression.
+    CViEngine::romajiDictionary = [](const QString &, const QString &q) {
+        return q == QLatin1String("ka") ? QStringLiteral("[kK]a") : QString();
+    };
+    h.settings().strings[GS::romajiSearchDic] = QStringLiteral("dic");
+    h.setText(QStringLiteral("|x Ka"));
+    h.keys(viKeys("g/ka<CR>"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x |Ka"));
+    CViEngine::romajiDictionary = nullptr;
+}
+
+TEST(ViMarks, HistoryPreviousContextAndOldMarkDocument)
+{
+    runViCases({
+        // '' and `` return to the position before the jump.
+        {"a\n b|c\nd", "G``", "a\n b|c\nd"},
+        {"a\n b|c\nd", "G''", "a\n |bc\nd"},
+        {"a\n b|c\nd", "/d<CR>d``", "a\n b|d"},
+    });
+    CViHarness h("a\nb\n  c\n|d");
+    pushPositionHistory(STextPos(3, 0), QString(), &h.engine());
+    h.keys(viKeys("'1"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("a\nb\n  |c\nd"));
+    // Closing the document removes its history entries.
+    forgetDocumentMarks(&h.engine());
+    EXPECT_EQ(getPositionHistoryEntry(0)->pos.line, 0);
+    // A global mark set again leaves its old document, which repaints.
+    CViHarness other("|x");
+    other.engine().filePath = QStringLiteral("/tmp/old-mark.txt");
+    other.keys(viKeys("mC"));
+    h.engine().filePath = QStringLiteral("/tmp/new-mark.txt");
+    h.keys(viKeys("mC"));
+    EXPECT_EQ(h.redrawnDocuments, QStringList{QStringLiteral("/tmp/old-mark.txt")});
+    EXPECT_EQ(getGlobalMark(2)->engine, &h.engine());
+    getGlobalMarkTable().clearAll();
+    CPositionHistory::instance().clearAll();
+}
+
+TEST(ViMaps, ListingMarksLineEnds)
+{
+    CViHarness h;
+    h.vi().addMapping(QStringLiteral("Q"), QStringLiteral("ix\rdd"));
+    QString out;
+    h.vi().listMappings(out);
+    EXPECT_EQ(out, QStringLiteral("Q        ix\rdd\r\n"));
+    h.settings().bools[GB::outputViewOrBar] = 1;
+    out.clear();
+    h.vi().listMappings(out);
+    EXPECT_EQ(out, QStringLiteral("Q        ix\u00FF00ff0000\\r\u00FEdd\r\n"));
+}

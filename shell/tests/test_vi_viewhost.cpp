@@ -1,7 +1,9 @@
 // The vi engine's requests to a text view in the running application: Esc
 // in command mode closes the argument-list window, and h at a line start
-// folds the region the margin shows for that line.
+// folds the region the margin shows for that line; global marks reach other
+// documents through the application.
 #include "edit/viengine.h"
+#include "engine/marks.h"
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
 #include "shell/ui/childframe.h"
@@ -82,4 +84,64 @@ TEST_F(ViViewHostTest, HFoldsTheBlockStartingAtTheLine)
     int line = 0, column = 0;
     view->cursorLineColumn(line, column);
     EXPECT_EQ(line, 6);
+}
+
+// Global marks in the running application: a mark in another file activates
+// it, a closed file is opened again from its path, an untitled document is
+// found by its title and "Output" is the output view.
+TEST_F(ViViewHostTest, GlobalMarksReachOtherDocuments)
+{
+    CViEngine *vi = app()->viEngine();
+    CDocManager *mgr = CDocManager::instance();
+    open("first\n  second\nthird\n");
+    CZnDoc *first = doc;
+    const QString firstPath = first->pathName();
+    vi->sendKeys(QStringLiteral("jmA"));
+    open("other\n");
+    CZnDoc *second = doc;
+    vi->sendKeys(QStringLiteral("'A"));
+    QApplication::processEvents();
+    EXPECT_EQ(mgr->activeDocument(), first);
+    int line = 0, column = 0;
+    CZnView *firstView = mgr->framesOf(first).front()->activeView()->textView();
+    firstView->cursorLineColumn(line, column);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(column, 1);
+
+    // The marked file is closed: the jump opens it again at the mark's line.
+    ASSERT_TRUE(mgr->closeDocument(first, false));
+    QApplication::processEvents();
+    ASSERT_EQ(mgr->findOpenDocument(firstPath), nullptr);
+    mgr->activate(second);
+    QApplication::processEvents();
+    vi->sendKeys(QStringLiteral("'A"));
+    QApplication::processEvents();
+    CZnDoc *reopened = mgr->findOpenDocument(firstPath);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(mgr->activeDocument(), reopened);
+    mgr->framesOf(reopened).front()->activeView()->textView()->cursorLineColumn(line, column);
+    EXPECT_EQ(line, 2);
+
+    // An untitled document is reached by its title while it is open.
+    CZnDoc *untitled = mgr->newDocument();
+    ASSERT_NE(untitled, nullptr);
+    ASSERT_TRUE(untitled->title().startsWith(QLatin1String("Zuno")));
+    setGlobalMark(1, STextPos(1, 0), untitled->title(), nullptr);
+    mgr->activate(second);
+    QApplication::processEvents();
+    vi->sendKeys(QStringLiteral("'B"));
+    QApplication::processEvents();
+    EXPECT_EQ(mgr->activeDocument(), untitled);
+
+    // "Output": the output view is opened and activated.
+    globalSettingsInstance()->bools[GB::outputViewOrBar] = 0;
+    mgr->activate(second);
+    QApplication::processEvents();
+    setGlobalMark(2, STextPos(1, 0), QStringLiteral("Output"), nullptr);
+    vi->sendKeys(QStringLiteral("'C"));
+    QApplication::processEvents();
+    ASSERT_NE(app()->outputView.data(), nullptr);
+    EXPECT_EQ(mgr->activeDocument(),
+              dynamic_cast<CZnDoc *>(qobject_cast<CZnView *>(app()->outputView.data())->document()));
+    getGlobalMarkTable().clearAll();
 }

@@ -106,25 +106,17 @@ CViewCore *CViewViHost::viewCore()
 
 // vi's '' position lives in the view core (as a logical position), where
 // the page commands keep it too.
-SLayoutPos CViewViHost::prevContextPos() const
+STextPos CViewViHost::prevContextPos() const
 {
-    CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
-    if (!m)
-        return IViHost::prevContextPos();
-    const STextPos p = m_view->viewCore().prevContextPos;
-    if (p.line > 0)
-        return m->toLayout(p);
-    return SLayoutPos(p.line, p.offset);
+    return m_view ? m_view->viewCore().prevContextPos : IViHost::prevContextPos();
 }
 
-void CViewViHost::setPrevContextPos(const SLayoutPos &pos)
+void CViewViHost::setPrevContextPos(const STextPos &pos)
 {
-    CViewLineMgr *m = m_view ? m_view->lineMgr() : nullptr;
-    if (!m) {
+    if (m_view)
+        m_view->viewCore().prevContextPos = pos;
+    else
         IViHost::setPrevContextPos(pos);
-        return;
-    }
-    m_view->viewCore().prevContextPos = pos.line > 0 ? m->toLogical(pos) : STextPos(pos.line, pos.offset);
 }
 
 CViewCursor *CViewViHost::viCursor()
@@ -408,7 +400,14 @@ IViHost *CViewViHost::openDocumentForMark(const QString &path)
         doc = mgr->findUntitled(path);
         if (doc)
             mgr->activate(doc);
-    } else if (path != QLatin1String("Output")) {
+    } else if (path == QLatin1String("Output")) {
+        // The output view, opened when there is none.
+        if (CZnApp *app = znApp()) {
+            app->openOutputView(false, false);
+            if (auto *v = qobject_cast<CZnView *>(app->outputView.data()))
+                doc = dynamic_cast<CZnDoc *>(v->document());
+        }
+    } else {
         doc = mgr->openPath(path);
     }
     if (!doc)
@@ -423,6 +422,18 @@ IViHost *CViewViHost::openDocumentForMark(const QString &path)
         return nullptr;
     pane->setFocus();
     return pane->viHost();
+}
+
+void CViewViHost::redrawDocumentViews(const QString &path)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr || path.isEmpty())
+        return;
+    CZnDoc *doc = path.startsWith(QLatin1String("Zuno")) ? mgr->findUntitled(path) : nullptr;
+    if (!doc)
+        doc = mgr->findOpenDocument(path);
+    if (doc)
+        doc->redrawViews();
 }
 
 void CViewViHost::setSearchPattern(const QString &text, bool regex)

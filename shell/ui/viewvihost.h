@@ -43,8 +43,8 @@ public:
     // IViHost
     CViewCore *viewCore() override;
     CViewCursor *viCursor() override;
-    SLayoutPos prevContextPos() const override;
-    void setPrevContextPos(const SLayoutPos &pos) override;
+    STextPos prevContextPos() const override;
+    void setPrevContextPos(const STextPos &pos) override;
     bool isEditable() const override;
     QString documentTitle() const override;
     // The file of the view active before this one (its title without a path).
@@ -70,6 +70,7 @@ public:
     void messageBox(const QString &text) override;
     void setSearchPattern(const QString &text, bool regex) override;
     IViHost *openDocumentForMark(const QString &path) override;
+    void redrawDocumentViews(const QString &path) override;
     void modeChanged(EViMode mode) override;
     void runCommand(int id) override;
     void countExecutedCommand() override;
