@@ -3,7 +3,8 @@
 // editor side runs the vi engine's keys on the headless harness; the vim
 // side runs `vim -es` with `normal` on the same file, and the time vim needs
 // to load the file and quit is measured apart and subtracted. Prints both
-// figures and their ratio (vim time / our time: above 1 means faster).
+// figures and their ratio (vim time / our time: above 1 means faster). The
+// incremental search is off on both sides, as vim -es -u NONE has it.
 
 #include "edit/viharness.h"
 #include "settings/globalsettings.h"
@@ -98,6 +99,9 @@ void searchBench(benchmark::State &state)
         state.PauseTiming();
         CViHarness h(text);
         h.settings().setEnumByValueName(GE::wrapScan2, QStringLiteral("wrapScan"));
+        // As in vim -es: no incremental search while the line is typed (it
+        // would search the whole text once per key).
+        h.settings().bools[GB::incSearch] = 0;
         state.ResumeTiming();
         // A pattern that is nowhere: the search goes round the whole text.
         auto t0 = std::chrono::steady_clock::now();

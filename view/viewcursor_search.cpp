@@ -13,6 +13,10 @@
 #include "view/viewlinemgr.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,26 @@ int characterStart(const QChar *t, int len, int off)
     if (off > 0 && off < len && isLowSurrogate(t[off]) && isHighSurrogate(t[off - 1]))
         return off - 1;
     return off;
+}
+
+// A pattern that stands for its own text (no unit of it is a regular
+// expression operator and none is a line end): a match of it never reaches
+// over a line end, so lines that lie one after the other in memory can be
+// searched in one piece.
+bool isPlainLinePattern(const QString &p)
+{
+    if (p.isEmpty())
+        return false;
+    for (const QChar c : p) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            continue;
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+            continue;
+        if (std::string_view(" _,;:=-'\"#@!%&/<>").find(char(u)) == std::string_view::npos)
+            return false;
+    }
+    return true;
 }
 
 bool patternHasCaseLetters(const QString &p, bool &lower)
@@ -232,6 +256,10 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
             }
         }
         const int startLine = std::min(start.line, lastText);
+        const bool runs = !stopAtCloseBraceLine && isPlainLinePattern(patternText);
+        std::u16string runText;
+        std::vector<int> runStarts;
+        int runUnits = 256;
         for (;;) {
             if (line > lastText) {
                 if (wrapped || !wrapAround())
@@ -243,6 +271,34 @@ bool CViewCursor::searchFrom(const QString &patternText, bool forward, int wrapM
                 return false;
             int len = 0, content = 0;
             const QChar *t = lineText(line, len, content);
+            if (runs && t && off <= len) {
+                // This line and the ones after it are copied one after the
+                // other and searched in one piece; the pieces grow as long
+                // as nothing is found, so that a near match costs little.
+                const int last = wrapped ? startLine : lastText;
+                runText.clear();
+                runStarts.clear();
+                int n = line;
+                for (; n <= last && int(runText.size()) < runUnits; ++n) {
+                    int l = len;
+                    const QChar *u = n == line ? t : engine->getLineText(n, l);
+                    runStarts.push_back(int(runText.size()));
+                    if (u && l > 0)
+                        runText.append(reinterpret_cast<const char16_t *>(u), size_t(l));
+                }
+                runUnits = std::min(runUnits * 2, 1 << 16);
+                const char16_t *base = runText.data();
+                if (pat.find(base, base + runText.size(), base + off)) {
+                    const int at = int(pat.matchBegin - base);
+                    const auto it = std::upper_bound(runStarts.begin(), runStarts.end(), at) - 1;
+                    const int hit = line + int(it - runStarts.begin());
+                    const QChar *u = lineText(hit, len, content);
+                    return landAt(hit, u, content, at - *it);
+                }
+                line = n;
+                off = 0;
+                continue;
+            }
             if (t && stopAtCloseBraceLine && off == 0 && len > 1 && t[0] == QLatin1Char('}'))
                 return landAt(line, t, content, 0);
             if (t && off <= len && pat.find(t, t + len, t + off))

@@ -96,6 +96,10 @@ TEST(ViVisual, CommandsOnASelection)
         {"a|b\ncd\n", "vYjp", "ab\ncd\n|ab\n"},
         {"a\n|b\nc\nd", "Vjokd", "|d"},
         {"a|bcd", "vl<Esc>x", "ab|d"},
+        {"|ab cd ef gh", "v3vd", "| gh"},
+        {"a|bcd", "vd", "a|cd"},
+        // From line-wise visual mode, v keeps the lines covered.
+        {"a\n|bc\nd", "Vkvd", "|d"},
         // The count typed before '<' or '>' shifts that many times.
         {"|a\nb", "Vj2>", "\t\t|a\n\t\tb"},
         {"\t\t|a\nb", "V2<", "|a\nb"},

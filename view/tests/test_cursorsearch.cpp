@@ -172,9 +172,10 @@ TEST(CursorSearch, WrapQuestionAnswers)
         QString message;
         bool compileError = false;
         const char *pattern = r.forward ? "x" : "y$";
-        EXPECT_EQ(f.cur.find(QString::fromLatin1(pattern), nullptr, message, compileError, r.forward, 1, true, false, 0,
-                             false),
-                  r.found)
+        EXPECT_EQ(
+            f.cur.find(
+                QString::fromLatin1(pattern), nullptr, message, compileError, r.forward, 1, true, false, 0, false),
+            r.found)
             << r.answer << r.forward;
         EXPECT_EQ(answers.asked, 1) << r.answer << r.forward;
         EXPECT_EQ(f.cur.pos(), r.after) << r.answer << r.forward;
@@ -223,4 +224,51 @@ TEST(CursorSearch, AnyOfSeveralWords)
     EXPECT_TRUE(f.cur.findAnyWord({QStringLiteral("dog"), QStringLiteral("cat")}, false, 0, true, false));
     EXPECT_EQ(f.cur.pos(), SLayoutPos(1, 2));
     EXPECT_FALSE(f.cur.findAnyWord({}, true, 0, true, false));
+}
+
+TEST(CursorSearch, PlainPatternsOverManyLines)
+{
+    // Many short lines: a plain pattern is searched over many of them at
+    // once, and the match still lands on its own line and offset.
+    std::string text;
+    for (int i = 1; i <= 3000; ++i)
+        text += i == 2500 ? "ab needle\n" : (i == 2 ? "|x\n" : "line text\n");
+    struct SRow {
+        const char *name;
+        int fromLine;
+        int wrapMode;
+        const char *pattern;
+        bool found;
+        SLayoutPos after;
+        const char *message;
+    };
+    const SRow rows[] = {
+        {"far below", 2, 0, "needle", true, {2500, 3}, ""},
+        {"whole word", 2, 0, "needle", true, {2500, 3}, ""},
+        {"after a wrap", 2600, 0, "needle", true, {2500, 3}, kWrapNotice},
+        {"no wrap", 2600, 2, "needle", false, {2600, 0}, ""},
+        {"nowhere", 2600, 0, "needles", false, {2600, 0}, ""},
+        {"line start of the next line", 2499, 0, "ab ne", true, {2500, 0}, ""},
+    };
+    for (const SRow &r : rows) {
+        SSearchFix f(text.c_str(), 0);
+        f.cur.moveTo(r.fromLine, 0);
+        QString message;
+        bool compileError = false;
+        const int options = std::string(r.name) == "whole word" ? SearchOptGiven | SearchOptWord : 0;
+        EXPECT_EQ(f.cur.find(QString::fromLatin1(r.pattern),
+                             nullptr,
+                             message,
+                             compileError,
+                             true,
+                             r.wrapMode,
+                             true,
+                             false,
+                             options,
+                             false),
+                  r.found)
+            << r.name;
+        EXPECT_EQ(f.cur.pos(), r.after) << r.name << " at " << f.cur.line << ":" << f.cur.offset;
+        EXPECT_EQ(message, QString::fromUtf8(r.message)) << r.name;
+    }
 }
