@@ -791,6 +791,23 @@ void COutlineBar::handleKeyChar(char16_t ch)
     }
 }
 
+bool COutlineBar::event(QEvent *event)
+{
+    // Enter, Esc and the one-key commands belong to the tree, not to the
+    // main frame's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape
+                || (key->text().size() == 1 && key->text()[0].unicode() >= 0x20 && key->text()[0].unicode() < 0x7f))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeWidget::event(event);
+}
+
 void COutlineBar::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();

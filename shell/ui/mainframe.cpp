@@ -620,6 +620,11 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     for (QWidget *p = w; p; p = p->parentWidget())
         if (qobject_cast<CDirView *>(p))
             return false;
+    // The outline bar answers its own keys outside the command line.
+    if (!ctrl && !(host && host->mode() == EViMode::CommandLine))
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (qobject_cast<COutlineBar *>(p))
+                return false;
     // The binary view takes Ctrl+L (its command list) and Ctrl+G (jump)
     // before the key table, outside the command line.
     if (ctrl && (s.vk == 'L' || s.vk == 'G') && !(host && host->mode() == EViMode::CommandLine))

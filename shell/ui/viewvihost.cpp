@@ -6,6 +6,7 @@
 
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
+#include "outline/ui/outlinebar.h"
 
 #include "edit/editops.h"
 #include "edit/viengine.h"
@@ -494,6 +495,25 @@ void CViewViHost::countExecutedCommand()
 void CViewViHost::showOutlineBar()
 {
     focusOutlineBar();
+}
+
+bool CViewViHost::outlineBarHasFocus() const
+{
+    const COutlineBar *bar = getOutlineBar();
+    return bar && bar->isVisible() && bar->hasFocus();
+}
+
+void CViewViHost::outlineBarKey(char16_t ch, int count)
+{
+    COutlineBar *bar = getOutlineBar();
+    if (!bar)
+        return;
+    // A count the engine read before the key goes to the tree as digits.
+    if (count > 1 && bar->pendingCount() == 0) {
+        for (QChar digit : QString::number(count))
+            bar->handleKeyChar(digit.unicode());
+    }
+    bar->handleKeyChar(ch);
 }
 
 void focusOutlineBar()

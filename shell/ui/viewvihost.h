@@ -75,6 +75,8 @@ public:
     void runCommand(int id) override;
     void countExecutedCommand() override;
     void showOutlineBar() override;
+    bool outlineBarHasFocus() const override;
+    void outlineBarKey(char16_t ch, int count) override;
     bool shiftKeyDown() const override;
     bool boxMode() const override;
     void setBoxMode(bool on) override;
