@@ -1,9 +1,10 @@
 // The binary editor on a 1 GiB file of random bytes, beside the usual tools
 // on the same file in the same run:
 // - first screen: open and format 50 rows, beside `xxd -l 800` and
-//   `hexdump -C -n 800` (each a whole process run), and the growth of our
-//   resident memory against the file size; then again once the process has
-//   built its code tables (the first decode of any text builds them);
+//   `hexdump -C -n 800` (each a whole process run, medians of five), and the
+//   growth of our resident memory against the file size; then again (median
+//   of five) once the process has built its code tables (the first decode of
+//   any text builds them);
 // - last screen: the 50 rows before the end;
 // - a search that finds nothing, beside `LC_ALL=C grep -c -obUaP`;
 // - a one-byte edit saved (median of rounds), beside `cp` of the file and
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +105,21 @@ QString formatScreen(const CBinDoc &doc, quint32 firstRow)
     return all;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The medians of five runs of a tool.
+double toolMedian(const QString &program, const QStringList &args)
+{
+    std::vector<double> v;
+    for (int i = 0; i < 5; ++i)
+        v.push_back(runTool(program, args));
+    return median(v);
+}
+
 void BM_FirstScreen(benchmark::State &state)
 {
     const QString path = benchFile();
@@ -118,25 +135,29 @@ void BM_FirstScreen(benchmark::State &state)
         ms = t.nsecsElapsed() / 1e6;
         growth = residentKb() - before;
     }
-    // Once more, with the code tables of the text column already built (the
-    // first decode in a process builds them, whatever decodes first).
-    {
+    // Again, five times, with the code tables of the text column already
+    // built (the first decode in a process builds them, whatever decodes
+    // first); the tools' figures are medians of five runs.
+    std::vector<double> built;
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
         CBinDoc doc;
         doc.onOpenDocument(path);
         benchmark::DoNotOptimize(formatScreen(doc, 0));
-        g_ours["first screen, tables built (ms)"] = t.nsecsElapsed() / 1e6;
+        built.push_back(t.nsecsElapsed() / 1e6);
     }
-    g_peer["first screen, tables built (ms)"] =
-        runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path});
+    const double xxd = toolMedian(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path});
+    const double hexdump = toolMedian(QStringLiteral("hexdump"),
+                                      {QStringLiteral("-C"), QStringLiteral("-n"), QStringLiteral("800"), path});
+    g_ours["first screen, tables built (ms)"] = median(built);
+    g_peer["first screen, tables built (ms)"] = xxd;
     g_peerName["first screen, tables built (ms)"] = "xxd -l 800";
     g_ours["first screen (ms)"] = ms;
-    g_peer["first screen (ms)"] = runTool(QStringLiteral("xxd"), {QStringLiteral("-l"), QStringLiteral("800"), path});
+    g_peer["first screen (ms)"] = xxd;
     g_peerName["first screen (ms)"] = "xxd -l 800";
     g_ours["first screen, hexdump (ms)"] = ms;
-    g_peer["first screen, hexdump (ms)"] =
-        runTool(QStringLiteral("hexdump"), {QStringLiteral("-C"), QStringLiteral("-n"), QStringLiteral("800"), path});
+    g_peer["first screen, hexdump (ms)"] = hexdump;
     g_peerName["first screen, hexdump (ms)"] = "hexdump -C -n 800";
     g_ours["RSS growth (% of file)"] = 100.0 * double(growth) * 1024 / double(kFileSize);
     g_peer["RSS growth (% of file)"] = 5.0;
@@ -182,15 +203,11 @@ void BM_SearchNothing(benchmark::State &state)
     state.counters["ms"] = ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Rounds of: cp of the file, then sync of that copy (our save ends with an
-// fsync, cp does not), then a one-byte edit of the copy saved by us. The
-// medians of the rounds are reported (ZN_BENCH_ROUNDS, 3 by default).
+// Rounds of: cp of the file, then sync of that copy, then a one-byte edit of
+// the copy saved by us (which, like cp, does not wait for the disk), then an
+// untimed sync of the saved file and a pause, so that each round starts with
+// nothing of the last one still being written or freed. The medians of the
+// rounds are reported (ZN_BENCH_ROUNDS, 3 by default).
 void BM_SaveOneByteEdit(benchmark::State &state)
 {
     const QString copy = benchFile() + QStringLiteral(".edit");
@@ -211,6 +228,9 @@ void BM_SaveOneByteEdit(benchmark::State &state)
             doc.setModifiedFlag(true);
             doc.onSaveDocument(copy);
             ours.push_back(t.nsecsElapsed() / 1e6);
+            std::printf("round %d: saved in %.0f ms, cp %.0f ms\n", r + 1, ours.back(), cp.back());
+            runTool(QStringLiteral("sync"), {copy});
+            QThread::sleep(1);
         }
     }
     QFile::remove(copy);

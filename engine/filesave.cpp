@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
-
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // ---- the file layer ----
@@ -98,6 +101,60 @@ int makeTemporary(const QString &stem, QString &name)
     return fd;
 }
 
+// Asks the system to start writing ranges of a file out, from a thread of
+// its own: the request waits while the disk's queue is full and allocates
+// the blocks, and the writer copies on meanwhile.
+class CWritebackStarter {
+public:
+    explicit CWritebackStarter(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    ~CWritebackStarter() { finish(); }
+    CWritebackStarter(const CWritebackStarter &) = delete;
+    CWritebackStarter &operator=(const CWritebackStarter &) = delete;
+
+    void post(qint64 from, qint64 to)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ranges.emplace_back(from, to);
+        }
+        m_wake.notify_one();
+    }
+    // Returns once every posted range has been handed to the system.
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_ranges.empty(); });
+            if (m_ranges.empty())
+                return;
+            const auto [from, to] = m_ranges.front();
+            m_ranges.pop_front();
+            lock.unlock();
+            ::sync_file_range(m_fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<qint64, qint64>> m_ranges;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // The file layer of a save. Normally the text goes to a temporary file
 // beside the target that then replaces it (a crash never leaves half a
 // file). Where that would change more than the bytes (the folder cannot be
@@ -179,6 +236,9 @@ public:
             cancel();
             return ok;
         }
+        if (!m_sync && m_written > m_writebackFrom && m_writebackFrom > 0)
+            startWriteback();
+        m_writeback.reset();
         const bool ok = m_inPlace ? commitInPlace() : commitByRename();
         if (!ok)
             cancel();
@@ -187,6 +247,7 @@ public:
 
     void cancel() override
     {
+        m_writeback.reset();
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
@@ -234,9 +295,14 @@ private:
     void wrote(qint64 n)
     {
         m_written += n;
-        if (m_written - m_writebackFrom < kWritebackStep)
-            return;
-        ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
+        if (m_written - m_writebackFrom >= kWritebackStep)
+            startWriteback();
+    }
+    void startWriteback()
+    {
+        if (!m_writeback)
+            m_writeback = std::make_unique<CWritebackStarter>(m_fd);
+        m_writeback->post(m_writebackFrom, m_written);
         m_writebackFrom = m_written;
     }
 
@@ -250,8 +316,6 @@ private:
     {
         if (m_sync && ::fsync(m_fd) != 0)
             return fail(errno);
-        if (!m_sync && m_written > m_writebackFrom && m_writebackFrom > 0)
-            ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
         if (::close(m_fd) != 0) {
             m_fd = -1;
             return fail(errno);
@@ -331,6 +395,7 @@ private:
     bool m_sync = true;
     qint64 m_written = 0;        // bytes of the temporary file
     qint64 m_writebackFrom = 0;  // where the bytes not yet sent to the disk begin
+    std::unique_ptr<CWritebackStarter> m_writeback;
 };
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;

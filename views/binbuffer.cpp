@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,8 +29,17 @@ qint64 mtimeNs(const struct stat &st)
 
 CBinFileSource::~CBinFileSource()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd < 0)
+        return;
+    // The last descriptor of a file that a save replaced frees the file's
+    // blocks when it is closed, which takes a good part of a second for a
+    // large file: that close goes to a thread of its own.
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0 && st.st_size >= kBackgroundCloseSize) {
+        std::thread([fd = m_fd] { ::close(fd); }).detach();
+        return;
+    }
+    ::close(m_fd);
 }
 
 std::shared_ptr<CBinFileSource> CBinFileSource::open(const QString &path, qint64 &size)

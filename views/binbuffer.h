@@ -52,11 +52,13 @@ public:
 };
 
 // A file read on demand. The descriptor stays open for the life of the
-// source.
+// source; a large file no longer linked in any folder is closed in the
+// background (closing it frees its blocks).
 class CBinFileSource : public CBinSource {
 public:
     static constexpr qint64 kPageSize = 64 * 1024;
     static constexpr size_t kMaxPages = 64;
+    static constexpr qint64 kBackgroundCloseSize = qint64(64) << 20;
 
     ~CBinFileSource() override;
     // Null when the file cannot be opened; size receives its size.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -429,4 +430,65 @@ TEST(BinDoc, SaveCopiesFileRunsAroundEdits)
     expect[0] = 0;
     ASSERT_TRUE(doc.onSaveDocument(path));
     EXPECT_EQ(readAll(path), expect);
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+}  // namespace
+
+// A file larger than the save's writeback step (the disk is asked to start
+// writing from a thread of its own) and than the size whose replaced file is
+// closed in the background: the bytes on disk are the buffer's, no staging
+// file stays, undo still reads the replaced file, and its descriptor is
+// closed once the document lets go of it.
+TEST(BinDoc, LargeSaveAndReplacedFileClosedInBackground)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    const qint64 size = (qint64(72) << 20) + 7;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));  // sparse: zeros
+        f.seek(size / 2);
+        f.write("old", 3);
+    }
+    const int before = openDescriptors();
+    {
+        CBinDoc doc;
+        ASSERT_TRUE(doc.onOpenDocument(path));
+        const struct {
+            qint64 at;
+            quint8 value;
+        } edits[] = {{5, 0x11}, {(qint64(64) << 20) + 1, 0x22}, {size - 1, 0x33}};
+        for (const auto &e : edits)
+            doc.buffer.replaceByte(e.at, e.value);
+        doc.setModifiedFlag(true);
+        ASSERT_TRUE(doc.onSaveDocument(path)) << qPrintable(doc.errorString());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.bin")});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_EQ(f.size(), size);
+        QByteArray expect(size_t(size), '\0');
+        expect.replace(size / 2, 3, "old", 3);
+        for (const auto &e : edits)
+            expect[e.at] = char(e.value);
+        for (qint64 pos = 0; pos < size; pos += 1 << 20) {
+            const QByteArray got = f.read(1 << 20);
+            ASSERT_EQ(got, expect.mid(pos, got.size())) << "block at " << pos;
+        }
+        quint32 off = 0;
+        ASSERT_TRUE(doc.buffer.undo(off));
+        EXPECT_EQ(doc.buffer.byteAt(size - 1), 0);
+        EXPECT_EQ(doc.buffer.byteAt(size / 2), 'o');
+    }
+    // The replaced file's descriptor is closed by a thread of its own.
+    for (int i = 0; i < 500 && openDescriptors() > before; ++i)
+        QThread::msleep(10);
+    EXPECT_LE(openDescriptors(), before);
 }
