@@ -330,12 +330,13 @@ std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
 }
 
 // The hunks turning `second` into `first`, listed with no options and with
-// no key able to stop them.
+// no key able to stop them. Line ends count: a revision that only changed
+// them must rebuild to its own bytes.
 QString hunks(const CEditEngine &first, const CEditEngine &second)
 {
     const auto peeker = setKeyDownPeeker(nullptr);
     bool tooMany = false;
-    SDiffMatch *list = diffDocuments(0, first, second, tooMany);
+    SDiffMatch *list = diffDocuments(DiffCompareLineEnds, first, second, tooMany);
     QString out;
     writeDocumentDiffListing(list, first, second, [&](QStringView s) { out += s; });
     freeDiffMatchList(list);

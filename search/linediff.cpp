@@ -51,7 +51,7 @@ struct SLineText {
     int n = 0;
 };
 
-SLineText lineOf(const CEditEngine &doc, int line)
+SLineText lineOf(const CEditEngine &doc, int line, bool withLineEnd = false)
 {
     SLineText t;
     if (line < 1 || line > doc.lineCount())
@@ -61,7 +61,7 @@ SLineText lineOf(const CEditEngine &doc, int line)
     if (!q)
         return t;
     t.p = reinterpret_cast<const char16_t *>(q);
-    t.n = lengthWithoutLineEnd(t.p, len);
+    t.n = withLineEnd ? len : lengthWithoutLineEnd(t.p, len);
     return t;
 }
 
@@ -144,12 +144,17 @@ public:
     {
         if ((a == m_endX) != (b == m_endY))
             return false;
-        const SLineText ta = lineOf(m_x, a), tb = lineOf(m_y, b);
+        const SLineText ta = text(m_x, a), tb = text(m_y, b);
         if (!ta.p || !tb.p)
             return false;
         return equalTexts(ta, tb);
     }
-    // Two line texts (without their line ends) under the options.
+    // The text of a line as the options compare it.
+    SLineText text(const CEditEngine &doc, int line) const
+    {
+        return lineOf(doc, line, m_options & DiffCompareLineEnds);
+    }
+    // Two line texts (from text()) under the options.
     bool equalTexts(SLineText ta, SLineText tb) const
     {
         const bool fold = m_options & DiffIgnoreCase;
@@ -164,7 +169,7 @@ public:
     // (option 1) and each run of blanks as one (option 2).
     std::uint64_t hash(SLineText t) const
     {
-        if (m_options == 0)
+        if ((m_options & ~DiffCompareLineEnds) == 0)
             return hashUnits(t.p, t.n);
         const bool fold = m_options & DiffIgnoreCase;
         std::uint64_t h = 1469598103934665603ull;
@@ -510,7 +515,7 @@ struct SLineClasses {
         for (size_t i = 0; i < total; ++i) {
             const bool inB = i < size_t(r.N);
             const int line = inB ? r.bFirst + int(i) : r.aFirst + int(i - size_t(r.N));
-            const SLineText t = lineOf(inB ? *r.bDoc : *r.aDoc, line);
+            const SLineText t = cmp.text(inB ? *r.bDoc : *r.aDoc, line);
             const bool end = line == (inB ? cmp.endX() : cmp.endY());
             texts[i] = t;
             ends[i] = end;

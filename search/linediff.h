@@ -9,7 +9,8 @@
 // - Lines are compared by a comparator chosen from option bits: 1 leading and
 //   trailing blanks ignored, 2 runs of blanks equal, 4 all blanks ignored,
 //   8 ASCII case ignored. Blanks are space and TAB. A last line without a
-//   newline never equals a line with one.
+//   newline never equals a line with one. Line ends are not compared unless
+//   asked for (16).
 // - The path is found in two passes: a distance pass with a hard limit (2000
 //   iterations for lines; a distance of 1000 for units and words, and a length
 //   difference over 1000 fails at once), then a pass that records one
@@ -37,6 +38,9 @@ enum : int {
     DiffIgnoreBlankChange = 2,
     DiffIgnoreBlanks = 4,
     DiffIgnoreCase = 8,
+    // Lines are compared with their line ends (CR LF, LF and CR differ),
+    // with none of the options above: a log of revisions needs every byte.
+    DiffCompareLineEnds = 16,
 };
 
 // Receives the pieces of a listing one by one.

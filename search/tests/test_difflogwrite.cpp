@@ -99,6 +99,30 @@ TEST_F(DiffLogWrite, UnchangedTextTakesOnlyACommentOrTag)
     EXPECT_EQ(date, QStringLiteral("2024/05/06 07:08:09"));
 }
 
+// Revisions that differ only in their line ends are revisions of their own
+// and rebuild with them.
+TEST_F(DiffLogWrite, LineEndChangesAreKept)
+{
+    const QString texts[] = {
+        QStringLiteral("a\r\nb\n"),
+        QStringLiteral("a\nb\n"),
+        QStringLiteral("a\rb\n"),
+        QStringLiteral("a\rb\r\n"),
+        QStringLiteral("a\rb"),
+        QStringLiteral("a\rb\r"),
+        QStringLiteral("\r\n\n\r"),
+        QStringLiteral("\n\r\n\r"),
+    };
+    int seconds = 0;
+    for (const QString &t : texts)
+        ASSERT_TRUE(save(t, kTime.addSecs(seconds++))) << seconds;
+    CDiffLogReader r;
+    ASSERT_TRUE(r.open(log));
+    ASSERT_EQ(r.headers().size(), std::size(texts));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(revisionText(log, r.headers()[i].number), texts[i]) << i;
+}
+
 TEST_F(DiffLogWrite, DatesAlwaysGrow)
 {
     ASSERT_TRUE(save(QStringLiteral("1\n"), kTime));
@@ -260,6 +284,7 @@ TEST_F(DiffLogWrite, RandomSavesRebuildEveryRevision)
     QRandomGenerator rng(4242);
     std::vector<std::pair<QString, QByteArray>> saved;  // (number, file bytes)
     QString text = QStringLiteral("start\n");
+    int tags = 0;
     for (int round = 0; round < 60; ++round) {
         text = rng.bounded(5) == 0 ? text : randomEdit(rng, text);
         // Fixed: line ends are kept as the text has them.
@@ -282,6 +307,18 @@ TEST_F(DiffLogWrite, RandomSavesRebuildEveryRevision)
         const QString number = r.headers().back().number;
         if (saved.empty() || saved.back().first != number)
             saved.emplace_back(number, fileBytes(doc));
+        if (rng.bounded(8) == 0) {
+            // A tag on the file as it is on disk.
+            ASSERT_TRUE(backupFileRevision(doc, log, QStringLiteral("tag %1").arg(round))) << round;
+            CDiffLogReader tagged;
+            ASSERT_TRUE(tagged.open(log));
+            // Without a change since the last revision the tag joins it.
+            const SDiffLogHeader &last = tagged.headers().back();
+            ASSERT_EQ(last.tags.back(), QStringLiteral("tag %1").arg(round));
+            if (saved.back().first != last.number)
+                saved.emplace_back(last.number, fileBytes(doc));
+            ++tags;
+        }
         if (rng.bounded(10) == 0 && r.headers().size() > 3) {
             // Delete a middle revision; its text is no longer asked for.
             const size_t k = 1 + size_t(rng.bounded(int(r.headers().size()) - 2));
@@ -292,6 +329,7 @@ TEST_F(DiffLogWrite, RandomSavesRebuildEveryRevision)
     }
     setGenerationBackupWriter(nullptr);
     ASSERT_GT(saved.size(), 20u);
+    ASSERT_GT(tags, 2);
     for (const auto &[number, bytes] : saved) {
         CEditEngine e;
         ASSERT_TRUE(loadRevisionText(e, log, QString(), number)) << number.toStdString();

@@ -135,6 +135,9 @@ TEST(LineDiff, OptionComparators)
         {"Hello", "hELLO", 0, false},
         {"\xC3\x84", "\xC3\xA4", DiffIgnoreCase, false},  // only ASCII folds
         {"a b", "a  b", 0, false},
+        {"a\r", "a", 0, true},  // CR LF against LF
+        {"a\r", "a", DiffCompareLineEnds, false},
+        {"a b", "a b", DiffCompareLineEnds, true},
     };
     for (const Case &c : cases) {
         auto ea = engineOf(QString::fromUtf8(c.a) + u'\n'), eb = engineOf(QString::fromUtf8(c.b) + u'\n');
