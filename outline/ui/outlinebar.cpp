@@ -9,7 +9,9 @@
 #include "settings/globalsettings.h"
 
 #include <QDir>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -443,6 +445,30 @@ void COutlineBar::syncToView(QWidget *frame, int itemIndex)
         match = find(docItem);
     }
     selectItemQuietly(match ? match : docItem);
+}
+
+QString COutlineBar::headingTreeText() const
+{
+    QString text;
+    std::function<void(const QTreeWidgetItem *, int)> append = [&](const QTreeWidgetItem *node, int depth) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            const QTreeWidgetItem *c = node->child(i);
+            if (!isHeadingItem(c))
+                return;
+            text += QString(2 * depth, u' ') + c->text(0) + QLatin1String("\r\n");
+            append(c, depth + 1);
+        }
+    };
+    if (const QTreeWidgetItem *item = currentItem())
+        append(item, 0);
+    return text;
+}
+
+void COutlineBar::copyHeadingTree()
+{
+    const QString text = headingTreeText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 int COutlineBar::headingLine(const QTreeWidgetItem *item)

@@ -101,6 +101,11 @@ public:
     // reacting.
     void syncToView(QWidget *frame, int itemIndex);
     static QIcon imageIcon(int image);
+    // The texts of the selected item's outline nodes, two blanks per depth
+    // and CR LF after each (empty when it has none).
+    QString headingTreeText() const;
+    // Puts that text on the clipboard.
+    void copyHeadingTree();
 
     // ---- One-key commands ----
     // Runs one key of the tree: counts, the prefixes "'", "`", "m" and "z",

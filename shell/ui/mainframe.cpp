@@ -5,6 +5,7 @@
 #include "engine/dragformats.h"
 
 #include "views/ui/zpreviewview.h"
+#include "outline/ui/olheadingdlg.h"
 #include "outline/ui/outlinebar.h"
 #include "views/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
@@ -22,6 +23,7 @@
 #include "engine/profile.h"
 #include "settings/cmdcatalog.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "settings/menu.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
@@ -186,6 +188,49 @@ void CMainFrame::buildCommandMap()
 {
     CCommandMap &m = commandMap();
     m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setHidden(!m_toolBar->isHidden()); });
+    // The outline bar's menu commands.
+    auto outline = [](void (*act)(COutlineBar &)) {
+        return [act] {
+            if (COutlineBar *bar = getOutlineBar())
+                act(*bar);
+        };
+    };
+    m.on(ID_OUTLINE_ANALYSE, outline([](COutlineBar &b) { b.refreshHeadings(nullptr); }));
+    m.on(ID_OUTLINE_CLEAR, outline([](COutlineBar &b) { b.clearHeadings(); }));
+    m.on(ID_OUTLINE_COPY, outline([](COutlineBar &b) { b.copyHeadingTree(); }));
+    m.on(ID_OUTLINE_EXPAND_ALL, outline([](COutlineBar &b) { b.handleKeyChar(u'E'); }));
+    m.on(ID_OUTLINE_FOLD_NODE, outline([](COutlineBar &b) { b.handleKeyChar(u'c'); }));
+    m.on(ID_OUTLINE_FOLD_BELOW_FILES, outline([](COutlineBar &b) { b.collapseBelowFiles(); }));
+    m.on(ID_OUTLINE_CLOSE, outline([](COutlineBar &b) { b.closeSelectedItem(nullptr); }));
+    m.on(ID_OUTLINE_HEADING_SETTINGS, [this] {
+        auto *frame = qobject_cast<CChildFrame *>(getActiveView());
+        CViewPane *active = frame ? frame->activeView() : nullptr;
+        CZnView *view = active ? active->textView() : nullptr;
+        CEditEngine *engine = view ? view->getEditEngine() : nullptr;
+        CTypeSettings *ts = engine ? engine->typeSettings : nullptr;
+        CGlobalSettings *g = globalSettingsInstance();
+        if (!ts || !g)
+            return;
+        COLHeadingDlg dlg(ts, this);
+        dlg.seqNumPrefix = g->strings[GS::seqNumPrefix];
+        dlg.seqNumPostfix = g->strings[GS::seqNumPostfix];
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        g->strings[GS::seqNumPrefix] = dlg.seqNumPrefix;
+        g->strings[GS::seqNumPostfix] = dlg.seqNumPostfix;
+        ts->save();
+        // The outlines of the type's open documents follow the new rules.
+        if (COutlineBar *bar = getOutlineBar()) {
+            for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+                QTreeWidgetItem *item = bar->findFrameItem(sub->widget());
+                auto *child = qobject_cast<CChildFrame *>(sub->widget());
+                CViewPane *pane = child ? child->activeView() : nullptr;
+                CZnView *v = pane ? pane->textView() : nullptr;
+                if (item && item->childCount() && v && v->getEditEngine() && v->getEditEngine()->typeSettings == ts)
+                    bar->refreshHeadings(item);
+            }
+        }
+    });
     m.onUpdate(ID_VIEW_TOOLBAR, [this](SCmdUIState &s) { s.setCheck(m_toolBar && !m_toolBar->isHidden()); });
     m.on(ID_VIEW_STATUS_BAR, [this] { m_statusBar->setHidden(!m_statusBar->isHidden()); });
     m.onUpdate(ID_VIEW_STATUS_BAR, [this](SCmdUIState &s) { s.setCheck(m_statusBar && !m_statusBar->isHidden()); });
