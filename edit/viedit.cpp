@@ -60,7 +60,8 @@ void CViEngine::kOperator(int n)
     if (c->selectionKind == SelectionStream) {
         switch (key) {
         case u'd':
-            o.deleteForward(1, true, true);
+            if (!deleteLastSelectedLines())
+                o.deleteForward(1, true, true);
             visualMode = 0;
             return;
         case u'c':
@@ -165,9 +166,35 @@ void CViEngine::kChangeLinesKey(int n)
 
 void CViEngine::kDeleteChar(int n)
 {
-    if (!editable())
+    if (!editable() || deleteLastSelectedLines())
         return;
     ops().deleteForward(n, true, true);
+}
+
+// Whole selected lines that end the text without a line end: the line end
+// before them goes too, so that the line above becomes the last one.
+bool CViEngine::deleteLastSelectedLines()
+{
+    CViewCore *c = core();
+    if (!c || !editable() || c->selectionKind != SelectionStream || !(visualMode == 2 || c->lineWise))
+        return false;
+    CViewLineMgr *m = c->lineMgr.get();
+    const SLayoutPos s = c->getSelStart(), e = c->getSelEnd();
+    if (!(e == m->endPos()) || m->endsWithNewline() || s.offset != 0 || s.line <= 1)
+        return false;
+    CViewCursor before = *c->cursor;
+    before.moveTo(s.line - 1, 0);
+    before.moveToLineEnd(true);
+    const int line = m->toLogical(before.pos()).line;
+    CEditOps o = ops();
+    o.beginUndoGroup();
+    yankRange(s, e, true, true);
+    c->cancelSelection();
+    o.deleteRange(before.pos(), e, false);
+    c->setCursorPos(m->toLayout(STextPos(line, 0)));
+    c->cursor->moveToFirstNonBlank(true);
+    visualMode = 0;
+    return true;
 }
 
 void CViEngine::kDeleteBack(int n)

@@ -606,6 +606,7 @@ private:
     bool m_awaitMotionArg = false;
     void closeCommandLine(bool searchLine);
     bool jumpToMarkImpl(char16_t ch, bool exact);
+    bool deleteLastSelectedLines();
     bool jumpToOtherDocument(char16_t ch, const SMarkEntry &entry, bool exact);
     int markLine(char16_t ch);
     void recordSearchPattern(const QString &pattern, bool regex);

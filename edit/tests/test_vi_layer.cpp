@@ -175,6 +175,15 @@ TEST(ViSearchRomaji, WordsOfTheQuery)
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("x \uFF4B\uFF41 |ka ka"));
     h.keys(viKeys("N"));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("x |\uFF4B\uFF41 ka ka"));
+    // The incremental search follows the romaji line too.
+    h.settings().bools[GB::incSearch] = 1;
+    h.keys(viKeys("0g/k"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x |\uFF4B\uFF41 ka ka"));
+    h.keys(viKeys("a"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("x |\uFF4B\uFF41 ka ka"));
+    h.keys(viKeys("<Esc>"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|x \uFF4B\uFF41 ka ka"));
+    h.keys(viKeys("w"));
     // A plain search line ends the romaji search.
     h.keys(viKeys("/ka<CR>n"));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("x \uFF4B\uFF41 ka |ka"));
@@ -227,4 +236,38 @@ TEST(ViMaps, ListingMarksLineEnds)
     out.clear();
     h.vi().listMappings(out);
     EXPECT_EQ(out, QStringLiteral("Q        ix\u00FF00ff0000\\r\u00FEdd\r\n"));
+}
+
+TEST(ViVisual, WrappedViewsCountDocumentLines)
+{
+    struct SRow {
+        const char *keys;
+        const char *after;
+    };
+    const SRow rows[] = {
+        {"Vd", "|xy\nz"},
+        {"2Vd", "|z"},
+        {"Vjd", "|z"},
+        {"jVd", "abcdefghij\n|z"},
+    };
+    for (const SRow &r : rows) {
+        CViHarness h("|abcdefghij\nxy\nz");
+        h.view().wrap(4);
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.textWithCaret(), QString::fromUtf8(r.after)) << r.keys;
+    }
+    // '' returns to the document position before the jump, on the layout
+    // line that shows it.
+    CViHarness h("abcdefghij\nxy\nz");
+    h.view().wrap(4);
+    h.keys(viKeys("fgGx``x"));
+    EXPECT_EQ(h.text(), QStringLiteral("abcdefhij\nxy\n"));
+}
+
+TEST(ViSearch, SelectionSearchesAroundTheText)
+{
+    runViCases({
+        {"|ab xab=", "vlg<", "ab| xab="},
+        {"|ab xab=", "vlg=", "ab |xab="},
+    });
 }
