@@ -340,7 +340,9 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
     if (pattern == QLatin1String("\\n"))
         c->moveRight(1, false);
     const SLayoutPos before = c->pos();
-    const bool regex = !(searchOptions & SearchOptLiteral);
+    bool regex = !(searchOptions & SearchOptLiteral);
+    int options = int(searchOptions);
+    bool words = false;
     if (romajiWordSearch) {
         QString expanded;
         romajiExpand(pattern, romajiWords, expanded);
@@ -348,26 +350,14 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
             // A dictionary loaded meanwhile: its expression is the pattern.
             romajiExpanded = true;
             pattern = expanded;
-            bool compileError = false;
-            QString notice;
-            found = c->find(pattern,
-                            settings,
-                            notice,
-                            compileError,
-                            forward,
-                            genum(GE::wrapScan2),
-                            true,
-                            false,
-                            SearchOptGiven | SearchOptWord,
-                            false);
-            aborted = compileError;
-            if (!notice.isEmpty())
-                message = searchMessage = notice;
+            regex = true;
+            options = SearchOptGiven | SearchOptWord;
         } else {
-            found = c->findAnyWord(romajiWords, forward, genum(GE::wrapScan2), true, false);
+            words = true;
         }
-        if (!aborted)
-            recordSearchPattern(pattern, romajiExpanded);
+    }
+    if (words) {
+        found = c->findAnyWord(romajiWords, forward, genum(GE::wrapScan2), true, false);
     } else if (searchOptions & SearchOptHighlight) {
         // Only the pattern and its highlight.
         CEditEngine *e = core() ? core()->getEngine() : nullptr;
@@ -377,16 +367,8 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
     } else {
         bool compileError = false;
         QString notice;
-        found = c->find(pattern,
-                        settings,
-                        notice,
-                        compileError,
-                        forward,
-                        genum(GE::wrapScan2),
-                        regex,
-                        false,
-                        int(searchOptions),
-                        false);
+        found = c->find(
+            pattern, settings, notice, compileError, forward, genum(GE::wrapScan2), regex, false, options, false);
         if (compileError) {
             message = searchMessage = notice;
             aborted = true;
@@ -394,8 +376,9 @@ bool CViEngine::doSearch(bool &found, bool &aborted, QString &searchMessage)
             message = searchMessage = notice;
         }
     }
-    if (!aborted && !romajiWordSearch)
-        recordSearchPattern(pattern, true);
+    // A romaji query searched as words is recorded as plain text.
+    if (!aborted)
+        recordSearchPattern(pattern, !words);
     lastSearchSucceeded = found;
     searchForward = forward;
     if (c->pos() != before)

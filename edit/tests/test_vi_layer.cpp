@@ -271,3 +271,21 @@ TEST(ViSearch, SelectionSearchesAroundTheText)
         {"|ab xab=", "vlg=", "ab |xab="},
     });
 }
+
+TEST(ViSearch, NextCentresTheMatchWhenAsked)
+{
+    QString text = QStringLiteral("|");
+    for (int i = 1; i <= 100; ++i)
+        text += i == 50 || i == 80 ? QStringLiteral("x\n") : QStringLiteral("line\n");
+    for (bool centre : {true, false}) {
+        CViHarness h(text);
+        h.settings().bools[GB::matchYoCenter] = centre;
+        h.core().visibleLines = 10;
+        h.keys(viKeys("/x<CR>n"));
+        EXPECT_EQ(h.core().getCursorPos(), SLayoutPos(80, 0));
+        if (centre)
+            EXPECT_EQ(h.core().topLine(), 80 - 5 - 1);
+        else
+            EXPECT_NE(h.core().topLine(), 80 - 5 - 1);
+    }
+}
