@@ -23,8 +23,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -43,59 +47,78 @@ bool gsBool(int index)
     return gs && gs->bools[index] != 0;
 }
 
-// The worker's requests, done on the user-interface thread.
+// The worker's requests, done on the user-interface thread. Each request is
+// posted while the host's lock is held and takes that lock first when it
+// runs, and the worker's wait for an opened file is a promise: the hand-over
+// between the threads goes through the standard library, where thread
+// checkers see it (Qt's own event queue and semaphores they cannot see).
 class CGrepHost : public IGrepHost {
 public:
     explicit CGrepHost(CZnApp *app) : m_app(app) {}
     void grepProgress(const QString &folder) override
     {
-        QMetaObject::invokeMethod(
-            m_app,
-            [app = m_app, folder] {
-                if (CTermGrepDlg *d = app->grepProgressDialog())
-                    d->showFolder(folder);
-            },
-            Qt::QueuedConnection);
+        post([app = m_app, folder] {
+            if (CTermGrepDlg *d = app->grepProgressDialog())
+                d->showFolder(folder);
+        });
     }
     void grepOpenDocument(const QString &path) override
     {
         // the worker waits until the file is open; the user-interface thread
         // never waits for the worker without running its event loop
-        QMetaObject::invokeMethod(
-            m_app,
-            [app = m_app, path] {
-                if (app->openDocumentFile)
-                    app->openDocumentFile(path);
-            },
-            Qt::BlockingQueuedConnection);
+        auto opened = std::make_shared<std::promise<void>>();
+        std::future<void> done = opened->get_future();
+        post([app = m_app, path, opened] {
+            if (app->openDocumentFile)
+                app->openDocumentFile(path);
+            opened->set_value();
+        });
+        done.wait();
     }
     void grepCloseProgress() override
     {
-        QMetaObject::invokeMethod(
-            m_app,
-            [app = m_app] {
-                if (CTermGrepDlg *d = app->grepProgressDialog())
-                    d->hide();
-            },
-            Qt::QueuedConnection);
+        post([app = m_app] {
+            if (CTermGrepDlg *d = app->grepProgressDialog())
+                d->hide();
+        });
     }
     void grepDone() override
     {
-        QMetaObject::invokeMethod(
-            m_app, [app = m_app] { app->onGrepFinished(); }, Qt::QueuedConnection);
+        post([app = m_app] { app->onGrepFinished(); });
     }
 
 private:
+    template <class F> void post(F &&f)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        QMetaObject::invokeMethod(
+            m_app,
+            [this, f = std::forward<F>(f)] {
+                {
+                    std::lock_guard<std::mutex> seen(m_lock);
+                }
+                f();
+            },
+            Qt::QueuedConnection);
+    }
+
     CZnApp *m_app;
+    std::mutex m_lock;
 };
 
 struct SGrepState {
     CGrepJob job;
     std::unique_ptr<CGrepHost> host;
-    QThread *worker = nullptr;
+    std::thread worker;
     QPointer<CTermGrepDlg> progress;
     QPointer<CZnView> undoView;  // the grep view whose undo group spans the run
     QElapsedTimer clock;
+
+    ~SGrepState()
+    {
+        if (worker.joinable())
+            worker.detach();  // a run still going when the program ends
+    }
 };
 
 SGrepState &state()
@@ -251,14 +274,12 @@ void CZnApp::startGrep(const QString &pattern, const QString &folder, const QStr
     s.job.workerRunning = true;
     s.clock.start();
     CGrepJob *job = &s.job;
-    s.worker = QThread::create([job] {
+    s.worker = std::thread([job] {
         // the lowest time-sharing priority of this thread alone: Linux's idle
         // class would starve the run behind any busy process
         setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
         grepThreadProc(job);
     });
-    connect(s.worker, &QThread::finished, s.worker, &QObject::deleteLater);
-    s.worker->start(QThread::LowestPriority);
 }
 
 void CZnApp::onGrepFinished()
@@ -266,10 +287,8 @@ void CZnApp::onGrepFinished()
     SGrepState &s = state();
     if (!s.job.busy)
         return;
-    if (s.worker) {
-        s.worker->wait();  // the worker has returned from its last call already
-        s.worker = nullptr;
-    }
+    if (s.worker.joinable())
+        s.worker.join();  // the worker has returned from its last call already
     QString text = grepOutputQueue.takeAll();
     text += grepSummaryText(s.job, s.clock.elapsed() / 1000.0);
     appendOutput(text, true, true);
