@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 build=${ZN_FUZZ_BUILD:-build-fuzz}
 parallel=${ZN_FUZZ_JOBS:-3}
-all=(codec loadsave settings stg ppeval display handover regex archive sourcereader)
+all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
     -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
@@ -56,6 +56,12 @@ seed() {
         sourcereader)
             printf 'class A : public B {\n  int f(int x) /* c */ { return "s\\"}"[0]; }\n};\n' > "$dir/cpp"
             printf '#if 0\na\n#elif X \\\n  more\nb\n#else\nc\n#endif\n// x\n::y 12ab' > "$dir/pp" ;;
+        outline)
+            # The first byte picks the name and the line of the analysis.
+            { printf '\003'; cat outline/tests/data/outline_fixture.cc; } > "$dir/cpp"
+            { printf '\001'; cat outline/tests/data/OutlineFixture.java; } > "$dir/java"
+            printf '\002class S extends B {\n  function f(a, b) { return a; }\n}\nfunction g() {}\n' > "$dir/script"
+            printf '\004p\ta.cpp\t/^CFoo *p; \\/\\/ x$/;"\tv\n' > "$dir/tags" ;;
         display)
             for f in settings/tests/golden/*.txt; do [ -f "$f" ] && cp "$f" "$dir/"; done ;;
         handover)

@@ -95,6 +95,31 @@ TEST(OutlineBarKeys, CountsMovesAndMarks)
     EXPECT_EQ(f.bar.findItemByMark(QChar(u'3'))->text(0), QLatin1String("b.txt"));
 }
 
+TEST(OutlineBarKeys, SiblingsStaySorted)
+{
+    SBarFixture f;
+    f.bar.findDirectoryItem(QStringLiteral("*aaa"), true);
+    QWidget a(nullptr);
+    QWidget b(nullptr);
+    QWidget c(nullptr);
+    f.bar.updateFrameItem(COutlineBar::KindText, &a, nullptr, QStringLiteral("A.txt"), QString());
+    f.bar.updateFrameItem(COutlineBar::KindText, &c, nullptr, QStringLiteral("c.txt *"), QString());
+    f.bar.findDirectoryItem(QStringLiteral("*Zed"), true);
+    f.bar.updateFrameItem(COutlineBar::KindText, &b, nullptr, QStringLiteral("b.txt"), QString());
+    QStringList order;
+    for (int i = 0; i < f.bar.topLevelItemCount(); ++i)
+        order << f.bar.topLevelItem(i)->text(0);
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("A.txt"),
+                           QStringLiteral("b.txt"),
+                           QStringLiteral("c.txt"),
+                           QStringLiteral("aaa"),
+                           QStringLiteral("Zed")}));
+    f.bar.removeFrameItem(&a);
+    f.bar.removeFrameItem(&b);
+    f.bar.removeFrameItem(&c);
+}
+
 TEST(OutlineBarKeys, LevelsAndClosing)
 {
     SBarFixture f;

@@ -240,8 +240,8 @@ void COLHeadingDlg::reject()
         const QString question = QStringLiteral("修正内容が、破棄されますがよろしいですか？");
         const int answer =
             askDiscard ? askDiscard(question)
-                       : QMessageBox::question(this, windowTitle(), question,
-                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                       : QMessageBox::question(
+                           this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes)
             return;
     }

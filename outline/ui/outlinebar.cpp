@@ -96,12 +96,39 @@ int COutlineBar::getItemKind(const QTreeWidgetItem *item) const
     }
 }
 
+void COutlineBar::insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item)
+{
+    // Files (and projects) come before directories; within each kind the
+    // texts ascend without regard to case.
+    const bool dir = !directoryOf(item).isEmpty();
+    const int count = parent ? parent->childCount() : topLevelItemCount();
+    int at = count;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *sibling = parent ? parent->child(i) : topLevelItem(i);
+        const bool siblingDir = !directoryOf(sibling).isEmpty();
+        if (dir != siblingDir) {
+            if (siblingDir) {
+                at = i;
+                break;
+            }
+            continue;
+        }
+        if (QString::compare(sibling->text(0), item->text(0), Qt::CaseInsensitive) > 0) {
+            at = i;
+            break;
+        }
+    }
+    if (parent)
+        parent->insertChild(at, item);
+    else
+        insertTopLevelItem(at, item);
+}
+
 QTreeWidgetItem *COutlineBar::newDirectoryItem(const QString &dir)
 {
     auto *it = new QTreeWidgetItem({dir.startsWith(u'*') ? dir.mid(1) : dir});
     it->setData(0, kFolderRole, dir);
-    addTopLevelItem(it);
-    sortItems(0, Qt::AscendingOrder);
+    insertSorted(nullptr, it);
     it->setExpanded(true);
     return it;
 }
@@ -212,7 +239,17 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         m_kinds[frame] = KindDirectory;
         if (item->text(0) != text) {
             item->setText(0, text);
-            sortItems(0, Qt::AscendingOrder);
+            QTreeWidgetItem *parent = item->parent();
+            const bool expanded = item->isExpanded();
+            const bool selected = currentItem() == item;
+            if (parent)
+                parent->removeChild(item);
+            else
+                takeTopLevelItem(indexOfTopLevelItem(item));
+            insertSorted(parent, item);
+            item->setExpanded(expanded);
+            if (selected)
+                selectItemQuietly(item);
         }
         item->setToolTip(0, path);
         return item;
@@ -225,12 +262,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     }
     if (!item) {
         item = new QTreeWidgetItem({text});
-        if (parent) {
-            parent->addChild(item);
-            parent->sortChildren(0, Qt::AscendingOrder);
-        } else {
-            addTopLevelItem(item);
-        }
+        insertSorted(parent, item);
         watchFrame(frame);
         m_items[frame] = item;
     } else if (item->text(0) != text) {

@@ -152,6 +152,9 @@ protected:
 private:
     QTreeWidgetItem *folderItem(const QString &folder);
     QTreeWidgetItem *newDirectoryItem(const QString &dir);
+    // Inserts among the siblings: files before directories, each kind
+    // ordered by text without regard to case.
+    void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item);
     // Lets the frame's item go: a directory item that still holds items
     // stays as a closed directory, anything else goes, and so does a closed
     // directory item left empty.

@@ -9,6 +9,7 @@
 #include "shell/zndoc_rules.h"
 #include "edit/viengine.h"
 #include "engine/appservices.h"
+#include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/printwiring.h"
 #include "shell/ui/viewvihost.h"
@@ -185,6 +186,35 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     setFocusProxy(m_view);
     setMinimumSize(10, 10);
     m_view->installEventFilter(this);
+    // The outline bar selects the outline item that holds the caret.
+    auto lastOutlineIndex = std::make_shared<int>(-2);
+    connect(m_view, &CZnView::cursorMoved, this, [this, lastOutlineIndex] {
+        COutlineBar *bar = getOutlineBar();
+        CEditEngine *e = m_view->getEditEngine();
+        if (!bar || !e || !m_view->lineMgr() || e->outlineItems.empty() || !e->typeSettings
+            || !e->typeSettings->bools[TB::selOlItemAtCursor])
+            return;
+        const int line = m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()).line;
+        // The item starting nearest above the line (headings follow the
+        // parser's items in the list, so the list is not in line order).
+        int best = -1;
+        for (int i = 0, bestLine = 0; i < int(e->outlineItems.size()); ++i) {
+            const int l = e->outlineItems[size_t(i)].line;
+            if (l <= line && l >= bestLine) {
+                best = i;
+                bestLine = l;
+            }
+        }
+        if (best == *lastOutlineIndex)
+            return;
+        *lastOutlineIndex = best;
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (qobject_cast<CZMDIChildWnd *>(w)) {
+                bar->syncToView(w, best);
+                break;
+            }
+        }
+    });
     installPrintCommands(this);
     installCompareCommands(this);
     installDiffLogViewCommands(this);
