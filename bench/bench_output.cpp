@@ -3,9 +3,9 @@
 // destination and once with an output document's view, and the same lines
 // appended to a QPlainTextEdit with appendPlainText (the usual Qt way to
 // show a growing log). Prints lines per second of each and our rate over
-// the peer's.
+// the peer's (above 1: the sink is faster).
 //
-// Usage: bench_output [lines]   (default 1000000)
+// Usage: bench_output [benchmark options] [lines]   (default 1000000)
 
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
@@ -13,34 +13,105 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/znapp.h"
+#include "view/viewlinemgr.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
-double seconds(const std::function<void()> &work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+int g_lines = 1000000;
+CZnApp *g_app = nullptr;
+std::map<std::string, double> g_seconds;
 
 QString lineText(int i)
 {
     return QStringLiteral("src/file%1.cpp(%2): a line of tool output\n").arg(i % 97).arg(i);
 }
 
+// Times one pass of work (the lines and the repaint that follows) as the
+// benchmark's manual time and keeps it for the ratios.
+void timePass(benchmark::State &state, const char *name, const std::function<void()> &prepare,
+              const std::function<void()> &work)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        QCoreApplication::processEvents();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        g_seconds[name] = s;
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(g_lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void sinkPass(benchmark::State &state, bool bar)
+{
+    CGlobalSettings *gs = globalSettingsInstance();
+    timePass(
+        state,
+        bar ? "bar" : "view",
+        [&] {
+            gs->bools[GB::outputViewOrBar] = bar;
+            g_app->outputBar()->clear();
+            g_app->clearOutput(false);
+        },
+        [&] {
+            for (int i = 0; i < g_lines; ++i)
+                g_app->appendOutput(lineText(i), false, false);
+        });
+}
+
+void BM_SinkToOutputBar(benchmark::State &state)
+{
+    sinkPass(state, true);
+}
+
+void BM_SinkToOutputDocument(benchmark::State &state)
+{
+    sinkPass(state, false);
+}
+
+void BM_QPlainTextEditAppend(benchmark::State &state)
+{
+    QPlainTextEdit peer;
+    peer.resize(1000, 200);
+    peer.show();
+    timePass(
+        state,
+        "peer",
+        [&] { peer.clear(); },
+        [&] {
+            for (int i = 0; i < g_lines; ++i) {
+                QString t = lineText(i);
+                t.chop(1);
+                peer.appendPlainText(t);
+            }
+        });
+}
+
+BENCHMARK(BM_SinkToOutputBar)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SinkToOutputDocument)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPlainTextEditAppend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1)
+        g_lines = std::max(1, std::atoi(argv[1]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     CProfileStore::instance().useFiles(dir.filePath("profile.ini"), dir.filePath("registry.ini"));
@@ -50,45 +121,25 @@ int main(int argc, char **argv)
     CZnApp app(zargc, zargv);
     if (!app.initHeadless(true))
         return 1;
+    g_app = &app;
     installDocumentLayer(&app, app.mainFrame());
     app.mainFrame()->resize(1000, 700);
     app.mainFrame()->show();
     QCoreApplication::processEvents();
-    CGlobalSettings *gs = globalSettingsInstance();
 
-    gs->bools[GB::outputViewOrBar] = true;
-    const double bar = seconds([&] {
-        for (int i = 0; i < lines; ++i)
-            app.appendOutput(lineText(i), false, false);
-        QCoreApplication::processEvents();
-    });
-    const int barLines = app.outputBar()->pane()->lineMgr()->lineCount();
-    app.outputBar()->clear();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 
-    gs->bools[GB::outputViewOrBar] = false;
-    const double view = seconds([&] {
-        for (int i = 0; i < lines; ++i)
-            app.appendOutput(lineText(i), false, false);
-        QCoreApplication::processEvents();
-    });
-
-    QPlainTextEdit peer;
-    peer.resize(1000, 200);
-    peer.show();
-    const double plain = seconds([&] {
-        for (int i = 0; i < lines; ++i) {
-            QString t = lineText(i);
-            t.chop(1);
-            peer.appendPlainText(t);
-        }
-        QCoreApplication::processEvents();
-    });
-
-    std::printf("lines: %d (bar pane holds %d)\n", lines, barLines);
-    std::printf("sink to output bar:          %12.0f lines/s\n", lines / bar);
-    std::printf("sink to output document:     %12.0f lines/s\n", lines / view);
-    std::printf("QPlainTextEdit append:       %12.0f lines/s\n", lines / plain);
-    std::printf("ratio bar / peer:            %12.2f\n", plain / bar);
-    std::printf("ratio document / peer:       %12.2f\n", plain / view);
+    const double peer = g_seconds["peer"];
+    std::printf("lines: %d\n", g_lines);
+    for (const char *name : {"bar", "view", "peer"})
+        if (g_seconds.count(name))
+            std::printf("%-6s %12.0f lines/s\n", name, g_lines / g_seconds[name]);
+    if (peer > 0) {
+        if (g_seconds.count("bar"))
+            std::printf("ratio bar / QPlainTextEdit:      %6.2f\n", peer / g_seconds["bar"]);
+        if (g_seconds.count("view"))
+            std::printf("ratio document / QPlainTextEdit: %6.2f\n", peer / g_seconds["view"]);
+    }
     return 0;
 }

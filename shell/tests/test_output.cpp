@@ -344,31 +344,43 @@ TEST_F(OutputTest, ZQuestionMarkNamesThePreviousViewInTheOutput)
 TEST_F(OutputTest, RealServicesReadLargeFilesInTheBackgroundAndApplySaveRules)
 {
     const QString big = testAppDir()->filePath("big.txt");
+    constexpr int kLines = 10 * 1024 * 1024 / 100;
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QByteArray line(99, 'x');
         line += '\n';
-        for (int i = 0; i < 20 * 1024; ++i)
-            f.write(line);
+        QByteArray all;
+        all.reserve(qsizetype(kLines) * 100);
+        for (int i = 0; i < kLines; ++i)
+            all += line;
+        f.write(all);
     }
-    // A 2 MB file over a 1 MB threshold.
-    const int keepSize = gs()->ints[GI::delayedReadSize];
-    gs()->ints[GI::delayedReadSize] = 1;
+    // A 10 MB file over the default threshold of 5 MB; the type sends the
+    // cursor to the end once the whole text is there.
+    ASSERT_EQ(gs()->ints[GI::delayedReadSize], 5);
+    CTypeSettings *txt = app()->getTypeSettingsMgr()->typeSettingsForExt("txt");
+    ASSERT_TRUE(txt);
+    const bool keepEof = txt->bools[TB::EOFatOpen];
+    txt->bools[TB::EOFatOpen] = true;
     CZnDoc *doc = mgr().openPath(big);
     ASSERT_TRUE(doc);
     CEditEngine *e = doc->engine();
     QString first;
     e->getLineString(1, first);
     EXPECT_TRUE(first.startsWith("xxxx"));
-    EXPECT_TRUE(e->isDelayedReadRunning() || e->lineCount() < 20 * 1024) << e->lineCount();
-    QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(e->lineCount(), 20 * 1024 + 1, 5000);
-    gs()->ints[GI::delayedReadSize] = keepSize;
+    EXPECT_TRUE(e->isDelayedReadRunning() || e->lineCount() < kLines) << e->lineCount();
+    QTRY_VERIFY_WITH_TIMEOUT(!e->isDelayedReadRunning(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(e->lineCount(), kLines + 1, 5000);
+    QApplication::processEvents();
+    CZnView *bigView = mgr().firstTextView(doc);
+    ASSERT_TRUE(bigView);
+    EXPECT_EQ(bigView->lineMgr()->toLogical(bigView->viewCore().getCursorPos()).line, kLines + 1);
+    txt->bools[TB::EOFatOpen] = keepEof;
     mgr().closeDocument(doc, false);
+    QFile::remove(big);
 
-    CTypeSettings *ts = app()->getTypeSettingsMgr()->typeSettingsForExt("txt");
-    ASSERT_TRUE(ts);
+    CTypeSettings *ts = txt;
     const bool keep = ts->bools[TB::delTailSpaces];
     ts->bools[TB::delTailSpaces] = true;
     const QString path = testAppDir()->filePath("tail.txt");

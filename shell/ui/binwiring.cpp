@@ -3,6 +3,7 @@
 // frames.
 
 #include "shell/ui/binwiring.h"
+#include "engine/pathutil.h"
 
 #include "edit/excommand.h"
 #include "edit/viengine.h"
@@ -417,10 +418,9 @@ std::vector<CBinChildFrame *> CDocManager::binaryFramesOf(const CBinDoc *doc) co
 
 CBinDoc *CDocManager::findOpenBinary(const QString &path) const
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
+    // Files that do not exist yet have no canonical path: compare the cleaned ones.
     for (CBinDoc *d : binaryDocuments())
-        if (!d->pathName().isEmpty()
-            && QFileInfo(d->pathName()).canonicalFilePath() == QFileInfo(full).canonicalFilePath())
+        if (!d->pathName().isEmpty() && isSamePath(d->pathName(), path))
             return d;
     return nullptr;
 }

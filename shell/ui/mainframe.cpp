@@ -1443,7 +1443,7 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
             m_app->startReleaseCheck(true);
         return 0;
     case EFrameMsg::AutoSave:
-        if (m_app && m_app->autoSaveDocuments)
+        if (m_app)
             m_app->autoSaveDocuments();
         return 0;
     case EFrameMsg::IsBoxSelect:

@@ -304,6 +304,10 @@ public:
     }
     void delayedReadDone(CEditEngine *engine) override
     {
+        if (CZnApp *app = znApp()) {
+            app->onDelayedReadDone(engine);
+            return;
+        }
         CDocManager *mgr = CDocManager::instance();
         if (!mgr)
             return;
@@ -1463,7 +1467,6 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         const std::vector<CChildFrame *> frames = d ? mgr->framesOf(d) : std::vector<CChildFrame *>();
         return frames.empty() ? nullptr : frames.front();
     };
-    app->autoSaveDocuments = [mgr] { mgr->saveAllModified(); };
     app->openCommandLineDocuments = [mgr](const CZCommandLineInfo &info, const SCommandLineEnv &cmdEnv) {
         SCommandLineEnv e = cmdEnv;
         if (e.currentDir.isEmpty())

@@ -1,5 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/recentlist.h"
 #include "shell/sharedmemfile.h"
 
 #include "search/searchpattern.h"
@@ -529,8 +530,7 @@ bool CZnApp::initInstance()
     loadHistories();
 
     // The command line again, into a fresh request, now that the settings
-    // (cmdArgSpcSep) are known. A reset of the stored settings ("-initialize")
-    // is offered by the settings reset command once it exists.
+    // (cmdArgSpcSep) are known.
     m_cmdInfo = CZCommandLineInfo();
     m_cmdEnv = SCommandLineEnv();
     parseCommandLineInto(m_cmdInfo, m_cmdEnv, true);
@@ -546,6 +546,13 @@ bool CZnApp::initInstance()
     createViEngine();
     installDocumentLayer(this, m_frame);
     installScriptLayer(this, m_frame);
+    if (m_cmdInfo.hasOption(ZnOpt::Initialize)) {
+        // The question needs the document layer's boxes.
+        resetRegistrySettings();
+        recentFileList().clear();
+        recentFileList().writeList();
+        loadRecentLists();
+    }
     installNetworkHttpFetcher();
     startHandoverServer();
     installTerminationHandler();

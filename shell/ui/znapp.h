@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QDateTime>
 #include <QPointer>
+#include <QSizeF>
 #include <QStringList>
 
 #include <array>
@@ -37,6 +38,9 @@ class CViEngine;
 class CViCommandLineHost;
 class CTermGrepDlg;
 class COutputSink;
+class CZnDoc;
+class CTypeSettings;
+class CEditEngine;
 class IAppServices;
 class COutputBar;
 class IScriptConsole;
@@ -265,8 +269,6 @@ public:
     std::function<QString(int id)> dynamicMenuPath;
     // Opens the grep dialog with a pattern.
     std::function<void(const QString &pattern)> openGrepDialog;
-    // Saves every modified text document that has a path (automatic save).
-    std::function<void()> autoSaveDocuments;
     // The command history of the key interpreter: keys, commands (0x20000000 + id),
     // mouse buttons (0x30000000 + button message) and the end mark 0xF0000000.
     std::function<void(quint32 entry)> recordCommandHistory;
@@ -386,6 +388,93 @@ public:
     bool newAfterAllClosed = false;  // the new document made after the last closed
     bool reloadingDocument = false;  // a document is closed to be opened again
 
+    // ---- the open documents of every kind (znapp_docs.cpp) ----
+    // "* title": the text document of that title (modified mark left out,
+    // case ignored); otherwise the text document of that path, else of that
+    // title. Null when none.
+    CZnDoc *findDocumentByPath(const QString &text) const;
+    // A text or binary document of that path, or a directory document whose
+    // first pane shows that folder; its first view when asked.
+    bool findOpenDocument(const QString &path, QWidget **firstView = nullptr) const;
+    // Text documents by their title without the modified mark, others by
+    // their title; exact comparison.
+    QObject *findDocumentByTitle(const QString &text) const;
+    // A document without a path of exactly that title.
+    QObject *findUntitledDocByTitle(const QString &text) const;
+    // Whether every open document is doc (or, with ignoreDirectories, a
+    // directory document).
+    bool isOnlyOpenDocument(bool ignoreDirectories, const QObject *doc) const;
+    bool noDocumentsOpen() const;
+    bool anyDocumentModified() const;
+    bool isTypeSettingsInUse(const CTypeSettings *ts) const;
+    // Case ignored.
+    bool isTypeNameInUse(const QString &name) const;
+    // The frame's window number: its place in the tab order; -1 when absent.
+    int getFrameNumber(const QWidget *frame) const;
+    // Appends the frame of every output or grep document.
+    void listOutputFrames(std::vector<QWidget *> &out) const;
+
+    // Ends every comparison, then closes every document (after its save
+    // question unless noPrompt); false when the user cancelled one.
+    bool closeAllDocuments(bool noPrompt);
+    // Closes the documents whose folder is folder (or, for the second, lies
+    // under it); an empty folder does nothing.
+    void closeDocumentsInFolder(const QString &folder);
+    void closeDocumentsUnderFolder(const QString &folder);
+    // Closes the empty untitled text documents that are no output documents,
+    // keep excepted (nothing while a dialog of the text view runs).
+    void closeUnusedUntitledDocs(const QObject *keep);
+    // Saves every modified document with a path (not temporary ones nor
+    // output documents); false when one save failed.
+    bool autoSaveDocuments();
+    // Every text document (or those of ts): colouring and heading levels
+    // start again, one change is counted (the outline bar refreshes), the
+    // outline subtree is rebuilt in full when fullOutline; table blocks are
+    // measured again for "ViewCSVMode"; then every view is redrawn.
+    void reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline);
+    // Documents whose type came from their extension look it up again.
+    void reassignTypeSettings();
+    void invalidateAllViews();
+    void invalidateAllOverviewImages();
+    void refreshAllFrameTitles();
+    void endAllComparisons();
+    // A background read finished: the engine's views are redrawn and, for a
+    // type with "EOFatOpen", their cursors go to the end; directory lists
+    // take "dirViewBgColor".
+    void onDelayedReadDone(CEditEngine *engine);
+    // A new document: a path already open is activated; a binary extension
+    // ("binExt") or the open-as-binary choice makes a binary document;
+    // otherwise a text document of the type the hint (an extension) names,
+    // with the path when one is given. Null when none could be made.
+    QObject *newDocumentForPath(const QString &typeHint, const QString &path);
+    // True when the path (relative to the current folder) exists; otherwise,
+    // unless quiet, offers to create it and makes a new document for it on
+    // Yes (still false: the file does not exist yet).
+    bool fileExistsOrOfferCreate(const QString &path, bool quiet);
+
+    // Runs keys in vi command mode and returns to the previous mode (the
+    // window comes back from the tray first); the keys in the current mode.
+    void runViCommandKeys(const QString &keys);
+    void sendKeys(const QString &keys);
+
+    // ---- printer defaults ----
+    // The default printer's page (the system's printer when there is one).
+    void loadPrinterDefaults();
+    // 1 portrait, 2 landscape.
+    void setPrintOrientation(int orientation);
+    bool isLandscape() const;
+    // Paper width and height in tenths of a millimetre (2003 x 2873 when the
+    // printer names no paper), swapped in landscape.
+    bool getPaperSize(int &width, int &height);
+    // The default printer's page size in millimetres; none when there is no
+    // printer (tests replace it).
+    std::function<std::optional<QSizeF>()> defaultPrinterPaper;
+
+    // ---- stored settings ----
+    // Asks, then deletes every stored type and key-map setting under
+    // "Settings" and reports the result.
+    void resetRegistrySettings();
+
     // ---- recently active views (newest first) ----
     void moveViewToFront(QWidget *view);
     void removeViewFromList(QWidget *view);
@@ -470,6 +559,10 @@ private:
     std::unique_ptr<COutputSink> m_sink;
     std::unique_ptr<IOutputDestination> m_outputDest;
     std::deque<QPointer<QWidget>> m_recentViews;
+    // The printer defaults: loaded once, the orientation and the paper (mm).
+    bool m_printerDefaultsLoaded = false;
+    bool m_printLandscape = false;
+    std::optional<QSizeF> m_printerPaper;
     bool m_idlePending = true;
     bool m_inIdle = false;
     int m_exitCode = 0;

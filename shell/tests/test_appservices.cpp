@@ -1,0 +1,398 @@
+// The application's services over the open documents: registry queries,
+// the close and save walks, new documents for a path, the printer defaults
+// and the reset of the stored settings.
+#include "engine/editengine.h"
+#include "engine/profile.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "view/ui/znview.h"
+#include "views/bindoc.h"
+
+#include "apptestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_appservices", 900, 600);
+}
+CDocManager &mgr()
+{
+    return *CDocManager::instance();
+}
+
+// Answers every question with `answer` and records questions and messages.
+struct SFakeUi : IDocUi {
+    EDocAnswer answer = EDocAnswer::Yes;
+    QStringList asked, told;
+    EDocAnswer ask(const QString &text) override
+    {
+        asked << text;
+        return answer;
+    }
+    void message(const QString &text) override { told << text; }
+    SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+};
+
+QString writeFile(const QString &relative, const QByteArray &bytes)
+{
+    const QString path = testAppDir()->filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class AppServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        m_previousUi = &docUi();
+        setDocUi(&ui);
+        gs()->bools[GB::newdocAllclosed] = false;
+    }
+    void TearDown() override
+    {
+        for (CZnDoc *d : mgr().documents())
+            d->setModifiedFlag(false);
+        for (CBinDoc *d : mgr().binaryDocuments())
+            d->setModifiedFlag(false);
+        mgr().closeAll(false);
+        QApplication::processEvents();
+        setDocUi(m_previousUi);
+    }
+    static CGlobalSettings *gs() { return globalSettingsInstance(); }
+    SFakeUi ui;
+
+private:
+    IDocUi *m_previousUi = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AppServicesTest, RegistryQueries)
+{
+    const QString aPath = writeFile("q/a.txt", "alpha\n");
+    CZnDoc *a = mgr().openPath(aPath);
+    ASSERT_TRUE(a);
+    CZnDoc *untitled = mgr().newDocument();
+    ASSERT_TRUE(untitled);
+    const QString untitledTitle = untitled->title();
+
+    struct SCase {
+        const char *what;
+        QObject *got, *want;
+    };
+    const SCase cases[] = {
+        {"by path", app()->findDocumentByPath(aPath), a},
+        {"by path, not cleaned", app()->findDocumentByPath(testAppDir()->filePath("q/../q/a.txt")), a},
+        {"by title without a star", app()->findDocumentByPath("a.txt"), a},
+        {"a star and a title, any case", app()->findDocumentByPath("* A.TXT"), a},
+        {"a star and the untitled title", app()->findDocumentByPath("* " + untitledTitle), untitled},
+        {"a star takes no path", app()->findDocumentByPath("* " + aPath), nullptr},
+        {"unknown", app()->findDocumentByPath("nothing.txt"), nullptr},
+        {"title, exact", app()->findDocumentByTitle("a.txt"), a},
+        {"title, case counts", app()->findDocumentByTitle("A.txt"), nullptr},
+        {"untitled by title", app()->findUntitledDocByTitle(untitledTitle), untitled},
+        {"a document with a path is not untitled", app()->findUntitledDocByTitle("a.txt"), nullptr},
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+
+    QWidget *first = nullptr;
+    EXPECT_TRUE(app()->findOpenDocument(aPath, &first));
+    EXPECT_EQ(first, static_cast<QWidget *>(mgr().firstTextView(a)));
+    EXPECT_FALSE(app()->findOpenDocument(testAppDir()->filePath("q/b.txt"), &first));
+    EXPECT_EQ(first, nullptr);
+
+    EXPECT_TRUE(app()->isTypeSettingsInUse(a->typeSettings()));
+    EXPECT_TRUE(app()->isTypeNameInUse(a->typeName().toUpper()));
+    EXPECT_FALSE(app()->isTypeNameInUse("no such type"));
+    EXPECT_FALSE(app()->isOnlyOpenDocument(false, a));
+    EXPECT_FALSE(app()->noDocumentsOpen());
+    EXPECT_FALSE(app()->anyDocumentModified());
+    untitled->setModifiedFlag(true);
+    EXPECT_TRUE(app()->anyDocumentModified());
+    untitled->setModifiedFlag(false);
+
+    // Window numbers follow the tab order; output frames are listed.
+    const std::vector<CChildFrame *> aFrames = mgr().framesOf(a);
+    const std::vector<CChildFrame *> uFrames = mgr().framesOf(untitled);
+    ASSERT_FALSE(aFrames.empty());
+    ASSERT_FALSE(uFrames.empty());
+    EXPECT_NE(app()->getFrameNumber(aFrames.front()), -1);
+    EXPECT_EQ(app()->getFrameNumber(uFrames.front()), app()->getFrameNumber(aFrames.front()) + 1);
+    EXPECT_EQ(app()->getFrameNumber(app()->mainFrame()), -1);
+    std::vector<QWidget *> outputs;
+    app()->listOutputFrames(outputs);
+    EXPECT_TRUE(outputs.empty());
+    app()->appendOutput("x\n", false, false);
+    app()->listOutputFrames(outputs);
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_TRUE(outputs.front()->isAncestorOf(app()->outputView));
+
+    mgr().closeDocument(untitled, false);
+    for (CZnDoc *d : mgr().documents())
+        if (d->isConsole)
+            mgr().closeDocument(d, false);
+    EXPECT_TRUE(app()->isOnlyOpenDocument(false, a));
+    mgr().closeDocument(a, false);
+    EXPECT_TRUE(app()->noDocumentsOpen());
+}
+
+TEST_F(AppServicesTest, ClosingByFolder)
+{
+    struct SCase {
+        const char *folder;
+        bool subtree;
+        QStringList remaining;  // of d/a.txt, d/sub/b.txt, dx/c.txt
+    };
+    const SCase cases[] = {
+        {"d", false, {"b.txt", "c.txt"}},
+        {"d/", true, {"c.txt"}},
+        {"d", true, {"c.txt"}},  // whole folder names: dx is not under d
+        {"d/sub", false, {"a.txt", "c.txt"}},
+        {"", true, {"a.txt", "b.txt", "c.txt"}},
+        {"elsewhere", true, {"a.txt", "b.txt", "c.txt"}},
+    };
+    const QString base = testAppDir()->filePath("fold");
+    const QStringList files{"d/a.txt", "d/sub/b.txt", "dx/c.txt"};
+    for (const SCase &c : cases) {
+        for (const QString &f : files)
+            ASSERT_TRUE(mgr().openPath(writeFile("fold/" + f, "x\n")));
+        const QString folder = *c.folder ? base + "/" + c.folder : QString();
+        if (c.subtree)
+            app()->closeDocumentsUnderFolder(folder);
+        else
+            app()->closeDocumentsInFolder(folder);
+        auto left = [] {
+            QStringList titles;
+            for (CZnDoc *d : mgr().documents())
+                titles << d->title();
+            titles.sort();
+            return titles;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(left(), c.remaining, 2000);
+        mgr().closeAll(false);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(AppServicesTest, UnusedUntitledDocumentsAndAutomaticSave)
+{
+    CZnDoc *empty = mgr().newDocument();
+    CZnDoc *kept = mgr().newDocument();
+    CZnDoc *typed = mgr().newDocument();
+    STextPos at(1, 0);
+    typed->engine()->insertText(at, "text");
+    app()->appendOutput("out\n", false, false);
+    CZnDoc *output = dynamic_cast<CZnDoc *>(qobject_cast<CZnView *>(app()->outputView.data())->document());
+    ASSERT_TRUE(output);
+    app()->closeUnusedUntitledDocs(kept);
+    const std::vector<CZnDoc *> left = mgr().documents();
+    EXPECT_EQ(std::count(left.begin(), left.end(), empty), 0);
+    for (CZnDoc *d : {kept, typed, output})
+        EXPECT_EQ(std::count(left.begin(), left.end(), d), 1) << d->title().toStdString();
+
+    // Only modified documents with a path are saved; temporary ones, output
+    // documents and documents without a path are left alone.
+    const QString savedPath = writeFile("save/a.txt", "old\n");
+    const QString tempPath = writeFile("save/t.txt", "old\n");
+    CZnDoc *saved = mgr().openPath(savedPath);
+    CZnDoc *temp = mgr().openPath(tempPath);
+    ASSERT_TRUE(saved && temp);
+    for (CZnDoc *d : {saved, temp}) {
+        STextPos p(1, 0);
+        d->engine()->insertText(p, "new ");
+        d->setModifiedFlag(true);
+    }
+    temp->isTemporary = true;
+    typed->setModifiedFlag(true);
+    output->setModifiedFlag(true);
+    EXPECT_TRUE(app()->autoSaveDocuments());
+    EXPECT_EQ(readFile(savedPath), "new old\n");
+    EXPECT_FALSE(saved->isModified());
+    EXPECT_EQ(readFile(tempPath), "old\n");
+    EXPECT_TRUE(temp->isModified());
+    EXPECT_TRUE(ui.asked.isEmpty());
+}
+
+TEST_F(AppServicesTest, CloseAllAsksUnlessTold)
+{
+    CZnDoc *a = mgr().newDocument();
+    STextPos at(1, 0);
+    a->engine()->insertText(at, "text");
+    a->setModifiedFlag(true);
+    // Cancel keeps everything open.
+    ui.answer = EDocAnswer::Cancel;
+    EXPECT_FALSE(app()->closeAllDocuments(false));
+    EXPECT_EQ(mgr().documents().size(), 1u);
+    EXPECT_EQ(ui.asked.size(), 1);
+    // Without a prompt everything goes, modified or not.
+    EXPECT_TRUE(app()->closeAllDocuments(true));
+    QApplication::processEvents();
+    EXPECT_TRUE(app()->noDocumentsOpen());
+    EXPECT_EQ(ui.asked.size(), 1);
+}
+
+TEST_F(AppServicesTest, NewDocumentsForAPath)
+{
+    // A path already open is activated, not opened twice.
+    const QString open = writeFile("new/open.txt", "x\n");
+    CZnDoc *doc = mgr().openPath(open);
+    EXPECT_EQ(app()->newDocumentForPath("txt", open), doc);
+    EXPECT_EQ(mgr().documents().size(), 1u);
+
+    // A binary extension makes a binary document for the path.
+    const QString keepBin = gs()->strings[GS::binExt];
+    gs()->strings[GS::binExt] = "bin,dat";
+    const QString binPath = testAppDir()->filePath("new/image.bin");
+    QObject *bin = app()->newDocumentForPath("bin", binPath);
+    gs()->strings[GS::binExt] = keepBin;
+    auto *binDoc = qobject_cast<CBinDoc *>(bin);
+    ASSERT_TRUE(binDoc);
+    EXPECT_EQ(binDoc->pathName(), binPath);
+    // Another file that does not exist yet is another document.
+    gs()->strings[GS::binExt] = "bin,dat";
+    QObject *bin2 = app()->newDocumentForPath("dat", testAppDir()->filePath("new/other.dat"));
+    gs()->strings[GS::binExt] = keepBin;
+    ASSERT_TRUE(qobject_cast<CBinDoc *>(bin2));
+    EXPECT_NE(bin2, bin);
+    EXPECT_EQ(app()->newDocumentForPath("bin", binPath), bin);
+
+    // A hint alone names the type of an untitled document.
+    auto *c = qobject_cast<CZnDoc *>(app()->newDocumentForPath("c", QString()));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->pathName().isEmpty());
+    EXPECT_EQ(c->typeSettings(), app()->getTypeSettingsMgr()->typeSettingsForExt("c"));
+
+    // The question for a missing file: quiet, No, Yes.
+    const QString missing = testAppDir()->filePath("new/missing.cpp");
+    const size_t before = mgr().documents().size();
+    EXPECT_TRUE(app()->fileExistsOrOfferCreate(open, false));
+    EXPECT_FALSE(app()->fileExistsOrOfferCreate(missing, true));
+    EXPECT_TRUE(ui.asked.isEmpty());
+    ui.answer = EDocAnswer::No;
+    EXPECT_FALSE(app()->fileExistsOrOfferCreate(missing, false));
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_EQ(ui.asked.front(), QStringLiteral("'%1' は存在しません。新規作成しますか?").arg(missing));
+    EXPECT_EQ(mgr().documents().size(), before);
+    ui.answer = EDocAnswer::Yes;
+    EXPECT_FALSE(app()->fileExistsOrOfferCreate(missing, false));
+    EXPECT_FALSE(QFile::exists(missing));
+    CZnDoc *made = mgr().findOpenDocument(missing);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->typeSettings(), app()->getTypeSettingsMgr()->typeSettingsForExt("cpp"));
+}
+
+TEST_F(AppServicesTest, SettingsReachEveryDocument)
+{
+    CZnDoc *a = mgr().openPath(writeFile("set/a.txt", "x\n"));
+    CZnDoc *c = mgr().openPath(writeFile("set/b.c", "int x;\n"));
+    ASSERT_TRUE(a && c);
+    const int aCount = a->engine()->changeCount, cCount = c->engine()->changeCount;
+    // Only the documents of the given type.
+    app()->reapplySettingsToDocuments(c->typeSettings(), true);
+    EXPECT_EQ(a->engine()->changeCount, aCount);
+    EXPECT_EQ(c->engine()->changeCount, cCount + 1);
+    EXPECT_TRUE(c->outlineFullRebuild);
+    EXPECT_FALSE(a->outlineFullRebuild);
+    app()->reapplySettingsToDocuments(nullptr, false);
+    EXPECT_EQ(a->engine()->changeCount, aCount + 1);
+    EXPECT_FALSE(c->outlineFullRebuild);
+
+    // A type taken from the extension is looked up again; one chosen by name stays.
+    CTypeSettings *cType = c->typeSettings();
+    CTypeSettings *txtType = a->typeSettings();
+    ASSERT_NE(cType, txtType);
+    ASSERT_TRUE(a->setDocumentType(cType->name));
+    c->engine()->setTypeSettings(txtType, false);
+    app()->reassignTypeSettings();
+    EXPECT_EQ(c->typeSettings(), cType);
+    EXPECT_EQ(a->typeSettings(), cType);
+}
+
+TEST_F(AppServicesTest, PaperSizeOfThePrinterDefaults)
+{
+    struct SCase {
+        std::optional<QSizeF> paper;  // millimetres
+        int orientation;
+        int width, height;
+    };
+    const SCase cases[] = {
+        {std::nullopt, 1, 2003, 2873},
+        {std::nullopt, 2, 2873, 2003},
+        {QSizeF(210, 297), 1, 2100, 2970},
+        {QSizeF(210, 297), 2, 2970, 2100},
+        {QSizeF(0, 297), 1, 2003, 2873},
+    };
+    for (const SCase &c : cases) {
+        app()->defaultPrinterPaper = [&c] { return c.paper; };
+        app()->loadPrinterDefaults();
+        app()->setPrintOrientation(c.orientation);
+        EXPECT_EQ(app()->isLandscape(), c.orientation == 2);
+        int w = 0, h = 0;
+        EXPECT_TRUE(app()->getPaperSize(w, h));
+        EXPECT_EQ(QSize(w, h), QSize(c.width, c.height));
+    }
+    app()->setPrintOrientation(1);
+    app()->defaultPrinterPaper = nullptr;
+}
+
+TEST_F(AppServicesTest, ResetOfTheStoredSettings)
+{
+    QSettings &reg = CProfileStore::instance().registry();
+    auto fill = [&] {
+        reg.setValue("Settings/CPP/tabWidth", 4);
+        reg.setValue("Settings/CPP/Keys/deep", 1);
+        reg.setValue("Settings/version", 7);
+        reg.setValue("Other/kept", 1);
+    };
+    struct SCase {
+        EDocAnswer answer;
+        bool filled;
+        bool gone;
+        QStringList told;
+    };
+    const SCase cases[] = {
+        {EDocAnswer::No, true, false, {}},
+        {EDocAnswer::Cancel, true, false, {}},
+        {EDocAnswer::Yes, true, true, {"セッティング情報を削除しました。"}},
+        {EDocAnswer::Yes, false, true, {"セッティング情報の削除に失敗しました。"}},
+    };
+    for (const SCase &c : cases) {
+        reg.remove("Settings");
+        if (c.filled)
+            fill();
+        ui.answer = c.answer;
+        ui.asked.clear();
+        ui.told.clear();
+        app()->resetRegistrySettings();
+        EXPECT_EQ(ui.asked, QStringList{"レジストリのセッティング情報を削除します。\nいいですか？"});
+        EXPECT_EQ(ui.told, c.told);
+        EXPECT_EQ(!reg.contains("Settings/CPP/tabWidth"), c.gone);
+        EXPECT_EQ(!reg.contains("Settings/version"), c.gone);
+        EXPECT_TRUE(reg.contains("Other/kept"));
+    }
+    reg.remove("Other");
+}

@@ -1,0 +1,604 @@
+// The application's services over the open documents of every kind: the
+// registry queries, the walks that close, save and refresh them, new
+// documents for a path, keys for the vi engine, the printer defaults and
+// the reset of the stored settings.
+#include "shell/ui/znapp.h"
+
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/pathutil.h"
+#include "engine/profile.h"
+#include "settings/cmdids.h"
+#include "settings/colorstate.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "shell/cmdlinehost.h"
+#include "shell/openrequest.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/compare.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/mditabs.h"
+#include "shell/ui/opendoc.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "views/bindoc.h"
+#include "views/dirdoc.h"
+#include "views/ui/binframe.h"
+#include "views/ui/binview.h"
+#include "views/ui/dirframe.h"
+#include "views/ui/dirview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <QTableView>
+
+namespace {
+
+CDocManager *docs()
+{
+    return CDocManager::instance();
+}
+
+const CGlobalSettings *globals()
+{
+    return globalSettingsInstance();
+}
+
+// The text views of a text document's frames, each frame's panes in order.
+std::vector<CZnView *> textViewsOf(const CZnDoc *doc)
+{
+    std::vector<CZnView *> out;
+    if (CDocManager *m = docs())
+        for (CChildFrame *f : m->framesOf(doc))
+            for (CViewPane *pane : f->findChildren<CViewPane *>())
+                if (pane->textView())
+                    out.push_back(pane->textView());
+    return out;
+}
+
+// Every frame of every kind, in creation order of their documents.
+std::vector<CZMDIChildWnd *> allFrames()
+{
+    std::vector<CZMDIChildWnd *> out;
+    CDocManager *m = docs();
+    if (!m)
+        return out;
+    for (CZnDoc *d : m->documents())
+        for (CChildFrame *f : m->framesOf(d))
+            out.push_back(f);
+    for (CBinDoc *d : m->binaryDocuments())
+        for (CBinChildFrame *f : m->binaryFramesOf(d))
+            out.push_back(f);
+    for (CDirDoc *d : m->directoryDocuments())
+        for (CDirFrame *f : m->directoryFramesOf(d))
+            out.push_back(f);
+    return out;
+}
+
+// A folder with its trailing separator.
+QString folderOf(const QString &path)
+{
+    QString dir = QFileInfo(path).absolutePath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+bool isOutputDocument(const CZnDoc *doc)
+{
+    return doc && doc->isConsole;
+}
+
+// Closes a frame once the current event is done, as its close box would.
+void postClose(CZMDIChildWnd *frame)
+{
+    QWidget *target = qobject_cast<QMdiSubWindow *>(frame->parentWidget());
+    if (!target)
+        target = frame;
+    QMetaObject::invokeMethod(target, &QWidget::close, Qt::QueuedConnection);
+}
+
+// Closes (after the event) the frames of the documents in folder, or with
+// subtree also those in the folders below it.
+void closeDocumentsOfFolder(const QString &folder, bool subtree)
+{
+    if (folder.isEmpty())
+        return;
+    QString want = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (!want.endsWith(u'/'))
+        want += u'/';
+    for (CZMDIChildWnd *f : allFrames()) {
+        QString path;
+        if (auto *c = qobject_cast<CChildFrame *>(f))
+            path = c->document() ? c->document()->pathName() : QString();
+        else if (auto *b = qobject_cast<CBinChildFrame *>(f))
+            path = b->document() ? b->document()->pathName() : QString();
+        if (path.isEmpty() || path.contains(QLatin1String("://")))
+            continue;
+        const QString dir = folderOf(path);
+        if (subtree ? dir.startsWith(want) : dir == want)
+            postClose(f);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- registry queries
+
+CZnDoc *CZnApp::findDocumentByPath(const QString &text) const
+{
+    CDocManager *m = docs();
+    if (!m || text.isEmpty())
+        return nullptr;
+    if (text.startsWith(QLatin1String("* "))) {
+        const QString title = text.mid(2);
+        for (CZnDoc *d : m->documents())
+            if (d->getTitleWithoutModifiedMark().compare(title, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    }
+    for (CZnDoc *d : m->documents())
+        if ((!d->pathName().isEmpty() && (d->pathName() == text || isSamePath(d->pathName(), text)))
+            || d->getTitleWithoutModifiedMark() == text)
+            return d;
+    return nullptr;
+}
+
+bool CZnApp::findOpenDocument(const QString &path, QWidget **firstView) const
+{
+    CDocManager *m = docs();
+    if (firstView)
+        *firstView = nullptr;
+    if (!m || path.isEmpty())
+        return false;
+    if (CZnDoc *d = m->findOpenDocument(path)) {
+        if (firstView)
+            *firstView = m->firstTextView(d);
+        return true;
+    }
+    if (CBinDoc *d = m->findOpenBinary(path)) {
+        if (firstView)
+            *firstView = d->findBinView();
+        return true;
+    }
+    for (CDirDoc *d : m->directoryDocuments()) {
+        const QString shown = d->getPaneDir(0);
+        if (shown.isEmpty() || !isSamePath(shown, path))
+            continue;
+        if (firstView) {
+            const std::vector<CDirFrame *> frames = m->directoryFramesOf(d);
+            *firstView = frames.empty() ? nullptr : frames.front()->view(0);
+        }
+        return true;
+    }
+    return false;
+}
+
+QObject *CZnApp::findDocumentByTitle(const QString &text) const
+{
+    CDocManager *m = docs();
+    if (!m)
+        return nullptr;
+    for (CZnDoc *d : m->documents())
+        if (d->getTitleWithoutModifiedMark() == text)
+            return d;
+    for (CBinDoc *d : m->binaryDocuments())
+        if (d->title() == text)
+            return d;
+    for (CDirDoc *d : m->directoryDocuments())
+        if (d->title() == text)
+            return d;
+    return nullptr;
+}
+
+QObject *CZnApp::findUntitledDocByTitle(const QString &text) const
+{
+    CDocManager *m = docs();
+    if (!m)
+        return nullptr;
+    for (CZnDoc *d : m->documents())
+        if (d->pathName().isEmpty() && d->title() == text)
+            return d;
+    for (CBinDoc *d : m->binaryDocuments())
+        if (d->pathName().isEmpty() && d->title() == text)
+            return d;
+    return nullptr;
+}
+
+bool CZnApp::isOnlyOpenDocument(bool ignoreDirectories, const QObject *doc) const
+{
+    CDocManager *m = docs();
+    if (!m)
+        return true;
+    for (CZnDoc *d : m->documents())
+        if (d != doc)
+            return false;
+    for (CBinDoc *d : m->binaryDocuments())
+        if (d != doc)
+            return false;
+    if (!ignoreDirectories)
+        for (CDirDoc *d : m->directoryDocuments())
+            if (d != doc)
+                return false;
+    return true;
+}
+
+bool CZnApp::noDocumentsOpen() const
+{
+    CDocManager *m = docs();
+    return !m || (m->documents().empty() && m->binaryDocuments().empty() && m->directoryDocuments().empty());
+}
+
+bool CZnApp::anyDocumentModified() const
+{
+    CDocManager *m = docs();
+    return m && m->anyModified();
+}
+
+bool CZnApp::isTypeSettingsInUse(const CTypeSettings *ts) const
+{
+    if (CDocManager *m = docs(); m && ts)
+        for (CZnDoc *d : m->documents())
+            if (d->typeSettings() == ts)
+                return true;
+    return false;
+}
+
+bool CZnApp::isTypeNameInUse(const QString &name) const
+{
+    if (CDocManager *m = docs(); m && !name.isEmpty())
+        for (CZnDoc *d : m->documents())
+            if (d->typeName().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+int CZnApp::getFrameNumber(const QWidget *frame) const
+{
+    if (!frame)
+        return -1;
+    if (CMDITabs *tabs = m_frame ? m_frame->mdiTabs() : nullptr) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->getTabFrame(i) == frame)
+                return i;
+        return -1;
+    }
+    const std::vector<CZMDIChildWnd *> frames = allFrames();
+    const auto it = std::find(frames.begin(), frames.end(), frame);
+    return it == frames.end() ? -1 : int(it - frames.begin());
+}
+
+void CZnApp::listOutputFrames(std::vector<QWidget *> &out) const
+{
+    if (CDocManager *m = docs())
+        for (CZnDoc *d : m->documents()) {
+            if (!isOutputDocument(d))
+                continue;
+            const std::vector<CChildFrame *> frames = m->framesOf(d);
+            if (!frames.empty())
+                out.push_back(frames.front());
+        }
+}
+
+// ---------------------------------------------------------------- walks
+
+bool CZnApp::closeAllDocuments(bool noPrompt)
+{
+    CDocManager *m = docs();
+    if (!m)
+        return true;
+    endAllComparisons();
+    for (CZnDoc *d : m->documents()) {
+        if (!noPrompt && !d->saveModified())
+            return false;
+        d->setModifiedFlag(false);
+        m->closeDocument(d, false);
+    }
+    for (CBinDoc *d : m->binaryDocuments()) {
+        if (!noPrompt && !m->saveBinaryModified(d))
+            return false;
+        d->setModifiedFlag(false);
+        m->closeBinaryDocument(d, false);
+    }
+    for (CDirDoc *d : m->directoryDocuments())
+        for (CDirFrame *f : m->directoryFramesOf(d))
+            postClose(f);
+    return true;
+}
+
+void CZnApp::closeDocumentsInFolder(const QString &folder)
+{
+    closeDocumentsOfFolder(folder, false);
+}
+
+void CZnApp::closeDocumentsUnderFolder(const QString &folder)
+{
+    closeDocumentsOfFolder(folder, true);
+}
+
+void CZnApp::closeUnusedUntitledDocs(const QObject *keep)
+{
+    CDocManager *m = docs();
+    if (!m || findDialogOpen)
+        return;
+    for (CZnDoc *d : m->documents())
+        if (d != keep && !isOutputDocument(d) && d->pathName().isEmpty() && d->isEmpty() && !d->isModified())
+            m->closeDocument(d, false);
+}
+
+bool CZnApp::autoSaveDocuments()
+{
+    CDocManager *m = docs();
+    if (!m)
+        return true;
+    bool ok = true;
+    for (CZnDoc *d : m->documents()) {
+        if (d->isTemporary || isOutputDocument(d) || d->pathName().isEmpty() || d->isEmpty() || !d->isModified())
+            continue;
+        if (!d->doFileSave())
+            ok = false;
+    }
+    for (CBinDoc *d : m->binaryDocuments())
+        if (d->isModified() && !d->pathName().isEmpty() && !d->readOnly() && !m->saveBinary(d, false))
+            ok = false;
+    return ok;
+}
+
+void CZnApp::reapplySettingsToDocuments(const CTypeSettings *ts, bool fullOutline)
+{
+    CDocManager *m = docs();
+    if (!m)
+        return;
+    for (CZnDoc *d : m->documents()) {
+        if (ts && d->typeSettings() != ts)
+            continue;
+        CEditEngine *e = d->engine();
+        resetColorStates(*e);
+        e->invalidateHeadingLevels();
+        // The outline bar compares this count with the one it saw last.
+        ++e->changeCount;
+        d->outlineFullRebuild = fullOutline;
+        if (const CTypeSettings *own = d->typeSettings(); own && own->bools[TB::ViewCSVMode])
+            d->rebuildCsvBlocks(false);
+    }
+    invalidateAllViews();
+}
+
+void CZnApp::reassignTypeSettings()
+{
+    CDocManager *m = docs();
+    IDocTypeProvider *types = docTypeProvider();
+    if (!m || !types)
+        return;
+    for (CZnDoc *d : m->documents()) {
+        CEditEngine *e = d->engine();
+        if (d->pathName().isEmpty() || e->typeForced || d->typeChosenByName())
+            continue;
+        CTypeSettings *ts = types->typeForExt(QFileInfo(d->pathName()).suffix());
+        if (!ts || ts == e->typeSettings)
+            continue;
+        e->setTypeSettings(ts, false);
+        resetColorStates(*e);
+        Q_EMIT d->typeSettingsChanged();
+        d->redrawViews();
+    }
+}
+
+void CZnApp::invalidateAllViews()
+{
+    CDocManager *m = docs();
+    if (!m)
+        return;
+    for (CZnDoc *d : m->documents())
+        d->redrawViews();
+    for (CZMDIChildWnd *f : allFrames())
+        if (!qobject_cast<CChildFrame *>(f))
+            f->update();
+}
+
+void CZnApp::invalidateAllOverviewImages()
+{
+    if (CDocManager *m = docs())
+        for (CZnDoc *d : m->documents())
+            d->invalidateOverviewImages();
+}
+
+void CZnApp::refreshAllFrameTitles()
+{
+    for (CZMDIChildWnd *f : allFrames())
+        f->updateFrameTitle();
+}
+
+void CZnApp::endAllComparisons()
+{
+    CDocManager *m = docs();
+    if (!m)
+        return;
+    for (CZnDoc *d : m->documents())
+        // Ending a comparison changes the views: look again after each.
+        for (int guard = 0; guard < 64; ++guard) {
+            CViewPane *pane = qobject_cast<CViewPane *>(d->findViewInTwoPaneCompare());
+            if (!pane && d->compareDoc) {
+                const std::vector<CChildFrame *> frames = m->framesOf(d);
+                pane = frames.empty() ? nullptr : frames.front()->activeView();
+            }
+            if (!pane)
+                break;
+            endCompare(pane);
+            if (!d->compareDoc && !d->findViewInTwoPaneCompare())
+                break;
+        }
+}
+
+void CZnApp::onDelayedReadDone(CEditEngine *engine)
+{
+    CDocManager *m = docs();
+    if (!m || !engine)
+        return;
+    for (CZnDoc *d : m->documents()) {
+        if (d->engine() != engine)
+            continue;
+        d->redrawViews();
+        for (CChildFrame *f : m->framesOf(d))
+            f->updateFrameTitle();
+        if (const CTypeSettings *ts = d->typeSettings(); ts && ts->bools[TB::EOFatOpen])
+            for (CZnView *v : textViewsOf(d))
+                v->runCommand(ID_DOCUMENT_END);
+    }
+    if (const CGlobalSettings *gs = globals())
+        for (CDirDoc *d : m->directoryDocuments())
+            for (CDirFrame *f : m->directoryFramesOf(d))
+                for (int column : {0, 1})
+                    if (CDirView *v = f->view(column); v && v->list()) {
+                        QPalette pal = v->list()->palette();
+                        pal.setColor(QPalette::Base, colorFromRef(uint32_t(gs->ints[GI::dirViewBgColor])));
+                        v->list()->setPalette(pal);
+                    }
+}
+
+// ---------------------------------------------------------------- new documents
+
+QObject *CZnApp::newDocumentForPath(const QString &typeHint, const QString &path)
+{
+    CDocManager *m = docs();
+    if (!m)
+        return nullptr;
+    if (!path.isEmpty()) {
+        if (CZnDoc *open = m->findOpenDocument(path)) {
+            m->activate(open);
+            return open;
+        }
+        if (CBinDoc *open = m->findOpenBinary(path)) {
+            m->activateBinary(open);
+            return open;
+        }
+    }
+    const CGlobalSettings *gs = globals();
+    const QString binExt = gs ? gs->strings[GS::binExt] : QString();
+    if (!path.isEmpty() && (extensionInList(typeHint, binExt) || m->openAsBinary) && !m->forceText)
+        return m->newBinaryDocument(path);
+    // The hint names the new document's type (an extension).
+    SDocEnvironment &env = docEnv();
+    const QString keepExt = env.newDocumentExt;
+    if (path.isEmpty())
+        env.newDocumentExt = typeHint;
+    CZnDoc *doc = m->newDocument(path);
+    env.newDocumentExt = keepExt;
+    if (!doc)
+        return nullptr;
+    if (path.isEmpty() && !typeHint.isEmpty())
+        if (IDocTypeProvider *types = docTypeProvider())
+            if (CTypeSettings *ts = types->typeForExt(typeHint); ts && ts != doc->typeSettings()) {
+                doc->engine()->setTypeSettings(ts, false);
+                resetColorStates(*doc->engine());
+                Q_EMIT doc->typeSettingsChanged();
+            }
+    const std::vector<CChildFrame *> frames = m->framesOf(doc);
+    if (!frames.empty() && currentDocument.frame != frames.front())
+        updateAlternateFile(doc->getTitleWithoutModifiedMark(), doc->pathName(), frames.front());
+    return doc;
+}
+
+bool CZnApp::fileExistsOrOfferCreate(const QString &pathIn, bool quiet)
+{
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(pathIn));
+    if (QFileInfo::exists(path))
+        return true;
+    if (quiet)
+        return false;
+    if (docUi().ask(QStringLiteral("'%1' は存在しません。新規作成しますか?").arg(path)) != EDocAnswer::Yes)
+        return false;
+    QObject *doc = newDocumentForPath(QFileInfo(path).suffix(), path);
+    closeUnusedUntitledDocs(doc);
+    return false;
+}
+
+// ---------------------------------------------------------------- keys and jumps
+
+void CZnApp::runViCommandKeys(const QString &keys)
+{
+    if (m_frame && m_frame->inTray()) {
+        m_frame->restoreFromTray(false);
+        m_frame->update();
+    }
+    if (m_cmdLineHost)
+        m_cmdLineHost->sendKeysAsViCommand(keys);
+}
+
+void CZnApp::sendKeys(const QString &keys)
+{
+    if (m_cmdLineHost)
+        m_cmdLineHost->sendKeys(keys);
+}
+
+// ---------------------------------------------------------------- printer
+
+void CZnApp::loadPrinterDefaults()
+{
+    if (defaultPrinterPaper) {
+        m_printerPaper = defaultPrinterPaper();
+    } else {
+        m_printerPaper.reset();
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        if (!printer.isNull()) {
+            const QPageSize size = printer.defaultPageSize();
+            if (size.isValid())
+                m_printerPaper = size.size(QPageSize::Millimeter);
+        }
+    }
+    m_printerDefaultsLoaded = true;
+}
+
+void CZnApp::setPrintOrientation(int orientation)
+{
+    if (!m_printerDefaultsLoaded)
+        loadPrinterDefaults();
+    m_printLandscape = orientation == 2;
+}
+
+bool CZnApp::isLandscape() const
+{
+    return m_printLandscape;
+}
+
+bool CZnApp::getPaperSize(int &width, int &height)
+{
+    if (!m_printerDefaultsLoaded)
+        loadPrinterDefaults();
+    width = 2003;
+    height = 2873;
+    if (m_printerPaper && m_printerPaper->width() > 0 && m_printerPaper->height() > 0) {
+        width = qRound(m_printerPaper->width() * 10);
+        height = qRound(m_printerPaper->height() * 10);
+    }
+    if (m_printLandscape)
+        std::swap(width, height);
+    return true;
+}
+
+// ---------------------------------------------------------------- stored settings
+
+void CZnApp::resetRegistrySettings()
+{
+    if (docUi().ask(QStringLiteral("レジストリのセッティング情報を削除します。\nいいですか？")) != EDocAnswer::Yes)
+        return;
+    QSettings &reg = CProfileStore::instance().registry();
+    const QString section = QStringLiteral("Settings");
+    bool ok = regKeyExists(section);
+    if (ok) {
+        reg.beginGroup(section);
+        const QStringList keys = reg.childGroups();
+        reg.endGroup();
+        for (const QString &key : keys)
+            reg.remove(section + u'/' + key);
+        reg.remove(section);
+        reg.sync();
+        ok = reg.status() == QSettings::NoError && !regKeyExists(section);
+    }
+    docUi().message(ok ? QStringLiteral("セッティング情報を削除しました。")
+                       : QStringLiteral("セッティング情報の削除に失敗しました。"));
+}
