@@ -3,6 +3,7 @@
 // and the reset of the stored settings.
 #include "engine/editengine.h"
 #include "engine/profile.h"
+#include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
@@ -395,4 +396,39 @@ TEST_F(AppServicesTest, ResetOfTheStoredSettings)
         EXPECT_TRUE(reg.contains("Other/kept"));
     }
     reg.remove("Other");
+}
+
+TEST_F(AppServicesTest, ProgramWideSearchPattern)
+{
+    struct SCase {
+        bool compiled;
+        const char *text;
+        uint32_t flags;
+        bool forcedBefore, forcedAfter;
+        bool regex;
+    };
+    const SCase cases[] = {
+        {false, "plain", 0, true, false, false},
+        {false, "a.*b", 1, true, false, true},
+        {true, "word", 0, true, true, false},
+        {true, "x+", 1, false, false, true},
+    };
+    for (const SCase &c : cases) {
+        app()->highlightAllMatches = c.forcedBefore;
+        app()->searchHighlight = false;
+        if (c.compiled)
+            app()->setSearchPatternCompiled(c.text, c.flags);
+        else
+            app()->setSearchPattern(c.text, c.flags & 1);
+        EXPECT_EQ(app()->highlightAllMatches, c.forcedAfter) << c.text;
+        EXPECT_EQ(app()->lastSearchText, c.text);
+        EXPECT_EQ(app()->lastSearchIsRegex, c.regex) << c.text;
+        EXPECT_TRUE(app()->searchHighlight);
+        EXPECT_EQ(app()->findHistory.getAt(0), c.text);
+        if (c.compiled)
+            EXPECT_EQ(programSearchPattern().patternText(), c.text);
+    }
+    // An empty text joins no history.
+    app()->setSearchPattern("", false);
+    EXPECT_EQ(app()->findHistory.getAt(0), "x+");
 }

@@ -532,7 +532,7 @@ TEST_F(MainFrameTest, AutoSaveCountsDownOnlyWhileSomethingIsModified)
     bool modified = false;
     int saves = 0;
     frame()->anyDocumentModified = [&] { return modified; };
-    app()->autoSaveDocuments = [&] { ++saves; };
+    app()->autoSaveHook = [&] { ++saves; };
     frame()->restartAutoSaveTimer();
     EXPECT_EQ(frame()->autoSaveCountdown(), 3);
     auto tick = [&] {
@@ -554,7 +554,7 @@ TEST_F(MainFrameTest, AutoSaveCountsDownOnlyWhileSomethingIsModified)
     tick();
     EXPECT_EQ(saves, 2);
     frame()->anyDocumentModified = nullptr;
-    app()->autoSaveDocuments = nullptr;
+    app()->autoSaveHook = nullptr;
     gs->setIntByName("autoSaveInterval", 0);
     frame()->restartAutoSaveTimer();
 }

@@ -241,29 +241,30 @@ void CZnApp::buildCommandMap()
 
 void CZnApp::setSearchPattern(const QString &text, bool regex)
 {
-    lastSearchText = text;
-    lastSearchIsRegex = regex;
-    searchHighlight = true;
-    invalidateAllOverviewImages();
-    if (!text.isEmpty()) {
-        findHistory.add(text);
-        findHistory.saveToProfile();
-    }
-}
-
-void CZnApp::invalidateAllOverviewImages()
-{
-    if (CDocManager *mgr = CDocManager::instance())
-        for (CZnDoc *doc : mgr->documents())
-            if (doc)
-                doc->invalidateOverviewImages();
+    highlightAllMatches = false;
+    storeSearchPattern(text, regex);
 }
 
 void CZnApp::setSearchPatternCompiled(const QString &text, uint32_t flags)
 {
-    setSearchPattern(text, flags & 0x1);
-    if (!text.isEmpty())
+    if (!(m_vi && m_vi->incSearchActive) && !text.isEmpty())
         programSearchPattern().setPattern(text, flags);
+    storeSearchPattern(text, flags & 0x1);
+}
+
+void CZnApp::storeSearchPattern(const QString &text, bool regex)
+{
+    lastSearchText = text;
+    lastSearchIsRegex = regex;
+    // The overview images show the matches: they are drawn again, unless an
+    // incremental search is still changing the pattern.
+    if (!(m_vi && m_vi->incSearchActive))
+        invalidateAllOverviewImages();
+    searchHighlight = true;
+    if (!text.isEmpty()) {
+        findHistory.add(text);
+        findHistory.saveToProfile();
+    }
 }
 
 void CZnApp::installSettingsHandlers()

@@ -138,11 +138,14 @@ public:
     CHistoryList imeReadingHist{20};
     CHistoryList findHistory{20};  // the program-wide search history
     // The program-wide search text changes: kept with its regex flag
-    // (lastSearchText, lastSearchIsRegex), the match highlight on, the text
-    // at the head of the search history.
+    // (lastSearchText, lastSearchIsRegex), the forced highlight of every
+    // match off, the match highlight on, the overview images redrawn (not
+    // while an incremental search runs), the text at the head of the search
+    // history. The caller compiles the pattern.
     void setSearchPattern(const QString &text, bool regex);
-    // The same with the regex flag from bit 0 of the flags word, and the
-    // program-wide pattern compiled with the flags at once.
+    // The same with the regex flag from bit 0 of the flags word, the
+    // program-wide pattern compiled with the flags at once (not while an
+    // incremental search runs) and the forced highlight left as it is.
     void setSearchPatternCompiled(const QString &text, uint32_t flags);
     // Every text document marks its views' overview images for rebuilding
     // (they show the matches of the program-wide pattern).
@@ -427,6 +430,8 @@ public:
     // Saves every modified document with a path (not temporary ones nor
     // output documents); false when one save failed.
     bool autoSaveDocuments();
+    // Replaces the automatic save (tests).
+    std::function<void()> autoSaveHook;
     // Every text document (or those of ts): colouring and heading levels
     // start again, one change is counted (the outline bar refreshes), the
     // outline subtree is rebuilt in full when fullOutline; table blocks are
@@ -435,7 +440,6 @@ public:
     // Documents whose type came from their extension look it up again.
     void reassignTypeSettings();
     void invalidateAllViews();
-    void invalidateAllOverviewImages();
     void refreshAllFrameTitles();
     void endAllComparisons();
     // A background read finished: the engine's views are redrawn and, for a
@@ -509,6 +513,7 @@ protected:
 
 private:
     bool m_shellBusy = false;
+    void storeSearchPattern(const QString &text, bool regex);
     void buildCommandMap();
     SUpdateEnvironment updateEnvironment() const;
     void openServicePage(const QString &path);

@@ -332,6 +332,10 @@ void CZnApp::closeUnusedUntitledDocs(const QObject *keep)
 
 bool CZnApp::autoSaveDocuments()
 {
+    if (autoSaveHook) {
+        autoSaveHook();
+        return true;
+    }
     CDocManager *m = docs();
     if (!m)
         return true;
