@@ -425,8 +425,9 @@ TEST_F(AppServicesTest, ProgramWideSearchPattern)
         EXPECT_EQ(app()->lastSearchIsRegex, c.regex) << c.text;
         EXPECT_TRUE(app()->searchHighlight);
         EXPECT_EQ(app()->findHistory.getAt(0), c.text);
-        if (c.compiled)
+        if (c.compiled) {
             EXPECT_EQ(programSearchPattern().patternText(), c.text);
+        }
     }
     // An empty text joins no history.
     app()->setSearchPattern("", false);

@@ -245,14 +245,20 @@ TEST_F(OutputTest, PaneKeysAndTheScriptConsole)
 TEST_F(OutputTest, DragInThePaneSelectsAndCopyTakesTheSelection)
 {
     gs()->bools[GB::outputViewOrBar] = true;
+    // The pane shows no ruler, also when text views do: its first row is line 1.
+    const bool keepRuler = gs()->bools[GB::ruler];
+    gs()->bools[GB::ruler] = true;
     COutputBar *bar = app()->outputBar();
     bar->show();
     bar->resize(600, 200);
+    bar->reloadSettings();
+    gs()->bools[GB::ruler] = keepRuler;
     app()->appendOutput("alpha beta\ngamma\n", false, false);
     COutputEditCtrl *pane = bar->pane();
     QApplication::processEvents();
+    EXPECT_FALSE(pane->viewCore().options().ruler);
     const int cw = pane->charWidth();
-    const int y = pane->lineToY(1) + pane->lineHeight() / 2;
+    const int y = pane->lineHeight() / 2;
     QWidget *vp = pane->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(pane->columnToX(1) + 1, y));
     QMouseEvent move(QEvent::MouseMove,

@@ -269,7 +269,8 @@ void CZnView::applyTypeSettings()
     o.showLineNumbers = ts ? ts->bools[TB::number] != 0 : false;
     o.maxLineLength = ts ? std::max(1, int(ts->ints[TI::maxLineLength])) : 1024;
     if (const CGlobalSettings *g = globals()) {
-        o.ruler = g->bools[GB::ruler] != 0;
+        // Only text views show the ruler (the output pane's core counts no ruler row).
+        o.ruler = core->isTextView && g->bools[GB::ruler] != 0;
         o.scrollBeyondEOF = g->bools[GB::scrollBeyondEOF] != 0;
         o.cursorScroll = g->enums[GE::cursorScroll];
         o.cursorViCompatiblePaging = g->bools[GB::cfcbCurposViCompatible] != 0;
