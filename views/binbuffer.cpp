@@ -648,25 +648,44 @@ bool CBinBuffer::writeTo(QIODevice &out) const
 bool CBinBuffer::writeTo(ISaveFileWriter &out) const
 {
     // Long runs of a file go file to file in the kernel; the rest is read
-    // and written in blocks.
+    // and written in blocks. A kernel copy starts where the new file is at a
+    // page boundary (after an edit that kept the length, the old file is
+    // then at one too): copying into the middle of pages is several times
+    // slower.
     std::vector<quint8> buf;
-    for (const SBinPiece &p : m_pieces) {
-        auto *file = dynamic_cast<CBinFileSource *>(p.src.get());
-        if (file && p.len >= CBinFileSource::kPageSize && file->intact()
-            && out.copyFrom(file->descriptor(), p.off, p.len)) {
-            if (!file->intact())
-                return false;
-            continue;
-        }
-        for (qint64 done = 0; done < p.len;) {
-            const qint64 n = std::min(kBlock, p.len - done);
+    qint64 written = 0;
+    auto copyBlocks = [&](const SBinPiece &p, qint64 from, qint64 to) {
+        for (qint64 done = from; done < to;) {
+            const qint64 n = std::min(kBlock, to - done);
             buf.resize(size_t(n));
             if (!p.src->read(p.off + done, buf.data(), n))
                 return false;
             if (!out.write(reinterpret_cast<const char *>(buf.data()), n))
                 return false;
             done += n;
+            written += n;
         }
+        return true;
+    };
+    constexpr qint64 kSystemPage = 4096;
+    for (const SBinPiece &p : m_pieces) {
+        auto *file = dynamic_cast<CBinFileSource *>(p.src.get());
+        const qint64 head = std::min(p.len, (kSystemPage - written % kSystemPage) % kSystemPage);
+        if (file && p.len - head >= CBinFileSource::kPageSize && file->intact()) {
+            if (!copyBlocks(p, 0, head))
+                return false;
+            if (out.copyFrom(file->descriptor(), p.off + head, p.len - head)) {
+                if (!file->intact())
+                    return false;
+                written += p.len - head;
+                continue;
+            }
+            if (!copyBlocks(p, head, p.len))
+                return false;
+            continue;
+        }
+        if (!copyBlocks(p, 0, p.len))
+            return false;
     }
     return true;
 }
