@@ -93,30 +93,64 @@ void STrie::insert(const QString &w)
 
 QString STrie::nodeRegexText() const
 {
-    if (children.empty())
-        return key;
-    QStringList rendered;
-    for (const auto &child : children) {
-        const QString r = child->nodeRegexText();
-        if (r.isEmpty())
-            return key;  // the node ends a word: longer words need not be listed
-        rendered << r;
-    }
-    QString chars;
+    return nodeRegexText(nullptr, false);
+}
+
+namespace {
+
+// Renders node; raw receives the node's one raw character when the rendering
+// is that character alone (so that it can join a bracket class).
+QString renderNode(const STrie &node, const STrie::Escape &escape, bool viParen, QString &raw)
+{
+    const auto esc = [&escape](const QString &s, bool inClass) { return escape ? escape(s, inClass) : s; };
+    raw.clear();
+    const auto alone = [&]() {
+        if (isOneCharacter(node.key))
+            raw = node.key;
+        return esc(node.key, false);
+    };
+    if (node.children.empty())
+        return alone();
+    QStringList chars;
     QStringList alternatives;
-    for (const QString &r : rendered) {
-        if (isOneCharacter(r))
-            chars += r;
+    for (const auto &child : node.children) {
+        QString childRaw;
+        const QString r = renderNode(*child, escape, viParen, childRaw);
+        if (r.isEmpty())
+            return alone();  // the node ends a word: longer words need not be listed
+        if (!childRaw.isEmpty())
+            chars << childRaw;
         else
             alternatives << r;
     }
-    const QString charPart = isOneCharacter(chars) ? chars : QLatin1Char('[') + chars + QLatin1Char(']');
-    if (alternatives.isEmpty())
-        return key + charPart;
+    QString charPart;
+    if (chars.size() == 1) {
+        charPart = esc(chars.first(), false);
+    } else if (!chars.isEmpty()) {
+        charPart = QLatin1Char('[');
+        for (const QString &c : chars)
+            charPart += esc(c, true);
+        charPart += QLatin1Char(']');
+    }
+    const QString open = viParen ? QStringLiteral("\\(") : QStringLiteral("(");
+    const QString close = viParen ? QStringLiteral("\\)") : QStringLiteral(")");
+    const QString head = esc(node.key, false);
+    if (alternatives.isEmpty()) {
+        if (node.key.isEmpty() && chars.size() == 1)
+            raw = chars.first();
+        return head + charPart;
+    }
     if (chars.isEmpty())
-        return key + QLatin1Char('(') + alternatives.join(QLatin1Char('|')) + QLatin1Char(')');
-    return key + QLatin1Char('(') + charPart + QLatin1Char('|') + alternatives.join(QLatin1Char('|'))
-           + QLatin1Char(')');
+        return head + open + alternatives.join(QLatin1Char('|')) + close;
+    return head + open + charPart + QLatin1Char('|') + alternatives.join(QLatin1Char('|')) + close;
+}
+
+}  // namespace
+
+QString STrie::nodeRegexText(const Escape &escape, bool viParen) const
+{
+    QString raw;
+    return renderNode(*this, escape, viParen, raw);
 }
 
 QString STrie::regexText() const

@@ -5,6 +5,7 @@
 // The root starts with an empty key.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct STrie {
     // The form for searching: single characters become a class and words
     // that only extend a shorter inserted word disappear.
     QString nodeRegexText() const;
+    // The same form for a regular-expression syntax: the keys are raw text,
+    // and each fragment is passed through escape when rendered (inClass: a
+    // character inside a bracket class). viParen writes the groups as
+    // "\(" and "\)".
+    using Escape = std::function<QString(const QString &fragment, bool inClass)>;
+    QString nodeRegexText(const Escape &escape, bool viParen) const;
     // The full alternation with "?" for an optional tail.
     QString regexText() const;
 };

@@ -10,6 +10,7 @@
 #include "engine/keypeek.h"
 #include "engine/ui/escapepeek.h"
 #include "search/difflog.h"
+#include "search/romajisearch.h"
 #include "engine/lockedstring.h"
 #include "engine/profile.h"
 #include "engine/ui/clipboard.h"
@@ -647,6 +648,15 @@ void CZnApp::createViEngine()
         m_viCmdHost = std::make_unique<CViCommandLineHost>(m_vi.get());
         m_viModeHost = std::make_unique<CAppViModeHost>(m_vi.get());
         setViModeHost(m_viModeHost.get());
+        // The romaji search line reads the dictionary named by romajiSearchDic.
+        CViEngine::romajiDictionary = [](const QString &dictionary, const QString &query) {
+            QString regex;
+            if (loadRomajiDictionary(dictionary)) {
+                const CGlobalSettings *gs = globalSettingsInstance();
+                romajiSearchRegex(query, regex, gs && gs->bools[GB::regexpViParen] != 0);
+            }
+            return regex;
+        };
     }
     // A key interpreter set before start-up (tests) stays.
     if (!m_cmdLineHost)

@@ -1,0 +1,231 @@
+#include "engine/charcode.h"
+#include "engine/codec.h"
+#include "engine/strie.h"
+#include "engine/testframework.h"
+#include "engine/znmisc_test.h"
+#include "search/romajisearch.h"
+#include "search/tests/regex_test_util.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The romaji cases of the znmisc suite (defined beside the converter).
+void romajiCases(CTestCase &tc);
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QString fixturePath()
+{
+    return QStringLiteral(ZN_SOURCE_DIR "/search/tests/data/romaji_dic.txt");
+}
+
+QString fixtureText()
+{
+    QFile f(fixturePath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(f.readAll());
+}
+
+// The fixture written in code into dir; returns its path.
+QString writeIn(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+bool matches(const QString &regex, const QString &text, bool viParen = false)
+{
+    CSearchPattern p;
+    EXPECT_TRUE(p.setPattern(regex, 0x1u | (viParen ? 0x80000u : 0u))) << regex.toStdString();
+    const SFound f = findIn(p, text);
+    return f.begin >= 0;
+}
+
+QString regexFor(const QString &query, bool viParen = false)
+{
+    QString out;
+    const bool ok = romajiSearchRegex(query, out, viParen);
+    EXPECT_EQ(ok, !out.isEmpty());
+    return out;
+}
+
+// Each query against texts that must and must not match.
+TEST(RomajiSearch, QueriesAgainstTheFixture)
+{
+    ASSERT_TRUE(loadRomajiDictionary(fixturePath()));
+    struct SCase {
+        const char *query;
+        std::vector<const char *> found;
+        std::vector<const char *> notFound;
+    };
+    const SCase cases[] = {
+        {"kanji", {"漢字", "感じ", "幹事", "かんじ", "カンジ", "kanji", "患者"}, {"関係", "かんけい", "感", "樏"}},
+        {"kanj", {"かんじゃ", "カンジュ", "かんじょ", "漢字", "患者", "kanj"}, {"関係"}},
+        {"kan", {"かん", "カン", "関係", "漢字", "感", "かな", "かに"}, {"仮名", "変換"}},
+        {"henkan", {"変換", "返還", "へんかん"}, {"return", "変"}},
+        {"kana", {"仮名", "かな", "カナ"}, {"note", "仮"}},
+        {"KanjiHenkan", {"漢字変換", "かんじへんかん", "感じ返還"}, {"漢字", "変換漢字"}},
+        {"kankei", {"関係"}, {"感"}},
+        {"zzz", {"zzz"}, {"ズ"}},
+    };
+    for (const SCase &c : cases) {
+        const QString re = regexFor(S(c.query));
+        SCOPED_TRACE(std::string(c.query) + " -> " + re.toStdString());
+        for (const char *t : c.found)
+            EXPECT_TRUE(matches(re, S(t))) << t;
+        for (const char *t : c.notFound)
+            EXPECT_FALSE(matches(re, S(t))) << t;
+    }
+    QString out = S("old");
+    EXPECT_FALSE(romajiSearchRegex(QString(), out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+// Words with regular-expression characters match only themselves, in both
+// group syntaxes.
+TEST(RomajiSearch, MetacharactersInWordsMatchOnlyThemselves)
+{
+    ASSERT_TRUE(loadRomajiDictionary(fixturePath()));
+    for (bool viParen : {false, true}) {
+        const QString re = regexFor(S("kigou"), viParen);
+        SCOPED_TRACE(re.toStdString());
+        for (const char *t : {"a.b", "a*b", "(x", "[y", "]z", "a-b^", "きごう"})
+            EXPECT_TRUE(matches(re, S(t), viParen)) << t;
+        for (const char *t : {"axb", "ab", "aab", "b", "x", "y", "z", "a", "a-b", "()"})
+            EXPECT_FALSE(matches(re, S(t), viParen)) << t;
+    }
+}
+
+TEST(RomajiSearch, FragmentsEscapedForTheirPlace)
+{
+    struct SCase {
+        std::vector<const char *> words;
+        bool viParen;
+        const char *expected;
+    };
+    const SCase cases[] = {
+        {{"a.b", "a*b"}, false, "a(\\.b|\\*b)"},  // the split never falls inside an escape
+        {{"a.b", "a*bc"}, false, "a(\\.b|\\*bc)"},
+        {{"x]", "x^", "x-", "x\\"}, false, "x[\\]\\^\\-\\\\]"},
+        {{"(a", "(bc"}, false, "\\((a|bc)"},
+        {{"(a", "(bc"}, true, "(\\(a|bc\\)"},
+        {{"a|b", "a$"}, false, "a([$]|\\|b)"},
+        {{"^a", "b^"}, false, "([\\^]a|b[\\^])"},
+        {{"x.", "y."}, false, "(x\\.|y\\.)"},
+    };
+    for (const SCase &c : cases) {
+        STrie t;
+        for (const char *w : c.words)
+            t.insert(S(w));
+        const QString re = t.nodeRegexText(
+            [&c](const QString &f, bool inClass) { return escapeRomajiFragment(f, inClass, c.viParen); }, c.viParen);
+        EXPECT_EQ(re, S(c.expected));
+        for (const char *w : c.words)
+            EXPECT_TRUE(matches(re, S(w), c.viParen)) << re.toStdString() << " on " << w;
+    }
+}
+
+// The same dictionary in each code it may come in gives the same words.
+TEST(RomajiSearch, DictionaryCodesAreDetected)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = fixtureText();
+    struct SCode {
+        const char *name;
+        int code;
+        bool bom;
+    };
+    const SCode codes[] = {
+        {"utf8.txt", CharCodeUtf8, false},
+        {"utf8bom.txt", CharCodeUtf8, true},
+        {"euc.txt", CharCodeEucJp, false},
+        {"sjis.txt", CharCodeSjis, false},
+    };
+    for (const SCode &c : codes) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeIn(dir, S(c.name), encodeText(text, c.code, c.bom).bytes);
+        ASSERT_TRUE(loadRomajiDictionary(path));
+        QStringList words;
+        romajiCandidates(S("kanji"), words);
+        for (const char *w : {"漢字", "感じ", "幹事", "患者"})
+            EXPECT_TRUE(words.contains(S(w))) << w;
+        EXPECT_FALSE(words.contains(S("感じ;feeling")));
+        QStringList kana;
+        romajiCandidates(S("kana"), kana);
+        EXPECT_TRUE(kana.contains(S("仮名")));
+        EXPECT_FALSE(kana.contains(QString()));
+        EXPECT_FALSE(kana.contains(S("note")));
+    }
+}
+
+TEST(RomajiSearch, IndexFollowsTheFileAndFailures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // CR LF lines: the CR after the last slash is no word.
+    const QString path = writeIn(dir, S("d.txt"), S("かんじ /漢字/\r\n;;##sorted\r\n").toUtf8());
+    ASSERT_TRUE(loadRomajiDictionary(path));
+    QStringList words;
+    romajiCandidates(S("kanji"), words);
+    EXPECT_TRUE(words.contains(S("漢字")));
+    EXPECT_FALSE(words.contains(S("\r")));
+
+    // A changed file (new modification time) is read again.
+    writeIn(dir, S("d.txt"), S("かんじ /感字/\n").toUtf8());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(path).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_TRUE(loadRomajiDictionary(path));
+    words.clear();
+    romajiCandidates(S("kanji"), words);
+    EXPECT_TRUE(words.contains(S("感字")));
+    EXPECT_FALSE(words.contains(S("漢字")));
+
+    // A claimed order that does not hold still finds every reading.
+    writeIn(dir, S("s.txt"), S(";;##sorted\nへんかん /変換/\nかんじ /漢字/\n").toUtf8());
+    ASSERT_TRUE(loadRomajiDictionary(dir.filePath(S("s.txt"))));
+    EXPECT_TRUE(matches(regexFor(S("kanji")), S("漢字")));
+    EXPECT_TRUE(matches(regexFor(S("henkan")), S("変換")));
+
+    // A missing file is refused and the index in use stays.
+    EXPECT_FALSE(loadRomajiDictionary(dir.filePath(S("missing.txt"))));
+    EXPECT_FALSE(loadRomajiDictionary(dir.path()));
+    EXPECT_TRUE(matches(regexFor(S("kanji")), S("漢字")));
+
+    // The dictionary removed after loading: each segment is its own text.
+    QFile::remove(dir.filePath(S("s.txt")));
+    EXPECT_EQ(regexFor(S("kanjiHen")), S("kanjihen"));
+}
+
+// The znmisc suite runs the romaji cases at their step, and all pass.
+TEST(RomajiSearch, BuiltinSuiteRunsTheRomajiCases)
+{
+    // Keeps the cases' object (and its registration) in this static link.
+    void (*volatile keep)(CTestCase &) = romajiCases;
+    ASSERT_NE(keep, nullptr);
+    QString captured;
+    static QString *sink = nullptr;
+    sink = &captured;
+    setTestOutput([](const QString &t) { *sink += t; });
+    testTotals = STestTotals{};
+    const bool ok = znmiscTest();
+    setTestOutput(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(testTotals.failed, 0) << captured.toStdString();
+    EXPECT_GE(testTotals.tested, 109 + 70);
+}
+
+}  // namespace
