@@ -142,13 +142,13 @@ int COLHeadingDlg::selectedRow() const
     return item ? m_list->indexOfTopLevelItem(item) : -1;
 }
 
-bool COLHeadingDlg::readControls(int &level, int &icon, QString &pattern, QString &heading)
+bool COLHeadingDlg::readControls(SHeadingRuleRow &r)
 {
-    level = m_level->value();
-    icon = std::max(0, m_icon->currentIndex());
-    pattern = m_pattern->text();
-    heading = m_heading->text();
-    if (pattern.isEmpty()) {
+    r.level = m_level->value();
+    r.icon = std::max(0, m_icon->currentIndex());
+    r.pattern = m_pattern->text();
+    r.heading = m_heading->text();
+    if (r.pattern.isEmpty()) {
         if (notice)
             notice(kNoPattern);
         else
@@ -172,13 +172,10 @@ void COLHeadingDlg::editSelected()
 
 void COLHeadingDlg::addRule()
 {
-    int level = 1;
-    int icon = 1;
-    QString pattern;
-    QString heading;
-    if (!readControls(level, icon, pattern, heading))
+    SHeadingRuleRow r;
+    if (!readControls(r))
         return;
-    fillList(m_rows.insertRuleRow(level, icon, pattern, heading));
+    fillList(m_rows.insertRuleRow(r.level, r.icon, r.pattern, r.heading));
     m_changed = true;
 }
 
@@ -187,13 +184,10 @@ void COLHeadingDlg::replaceRule()
     const int row = selectedRow();
     if (row < 0)
         return;
-    int level = 1;
-    int icon = 1;
-    QString pattern;
-    QString heading;
-    if (!readControls(level, icon, pattern, heading))
+    SHeadingRuleRow r;
+    if (!readControls(r))
         return;
-    fillList(m_rows.replaceRow(row, level, icon, pattern, heading));
+    fillList(m_rows.replaceRow(row, r.level, r.icon, r.pattern, r.heading));
     m_changed = true;
 }
 

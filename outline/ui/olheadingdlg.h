@@ -52,7 +52,7 @@ protected:
 private:
     void fillList(int select);
     int selectedRow() const;
-    bool readControls(int &level, int &icon, QString &pattern, QString &heading);
+    bool readControls(SHeadingRuleRow &row);
 
     CTypeSettings *m_ts;
     CHeadingRuleRows m_rows;
