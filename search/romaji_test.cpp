@@ -77,7 +77,8 @@ void romajiCases(CTestCase &tc)
         {"nna", "ンア"},
         {"nnna", "ンナ"},
         {"kan", "カン"},
-        {"konnnichiha", "コンニチハ"}, {"konnichiha", "コンイチハ"},
+        {"konnnichiha", "コンニチハ"},
+        {"konnichiha", "コンイチハ"},
         {"nyn", "nyン"},
         // Doubled consonants.
         {"kka", "ッカ"},

@@ -110,9 +110,8 @@ void lookupRomajiDictionary(QFile &file, const QString &key, QStringList &out)
     if (key.isEmpty() || !g_index.decode)
         return;
     const auto &entries = g_index.entries;
-    auto it = std::lower_bound(entries.begin(), entries.end(), key, [](const SRomajiEntry &e, const QString &k) {
-        return e.reading < k;
-    });
+    auto it = std::lower_bound(
+        entries.begin(), entries.end(), key, [](const SRomajiEntry &e, const QString &k) { return e.reading < k; });
     QString part;
     for (; it != entries.end() && it->reading.startsWith(key); ++it) {
         if (!file.seek(it->offset))

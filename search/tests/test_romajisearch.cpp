@@ -210,6 +210,59 @@ TEST(RomajiSearch, IndexFollowsTheFileAndFailures)
     EXPECT_EQ(regexFor(S("kanjiHen")), S("kanjihen"));
 }
 
+// Debian's large reading dictionary (EUC-JP, sorted): readings picked at
+// fixed steps give expressions that compile and match each of their words.
+TEST(RomajiSearch, LargeDictionaryReadings)
+{
+    const QString path = QStringLiteral("/usr/share/skk/SKK-JISYO.L");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "skkdic is not installed";
+    ASSERT_TRUE(loadRomajiDictionary(path));
+    const QString kanji = regexFor(S("kanji"));
+    EXPECT_TRUE(matches(kanji, S("漢字")));
+    EXPECT_TRUE(matches(kanji, S("感じ")));
+
+    // Hiragana readings of the file (no okurigana letter), with their words.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QString text;
+    eucJpBytesToWide(bytes.constData(), bytes.constData() + bytes.size(), text, nullptr);
+    QStringList entries;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        if (line.startsWith(QLatin1Char(';')) || space < 1)
+            continue;
+        bool kana = true;
+        for (QChar c : line.left(space))
+            kana = kana && c.unicode() >= 0x3041 && c.unicode() <= 0x3093;
+        if (kana)
+            entries << line;
+    }
+    ASSERT_GT(entries.size(), 1000);
+    const qsizetype step = entries.size() / 200;
+    int checked = 0;
+    for (qsizetype i = 0; i < entries.size() && checked < 200; i += step, ++checked) {
+        const QString &line = entries[i];
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString reading = line.left(space);
+        // The reading back to the query that stands for it: its own text is
+        // a candidate too, so the reading itself serves as the query.
+        const QString re = regexFor(reading);
+        CSearchPattern p;
+        ASSERT_TRUE(p.setPattern(re, 0x1u)) << reading.toStdString() << " -> " << re.toStdString();
+        QStringList words;
+        const QString part = line.mid(space + 1);
+        for (const QString &w : part.split(QLatin1Char('/')).mid(1, part.count(QLatin1Char('/')) - 1)) {
+            const QString word = w.section(QLatin1Char(';'), 0, 0);
+            if (!word.isEmpty()) {
+                EXPECT_GE(findIn(p, word).begin, 0) << reading.toStdString() << ": " << word.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(checked, 200);
+}
+
 // The znmisc suite runs the romaji cases at their step, and all pass.
 TEST(RomajiSearch, BuiltinSuiteRunsTheRomajiCases)
 {
