@@ -989,3 +989,23 @@ TEST(ZnViewPaint, OverviewImageDrawsSearchMatches)
     f.view->setMatchHighlight(nullptr);
     f.ts->bools[TB::olimgHighlightMatch] = false;
 }
+
+// Line 100,000 of 100,000 falls past the last of the 32000 rows when rounded;
+// it is drawn on the last row.
+TEST(ZnViewPaint, OverviewImageKeepsTheLastLineInBounds)
+{
+    QString text;
+    text.reserve(200010);
+    for (int i = 1; i < 100000; ++i)
+        text += QStringLiteral("x\n");
+    text += QStringLiteral("        x");
+    SViewFixture f(text);
+    f.view->overviewColumnWidth = [] { return 52; };
+    ASSERT_EQ(f.view->lineMgr()->lineCount(), 100000);
+    f.view->buildOverviewBitmap();
+    const QImage img = f.view->overviewBitmap();
+    ASSERT_EQ(img.height(), 32000);
+    const QRgb text1 = colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb();
+    EXPECT_EQ(img.pixel(2, 31999), text1);
+    EXPECT_EQ(img.pixel(0, 31999), text1);  // line 99,997
+}
