@@ -3,10 +3,12 @@
 // and the reset of the stored settings.
 #include "engine/editengine.h"
 #include "engine/profile.h"
+#include "outline/ui/outlinebar.h"
 #include "search/searchpattern.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
+#include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -20,7 +22,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
+#include <QSettings>
 #include <QStringList>
 
 namespace {
@@ -432,4 +436,113 @@ TEST_F(AppServicesTest, ProgramWideSearchPattern)
     // An empty text joins no history.
     app()->setSearchPattern("", false);
     EXPECT_EQ(app()->findHistory.getAt(0), "x+");
+}
+
+TEST_F(AppServicesTest, RegistryTreesGoDeepestFirst)
+{
+    QSettings &reg = CProfileStore::instance().registry();
+    struct SCase {
+        QString parent, name;
+        bool result;
+        QStringList gone, kept;
+    };
+    const SCase cases[] = {
+        {"Tree", "A", true, {"Tree/A/x", "Tree/A/B/y", "Tree/A/B/C/z"}, {"Tree/AB/w", "Tree/v"}},
+        {"Tree", "Missing", false, {}, {"Tree/A/x", "Tree/AB/w"}},
+        {"Tree", "", false, {}, {"Tree/A/x", "Tree/v"}},
+        {"", "Tree", true, {"Tree/A/x", "Tree/AB/w", "Tree/v"}, {"Outside/u"}},
+    };
+    for (const SCase &c : cases) {
+        reg.remove("Tree");
+        for (const char *k : {"Tree/A/x", "Tree/A/B/y", "Tree/A/B/C/z", "Tree/AB/w", "Tree/v", "Outside/u"})
+            reg.setValue(k, 1);
+        EXPECT_EQ(deleteRegistryTree(c.parent, c.name), c.result) << c.parent.toStdString() << c.name.toStdString();
+        for (const QString &k : c.gone)
+            EXPECT_FALSE(reg.contains(k)) << k.toStdString();
+        for (const QString &k : c.kept)
+            EXPECT_TRUE(reg.contains(k)) << k.toStdString();
+    }
+    reg.remove("Tree");
+    reg.remove("Outside");
+}
+
+TEST_F(AppServicesTest, PopupsAndPreviewsWithoutAndWithTheirOwners)
+{
+    // Without the completion layer there is nothing to prepare or close.
+    app()->completionPopupPrepare = nullptr;
+    app()->completionPopupClose = nullptr;
+    app()->argListClose = nullptr;
+    EXPECT_FALSE(app()->prepareCompletionPopup(nullptr));
+    EXPECT_FALSE(app()->closeCompletionPopup());
+    EXPECT_FALSE(app()->closeArgListWnd());
+    QWidget *owner = nullptr;
+    app()->completionPopupPrepare = [&](QWidget *w) {
+        owner = w;
+        return true;
+    };
+    app()->completionPopupClose = [] { return true; };
+    app()->argListClose = [] { return false; };
+    QWidget someOwner;
+    EXPECT_TRUE(app()->prepareCompletionPopup(&someOwner));
+    EXPECT_EQ(owner, &someOwner);
+    EXPECT_TRUE(app()->closeCompletionPopup());
+    EXPECT_FALSE(app()->closeArgListWnd());
+    app()->completionPopupPrepare = nullptr;
+    app()->completionPopupClose = nullptr;
+    app()->argListClose = nullptr;
+
+    // No preview open: none to report, none to close.
+    EXPECT_FALSE(app()->closePrintPreviews(false));
+    EXPECT_FALSE(app()->closePrintPreviews(true));
+
+    auto *ticker = new QWidget;
+    app()->keyTicker = ticker;
+    app()->releaseKeyTicker();
+    EXPECT_TRUE(app()->keyTicker.isNull());
+    delete ticker;
+}
+
+TEST_F(AppServicesTest, RecentFileSlotsAndOutlineBarFocus)
+{
+    CZRecentFileList &list = recentFileList();
+    const QStringList saved = list.entries();
+    list.clear();
+    const QString a = writeFile("slots/a.txt", "a\n"), b = writeFile("slots/b.txt", "b\n");
+    list.add(a);
+    list.add(b);
+    const struct {
+        int n;
+        QString path;
+    } slots[] = {{0, b}, {1, a}, {2, QString()}, {-1, QString()}};
+    for (const auto &s : slots)
+        EXPECT_EQ(app()->recentFileSlot(s.n), s.path) << s.n;
+    list.clear();
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        list.add(*it);
+
+    // The outline bar takes the focus; the active view is then the frame of
+    // its selected item.
+    CMainFrame *f = app()->mainFrame();
+    ASSERT_TRUE(f);
+    CZnDoc *doc = mgr().openPath(a);
+    ASSERT_TRUE(doc);
+    f->show();
+    f->activateWindow();
+    QApplication::processEvents();
+    const QWidget *fromFrame = app()->getActiveView();
+    ASSERT_TRUE(fromFrame);
+    EXPECT_FALSE(app()->isOutlineBarFocused());
+    ASSERT_TRUE(app()->showAndFocusOutlineBar());
+    QApplication::processEvents();
+    EXPECT_TRUE(f->outlineBar()->isVisible());
+    auto *tree = qobject_cast<COutlineBar *>(f->outlineBar()->widget());
+    ASSERT_TRUE(tree);
+    if (app()->isOutlineBarFocused()) {
+        QTreeWidgetItem *item = tree->findFrameItem(fromFrame);
+        ASSERT_TRUE(item);
+        tree->selectItemQuietly(item);
+        EXPECT_EQ(app()->getActiveView(), fromFrame);
+        tree->selectItemQuietly(item->parent());
+        EXPECT_EQ(app()->getActiveView(), nullptr);  // a folder item holds no view
+    }
 }

@@ -100,16 +100,11 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
             mgr->closeAll(true);
     };
     h.closeFolder = [](const QString &folder, bool subtree) {
-        CDocManager *mgr = CDocManager::instance();
-        if (!mgr)
-            return;
-        for (CZnDoc *d : mgr->documents()) {
-            const QString path = d->pathName();
-            if (path.isEmpty())
-                continue;
-            const QString dir = QFileInfo(path).absolutePath();
-            if (dir == folder || (subtree && (dir + u'/').startsWith(folder + u'/')))
-                mgr->closeDocument(d, true);
+        if (CZnApp *app = znApp()) {
+            if (subtree)
+                app->closeDocumentsUnderFolder(folder);
+            else
+                app->closeDocumentsInFolder(folder);
         }
     };
     h.documentTitle = [](CZMDIChildWnd *w) {

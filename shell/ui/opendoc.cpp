@@ -903,10 +903,12 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
     return true;
 }
 
-QString CDocManager::heldElsewhere(const QString &path) const
+QString CDocManager::heldElsewhere(const QString &path, const QString &skip) const
 {
     const QStringList query{QStringLiteral("o=") + path};
     for (const QString &server : otherProcessServers(QCoreApplication::applicationPid())) {
+        if (!skip.isEmpty() && server == skip)
+            continue;
         const qint64 answer = sendTokens ? sendTokens(server, query) : sendHandoverTokens(server, query, 1500);
         if (answer > 0)
             return server;

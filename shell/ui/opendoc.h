@@ -189,8 +189,9 @@ public:
     static constexpr int kMaxHandoverDocuments = 64;
     int handoverDocumentLimit = kMaxHandoverDocuments;
     qint64 receiveHandover(const std::vector<SHandoverToken> &tokens);
-    // The server of another process that holds the file; empty when none.
-    QString heldElsewhere(const QString &path) const;
+    // The server of another process that holds the file (skip passed over);
+    // empty when none.
+    QString heldElsewhere(const QString &path, const QString &skip = QString()) const;
 
     // ---- state of the open core ----
     bool openAsBinary = false;  // the file dialog's binary choice

@@ -1,5 +1,8 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+
+#include "outline/ui/outlinebar.h"
+#include <QDockWidget>
 #include "shell/recentlist.h"
 #include "shell/sharedmemfile.h"
 
@@ -342,6 +345,12 @@ CGlobalSettings *CZnApp::getGlobalSettings() const
 
 QWidget *CZnApp::getActiveView() const
 {
+    // From the outline bar: the frame of its selected item.
+    if (isOutlineBarFocused()) {
+        if (auto *tree = qobject_cast<COutlineBar *>(m_frame->outlineBar()->widget()))
+            if (QTreeWidgetItem *item = tree->currentItem())
+                return tree->getItemFrame(tree->documentItemOf(item));
+    }
     return m_frame ? m_frame->getActiveView() : nullptr;
 }
 

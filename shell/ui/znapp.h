@@ -474,6 +474,30 @@ public:
     // printer (tests replace it).
     std::function<std::optional<QSizeF>()> defaultPrinterPaper;
 
+    // ---- the outline bar, popups and other instances ----
+    // The focus lies in the outline bar (the bar or its tree).
+    bool isOutlineBarFocused() const;
+    // Shows the outline bar and gives it the focus; false when there is none.
+    bool showAndFocusOutlineBar();
+    // Slot n of the recent files from 0 (empty beyond them).
+    QString recentFileSlot(int n) const;
+    // The server of another process that holds the file (skip passed over);
+    // empty when none.
+    QString isFileHeldElsewhere(const QString &path, const QString &skip = QString()) const;
+    // True when a print preview is open; with close set it is closed.
+    bool closePrintPreviews(bool close);
+    // The caption ticker closed: it is forgotten.
+    void releaseKeyTicker();
+    // The completion popup and the argument list: hooks that the completion
+    // layer fills; without them there is no popup to prepare or close.
+    bool prepareCompletionPopup(QWidget *owner);
+    bool closeCompletionPopup();
+    bool closeArgListWnd();
+    std::function<bool(QWidget *owner)> completionPopupPrepare;
+    std::function<bool()> completionPopupClose;
+    std::function<bool()> argListClose;
+    QPointer<QWidget> keyTicker;
+
     // ---- stored settings ----
     // Asks, then deletes every stored type and key-map setting under
     // "Settings" and reports the result.
@@ -575,6 +599,10 @@ private:
 
 // The application object (null before it is made).
 CZnApp *znApp();
+
+// Deletes the stored key parent/name with every key below it; false when it
+// is missing or could not be dropped.
+bool deleteRegistryTree(const QString &parent, const QString &name);
 
 // What the text engine asks of the application (type settings, global
 // settings, status bar, message boxes), over the application's settings.

@@ -18,6 +18,7 @@
 #include "shell/ui/compare.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
+#include "shell/recentlist.h"
 #include "shell/ui/opendoc.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
@@ -27,13 +28,17 @@
 #include "views/ui/binview.h"
 #include "views/ui/dirframe.h"
 #include "views/ui/dirview.h"
+#include "views/ui/zpreviewview.h"
+#include "outline/ui/outlinebar.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSize>
 #include <QPrinterInfo>
+#include <QSettings>
 #include <QTableView>
 
 namespace {
@@ -605,4 +610,90 @@ void CZnApp::resetRegistrySettings()
     }
     docUi().message(ok ? QStringLiteral("セッティング情報を削除しました。")
                        : QStringLiteral("セッティング情報の削除に失敗しました。"));
+}
+
+// Deletes the key parent/name with every key below it, deepest first; false
+// when the key is missing or the store could not drop it.
+bool deleteRegistryTree(const QString &parent, const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QString key = parent.isEmpty() ? name : parent + u'/' + name;
+    if (!regKeyExists(key))
+        return false;
+    QSettings &reg = CProfileStore::instance().registry();
+    reg.beginGroup(key);
+    const QStringList subkeys = reg.childGroups();
+    reg.endGroup();
+    for (const QString &sub : subkeys)
+        if (!deleteRegistryTree(key, sub))
+            return false;
+    reg.remove(key);
+    reg.sync();
+    return reg.status() == QSettings::NoError && !regKeyExists(key);
+}
+
+// ---------------------------------------------------------------- outline bar, popups, other instances
+
+bool CZnApp::isOutlineBarFocused() const
+{
+    QDockWidget *bar = m_frame ? m_frame->outlineBar() : nullptr;
+    if (!bar)
+        return false;
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == bar)
+            return true;
+    return false;
+}
+
+bool CZnApp::showAndFocusOutlineBar()
+{
+    QDockWidget *bar = m_frame ? m_frame->outlineBar() : nullptr;
+    if (!bar)
+        return false;
+    bar->show();
+    bar->raise();
+    (bar->widget() ? bar->widget() : bar)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+QString CZnApp::recentFileSlot(int n) const
+{
+    return recentFileList().getAt(n);
+}
+
+QString CZnApp::isFileHeldElsewhere(const QString &path, const QString &skip) const
+{
+    CDocManager *m = docs();
+    return m ? m->heldElsewhere(path, skip) : QString();
+}
+
+bool CZnApp::closePrintPreviews(bool close)
+{
+    CZPreviewView *preview = CZPreviewView::currentPreview;
+    if (!preview)
+        return false;
+    if (close)
+        QMetaObject::invokeMethod(preview, &QWidget::close, Qt::QueuedConnection);
+    return true;
+}
+
+void CZnApp::releaseKeyTicker()
+{
+    keyTicker.clear();
+}
+
+bool CZnApp::prepareCompletionPopup(QWidget *owner)
+{
+    return completionPopupPrepare ? completionPopupPrepare(owner) : false;
+}
+
+bool CZnApp::closeCompletionPopup()
+{
+    return completionPopupClose ? completionPopupClose() : false;
+}
+
+bool CZnApp::closeArgListWnd()
+{
+    return argListClose ? argListClose() : false;
 }
