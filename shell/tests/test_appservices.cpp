@@ -537,12 +537,11 @@ TEST_F(AppServicesTest, RecentFileSlotsAndOutlineBarFocus)
     EXPECT_TRUE(f->outlineBar()->isVisible());
     auto *tree = qobject_cast<COutlineBar *>(f->outlineBar()->widget());
     ASSERT_TRUE(tree);
-    if (app()->isOutlineBarFocused()) {
-        QTreeWidgetItem *item = tree->findFrameItem(fromFrame);
-        ASSERT_TRUE(item);
-        tree->selectItemQuietly(item);
-        EXPECT_EQ(app()->getActiveView(), fromFrame);
-        tree->selectItemQuietly(item->parent());
-        EXPECT_EQ(app()->getActiveView(), nullptr);  // a folder item holds no view
-    }
+    ASSERT_TRUE(app()->isOutlineBarFocused());
+    QTreeWidgetItem *item = tree->findFrameItem(fromFrame);
+    ASSERT_TRUE(item);
+    tree->selectItemQuietly(item);
+    EXPECT_EQ(app()->getActiveView(), fromFrame);
+    tree->selectItemQuietly(item->parent());
+    EXPECT_EQ(app()->getActiveView(), nullptr);  // a folder item holds no view
 }
