@@ -525,6 +525,7 @@ enum : int {
     ID_TRAY_REOPEN_LAST_SESSION = 33225,
     ID_FILE_PRINT_DIRECT = 57608,
     ID_ASSOCIATE_FILE = 33099,
+    ID_INSERT_DROPPED_FILES = 33079,
 };
 
 inline constexpr int kCommandIdsOutsideCatalogue[] = {
@@ -541,6 +542,7 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_FILE_PRINT_DIRECT,
     ID_ASSOCIATE_FILE,
     ID_COMPARE_DROPPED_FILE,
+    ID_INSERT_DROPPED_FILES,
 };
 
 // Dynamic menus: each list of recent or favourite entries owns a block of

@@ -521,6 +521,85 @@ TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
     CMDITabs::hooks() = keep;
 }
 
+TEST(MdiTabsBar, UntitledTabsHandTheirTextToTheInstanceThatTookThem)
+{
+    STabsFixture f;
+    CZMDIChildWnd *output = f.add("Output1", "");
+    f.add("a.txt", "/p/a.txt");
+    CMDITabs::SHooks keep = CMDITabs::hooks();
+    std::vector<std::pair<CZMDIChildWnd *, qint64>> handed;
+    std::vector<qint64> told;
+    QStringList newInstance;
+    CMDITabs::hooks().knownInstances = [] { return std::vector<qint64>{4242}; };
+    CMDITabs::hooks().handOverText = [&handed](CZMDIChildWnd *w, qint64 pid) {
+        handed.emplace_back(w, pid);
+        return true;
+    };
+    CMDITabs::hooks().tellDropSource = [&told](qint64 pid) {
+        told.push_back(pid);
+        return true;
+    };
+    CMDITabs::hooks().openInNewInstance = [&newInstance](const QString &p) {
+        newInstance << p;
+        return true;
+    };
+    CMDITabs::hooks().closeFrame = [&f](CZMDIChildWnd *w) {
+        f.tabs.removeTab(w);
+        return true;
+    };
+    // The receiving side: an untitled tab of a known instance is taken by
+    // telling that instance who took it; of an unknown one it is refused.
+    QMimeData foreign;
+    foreign.setData(QString::fromLatin1(kMimeMdiTab), encodeTabDrag(STabDragData{9999, 3, QString()}));
+    EXPECT_FALSE(f.tabs.receiveForeignTab(&foreign));
+    foreign.setData(QString::fromLatin1(kMimeMdiTab), encodeTabDrag(STabDragData{4242, 3, QString()}));
+    EXPECT_TRUE(f.tabs.receiveForeignTab(&foreign));
+    EXPECT_EQ(told, std::vector<qint64>{4242});
+
+    // The sending side: outside a drag, and from an unknown process, the
+    // drop source is refused.
+    EXPECT_FALSE(f.tabs.setDropSource(4242));
+    struct SCase {
+        int tab;
+        qint64 taker;  // 0: nobody took it
+        bool handedOver;
+    } cases[] = {
+        {0, 4242, true},   // output tab taken by a known instance
+        {0, 9999, false},  // unknown instance: refused
+        {0, 0, false},     // dropped nowhere
+        {1, 4242, false},  // a file tab goes by its path instead
+    };
+    for (const SCase &c : cases) {
+        handed.clear();
+        CZMDIChildWnd *dragged = f.tabs.getTabFrame(c.tab);
+        f.tabs.dragExec = [&f, &c](QMimeData *) {
+            if (c.taker != 0) {
+                EXPECT_EQ(f.tabs.setDropSource(c.taker), c.taker == 4242);
+            }
+            return c.taker != 0 ? Qt::MoveAction : Qt::IgnoreAction;
+        };
+        f.tabs.dragTab(c.tab);
+        if (c.handedOver) {
+            ASSERT_EQ(handed.size(), 1u) << c.tab << " " << c.taker;
+            EXPECT_EQ(handed[0], (std::pair<CZMDIChildWnd *, qint64>{dragged, c.taker}));
+        } else {
+            EXPECT_TRUE(handed.empty()) << c.tab << " " << c.taker;
+        }
+    }
+    f.tabs.dragExec = nullptr;
+    // The new-instance command: an untitled tab hands its text to a new
+    // instance (process 0), a file tab is opened there by its path.
+    handed.clear();
+    f.tabs.openTabInNewInstance(0);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], (std::pair<CZMDIChildWnd *, qint64>{output, 0}));
+    EXPECT_TRUE(newInstance.isEmpty());
+    f.tabs.openTabInNewInstance(1);
+    EXPECT_EQ(newInstance, QStringList{"/p/a.txt"});
+    EXPECT_EQ(handed.size(), 1u);
+    CMDITabs::hooks() = keep;
+}
+
 TEST(MdiTabsBar, GoldenImagesOfTheThreeStyles)
 {
     for (int style = 1; style <= 3; ++style) {

@@ -7,6 +7,7 @@
 
 #include "engine/dragformats.h"
 #include "engine/editengine.h"
+#include "settings/cmdids.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QTest>
@@ -302,4 +305,72 @@ TEST_F(DragDropTest, TextFromOutsideAndFilesDroppedOnAView)
     CZnDoc *opened = CDocManager::instance()->findOpenDocument(path);
     ASSERT_NE(opened, nullptr);
     docs.push_back(opened);
+}
+
+// The dropped-files command inserts the files of the last drop at the caret,
+// in the drop's order, as one undo step; a read-only document takes none.
+TEST_F(DragDropTest, DroppedFilesAreInsertedAtTheCaret)
+{
+    CZnView *v = open("xy\n");
+    ASSERT_NE(v, nullptr);
+    const QString a = writeTestAppFile(QStringLiteral("ins-a.txt"), "A1\nA2\n");
+    const QString b = writeTestAppFile(QStringLiteral("ins-b.txt"), "B\n");
+    CMainFrame *frame = app()->mainFrame();
+    frame->lastDroppedFiles = QStringList{a, b};
+    v->viewCore().setCursorPos(SLayoutPos(1, 1));
+    frame->dispatcher().dispatch(ID_INSERT_DROPPED_FILES);
+    EXPECT_EQ(s(textOf(v)), "xA1\nA2\nB\ny\n");
+    v->viewCore().undo();
+    EXPECT_EQ(s(textOf(v)), "xy\n");
+    v->viewCore().redo();
+    EXPECT_EQ(s(textOf(v)), "xA1\nA2\nB\ny\n");
+    v->viewCore().undo();
+    // Nothing dropped, or a document that takes no edits: nothing changes.
+    frame->lastDroppedFiles.clear();
+    frame->dispatcher().dispatch(ID_INSERT_DROPPED_FILES);
+    EXPECT_EQ(s(textOf(v)), "xy\n");
+    frame->lastDroppedFiles = QStringList{a};
+    v->setReadOnly(true);
+    frame->dispatcher().dispatch(ID_INSERT_DROPPED_FILES);
+    v->setReadOnly(false);
+    EXPECT_EQ(s(textOf(v)), "xy\n");
+    frame->lastDroppedFiles.clear();
+}
+
+// A link to a file that does not exist asks whether to make it: No opens
+// nothing, Yes makes a new document of that path (not saved yet).
+TEST_F(DragDropTest, MissingTagTargetIsMadeOnlyWhenTheUserSaysYes)
+{
+    class CAnswerUi : public IDocUi {
+    public:
+        EDocAnswer answer = EDocAnswer::No;
+        QStringList questions;
+        EDocAnswer ask(const QString &q) override
+        {
+            questions << q;
+            return answer;
+        }
+        void message(const QString &) override {}
+        SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+    } ui;
+    CZnView *v = open("see [[notes]]\n");
+    ASSERT_NE(v, nullptr);
+    IDocUi *previous = &docUi();
+    setDocUi(&ui);
+    const QString dir = QFileInfo(v->document()->filePath()).absolutePath();
+    const QString target = dir + QStringLiteral("/notes-new.txt");
+    QFile::remove(target);
+    EXPECT_FALSE(v->openTagTarget(QStringLiteral("notes-new"), QString()));
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(s(ui.questions[0]), s(QStringLiteral("'%1' は存在しません。\r\n新規作成しますか？").arg(target)));
+    EXPECT_EQ(CDocManager::instance()->findOpenDocument(target), nullptr);
+    ui.answer = EDocAnswer::Yes;
+    EXPECT_TRUE(v->openTagTarget(QStringLiteral("notes-new"), QString()));
+    CZnDoc *made = CDocManager::instance()->findOpenDocument(target);
+    ASSERT_NE(made, nullptr);
+    docs.push_back(made);
+    EXPECT_EQ(made->pathName(), target);
+    EXPECT_FALSE(QFile::exists(target));
+    made->setModifiedFlag(false);
+    setDocUi(previous);
 }

@@ -251,6 +251,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     };
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::overviewMarkChanged, this, [this] { updateOverviewPane(); });
+    connect(m_view, &CZnView::pointerRested, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
         // The document notes the words around the caret for word-edit recording.
         if (m_doc && m_view->lineMgr())

@@ -537,8 +537,15 @@ void CMDITabs::openTabInNewInstance(int index)
     CZMDIChildWnd *frame = getTabFrame(index);
     const QString path = getTabPath(index);
     const SHooks &h = hooks();
-    if (!frame || path.isEmpty() || !h.openInNewInstance)
-        return;  // untitled documents stay here
+    if (frame && path.isEmpty()) {
+        // An output or grep document's text goes to the new instance; any
+        // other untitled document stays here.
+        if (h.handOverText)
+            h.handOverText(frame, 0);
+        return;
+    }
+    if (!frame || !h.openInNewInstance)
+        return;
     if (h.isModified && h.isModified(frame)) {
         const int answer =
             h.ask ? h.ask(QStringLiteral("文書が編集されています。\n保存し、別フレームでオープンしますか？"))
@@ -1079,6 +1086,7 @@ void CMDITabs::startDrag(int index)
     droppedOutside = false;
     m_draggedFrameId = it->frameId;
     m_closeAfterDrag = false;
+    m_dropSourceProcess = 0;
     QMimeData *data = tabDragData(index);
     Qt::DropAction result = Qt::IgnoreAction;
     if (dragExec) {
@@ -1090,16 +1098,22 @@ void CMDITabs::startDrag(int index)
         result = d->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     }
     // Another instance that took a file tab asks us to close it meanwhile
-    // (closeDraggedTab); a drop on our own frame outside the bar opens the
-    // document in a new instance.
+    // (closeDraggedTab); one that took an untitled tab told us who it is
+    // (setDropSource) and receives an output document's text; a drop on our
+    // own frame outside the bar opens the document in a new instance.
+    const int dragged = indexOfId(m_draggedFrameId);
     if (m_closeAfterDrag) {
-        if (const int i = indexOfId(m_draggedFrameId); i >= 0)
-            closeTab(i);
+        if (dragged >= 0)
+            closeTab(dragged);
+    } else if (dragged >= 0 && getTabPath(dragged).isEmpty() && m_dropSourceProcess > 0) {
+        if (hooks().handOverText)
+            hooks().handOverText(getTabFrame(dragged), m_dropSourceProcess);
     } else if (result != Qt::IgnoreAction && droppedOutside) {
         if (const int i = indexOfId(m_draggedFrameId); i >= 0)
             openTabInNewInstance(i);
     }
     m_closeAfterDrag = false;
+    m_dropSourceProcess = 0;
     droppedOutside = false;
     m_draggedFrameId = 0;
     m_dragState = 0;
@@ -1118,10 +1132,22 @@ bool CMDITabs::closeDraggedTab(quint64 frameId)
     return true;
 }
 
+bool CMDITabs::setDropSource(qint64 processId)
+{
+    if (m_draggedFrameId == 0 || processId <= 0 || processId == QCoreApplication::applicationPid())
+        return false;
+    const SHooks &h = hooks();
+    const std::vector<qint64> known = h.knownInstances ? h.knownInstances() : std::vector<qint64>();
+    if (std::find(known.begin(), known.end(), processId) == known.end())
+        return false;
+    m_dropSourceProcess = processId;
+    return true;
+}
+
 bool CMDITabs::receiveForeignTab(const QMimeData *data)
 {
     STabDragData d;
-    if (!data || !decodeTabDrag(data->data(QString::fromLatin1(kMimeMdiTab)), d) || d.path.isEmpty())
+    if (!data || !decodeTabDrag(data->data(QString::fromLatin1(kMimeMdiTab)), d))
         return false;
     if (d.processId == QCoreApplication::applicationPid())
         return false;
@@ -1130,6 +1156,10 @@ bool CMDITabs::receiveForeignTab(const QMimeData *data)
     const std::vector<qint64> known = h.knownInstances ? h.knownInstances() : std::vector<qint64>();
     if (std::find(known.begin(), known.end(), d.processId) == known.end())
         return false;
+    // An untitled tab: its instance sends an output document's text (m=)
+    // once it knows who took it.
+    if (d.path.isEmpty())
+        return h.tellDropSource && h.tellDropSource(d.processId);
     if (!h.openHere || !h.openHere(d.path))
         return false;
     if (h.askToClose)

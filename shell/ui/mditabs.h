@@ -137,6 +137,10 @@ public:
     // Another instance took the tab of this frame id: it closes here (a
     // modified document asks first). False for an id not being dragged.
     bool closeDraggedTab(quint64 frameId);
+    // The instance (its process id) that took the tab being dragged: an
+    // untitled output or grep tab hands its text over to it once the drag
+    // is over. False when no tab is being dragged.
+    bool setDropSource(qint64 processId);
     // Set by the main frame when a tab of this bar was dropped on it outside the bar.
     bool droppedOutside = false;
     // Runs a tab's drag (tests replace it; the default is QDrag).
@@ -164,6 +168,14 @@ public:
         std::function<bool(const QString &path)> openHere;
         // Asks another instance (its process id) to close its dragged frame.
         std::function<bool(qint64 processId, quint64 frameId)> askToClose;
+        // Tells another instance (its process id) that this one took the
+        // untitled tab it drags.
+        std::function<bool(qint64 processId)> tellDropSource;
+        // The text of a frame that shows an untitled output or grep document
+        // goes to another instance (its process id; 0: a new one started for
+        // it) and the document closes once it was taken. False when the frame
+        // shows no such document with text, or nothing could be sent.
+        std::function<bool(CZMDIChildWnd *, qint64 processId)> handOverText;
         // The running editors of this user (process ids), not this one.
         std::function<std::vector<qint64>()> knownInstances;
         // The frame shows a project that holds the path.
@@ -238,6 +250,7 @@ private:
     quint64 m_nextFrameId = 1;
     quint64 m_draggedFrameId = 0;
     bool m_closeAfterDrag = false;
+    qint64 m_dropSourceProcess = 0;
     QScrollBar *m_scrollBar = nullptr;
     QFont m_font;
 };

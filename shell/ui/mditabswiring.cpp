@@ -91,6 +91,23 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
         sendHandover(server, EHandoverKind::SetDropSource, own, 3000);
         return sendHandover(server, EHandoverKind::CloseDraggedTab, id, 3000) >= 0;
     };
+    h.tellDropSource = [](qint64 pid) {
+        QByteArray own(4, '\0');
+        qToLittleEndian<quint32>(quint32(QCoreApplication::applicationPid()), own.data());
+        return sendHandover(processServerName(pid), EHandoverKind::SetDropSource, own, 3000) >= 0;
+    };
+    app->setDropSource = [](qint64 pid) {
+        if (CMDITabs *t = getMDITabs())
+            t->setDropSource(pid);
+    };
+    // An untitled output or grep document with text goes to another instance.
+    h.handOverText = [app](CZMDIChildWnd *w, qint64 pid) {
+        CChildFrame *t = textFrame(w);
+        CZnDoc *doc = t ? t->document() : nullptr;
+        if (!doc || !doc->pathName().isEmpty() || !doc->isConsole || doc->isEmpty())
+            return false;
+        return app->handOverOutputText(doc, pid > 0 ? processServerName(pid) : QString());
+    };
     app->closeDraggedTab = [](int frameId) {
         if (CMDITabs *t = getMDITabs())
             t->closeDraggedTab(quint64(quint32(frameId)));

@@ -345,6 +345,25 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         list.writeList();
         afterCommand(host);
     });
+    // The files of the last drop, in the drop's order.
+    map.on(ID_INSERT_DROPPED_FILES, [host] {
+        CMainFrame *f = getMainFrame();
+        if (!f || !host->viewCore())
+            return;
+        const QStringList files = f->lastDroppedFiles;
+        CEditOps ops = opsOf(host);
+        {
+            CEditOps::CUndoStep step(ops);
+            for (const QString &path : files)
+                ops.insertFileAtCursor(path, false);
+        }
+        afterCommand(host);
+    });
+    map.onUpdate(ID_INSERT_DROPPED_FILES, [host](SCmdUIState &st) {
+        CMainFrame *f = getMainFrame();
+        editUpdate(host, ID_INSERT_DROPPED_FILES, st);
+        st.enabled = st.enabled && f && !f->lastDroppedFiles.isEmpty();
+    });
     // Clipboard history and marks.
     map.on(ID_CLIPBOARD_HISTORY, [host] {
         clipboardHistory(host);

@@ -3,8 +3,10 @@
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
 #include "view/ui/znview.h"
 
 #include <QDesktopServices>
@@ -131,6 +133,22 @@ void openLink(CZnView *view, int kind, const QString &text)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+// A tag target that does not exist becomes a new document of that path
+// when the user agrees; a template for its extension fills it (and then it
+// counts as modified).
+CZnView *createTagTarget(const QString &path)
+{
+    CDocManager *mgr = CDocManager::instance();
+    if (!mgr || docUi().ask(QStringLiteral("'%1' は存在しません。\r\n新規作成しますか？").arg(path)) != EDocAnswer::Yes)
+        return nullptr;
+    CZnDoc *doc = mgr->newDocument(path);
+    if (!doc)
+        return nullptr;
+    if (!doc->isEmpty())
+        doc->setModifiedFlag(true);
+    return mgr->firstTextView(doc);
+}
+
 }  // namespace
 
 void fillBuiltinViewContextMenu(QMenu *menu)
@@ -183,8 +201,10 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
             a->pushJumpPosition(view, view->viewCore().getCursorPos());
     };
     m.openDocument = [a](CZnView *, const QString &path) -> CZnView * {
-        if (!a || !a->openDocumentFile || !QFileInfo::exists(path))
+        if (!a || !a->openDocumentFile)
             return nullptr;
+        if (!QFileInfo::exists(path))
+            return createTagTarget(path);
         QObject *opened = a->openDocumentFile(path);
         auto *child = qobject_cast<CChildFrame *>(opened);
         CViewPane *pane = child ? child->activeView() : nullptr;

@@ -348,3 +348,40 @@ TEST(ZnViewMouse, JumpDialogRefusesANonNumber)
     EXPECT_EQ(d.result(), 0);
     CJumpDlg::messageHook = nullptr;
 }
+
+// Every mouse move stamps the last-move tick (the word-edit tip waits for the
+// pointer too); a move that changes nothing, hover or drag, asks the frame to
+// repaint its overview column, one that moves the caret does not.
+TEST(ZnViewMouse, MovesStampTheTickAndRestingMovesRepaintTheOverview)
+{
+    SMouseFixture f(QStringLiteral("alpha beta\ngamma delta\n"));
+    CZnView &v = *f.view;
+    int rested = 0;
+    QObject::connect(&v, &CZnView::pointerRested, [&rested] { ++rested; });
+    struct SCase {
+        bool drag;
+        QPoint point;
+        int restedAfter;
+    } cases[] = {
+        {false, cell(v, 1, 2), 1},  // hover over the text
+        {false, cell(v, 2, 4), 2},  // another hover
+        {true, cell(v, 1, 4), 2},   // dragging to another cell moves the caret
+        {true, cell(v, 1, 4), 3},   // the same cell again changes nothing
+    };
+    QTest::mousePress(f.vp(), Qt::LeftButton, {}, cell(v, 1, 1));
+    QTest::mouseRelease(f.vp(), Qt::LeftButton, {}, cell(v, 1, 1));
+    for (const SCase &c : cases) {
+        v.lastMoveTick = 0;
+        QTest::qWait(2);
+        if (c.drag) {
+            if (v.dragMode() == 0)
+                v.OnLButtonDown({}, cell(v, 1, 1));
+            v.OnMouseMove({}, c.point);
+        } else {
+            v.OnMouseMove({}, c.point);
+        }
+        EXPECT_NE(v.lastMoveTick, 0u) << c.point.x();
+        EXPECT_EQ(rested, c.restedAfter) << c.point.x();
+    }
+    v.OnLButtonUp(cell(v, 1, 4));
+}

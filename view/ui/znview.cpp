@@ -65,6 +65,7 @@ CZnView::CZnView(QWidget *parent) : CZnView(parent, true) {}
 CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
 {
     core = std::make_unique<CViewCore>(textView, this, nullptr);
+    lastMoveTick = tickCount();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);

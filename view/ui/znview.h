@@ -454,6 +454,11 @@ public:
     // ---- the line jump dialog (command 32788) ----
     void runJumpDialog();
 
+    // Milliseconds (a monotonic clock) of the last cursor move or mouse
+    // move over the view: the word-edit tip waits until both have rested.
+    quint32 lastMoveTick = 0;
+    static quint32 tickCount();
+
     // IViewCoreHost
     void invalidateRect(int x, int y, int w, int h) override;
     void invalidateAll() override;
@@ -467,6 +472,9 @@ public:
 Q_SIGNALS:
     void cursorMoved();
     void overviewMarkChanged();
+    // The pointer moved over the view without changing anything (a hover,
+    // or a drag that moved nothing): the frame's overview column repaints.
+    void pointerRested();
 
 protected:
     // A pane that is no text view (the output bar's pane): no margin, no

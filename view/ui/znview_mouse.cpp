@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 
@@ -174,8 +175,19 @@ bool CZnView::diffRunIndex(int layoutLine, int &index) const
 // ---------------------------------------------------------------------------
 // Press
 
+quint32 CZnView::tickCount()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return quint32(clock.elapsed());
+}
+
 void CZnView::noteCursorMove()
 {
+    lastMoveTick = tickCount();
     Q_EMIT cursorMoved();
 }
 
@@ -377,6 +389,7 @@ void CZnView::boxPress(bool shift, const QPoint &point)
 void CZnView::OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point)
 {
     (void)modifiers;
+    lastMoveTick = tickCount();
     if (!lineMgr() || !core->cursor)
         return;
     if (m_pendingDrag != 0) {
@@ -418,6 +431,7 @@ void CZnView::OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point)
             setHoverFold(pos.line, end);
         else if (m_hoverFoldHead != 0)
             setHoverFold(0, 0);
+        Q_EMIT pointerRested();
         return;
     }
     if (mode == 2) {
@@ -450,6 +464,8 @@ void CZnView::OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point)
             core->cursor->moveToColumn(line, column, true);
             noteCursorMove();
             viewport()->update();
+        } else {
+            Q_EMIT pointerRested();
         }
         return;
     }
@@ -463,8 +479,10 @@ void CZnView::OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point)
         else
             core->cursor->moveToWordStart();
     }
-    if (core->getCursorPos() == before)
+    if (core->getCursorPos() == before) {
+        Q_EMIT pointerRested();
         return;
+    }
     noteCursorMove();
     core->cursorShown = true;
     core->updateSelection(before, 0, false);
