@@ -83,20 +83,39 @@ SFiles &files()
     return f;
 }
 
+// Our phases (load, sort command, save) of each timed run.
+std::vector<double> g_phases[3];
+
+double since(std::chrono::steady_clock::time_point &t)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double s = std::chrono::duration<double>(now - t).count();
+    t = now;
+    return s;
+}
+
 void runOurs()
 {
     SFiles &f = files();
+    auto t = std::chrono::steady_clock::now();
     QFile in(f.input);
     if (!in.open(QIODevice::ReadOnly))
         std::abort();
     CViewHarness view;
     view.setText(QString::fromUtf8(in.readAll()));
+    const double load = since(t);
     CEditOps ops(nullptr, &view.core(), nullptr);
     ops.runEditCommand(ID_SORT_ASCENDING);
+    const double sort = since(t);
     QFile out(f.output[0]);
     if (!out.open(QIODevice::WriteOnly))
         std::abort();
     out.write(view.engine().text().toUtf8());
+    out.close();
+    const double save = since(t);
+    g_phases[0].push_back(load);
+    g_phases[1].push_back(sort);
+    g_phases[2].push_back(save);
 }
 
 void runSort()
@@ -193,6 +212,10 @@ int main(int argc, char **argv)
                 vim,
                 gnu > 0 ? ours / gnu : 0.0,
                 vim > 0 ? ours / vim : 0.0);
+    std::printf("ours by phase: load %.3f s, sort command %.3f s, save %.3f s\n",
+                median(g_phases[0]),
+                median(g_phases[1]),
+                median(g_phases[2]));
     const bool same = !a.isEmpty() && a == b && a == c;
     std::printf("outputs %s; goal: ours/vim < 1, ours/sort <= 2\n", same ? "equal" : "DIFFER");
     return same ? 0 : 2;
