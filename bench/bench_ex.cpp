@@ -4,7 +4,7 @@
 // line into the vi engine on the headless harness; the vim side runs
 // `vim -es -u NONE -i NONE` on a copy of the same file. The saved files must
 // be byte-identical. Prints both times and their ratio (vim / ours: above 1
-// means faster).
+// means faster), by the clock and in CPU seconds.
 
 #include "edit/viharness.h"
 #include "engine/charcode.h"
@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -55,10 +56,21 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Seconds vim needs to run one ex command on the file and write it (-1: no vim).
-double vimSeconds(const QString &file, const QString &command)
+// CPU seconds (user and system) of this process or of its waited-for children.
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    const auto sec = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+// Seconds vim needs to run one ex command on the file and write it (-1: no
+// vim); cpu: the CPU seconds it used.
+double vimSeconds(const QString &file, const QString &command, double &cpu)
 {
     QProcess p;
+    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     p.start(QStringLiteral("vim"),
             {QStringLiteral("-es"),
@@ -74,12 +86,15 @@ double vimSeconds(const QString &file, const QString &command)
     if (!p.waitForStarted(10000))
         return -1;
     p.waitForFinished(-1);
-    return seconds(t0, std::chrono::steady_clock::now());
+    const double wall = seconds(t0, std::chrono::steady_clock::now());
+    cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    return wall;
 }
 
 // Our phases in seconds: load (with the view's layout), command, save.
 struct SPhases {
     double load = 0, command = 0, save = 0;
+    double cpu = 0;  // CPU seconds of all three
     double total() const { return load + command + save; }
 };
 
@@ -87,6 +102,7 @@ struct SPhases {
 // (-1: a step failed).
 double ourSeconds(const QString &file, const QString &command, SPhases &phases)
 {
+    const double cpu0 = cpuSeconds(RUSAGE_SELF);
     const auto t0 = std::chrono::steady_clock::now();
     CViHarness h;
     CEditEngine &e = h.engine();
@@ -100,6 +116,7 @@ double ourSeconds(const QString &file, const QString &command, SPhases &phases)
     if (!e.saveWholeFile(file, true))
         return -1;
     const auto t3 = std::chrono::steady_clock::now();
+    phases.cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
     phases.load = seconds(t0, t1);
     phases.command = seconds(t1, t2);
     phases.save = seconds(t2, t3);
@@ -111,17 +128,19 @@ void compare(benchmark::State &state, const char *command)
     QTemporaryDir dir;
     const QByteArray text = makeText();
     const QString ours = dir.filePath(QStringLiteral("ours.txt")), theirs = dir.filePath(QStringLiteral("vim.txt"));
-    double our = 0, vim = 0;
+    double our = 0, vim = 0, vimCpu = 0;
     SPhases phases;
     for (auto _ : state) {
         writeFile(ours, text);
         writeFile(theirs, text);
         our = ourSeconds(ours, QString::fromUtf8(command), phases);
-        vim = vimSeconds(theirs, QString::fromUtf8(command));
+        vim = vimSeconds(theirs, QString::fromUtf8(command), vimCpu);
         state.SetIterationTime(our);
     }
     const bool same = readFile(ours) == readFile(theirs);
-    std::printf("%-14s ours %.3f s (load %.3f, command %.3f, save %.3f)  vim %.3f s  ratio %.2f  outputs %s\n",
+    // Wall times suffer from whatever else runs; the CPU times less so.
+    std::printf("%-14s ours %.3f s (load %.3f, command %.3f, save %.3f)  vim %.3f s  ratio %.2f  |  cpu ours %.3f s"
+                "  vim %.3f s  ratio %.2f  outputs %s\n",
                 command,
                 our,
                 phases.load,
@@ -129,9 +148,13 @@ void compare(benchmark::State &state, const char *command)
                 phases.save,
                 vim,
                 our > 0 && vim > 0 ? vim / our : 0.0,
+                phases.cpu,
+                vimCpu,
+                phases.cpu > 0 && vimCpu > 0 ? vimCpu / phases.cpu : 0.0,
                 same ? "identical" : "DIFFER");
     state.counters["vim_s"] = vim;
     state.counters["ratio"] = our > 0 ? vim / our : 0;
+    state.counters["cpu_ratio"] = phases.cpu > 0 ? vimCpu / phases.cpu : 0;
     if (!same)
         state.SkipWithError("outputs differ");
 }

@@ -526,24 +526,32 @@ bool CEditOps::deleteLines(int count)
     SLayoutPos c(from.line, 0);
     if (m->endPos() < c)
         c = m->endPos();
-    m_core->setCursorPos(SLayoutPos(c.line, 0));
-    caretAfterLineDelete(!endsText);
+    caretAfterLineDelete(!endsText, c.line);
     afterEdit();
     return true;
 }
 
 void CEditOps::caretAfterLineDelete(bool leavePastEnd)
 {
+    if (m_core->cursor)
+        caretAfterLineDelete(leavePastEnd, m_core->getCursorPos().line);
+}
+
+void CEditOps::caretAfterLineDelete(bool leavePastEnd, int line)
+{
     CViewLineMgr *m = lineMgr();
-    if (!m || !m_core->cursor)
+    CViewCursor *cursor = m_core->cursor.get();
+    if (!m || !cursor)
         return;
-    SLayoutPos p = m_core->getCursorPos();
     const SLayoutPos end = m->endPos();
-    if (leavePastEnd && p.line > 1 && p.line >= end.line && end.offset == 0 && m->endsWithNewline())
-        p = SLayoutPos(end.line - 1, 0);
-    m_core->setCursorPos(SLayoutPos(p.line, 0));
-    m_core->cursor->moveToFirstNonBlank(true);
-    m_core->cursor->clampToLastChar();
+    if (leavePastEnd && line > 1 && line >= end.line && end.offset == 0 && m->endsWithNewline())
+        line = end.line - 1;
+    // Only the line is set here: the move to its first non-blank works out
+    // the column (a delete per line of :g places the caret this way each time).
+    cursor->line = std::clamp(line, 1, std::max(1, m->displayLineCount()));
+    cursor->offset = 0;
+    cursor->moveToFirstNonBlank(true);
+    cursor->clampToLastChar();
 }
 
 bool CEditOps::openLine(int line, bool above)

@@ -109,6 +109,7 @@ public:
     // end (leavePastEnd), then on the first non-blank (the last character of
     // a blank line).
     void caretAfterLineDelete(bool leavePastEnd);
+    void caretAfterLineDelete(bool leavePastEnd, int line);
     // Opens an empty line below (or above) a line with the auto-indent of the
     // type; the caret goes onto it.
     bool openLine(int line, bool above);

@@ -283,7 +283,7 @@ void CViEngine::storeToRegister(const QString &text)
 void CViEngine::pushNumberedRegister(const QString &text, int kind, const std::vector<int> &folds)
 {
     for (int i = 9; i >= 2; --i)
-        registers[i] = registers[i - 1];
+        registers[i] = std::move(registers[i - 1]);
     registers[1].text = text;
     registers[1].kind = quint8(kind);
     registers[1].folds = folds;

@@ -778,7 +778,8 @@ void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
         return;
     vi->selectRegister(registerArgument(a));
     c->cancelSelection();
-    c->setCursorPos(SLayoutPos(a->firstViewLine, 0));
+    if (c->getCursorPos() != SLayoutPos(a->firstViewLine, 0))  // :g has put it there
+        c->setCursorPos(SLayoutPos(a->firstViewLine, 0));
     CEditOps o(a->view, c, vi);
     CEditOps::CUndoStep step(o);
     const int n = a->lastLine - a->firstLine + 1;

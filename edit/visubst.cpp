@@ -630,9 +630,11 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
             continue;
         }
         m->setLineMarked(i, false);
-        c->setCursorPos(SLayoutPos(i, 0));
-        if (CViewCursor *vc = view->viCursor())
-            vc->moveToPos(SLayoutPos(i, 0));
+        const SLayoutPos at(i, 0);
+        if (c->getCursorPos() != at)  // a delete of the line before leaves it there
+            c->setCursorPos(at);
+        if (CViewCursor *vc = view->viCursor(); vc && vc->pos() != at)
+            vc->moveToPos(at);
         executeExCommand(command);
         ++count;
     }

@@ -637,6 +637,11 @@ void CEditEngine::afterLineInsert(int before, int index)
 
 bool CEditEngine::setLineText(int line, const QString &text, QString &old)
 {
+    return setLineText(line, text, &old);
+}
+
+bool CEditEngine::setLineText(int line, const QString &text, QString *old)
+{
     if (!lineMgr->setLineText(line, text, old))
         return false;
     lineLevelChanged();
@@ -647,8 +652,7 @@ bool CEditEngine::setLineText(int line, const QString &text, QString &old)
 
 bool CEditEngine::setLineInternal(int line, const QString &text)
 {
-    QString old;
-    return setLineText(line, text, old);
+    return setLineText(line, text, nullptr);
 }
 
 bool CEditEngine::removeLine(int line, QString &removed)
@@ -1223,7 +1227,7 @@ void CEditEngine::afterRawReplace(const STextPos &, const STextPos &)
 
 // ---- layer 3 ----
 
-void CEditEngine::saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const
+void CEditEngine::saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBits &v24) const
 {
     lineMgr->saveChangeMarks(first, std::min(last, lineCount()), v23, v24);
 }
@@ -1273,7 +1277,7 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
         return false;
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     saveChangeMarksOf(from.line, to.line, v23, v24);
     QString removed;
     STextPos fromAfter;
@@ -1315,7 +1319,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     }
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     saveChangeMarksOf(from.line, to.line, v23, v24);
     QString removedText;
     SavedMarkList savedMarks;

@@ -242,6 +242,7 @@ public:
     bool insertLine(int index, const QString &text);
     bool insertChars(int index, const QChar *chars, int length);
     bool setLineText(int line, const QString &text, QString &old);
+    bool setLineText(int line, const QString &text, QString *old);
     bool removeLine(int line, QString &removed);
     // Moves every line of another table to the end under the engine's lock
     // (the merge of a background reader); the other table is reset.
@@ -271,7 +272,7 @@ public:
                            QString *removed, SavedMarkList *savedMarks);
     // The change marks of lines first … last, for the undo item of a raw
     // replacement of them.
-    void saveChangeMarksOf(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const;
+    void saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBits &v24) const;
 
     // ---- layer 3: the change API (undo, marks, single-line signal, modified) ----
     // kind: 0 no typing merge, 1 merge within a line, 2 merge across lines.

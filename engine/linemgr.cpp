@@ -348,6 +348,11 @@ bool CLineMgrImpl::removeLine(int line, QString &removed)
 
 bool CLineMgrImpl::setLineText(int line, const QString &text, QString &old)
 {
+    return setLineText(line, text, &old);
+}
+
+bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
+{
     if (line < 1 || line > nLines || text.isEmpty())
         return false;
     const bool nl = isNewlineChar(text.back());
@@ -356,7 +361,8 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString &old)
     else if (!nl)
         return false;
     SLineRecord &r = records[indexOfLine(line)];
-    old = r.toString();
+    if (old)
+        *old = r.toString();
     r.setShared(text);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
@@ -439,7 +445,7 @@ void CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
 }
 
 void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first, int end,
-                             std::vector<bool> &v23, std::vector<bool> &v24, int keyColumn)
+                             CLineBits &v23, CLineBits &v24, int keyColumn)
 {
     permutation.clear();
     if (first < 1 || end > nLines + 1 || end - first < 1)
@@ -489,8 +495,7 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
     }
 }
 
-void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int end, std::vector<bool> &v23,
-                                std::vector<bool> &v24)
+void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int end, CLineBits &v23, CLineBits &v24)
 {
     permutation.clear();
     if (first < 1 || end > nLines + 1 || end - first < 1)
@@ -628,7 +633,7 @@ bool CLineMgrImpl::setChangeMarks(int line, bool sinceLoad, bool sinceSave)
     return true;
 }
 
-void CLineMgrImpl::saveChangeMarks(int first, int last, std::vector<bool> &v23, std::vector<bool> &v24) const
+void CLineMgrImpl::saveChangeMarks(int first, int last, CLineBits &v23, CLineBits &v24) const
 {
     for (int line = first; line <= last; ++line) {
         const SLineRecord *r = lineRecord(line);
@@ -639,7 +644,7 @@ void CLineMgrImpl::saveChangeMarks(int first, int last, std::vector<bool> &v23, 
     }
 }
 
-void CLineMgrImpl::getUnsavedMarks(int first, int end, std::vector<bool> &v24) const
+void CLineMgrImpl::getUnsavedMarks(int first, int end, CLineBits &v24) const
 {
     for (int line = first; line < end; ++line) {
         const SLineRecord *r = lineRecord(line);
@@ -648,12 +653,12 @@ void CLineMgrImpl::getUnsavedMarks(int first, int end, std::vector<bool> &v24) c
     }
 }
 
-void CLineMgrImpl::getUnsavedMarksOfSpan(const STextPos &from, const STextPos &to, std::vector<bool> &v24) const
+void CLineMgrImpl::getUnsavedMarksOfSpan(const STextPos &from, const STextPos &to, CLineBits &v24) const
 {
     getUnsavedMarks(from.line, to.offset != 0 ? to.line + 1 : to.line, v24);
 }
 
-void CLineMgrImpl::restoreChangeMarks(int line, const std::vector<bool> &v23, const std::vector<bool> &v24)
+void CLineMgrImpl::restoreChangeMarks(int line, const CLineBits &v23, const CLineBits &v24)
 {
     forEachRecordFrom(*this, line, std::min(v23.size(), v24.size()), [&](SLineRecord &r, size_t i) {
         r.setFlag(LineFlags::ChangedSinceLoad, v23[i]);
@@ -661,13 +666,13 @@ void CLineMgrImpl::restoreChangeMarks(int line, const std::vector<bool> &v23, co
     });
 }
 
-void CLineMgrImpl::restoreChangedSinceLoad(int line, const std::vector<bool> &v23)
+void CLineMgrImpl::restoreChangedSinceLoad(int line, const CLineBits &v23)
 {
     forEachRecordFrom(
         *this, line, v23.size(), [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceLoad, v23[i]); });
 }
 
-void CLineMgrImpl::restoreChangedSinceSave(int line, const std::vector<bool> &v24)
+void CLineMgrImpl::restoreChangedSinceSave(int line, const CLineBits &v24)
 {
     forEachRecordFrom(
         *this, line, v24.size(), [&](SLineRecord &r, size_t i) { r.setFlag(LineFlags::ChangedSinceSave, v24[i]); });

@@ -3,6 +3,7 @@
 // 1-based line numbers. It knows nothing of undo, marks or notification; the
 // engine wraps every operation and adds those.
 
+#include "engine/linebits.h"
 #include "engine/textpos.h"
 
 #include <QString>
@@ -122,6 +123,8 @@ public:
     bool insertChars(int index, const QChar *chars, int length);
     bool removeLine(int line, QString &removed);
     bool setLineText(int line, const QString &text, QString &old);
+    // The same without copying the old text out (old may be null).
+    bool setLineText(int line, const QString &text, QString *old);
     bool appendAll(CLineMgrImpl &other);
 
     // ---- reordering (permutations hold 1-based line numbers) ----
@@ -130,9 +133,9 @@ public:
     // [first, last) lie wholly before the given 1-based display column.
     using ColumnIndexProc = int (*)(const CTypeSettings *ts, const QChar *first, const QChar *last, int column);
     void sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first, int end,
-                   std::vector<bool> &changedSinceLoad, std::vector<bool> &changedSinceSave, int keyColumn);
-    void reverseLines(std::vector<int> &permutation, int first, int end, std::vector<bool> &changedSinceLoad,
-                      std::vector<bool> &changedSinceSave);
+                   CLineBits &changedSinceLoad, CLineBits &changedSinceSave, int keyColumn);
+    void reverseLines(std::vector<int> &permutation, int first, int end, CLineBits &changedSinceLoad,
+                      CLineBits &changedSinceSave);
     bool trimTrailingBlanks();
 
     // ---- access ----
@@ -150,12 +153,12 @@ public:
     bool isLineChanged(int line) const;
     bool getChangeMarks(int line, bool &sinceLoad, bool &sinceSave) const;
     bool setChangeMarks(int line, bool sinceLoad, bool sinceSave);
-    void saveChangeMarks(int first, int last, std::vector<bool> &sinceLoad, std::vector<bool> &sinceSave) const;
-    void getUnsavedMarks(int first, int end, std::vector<bool> &sinceSave) const;
-    void getUnsavedMarksOfSpan(const STextPos &from, const STextPos &to, std::vector<bool> &sinceSave) const;
-    void restoreChangeMarks(int line, const std::vector<bool> &sinceLoad, const std::vector<bool> &sinceSave);
-    void restoreChangedSinceLoad(int line, const std::vector<bool> &sinceLoad);
-    void restoreChangedSinceSave(int line, const std::vector<bool> &sinceSave);
+    void saveChangeMarks(int first, int last, CLineBits &sinceLoad, CLineBits &sinceSave) const;
+    void getUnsavedMarks(int first, int end, CLineBits &sinceSave) const;
+    void getUnsavedMarksOfSpan(const STextPos &from, const STextPos &to, CLineBits &sinceSave) const;
+    void restoreChangeMarks(int line, const CLineBits &sinceLoad, const CLineBits &sinceSave);
+    void restoreChangedSinceLoad(int line, const CLineBits &sinceLoad);
+    void restoreChangedSinceSave(int line, const CLineBits &sinceSave);
     void clearChangeMarks();
     void markAllLinesSaved();
 

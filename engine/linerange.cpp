@@ -97,7 +97,7 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
     end = std::min(end, lineCount() + 1);
     const bool wasModified = modified;
     std::vector<int> perm;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     lineMgr->sortLines(perm, typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
     if (int(perm.size()) == end - first) {
         // Keeps the engine's line indexes current for the new order.
@@ -125,7 +125,7 @@ void CEditEngine::reverseLines(int first, int end)
     end = std::min(end, lineCount() + 1);
     const bool wasModified = modified;
     std::vector<int> perm;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     lineMgr->reverseLines(perm, first, end, v23, v24);
     if (int(perm.size()) == end - first) {
         std::vector<int> identity(size_t(end - first));
@@ -153,7 +153,7 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
         return false;
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     saveChangeMarksOf(first, last, v23, v24);
     IAppServices &app = appServices();
     int tabWidth = app.typeInt(typeSettings, QStringLiteral("tabWidth"), 4);

@@ -6,9 +6,9 @@
 
 namespace {
 
-std::vector<bool> unsavedMarksOfLines(const CEditEngine &engine, int first, int last)
+CLineBits unsavedMarksOfLines(const CEditEngine &engine, int first, int last)
 {
-    std::vector<bool> v;
+    CLineBits v;
     for (int l = first; l <= last; ++l) {
         const SLineRecord *r = engine.lineRecord(l);
         if (!r)
@@ -18,7 +18,7 @@ std::vector<bool> unsavedMarksOfLines(const CEditEngine &engine, int first, int 
     return v;
 }
 
-void restoreBit24(CEditEngine &engine, int first, const std::vector<bool> &v)
+void restoreBit24(CEditEngine &engine, int first, const CLineBits &v)
 {
     engine.lineMgr->restoreChangedSinceSave(first, v);
 }
@@ -26,10 +26,9 @@ void restoreBit24(CEditEngine &engine, int first, const std::vector<bool> &v)
 // Before undoing a text edit made before the last save: keeps the "changed
 // since save" marks of lines first..last for the redo and returns their
 // "changed since load" marks. Returns nothing otherwise.
-std::vector<bool> marksBeforeUndo(CEditEngine &engine, bool donePreSave, int first, int last,
-                                  std::vector<bool> &preSaveSinceSave)
+CLineBits marksBeforeUndo(CEditEngine &engine, bool donePreSave, int first, int last, CLineBits &preSaveSinceSave)
 {
-    std::vector<bool> sinceLoad;
+    CLineBits sinceLoad;
     if (donePreSave) {
         preSaveSinceSave.clear();
         engine.lineMgr->saveChangeMarks(first, std::min(last, engine.lineCount()), sinceLoad, preSaveSinceSave);
@@ -39,8 +38,8 @@ std::vector<bool> marksBeforeUndo(CEditEngine &engine, bool donePreSave, int fir
 
 // After undoing a text edit: the marks recorded with the edit come back, or,
 // when a save came between, only the "changed since load" marks kept before.
-void restoreMarksAfterUndo(CEditEngine &engine, bool donePreSave, int first, const std::vector<bool> &savedSinceLoad,
-                           const std::vector<bool> &savedSinceSave, const std::vector<bool> &preSaveSinceLoad)
+void restoreMarksAfterUndo(CEditEngine &engine, bool donePreSave, int first, const CLineBits &savedSinceLoad,
+                           const CLineBits &savedSinceSave, const CLineBits &preSaveSinceLoad)
 {
     if (!donePreSave)
         engine.lineMgr->restoreChangeMarks(first, savedSinceLoad, savedSinceSave);
@@ -52,8 +51,7 @@ void restoreMarksAfterUndo(CEditEngine &engine, bool donePreSave, int first, con
 
 // ---- line order ----
 
-CUndoItemLineorder::CUndoItemLineorder(int f, int e, std::vector<int> p, std::vector<bool> sinceLoad,
-                                       std::vector<bool> sinceSave)
+CUndoItemLineorder::CUndoItemLineorder(int f, int e, std::vector<int> p, CLineBits sinceLoad, CLineBits sinceSave)
     : CUndoItem(EUndoKind::LineOrder, 0), first(f), end(e), permutation(std::move(p)),
       savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
 {
@@ -147,8 +145,8 @@ void CUndoItemInsertText::redoRange(STextPos &f, STextPos &t) const
 
 // ---- delete ----
 
-CUndoItemDeleteText::CUndoItemDeleteText(const STextPos &f, const STextPos &t, QString removed,
-                                         std::vector<bool> sinceLoad, std::vector<bool> sinceSave, bool keepCursor)
+CUndoItemDeleteText::CUndoItemDeleteText(const STextPos &f, const STextPos &t, QString removed, CLineBits sinceLoad,
+                                         CLineBits sinceSave, bool keepCursor)
     : CUndoItem(EUndoKind::Delete, quint16(UndoFlags::DeleteItem | (keepCursor ? UndoFlags::KeepCursorEnd : 0))),
       from(f), to(t), fromAfter(f), text(std::move(removed)), savedSinceLoad(std::move(sinceLoad)),
       savedSinceSave(std::move(sinceSave))
@@ -157,7 +155,7 @@ CUndoItemDeleteText::CUndoItemDeleteText(const STextPos &f, const STextPos &t, Q
 
 void CUndoItemDeleteText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    const std::vector<bool> preSave23 = marksBeforeUndo(engine, donePreSave, from.line, to.line, preSaveSinceSave);
+    const CLineBits preSave23 = marksBeforeUndo(engine, donePreSave, from.line, to.line, preSaveSinceSave);
     STextPos end = fromAfter;
     if (!text.isEmpty() && engine.insertAndUpdate(end, text, false))
         engine.adjustMarks(fromAfter, end, &removedMarks, false);
@@ -198,8 +196,7 @@ void CUndoItemDeleteText::redoRange(STextPos &f, STextPos &t) const
 // ---- replace ----
 
 CUndoItemReplaceText::CUndoItemReplaceText(const STextPos &f, const STextPos &t, const STextPos &ne, QString removed,
-                                           std::vector<bool> sinceLoad, std::vector<bool> sinceSave,
-                                           SavedMarkList marks)
+                                           CLineBits sinceLoad, CLineBits sinceSave, SavedMarkList marks)
     : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), from(f), to(t), fromAfter(f), newEnd(ne),
       removedText(std::move(removed)), savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave)),
       removedMarks(std::move(marks))
@@ -208,7 +205,7 @@ CUndoItemReplaceText::CUndoItemReplaceText(const STextPos &f, const STextPos &t,
 
 void CUndoItemReplaceText::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
 {
-    const std::vector<bool> preSave23 = marksBeforeUndo(engine, donePreSave, from.line, newEnd.line, preSaveSinceSave);
+    const CLineBits preSave23 = marksBeforeUndo(engine, donePreSave, from.line, newEnd.line, preSaveSinceSave);
     STextPos reached = from;
     newText.clear();
     if (engine.replaceRawWithWidths(fromAfter, newEnd, removedText, reached, &newText, &removedMarks))
@@ -252,8 +249,8 @@ void CUndoItemReplaceText::redoRange(STextPos &f, STextPos &t) const
 
 // ---- shift ----
 
-CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, std::vector<QString> p, std::vector<bool> sinceLoad,
-                               std::vector<bool> sinceSave)
+CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, std::vector<QString> p, CLineBits sinceLoad,
+                               CLineBits sinceSave)
     : CUndoItem(EUndoKind::Shift, unindent ? UndoFlags::Unindent : 0), first(f), last(l), prefixes(std::move(p)),
       savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
 {

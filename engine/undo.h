@@ -4,6 +4,7 @@
 // primitives backwards or forwards and restore change marks and marks.
 
 #include "engine/marks.h"
+#include "engine/linebits.h"
 #include "engine/textpos.h"
 
 #include <algorithm>
@@ -51,8 +52,7 @@ public:
 // Reordering of lines [first, end) by a permutation of 1-based line numbers.
 class CUndoItemLineorder : public CUndoItem {
 public:
-    CUndoItemLineorder(int first, int end, std::vector<int> permutation, std::vector<bool> sinceLoad,
-                       std::vector<bool> sinceSave);
+    CUndoItemLineorder(int first, int end, std::vector<int> permutation, CLineBits sinceLoad, CLineBits sinceSave);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -61,8 +61,8 @@ public:
     int first;
     int end;
     std::vector<int> permutation;
-    std::vector<bool> savedSinceLoad;
-    std::vector<bool> savedSinceSave;
+    CLineBits savedSinceLoad;
+    CLineBits savedSinceSave;
 };
 
 class CUndoItemInsertText : public CUndoItem {
@@ -78,15 +78,15 @@ public:
     STextPos to;
     bool savedSinceLoad;
     bool savedSinceSave;
-    QString text;                        // filled only while undone
-    SavedMarkList removedMarks;          // marks removed by the undo
-    std::vector<bool> preSaveSinceSave;  // bit 24 of the lines its undo changed (done before a save)
+    QString text;                // filled only while undone
+    SavedMarkList removedMarks;  // marks removed by the undo
+    CLineBits preSaveSinceSave;  // bit 24 of the lines its undo changed (done before a save)
 };
 
 class CUndoItemDeleteText : public CUndoItem {
 public:
-    CUndoItemDeleteText(const STextPos &from, const STextPos &to, QString removed, std::vector<bool> sinceLoad,
-                        std::vector<bool> sinceSave, bool keepCursor);
+    CUndoItemDeleteText(const STextPos &from, const STextPos &to, QString removed, CLineBits sinceLoad,
+                        CLineBits sinceSave, bool keepCursor);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -96,16 +96,16 @@ public:
     STextPos to;
     STextPos fromAfter;  // where from lies in the lines after the deletion
     QString text;
-    std::vector<bool> savedSinceLoad;
-    std::vector<bool> savedSinceSave;
+    CLineBits savedSinceLoad;
+    CLineBits savedSinceSave;
     SavedMarkList removedMarks;
-    std::vector<bool> preSaveSinceSave;
+    CLineBits preSaveSinceSave;
 };
 
 class CUndoItemReplaceText : public CUndoItem {
 public:
     CUndoItemReplaceText(const STextPos &from, const STextPos &to, const STextPos &newEnd, QString removed,
-                         std::vector<bool> sinceLoad, std::vector<bool> sinceSave, SavedMarkList marks);
+                         CLineBits sinceLoad, CLineBits sinceSave, SavedMarkList marks);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -117,10 +117,10 @@ public:
     STextPos newEnd;     // end of the new text
     QString removedText;
     QString newText;  // filled only while undone
-    std::vector<bool> savedSinceLoad;
-    std::vector<bool> savedSinceSave;
+    CLineBits savedSinceLoad;
+    CLineBits savedSinceSave;
     SavedMarkList removedMarks;
-    std::vector<bool> preSaveSinceSave;
+    CLineBits preSaveSinceSave;
 };
 
 // Indent or unindent of lines first … last. Each line's entry in `prefixes`
@@ -128,8 +128,8 @@ public:
 // front (unindent); an empty entry means the line was left alone.
 class CUndoItemShift : public CUndoItem {
 public:
-    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes, std::vector<bool> sinceLoad,
-                   std::vector<bool> sinceSave);
+    CUndoItemShift(int first, int last, bool unindent, std::vector<QString> prefixes, CLineBits sinceLoad,
+                   CLineBits sinceSave);
     void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
     void undoRange(STextPos &from, STextPos &to) const override;
@@ -138,9 +138,9 @@ public:
     int first;
     int last;
     std::vector<QString> prefixes;
-    std::vector<bool> savedSinceLoad;
-    std::vector<bool> savedSinceSave;
-    std::vector<bool> preSaveSinceSave;
+    CLineBits savedSinceLoad;
+    CLineBits savedSinceSave;
+    CLineBits preSaveSinceSave;
 
 private:
     void apply(CEditEngine &engine, bool indent);

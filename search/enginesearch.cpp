@@ -119,7 +119,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         const STextPos rFrom(line, start);
         STextPos rTo = lastOfRange ? STextPos(line, searched)
                                    : (line < engine.lineCount() ? STextPos(line + 1, 0) : engine.endPosition());
-        std::vector<bool> v23, v24;
+        CLineBits v23, v24;
         engine.saveChangeMarksOf(rFrom.line, rTo.line, v23, v24);
         QString removed;
         SavedMarkList savedMarks;

@@ -144,7 +144,7 @@ TEST(LineMgr, ChangeMarksOfInsertedSetAndAppendedLines)
     for (int i = 1; i <= 3; ++i)
         EXPECT_FALSE(lm.isLineChanged(i));
 
-    std::vector<bool> v23{true, false}, v24{false, true};
+    CLineBits v23{true, false}, v24{false, true};
     lm.restoreChangeMarks(2, v23, v24);
     bool a = false, b = false;
     lm.getChangeMarks(2, a, b);
@@ -153,11 +153,11 @@ TEST(LineMgr, ChangeMarksOfInsertedSetAndAppendedLines)
     lm.getChangeMarks(3, a, b);
     EXPECT_FALSE(a);
     EXPECT_TRUE(b);
-    std::vector<bool> s23, s24;
+    CLineBits s23, s24;
     lm.saveChangeMarks(1, 3, s23, s24);
-    EXPECT_EQ(s23, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(s24, (std::vector<bool>{false, false, true}));
-    std::vector<bool> span;
+    EXPECT_EQ(s23, (CLineBits{false, true, false}));
+    EXPECT_EQ(s24, (CLineBits{false, false, true}));
+    CLineBits span;
     lm.getUnsavedMarksOfSpan(STextPos(1, 0), STextPos(3, 0), span);
     EXPECT_EQ(span.size(), 2u);
     span.clear();
@@ -200,11 +200,11 @@ TEST(LineMgr, SortIsStableAndReportsPermutation)
         const SLineRecord *firstB = lm.lineRecord(1);
         const QChar *firstBText = firstB->text;
         std::vector<int> perm;
-        std::vector<bool> v23, v24;
+        CLineBits v23, v24;
         lm.sortLines(perm, nullptr, c.ascending, 1, 4, v23, v24, 0);
         EXPECT_EQ(perm, c.perm);
         EXPECT_EQ(linesOf(lm), c.lines);
-        EXPECT_EQ(v23, (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(v23, (CLineBits{false, false, false}));
         for (int i = 1; i <= 3; ++i)
             EXPECT_TRUE(lm.isLineChanged(i));
         // Undoing the order with the inverse permutation restores the records.
@@ -220,7 +220,7 @@ TEST(LineMgr, SortByKeyColumnAndShorterKeyFirst)
     for (const char *s : {"x3\n", "y1\n", "z2\n", "w\n"})
         lm.appendText(QString::fromLatin1(s));
     std::vector<int> perm;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     lm.sortLines(perm, nullptr, true, 1, 5, v23, v24, 2);
     // Key from column 2: "\n" < "1\n" < "2\n" < "3\n".
     EXPECT_EQ(linesOf(lm), (std::vector<QString>{"w\n", "y1\n", "z2\n", "x3\n"}));
@@ -233,7 +233,7 @@ TEST(LineMgr, ReverseAndBadPermutationIsRefused)
     for (int i = 1; i <= 5; ++i)
         lm.appendText(QStringLiteral("%1\n").arg(i));
     std::vector<int> perm;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     lm.reverseLines(perm, 2, 5, v23, v24);
     EXPECT_EQ(perm, (std::vector<int>{4, 3, 2}));
     EXPECT_EQ(linesOf(lm), (std::vector<QString>{"1\n", "4\n", "3\n", "2\n", "5\n"}));

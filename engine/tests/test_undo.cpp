@@ -418,7 +418,7 @@ TEST(UndoItems, SortUndoRestoresOrderAndChangeMarks)
     e->lineMgr->setChangeMarks(2, true, false);
     const QString marksBefore = changeMarks(*e);
     std::vector<int> perm;
-    std::vector<bool> v23, v24;
+    CLineBits v23, v24;
     e->lineMgr->sortLines(perm, nullptr, true, 1, 4, v23, v24, 0);
     e->undoManager()->addItem(new CUndoItemLineorder(1, 4, perm, v23, v24), e->modified);
     e->modified = true;
@@ -442,7 +442,7 @@ TEST(UndoItems, ShiftUndoAndRedo)
         if (!prefixes[size_t(i)].isEmpty())
             e->insertRaw(p, prefixes[size_t(i)]);
     }
-    std::vector<bool> v23(3, false), v24(3, false);
+    CLineBits v23(3, false), v24(3, false);
     e->undoManager()->addItem(new CUndoItemShift(1, 3, false, prefixes, v23, v24), false);
     EXPECT_EQ(e->text(), QStringLiteral("\ta\nb\n  c\n"));
     STextPos c, f, t;
