@@ -1595,6 +1595,21 @@ bool CViEngine::searchLineEntered(const QString &line)
         if (CViewCursor *cur = vc())
             cur->moveToPos(start);
     }
+    if (v && (outlineCommandLine || v->outlineBarHasFocus())) {
+        // The outline bar searches its tree; the text view stays where the line
+        // was opened.
+        outlineCommandLine = false;
+        commandLine.clear();
+        incSearchView = nullptr;
+        incSearchActive = false;
+        if (v->outlineBarSearch(line))
+            return true;
+        const QString shown = line.size() > 1 ? line.mid(1) : lastSearchText;
+        resetCommandState(true, true);
+        if (message.isEmpty())
+            message = QStringLiteral("検索文字列を発見できませんでした（%1）。").arg(shown);
+        return true;
+    }
     commandLine = line;
     bool found = false, aborted = false;
     QString searchMessage;

@@ -621,6 +621,7 @@ private:
     static void exShiftLeft(CViEngine *vi, SExCommandArgs *a);
     static void exShiftRight(CViEngine *vi, SExCommandArgs *a);
     static void exDelete(CViEngine *vi, SExCommandArgs *a);
+    static void exWrite(CViEngine *vi, SExCommandArgs *a);
     static void exYank(CViEngine *vi, SExCommandArgs *a);
     static void exJoin(CViEngine *vi, SExCommandArgs *a);
     static void exVicmd(CViEngine *vi, SExCommandArgs *a);

@@ -14,6 +14,8 @@
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
@@ -163,7 +165,7 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     {u"vglobal", ExRangeWholeBuffer, exVGlobal, EExCommand::VGlobal, u"<range>v/pat/<ex-cmd>", u"pat に一致しない行で ex-cmd を実行"},
     {u"variable", ExRangeNone, nullptr, EExCommand::Variables, u"var[iable]", u"定義済み変数一覧表示"},
     {u"vicmd", ExRangeNone, exVicmd, EExCommand::ViCommand, u"vicmd <vi-command>", u"vi コマンド実行"},
-    {u"write", ExRangeWholeBuffer | ExFileArgument | ExEdits, nullptr, EExCommand::Write, u"[<range>]w[rite] [fileName]", u"ファイル保存"},
+    {u"write", ExRangeWholeBuffer | ExFileArgument | ExEdits, exWrite, EExCommand::Write, u"[<range>]w[rite] [fileName]", u"ファイル保存"},
     {u"wq", ExRangeNone, nullptr, EExCommand::Exit, u"(exit|x|wq)", u"ファイル保存・終了"},
     {u"W", ExRangeNone, nullptr, EExCommand::WriteAll, u"W", u"全ファイル保存"},
     {u"WQ", ExRangeNone, nullptr, EExCommand::ExitAll, u"(EXIT|X|WQ)", u"全ファイル保存・終了"},
@@ -787,6 +789,85 @@ void CViEngine::exDelete(CViEngine *vi, SExCommandArgs *a)
     vi->yankLines(n, false, true);
     o.deleteLines(n);
     vi->registerName = 0;
+}
+
+// :[range]w[!] [name]. Lines written to another name, a part of the text and
+// the refusals are settled here; saving the whole text under the document's
+// own name (or through the save dialog when it has none) is the
+// application's save, as are the views without a text core.
+void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
+{
+    IViHost *v = a->view;
+    CViewCore *c = v ? v->viewCore() : nullptr;
+    CViewLineMgr *m = c ? c->lineMgr.get() : nullptr;
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    if (!e) {
+        if (v)
+            v->runExCommand(*a);
+        return;
+    }
+    if (e->readOnly) {
+        vi->message = QStringLiteral("書き込み禁止です。");
+        return;
+    }
+    // The empty place after a final line end is no line to write.
+    int lastView = a->lastViewLine, lastDoc = a->lastLine;
+    if (lastDoc > e->lineCount()) {
+        lastDoc = e->lineCount();
+        lastView = std::max(a->firstViewLine, m->lastSegmentOf(m->toLayout(STextPos(lastDoc, 0)).line));
+    }
+    const int n = std::max(0, lastDoc - a->firstLine + 1);
+    const int viewLines = m->toLayout(STextPos(e->lineCount(), 0)).line;
+    const bool whole = a->firstViewLine <= 1 && m->lastSegmentOf(viewLines) <= lastView;
+    const QString own = e->filePath;
+    QString path = a->argument().trimmed();
+    if (!path.isEmpty()) {
+        QString error;
+        if (!v->expandCommandMacros(path, error)) {
+            vi->message = error;
+            return;
+        }
+        path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    }
+    if (!path.isEmpty() && path != own) {
+        if (QFileInfo::exists(path) && !a->bang) {
+            vi->message = QStringLiteral("E1003:ファイルが既に存在しています。w! を使ってください。");
+            return;
+        }
+        if (!m->saveRange(a->firstViewLine, lastView + 1, path, false)) {
+            vi->message = QStringLiteral("ファイル保存できませんでした。");
+            v->redrawDocumentViews(own);
+            return;
+        }
+        vi->message = QStringLiteral("%1 行保存しました。").arg(n);
+        v->writtenToFile(path, own.isEmpty() && whole);
+        v->redrawDocumentViews(own);
+        return;
+    }
+    if (own.isEmpty()) {
+        v->runExCommand(*a);  // the save dialog
+        return;
+    }
+    const QFileInfo info(own);
+    if (info.exists() && !info.isWritable()) {
+        vi->message = QStringLiteral("E1004:ファイルは読み込み専用です。上書きできません。");
+        return;
+    }
+    if (whole) {
+        v->runExCommand(*a);
+        return;
+    }
+    if (!a->bang) {
+        vi->message = QStringLiteral("E1001:バッファを部分的に保存する場合は w! を使ってください。");
+        return;
+    }
+    if (!m->saveRange(a->firstViewLine, lastView + 1, own, true)) {
+        vi->message = QStringLiteral("ファイル保存できませんでした。");
+        return;
+    }
+    e->modified = false;
+    vi->message = QStringLiteral("%1 行保存しました。").arg(n);
+    v->redrawDocumentViews(own);
 }
 
 void CViEngine::exYank(CViEngine *vi, SExCommandArgs *a)

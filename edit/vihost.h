@@ -167,6 +167,24 @@ public:
         (void)ch;
         (void)count;
     }
+    // The application's command placeholders (the current file, the
+    // alternate file and the others) expanded in a file argument typed for
+    // this view; false with the reason in error when that fails.
+    virtual bool expandCommandMacros(QString &text, QString &error)
+    {
+        (void)text;
+        (void)error;
+        return true;
+    }
+    // Lines of this view were written to another file: it becomes the
+    // application's alternate file. adoptPath: the document had no path and
+    // the whole text was written, so it takes that path (not modified, in
+    // the recent files, its file time now).
+    virtual void writtenToFile(const QString &path, bool adoptPath)
+    {
+        (void)path;
+        (void)adoptPath;
+    }
     // Carries out an ex command that the engine leaves to the application
     // (a row without a handler; args.command tells which); false when it failed.
     virtual bool runExCommand(const SExCommandArgs &args)
@@ -174,8 +192,18 @@ public:
         (void)args;
         return false;
     }
+    // A '/' or '?' line (with its prefix) entered while the outline bar owns
+    // the command line: the outline bar selects the item it started from
+    // again, searches its tree with the line and activates the frame of the
+    // item found; false when nothing was found. The text is not searched.
+    virtual bool outlineBarSearch(const QString &line)
+    {
+        (void)line;
+        return false;
+    }
     // A '/' or '?' search typed on the command line of a view without a text
-    // core (the binary view's byte search); false when nothing was found.
+    // core: the binary view's byte search, the directory and project views'
+    // list search; false when nothing was found.
     virtual bool findHexString(const QString &text, bool forward)
     {
         (void)text;

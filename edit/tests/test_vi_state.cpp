@@ -398,11 +398,30 @@ public:
     void closePopups(bool completionToo) override { popupCloses.push_back(completionToo); }
     bool outlineBarHasFocus() const override { return outlineFocus; }
     void outlineBarKey(char16_t ch, int) override { outlineKeys += QChar(ch); }
+    bool outlineBarSearch(const QString &line) override
+    {
+        outlineSearches << line;
+        return line.contains(QStringLiteral("main"));
+    }
+    bool findHexString(const QString &text, bool forward) override
+    {
+        listSearches << (forward ? QStringLiteral("/") : QStringLiteral("?")) + text;
+        return text == QStringLiteral("src");
+    }
     QString previousActiveFileName() const override { return QString::fromUtf8("/tmp/前.txt"); }
     std::vector<quint32> codes;
     std::vector<bool> popupCloses;
     bool outlineFocus = false;
     QString outlineKeys;
+    QStringList outlineSearches, listSearches;
+};
+
+// A host of a directory or project view: no text core, its list searches.
+class CListHost : public CRecordingHost {
+public:
+    using CRecordingHost::CRecordingHost;
+    CViewCore *viewCore() override { return nullptr; }
+    bool passKey(char16_t, int) override { return true; }
 };
 }  // namespace
 
@@ -441,6 +460,44 @@ TEST(ViState, OutlineBarTakesKeysWhileFocused)
     h.outlineFocus = false;
     h.keys(viKeys("x"));
     EXPECT_EQ(h.text(), QStringLiteral("bc"));
+}
+
+// A search line typed while the outline bar has the focus searches its tree,
+// not the text; a list view (directory, project) searches its list.
+TEST(ViState, SearchLinesOfTheOutlineBarAndListViews)
+{
+    struct Row {
+        bool outline;
+        const char *keys;
+        const char *outlineLine;  // what the outline bar searched (null: nothing)
+        const char *status;
+    };
+    const Row rows[] = {
+        {true, "/main<CR>", "/main", ""},
+        {true, "?main<CR>", "?main", ""},
+        {true, "/zzz<CR>", "/zzz", "検索文字列を発見できませんでした（zzz）。"},
+        {false, "/main<CR>", nullptr, ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.keys);
+        CRecordingHost h("|x\nmain\n");
+        h.outlineFocus = r.outline;
+        h.keys(viKeys(r.keys));
+        if (r.outlineLine) {
+            EXPECT_EQ(h.outlineSearches, QStringList{QString::fromUtf8(r.outlineLine)});
+            EXPECT_EQ(h.textWithCaret(), QStringLiteral("|x\nmain\n"));  // the text is not searched
+        } else {
+            EXPECT_TRUE(h.outlineSearches.isEmpty());
+            EXPECT_EQ(h.textWithCaret(), QStringLiteral("x\n|main\n"));
+        }
+        EXPECT_EQ(h.vi().message.toStdString(), std::string(r.status));
+        EXPECT_EQ(h.vi().mode, CViEngine::ModeCommand);
+    }
+    CListHost l("|x");
+    l.keys(viKeys("/src<CR>"));
+    l.keys(viKeys("?lib<CR>"));
+    EXPECT_EQ(l.listSearches, (QStringList{QStringLiteral("/src"), QStringLiteral("?lib")}));
+    EXPECT_EQ(l.vi().message, QStringLiteral("検索文字列を発見できませんでした（lib）。"));
 }
 
 // z? writes the view's and document's identities and the file of the view

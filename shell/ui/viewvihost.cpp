@@ -274,6 +274,16 @@ bool CViewViHost::setDocumentType(const QString &type)
     return doc && doc->setDocumentType(type);
 }
 
+void CViewViHost::writtenToFile(const QString &path, bool adoptPath)
+{
+    auto *doc = m_view && m_view->document() ? dynamic_cast<CZnDoc *>(m_view->document()) : nullptr;
+    if (!doc || !adoptPath)
+        return;
+    // The untitled document was written whole: it is that file now.
+    doc->setPathName(path, true);
+    doc->setModifiedFlag(false);
+}
+
 CTypeSettings *CViewViHost::typeSettingsByName(const QString &type)
 {
     CZnApp *app = znApp();

@@ -63,6 +63,7 @@ public:
     bool runCompletionDialog(SViCompletionList &list) override;
     void focusCommandLine() override;
     bool setDocumentType(const QString &type) override;
+    void writtenToFile(const QString &path, bool adoptPath) override;
     CTypeSettings *typeSettingsByName(const QString &type) override;
     CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;

@@ -1,0 +1,122 @@
+// :w with a range, a name and a bang over a document in a temporary folder:
+// the bytes written, the refusals that leave every file as it was, and
+// what is left to the application's own save.
+
+#include "vitable.h"
+
+#include "engine/editengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Keeps what the editor tells the application about a written file.
+class CWriteHost : public CViHarness {
+public:
+    using CViHarness::CViHarness;
+    void writtenToFile(const QString &path, bool adopt) override
+    {
+        written << path;
+        adopted = adopt;
+    }
+    QStringList written;
+    bool adopted = false;
+};
+
+// The process's current folder for the life of a test.
+struct SCurrentDir {
+    explicit SCurrentDir(const QString &dir) : saved(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~SCurrentDir() { QDir::setCurrent(saved); }
+    QString saved;
+};
+
+}  // namespace
+
+TEST(ExWrite, RangesNamesAndRefusals)
+{
+    struct Row {
+        const char *keys;
+        const char *outBefore;  // out.txt before the command (null: none)
+        const char *message;
+        const char *outAfter;  // out.txt after (null: none)
+        const char *docAfter;  // the document's own file after
+        bool toApplication;    // the application's save was asked
+    };
+    const char *doc = "l1\nl2\nl3\n";
+    const Row rows[] = {
+        {":1,2w out.txt<CR>", nullptr, "2 行保存しました。", "l1\nl2\n", doc, false},
+        {":w out.txt<CR>", nullptr, "3 行保存しました。", doc, doc, false},
+        {":1,$w out.txt<CR>", nullptr, "3 行保存しました。", doc, doc, false},
+        {":1,2w out.txt<CR>", "old", "E1003:ファイルが既に存在しています。w! を使ってください。", "old", doc, false},
+        {":w out.txt<CR>", "old", "E1003:ファイルが既に存在しています。w! を使ってください。", "old", doc, false},
+        {":1,2w! out.txt<CR>", "old", "2 行保存しました。", "l1\nl2\n", doc, false},
+        {":2w<CR>", nullptr, "E1001:バッファを部分的に保存する場合は w! を使ってください。", nullptr, doc, false},
+        {":2,3w!<CR>", nullptr, "2 行保存しました。", nullptr, "l2\nl3\n", false},
+        {":w<CR>", nullptr, "", nullptr, doc, true},
+        {":w doc.txt<CR>", nullptr, "", nullptr, doc, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.keys);
+        QTemporaryDir dir;
+        SCurrentDir cd(dir.path());
+        const QString docPath = dir.filePath(QStringLiteral("doc.txt")), out = dir.filePath(QStringLiteral("out.txt"));
+        writeAll(docPath, doc);
+        if (r.outBefore)
+            writeAll(out, r.outBefore);
+        CWriteHost h(QStringLiteral("|l1\nl2\nl3\n"));
+        h.engine().filePath = docPath;
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(h.vi().message.toStdString(), std::string(r.message));
+        EXPECT_EQ(readAll(out), r.outAfter ? QByteArray(r.outAfter) : QByteArray("<missing>"));
+        EXPECT_EQ(readAll(docPath), QByteArray(r.docAfter));
+        EXPECT_EQ(!h.exCommands.isEmpty(), r.toApplication);
+        EXPECT_EQ(h.text(), QStringLiteral("l1\nl2\nl3\n"));
+        EXPECT_FALSE(h.adopted);
+    }
+}
+
+// An untitled document written whole to a name takes that name; a part of
+// it does not. A write-protected document writes nothing.
+TEST(ExWrite, UntitledAndProtectedDocuments)
+{
+    QTemporaryDir dir;
+    SCurrentDir cd(dir.path());
+    {
+        CWriteHost h(QStringLiteral("|a\nb"));
+        h.keys(viKeys(":w new.txt<CR>"));
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("new.txt"))), QByteArray("a\nb"));
+        EXPECT_EQ(h.written, QStringList{dir.filePath(QStringLiteral("new.txt"))});
+        EXPECT_TRUE(h.adopted);
+    }
+    {
+        CWriteHost h(QStringLiteral("|a\nb"));
+        h.keys(viKeys(":1w part.txt<CR>"));
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("part.txt"))), QByteArray("a\n"));
+        EXPECT_FALSE(h.adopted);
+        // Without a name an untitled document goes to the save dialog.
+        h.keys(viKeys(":w<CR>"));
+        EXPECT_EQ(h.exCommands, QStringList{QStringLiteral("w")});
+    }
+    {
+        CWriteHost h(QStringLiteral("|a\nb"));
+        h.engine().readOnly = true;
+        h.keys(viKeys(":w locked.txt<CR>"));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("locked.txt"))));
+        EXPECT_FALSE(h.vi().message.isEmpty());
+    }
+}
