@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include "benchstats.h"
 
 namespace {
 
@@ -103,12 +104,6 @@ QString formatScreen(const CBinDoc &doc, quint32 firstRow)
     for (quint32 r = 0; r < 50; ++r)
         all += formatRow(doc.buffer, (firstRow + r) * 16, 16, 1);
     return all;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The medians of five runs of a tool.

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include "benchstats.h"
 
 namespace {
 
@@ -166,14 +167,6 @@ void BM_Diff(benchmark::State &state)
     state.counters["D"] = g_distance[which];
 }
 BENCHMARK(BM_Diff)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

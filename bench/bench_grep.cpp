@@ -32,6 +32,7 @@
 #include <map>
 #include <set>
 #include <sys/resource.h>
+#include "benchstats.h"
 
 namespace {
 
@@ -248,14 +249,6 @@ void BM_Grep(benchmark::State &state)
     SHits hits = parseHits(text, e == Ours, folderOf(c, e == Ours));
     state.counters["lines"] = double(hits.size());
     results()[std::string(engineName(e)) + "/" + c.name] = std::move(hits);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 int printSummary()

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+#include "benchstats.h"
 
 namespace {
 
@@ -144,14 +145,6 @@ void BM_Outline(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Outline)->Arg(0)->Arg(1)->Arg(2)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

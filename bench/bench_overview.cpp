@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "benchstats.h"
 
 namespace {
 
@@ -122,14 +123,6 @@ void BM_PaintScreen(benchmark::State &state)
 
 BENCHMARK(BM_PaintScreen)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverviewRebuild)->Arg(10000)->Arg(64000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

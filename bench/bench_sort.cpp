@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include "benchstats.h"
 
 namespace {
 
@@ -166,14 +167,6 @@ void BM_Sort(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Sort)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QByteArray contents(const QString &path)
 {
