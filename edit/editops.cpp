@@ -556,33 +556,126 @@ void CEditOps::caretAfterLineDelete(bool leavePastEnd, int line)
 
 bool CEditOps::openLine(int line, bool above)
 {
+    return above ? openLineAbove(line, line, true) : openLineBelow(line, line, true);
+}
+
+bool CEditOps::openLineBelow(int line, int indentLine, bool byLogical)
+{
     if (!isEditable())
         return false;
     CViewLineMgr *m = lineMgr();
-    CTypeSettings *ts = m_core->getTypeSettings();
-    const bool autoIndent = ts && ts->bools[TB::autoIndent];
+    line = std::clamp(line, 1, std::max(1, m->lastLine()));
+    indentLine = std::clamp(indentLine, 1, std::max(1, m->lastLine()));
+    if (byLogical) {
+        indentLine = std::max(1, m->firstSegmentOf(indentLine));
+        line = std::max(1, m->lastSegmentOf(line));
+    }
+    if (m->isFoldedAt(line))
+        m->unfoldAt(line);
     QString indent;
-    if (autoIndent)
-        computeAutoIndent(std::max(line, 1), -1, indent, !above);
+    const CTypeSettings *ts = m_core->getTypeSettings();
+    if (ts && ts->bools[TB::autoIndent])
+        computeAutoIndent(indentLine, -1, indent, true);
     CViewCursor c = *m_core->cursor;
     c.moveTo(line, 0);
-    SLayoutPos p;
-    if (above) {
-        c.moveToLogicalLineStart();
-        p = c.pos();
+    c.moveToLineEnd(true);
+    SLayoutPos p = c.pos();
+    if (!m->insertText(p, newline() + indent))
+        return false;
+    m_core->setCursorPos(p);
+    if (m_vi) {
+        m_vi->autoIndentLine = indent.isEmpty() ? 0 : p.line;
+        m_vi->autoIndentText = indent;
+    }
+    pushPositionHistory();
+    afterEdit();
+    return true;
+}
+
+bool CEditOps::openLineAbove(int line, int indentLine, bool byLogical)
+{
+    if (!isEditable())
+        return false;
+    CViewLineMgr *m = lineMgr();
+    indentLine = std::max(1, indentLine);
+    const bool beyond = line > m->lastLine();
+    line = std::clamp(line, 1, std::max(1, m->lastLine()));
+    indentLine = std::min(indentLine, std::max(1, m->lastLine()));
+    if (byLogical) {
+        indentLine = std::max(1, m->firstSegmentOf(indentLine));
+        line = std::max(1, m->firstSegmentOf(line));
+    }
+    QString indent;
+    const CTypeSettings *ts = m_core->getTypeSettings();
+    if (ts && ts->bools[TB::autoIndent])
+        computeAutoIndent(indentLine, -1, indent, false);
+    if (m_vi) {
+        m_vi->autoIndentLine = indent.isEmpty() ? 0 : line;
+        m_vi->autoIndentText = indent;
+    }
+    SLayoutPos p(line, 0);
+    if (beyond) {
+        p = m->endPos();
+        if (!m->insertText(p, newline() + indent))
+            return false;
+        m_core->setCursorPos(p);
+    } else {
         SLayoutPos q = p;
         if (!m->insertText(q, indent + newline()))
             return false;
         m_core->setCursorPos(SLayoutPos(p.line, 0));
         m_core->cursor->moveToLineEnd(true);
-    } else {
-        c.moveToLineEnd(true);
-        p = c.pos();
-        if (!m->insertText(p, newline() + indent))
-            return false;
-        m_core->setCursorPos(p);
     }
+    pushPositionHistory();
+    if (m_host)
+        m_host->redraw();
+    return true;
+}
+
+bool CEditOps::removeUnusedAutoIndent(int indentLine, const QString &lastIndent)
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || lastIndent.isEmpty() || !isEditable())
+        return false;
+    const SLayoutPos caret = m_core->getCursorPos();
+    if (caret.line != indentLine || caret.offset != int(lastIndent.size()))
+        return false;
+    const QChar *t = nullptr, *contentEnd = nullptr;
+    int len = 0;
+    if (!m->getLineTrimmed(indentLine, t, len, contentEnd) || QStringView(t, contentEnd - t) != lastIndent)
+        return false;
+    SLayoutPos from(indentLine, 0);
+    if (!m->deleteText(from, caret))
+        return false;
+    if (CEditEngine *e = m->getEngine())
+        e->undoManager()->foldDeleteIntoInsert();
+    m_core->setCursorPos(SLayoutPos(indentLine, 0));
     afterEdit();
+    return true;
+}
+
+bool CEditOps::insertCharFromAbove()
+{
+    if (!isEditable())
+        return false;
+    CViewLineMgr *m = lineMgr();
+    const SLayoutPos caret = m_core->getCursorPos();
+    if (caret.line <= 1)
+        return false;
+    const int column = m_core->cursor->column;
+    int reached = column;
+    const int off = m->columnToOffset(caret.line - 1, reached);
+    const QChar *t = nullptr, *contentEnd = nullptr;
+    int len = 0;
+    if (!m->getLineTrimmed(caret.line - 1, t, len, contentEnd))
+        return false;
+    if (off >= int(contentEnd - t)) {
+        // The line above ends before the column: its line end.
+        insertString(newline(), true, MergeNone, false);
+        return true;
+    }
+    const int units = (t[off].isHighSurrogate() && off + 1 < int(contentEnd - t)) ? 2 : 1;
+    insertString(QString(t + off, units), true, MergeNone, false);
     return true;
 }
 

@@ -113,6 +113,22 @@ public:
     // Opens an empty line below (or above) a line with the auto-indent of the
     // type; the caret goes onto it.
     bool openLine(int line, bool above);
+    // Opens an empty line below line (above it) with the auto-indent that
+    // indentLine gives; byLogical takes the logical lines of both. The vi
+    // engine notes the indent and its line (autoIndentLine, autoIndentText)
+    // so that an unused indent goes again; the position history records the
+    // caret. A fold at the line opens first.
+    bool openLineBelow(int line, int indentLine, bool byLogical);
+    bool openLineAbove(int line, int indentLine, bool byLogical);
+    // When the caret stands at the end of the indentation lastIndent on
+    // layout line indentLine and the line holds nothing else, the
+    // indentation goes, folded into the insertion that made it in the undo
+    // history; the caret goes to the line's start. True when it went.
+    bool removeUnusedAutoIndent(int indentLine, const QString &lastIndent);
+    // Ctrl+E: the character of the line above at the caret's display column
+    // is inserted (its line end as a line break when the line above ends
+    // before that column); nothing on line 1.
+    bool insertCharFromAbove();
     // Toggles the case of count characters from the caret (not past the line
     // end); the caret goes after them, pulled back onto the last character.
     bool toggleCase(int count);

@@ -57,6 +57,22 @@ public:
     // line: a brace or tag block, an outline heading's section, an #if
     // branch. False when none starts there.
     virtual bool foldRangeEnd(int layoutLine, int &last);
+    // The fold keys z1-z9 (heading levels), zS (top-level lines), zc (the
+    // selection or the region at the caret) and z% (to the bracket's
+    // partner), carried out by the window; false when the host leaves them
+    // to the engine.
+    virtual bool foldKey(char16_t ch)
+    {
+        (void)ch;
+        return false;
+    }
+    // zi0-zi9: fold by indent level, 0 opens the fold at the caret; false
+    // when the host leaves it to the engine.
+    virtual bool foldLevelKey(int level)
+    {
+        (void)level;
+        return false;
+    }
     // Repaint after the engine changed text, caret or selection.
     virtual void redraw() {}
     virtual void ensureCursorVisible() {}

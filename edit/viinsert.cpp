@@ -668,14 +668,7 @@ void CViEngine::escInsert()
         }
     }
     // An automatic indent with nothing typed after it goes away.
-    {
-        const int line = c->getCursorPos().line;
-        if (autoIndentLine == line && !autoIndentText.isEmpty() && o.logicalLineText(line) == autoIndentText) {
-            SLayoutPos ne;
-            c->lineMgr->replaceText(SLayoutPos(line, 0), SLayoutPos(line, int(autoIndentText.size())), ne, QString());
-            c->setCursorPos(SLayoutPos(line, 0));
-        }
-    }
+    o.removeUnusedAutoIndent(autoIndentLine, autoIndentText);
     QString h = dotRecord + insertedText + QChar(0x1B);
     h.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (commandCount > 1)

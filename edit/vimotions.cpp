@@ -709,6 +709,17 @@ bool CViEngine::zCommand(char16_t ch)
     const int line = vcore->getCursorPos().line;
     const STextPos caretLogical = m->toLogical(vcore->getCursorPos());
     const int visible = std::max(1, vcore->visibleLines);
+    // A text window folds by its own rules (heading levels, top-level
+    // lines, the region or selection at the caret, the bracket's partner).
+    if (view() && view()->foldKey(ch)) {
+        if (vcore->selectionKind == SelectionNone)
+            visualMode = 0;
+        if (CViewCursor *c = vc()) {
+            *c = *vcore->cursor;
+            c->moveToPos(vcore->getCursorPos());
+        }
+        return false;
+    }
     switch (ch) {
     case u'f':
         pendingOperator = u'z';
@@ -856,6 +867,11 @@ void CViEngine::foldLevelCommand(char16_t ch)
         return;
     CViewLineMgr *m = vcore->lineMgr.get();
     const STextPos caretLogical = m->toLogical(vcore->getCursorPos());
+    if (ch >= u'0' && ch <= u'9' && view() && view()->foldLevelKey(int(ch - u'0'))) {
+        if (CViewCursor *c = vc())
+            *c = *vcore->cursor;
+        return;
+    }
     if (ch == u'0')
         m->unfoldAt(vcore->getCursorPos().line);
     else if (ch >= u'1' && ch <= u'9')

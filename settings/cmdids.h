@@ -239,6 +239,8 @@ enum ECommandId : int {
     ID_FIND_PREV = 32804,  // "後方再検索"
     ID_FIND_WORD = 32801,  // "カーソル位置単語検索"
     ID_FIND_WORD_PREV = 32802,  // "カーソル位置単語後方検索"
+    ID_FIND_WORD_AT_CURSOR = 32799,  // the word at the caret, forward
+    ID_FIND_SELECTED_TEXT = 32800,  // the selected text, forward
     ID_HIGHLIGHT_WORD = 33317,  // "カーソル位置単語強調"
     ID_INCREMENTAL_SEARCH = 33236,  // "インクリメンタルサーチ"
     ID_ROMAJI_SEARCH = 33640,  // "ローマ字検索"
@@ -290,6 +292,8 @@ enum ECommandId : int {
     ID_FOLD_INDENT_3 = 33371,  // "折り畳みインデント3"
     ID_UNFOLD = 32818,  // "折り畳み解除"
     ID_UNFOLD_ALL = 33264,  // "折り畳み全解除"
+    ID_NEXT_SECTION = 32833,  // Ctrl+PageDown: next heading or difference block
+    ID_PREV_SECTION = 32834,  // Ctrl+PageUp: previous heading or difference block
     ID_ALWAYS_ON_TOP = 33312,  // "常に手前に表示"
     ID_HSCROLL_FIT_LONGEST_LINE = 33636,  // "水平スクロールバーを最大行長にあわせる"
     ID_BINARY_SHOW_HEX = 33671,  // "16進数表示"

@@ -274,9 +274,18 @@ bool CZnDoc::setDocumentType(const QString &name)
     m_typeChosen = true;
     if (ts != m_engine->typeSettings) {
         m_engine->setTypeSettings(ts, false);
-        resetColorStates(*m_engine);
         Q_EMIT typeSettingsChanged();
     }
+    // An untitled empty document starts from the type's new-file template
+    // and takes the type's name as its extension.
+    if (m_path.isEmpty() && m_engine->endPosition() == STextPos(1, 0)) {
+        const QString ext = name.toLower();
+        if (applyNewFileTemplate(ext, QDir::current().filePath(m_title)))
+            setModifiedFlag(true);
+        if (!m_title.isEmpty() && QFileInfo(m_title).suffix().isEmpty())
+            setTitle(m_title + u'.' + ext);
+    }
+    resetColorStates(*m_engine);
     Q_EMIT updateAllViews();
     return true;
 }

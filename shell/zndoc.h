@@ -173,7 +173,7 @@ public:
     // Switches the document to the named file type (its colouring states
     // are computed again and the views take its settings); false, with
     // nothing changed, when no such type is defined.
-    bool setDocumentType(const QString &name);
+    bool setDocumentType(const QString &name) override;
 
     // ---- life cycle ----
     bool onNewDocument();

@@ -23,6 +23,13 @@ public:
     virtual bool reloadFile() = 0;
     // The file's read-only attribute read again.
     virtual void refreshReadOnly() {}
+    // The document takes the settings of the named file type; false when
+    // there is no such type.
+    virtual bool setDocumentType(const QString &name)
+    {
+        (void)name;
+        return false;
+    }
     // Guard of the check while it runs (a question is on screen).
     bool reloadCheckRunning = false;
 };

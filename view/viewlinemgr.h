@@ -236,9 +236,14 @@ public:
     void clearDiffMarks(int first, int end);
 
     // Called after the relayout of an edit made through this manager while a
-    // partner is linked and reDiff is set; the comparison code installs it to
-    // compare again and re-align.
+    // partner is linked, reDiff is set, no batch edit runs and the global
+    // "editAtDiff" is "reDiff"; the comparison code installs it to compare
+    // again and re-align. Under "clear" and "incDiff" the relaid lines stay
+    // without spacers and nothing is compared.
     std::function<void(CViewLineMgr &)> reDiffHandler;
+    // Set while a command edits many places at once (a substitution over a
+    // range): the comparison runs again once afterwards, not per edit.
+    static inline bool batchEdit = false;
     // Display height in pixels of the image shown under a logical line (0:
     // none); consulted while the type's "dispImage" is on.
     std::function<int(int logicalLine)> imageHeightProvider;

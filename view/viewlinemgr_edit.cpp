@@ -4,6 +4,8 @@
 #include "settings/colorstate.h"
 #include "view/viewlinemgr.h"
 
+#include "settings/globalsettings.h"
+
 #include "engine/cell_iterator.h"
 
 #include "engine/editengine.h"
@@ -11,6 +13,17 @@
 #include "settings/typesettings.h"
 
 #include <algorithm>
+
+namespace {
+
+// The global "editAtDiff": 0 "clear", 1 "reDiff", 2 "incDiff".
+bool compareAgainOnEdit()
+{
+    const CGlobalSettings *g = globalSettingsInstance();
+    return !g || g->enums[GE::editAtDiff] == 1;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Relayout after a change of the text
@@ -49,7 +62,7 @@ void CViewLineMgr::onTextChange(const STextChange &c)
                 newLines = oldLines = last - first;
         }
         relayoutRange(first, start, newLines, oldLines);
-        if (own && partner && reDiff && reDiffHandler)
+        if (own && partner && reDiff && reDiffHandler && !batchEdit && compareAgainOnEdit())
             reDiffHandler(*this);
     }
     if (tell)

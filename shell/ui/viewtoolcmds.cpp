@@ -6,11 +6,13 @@
 #include "edit/textcrypt.h"
 #include "edit/ui/cryptdlg.h"
 #include "edit/viewinfo.h"
+#include "edit/viengine.h"
 #include "edit/textconv.h"
 #include "edit/viewconvert.h"
 #include "shell/commandtarget.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/docpropdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
@@ -18,6 +20,7 @@
 #include "shell/zndoc.h"
 #include "view/viewlinemgr.h"
 #include "view/viewcore.h"
+#include "engine/lockedstring.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -194,6 +197,69 @@ void setAppBoxSelectMode(bool on)
         f->updateModePanes();
 }
 
+qintptr answerViewMessage(CViewViHost *host, EViewMsg message, qintptr wParam, qintptr lParam)
+{
+    (void)lParam;
+    CViewCore *c = host->viewCore();
+    CZnView *view = host->view();
+    if (!c || !view)
+        return 0;
+    CEditOps ops(host, c, host->vi());
+    auto *doc = view->document() ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
+    switch (message) {
+    case EViewMsg::ConvertSelection:
+        convertSelection(host, c, unsigned(wParam));
+        break;
+    case EViewMsg::InsertText:
+        if (wParam)
+            host->insertText(QString::fromUtf16(reinterpret_cast<const char16_t *>(wParam)));
+        break;
+    case EViewMsg::ViKeys: {
+        const QString keys = CZnView::scriptKeyQueue().takeAll();
+        if (CViEngine *vi = host->vi(); vi && !keys.isEmpty()) {
+            host->activate();
+            vi->sendKeysAsViCommand(keys);
+            host->syncMode();
+        }
+        break;
+    }
+    case EViewMsg::LayoutNewlines:
+        ops.convertLayoutNewlines();
+        break;
+    case EViewMsg::Cut:
+        ops.cutToClipboard();
+        break;
+    case EViewMsg::Copy:
+        ops.copyToClipboard(false);
+        break;
+    case EViewMsg::Paste:
+        ops.pasteClipboard(false);
+        break;
+    case EViewMsg::CloseDocument:
+        if (doc)
+            doc->onCloseDocument();
+        return 0;
+    case EViewMsg::Activate:
+        for (QWidget *w = view->parentWidget(); w; w = w->parentWidget())
+            if (auto *frame = qobject_cast<CChildFrame *>(w)) {
+                if (CMainFrame *f = getMainFrame())
+                    f->activateChildFrame(frame);
+                break;
+            }
+        view->setFocus();
+        return 0;
+    case EViewMsg::UpdateAll:
+        if (doc)
+            doc->redrawViews();
+        return 0;
+    default:
+        return 0;
+    }
+    Q_EMIT view->cursorMoved();
+    view->redraw();
+    return 0;
+}
+
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
 {
     // The view's messages: the conversion is the one the commands and the
@@ -203,15 +269,8 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
             CZnApp *app = znApp();
             return app && app->boxSelectMode;
         });
-        v->setViewMessageHandler([host](EViewMsg message, qintptr wParam) -> qintptr {
-            if (message != EViewMsg::ConvertSelection)
-                return 0;
-            if (CViewCore *c = host->viewCore()) {
-                convertSelection(host, c, unsigned(wParam));
-                if (CZnView *view = host->view())
-                    Q_EMIT view->cursorMoved();
-            }
-            return 0;
+        v->setViewMessageHandler([host](EViewMsg message, qintptr wParam, qintptr lParam) -> qintptr {
+            return answerViewMessage(host, message, wParam, lParam);
         });
     }
     // Conversions: 32999 + kind below 26, 33671 + kind from 26.

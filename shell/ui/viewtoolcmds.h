@@ -3,8 +3,17 @@
 // commands, the add-record tool, encryption) in the command map of the
 // view's pane.
 
+#include "view/viewmessages.h"
+
+#include <QtGlobal>
+
 class CCommandMap;
 class CViewViHost;
+
+// The view messages that the layers above the view answer (edits through
+// the edit layer, conversions, the clipboard, the vi engine's key queue,
+// closing the document, activating the frame).
+qintptr answerViewMessage(CViewViHost *host, EViewMsg message, qintptr wParam, qintptr lParam);
 
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host);
 // Turns the application's ruled-line mode on or off: the key tables of the

@@ -1,5 +1,6 @@
 // The vi engine over a text window.
 #include "shell/ui/viewvihost.h"
+#include "shell/ui/viewdispcmds.h"
 
 #include "shell/ui/compare.h"
 #include "shell/ui/difflogcmds.h"
@@ -268,10 +269,37 @@ void CViewViHost::settingsChanged(CTypeSettings *type, bool relayout)
             v->applyTypeSettings();
 }
 
+bool CViewViHost::foldKey(char16_t ch)
+{
+    CZnView *v = m_view.data();
+    if (!v || !v->lineMgr())
+        return false;
+    if (ch >= u'1' && ch <= u'9')
+        v->foldRegions(int(ch - u'0'), false);
+    else if (ch == u'S')
+        v->foldToTopLevel();
+    else if (ch == u'c')
+        v->foldRegions(0, false);
+    else if (ch == u'%')
+        v->foldToMatchingBracket();
+    else
+        return false;
+    return true;
+}
+
+bool CViewViHost::foldLevelKey(int level)
+{
+    CZnView *v = m_view.data();
+    if (!v || !v->lineMgr())
+        return false;
+    v->foldLevelOrUnfold(level);
+    return true;
+}
+
 bool CViewViHost::setDocumentType(const QString &type)
 {
-    auto *doc = m_view && m_view->document() ? dynamic_cast<CZnDoc *>(m_view->document()) : nullptr;
-    return doc && doc->setDocumentType(type);
+    CZnView *v = m_view.data();
+    return v && v->setDocumentType(type);
 }
 
 void CViewViHost::writtenToFile(const QString &path, bool adoptPath)
@@ -810,6 +838,8 @@ void CViewViHost::bindCommands(CCommandMap &map)
     bindViewToolCommands(map, this);
     bindViewEditCommands(map, this);
     bindTagJumpCommands(map, this);
+    bindViewDisplayCommands(map, this);
+    bindViewSearchCommands(map, this);
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {
         CViewCore *c = viewCore();
@@ -888,21 +918,6 @@ void CViewViHost::bindCommands(CCommandMap &map)
         });
         map.onUpdate(id, [csvOn](SCmdUIState &st) { st.enabled = csvOn(); });
     }
-    map.on(ID_VIEW_CSV_MODE, [this] {
-        CViewCore *c = viewCore();
-        CTypeSettings *ts = c && c->getEngine() ? c->getEngine()->typeSettings : nullptr;
-        if (!ts || !m_view)
-            return;
-        ts->bools[TB::ViewCSVMode] = !ts->bools[TB::ViewCSVMode];
-        m_view->applyTypeSettings();
-        redraw();
-    });
-    map.onUpdate(ID_VIEW_CSV_MODE, [this](SCmdUIState &st) {
-        CViewCore *c = viewCore();
-        const CTypeSettings *ts = c && c->getEngine() ? c->getEngine()->typeSettings : nullptr;
-        st.enabled = ts != nullptr;
-        st.check = ts && ts->bools[TB::ViewCSVMode] ? 1 : 0;
-    });
     map.on(ID_CELL_SPLIT, [this, ops] {
         ops().splitCells();
         redraw();

@@ -107,6 +107,8 @@ public:
             return true;
         return IViHost::foldRangeEnd(layoutLine, last);
     }
+    bool foldKey(char16_t ch) override;
+    bool foldLevelKey(int level) override;
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;
     // The ex commands of the application: files and windows (write, quit,

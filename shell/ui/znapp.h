@@ -33,6 +33,7 @@ class CScriptRun;
 class CInstanceLock;
 class CHandoverServer;
 class CMainFrame;
+class CZnView;
 class ICommandLineHost;
 class CViEngine;
 class CViCommandLineHost;
@@ -57,6 +58,9 @@ const QStringList &clipboardFormatNames();
 class CZnApp : public QApplication, public CCommandMapTarget {
     Q_OBJECT
 public:
+    // Every open text document takes its type settings again and updates
+    // its views; the hint view has done so already (null: none).
+    void reapplySettingsToDocuments(CZnView *hint);
     CZnApp(int &argc, char **argv);
     ~CZnApp() override;
 

@@ -3,6 +3,7 @@
 // caret on a real place: an existing line, an offset inside its text, never
 // inside a surrogate pair, and the table equal to a fresh layout.
 
+#include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "view/viewharness.h"
 #include "viewtestutil.h"
@@ -208,4 +209,34 @@ TEST(Robustness, FoldToTheHeadAboveInACppType)
     // Another type finds no head.
     ts.name = QStringLiteral("TEXT");
     EXPECT_EQ(m.foldToHeadAbove(4, 5), 0);
+}
+
+TEST(Robustness, OnlyTheReDiffChoiceComparesAgainAfterAnEdit)
+{
+    CGlobalSettings globals;
+    struct SCase {
+        int editAtDiff;  // 0 clear, 1 reDiff, 2 incDiff
+        bool batch;
+        int calls;
+    };
+    const SCase cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 0}, {1, true, 0}};
+    for (const SCase &c : cases) {
+        auto a = makeEngine(QStringLiteral("same\na2\na3\na4\na5\n"));
+        auto b = makeEngine(QStringLiteral("same\nb2\nb3\n"));
+        CViewLineMgr ma(a.get()), mb(b.get());
+        ma.setLayoutParams(testParams());
+        mb.setLayoutParams(testParams());
+        ma.alignWith(0, &mb, {SViewMatchRun{1, 1, 1}});
+        ASSERT_EQ(mb.lineCount(), 5);
+        globals.enums[GE::editAtDiff] = quint8(c.editAtDiff);
+        CViewLineMgr::batchEdit = c.batch;
+        int calls = 0;
+        mb.reDiffHandler = [&](CViewLineMgr &) { ++calls; };
+        SLayoutPos p(3, 1);
+        ASSERT_TRUE(mb.insertText(p, QStringLiteral("x")));
+        CViewLineMgr::batchEdit = false;
+        EXPECT_EQ(calls, c.calls) << c.editAtDiff << " batch " << c.batch;
+        // The spacers of the edited range are gone either way.
+        EXPECT_EQ(mb.lineCount(), 3) << c.editAtDiff;
+    }
 }

@@ -66,6 +66,7 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
 {
     core = std::make_unique<CViewCore>(textView, this, nullptr);
     lastMoveTick = tickCount();
+    registerView();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -87,6 +88,7 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
 
 CZnView::~CZnView()
 {
+    unregisterView();
     closeHintWindows();
     m_engineLink.reset();
     core.reset();
@@ -954,31 +956,6 @@ bool CZnView::runCommand(int commandId)
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     Q_EMIT cursorMoved();
     return true;
-}
-
-qintptr CZnView::sendViewMessage(EViewMsg message, qintptr wParam)
-{
-    qintptr result = 0;
-    const auto deliver = [this, message, wParam, &result] {
-        if (m_messageHandler)
-            result = m_messageHandler(message, wParam);
-    };
-    if (QThread::currentThread() == thread())
-        deliver();
-    else
-        QMetaObject::invokeMethod(this, deliver, Qt::BlockingQueuedConnection);
-    return result;
-}
-
-void CZnView::postViewMessage(EViewMsg message, qintptr wParam)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, wParam] {
-            if (m_messageHandler)
-                m_messageHandler(message, wParam);
-        },
-        Qt::QueuedConnection);
 }
 
 bool CZnView::handleKeyCommand(QKeyEvent *event)

@@ -35,6 +35,7 @@ class CSearchPattern;
 struct SZnViewEngineLink;
 struct SZnLongLineIndex;
 class CViewCsvBlocks;
+class CLockedString;
 class QMimeData;
 
 // A COLORREF of the settings (0x00BBGGRR; 0x01000000 + n: entry n of the
@@ -147,15 +148,36 @@ public:
     // Whether the application's box-selection mode is on: selections made by
     // extending from the caret are then boxes. Without a query it is off.
     void setBoxSelectionQuery(std::function<bool()> query) { m_boxSelectionQuery = std::move(query); }
-    // ---- the view's private messages (viewmessages.h) ----
-    // The layer above answers them; a message without an answer gives 0.
-    using ViewMessageHandler = std::function<qintptr(EViewMsg message, qintptr wParam)>;
+    // ---- the view's private messages (viewmessages.h, znview_msg.cpp) ----
+    // The view answers the questions about its lines, caret and selection
+    // and moves its caret itself; the layer above answers the rest (edits,
+    // conversions, the clipboard, the vi engine, the document and frame).
+    using ViewMessageHandler = std::function<qintptr(EViewMsg message, qintptr wParam, qintptr lParam)>;
     void setViewMessageHandler(ViewMessageHandler handler) { m_messageHandler = std::move(handler); }
+    // The number that addresses this view from another thread; never reused
+    // while the program runs.
+    int viewId() const { return m_viewId; }
     // Handled on the user-interface thread: from another thread the call
-    // waits for the result.
-    qintptr sendViewMessage(EViewMsg message, qintptr wParam = 0);
-    // Queued: handled when the event loop comes round.
-    void postViewMessage(EViewMsg message, qintptr wParam = 0);
+    // waits for the result (directly when already there). A view that no
+    // longer exists answers 0.
+    static qintptr sendViewMessage(int viewId, EViewMsg message, qintptr wParam = 0, qintptr lParam = 0);
+    qintptr sendViewMessage(EViewMsg message, qintptr wParam = 0, qintptr lParam = 0)
+    {
+        return sendViewMessage(m_viewId, message, wParam, lParam);
+    }
+    // Queued: handled when the event loop comes round (nothing when the
+    // view is gone by then).
+    static void postViewMessage(int viewId, EViewMsg message, qintptr wParam = 0, qintptr lParam = 0);
+    void postViewMessage(EViewMsg message, qintptr wParam = 0, qintptr lParam = 0)
+    {
+        postViewMessage(m_viewId, message, wParam, lParam);
+    }
+    // The script key queue that the vi-keys message feeds to the vi engine.
+    static CLockedString &scriptKeyQueue();
+    // The view with the number on the user-interface thread; null when gone.
+    static CZnView *viewById(int viewId);
+    // Carries out a message here (the user-interface thread).
+    qintptr handleViewMessage(EViewMsg message, qintptr wParam, qintptr lParam);
     // The conversion of a kind over the stream selection (or the whole
     // document), one undo step and one redraw.
     void convertSelection(unsigned kind) { sendViewMessage(EViewMsg::ConvertSelection, qintptr(kind)); }
@@ -242,12 +264,28 @@ public:
     void replaceInRange(const STextPos &from, const STextPos &to, CSearchPattern *pattern, const QString &replacement,
                         ReplaceExpressionProc expressionProc, ReplaceTemplateProc templateProc, void *value,
                         int *count);
+    // Moves the caret to a layout position (line 0 or less: the start; past
+    // the end: the end): the selection ends unless a vi visual mode is on,
+    // the wanted columns are reset from the caret's column (or set to the
+    // given ones when reset is false), the caret is kept visible (minimal
+    // scroll when asked), linked views and the outline follow; with
+    // updateWindow the window is repainted at once.
+    void moveCursorTo(const SLayoutPos &pos, int wantedColumn = 0, int wantedLogicalColumn = 0, bool resetWanted = true,
+                      bool updateWindow = false, bool minimal = false);
+    // The caret's logical position becomes the document's mark index (0
+    // for 'a').
+    void setMark(int index);
+    // The document switches to the named file type (the document applies
+    // a new-file template to an untitled empty text); false when there is
+    // no such type.
+    bool setDocumentType(const QString &typeName);
+    // The selected text: a box as its lines, a stream as the text between
+    // its ends; false and empty without a selection.
+    bool getSelectedText(QString &out) const;
     // The stream selection as logical positions; false without one.
     bool selectionRange(STextPos &from, STextPos &to) const;
     // Selects a logical range, the caret at its end.
     void selectLogicalRange(const STextPos &from, const STextPos &to);
-    // Opens every fold.
-    void unfoldAll();
 
     // ---- display switches ----
     // The pattern whose matches get the "colorMatched" band (not owned;
@@ -291,6 +329,58 @@ public:
     bool isFoldStart(int n) const;
     // The other end of a foldable block at layout line n.
     bool getFoldRangeEnd(int n, int &end);
+
+    // ---- folds (znview_fold.cpp); lines are layout lines ----
+    // Line n heads a closed fold.
+    bool isLineFolded(int n) const;
+    // 255 for an empty line, else 1 plus one per leading tab and per whole
+    // run of "tabWidth" spaces (a tab ends a partial run).
+    int getIndentLevel(int n) const;
+    // Where the region a fold at line n would cover ends (the line that
+    // stays visible after it, or above it for a block closed on n): the
+    // #if branch's partner, the bracket partner, the block of
+    // getFoldRangeEnd, the next heading of the same or a higher level (the
+    // last line when none); 0 when nothing folds there.
+    int getFoldRegionEnd(int n);
+    // Folds the lines from the logical line of the smaller of a and b up to
+    // the one before the larger one's logical line; a cursor below the
+    // head goes to the line after it.
+    void foldLines(int a, int b);
+    // Level 1 or more: every line at that heading level or above (with
+    // byIndent: that indent level or less) heads a fold of the lines down
+    // to the next such line, over the selected lines (or the folded cursor
+    // line), else over the whole text after opening every fold. Level 0:
+    // folds the selection's lines, else the region at the cursor's line.
+    // A running comparison ends first.
+    void foldRegions(int level, bool byIndent);
+    // Folds under line 1 and under every line that starts with a character
+    // other than a blank, '/' or '#'.
+    void foldToTopLevel();
+    // Folds from the cursor's line to its bracket's partner line.
+    void foldToMatchingBracket();
+    // Opens the fold headed by line n (0: the cursor's line).
+    void unfoldLine(int n);
+    // Opens the folds among the selected lines, else the cursor's line's
+    // fold or the one right above it.
+    void unfoldAtCursor();
+    // Opens every fold.
+    void unfoldAll();
+    // foldRegions (level, by indent) above 0, else unfoldAtCursor.
+    void foldLevelOrUnfold(int level);
+    // The fold command: a block that starts at the caret (offset 0) folds,
+    // else foldRegions (0). Its enabling rule is canFold.
+    void foldCommand();
+    bool canFold();
+    bool canUnfoldAtCursor() const;
+    // Ctrl+PageDown / Ctrl+PageUp: to the next (previous) difference block
+    // while comparing, else to the next heading of the same level from a
+    // fold start, else to the next fold start. False at the end.
+    bool sectionMove(bool down);
+    // The lines laid out again for wrapping on or off (the width by the
+    // type's "layout"), folds kept, the caret on its text.
+    void relayoutLines(bool wrap);
+    // Ends the comparison the view takes part in (the comparison code sets it).
+    std::function<void()> endComparison;
     // The table blocks of the cell view mode, measured again when the text
     // changed; null while the type's "ViewCSVMode" is off.
     const CViewCsvBlocks *csvBlocks();
@@ -552,6 +642,16 @@ private:
     bool m_overviewDirty = true;
     bool csvModeOn() const;
     bool m_syncingLinked = false;
+    // Fold helpers: the steps after a fold changed, the level walk of
+    // foldRegions and foldToTopLevel, opening every fold without moving the
+    // caret, and the caret onto the first line of a logical line.
+    void afterFoldChange(bool keepVisible);
+    bool foldWalk(const std::function<bool(int)> &isHead, bool fromLineOne);
+    void unfoldEverything();
+    void keepCursorOnLogicalLine(int logicalLine);
+    // The first layout line of a logical line, or of the fold head that
+    // hides it.
+    int layoutLineShowing(int logicalLine) const;
     void updateInputMethodState();
     bool clickOnlyActivates() const;
 
@@ -603,6 +703,9 @@ private:
     QString m_preedit;
     std::function<bool(int)> m_commandHandler;
     ViewMessageHandler m_messageHandler;
+    int m_viewId = 0;
+    void registerView();
+    void unregisterView();
     std::function<bool()> m_boxSelectionQuery;
     const CKeyMapSet *m_keyMaps = nullptr;
     std::vector<IViewInputSink *> m_sinks;

@@ -225,9 +225,3 @@ void CZnView::replaceInRange(const STextPos &fromIn, const STextPos &toIn, CSear
         redraw();
     }
 }
-
-void CZnView::unfoldAll()
-{
-    if (CViewLineMgr *m = lineMgr())
-        m->unfoldRange(1, m->lastLine() + 1);
-}

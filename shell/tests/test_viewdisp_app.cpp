@@ -1,0 +1,194 @@
+// The text view's display, fold and word-search commands in the running
+// application: each display command changes its setting, stores it (the
+// line-number toggle does not) and shows its check mark; the fold menu
+// entries fold by heading level; Ctrl+F3, F3 and Ctrl+E edit and search as
+// a user sees it.
+
+#include "apptestutil.h"
+#include "engine/editengine.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewlinemgr.h"
+
+#include <QMdiArea>
+
+#include <functional>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_viewdisp_app", 900, 600);
+}
+
+class ViewDisplayApp : public ::testing::Test {
+protected:
+    void open(const QByteArray &bytes, const char *ext = "txt")
+    {
+        app();
+        globalSettingsInstance()->bools[GB::vi] = 0;
+        path = testAppDir()->filePath(QStringLiteral("d%1.%2").arg(++serial).arg(QLatin1String(ext)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        doc = CDocManager::instance()->openPath(path);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+        ASSERT_FALSE(frames.empty());
+        pane = frames.front()->activeView();
+        view = pane->textView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    void run(int id)
+    {
+        app()->mainFrame()->runCommand(id);
+        QApplication::processEvents();
+    }
+    SCmdUIState state(int id)
+    {
+        SCmdUIState st;
+        st.id = id;
+        pane->updateCommandUI(id, st);
+        return st;
+    }
+    QString visible()
+    {
+        CViewLineMgr *m = view->lineMgr();
+        QStringList out;
+        for (int n = 1; n <= m->lineCount(); ++n)
+            out << QString::number(m->isLayoutMode() ? m->logicalLineOf(n) : n);
+        return out.join(u' ');
+    }
+    static inline int serial = 0;
+    QString path;
+    CZnDoc *doc = nullptr;
+    CViewPane *pane = nullptr;
+    CZnView *view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ViewDisplayApp, DisplayCommandsChangeStoreAndCheckTheirSetting)
+{
+    open("a,b\n1,2\nsome longer line of text that wraps somewhere\n", "csv");
+    CTypeSettings *ts = doc->typeSettings();
+    ASSERT_NE(ts, nullptr);
+    const auto stored = [ts](const std::function<int(const CTypeSettings &)> &get) {
+        CTypeSettings s(ts->name, globalSettingsInstance());
+        s.load();
+        return get(s);
+    };
+    struct SCase {
+        int id;
+        std::function<int(const CTypeSettings &)> get;
+        int expected;
+        bool saved;
+    };
+    auto csv = [](const CTypeSettings &s) { return int(s.bools[TB::ViewCSVMode]); };
+    auto xsv = [](const CTypeSettings &s) { return int(s.enums[TE::XSV]); };
+    auto layout = [](const CTypeSettings &s) { return int(s.enums[TE::layout]); };
+    auto number = [](const CTypeSettings &s) { return int(s.bools[TB::number]); };
+    auto overview = [](const CTypeSettings &s) { return int(s.bools[TB::outlineImage]); };
+    const int csvBefore = csv(*ts), numberBefore = number(*ts), overviewBefore = overview(*ts);
+    const SCase cases[] = {
+        {ID_VIEW_CSV_MODE, csv, !csvBefore, true},
+        {ID_VIEW_CSV_MODE, csv, csvBefore, true},
+        {ID_CSV_SEPARATOR_TAB, xsv, 1, true},
+        {ID_CSV_SEPARATOR_USER, xsv, 2, true},
+        {ID_CSV_SEPARATOR_COMMA, xsv, 0, true},
+        {ID_WRAP_AT_COLUMN, layout, 1, true},
+        {ID_WRAP_AT_WINDOW, layout, 2, true},
+        {ID_WRAP_NONE, layout, 0, true},
+        {ID_VIEW_LINE_NUMBERS, number, !numberBefore, false},
+        {ID_VIEW_LINE_NUMBERS, number, numberBefore, false},
+        {ID_VIEW_OVERVIEW, overview, !overviewBefore, true},
+        {ID_VIEW_OVERVIEW, overview, overviewBefore, true},
+    };
+    for (const SCase &c : cases) {
+        const int storedBefore = stored(c.get);
+        run(c.id);
+        EXPECT_EQ(c.get(*ts), c.expected) << c.id;
+        EXPECT_EQ(stored(c.get), c.saved ? c.expected : storedBefore) << c.id;
+        const SCmdUIState st = state(c.id);
+        EXPECT_TRUE(st.enabled) << c.id;
+        // A switch shows its state; an enum's row is checked while the
+        // setting holds the row's value (as it does right after the command).
+        const bool enumRow =
+            (c.id == ID_CSV_SEPARATOR_TAB || c.id == ID_CSV_SEPARATOR_USER || c.id == ID_CSV_SEPARATOR_COMMA
+             || c.id == ID_WRAP_NONE || c.id == ID_WRAP_AT_COLUMN || c.id == ID_WRAP_AT_WINDOW);
+        EXPECT_EQ(st.check, enumRow ? 1 : c.expected) << c.id;
+    }
+    // The wrap commands lay the view out for their width.
+    ts->ints[TI::lineLength] = 20;
+    run(ID_WRAP_AT_COLUMN);
+    EXPECT_EQ(view->lineMgr()->getWrapWidth(), 20);
+    run(ID_WRAP_AT_WINDOW);
+    EXPECT_EQ(view->lineMgr()->getWrapWidth(), view->viewCore().visibleColumns);
+    run(ID_WRAP_NONE);
+    EXPECT_FALSE(view->lineMgr()->isLayoutMode());
+    run(ID_PRESENTATION_MODE);
+    EXPECT_TRUE(view->presentationMode());
+    EXPECT_EQ(state(ID_PRESENTATION_MODE).check, 1);
+    run(ID_PRESENTATION_MODE);
+    EXPECT_FALSE(view->presentationMode());
+}
+
+TEST_F(ViewDisplayApp, FoldMenuEntriesAndTheirEnablingRules)
+{
+    open(QStringLiteral("■A\ntext\n●a1\ntext\n■B\ntext\n").toUtf8());
+    view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    EXPECT_TRUE(state(ID_FOLD).enabled);  // a heading is a fold start
+    EXPECT_FALSE(state(ID_UNFOLD).enabled);
+    run(ID_FOLD_LEVEL_1);
+    EXPECT_EQ(visible().toStdString(), "1 5");
+    EXPECT_TRUE(state(ID_UNFOLD).enabled);
+    EXPECT_FALSE(state(ID_FOLD).enabled);  // the caret's line is folded
+    run(ID_UNFOLD_ALL);
+    EXPECT_EQ(visible().toStdString(), "1 2 3 4 5 6");
+    view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    run(ID_FOLD);
+    EXPECT_EQ(visible().toStdString(), "1 5 6");
+    run(ID_UNFOLD);
+    EXPECT_EQ(visible().toStdString(), "1 2 3 4 5 6");
+    view->viewCore().setCursorPos(SLayoutPos(2, 0));
+    run(ID_NEXT_SECTION);
+    EXPECT_EQ(view->viewCore().getCursorPos().line, 3);
+}
+
+TEST_F(ViewDisplayApp, WordSearchFindNextAndTheCharacterAbove)
+{
+    open("alpha beta\nbeta gamma\nx\nbeta\n");
+    view->viewCore().setCursorPos(SLayoutPos(1, 7));
+    run(ID_FIND_WORD);  // Ctrl+F3 on "beta"
+    EXPECT_EQ(view->viewCore().getSelStart(), SLayoutPos(2, 0));
+    EXPECT_EQ(view->viewCore().getSelEnd(), SLayoutPos(2, 4));
+    run(ID_FIND_NEXT);  // F3
+    EXPECT_EQ(view->viewCore().getSelStart(), SLayoutPos(4, 0));
+    run(ID_FIND_WORD_PREV);
+    EXPECT_EQ(view->viewCore().getSelStart(), SLayoutPos(2, 0));
+    // Ctrl+E under a shorter line: a line break.
+    view->viewCore().cancelSelection();
+    view->viewCore().setCursorPos(SLayoutPos(4, 3));
+    run(ID_COPY_CHAR_FROM_LINE_ABOVE);
+    EXPECT_EQ(doc->engine()->text().toStdString(), "alpha beta\nbeta gamma\nx\nbet\na\n");
+    // F3 without a search text does nothing.
+    app()->lastSearchText.clear();
+    view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    run(ID_FIND_NEXT);
+    EXPECT_EQ(view->viewCore().getCursorPos(), SLayoutPos(1, 0));
+    EXPECT_EQ(view->viewCore().selectionKind, SelectionNone);
+}

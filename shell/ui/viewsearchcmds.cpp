@@ -1,0 +1,249 @@
+// The text view's own commands beside the dialogs: word search at the
+// caret, the word highlight, the romaji search line, jumps over edited
+// lines, the caret information, the help lookup, another instance, the
+// favourite list, and the key commands that insert text.
+
+#include "shell/ui/viewdispcmds.h"
+
+#include "edit/editops.h"
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+#include "settings/cmdids.h"
+#include "shell/commandtarget.h"
+#include "shell/recentlist.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <QMessageBox>
+
+namespace {
+
+CZnDoc *docOfView(CZnView *v)
+{
+    return v && v->document() ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+}
+
+// The word around the caret (its start to its end) when it lies in one
+// line and is not empty.
+bool wordAroundCaret(CViewCore &core, SLayoutPos &from, SLayoutPos &to)
+{
+    if (!core.cursor)
+        return false;
+    CViewCursor a = *core.cursor, b = *core.cursor;
+    a.moveToWordStart();
+    b.moveToWordEnd();
+    if (a.pos().line != b.pos().line || a.pos().line != core.cursor->line)
+        return false;
+    from = a.pos();
+    to = b.pos();
+    return from < to;
+}
+
+}  // namespace
+
+void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
+{
+    CZnView *v = host->view();
+    CZnApp *app = znApp();
+    if (!v || !v->lineMgr())
+        return;
+    CViewCore &core = v->viewCore();
+    CViEngine *vi = host->vi();
+    if (core.selectionKind == SelectionStream) {
+        QString text;
+        if (core.getSelStart().line == core.getSelEnd().line && core.getSelectedText(text) && !text.isEmpty()) {
+            if (app)
+                app->lastSearchIsRegex = false;
+            if (v->findText(text, 0, forward ? 1 : 0) && vi)
+                vi->visualMode = 0;
+            if (app)
+                app->setSearchPattern(text, false);
+        }
+    } else if (!selectionOnly) {
+        if (vi)
+            vi->searchForward = forward;
+        SLayoutPos from, to;
+        if (wordAroundCaret(core, from, to)) {
+            QString word;
+            v->lineMgr()->getText(from, to, word);
+            // Backwards from the word's start, or the word itself would be
+            // the first match.
+            core.setCursorPos(forward ? to : from);
+            if (app)
+                app->setSearchPatternCompiled(word, 0);
+            if (!v->findText(word, 0, forward ? 1 : 0))
+                core.selectRange(from, to, true, false);
+        }
+        if (vi)
+            vi->visualMode = 0;
+    }
+    host->syncMode();
+    v->redraw();
+}
+
+void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
+{
+    const auto view = [host] { return host->view(); };
+    auto ops = [host]() { return CEditOps(host, host->viewCore(), host->vi()); };
+    const auto streamSelection = [view] {
+        CZnView *v = view();
+        return v && v->viewCore().selectionKind == SelectionStream;
+    };
+
+    // ---- word search ----
+    map.on(ID_FIND_WORD, [host] { searchWordAtCaret(host, true, false); });
+    map.on(ID_FIND_WORD_PREV, [host] { searchWordAtCaret(host, false, false); });
+    map.on(ID_FIND_WORD_AT_CURSOR, [host] { searchWordAtCaret(host, true, false); });
+    map.onUpdate(ID_FIND_WORD_AT_CURSOR, [streamSelection](SCmdUIState &st) { st.enabled = !streamSelection(); });
+    map.on(ID_FIND_SELECTED_TEXT, [host] { searchWordAtCaret(host, true, true); });
+    map.onUpdate(ID_FIND_SELECTED_TEXT, [view](SCmdUIState &st) {
+        CZnView *v = view();
+        st.enabled = v && v->viewCore().selectionKind == SelectionStream
+                     && v->viewCore().getSelStart().line == v->viewCore().getSelEnd().line;
+    });
+    map.on(ID_HIGHLIGHT_WORD, [host, view] {
+        CZnView *v = view();
+        CZnApp *app = znApp();
+        if (!v || !app || !v->lineMgr())
+            return;
+        CViewCore &core = v->viewCore();
+        QString text;
+        uint32_t flags = 0;
+        if (core.selectionKind == SelectionStream) {
+            if (core.getSelStart().line == core.getSelEnd().line)
+                core.getSelectedText(text);
+        } else {
+            SLayoutPos from, to;
+            if (wordAroundCaret(core, from, to))
+                v->lineMgr()->getText(from, to, text);
+            flags = 0x60000;  // whole words
+        }
+        if (text.isEmpty())
+            return;
+        app->setSearchPatternCompiled(text, flags);
+        if (CViEngine *vi = host->vi())
+            vi->searchForward = true;
+        app->searchHighlight = true;
+        v->redraw();
+    });
+    map.on(ID_ROMAJI_SEARCH, [host] {
+        CViEngine *vi = host->vi();
+        if (!vi || (vi->mode != EViMode::Insert && vi->mode != EViMode::Command))
+            return;
+        host->activate();
+        vi->sendKeysAsViCommand(QStringLiteral("g/"));
+        host->syncMode();
+    });
+
+    // ---- jumps over edited lines ----
+    const auto editedLineJump = [view](bool down) {
+        CZnView *v = view();
+        CViewLineMgr *m = v ? v->lineMgr() : nullptr;
+        if (!m)
+            return;
+        const int last = m->lastLine();
+        int n = v->viewCore().getCursorPos().line;
+        if (down ? n >= last : n <= 1)
+            return;
+        const int step = down ? 1 : -1;
+        auto changed = [m](int l) { return m->isLineChanged(l); };
+        while (n + step >= 1 && n + step <= last && changed(n))
+            n += step;
+        while (n + step >= 1 && n + step <= last && !changed(n))
+            n += step;
+        v->viewCore().jumpToPos(n, true, 0);
+        Q_EMIT v->cursorMoved();
+        v->redraw();
+    };
+    map.on(ID_PREV_EDITED_LINE, [editedLineJump] { editedLineJump(false); });
+    map.on(ID_NEXT_EDITED_LINE, [editedLineJump] { editedLineJump(true); });
+
+    // ---- key commands that insert ----
+    map.on(ID_COPY_CHAR_FROM_LINE_ABOVE, [ops, view] {
+        ops().insertCharFromAbove();
+        if (CZnView *v = view())
+            v->redraw();
+    });
+    map.on(ID_INSERT_FORM_FEED, [ops, view] {
+        ops().insertString(QStringLiteral("\f"));
+        if (CZnView *v = view())
+            v->redraw();
+    });
+    map.on(ID_INSERT_EMPTY_LINE_BEFORE, [host, ops] {
+        CViEngine *vi = host->vi();
+        CViewCore *c = host->viewCore();
+        if (!c || (vi && vi->mode != EViMode::Insert))
+            return;
+        const int line = c->getLineMgr()->firstSegmentOf(c->getCursorPos().line);
+        ops().openLineAbove(line, line, true);
+        if (CZnView *v = host->view())
+            v->redraw();
+    });
+
+    // ---- information and help ----
+    map.on(ID_SHOW_CURSOR_INFO, [view] {
+        CZnView *v = view();
+        CEditEngine *e = v ? v->getEditEngine() : nullptr;
+        if (!e)
+            return;
+        const int line = v->lineMgr()->toLogical(v->viewCore().getCursorPos()).line;
+        const int count = std::max(1, e->lineCount() + (e->endsWithNewline() ? 1 : 0));
+        CZnDoc *doc = docOfView(v);
+        QString text = QStringLiteral("\"%1\" line %2 of %3 --%4%--")
+                           .arg(doc ? doc->title() : QString())
+                           .arg(line)
+                           .arg(count)
+                           .arg(line * 100 / count);
+        text += QStringLiteral(" #CSVT = %1").arg(e->getCsvBlockCount());
+        for (const SCsvBlock &b : e->csvBlocks)
+            text += QStringLiteral(" %1 %2-%3").arg(b.isHeader() ? u'H' : u'-').arg(b.first).arg(b.last);
+        v->showStatus(text);
+    });
+    // Nothing on this system answers the IDE's help window messages.
+    map.on(ID_DEVSTUDIO_HELP, [view] {
+        if (CZnView *v = view())
+            v->showStatus(QStringLiteral("VisualStudio のヘルプが起動されていないようです．"));
+    });
+
+    // ---- the document as a whole ----
+    map.on(ID_FILE_OPEN_IN_NEW_INSTANCE, [view] {
+        CZnView *v = view();
+        CZnDoc *doc = docOfView(v);
+        CDocManager *mgr = CDocManager::instance();
+        if (!doc || doc->filePath().isEmpty() || !mgr)
+            return;
+        if (doc->isModified()) {
+            const auto answer = QMessageBox::question(
+                v,
+                QStringLiteral("Zuno"),
+                QStringLiteral("文書が編集されています。\n保存し、別フレームでオープンしますか？"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer != QMessageBox::Yes || !doc->doFileSave())
+                return;
+        }
+        const QString path = doc->filePath();
+        if (mgr->closeDocument(doc, false))
+            mgr->openInNewInstance(path, 0);
+    });
+    const auto hasPath = [view](SCmdUIState &st) {
+        CZnDoc *doc = docOfView(view());
+        st.enabled = doc && !doc->filePath().isEmpty();
+    };
+    map.onUpdate(ID_FILE_OPEN_IN_NEW_INSTANCE, hasPath);
+    map.on(ID_FAVORITE_FILE_ADD_CURRENT, [view] {
+        CZnDoc *doc = docOfView(view());
+        if (!doc || doc->filePath().isEmpty())
+            return;
+        favoriteFileList().add(doc->filePath());
+        favoriteFileList().writeList();
+    });
+    map.onUpdate(ID_FAVORITE_FILE_ADD_CURRENT, hasPath);
+    map.on(ID_FILE_EXPORT_PDF, [] {});
+}
