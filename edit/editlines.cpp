@@ -192,10 +192,11 @@ void CEditOps::reflowParagraph(int first, int end, int width)
             break;
         if (text.isEmpty()) {
             flush();
-            out += nl;
-            paragraphLevel = 0;
+            // Without an end the walk stops before the empty line.
             if (end < 0)
                 break;
+            out += nl;
+            paragraphLevel = 0;
             continue;
         }
         const int level = quoteLevel(text);

@@ -768,53 +768,78 @@ CEditOps::CUndoStep::~CUndoStep()
 bool CEditOps::findUnclosedTag(const SLayoutPos &layoutPos, QString &name, QString &indent) const
 {
     CViewLineMgr *m = lineMgr();
-    if (!m)
+    CEditEngine *e = m ? m->getEngine() : nullptr;
+    if (!e)
         return false;
-    CEditEngine *e = m->getEngine();
+    const CTypeSettings *ts = m_core->getTypeSettings();
+    QStringList ignore;
+    if (ts)
+        for (const QString &part : ts->strings[TS::ignoreTagList].split(u','))
+            ignore << part.trimmed().toLower();
     const STextPos pos = m->toLogical(layoutPos);
-    struct STag {
-        QString name;
-        int line;
+    // Read backwards from the character before the position: end tags go
+    // on a stack, a start tag takes its end tag off the stack, and the
+    // first start tag left without one is the answer.
+    std::vector<QString> endTags;
+    bool insideTag = false, emptyTag = false;
+    auto nameAfter = [](const QString &t, int from) {
+        int k = from;
+        while (k < t.size() && t[k] != QChar(u' ') && t[k] != QChar(u'\t') && t[k] != QChar(u'>'))
+            ++k;
+        return t.mid(from, k - from);
     };
-    std::vector<STag> open;
-    for (int line = 1; line <= pos.line && line <= e->lineCount(); ++line) {
-        const QString t = e->lineString(line);
-        const int end = line == pos.line ? std::min<int>(pos.offset, int(t.size())) : int(t.size());
-        for (int i = 0; i < end; ++i) {
-            if (t[i] != QChar(u'<'))
-                continue;
-            int k = i + 1;
-            const bool closing = k < end && t[k] == QChar(u'/');
-            if (closing)
-                ++k;
-            const int nameStart = k;
-            while (k < end
-                   && (t[k].isLetterOrNumber() || t[k] == QChar(u'-') || t[k] == QChar(u':') || t[k] == QChar(u'_')))
-                ++k;
-            if (k == nameStart)
-                continue;
-            const QString tag = t.mid(nameStart, k - nameStart);
-            const qsizetype gt = t.indexOf(QChar(u'>'), k);
-            if (gt < 0 || gt >= end)
-                break;  // the tag is still being typed
-            const bool selfClosing = gt > 0 && t[gt - 1] == QChar(u'/');
-            if (closing) {
-                for (int j = int(open.size()) - 1; j >= 0; --j)
-                    if (open[j].name.compare(tag, Qt::CaseInsensitive) == 0) {
-                        open.resize(j);
-                        break;
+    for (int line = std::min(pos.line, e->lineCount()); line >= 1; --line) {
+        const QString t = withoutLineEnd(e->lineString(line));
+        int i = (line == pos.line ? std::min(pos.offset, int(t.size())) : int(t.size())) - 1;
+        for (; i >= 0; --i) {
+            const QChar c = t[i];
+            const QChar before = i > 0 ? t[i - 1] : QChar();
+            if (c == QChar(u'>')) {
+                if (before == QChar(u'%') || before == QChar(u'?') || before == QChar(u'-'))
+                    continue;
+                if (i >= 2 && before == QChar(u'/') && t[i - 2] == QChar(u'<')) {
+                    i -= 2;
+                    continue;
+                }
+                if (before == QChar(u'/')) {
+                    --i;
+                    emptyTag = true;
+                }
+                insideTag = true;
+            } else if (c == QChar(u'/') && before == QChar(u'<')) {
+                endTags.push_back(nameAfter(t, i + 1));
+                --i;
+                insideTag = false;
+            } else if (c == QChar(u'<')) {
+                const QChar next = i + 1 < t.size() ? t[i + 1] : QChar();
+                if (next == QChar(u'%') || next == QChar(u'?') || next == QChar(u'!'))
+                    continue;
+                if (!insideTag)
+                    return false;  // the position lies inside this tag
+                const QString tag = nameAfter(t, i + 1);
+                if (!ignore.contains(tag.toLower()) && !emptyTag) {
+                    if (endTags.empty()) {
+                        // The type's tab width, else the one the lines are laid out with.
+                        const int typeTab = ts ? int(ts->ints[TI::tabWidth]) : 0;
+                        const int tab = std::max(1, typeTab > 0 ? typeTab : m->params().tabWidth);
+                        int n = 0;
+                        for (int k = 0; k < i; ++k)
+                            n = t[k] == QChar(u'\t') ? (n / tab + 1) * tab : n + getCharWidth(t[k]);
+                        name = tag;
+                        indent = ts && ts->bools[TB::softTab]
+                                     ? QString(n, QChar(u' '))
+                                     : QString(n / tab, QChar(u'\t')) + QString(n % tab, QChar(u' '));
+                        return true;
                     }
-            } else if (!selfClosing) {
-                open.push_back({tag, line});
+                    if (endTags.back() == tag)
+                        endTags.pop_back();
+                }
+                insideTag = false;
+                emptyTag = false;
             }
-            i = int(gt);
         }
     }
-    if (open.empty())
-        return false;
-    name = open.back().name;
-    indent = leadingBlanks(e->lineString(open.back().line));
-    return true;
+    return false;
 }
 
 bool CEditOps::insertFieldFromAbove(const QString &separators)

@@ -449,7 +449,10 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     }
     if (text == QLatin1String("/") && off > 0 && line[off - 1] == QChar(u'<')) {
         QString name, indent;
-        const bool found = ops().findUnclosedTag(c->getCursorPos(), name, indent);
+        // From before the '<' just typed.
+        SLayoutPos at = c->getCursorPos();
+        at.offset = std::max(0, at.offset - 1);
+        const bool found = ops().findUnclosedTag(at, name, indent);
         bool blanksBeforeLt = true;
         for (int i = 0; i < off - 1; ++i)
             if (!isBlank(line[i]))

@@ -40,8 +40,9 @@ TEST(EditHelpers, InnermostUnclosedTag)
         // The indent is the start tag's column, over earlier lines.
         {"<ul>\n    <LI>\n      text|", true, "LI", "    "},
         {"<div>\n</div>|", false, "", ""},
-        // A different end tag leaves the stack alone.
-        {"<a><b></c>|", true, "b", ""},
+        // A different end tag stays on the stack.
+        {"<a><b></c>|", false, "", ""},
+        {"<a>\t<b>|", true, "b", "    "},
     };
     for (const SCase &c : cases) {
         CViHarness h(QString::fromUtf8(c.text));

@@ -5,6 +5,7 @@
 // a user sees it.
 
 #include "apptestutil.h"
+#include "settings/globalsettings_store.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
@@ -87,6 +88,9 @@ TEST_F(ViewDisplayApp, DisplayCommandsChangeStoreAndCheckTheirSetting)
     open("a,b\n1,2\nsome longer line of text that wraps somewhere\n", "csv");
     CTypeSettings *ts = doc->typeSettings();
     ASSERT_NE(ts, nullptr);
+    // The test profile keeps its type files beside it.
+    CSettingsStore::instance().setProgramDir(testAppDir()->path());
+    QDir().mkpath(CSettingsStore::instance().typeSettingsDir());
     const auto stored = [ts](const std::function<int(const CTypeSettings &)> &get) {
         CTypeSettings s(ts->name, globalSettingsInstance());
         s.load();
@@ -121,6 +125,7 @@ TEST_F(ViewDisplayApp, DisplayCommandsChangeStoreAndCheckTheirSetting)
     for (const SCase &c : cases) {
         const int storedBefore = stored(c.get);
         run(c.id);
+
         EXPECT_EQ(c.get(*ts), c.expected) << c.id;
         EXPECT_EQ(stored(c.get), c.saved ? c.expected : storedBefore) << c.id;
         const SCmdUIState st = state(c.id);
@@ -164,9 +169,6 @@ TEST_F(ViewDisplayApp, FoldMenuEntriesAndTheirEnablingRules)
     EXPECT_EQ(visible().toStdString(), "1 5 6");
     run(ID_UNFOLD);
     EXPECT_EQ(visible().toStdString(), "1 2 3 4 5 6");
-    view->viewCore().setCursorPos(SLayoutPos(2, 0));
-    run(ID_NEXT_SECTION);
-    EXPECT_EQ(view->viewCore().getCursorPos().line, 3);
 }
 
 TEST_F(ViewDisplayApp, WordSearchFindNextAndTheCharacterAbove)

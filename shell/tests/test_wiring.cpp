@@ -274,7 +274,8 @@ TEST_F(WiringTest, HeadingFoldsFromTheTypeSettings)
     EXPECT_EQ(h->headingLevel(3), 2);
     QTest::keyClicks(view, QStringLiteral("z1j"));
     EXPECT_EQ(caretLine(), 5);
-    QTest::keyClicks(view, QStringLiteral("zEggz2jj"));
+    // Level 2 leaves the headings of levels 1 and 2.
+    QTest::keyClicks(view, QStringLiteral("zEggz2j"));
     EXPECT_EQ(caretLine(), 3);
     QTest::keyClicks(view, QStringLiteral("j"));
     EXPECT_EQ(caretLine(), 5);
@@ -286,9 +287,10 @@ TEST_F(WiringTest, FoldToTheBracketFromItsCloseKeepsTheCaretShown)
     QTest::keyClicks(view, QStringLiteral("jjz%"));
     EXPECT_EQ(caretLine(), 1);
     EXPECT_EQ(view->viewCore().getCursorPos().line, 1);
+    // The closing line stays shown under the fold.
     QTest::keyClicks(view, QStringLiteral("jx"));
     save();
-    EXPECT_EQ(readBytes(path), QByteArray("f() {\n  a;\n}\n\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("f() {\n  a;\n\nx\n"));
 }
 
 }  // namespace

@@ -262,14 +262,4 @@ void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
         });
         map.onUpdate(l.id, notCompared);
     }
-
-    // ---- section moves ----
-    map.on(ID_NEXT_SECTION, [view] {
-        if (CZnView *v = view())
-            v->sectionMove(true);
-    });
-    map.on(ID_PREV_SECTION, [view] {
-        if (CZnView *v = view())
-            v->sectionMove(false);
-    });
 }

@@ -92,22 +92,10 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
 {
     const auto view = [host] { return host->view(); };
     auto ops = [host]() { return CEditOps(host, host->viewCore(), host->vi()); };
-    const auto streamSelection = [view] {
-        CZnView *v = view();
-        return v && v->viewCore().selectionKind == SelectionStream;
-    };
 
     // ---- word search ----
     map.on(ID_FIND_WORD, [host] { searchWordAtCaret(host, true, false); });
     map.on(ID_FIND_WORD_PREV, [host] { searchWordAtCaret(host, false, false); });
-    map.on(ID_FIND_WORD_AT_CURSOR, [host] { searchWordAtCaret(host, true, false); });
-    map.onUpdate(ID_FIND_WORD_AT_CURSOR, [streamSelection](SCmdUIState &st) { st.enabled = !streamSelection(); });
-    map.on(ID_FIND_SELECTED_TEXT, [host] { searchWordAtCaret(host, true, true); });
-    map.onUpdate(ID_FIND_SELECTED_TEXT, [view](SCmdUIState &st) {
-        CZnView *v = view();
-        st.enabled = v && v->viewCore().selectionKind == SelectionStream
-                     && v->viewCore().getSelStart().line == v->viewCore().getSelEnd().line;
-    });
     map.on(ID_HIGHLIGHT_WORD, [host, view] {
         CZnView *v = view();
         CZnApp *app = znApp();
