@@ -3,12 +3,15 @@
 
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinetreectrl.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -209,6 +212,79 @@ TEST(OutlineBarKeys, CppOutlineNestsByScope)
     EXPECT_EQ(f.bar.currentItem(), item);
     f.keys("A");
     EXPECT_EQ(item->childCount(), 0);
+}
+
+TEST(OutlineBarKeys, TreeDumpNamesEveryItemsImage)
+{
+    SBarFixture f;
+    CTypeSettings ts(QStringLiteral("CPP"), &f.globals);
+    const QString text = QStringLiteral("namespace n {}\nvoid A::B::f() {}\nvoid A::h() {}\n");
+    CEditEngine engine(text.constData(), int(text.size()), &ts);
+    f.bar.engineOfFrame = [&](const QWidget *) { return &engine; };
+    QWidget *frame = f.open(QStringLiteral("a.cpp"));
+    f.open(QStringLiteral("b.txt *"));
+    f.open(QStringLiteral("sub"), COutlineBar::KindDirectory);
+    f.bar.findDirectoryItem(QStringLiteral("*My Computer"), true);
+    f.bar.refreshHeadings(f.bar.findFrameItem(frame));
+    const QString root = QDir::cleanPath(f.dir.path());
+    EXPECT_EQ(f.bar.dumpTree().toStdString(),
+              QStringLiteral("0 DIR_CLOSE %1\n"
+                             "1 FILE a.cpp\n"
+                             "2 CLASS A\n"
+                             "3 CLASS B\n"
+                             "4 HEADING1 f() : void\n"
+                             "3 HEADING1 h() : void\n"
+                             "1 FILE_MDFYD b.txt\n"
+                             "0 MYCMP_CLOSE My Computer\n"
+                             "0 DIR sub\n")
+                  .arg(root)
+                  .toStdString());
+}
+
+// Drawn in red (text is smoothed: strong red, little green and blue).
+bool isRed(QColor c)
+{
+    return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+}
+
+// Counts the red pixels in an item's row.
+int pixelsInRow(COutlineTreeCtrl *tree, QTreeWidgetItem *item)
+{
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualItemRect(item);
+    int count = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += isRed(image.pixelColor(x, y));
+    return count;
+}
+
+TEST(OutlineBarKeys, MarksAreDrawnInTheMarkColour)
+{
+    SBarFixture f;
+    f.globals.ints[GI::outlineMarkColor] = 0x0000ff;  // red, stored as blue-green-red
+    QWidget *a = f.open(QStringLiteral("a.txt"));
+    QWidget *b = f.open(QStringLiteral("b.txt"));
+    f.bar.tree()->resize(300, 200);
+    f.bar.tree()->expandAll();
+    f.bar.setCurrentItem(f.bar.topLevelItem(0));
+    EXPECT_EQ(pixelsInRow(f.bar.tree(), f.bar.findFrameItem(a)), 0);
+    f.bar.setCurrentItem(f.bar.findFrameItem(a));
+    f.keys("ma");
+    EXPECT_EQ(f.bar.itemMark(f.bar.findFrameItem(a)), QChar(u'a'));
+    f.bar.setCurrentItem(f.bar.topLevelItem(0));
+    EXPECT_GT(pixelsInRow(f.bar.tree(), f.bar.findFrameItem(a)), 5);
+    EXPECT_EQ(pixelsInRow(f.bar.tree(), f.bar.findFrameItem(b)), 0);
+    // The mark sits right of the text, not over it.
+    const QRect row = f.bar.tree()->visualItemRect(f.bar.findFrameItem(a));
+    const QImage image = f.bar.tree()->viewport()->grab().toImage();
+    int firstRed = image.width();
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isRed(image.pixelColor(x, y)))
+                firstRed = std::min(firstRed, x);
+    const int textWidth = f.bar.tree()->fontMetrics().horizontalAdvance(QStringLiteral("a.txt"));
+    EXPECT_GT(firstRed, row.left() + 16 + textWidth);
 }
 
 }  // namespace

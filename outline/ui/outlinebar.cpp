@@ -1,4 +1,5 @@
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinetreectrl.h"
 
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
@@ -31,6 +32,15 @@ constexpr int kScopeRole = Qt::UserRole + 4;
 constexpr int kHeadingIndexRole = Qt::UserRole + 5;
 constexpr int kImageRole = Qt::UserRole + 6;
 
+// The images of a directory item: open with a view, the My Computer ones
+// for a pseudo directory.
+int directoryImage(const QString &dir, bool open)
+{
+    if (dir.startsWith(u'*'))
+        return open ? OutlineImage::MyComputer : OutlineImage::MyComputerClosed;
+    return open ? OutlineImage::Dir : OutlineImage::DirClosed;
+}
+
 QString stripModifiedMark(const QString &title)
 {
     return title.endsWith(QLatin1String(" *")) ? title.left(title.size() - 2) : title;
@@ -55,12 +65,123 @@ CProjectDoc *getDocumentProject(const CZnDoc *doc)
     return nullptr;
 }
 
-COutlineBar::COutlineBar(QWidget *parent) : QTreeWidget(parent)
+COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("Outline Bar"), parent)
 {
-    setHeaderHidden(true);
-    setRootIsDecorated(true);
+    m_tree = new COutlineTreeCtrl(this);
+    m_tree->setObjectName(QStringLiteral("outlineTree"));
+    setWidget(m_tree);
+    setFocusProxy(m_tree);
     gOutlineBar = this;
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { activateItem(item, true); });
+    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { activateItem(item, true); });
+}
+
+QTreeWidgetItem *COutlineBar::currentItem() const
+{
+    return m_tree->currentItem();
+}
+
+void COutlineBar::setCurrentItem(QTreeWidgetItem *item)
+{
+    m_tree->setCurrentItem(item);
+}
+
+int COutlineBar::topLevelItemCount() const
+{
+    return m_tree->topLevelItemCount();
+}
+
+QTreeWidgetItem *COutlineBar::topLevelItem(int index) const
+{
+    return m_tree->topLevelItem(index);
+}
+
+QTreeWidgetItem *COutlineBar::itemBelow(const QTreeWidgetItem *item) const
+{
+    return m_tree->itemBelow(item);
+}
+
+QTreeWidgetItem *COutlineBar::itemAbove(const QTreeWidgetItem *item) const
+{
+    return m_tree->itemAbove(item);
+}
+
+void COutlineBar::insertTopLevelItem(int index, QTreeWidgetItem *item)
+{
+    m_tree->insertTopLevelItem(index, item);
+}
+
+QTreeWidgetItem *COutlineBar::takeTopLevelItem(int index)
+{
+    return m_tree->takeTopLevelItem(index);
+}
+
+int COutlineBar::indexOfTopLevelItem(QTreeWidgetItem *item) const
+{
+    return m_tree->indexOfTopLevelItem(item);
+}
+
+void COutlineBar::scrollToItem(const QTreeWidgetItem *item)
+{
+    m_tree->scrollToItem(item);
+}
+
+bool COutlineBar::treeHasFocus() const
+{
+    return m_tree->hasFocus();
+}
+
+int COutlineBar::itemImage(const QTreeWidgetItem *item)
+{
+    const QVariant v = item ? item->data(0, kImageRole) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void COutlineBar::setItemImage(QTreeWidgetItem *item, int image)
+{
+    if (!item || itemImage(item) == image)
+        return;
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, imageIcon(image));
+}
+
+QString COutlineBar::dumpTree() const
+{
+    QString text;
+    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int depth) {
+        const int image = itemImage(item);
+        text += QStringLiteral("%1 %2 %3\n")
+                    .arg(QString::number(depth), image < 0 ? QString() : outlineImageName(image), item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        walk(topLevelItem(i), 0);
+    return text;
+}
+
+QChar COutlineBar::itemMark(const QTreeWidgetItem *item) const
+{
+    switch (getItemKind(item)) {
+    case ItemProject:
+    case ItemOpenDirectory:
+    case ItemOpenFile:
+    case ItemHtml:
+        return frameMark(getItemFrame(item));
+    default:
+        return QChar();
+    }
+}
+
+void COutlineBar::applyColorSettings()
+{
+    const CGlobalSettings *g = globalSettingsInstance();
+    if (!g)
+        return;
+    auto color = [](int ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); };
+    QPalette pal = m_tree->palette();
+    pal.setColor(QPalette::Text, color(g->ints[GI::outlineCharColor]));
+    pal.setColor(QPalette::Base, color(g->ints[GI::outlineBgColor]));
+    m_tree->setPalette(pal);
 }
 
 COutlineBar::~COutlineBar()
@@ -128,6 +249,7 @@ QTreeWidgetItem *COutlineBar::newDirectoryItem(const QString &dir)
 {
     auto *it = new QTreeWidgetItem({dir.startsWith(u'*') ? dir.mid(1) : dir});
     it->setData(0, kFolderRole, dir);
+    setItemImage(it, directoryImage(dir, false));
     insertSorted(nullptr, it);
     it->setExpanded(true);
     return it;
@@ -184,6 +306,7 @@ void COutlineBar::bindItemToFrame(QTreeWidgetItem *item, QWidget *frame)
     watchFrame(frame);
     m_kinds[frame] = KindDirectory;
     m_items[frame] = item;
+    setItemImage(item, directoryImage(directoryOf(item), true));
 }
 
 void COutlineBar::releaseItem(QWidget *frame)
@@ -200,6 +323,7 @@ void COutlineBar::releaseItem(QWidget *frame)
         // A closed directory now: it shows its folder again.
         item->setText(0, dir.startsWith(u'*') ? dir.mid(1) : dir);
         item->setToolTip(0, QString());
+        setItemImage(item, directoryImage(dir, false));
         return;
     }
     QTreeWidgetItem *parent = item->parent();
@@ -228,6 +352,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
                 item = nullptr;
             } else {
                 item->setData(0, kFolderRole, dir);
+                setItemImage(item, directoryImage(dir, true));
             }
         }
         if (!item) {
@@ -270,6 +395,17 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     }
     m_kinds[frame] = kind;
     item->setToolTip(0, path);
+    switch (kind) {
+    case KindProject:
+        setItemImage(item, title.endsWith(QLatin1String(" *")) ? OutlineImage::ProjectModified : OutlineImage::Project);
+        break;
+    case KindHtml:
+        setItemImage(item, OutlineImage::Html);
+        break;
+    default:
+        setItemImage(item, title.endsWith(QLatin1String(" *")) ? OutlineImage::FileModified : OutlineImage::File);
+        break;
+    }
     return item;
 }
 
@@ -296,7 +432,7 @@ void COutlineBar::selectItemQuietly(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const QSignalBlocker quiet(this);
+    const QSignalBlocker quiet(m_tree);
     setCurrentItem(item);
     scrollToItem(item);
 }
@@ -309,7 +445,7 @@ void COutlineBar::selectFrameItem(QWidget *frame)
     if (!item)
         return;
     m_lastFrame = frame;
-    const QSignalBlocker quiet(this);
+    const QSignalBlocker quiet(m_tree);
     setCurrentItem(item);
     scrollToItem(item);
 }
@@ -431,8 +567,7 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item)
         child->setData(0, kNodeRole, true);
         child->setData(0, kScopeRole, n.scope);
         child->setData(0, kHeadingIndexRole, n.data);
-        child->setData(0, kImageRole, n.image);
-        child->setIcon(0, imageIcon(n.image));
+        setItemImage(child, n.image);
         const int firstLine = engine->outlineItems.empty() ? 0 : engine->outlineItems.front().line;
         child->setData(0, kHeadingLineRole, n.scope ? firstLine : engine->outlineItems[size_t(n.data)].line);
         made.push_back(child);
@@ -552,12 +687,12 @@ void COutlineBar::setFrameMark(QWidget *frame, QChar mark)
         m_marks.erase(frame);
     else
         m_marks[frame] = mark;
-    viewport()->update();
+    m_tree->viewport()->update();
 }
 
 QTreeWidgetItem *COutlineBar::findItemByMark(QChar mark) const
 {
-    for (QTreeWidgetItemIterator it(const_cast<COutlineBar *>(this)); *it; ++it) {
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         if (QWidget *frame = getItemFrame(*it); frame && frameMark(frame) == mark)
             return *it;
     }
@@ -588,10 +723,10 @@ void COutlineBar::collapseBelowFiles()
                 apply(item->child(i));
         }
     };
-    setUpdatesEnabled(false);
+    m_tree->setUpdatesEnabled(false);
     for (int i = 0; i < topLevelItemCount(); ++i)
         apply(topLevelItem(i));
-    setUpdatesEnabled(true);
+    m_tree->setUpdatesEnabled(true);
 }
 
 void COutlineBar::closeSelectedItem(QTreeWidgetItem *item)
@@ -636,10 +771,10 @@ void COutlineBar::closeSelectedItem(QTreeWidgetItem *item)
     }
     if (QWidget *frame = getItemFrame(item))
         close(frame);
-    setFocus(Qt::OtherFocusReason);
+    m_tree->setFocus(Qt::OtherFocusReason);
     // The neighbour may have gone with the frame.
     bool alive = false;
-    for (QTreeWidgetItemIterator it(this); *it && !alive; ++it)
+    for (QTreeWidgetItemIterator it(m_tree); *it && !alive; ++it)
         alive = *it == next;
     if (alive && next)
         selectItemQuietly(next);
@@ -833,7 +968,7 @@ void COutlineBar::handleKeyChar(char16_t ch)
     case u'N':
         if (!lastSearchPattern.isEmpty())
             searchTree(ch == u'n' ? lastSearchForward : !lastSearchForward, lastSearchPattern, false);
-        setFocus(Qt::OtherFocusReason);
+        m_tree->setFocus(Qt::OtherFocusReason);
         break;
     case u'q':
     case u'g':
@@ -847,40 +982,4 @@ void COutlineBar::handleKeyChar(char16_t ch)
     default:
         break;
     }
-}
-
-bool COutlineBar::event(QEvent *event)
-{
-    // Enter, Esc and the one-key commands belong to the tree, not to the
-    // main frame's shortcuts.
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plain
-            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape
-                || (key->text().size() == 1 && key->text()[0].unicode() >= 0x20 && key->text()[0].unicode() < 0x7f))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QTreeWidget::event(event);
-}
-
-void COutlineBar::keyPressEvent(QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        handleKeyChar(u'\n');
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        handleKeyChar(0x1b);
-        return;
-    }
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.size() == 1 && text[0].unicode() >= 0x20
-        && text[0].unicode() < 0x7f) {
-        handleKeyChar(text[0].unicode());
-        return;
-    }
-    QTreeWidget::keyPressEvent(event);
 }

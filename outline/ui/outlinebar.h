@@ -10,10 +10,11 @@
 // under it. Pseudo directories (paths beginning with "*", the drive list)
 // show their name without the "*".
 //
-// This holds the window list only: frame items under directory items.
-// Headings, projects, closed files and the bar's own commands come with the
-// rest of the outline bar.
+// The bar is a docking window; its tree is a COutlineTreeCtrl, which draws
+// the items' marks and hands its keys to handleKeyChar. Every item carries
+// an image of the 42-picture list (OutlineImage), which the tree dump names.
 
+#include <QDockWidget>
 #include <QIcon>
 #include <QTreeWidget>
 
@@ -22,8 +23,9 @@
 #include <map>
 
 class CEditEngine;
+class COutlineTreeCtrl;
 
-class COutlineBar : public QTreeWidget {
+class COutlineBar : public QDockWidget {
     Q_OBJECT
 public:
     // Item kinds of updateFrameItem.
@@ -48,6 +50,28 @@ public:
 
     explicit COutlineBar(QWidget *parent = nullptr);
     ~COutlineBar() override;
+
+    COutlineTreeCtrl *tree() const { return m_tree; }
+    // The tree's own selection and items.
+    QTreeWidgetItem *currentItem() const;
+    void setCurrentItem(QTreeWidgetItem *item);
+    int topLevelItemCount() const;
+    QTreeWidgetItem *topLevelItem(int index) const;
+    QTreeWidgetItem *itemBelow(const QTreeWidgetItem *item) const;
+    QTreeWidgetItem *itemAbove(const QTreeWidgetItem *item) const;
+    // The tree holds the keyboard focus.
+    bool treeHasFocus() const;
+
+    // The image of an item (OutlineImage); -1 when it has none.
+    static int itemImage(const QTreeWidgetItem *item);
+    static void setItemImage(QTreeWidgetItem *item, int image);
+    // One line per item, depth first from the top: its depth (0 at the top),
+    // the name of its image pair and its text, "%d %s %s\n".
+    QString dumpTree() const;
+    // The mark drawn beside an item: the mark of its frame (0: none).
+    QChar itemMark(const QTreeWidgetItem *item) const;
+    // The tree's text and background colours from the global settings.
+    void applyColorSettings();
 
     // Creates or refreshes the frame's item: its text is the title without a
     // trailing " *"; with a path it lies under the item of the path's folder
@@ -145,11 +169,16 @@ Q_SIGNALS:
     // A text for the status bar.
     void statusText(const QString &text);
 
-protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    // The tree gained (true) or lost the keyboard focus.
+    void treeFocusChanged(bool in);
 
 private:
+    friend class COutlineTreeCtrl;
+    COutlineTreeCtrl *m_tree = nullptr;
+    void insertTopLevelItem(int index, QTreeWidgetItem *item);
+    QTreeWidgetItem *takeTopLevelItem(int index);
+    int indexOfTopLevelItem(QTreeWidgetItem *item) const;
+    void scrollToItem(const QTreeWidgetItem *item);
     QTreeWidgetItem *folderItem(const QString &folder);
     QTreeWidgetItem *newDirectoryItem(const QString &dir);
     // Inserts among the siblings: files before directories, each kind

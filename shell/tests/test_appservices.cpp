@@ -535,7 +535,7 @@ TEST_F(AppServicesTest, RecentFileSlotsAndOutlineBarFocus)
     ASSERT_TRUE(app()->showAndFocusOutlineBar());
     QApplication::processEvents();
     EXPECT_TRUE(f->outlineBar()->isVisible());
-    auto *tree = qobject_cast<COutlineBar *>(f->outlineBar()->widget());
+    auto *tree = qobject_cast<COutlineBar *>(f->outlineBar());
     ASSERT_TRUE(tree);
     ASSERT_TRUE(app()->isOutlineBarFocused());
     QTreeWidgetItem *item = tree->findFrameItem(fromFrame);

@@ -2,6 +2,7 @@
 // menu, the settings command, and what a binary pane's activation tells the
 // rest of the application.
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinetreectrl.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/ui/menu_builder.h"
@@ -154,7 +155,7 @@ TEST_F(BinaryAppTest, FocusTellsTheApplication)
     EXPECT_EQ(app()->previousDocument.path, pb);
     EXPECT_TRUE(recent.isEmpty());
     // Chosen in the outline bar.
-    Q_EMIT bar->itemActivated(ib, 0);
+    Q_EMIT bar->tree()->itemActivated(ib, 0);
     QApplication::processEvents();
     EXPECT_EQ(recent, QStringList{pb});
     EXPECT_EQ(bar->currentItem(), ib);

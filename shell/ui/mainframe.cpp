@@ -410,12 +410,11 @@ void CMainFrame::buildDockBars()
     });
     addDockWidget(Qt::BottomDockWidgetArea, m_outputBar);
 
-    m_outlineBar = new QDockWidget(QStringLiteral("Outline Bar"), this);
+    auto *tree = new COutlineBar(this);
+    m_outlineBar = tree;
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
-    auto *tree = new COutlineBar(m_outlineBar);
-    tree->setObjectName(QStringLiteral("outlineTree"));
+    tree->applyColorSettings();
     wireOutlineHeadings(tree);
-    m_outlineBar->setWidget(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
         if (m_app)
             m_app->activatedFromOutlineBar = true;
@@ -454,6 +453,17 @@ void CMainFrame::buildDockBars()
                 pane->setFocus(Qt::OtherFocusReason);
     });
     connect(tree, &COutlineBar::statusText, this, [this](const QString &text) { setStatusText(text); });
+    // The text views hide their caret while the tree has the keyboard focus.
+    connect(tree, &COutlineBar::treeFocusChanged, this, [this](bool in) {
+        for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+            auto *child = qobject_cast<CChildFrame *>(sub->widget());
+            CViewPane *pane = child ? child->activeView() : nullptr;
+            if (CZnView *view = pane ? pane->textView() : nullptr; view && view->paintState.outlineHasFocus != in) {
+                view->paintState.outlineHasFocus = in;
+                view->redraw();
+            }
+        }
+    });
     addDockWidget(Qt::LeftDockWidgetArea, m_outlineBar);
 
     // Initial outline width: 100, a share of the client width, or the saved or last size.
@@ -1498,8 +1508,11 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
         // A pointer that is not a document of the expected kind gives 0.
         return 0;
     case EFrameMsg::GetOutlineTree:
-        if (m.outText)
+        if (m.outText) {
             m.outText->clear();
+            if (auto *bar = qobject_cast<COutlineBar *>(m_outlineBar))
+                *m.outText = bar->dumpTree();
+        }
         return 0;
     case EFrameMsg::CloseDraggedTab:
         // Tabs are the MDI tab bar's; an index outside the list does nothing.

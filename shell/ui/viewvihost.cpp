@@ -538,7 +538,7 @@ void CViewViHost::showOutlineBar()
 bool CViewViHost::outlineBarHasFocus() const
 {
     const COutlineBar *bar = getOutlineBar();
-    return bar && bar->isVisible() && bar->hasFocus();
+    return bar && bar->isVisible() && bar->treeHasFocus();
 }
 
 void CViewViHost::outlineBarKey(char16_t ch, int count)

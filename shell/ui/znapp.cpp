@@ -347,7 +347,7 @@ QWidget *CZnApp::getActiveView() const
 {
     // From the outline bar: the frame of its selected item.
     if (isOutlineBarFocused()) {
-        if (auto *tree = qobject_cast<COutlineBar *>(m_frame->outlineBar()->widget()))
+        if (auto *tree = qobject_cast<COutlineBar *>(m_frame->outlineBar()))
             if (QTreeWidgetItem *item = tree->currentItem())
                 return tree->getItemFrame(tree->documentItemOf(item));
     }
