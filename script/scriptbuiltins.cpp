@@ -5,17 +5,23 @@
 #include "script/scriptgate.h"
 #include "script/scriptrunner.h"
 #include "search/searchpattern.h"
+#include "settings/cmdids.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <cwchar>
+#include <memory>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace {
@@ -43,6 +49,11 @@ double argReal(CScriptValueVector &args, int i, double fallback = 0)
     const CScriptValue *v = arg(args, i);
     return v ? v->toReal() : fallback;
 }
+int argTag(CScriptValueVector &args, int i)
+{
+    const CScriptValue *v = arg(args, i);
+    return v ? int(v->tag) : -1;
+}
 IScriptHost *host()
 {
     return scriptHost();
@@ -61,6 +72,18 @@ void refuse(CScriptRunner *, const QString &what)
 {
     writeOut(QStringLiteral("\r\nZunoScript: %1 は許可されていません。\r\n").arg(what));
 }
+CSearchPattern *regexpOf(const CScriptValue *v)
+{
+    return v && v->tag == ST_REGEXP && v->counted ? static_cast<CScriptRegexp *>(v->counted)->pattern : nullptr;
+}
+CScriptValue makeArray(const QStringList &items)
+{
+    CScriptValue out;
+    out.makeObject();
+    for (const QString &item : items)
+        out.push(CScriptValue(item));
+    return out;
+}
 
 // ---------------------------------------------------------------------------
 // Console and output
@@ -68,8 +91,10 @@ void refuse(CScriptRunner *, const QString &what)
 void bWrite(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 {
     QString text;
-    for (int i = 0; i < args.count(); ++i)
-        text += args.at(i)->toString();
+    for (int i = 0; i < args.count(); ++i) {
+        const CScriptValue *v = arg(args, i);
+        text += v && v->tag != ST_NULL ? v->toString() : QStringLiteral("(null)");
+    }
     writeOut(text);
     result.setInt(0);
 }
@@ -87,7 +112,6 @@ void bOpen(CScriptRunner *, CScriptValue &, CScriptValueVector &)
     if (host())
         host()->showOutput(true);
 }
-void bClose(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args);
 void bConsoleClose(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 {
     postFlushOutput();
@@ -96,10 +120,9 @@ void bConsoleClose(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 }
 void bClear(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 {
-    if (host()) {
-        host()->flushOutput();
+    postFlushOutput();
+    if (host())
         host()->clearOutput();
-    }
 }
 void bOutputLineCount(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
 {
@@ -117,21 +140,29 @@ void bOutputLineText(CScriptRunner *, CScriptValue &result, CScriptValueVector &
         host()->flushOutput();
     result.setString(host() ? host()->outputLineText(argInt(args, 0)) : QString());
 }
-void bSetCursor(CScriptRunner *, CScriptValue &, CScriptValueVector &) {}
+void bSetCursor(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
+{
+    if (args.count() >= 2 && host())
+        host()->setOutputCursor(argInt(args, 0), argInt(args, 1));
+}
+void bSetPos(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
+{
+    if (args.count() >= 2 && host())
+        host()->setOutputCursor(argInt(args, 1) + 1, argInt(args, 0) + 1);
+}
 void bInput(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
     result.release();
     if (r->foreground)
         return;
     if (host()) {
-        host()->flushOutput();
+        host()->focusOutput();
+        host()->postFlushOutput();
         host()->inputPrompt(QStringLiteral("> "));
     }
     QString line;
     if (!r->waitConsoleInput(SST_WAIT_LINE, line))
         return;
-    if (line.endsWith(u'\r'))
-        line.chop(1);
     if (!line.isEmpty())
         result.setString(line);
 }
@@ -143,10 +174,14 @@ void inputChar(CScriptRunner *r, CScriptValue &result, int waitState)
         result.release();
     if (r->foreground)
         return;
-    postFlushOutput();
+    if (host()) {
+        host()->focusOutput();
+        host()->postFlushOutput();
+    }
     QString c;
     if (!r->waitConsoleInput(waitState, c) || c.isEmpty())
         return;
+    // The rest of what was typed is dropped.
     if (CLockedString *input = scriptInputBuffer())
         input->clear();
     result.setString(c.left(1));
@@ -161,15 +196,17 @@ void bGetchar(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 }
 void bPrintf(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 {
-    const QString text = scriptFormat(argText(args, 0), args, 1);
+    const QString text =
+        arg(args, 0) && arg(args, 0)->tag == ST_STRING ? scriptFormat(argText(args, 0), args, 1) : QString();
     writeOut(text);
     result.setString(text);
 }
 void bMessageBox(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
+    int button = 1;
     if (host() && !r->foreground)
-        host()->messageBox(argText(args, 0));
-    result.setInt(1);
+        button = host()->messageBoxStyled(argText(args, 0), argInt(args, 1));
+    result.setInt(button);
 }
 void bStatusWrite(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
@@ -188,214 +225,378 @@ void bExit(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 }
 
 // ---------------------------------------------------------------------------
-// Strings
+// Strings: the receiver must be a string (tag 3); anything else gives the
+// method's failure value.
 
-QString recvText(CScriptRunner *r)
+bool recvString(CScriptRunner *r, QString &text)
 {
-    return receiver(r).toString();
+    const CScriptValue &v = receiver(r);
+    if (v.tag != ST_STRING)
+        return false;
+    text = *v.s;
+    return true;
 }
 
 void bLength(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
-    const CScriptValue &v = receiver(r);
-    if (v.tag == ST_OBJECT)
-        result.setInt(v.o->count());
-    else if (v.tag == ST_STRING)
-        result.setInt(int(v.s->size()));
-    else
-        result.setInt(1);
+    QString s;
+    result.setInt(recvString(r, s) ? int(s.size()) : 0);
 }
 void bCharAt(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    const QString s = recvText(r);
+    QString s;
     const int i = argInt(args, 0);
-    result.setString(i >= 0 && i < s.size() ? QString(s.at(i)) : QString());
+    result.setString(recvString(r, s) && arg(args, 0) && i >= 0 && i < s.size() ? QString(s.at(i)) : QString());
 }
 void bCharCode(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    const QString s = recvText(r);
+    QString s;
     const int i = argInt(args, 0);
-    result.setInt(i >= 0 && i < s.size() ? s.at(i).unicode() : -1);
+    result.setInt(recvString(r, s) && arg(args, 0) && i >= 0 && i < s.size() ? s.at(i).unicode() : -1);
 }
-void bLeft(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+void bCharType(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
 {
-    result.setString(recvText(r).left(qMax(0, argInt(args, 0))));
+    result.setInt(-1);
 }
-void bRight(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+// Character classes of units below 256 (ASCII and Latin-1 letters).
+template <bool (*Test)(char16_t)> void bCharClass(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    result.setString(recvText(r).right(qMax(0, argInt(args, 0))));
+    QString s;
+    const int i = argInt(args, 0);
+    result.setInt(recvString(r, s) && arg(args, 0) && i >= 0 && i < s.size() && s.at(i).unicode() < 256
+                          && Test(s.at(i).unicode())
+                      ? 1
+                      : 0);
 }
-void bMid(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+bool isLetter256(char16_t c)
 {
-    const QString s = recvText(r);
-    const int from = qBound(0, argInt(args, 0), int(s.size()));
-    const int n = arg(args, 1) ? qMax(0, argInt(args, 1)) : int(s.size());
-    result.setString(s.mid(from, n));
+    return QChar(c).isLetter();
 }
-void bSubstring(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+bool isDigit256(char16_t c)
 {
-    const QString s = recvText(r);
-    int a = qBound(0, argInt(args, 0), int(s.size()));
-    int b = arg(args, 1) ? qBound(0, argInt(args, 1), int(s.size())) : int(s.size());
-    if (a > b)
-        std::swap(a, b);
-    result.setString(s.mid(a, b - a));
+    return c >= u'0' && c <= u'9';
+}
+bool isCsym(char16_t c)
+{
+    return isLetter256(c) || isDigit256(c) || c == u'_';
+}
+bool isCsymf(char16_t c)
+{
+    return isLetter256(c) || c == u'_';
+}
+constexpr auto bIsAlpha = bCharClass<isLetter256>;
+constexpr auto bIsDigit = bCharClass<isDigit256>;
+constexpr auto bIsCsym = bCharClass<isCsym>;
+constexpr auto bIsCsymf = bCharClass<isCsymf>;
+
+void bCompare(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    if (!recvString(r, s) || argTag(args, 0) != ST_STRING) {
+        result.setInt(-1);
+        return;
+    }
+    // Unit by unit as unsigned 16-bit codes.
+    const QString t = argText(args, 0);
+    const int n = int(qMin(s.size(), t.size()));
+    for (int i = 0; i < n; ++i) {
+        if (s.at(i) != t.at(i)) {
+            result.setInt(s.at(i).unicode() < t.at(i).unicode() ? -1 : 1);
+            return;
+        }
+    }
+    result.setInt(s.size() == t.size() ? 0 : (s.size() < t.size() ? -1 : 1));
 }
 void bFind(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    const QString s = recvText(r);
-    result.setInt(int(s.indexOf(argText(args, 0), qBound(0, argInt(args, 1), int(s.size())))));
-}
-void bRegexpFind(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    const QString s = recvText(r);
-    CSearchPattern pattern;
+    QString s;
     result.setInt(-1);
-    if (!pattern.setPattern(argText(args, 0), 0x1 | 0x10000))
+    const CScriptValue *x = arg(args, 0);
+    if (!recvString(r, s) || !x)
         return;
-    const int from = qBound(0, argInt(args, 1), int(s.size()));
-    const QChar *b = s.constData();
-    if (pattern.find(b, b + s.size(), b + from)) {
-        setMatchVariables(pattern, s);
-        result.setInt(int(pattern.matchBeginChar() - b));
-    }
+    if (x->tag == ST_STRING)
+        result.setInt(int(s.indexOf(*x->s)));
+    else
+        result.setInt(int(s.indexOf(QChar(char16_t(x->toInt() & 0xFF)))));
 }
 void bFindOneOf(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    const QString s = recvText(r), set = argText(args, 0);
-    for (int i = qMax(0, argInt(args, 1)); i < s.size(); ++i) {
+    QString s;
+    result.setInt(-1);
+    if (!recvString(r, s) || argTag(args, 0) != ST_STRING)
+        return;
+    const QString set = argText(args, 0);
+    for (int i = 0; i < s.size(); ++i) {
         if (set.contains(s.at(i))) {
             result.setInt(i);
             return;
         }
     }
-    result.setInt(-1);
 }
-void bCompare(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+// The pattern of the last string given to regexpFind on this thread.
+struct SRegexpCache {
+    QString text;
+    std::unique_ptr<CSearchPattern> pattern;
+};
+SRegexpCache &regexpCache()
 {
-    const int c = QString::compare(recvText(r), argText(args, 0));
-    result.setInt(c < 0 ? -1 : (c > 0 ? 1 : 0));
+    thread_local SRegexpCache cache;
+    return cache;
+}
+void bRegexpFind(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    result.setInt(-1);
+    const CScriptValue *x = arg(args, 0);
+    if (!recvString(r, s) || !x)
+        return;
+    if (const int nul = int(s.indexOf(QChar(0))); nul >= 0)
+        s.truncate(nul);
+    const QChar *b = s.constData();
+    if (CSearchPattern *own = regexpOf(x)) {
+        if (own->find(b, b + s.size(), b))
+            result.setInt(int(own->matchBeginChar() - b));
+        return;
+    }
+    if (x->tag != ST_STRING)
+        return;
+    SRegexpCache &cache = regexpCache();
+    if (cache.text != *x->s) {
+        cache.pattern.reset();
+        cache.text = *x->s;
+    }
+    if (!cache.pattern)
+        cache.pattern = std::make_unique<CSearchPattern>();
+    if (!cache.pattern->setPattern(cache.text, 0x1 | 0x10000))
+        return;
+    if (cache.pattern->find(b, b + s.size(), b)) {
+        setMatchVariables(*cache.pattern, s);
+        result.setInt(int(cache.pattern->matchBeginChar() - b));
+    }
+}
+void bLeft(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    const int n = argInt(args, 0);
+    result.setString(recvString(r, s) && n > 0 ? s.left(n) : QString());
+}
+void bRight(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    const int n = argInt(args, 0);
+    result.setString(recvString(r, s) && n > 0 ? s.right(n) : QString());
+}
+void bMid(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    result.setString(QString());
+    if (!recvString(r, s) || !arg(args, 0))
+        return;
+    const int length = int(s.size());
+    int start = argInt(args, 0);
+    if (!arg(args, 1)) {
+        start = qMax(0, start);
+        if (start < length)
+            result.setString(s.mid(start));
+        return;
+    }
+    qint64 count = qMin<qint64>(argInt(args, 1), qint64(length) - start);
+    if (count < 1)
+        return;
+    start = qMax(0, start);
+    count = qMin<qint64>(count, length - start);
+    if (count > 0)
+        result.setString(s.mid(start, count));
+}
+void bSubstring(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    result.setString(QString());
+    if (!recvString(r, s) || !arg(args, 0) || !arg(args, 1))
+        return;
+    int a = qBound(0, argInt(args, 0), int(s.size()));
+    int b = qBound(0, argInt(args, 1), int(s.size()));
+    if (a > b)
+        std::swap(a, b);
+    result.setString(s.mid(a, b - a));
 }
 void bRepeat(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    const QString s = recvText(r);
-    const int n = qMax(0, argInt(args, 0));
-    checkScriptStringLength(qsizetype(s.size()) * n);
+    QString s;
+    int n = argInt(args, 0);
+    result.setString(QString());
+    if (!recvString(r, s) || n <= 0 || s.isEmpty())
+        return;
+    if (qint64(n) * s.size() > 65536)
+        n = int(65536 / s.size());
     result.setString(s.repeated(n));
-}
-void bToUpper(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    result.setString(recvText(r).toUpper());
-}
-void bToLower(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    result.setString(recvText(r).toLower());
-}
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x3000);
-}
-void bTrim(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    QString s = recvText(r);
-    int a = 0, b = int(s.size());
-    while (a < b && isBlank(s.at(a)))
-        ++a;
-    while (b > a && isBlank(s.at(b - 1)))
-        --b;
-    result.setString(s.mid(a, b - a));
-}
-void bTrimLeft(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    QString s = recvText(r);
-    int a = 0;
-    while (a < s.size() && isBlank(s.at(a)))
-        ++a;
-    result.setString(s.mid(a));
-}
-void bTrimRight(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    QString s = recvText(r);
-    int b = int(s.size());
-    while (b > 0 && isBlank(s.at(b - 1)))
-        --b;
-    result.setString(s.left(b));
-}
-// replace(pattern, replacement[, regex]): every match; an empty match steps on.
-void bReplace(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    const QString s = recvText(r), what = argText(args, 0), with = argText(args, 1);
-    const bool regex = argInt(args, 2) != 0;
-    CSearchPattern pattern;
-    if (what.isEmpty() || !pattern.setPattern(regex ? what : CSearchPattern::escapeRegexMeta(what), 0x1 | 0x10000)) {
-        result.setString(s);
-        return;
-    }
-    QString out;
-    const QChar *b = s.constData(), *e = b + s.size();
-    const QChar *at = b;
-    while (at <= e && pattern.find(b, e, at)) {
-        const QChar *mb = pattern.matchBeginChar(), *me = pattern.matchEndChar();
-        out.append(at, mb - at);
-        out += with;
-        checkScriptStringLength(out.size());
-        if (me == mb) {
-            if (me < e)
-                out += *me;
-            at = me + 1;
-        } else {
-            at = me;
-        }
-    }
-    if (at < e)
-        out.append(at, e - at);
-    result.setString(out);
-}
-// split(separator[, regex]): an array of the pieces; an empty match steps on.
-void bSplit(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    const QString s = recvText(r), sep = argText(args, 0);
-    const bool regex = argInt(args, 1) != 0;
-    CScriptValue out;
-    out.makeObject();
-    CSearchPattern pattern;
-    if (sep.isEmpty() || !pattern.setPattern(regex ? sep : CSearchPattern::escapeRegexMeta(sep), 0x1)) {
-        out.push(CScriptValue(s));
-        result = out;
-        return;
-    }
-    const QChar *b = s.constData(), *e = b + s.size();
-    const QChar *start = b, *at = b;
-    while (at < e && pattern.find(b, e, at)) {
-        const QChar *mb = pattern.matchBeginChar(), *me = pattern.matchEndChar();
-        if (me == mb) {
-            at = me + 1;
-            continue;
-        }
-        out.push(CScriptValue(start, mb - start));
-        start = at = me;
-    }
-    out.push(CScriptValue(start, e - start));
-    result = out;
 }
 void bConcat(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
-    const CScriptValue &v = receiver(r);
-    if (v.tag == ST_OBJECT) {
-        CScriptValue copy(v);
-        for (int i = 0; i < args.count(); ++i)
-            copy.push(*args.at(i));
-        result = copy;
+    QString s;
+    if (!recvString(r, s)) {
+        result.setString(QString());
         return;
     }
-    QString s = v.toString();
-    for (int i = 0; i < args.count(); ++i)
-        s += args.at(i)->toString();
+    checkScriptStringLength(s.size() + argText(args, 0).size());
+    result.setString(s + argText(args, 0));
+}
+void bToUpper(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    QString s;
+    if (recvString(r, s))
+        result.setString(s.toUpper());
+    else
+        result.setInt(0);
+}
+void bToLower(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    QString s;
+    if (recvString(r, s))
+        result.setString(s.toLower());
+    else
+        result.setInt(0);
+}
+bool isWhite(QChar c)
+{
+    return c.isSpace();
+}
+// trim family: which 1 left, 2 right, 3 both.
+void trimBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, int which)
+{
+    QString s;
+    if (!recvString(r, s)) {
+        result.setInt(0);
+        return;
+    }
+    const bool hasSet = arg(args, 0) != nullptr;
+    const QString set = argText(args, 0);
+    auto drop = [&](QChar c) { return hasSet ? set.contains(c) : isWhite(c); };
+    int a = 0, b = int(s.size());
+    if (which & 1)
+        while (a < b && drop(s.at(a)))
+            ++a;
+    if (which & 2)
+        while (b > a && drop(s.at(b - 1)))
+            --b;
+    if (which == 3 && hasSet)
+        while (b > a && isWhite(s.at(b - 1)))
+            --b;
+    result.setString(s.mid(a, b - a));
+}
+void bTrim(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    trimBuiltin(r, result, args, 3);
+}
+void bTrimLeft(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    trimBuiltin(r, result, args, 1);
+}
+void bTrimRight(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    trimBuiltin(r, result, args, 2);
+}
+
+// One match of a regexp value or a plain text in s from position at: true
+// with [begin, end).
+struct SMatcher {
+    CSearchPattern *pattern = nullptr;
+    QString plain;
+    bool find(const QString &s, int at, int &begin, int &end) const
+    {
+        if (at > s.size())
+            return false;
+        if (pattern) {
+            const QChar *b = s.constData();
+            if (!pattern->find(b, b + s.size(), b + at))
+                return false;
+            begin = int(pattern->matchBeginChar() - b);
+            end = int(pattern->matchEndChar() - b);
+            return true;
+        }
+        const qsizetype i = s.indexOf(plain, at);
+        if (i < 0)
+            return false;
+        begin = int(i);
+        end = int(i + plain.size());
+        return true;
+    }
+};
+
+void bReplace(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    result.setString(QString());
+    if (!recvString(r, s) || !arg(args, 0))
+        return;
+    const QString with = argText(args, 1);
+    SMatcher m;
+    m.pattern = regexpOf(arg(args, 0));
+    if (!m.pattern) {
+        m.plain = argText(args, 0);
+        if (m.plain.isEmpty()) {
+            result.setString(s);  // an empty plain text replaces nothing
+            return;
+        }
+    }
+    bool once = false;
+    if (m.pattern) {
+        const QString p = m.pattern->patternText();
+        once = p.startsWith(u'^') || (p.endsWith(u'$') && !p.endsWith(QStringLiteral("\\$")));
+    }
+    int at = 0, begin = 0, end = 0;
+    while (m.find(s, at, begin, end)) {
+        s = s.left(begin) + with + s.mid(end);
+        checkScriptStringLength(s.size());
+        at = begin + int(with.size());
+        if (end == begin)
+            ++at;  // an empty match steps on by one unit
+        if (once)
+            break;
+    }
     result.setString(s);
+}
+void bSplit(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    QString s;
+    if (!recvString(r, s)) {
+        result.setString(QString());
+        return;
+    }
+    const int limit = arg(args, 1) ? argInt(args, 1) : 2147483647;
+    CScriptValue out;  // null until the first element
+    int made = 0;
+    SMatcher m;
+    m.pattern = regexpOf(arg(args, 0));
+    if (!m.pattern)
+        m.plain = argText(args, 0);
+    if (!m.pattern && m.plain.isEmpty()) {
+        while (made < qint64(limit) - 1 && !s.isEmpty()) {
+            out.push(CScriptValue(s.left(1)));
+            s.remove(0, 1);
+            ++made;
+        }
+    } else {
+        int begin = 0, end = 0;
+        while (made < qint64(limit) - 1 && m.find(s, 0, begin, end)) {
+            if (end == begin) {
+                // An empty match splits off one unit so the rest shrinks.
+                if (s.isEmpty())
+                    break;
+                end = begin = qMax(begin, 1);
+            }
+            out.push(CScriptValue(s.left(begin)));
+            s.remove(0, end);
+            ++made;
+        }
+    }
+    if (!s.isEmpty())
+        out.push(CScriptValue(s));
+    result = out;
 }
 void bToString(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
-    result.setString(recvText(r));
+    result.setString(receiver(r).toString());
 }
 void bToInteger(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
@@ -404,18 +605,6 @@ void bToInteger(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 void bToDouble(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
     result.setReal(receiver(r).toReal());
-}
-void bIsAlpha(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    const QString s = recvText(r);
-    const int i = argInt(args, 0);
-    result.setInt(i >= 0 && i < s.size() && s.at(i).isLetter() ? 1 : 0);
-}
-void bIsDigit(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    const QString s = recvText(r);
-    const int i = argInt(args, 0);
-    result.setInt(i >= 0 && i < s.size() && s.at(i).isDigit() ? 1 : 0);
 }
 
 // Global conversions.
@@ -433,414 +622,11 @@ void bString(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 }
 void bFormat(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
 {
-    result.setString(scriptFormat(argText(args, 0), args, 1));
+    result.setString(argTag(args, 0) == ST_STRING ? scriptFormat(argText(args, 0), args, 1) : QString());
 }
 
 // ---------------------------------------------------------------------------
-// Math, arrays and values
-
-double recvReal(CScriptRunner *r, CScriptValueVector &args)
-{
-    return receiver(r).tag == ST_MATH ? argReal(args, 0) : receiver(r).toReal();
-}
-void setNumber(CScriptValue &result, double v)
-{
-    result.setReal(v);
-}
-void bAbs(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    const CScriptValue *v = receiver(r).tag == ST_MATH ? arg(args, 0) : &receiver(r);
-    if (v && v->tag == ST_INT)
-        result.setInt(v->i < 0 ? int(0u - uint32_t(v->i)) : v->i);
-    else
-        setNumber(result, std::fabs(v ? v->toReal() : 0));
-}
-void minMax(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bool wantMax)
-{
-    const bool math = receiver(r).tag == ST_MATH;
-    std::vector<const CScriptValue *> values;
-    if (!math)
-        values.push_back(&receiver(r));
-    for (int i = 0; i < args.count(); ++i)
-        values.push_back(arg(args, i));
-    const CScriptValue *best = nullptr;
-    for (const CScriptValue *v : values) {
-        if (!v)
-            continue;
-        if (!best || (wantMax ? v->toReal() > best->toReal() : v->toReal() < best->toReal()))
-            best = v;
-    }
-    if (best)
-        result = *best;
-    else
-        result.setInt(0);
-}
-void bMax(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    minMax(r, result, args, true);
-}
-void bMin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    minMax(r, result, args, false);
-}
-// Math.sin(x) or x.sin() and the like: a real function of one value.
-template <double (*F)(double)> void bRealFunction(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    setNumber(result, F(recvReal(r, args)));
-}
-constexpr auto bSin = bRealFunction<[](double x) { return std::sin(x); }>;
-constexpr auto bCos = bRealFunction<[](double x) { return std::cos(x); }>;
-constexpr auto bTan = bRealFunction<[](double x) { return std::tan(x); }>;
-constexpr auto bSqrt = bRealFunction<[](double x) { return std::sqrt(x); }>;
-constexpr auto bFloor = bRealFunction<[](double x) { return std::floor(x); }>;
-constexpr auto bCeil = bRealFunction<[](double x) { return std::ceil(x); }>;
-constexpr auto bRound = bRealFunction<[](double x) { return std::round(x); }>;
-void bPushBack(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    // Changes the receiver's object in place, as a method through this does.
-    CScriptValue &self = r->thisValue;
-    if (self.tag != ST_OBJECT)
-        self.makeObject();
-    for (int i = 0; i < args.count(); ++i)
-        self.o->elements.set(self.o->count(), *args.at(i));
-    result.setInt(self.o->count());
-}
-void bGetCount(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    const CScriptValue &v = receiver(r);
-    result.setInt(v.tag == ST_OBJECT ? v.o->count() : 0);
-}
-void bIsMember(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setInt(receiver(r).hasMember(argText(args, 0)) ? 1 : 0);
-}
-void bIsKindOf(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    static const char16_t *names[] = {u"null",
-                                      u"int",
-                                      u"double",
-                                      u"string",
-                                      u"object",
-                                      u"function",
-                                      u"function",
-                                      u"date",
-                                      u"view",
-                                      u"document",
-                                      u"outlineBar",
-                                      u"typeSettings",
-                                      u"file",
-                                      u"regexp",
-                                      u"Math"};
-    const int tag = receiver(r).tag;
-    const QString want = argText(args, 0);
-    result.setInt(tag < int(std::size(names)) && want == QString::fromUtf16(names[tag]) ? 1 : 0);
-}
-
-// ---------------------------------------------------------------------------
-// Dates, time, random numbers, sleeping
-
-std::mt19937 &rng()
-{
-    static std::mt19937 g(1);
-    return g;
-}
-void bRand(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
-{
-    result.setInt(int(rng()() % 32768));
-}
-void bSrand(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
-{
-    rng().seed(uint32_t(argInt(args, 0)));
-}
-void bClock(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
-{
-    static const auto start = std::chrono::steady_clock::now();
-    result.setInt(
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
-}
-void bCurrentTime(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
-{
-    result.setDate(QDateTime::currentSecsSinceEpoch());
-}
-void bSleep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setInt(0);
-    if (r->foreground) {
-        result.setInt(-1);
-        return;
-    }
-    // A stop ends the sleep: the wait is cut into short slices.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, argInt(args, 0)));
-    while (std::chrono::steady_clock::now() < until && r->request.load() != SR_STOP)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-void dateField(CScriptRunner *r, CScriptValue &result, int which)
-{
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(receiver(r).asTime());
-    int v = 0;
-    switch (which) {
-    case 0:
-        v = t.date().year();
-        break;
-    case 1:
-        v = t.date().month();
-        break;
-    case 2:
-        v = t.date().day();
-        break;
-    case 3:
-        v = t.date().dayOfWeek() % 7;
-        break;
-    case 4:
-        v = t.time().hour();
-        break;
-    case 5:
-        v = t.time().minute();
-        break;
-    default:
-        v = t.time().second();
-        break;
-    }
-    result.setInt(v);
-}
-void bGetYear(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 0);
-}
-void bGetMonth(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 1);
-}
-void bGetDay(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 2);
-}
-void bGetDayOfWeek(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 3);
-}
-void bGetHour(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 4);
-}
-void bGetMinute(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 5);
-}
-void bGetSecond(CScriptRunner *r, CScriptValue &res, CScriptValueVector &)
-{
-    dateField(r, res, 6);
-}
-
-// ---------------------------------------------------------------------------
-// System
-
-void bBuildNumber(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
-{
-    result.setInt(402001);
-}
-void bGetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setString(qEnvironmentVariable(argText(args, 0).toLocal8Bit().constData()));
-}
-void bSetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setInt(qputenv(argText(args, 0).toLocal8Bit().constData(), argText(args, 1).toLocal8Bit()) ? 1 : 0);
-}
-void bSplitPath(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
-{
-    const QFileInfo info(argText(args, 0));
-    CScriptValue out;
-    out.push(CScriptValue(QString()));  // no drives on this platform
-    QString dir = info.path();
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    out.push(CScriptValue(argText(args, 0).contains(u'/') ? dir : QString()));
-    out.push(CScriptValue(info.completeBaseName()));
-    out.push(CScriptValue(info.suffix().isEmpty() ? QString() : u'.' + info.suffix()));
-    result = out;
-}
-void bMakePath(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
-{
-    QString dir = argText(args, 1), name = argText(args, 2), ext = argText(args, 3);
-    if (!dir.isEmpty() && !dir.endsWith(u'/'))
-        dir += u'/';
-    if (!ext.isEmpty() && !ext.startsWith(u'.'))
-        ext.prepend(u'.');
-    result.setString(argText(args, 0) + dir + name + ext);
-}
-void bSystem(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setInt(-1);
-    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
-        return;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), argText(args, 0)});
-    if (!process.waitForStarted(10000))
-        return;
-    // A stop also ends the child.
-    while (!process.waitForFinished(50)) {
-        scriptOutput(QString::fromLocal8Bit(process.readAll()));
-        if (r->request.load() == SR_STOP) {
-            process.kill();
-            process.waitForFinished(1000);
-            return;
-        }
-    }
-    scriptOutput(QString::fromLocal8Bit(process.readAll()));
-    result.setInt(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
-}
-void bWinExec(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setInt(0);
-    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
-        return;
-    // The program, then each further argument unchanged (no shell).
-    const QString program = argText(args, 0);
-    QStringList list;
-    for (int i = 1; i < args.count(); ++i)
-        list.append(args.at(i)->toString());
-    result.setInt(QProcess::startDetached(program, list) ? 33 : 0);
-}
-void bShellExecute(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setInt(0);
-    const QString target = argText(args, 0);
-    const QUrl url(target);
-    const QString scheme = url.scheme().toLower();
-    const bool folder = QFileInfo(target).isDir();
-    if (!(scheme == u"http" || scheme == u"https" || scheme == u"mailto" || folder)) {
-        refuse(r, QStringLiteral("shellExecute '%1'").arg(target));
-        return;
-    }
-    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
-        return;
-    result.setInt(QProcess::startDetached(QStringLiteral("xdg-open"), {target}) ? 33 : 0);
-}
-void keysBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bool viCommand)
-{
-    result.setInt(0);
-    const QString keys = argText(args, 0);
-    if (CScriptCapabilityGate::keysNeedProgram(keys)
-        && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
-        return;
-    if (host() && !r->foreground)
-        host()->sendKeys(keys, viCommand);
-    result.setInt(1);
-}
-void bVicmd(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    keysBuiltin(r, result, args, true);
-}
-void bSendKeys(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    keysBuiltin(r, result, args, false);
-}
-
-// HTTP: "http://" is added to an address without a scheme; only http and
-// https go out; a port in the address is used.
-void httpBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bool post)
-{
-    result.release();
-    if (!arg(args, 0) || (post && !arg(args, 1)))
-        return;
-    result.setString(QString());
-    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Network) || !host())
-        return;
-    QString address = argText(args, 0);
-    if (!address.contains(QStringLiteral("://")))
-        address.prepend(QStringLiteral("http://"));
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        result.setString(QStringLiteral("ZunoScript: 不正なURLです。\n"));
-        return;
-    }
-    int status = 0;
-    QString body, error;
-    if (!host()->httpRequest(post ? QStringLiteral("POST") : QStringLiteral("GET"),
-                             url.toString(),
-                             post ? argText(args, 1).toUtf8() : QByteArray(),
-                             status,
-                             body,
-                             error)) {
-        result.setString(QStringLiteral("ZunoScript: 不正なURLです。\n"));
-        return;
-    }
-    result.setString(status == 200 ? body : QString());
-}
-void bHttpGet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    httpBuiltin(r, result, args, false);
-}
-void bHttpPost(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    httpBuiltin(r, result, args, true);
-}
-
-// ---------------------------------------------------------------------------
-// Settings
-
-void settingGet(CScriptValue &result, CScriptValueVector &args, const QString &kind)
-{
-    const QString v = host() ? host()->getSetting(kind, argText(args, 0)) : QString();
-    if (kind == u"bool" || kind == u"int")
-        result.setInt(v.toInt());
-    else
-        result.setString(v);
-}
-void settingSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, const QString &kind)
-{
-    result.setInt(0);
-    const QString name = argText(args, 0);
-    if (!host())
-        return;
-    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
-        return;
-    QString value = argText(args, 1);
-    if (kind == u"bool")
-        value = QString::number(argInt(args, 1) ? 1 : 0);
-    else if (kind == u"int")
-        value = QString::number(argInt(args, 1));
-    host()->setSetting(kind, name, value);
-    result.setInt(1);
-}
-void bGetBool(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
-{
-    settingGet(res, a, QStringLiteral("bool"));
-}
-void bGetInt(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
-{
-    settingGet(res, a, QStringLiteral("int"));
-}
-void bGetText(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
-{
-    settingGet(res, a, QStringLiteral("text"));
-}
-void bGetEnum(CScriptRunner *, CScriptValue &res, CScriptValueVector &a)
-{
-    settingGet(res, a, QStringLiteral("enum"));
-}
-void bSetBool(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
-{
-    settingSet(r, res, a, QStringLiteral("bool"));
-}
-void bSetInt(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
-{
-    settingSet(r, res, a, QStringLiteral("int"));
-}
-void bSetText(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
-{
-    settingSet(r, res, a, QStringLiteral("text"));
-}
-void bSetEnum(CScriptRunner *r, CScriptValue &res, CScriptValueVector &a)
-{
-    settingSet(r, res, a, QStringLiteral("enum"));
-}
-
-// ---------------------------------------------------------------------------
-// Views and documents
+// Views (receiver checked by checkViewReceiver, work done by the host)
 
 int viewOf(CScriptRunner *r)
 {
@@ -850,54 +636,111 @@ int docOf(CScriptRunner *r)
 {
     return receiver(r).asDocument();
 }
+int viewRequest(CScriptRunner *r, EScriptViewRequest request, int a = 0, int b = 0)
+{
+    return host()->viewRequest(viewOf(r), request, a, b);
+}
+// A view method that sends one request and gives 0.
+template <EScriptViewRequest Request> void bViewSimple(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(0);
+    if (checkViewReceiver(r))
+        viewRequest(r, Request);
+}
+constexpr auto bCut = bViewSimple<EScriptViewRequest::Cut>;
+constexpr auto bCopy = bViewSimple<EScriptViewRequest::Copy>;
+constexpr auto bPaste = bViewSimple<EScriptViewRequest::Paste>;
+constexpr auto bClearSelected = bViewSimple<EScriptViewRequest::CancelSelection>;
+constexpr auto bLayoutRetToLogicalRet = bViewSimple<EScriptViewRequest::ConvertLayoutNewlines>;
+void bSetSelect(CScriptRunner *r, CScriptValue &, CScriptValueVector &)
+{
+    if (checkViewReceiver(r))
+        viewRequest(r, EScriptViewRequest::SelectAll);
+}
+template <EScriptViewRequest Request> void bCursorMove(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(0);
+    if (checkViewReceiver(r))
+        viewRequest(r, Request, argInt(args, 0, 1));
+}
+constexpr auto bCurDown = bCursorMove<EScriptViewRequest::CursorDown>;
+constexpr auto bCurLeft = bCursorMove<EScriptViewRequest::CursorLeft>;
+constexpr auto bCurRight = bCursorMove<EScriptViewRequest::CursorRight>;
+constexpr auto bCurUp = bCursorMove<EScriptViewRequest::CursorUp>;
 
+void bDoCommand(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(0);
+    if (!arg(args, 0) || !checkViewReceiver(r))
+        return;
+    const int id = argInt(args, 0);
+    if (CScriptCapabilityGate::commandNeedsProgram(id)
+        && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
+        return;
+    host()->runCommand(viewOf(r), id);
+}
+// Keys run by the vi engine: the program capability guards keys that reach
+// the shell.
+bool keysAllowed(CScriptRunner *r, const QString &keys)
+{
+    return !CScriptCapabilityGate::keysNeedProgram(keys)
+           || CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program);
+}
+void bViCommand(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(0);
+    if (!arg(args, 0) || !checkViewReceiver(r) || r->foreground)
+        return;
+    const QString keys = argText(args, 0);
+    if (!keysAllowed(r, keys))
+        return;
+    host()->activateWindowFrame(viewOf(r));
+    host()->activateView(viewOf(r));
+    host()->sendKeys(keys, true);
+}
 void bInsertText(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     result.setInt(0);
-    if (!checkViewReceiver(r))
-        return;
-    result.setInt(host()->insertText(viewOf(r), argText(args, 0)) ? 1 : 0);
-}
-void bGetLineCount(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
-{
-    result.setInt(0);
-    if (receiver(r).tag == ST_VIEW) {
-        if (checkViewReceiver(r))
-            result.setInt(host()->viewLineCount(viewOf(r)));
-    } else if (checkDocumentReceiver(r)) {
-        result.setInt(host()->documentLineCount(docOf(r)));
-    }
-}
-void bGetLineText(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
-{
-    result.setString(QString());
-    const int line = argInt(args, 0);
-    if (receiver(r).tag == ST_VIEW) {
-        if (checkViewReceiver(r))
-            result.setString(host()->viewLineText(viewOf(r), line));
-    } else if (checkDocumentReceiver(r)) {
-        result.setString(host()->documentLineText(docOf(r), line));
-    }
+    if (arg(args, 0) && checkViewReceiver(r))
+        host()->insertText(viewOf(r), argText(args, 0));
 }
 void bGetCursorPos(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
-    result.setInt(0);
+    result.setInt(-1);
     if (!checkViewReceiver(r))
         return;
-    int line = 0, offset = 0;
-    host()->cursorPos(viewOf(r), line, offset);
     CScriptValue out;
-    out.setMember(QStringLiteral("line"), CScriptValue(line));
-    out.setMember(QStringLiteral("offset"), CScriptValue(offset));
+    out.setMember(QStringLiteral("line"), CScriptValue(viewRequest(r, EScriptViewRequest::CursorLine)));
+    out.setMember(QStringLiteral("offset"), CScriptValue(viewRequest(r, EScriptViewRequest::CursorOffset)));
     result = out;
 }
 void bSetCursorPos(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     result.setInt(0);
+    if (arg(args, 0) && arg(args, 1) && checkViewReceiver(r))
+        host()->setCursorPos(viewOf(r), argInt(args, 0), argInt(args, 1));
+}
+void bGetSelectedRange(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(-1);
     if (!checkViewReceiver(r))
         return;
-    host()->setCursorPos(viewOf(r), argInt(args, 0, 1), argInt(args, 1, 0));
-    result.setInt(1);
+    CScriptValue out;
+    out.makeObject();
+    int rec[4] = {0, 0, 0, 0};
+    const int kind = host()->viewSelection(viewOf(r), rec);
+    if (kind == 1) {
+        out.setMember(QStringLiteral("line1"), CScriptValue(rec[0]));
+        out.setMember(QStringLiteral("offset1"), CScriptValue(rec[1]));
+        out.setMember(QStringLiteral("line2"), CScriptValue(rec[2]));
+        out.setMember(QStringLiteral("offset2"), CScriptValue(rec[3]));
+    } else if (kind == 2) {
+        out.setMember(QStringLiteral("line1"), CScriptValue(rec[0]));
+        out.setMember(QStringLiteral("column1"), CScriptValue(rec[2]));
+        out.setMember(QStringLiteral("line2"), CScriptValue(rec[1]));
+        out.setMember(QStringLiteral("column2"), CScriptValue(rec[3]));
+    }
+    result = out;
 }
 void bGetSelectedText(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
@@ -905,13 +748,78 @@ void bGetSelectedText(CScriptRunner *r, CScriptValue &result, CScriptValueVector
     if (checkViewReceiver(r))
         result.setString(host()->selectedText(viewOf(r)));
 }
-void bDoCommand(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+// A yes/no view question; failure when the check fails.
+template <EScriptViewRequest Request, int Failure>
+void bViewFlag(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(Failure);
+    if (checkViewReceiver(r))
+        result.setInt(viewRequest(r, Request) ? 1 : 0);
+}
+constexpr auto bIsSelected = bViewFlag<EScriptViewRequest::HasStreamSelection, 1>;
+constexpr auto bIsBoxSelected = bViewFlag<EScriptViewRequest::IsBoxSelection, 0>;
+constexpr auto bIsLayoutedMode = bViewFlag<EScriptViewRequest::IsLayouted, 0>;
+constexpr auto bIsMatched = bViewFlag<EScriptViewRequest::IsMatched, 0>;
+template <EScriptViewRequest Request>
+void bLineConvert(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    if (!arg(args, 0)) {
+        result.setInt(-1);
+        return;
+    }
+    const int line = argInt(args, 0);
+    result.setInt(line);
+    if (checkViewReceiver(r) && viewRequest(r, EScriptViewRequest::IsLayouted))
+        result.setInt(viewRequest(r, Request, line));
+}
+constexpr auto bLayoutedToLogical = bLineConvert<EScriptViewRequest::LayoutToLogical>;
+constexpr auto bLogicalToLayouted = bLineConvert<EScriptViewRequest::LogicalToLayout>;
+template <EScriptViewRequest Request>
+void bColumnConvert(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(-1);
+    if (arg(args, 0) && arg(args, 1) && checkViewReceiver(r))
+        result.setInt(viewRequest(r, Request, argInt(args, 0), argInt(args, 1)));
+}
+constexpr auto bColumnToOffset = bColumnConvert<EScriptViewRequest::ColumnToOffset>;
+constexpr auto bOffsetToColumn = bColumnConvert<EScriptViewRequest::OffsetToColumn>;
+template <EScriptViewRequest Request> void bViewNull(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.release();
+    if (checkViewReceiver(r))
+        viewRequest(r, Request);
+}
+constexpr auto bOpenUndoBlock = bViewNull<EScriptViewRequest::BeginUndoGroup>;
+constexpr auto bCloseUndoBlock = bViewNull<EScriptViewRequest::EndUndoGroup>;
+constexpr auto bRedrawWindow = bViewNull<EScriptViewRequest::Redraw>;
+void bSetFocus(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.release();
+    if (!checkViewReceiver(r))
+        return;
+    postFlushOutput();
+    viewRequest(r, EScriptViewRequest::Activate);
+}
+void bGetTypeSettings(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
     result.setInt(0);
     if (!checkViewReceiver(r))
         return;
-    host()->runCommand(viewOf(r), argInt(args, 0));
-    result.setInt(1);
+    if (void *ts = host()->viewTypeSettings(viewOf(r)))
+        result.setTagged(ST_TYPESETTINGS, ts);
+}
+void bGetSettings(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    // No view lists its settings: an empty object.
+    CScriptValue out;
+    out.makeObject();
+    (void)checkViewReceiver(r);
+    result = out;
+}
+void bNothing(CScriptRunner *, CScriptValue &, CScriptValueVector &) {}
+void bZero(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(0);
 }
 // translate(kind): a view converts its selection; a string gives its
 // converted copy (the copy unchanged when the kind converts nothing).
@@ -926,11 +834,57 @@ void bTranslate(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args
             result.setInt(0);
         }
     } else if (v.tag == ST_STRING) {
-        QString text = v.toString();
+        QString text = *v.s;
         const int kind = argInt(args, 0);
         if (kind >= 0)
             convertStringByKind(unsigned(kind), text);
         result.setString(text);
+    }
+}
+
+// Outline-bar items: no value of that kind is ever made, so the fixed answers.
+bool checkOutlineBarReceiver(CScriptRunner *r)
+{
+    if (receiver(r).tag != ST_OUTLINEBAR)
+        return false;
+    writeOut(QStringLiteral("\nZunoScript: オブジェクトがアウトラインバーではありません。\n"));
+    return false;
+}
+void bOutlineZero(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    (void)checkOutlineBarReceiver(r);
+    result.setInt(0);
+}
+void bGetItemText(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    (void)checkOutlineBarReceiver(r);
+    result.setInt(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Documents and the application
+
+void bGetLineCount(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(0);
+    if (receiver(r).tag == ST_VIEW) {
+        if (checkViewReceiver(r))
+            result.setInt(host()->viewLineCount(viewOf(r)));
+    } else if (checkDocumentReceiver(r)) {
+        result.setInt(host()->documentLineCount(docOf(r)));
+    }
+}
+void bGetLineText(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setString(QString());
+    const int line = argInt(args, 0);
+    if (!arg(args, 0) || line <= 0)
+        return;
+    if (receiver(r).tag == ST_VIEW) {
+        if (checkViewReceiver(r))
+            result.setString(host()->viewLineText(viewOf(r), line));
+    } else if (checkDocumentReceiver(r)) {
+        result.setString(host()->documentLineText(docOf(r), line));
     }
 }
 void bGetPathName(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
@@ -942,18 +896,59 @@ void bGetPathName(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 void bGetTitle(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
     result.setString(QString());
-    if (checkDocumentReceiver(r))
-        result.setString(host()->documentTitle(docOf(r)));
+    if (!checkDocumentReceiver(r))
+        return;
+    QString title = host()->documentTitle(docOf(r));
+    if (host()->isDocumentModified(docOf(r)) && title.endsWith(QStringLiteral(" *")))
+        title.chop(2);
+    result.setString(title);
 }
 void bGetView(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
-    result.setId(ST_VIEW, 0);
-    if (checkDocumentReceiver(r))
-        result.setId(ST_VIEW, host()->viewOfDocument(docOf(r)));
+    result.setInt(-1);
+    if (!checkDocumentReceiver(r))
+        return;
+    if (const int view = host()->viewOfDocument(docOf(r)))
+        result.setId(ST_VIEW, view);
 }
+void fileClose(CScriptRunner *r);
 void bClose(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
 {
+    const CScriptValue &v = receiver(r);
+    if (v.tag == ST_DOCUMENT) {
+        if (checkDocumentReceiver(r)) {
+            host()->closeDocument(docOf(r));
+            r->view = 0;
+        }
+    } else if (v.tag == ST_VIEW) {
+        if (checkViewReceiver(r)) {
+            viewRequest(r, EScriptViewRequest::CloseDocument);
+            r->view = 0;
+        }
+    } else if (v.tag == ST_FILE) {
+        fileClose(r);
+    }
     result.setInt(0);
+}
+void bOpenDocument(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(-1);
+    if (!host() || r->foreground)
+        return;
+    const bool hasPath = arg(args, 0) != nullptr;
+    const QString path = argText(args, 0);
+    if (path.size() > 258)
+        return;
+    if (const int doc = host()->openDocument(path, !hasPath))
+        result.setId(ST_DOCUMENT, doc);
+}
+void bNewDocument(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(-1);
+    if (!host() || r->foreground)
+        return;
+    if (const int doc = host()->newDocument(argText(args, 0)))
+        result.setId(ST_DOCUMENT, doc);
 }
 void bGetOpenDocs(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
 {
@@ -981,6 +976,714 @@ void bGetOpenDocPath(CScriptRunner *, CScriptValue &result, CScriptValueVector &
     }
     result = out;
 }
+void bIsBoxSelectMode(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(host() && host()->isBoxSelectMode() ? 1 : 0);
+}
+void bLastGrepTitle(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setString(host() ? host()->grepTitle() : QString());
+}
+void bUpdateAllViews(CScriptRunner *, CScriptValue &, CScriptValueVector &)
+{
+    if (host())
+        host()->updateAllViews();
+}
+void bSetRedoCommand(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    result.release();
+    if (arg(args, 0) && host())
+        host()->addRedoCommand(argText(args, 0));
+}
+void keysBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bool viCommand)
+{
+    result.setInt(0);
+    if (argTag(args, 0) != ST_STRING || !host() || r->foreground)
+        return;
+    QString keys = argText(args, 0);
+    if (!viCommand)
+        keys.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!keysAllowed(r, keys))
+        return;
+    host()->sendKeys(keys, viCommand);
+}
+void bVicmd(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    keysBuiltin(r, result, args, true);
+}
+void bSendKeys(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    keysBuiltin(r, result, args, false);
+}
+void bGetOutlineBarTree(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    QStringList lines;
+    if (host())
+        for (const QString &line : host()->outlineTree().split(u'\n'))
+            if (!line.isEmpty())
+                lines.append(line);
+    result = makeArray(lines);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void settingGet(CScriptValue &result, CScriptValueVector &args, const QString &kind)
+{
+    const bool number = kind == u"bool" || kind == u"int";
+    if (!arg(args, 0) || !host()) {
+        if (number)
+            result.setInt(0);
+        else
+            result.setString(QString());
+        return;
+    }
+    const QString v = host()->getSetting(kind, argText(args, 0));
+    if (kind == u"bool")
+        result.setInt(v.toInt() != 0 ? 1 : 0);
+    else if (number)
+        result.setInt(v.toInt());
+    else
+        result.setString(v);
+}
+QString settingValueText(CScriptValueVector &args, const QString &kind)
+{
+    if (kind == u"bool")
+        return QString::number(argInt(args, 1) ? 1 : 0);
+    if (kind == u"int")
+        return QString::number(argInt(args, 1));
+    return argText(args, 1);
+}
+void settingSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, const QString &kind)
+{
+    result.setInt(0);
+    if (args.count() < 2 || !host())
+        return;
+    const QString name = argText(args, 0);
+    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+        return;
+    host()->setSetting(kind, name, settingValueText(args, kind));
+}
+template <int Kind> QString kindName()
+{
+    static const char16_t *names[] = {u"bool", u"int", u"text", u"enum"};
+    return QString::fromUtf16(names[Kind]);
+}
+template <int Kind> void bGlobalGet(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    settingGet(result, args, kindName<Kind>());
+}
+template <int Kind> void bGlobalSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    settingSet(r, result, args, kindName<Kind>());
+}
+// Type settings (receiver tag 11): null for any other receiver or too few
+// arguments.
+void *typeSettingsOf(CScriptRunner *r)
+{
+    const CScriptValue &v = receiver(r);
+    return v.tag == ST_TYPESETTINGS && host() ? v.p : nullptr;
+}
+template <int Kind> void bTypeGet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.release();
+    void *ts = typeSettingsOf(r);
+    if (!ts || !arg(args, 0))
+        return;
+    const QString v = host()->typeSetting(ts, kindName<Kind>(), argText(args, 0));
+    if (Kind == 0)
+        result.setInt(v.toInt() != 0 ? 1 : 0);
+    else if (Kind == 1)
+        result.setInt(v.toInt());
+    else
+        result.setString(v);
+}
+template <int Kind> void bTypeSet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.release();
+    void *ts = typeSettingsOf(r);
+    if (!ts || args.count() < 2)
+        return;
+    const QString name = argText(args, 0);
+    if (host()->isPrivilegedSetting(name) && !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::PrivilegedSetting))
+        return;
+    host()->setTypeSetting(ts, kindName<Kind>(), name, settingValueText(args, kindName<Kind>()));
+}
+void bGetTypeName(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    void *ts = typeSettingsOf(r);
+    result.setString(ts ? host()->typeName(ts) : QString());
+}
+template <int Which> void bTypeRules(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    void *ts = typeSettingsOf(r);
+    if (!ts) {
+        result.release();
+        return;
+    }
+    result = makeArray(host()->typeRules(ts, Which));
+}
+
+// ---------------------------------------------------------------------------
+// Files: a QFile opened with the script's open flags (0x0000 read, 0x0001
+// write, 0x0002 read and write, 0x1000 create, 0x2000 keep the contents,
+// 0x4000 text). Text is UTF-8; this platform's line end is a line feed.
+
+class CScriptFile : public CScriptFileBase {
+public:
+    QFile file;
+    QString name;
+    bool text = false;
+};
+
+CScriptFile *fileOf(CScriptRunner *r)
+{
+    const CScriptValue &v = receiver(r);
+    return v.tag == ST_FILE && v.counted ? static_cast<CScriptFile *>(v.counted) : nullptr;
+}
+CScriptFile *openFileOf(CScriptRunner *r)
+{
+    CScriptFile *f = fileOf(r);
+    return f && f->file.isOpen() ? f : nullptr;
+}
+void fileClose(CScriptRunner *r)
+{
+    if (CScriptFile *f = openFileOf(r))
+        f->file.close();
+}
+void bStdioFile(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setFile(new CScriptFile);
+}
+void bFileOpen(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(0);
+    CScriptFile *f = fileOf(r);
+    if (!f || !arg(args, 0))
+        return;
+    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::File))
+        return;
+    const QString path = argText(args, 0);
+    const int flags = argInt(args, 1);
+    const int access = flags & 3;
+    const bool create = flags & 0x1000, keep = flags & 0x2000;
+    if (f->file.isOpen())
+        f->file.close();
+    f->file.setFileName(path);
+    QIODevice::OpenMode mode = QIODevice::ReadOnly;
+    if (access != 0) {
+        // Without create the file must exist; create empties it unless told
+        // to keep the contents.
+        const bool truncate = create && !keep;
+        mode = truncate ? (access == 1 ? QIODevice::WriteOnly : QIODevice::ReadWrite) | QIODevice::Truncate
+                        : QIODevice::ReadWrite;
+        if (!create)
+            mode |= QIODevice::ExistingOnly;
+    }
+    if (!f->file.open(mode))
+        return;
+    f->name = path;
+    f->text = flags & 0x4000;
+    result.setInt(1);
+}
+void bReadString(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.release();
+    CScriptFile *f = openFileOf(r);
+    if (!f || f->file.atEnd())
+        return;
+    QByteArray line = f->file.readLine(kMaxScriptStringLength);
+    if (line.isEmpty())
+        return;
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    result.setString(QString::fromUtf8(line) + u'\n');
+}
+void bWriteString(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.release();
+    if (CScriptFile *f = openFileOf(r)) {
+        if (f->file.write(argText(args, 0).toUtf8()) < 0) {
+            writeOut(QStringLiteral("writeString() で例外が発生しました。\r\n"));
+            postFlushOutput();
+        }
+    }
+}
+void bIsEof(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    CScriptFile *f = openFileOf(r);
+    result.setInt(!f || f->file.pos() >= f->file.size() ? 1 : 0);
+}
+void bGetPosition(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    CScriptFile *f = openFileOf(r);
+    result.setInt(f ? int(uint32_t(f->file.pos())) : 0);
+}
+void bSeek(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(0);
+    CScriptFile *f = openFileOf(r);
+    if (!f || !arg(args, 0))
+        return;
+    const qint64 offset = argInt(args, 0);
+    const int from = argInt(args, 1);
+    const qint64 base = from == 1 ? f->file.pos() : from == 2 ? f->file.size() : 0;
+    if (base + offset >= 0)
+        f->file.seek(base + offset);
+    result.setInt(int(uint32_t(f->file.pos())));
+}
+void bGetLength(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    const CScriptValue &v = receiver(r);
+    if (v.tag == ST_STRING) {
+        result.setInt(int(v.s->size()));
+        return;
+    }
+    CScriptFile *f = openFileOf(r);
+    result.setInt(f ? int(uint32_t(f->file.size())) : 0);
+}
+void bGetStatus(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(0);
+    CScriptFile *f = openFileOf(r);
+    if (!f)
+        return;
+    const QFileInfo info(f->file.fileName());
+    if (!info.exists())
+        return;
+    auto date = [](const QDateTime &t) {
+        CScriptValue v;
+        v.setDate(t.isValid() ? t.toSecsSinceEpoch() : 0);
+        return v;
+    };
+    QDateTime born = info.birthTime();
+    if (!born.isValid())
+        born = info.metadataChangeTime();
+    CScriptValue out;
+    out.setMember(QStringLiteral("ctime"), date(born));
+    out.setMember(QStringLiteral("mtime"), date(info.lastModified()));
+    out.setMember(QStringLiteral("atime"), date(info.lastRead()));
+    out.setMember(QStringLiteral("size"), CScriptValue(int(uint32_t(info.size()))));
+    // The attribute byte: 0x01 read-only, 0x10 folder, 0x20 archive.
+    int attribute = info.isDir() ? 0x10 : 0x20;
+    if (!info.isWritable())
+        attribute |= 0x01;
+    out.setMember(QStringLiteral("attribute"), CScriptValue(attribute));
+    out.setMember(QStringLiteral("fullName"), CScriptValue(f->name));
+    result = out;
+}
+
+// ---------------------------------------------------------------------------
+// Dates (seconds since 1970 UTC, read in local time)
+
+bool localTime(qint64 seconds, std::tm &out)
+{
+    const std::time_t t = std::time_t(seconds);
+    return localtime_r(&t, &out) != nullptr;
+}
+void bCurrentTime(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setDate(QDateTime::currentSecsSinceEpoch());
+}
+void bDateTime(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    if (args.count() == 0) {
+        result.setDate(QDateTime::currentSecsSinceEpoch());
+        return;
+    }
+    std::tm tm{};
+    tm.tm_year = argInt(args, 0, 2000) - 1900;
+    tm.tm_mon = argInt(args, 1, 1) - 1;
+    tm.tm_mday = argInt(args, 2, 1);
+    tm.tm_hour = argInt(args, 3, 0);
+    tm.tm_min = argInt(args, 4, 0);
+    tm.tm_sec = argInt(args, 5, 0);
+    tm.tm_isdst = -1;
+    // A part out of range gives null rather than a shifted date.
+    if (tm.tm_year < 0 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour < 0
+        || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 59) {
+        result.release();
+        return;
+    }
+    const std::time_t t = mktime(&tm);
+    if (t == std::time_t(-1)) {
+        result.release();
+        return;
+    }
+    result.setDate(qint64(t));
+}
+void bClock(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    static const auto start = std::chrono::steady_clock::now();
+    result.setInt(
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+}
+template <int Which> void bDatePart(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    const CScriptValue &v = receiver(r);
+    if (v.tag != ST_DATE) {
+        result.setInt(-1);
+        return;
+    }
+    std::tm tm{};
+    if (!localTime(v.t, tm)) {
+        result.setInt(Which == 6 ? 0 : -1);
+        return;
+    }
+    const int parts[] = {
+        tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday + 1};
+    result.setInt(parts[Which]);
+}
+constexpr auto bGetYear = bDatePart<0>;
+constexpr auto bGetMonth = bDatePart<1>;
+constexpr auto bGetDay = bDatePart<2>;
+constexpr auto bGetHour = bDatePart<3>;
+constexpr auto bGetMinute = bDatePart<4>;
+constexpr auto bGetSecond = bDatePart<5>;
+constexpr auto bGetDayOfWeek = bDatePart<6>;
+void bStrftime(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setString(QString());
+    const CScriptValue &v = receiver(r);
+    std::tm tm{};
+    if (v.tag != ST_DATE || argTag(args, 0) != ST_STRING || !localTime(v.t, tm))
+        return;
+    const std::wstring format = argText(args, 0).toStdWString();
+    if (format.empty())
+        return;
+    std::vector<wchar_t> buffer(1024 + format.size() * 64);
+    const size_t n = std::wcsftime(buffer.data(), buffer.size(), format.c_str(), &tm);
+    result.setString(QString::fromWCharArray(buffer.data(), qsizetype(n)));
+}
+
+// ---------------------------------------------------------------------------
+// Math (the receiver must be the Math value) and value helpers
+
+bool isMath(CScriptRunner *r)
+{
+    return receiver(r).tag == ST_MATH;
+}
+void bAbs(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    const CScriptValue *v = arg(args, 0);
+    if (!isMath(r) || !v)
+        result.setInt(0);
+    else if (v->tag == ST_REAL)
+        result.setReal(std::fabs(v->d));
+    else if (v->tag == ST_INT)
+        result.setInt(v->i < 0 ? int(0u - uint32_t(v->i)) : v->i);
+    else
+        result.setInt(0);
+}
+template <bool Max> void bMinMax(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    const CScriptValue *a = arg(args, 0), *b = arg(args, 1);
+    if (!isMath(r) || !a || !b) {
+        result.setInt(0);
+        return;
+    }
+    if (a->tag == ST_REAL || b->tag == ST_REAL) {
+        const double x = a->toReal(), y = b->toReal();
+        result.setReal(Max ? std::max(x, y) : std::min(x, y));
+    } else {
+        const int x = a->toInt(), y = b->toInt();
+        result.setInt(Max ? std::max(x, y) : std::min(x, y));
+    }
+}
+constexpr auto bMax = bMinMax<true>;
+constexpr auto bMin = bMinMax<false>;
+template <double (*F)(double)> void bRealFunction(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setReal(isMath(r) && arg(args, 0) ? F(argReal(args, 0)) : 0.0);
+}
+constexpr auto bSin = bRealFunction<[](double x) { return std::sin(x); }>;
+constexpr auto bCos = bRealFunction<[](double x) { return std::cos(x); }>;
+constexpr auto bTan = bRealFunction<[](double x) { return std::tan(x); }>;
+constexpr auto bSqrt = bRealFunction<[](double x) { return std::sqrt(x); }>;
+constexpr auto bFloor = bRealFunction<[](double x) { return std::floor(x); }>;
+constexpr auto bCeil = bRealFunction<[](double x) { return std::ceil(x); }>;
+constexpr auto bRound = bRealFunction<[](double x) { return std::floor(x + 0.5); }>;
+void bPushBack(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    // A copy of the receiver with the value appended; the script's own
+    // variable is unchanged (a = a.pushBack(v) keeps it).
+    CScriptValue self(receiver(r));
+    if (self.tag != ST_OBJECT)
+        self.setInt(0);
+    if (const CScriptValue *v = arg(args, 0)) {
+        self.unshare();
+        self.push(*v);
+    }
+    result = self;
+}
+void bGetCount(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
+{
+    const CScriptValue &v = receiver(r);
+    result.setInt(v.tag == ST_OBJECT ? v.o->count() : 0);
+}
+void bIsMember(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    const CScriptValue &v = receiver(r);
+    result.setInt(argTag(args, 0) == ST_STRING && v.tag == ST_OBJECT && v.hasMember(argText(args, 0)) ? 1 : 0);
+}
+void bIsKindOf(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(arg(args, 0) && receiver(r).tagOf() == argInt(args, 0) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// System
+
+void bBuildNumber(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    result.setInt(402001);
+}
+void bGetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    const QString name = argText(args, 0);
+    result.setString(name.isEmpty() ? QString() : qEnvironmentVariable(name.toLocal8Bit().constData()));
+}
+void bSetEnv(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    result.release();
+    const QString name = argText(args, 0);
+    if (args.count() >= 2 && !name.isEmpty() && !name.contains(u'='))
+        qputenv(name.toLocal8Bit().constData(), argText(args, 1).toLocal8Bit());
+}
+void bGetOsVersion(CScriptRunner *, CScriptValue &result, CScriptValueVector &)
+{
+    // The kernel's version numbers ("6.1.0-…" gives 6, 1 and 0).
+    const QStringList parts = QSysInfo::kernelVersion().split(QRegularExpression(QStringLiteral("[^0-9]+")));
+    auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
+    CScriptValue out;
+    out.setMember(QStringLiteral("majorVersion"), CScriptValue(part(0)));
+    out.setMember(QStringLiteral("minorVersion"), CScriptValue(part(1)));
+    out.setMember(QStringLiteral("buildNumber"), CScriptValue(part(2)));
+    out.setMember(QStringLiteral("platformId"), CScriptValue(0));
+    result = out;
+}
+// Waits ms milliseconds on the script thread; a stop ends the wait.
+void waitMs(CScriptRunner *r, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, ms));
+    while (std::chrono::steady_clock::now() < until && r->request.load() != SR_STOP)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(10), until - std::chrono::steady_clock::now()));
+}
+void bBeep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(0);
+    if (args.count() < 2 || argInt(args, 0) == 0 || argInt(args, 1) == 0 || r->foreground)
+        return;
+    if (host())
+        host()->beep();
+    waitMs(r, argInt(args, 1));
+}
+void bPlaySound(CScriptRunner *, CScriptValue &, CScriptValueVector &)
+{
+    // No sound output on this platform's editor: the call is accepted.
+}
+void bSleep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    if (r->foreground) {
+        result.setInt(-1);
+        return;
+    }
+    result.setInt(0);
+    postFlushOutput();
+    if (arg(args, 0))
+        waitMs(r, argInt(args, 0));
+}
+// The C run time's generator, one per thread (each run starts from seed 1).
+uint32_t &randState()
+{
+    thread_local uint32_t state = 1;
+    return state;
+}
+void bRand(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    uint32_t &state = randState();
+    state = state * 214013u + 2531011u;
+    uint32_t value = (state >> 16) & 0x7FFF;
+    if (const int n = argInt(args, 0); arg(args, 0) && n != 0)
+        value %= uint32_t(n);
+    result.setInt(int(value));
+}
+void bSrand(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
+{
+    const int seed = argInt(args, 0);
+    randState() = arg(args, 0) && seed != 0 ? uint32_t(seed) : uint32_t(std::time(nullptr));
+}
+// Paths of this platform: no drive, "/" separates folders.
+void bSplitPath(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    if (argTag(args, 0) != ST_STRING) {
+        result.setInt(-1);
+        return;
+    }
+    const QString path = argText(args, 0);
+    const int slash = int(path.lastIndexOf(u'/'));
+    const QString dir = path.left(slash + 1), file = path.mid(slash + 1);
+    const int dot = int(file.lastIndexOf(u'.'));
+    CScriptValue out;
+    out.setMember(QStringLiteral("drive"), CScriptValue(QString()));
+    out.setMember(QStringLiteral("dir"), CScriptValue(dir));
+    out.setMember(QStringLiteral("fname"), CScriptValue(dot < 0 ? file : file.left(dot)));
+    out.setMember(QStringLiteral("ext"), CScriptValue(dot < 0 ? QString() : file.mid(dot)));
+    result = out;
+}
+void bMakePath(CScriptRunner *, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setString(QString());
+    QString parts[4];
+    if (args.count() >= 4) {
+        for (int i = 0; i < 4; ++i) {
+            if (argTag(args, i) != ST_STRING)
+                return;
+            parts[i] = argText(args, i);
+        }
+    } else if (const CScriptValue *o = arg(args, 0); o && o->tag == ST_OBJECT) {
+        const char16_t *names[] = {u"drive", u"dir", u"fname", u"ext"};
+        for (int i = 0; i < 4; ++i) {
+            const CScriptValue *m = o->memberPtr(QString::fromUtf16(names[i]));
+            if (!m || m->tagOf() != ST_STRING)
+                return;
+            parts[i] = m->toString();
+        }
+    } else {
+        return;
+    }
+    QString out = parts[0];
+    if (!parts[1].isEmpty()) {
+        out += parts[1];
+        if (!out.endsWith(u'/'))
+            out += u'/';
+    }
+    out += parts[2];
+    if (!parts[3].isEmpty()) {
+        if (!parts[3].startsWith(u'.'))
+            out += u'.';
+        out += parts[3];
+    }
+    result.setString(out);
+}
+void bSystem(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(-1);
+    if (argTag(args, 0) != ST_STRING || !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
+        return;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), argText(args, 0)});
+    if (!process.waitForStarted(10000))
+        return;
+    // What the command writes goes to the script's output; a stop ends it.
+    while (!process.waitForFinished(50)) {
+        scriptOutput(QString::fromLocal8Bit(process.readAll()));
+        if (r->request.load() == SR_STOP || (host() && !host()->alive())) {
+            process.kill();
+            process.waitForFinished(1000);
+            return;
+        }
+    }
+    scriptOutput(QString::fromLocal8Bit(process.readAll()));
+    result.setInt(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1);
+}
+void bWinExec(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(-1);
+    if (argTag(args, 0) != ST_STRING || !CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
+        return;
+    // The command line is split into words (double quotes group) and the
+    // program started with that argument list, no shell between.
+    QStringList words = QProcess::splitCommand(argText(args, 0));
+    if (words.isEmpty()) {
+        result.setInt(2);
+        return;
+    }
+    const QString program = words.takeFirst();
+    result.setInt(QProcess::startDetached(program, words) ? 33 : 2);
+}
+// Schemes and targets the desktop may open for a script.
+bool shellTargetAllowed(const QString &target)
+{
+    const QString scheme = QUrl(target).scheme().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+        return true;
+    return QFileInfo(target).isDir();
+}
+void bShellExecute(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    result.setInt(-1);
+    const QString target = argText(args, 0);
+    if (!arg(args, 0) || target.size() >= 260 || !host())
+        return;
+    if (!shellTargetAllowed(target)) {
+        refuse(r, QStringLiteral("shellExecute '%1'").arg(target));
+        return;
+    }
+    if (CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Program))
+        host()->shellExecute(target);
+}
+
+// HTTP: an address without a scheme is http; only http and https go out and
+// a port written in the address is used.
+void httpBuiltin(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args, bool post)
+{
+    result.release();
+    if (!arg(args, 0) || (post && !arg(args, 1)))
+        return;
+    result.setString(QString());
+    if (!CScriptCapabilityGate::allow(r, CScriptCapabilityGate::Network) || !host())
+        return;
+    const QString invalid = QStringLiteral("ZunoScript: 不正なURLです。\n");
+    QString address = argText(args, 0);
+    if (!address.contains(QStringLiteral("://")))
+        address.prepend(QStringLiteral("http://"));
+    QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        result.setString(invalid);
+        return;
+    }
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    int status = 0;
+    QString body, error;
+    if (!host()->httpRequest(post ? QStringLiteral("POST") : QStringLiteral("GET"),
+                             url.toString(),
+                             post ? argText(args, 1).toUtf8() : QByteArray(),
+                             status,
+                             body,
+                             error)) {
+        result.setString(invalid);
+        return;
+    }
+    if (status != 200)
+        return;
+    // Each line of the body followed by a line feed.
+    QString text;
+    const QStringList lines = body.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break;
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        text += line + u'\n';
+    }
+    result.setString(text);
+}
+void bHttpGet(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    httpBuiltin(r, result, args, false);
+}
+void bHttpPost(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
+{
+    httpBuiltin(r, result, args, true);
+}
 
 // ---------------------------------------------------------------------------
 // The tables
@@ -989,6 +1692,12 @@ void bGetOpenDocPath(CScriptRunner *, CScriptValue &result, CScriptValueVector &
     const CScriptValue v_##name = [] {                                                                                 \
         CScriptValue v;                                                                                                \
         v.setBuiltin(name);                                                                                            \
+        return v;                                                                                                      \
+    }()
+#define ZN_BUILTIN_AS(id, function)                                                                                    \
+    const CScriptValue v_##id = [] {                                                                                   \
+        CScriptValue v;                                                                                                \
+        v.setBuiltin(function);                                                                                        \
         return v;                                                                                                      \
     }()
 ZN_BUILTIN(bWrite);
@@ -1000,6 +1709,7 @@ ZN_BUILTIN(bClear);
 ZN_BUILTIN(bOutputLineCount);
 ZN_BUILTIN(bOutputLineText);
 ZN_BUILTIN(bSetCursor);
+ZN_BUILTIN(bSetPos);
 ZN_BUILTIN(bInput);
 ZN_BUILTIN(bGetch);
 ZN_BUILTIN(bGetchar);
@@ -1007,18 +1717,25 @@ ZN_BUILTIN(bPrintf);
 ZN_BUILTIN(bMessageBox);
 ZN_BUILTIN(bStatusWrite);
 ZN_BUILTIN(bExit);
+// strings
 ZN_BUILTIN(bLength);
 ZN_BUILTIN(bCharAt);
 ZN_BUILTIN(bCharCode);
+ZN_BUILTIN(bCharType);
+ZN_BUILTIN(bIsAlpha);
+ZN_BUILTIN(bIsDigit);
+ZN_BUILTIN(bIsCsym);
+ZN_BUILTIN(bIsCsymf);
+ZN_BUILTIN(bCompare);
+ZN_BUILTIN(bFind);
+ZN_BUILTIN(bFindOneOf);
+ZN_BUILTIN(bRegexpFind);
 ZN_BUILTIN(bLeft);
 ZN_BUILTIN(bRight);
 ZN_BUILTIN(bMid);
 ZN_BUILTIN(bSubstring);
-ZN_BUILTIN(bFind);
-ZN_BUILTIN(bRegexpFind);
-ZN_BUILTIN(bFindOneOf);
-ZN_BUILTIN(bCompare);
 ZN_BUILTIN(bRepeat);
+ZN_BUILTIN(bConcat);
 ZN_BUILTIN(bToUpper);
 ZN_BUILTIN(bToLower);
 ZN_BUILTIN(bTrim);
@@ -1026,16 +1743,111 @@ ZN_BUILTIN(bTrimLeft);
 ZN_BUILTIN(bTrimRight);
 ZN_BUILTIN(bReplace);
 ZN_BUILTIN(bSplit);
-ZN_BUILTIN(bConcat);
 ZN_BUILTIN(bToString);
 ZN_BUILTIN(bToInteger);
 ZN_BUILTIN(bToDouble);
-ZN_BUILTIN(bIsAlpha);
-ZN_BUILTIN(bIsDigit);
+ZN_BUILTIN(bTranslate);
 ZN_BUILTIN(bInt);
 ZN_BUILTIN(bDouble);
 ZN_BUILTIN(bString);
 ZN_BUILTIN(bFormat);
+// views
+ZN_BUILTIN(bCut);
+ZN_BUILTIN(bCopy);
+ZN_BUILTIN(bPaste);
+ZN_BUILTIN(bClearSelected);
+ZN_BUILTIN(bSetSelect);
+ZN_BUILTIN(bLayoutRetToLogicalRet);
+ZN_BUILTIN(bCurDown);
+ZN_BUILTIN(bCurLeft);
+ZN_BUILTIN(bCurRight);
+ZN_BUILTIN(bCurUp);
+ZN_BUILTIN(bDoCommand);
+ZN_BUILTIN(bViCommand);
+ZN_BUILTIN(bInsertText);
+ZN_BUILTIN(bGetCursorPos);
+ZN_BUILTIN(bSetCursorPos);
+ZN_BUILTIN(bGetSelectedRange);
+ZN_BUILTIN(bGetSelectedText);
+ZN_BUILTIN(bIsSelected);
+ZN_BUILTIN(bIsBoxSelected);
+ZN_BUILTIN(bIsLayoutedMode);
+ZN_BUILTIN(bIsMatched);
+ZN_BUILTIN(bLayoutedToLogical);
+ZN_BUILTIN(bLogicalToLayouted);
+ZN_BUILTIN(bColumnToOffset);
+ZN_BUILTIN(bOffsetToColumn);
+ZN_BUILTIN(bOpenUndoBlock);
+ZN_BUILTIN(bCloseUndoBlock);
+ZN_BUILTIN(bRedrawWindow);
+ZN_BUILTIN(bSetFocus);
+ZN_BUILTIN(bGetTypeSettings);
+ZN_BUILTIN(bGetSettings);
+ZN_BUILTIN(bNothing);
+ZN_BUILTIN(bZero);
+ZN_BUILTIN(bOutlineZero);
+ZN_BUILTIN(bGetItemText);
+// documents and the application
+ZN_BUILTIN(bGetLineCount);
+ZN_BUILTIN(bGetLineText);
+ZN_BUILTIN(bGetPathName);
+ZN_BUILTIN(bGetTitle);
+ZN_BUILTIN(bGetView);
+ZN_BUILTIN(bClose);
+ZN_BUILTIN(bOpenDocument);
+ZN_BUILTIN(bNewDocument);
+ZN_BUILTIN(bGetOpenDocs);
+ZN_BUILTIN(bGetOpenDocPath);
+ZN_BUILTIN(bIsBoxSelectMode);
+ZN_BUILTIN(bLastGrepTitle);
+ZN_BUILTIN(bUpdateAllViews);
+ZN_BUILTIN(bSetRedoCommand);
+ZN_BUILTIN(bVicmd);
+ZN_BUILTIN(bSendKeys);
+ZN_BUILTIN(bGetOutlineBarTree);
+// settings
+ZN_BUILTIN_AS(bGlobalGet0, bGlobalGet<0>);
+ZN_BUILTIN_AS(bGlobalSet0, bGlobalSet<0>);
+ZN_BUILTIN_AS(bGlobalGet1, bGlobalGet<1>);
+ZN_BUILTIN_AS(bGlobalSet1, bGlobalSet<1>);
+ZN_BUILTIN_AS(bGlobalGet2, bGlobalGet<2>);
+ZN_BUILTIN_AS(bGlobalSet2, bGlobalSet<2>);
+ZN_BUILTIN_AS(bGlobalGet3, bGlobalGet<3>);
+ZN_BUILTIN_AS(bGlobalSet3, bGlobalSet<3>);
+ZN_BUILTIN_AS(bTypeGet0, bTypeGet<0>);
+ZN_BUILTIN_AS(bTypeSet0, bTypeSet<0>);
+ZN_BUILTIN_AS(bTypeGet1, bTypeGet<1>);
+ZN_BUILTIN_AS(bTypeSet1, bTypeSet<1>);
+ZN_BUILTIN_AS(bTypeGet2, bTypeGet<2>);
+ZN_BUILTIN_AS(bTypeSet2, bTypeSet<2>);
+ZN_BUILTIN_AS(bTypeGet3, bTypeGet<3>);
+ZN_BUILTIN_AS(bTypeSet3, bTypeSet<3>);
+ZN_BUILTIN(bGetTypeName);
+ZN_BUILTIN_AS(bTypeRules0, bTypeRules<0>);
+ZN_BUILTIN_AS(bTypeRules1, bTypeRules<1>);
+ZN_BUILTIN_AS(bTypeRules2, bTypeRules<2>);
+ZN_BUILTIN_AS(bTypeRules3, bTypeRules<3>);
+// files, dates, Math, values
+ZN_BUILTIN(bStdioFile);
+ZN_BUILTIN(bFileOpen);
+ZN_BUILTIN(bReadString);
+ZN_BUILTIN(bWriteString);
+ZN_BUILTIN(bIsEof);
+ZN_BUILTIN(bGetPosition);
+ZN_BUILTIN(bSeek);
+ZN_BUILTIN(bGetLength);
+ZN_BUILTIN(bGetStatus);
+ZN_BUILTIN(bCurrentTime);
+ZN_BUILTIN(bDateTime);
+ZN_BUILTIN(bClock);
+ZN_BUILTIN(bGetYear);
+ZN_BUILTIN(bGetMonth);
+ZN_BUILTIN(bGetDay);
+ZN_BUILTIN(bGetHour);
+ZN_BUILTIN(bGetMinute);
+ZN_BUILTIN(bGetSecond);
+ZN_BUILTIN(bGetDayOfWeek);
+ZN_BUILTIN(bStrftime);
 ZN_BUILTIN(bAbs);
 ZN_BUILTIN(bMax);
 ZN_BUILTIN(bMin);
@@ -1050,53 +1862,25 @@ ZN_BUILTIN(bPushBack);
 ZN_BUILTIN(bGetCount);
 ZN_BUILTIN(bIsMember);
 ZN_BUILTIN(bIsKindOf);
-ZN_BUILTIN(bRand);
-ZN_BUILTIN(bSrand);
-ZN_BUILTIN(bClock);
-ZN_BUILTIN(bCurrentTime);
-ZN_BUILTIN(bSleep);
-ZN_BUILTIN(bGetYear);
-ZN_BUILTIN(bGetMonth);
-ZN_BUILTIN(bGetDay);
-ZN_BUILTIN(bGetDayOfWeek);
-ZN_BUILTIN(bGetHour);
-ZN_BUILTIN(bGetMinute);
-ZN_BUILTIN(bGetSecond);
+// system and network
 ZN_BUILTIN(bBuildNumber);
 ZN_BUILTIN(bGetEnv);
 ZN_BUILTIN(bSetEnv);
+ZN_BUILTIN(bGetOsVersion);
+ZN_BUILTIN(bBeep);
+ZN_BUILTIN(bPlaySound);
+ZN_BUILTIN(bSleep);
+ZN_BUILTIN(bRand);
+ZN_BUILTIN(bSrand);
 ZN_BUILTIN(bSplitPath);
 ZN_BUILTIN(bMakePath);
 ZN_BUILTIN(bSystem);
 ZN_BUILTIN(bWinExec);
 ZN_BUILTIN(bShellExecute);
-ZN_BUILTIN(bVicmd);
-ZN_BUILTIN(bSendKeys);
-ZN_BUILTIN(bGetBool);
-ZN_BUILTIN(bGetInt);
-ZN_BUILTIN(bGetText);
-ZN_BUILTIN(bGetEnum);
-ZN_BUILTIN(bSetBool);
-ZN_BUILTIN(bSetInt);
-ZN_BUILTIN(bSetText);
-ZN_BUILTIN(bSetEnum);
-ZN_BUILTIN(bInsertText);
-ZN_BUILTIN(bTranslate);
-ZN_BUILTIN(bGetLineCount);
-ZN_BUILTIN(bGetLineText);
-ZN_BUILTIN(bGetCursorPos);
-ZN_BUILTIN(bSetCursorPos);
-ZN_BUILTIN(bGetSelectedText);
-ZN_BUILTIN(bDoCommand);
-ZN_BUILTIN(bGetPathName);
-ZN_BUILTIN(bGetTitle);
-ZN_BUILTIN(bGetView);
-ZN_BUILTIN(bClose);
-ZN_BUILTIN(bGetOpenDocs);
-ZN_BUILTIN(bGetOpenDocPath);
 ZN_BUILTIN(bHttpGet);
 ZN_BUILTIN(bHttpPost);
 #undef ZN_BUILTIN
+#undef ZN_BUILTIN_AS
 
 const SBuiltinEntry kConsole[] = {
     {u"clear", &v_bClear},
@@ -1110,7 +1894,7 @@ const SBuiltinEntry kConsole[] = {
     {u"getLineText", &v_bOutputLineText},
     {u"open", &v_bOpen},
     {u"setCursor", &v_bSetCursor},
-    {u"setpos", &v_bSetCursor},
+    {u"setpos", &v_bSetPos},
     {u"write", &v_bWrite},
     {u"writeln", &v_bWriteln},
     {nullptr, nullptr},
@@ -1124,20 +1908,20 @@ const SBuiltinEntry kCout[] = {
     {u"getLineText", &v_bOutputLineText},
     {u"open", &v_bOpen},
     {u"setCursor", &v_bSetCursor},
-    {u"setpos", &v_bSetCursor},
+    {u"setpos", &v_bSetPos},
     {u"write", &v_bWrite},
     {u"writeln", &v_bWriteln},
     {nullptr, nullptr},
 };
 const SBuiltinEntry kGlobalSettings[] = {
-    {u"getBoolValue", &v_bGetBool},
-    {u"setBoolValue", &v_bSetBool},
-    {u"getEnumValue", &v_bGetEnum},
-    {u"setEnumValue", &v_bSetEnum},
-    {u"getIntValue", &v_bGetInt},
-    {u"setIntValue", &v_bSetInt},
-    {u"getTextValue", &v_bGetText},
-    {u"setTextValue", &v_bSetText},
+    {u"getBoolValue", &v_bGlobalGet0},
+    {u"setBoolValue", &v_bGlobalSet0},
+    {u"getEnumValue", &v_bGlobalGet3},
+    {u"setEnumValue", &v_bGlobalSet3},
+    {u"getIntValue", &v_bGlobalGet1},
+    {u"setIntValue", &v_bGlobalSet1},
+    {u"getTextValue", &v_bGlobalGet2},
+    {u"setTextValue", &v_bGlobalSet2},
     {nullptr, nullptr},
 };
 const SBuiltinEntry kStatusBar[] = {{u"write", &v_bStatusWrite}, {nullptr, nullptr}};
@@ -1153,21 +1937,36 @@ const SBuiltinObjectEntry kObjects[] = {
 
 const SBuiltinEntry kMethods[] = {
     {u"charAt", &v_bCharAt},
+    {u"charType", &v_bCharType},
     {u"charCode", &v_bCharCode},
+    {u"clearSelected", &v_bClearSelected},
+    {u"close", &v_bClose},
     {u"compare", &v_bCompare},
+    {u"columnToOffset", &v_bColumnToOffset},
+    {u"copy", &v_bCopy},
+    {u"curDown", &v_bCurDown},
+    {u"curLeft", &v_bCurLeft},
+    {u"curRight", &v_bCurRight},
+    {u"curUp", &v_bCurUp},
+    {u"cut", &v_bCut},
+    {u"execCommand", &v_bOutlineZero},
     {u"doCommand", &v_bDoCommand},
-    {u"execCommand", &v_bDoCommand},
+    {u"viCommand", &v_bViCommand},
     {u"find", &v_bFind},
     {u"regexpFind", &v_bRegexpFind},
     {u"findOneOf", &v_bFindOneOf},
-    {u"getBoolValue", &v_bGetBool},
-    {u"setBoolValue", &v_bSetBool},
-    {u"getEnumValue", &v_bGetEnum},
-    {u"setEnumValue", &v_bSetEnum},
-    {u"getIntValue", &v_bGetInt},
-    {u"setIntValue", &v_bSetInt},
-    {u"getTextValue", &v_bGetText},
-    {u"setTextValue", &v_bSetText},
+    {u"getBoolValue", &v_bTypeGet0},
+    {u"setBoolValue", &v_bTypeSet0},
+    {u"getEnumValue", &v_bTypeGet3},
+    {u"setEnumValue", &v_bTypeSet3},
+    {u"getIntValue", &v_bTypeGet1},
+    {u"setIntValue", &v_bTypeSet1},
+    {u"getTextValue", &v_bTypeGet2},
+    {u"setTextValue", &v_bTypeSet2},
+    {u"getOutlineHeadings", &v_bTypeRules3},
+    {u"getSyntaxHighlight", &v_bTypeRules0},
+    {u"getLineComment", &v_bTypeRules1},
+    {u"getBlockComment", &v_bTypeRules2},
     {u"pushBack", &v_bPushBack},
     {u"getCount", &v_bGetCount},
     {u"getCursorPos", &v_bGetCursorPos},
@@ -1175,29 +1974,57 @@ const SBuiltinEntry kMethods[] = {
     {u"getDay", &v_bGetDay},
     {u"getDayOfWeek", &v_bGetDayOfWeek},
     {u"getHour", &v_bGetHour},
+    {u"getItemText", &v_bGetItemText},
+    {u"getOutlineItem", &v_bZero},
+    {u"getItemType", &v_bOutlineZero},
+    {u"getChildItem", &v_bOutlineZero},
+    {u"getParentItem", &v_bOutlineZero},
+    {u"getNextSiblingItem", &v_bOutlineZero},
+    {u"getPrevSiblingItem", &v_bOutlineZero},
     {u"getLineCount", &v_bGetLineCount},
     {u"getLineString", &v_bGetLineText},
     {u"getLineText", &v_bGetLineText},
     {u"getMinute", &v_bGetMinute},
     {u"getMonth", &v_bGetMonth},
     {u"getPathName", &v_bGetPathName},
+    {u"getPosition", &v_bGetPosition},
+    {u"getRootItem", &v_bOutlineZero},
+    {u"getSelectedRange", &v_bGetSelectedRange},
     {u"getSelectedText", &v_bGetSelectedText},
+    {u"getSettings", &v_bGetSettings},
     {u"getTitle", &v_bGetTitle},
+    {u"getTypeName", &v_bGetTypeName},
+    {u"getTypeSettings", &v_bGetTypeSettings},
     {u"getView", &v_bGetView},
     {u"getYear", &v_bGetYear},
     {u"insertText", &v_bInsertText},
-    {u"translate", &v_bTranslate},
     {u"isalpha", &v_bIsAlpha},
+    {u"iscsym", &v_bIsCsym},
+    {u"iscsymf", &v_bIsCsymf},
     {u"UTF16_isdigit", &v_bIsDigit},
     {u"isKindOf", &v_bIsKindOf},
+    {u"isLayoutedMode", &v_bIsLayoutedMode},
+    {u"isBoxSelected", &v_bIsBoxSelected},
+    {u"isMatched", &v_bIsMatched},
     {u"isMember", &v_bIsMember},
     {u"getSecond", &v_bGetSecond},
+    {u"isSelected", &v_bIsSelected},
+    {u"layoutRetToLogicalRet", &v_bLayoutRetToLogicalRet},
+    {u"layoutedToLogical", &v_bLayoutedToLogical},
+    {u"logicalToLayouted", &v_bLogicalToLayouted},
     {u"left", &v_bLeft},
     {u"length", &v_bLength},
     {u"getCharCount", &v_bLength},
     {u"mid", &v_bMid},
+    {u"offsetToColumn", &v_bOffsetToColumn},
+    {u"paste", &v_bPaste},
     {u"repeat", &v_bRepeat},
     {u"right", &v_bRight},
+    {u"setSelect", &v_bSetSelect},
+    {u"setSetting", &v_bNothing},
+    {u"startDraw", &v_bZero},
+    {u"stopDraw", &v_bZero},
+    {u"strftime", &v_bStrftime},
     {u"substr", &v_bMid},
     {u"substring", &v_bSubstring},
     {u"toDouble", &v_bToDouble},
@@ -1205,14 +2032,26 @@ const SBuiltinEntry kMethods[] = {
     {u"toString", &v_bToString},
     {u"toLower", &v_bToLower},
     {u"toUpper", &v_bToUpper},
+    {u"translate", &v_bTranslate},
     {u"trim", &v_bTrim},
     {u"trimLeft", &v_bTrimLeft},
     {u"trimRight", &v_bTrimRight},
     {u"replace", &v_bReplace},
     {u"split", &v_bSplit},
     {u"concat", &v_bConcat},
+    {u"open", &v_bFileOpen},
     {u"close", &v_bClose},
-    {u"getLength", &v_bLength},
+    {u"isEOF", &v_bIsEof},
+    {u"isEof", &v_bIsEof},
+    {u"readString", &v_bReadString},
+    {u"seek", &v_bSeek},
+    {u"getLength", &v_bGetLength},
+    {u"getStatus", &v_bGetStatus},
+    {u"writeString", &v_bWriteString},
+    {u"redrawWindow", &v_bRedrawWindow},
+    {u"setFocus", &v_bSetFocus},
+    {u"openUndoBlock", &v_bOpenUndoBlock},
+    {u"closeUndoBlock", &v_bCloseUndoBlock},
     {u"abs", &v_bAbs},
     {u"max", &v_bMax},
     {u"min", &v_bMin},
@@ -1227,43 +2066,64 @@ const SBuiltinEntry kMethods[] = {
 };
 
 const SBuiltinEntry kGlobals[] = {
+    {u"beep", &v_bBeep},
     {u"buildNumber", &v_bBuildNumber},
     {u"clock", &v_bClock},
     {u"currentTime", &v_bCurrentTime},
+    {u"dateTime", &v_bDateTime},
     {u"double", &v_bDouble},
     {u"format", &v_bFormat},
     {u"getEnvironmentVariable", &v_bGetEnv},
     {u"setEnvironmentVariable", &v_bSetEnv},
+    {u"getOsVersion", &v_bGetOsVersion},
     {u"getOpenDocPath", &v_bGetOpenDocPath},
     {u"getOpenDocs", &v_bGetOpenDocs},
+    {u"newDocument", &v_bNewDocument},
     {u"getch", &v_bGetch},
+    {u"getchar", &v_bGetchar},
     {u"httpGet", &v_bHttpGet},
     {u"httpPost", &v_bHttpPost},
-    {u"getchar", &v_bGetchar},
     {u"input", &v_bInput},
     {u"int", &v_bInt},
+    {u"isBoxSelectMode", &v_bIsBoxSelectMode},
+    {u"lastGrepTitle", &v_bLastGrepTitle},
     {u"makePath", &v_bMakePath},
     {u"messageBox", &v_bMessageBox},
+    {u"openDocument", &v_bOpenDocument},
     {u"shellExecute", &v_bShellExecute},
+    {u"playSound", &v_bPlaySound},
     {u"printf", &v_bPrintf},
     {u"rand", &v_bRand},
     {u"sleep", &v_bSleep},
     {u"splitPath", &v_bSplitPath},
     {u"srand", &v_bSrand},
+    {u"stdioFile", &v_bStdioFile},
     {u"string", &v_bString},
     {u"vicmd", &v_bVicmd},
     {u"sendKeys", &v_bSendKeys},
     {u"system", &v_bSystem},
     {u"winExec", &v_bWinExec},
     {u"flush", &v_bFlush},
+    {u"updateAllViews", &v_bUpdateAllViews},
     {u"write", &v_bWrite},
     {u"writeln", &v_bWriteln},
+    {u"setRedoCommand", &v_bSetRedoCommand},
+    {u"getOutlineBarTree", &v_bGetOutlineBarTree},
     {nullptr, nullptr},
 };
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+int builtinTableRows(int which)
+{
+    const SBuiltinEntry *table = which == 0 ? kMethods : kGlobals;
+    int n = 0;
+    while (table[n].name)
+        ++n;
+    return n;
+}
 
 bool checkViewReceiver(CScriptRunner *r)
 {
@@ -1289,24 +2149,32 @@ bool checkDocumentReceiver(CScriptRunner *r)
     return true;
 }
 
+namespace {
+std::once_flag g_globalsOnce, g_methodsOnce;
+}
+
 void registerBuiltinGlobals()
 {
-    CScriptObject &symbols = scriptBuiltinSymbols();
-    for (const SBuiltinObjectEntry *o = kObjects; o->name; ++o) {
-        CScriptValue object;
-        for (const SBuiltinEntry *m = o->members; m->name; ++m)
-            object.setMember(QString::fromUtf16(m->name), *m->value);
-        symbols.setMember(QString::fromUtf16(o->name), object);
-    }
-    for (const SBuiltinEntry *g = kGlobals; g->name; ++g)
-        symbols.setMember(QString::fromUtf16(g->name), *g->value);
+    std::call_once(g_globalsOnce, [] {
+        CScriptObject &symbols = scriptBuiltinSymbols();
+        for (const SBuiltinObjectEntry *o = kObjects; o->name; ++o) {
+            CScriptValue object;
+            for (const SBuiltinEntry *m = o->members; m->name; ++m)
+                object.setMember(QString::fromUtf16(m->name), *m->value);
+            symbols.setMember(QString::fromUtf16(o->name), object);
+        }
+        for (const SBuiltinEntry *g = kGlobals; g->name; ++g)
+            symbols.setMember(QString::fromUtf16(g->name), *g->value);
+    });
 }
 
 void registerBuiltinMethods()
 {
-    CScriptObject &methods = scriptMethodTable();
-    for (const SBuiltinEntry *m = kMethods; m->name; ++m)
-        methods.setMember(QString::fromUtf16(m->name), *m->value);
+    std::call_once(g_methodsOnce, [] {
+        CScriptObject &methods = scriptMethodTable();
+        for (const SBuiltinEntry *m = kMethods; m->name; ++m)
+            methods.setMember(QString::fromUtf16(m->name), *m->value);
+    });
 }
 
 void installScriptBuiltins()
@@ -1314,7 +2182,10 @@ void installScriptBuiltins()
     setScriptBuiltinRegistrar(registerBuiltinGlobals, registerBuiltinMethods);
 }
 
-void clearBuiltinRegexpCache() {}
+void clearBuiltinRegexpCache()
+{
+    regexpCache().text.clear();
+}
 
 // ---------------------------------------------------------------------------
 // format
@@ -1420,7 +2291,8 @@ QString scriptFormat(const QString &format, const CScriptValueVector &args, int 
         }
         case u's': {
             const CScriptValue *v = take();
-            QString text = v ? v->toString() : QString();
+            // Only a string value gives text; any other value an empty text.
+            QString text = v && v->tag == ST_STRING ? *v->s : QString();
             if (hasPrecision && !precision.empty())
                 text = text.left(std::stoi(precision));
             const int w = width.empty() ? 0 : std::stoi(width);
@@ -1444,6 +2316,7 @@ QString scriptFormat(const QString &format, const CScriptValueVector &args, int 
 }
 
 // ---------------------------------------------------------------------------
+// The capability gate
 // The capability gate
 
 QString CScriptCapabilityGate::settingName(ECapability capability)
@@ -1499,4 +2372,9 @@ bool CScriptCapabilityGate::allow(CScriptRunner *runner, ECapability capability)
 bool CScriptCapabilityGate::keysNeedProgram(const QString &keys)
 {
     return keys.contains(u'!');
+}
+
+bool CScriptCapabilityGate::commandNeedsProgram(int commandId)
+{
+    return commandId == ID_RUN_EXTERNAL_COMMAND;
 }

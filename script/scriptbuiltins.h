@@ -23,13 +23,16 @@ struct SBuiltinObjectEntry {
 void registerBuiltinGlobals();
 void registerBuiltinMethods();
 void installScriptBuiltins();
+// Rows of the method table (0) and of the global table (1).
+int builtinTableRows(int which);
 
 // Receiver checks shared by the families.
 bool checkViewReceiver(CScriptRunner *runner);
 bool checkDocumentReceiver(CScriptRunner *runner);
 
 // printf-style formatting: %d %i %u %x %X %o %c %s %e %E %f %g %G %% with
-// flags, width and precision ("*" reads an argument). %n, %p and unknown
+// flags, width and precision ("*" reads an argument). %s takes the text of a
+// string value and an empty text for any other value. %n, %p and unknown
 // conversions are written literally; arguments beyond the list are never read.
 QString scriptFormat(const QString &format, const CScriptValueVector &args, int first);
 

@@ -23,4 +23,6 @@ public:
     static bool allow(CScriptRunner *runner, ECapability capability);
     // Keys that reach the shell (":!", "!" filters) need the program capability.
     static bool keysNeedProgram(const QString &keys);
+    // Commands that start programs (the external command) need it too.
+    static bool commandNeedsProgram(int commandId);
 };

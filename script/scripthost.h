@@ -5,9 +5,42 @@
 // except postFlushOutput) and tests fake.
 
 #include <QString>
+#include <QStringList>
 
 class CScriptRunner;
 class CLockedString;
+
+// Requests a built-in sends to a text view (answered on the user-interface
+// thread; a view that is gone answers 0). Lines are the view's layout lines
+// from 1, offsets from 0.
+enum class EScriptViewRequest {
+    CloseDocument,
+    CancelSelection,
+    SelectAll,
+    ConvertLayoutNewlines,
+    Cut,
+    Copy,
+    Paste,
+    CursorDown,  // a = count
+    CursorLeft,
+    CursorRight,
+    CursorUp,
+    LayoutToLogical,  // a = layout line
+    LogicalToLayout,  // a = document line
+    LineCount,
+    CursorLine,
+    CursorOffset,
+    OffsetToColumn,  // a = line, b = offset
+    ColumnToOffset,  // a = line, b = column
+    HasStreamSelection,
+    IsLayouted,
+    IsBoxSelection,
+    Activate,
+    BeginUndoGroup,
+    EndUndoGroup,
+    IsMatched,  // the vi engine's last search found a match
+    Redraw,
+};
 
 class IScriptHost {
 public:
@@ -114,6 +147,23 @@ public:
         (void)view;
         (void)id;
     }
+    // The other view requests; 0 when the view is gone.
+    virtual int viewRequest(int view, EScriptViewRequest request, int a = 0, int b = 0)
+    {
+        (void)view;
+        (void)request;
+        (void)a;
+        (void)b;
+        return 0;
+    }
+    // The selection: 1 stream (start line, start offset, end line, end
+    // offset), 2 box (top line, bottom line, left column, right column), 0 none.
+    virtual int viewSelection(int view, int record[4])
+    {
+        (void)view;
+        record[0] = record[1] = record[2] = record[3] = 0;
+        return 0;
+    }
     // The view's conversion of a kind over its selection (the view message).
     virtual void convertSelection(int view, int kind)
     {
@@ -122,6 +172,13 @@ public:
     }
     // Output and console.
     virtual void clearOutput() {}
+    virtual void focusOutput() {}
+    // Shows the output; the output view's caret goes to that line and column.
+    virtual void setOutputCursor(int column, int line)
+    {
+        (void)column;
+        (void)line;
+    }
     virtual void showOutput(bool show) { (void)show; }
     virtual void inputPrompt(const QString &prompt) { (void)prompt; }
     virtual int outputLineCount() { return 0; }
@@ -181,6 +238,80 @@ public:
         return false;
     }
     virtual void exitApplication() {}
+    // A message box of a style (the platform's style bits); the button that
+    // closed it (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
+    virtual int messageBoxStyled(const QString &text, int style)
+    {
+        (void)style;
+        messageBox(text);
+        return 1;
+    }
+    virtual void beep() {}
+
+    // ---- documents and the application ----
+    // Opens (or finds) a document; an empty path with dialog set asks with
+    // the file-open dialog. The document id, 0 when nothing opened.
+    virtual int openDocument(const QString &path, bool dialog)
+    {
+        (void)path;
+        (void)dialog;
+        return 0;
+    }
+    virtual int newDocument(const QString &path)
+    {
+        (void)path;
+        return 0;
+    }
+    virtual void closeDocument(int doc) { (void)doc; }
+    virtual bool isDocumentModified(int doc)
+    {
+        (void)doc;
+        return false;
+    }
+    virtual bool isBoxSelectMode() { return false; }
+    virtual QString grepTitle() { return QString(); }
+    virtual void updateAllViews() {}
+    virtual void addRedoCommand(const QString &text) { (void)text; }
+    // The outline bar's tree, one line per item (empty without a bar).
+    virtual QString outlineTree() { return QString(); }
+    // Opens a path or an address with the desktop's handler.
+    virtual void shellExecute(const QString &path) { (void)path; }
+    virtual void activateWindowFrame(int view) { (void)view; }
+
+    // ---- type settings (a view's file type; handles are checked) ----
+    virtual void *viewTypeSettings(int view)
+    {
+        (void)view;
+        return nullptr;
+    }
+    // kind: "bool", "int", "text", "enum"; an unknown name reads "" or 0.
+    virtual QString typeSetting(void *settings, const QString &kind, const QString &name)
+    {
+        (void)settings;
+        (void)kind;
+        (void)name;
+        return QString();
+    }
+    virtual void setTypeSetting(void *settings, const QString &kind, const QString &name, const QString &value)
+    {
+        (void)settings;
+        (void)kind;
+        (void)name;
+        (void)value;
+    }
+    virtual QString typeName(void *settings)
+    {
+        (void)settings;
+        return QString();
+    }
+    // Rule texts: 0 highlight, 1 line comment, 2 block comment; 3 the outline
+    // heading rules as "level kind pattern heading".
+    virtual QStringList typeRules(void *settings, int which)
+    {
+        (void)settings;
+        (void)which;
+        return {};
+    }
     // Whether requests are still answered (false while the editor closes).
     virtual bool alive() { return true; }
 };

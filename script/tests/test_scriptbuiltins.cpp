@@ -81,39 +81,179 @@ QString run(const QString &source, int view = 5, int document = 9)
 }
 }  // namespace
 
-TEST(ScriptBuiltins, ConsoleAndStrings)
+struct SCase {
+    const char *source;
+    const char *expected;
+};
+
+void runCases(const SCase *cases, size_t n)
 {
-    const struct {
-        const char *source;
-        const char *expected;
-    } cases[] = {
-        {"var n; write(1, 'a', n); print(write());", "1a(null)0"},
-        {"writeln(); console.write('x'); cout << 'y' << 2;", "\r\nxy2"},
-        {"printf('%d-%s|', 42, 'z');", "42-z|"},
-        {"var s = 'Hello'; print(s.length(), s.left(2), s.right(3), s.mid(1, 3), s.substr(3));", "5Helloelllo"},
-        {"print('abc'.toUpper(), 'ABC'.toLower(), '  x '.trim(), '|', ' y'.trimLeft(), 'z '.trimRight(), '|');",
-         "ABCabcx|yz|"},
-        {"print('a,b,,c'.split(',').length, 'a1b22c'.split('[0-9]+', 1));", "4{\"a\", \"b\", \"c\"}"},
-        {"print('aaa'.replace('a', 'b'), 'abc'.replace('x*', '-', 1));", "bbb-a-b-c-"},
-        {"print('ab'.split('x*', 1).length, 'abcabc'.find('c', 3), 'abc'.charAt(1), 'A'.charCode(0));", "15b65"},
-        {"print('ab'.repeat(3), 'x'.concat(1, 2), [1].concat(2).length);",
-         "ababab"
-         "x122"},
-        {"print(int('42x'), double('1.5e1'), string(7) + 1);", "421571"},
-        {"print(Math.abs(-3), Math.max(1, 5, 2), Math.min(4, 2), Math.sqrt(16), Math.floor(2.7), (-2.5).abs());",
-         "352422.5"},
-        {"print(Math.ceil(2.1), ' ', Math.round(2.5), ' ', Math.sin(0), Math.cos(0), Math.tan(0), ' ', (9).sqrt());",
-         "3 3 010 3"},
-        {"var a = [1]; a.pushBack(2); a.pushBack(3); print(a.getCount(), a);", "3{1, 2, 3}"},
-        {"var o = {x: 1}; print(o.isMember('x'), o.isMember('y'), 'q'.isKindOf('string'));", "101"},
-        {"print('ab12cd'.regexpFind('[0-9]+'), $&);", "212"},
-        {"srand(1); var r = rand(); print(r >= 0 && r <= 32767);", "1"},
-        {"print(splitPath('/tmp/dir/name.txt'), makePath('', '/a/b', 'c', 'txt'));",
-         "{\"\", \"/tmp/dir/\", \"name\", \".txt\"}/a/b/c.txt"},
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(run(QString::fromUtf8(cases[i].source)).toStdString(), std::string(cases[i].expected))
+            << cases[i].source;
+}
+
+TEST(ScriptBuiltins, RegistryTables)
+{
+    fake();
+    run(QStringLiteral("1;"));
+    EXPECT_EQ(builtinTableRows(0), 126);
+    EXPECT_EQ(builtinTableRows(1), 43);
+    CScriptObject &methods = scriptMethodTable();
+    EXPECT_EQ(methods.nameCount(), 125);  // close has two rows
+    auto method = [&](const char *name) { return methods.memberPtr(QString::fromUtf8(name))->fn; };
+    EXPECT_EQ(method("mid"), method("substr"));
+    EXPECT_EQ(method("isEOF"), method("isEof"));
+    EXPECT_EQ(method("getLineText"), method("getLineString"));
+    CScriptObject &symbols = scriptBuiltinSymbols();
+    const CScriptValue *console = symbols.memberPtr(QStringLiteral("console"));
+    const CScriptValue *cout = symbols.memberPtr(QStringLiteral("cout"));
+    ASSERT_TRUE(console && cout);
+    EXPECT_EQ(console->o->count(), 14);
+    EXPECT_EQ(cout->o->count(), 11);
+    EXPECT_FALSE(cout->hasMember(QStringLiteral("input")));
+    EXPECT_EQ(console->memberPtr(QStringLiteral("getLineText"))->fn,
+              console->memberPtr(QStringLiteral("getLineString"))->fn);
+    EXPECT_NE(console->memberPtr(QStringLiteral("getLineText"))->fn, method("getLineText"));
+    EXPECT_NE(console->memberPtr(QStringLiteral("open"))->fn, method("open"));
+    // A script variable hides a built-in name; the host object still reaches it.
+    EXPECT_EQ(run(QStringLiteral("var write = 5; console.write(write);")), QStringLiteral("5"));
+}
+
+TEST(ScriptBuiltins, Console)
+{
+    const SCase cases[] = {
+        {"var n; print(write(1, 'a', n));", "1a(null)0"},
+        {"print(writeln());", "\r\n0"},
+        {"console.write('x'); cout << 'y' << 2;", "xy2"},
+        {"print('[', printf('%d-%s|', 42, 'z'), ']');", "42-z|[42-z|]"},
+        {"print(console.getLineText(), '|', cout.getLineString(1));", "(null)|"},
         {"statusBar.write('done');", ""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(run(QString::fromUtf8(c.source)).toStdString(), std::string(c.expected)) << c.source;
+    runCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltins, Strings)
+{
+    const SCase cases[] = {
+        {"print('abc'.charAt(3), '|', 'abc'.charCode(-1), 'abc'.charCode(0), 'x'.charType(0));", "|-197-1"},
+        {"print('abcabc'.find('c'), 'abc'.find(0x161), 'abc'.find(''), 'abc'.find('z'));", "200-1"},
+        {"print('hello'.mid(-2, 3), '|', 'hello'.mid(3), '|', 'hello'.mid(9), '|', 'hello'.substr(1, 100));",
+         "hel|lo||ello"},
+        {"print('hello'.substring(4, 1), '|', 'hello'.substring(2), '|', 'hello'.substring(-5, 99));", "ell||hello"},
+        {"print('Hello'.left(2), 'Hello'.right(3), 'Hello'.left(0), 'Hello'.left(99), 'x'.length());", "HelloHello1"},
+        {"print('ab'.repeat(40000).length(), 'ab'.repeat(0), ''.repeat(3), 'ab'.repeat(2));", "65536abab"},
+        {"print('a1b22c'.replace(/[0-9]+/, '#'), ' ', 'a1b22c'.replace('2', '22'), ' ', 'aaa'.replace('a'));",
+         "a#b#c a1b2222c "},
+        {"print('abc'.replace(/x*/, '-'), ' ', 'aab'.replace(/^a/, 'X'), ' ', 'abc'.replace('', 'Q'));",
+         "-a-b-c- Xab abc"},
+        {"print('a,b,c'.split(',', 2), 'abc'.split(''), 'a,b,'.split(','), ',a'.split(','), ''.split(','));",
+         "{\"a\", \"b,c\"}{\"a\", \"b\", \"c\"}{\"a\", \"b\"}{\"\", \"a\"}(null)"},
+        {"print('a1b22c'.split(/[0-9]+/), 'ab'.split(/x*/));", "{\"a\", \"b\", \"c\"}{\"a\", \"b\"}"},
+        {"print('xxabxx'.trim('x'), '|', ' ab '.trim(), '|', 'xab x'.trim('x'), '|', ' y'.trimLeft(), 'z "
+         "'.trimRight(), "
+         "'|', '--a-'.trimLeft('-'));",
+         "ab|ab|ab|yz|a-"},
+        {"print('abc'.toUpper(), 'ABC'.toLower(), (5).toUpper(), (5).trim());", "ABCabc00"},
+        {"print('abc'.compare('abd'), 'b'.compare('a'), 'a'.compare('a'), 'a'.compare(1), 'ab'.compare('a'));",
+         "-110-11"},
+        {"print('x'.concat(1, 2), (1).concat('a'), '|', 'abc'.findOneOf('xc'), 'abc'.findOneOf(3));", "x1|2-1"},
+        {"print('a_1é'.isalpha(0), 'a_1'.isalpha(2), 'a_1'.iscsym(1), '1a'.iscsymf(0), '9'.UTF16_isdigit(0), "
+         "'あ'.isalpha(0));",
+         "101010"},
+        {"print('ab12cd'.regexpFind('[0-9]+'), $&, 'ab'.regexpFind('['), 'xa'.regexpFind(/a/));", "212-11"},
+        {"print(int('42x'), double('1.5e1'), string(7) + 1, int(), string(), '|', (3).toString() + 1);", "4215710|31"},
+        {"print(format(5), '|', format('%d', '7'), '|', format());", "|7|"},
+    };
+    runCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltins, MathDatesAndValues)
+{
+    const SCase cases[] = {
+        {"print(Math.round(2.5), ' ', Math.round(-2.5), ' ', Math.abs(-3), ' ', Math.abs(-2.5), ' ', Math.abs('x'));",
+         "3 -2 3 2.5 0"},
+        {"print(Math.max(1, 2.5), ' ', Math.max(3), ' ', Math.min(4, 2), ' ', Math.min(1.5, 1));", "2.5 0 2 1"},
+        {"print(Math.sqrt(16), ' ', Math.floor(2.7), ' ', Math.ceil(2.1), ' ', Math.sin(), ' ', (9).sqrt(), ' ', "
+         "(-3).abs());",
+         "4 2 3 0 0 0"},
+        {"var a = [1, 2]; var b = a.pushBack(3); print(a.getCount(), b.getCount(), b); a = a.pushBack(4); "
+         "print(a.getCount());",
+         "23{1, 2, 3}3"},
+        {"print((5).pushBack(1), (5).pushBack(), 'q'.getCount());", "{1}00"},
+        {"var o = {x: 1}; print(o.isMember('x'), o.isMember('y'), o.isMember(1), 'q'.isKindOf(3), 'q'.isKindOf(1));",
+         "10010"},
+        {"var d = dateTime(2024); print(d.getYear(), '-', d.getMonth(), '-', d.getDay(), ' ', d.getHour(), "
+         "d.getMinute(), "
+         "d.getSecond(), ' ', d.getDayOfWeek(), ' ', d.strftime('%Y/%m/%d %H:%M'));",
+         "2024-1-1 000 2 2024/01/01 00:00"},
+        {"print(dateTime(2024, 13), (5).getYear(), (5).strftime('%Y'), '|', dateTime(2024, 2, 29, 12).getDay());",
+         "(null)-1|29"},
+        {"var a = dateTime(), b = currentTime(); print(b - a <= 1 && a - b <= 1);", "1"},
+    };
+    runCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltins, SystemAndPaths)
+{
+    const SCase cases[] = {
+        {"print(buildNumber(), ' ', splitPath(5), ' ', makePath(1, 2, 3, 4), '|');", "402001 -1 |"},
+        {"var p = splitPath('/dir/sub/name.txt'); print(p.drive, '|', p.dir, '|', p.fname, '|', p.ext, '|', "
+         "makePath(p));",
+         "|/dir/sub/|name|.txt|/dir/sub/name.txt"},
+        {"var p = splitPath('name'); print(p.dir, '|', p.fname, '|', p.ext, '|', makePath('', '/a', 'b', 'c'));",
+         "|name||/a/b.c"},
+        {"srand(1); var a = rand(); srand(1); print(a == rand(), rand(0) >= 0, rand(7) < 7, rand(-5) >= 0);", "1111"},
+        {"setEnvironmentVariable('ZN_SCRIPT_T', 'v1'); print(getEnvironmentVariable('ZN_SCRIPT_T'), '|', "
+         "getEnvironmentVariable(''), '|', setEnvironmentVariable('X'));",
+         "v1||(null)"},
+        {"var v = getOsVersion(); print(v.isMember('majorVersion'), v.isMember('platformId'));", "11"},
+        {"print(sleep(1), shellExecute('"
+         "xxxxxxxxxx"
+         "'.repeat(30)));",
+         "0-1"},
+    };
+    runCases(cases, std::size(cases));
+}
+
+TEST(ScriptBuiltins, Files)
+{
+    CEditorFake &f = fake();
+    f.policy = QStringLiteral("allow");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a\nb\r\nc");
+    }
+    const QString p = path;
+    EXPECT_EQ(run(QStringLiteral("var f = stdioFile(); print(f.open('%1.missing', 0), f.isEOF(), f.readString(), "
+                                 "f.getPosition(), f.getLength(1));")
+                      .arg(p)),
+              QStringLiteral("01(null)00"));
+    EXPECT_EQ(run(QStringLiteral("var f = stdioFile(); f.open('%1', 0); var s = ''; var l; "
+                                 "while ((l = f.readString()).isKindOf(3)) s += '[' + l + ']'; print(s, f.isEOF(), "
+                                 "f.getLength(1), f.seek(2), f.readString(), f.getStatus().size, f.close());")
+                      .arg(p)),
+              QStringLiteral("[a\n][b\n][c\n]16"
+                             "2b\n60"));
+    // Write with create: the old contents go; without create a missing file fails.
+    const QString out = dir.filePath(QStringLiteral("w.txt"));
+    EXPECT_EQ(run(QStringLiteral("var f = stdioFile(); print(f.open('%1', 1)); print(f.open('%1', 0x1001)); "
+                                 "f.writeString('x\\ny'); f.close(); f.open('%1', 0x3001); f.seek(0, 2); "
+                                 "f.writeString('z'); f.close();")
+                      .arg(out)),
+              QStringLiteral("01"));
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("x\nyz"));
+    // Denied: nothing is opened, nothing written.
+    f.policy = QStringLiteral("deny");
+    const QString denied = dir.filePath(QStringLiteral("d.txt"));
+    EXPECT_TRUE(run(QStringLiteral("var f = stdioFile(); print(f.open('%1', 0x1001));").arg(denied))
+                    .endsWith(QStringLiteral("0")));
+    EXPECT_FALSE(QFile::exists(denied));
 }
 
 TEST(ScriptBuiltins, FormatAgreesWithPython)
@@ -233,15 +373,14 @@ TEST(ScriptBuiltins, CapabilityGate)
     const QString expr = QStringLiteral("system('touch ") + marker + QStringLiteral("')");
     evaluateScriptExpression(expr.constData(), expr.constData() + expr.size(), nullptr, value, false, true, 0, 0);
     EXPECT_FALSE(QFile::exists(marker));
-    // Allowed: an argument with ';' and blanks arrives as one argument.
-    const QString target = dir.filePath(QStringLiteral("arg"));
-    run(QStringLiteral("winExec('/bin/sh', '-c', 'printf %s \"$1\" > %1', 'sh', 'a; b c');").arg(target));
+    // Allowed: a quoted argument with ';' and blanks arrives as one argument
+    // (no shell between).
+    const QString target = dir.filePath(QStringLiteral("a; b c"));
+    EXPECT_EQ(run(QStringLiteral("print(winExec('/usr/bin/touch \"%1\"'));").arg(target)), QStringLiteral("33"));
     for (int k = 0; k < 200 && !QFile::exists(target); ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("a; b c"));
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a;"))));
     EXPECT_EQ(run(QStringLiteral("print(system('exit 3'));")), QStringLiteral("3"));
     // HTTP: only http and https leave; without an answer the invalid-address text.
     EXPECT_EQ(run(QStringLiteral("print('[', httpGet('ftp://127.0.0.1/x'), ']', httpGet());")),

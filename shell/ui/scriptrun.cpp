@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -388,6 +389,273 @@ public:
                 v->sendViewMessage(EViewMsg::ConvertSelection, qintptr(kind));
         });
     }
+    int viewRequest(int view, EScriptViewRequest request, int a, int b) override
+    {
+        qintptr r = 0;
+        onUi([&] {
+            CZnView *v = scriptViewOf(view);
+            if (!v)
+                return;
+            switch (request) {
+            case EScriptViewRequest::Redraw:
+                v->viewport()->update();
+                break;
+            case EScriptViewRequest::IsMatched:
+                break;  // the vi engine keeps no result of its last search
+            default: {
+                static const EViewMsg messages[] = {
+                    EViewMsg::CloseDocument,
+                    EViewMsg::CancelSelection,
+                    EViewMsg::SelectAll,
+                    EViewMsg::LayoutNewlines,
+                    EViewMsg::Cut,
+                    EViewMsg::Copy,
+                    EViewMsg::Paste,
+                    EViewMsg::CursorDown,
+                    EViewMsg::CursorLeft,
+                    EViewMsg::CursorRight,
+                    EViewMsg::CursorUp,
+                    EViewMsg::LayoutToLogical,
+                    EViewMsg::LogicalToLayout,
+                    EViewMsg::LineCount,
+                    EViewMsg::CursorLine,
+                    EViewMsg::CursorOffset,
+                    EViewMsg::OffsetToColumn,
+                    EViewMsg::ColumnToOffset,
+                    EViewMsg::IsSelected,
+                    EViewMsg::IsLayouted,
+                    EViewMsg::IsBoxSelected,
+                    EViewMsg::Activate,
+                    EViewMsg::BeginUndo,
+                    EViewMsg::EndUndo,
+                };
+                const int i = int(request);
+                if (i >= 0 && i < int(std::size(messages)))
+                    r = v->sendViewMessage(messages[i], a, b);
+                break;
+            }
+            }
+        });
+        return int(r);
+    }
+    int viewSelection(int view, int record[4]) override
+    {
+        int r = 0;
+        record[0] = record[1] = record[2] = record[3] = 0;
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view)) {
+                int rec[4] = {0, 0, 0, 0};
+                if (!v->sendViewMessage(EViewMsg::IsSelected) && !v->sendViewMessage(EViewMsg::IsBoxSelected))
+                    return;
+                r = int(v->sendViewMessage(EViewMsg::SelectedRange, qintptr(rec)));
+                std::copy(rec, rec + 4, record);
+            }
+        });
+        return r;
+    }
+    void focusOutput() override
+    {
+        onUi([] {
+            if (g_frame)
+                g_frame->sendMessage({EFrameMsg::FocusOutput});
+        });
+    }
+    void setOutputCursor(int column, int line) override
+    {
+        onUi([&] {
+            if (!g_frame)
+                return;
+            SFrameMessage m(EFrameMsg::SetOutputCursor);
+            m.wParam = column;
+            m.lParam = line;
+            g_frame->sendMessage(m);
+        });
+    }
+    int messageBoxStyled(const QString &text, int style) override
+    {
+        // The platform's style bits: 0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore,
+        // 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel; 0x10/0x20/0x30/0x40 icons.
+        int r = 2;
+        onUi([&] {
+            static const QList<QPair<QMessageBox::StandardButton, int>> buttonSets[] = {
+                {{QMessageBox::Ok, 1}},
+                {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}},
+                {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}},
+                {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}},
+                {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}},
+                {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}},
+            };
+            const int set = (style & 0xF) < 6 ? (style & 0xF) : 0;
+            QMessageBox box(g_frame);
+            box.setWindowTitle(QStringLiteral("Zuno"));
+            box.setText(text);
+            const int icon = style & 0xF0;
+            box.setIcon(icon == 0x10   ? QMessageBox::Critical
+                        : icon == 0x20 ? QMessageBox::Question
+                        : icon == 0x30 ? QMessageBox::Warning
+                        : icon == 0x40 ? QMessageBox::Information
+                                       : QMessageBox::NoIcon);
+            QMessageBox::StandardButtons buttons;
+            for (const auto &b : buttonSets[set])
+                buttons |= b.first;
+            box.setStandardButtons(buttons);
+            const auto pressed = QMessageBox::StandardButton(box.exec());
+            r = set == 0 ? 1 : 2;
+            for (const auto &b : buttonSets[set])
+                if (b.first == pressed)
+                    r = b.second;
+        });
+        return r;
+    }
+    void beep() override
+    {
+        onUi([] { QApplication::beep(); });
+    }
+    qint64 frameRequest(SFrameMessage m)
+    {
+        qint64 r = 0;
+        onUi([&] {
+            if (g_frame)
+                r = g_frame->sendMessage(m);
+        });
+        return r;
+    }
+    int openDocument(const QString &path, bool dialog) override
+    {
+        if (path.isEmpty() && !dialog)
+            return 0;
+        SFrameMessage m(EFrameMsg::OpenDocument);
+        m.text = path;
+        return int(frameRequest(m));
+    }
+    int newDocument(const QString &path) override
+    {
+        SFrameMessage m(EFrameMsg::NewDocument);
+        m.text = path;
+        return int(frameRequest(m));
+    }
+    void closeDocument(int doc) override
+    {
+        SFrameMessage m(EFrameMsg::CloseDocument);
+        m.wParam = doc;
+        frameRequest(m);
+    }
+    bool isDocumentModified(int doc) override
+    {
+        SFrameMessage m(EFrameMsg::IsDocModified);
+        m.wParam = doc;
+        return frameRequest(m) != 0;
+    }
+    bool isBoxSelectMode() override { return frameRequest(SFrameMessage(EFrameMsg::IsBoxSelect)) != 0; }
+    QString grepTitle() override
+    {
+        QString text;
+        SFrameMessage m(EFrameMsg::GetGrepTitle);
+        m.outText = &text;
+        frameRequest(m);
+        return text;
+    }
+    void updateAllViews() override { frameRequest(SFrameMessage(EFrameMsg::UpdateAllViews)); }
+    void shellExecute(const QString &path) override
+    {
+        onUi([&] {
+            const QUrl url = QFileInfo(path).isDir() ? QUrl::fromLocalFile(path) : QUrl(path);
+            if (!QDesktopServices::openUrl(url))
+                QMessageBox::warning(g_frame, QStringLiteral("Zuno"), QStringLiteral("'%1' を開けません。").arg(path));
+        });
+    }
+    void activateWindowFrame(int view) override
+    {
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view); v && g_frame) {
+                SFrameMessage m(EFrameMsg::ActivateWindowFrame);
+                m.object = v;
+                g_frame->sendMessage(m);
+            }
+        });
+    }
+    // A type-settings handle is used only while some open view still shows it.
+    static CTypeSettings *liveTypeSettings(void *handle)
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr || !handle)
+            return nullptr;
+        for (CZnDoc *d : mgr->documents())
+            if (CZnView *v = mgr->firstTextView(d); v && v->getTypeSettings() == handle)
+                return v->getTypeSettings();
+        return nullptr;
+    }
+    void *viewTypeSettings(int view) override
+    {
+        void *r = nullptr;
+        onUi([&] {
+            if (CZnView *v = scriptViewOf(view))
+                r = v->getTypeSettings();
+        });
+        return r;
+    }
+    QString typeSetting(void *handle, const QString &kind, const QString &name) override
+    {
+        QString r;
+        onUi([&] {
+            CTypeSettings *ts = liveTypeSettings(handle);
+            if (!ts)
+                return;
+            if (kind == u"bool")
+                r = QString::number(ts->getBoolByName(name) ? 1 : 0);
+            else if (kind == u"int")
+                r = QString::number(ts->getIntByName(name));
+            else if (kind == u"enum")
+                r = ts->getEnumValueNameByName(name);
+            else
+                r = ts->getStringByName(name);
+        });
+        return r;
+    }
+    void setTypeSetting(void *handle, const QString &kind, const QString &name, const QString &value) override
+    {
+        onUi([&] {
+            CTypeSettings *ts = liveTypeSettings(handle);
+            if (!ts)
+                return;
+            if (kind == u"bool")
+                ts->setBoolByName(name, value.toInt() != 0);
+            else if (kind == u"int")
+                ts->setIntByName(name, value.toInt());
+            else if (kind == u"enum")
+                ts->setEnumByName(name, value);
+            else
+                ts->setStringByName(name, value);
+        });
+    }
+    QString typeName(void *handle) override
+    {
+        QString r;
+        onUi([&] {
+            if (CTypeSettings *ts = liveTypeSettings(handle))
+                r = ts->typeName();
+        });
+        return r;
+    }
+    QStringList typeRules(void *handle, int which) override
+    {
+        QStringList r;
+        onUi([&] {
+            CTypeSettings *ts = liveTypeSettings(handle);
+            if (!ts)
+                return;
+            if (which < 3) {
+                r = ts->itemTexts(which);
+                return;
+            }
+            static const char *kinds[] = {"NONE", "BLS", "SEQNUM", "REGEXP"};
+            for (const SOutlineHeading &h : ts->outlineHeadings)
+                r.append(QStringLiteral("%1 %2 %3 %4")
+                             .arg(h.level)
+                             .arg(QLatin1String(h.kind < 4 ? kinds[h.kind] : "NONE"), h.pattern, h.headingTemplate));
+        });
+        return r;
+    }
     void clearOutput() override
     {
         if (g_alive && g_frame)
@@ -479,7 +747,9 @@ public:
     bool isPrivilegedSetting(const QString &name) override
     {
         const int i = CGlobalSettings::stringIndex(name);
-        return (i >= 0 && isPrivilegedGlobalString(i)) || name.startsWith(QStringLiteral("scriptAllow"));
+        const int t = CTypeSettings::stringIndex(name);
+        return (i >= 0 && isPrivilegedGlobalString(i)) || (t >= 0 && isPrivilegedTypeString(t))
+               || name.startsWith(QStringLiteral("scriptAllow"));
     }
     bool askCapability(const QString &script, const QString &capability) override
     {
