@@ -63,10 +63,10 @@ QUrl CWebExchange::urlOf(const QString &pathAndQuery) const
 
 namespace {
 
-// Runs one GET until it ends; onData sees the body of a 200 reply as it
-// arrives and may stop it.
+// Runs one GET (or a POST of a form when postBody is given) until it ends;
+// onData sees the body of a 200 reply as it arrives and may stop it.
 SWebReply runGet(const QUrl &url, bool standardHeaders, int timeoutMs,
-                 const std::function<bool(QNetworkReply *reply)> &onData)
+                 const std::function<bool(QNetworkReply *reply)> &onData, const QByteArray *postBody = nullptr)
 {
     SWebReply out;
     if (!QCoreApplication::instance() || !url.isValid()) {
@@ -87,7 +87,9 @@ SWebReply runGet(const QUrl &url, bool standardHeaders, int timeoutMs,
         request.setRawHeader("Accept", "text/*");
         request.setRawHeader("User-Agent", "zuno");
     }
-    QNetworkReply *reply = manager.get(request);
+    if (postBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = postBody ? manager.post(request, *postBody) : manager.get(request);
     QEventLoop loop;
     bool stopped = false;
     const auto statusOf = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
@@ -147,6 +149,28 @@ SWebReply CWebExchange::get(const QString &pathAndQuery, bool standardHeaders)
         body += reply->readAll();
         return body.size() <= 64 * 1024 * 1024;
     });
+    r.body = body;
+    r.received = body.size();
+    return r;
+}
+
+SWebReply CWebExchange::postForm(const QString &path, const QByteArray &form)
+{
+    if (!valid()) {
+        SWebReply r;
+        r.transportError = true;
+        return r;
+    }
+    QByteArray body;
+    SWebReply r = runGet(
+        urlOf(path),
+        true,
+        timeoutMs,
+        [&](QNetworkReply *reply) {
+            body += reply->readAll();
+            return body.size() <= 1024 * 1024;
+        },
+        &form);
     r.body = body;
     r.received = body.size();
     return r;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ public:
 
     QMap<QString, SFakeRoute> routes;  // "path?query" → reply
     QStringList requestLines;          // "GET /path?query HTTP/1.1"
+    QList<QByteArray> requestHeaders;  // each request's header lines
+    QList<QByteArray> requestBodies;   // each request's body (a POST's form)
 
 private:
     void serve(QTcpSocket *s)
@@ -43,8 +46,17 @@ private:
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
+        const QByteArray header = buffer.left(end);
+        qint64 bodyLength = 0;
+        for (const QByteArray &h : header.split('\n'))
+            if (h.toLower().startsWith("content-length:"))
+                bodyLength = h.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + bodyLength)
+            return;
         const QByteArray line = buffer.left(buffer.indexOf("\r\n"));
-        buffer.remove(0, end + 4);
+        requestHeaders << header;
+        requestBodies << buffer.mid(end + 4, bodyLength);
+        buffer.remove(0, end + 4 + bodyLength);
         requestLines << QString::fromLatin1(line);
         const QString target = QString::fromLatin1(line.split(' ').value(1));
         const auto it = routes.constFind(target);

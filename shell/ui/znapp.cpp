@@ -25,6 +25,7 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/appstartup.h"
+#include "shell/crashreport.h"
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
 #include "shell/ui/aboutdlg.h"
@@ -187,6 +188,7 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
 
 CZnApp::~CZnApp()
 {
+    setCrashCommandHistory(nullptr);
     if (viModeHost() == m_viModeHost.get())
         setViModeHost(nullptr);
     stopGrepAndWait();
@@ -546,6 +548,12 @@ bool CZnApp::initInstance()
     m_cmdEnv = SCommandLineEnv();
     parseCommandLineInto(m_cmdInfo, m_cmdEnv, true);
     defaultPosForced = m_cmdInfo.hasOption(ZnOpt::DefaultPos);
+    // "-nostrexc": neither the event guard nor the fatal-signal handlers.
+    exceptionGuard = !m_cmdInfo.hasOption(ZnOpt::NoStrExc);
+    if (exceptionGuard) {
+        installFatalSignalHandlers(crashFolderPath());
+        setCrashCommandHistory(&cmdHistory);
+    }
     addToRecentFiles = !m_cmdInfo.hasOption(ZnOpt::NoMRU);
 
     decideTray();
@@ -586,8 +594,6 @@ bool CZnApp::initInstance()
     // line, diff) are opened by the document layer; a failure ends start-up.
     if (openCommandLineDocuments && !openCommandLineDocuments(m_cmdInfo, m_cmdEnv))
         return false;
-    if (m_cmdInfo.hasOption(ZnOpt::NoStrExc))
-        exceptionGuard = false;
 
     if (m_cmdInfo.hasOption(ZnOpt::Tray) && m_frame->trayIcon()) {
         // Without a tray on this desktop the window is shown instead of
@@ -623,6 +629,8 @@ bool CZnApp::initInstance()
         m.text = m_cmdInfo.sharedMemName;
         m_frame->postMessage(m);
     }
+    if (exceptionGuard)
+        QTimer::singleShot(0, this, [this] { offerCrashReportFromRecord(); });
     onceAYear = onceAYearFlag(QDate::currentDate());
     startingUp = false;
     pendingLine = 0;

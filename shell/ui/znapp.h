@@ -46,6 +46,8 @@ class IAppServices;
 class COutputBar;
 class IScriptConsole;
 struct SLayoutPos;
+struct SCrashDetails;
+struct SCrashDialogValues;
 class IOutputDestination;
 class CZRecentFileList;
 struct SUpdateEnvironment;
@@ -536,11 +538,36 @@ public:
     bool onIdle(int count);
     void runIdleLoop();
 
+    // ---- crash capture ----
+    // The event guard: an exception out of an event handler writes the crash
+    // files, runs the crash dialog and ends the event loop (unless
+    // "-nostrexc" turned exceptionGuard off).
+    bool notify(QObject *receiver, QEvent *e) override;
+    // Writes the crash files into the crash folder, shows the dialog, sends
+    // the report when asked and resets the executed-command count.
+    void handleCrash(SCrashDetails details);
+    // POSTs the report to the web services' host (https, or a loopback
+    // address for tests) and thanks the user; the status received (0: none).
+    int sendCrashReport(const SCrashDialogValues &values);
+    // At start-up: a record left by a fatal signal offers the dialog once.
+    void offerCrashReportFromRecord();
+    QString crashFolderPath() const;
+    // Tests answer the dialog and take its messages; null: the real ones.
+    std::function<bool(SCrashDialogValues &values)> crashDialogHook;
+    std::function<void(const QString &text)> crashMessageHook;
+    // Set once a crash was handled; the exit code the loop ends with. Tests
+    // keep the loop (an ended loop stops every later nested loop).
+    bool crashHandled = false;
+    bool crashEndsEventLoop = true;
+    static constexpr int kCrashExitCode = 3;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     bool m_shellBusy = false;
+    bool m_handlingCrash = false;
+    void crashMessage(const QString &text);
     void storeSearchPattern(const QString &text, bool regex);
     void buildCommandMap();
     SUpdateEnvironment updateEnvironment() const;

@@ -1,0 +1,32 @@
+#pragma once
+// "クラッシュ ダイアログ": where the crash files went, the failure's details
+// and the user's description; "送信" sends the report.
+
+#include "shell/crashreport.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+struct SCrashDialogValues {
+    SCrashDetails details;
+    bool sendNameMail = true;
+    QString userName, userMail;
+    QString description;
+};
+
+class CCrashDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CCrashDlg(const SCrashDialogValues &values, QWidget *parent = nullptr);
+    // The values as the user left them.
+    SCrashDialogValues values() const;
+
+private:
+    SCrashDialogValues m_values;
+    QCheckBox *m_sendNameMail = nullptr;
+    QLineEdit *m_userName = nullptr, *m_userMail = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+};
