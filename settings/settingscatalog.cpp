@@ -123,9 +123,10 @@ bool resolve(int source, const QString &name, uint8_t &kind, uint8_t &index)
     else if ((i = global ? CGlobalSettings::intIndex(name) : CTypeSettings::intIndex(name)) >= 0)
         kind = plainInts.contains(name) ? KindInt : KindColor;
     else if ((i = global ? CGlobalSettings::stringIndex(name) : CTypeSettings::stringIndex(name)) >= 0)
-        kind = fonts.contains(name) ? KindFont : folders.contains(name) ? KindFolder
-               : files.contains(name)                                  ? KindFile
-                                                                        : KindText;
+        kind = fonts.contains(name)     ? KindFont
+               : folders.contains(name) ? KindFolder
+               : files.contains(name)   ? KindFile
+                                        : KindText;
     else if ((i = global ? CGlobalSettings::enumIndex(name) : CTypeSettings::enumIndex(name)) >= 0)
         kind = KindEnum;
     else

@@ -163,7 +163,7 @@ int CSettingsListModel::listRows(int limit, int section)
         }
     }
     m_rows.clear();
-    int skipBelow = -1;  // skipping rows deeper than this level
+    int skipBelow = -1;   // skipping rows deeper than this level
     int insideOpen = -1;  // level of the opened heading while inside it
     for (int r = 0; r < m_count; ++r) {
         const SSettingsItem &it = item(r);
@@ -183,8 +183,8 @@ int CSettingsListModel::listRows(int limit, int section)
         }
         m_rows.push_back(r);
         if (isHeading(r)) {
-            const bool collapsed = (rowLimit && rowLimit == it.level + 1 && r != openHeading)
-                                   || !m_values[size_t(r)].expanded;
+            const bool collapsed =
+                (rowLimit && rowLimit == it.level + 1 && r != openHeading) || !m_values[size_t(r)].expanded;
             if (collapsed)
                 skipBelow = it.level;
         }
@@ -273,7 +273,8 @@ QString CSettingsListModel::labelText(int record) const
     const SSettingsItem &it = item(record);
     if (isHeading(record) && it.level == 0 && it.label.startsWith(QLatin1String("type"), Qt::CaseInsensitive)) {
         const QString name = typeNameShown();
-        return name.isEmpty() ? QStringLiteral("%1 (現文書)").arg(it.label) : QStringLiteral("%1 (%2)").arg(it.label, name);
+        return name.isEmpty() ? QStringLiteral("%1 (現文書)").arg(it.label)
+                              : QStringLiteral("%1 (%2)").arg(it.label, name);
     }
     return it.label;
 }
@@ -427,8 +428,8 @@ void CSettingsListModel::storeEditText(int record, const QString &text)
         if (n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min())
             overflow = true;
         m_overflow[size_t(record)] = overflow;
-        v.intValue = int32_t(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+        v.intValue =
+            int32_t(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         break;
     }
     case KindColor:

@@ -95,11 +95,13 @@ TEST(SettingsCatalogue, HeadingsNumberedAndInOrder)
         const int expected = it.kind == HeadingType ? 100 + int(type.size()) : int(global.size());
         EXPECT_EQ(it.index, expected) << it.label.toStdString();
     }
-    EXPECT_EQ(global.join(u','), QStringLiteral("起動,終了,ファイル,ウィンドウ,MDIタブ,編集,検索・grep,diff,vi,カーソル,"
-                                               "世代バックアップ,アウトライン,アウトプット,ディレクトリビュー,"
-                                               "プロジェクトビュー,バイナリビュー,スクリプト,その他"));
-    EXPECT_EQ(type.join(u','), QStringLiteral("View,全体イメージ,入力・編集,短文,CSVモード,世代バックアップ,アウトライン,"
-                                             "印刷,スクリプト,その他"));
+    EXPECT_EQ(global.join(u','),
+              QStringLiteral("起動,終了,ファイル,ウィンドウ,MDIタブ,編集,検索・grep,diff,vi,カーソル,"
+                             "世代バックアップ,アウトライン,アウトプット,ディレクトリビュー,"
+                             "プロジェクトビュー,バイナリビュー,スクリプト,その他"));
+    EXPECT_EQ(type.join(u','),
+              QStringLiteral("View,全体イメージ,入力・編集,短文,CSVモード,世代バックアップ,アウトライン,"
+                             "印刷,スクリプト,その他"));
     EXPECT_EQ(c[0].label, QStringLiteral("Global Settings"));
     EXPECT_EQ(c[size_t(typeSettingsHeadingIndex())].label, QStringLiteral("Type Settings"));
 }
@@ -111,18 +113,22 @@ TEST(SettingsCatalogue, SectionsHoldTheirSettingsInOrder)
         bool type;
         const char *names;
     } cases[] = {
-        {"起動", false,
+        {"起動",
+         false,
          "systemTray,openOpenedDocs,multiInstance,cmdArgSpcSep,homeDir,autoOpenHomeDir,outlineBarOpen,outputBarOpen,"
          "checkReleaseFreq"},
         {"終了", false, "exitAtQCmd,exitQcmdIgnDirView"},
-        {"diff", false,
+        {"diff",
+         false,
          "diffIgnoreCase,diffIgnHTSpc,diffIgnSpc,diffIgnSpcChg,diffOutput,editAtDiff,diffViewPosition,diffSplitRatio,"
          "diffBlockAutoDiff"},
         {"カーソル", false, "cusorInd,cusorRep,cusorCmd,blinkCursor,lineCursor,cursorScroll"},
         {"世代バックアップ", false, "diffLogDir,diffLogSpcdir,difflogSubDir,diffLogExt"},
         {"世代バックアップ", true, "diffLogUpdate"},
         {"アウトライン", true, "outlineSortItems,outlineSortNoCase,selOlItemAtCursor,outlineAnalizeAtOpen,outlineDLL"},
-        {"その他", true, "openCharCode,followEncoding,EOFatOpen,openBrowser,delTailSpaces,dollarPrefixWord,autoUpdateTags"},
+        {"その他",
+         true,
+         "openCharCode,followEncoding,EOFatOpen,openBrowser,delTailSpaces,dollarPrefixWord,autoUpdateTags"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sectionNames(QString::fromUtf8(c.heading), c.type).join(u','), QLatin1String(c.names)) << c.heading;
@@ -245,8 +251,8 @@ TEST(SettingsList, GlobalOnlyListAndTypeHeading)
     doc.build(&s.global, noName.get());
     EXPECT_EQ(doc.labelText(typeSettingsHeadingIndex()), QStringLiteral("Type Settings (現文書)"));
     const int tab = catalogueIndexOf(SrcType, QStringLiteral("tabWidth"));
-    EXPECT_EQ(typed.itemPathText(tab), QStringLiteral("[Type Settings (CPP)]-[View]-[タブ幅] : %1")
-                                           .arg(s.type->ints[TI::tabWidth]));
+    EXPECT_EQ(typed.itemPathText(tab),
+              QStringLiteral("[Type Settings (CPP)]-[View]-[タブ幅] : %1").arg(s.type->ints[TI::tabWidth]));
 }
 
 TEST(SettingsList, DisplayLevelsAndHeadings)
@@ -394,15 +400,19 @@ TEST(SettingsList, FindIgnoresCaseAndWidth)
         return it;
     };
     const std::vector<SSettingsItem> cat = {
-        rec(0, SrcHeading, "Global Settings"), rec(2, SrcGlobal, "TABキー"), rec(2, SrcGlobal, "幅"),
-        rec(2, SrcGlobal, "ｔａｂ幅"),         rec(2, SrcGlobal, "tag"),     SSettingsItem(),
+        rec(0, SrcHeading, "Global Settings"),
+        rec(2, SrcGlobal, "TABキー"),
+        rec(2, SrcGlobal, "幅"),
+        rec(2, SrcGlobal, "ｔａｂ幅"),
+        rec(2, SrcGlobal, "tag"),
+        SSettingsItem(),
     };
     Settings s;
     CSettingsListModel m(&cat);
     m.build(&s.global, nullptr);
     EXPECT_EQ(m.findRecord(QStringLiteral("tab"), 0, true), 1);
     EXPECT_EQ(m.findRecord(QStringLiteral("tab"), 1, true), 3);
-    EXPECT_EQ(m.findRecord(QStringLiteral("tab"), 3, true), 1);  // wraps to the start
+    EXPECT_EQ(m.findRecord(QStringLiteral("tab"), 3, true), 1);   // wraps to the start
     EXPECT_EQ(m.findRecord(QStringLiteral("tab"), 1, false), 3);  // backwards wraps to the end
     EXPECT_EQ(m.findRecord(QStringLiteral("tab"), 3, false), 1);
     EXPECT_EQ(m.findRecord(QStringLiteral("xyz"), 0, true), -1);

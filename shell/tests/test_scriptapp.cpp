@@ -7,6 +7,7 @@
 #include "engine/lockedstring.h"
 #include "script/scriptrunner.h"
 #include "settings/cmdids.h"
+#include "settings/globalsettings.h"
 #include "shell/ui/scriptrun.h"
 #include "shell/zndoc.h"
 
@@ -151,4 +152,49 @@ TEST(ScriptApp, InsertTextTakesTheDocumentsNewlineAndClosedDocumentsFail)
     QTRY_VERIFY_WITH_TIMEOUT(
         out.contains(QStringLiteral("ZunoScript: 無効なドキュメントのメソッドをコールしています。")), 5000);
     EXPECT_TRUE(out.contains(QStringLiteral("[]")));
+}
+
+TEST(ScriptApp, RegisteredItemsAndViewMethodsInTheFrame)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    CZnDoc *doc = openText(dir, "lines.cpp", "one\ntwo\nthree\n");
+    CGlobalSettings *gs = a->getGlobalSettings();
+    // The tenth item shows "&0 " and the command when the title is empty;
+    // control characters show as ^X; an empty item is disabled.
+    gs->strings[GS::scriptTitle1 + 9].clear();
+    gs->strings[GS::scriptFileName1 + 9] = QStringLiteral("#dd");
+    gs->strings[GS::scriptTitle1 + 1] = QStringLiteral("a\tb");
+    gs->strings[GS::scriptTitle1 + 2].clear();
+    gs->strings[GS::scriptFileName1 + 2].clear();
+    SCmdUIState tenth, second, third;
+    tenth.id = ID_SCRIPT_10;
+    second.id = ID_SCRIPT_2;
+    third.id = ID_SCRIPT_3;
+    ASSERT_TRUE(a->commandMap().update(ID_SCRIPT_10, tenth));
+    a->commandMap().update(ID_SCRIPT_2, second);
+    a->commandMap().update(ID_SCRIPT_3, third);
+    EXPECT_TRUE(tenth.text.startsWith(QStringLiteral("&0 #dd"))) << tenth.text.toStdString();
+    EXPECT_TRUE(second.text.startsWith(QStringLiteral("&2 a^Ib"))) << second.text.toStdString();
+    EXPECT_TRUE(tenth.enabled);
+    EXPECT_FALSE(third.enabled);
+    // "#" runs the rest as vi command keys: dd deletes the cursor line.
+    runCmd(a, ID_SCRIPT_10);
+    QTRY_COMPARE_WITH_TIMEOUT(docText(doc), QStringLiteral("two\nthree\n"), 3000);
+    // View methods against the real view.
+    const QString script = dir.filePath(QStringLiteral("view.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("var v = thisView;\nv.setCursorPos(100000, 0);\nvar p = v.getCursorPos();\n"
+            "writeln('pos=', p.line, ',', p.offset, ' sel=', v.getSelectedRange().getCount(), ' type=', "
+            "v.getTypeSettings().getTypeName(), ' layout=', v.layoutedToLogical(2), ' lines=', v.getLineCount(), "
+            "' l2=', v.getLineText(2));\nv.curUp(2);\nwriteln('up=', v.getCursorPos().line);\n");
+    f.close();
+    out.clear();
+    runScriptFile(script, false);
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("up=")), 5000);
+    EXPECT_TRUE(out.contains(QStringLiteral("pos=2,0 sel=0 type=CPP layout=2 lines=2 l2=three"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("up=1"))) << out.toStdString();
 }

@@ -14,6 +14,9 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/execdlg.h"
+#include "shell/ui/regscriptdlg.h"
+#include "settings/keymap.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -1001,6 +1004,42 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
+// Registered scripts
+
+// A registered command: "#" and vi command keys, or a script command line.
+void runRegisteredScript(CZnView *view, const QString &command)
+{
+    if (command.isEmpty())
+        return;
+    if (command.startsWith(u'#')) {
+        keyCommandQueue.appendString(command.mid(1));
+        if (g_frame)
+            g_frame->sendMessage({EFrameMsg::ViCommandKeys});
+        return;
+    }
+    runScriptFileFor(view, command, false);
+}
+
+// "&n title" (the command when the title is empty; control characters as
+// ^X), then a tab and the key bound to the command in the current mode.
+void updateRegisteredItem(SCmdUIState &st, int n, const QString &title, const QString &command)
+{
+    QString shown;
+    for (QChar c : title.isEmpty() ? command : title) {
+        if (c.unicode() < 32)
+            shown += u'^' + QChar(char16_t(c.unicode() + 64));
+        else
+            shown += c;
+    }
+    st.enable(!shown.isEmpty());
+    QString text = QStringLiteral("&%1 %2").arg((n + 1) % 10).arg(shown);
+    if (g_frame)
+        if (const SKeyBinding *key = g_frame->findModeKeyForCommand(st.id))
+            text += u'\t' + keyBindingText(*key);
+    st.setText(text);
+}
+
+// ---------------------------------------------------------------------------
 // Ex commands of scripts
 
 bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
@@ -1013,7 +1052,11 @@ bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
             if (!continueOrStopCurrent())
                 runDocumentAsScript(false);
         } else {
-            runScriptFile(arg, false, args.firstLine, args.lastLine);
+            if (g_app) {
+                g_app->scriptFileHist.add(arg);
+                g_app->scriptFileHist.saveToProfile();
+            }
+            runScriptFileFor(view, arg, false, args.firstLine, args.lastLine);
         }
         return true;
     case EExCommand::Step:
@@ -1026,7 +1069,7 @@ bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
                 runDocumentAsScript(true);
             }
         } else {
-            runScriptFile(arg, true, args.firstLine, args.lastLine);
+            runScriptFileFor(view, arg, true, args.firstLine, args.lastLine);
         }
         return true;
     case EExCommand::Where:
@@ -1068,7 +1111,6 @@ bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
         return true;
     }
     default:
-        (void)view;
         return false;
     }
 }
@@ -1090,6 +1132,12 @@ void CScriptRun::run()
     r->trace = settings() ? settings()->bools[GB::scriptAutoWatch] != 0 : true;
     m_runner.store(r);
     r->run(stepFirst);
+    // The run's view (unless the script closed it) is redrawn and its undo
+    // group closed, on the user-interface thread.
+    if (r->view && viewId && editorHost().isView(viewId)) {
+        editorHost().viewRequest(viewId, EScriptViewRequest::EndUndoGroup, 0, 0);
+        editorHost().viewRequest(viewId, EScriptViewRequest::Redraw, 0, 0);
+    }
     editorHost().postFlushOutput();
     m_runner.store(nullptr);
     delete r;
@@ -1160,6 +1208,8 @@ void runDocumentAsScript(bool stepFirst)
     CZnDoc *doc = docOfView(view);
     if (!doc || !doc->engine())
         return;
+    if (CZnView::mouseHooks().isOutputDocument && CZnView::mouseHooks().isOutputDocument(view))
+        return;
     g_app->appendOutput(QString(), true, false);
     scriptArgumentList().clear();
     auto *run = new CScriptRun;
@@ -1209,6 +1259,11 @@ QStringList splitScriptCommandLine(const QString &text)
 
 void runScriptFile(const QString &commandLine, bool stepFirst, int from, int to)
 {
+    runScriptFileFor(activeTextView(), commandLine, stepFirst, from, to);
+}
+
+void runScriptFileFor(CZnView *view, const QString &commandLine, bool stepFirst, int from, int to)
+{
     if (continueOrStopCurrent())
         return;
     QStringList words = splitScriptCommandLine(commandLine);
@@ -1230,7 +1285,6 @@ void runScriptFile(const QString &commandLine, bool stepFirst, int from, int to)
     run->rangeFrom = from;
     run->rangeTo = to;
     run->fileName = name;
-    CZnView *view = activeTextView();
     run->viewId = scriptViewId(view);
     if (CZnDoc *doc = docOfView(view))
         run->documentId = int(doc->id());
@@ -1285,7 +1339,40 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
                                         0,
                                         0);
     };
-    docEnv().runScriptFile = [](const QString &script, CZnDoc *) { runScriptFile(script, false); };
+    docEnv().runScriptFile = [](const QString &script, CZnDoc *doc) {
+        CDocManager *mgr = CDocManager::instance();
+        runScriptFileFor(mgr && doc ? mgr->firstTextView(doc) : activeTextView(), script, false);
+    };
+    // The start-up script, once the frame runs.
+    auto previous = frame->documentMessageHandler;
+    frame->documentMessageHandler = [previous](const SFrameMessage &msg, bool &handled) -> qint64 {
+        if (msg.msg == EFrameMsg::RunStartupScript) {
+            handled = true;
+            if (CGlobalSettings *gs = settings(); gs && !gs->strings[GS::startupScript].isEmpty())
+                runScriptFileFor(activeTextView(), gs->strings[GS::startupScript], false);
+            return 0;
+        }
+        if (previous)
+            return previous(msg, handled);
+        handled = false;
+        return 0;
+    };
+    // A new document runs its type's initScript, an opened file's first view
+    // its openScript (once the view exists).
+    if (CDocManager *mgr = CDocManager::instance())
+        QObject::connect(mgr, &CDocManager::documentOpened, app, [](CZnDoc *doc) {
+            QPointer<CZnDoc> guard(doc);
+            QTimer::singleShot(0, g_app, [guard] {
+                CDocManager *mgr = CDocManager::instance();
+                CTypeSettings *ts = guard && guard->engine() ? guard->engine()->typeSettings : nullptr;
+                if (!ts || !mgr)
+                    return;
+                const bool opened = !guard->pathName().isEmpty() && QFileInfo::exists(guard->pathName());
+                const QString script = ts->strings[opened ? TS::openScript : TS::initScript];
+                if (!script.isEmpty())
+                    runScriptFileFor(mgr->firstTextView(guard), script, false);
+            });
+        });
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
         stopAllScriptsForExit();
         g_alive = false;
@@ -1294,18 +1381,55 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     CCommandMap &m = app->commandMap();
     m.on(ID_SCRIPT_RUN_DOCUMENT, [] { runDocumentAsScript(false); });
     m.on(ID_SCRIPT_RUN_FILE, [] {
-        bool ok = false;
-        const QString text = QInputDialog::getText(g_frame,
-                                                   QStringLiteral("ｽｸﾘﾌﾟﾄﾌｧｲﾙ実行"),
-                                                   QStringLiteral("ｺﾏﾝﾄﾞ(&C)："),
-                                                   QLineEdit::Normal,
-                                                   g_app ? g_app->scriptFileHist.getAt(0) : QString(),
-                                                   &ok);
-        if (ok && !text.trimmed().isEmpty()) {
-            if (g_app)
-                g_app->scriptFileHist.add(text);
-            runScriptFile(text, false);
+        if (!g_app)
+            return;
+        CExecDlg dlg(g_frame);
+        dlg.scriptMode = true;
+        dlg.defaultExtension = QStringLiteral("zns");
+        dlg.initialFolder = settings() ? settings()->strings[GS::zunoScriptDir] : QString();
+        dlg.history = &g_app->scriptFileHist;
+        if (dlg.exec() != QDialog::Accepted || dlg.commandText.trimmed().isEmpty())
+            return;
+        g_app->scriptFileHist.add(dlg.commandText);
+        g_app->scriptFileHist.saveToProfile();
+        runScriptFile(dlg.commandText, dlg.step != 0);
+    });
+    m.on(ID_SCRIPT_REGISTER, [] {
+        CGlobalSettings *gs = settings();
+        if (!gs)
+            return;
+        CRegScriptDlg dlg(g_frame);
+        for (int i = 0; i < 10; ++i) {
+            dlg.titles.append(gs->strings[GS::scriptTitle1 + i]);
+            dlg.commands.append(gs->strings[GS::scriptFileName1 + i]);
         }
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        for (int i = 0; i < 10; ++i) {
+            gs->strings[GS::scriptTitle1 + i] = dlg.titles.value(i);
+            gs->strings[GS::scriptFileName1 + i] = dlg.commands.value(i);
+        }
+        gs->saveToRegistry();
+    });
+    m.on(ID_SCRIPT_REGISTER_TYPE, [] {
+        CZnView *v = activeTextView();
+        CTypeSettings *ts = v ? v->getTypeSettings() : nullptr;
+        if (!ts)
+            return;
+        CRegScriptDlg dlg(g_frame);
+        dlg.perType = true;
+        dlg.typeName = ts->typeName();
+        for (int i = 0; i < 10; ++i) {
+            dlg.titles.append(ts->strings[TS::scriptTitle1 + i]);
+            dlg.commands.append(ts->strings[TS::scriptFileName1 + i]);
+        }
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        for (int i = 0; i < 10; ++i) {
+            ts->strings[TS::scriptTitle1 + i] = dlg.titles.value(i);
+            ts->strings[TS::scriptFileName1 + i] = dlg.commands.value(i);
+        }
+        ts->save();
     });
     m.on(ID_SCRIPT_PAUSE, [] {
         if (CScriptRun *run = currentScriptRun())
@@ -1378,18 +1502,29 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
             g_frame->setStatusText(out);
     });
     m.onRange(ID_SCRIPT_1, ID_SCRIPT_10, [](int id) {
+        if (CGlobalSettings *gs = settings())
+            runRegisteredScript(activeTextView(), gs->strings[GS::scriptFileName1 + (id - ID_SCRIPT_1)]);
+    });
+    m.onUpdateRange(ID_SCRIPT_1, ID_SCRIPT_10, [](SCmdUIState &st) {
         CGlobalSettings *gs = settings();
-        if (!gs)
-            return;
-        const QString command = gs->strings[GS::scriptFileName1 + (id - ID_SCRIPT_1)];
-        if (command.isEmpty())
-            return;
-        if (command.startsWith(u'#')) {
-            keyCommandQueue.appendString(command.mid(1));
-            if (g_frame)
-                g_frame->sendMessage({EFrameMsg::ViCommandKeys});
-            return;
-        }
-        runScriptFile(command, false);
+        const int n = st.id - ID_SCRIPT_1;
+        updateRegisteredItem(st,
+                             n,
+                             gs ? gs->strings[GS::scriptTitle1 + n] : QString(),
+                             gs ? gs->strings[GS::scriptFileName1 + n] : QString());
+    });
+    m.onRange(ID_TYPE_SCRIPT_1, ID_TYPE_SCRIPT_1 + 9, [](int id) {
+        CZnView *v = activeTextView();
+        if (CTypeSettings *ts = v ? v->getTypeSettings() : nullptr)
+            runRegisteredScript(v, ts->strings[TS::scriptFileName1 + (id - ID_TYPE_SCRIPT_1)]);
+    });
+    m.onUpdateRange(ID_TYPE_SCRIPT_1, ID_TYPE_SCRIPT_1 + 9, [](SCmdUIState &st) {
+        CZnView *v = activeTextView();
+        CTypeSettings *ts = v ? v->getTypeSettings() : nullptr;
+        const int n = st.id - ID_TYPE_SCRIPT_1;
+        updateRegisteredItem(st,
+                             n,
+                             ts ? ts->strings[TS::scriptTitle1 + n] : QString(),
+                             ts ? ts->strings[TS::scriptFileName1 + n] : QString());
     });
 }

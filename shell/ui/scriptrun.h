@@ -53,6 +53,9 @@ void runDocumentAsScript(bool stepFirst);
 // Runs a script file by a command line ("name args..."), relative to the
 // script folder.
 void runScriptFile(const QString &commandLine, bool stepFirst, int from = 0, int to = 0);
+// The same for a given view (null: none), as the type scripts and the
+// document hooks run.
+void runScriptFileFor(CZnView *view, const QString &commandLine, bool stepFirst, int from = 0, int to = 0);
 // Splits a script command line into words (quoted words lose their quotes).
 QStringList splitScriptCommandLine(const QString &text);
 // The id of a view for script values (0 for none); the view of an id.

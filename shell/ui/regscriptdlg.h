@@ -1,0 +1,30 @@
+#pragma once
+// The script registration dialog: ten titles and ten commands, for the
+// global scripts or (per-type mode) for one file type's scripts.
+
+#include <QDialog>
+#include <QStringList>
+
+class QLineEdit;
+
+class CRegScriptDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CRegScriptDlg(QWidget *parent = nullptr);
+
+    // Set before exec, read after it; ten entries each.
+    bool perType = false;
+    QString typeName;
+    QStringList titles;
+    QStringList commands;
+
+    int exec() override;
+    void accept() override;
+
+    QLineEdit *titleEdit(int i) const { return m_titles[i]; }
+    QLineEdit *commandEdit(int i) const { return m_commands[i]; }
+
+private:
+    QLineEdit *m_titles[10];
+    QLineEdit *m_commands[10];
+};
