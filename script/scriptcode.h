@@ -81,8 +81,7 @@ public:
 
     uint8_t evaluate(CScriptValue &r, uint16_t n);
     CScriptValue *resolveTarget(uint16_t n);
-    bool evaluateArguments(CScriptObject *locals, int &counter, uint16_t n,
-                           std::vector<CScriptValue *> *targets = nullptr);
+    bool evaluateArguments(CScriptObject *locals, int &counter, uint16_t n, std::vector<uint16_t> *targets = nullptr);
 
 private:
     uint8_t evaluateKind(CScriptValue &r, const SScriptNode &node, uint16_t n);
@@ -112,7 +111,7 @@ private:
     uint8_t returnValue(CScriptValue &r, const SScriptNode &node);
     uint8_t additive(CScriptValue &r, const SScriptNode &node);
     bool argumentLine(const SScriptNode &node);
-    bool arguments(CScriptObject *locals, int &counter, uint16_t n, std::vector<CScriptValue *> *targets);
+    bool arguments(CScriptObject *locals, int &counter, uint16_t n, std::vector<uint16_t> *targets);
     static void compareValues(CScriptValue &r, uint8_t kind, const CScriptValue &l, const CScriptValue &v);
     const QString &cachedString(uint16_t n);
 

@@ -913,7 +913,7 @@ __attribute__((always_inline)) inline bool CScriptCode::argumentLine(const SScri
 // evaluateArguments with the common case in place: one argument (not a
 // list, not a wrapper) of a call that needs no targets.
 __attribute__((always_inline)) inline bool CScriptCode::arguments(CScriptObject *localsObject, int &counter, uint16_t n,
-                                                                  std::vector<CScriptValue *> *targets)
+                                                                  std::vector<uint16_t> *targets)
 {
     if (n != kNoNode && n != kErrorNode && !targets) {
         const SScriptNode &w = m_slots[n];
@@ -929,7 +929,7 @@ __attribute__((always_inline)) inline bool CScriptCode::arguments(CScriptObject 
 }
 
 bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, uint16_t n,
-                                    std::vector<CScriptValue *> *targets)
+                                    std::vector<uint16_t> *targets)
 {
     if (n == kNoNode || n == kErrorNode)
         return true;
@@ -951,7 +951,7 @@ bool CScriptCode::evaluateArguments(CScriptObject *localsObject, int &counter, u
     ++counter;
     const uint8_t st = operand(*slot, n);
     if (targets)
-        targets->push_back(nullptr);
+        targets->push_back(n);  // resolved again when the call writes back
     return st < SS_POSITION;
 }
 
@@ -1299,7 +1299,7 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
     if (R->lastContainer.tag != ST_NULL)
         receiver = R->lastContainer;
     int counter = 0;
-    std::vector<CScriptValue *> targets;
+    std::vector<uint16_t> targets;
     if (!arguments(frame.locals, counter, nd.c2, tag == ST_EXTFUNCTION ? &targets : nullptr))
         return SS_STOP;
     if (const uint8_t st = frame.enter(&receiver))
@@ -1318,10 +1318,18 @@ uint8_t CScriptCode::evaluateCall(CScriptValue &r, const SScriptNode &nd)
         st = 0;
         break;
     default:
-        if (IScriptExtensions *ext = scriptExtensions())
-            st = ext->call(R, frame.locals, &targets, r, library, address);
-        else
+        if (IScriptExtensions *ext = scriptExtensions()) {
+            std::vector<SExtWriteBack> writes;
+            st = ext->call(R, frame.locals, &writes, r, library, address);
+            // Changed arguments go back to the variables, elements and
+            // members they came from; a literal has no target.
+            for (const SExtWriteBack &w : writes)
+                if (w.index >= 0 && size_t(w.index) < targets.size())
+                    if (CScriptValue *target = resolveTarget(targets[size_t(w.index)]))
+                        target->assignThrough(w.value);
+        } else {
             st = 0;
+        }
         break;
     }
     return frame.leave(nd, r, st);

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "script/scriptvalue.h"
 
 class CScriptRunner;
 class CLockedString;
@@ -316,6 +319,12 @@ public:
     virtual bool alive() { return true; }
 };
 
+// One argument an extension function changed: its index and new value.
+struct SExtWriteBack {
+    int index;
+    CScriptValue value;
+};
+
 // Hooks of the loaded extension libraries, told about a run's life. The
 // host layer installs them; without them a run has no extensions.
 class IScriptExtensions {
@@ -328,8 +337,12 @@ public:
     virtual bool canStop(CScriptRunner *runner) = 0;
     // An exported function by name: its library index and address.
     virtual bool lookup(const QString &name, int &libraryIndex, void *&address) = 0;
-    virtual uint8_t call(CScriptRunner *runner, class CScriptObject *locals, void *targets, class CScriptValue &result,
-                         int libraryIndex, void *address) = 0;
+    // Calls a library function with the locals as its arguments; the
+    // arguments the function changed are listed in writeBacks (the caller
+    // stores them where the arguments came from). The run's status: 0, 254
+    // (stop here) or 255 (forced stop).
+    virtual uint8_t call(CScriptRunner *runner, CScriptObject *locals, std::vector<SExtWriteBack> *writeBacks,
+                         CScriptValue &result, int libraryIndex, void *address) = 0;
 };
 
 void setScriptExtensions(IScriptExtensions *extensions);

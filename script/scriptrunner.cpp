@@ -416,11 +416,15 @@ bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunn
     temp.setBudget(kForegroundSteps, kForegroundMs);
     CScriptValue value;
     uint8_t st;
+    if (g_extensions)
+        g_extensions->onInit(&temp);
     try {
         st = temp.topLevel->code.evaluate(value, n);
     } catch (const std::bad_alloc &) {
         st = SS_NOMEMORY;
     }
+    if (g_extensions)
+        g_extensions->onEnd(&temp);
     temp.locals = nullptr;
     temp.thisValue.release();
     if (ownLocals)

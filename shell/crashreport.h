@@ -37,9 +37,9 @@ QString crashFolder(const QString &homeDir, const QString &programDir);
 
 // One open document as the crash file writes it.
 struct SCrashDocument {
-    QString name;                         // its path, its title without one
-    const CEditEngine *text = nullptr;    // a text document's lines
-    QStringList projectLines;             // a project document's file lines
+    QString name;                       // its path, its title without one
+    const CEditEngine *text = nullptr;  // a text document's lines
+    QStringList projectLines;           // a project document's file lines
     bool project = false;
 };
 
@@ -74,7 +74,7 @@ struct SCrashDetails {
     QString address;        // an exception's message, or formatCrashAddress
     QString commandHistory;
     QString osVersion;
-    QString callHistory;    // return addresses as "/%x"
+    QString callHistory;  // return addresses as "/%x"
 };
 
 struct SCrashReportForm {

@@ -69,7 +69,8 @@ QList<QPair<QString, QString>> fields(const QByteArray &form)
     QList<QPair<QString, QString>> out;
     for (const QByteArray &part : form.split('&')) {
         const qsizetype eq = part.indexOf('=');
-        out.append({QString::fromLatin1(part.left(eq)), QString::fromUtf8(QByteArray::fromPercentEncoding(part.mid(eq + 1)))});
+        out.append(
+            {QString::fromLatin1(part.left(eq)), QString::fromUtf8(QByteArray::fromPercentEncoding(part.mid(eq + 1)))});
     }
     return out;
 }
@@ -214,8 +215,9 @@ TEST(CrashSignal, RecordAndLogLineSurviveTheSignal)
     const SCrashDetails d = crashDetailsFromRecord(record);
     EXPECT_EQ(d.exceptionCode, QStringLiteral("0000000b"));
     EXPECT_TRUE(d.callHistory.startsWith(u'/'));
-    EXPECT_EQ(d.commandHistory, QStringLiteral("0006 0007 0008 0009 000a 000b 000c 000d 000e 000f 0010 0011 0012 0013 "
-                                               "0014 0015 0016 0017 0018 0019 "));
+    EXPECT_EQ(d.commandHistory,
+              QStringLiteral("0006 0007 0008 0009 000a 000b 000c 000d 000e 000f 0010 0011 0012 0013 "
+                             "0014 0015 0016 0017 0018 0019 "));
 
     const QString log = fromUtf16le(readAll(dir.filePath(crashLogName())));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 4\\.02\\.001 Dev\\r\\n$"))
@@ -342,9 +344,10 @@ TEST_F(CrashApp, SendPostsTheFormInOrder)
     QStringList names;
     for (const auto &p : f)
         names << p.first;
-    EXPECT_EQ(names,
-              QStringList({"act", "build", "userName", "userMail", "os", "nc", "ecode", "adr", "command", "detail",
-                           "funcCallHist"}));
+    EXPECT_EQ(
+        names,
+        QStringList(
+            {"act", "build", "userName", "userMail", "os", "nc", "ecode", "adr", "command", "detail", "funcCallHist"}));
     EXPECT_EQ(f[2].second, QStringLiteral("山田"));
     EXPECT_EQ(f[5].second, QStringLiteral("9"));
     EXPECT_EQ(f[7].second, QStringLiteral("test command failed"));
@@ -363,9 +366,10 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
         return true;
     };
     throwFromAnEventHandler();
-    EXPECT_EQ(messages,
-              QStringList({QStringLiteral(
-                  "ご協力ありがとうございました。\r\nが、なんらかの要因でクラッシュ報告に失敗しました。\r\n(stat = 404)")}));
+    EXPECT_EQ(
+        messages,
+        QStringList({QStringLiteral(
+            "ご協力ありがとうございました。\r\nが、なんらかの要因でクラッシュ報告に失敗しました。\r\n(stat = 404)")}));
     ASSERT_EQ(host.requestBodies.size(), 1);
     EXPECT_FALSE(host.requestBodies[0].contains("userName="));
     EXPECT_EQ(getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), -1), 0);
@@ -379,8 +383,9 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
     a->crashDialogHook = [&](SCrashDialogValues &) { return ++dialogs < 0; };
     throwFromAnEventHandler();
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(messages,
-              QStringList({QDir(home->path()).filePath(crashFileName()) + QStringLiteral(" のオープンに失敗しました。")}));
+    EXPECT_EQ(
+        messages,
+        QStringList({QDir(home->path()).filePath(crashFileName()) + QStringLiteral(" のオープンに失敗しました。")}));
 }
 
 TEST_F(CrashApp, WithoutTheGuardTheExceptionIsNotCaught)

@@ -31,7 +31,8 @@ CCrashDlg::CCrashDlg(const SCrashDialogValues &values, QWidget *parent) : QDialo
     top->addWidget(readOnlyField(values.details.crashFile, QStringLiteral("crashFile")));
     top->addWidget(readOnlyField(values.details.logFile, QStringLiteral("logFile")));
     top->addWidget(new QLabel(QStringLiteral("品質向上のため、Zunoのクラッシュ情報の収集への協力をお願いします")));
-    top->addWidget(new QLabel(QStringLiteral("【送信】を押した場合、クラッシュしたことが Zuno web site に伝えられます")));
+    top->addWidget(
+        new QLabel(QStringLiteral("【送信】を押した場合、クラッシュしたことが Zuno web site に伝えられます")));
     top->addWidget(new QLabel(QStringLiteral("※ 送信された個人情報はいっさい外部には公表しません")));
 
     m_sendNameMail = new QCheckBox(QStringLiteral("ﾕｰｻﾞ名・ﾒｰﾙｱﾄﾞﾚｽを送信 (&S)"));
@@ -50,7 +51,8 @@ CCrashDlg::CCrashDlg(const SCrashDialogValues &values, QWidget *parent) : QDialo
                  readOnlyField(values.details.commandHistory, QStringLiteral("commandHistory")));
     top->addLayout(form);
 
-    auto *describe = new QLabel(QStringLiteral("どのような操作を行ったらクラッシュしたかを、以下に記述してください(&D)："));
+    auto *describe =
+        new QLabel(QStringLiteral("どのような操作を行ったらクラッシュしたかを、以下に記述してください(&D)："));
     m_description = new QPlainTextEdit(values.description);
     m_description->setObjectName(QStringLiteral("description"));
     describe->setBuddy(m_description);

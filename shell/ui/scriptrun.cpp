@@ -5,6 +5,7 @@
 #include "engine/lockedstring.h"
 #include "engine/strutil.h"
 #include "script/scriptbuiltins.h"
+#include "script/scriptextensions.h"
 #include "script/scriptgate.h"
 #include "script/scriptlexer.h"
 #include "script/scriptcode.h"
@@ -1004,6 +1005,24 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
+// Extension libraries of the program folder
+
+CScriptExtensionLoader &extensionLoader()
+{
+    static CScriptExtensionLoader loader;
+    return loader;
+}
+
+void loadExtensions(bool verbose)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/extzns");
+    extensionLoader().loadExtensionDlls(folder, verbose, [](const QString &text) {
+        if (g_app)
+            g_app->appendOutput(text, false, false);
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Registered scripts
 
 // A registered command: "#" and vi command keys, or a script command line.
@@ -1070,6 +1089,14 @@ bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
             }
         } else {
             runScriptFileFor(view, arg, true, args.firstLine, args.lastLine);
+        }
+        return true;
+    case EExCommand::ScriptExtensions:
+        if (currentScriptRun()) {
+            if (vi)
+                vi->printToOutput(QStringLiteral("スクリプトの実行中は再ロードできません。\r\n"));
+        } else {
+            loadExtensions(true);
         }
         return true;
     case EExCommand::Where:
@@ -1373,9 +1400,12 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
                     runScriptFileFor(mgr->firstTextView(guard), script, false);
             });
         });
+    loadExtensions(false);
+    setScriptExtensions(&extensionLoader());
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
         stopAllScriptsForExit();
         g_alive = false;
+        extensionLoader().broadcastExtOnExit();
     });
 
     CCommandMap &m = app->commandMap();

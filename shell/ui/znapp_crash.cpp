@@ -171,9 +171,10 @@ int CZnApp::sendCrashReport(const SCrashDialogValues &values)
     if (status > 0 && status < 400)
         crashMessage(QStringLiteral("ご協力ありがとうございました。\r\n(stat = %1)").arg(status));
     else
-        crashMessage(QStringLiteral("ご協力ありがとうございました。\r\nが、なんらかの要因でクラッシュ報告に失敗しました。\r\n"
-                                    "(stat = %1)")
-                         .arg(status));
+        crashMessage(
+            QStringLiteral("ご協力ありがとうございました。\r\nが、なんらかの要因でクラッシュ報告に失敗しました。\r\n"
+                           "(stat = %1)")
+                .arg(status));
     return status;
 }
 
