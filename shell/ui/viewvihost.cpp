@@ -7,6 +7,7 @@
 
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
+#include "shell/ui/viewcompletion.h"
 #include "outline/ui/outlinebar.h"
 
 #include "edit/editops.h"
@@ -43,7 +44,8 @@
 #include <QInputMethod>
 #include <QMessageBox>
 
-CViewViHost::CViewViHost(CZnView *view, CViEngine *vi) : m_view(view), m_vi(vi)
+CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
+    : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this))
 {
     CZnView::setStatusHook([](const QString &text) {
         if (CMainFrame *f = getMainFrame())
@@ -874,17 +876,9 @@ void CViewViHost::bindCommands(CCommandMap &map)
     map.on(ID_FIND_NEXT, [this] { findNextFromView(m_view, true); });
     map.on(ID_FIND_PREV, [this] { findNextFromView(m_view, false); });
     map.on(ID_GREP, [this] { grepFromView(m_view); });
-    // The completion keys complete the vi command or the command line while
-    // vi commands are typed; word completion in the text comes with the
-    // completion popup.
-    for (const int id : {ID_COMPLETE_BACKWARD, ID_COMPLETE_UNTYPED})
-        map.on(id, [this] {
-            if (!m_vi || (m_vi->mode != EViMode::Command && m_vi->mode != EViMode::CommandLine))
-                return;
-            activate();
-            m_vi->completeCommandLine();
-            syncMode();
-        });
+    // The completion keys: word completion in the text, the vi command or
+    // the command line while vi commands are typed.
+    m_completion->bindCommands(map);
     map.on(ID_MULTI_LEVEL_REDO, [this] {
         if (!m_vi)
             return;
@@ -943,6 +937,25 @@ void CViewViHost::bindCommands(CCommandMap &map)
         o.shiftArgument(false);
         o.endUndoGroup();
     });
+}
+
+bool CViewViHost::closeCompletionPopups(bool keepArgumentList)
+{
+    bool closed = m_completion && m_completion->closePopupOfView();
+    CZnView *v = m_view.data();
+    if (!keepArgumentList && v && v->argListShown()) {
+        v->closeHintWindows();
+        closed = true;
+    }
+    return closed;
+}
+
+void CViewViHost::closePopups(bool completionToo)
+{
+    if (completionToo && m_completion)
+        m_completion->closePopupOfView();
+    if (CZnView *v = m_view.data(); v && v->argListShown())
+        v->closeHintWindows();
 }
 
 bool CViewViHost::viewChar(char16_t ch, int count)

@@ -19,6 +19,7 @@
 
 class CCommandMap;
 class CViEngine;
+class CViewCompletion;
 class CViewCursor;
 class CViewLineMgr;
 
@@ -82,23 +83,13 @@ public:
     bool boxMode() const override;
     void setBoxMode(bool on) override;
     void setRuledLineMode(bool on) override;
-    // Only the argument-list window exists as a popup of the view so far.
-    bool closeCompletionPopups(bool keepArgumentList) override
-    {
-        CZnView *v = m_view.data();
-        if (keepArgumentList || !v || !v->argListShown())
-            return false;
-        v->closeHintWindows();
-        return true;
-    }
-    // Esc in vi command mode: the argument-list window closes (there is no
-    // completion popup yet).
-    void closePopups(bool completionToo) override
-    {
-        (void)completionToo;
-        if (CZnView *v = m_view.data(); v && v->argListShown())
-            v->closeHintWindows();
-    }
+    // The completion popup of this view, and the argument-list window
+    // unless keepArgumentList.
+    bool closeCompletionPopups(bool keepArgumentList) override;
+    // Esc in vi command mode: the argument-list window closes, and the
+    // completion popup with completionToo.
+    void closePopups(bool completionToo) override;
+    CViewCompletion *completion() const { return m_completion.get(); }
     // The margin's fold ranges first (they know table blocks), then the
     // engine's own finder (headings, #if branches).
     bool foldRangeEnd(int layoutLine, int &last) override
@@ -139,6 +130,7 @@ private:
     CViEngine *m_vi;
     std::unique_ptr<CViewCursor> m_cursor;
     CViewLineMgr *m_cursorMgr = nullptr;
+    std::unique_ptr<CViewCompletion> m_completion;
 };
 
 class CViCommandLineHost : public ICommandLineHost {

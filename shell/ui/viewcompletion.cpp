@@ -1,0 +1,326 @@
+// Word completion in a text window.
+
+#include "shell/ui/viewcompletion.h"
+
+#include "edit/editops.h"
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "outline/ui/popupwnd.h"
+#include "script/scriptrunner.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/commandtarget.h"
+#include "shell/ui/viewvihost.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include <QMessageBox>
+
+namespace {
+
+inline bool isIdent(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+}  // namespace
+
+bool isPureCalculation(const QString &expression)
+{
+    static const QStringList kMath = {QStringLiteral("abs"),  QStringLiteral("max"),   QStringLiteral("min"),
+                                      QStringLiteral("sin"),  QStringLiteral("cos"),   QStringLiteral("tan"),
+                                      QStringLiteral("sqrt"), QStringLiteral("floor"), QStringLiteral("ceil"),
+                                      QStringLiteral("round")};
+    static const QString kSymbols = QStringLiteral("+-*/%()<>=!&|^~?:,. \t");
+    const qsizetype n = expression.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = expression[i];
+        if (c == u'"' || c == u'\'') {
+            qsizetype e = i + 1;
+            while (e < n && expression[e] != c)
+                e += expression[e] == u'\\' ? 2 : 1;
+            if (e >= n)
+                return false;
+            i = e + 1;
+            continue;
+        }
+        if (c.isDigit() && c.unicode() < 0x80) {
+            while (i < n && (isIdent(expression[i]) || expression[i] == u'.'))
+                ++i;
+            continue;
+        }
+        if (isIdent(c)) {
+            qsizetype e = i;
+            while (e < n && isIdent(expression[e]))
+                ++e;
+            const QString word = expression.mid(i, e - i);
+            if (word != u"Math" || e >= n || expression[e] != u'.')
+                return false;
+            qsizetype m = e + 1;
+            while (m < n && isIdent(expression[m]))
+                ++m;
+            if (!kMath.contains(expression.mid(e + 1, m - e - 1)))
+                return false;
+            i = m;
+            continue;
+        }
+        if (!kSymbols.contains(c))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+CViewCompletion::CViewCompletion(CViewViHost *host) : m_host(host), m_completion(this) {}
+
+CViewCompletion::~CViewCompletion()
+{
+    if (CPopupWnd *p = CPopupWnd::instance(); p && p->owner() == view()) {
+        p->hidePopup();
+        p->setOwner(nullptr, {});
+    }
+}
+
+CZnView *CViewCompletion::view() const
+{
+    return m_host->view();
+}
+
+SLayoutPos CViewCompletion::toLayout(const STextPos &pos) const
+{
+    CViewCore *c = m_host->viewCore();
+    CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
+    return m ? m->toLayout(pos) : SLayoutPos(pos.line, pos.offset);
+}
+
+CEditEngine *CViewCompletion::engine()
+{
+    CViewCore *c = m_host->viewCore();
+    return c ? c->getEngine() : nullptr;
+}
+
+const CTypeSettings *CViewCompletion::typeSettings()
+{
+    CViewCore *c = m_host->viewCore();
+    return c ? c->getTypeSettings() : nullptr;
+}
+
+const CGlobalSettings *CViewCompletion::globals()
+{
+    return globalSettingsInstance();
+}
+
+QString CViewCompletion::documentPath()
+{
+    CEditEngine *e = engine();
+    return e ? e->filePath : QString();
+}
+
+STextPos CViewCompletion::caret()
+{
+    CViewCore *c = m_host->viewCore();
+    CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
+    return m ? m->toLogical(c->getCursorPos()) : STextPos(1, 0);
+}
+
+void CViewCompletion::setCaret(const STextPos &pos)
+{
+    if (CViewCore *c = m_host->viewCore())
+        c->setCursorPos(toLayout(pos));
+}
+
+void CViewCompletion::replaceRange(const STextPos &from, const STextPos &to, const QString &text)
+{
+    CViewCore *c = m_host->viewCore();
+    if (!c)
+        return;
+    CEditOps ops(m_host, c, m_host->vi());
+    QString t = text;
+    ops.toDocumentNewlines(t);
+    ops.replaceRange(toLayout(from), toLayout(to), t);
+    if (CZnView *v = view())
+        v->redraw();
+}
+
+void CViewCompletion::insertString(const QString &text, bool caretAfter)
+{
+    CViewCore *c = m_host->viewCore();
+    if (!c)
+        return;
+    CEditOps ops(m_host, c, m_host->vi());
+    QString t = text;
+    ops.toDocumentNewlines(t);
+    ops.insertString(t, caretAfter);
+    if (CZnView *v = view())
+        v->redraw();
+}
+
+void CViewCompletion::beginUndoGroup()
+{
+    m_host->beginUndoGroup();
+}
+
+void CViewCompletion::endUndoGroup()
+{
+    m_host->endUndoGroup();
+}
+
+int CViewCompletion::viMode()
+{
+    CViEngine *vi = m_host->vi();
+    return vi ? int(vi->mode) : -1;
+}
+
+void CViewCompletion::processKey(char16_t ch)
+{
+    if (m_host->vi()) {
+        m_host->viewChar(ch, 1);
+        return;
+    }
+    if (ch >= 0x20)
+        insertString(QString(QChar(ch)), true);
+}
+
+void CViewCompletion::appendInsertedText(const QString &text)
+{
+    if (CViEngine *vi = m_host->vi(); vi && vi->dotRecording && !vi->dotReplaying)
+        vi->insertedText += text;
+}
+
+void CViewCompletion::completeCommandLine()
+{
+    if (CViEngine *vi = m_host->vi()) {
+        m_host->activate();
+        vi->completeCommandLine();
+        m_host->syncMode();
+    }
+}
+
+bool CViewCompletion::popupVisible()
+{
+    CPopupWnd *p = CPopupWnd::instance();
+    return p && p->isShown() && p->owner() == view();
+}
+
+void CViewCompletion::popupSelectPrevious()
+{
+    if (CPopupWnd *p = CPopupWnd::instance())
+        p->selectPrevious();
+}
+
+void CViewCompletion::popupSelectNext()
+{
+    if (CPopupWnd *p = CPopupWnd::instance())
+        p->selectNext();
+}
+
+void CViewCompletion::showPopup(const STextPos &at, const QStringList &candidates, int index)
+{
+    CZnView *v = view();
+    if (!v)
+        return;
+    CPopupWnd *p = CPopupWnd::createInstance(v);
+    if (p->isShown())
+        p->hidePopup();
+    QPointer<CZnView> guard(v);
+    p->setOwner(v, [this, guard](char16_t ch) {
+        if (guard)
+            m_completion.completionPopupInput(ch);
+    });
+    const QSize size = p->setCandidates(candidates, v->viewFont(), std::max(0, index - 5), index);
+    p->showPopup(v->popupPosition(toLayout(at), size));
+}
+
+void CViewCompletion::closePopup()
+{
+    closePopupOfView();
+    if (CZnView *v = view())
+        v->setFocus(Qt::OtherFocusReason);
+}
+
+bool CViewCompletion::closePopupOfView()
+{
+    CPopupWnd *p = CPopupWnd::instance();
+    if (!p || !p->isShown() || p->owner() != view())
+        return false;
+    p->hidePopup();
+    return true;
+}
+
+QString CViewCompletion::popupSelectedText()
+{
+    CPopupWnd *p = CPopupWnd::instance();
+    return p ? p->getSelectedText() : QString();
+}
+
+int CViewCompletion::popupSelectedIndex()
+{
+    CPopupWnd *p = CPopupWnd::instance();
+    return p ? p->selectedIndex() : -1;
+}
+
+void CViewCompletion::triggerInputHelp(char16_t ch, const STextPos &pos)
+{
+    (void)ch;
+    (void)pos;
+}
+
+bool CViewCompletion::evaluateExpression(const QString &expression, QString &result)
+{
+    result = QStringLiteral("(?\?\?)");
+    if (!isPureCalculation(expression))
+        return false;
+    const CGlobalSettings *g = globals();
+    return evaluateScriptExpression(expression.constData(),
+                                    expression.constData() + expression.size(),
+                                    nullptr,
+                                    result,
+                                    false,
+                                    g && g->bools[GB::scripyAllowCommaDigit],
+                                    0,
+                                    0);
+}
+
+void CViewCompletion::showMessage(const QString &text)
+{
+    m_host->showStatus(text);
+}
+
+bool CViewCompletion::findUnclosedTag(const STextPos &pos, QString &name)
+{
+    CViewCore *c = m_host->viewCore();
+    if (!c)
+        return false;
+    QString indent;
+    return CEditOps(m_host, c, m_host->vi()).findUnclosedTag(toLayout(pos), name, indent);
+}
+
+void CViewCompletion::textChanged()
+{
+    if (CZnView *v = view())
+        v->redraw();
+}
+
+void CViewCompletion::bindCommands(CCommandMap &map)
+{
+    auto run = [this](const std::function<void()> &fn) {
+        CViEngine *vi = m_host->vi();
+        if (vi)
+            m_host->activate();
+        fn();
+        if (vi)
+            m_host->syncMode();
+    };
+    map.on(ID_COMPLETE_BACKWARD, [this, run] { run([this] { m_completion.dynamicCompletion(false); }); });
+    map.on(ID_COMPLETE_UNTYPED, [this, run] { run([this] { m_completion.dynamicCompletion(true); }); });
+    map.on(ID_COMPLETE_FORWARD, [this, run] { run([this] { m_completion.forwardCompletion(); }); });
+    map.on(ID_COMPLETE_STATIC, [this, run] {
+        run([this] {
+            if (CViewCore *c = m_host->viewCore())
+                c->cancelSelection();
+            m_completion.staticCompletion();
+        });
+    });
+}

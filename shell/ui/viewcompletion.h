@@ -1,0 +1,66 @@
+#pragma once
+// Word completion in a text window: the window's side of the completion
+// core (its text, caret, edits, vi engine and the application's popup) and
+// the completion commands of the window.
+
+#include "outline/completion.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CCommandMap;
+class CViewViHost;
+class CZnView;
+
+class CViewCompletion : public ICompletionView {
+public:
+    explicit CViewCompletion(CViewViHost *host);
+    ~CViewCompletion() override;
+
+    CCompletion &completion() { return m_completion; }
+    // The completion commands in the view's command map.
+    void bindCommands(CCommandMap &map);
+    // Closes the application's popup when it is open for this window.
+    bool closePopupOfView();
+
+    // ICompletionView
+    CEditEngine *engine() override;
+    const CTypeSettings *typeSettings() override;
+    const CGlobalSettings *globals() override;
+    QString documentPath() override;
+    STextPos caret() override;
+    void setCaret(const STextPos &pos) override;
+    void replaceRange(const STextPos &from, const STextPos &to, const QString &text) override;
+    void insertString(const QString &text, bool caretAfter) override;
+    void beginUndoGroup() override;
+    void endUndoGroup() override;
+    int viMode() override;
+    void processKey(char16_t ch) override;
+    void appendInsertedText(const QString &text) override;
+    void completeCommandLine() override;
+    bool popupVisible() override;
+    void popupSelectPrevious() override;
+    void popupSelectNext() override;
+    void showPopup(const STextPos &at, const QStringList &candidates, int index) override;
+    void closePopup() override;
+    QString popupSelectedText() override;
+    int popupSelectedIndex() override;
+    void triggerInputHelp(char16_t ch, const STextPos &pos) override;
+    bool evaluateExpression(const QString &expression, QString &result) override;
+    void showMessage(const QString &text) override;
+    bool findUnclosedTag(const STextPos &pos, QString &name) override;
+    void textChanged() override;
+
+private:
+    CZnView *view() const;
+    SLayoutPos toLayout(const STextPos &pos) const;
+
+    CViewViHost *m_host;
+    CCompletion m_completion;
+};
+
+// The calculator takes pure arithmetic only: numbers, operators,
+// parentheses and the functions of Math; anything that could reach the
+// editor, files or programs is refused.
+bool isPureCalculation(const QString &expression);
