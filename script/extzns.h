@@ -39,13 +39,7 @@ typedef struct SExtznsStatus {
     double real;
 } SExtznsStatus;
 
-enum {
-    EXTZNS_INT = 1,
-    EXTZNS_REAL = 2,
-    EXTZNS_INT_ARRAY = 0x81,
-    EXTZNS_REAL_ARRAY = 0x82,
-    EXTZNS_STRING = 0x83
-};
+enum { EXTZNS_INT = 1, EXTZNS_REAL = 2, EXTZNS_INT_ARRAY = 0x81, EXTZNS_REAL_ARRAY = 0x82, EXTZNS_STRING = 0x83 };
 
 /* One argument (24 bytes: the pointer is a full 64-bit one). */
 typedef struct SExtznsArg {
@@ -53,8 +47,8 @@ typedef struct SExtznsArg {
     uint8_t changed; /* 0 on entry; non-zero writes the argument back */
     uint8_t reserved[6];
     union {
-        int32_t i; /* EXTZNS_INT */
-        double d;  /* EXTZNS_REAL */
+        int32_t i;     /* EXTZNS_INT */
+        double d;      /* EXTZNS_REAL */
         int32_t count; /* arrays: elements; string: UTF-16 units */
     } v;
     /* arrays: int32_t or double elements; string: UTF-16 units and a NUL */

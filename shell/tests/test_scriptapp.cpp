@@ -12,6 +12,9 @@
 #include "shell/zndoc.h"
 
 #include <QFile>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -197,4 +200,47 @@ TEST(ScriptApp, RegisteredItemsAndViewMethodsInTheFrame)
     QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("up=")), 5000);
     EXPECT_TRUE(out.contains(QStringLiteral("pos=2,0 sel=0 type=CPP layout=2 lines=2 l2=three"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("up=1"))) << out.toStdString();
+}
+
+TEST(ScriptApp, HttpOverLoopback)
+{
+    QString out;
+    scriptApp(&out);
+    QSettings().setValue(QStringLiteral("Settings/scriptAllowNetwork"), QStringLiteral("allow"));
+    // A server that answers /ok with two lines and anything else with 404.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList paths;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &paths] {
+            const QByteArray request = s->readAll();
+            const QByteArray path = request.split(' ').value(1);
+            paths.append(QString::fromLatin1(path));
+            const QByteArray body = path == "/ok" ? QByteArray("one\r\ntwo") : QByteArray("missing");
+            const QByteArray status = path == "/ok" ? QByteArray("200 OK") : QByteArray("404 Not Found");
+            s->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+                     + "\r\nConnection: close\r\n\r\n" + body);
+            s->disconnectFromHost();
+        });
+    });
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("http.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("var p = '127.0.0.1:%1';\n"
+                           "writeln('A[', httpGet(p + '/ok'), ']B[', httpGet('http://' + p + '/none'), ']C[', "
+                           "httpGet(p), ']D[', httpGet('no-such-host.invalid/x'), ']E');\n")
+                .arg(server.serverPort())
+                .toUtf8());
+    f.close();
+    out.clear();
+    runScriptFile(script, false);
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("]E")), 20000);
+    EXPECT_TRUE(waitIdle());
+    EXPECT_TRUE(out.contains(QStringLiteral("A[one\ntwo\n]B[]C[]D[ZunoScript: 不正なURLです。\n]E")))
+        << out.toStdString();
+    // An address without a path asks for "/".
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("/ok"), QStringLiteral("/none"), QStringLiteral("/")}));
+    QSettings().remove(QStringLiteral("Settings/scriptAllowNetwork"));
 }

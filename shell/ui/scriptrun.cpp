@@ -16,6 +16,8 @@
 #include "settings/typesettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/execdlg.h"
+#include "shell/ui/outputbar.h"
+#include "shell/scriptconsole.h"
 #include "shell/ui/regscriptdlg.h"
 #include "settings/keymap.h"
 #include "shell/ui/mainframe.h"
@@ -41,8 +43,6 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QEventLoop>
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QPointer>
 #include <QSettings>
 #include <map>
@@ -122,13 +122,6 @@ template <class F> void onUi(F f)
                 f();
         },
         Qt::BlockingQueuedConnection);
-}
-
-QPlainTextEdit *outputEdit()
-{
-    if (!g_frame || !g_frame->outputBar())
-        return nullptr;
-    return qobject_cast<QPlainTextEdit *>(g_frame->outputBar()->widget());
 }
 
 void setBreakLine(CZnDoc *doc, int line)
@@ -460,8 +453,17 @@ public:
     void focusOutput() override
     {
         onUi([] {
-            if (g_frame)
+            if (!g_app || !g_frame)
+                return;
+            // The output window, made when needed, takes the keyboard focus.
+            g_app->showOutput();
+            if (CZnView *v = qobject_cast<CZnView *>(g_app->outputView.data()); v && !g_app->outputToBar()) {
+                if (CDocManager *mgr = CDocManager::instance())
+                    mgr->activate(docOfView(v));
+                v->setFocus(Qt::OtherFocusReason);
+            } else {
                 g_frame->sendMessage({EFrameMsg::FocusOutput});
+            }
         });
     }
     void setOutputCursor(int column, int line) override
@@ -667,44 +669,23 @@ public:
     }
     void showOutput(bool show) override
     {
-        onUi([&] {
-            if (g_frame && g_frame->outputBar())
-                g_frame->outputBar()->setVisible(show);
-        });
+        frameRequest(SFrameMessage(show ? EFrameMsg::ShowOutput : EFrameMsg::HideOutput));
     }
     void inputPrompt(const QString &prompt) override
     {
-        onUi([&] {
-            if (!g_frame)
-                return;
-            if (g_frame->outputBar())
-                g_frame->outputBar()->show();
-            SFrameMessage m(EFrameMsg::InputPrompt);
-            m.text = prompt;
-            g_frame->sendMessage(m);
-            if (QPlainTextEdit *e = outputEdit()) {
-                e->moveCursor(QTextCursor::End);
-                e->setFocus();
-            }
-        });
+        SFrameMessage m(EFrameMsg::InputPrompt);
+        m.text = prompt;
+        frameRequest(m);
     }
-    int outputLineCount() override
-    {
-        int r = 0;
-        onUi([&] {
-            if (QPlainTextEdit *e = outputEdit())
-                r = e->document()->blockCount();
-        });
-        return r;
-    }
+    int outputLineCount() override { return int(frameRequest(SFrameMessage(EFrameMsg::GetOutputLineCount))); }
     QString outputLineText(int line) override
     {
-        QString r;
-        onUi([&] {
-            if (QPlainTextEdit *e = outputEdit())
-                r = e->document()->findBlockByNumber(line - 1).text();
-        });
-        return r;
+        QString text;
+        SFrameMessage m(EFrameMsg::GetOutputLine);
+        m.wParam = line;
+        m.outText = &text;
+        frameRequest(m);
+        return text;
     }
     void sendKeys(const QString &keys, bool viCommand) override
     {
@@ -927,6 +908,76 @@ void stopCurrent()
 // ---------------------------------------------------------------------------
 // Console input and the run keys
 
+// The console of the current run as the output bar sees it.
+class CRunConsole : public IScriptConsole {
+public:
+    CScriptRunner *runner() const
+    {
+        CScriptRun *run = currentScriptRun();
+        return run ? run->runner() : nullptr;
+    }
+    int consoleState() const override
+    {
+        CScriptRunner *r = runner();
+        return r ? r->state.load() : 0;
+    }
+    void request(int code) override
+    {
+        CScriptRunner *r = runner();
+        if (!r)
+            return;
+        if (code == RequestStop) {
+            stopCurrent();
+        } else if (code == RequestBreak && r->state.load() == SST_RUNNING) {
+            r->request = SR_BREAK;
+        }
+    }
+    void resume() override
+    {
+        if (CScriptRunner *r = runner())
+            r->continueRun();
+    }
+};
+
+CRunConsole &runConsole()
+{
+    static CRunConsole console;
+    return console;
+}
+
+// Writes at the end of a console view's document (the output view).
+void consoleEcho(CZnView *v, const QString &text)
+{
+    CViewLineMgr *m = v->lineMgr();
+    if (!m)
+        return;
+    CViewCore &core = v->viewCore();
+    core.cancelSelection();
+    SLayoutPos at = m->endPos();
+    m->insertText(at, text);
+    core.setCursorPos(m->endPos());
+    v->ensureCursorVisible(true);
+    v->redraw();
+    if (CZnDoc *doc = docOfView(v))
+        doc->setModifiedFlag(false);
+}
+
+void consoleBackspace(CZnView *v)
+{
+    CViewLineMgr *m = v->lineMgr();
+    if (!m)
+        return;
+    v->viewCore().setCursorPos(m->endPos());
+    v->viewCore().deleteCharBeforeCursor();
+    v->redraw();
+    if (CZnDoc *doc = docOfView(v))
+        doc->setModifiedFlag(false);
+}
+
+// Keys typed into text views for a running script: Ctrl+C stops it and
+// Ctrl+B breaks it in any text view; the output view is the console of
+// input() (state 3) and getchar() (state 4); any view feeds getch()
+// (state 5). The output bar handles its own keys through the run console.
 class CConsoleKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -938,17 +989,15 @@ protected:
             return false;
         CScriptRun *run = currentScriptRun();
         CScriptRunner *r = run ? run->runner() : nullptr;
-        if (!r)
+        auto *view = qobject_cast<CZnView *>(watched);
+        if (!r || !view || view != QApplication::focusWidget() || qobject_cast<COutputEditCtrl *>(view))
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         const int st = r->state.load();
-        QWidget *focus = QApplication::focusWidget();
-        QPlainTextEdit *out = outputEdit();
-        const bool inConsole = out && (watched == out || watched == out->viewport()) && focus == out;
-        const bool inView = qobject_cast<CZnView *>(focus) != nullptr && watched == focus;
-        // Ctrl+C stops and Ctrl+B breaks a run from a text view or the console.
-        if ((inView || inConsole) && (k->modifiers() & Qt::ControlModifier)) {
-            if (k->key() == Qt::Key_C && st != SST_IDLE) {
+        CZnDoc *doc = docOfView(view);
+        const bool console = doc && doc->isConsole;
+        if (k->modifiers() & Qt::ControlModifier) {
+            if (k->key() == Qt::Key_C) {
                 stopCurrent();
                 return true;
             }
@@ -956,47 +1005,43 @@ protected:
                 r->request = SR_BREAK;
                 return true;
             }
+            return false;
         }
         CLockedString *input = scriptInputBuffer();
         if (!input)
             return false;
-        if (st == SST_WAIT_LINE && inConsole) {
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                out->moveCursor(QTextCursor::End);
-                out->insertPlainText(QStringLiteral("\n"));
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const QString typed = !k->text().isEmpty() && k->text().at(0).unicode() >= 0x20 ? k->text() : QString();
+        if (st == SST_WAIT_LINE && console) {
+            if (enter) {
+                consoleEcho(view, QStringLiteral("\r\n"));
                 input->appendString(QStringLiteral("\n"));
                 r->continueRun();
             } else if (k->key() == Qt::Key_Backspace) {
-                if (input->popBack()) {
-                    out->moveCursor(QTextCursor::End);
-                    out->textCursor().deletePreviousChar();
-                }
+                if (input->popBack())
+                    consoleBackspace(view);
             } else if (k->key() == Qt::Key_Escape) {
                 input->clear();
-                out->moveCursor(QTextCursor::End);
-                out->insertPlainText(QStringLiteral("\n> "));
-            } else if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
-                out->moveCursor(QTextCursor::End);
-                out->insertPlainText(k->text());
-                input->appendString(k->text());
+                consoleEcho(view, QStringLiteral("\r\n> "));
+            } else if (!typed.isEmpty()) {
+                consoleEcho(view, typed);
+                input->appendString(typed);
             }
             return true;
         }
-        if ((st == SST_WAIT_CHAR && inConsole) || (st == SST_WAIT_KEY && (inConsole || inView))) {
-            QString t = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-                t = QStringLiteral("\r");
+        if ((st == SST_WAIT_CHAR && console) || st == SST_WAIT_KEY) {
+            QString code = typed;
+            if (enter)
+                code = QStringLiteral("\r");
             else if (k->key() == Qt::Key_Backspace)
-                t = QChar(8);
+                code = QChar(8);
             else if (k->key() == Qt::Key_Escape)
-                t = QChar(27);
-            if (t.isEmpty())
+                code = QChar(27);
+            if (code.isEmpty())
                 return false;
-            if (st == SST_WAIT_CHAR && t != QChar(27)) {
-                out->moveCursor(QTextCursor::End);
-                out->insertPlainText(t == QStringLiteral("\r") ? QStringLiteral("\n") : t);
-            }
-            input->appendString(t);
+            if (st == SST_WAIT_CHAR && code != QChar(27))
+                consoleEcho(view, enter ? QStringLiteral("\r\n") : code);
+            input->appendString(code);
             r->continueRun();
             return true;
         }
@@ -1348,6 +1393,7 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
     app->updateScriptStatusPane = [] { CEditorScriptHost::updatePane(); };
     app->installEventFilter(new CConsoleKeyFilter(app));
+    app->scriptConsoleOf = [](CScriptRun *) -> IScriptConsole * { return &runConsole(); };
     CViewViHost::scriptExCommand = scriptExCommand;
     // A substitution's e replacement is a script expression over the match.
     CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {
