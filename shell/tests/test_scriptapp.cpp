@@ -9,7 +9,9 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/scriptrun.h"
+#include "edit/viengine.h"
 #include "shell/zndoc.h"
+#include "view/ui/znview.h"
 
 #include <QFile>
 #include <QSettings>
@@ -243,4 +245,41 @@ TEST(ScriptApp, HttpOverLoopback)
     // An address without a path asks for "/".
     EXPECT_EQ(paths, (QStringList{QStringLiteral("/ok"), QStringLiteral("/none"), QStringLiteral("/")}));
     QSettings().remove(QStringLiteral("Settings/scriptAllowNetwork"));
+}
+
+TEST(ScriptApp, RunToCursorAndRedoCommand)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    CZnDoc *other = openText(dir, "other.txt", "x\n");
+    CZnDoc *doc =
+        openText(dir,
+                 "tocursor.zns",
+                 "var a = 1;\na = a + 1;\na = a + 1;\na = a + 1;\nsetRedoCommand('dd');\nwriteln('a=', a);\n");
+    runCmd(a, ID_SCRIPT_STEP);
+    ASSERT_EQ(pausedLine(), 1);
+    QTest::qWait(200);  // the pause shows its position
+    CDocManager *mgr = CDocManager::instance();
+    CZnView *view = mgr->firstTextView(doc);
+    ASSERT_NE(view, nullptr);
+    view->viewCore().setCursorPos(SLayoutPos(4, 0));
+    // Enabled only in a view of the paused script's document.
+    SCmdUIState st;
+    st.id = ID_SCRIPT_RUN_TO_CURSOR;
+    a->commandMap().update(ID_SCRIPT_RUN_TO_CURSOR, st);
+    EXPECT_TRUE(st.enabled);
+    mgr->activate(other);
+    QTest::qWait(100);
+    a->commandMap().update(ID_SCRIPT_RUN_TO_CURSOR, st);
+    EXPECT_FALSE(st.enabled);
+    mgr->activate(doc);
+    QTest::qWait(100);
+    runCmd(a, ID_SCRIPT_RUN_TO_CURSOR);
+    EXPECT_EQ(pausedLine(1), 4);
+    runCmd(a, ID_SCRIPT_RUN_DOCUMENT);
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("a=4")), 5000);
+    ASSERT_NE(a->viEngine(), nullptr);
+    EXPECT_EQ(a->viEngine()->dotRecord, QStringLiteral("dd"));
 }

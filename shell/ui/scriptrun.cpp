@@ -562,6 +562,24 @@ public:
         return text;
     }
     void updateAllViews() override { frameRequest(SFrameMessage(EFrameMsg::UpdateAllViews)); }
+    void addRedoCommand(const QString &text) override
+    {
+        onUi([&] {
+            // What '.' repeats, and an entry of the vi command history.
+            if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr) {
+                vi->dotRecord = text;
+                vi->viCommandHistory.add(text);
+            }
+        });
+    }
+    QString outlineTree() override
+    {
+        QString text;
+        SFrameMessage m(EFrameMsg::GetOutlineTree);
+        m.outText = &text;
+        frameRequest(m);
+        return text;
+    }
     void shellExecute(const QString &path) override
     {
         onUi([&] {
@@ -1552,6 +1570,10 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
         CScriptRunner *r = findPausedScript();
         CZnDoc *d = docOfView(activeTextView());
         s.enable(r && d && int(d->id()) == r->positionDocument);
+    });
+    m.onUpdate(ID_SCRIPT_EVALUATE, [](SCmdUIState &st) {
+        CZnView *v = activeTextView();
+        st.enable(v && v->sendViewMessage(EViewMsg::IsSelected) != 0);
     });
     m.on(ID_SCRIPT_EVALUATE, [] {
         CZnView *v = activeTextView();

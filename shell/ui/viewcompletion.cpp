@@ -28,9 +28,15 @@ inline bool isIdent(QChar c)
 
 bool isPureCalculation(const QString &expression)
 {
-    static const QStringList kMath = {QStringLiteral("abs"),  QStringLiteral("max"),   QStringLiteral("min"),
-                                      QStringLiteral("sin"),  QStringLiteral("cos"),   QStringLiteral("tan"),
-                                      QStringLiteral("sqrt"), QStringLiteral("floor"), QStringLiteral("ceil"),
+    static const QStringList kMath = {QStringLiteral("abs"),
+                                      QStringLiteral("max"),
+                                      QStringLiteral("min"),
+                                      QStringLiteral("sin"),
+                                      QStringLiteral("cos"),
+                                      QStringLiteral("tan"),
+                                      QStringLiteral("sqrt"),
+                                      QStringLiteral("floor"),
+                                      QStringLiteral("ceil"),
                                       QStringLiteral("round")};
     static const QString kSymbols = QStringLiteral("+-*/%()<>=!&|^~?:,. \t");
     const qsizetype n = expression.size();
