@@ -1,4 +1,5 @@
 #include "edit/viengine.h"
+#include "view/typedtextsink.h"
 
 #include "edit/ruledline.h"
 #include "edit/vihost.h"
@@ -400,6 +401,8 @@ void CViEngine::printToOutput(const QString &text)
 
 bool CViEngine::processKey(char16_t ch, int count)
 {
+    if (ITypedTextSink *ticker = typedTextSink(); ticker && !dotReplaying && !replayingPending)
+        ticker->pushChar(ch);
     lineMotion = false;
     const CTargetViewScope target(*this);
     IViHost *v = m_view;

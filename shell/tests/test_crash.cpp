@@ -388,6 +388,20 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
         QStringList({QDir(home->path()).filePath(crashFileName()) + QStringLiteral(" のオープンに失敗しました。")}));
 }
 
+TEST_F(CrashApp, CrashCommandGoesThroughTheGuardWithItsMarker)
+{
+    SCrashDialogValues seen;
+    a->crashDialogHook = [&](SCrashDialogValues &v) {
+        seen = v;
+        return false;
+    };
+    a->crashByCommand();
+    EXPECT_TRUE(a->crashHandled);
+    EXPECT_EQ(seen.details.address, QStringLiteral("crash command"));
+    EXPECT_TRUE(seen.details.commandHistory.endsWith(QStringLiteral("10000000 ")))
+        << seen.details.commandHistory.toStdString();
+}
+
 TEST_F(CrashApp, WithoutTheGuardTheExceptionIsNotCaught)
 {
     a->exceptionGuard = false;
@@ -414,13 +428,13 @@ TEST_F(CrashApp, RecordOfAFatalSignalIsOfferedOnce)
         seen = v;
         return false;
     };
-    a->offerCrashReportFromRecord();
+    a->checkCrashLog();
     ASSERT_EQ(dialogs, 1);
     EXPECT_EQ(seen.details.exceptionCode, QStringLiteral("0000000b"));
     EXPECT_TRUE(seen.details.address.startsWith(QStringLiteral("0000000000401000(a:0000000000000001/")));
     EXPECT_EQ(seen.details.callHistory, QStringLiteral("/4011a0/4012b0"));
     EXPECT_FALSE(QFile::exists(record));
-    a->offerCrashReportFromRecord();
+    a->checkCrashLog();
     EXPECT_EQ(dialogs, 1);
 }
 

@@ -630,7 +630,7 @@ bool CZnApp::initInstance()
         m_frame->postMessage(m);
     }
     if (exceptionGuard)
-        QTimer::singleShot(0, this, [this] { offerCrashReportFromRecord(); });
+        QTimer::singleShot(0, this, [this] { checkCrashLog(); });
     onceAYear = onceAYearFlag(QDate::currentDate());
     startingUp = false;
     pendingLine = 0;

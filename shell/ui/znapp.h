@@ -494,6 +494,8 @@ public:
     bool closePrintPreviews(bool close);
     // The caption ticker closed: it is forgotten.
     void releaseKeyTicker();
+    // ":telop": the caption ticker window, made once.
+    void showTelopWindow();
     // The completion popup and the argument list: hooks that the completion
     // layer fills; without them there is no popup to prepare or close.
     bool prepareCompletionPopup(QWidget *owner);
@@ -549,8 +551,12 @@ public:
     // POSTs the report to the web services' host (https, or a loopback
     // address for tests) and thanks the user; the status received (0: none).
     int sendCrashReport(const SCrashDialogValues &values);
-    // At start-up: a record left by a fatal signal offers the dialog once.
-    void offerCrashReportFromRecord();
+    // At start-up (and ":crashdlg"): a record left by a fatal signal offers
+    // the dialog once.
+    void checkCrashLog();
+    // ":crash" after its question: the marker code enters the command
+    // history and an exception goes through the event guard.
+    void crashByCommand();
     QString crashFolderPath() const;
     // Tests answer the dialog and take its messages; null: the real ones.
     std::function<bool(SCrashDialogValues &values)> crashDialogHook;

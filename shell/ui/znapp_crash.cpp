@@ -19,6 +19,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <cstdlib>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace {
@@ -178,7 +179,7 @@ int CZnApp::sendCrashReport(const SCrashDialogValues &values)
     return status;
 }
 
-void CZnApp::offerCrashReportFromRecord()
+void CZnApp::checkCrashLog()
 {
     const QDir folder(crashFolderPath());
     const QString recordPath = folder.filePath(crashRecordName());
@@ -207,4 +208,22 @@ void CZnApp::offerCrashReportFromRecord()
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), values.sendNameMail ? 1 : 0);
         sendCrashReport(values);
     }
+}
+
+void CZnApp::crashByCommand()
+{
+    cmdHistory.record(0x10000000);
+    // Handled like any failure of a command: through the event guard.
+    struct SForcedCrash : QObject {
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("crash command");
+            return QObject::event(e);
+        }
+    };
+    auto *target = new SForcedCrash;
+    QCoreApplication::postEvent(target, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(target, QEvent::User);
+    delete target;
 }

@@ -2,6 +2,7 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+#include "view/typedtextsink.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
 #include "view/ui/znview_p.h"
@@ -1107,6 +1108,8 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
     if (!event->commitString().isEmpty()) {
         m_preedit.clear();
         core->imeCompositionWidth = 0;
+        if (ITypedTextSink *ticker = typedTextSink())
+            ticker->pushText(event->commitString());
         commitText(event->commitString());
     }
     m_preedit = event->preeditString();

@@ -1,0 +1,13 @@
+#include "shell/ui/mainframe.h"
+#include "shell/ui/telopwnd.h"
+#include "shell/ui/znapp.h"
+
+void CZnApp::showTelopWindow()
+{
+    if (keyTicker)
+        return;
+    auto *w = new CTelopWnd(m_frame);
+    keyTicker = w;
+    connect(w, &QObject::destroyed, this, [this] { releaseKeyTicker(); });
+    w->show();
+}
