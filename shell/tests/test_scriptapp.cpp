@@ -283,3 +283,51 @@ TEST(ScriptApp, RunToCursorAndRedoCommand)
     ASSERT_NE(a->viEngine(), nullptr);
     EXPECT_EQ(a->viEngine()->dotRecord, QStringLiteral("dd"));
 }
+
+TEST(ScriptApp, ConsoleViewFeedsInputAndKeys)
+{
+    QString out;
+    scriptApp(&out);
+    QTemporaryDir dir;
+    CZnDoc *console = openText(dir, "console.txt", "");
+    console->isConsole = true;
+    CZnView *view = CDocManager::instance()->firstTextView(console);
+    ASSERT_NE(view, nullptr);
+    const QString script = dir.filePath(QStringLiteral("in.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("var s = input();\nvar c = getch();\nwriteln('[', s, '][', c, ']');\n");
+    f.close();
+    out.clear();
+    runScriptFile(script, false);
+    auto waitState = [](int state) {
+        for (int k = 0; k < 500; ++k) {
+            CScriptRun *run = currentScriptRun();
+            if (run && run->runner() && run->runner()->state.load() == state)
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitState(SST_WAIT_LINE));
+    view->activateWindow();
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    // Typed characters echo in the console; BackSpace takes the last one back.
+    QTest::keyClicks(view, QStringLiteral("abx"));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(waitState(SST_WAIT_KEY));
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("zq"));
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("[ab][z]")), 5000);
+    EXPECT_TRUE(out.contains(QStringLiteral("abx"))) << out.toStdString();
+    // Ctrl+C in a text view stops a waiting run.
+    runScriptFile(script, false);
+    ASSERT_TRUE(waitState(SST_WAIT_LINE));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(waitIdle());
+}

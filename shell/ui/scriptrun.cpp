@@ -963,21 +963,11 @@ CRunConsole &runConsole()
     return console;
 }
 
-// Writes at the end of a console view's document (the output view).
-void consoleEcho(CZnView *v, const QString &text)
+// Writes at the end of the output (the console view's document).
+void consoleEcho(CZnView *, const QString &text)
 {
-    CViewLineMgr *m = v->lineMgr();
-    if (!m)
-        return;
-    CViewCore &core = v->viewCore();
-    core.cancelSelection();
-    SLayoutPos at = m->endPos();
-    m->insertText(at, text);
-    core.setCursorPos(m->endPos());
-    v->ensureCursorVisible(true);
-    v->redraw();
-    if (CZnDoc *doc = docOfView(v))
-        doc->setModifiedFlag(false);
+    if (g_app)
+        g_app->appendOutput(text, true, false);
 }
 
 void consoleBackspace(CZnView *v)
@@ -1087,6 +1077,26 @@ void loadExtensions(bool verbose)
 
 // ---------------------------------------------------------------------------
 // Registered scripts
+
+// The registration dialog over ten titles and ten commands of a settings
+// array (a type's when typeName is given); true when they were changed.
+bool editRegisteredScripts(QString *strings, int title1, int command1, const QString &typeName)
+{
+    CRegScriptDlg dlg(g_frame);
+    dlg.perType = !typeName.isEmpty();
+    dlg.typeName = typeName;
+    for (int i = 0; i < 10; ++i) {
+        dlg.titles.append(strings[title1 + i]);
+        dlg.commands.append(strings[command1 + i]);
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        strings[title1 + i] = dlg.titles.value(i);
+        strings[command1 + i] = dlg.commands.value(i);
+    }
+    return true;
+}
 
 // A registered command: "#" and vi command keys, or a script command line.
 void runRegisteredScript(CZnView *view, const QString &command)
@@ -1489,41 +1499,15 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
         runScriptFile(dlg.commandText, dlg.step != 0);
     });
     m.on(ID_SCRIPT_REGISTER, [] {
-        CGlobalSettings *gs = settings();
-        if (!gs)
-            return;
-        CRegScriptDlg dlg(g_frame);
-        for (int i = 0; i < 10; ++i) {
-            dlg.titles.append(gs->strings[GS::scriptTitle1 + i]);
-            dlg.commands.append(gs->strings[GS::scriptFileName1 + i]);
-        }
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        for (int i = 0; i < 10; ++i) {
-            gs->strings[GS::scriptTitle1 + i] = dlg.titles.value(i);
-            gs->strings[GS::scriptFileName1 + i] = dlg.commands.value(i);
-        }
-        gs->saveToRegistry();
+        if (CGlobalSettings *gs = settings();
+            gs && editRegisteredScripts(gs->strings, GS::scriptTitle1, GS::scriptFileName1, QString()))
+            gs->saveToRegistry();
     });
     m.on(ID_SCRIPT_REGISTER_TYPE, [] {
         CZnView *v = activeTextView();
         CTypeSettings *ts = v ? v->getTypeSettings() : nullptr;
-        if (!ts)
-            return;
-        CRegScriptDlg dlg(g_frame);
-        dlg.perType = true;
-        dlg.typeName = ts->typeName();
-        for (int i = 0; i < 10; ++i) {
-            dlg.titles.append(ts->strings[TS::scriptTitle1 + i]);
-            dlg.commands.append(ts->strings[TS::scriptFileName1 + i]);
-        }
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        for (int i = 0; i < 10; ++i) {
-            ts->strings[TS::scriptTitle1 + i] = dlg.titles.value(i);
-            ts->strings[TS::scriptFileName1 + i] = dlg.commands.value(i);
-        }
-        ts->save();
+        if (ts && editRegisteredScripts(ts->strings, TS::scriptTitle1, TS::scriptFileName1, ts->typeName()))
+            ts->save();
     });
     m.on(ID_SCRIPT_PAUSE, [] {
         if (CScriptRun *run = currentScriptRun())
