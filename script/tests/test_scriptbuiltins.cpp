@@ -53,7 +53,13 @@ public:
     void setSetting(const QString &, const QString &name, const QString &value) override { settings[name] = value; }
     bool isPrivilegedSetting(const QString &name) override { return name == u"tagsexe"; }
     QString capabilityPolicy(const QString &) override { return policy; }
-    bool askCapability(const QString &, const QString &) override { return false; }
+    QStringList asked;
+    bool answer = false;
+    bool askCapability(const QString &script, const QString &capability) override
+    {
+        asked.append(script + u'|' + capability);
+        return answer;
+    }
 };
 
 CEditorFake &fake()
@@ -390,4 +396,24 @@ TEST(ScriptBuiltins, CapabilityGate)
     f.policy = QStringLiteral("deny");
     EXPECT_TRUE(run(QStringLiteral("print('[', httpGet('127.0.0.1/x'), ']');"))
                     .contains(QStringLiteral("ネットワークへのアクセス は許可されていません。")));
+}
+
+TEST(ScriptBuiltins, AskPolicyAsksOncePerRunAndCapability)
+{
+    CEditorFake &f = fake();
+    f.policy = QStringLiteral("ask");
+    f.asked.clear();
+    f.answer = false;
+    // Refused once: the second use in the same run is refused without asking.
+    const QString out = run(QStringLiteral("print(system('true'), system('true'), httpGet('127.0.0.1/x'));"));
+    EXPECT_EQ(
+        f.asked,
+        (QStringList{QStringLiteral("b.zns|プログラムの実行"), QStringLiteral("b.zns|ネットワークへのアクセス")}));
+    EXPECT_TRUE(out.endsWith(QStringLiteral("-1-1"))) << out.toStdString();
+    // A new run asks again; an answer of yes holds for the rest of the run.
+    f.asked.clear();
+    f.answer = true;
+    EXPECT_EQ(run(QStringLiteral("print(system('exit 2'), system('exit 3'));")), QStringLiteral("23"));
+    EXPECT_EQ(f.asked.size(), 1);
+    f.policy = QStringLiteral("deny");
 }

@@ -8,6 +8,8 @@
 #include "script/scriptrunner.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "engine/historylist.h"
+#include "shell/ui/execdlg.h"
 #include "shell/ui/scriptrun.h"
 #include "edit/viengine.h"
 #include "shell/zndoc.h"
@@ -17,7 +19,10 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -330,4 +335,45 @@ TEST(ScriptApp, ConsoleViewFeedsInputAndKeys)
     view->setFocus();
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(waitIdle());
+}
+
+TEST(ScriptApp, ScriptFileDialog)
+{
+    scriptApp(nullptr);
+    CHistoryList history(20);
+    history.add(QStringLiteral("older.zns"));
+    history.add(QStringLiteral("newer.zns a b"));
+    const struct {
+        bool scriptMode;
+        bool checkStep;
+        const char *typed;
+        const char *title;
+        int step;
+    } cases[] = {
+        {true, true, "run.zns x", "ｽｸﾘﾌﾟﾄﾌｧｲﾙ実行", 1},
+        {false, true, "ls -l", "外部ｺﾏﾝﾄﾞ実行", 0},  // the step box only in script mode
+    };
+    for (const auto &c : cases) {
+        CExecDlg dlg;
+        dlg.scriptMode = c.scriptMode;
+        dlg.history = &history;
+        QString shownText, title;
+        int items = 0;
+        QTimer::singleShot(0, &dlg, [&] {
+            shownText = dlg.commandBox()->currentText();
+            items = dlg.commandBox()->count();
+            title = dlg.windowTitle();
+            dlg.commandBox()->setEditText(QString::fromUtf8(c.typed));
+            dlg.stepBox()->setChecked(c.checkStep);
+            dlg.accept();
+        });
+        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_EQ(shownText, QStringLiteral("newer.zns a b"));  // the newest entry
+        EXPECT_EQ(items, 2);
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_EQ(dlg.commandText, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dlg.step, c.step);
+    }
+    EXPECT_EQ(CExecDlg::pathForCommand(QStringLiteral("/a b/c.zns")), QStringLiteral("\"/a b/c.zns\""));
+    EXPECT_EQ(CExecDlg::pathForCommand(QStringLiteral("/a/c.zns")), QStringLiteral("/a/c.zns"));
 }
