@@ -332,9 +332,8 @@ public:
     {
         QString r;
         onUi([&] {
-            CZnView *v = scriptViewOf(view);
-            if (v && v->getEditEngine() && line >= 1 && line <= v->getEditEngine()->lineCount())
-                r = engineLine(v->getEditEngine(), line, false);
+            if (CZnView *v = scriptViewOf(view))
+                v->sendViewMessage(EViewMsg::LineText, line, qintptr(&r));
         });
         return r;
     }
@@ -355,9 +354,9 @@ public:
     void setCursorPos(int view, int line, int offset) override
     {
         onUi([&] {
-            if (CZnView *v = scriptViewOf(view); v && v->getEditEngine()) {
-                const int n = qBound(1, line, qMax(1, v->getEditEngine()->lineCount()));
-                v->viewCore().setCursorPos(SLayoutPos(n, qMax(0, offset)));
+            // The view cuts the line to its line count and the offset to the line.
+            if (CZnView *v = scriptViewOf(view)) {
+                v->sendViewMessage(EViewMsg::SetCursor, line, offset);
                 v->ensureCursorVisible();
                 v->viewport()->update();
             }
