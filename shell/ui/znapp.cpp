@@ -26,6 +26,7 @@
 #include "settings/typesettingsmgr.h"
 #include "shell/appstartup.h"
 #include "shell/crashreport.h"
+#include "shell/ui/automation.h"
 #include "shell/cmdlinehost.h"
 #include "settings/ui/commands_env_ui.h"
 #include "shell/ui/aboutdlg.h"
@@ -574,6 +575,9 @@ bool CZnApp::initInstance()
     }
     installNetworkHttpFetcher();
     startHandoverServer();
+    // Other programs reach the editor over the session bus; the service name
+    // stays with the instance that took it first.
+    startAutomationServer(this, true);
     installTerminationHandler();
     if (m_cmdInfo.hasOption(ZnOpt::Cmd))
         pendingCommand = m_cmdInfo.exCommand;

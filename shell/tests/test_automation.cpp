@@ -1,0 +1,201 @@
+// The automation object over a private message bus: a client on its own
+// connection calls the offscreen editor's methods as another program would.
+#include "engine/editengine.h"
+#include "search/searchpattern.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/automation.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include "apptestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// A dbus-daemon of this test program alone.
+struct SPrivateBus {
+    QProcess daemon;
+    QString address;
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return false;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 50 && !daemon.canReadLine(); ++i)
+            daemon.waitForReadyRead(100);
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        return !address.isEmpty();
+    }
+    ~SPrivateBus()
+    {
+        daemon.kill();
+        daemon.waitForFinished(3000);
+    }
+};
+
+class Automation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus = new SPrivateBus;
+        if (!bus->start())
+            return;
+        testApp("shell_test_automation", 800, 600);
+        // Closing the last document leaves none.
+        qobject_cast<CZnApp *>(qApp)->getGlobalSettings()->bools[GB::newdocAllclosed] = false;
+        QDBusConnection server = QDBusConnection::connectToBus(bus->address, QStringLiteral("zuno-server"));
+        QDBusConnection client = QDBusConnection::connectToBus(bus->address, QStringLiteral("zuno-client"));
+        started = server.isConnected() && client.isConnected()
+                  && startAutomationServer(qobject_cast<CZnApp *>(qApp), true, server);
+    }
+    static void TearDownTestSuite()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("zuno-server"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("zuno-client"));
+        delete bus;
+        bus = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!started)
+            GTEST_SKIP() << "no dbus-daemon";
+    }
+    // Calls a method and waits for its answer while the editor's loop runs.
+    QDBusMessage call(const QString &method, const QVariantList &args = {})
+    {
+        // No QDBusInterface: its introspection would wait for the editor's
+        // loop, which runs only while the answer is awaited below.
+        QDBusMessage m = QDBusMessage::createMethodCall(CZunoApp::serviceName(), CZunoApp::objectPath(),
+                                                        QStringLiteral("org.kelto.Zuno.Application"), method);
+        m.setArguments(args);
+        QDBusPendingCall pending = QDBusConnection(QStringLiteral("zuno-client")).asyncCall(m);
+        QDBusPendingCallWatcher watcher(pending);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000)) << method.toStdString();
+        return watcher.reply();
+    }
+    QVariant value(const QString &method, const QVariantList &args = {})
+    {
+        const QDBusMessage m = call(method, args);
+        EXPECT_EQ(m.type(), QDBusMessage::ReplyMessage) << method.toStdString() << " " << m.errorMessage().toStdString();
+        return m.arguments().value(0);
+    }
+    static SPrivateBus *bus;
+    static bool started;
+};
+SPrivateBus *Automation::bus = nullptr;
+bool Automation::started = false;
+
+CZnView *activeView()
+{
+    CMainFrame *f = qobject_cast<CZnApp *>(qApp)->mainFrame();
+    f->activateWindow();
+    QApplication::processEvents();
+    auto *frame = qobject_cast<CChildFrame *>(qobject_cast<CZnApp *>(qApp)->getActiveView());
+    return frame && frame->activeView() ? frame->activeView()->textView() : nullptr;
+}
+
+TEST_F(Automation, TextCursorAndCountsOfTheActiveView)
+{
+    CZnDoc *doc = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("auto.txt"), "alpha\r\nbeta\r\ngamma\r\n"));
+    ASSERT_TRUE(doc);
+    QTest::qWait(50);
+    CZnView *v = activeView();
+    ASSERT_TRUE(v);
+    v->viewCore().cursor->moveTo(2, 3);
+    EXPECT_EQ(value(QStringLiteral("getLineText"), {2}).toString(), QStringLiteral("beta\r\n"));
+    EXPECT_EQ(value(QStringLiteral("getCursorLine")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("getCursorOffset")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("getLineCount")).toInt(), v->lineMgr()->lineCount());
+    EXPECT_TRUE(value(QStringLiteral("getTitle")).toString().startsWith(QStringLiteral("auto.txt")));
+    // Out-of-range lines and settings indexes: neutral answers.
+    for (int bad : {0, -5, 9999})
+        EXPECT_EQ(value(QStringLiteral("getLineText"), {bad}).toString(), QString()) << bad;
+    EXPECT_EQ(value(QStringLiteral("getDiffFlag"), {9999}).toInt(), 0);
+    EXPECT_FALSE(value(QStringLiteral("isSIfCmntOut"), {-1}).toBool());
+    EXPECT_FALSE(value(QStringLiteral("getGlobStgBoolval"), {-1}).toBool());
+    EXPECT_FALSE(value(QStringLiteral("getGlobStgBoolval"), {1 << 20}).toBool());
+    call(QStringLiteral("setGlobStgBoolval"), {1 << 20, true});
+    // A line of an unchanged document is "=".
+    EXPECT_EQ(value(QStringLiteral("getDiffFlag"), {1}).toInt(), int('='));
+
+    // Keys edit the text; appendText inserts at the caret as it stands.
+    v->viewCore().cursor->moveTo(1, 0);
+    call(QStringLiteral("appendText"), {QStringLiteral("[x]")});
+    EXPECT_EQ(doc->engine()->lineString(1), QStringLiteral("[x]alpha\r\n"));
+    v->setReadOnly(true);
+    ASSERT_FALSE(v->isEditable());
+    call(QStringLiteral("appendText"), {QStringLiteral("no")});
+    EXPECT_EQ(doc->engine()->lineString(1), QStringLiteral("[x]alpha\r\n"));
+    v->setReadOnly(false);
+
+    // Unknown commands are refused.
+    EXPECT_FALSE(value(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(1))}).toBool());
+    EXPECT_FALSE(value(QStringLiteral("doCommand"), {QVariant::fromValue(ushort(65535))}).toBool());
+
+    // A global setting by its index round-trips.
+    CGlobalSettings *gs = qobject_cast<CZnApp *>(qApp)->getGlobalSettings();
+    const bool before = gs->bools[0] != 0;
+    call(QStringLiteral("setGlobStgBoolval"), {0, !before});
+    EXPECT_EQ(value(QStringLiteral("getGlobStgBoolval"), {0}).toBool(), !before);
+    gs->bools[0] = before;
+
+    CDocManager::instance()->closeDocument(doc, false);
+}
+
+TEST_F(Automation, WithoutATextViewTheNeutralValues)
+{
+    for (CZnDoc *d : CDocManager::instance()->documents())
+        CDocManager::instance()->closeDocument(d, false);
+    QTest::qWait(20);
+    ASSERT_EQ(activeView(), nullptr);
+    EXPECT_EQ(value(QStringLiteral("getCursorLine")).toInt(), -1);
+    EXPECT_EQ(value(QStringLiteral("getCursorOffset")).toInt(), -1);
+    EXPECT_EQ(value(QStringLiteral("getCursorColumn")).toInt(), -1);
+    EXPECT_EQ(value(QStringLiteral("getLineCount")).toInt(), -1);
+    EXPECT_EQ(value(QStringLiteral("getLineText"), {1}).toString(), QString());
+    EXPECT_EQ(value(QStringLiteral("getSelectedText")).toString(), QString());
+    EXPECT_EQ(value(QStringLiteral("getDiffFlag"), {1}).toInt(), 0);
+    call(QStringLiteral("appendText"), {QStringLiteral("nowhere")});
+}
+
+TEST_F(Automation, WrappedContinuationAndSearchString)
+{
+    QByteArray longLine(300, 'w');
+    CZnDoc *doc = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("wrap.txt"), longLine + "\nshort\n"));
+    ASSERT_TRUE(doc);
+    QTest::qWait(50);
+    CZnView *v = activeView();
+    ASSERT_TRUE(v);
+    v->lineMgr()->rebuild(true, 80);
+    ASSERT_GE(v->lineMgr()->lineCount(), 4);
+    EXPECT_EQ(value(QStringLiteral("getDiffFlag"), {1}).toInt(), int('='));
+    EXPECT_EQ(value(QStringLiteral("getDiffFlag"), {2}).toInt(), int('-'));
+    CDocManager::instance()->closeDocument(doc, false);
+}
+
+TEST_F(Automation, SearchStringWithItsFlags)
+{
+    programSearchPattern().setPattern(QStringLiteral("ab+c"), 0);
+    const QDBusMessage m = call(QStringLiteral("getSearchString"));
+    ASSERT_EQ(m.arguments().size(), 2);
+    EXPECT_EQ(m.arguments()[0].toString(), QStringLiteral("ab+c"));
+    EXPECT_EQ(m.arguments()[1].toInt(), int(programSearchPattern().flagsWord()));
+}
+
+}  // namespace

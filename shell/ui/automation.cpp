@@ -1,0 +1,299 @@
+#include "shell/ui/automation.h"
+
+#include "engine/editengine.h"
+#include "outline/ui/outlinebar.h"
+#include "search/searchpattern.h"
+#include "settings/colorstate.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+CZunoApp::CZunoApp(CZnApp *app, QObject *parent) : QObject(parent), m_app(app) {}
+
+QString CZunoApp::serviceName()
+{
+    return QStringLiteral("org.kelto.Zuno");
+}
+
+QString CZunoApp::objectPath()
+{
+    return QStringLiteral("/Application");
+}
+
+CZnView *CZunoApp::textView() const
+{
+    // The active frame's active pane, when it shows text.
+    QWidget *w = m_app->getActiveView();
+    CZnView *v = qobject_cast<CZnView *>(w);
+    if (auto *frame = qobject_cast<CChildFrame *>(w))
+        if (CViewPane *pane = frame->activeView())
+            v = pane->textView();
+    if (auto *pane = qobject_cast<CViewPane *>(w))
+        v = pane->textView();
+    return v && v->lineMgr() ? v : nullptr;
+}
+
+void CZunoApp::vicmd(const QString &keys)
+{
+    m_app->runViCommandKeys(keys);
+}
+
+void CZunoApp::printHello()
+{
+    // Not modal: the client's call returns at once.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Zuno"), QStringLiteral("hello, word."),
+                                QMessageBox::Ok, m_app->mainFrame());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void CZunoApp::showWindow(int command)
+{
+    CMainFrame *f = m_app->mainFrame();
+    if (!f)
+        return;
+    // The window system's show commands.
+    switch (command) {
+    case 0:  // hide
+        f->hide();
+        break;
+    case 2:  // minimised
+    case 6:
+    case 7:
+        f->showMinimized();
+        break;
+    case 3:  // maximised
+        f->showMaximized();
+        break;
+    case 1:  // normal
+    case 9:  // restore
+        f->showNormal();
+        break;
+    case 4:
+    case 5:
+    case 8:
+    case 10:
+        f->show();
+        break;
+    default:
+        break;
+    }
+}
+
+QString CZunoApp::getLineText(int layoutLine)
+{
+    CZnView *v = textView();
+    if (!v)
+        return QString();
+    CViewLineMgr *lm = v->lineMgr();
+    if (layoutLine < 1 || layoutLine > lm->lineCount() || lm->isNonTextLine(layoutLine))
+        return QString();
+    return lm->getLineString(layoutLine);
+}
+
+int CZunoApp::getCursorLine()
+{
+    CZnView *v = textView();
+    return v ? v->viewCore().cursor->line : -1;
+}
+
+int CZunoApp::getCursorOffset()
+{
+    CZnView *v = textView();
+    return v ? v->viewCore().cursor->offset : -1;
+}
+
+int CZunoApp::getCursorColumn()
+{
+    CZnView *v = textView();
+    return v ? v->viewCore().cursor->column : -1;
+}
+
+void CZunoApp::sendKeys(const QString &keys)
+{
+    m_app->sendKeys(keys);
+}
+
+void CZunoApp::saveSettings(const QString &path)
+{
+    if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
+        mgr->exportStg(path, true, 2, nullptr, false);
+}
+
+void CZunoApp::loadSettings(const QString &path)
+{
+    // Privileged values are taken only after the import asked the user.
+    if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
+        mgr->importStg(path);
+}
+
+void CZunoApp::updateAllViews()
+{
+    m_app->reapplySettingsToDocuments(nullptr);
+}
+
+void CZunoApp::setDefaultGlobSettings()
+{
+    if (CGlobalSettings *gs = m_app->getGlobalSettings())
+        gs->resetToDefaults();
+}
+
+void CZunoApp::setDefaultTypeSettings(const QString &typeName)
+{
+    CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr();
+    if (!mgr || typeName.trimmed().isEmpty())
+        return;
+    if (CTypeSettings *ts = mgr->typeSettings(typeName))
+        ts->setBuiltinDefaults();
+}
+
+bool CZunoApp::isSIfCmntOut(int line)
+{
+    CZnView *v = textView();
+    auto *doc = v ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    CEditEngine *e = doc ? doc->engine() : nullptr;
+    if (!e || line < 1 || line > e->lineCount())
+        return false;
+    return getIfdefStateFull(*e, line).isInactive();
+}
+
+void CZunoApp::redrawWindow()
+{
+    if (CZnView *v = textView())
+        v->viewport()->repaint();
+    else if (QWidget *w = m_app->getActiveView())
+        w->repaint();
+}
+
+void CZunoApp::bringWindowToTop()
+{
+    if (CMainFrame *f = m_app->mainFrame()) {
+        f->raise();
+        f->activateWindow();
+    }
+}
+
+QString CZunoApp::getSelectedText()
+{
+    CZnView *v = textView();
+    QString out;
+    if (v)
+        v->getSelectedText(out);
+    return out;
+}
+
+int CZunoApp::getLineCount()
+{
+    CZnView *v = textView();
+    return v ? v->lineMgr()->lineCount() : -1;
+}
+
+QString CZunoApp::getTitle()
+{
+    QWidget *w = m_app->getActiveView();
+    if (!w)
+        return QString();
+    if (CZnView *v = textView())
+        if (auto *doc = dynamic_cast<CZnDoc *>(v->document()))
+            return doc->title();
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub->windowTitle();
+    return QString();
+}
+
+void CZunoApp::appendText(const QString &text)
+{
+    CZnView *v = textView();
+    if (!v || text.isEmpty() || !v->isEditable())
+        return;
+    CViewCore &core = v->viewCore();
+    v->lineMgr()->beginUndoGroup();
+    core.insertAtCursor(text);
+    v->lineMgr()->endUndoGroup();
+    v->redraw();
+}
+
+bool CZunoApp::doCommand(ushort id)
+{
+    CMainFrame *f = m_app->mainFrame();
+    return f && id != 0 && f->runCommand(int(id));
+}
+
+bool CZunoApp::getGlobStgBoolval(int n)
+{
+    const CGlobalSettings *gs = m_app->getGlobalSettings();
+    return gs && n >= 0 && n < int(GB::COUNT) && gs->bools[n] != 0;
+}
+
+void CZunoApp::setGlobStgBoolval(int n, bool value)
+{
+    CGlobalSettings *gs = m_app->getGlobalSettings();
+    if (gs && n >= 0 && n < int(GB::COUNT))
+        gs->bools[n] = value ? 1 : 0;
+}
+
+short CZunoApp::getDiffFlag(int layoutLine)
+{
+    CZnView *v = textView();
+    if (!v)
+        return 0;
+    CViewLineMgr *lm = v->lineMgr();
+    if (layoutLine < 1 || layoutLine > lm->lineCount())
+        return 0;
+    const int logical = lm->logicalLineOf(layoutLine);
+    if (lm->isNonTextLine(layoutLine) || lm->toLayout(STextPos(logical, 0)).line != layoutLine)
+        return '-';
+    auto *doc = dynamic_cast<CZnDoc *>(v->document());
+    const int mark = doc && doc->engine() ? doc->engine()->getLineDiffMark(logical) : 0;
+    if (mark & 1)
+        return '!';
+    if (mark & 2)
+        return '+';
+    return '=';
+}
+
+QString CZunoApp::getOutlineBarTree()
+{
+    CMainFrame *f = m_app->mainFrame();
+    auto *bar = f ? qobject_cast<COutlineBar *>(f->outlineBar()) : nullptr;
+    return bar ? bar->dumpTree() : QString();
+}
+
+QString CZunoApp::getSearchString(int &flags)
+{
+    const CSearchPattern &p = programSearchPattern();
+    flags = int(p.flagsWord());
+    return p.patternText();
+}
+
+bool startAutomationServer(CZnApp *app, bool takeServiceName)
+{
+    return startAutomationServer(app, takeServiceName, QDBusConnection::sessionBus());
+}
+
+bool startAutomationServer(CZnApp *app, bool takeServiceName, QDBusConnection bus)
+{
+    if (!bus.isConnected())
+        return false;
+    auto *object = new CZunoApp(app, app);
+    if (!bus.registerObject(CZunoApp::objectPath(), object, QDBusConnection::ExportAllSlots)) {
+        delete object;
+        return false;
+    }
+    if (takeServiceName)
+        bus.registerService(CZunoApp::serviceName());
+    return true;
+}

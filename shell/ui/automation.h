@@ -1,0 +1,66 @@
+#pragma once
+// The automation object: other programs drive the running editor over the
+// session bus (service "org.kelto.Zuno", path "/Application", interface
+// "org.kelto.Zuno.Application"). It has no state of its own: every method
+// acts on the application, its main frame, its active view or its settings,
+// on the user-interface thread. Every line, index and command a client sends
+// is checked; out of range gives the neutral value (−1, empty, false, 0) and
+// never reaches the editor.
+//
+// Example: dbus-send --session --print-reply --dest=org.kelto.Zuno
+//          /Application org.kelto.Zuno.Application.getLineText int32:1
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+class CZnApp;
+class CZnView;
+
+class CZunoApp : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kelto.Zuno.Application")
+public:
+    explicit CZunoApp(CZnApp *app, QObject *parent = nullptr);
+
+    static QString serviceName();  // "org.kelto.Zuno"
+    static QString objectPath();   // "/Application"
+
+public Q_SLOTS:
+    void vicmd(const QString &keys);
+    void printHello();
+    void showWindow(int command);
+    QString getLineText(int layoutLine);
+    int getCursorLine();
+    int getCursorOffset();
+    int getCursorColumn();
+    void sendKeys(const QString &keys);
+    void saveSettings(const QString &path);
+    void loadSettings(const QString &path);
+    void updateAllViews();
+    void setDefaultGlobSettings();
+    void setDefaultTypeSettings(const QString &typeName);
+    bool isSIfCmntOut(int line);
+    void redrawWindow();
+    void bringWindowToTop();
+    QString getSelectedText();
+    int getLineCount();
+    QString getTitle();
+    void appendText(const QString &text);
+    bool doCommand(ushort id);
+    bool getGlobStgBoolval(int n);
+    void setGlobStgBoolval(int n, bool value);
+    short getDiffFlag(int layoutLine);
+    QString getOutlineBarTree();
+    QString getSearchString(int &flags);
+
+private:
+    CZnView *textView() const;
+    CZnApp *m_app;
+};
+
+// Registers the object on the bus (the session bus unless given); the service
+// name is taken only when no other instance holds it (a second instance
+// leaves it to the first). False when the bus is not there.
+bool startAutomationServer(CZnApp *app, bool takeServiceName);
+bool startAutomationServer(CZnApp *app, bool takeServiceName, QDBusConnection bus);
