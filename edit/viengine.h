@@ -32,6 +32,7 @@
 #include <vector>
 
 class CGlobalSettings;
+class IExApplication;
 class CTypeSettings;
 class CViewCore;
 class CViewCursor;
@@ -378,6 +379,14 @@ public:
     static inline std::function<bool(const CSearchPattern &pattern, QString &out, const QString &expression)>
         expressionEvaluator;
 
+    // The application behind the ex commands for files, windows, settings,
+    // tests and folders (edit/exapp.h); without one those rows go to the
+    // view's host.
+    IExApplication *exApp = nullptr;
+    CGlobalSettings *globalSettings() const { return settings; }
+    // The extension-to-type map listed in the output (all types).
+    void printAllTypeMappings();
+
     // ---- state (names as the rest of the program uses them) ----
     IViHost *defaultView = nullptr;
     IViHost *explicitView = nullptr;
@@ -625,6 +634,12 @@ private:
     static void exYank(CViEngine *vi, SExCommandArgs *a);
     static void exJoin(CViEngine *vi, SExCommandArgs *a);
     static void exVicmd(CViEngine *vi, SExCommandArgs *a);
+    // The rows carried out through the application interface (exfilecmds.cpp,
+    // exappcmds.cpp); false when the row is none of them.
+    bool runApplicationCommand(SExCommandArgs &a);
+    bool runFileCommand(SExCommandArgs &a);
+    // :testbu: a large file saved, edited at random and reloaded, passes times.
+    void runTestBackup(IExApplication &app, int passes);
     static void exCopy(CViEngine *vi, SExCommandArgs *a);
     static void exMove(CViEngine *vi, SExCommandArgs *a);
     static void exPrint(CViEngine *vi, SExCommandArgs *a);

@@ -6,6 +6,7 @@
 
 #include "edit/viengine.h"
 
+#include "edit/exapp.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
@@ -730,6 +731,8 @@ void CViEngine::executeExCommand(const QString &text)
     }
     if (row->handler)
         row->handler(this, &args);
+    else if (exApp && runApplicationCommand(args))
+        ;
     else if (v)
         v->runExCommand(args);
     if (std::u16string_view(row->name) != u"substitute")
@@ -845,7 +848,11 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (own.isEmpty()) {
-        v->runExCommand(*a);  // the save dialog
+        // The save dialog.
+        if (vi->exApp)
+            vi->exApp->saveDocument(v);
+        else
+            v->runExCommand(*a);
         return;
     }
     const QFileInfo info(own);
@@ -854,7 +861,12 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (whole) {
-        v->runExCommand(*a);
+        if (!vi->exApp)
+            v->runExCommand(*a);
+        else if (vi->exApp->saveDocument(v))
+            vi->message = QStringLiteral("%1 行保存しました。").arg(n);
+        else if (vi->message.isEmpty())
+            vi->message = QStringLiteral("ファイル保存できませんでした。");
         return;
     }
     if (!a->bang) {

@@ -14,6 +14,7 @@
 struct SDefInfo {
     uint8_t defined = 0;
     int value = 0;
+    QString text;  // the value of a symbol defined with a text
 };
 
 // The map of #define symbols a document's conditions are evaluated with
@@ -30,9 +31,11 @@ class CSimpleDefineMap : public CMapStringToDefInfo {
 public:
     void define(const QString &name, int value = 1, bool defined = true)
     {
-        m_map.insert(name, SDefInfo{uint8_t(defined ? 1 : 0), value});
+        m_map.insert(name, SDefInfo{uint8_t(defined ? 1 : 0), value, QString()});
     }
+    void defineText(const QString &name, const QString &text) { m_map.insert(name, SDefInfo{1, 0, text}); }
     void remove(const QString &name) { m_map.remove(name); }
+    bool contains(const QString &name) const { return m_map.contains(name); }
     void clear() { m_map.clear(); }
     bool Lookup(QStringView name, SDefInfo &out) const override;
 

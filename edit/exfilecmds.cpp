@@ -1,0 +1,393 @@
+// The ex commands that open, create, reload, save, close and compare
+// documents. Each reads its argument, checks it and reports in the engine's
+// message; the application (IExApplication) does the work.
+
+#include "edit/exapp.h"
+#include "edit/exargs.h"
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+#include "engine/editengine.h"
+#include "settings/globalsettings.h"
+#include "view/viewcore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNoFileName = QStringLiteral("ファイル名を指定してください。");
+
+bool isAddress(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("file:///"));
+}
+
+bool hasWildcard(const QString &path)
+{
+    return path.contains(QChar(u'*')) || path.contains(QChar(u'?'));
+}
+
+// The directory part of a full path exists as a directory.
+bool directoryPartExists(const QString &full, QString &dirPart)
+{
+    dirPart = QFileInfo(full).path();
+    return dirPart.isEmpty() || QFileInfo(dirPart).isDir();
+}
+
+}  // namespace
+
+QString IExApplication::documentPath(IViHost *view)
+{
+    CViewCore *c = view ? view->viewCore() : nullptr;
+    return c ? c->getEngine()->filePath : QString();
+}
+
+EExViewKind IExApplication::viewKind(IViHost *view)
+{
+    if (!view)
+        return EExViewKind::None;
+    return view->viewCore() ? EExViewKind::Text : EExViewKind::Other;
+}
+
+bool IExApplication::fileExistsOrOfferCreate(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool IExApplication::setCurrentDirectory(const QString &dir)
+{
+    return QDir::setCurrent(dir);
+}
+
+QString IExApplication::currentDirectory()
+{
+    return QDir::currentPath();
+}
+
+bool exExpandFileArgument(CViEngine &vi, IViHost *view, QString &text)
+{
+    if (!view || text.isEmpty())
+        return true;
+    QString error;
+    if (view->expandCommandMacros(text, error))
+        return true;
+    vi.message = error;
+    return false;
+}
+
+QString exAbsolutePath(IExApplication &app, const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir(app.currentDirectory()).absoluteFilePath(path));
+}
+
+// Opens the files a path names: every match of a pattern with '*' or '?'
+// that is not a directory, or the one path. A missing file is offered for
+// creation (edit) or made at once (new); a refusal ends the loop.
+static void openLoop(IExApplication &app, const QString &path, bool makeNew)
+{
+    auto openOne = [&](const QString &file) {
+        if (app.findDocumentByPath(file) || QFileInfo::exists(file))
+            return app.openDocument(file);
+        if (makeNew)
+            return app.newDocumentForPath(file);
+        // Asked and made (or declined): the loop ends either way.
+        return app.fileExistsOrOfferCreate(file) && app.openDocument(file);
+    };
+    if (!hasWildcard(path)) {
+        openOne(path);
+        return;
+    }
+    const QFileInfo info(path);
+    const QDir dir(info.path());
+    const QStringList names =
+        dir.entryList({info.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDir::Name);
+    for (const QString &name : names) {
+        const QString full = dir.absoluteFilePath(name);
+        if (QFileInfo(full).isDir())
+            continue;
+        if (!openOne(full))
+            break;
+    }
+}
+
+bool CViEngine::runFileCommand(SExCommandArgs &a)
+{
+    IExApplication &app = *exApp;
+    IViHost *v = a.view;
+    const EExViewKind kind = app.viewKind(v);
+    const bool text = kind == EExViewKind::Text;
+    QString arg = a.argument().trimmed();
+    const bool exitAtQ = gbool(GB::exitAtQCmd);
+    const bool ignoreDirs = gbool(GB::exitQcmdIgnDirView);
+    auto clearViews = [&](bool defaultToo) {
+        if (explicitView == v)
+            explicitView = nullptr;
+        if (defaultToo && defaultView == v)
+            defaultView = nullptr;
+    };
+
+    switch (a.command) {
+    case EExCommand::Edit: {
+        if (a.bang) {
+            if (!text)
+                return true;
+            v->endCompare();
+            if (app.documentPath(v).isEmpty()) {
+                message = QStringLiteral("E1010:このドキュメントはファイル名を持っていません。");
+                return true;
+            }
+            static const QString letters = QStringLiteral("sejlbu");
+            if (arg.size() == 1 && letters.contains(arg[0]))
+                app.reloadWithEncoding(v, int(letters.indexOf(arg[0])) + 1);
+            else
+                app.reloadDiscardingUndo(v);
+            return true;
+        }
+        if (arg.isEmpty()) {
+            app.showOpenDialog();
+            return true;
+        }
+        if (!exExpandFileArgument(*this, v, arg))
+            return true;
+        if (isAddress(arg)) {
+            app.openDocument(arg);
+            return true;
+        }
+        const QString full = exAbsolutePath(app, arg);
+        if (QFileInfo(full).isDir()) {
+            app.openDirectoryView(full);
+            return true;
+        }
+        QString dirPart;
+        if (!directoryPartExists(full, dirPart)) {
+            message = QStringLiteral("%1 は存在しません。").arg(dirPart);
+            return true;
+        }
+        openLoop(app, full, false);
+        return true;
+    }
+    case EExCommand::EditAsBinary:
+    case EExCommand::EditAsText: {
+        if (arg.isEmpty()) {
+            message = kNoFileName;
+            return true;
+        }
+        if (!exExpandFileArgument(*this, v, arg) || isAddress(arg))
+            return true;
+        const QString full = exAbsolutePath(app, arg);
+        if (QFileInfo(full).isDir()) {
+            app.openDirectoryView(full);
+            return true;
+        }
+        QString dirPart;
+        if (!directoryPartExists(full, dirPart)) {
+            message = QStringLiteral("%1 は存在しません。").arg(dirPart);
+            return true;
+        }
+        const bool binary = a.command == EExCommand::EditAsBinary;
+        app.setOpenSwitches(!binary ? false : true, binary);
+        openLoop(app, full, false);
+        app.setOpenSwitches(true, false);
+        return true;
+    }
+    case EExCommand::NextWindow:
+        if (arg.isEmpty()) {
+            app.activateNextWindow(false);
+            return true;
+        }
+        [[fallthrough]];
+    case EExCommand::New: {
+        if (arg.isEmpty()) {
+            app.newUntitledDocument();
+            return true;
+        }
+        if (text && !exExpandFileArgument(*this, v, arg))
+            return true;
+        const QString full = exAbsolutePath(app, arg);
+        if (app.findDocumentByPath(full)) {
+            app.openDocument(full);
+            return true;
+        }
+        if (kind == EExViewKind::Directory) {
+            app.directoryViewCreateFile(v, full);
+            return true;
+        }
+        openLoop(app, full, true);
+        return true;
+    }
+    case EExCommand::SaveAs: {
+        if (!v)
+            return true;
+        if (arg.isEmpty()) {
+            message = kNoFileName;
+            return true;
+        }
+        if (!exExpandFileArgument(*this, v, arg))
+            return true;
+        const QString full = exAbsolutePath(app, arg);
+        if (QFileInfo::exists(full) && !a.bang) {
+            message = QStringLiteral("E1003:ファイルが既に存在しています。saveAs! を使ってください。");
+            return true;
+        }
+        if (!app.saveDocumentAs(v, full) && message.isEmpty())
+            message = QStringLiteral("ファイル保存できませんでした。");
+        return true;
+    }
+    case EExCommand::Exit: {
+        if (!v || !app.saveDocument(v))
+            return true;
+        const QString closed = app.documentPath(v);
+        if (exitAtQ && app.openDocumentCount(ignoreDirs) <= 1)
+            app.setClosingForExit(true);
+        app.closeDocument(v, true);
+        clearViews(false);
+        if (exitAtQ && app.openDocumentCount(ignoreDirs) == 0) {
+            app.saveOpenedDocuments(closed);
+            app.sendCommand(ExCmdAppExit);
+        }
+        app.setClosingForExit(false);
+        return true;
+    }
+    case EExCommand::Quit: {
+        if (!v)
+            return true;
+        if (exitAtQ && app.openDocumentCount(ignoreDirs) <= 1)
+            app.setClosingForExit(true);
+        const QString closed = app.documentPath(v);
+        const bool done = app.closeDocument(v, a.bang);
+        if (done)
+            clearViews(true);
+        if (done && exitAtQ && app.openDocumentCount(ignoreDirs) == 0) {
+            app.saveOpenedDocuments(closed);
+            app.sendCommand(ExCmdAppExit);
+        }
+        app.setClosingForExit(false);
+        return true;
+    }
+    case EExCommand::QuitAll:
+        app.saveOpenedDocuments(QString());
+        app.setClosingForExit(true);
+        if (app.closeAllDocuments(a.bang))
+            app.sendCommand(ExCmdAppExit);
+        else
+            app.setClosingForExit(false);
+        return true;
+    case EExCommand::CloseAll:
+        app.saveOpenedDocuments(QString());
+        app.closeAllDocuments(a.bang);
+        return true;
+    case EExCommand::ExitAll:
+        app.postCommand(ExCmdSaveAllExit);
+        return true;
+    case EExCommand::WriteAll:
+        app.autoSaveDocuments();
+        return true;
+    case EExCommand::Diff: {
+        if (!text) {
+            message = QStringLiteral("文書ビュー以外の diff は実行できません。");
+            return true;
+        }
+        bool list = gbool(GB::diffOutput);
+        if (const qsizetype gt = arg.indexOf(QChar(u'>')); gt >= 0) {
+            list = true;
+            arg = arg.left(gt).trimmed();
+        }
+        QString error;
+        if (arg.isEmpty()) {
+            QString start = app.alternatePath();
+            if (start.isEmpty() && !app.documentPath(v).isEmpty())
+                start = QFileInfo(app.documentPath(v)).absolutePath();
+            app.showDiffDialog(v, start, error);
+        } else {
+            if (!exExpandFileArgument(*this, v, arg))
+                return true;
+            while (arg.size() > 1 && (arg.endsWith(QChar(u'/')) || arg.endsWith(QChar(u'\\'))))
+                arg.chop(1);
+            const QString full = exAbsolutePath(app, arg);
+            const QFileInfo info(full);
+            if (app.findDocumentByPath(full)) {
+                app.compareWithDocument(v, full, list, error);
+            } else if (app.findDocumentByPath(arg)) {
+                app.compareWithDocument(v, arg, list, error);
+            } else if (!info.exists()) {
+                message = QStringLiteral("存在しないファイル／ディレクトリです。");
+            } else if (info.isDir()) {
+                const QString own = app.documentPath(v);
+                if (own.isEmpty())
+                    message = QStringLiteral("このドキュメントはファイル名を持っていません。");
+                else
+                    app.compareWithPath(v, QDir(full).absoluteFilePath(QFileInfo(own).fileName()), list, error);
+            } else {
+                app.compareWithPath(v, full, list, error);
+            }
+        }
+        if (!error.isEmpty())
+            message = error;
+        return true;
+    }
+    case EExCommand::DiffLog:
+        if (text)
+            app.manageGenerationBackups(v);
+        return true;
+    case EExCommand::DiffLogGet:
+        if (text)
+            app.restoreRevision(v, arg);
+        return true;
+    case EExCommand::DiffLogComment:
+        if (text && !arg.isEmpty() && !app.documentPath(v).isEmpty())
+            app.saveWithComment(v, arg);
+        return true;
+    case EExCommand::DiffLogHistory: {
+        int days = arg.toInt();
+        app.printDiffLogHistory(days > 0 ? days : 2);
+        return true;
+    }
+    case EExCommand::LongestCommonSequence: {
+        if (!text)
+            return true;
+        QString out = QStringLiteral("\n");
+        for (const SExCommonRun &r : app.commonRuns(v))
+            out += QStringLiteral("line1 = %1, line2 = %2, count = %3\n").arg(r.line1).arg(r.line2).arg(r.count);
+        printToOutput(out);
+        return true;
+    }
+    case EExCommand::SaveSession:
+    case EExCommand::SaveOpenFilesList: {
+        if (arg.isEmpty()) {
+            message = QStringLiteral("オープンファイルリストを保存するファイル名を指定してください。");
+            return true;
+        }
+        if (!exExpandFileArgument(*this, v, arg))
+            return true;
+        const QString full = exAbsolutePath(app, arg);
+        if (QFileInfo::exists(full) && !a.bang) {
+            message = QStringLiteral("'%1' は既に存在しています。上書きする場合は :saveSession! を使ってください。").arg(full);
+            return true;
+        }
+        QString result;
+        app.saveSessionFile(full, result);
+        if (!result.isEmpty())
+            message = result;
+        return true;
+    }
+    case EExCommand::LoadSession:
+    case EExCommand::LoadOpenFilesList:
+        if (arg.isEmpty()) {
+            message = QStringLiteral("オープンファイルリストのファイル名を指定してください。");
+            return true;
+        }
+        if (!exExpandFileArgument(*this, v, arg))
+            return true;
+        app.loadOpenFilesList(exAbsolutePath(app, arg));
+        return true;
+    case EExCommand::DocumentProperties:
+        if (text)
+            app.showDocumentProperties(v);
+        return true;
+    default:
+        return false;
+    }
+}
