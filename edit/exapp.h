@@ -37,8 +37,8 @@ enum : int { ExAnswerCancel = 2, ExAnswerYes = 6, ExAnswerNo = 7 };
 
 // Main-frame commands the ex commands send.
 enum : int {
-    ExCmdAppExit = 57665,     // end the program
-    ExCmdSaveAllExit = 32829, // save every document and end the program
+    ExCmdAppExit = 57665,      // end the program
+    ExCmdSaveAllExit = 32829,  // save every document and end the program
 };
 
 class IExApplication {

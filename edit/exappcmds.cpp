@@ -640,8 +640,8 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         }
         static const QRegularExpression web(QStringLiteral("^(https?://|mailto:)"),
                                             QRegularExpression::CaseInsensitiveOption);
-        if (!web.match(url).hasMatch() &&
-            !app.askYesNo(QStringLiteral("'%1' は Web アドレスではありません。開きますか?").arg(url)))
+        if (!web.match(url).hasMatch()
+            && !app.askYesNo(QStringLiteral("'%1' は Web アドレスではありません。開きますか?").arg(url)))
             return true;
         if (!app.openUrlExternally(url) && v)
             v->messageBox(QStringLiteral("ブラウザの起動に失敗してしまいました。"));
@@ -694,8 +694,10 @@ void CViEngine::runTestBackup(IExApplication &app, int passes)
             }
             default: {
                 STextPos end;
-                engine.replaceText(STextPos(n, 0), STextPos(n + 1, 0),
-                                   QStringLiteral("rep #%1 %2 %3 \n").arg(pass, 5).arg(stamp, kPadding), end);
+                engine.replaceText(STextPos(n, 0),
+                                   STextPos(n + 1, 0),
+                                   QStringLiteral("rep #%1 %2 %3 \n").arg(pass, 5).arg(stamp, kPadding),
+                                   end);
                 break;
             }
             }

@@ -101,9 +101,8 @@ static void openLoop(IExApplication &app, const QString &path, bool makeNew)
     }
     const QFileInfo info(path);
     const QDir dir(info.path());
-    const QStringList names =
-        dir.entryList({info.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
+    const QStringList names = dir.entryList(
+        {info.fileName()}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
         const QString full = dir.absoluteFilePath(name);
         if (QFileInfo(full).isDir())
@@ -364,7 +363,8 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
             return true;
         const QString full = exAbsolutePath(app, arg);
         if (QFileInfo::exists(full) && !a.bang) {
-            message = QStringLiteral("'%1' は既に存在しています。上書きする場合は :saveSession! を使ってください。").arg(full);
+            message = QStringLiteral("'%1' は既に存在しています。上書きする場合は :saveSession! を使ってください。")
+                          .arg(full);
             return true;
         }
         QString result;

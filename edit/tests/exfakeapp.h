@@ -77,14 +77,20 @@ public:
         return false;
     }
     void openDirectoryView(const QString &d) override { log(QStringLiteral("openDirectoryView"), {d}); }
-    void setOpenSwitches(bool detect, bool binary) override { log(QStringLiteral("setOpenSwitches"), {b(detect), b(binary)}); }
+    void setOpenSwitches(bool detect, bool binary) override
+    {
+        log(QStringLiteral("setOpenSwitches"), {b(detect), b(binary)});
+    }
     void newUntitledDocument() override { log(QStringLiteral("newUntitledDocument")); }
     bool newDocumentForPath(const QString &p) override
     {
         log(QStringLiteral("newDocumentForPath"), {p});
         return true;
     }
-    void directoryViewCreateFile(IViHost *, const QString &p) override { log(QStringLiteral("directoryViewCreateFile"), {p}); }
+    void directoryViewCreateFile(IViHost *, const QString &p) override
+    {
+        log(QStringLiteral("directoryViewCreateFile"), {p});
+    }
     void activateNextWindow(bool previous) override { log(QStringLiteral("activateNextWindow"), {b(previous)}); }
     void activateNextTab(bool previous) override { log(QStringLiteral("activateNextTab"), {b(previous)}); }
     bool reloadWithEncoding(IViHost *, int code) override
@@ -205,16 +211,20 @@ public:
     void performanceTest() override { log(QStringLiteral("performanceTest")); }
     bool setCurrentDirectory(const QString &d) override
     {
-        if (!QFileInfo(d).isDir())
+        const QString full = QDir::cleanPath(QDir(cwd).absoluteFilePath(d));
+        if (!QFileInfo(full).isDir())
             return false;
-        cwd = QDir::cleanPath(QDir(cwd).absoluteFilePath(d));
+        cwd = full;
         log(QStringLiteral("setCurrentDirectory"), {cwd});
         return true;
     }
     QString currentDirectory() override { return cwd; }
     void saveDirectoryHistory() override { log(QStringLiteral("saveDirectoryHistory")); }
     void directoryViewShow(IViHost *, const QString &d) override { log(QStringLiteral("directoryViewShow"), {d}); }
-    void directoryViewRefresh(IViHost *, const QString &s) override { log(QStringLiteral("directoryViewRefresh"), {s}); }
+    void directoryViewRefresh(IViHost *, const QString &s) override
+    {
+        log(QStringLiteral("directoryViewRefresh"), {s});
+    }
     void openGrepDialog(const QString &p) override { log(QStringLiteral("openGrepDialog"), {p}); }
     void startGrep(const QString &p, const QString &d, const QString &e, const QString &x) override
     {

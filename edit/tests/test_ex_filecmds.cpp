@@ -85,8 +85,8 @@ TEST(ExFileCommands, OpeningAndCreating)
     h.vi().exApp = &app;
     app.offerCreate = true;
     h.vi().executeExCommand(QStringLiteral("e new.txt"));
-    EXPECT_EQ(app.calls, QStringList({QStringLiteral("offerCreate(T/new.txt)"),
-                                      QStringLiteral("newDocumentForPath(T/new.txt)")}));
+    EXPECT_EQ(app.calls,
+              QStringList({QStringLiteral("offerCreate(T/new.txt)"), QStringLiteral("newDocumentForPath(T/new.txt)")}));
 }
 
 TEST(ExFileCommands, ReloadAndSave)
@@ -148,20 +148,28 @@ TEST(ExFileCommands, ClosingWithAndWithoutExitAtQuit)
     const Row rows[] = {
         {"q", false, 1, true, "closeDocument(0) setClosingForExit(0)"},
         {"q!", false, 2, true, "closeDocument(1) setClosingForExit(0)"},
-        {"q", true, 1, true,
+        {"q",
+         true,
+         1,
+         true,
          "setClosingForExit(1) closeDocument(0) saveOpenedDocuments(T/doc.txt) sendCommand(57665) "
          "setClosingForExit(0)"},
         {"q", true, 2, true, "closeDocument(0) setClosingForExit(0)"},
         // The save question answered with Cancel: nothing ends.
         {"q", true, 1, false, "setClosingForExit(1) closeDocument(0) setClosingForExit(0)"},
         {"x", false, 1, true, "saveDocument() closeDocument(1) setClosingForExit(0)"},
-        {"wq", true, 1, true,
+        {"wq",
+         true,
+         1,
+         true,
          "saveDocument() setClosingForExit(1) closeDocument(1) saveOpenedDocuments(T/doc.txt) sendCommand(57665) "
          "setClosingForExit(0)"},
         {"exit", true, 3, true, "saveDocument() closeDocument(1) setClosingForExit(0)"},
-        {"QUIT", false, 2, true,
-         "saveOpenedDocuments() setClosingForExit(1) closeAllDocuments(0) sendCommand(57665)"},
-        {"QUIT!", false, 2, false,
+        {"QUIT", false, 2, true, "saveOpenedDocuments() setClosingForExit(1) closeAllDocuments(0) sendCommand(57665)"},
+        {"QUIT!",
+         false,
+         2,
+         false,
          "saveOpenedDocuments() setClosingForExit(1) closeAllDocuments(1) setClosingForExit(0)"},
         {"CLOSE", true, 2, true, "saveOpenedDocuments() closeAllDocuments(0)"},
         {"EXIT", false, 2, true, "postCommand(32829)"},
@@ -218,7 +226,8 @@ TEST(ExFileCommands, CompareAndGenerationBackups)
     });
 
     // The listing setting on; the dialog starts at the alternate file.
-    const SRow listing[] = {{"diff a.txt", "compareWithPath(T/a.txt,1)", ""}, {"diff", "showDiffDialog(T/alt.txt)", ""}};
+    const SRow listing[] = {{"diff a.txt", "compareWithPath(T/a.txt,1)", ""},
+                            {"diff", "showDiffDialog(T/alt.txt)", ""}};
     runRows(listing, std::size(listing), [](CExFakeApp &app, CViHarness &h) {
         h.settings().bools[GB::diffOutput] = true;
         app.alternate = app.path(QStringLiteral("alt.txt"));

@@ -39,6 +39,8 @@ public:
     void activateFrame(QWidget *frame) override;
     bool compareDocuments(const QString &a, const QString &b) override;
 
+    CDirView *dirView() const { return m_view.data(); }
+
     // IViHost
     CViewCore *viewCore() override { return nullptr; }
     CViewCursor *viCursor() override { return nullptr; }

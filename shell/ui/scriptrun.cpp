@@ -1609,3 +1609,27 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
                              ts ? ts->strings[TS::scriptFileName1 + n] : QString());
     });
 }
+
+bool evaluateEditorExpression(const QString &expression, bool withView, QString &result)
+{
+    setScriptHostContext(
+        &editorHost(), &scriptOutputQueue, settings() ? settings()->strings[GS::zunoScriptIncludeDir] : QString());
+    const bool commas = settings() ? settings()->bools[GB::scripyAllowCommaDigit] != 0 : true;
+    CZnView *v = withView ? activeTextView() : nullptr;
+    CZnDoc *doc = v ? docOfView(v) : nullptr;
+    return evaluateScriptExpression(expression.constData(),
+                                    expression.constData() + expression.size(),
+                                    findPausedScript(),
+                                    result,
+                                    withView,
+                                    commas,
+                                    v ? scriptViewId(v) : 0,
+                                    doc ? int(doc->id()) : 0);
+}
+
+QString editorScriptVariables()
+{
+    QString out;
+    formatScriptVariables(findPausedScript(), out, nullptr);
+    return out;
+}

@@ -66,3 +66,9 @@ QStringList &scriptWatchList();
 void printWatchList();
 // Asks every run to stop and waits for the threads with events running.
 void stopAllScriptsForExit();
+// An expression of the ex command line evaluated on the user-interface
+// thread, with the paused script's variables; withView gives it the active
+// view and document and quotes a text result. False when it fails.
+bool evaluateEditorExpression(const QString &expression, bool withView, QString &result);
+// The variables of the paused script, or of the global scope.
+QString editorScriptVariables();

@@ -1,5 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/ui/exappwiring.h"
 
 #include "outline/ui/outlinebar.h"
 #include <QDockWidget>
@@ -666,6 +667,7 @@ void CZnApp::createViEngine()
     if (!m_vi) {
         m_vi = std::make_unique<CViEngine>(getGlobalSettings());
         m_vi->reset();
+        m_vi->exApp = zunoExApplication(this);
         m_viCmdHost = std::make_unique<CViCommandLineHost>(m_vi.get());
         m_viModeHost = std::make_unique<CAppViModeHost>(m_vi.get());
         setViModeHost(m_viModeHost.get());

@@ -1,0 +1,578 @@
+// The application behind the ex commands for files, windows, settings,
+// tests and folders.
+
+#include "shell/ui/exappwiring.h"
+
+#include "edit/cmdhistory.h"
+#include "edit/editops.h"
+#include "edit/viengine.h"
+#include "outline/ui/outlinebar.h"
+#include "search/linediff.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/ppeval.h"
+#include "settings/typesettingsmgr.h"
+#include "shell/outputsink.h"
+#include "shell/perftest.h"
+#include "shell/recentlist.h"
+#include "shell/ui/binwiring.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/compare.h"
+#include "shell/ui/difflogcmds.h"
+#include "shell/ui/dirwiring.h"
+#include "shell/ui/docpropdlg.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/mditabs.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/scriptrun.h"
+#include "shell/ui/vieweditcmds.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "views/ui/dirview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+CZnView *textViewOf(IViHost *v)
+{
+    auto *h = dynamic_cast<CViewViHost *>(v);
+    return h ? h->view() : nullptr;
+}
+
+CViewPane *paneOf(IViHost *v)
+{
+    for (QWidget *w = textViewOf(v); w; w = w->parentWidget())
+        if (auto *p = qobject_cast<CViewPane *>(w))
+            return p;
+    return nullptr;
+}
+
+CZnDoc *docOf(IViHost *v)
+{
+    CViewPane *p = paneOf(v);
+    return p ? p->document() : nullptr;
+}
+
+CDirView *dirViewOf(IViHost *v)
+{
+    auto *d = dynamic_cast<CDirShellEnv *>(v);
+    return d ? d->dirView() : nullptr;
+}
+
+// One line per code of the command history: a key with its mode, a
+// command with its id, anything else as a number.
+QString dumpCommandCode(uint32_t code)
+{
+    switch (code >> 28) {
+    case 0: {
+        const char16_t ch = char16_t(code & 0xFFFF);
+        const QString shown = ch >= 0x20 && ch != 0x7F ? QString(QChar(ch)) : QStringLiteral("^%1").arg(QChar(ch + 0x40));
+        return QStringLiteral("key   mode %1 '%2' (0x%3)\n").arg((code >> 16) & 0xFF).arg(shown).arg(ch, 4, 16, QChar(u'0'));
+    }
+    case 2:
+        return QStringLiteral("cmd   %1\n").arg(code & 0xFFFFFFF);
+    case 3:
+        return QStringLiteral("msg   0x%1\n").arg(code & 0xFFFFFFF, 4, 16, QChar(u'0'));
+    default:
+        return QStringLiteral("code  0x%1\n").arg(code, 8, 16, QChar(u'0'));
+    }
+}
+
+QString dumpCommandCodes(const std::vector<uint32_t> &codes, bool reverse)
+{
+    QString out;
+    if (reverse)
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            out += dumpCommandCode(*it);
+    else
+        for (uint32_t c : codes)
+            out += dumpCommandCode(c);
+    return out;
+}
+
+void insertIntoView(CViewViHost *host, const QString &text)
+{
+    CViewCore *c = host ? host->viewCore() : nullptr;
+    if (!c || !host->isEditable())
+        return;
+    CEditOps o(host, c, znApp() ? znApp()->viEngine() : nullptr);
+    o.insertString(text, true);
+    host->redraw();
+}
+
+class CZnExApplication : public IExApplication {
+public:
+    explicit CZnExApplication(CZnApp *app) : m_app(app) {}
+
+    CDocManager *docs() const { return CDocManager::instance(); }
+    CMainFrame *frame() const { return m_app ? m_app->mainFrame() : nullptr; }
+
+    EExViewKind viewKind(IViHost *view) override
+    {
+        if (!view)
+            return EExViewKind::None;
+        if (dynamic_cast<CViewViHost *>(view))
+            return view->viewCore() ? EExViewKind::Text : EExViewKind::Other;
+        if (dynamic_cast<CDirShellEnv *>(view))
+            return EExViewKind::Directory;
+        if (dynamic_cast<CBinShellEnv *>(view))
+            return EExViewKind::Binary;
+        return EExViewKind::Other;
+    }
+    QString documentPath(IViHost *view) override
+    {
+        CZnDoc *d = docOf(view);
+        return d ? d->pathName() : QString();
+    }
+    bool findDocumentByPath(const QString &pathOrTitle) override
+    {
+        return m_app && m_app->findDocumentByPath(pathOrTitle) != nullptr;
+    }
+    int openDocumentCount(bool ignoreDirectoryViews) override
+    {
+        CDocManager *m = docs();
+        if (!m)
+            return 0;
+        size_t n = m->documents().size() + m->binaryDocuments().size();
+        if (!ignoreDirectoryViews)
+            n += m->directoryDocuments().size();
+        return int(n);
+    }
+
+    void showOpenDialog() override
+    {
+        if (docs())
+            docs()->openFileDialog();
+    }
+    bool openDocument(const QString &pathOrUrl) override
+    {
+        if (!docs())
+            return false;
+        if (m_openAsBinary)
+            return docs()->openBinaryDocument(pathOrUrl) != nullptr;
+        return docs()->openDocumentFile(pathOrUrl) != nullptr;
+    }
+    bool fileExistsOrOfferCreate(const QString &path) override
+    {
+        return m_app && m_app->fileExistsOrOfferCreate(path, false);
+    }
+    void openDirectoryView(const QString &dir) override
+    {
+        if (docs())
+            docs()->openDirectoryView(dir);
+    }
+    void setOpenSwitches(bool detectBinary, bool openAsBinary) override
+    {
+        m_openAsBinary = openAsBinary;
+        if (CGlobalSettings *gs = m_app ? m_app->getGlobalSettings() : nullptr) {
+            // The binary check by extension is off while a file opens as text.
+            if (!detectBinary && !m_binExtSaved) {
+                m_binExt = gs->strings[GS::binExt];
+                m_binExtSaved = true;
+                gs->strings[GS::binExt].clear();
+            } else if (detectBinary && m_binExtSaved) {
+                gs->strings[GS::binExt] = m_binExt;
+                m_binExtSaved = false;
+            }
+        }
+    }
+    void newUntitledDocument() override
+    {
+        if (docs())
+            docs()->newDocument();
+    }
+    bool newDocumentForPath(const QString &path) override
+    {
+        return m_app && m_app->newDocumentForPath(QFileInfo(path).suffix(), path) != nullptr;
+    }
+    void directoryViewCreateFile(IViHost *view, const QString &path) override
+    {
+        if (CDirView *d = dirViewOf(view); d && !QFileInfo::exists(path))
+            d->insertFileEntry(path);
+    }
+    void activateNextWindow(bool previous) override
+    {
+        if (QMdiArea *mdi = frame() ? frame()->mdiArea() : nullptr) {
+            if (previous)
+                mdi->activatePreviousSubWindow();
+            else
+                mdi->activateNextSubWindow();
+        }
+    }
+    void activateNextTab(bool previous) override
+    {
+        if (CMDITabs *tabs = frame() ? frame()->mdiTabs() : nullptr) {
+            if (previous)
+                tabs->activatePreviousTab();
+            else
+                tabs->activateNextTab();
+        }
+    }
+
+    bool reloadWithEncoding(IViHost *view, int code) override
+    {
+        CZnDoc *d = docOf(view);
+        return d && d->reloadWithEncoding(code);
+    }
+    bool reloadDiscardingUndo(IViHost *view) override
+    {
+        CZnDoc *d = docOf(view);
+        if (!d || !d->reloadFile())
+            return false;
+        d->setModifiedFlag(false);
+        return true;
+    }
+    bool saveDocument(IViHost *view) override
+    {
+        if (CZnDoc *d = docOf(view))
+            return d->doFileSave();
+        return frame() && frame()->runCommand(ID_FILE_SAVE);
+    }
+    bool saveDocumentAs(IViHost *view, const QString &path) override
+    {
+        CZnDoc *d = docOf(view);
+        return d && d->doSave(path, true);
+    }
+    void autoSaveDocuments() override
+    {
+        if (m_app)
+            m_app->autoSaveDocuments();
+    }
+
+    bool closeDocument(IViHost *view, bool force) override
+    {
+        const int before = openDocumentCount(false);
+        if (CZnDoc *d = docOf(view)) {
+            if (force)
+                d->setModifiedFlag(false);
+            return docs() && docs()->closeDocument(d, !force);
+        }
+        if (CMainFrame *f = frame())
+            f->runCommand(ID_FILE_CLOSE);
+        return openDocumentCount(false) < before;
+    }
+    bool closeAllDocuments(bool force) override { return m_app && m_app->closeAllDocuments(force); }
+    void setClosingForExit(bool on) override { m_closingForExit = on; }
+    void saveOpenedDocuments(const QString &closedPath) override
+    {
+        if (m_app)
+            m_app->saveOpenedDocuments(closedPath);
+    }
+    void sendCommand(int id) override
+    {
+        if (CMainFrame *f = frame())
+            f->runCommand(id, true);
+    }
+    void postCommand(int id) override
+    {
+        QPointer<CMainFrame> f = frame();
+        QTimer::singleShot(0, [f, id] {
+            if (f)
+                f->runCommand(id, true);
+        });
+    }
+
+    QString alternatePath() override { return m_app ? m_app->previousDocument.path : QString(); }
+    bool showDiffDialog(IViHost *view, const QString &start, QString &error) override
+    {
+        CViewPane *p = paneOf(view);
+        return p && ::showDiffDialog(p, start, &error);
+    }
+    bool compareWithDocument(IViHost *view, const QString &pathOrTitle, bool list, QString &error) override
+    {
+        CViewPane *p = paneOf(view);
+        CZnDoc *other = m_app ? m_app->findDocumentByPath(pathOrTitle) : nullptr;
+        return p && other && ::compareWithDocument(p, other, list, &error);
+    }
+    bool compareWithPath(IViHost *view, const QString &path, bool list, QString &error) override
+    {
+        CViewPane *p = paneOf(view);
+        return p && ::compareWithPath(p, path, list, &error);
+    }
+    void manageGenerationBackups(IViHost *view) override
+    {
+        if (CViewPane *p = paneOf(view))
+            ::manageGenerationBackups(p);
+    }
+    void restoreRevision(IViHost *view, const QString &revision) override
+    {
+        CViewPane *p = paneOf(view);
+        QString message;
+        if (p && !::restoreRevision(p, revision, &message) && !message.isEmpty() && m_app->viEngine())
+            m_app->viEngine()->message = message;
+    }
+    bool saveWithComment(IViHost *view, const QString &comment) override
+    {
+        CZnDoc *d = docOf(view);
+        return d && d->saveWithBackupComment(comment);
+    }
+    void printDiffLogHistory(int days) override
+    {
+        if (m_app)
+            m_app->printDiffLogHistory(days);
+    }
+    std::vector<SExCommonRun> commonRuns(IViHost *view) override
+    {
+        std::vector<SExCommonRun> runs;
+        CViewPane *p = paneOf(view);
+        CViewPane *other = p ? p->linkedView.data() : nullptr;
+        if (!p || !other || !p->document() || !other->document())
+            return runs;
+        bool tooMany = false;
+        SDiffMatch *list = diffDocuments(0, *p->document()->engine(), *other->document()->engine(), tooMany);
+        for (SDiffMatch *m = list; m; m = m->next)
+            runs.push_back({m->line1, m->line2, m->count});
+        freeDiffMatchList(list);
+        return runs;
+    }
+
+    bool saveSessionFile(const QString &path, QString &message) override
+    {
+        return m_app && m_app->saveSessionFile(path, message);
+    }
+    bool loadOpenFilesList(const QString &path) override
+    {
+        QString message;
+        const bool ok = docs() && docs()->openSessionFile(path, &message);
+        if (!ok && !message.isEmpty() && frame())
+            QMessageBox::warning(frame(), QStringLiteral("Zuno"), message);
+        return ok;
+    }
+    void showDocumentProperties(IViHost *view) override
+    {
+        if (CZnView *v = textViewOf(view))
+            ::showDocumentProperties(v, [view](const QString &text) { view->messageBox(text); });
+    }
+
+    void jumpToMarkDialog(IViHost *textView) override
+    {
+        ::jumpToMarkDialog(false, dynamic_cast<CViewViHost *>(textView));
+    }
+    int askYesNoCancel(const QString &text) override
+    {
+        const auto b = QMessageBox::question(frame(), QStringLiteral("Zuno"), text,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return b == QMessageBox::Yes ? ExAnswerYes : b == QMessageBox::No ? ExAnswerNo : ExAnswerCancel;
+    }
+    bool askYesNo(const QString &text) override
+    {
+        return QMessageBox::question(frame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    void clearRecentFilesButFirst() override
+    {
+        if (m_app)
+            m_app->clearRecentFilesButFirst();
+    }
+    bool removeFavoriteDirectories() override
+    {
+        // Emptied in memory too, else the exit writes the list back.
+        CZRecentFileList &list = favoriteDirectoryList();
+        list.clear();
+        list.writeList();
+        return true;
+    }
+    void clearOutput() override
+    {
+        if (m_app)
+            m_app->clearOutput(false);
+    }
+    void copyOutputToNewDocument() override
+    {
+        if (!m_app)
+            return;
+        if (m_app->outputToBar()) {
+            sendCommand(ID_OUTPUT_COPY_TO_NEW_DOCUMENT);
+            return;
+        }
+        const int n = m_app->getOutputLineCount();
+        if (n <= 0 && !m_app->outputView)
+            return;
+        QString text;
+        for (int i = 1; i <= n; ++i)
+            text += m_app->getOutputLine(i);
+        CZnDoc *d = docs() ? docs()->newDocument() : nullptr;
+        CZnView *v = d ? docs()->firstTextView(d) : nullptr;
+        for (QWidget *w = v; w; w = w->parentWidget())
+            if (auto *p = qobject_cast<CViewPane *>(w)) {
+                insertIntoView(p->viHost(), text);
+                break;
+            }
+    }
+    QString commandHistoryDump(int newest) override
+    {
+        if (!m_app)
+            return QString();
+        std::vector<uint32_t> codes;
+        m_app->cmdHistory.copyRecent(codes, newest);
+        return dumpCommandCodes(codes, true);
+    }
+    void yankBufferDialog(IViHost *view) override
+    {
+        if (auto *h = dynamic_cast<CViewViHost *>(view))
+            runYankBufferDialog(h);
+    }
+    QString outlineTreeDump() override
+    {
+        auto *bar = frame() ? qobject_cast<COutlineBar *>(frame()->outlineBar()) : nullptr;
+        return bar ? bar->dumpTree() : QString();
+    }
+    void showTypedKeysWindow() override
+    {
+        if (m_telop)
+            return;
+        m_telop = new QLabel(frame(), Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+        m_telop->setWindowTitle(QStringLiteral("Typed Keys:"));
+        m_telop->setAttribute(Qt::WA_DeleteOnClose);
+        m_telop->setGeometry(0, 0, 500, 50);
+        m_telop->show();
+    }
+    void crash() override
+    {
+        if (!m_app)
+            return;
+        m_app->cmdHistory.record(0x10000000u);
+        // An exception out of an event handler goes through the crash capture.
+        QTimer::singleShot(0, m_app, [] { throw std::runtime_error("crash command"); });
+    }
+    void checkCrashLog() override
+    {
+        if (m_app)
+            m_app->offerCrashReportFromRecord();
+    }
+
+    CTypeSettingsMgr *typeSettingsMgr() override { return m_app ? m_app->getTypeSettingsMgr() : nullptr; }
+    void typeMapChanged() override
+    {
+        if (!m_app)
+            return;
+        if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
+            mgr->saveToRegistry();
+        m_app->reassignTypeSettings();
+    }
+    void reapplySettingsToDocuments() override
+    {
+        if (m_app)
+            m_app->reapplySettingsToDocuments(nullptr, true);
+    }
+    CSimpleDefineMap *defineMap(IViHost *) override { return &m_defines; }
+    bool evaluateExpression(const QString &expression, bool withView, QString &result) override
+    {
+        return evaluateEditorExpression(expression, withView, result);
+    }
+    QString scriptVariables() override { return editorScriptVariables(); }
+    void insertAtCaret(IViHost *view, const QString &text) override
+    {
+        insertIntoView(dynamic_cast<CViewViHost *>(view), text);
+    }
+    void setClipboardText(const QString &text) override { QApplication::clipboard()->setText(text); }
+
+    void playSound(const QString &file) override
+    {
+        // The desktop's sound player, given the file as its one argument.
+        for (const char *player : {"paplay", "aplay", "pw-play"}) {
+            const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(player));
+            if (!exe.isEmpty()) {
+                QProcess::startDetached(exe, {file});
+                return;
+            }
+        }
+    }
+    void performanceTest() override
+    {
+        CZnApp *app = m_app;
+        COutputStream out([app](const QString &text) { app->appendOutput(text, false, false); });
+        ::performanceTest(out);
+    }
+
+    void saveDirectoryHistory() override
+    {
+        if (CViEngine *vi = m_app ? m_app->viEngine() : nullptr)
+            vi->directoryHistory.saveToProfile();
+    }
+    void directoryViewShow(IViHost *view, const QString &dir) override
+    {
+        if (CDirView *d = dirViewOf(view))
+            d->pane().setDirectory(dir, false, true);
+    }
+    void directoryViewRefresh(IViHost *view, const QString &select) override
+    {
+        if (CDirView *d = dirViewOf(view))
+            d->refreshAndSelect(select);
+    }
+    void openGrepDialog(const QString &pattern) override
+    {
+        if (m_app && m_app->openGrepDialog)
+            m_app->openGrepDialog(pattern);
+    }
+    void startGrep(const QString &pattern, const QString &dir, const QString &extensions,
+                   const QString &excluded) override
+    {
+        if (m_app)
+            m_app->startGrep(pattern, dir, extensions, excluded, false);
+    }
+    void jumpToTag(const QString &scope, const QString &symbol) override
+    {
+        if (m_app)
+            m_app->jumpToTag(symbol, scope, nullptr, nullptr, false);
+    }
+    void printTagMatches(const QString &symbol) override
+    {
+        if (m_app)
+            m_app->printTagMatches(symbol);
+    }
+    QString linkAtCaret(IViHost *view) override
+    {
+        CZnView *v = textViewOf(view);
+        auto &hooks = CZnView::mouseHooks();
+        if (!v || !hooks.linkAt)
+            return QString();
+        QString text, tag;
+        return hooks.linkAt(v, v->viewCore().getCursorPos(), text, tag) == 2 ? text : QString();
+    }
+    bool openUrlExternally(const QString &url) override
+    {
+        const QUrl u = QUrl::fromUserInput(url);
+        // A local program is never started from here.
+        if (u.isLocalFile()) {
+            const QFileInfo info(u.toLocalFile());
+            if (!info.exists() || (info.isExecutable() && !info.isDir()))
+                return false;
+        }
+        return QDesktopServices::openUrl(u);
+    }
+
+private:
+    CZnApp *m_app;
+    bool m_openAsBinary = false;
+    bool m_binExtSaved = false;
+    bool m_closingForExit = false;
+    QString m_binExt;
+    QPointer<QLabel> m_telop;
+    CSimpleDefineMap m_defines;
+};
+
+}  // namespace
+
+IExApplication *zunoExApplication(CZnApp *app)
+{
+    static CZnExApplication instance(app);
+    return &instance;
+}
