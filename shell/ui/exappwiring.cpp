@@ -37,7 +37,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
@@ -46,7 +45,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <stdexcept>
 
 namespace {
 
@@ -436,26 +434,18 @@ public:
     }
     void showTypedKeysWindow() override
     {
-        if (m_telop)
-            return;
-        m_telop = new QLabel(frame(), Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-        m_telop->setWindowTitle(QStringLiteral("Typed Keys:"));
-        m_telop->setAttribute(Qt::WA_DeleteOnClose);
-        m_telop->setGeometry(0, 0, 500, 50);
-        m_telop->show();
+        if (m_app)
+            m_app->showTelopWindow();
     }
     void crash() override
     {
-        if (!m_app)
-            return;
-        m_app->cmdHistory.record(0x10000000u);
-        // An exception out of an event handler goes through the crash capture.
-        QTimer::singleShot(0, m_app, [] { throw std::runtime_error("crash command"); });
+        if (m_app)
+            m_app->crashByCommand();
     }
     void checkCrashLog() override
     {
         if (m_app)
-            m_app->offerCrashReportFromRecord();
+            m_app->checkCrashLog();
     }
 
     CTypeSettingsMgr *typeSettingsMgr() override { return m_app ? m_app->getTypeSettingsMgr() : nullptr; }
@@ -565,7 +555,6 @@ private:
     bool m_binExtSaved = false;
     bool m_closingForExit = false;
     QString m_binExt;
-    QPointer<QLabel> m_telop;
     CSimpleDefineMap m_defines;
 };
 
