@@ -45,7 +45,6 @@
 #include <QTimer>
 #include <QUrl>
 
-
 namespace {
 
 CZnView *textViewOf(IViHost *v)
@@ -81,8 +80,12 @@ QString dumpCommandCode(uint32_t code)
     switch (code >> 28) {
     case 0: {
         const char16_t ch = char16_t(code & 0xFFFF);
-        const QString shown = ch >= 0x20 && ch != 0x7F ? QString(QChar(ch)) : QStringLiteral("^%1").arg(QChar(ch + 0x40));
-        return QStringLiteral("key   mode %1 '%2' (0x%3)\n").arg((code >> 16) & 0xFF).arg(shown).arg(ch, 4, 16, QChar(u'0'));
+        const QString shown =
+            ch >= 0x20 && ch != 0x7F ? QString(QChar(ch)) : QStringLiteral("^%1").arg(QChar(ch + 0x40));
+        return QStringLiteral("key   mode %1 '%2' (0x%3)\n")
+            .arg((code >> 16) & 0xFF)
+            .arg(shown)
+            .arg(ch, 4, 16, QChar(u'0'));
     }
     case 2:
         return QStringLiteral("cmd   %1\n").arg(code & 0xFFFFFFF);
@@ -365,14 +368,14 @@ public:
     }
     int askYesNoCancel(const QString &text) override
     {
-        const auto b = QMessageBox::question(frame(), QStringLiteral("Zuno"), text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto b = QMessageBox::question(
+            frame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return b == QMessageBox::Yes ? ExAnswerYes : b == QMessageBox::No ? ExAnswerNo : ExAnswerCancel;
     }
     bool askYesNo(const QString &text) override
     {
-        return QMessageBox::question(frame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return QMessageBox::question(frame(), QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
     }
     void clearRecentFilesButFirst() override
     {
