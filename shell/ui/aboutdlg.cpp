@@ -3,6 +3,7 @@
 
 #include "engine/profile.h"
 #include "shell/appstartup.h"
+#include "shell/ui/hotstatic.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,10 +37,9 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     m_version->setText(QString::asprintf(
         "Zuno version %s %4d/%02d/%02d", qPrintable(QString::fromUtf16(ZnApp::kVersionStamp)), d.year, d.month, d.day));
 
-    auto *link = new QLabel(this);
-    link->setTextFormat(Qt::RichText);
-    link->setOpenExternalLinks(true);
-    link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QLatin1String(kProductAddress)));
+    auto *link = new CHotStatic(QLatin1String(kProductAddress), this);
+    link->setObjectName(QStringLiteral("productLink"));
+    link->setUrl(QLatin1String(kProductAddress));
 
     const QString built = QStringLiteral(__DATE__).right(4);
     auto *notice = new QLabel(QStringLiteral("Copyright (C) %1 Kelto").arg(built), this);

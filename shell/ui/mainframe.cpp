@@ -27,6 +27,7 @@
 #include "settings/menu.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
+#include "shell/scrollpos.h"
 #include "shell/ui/aboutdlg.h"
 #include "settings/ui/keybinding_event.h"
 #include "settings/ui/menu_builder.h"
@@ -708,6 +709,8 @@ void CMainFrame::activateChildFrame(QWidget *childFrame)
         sub = qobject_cast<QMdiSubWindow *>(w);
     if (!sub)
         return;
+    // Scroll positions survive the size changes of the switch.
+    const CScrollPos::ChildFrameActivation activating;
     // Switch without painting the client area in between, then redraw.
     const bool other = m_mdiArea->activeSubWindow() && m_mdiArea->activeSubWindow() != sub;
     if (other)
