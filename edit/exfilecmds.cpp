@@ -119,6 +119,21 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
     const EExViewKind kind = app.viewKind(v);
     const bool text = kind == EExViewKind::Text;
     QString arg = a.argument().trimmed();
+    // A folder opens its directory view; a folder part that does not exist
+    // is reported; otherwise the full path is the file to open.
+    auto fileToOpen = [&](IExApplication &app, const QString &typed, QString &full) {
+        full = exAbsolutePath(app, typed);
+        if (QFileInfo(full).isDir()) {
+            app.openDirectoryView(full);
+            return false;
+        }
+        QString dirPart;
+        if (!directoryPartExists(full, dirPart)) {
+            message = QStringLiteral("%1 は存在しません。").arg(dirPart);
+            return false;
+        }
+        return true;
+    };
     const bool exitAtQ = gbool(GB::exitAtQCmd);
     const bool ignoreDirs = gbool(GB::exitQcmdIgnDirView);
     auto clearViews = [&](bool defaultToo) {
@@ -155,17 +170,9 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
             app.openDocument(arg);
             return true;
         }
-        const QString full = exAbsolutePath(app, arg);
-        if (QFileInfo(full).isDir()) {
-            app.openDirectoryView(full);
-            return true;
-        }
-        QString dirPart;
-        if (!directoryPartExists(full, dirPart)) {
-            message = QStringLiteral("%1 は存在しません。").arg(dirPart);
-            return true;
-        }
-        openLoop(app, full, false);
+        QString full;
+        if (fileToOpen(app, arg, full))
+            openLoop(app, full, false);
         return true;
     }
     case EExCommand::EditAsBinary:
@@ -176,18 +183,11 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
         }
         if (!exExpandFileArgument(*this, v, arg) || isAddress(arg))
             return true;
-        const QString full = exAbsolutePath(app, arg);
-        if (QFileInfo(full).isDir()) {
-            app.openDirectoryView(full);
+        QString full;
+        if (!fileToOpen(app, arg, full))
             return true;
-        }
-        QString dirPart;
-        if (!directoryPartExists(full, dirPart)) {
-            message = QStringLiteral("%1 は存在しません。").arg(dirPart);
-            return true;
-        }
         const bool binary = a.command == EExCommand::EditAsBinary;
-        app.setOpenSwitches(!binary ? false : true, binary);
+        app.setOpenSwitches(binary, binary);
         openLoop(app, full, false);
         app.setOpenSwitches(true, false);
         return true;

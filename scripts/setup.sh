@@ -10,7 +10,8 @@ PKGS=(cmake ninja-build g++ ccache pkg-config
       liblua5.4-dev libmujs-dev ripgrep
       xvfb xauth xdotool imagemagick fonts-noto-cjk source-highlight clang-format
       qt6-translations-l10n libsodium-dev nkf argon2 coreutils python3 poppler-utils paps
-      clang libclang-rt-dev universal-ctags vim xclip skkdic dbus-daemon dbus-bin)
+      clang libclang-rt-dev universal-ctags vim xclip skkdic dbus-daemon dbus-bin
+      qt6-multimedia-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -78,7 +78,9 @@ TEST(ExWindowCommands, ForwardToTheApplication)
     runRows(rows, std::size(rows));
 
     const SRow yes[] = {
-        {"clearMRU", "askYesNoCancel(最近のファイル履歴を全消去します。\r\n後悔しませんか？) clearRecentFilesButFirst()", "",
+        {"clearMRU",
+         "askYesNoCancel(最近のファイル履歴を全消去します。\r\n後悔しませんか？) clearRecentFilesButFirst()",
+         "",
          ""},
         {"crash", "askYesNoCancel(ほんとにクラッシュさせる？) crash()", "", ""},
     };
@@ -94,7 +96,9 @@ TEST(ExWindowCommands, ForwardToTheApplication)
     runRows(notText, std::size(notText), [](CExFakeApp &app, CViHarness &) { app.kind = EExViewKind::Directory; });
 
     const SRow tree[] = {{"printOutlineBarTree", "", "", "root\n  child\n\n"}};
-    runRows(tree, std::size(tree), [](CExFakeApp &app, CViHarness &) { app.outlineTree = QStringLiteral("root\n  child\n"); });
+    runRows(tree, std::size(tree), [](CExFakeApp &app, CViHarness &) {
+        app.outlineTree = QStringLiteral("root\n  child\n");
+    });
 
     CExFakeApp app;
     CViHarness h(QStringLiteral("|a"));
@@ -116,8 +120,9 @@ TEST(ExSettingsCommands, AbbreviationsMapsAndAliases)
     vi.executeExCommand(QStringLiteral("ab adn and  so on"));
     EXPECT_EQ(h.settings().abbreviations().at(QStringLiteral("adn")), QStringLiteral("and  so on"));
     vi.executeExCommand(QStringLiteral("ab"));
-    EXPECT_EQ(h.output.join(QString()), QStringLiteral("global ab:\r\nadn and  so on\r\nteh the\r\n"
-                                                       "type CPP ab:\r\ninc #include\r\n"));
+    EXPECT_EQ(h.output.join(QString()),
+              QStringLiteral("global ab:\r\nadn and  so on\r\nteh the\r\n"
+                             "type CPP ab:\r\ninc #include\r\n"));
     vi.executeExCommand(QStringLiteral("ab teh"));
     vi.executeExCommand(QStringLiteral("ab absent"));
     EXPECT_EQ(h.settings().abbreviations().count(QStringLiteral("teh")), 0u);
@@ -212,8 +217,9 @@ TEST(ExSettingsCommands, DefinesAndExpressions)
     vi.executeExCommand(QStringLiteral("rmdefine"));
     vi.executeExCommand(QStringLiteral("define"));
     vi.executeExCommand(QStringLiteral("define 12"));
-    EXPECT_EQ(app.calls.join(u' '), QStringLiteral("reapplySettingsToDocuments() reapplySettingsToDocuments() "
-                                                   "showDefineDialog() showDefineDialog()"));
+    EXPECT_EQ(app.calls.join(u' '),
+              QStringLiteral("reapplySettingsToDocuments() reapplySettingsToDocuments() "
+                             "showDefineDialog() showDefineDialog()"));
 
     const SRow rows[] = {
         {"eval 1+2", "evaluateExpression(1+2,1) setClipboardText(3)", "3", ""},
@@ -228,7 +234,10 @@ TEST(ExSettingsCommands, DefinesAndExpressions)
 TEST(ExTestCommands, UnitTestRunsAndSummaries)
 {
     const SRow rows[] = {
-        {"ut success", "", "", "success:\n..\nOK! (2 tested)\nおめでとぉ、テスト失敗がひとつもありませんでした。(2 tested)\n"},
+        {"ut success",
+         "",
+         "",
+         "success:\n..\nOK! (2 tested)\nおめでとぉ、テスト失敗がひとつもありませんでした。(2 tested)\n"},
         {"perftest", "performanceTest()", "", ""},
     };
     runRows(rows, std::size(rows));
@@ -238,11 +247,11 @@ TEST(ExTestCommands, UnitTestRunsAndSummaries)
     h.vi().exApp = &app;
     h.vi().executeExCommand(QStringLiteral("ut fail"));
     // Each failure with the source position of its check.
-    static const QRegularExpression failText(QStringLiteral(
-        "^fail:\nFF\n＊＊＊ NG! \\(2 failed / 2 tested\\)\n"
-        "testframework\\.cpp\\(\\d+\\); 123 を期待しましたが 456 でした。\n"
-        "testframework\\.cpp\\(\\d+\\); abc を期待しましたが xyz でした。\n\n"
-        "2件のテスト失敗がありました。\\(2 tested\\)\n$"));
+    static const QRegularExpression failText(
+        QStringLiteral("^fail:\nFF\n＊＊＊ NG! \\(2 failed / 2 tested\\)\n"
+                       "testframework\\.cpp\\(\\d+\\); 123 を期待しましたが 456 でした。\n"
+                       "testframework\\.cpp\\(\\d+\\); abc を期待しましたが xyz でした。\n\n"
+                       "2件のテスト失敗がありました。\\(2 tested\\)\n$"));
     const QString out = h.output.join(QString());
     EXPECT_TRUE(failText.match(out).hasMatch()) << out.toStdString();
 
@@ -290,7 +299,8 @@ TEST(ExTestCommands, BackupTestReloadsWhatItSaved)
     h.vi().exApp = &app;
     h.vi().executeExCommand(QStringLiteral("testbu 2"));
     EXPECT_TRUE(h.vi().message.isEmpty()) << h.vi().message.toStdString();
-    EXPECT_EQ(h.output.join(QString()), QStringLiteral("世代バックアップテストを開始します。\n#1\n#2\nfinished testbu.\n"));
+    EXPECT_EQ(h.output.join(QString()),
+              QStringLiteral("世代バックアップテストを開始します。\n#1\n#2\nfinished testbu.\n"));
     const QByteArray bytes = readAll(app.path(QStringLiteral("testbu.out")));
     const QList<QByteArray> lines = bytes.split('\n');
     // 6001 lines and 60 edits a pass, each changing the count by one at most.

@@ -230,13 +230,15 @@ TEST_F(ExFileApp, UnitTestTotalsMatchTheSelfTest)
     ASSERT_TRUE(self.waitForFinished(60000));
     EXPECT_EQ(self.exitCode(), 0);
     const QString report = QString::fromUtf8(self.readAllStandardOutput() + self.readAllStandardError());
-    static const QRegularExpression summary(QStringLiteral("おめでとぉ、テスト失敗がひとつもありませんでした。\\((\\d+) tested\\)"));
+    static const QRegularExpression summary(
+        QStringLiteral("おめでとぉ、テスト失敗がひとつもありませんでした。\\((\\d+) tested\\)"));
     const QRegularExpressionMatch m = summary.match(report);
     ASSERT_TRUE(m.hasMatch()) << report.right(300).toStdString();
     EXPECT_EQ(tested, m.captured(1).toInt());
     EXPECT_GT(tested, 100);
-    const QString closing = failed ? QStringLiteral("%1件のテスト失敗がありました。(%2 tested)\n").arg(failed).arg(tested)
-                                   : QStringLiteral("おめでとぉ、テスト失敗がひとつもありませんでした。(%1 tested)\n").arg(tested);
+    const QString closing =
+        failed ? QStringLiteral("%1件のテスト失敗がありました。(%2 tested)\n").arg(failed).arg(tested)
+               : QStringLiteral("おめでとぉ、テスト失敗がひとつもありませんでした。(%1 tested)\n").arg(tested);
     EXPECT_TRUE(output.endsWith(closing)) << output.right(300).toStdString();
 }
 

@@ -40,8 +40,7 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 
@@ -479,14 +478,12 @@ public:
 
     void playSound(const QString &file) override
     {
-        // The desktop's sound player, given the file as its one argument.
-        for (const char *player : {"paplay", "aplay", "pw-play"}) {
-            const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(player));
-            if (!exe.isEmpty()) {
-                QProcess::startDetached(exe, {file});
-                return;
-            }
-        }
+        // Played asynchronously; a new sound replaces one still playing.
+        if (!m_sound)
+            m_sound = new QSoundEffect(m_app);
+        m_sound->stop();
+        m_sound->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+        m_sound->play();
     }
     void performanceTest() override
     {
@@ -559,6 +556,7 @@ private:
     bool m_closingForExit = false;
     QString m_binExt;
     CSimpleDefineMap m_defines;
+    QPointer<QSoundEffect> m_sound;
 };
 
 }  // namespace
