@@ -250,3 +250,24 @@ TEST_F(ExFileApp, BackupTestReloadsWhatItSaved)
     EXPECT_TRUE(bytes.startsWith("org ") || bytes.startsWith("ins ") || bytes.startsWith("rep "));
     EXPECT_TRUE(bytes.trimmed().endsWith("=== EOF ==="));
 }
+
+// A success sound named by the setting is handed to the sound player; a
+// missing file plays nothing and the run goes on.
+TEST_F(ExFileApp, UnitTestSoundDoesNotStopTheRun)
+{
+    ASSERT_TRUE(open(QStringLiteral("doc.txt")));
+    CGlobalSettings *gs = globalSettingsInstance();
+    QString output;
+    auto previous = app()->outputSink;
+    app()->outputSink = [&](const QString &t, bool, bool) { output += t; };
+    for (const QString &sound : {path(QStringLiteral("missing.wav")), path(QStringLiteral("broken.wav"))}) {
+        writeBytes(path(QStringLiteral("broken.wav")), "RIFF");
+        gs->strings[GS::utSuccessSound] = sound;
+        ex(QStringLiteral("ut success"));
+        QTest::qWait(50);
+    }
+    gs->strings[GS::utSuccessSound].clear();
+    app()->outputSink = previous;
+    setTestOutput(nullptr);
+    EXPECT_EQ(output.count(QStringLiteral("おめでとぉ、テスト失敗がひとつもありませんでした。(2 tested)")), 2);
+}
