@@ -134,7 +134,7 @@ bool CDirShellEnv::expandMacros(const QString &text, const QString &path, QStrin
         return true;
     }
     QString message;
-    if (!app->expandCommandMacros(out, text, path, &message)) {
+    if (!app->expandCommandMacros(out, text, path, &message, EMacroQuoting::Plain)) {
         if (!message.isEmpty())
             setStatusText(message);
         return false;

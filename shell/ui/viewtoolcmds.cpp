@@ -273,6 +273,10 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
             return answerViewMessage(host, message, wParam, lParam);
         });
     }
+    map.on(ID_RUN_EXTERNAL_COMMAND, [host] {
+        if (CZnApp *app = znApp())
+            app->runExternalCommand(host->view());
+    });
     // Conversions: 32999 + kind below 26, 33671 + kind from 26.
     const auto convert = [host](unsigned kind) {
         if (CZnView *v = host->view())

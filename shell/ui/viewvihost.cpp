@@ -304,6 +304,20 @@ bool CViewViHost::setDocumentType(const QString &type)
     return v && v->setDocumentType(type);
 }
 
+bool CViewViHost::expandCommandMacros(QString &text, QString &error)
+{
+    CZnApp *app = znApp();
+    if (!app)
+        return true;
+    CViewCore *c = viewCore();
+    CEditEngine *e = c ? c->getEngine() : nullptr;
+    QString out;
+    if (!app->expandCommandMacros(out, text, e ? e->filePath : QString(), &error, EMacroQuoting::Plain))
+        return false;
+    text = out;
+    return true;
+}
+
 void CViewViHost::writtenToFile(const QString &path, bool adoptPath)
 {
     auto *doc = m_view && m_view->document() ? dynamic_cast<CZnDoc *>(m_view->document()) : nullptr;
@@ -632,24 +646,21 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
     if (!app)
         return false;
     CViewCore *c = viewCore();
-    CEditEngine *e = c ? c->getEngine() : nullptr;
-    const QString path = e ? e->filePath : QString();
-    QString command, why;
-    if (!app->expandCommandMacros(command, args.argument(), path, &why)) {
-        if (m_vi)
-            m_vi->message = why;
-        return false;
-    }
+    const QString command = args.argument();
     const bool capture = args.command != EExCommand::ShellNoCapture;
+    QString why;
+    auto done = [&](bool ok) {
+        if (!ok && m_vi && !why.isEmpty())
+            m_vi->message = why;
+        redraw();
+        return ok;
+    };
     if (args.command == EExCommand::Read) {
         // "r !cmd": the output goes in at the caret (the start of the line after the range).
-        QString out;
-        if (!c || !isEditable() || !app->runShellCommand(command, true, nullptr, &out))
+        if (!c)
             return false;
-        CEditOps o(this, c, m_vi);
-        o.insertString(out, true);
-        redraw();
-        return true;
+        const SLayoutPos at = c->getCursorPos();
+        return done(app->runShellCommandIn(this, command, true, false, true, at, at, &why));
     }
     if (args.ranged && capture) {
         if (!c) {
@@ -662,19 +673,12 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
         SLayoutPos from(args.firstViewLine, 0), to(args.lastViewLine + 1, 0);
         if (m->endPos() < to)
             to = m->endPos();
-        QString input, out;
-        m->getText(from, to, input);
-        if (!isEditable() || !app->runShellCommand(command, true, &input, &out))
-            return false;
-        CEditOps o(this, c, m_vi);
-        CEditOps::CUndoStep step(o);
-        o.replaceRange(from, to, out, nullptr, true);
-        redraw();
-        return true;
+        return done(app->runShellCommandIn(this, command, true, true, true, from, to, &why));
     }
     if (capture && m_vi && m_vi->gbool(GB::clrOutputAtExec))
         runCommand(ID_OUTPUT_CLEAR);
-    return app->runShellCommand(command, capture, nullptr, nullptr);
+    const SLayoutPos at = c ? c->getCursorPos() : SLayoutPos(1, 0);
+    return done(app->runShellCommandIn(this, command, capture, false, false, at, at, &why));
 }
 
 bool CViewViHost::diffExCommand(const SExCommandArgs &args)

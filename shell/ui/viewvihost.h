@@ -64,6 +64,7 @@ public:
     bool runCompletionDialog(SViCompletionList &list) override;
     void focusCommandLine() override;
     bool setDocumentType(const QString &type) override;
+    bool expandCommandMacros(QString &text, QString &error) override;
     void writtenToFile(const QString &path, bool adoptPath) override;
     CTypeSettings *typeSettingsByName(const QString &type) override;
     CTypeSettings *typeSettingsForPath(const QString &path) override;

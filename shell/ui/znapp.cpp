@@ -239,6 +239,7 @@ void CZnApp::buildCommandMap()
         if (m_frame)
             m_frame->close();
     });
+    m.on(ID_RUN_EXTERNAL_COMMAND, [this] { runExternalCommand(nullptr); });
     m.on(ID_CHECK_NEW_BUILD, [this] { OnCheckNewBuild(); });
     m.on(ID_AUTO_UPDATE_BUILD, [this] { upgradeToBuild(); });
     m.on(ID_REPORT_PROBLEM_PAGE, [this] { OnOpenReportPage(); });

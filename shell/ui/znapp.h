@@ -9,6 +9,7 @@
 #include "settings/vimode.h"
 #include "shell/commandline.h"
 #include "shell/commandtarget.h"
+#include "shell/shellmacros.h"
 #include "engine/historylist.h"
 #include "search/grep.h"
 #include "search/tags.h"
@@ -36,6 +37,7 @@ class CMainFrame;
 class CZnView;
 class ICommandLineHost;
 class CViEngine;
+class CViewViHost;
 class CViCommandLineHost;
 class CTermGrepDlg;
 class COutputSink;
@@ -294,14 +296,29 @@ public:
     // The revisions of the generation-backup logs of the current folder
     // dated in the last `days` days (2 for 0), written to the output.
     void printDiffLogHistory(int days);
-    // Shell commands of the ex command line (run through /bin/sh): without
-    // capture the command is started on its own; with capture the input (when
-    // given) is piped in and the output goes to output, or to the output bar
-    // without one. False when it could not start (then nothing changes).
-    bool runShellCommand(const QString &command, bool capture, const QString *input, QString *output);
-    // Expands the placeholders of a shell command for a document path; each
-    // value becomes one single-quoted word of the shell.
-    bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message);
+    // Shell commands run through /bin/sh. Without capture the command is
+    // started on its own as typed. With capture its placeholders are
+    // expanded, the expanded line goes to the output, and the output (errors
+    // merged) replaces the range of the active view (replaceRange) or goes
+    // to the output; pipeRange gives the range's text as its standard input.
+    void runShellCommand(const QString &command, bool capture, bool pipeRange, bool replaceRange,
+                         const SLayoutPos *start, const SLayoutPos *end);
+    // The same on a given view (null: none); errors go to error when given,
+    // else to a message box. False when the command did not run to its end
+    // (refused, not started, ended by Esc or by closing the view).
+    bool runShellCommandIn(CViewViHost *host, const QString &command, bool capture, bool pipeRange, bool replaceRange,
+                           const SLayoutPos &start, const SLayoutPos &end, QString *error);
+    // A command runs, or its output is still being read.
+    bool shellCommandRunning() const;
+    // The external-command dialog for a text view (or null) and its run;
+    // the dialog's result.
+    int runExternalCommand(QWidget *view);
+    // Expands the placeholders of a command line for a document path (see
+    // shell/shellmacros.h): shell quoting for /bin/sh, plain for file
+    // arguments and names. tempDir is where "&L" points.
+    bool expandCommandMacros(QString &out, const QString &templ, const QString &currentPath, QString *message,
+                             EMacroQuoting quoting = EMacroQuoting::Shell, bool *fileListUsed = nullptr,
+                             const QString &tempDir = QString());
     // Replaces the sink for tests (null: the real sink).
     std::function<void(const QString &text, bool flush, bool grep)> outputSink;
     // Bar mode shows the bar. Otherwise activates the existing view (unless
@@ -571,7 +588,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    bool m_shellBusy = false;
+    bool m_shellRunning = false;
     bool m_handlingCrash = false;
     void crashMessage(const QString &text);
     void storeSearchPattern(const QString &text, bool regex);

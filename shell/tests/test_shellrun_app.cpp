@@ -1,0 +1,249 @@
+// Shell commands in the running application: the expanded line then the
+// output, filters that replace a range as one undo step, refusals while a
+// command runs or when nothing may change, Esc ending a command, and no
+// temporary folder left behind.
+
+#include "apptestutil.h"
+#include "engine/editengine.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/shellmacros.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/cmdexecdlg.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProcess>
+
+namespace {
+
+QString g_output;
+
+CZnApp *app()
+{
+    CZnApp *a = testApp("shell_test_shellrun_app", 900, 600);
+    static bool wired = false;
+    if (!wired) {
+        wired = true;
+        a->outputSink = [](const QString &text, bool, bool) { g_output += text; };
+        a->mainFrame()->startOutputDrain();
+    }
+    return a;
+}
+
+QStringList shellTempDirs()
+{
+    return QDir::temp().entryList({QStringLiteral("zunoShell-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Waits until the reader thread is done and the frame drained its queue.
+void waitForOutput()
+{
+    QElapsedTimer t;
+    t.start();
+    while (app()->shellCommandRunning() && t.elapsed() < 10000)
+        QTest::qWait(10);
+    QTest::qWait(60);
+}
+
+class ShellRunApp : public ::testing::Test {
+protected:
+    void open(const QByteArray &bytes, const QString &name = QString())
+    {
+        app();
+        globalSettingsInstance()->bools[GB::vi] = 1;
+        path = testAppDir()->filePath(name.isEmpty() ? QStringLiteral("s%1.txt").arg(++serial) : name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        doc = CDocManager::instance()->openPath(path);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+        ASSERT_FALSE(frames.empty());
+        pane = frames.front()->activeView();
+        ASSERT_TRUE(pane && pane->viHost());
+        host = pane->viHost();
+        pane->textView()->setFocus();
+        QApplication::processEvents();
+        g_output.clear();
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    QString text() const { return doc->engine()->text(); }
+    bool run(const QString &command, bool pipe, bool replace, SLayoutPos from, SLayoutPos to, QString *error)
+    {
+        return app()->runShellCommandIn(host, command, true, pipe, replace, from, to, error);
+    }
+    static inline int serial = 0;
+    QString path;
+    CZnDoc *doc = nullptr;
+    CViewPane *pane = nullptr;
+    CViewViHost *host = nullptr;
+};
+
+QByteArray oracle(const QString &command, const QByteArray &input)
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput();
+}
+
+}  // namespace
+
+TEST_F(ShellRunApp, ExpandedLineThenOutputWithNamesIntact)
+{
+    const QStringList before = shellTempDirs();
+    open("hello\n", QStringLiteral("a b;c.txt"));
+    QString error;
+    ASSERT_TRUE(run(QStringLiteral("wc -c %; printf '<%%s>\\n' &f"), false, false, {1, 0}, {1, 0}, &error))
+        << error.toStdString();
+    waitForOutput();
+    const QString expanded = QStringLiteral("wc -c '%1'; printf '<%s>\\n' 'a b;c.txt'").arg(path);
+    EXPECT_TRUE(g_output.startsWith(expanded + QStringLiteral("\n\n"))) << g_output.toStdString();
+    EXPECT_TRUE(g_output.contains(QStringLiteral("6 ") + path)) << g_output.toStdString();
+    EXPECT_TRUE(g_output.contains(QStringLiteral("<a b;c.txt>"))) << g_output.toStdString();
+    EXPECT_FALSE(QFile::exists(testAppDir()->filePath(QStringLiteral("c.txt"))));
+    EXPECT_EQ(text(), QStringLiteral("hello\n"));
+    EXPECT_EQ(shellTempDirs(), before);
+}
+
+TEST_F(ShellRunApp, ErrorsMergeIntoTheOutput)
+{
+    open("x\n");
+    QString error;
+    // '&' stands for itself only doubled.
+    ASSERT_TRUE(run(QStringLiteral("echo out; echo err >&&2; exit 3"), false, false, {1, 0}, {1, 0}, &error));
+    waitForOutput();
+    EXPECT_EQ(g_output, QStringLiteral("echo out; echo err >&2; exit 3\n\nout\nerr\n\r\n"));
+}
+
+TEST_F(ShellRunApp, FilterReplacesTheRangeAsOneUndoStep)
+{
+    const QStringList before = shellTempDirs();
+    const QByteArray lines = "pear\nApple\n漢字\nbanana\n10\n9\napple\n";
+    open("head\n" + lines + "tail\n");
+    QString error;
+    // Lines 2 to 8 through the command.
+    ASSERT_TRUE(run(QStringLiteral("LC_ALL=C sort"), true, true, {2, 0}, {9, 0}, &error)) << error.toStdString();
+    const QString sorted = QString::fromUtf8(oracle(QStringLiteral("LC_ALL=C sort"), lines));
+    EXPECT_EQ(text(), QStringLiteral("head\n") + sorted + QStringLiteral("tail\n"));
+    EXPECT_TRUE(g_output.startsWith(QStringLiteral("LC_ALL=C sort\n\n")));
+    CViewCore &core = pane->textView()->viewCore();
+    ASSERT_TRUE(core.undo());
+    EXPECT_EQ(text(), QString::fromUtf8("head\n" + lines + "tail\n"));
+    ASSERT_TRUE(core.redo());
+    EXPECT_EQ(text(), QStringLiteral("head\n") + sorted + QStringLiteral("tail\n"));
+    EXPECT_EQ(shellTempDirs(), before);
+
+    // An empty range takes the output at its place; nothing is piped in.
+    ASSERT_TRUE(run(QStringLiteral("printf 'mid\\n'"), false, true, {2, 0}, {2, 0}, &error));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("head\nmid\n"))) << text().toStdString();
+}
+
+TEST_F(ShellRunApp, Refusals)
+{
+    open("one\ntwo\n");
+    QString error;
+    // A placeholder without a value: nothing runs, nothing is written.
+    doc->engine()->filePath.clear();
+    EXPECT_FALSE(run(QStringLiteral("cat %"), false, false, {1, 0}, {1, 0}, &error));
+    EXPECT_EQ(error, QStringLiteral("現ドキュメントはファイル名を持っていません。"));
+    EXPECT_TRUE(g_output.isEmpty());
+    doc->engine()->filePath = path;
+
+    // A document that takes no edits keeps its range; the command does not run.
+    pane->textView()->setReadOnly(true);
+    error.clear();
+    EXPECT_FALSE(run(QStringLiteral("sort"), true, true, {1, 0}, {3, 0}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(text(), QStringLiteral("one\ntwo\n"));
+    pane->textView()->setReadOnly(false);
+
+    // A second command while one runs is refused; Esc ends the first and
+    // leaves the range as it was; input meanwhile does not reach the text.
+    const QStringList before = shellTempDirs();
+    bool secondRefused = false;
+    QString secondError;
+    QTimer::singleShot(150, [&] {
+        secondRefused = !run(QStringLiteral("echo no"), false, false, {1, 0}, {1, 0}, &secondError);
+        QTest::keyClick(pane->textView(), Qt::Key_X);
+        QTest::keyClick(pane->textView(), Qt::Key_Escape);
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(run(QStringLiteral("sleep 20; echo late"), true, true, {1, 0}, {3, 0}, &error));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(secondRefused);
+    EXPECT_EQ(secondError, QStringLiteral("外部コマンドを実行中です。"));
+    EXPECT_EQ(text(), QStringLiteral("one\ntwo\n"));
+    EXPECT_FALSE(app()->shellCommandRunning());
+    EXPECT_EQ(shellTempDirs(), before);
+}
+
+TEST_F(ShellRunApp, ExDialogRunsTheCommandOnTheSelection)
+{
+    open("c\nb\na\n");
+    CViewCore &core = pane->textView()->viewCore();
+    core.selectRange({1, 0}, {4, 0}, true, false);
+    withDialog<CCmdExecDlg>([] { app()->mainFrame()->runCommand(ID_RUN_EXTERNAL_COMMAND); },
+                            [](CCmdExecDlg &d) {
+                                EXPECT_TRUE(d.insertBox()->isEnabled());
+                                EXPECT_TRUE(d.passBox()->isEnabled());
+                                d.commandEdit()->setText(QStringLiteral("LC_ALL=C sort"));
+                                d.insertBox()->setChecked(true);
+                                d.passBox()->setChecked(true);
+                                d.accept();
+                            });
+    EXPECT_EQ(text(), QStringLiteral("a\nb\nc\n"));
+
+    // Without a selection the pass box is off and the output goes to the caret.
+    core.setCursorPos({4, 0});
+    withDialog<CCmdExecDlg>([] { app()->mainFrame()->runCommand(ID_RUN_EXTERNAL_COMMAND); },
+                            [](CCmdExecDlg &d) {
+                                EXPECT_TRUE(d.insertBox()->isEnabled());
+                                EXPECT_FALSE(d.passBox()->isEnabled());
+                                d.commandEdit()->setText(QStringLiteral("echo end"));
+                                d.insertBox()->setChecked(true);
+                                d.accept();
+                            });
+    EXPECT_EQ(text(), QStringLiteral("a\nb\nc\nend\n"));
+}
+
+TEST(CmdExecDlg, ChosenPathsStayThemselves)
+{
+    struct {
+        const char *path, *out;
+    } cases[] = {
+        {"/usr/bin/wc", "/usr/bin/wc"},
+        {"/t/a b", "'/t/a b'"},
+        {"/t/it's;x", "'/t/it'\\''s;x'"},
+        {"/t/100%#&.txt", "'/t/100%%##&&.txt'"},
+    };
+    for (const auto &c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        const QString inLine = CCmdExecDlg::pathForCommand(path);
+        EXPECT_EQ(inLine, QString::fromUtf8(c.out)) << c.path;
+        // Through the expansion and the shell it is the path again.
+        QString expanded, message;
+        SCommandMacroContext context;
+        context.currentPath = QStringLiteral("/cur");
+        ASSERT_TRUE(expandCommandMacros(expanded, QStringLiteral("printf %%s ") + inLine, context, &message));
+        EXPECT_EQ(QString::fromUtf8(oracle(expanded, QByteArray())), path) << expanded.toStdString();
+    }
+}
