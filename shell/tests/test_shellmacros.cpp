@@ -39,7 +39,9 @@ TEST(ShellMacros, PlaceholdersInBothForms)
     const SMacroCase cases[] = {
         // Parts of the path; no drives, "&d" of a file in the root is "/".
         {"/a.cpp", "&d|&n|&e|&h|&v|&f", "/|a|cpp|/a.h||a.cpp", "'/'|'a'|'cpp'|'/a.h'|''|'a.cpp'"},
-        {"/src/lib/a.cpp", "&d &. &c &p", "/src/lib /src/lib/a. /src/lib/a.cpp /src/lib/a.cpp",
+        {"/src/lib/a.cpp",
+         "&d &. &c &p",
+         "/src/lib /src/lib/a. /src/lib/a.cpp /src/lib/a.cpp",
          "'/src/lib' '/src/lib/a.' '/src/lib/a.cpp' '/src/lib/a.cpp'"},
         {"/src/a.tar.gz", "&n &e", "a.tar gz", "'a.tar' 'gz'"},
         {"/src/Makefile", "&n.&e", "Makefile.", "'Makefile'.''"},
@@ -167,8 +169,17 @@ QString runSh(const QString &command)
 TEST(ShellMacros, ShellReadsEveryNameBackIntact)
 {
     const char *names[] = {
-        "/t/a b;c.txt", "/t/$(id)", "/t/`id`", "/t/it's", "/t/\"q\"", "/t/100%", "/t/~x", "/t/a\\b", "/t/*.c",
-        "/t/&x",        "/t/\nnl",
+        "/t/a b;c.txt",
+        "/t/$(id)",
+        "/t/`id`",
+        "/t/it's",
+        "/t/\"q\"",
+        "/t/100%",
+        "/t/~x",
+        "/t/a\\b",
+        "/t/*.c",
+        "/t/&x",
+        "/t/\nnl",
     };
     // Each placeholder in each kind of quoting the template may have around it.
     struct {

@@ -34,12 +34,18 @@ CZnApp *app()
         wired = true;
         a->outputSink = [](const QString &text, bool, bool) { g_output += text; };
         a->mainFrame()->startOutputDrain();
+        // A temporary folder of this program's own, so that other test
+        // programs running at the same time leave nothing in it.
+        const QString tmp = testAppDir()->filePath(QStringLiteral("tmp"));
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", QFile::encodeName(tmp));
     }
     return a;
 }
 
 QStringList shellTempDirs()
 {
+    app();
     return QDir::temp().entryList({QStringLiteral("zunoShell-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
@@ -108,7 +114,6 @@ QByteArray oracle(const QString &command, const QByteArray &input)
 
 TEST_F(ShellRunApp, ExpandedLineThenOutputWithNamesIntact)
 {
-    const QStringList before = shellTempDirs();
     open("hello\n", QStringLiteral("a b;c.txt"));
     QString error;
     ASSERT_TRUE(run(QStringLiteral("wc -c %; printf '<%%s>\\n' &f"), false, false, {1, 0}, {1, 0}, &error))
@@ -120,7 +125,7 @@ TEST_F(ShellRunApp, ExpandedLineThenOutputWithNamesIntact)
     EXPECT_TRUE(g_output.contains(QStringLiteral("<a b;c.txt>"))) << g_output.toStdString();
     EXPECT_FALSE(QFile::exists(testAppDir()->filePath(QStringLiteral("c.txt"))));
     EXPECT_EQ(text(), QStringLiteral("hello\n"));
-    EXPECT_EQ(shellTempDirs(), before);
+    EXPECT_TRUE(shellTempDirs().isEmpty());
 }
 
 TEST_F(ShellRunApp, ErrorsMergeIntoTheOutput)
@@ -135,7 +140,6 @@ TEST_F(ShellRunApp, ErrorsMergeIntoTheOutput)
 
 TEST_F(ShellRunApp, FilterReplacesTheRangeAsOneUndoStep)
 {
-    const QStringList before = shellTempDirs();
     const QByteArray lines = "pear\nApple\n漢字\nbanana\n10\n9\napple\n";
     open("head\n" + lines + "tail\n");
     QString error;
@@ -149,7 +153,7 @@ TEST_F(ShellRunApp, FilterReplacesTheRangeAsOneUndoStep)
     EXPECT_EQ(text(), QString::fromUtf8("head\n" + lines + "tail\n"));
     ASSERT_TRUE(core.redo());
     EXPECT_EQ(text(), QStringLiteral("head\n") + sorted + QStringLiteral("tail\n"));
-    EXPECT_EQ(shellTempDirs(), before);
+    EXPECT_TRUE(shellTempDirs().isEmpty());
 
     // An empty range takes the output at its place; nothing is piped in.
     ASSERT_TRUE(run(QStringLiteral("printf 'mid\\n'"), false, true, {2, 0}, {2, 0}, &error));
@@ -177,7 +181,6 @@ TEST_F(ShellRunApp, Refusals)
 
     // A second command while one runs is refused; Esc ends the first and
     // leaves the range as it was; input meanwhile does not reach the text.
-    const QStringList before = shellTempDirs();
     bool secondRefused = false;
     QString secondError;
     QTimer::singleShot(150, [&] {
@@ -193,7 +196,7 @@ TEST_F(ShellRunApp, Refusals)
     EXPECT_EQ(secondError, QStringLiteral("外部コマンドを実行中です。"));
     EXPECT_EQ(text(), QStringLiteral("one\ntwo\n"));
     EXPECT_FALSE(app()->shellCommandRunning());
-    EXPECT_EQ(shellTempDirs(), before);
+    EXPECT_TRUE(shellTempDirs().isEmpty());
 }
 
 TEST_F(ShellRunApp, ExDialogRunsTheCommandOnTheSelection)
