@@ -257,6 +257,7 @@ bool CZnApp::runShellCommandIn(CViewViHost *host, const QString &command, bool c
         }
         host->redraw();
         host->activate();
+        moveViewToFront(view.data());
         return true;
     }
 
