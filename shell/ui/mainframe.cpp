@@ -2,6 +2,7 @@
 #include "shell/ui/mainframe.h"
 
 #include "shell/ui/mditabs.h"
+#include "shell/ui/settingswiring.h"
 #include "engine/dragformats.h"
 
 #include "views/ui/zpreviewview.h"
@@ -188,6 +189,7 @@ CMainFrame::~CMainFrame()
 void CMainFrame::buildCommandMap()
 {
     CCommandMap &m = commandMap();
+    bindSettingsCommands(this, m);
     m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setHidden(!m_toolBar->isHidden()); });
     // The outline bar's menu commands.
     auto outline = [](void (*act)(COutlineBar &)) {
@@ -1065,14 +1067,6 @@ bool CMainFrame::trackUserPopup(int popupIndex, const QPoint &globalPos)
     if (chosen)
         runCommand(chosen);
     return true;
-}
-
-void CMainFrame::openGlobalSettingsDialog(int page)
-{
-    if (globalSettingsDialog)
-        globalSettingsDialog(page);
-    else
-        setStatusText(QStringLiteral("設定ダイアログはまだありません。"));
 }
 
 void CMainFrame::showMenuPopup(int popupIndex)

@@ -16,6 +16,8 @@
 #include <functional>
 
 class CZnApp;
+class CZnDoc;
+class CTypeSettings;
 class CZStatusBar;
 class QAction;
 class QDockWidget;
@@ -131,6 +133,16 @@ public:
     bool trackUserPopup(int popupIndex, const QPoint &globalPos);
     // Runs the settings dialog at a page (16: the binary view's settings).
     void openGlobalSettingsDialog(int page);
+    // The settings dialog on a file type's settings (doc: the document it
+    // was opened for, or null); the result goes where the dialog's scope says.
+    void openTypeSettingsDialog(CTypeSettings *ts, CZnDoc *doc, int page);
+    // The type settings named "Output", then the output bar takes them.
+    void showTypeSettingsForOutput();
+    // Settings files: export with the save dialog's choices; import (the
+    // path asked for, or given) with everything it holds applied at once.
+    void exportSettings();
+    void importSettings();
+    bool importSettingsFrom(const QString &path);
     // The settings dialog, installed by its own layer; until then the
     // command says it is missing.
     std::function<void(int page)> globalSettingsDialog;
@@ -184,6 +196,8 @@ private:
     template <class Target>
     bool appendUserPopup(int popupIndex, Target *target, const std::function<void(quint16)> &dispatch);
     void buildCommandMap();
+    void applyGlobalSettingsResult();
+    void applyTopmost();
     void buildToolBar();
     bool buildTray();
     void buildDockBars();

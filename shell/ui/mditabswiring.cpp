@@ -179,9 +179,10 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
     };
     m.on(ID_TABS_TOP, [place] { place(0); });
     m.on(ID_TABS_BOTTOM, [place] { place(1); });
+    // The settings dialog at the tab section.
     m.on(ID_TAB_SETTINGS, [f] {
         if (f)
-            f->openGlobalSettingsDialog(0);
+            f->openGlobalSettingsDialog(5);
     });
     m.on(ID_NEXT_WINDOW, [tabs] { tabs->activateNextTab(); });
     m.on(ID_PREV_WINDOW, [tabs] { tabs->activatePreviousTab(); });

@@ -446,6 +446,10 @@ CChildFrame *CDocManager::createFrame(CZnDoc *doc)
     auto *frame = new CChildFrame(doc);
     frame->windowNumberOf = [this](const CChildFrame *f) { return windowNumberOf(f); };
     frame->question = [this](const QString &t) { return ask(t); };
+    frame->openTypeSettingsDialog = [doc](const QString &, int page) {
+        if (CMainFrame *mf = getMainFrame())
+            mf->openTypeSettingsDialog(doc->typeSettings(), doc, page);
+    };
     frame->canClose = [this](CChildFrame *f) {
         CZnDoc *d = f->document();
         if (!d || framesOf(d).size() > 1)

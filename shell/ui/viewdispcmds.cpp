@@ -3,6 +3,7 @@
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
+#include "settings/ui/settingsdlg.h"
 #include "shell/commandtarget.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
@@ -12,7 +13,6 @@
 #include "view/viewlinemgr.h"
 
 #include <QApplication>
-#include <QInputDialog>
 
 namespace {
 
@@ -187,10 +187,8 @@ void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
         CZnView *v = view();
         if (!ts || !v)
             return;
-        bool ok = false;
-        const int size = QInputDialog::getInt(
-            v, QStringLiteral("フォント"), QStringLiteral("サイズ(&S):"), int(ts->ints[TI::fontSize]), 1, 200, 1, &ok);
-        if (!ok)
+        int size = int(ts->ints[TI::fontSize]);
+        if (!runFontSizeDialog(v, size))
             return;
         ts->ints[TI::fontSize] = size;
         ts->setDpi(std::max(72, v->logicalDpiY()));
