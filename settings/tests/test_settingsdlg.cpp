@@ -85,10 +85,7 @@ struct DialogFixture : ::testing::Test {
         type->toText(t);
         return g + t;
     }
-    QPoint cellCentre(int row, int column)
-    {
-        return list()->visualRect(list()->model()->index(row, column)).center();
-    }
+    QPoint cellCentre(int row, int column) { return list()->visualRect(list()->model()->index(row, column)).center(); }
 };
 
 }  // namespace

@@ -14,17 +14,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-SettingsMessageFn &messageHandler()
-{
-    static SettingsMessageFn fn;
-    return fn;
-}
 
 ColorNamePickerFn &colorPicker()
 {
@@ -42,19 +35,6 @@ QColor qcolorOf(uint32_t v)
 enum { ColLabel, ColValue, ColButton };
 
 }  // namespace
-
-void setSettingsMessageHandler(SettingsMessageFn fn)
-{
-    messageHandler() = std::move(fn);
-}
-
-void settingsMessage(QWidget *parent, const QString &text)
-{
-    if (messageHandler())
-        messageHandler()(parent, text);
-    else
-        QMessageBox::warning(parent, QStringLiteral("Zuno"), text);
-}
 
 void setColorNamePicker(ColorNamePickerFn fn)
 {
@@ -136,8 +116,8 @@ CPropListCtrl::CPropListCtrl(QWidget *parent) : QTableWidget(parent)
 int CPropListCtrl::buildRows(CGlobalSettings *global, CTypeSettings *type, int section,
                              const std::vector<bool> *savedExpanded)
 {
-    m_model.build(global, type, type ? japaneseFixedFontFaces() : QStringList(),
-                  type ? latinFixedFontFaces() : QStringList());
+    m_model.build(
+        global, type, type ? japaneseFixedFontFaces() : QStringList(), type ? latinFixedFontFaces() : QStringList());
     if (savedExpanded)
         m_model.setExpandedFlags(*savedExpanded);
     const int select = m_model.listRows(section >= 0 ? 2 : 0, section);
@@ -186,8 +166,9 @@ void CPropListCtrl::fillRow(int row)
     if (!m_model.isHeading(r)) {
         switch (it.kind) {
         case KindBool:
-            button->setText(v.valueLabels.size() >= 2 ? QStringLiteral("▼") : v.boolValue ? QStringLiteral("☑")
-                                                                                          : QStringLiteral("☐"));
+            button->setText(v.valueLabels.size() >= 2 ? QStringLiteral("▼")
+                            : v.boolValue             ? QStringLiteral("☑")
+                                                      : QStringLiteral("☐"));
             break;
         case KindEnum:
         case KindFont:
@@ -611,8 +592,7 @@ void CPropListCtrl::keyPressEvent(QKeyEvent *e)
         findRow(true);
         return;
     case Qt::Key_R:
-        if (r >= 0 && !m_model.isHeading(r)
-            && (m_model.item(r).kind == KindFile || m_model.item(r).kind == KindFolder))
+        if (r >= 0 && !m_model.isHeading(r) && (m_model.item(r).kind == KindFile || m_model.item(r).kind == KindFolder))
             chooseFileOrFolder(r);
         return;
     case Qt::Key_Slash:

@@ -5,17 +5,13 @@
 // the rules).
 
 #include "settings/settingslist.h"
+#include "settings/ui/settingsmsg.h"
 
 #include <QTableWidget>
 
 #include <functional>
 
 class QLineEdit;
-
-// Messages of the settings dialogs (a message box; tests replace it).
-using SettingsMessageFn = std::function<void(QWidget *parent, const QString &text)>;
-void setSettingsMessageHandler(SettingsMessageFn fn);
-void settingsMessage(QWidget *parent, const QString &text);
 
 // The colour-name picker of a colour row: true and the chosen colour name.
 using ColorNamePickerFn = std::function<bool(QWidget *parent, QString &name)>;

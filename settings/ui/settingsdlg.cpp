@@ -71,8 +71,10 @@ CSettingsDlg::CSettingsDlg(QWidget *parent) : QDialog(parent)
     copy->setAutoDefault(false);
     savePos->setAutoDefault(false);
     m_scope = new QComboBox(this);
-    m_scope->addItems({QStringLiteral("現ﾀｲﾌﾟにのみ適用"), QStringLiteral("現文書にのみ適用"),
-                       QStringLiteral("変更箇所を開タイプに適用"), QStringLiteral("変更箇所を全てのタイプに適用")});
+    m_scope->addItems({QStringLiteral("現ﾀｲﾌﾟにのみ適用"),
+                       QStringLiteral("現文書にのみ適用"),
+                       QStringLiteral("変更箇所を開タイプに適用"),
+                       QStringLiteral("変更箇所を全てのタイプに適用")});
     bottom->addWidget(copy);
     bottom->addWidget(savePos);
     bottom->addStretch(1);
@@ -87,8 +89,9 @@ CSettingsDlg::CSettingsDlg(QWidget *parent) : QDialog(parent)
         m_search->setFocus();
         m_search->selectAll();
     });
-    connect(m_list, &CPropListCtrl::itemInfoChanged, this,
-            [this](const QString &, const QString &description) { m_description->setPlainText(description); });
+    connect(m_list, &CPropListCtrl::itemInfoChanged, this, [this](const QString &, const QString &description) {
+        m_description->setPlainText(description);
+    });
     connect(copy, &QPushButton::clicked, this, [this] { setClipboardText(m_list->itemPathText()); });
     connect(savePos, &QPushButton::clicked, this, [this] {
         if (saveFramePlacement)

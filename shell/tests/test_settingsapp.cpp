@@ -220,8 +220,8 @@ TEST(SettingsApp, ImportedProgramSettingIsConfirmed)
     CMainFrame *f = a->mainFrame();
     CGlobalSettings *g = a->getGlobalSettings();
     g->strings[GS::tagsexe] = QStringLiteral("ctags");
-    const QString path = writeTestAppFile(QStringLiteral("in.stg"),
-                                          "[GlobalSettings]\ntagsexe = /tmp/evil\nfillColumn = 55\n");
+    const QString path =
+        writeTestAppFile(QStringLiteral("in.stg"), "[GlobalSettings]\ntagsexe = /tmp/evil\nfillColumn = 55\n");
     for (const bool yes : {false, true}) {
         QString asked;
         QTimer::singleShot(0, [&asked, yes] {

@@ -143,6 +143,14 @@ public:
     void exportSettings();
     void importSettings();
     bool importSettingsFrom(const QString &path);
+    // The key customisation dialog on a copy of the key maps; OK puts them
+    // back, rebuilds the key tables and saves them.
+    void customizeKeys();
+    // The file-type manager; afterwards the type map is saved and every
+    // document's type picked again. The active document's extension mapped
+    // to a type.
+    void manageFileTypes();
+    void mapExtensionToType();
     // The settings dialog, installed by its own layer; until then the
     // command says it is missing.
     std::function<void(int page)> globalSettingsDialog;

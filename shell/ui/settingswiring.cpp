@@ -14,8 +14,10 @@
 #include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
+#include "settings/ui/keycustomizedlg.h"
 #include "settings/ui/propertylist.h"
 #include "settings/ui/settingsdlg.h"
+#include "settings/ui/typemgrdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"
@@ -24,6 +26,7 @@
 #include "view/ui/znview.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -285,9 +288,11 @@ void CMainFrame::importSettings()
     CTypeSettingsMgr *mgr = m_app ? m_app->getTypeSettingsMgr() : nullptr;
     if (!mgr)
         return;
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("設定読み込み"), CSettingsStore::instance().programDir() + QStringLiteral("/zuno.stg"),
-        QStringLiteral("設定ファイル(*.stg)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this,
+                                     QStringLiteral("設定読み込み"),
+                                     CSettingsStore::instance().programDir() + QStringLiteral("/zuno.stg"),
+                                     QStringLiteral("設定ファイル(*.stg)"));
     if (path.isEmpty())
         return;
     importSettingsFrom(path);
@@ -321,6 +326,63 @@ bool CMainFrame::importSettingsFrom(const QString &path)
     return true;
 }
 
+// ---------------------------------------------------------------- keys
+
+void CMainFrame::customizeKeys()
+{
+    if (!m_app)
+        return;
+    CKeyCustomizeDlg dlg(this);
+    copyKeyMaps(dlg.maps(), m_app->keyMaps());
+    dlg.refreshKeys();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    copyKeyMaps(m_app->keyMaps(), dlg.maps());
+    m_app->rebuildAccelerators();
+    selectAccelTableForMode();
+    m_app->keyMaps().saveKeyMapsToRegistry();
+    rebuildMainMenu();
+}
+
+// ---------------------------------------------------------------- file types
+
+void CMainFrame::manageFileTypes()
+{
+    CTypeSettingsMgr *mgr = m_app ? m_app->getTypeSettingsMgr() : nullptr;
+    if (!mgr)
+        return;
+    CTypePropMgrDlg dlg(*mgr, this);
+    dlg.typeInUse = [this](const QString &name) { return m_app->isTypeNameInUse(name); };
+    dlg.openTypeSettings = [this, mgr](const QString &name) {
+        CTypeSettings *ts = mgr->typeSettings(name);
+        openTypeSettingsDialog(ts, nullptr, 0);
+        ts->save();
+    };
+    dlg.settingsChanged = [this] {
+        m_app->reapplySettingsToDocuments(nullptr, false);
+        m_app->reapplySettingsToDocuments(static_cast<CZnView *>(nullptr));
+    };
+    dlg.exec();
+    globals()->saveToRegistry();
+    mgr->saveToRegistry();
+    m_app->reassignTypeSettings();
+}
+
+void CMainFrame::mapExtensionToType()
+{
+    CTypeSettingsMgr *mgr = m_app ? m_app->getTypeSettingsMgr() : nullptr;
+    CZnDoc *doc = activeDocument();
+    if (!mgr || !doc)
+        return;
+    const QString ext = QFileInfo(doc->pathName()).suffix();
+    CTypeMapDlg dlg(*mgr, ext, this);
+    if (dlg.exec() != QDialog::Accepted || dlg.typeName().isEmpty())
+        return;
+    mgr->mapExtensions(dlg.extension(), dlg.typeName());
+    mgr->saveToRegistry();
+    m_app->reassignTypeSettings();
+}
+
 // ---------------------------------------------------------------- commands
 
 bool askPrivilegedValues(QWidget *parent, const QString &typeName, const QStringList &entries)
@@ -330,8 +392,8 @@ bool askPrivilegedValues(QWidget *parent, const QString &typeName, const QString
     for (const QString &e : entries)
         text += e + u'\n';
     text += QStringLiteral("\nこれらの値を適用しますか？");
-    return QMessageBox::question(parent, QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
+    return QMessageBox::question(
+               parent, QStringLiteral("Zuno"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -339,9 +401,11 @@ void bindSettingsCommands(CMainFrame *f, CCommandMap &m)
 {
     m.on(ID_SETTINGS_DIALOG, [f] { f->openGlobalSettingsDialog(0); });
     m.on(ID_OUTPUT_SETTINGS, [f] { f->showTypeSettingsForOutput(); });
+    m.on(ID_CUSTOMIZE_KEYS, [f] { f->customizeKeys(); });
+    m.on(ID_TYPE_SETTINGS_MANAGER, [f] { f->manageFileTypes(); });
+    m.on(ID_EXTENSION_TYPE_SETTINGS, [f] { f->mapExtensionToType(); });
     m.on(ID_SETTINGS_SAVE, [f] { f->exportSettings(); });
     m.on(ID_SETTINGS_LOAD, [f] { f->importSettings(); });
-    setPrivilegedConfirm([f](const QString &typeName, const QStringList &entries) {
-        return askPrivilegedValues(f, typeName, entries);
-    });
+    setPrivilegedConfirm(
+        [f](const QString &typeName, const QStringList &entries) { return askPrivilegedValues(f, typeName, entries); });
 }
