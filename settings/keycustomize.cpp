@@ -5,7 +5,11 @@
 const QString kAllTargetsOffMessage = QStringLiteral("全てのチェックをOFFにすることはできません。");
 
 const int CKeyCustomizeModel::preferenceOrder[KeyMapCount][KeyMapCount] = {
-    {0, 1, 2, 3, 4}, {1, 0, 3, 2, 4}, {2, 3, 0, 1, 4}, {3, 2, 1, 0, 4}, {4, 0, 2, 1, 3},
+    {0, 1, 2, 3, 4},
+    {1, 0, 3, 2, 4},
+    {2, 3, 0, 1, 4},
+    {3, 2, 1, 0, 4},
+    {4, 0, 2, 1, 3},
 };
 
 CKeyCustomizeModel::CKeyCustomizeModel()

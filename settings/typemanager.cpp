@@ -5,9 +5,7 @@
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 
-CTypeManagerRules::CTypeManagerRules(CTypeSettingsMgr &mgr) : m_mgr(mgr)
-{
-}
+CTypeManagerRules::CTypeManagerRules(CTypeSettingsMgr &mgr) : m_mgr(mgr) {}
 
 QStringList CTypeManagerRules::typeNames() const
 {
@@ -110,5 +108,6 @@ bool CTypeManagerRules::pasteText(const QString &typeName, const QString &text)
 
 QString typeMapPrompt(const QString &ext)
 {
-    return QStringLiteral("拡張子 '%1' の設定ﾀｲﾌﾟ名を選択・入力してください。").arg(ext.isEmpty() ? QStringLiteral(".") : ext);
+    return QStringLiteral("拡張子 '%1' の設定ﾀｲﾌﾟ名を選択・入力してください。")
+        .arg(ext.isEmpty() ? QStringLiteral(".") : ext);
 }

@@ -49,9 +49,9 @@ int mapsBinding(const CKeyCustomizeModel &m, quint8 flags, quint16 key, quint16 
 TEST(KeyCustomize, SwitchingOffTheShownTargetMovesTheDisplay)
 {
     struct Case {
-        int shown;           // map shown before
-        bool targets[5];     // flags before switching the shown one off
-        int expectedShown;   // map shown after
+        int shown;          // map shown before
+        bool targets[5];    // flags before switching the shown one off
+        int expectedShown;  // map shown after
     } cases[] = {
         {0, {true, false, true, false, true}, 2},
         {0, {true, true, true, true, true}, 1},
@@ -156,8 +156,7 @@ TEST_F(KeyDialog, AssignByButtonAndByDrop)
     EXPECT_TRUE(listed);
     // Without Ctrl the same key shows its own (other) state.
     dlg->modifierBox(0)->setChecked(false);
-    EXPECT_EQ(q->data(0, KeyBoundRole).toBool(),
-              dlg->maps()[0].commandOfKey(FVIRTKEY | FNOINVERT, keyQ().code) != 0);
+    EXPECT_EQ(q->data(0, KeyBoundRole).toBool(), dlg->maps()[0].commandOfKey(FVIRTKEY | FNOINVERT, keyQ().code) != 0);
 
     // A drop on a key leaf assigns; on a group folder nothing.
     dlg->modifierBox(2)->setChecked(true);  // Alt

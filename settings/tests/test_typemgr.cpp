@@ -220,7 +220,8 @@ TEST(TypeMapDialog, OffersMappedTypesAndTheExtension)
     CTypeMapDlg none(mgr, QString());
     EXPECT_EQ(none.extension(), QStringLiteral("."));
     EXPECT_EQ(none.typeName(), QStringLiteral("."));
-    EXPECT_EQ(none.findChild<QLineEdit *>()->text(), QStringLiteral("拡張子 '.' の設定ﾀｲﾌﾟ名を選択・入力してください。"));
+    EXPECT_EQ(none.findChild<QLineEdit *>()->text(),
+              QStringLiteral("拡張子 '.' の設定ﾀｲﾌﾟ名を選択・入力してください。"));
     CTypeMapDlg d(mgr, QStringLiteral("md"));
     QStringList items;
     for (int i = 0; i < d.typeBox()->count(); ++i)

@@ -236,10 +236,12 @@ CKeyCustomizeDlg::CKeyCustomizeDlg(QWidget *parent) : QDialog(parent)
     connect(m_keys, &QTreeWidget::currentItemChanged, this, [this] { onKeySelected(); });
     connect(m_commands, &QTreeWidget::currentItemChanged, this, [this] { onCommandSelected(); });
     for (QTreeWidget *t : {m_keys, m_commands}) {
-        connect(t, &QTreeWidget::itemExpanded, this,
-                [this](QTreeWidgetItem *i) { i->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon)); });
-        connect(t, &QTreeWidget::itemCollapsed, this,
-                [this](QTreeWidgetItem *i) { i->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon)); });
+        connect(t, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) {
+            i->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
+        });
+        connect(t, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) {
+            i->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+        });
     }
     connect(m_assign, &QPushButton::clicked, this, [this] { doAssign(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { doRemove(); });

@@ -42,6 +42,9 @@ int settingsQuestion(QWidget *parent, const QString &text)
 {
     if (questionHandler())
         return questionHandler()(parent, text);
-    return QMessageBox::question(parent, QStringLiteral("Zuno"), text,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    return QMessageBox::question(parent,
+                                 QStringLiteral("Zuno"),
+                                 text,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 QMessageBox::No);
 }

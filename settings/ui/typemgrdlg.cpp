@@ -60,8 +60,8 @@ CTypePropMgrDlg::CTypePropMgrDlg(CTypeSettingsMgr &mgr, QWidget *parent) : QDial
     top->addLayout(left, 1);
 
     auto *middle = new QVBoxLayout;
-    const char16_t *names[ButtonCount] = {u"登録(&<<)",   u"ｴｲﾘｱｽ(&A)",  u"登録削除(&>>)",
-                                          u"コピー(&C)", u"ペースト(&P)", u"設定変更(&M)"};
+    const char16_t *names[ButtonCount] = {
+        u"登録(&<<)", u"ｴｲﾘｱｽ(&A)", u"登録削除(&>>)", u"コピー(&C)", u"ペースト(&P)", u"設定変更(&M)"};
     middle->addStretch(1);
     for (int i = 0; i < ButtonCount; ++i) {
         m_buttons[i] = new QPushButton(QString::fromUtf16(names[i]), this);
@@ -274,8 +274,8 @@ void CTypePropMgrDlg::doCopy()
         return;
     QString text = m_rules.typeText(type->text(0));
     text.append(QChar(0));
-    setClipboardData(typeSettingsFormat(),
-                     QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2), false);
+    setClipboardData(
+        typeSettingsFormat(), QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2), false);
 }
 
 void CTypePropMgrDlg::doPaste()
