@@ -9,8 +9,13 @@ CTypeManagerRules::CTypeManagerRules(CTypeSettingsMgr &mgr) : m_mgr(mgr) {}
 
 QStringList CTypeManagerRules::typeNames() const
 {
-    QStringList names;
-    m_mgr.collectTypeNames(names);
+    QStringList all, names;
+    m_mgr.collectTypeNames(all);
+    // One entry per name, case ignored ("Default" and a mapped "DEFAULT").
+    for (const QString &n : all) {
+        if (!names.contains(n, Qt::CaseInsensitive))
+            names.append(n);
+    }
     names.sort(Qt::CaseInsensitive);
     return names;
 }

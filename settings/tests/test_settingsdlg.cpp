@@ -212,7 +212,7 @@ TEST_F(DialogFixture, LevelsHeadingsAndViKeys)
     EXPECT_EQ(list()->rowCount(), 30);
     QTest::keyClick(list(), Qt::Key_3);
     EXPECT_EQ(list()->rowCount(), 433);
-    EXPECT_EQ(list()->item(typeSettingsHeadingIndex(), 0)->text().trimmed(), QStringLiteral("⊟ Type Settings (CPP)"));
+    EXPECT_EQ(list()->item(typeSettingsHeadingIndex(), 0)->text().trimmed(), QStringLiteral("⊟Type Settings (CPP)"));
     // "/" goes to the search edit.
     QTest::keyClick(list(), Qt::Key_Slash);
     EXPECT_TRUE(dlg->searchEdit()->hasFocus());

@@ -88,7 +88,14 @@ TEST_F(TypeManager, TreeListsTypesWithTheirAliases)
     EXPECT_EQ(children("CPP"), (QStringList{"cpp", "h"}));
     for (int b = 0; b < CTypePropMgrDlg::ButtonCount; ++b)
         EXPECT_FALSE(dlg->button(b)->isEnabled()) << b;
-    EXPECT_TRUE(knownExtensions().contains(QStringLiteral("txt")));
+    const QStringList known = knownExtensions();
+    EXPECT_TRUE(known.contains(QStringLiteral("txt")));
+    for (const QString &e : known)
+        EXPECT_FALSE(e.contains(u'.') || e.contains(u'[') || e.contains(u'*')) << e.toStdString();
+    // A type map entry naming "DEFAULT" lists the default type once.
+    mgr.typeMap[QStringLiteral("zz")] = QStringLiteral("DEFAULT");
+    CTypeManagerRules rules(mgr);
+    EXPECT_EQ(rules.typeNames(), (QStringList{"CPP", "DEFAULT", "OUTPUT", "TEXT"}));
 }
 
 TEST_F(TypeManager, RegisterTwiceIsRefused)

@@ -145,11 +145,12 @@ void CPropListCtrl::fillRow(int row)
         return;
     const SSettingsItem &it = m_model.item(r);
     const SSettingsItemValue &v = m_model.value(r);
-    QString label = QString(it.level * 2, u' ');
+    // Full-width blanks and marks keep every row's label at the same place.
+    QString label = QString(it.level, QChar(0x3000));
     if (m_model.isHeading(r))
-        label += v.expanded ? QStringLiteral("⊟ ") : QStringLiteral("⊞ ");
+        label += v.expanded ? QStringLiteral("⊟") : QStringLiteral("⊞");
     else
-        label += m_model.isChanged(r) ? QStringLiteral("* ") : QStringLiteral("  ");
+        label += m_model.isChanged(r) ? QStringLiteral("＊") : QStringLiteral("\u3000");
     label += m_model.labelText(r);
     auto *labelItem = new QTableWidgetItem(label);
     labelItem->setToolTip(m_model.labelText(r));
@@ -384,9 +385,9 @@ void CPropListCtrl::startEdit(int row)
         const int row = m_model.rowOf(m_editRecord);
         if (row >= 0 && item(row, ColLabel)) {
             QString label = item(row, ColLabel)->text();
-            const int at = m_model.item(m_editRecord).level * 2;
+            const int at = m_model.item(m_editRecord).level;
             if (label.size() > at)
-                label[at] = u'*';
+                label[at] = QChar(0xFF0A);
             item(row, ColLabel)->setText(label);
         }
         postItemInfo();

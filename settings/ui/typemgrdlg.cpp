@@ -40,7 +40,11 @@ QStringList knownExtensions()
     const QMimeDatabase db;
     for (const QMimeType &t : db.allMimeTypes()) {
         for (const QString &s : t.suffixes()) {
-            if (!s.isEmpty() && !s.contains(u'*'))
+            // Plain suffixes only: no patterns, no inner dots.
+            bool plain = !s.isEmpty();
+            for (QChar c : s)
+                plain = plain && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'+');
+            if (plain)
                 exts.insert(s.toLower());
         }
     }
