@@ -81,7 +81,23 @@ public:
     }
     // The document was changed outside the edits above; redraw.
     virtual void textChanged() {}
+    // The stream selection; false without one.
+    virtual bool streamSelection(STextPos &from, STextPos &to)
+    {
+        (void)from;
+        (void)to;
+        return false;
+    }
+    // Keys for the vi engine (an escape leaves insert mode).
+    virtual void sendViKeys(const QString &keys) { (void)keys; }
 };
+
+// The abbreviation command: the selection or the word that ends at the
+// caret is looked up in the type's table, then in the global one, and
+// replaced by the text part of its expansion (a carriage return a line
+// break); the part from the first escape on goes to the vi engine as
+// keys. False when nothing was expanded.
+bool expandAbbreviation(ICompletionView &view);
 
 class CCompletion {
 public:
@@ -92,6 +108,12 @@ public:
     void staticCompletion();
     void dynamicCompletion(bool noTypeReference);
     void forwardCompletion();
+    // The markup commands: the end tag and a new start tag of the element
+    // whose end tag is at the caret, and the Zen-Coding expansion of the
+    // word before the caret.
+    bool canInsertEndStartTag();
+    bool insertEndStartTag();
+    bool zenCoding();
     // A pick (0) or a typed character sent back by the popup.
     void completionPopupInput(char16_t ch);
 

@@ -4,6 +4,7 @@
 
 #include "engine/editengine.h"
 #include "outline/completion.h"
+#include "settings/typesettings.h"
 
 namespace {
 
@@ -281,5 +282,67 @@ bool CCompletion::htmlContinuation()
     if (!end.isEmpty())
         m_view->insertString(end, false);
     m_view->insertString(start, true);
+    return true;
+}
+
+bool CCompletion::canInsertEndStartTag()
+{
+    const STextPos caret = m_view->caret();
+    QString text;
+    return htmlEndStartTag(lineText(caret.line), caret.offset, text);
+}
+
+bool CCompletion::insertEndStartTag()
+{
+    const STextPos caret = m_view->caret();
+    QString text;
+    if (!htmlEndStartTag(lineText(caret.line), caret.offset, text))
+        return false;
+    m_view->insertString(text, true);
+    return true;
+}
+
+bool CCompletion::zenCoding()
+{
+    const CTypeSettings *ts = type();
+    if (!ts || !ts->bools[TB::HTMZenCoding])
+        return false;
+    const STextPos caret = m_view->caret();
+    const QString line = lineText(caret.line);
+    const int end = std::min<int>(caret.offset, int(line.size()));
+    int start = end;
+    while (start > 0 && (line[start - 1] == u' ' || line[start - 1] == u'\t'))
+        --start;
+    while (start > 0 && line[start - 1] != u' ' && line[start - 1] != u'\t')
+        --start;
+    if (start >= end)
+        return false;
+    const QString abbreviation = line.mid(start, end - start).trimmed();
+    if (abbreviation.isEmpty())
+        return false;
+    const QString lead = line.left(start);
+    const bool allBlank = std::all_of(lead.begin(), lead.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    const QString indent = allBlank ? lead : QString();
+    const int column = ts->columnAfter(reinterpret_cast<const char16_t *>(line.utf16()), start, 0);
+    QString first, step;
+    if (ts->bools[TB::softTab]) {
+        first = QString(std::max(1, ts->nextTabStop(column) - column), u' ');
+        step = QString(std::max(1, int(ts->ints[TI::tabWidth])), u' ');
+    } else {
+        first = step = QStringLiteral("\t");
+    }
+    SZenCaret at;
+    QString text = zenCodingExpand(abbreviation, first, step, at);
+    if (!indent.isEmpty() && text.contains(u'\n')) {
+        at.column += int(indent.size());
+        text.replace(u'\n', u'\n' + indent);
+    }
+    m_view->beginUndoGroup();
+    m_view->replaceRange(STextPos(caret.line, start), STextPos(caret.line, end), text);
+    m_view->endUndoGroup();
+    if (at.lines != 0)
+        m_view->setCaret(STextPos(caret.line + at.lines, at.column));
+    else
+        m_view->setCaret(STextPos(caret.line, start + at.column));
     return true;
 }

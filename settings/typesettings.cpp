@@ -99,7 +99,7 @@ bool isPrivilegedTypeString(int index)
 {
     return (index >= TS::scriptFileName1 && index <= TS::scriptFileName10) || index == TS::initScript
            || index == TS::openScript || index == TS::saveScript || index == TS::outlineDLL
-           || index == TS::dabbrevScript;
+           || index == TS::dabbrevScript || index == TS::abFile;
 }
 
 bool isPrivilegedGlobalString(int index)

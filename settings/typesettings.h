@@ -236,6 +236,10 @@ public:
 
     // Help and completion data.
     bool lookupAbbreviation(const QString &word, QString &out) const;
+    // One line of an abbreviation file: the key up to the first space (a tab
+    // belongs to it), then after spaces and tabs the expansion; false for a
+    // line that is empty, starts with a blank or has no expansion.
+    static bool parseAbbreviationLine(const QString &line, QString &key, QString &expansion);
     bool lookupTagHelp(const QString &tag, QString &out) const;
     bool lookupCssHelp(const QString &property, char16_t ch, QString &out) const;
     bool lookupFuncArgs(const QString &name, QString &out) const;

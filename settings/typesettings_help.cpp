@@ -128,16 +128,32 @@ void CTypeSettings::loadHelpFiles()
         if (file.isEmpty())
             continue;
         for (const QString &line : helpFileLines(file)) {
-            if (line[0] == u' ' || line[0] == u'\t')
-                continue;
-            const qsizetype sp = line.indexOf(u' ');
-            const QString word = sp < 0 ? line : line.left(sp);
-            qsizetype i = sp < 0 ? line.size() : sp;
-            while (i < line.size() && line[i] == u' ')
-                ++i;
-            abbrevMap[word] = line.mid(i);
+            QString key, expansion;
+            if (parseAbbreviationLine(line, key, expansion))
+                abbrevMap[key] = expansion;
         }
     }
+}
+
+bool CTypeSettings::parseAbbreviationLine(const QString &line, QString &key, QString &expansion)
+{
+    QString l = line;
+    while (!l.isEmpty() && l.back().isSpace())
+        l.chop(1);
+    if (l.isEmpty() || l[0] == u' ' || l[0] == u'\t' || l[0] == u'\r' || l[0] == u'\n')
+        return false;
+    // The key runs to the first space (a tab belongs to it).
+    const qsizetype sp = l.indexOf(u' ');
+    if (sp < 0)
+        return false;
+    qsizetype i = sp;
+    while (i < l.size() && (l[i] == u' ' || l[i] == u'\t'))
+        ++i;
+    if (i >= l.size())
+        return false;
+    key = l.left(sp);
+    expansion = l.mid(i);
+    return true;
 }
 
 bool CTypeSettings::lookupAbbreviation(const QString &word, QString &out) const

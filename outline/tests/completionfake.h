@@ -108,6 +108,19 @@ public:
         return !name.isEmpty();
     }
 
+    bool streamSelection(STextPos &from, STextPos &to) override
+    {
+        from = selFrom;
+        to = selTo;
+        return hasSelection;
+    }
+    void sendViKeys(const QString &k) override { sentKeys += k; }
+    void endUndoGroup() override { ++undoGroupsClosed; }
+
+    bool hasSelection = false;
+    STextPos selFrom, selTo;
+    QString sentKeys;
+    int undoGroupsClosed = 0;
     CGlobalSettings globalSettings;
     CTypeSettings ts;
     std::unique_ptr<CEditEngine> eng;

@@ -5,12 +5,16 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
 #include "script/scriptrunner.h"
 #include "settings/cmdids.h"
+#include "settings/colorrules.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "shell/commandtarget.h"
 #include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
@@ -329,4 +333,78 @@ void CViewCompletion::bindCommands(CCommandMap &map)
             m_completion.staticCompletion();
         });
     });
+    map.on(ID_INSERT_CLOSING_TAG, [this, run] { run([this] { m_completion.insertEndStartTag(); }); });
+    map.onUpdate(ID_INSERT_CLOSING_TAG, [this](SCmdUIState &st) { st.enabled = m_completion.canInsertEndStartTag(); });
+    auto zenOn = [this] {
+        const CTypeSettings *ts = typeSettings();
+        return ts && ts->bools[TB::HTMZenCoding];
+    };
+    map.on(ID_ZEN_CODING, [this, run, zenOn] {
+        if (!zenOn())
+            return;
+        run([this] {
+            if (CViEngine *vi = m_host->vi())
+                vi->insertRepeat = 1;
+            m_completion.zenCoding();
+        });
+    });
+    map.onUpdate(ID_ZEN_CODING, [zenOn](SCmdUIState &st) { st.enabled = zenOn(); });
+    map.on(ID_ABBREV, [this, run] {
+        run([this] {
+            if (m_host->isEditable())
+                expandAbbreviation(*this);
+        });
+    });
+    map.on(ID_ABBREV_EDIT_FILE, [this] { editAbbreviationFile(); });
+}
+
+bool CViewCompletion::abbrevFileDialog(CAbbrevFileDlg &dlg)
+{
+    if (abbrevFileDialogHook)
+        return abbrevFileDialogHook(dlg);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void CViewCompletion::editAbbreviationFile()
+{
+    CViewCore *c = m_host->viewCore();
+    CTypeSettings *ts = c ? c->getTypeSettings() : nullptr;
+    if (!ts)
+        return;
+    if (ts->strings[TS::abFile].isEmpty()) {
+        CAbbrevFileDlg dlg(view() ? view()->window() : nullptr);
+        dlg.fileName = QStringLiteral("ab") + ts->name + QStringLiteral(".txt");
+        if (!abbrevFileDialog(dlg))
+            return;
+        ts->strings[TS::abFile] = dlg.fileName;
+        ts->save();
+    }
+    const QString name = ts->strings[TS::abFile].trimmed();
+    if (name.isEmpty())
+        return;
+    if (CZnApp *app = znApp(); app && app->openDocumentFile)
+        app->openDocumentFile(programRelativePath(splitFieldList(name).value(0).trimmed()));
+}
+
+bool CViewCompletion::streamSelection(STextPos &from, STextPos &to)
+{
+    CViewCore *c = m_host->viewCore();
+    CViewLineMgr *m = c ? c->getLineMgr() : nullptr;
+    if (!m || c->selectionKind != SelectionStream)
+        return false;
+    SLayoutPos a = c->getSelStart(), b = c->getSelEnd();
+    if (b < a)
+        std::swap(a, b);
+    from = m->toLogical(a);
+    to = m->toLogical(b);
+    return true;
+}
+
+void CViewCompletion::sendViKeys(const QString &keys)
+{
+    if (CViEngine *vi = m_host->vi()) {
+        m_host->activate();
+        vi->sendKeys(keys);
+        m_host->syncMode();
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 
 class CCommandMap;
@@ -51,8 +53,17 @@ public:
     void showMessage(const QString &text) override;
     bool findUnclosedTag(const STextPos &pos, QString &name) override;
     void textChanged() override;
+    bool streamSelection(STextPos &from, STextPos &to) override;
+    void sendViKeys(const QString &keys) override;
+
+    // Opens the type's abbreviation file, asking for its name first when
+    // none is set.
+    void editAbbreviationFile();
+    // Runs the file-name dialog (tests answer it).
+    static inline std::function<bool(class CAbbrevFileDlg &)> abbrevFileDialogHook;
 
 private:
+    static bool abbrevFileDialog(CAbbrevFileDlg &dlg);
     CZnView *view() const;
     SLayoutPos toLayout(const STextPos &pos) const;
 

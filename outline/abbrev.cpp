@@ -1,0 +1,70 @@
+// The abbreviation command.
+
+#include "engine/editengine.h"
+#include "outline/completion.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+
+namespace {
+
+// The class of a unit for the word before the caret: 0 blank, 1 word
+// (letters, digits, '_', other scripts' letters), 2 punctuation.
+int unitClass(QChar c)
+{
+    if (c == u' ' || c == u'\t')
+        return 0;
+    if (c == u'_' || c.isLetterOrNumber())
+        return 1;
+    return 2;
+}
+
+}  // namespace
+
+bool expandAbbreviation(ICompletionView &view)
+{
+    const CTypeSettings *ts = view.typeSettings();
+    const CGlobalSettings *g = view.globals();
+    if ((!ts || ts->abbrevMap.empty()) && (!g || g->abbreviationCount() == 0))
+        return false;
+    CEditEngine *engine = view.engine();
+    if (!engine)
+        return false;
+    STextPos from, to;
+    const bool selection = view.streamSelection(from, to) && !(from == to);
+    QString key;
+    if (selection) {
+        engine->getText(from, to, key);
+    } else {
+        to = view.caret();
+        QString line = engine->lineString(to.line);
+        while (!line.isEmpty() && (line.back() == u'\n' || line.back() == u'\r'))
+            line.chop(1);
+        const int caret = std::min<int>(to.offset, int(line.size()));
+        if (caret == 0)
+            return false;
+        const int cls = unitClass(line[caret - 1]);
+        if (cls == 0 || (caret < line.size() && unitClass(line[caret]) == cls))
+            return false;  // no word, or the caret inside one
+        int start = caret;
+        while (start > 0 && unitClass(line[start - 1]) == cls)
+            --start;
+        key = line.mid(start, caret - start);
+        from = STextPos(to.line, start);
+    }
+    if (key.isEmpty())
+        return false;
+    QString expansion;
+    if (!(ts && ts->lookupAbbreviation(key, expansion)) && !(g && g->lookupAbbreviation(key, expansion)))
+        return false;
+    view.endUndoGroup();
+    const qsizetype esc = expansion.indexOf(QChar(0x1b));
+    QString text = esc < 0 ? expansion : expansion.left(esc);
+    const QString keys = esc < 0 ? QString() : expansion.mid(esc);
+    if (!text.isEmpty()) {
+        text.replace(u'\r', engine->newlineString());
+        view.replaceRange(from, to, text);
+    }
+    if (!keys.isEmpty())
+        view.sendViKeys(keys);
+    return true;
+}
