@@ -435,6 +435,8 @@ public:
     bool typeSettingsOwned = false;
     bool typeForced = false;
     bool outlineBuilt = false;
+    // changeSerial when the outline bar last refreshed the outline.
+    quint64 outlineSerial = ~quint64(0);
     bool csvWidthsFrozen = false;
     CTypeSettings *typeSettings = nullptr;
     void *ifdefContext = nullptr;

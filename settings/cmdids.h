@@ -456,6 +456,7 @@ enum ECommandId : int {
     ID_OUTLINE_REFRESH = 33027,  // "リフレッシュ"
     ID_OUTLINE_EXPLORER = 33250,  // "explorer"
     ID_OUTLINE_COPY = 33061,  // "解析結果をクリップボードにコピー"
+    ID_OUTLINE_OPEN_IN_NEW_INSTANCE = 33353,  // "現文書を別のZunoで開く"
     // 18. MDI Tabs
     ID_TAB_COPY_FULL_PATH = 33294,  // "フルパスをクリップボードにコピー"
     ID_TAB_COPY_TITLE = 33293,  // "タイトルをクリップボードにコピー"

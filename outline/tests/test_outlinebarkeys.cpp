@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMainWindow>
+#include <QTreeWidgetItemIterator>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -285,6 +287,197 @@ TEST(OutlineBarKeys, MarksAreDrawnInTheMarkColour)
                 firstRed = std::min(firstRed, x);
     const int textWidth = f.bar.tree()->fontMetrics().horizontalAdvance(QStringLiteral("a.txt"));
     EXPECT_GT(firstRed, row.left() + 16 + textWidth);
+}
+
+}  // namespace
+
+namespace {
+
+// A C++ document below a bar with every application hook faked.
+struct SHeadingFixture : SBarFixture {
+    CTypeSettings ts{QStringLiteral("CPP"), &globals};
+    QString text = QStringLiteral("// top\n"
+                                  "class A {\n"
+                                  "};\n"
+                                  "void A::f()\n"
+                                  "{\n"
+                                  "}\n"
+                                  "int main()\n"
+                                  "{\n"
+                                  "}\n");
+    CEditEngine engine{text.constData(), int(text.size()), &ts};
+    QWidget *frame = nullptr;
+    QTreeWidgetItem *docItem = nullptr;
+    struct SOp {
+        int op, start, end;
+        bool operator==(const SOp &) const = default;
+    };
+    std::vector<SOp> ops;
+    QString opened, passed, output;
+    bool busy = false;
+    SHeadingFixture()
+    {
+        bar.engineOfFrame = [this](const QWidget *) { return &engine; };
+        bar.headingRangeOp = [this](QWidget *, int op, int start, int end) { ops.push_back({op, start, end}); };
+        bar.openCommandLine = [this](char16_t key) { opened += QChar(key); };
+        bar.commandLineBusy = [this] { return busy; };
+        bar.passToCommandLine = [this](char16_t key) { passed += QChar(key); };
+        bar.writeOutput = [this](const QString &t) { output += t; };
+        bar.documentHistory = [] { return QStringList{QStringLiteral("old.txt"), QStringLiteral("new.txt")}; };
+        frame = open(QStringLiteral("a.cpp"));
+        docItem = bar.findFrameItem(frame);
+        bar.refreshHeadings(docItem);
+    }
+    QTreeWidgetItem *node(const QString &name) const
+    {
+        for (QTreeWidgetItemIterator it(bar.tree()); *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+};
+
+TEST(OutlineBarHeadings, RangeKeysWorkOnTheHeadingsLines)
+{
+    SHeadingFixture f;
+    ASSERT_TRUE(f.node(QStringLiteral("A")) && f.node(QStringLiteral("main() : int")));
+    const struct {
+        const char *node;
+        const char *keys;
+        int op, start, end;
+    } rows[] = {
+        // A class from the comment above it to its closing brace.
+        {"A", "P", COutlineBar::HeadingPutBefore, 1, 4},
+        {"f() : void", "p", COutlineBar::HeadingPutAfter, 4, 7},
+        {"main() : int", "y", COutlineBar::HeadingYank, 7, 10},
+    };
+    for (const auto &row : rows) {
+        f.ops.clear();
+        f.bar.setCurrentItem(f.node(QString::fromUtf8(row.node)));
+        f.keys(row.keys);
+        ASSERT_EQ(f.ops.size(), 1u) << row.node;
+        EXPECT_EQ(f.ops[0], (SHeadingFixture::SOp{row.op, row.start, row.end})) << row.node;
+    }
+    // The document's own item: P p y do nothing there, its range is the whole text.
+    f.ops.clear();
+    f.bar.setCurrentItem(f.docItem);
+    f.keys("Ppy");
+    EXPECT_TRUE(f.ops.empty());
+    int start = 0, end = 0;
+    ASSERT_TRUE(f.bar.getHeadingRange(f.docItem, start, end));
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 10);
+
+    // "x" on a heading deletes its range and refreshes the outline.
+    f.bar.headingRangeOp = [&](QWidget *, int op, int s, int e) {
+        f.ops.push_back({op, s, e});
+        f.engine.deleteText(STextPos(s, 0), STextPos(e, 0));
+    };
+    f.ops.clear();
+    f.bar.setCurrentItem(f.node(QStringLiteral("main() : int")));
+    f.keys("x");
+    ASSERT_EQ(f.ops.size(), 1u);
+    EXPECT_EQ(f.ops[0].op, int(COutlineBar::HeadingDelete));
+    EXPECT_FALSE(f.node(QStringLiteral("main() : int")));
+    EXPECT_TRUE(f.node(QStringLiteral("f() : void")));
+    EXPECT_EQ(f.bar.fullPathText(f.node(QStringLiteral("f() : void"))),
+              f.dir.filePath(QStringLiteral("a.cpp")) + QStringLiteral(" A.f() : void"));
+}
+
+TEST(OutlineBarHeadings, CommandLineKeysAndTheSearchFromIt)
+{
+    SHeadingFixture f;
+    f.globals.setEnum(GE::wrapScan2, 0);
+    f.bar.setCurrentItem(f.node(QStringLiteral("A")));
+    f.keys("/");
+    EXPECT_EQ(f.opened, QLatin1String("/"));
+    // While the line is typed, keys go to it and not to the tree.
+    f.busy = true;
+    f.keys("ma");
+    EXPECT_EQ(f.passed, QLatin1String("ma"));
+    EXPECT_EQ(f.current(), QLatin1String("A"));
+    f.busy = false;
+    // The incremental search moved the selection; the final line starts
+    // again from the item where "/" was typed.
+    f.bar.setCurrentItem(f.node(QStringLiteral("main() : int")));
+    int chosenLine = 0;
+    QObject::connect(&f.bar, &COutlineBar::headingLineChosen, [&](QWidget *, int line, bool) { chosenLine = line; });
+    // "olDblclkToView" (on by default) keeps the view where it is ...
+    EXPECT_TRUE(f.bar.searchByCommandLine(QStringLiteral("/f\\(\\)"), true, false));
+    EXPECT_EQ(f.current(), QLatin1String("f() : void"));
+    EXPECT_EQ(chosenLine, 0);
+    EXPECT_EQ(f.bar.lastSearchPattern, QLatin1String("f\\(\\)"));
+    // ... except after a wrap around.
+    f.keys("?");
+    EXPECT_EQ(f.opened, QLatin1String("/?"));
+    EXPECT_TRUE(f.bar.searchByCommandLine(QStringLiteral("?main"), true, false));
+    EXPECT_EQ(f.current(), QLatin1String("main() : int"));
+    EXPECT_EQ(chosenLine, 7);
+    EXPECT_FALSE(f.bar.lastSearchForward);
+    // A line of one character repeats the last pattern in its direction.
+    f.globals.bools[GB::olDblclkToView] = false;
+    chosenLine = 0;
+    f.bar.setCurrentItem(f.docItem);
+    f.keys("/");
+    EXPECT_TRUE(f.bar.searchByCommandLine(QStringLiteral("/"), true, false));
+    EXPECT_EQ(f.current(), QLatin1String("main() : int"));
+    EXPECT_EQ(chosenLine, 7);
+    EXPECT_TRUE(f.bar.lastSearchForward);
+    EXPECT_FALSE(f.bar.searchByCommandLine(QStringLiteral("/nothing"), true, false));
+    f.keys(":");
+    EXPECT_EQ(f.opened, QLatin1String("/?/:"));
+}
+
+TEST(OutlineBarHeadings, OutputKeysAndTheCommandList)
+{
+    SHeadingFixture f;
+    f.keys("i");
+    EXPECT_EQ(f.output, QLatin1String("\r\nold.txt\r\nnew.txt\r\n"));
+    f.output.clear();
+    f.bar.setCurrentItem(f.bar.topLevelItem(0));  // the folder, without a view
+    f.keys("!");
+    EXPECT_EQ(f.output, QLatin1String("DIR closed\n"));
+    f.output.clear();
+    f.bar.setCurrentItem(f.docItem);
+    f.keys("!");
+    EXPECT_TRUE(f.output.isEmpty());
+
+    // The list: one row per key, every key a command of the tree.
+    QStringList keys;
+    for (const auto &row : COutlineBar::commandList())
+        keys << QString::fromUtf16(row.key);
+    EXPECT_EQ(keys.size(), 35);
+    EXPECT_EQ(keys.removeDuplicates(), 0);
+    f.bar.setCurrentItem(f.docItem);
+    QString offered;
+    f.bar.pickCommand = [&](const QStringList &k, const QStringList &, const QStringList &) {
+        offered = k.join(QString());
+        return QStringLiteral("j");
+    };
+    f.bar.showCommandList();
+    EXPECT_TRUE(offered.startsWith(QLatin1String(" /?:'`[]")));
+    EXPECT_EQ(f.current(), QLatin1String("A"));
+}
+
+TEST(OutlineBarHeadings, WidthStepsOfTwentyPixels)
+{
+    SBarFixture f;
+    QMainWindow main;
+    main.resize(800, 600);
+    auto *bar = new COutlineBar(&main);
+    main.setCentralWidget(new QWidget);
+    main.addDockWidget(Qt::LeftDockWidgetArea, bar);
+    main.show();
+    main.resizeDocks({bar}, {200}, Qt::Horizontal);
+    QApplication::processEvents();
+    const int before = bar->width();
+    bar->handleKeyChar(u'3');
+    bar->handleKeyChar(u'w');
+    QApplication::processEvents();
+    EXPECT_EQ(bar->width(), before + 60);
+    bar->handleKeyChar(u'W');
+    QApplication::processEvents();
+    EXPECT_EQ(bar->width(), before + 40);
 }
 
 }  // namespace

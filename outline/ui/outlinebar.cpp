@@ -1,4 +1,5 @@
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinetreectrl.h"
 
 #include "engine/editengine.h"
@@ -10,6 +11,8 @@
 #include "settings/globalsettings.h"
 
 #include <QDir>
+#include <QMainWindow>
+#include <QMenu>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -73,6 +76,35 @@ COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("Outline 
     setFocusProxy(m_tree);
     gOutlineBar = this;
     connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { activateItem(item, true); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { selectionChanged(item); });
+}
+
+void COutlineBar::selectionChanged(QTreeWidgetItem *item)
+{
+    // Selections made by the program (selectItemQuietly) do not come here.
+    if (!item || m_reacting)
+        return;
+    if (const QString dir = directoryOf(item); !dir.isEmpty() && !getItemFrame(item)) {
+        if (QDir(dir).exists())
+            QDir::setCurrent(dir);
+        return;
+    }
+    const CGlobalSettings *g = globalSettingsInstance();
+    if (g && g->bools[GB::olDblclkToView])
+        return;
+    QWidget *frame = getItemFrame(documentItemOf(item));
+    if (!frame)
+        return;
+    m_reacting = true;
+    if (frame != m_lastFrame)
+        Q_EMIT frameSelected(frame);
+    if (isHeadingItem(item)) {
+        const CEditEngine *engine = engineOfFrame ? engineOfFrame(frame) : nullptr;
+        const bool single = engine && engine->outlineItems.size() <= 1;
+        Q_EMIT headingLineChosen(frame, single ? 1 : std::max(1, headingLine(item)), false);
+    }
+    m_lastFrame = frame;
+    m_reacting = false;
 }
 
 QTreeWidgetItem *COutlineBar::currentItem() const
@@ -528,16 +560,21 @@ QTreeWidgetItem *COutlineBar::documentItemOf(QTreeWidgetItem *item) const
     return item && item->data(0, kNodeRole).toBool() ? nullptr : item;
 }
 
-void COutlineBar::refreshHeadings(QTreeWidgetItem *item)
+void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
 {
     item = documentItemOf(item ? item : currentItem());
     const QWidget *frame = getItemFrame(item);
     CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
     if (!engine)
         return;
+    // An unchanged text keeps its outline.
+    if (!force && engine->outlineSerial == engine->changeSerial
+        && (item->childCount() > 0 || engine->outlineItems.empty()))
+        return;
+    engine->outlineSerial = engine->changeSerial;
     SOutlineItemList fresh;
     engine->buildOutline(fresh, engine->typeSettings);
-    if (item->childCount() > 0 && sameOutlineShape(engine->outlineItems, fresh)) {
+    if (!force && item->childCount() > 0 && sameOutlineShape(engine->outlineItems, fresh)) {
         // Only the lines moved: the tree stays as it is.
         takeOverOutlineLines(engine->outlineItems, fresh);
         std::function<void(QTreeWidgetItem *)> update = [&](QTreeWidgetItem *node) {
@@ -585,6 +622,7 @@ void COutlineBar::clearHeadings()
     if (!engine)
         return;
     selectItemQuietly(item);
+    engine->outlineSerial = engine->changeSerial - 1;
     engine->outlineItems.clear();
     engine->outlineBuilt = false;
     for (QTreeWidgetItem *child : item->takeChildren())
@@ -836,6 +874,14 @@ bool COutlineBar::searchTree(bool forward, const QString &pattern, bool wrapSile
 
 void COutlineBar::handleKeyChar(char16_t ch)
 {
+    // A line being typed on the vi command line takes the key.
+    if (commandLineBusy && commandLineBusy()) {
+        if (passToCommandLine)
+            passToCommandLine(ch);
+        return;
+    }
+    if (recordKey)
+        recordKey((quint32(0xfe) << 16) | (ch & 0xff));
     QTreeWidgetItem *cur = currentItem();
     if (m_prefix) {
         const char16_t prefix = m_prefix;
@@ -960,10 +1006,64 @@ void COutlineBar::handleKeyChar(char16_t ch)
         if (cur)
             scrollToItem(cur);
         break;
+    case u'/':
+    case u'?':
+    case u':':
+        if (ch != u':')
+            m_searchStart = cur;
+        if (openCommandLine)
+            openCommandLine(ch);
+        break;
+    case u'P':
+    case u'p':
+    case u'y':
+        if (isHeadingItem(cur))
+            headingOperation(cur, ch == u'P' ? HeadingPutBefore : ch == u'p' ? HeadingPutAfter : HeadingYank);
+        break;
     case u'x':
-        if (!isHeadingItem(cur))
+        if (isHeadingItem(cur))
+            headingOperation(cur, HeadingDelete);
+        else
             closeSelectedItem(cur);
         break;
+    case u'Z':
+        if (cur && !isHeadingItem(cur)) {
+            // An open directory: its files first, then its view.
+            const bool twice = getItemKind(cur) == ItemOpenDirectory;
+            QWidget *frame = getItemFrame(cur);
+            closeSelectedItem(cur);
+            if (twice && frame && findFrameItem(frame))
+                closeSelectedItem(findFrameItem(frame));
+        }
+        break;
+    case u'w':
+    case u'W':
+        resizeBy(ch == u'w', count);
+        break;
+    case u'R':
+        if (runCommand)
+            runCommand(33027);
+        break;
+    case u'M':
+        if (cur) {
+            const QRect r = m_tree->visualItemRect(cur);
+            showContextMenu(m_tree->viewport()->mapToGlobal(r.bottomLeft()));
+        }
+        break;
+    case u'i':
+        if (writeOutput) {
+            QString text = QStringLiteral("\r\n");
+            for (const QString &entry : documentHistory ? documentHistory() : QStringList())
+                text += entry + QStringLiteral("\r\n");
+            writeOutput(text);
+        }
+        break;
+    case u'!': {
+        const int kind = getItemKind(cur);
+        if (writeOutput && (kind == ItemOpenDirectory || kind == ItemClosedDirectory))
+            writeOutput(kind == ItemOpenDirectory ? QStringLiteral("DIR opend\n") : QStringLiteral("DIR closed\n"));
+        break;
+    }
     case u'n':
     case u'N':
         if (!lastSearchPattern.isEmpty())
@@ -982,4 +1082,277 @@ void COutlineBar::handleKeyChar(char16_t ch)
     default:
         break;
     }
+}
+
+// ---- Heading ranges ----
+
+bool COutlineBar::getHeadingRange(QTreeWidgetItem *item, int &startLine, int &endLine) const
+{
+    QTreeWidgetItem *docItem = documentItemOf(item);
+    const QWidget *frame = getItemFrame(docItem);
+    const CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
+    if (!engine)
+        return false;
+    if (!isHeadingItem(item)) {
+        startLine = 1;
+        endLine = engine->lineCount() + 1;
+        return true;
+    }
+    // Scope nodes stand for the first item.
+    const int index = item->data(0, kScopeRole).toBool() ? 0 : item->data(0, kHeadingIndexRole).toInt();
+    headingLineRange(engine->outlineItems, index, engine->lineCount(), startLine, endLine);
+    return true;
+}
+
+void COutlineBar::headingOperation(QTreeWidgetItem *item, int op)
+{
+    int startLine = 0, endLine = 0;
+    if (!item || !getHeadingRange(item, startLine, endLine) || !headingRangeOp)
+        return;
+    QWidget *frame = getItemFrame(documentItemOf(item));
+    headingRangeOp(frame, op, startLine, endLine);
+    if (op == HeadingDelete)
+        if (QTreeWidgetItem *docItem = findFrameItem(frame))
+            refreshHeadings(docItem);
+}
+
+// ---- Search from the command line, size, menu ----
+
+bool COutlineBar::searchByCommandLine(const QString &line, bool addToHistory, bool wrapSilently)
+{
+    if (line.isEmpty())
+        return false;
+    const bool forward = line[0] == u'/';
+    const QString pattern = line.size() == 1 ? lastSearchPattern : line.mid(1);
+    if (pattern.isEmpty())
+        return false;
+    lastSearchForward = forward;
+    if (addToHistory) {
+        lastSearchPattern = pattern;
+        if (searchPatternChosen)
+            searchPatternChosen(pattern, forward);
+    }
+    // The search starts from the item selected when the line opened.
+    for (QTreeWidgetItemIterator it(m_tree); *it && m_searchStart; ++it) {
+        if (*it == m_searchStart) {
+            selectItemQuietly(m_searchStart);
+            break;
+        }
+    }
+    return searchTree(forward, pattern, wrapSilently);
+}
+
+void COutlineBar::resizeBy(bool widen, int steps)
+{
+    const int delta = (widen ? 20 : -20) * std::max(1, steps);
+    if (isFloating()) {
+        resize(std::max(1, width() + delta), height());
+        return;
+    }
+    auto *main = qobject_cast<QMainWindow *>(parentWidget());
+    if (!main)
+        return;
+    const Qt::DockWidgetArea area = main->dockWidgetArea(this);
+    const bool horizontal = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    const int limit = int(0.99 * (horizontal ? main->height() : main->width()));
+    const int size = std::min(limit, (horizontal ? height() : width()) + delta);
+    if (size <= 0)
+        return;
+    main->resizeDocks({this}, {size}, horizontal ? Qt::Vertical : Qt::Horizontal);
+}
+
+QString COutlineBar::getItemPath(const QTreeWidgetItem *item) const
+{
+    if (!item)
+        return QString();
+    if (const QString dir = directoryOf(item); !dir.isEmpty())
+        return dir.startsWith(u'*') ? QString() : dir;
+    QTreeWidgetItem *docItem = documentItemOf(const_cast<QTreeWidgetItem *>(item));
+    QWidget *frame = getItemFrame(docItem);
+    if (frame && pathOfFrame)
+        return pathOfFrame(frame);
+    return docItem ? docItem->toolTip(0) : QString();
+}
+
+void COutlineBar::showContextMenu(const QPoint &globalPos)
+{
+    if (trackUserPopup && trackUserPopup(11, globalPos))
+        return;
+    // The bar's own list when the user menu has no outline popup.
+    struct SItem {
+        int id;
+        const char16_t *text;
+    } const items[] = {{33678, u"ﾄﾞｷｭﾒﾝﾄﾌﾟﾛﾊﾟﾃｨ(&P)"},
+                       {32860, u"gr&ep"},
+                       {33250, u"exp&lorer"},
+                       {33060, u"ｱｳﾄﾗｲﾝ解析(&A)"},
+                       {33184, u"ｱｳﾄﾗｲﾝ解析解除(&U)"},
+                       {33061, u"解析結果をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&C)"},
+                       {33237, u"ﾉｰﾄﾞ全展開(&N)"},
+                       {33238, u"ﾉｰﾄ折り畳み(&C)"},
+                       {33402, u"ファイル未満のﾉｰﾄﾞ折り畳み(&U)"},
+                       {0, nullptr},
+                       {33125, u"ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&F)"},
+                       {33126, u"ﾀｲﾄﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&T)"},
+                       {33353, u"現文書を別の&Zunoで開く"},
+                       {0, nullptr},
+                       {33027, u"ﾘﾌﾚｯｼｭ(&R)"},
+                       {33256, u"子ｱｲﾃﾑをﾌﾟﾛｼﾞｪｸﾄに追加(&K)"},
+                       {33102, u"ﾌﾟﾛｼﾞｪｸﾄに追加(&S)"},
+                       {33105, u"ﾌﾟﾛｼﾞｪｸﾄから削除(&D)"},
+                       {33403, u"T&oDoスキャン"},
+                       {0, nullptr},
+                       {33226, u"ﾃﾞｨﾚｸﾄﾘ・ﾌｧｲﾙを閉じる(&Z)"},
+                       {33073, u"閉じる(&X)"}};
+    QMenu menu(this);
+    for (const SItem &item : items) {
+        if (!item.text) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *a = menu.addAction(QString::fromUtf16(item.text));
+        a->setData(item.id);
+        a->setEnabled(isCommandEnabled(item.id));
+    }
+    QAction *chosen = menu.exec(globalPos);
+    if (chosen && runCommand)
+        runCommand(chosen->data().toInt());
+}
+
+bool COutlineBar::isCommandEnabled(int id) const
+{
+    QTreeWidgetItem *cur = currentItem();
+    const int kind = getItemKind(cur);
+    const bool dir = kind == ItemOpenDirectory || kind == ItemClosedDirectory;
+    switch (id) {
+    case 33678:
+        return kind == ItemProject || kind == ItemOpenFile;
+    case 33250:
+    case 33226:
+        return dir && !getItemPath(cur).isEmpty();
+    case 33061:
+        return kind == ItemOpenFile && cur->childCount() > 0;
+    case 33353:
+        return kind == ItemOpenFile && !getItemPath(cur).isEmpty();
+    case 33027:
+    case 33256:
+    case 33102:
+    case 33105:
+    case 33403:
+        return false;  // no item lies in a project while projects cannot be opened
+    default:
+        return true;
+    }
+}
+
+QString COutlineBar::fullPathText(QTreeWidgetItem *item) const
+{
+    QString path = getItemPath(item);
+    if (!isHeadingItem(item))
+        return path;
+    // A heading: the path, a blank and the headings from the outermost, joined by ".".
+    QStringList names;
+    for (QTreeWidgetItem *it = item; isHeadingItem(it); it = it->parent())
+        names.prepend(it->text(0));
+    return path + u' ' + names.join(u'.');
+}
+
+// ---- The command list ----
+
+const std::vector<COutlineBar::SCommandRow> &COutlineBar::commandList()
+{
+    static const std::vector<SCommandRow> rows = {
+        {u" ", u"*[Space]", u"子アイテムに移動・展開"},
+        {u"/", u"/<pat>Enter", u"下方向文字列検索"},
+        {u"?", u"?<pat>Enter", u"上方向文字列検索"},
+        {u":", u":<ex-command>", u"ex コマンド"},
+        {u"'", u"'<char>", u"マークされたファイルをアクティブに"},
+        {u"`", u"`<char>", u"マークされたファイルアイテムを選択"},
+        {u"[", u"*[", u"上のディレクトリまたはプロジェクトアイテムにカーソル移動"},
+        {u"]", u"*]", u"下のディレクトリまたはプロジェクトアイテムにカーソル移動"},
+        {u"a", u"a", u"アウトライン解析"},
+        {u"A", u"A", u"アウトライン解析をクリア"},
+        {u"c", u"c", u"アイテムを折り畳む"},
+        {u"C", u"C", u"アイテム、子アイテムを全て折り畳む"},
+        {u"e", u"e", u"アイテムを展開"},
+        {u"E", u"E", u"アイテム、子アイテムを全て展開"},
+        {u"h", u"*h", u"親アイテムに移動・折り畳み"},
+        {u"H", u"H", u"ルートアイテムに移動"},
+        {u"i", u"i", u"アクティブドキュメント履歴"},
+        {u"j", u"*j", u"カーソル下移動"},
+        {u"k", u"*k", u"カーソル上移動"},
+        {u"l", u"*l", u"子アイテムに移動・展開"},
+        {u"m", u"m<char>", u"ファイルをマーク"},
+        {u"M", u"M", u"ポップアップメニュー"},
+        {u"n", u"n", u"同方向再検索"},
+        {u"N", u"N", u"逆方向再検索"},
+        {u"\n", u"Enter", u"未オープンファイルオープン"},
+        {u"o", u"o", u"未オープンファイルオープン"},
+        {u"q", u"q", u"ビューにフォーカスを移す"},
+        {u"Q", u"Q", u"アウトラインバーをクローズし、ビューにフォーカスを移す"},
+        {u"R", u"R", u"プロジェクトメンバをリフレッシュ"},
+        {u"w", u"*w", u"アウトラインバー表示幅拡大"},
+        {u"W", u"*W", u"アウトラインバー表示幅縮小"},
+        {u"x", u"x", u"ファイルまたはディレクトリ下の全てのファイルを閉じる"},
+        {u"z", u"z<数字>", u"<数字>レベルのアイテム以下を折り畳み"},
+        {u"zf", u"zf", u"ファイルアイテム以下を折り畳み"},
+        {u"Z", u"Z", u"ディレクトリとディレクトリ下の全てのファイルを閉じる"},
+    };
+    return rows;
+}
+
+void COutlineBar::showCommandList()
+{
+    QStringList keys, usages, descriptions;
+    for (const SCommandRow &row : commandList()) {
+        keys << QString::fromUtf16(row.key);
+        usages << QString::fromUtf16(row.usage);
+        descriptions << QString::fromUtf16(row.description);
+    }
+    QString chosen;
+    if (pickCommand) {
+        chosen = pickCommand(keys, usages, descriptions);
+    } else {
+        CCompletionDlg dlg(window());
+        dlg.title = QStringLiteral("コマンド一覧");
+        dlg.texts = keys;
+        dlg.formats = usages;
+        dlg.descriptions = descriptions;
+        if (dlg.exec() == QDialog::Accepted)
+            chosen = dlg.resultText;
+    }
+    // A row with a trailing blank (the Space row) still names its key.
+    if (!keys.contains(chosen) && chosen.endsWith(u' ') && keys.contains(chosen.chopped(1)))
+        chosen.chop(1);
+    if (!chosen.isEmpty() && keys.contains(chosen))
+        handleKeyChar(chosen[0].unicode());
+}
+
+// ---- Dragging a file onto another item ----
+
+int COutlineBar::dropActionFor(const QTreeWidgetItem *dragged, const QTreeWidgetItem *target) const
+{
+    if (!dragged || !target || target == dragged || target == dragged->parent())
+        return DropNone;
+    const int kind = getItemKind(target);
+    if (getItemPath(dragged).isEmpty())
+        return kind == ItemOpenFile ? DropCompare : DropNone;
+    const QTreeWidgetItem *grandParent = dragged->parent() ? dragged->parent()->parent() : nullptr;
+    if ((kind == ItemProject && target != grandParent) || (kind == ItemOpenDirectory && !target->parent()))
+        return DropAddToProject;
+    return kind == ItemOpenFile ? DropCompare : DropNone;
+}
+
+void COutlineBar::dropItem(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
+{
+    if (!dragged || !target || target == dragged)
+        return;
+    QWidget *draggedFrame = getItemFrame(dragged);
+    QWidget *targetFrame = getItemFrame(target);
+    if (!draggedFrame || !targetFrame)
+        return;
+    if (getItemKind(target) == ItemProject)
+        Q_EMIT addToProjectRequested(targetFrame, draggedFrame);
+    else if (getItemKind(target) == ItemOpenFile)
+        Q_EMIT compareRequested(targetFrame, draggedFrame);
 }

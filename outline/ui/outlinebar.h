@@ -19,8 +19,8 @@
 #include <QTreeWidget>
 
 #include <functional>
-
 #include <map>
+#include <vector>
 
 class CEditEngine;
 class COutlineTreeCtrl;
@@ -110,7 +110,9 @@ public:
     // (engineOfFrame gives the engine): items nested by level, scope nodes
     // for the names in front of "::". When kinds, levels and texts are
     // unchanged only the lines are taken over. Nothing for other items.
-    void refreshHeadings(QTreeWidgetItem *item);
+    // Nothing happens while the text is unchanged since the last refresh,
+    // unless forced (the type's heading rules changed).
+    void refreshHeadings(QTreeWidgetItem *item, bool force = false);
     // Removes the outline of the selected item's document.
     void clearHeadings();
     std::function<CEditEngine *(const QWidget *frame)> engineOfFrame;
@@ -130,6 +132,14 @@ public:
     QString headingTreeText() const;
     // Puts that text on the clipboard.
     void copyHeadingTree();
+
+    // The lines [startLine, endLine) of a heading item's text, or the whole
+    // text for its document's item; false without a text document.
+    bool getHeadingRange(QTreeWidgetItem *item, int &startLine, int &endLine) const;
+    enum EHeadingOp { HeadingPutBefore, HeadingPutAfter, HeadingYank, HeadingDelete };
+    // "P", "p", "y", "x" on a heading: the operation on its range (a delete
+    // refreshes the headings after).
+    void headingOperation(QTreeWidgetItem *item, int op);
 
     // ---- One-key commands ----
     // Runs one key of the tree: counts, the prefixes "'", "`", "m" and "z",
@@ -157,6 +167,73 @@ public:
     std::function<void(QWidget *frame)> closeFrame;
     int pendingCount() const { return m_count; }
 
+    // The key list of Ctrl+L: {key, usage, description}.
+    struct SCommandRow {
+        const char16_t *key;
+        const char16_t *usage;
+        const char16_t *description;
+    };
+    static const std::vector<SCommandRow> &commandList();
+    // Ctrl+L: the list in the candidate picker; the chosen key runs.
+    void showCommandList();
+    // Shows the picker (filled with the list); the key chosen, or empty.
+    // Replaced by tests.
+    std::function<QString(const QStringList &keys, const QStringList &usages, const QStringList &descriptions)>
+        pickCommand;
+
+    // A '/' or '?' line of the vi command line opened by the tree: the item
+    // the search started from is selected again and the tree searched
+    // forward for "/", backward otherwise; a line of one character repeats
+    // the last pattern. With addToHistory the pattern becomes the last one.
+    bool searchByCommandLine(const QString &line, bool addToHistory, bool wrapSilently);
+    // "w", "W": the bar grows or shrinks by steps of 20 pixels.
+    void resizeBy(bool widen, int steps);
+    // "M", the context menu: the user menu's outline popup, else the bar's
+    // own list of commands, at a global position; the command chosen goes
+    // to runCommand.
+    void showContextMenu(const QPoint &globalPos);
+    // The path of an item: a file's document path, a directory item's
+    // folder, a heading's document; empty for others.
+    QString getItemPath(const QTreeWidgetItem *item) const;
+    // Whether a command of the bar's menu applies to the selected item.
+    bool isCommandEnabled(int id) const;
+    // The text "ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ" copies: the item's path; for a
+    // heading, the path, a blank and the headings from the outermost down
+    // to it joined by ".".
+    QString fullPathText(QTreeWidgetItem *item) const;
+
+    // What dropping a dragged open file on a target would do.
+    enum EDropAction { DropNone, DropCompare, DropAddToProject };
+    int dropActionFor(const QTreeWidgetItem *dragged, const QTreeWidgetItem *target) const;
+    // The drop: onto another open file the documents are compared, onto a
+    // project the file becomes its member; anything else does nothing.
+    void dropItem(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+
+    // ---- What the application provides (tests fake it) ----
+    // The vi engine's command line opens with the key ("/", "?" or ":") on
+    // behalf of the tree.
+    std::function<void(char16_t key)> openCommandLine;
+    // The vi engine's command line holds a line that begins with ":", "/" or
+    // "?": keys go there.
+    std::function<bool()> commandLineBusy;
+    std::function<void(char16_t ch)> passToCommandLine;
+    // Records a key in the command history.
+    std::function<void(quint32 code)> recordKey;
+    // A heading range operation on a frame's text, lines [startLine, endLine).
+    std::function<void(QWidget *frame, int op, int startLine, int endLine)> headingRangeOp;
+    // Runs a command of the main frame (the context menu, "R").
+    std::function<void(int id)> runCommand;
+    // Shows the user menu's popup; false when it has no items.
+    std::function<bool(int popupIndex, const QPoint &globalPos)> trackUserPopup;
+    // Writes to the output ("i", "!").
+    std::function<void(const QString &text)> writeOutput;
+    // The active-document history, oldest first ("i").
+    std::function<QStringList()> documentHistory;
+    // The search pattern last chosen here goes to the application's history.
+    std::function<void(const QString &pattern, bool forward)> searchPatternChosen;
+    // A frame's document path (empty: none).
+    std::function<QString(const QWidget *frame)> pathOfFrame;
+
 Q_SIGNALS:
     // The user chose a frame's item (Enter or a double click).
     void frameChosen(QWidget *frame);
@@ -168,6 +245,14 @@ Q_SIGNALS:
     void viewFocusRequested(QWidget *frame, bool hide);
     // A text for the status bar.
     void statusText(const QString &text);
+    // The user selected an item of another frame: the frame becomes the
+    // active one while the keyboard focus stays where it is.
+    void frameSelected(QWidget *frame);
+    // An open file dropped onto another: the target frame's document is
+    // compared with the dragged one's.
+    void compareRequested(QWidget *targetFrame, QWidget *draggedFrame);
+    // An open file dropped onto a project item.
+    void addToProjectRequested(QWidget *projectFrame, QWidget *draggedFrame);
 
     // The tree gained (true) or lost the keyboard focus.
     void treeFocusChanged(bool in);
@@ -194,9 +279,11 @@ private:
     std::map<const QWidget *, QChar> m_marks;
     const QWidget *m_lastFrame = nullptr;
     bool m_reacting = false;
+    QTreeWidgetItem *m_searchStart = nullptr;
     char16_t m_prefix = 0;
     int m_count = 0;
     void activateItem(QTreeWidgetItem *item, bool focus);
+    void selectionChanged(QTreeWidgetItem *item);
     void setExpandedAll(QTreeWidgetItem *item, bool expanded);
 };
 

@@ -3,8 +3,14 @@
 #include "outline/ui/outlinebar.h"
 #include "settings/globalsettings.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -84,6 +90,30 @@ void COutlineTreeCtrl::keyPressEvent(QKeyEvent *event)
         m_bar->handleKeyChar(u'\n');
         return;
     }
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->key() == Qt::Key_L) {
+            m_bar->showCommandList();
+            return;
+        }
+        if (event->key() == Qt::Key_F || event->key() == Qt::Key_B) {
+            // A page down / up, then the first visible item (the last one
+            // when the page did not move).
+            const int before = verticalScrollBar()->value();
+            QKeyEvent page(
+                QEvent::KeyPress, event->key() == Qt::Key_F ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::NoModifier);
+            QTreeWidget::keyPressEvent(&page);
+            QTreeWidgetItem *item = itemAt(2, 2);
+            if (event->key() == Qt::Key_F && verticalScrollBar()->value() == before)
+                item = itemAt(2, viewport()->height() - 2);
+            if (item)
+                setCurrentItem(item);
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        m_bar->handleKeyChar(8);
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         m_bar->handleKeyChar(0x1b);
         return;
@@ -106,4 +136,98 @@ void COutlineTreeCtrl::focusOutEvent(QFocusEvent *event)
 {
     QTreeWidget::focusOutEvent(event);
     Q_EMIT m_bar->treeFocusChanged(false);
+}
+
+void COutlineTreeCtrl::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        if (!m_dragging && item)
+            setCurrentItem(item);
+        QTreeWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        if (m_bar->getItemKind(item) == COutlineBar::ItemOpenFile && !m_bar->getItemPath(item).isEmpty())
+            dragOut(item);
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_pressItem = item;
+        m_pressPos = event->position().toPoint();
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void COutlineTreeCtrl::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!m_dragging && m_pressItem && (event->buttons() & Qt::LeftButton)
+        && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()
+        && m_bar->getItemKind(m_pressItem) == COutlineBar::ItemOpenFile && m_bar->getItemFrame(m_pressItem))
+        m_dragging = true;
+    if (!m_dragging) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    // Above or below the tree it scrolls a line.
+    if (pos.y() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    else if (pos.y() >= viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    QTreeWidgetItem *target = pos.y() >= 0 && pos.y() < viewport()->height() ? itemAt(pos) : nullptr;
+    switch (m_bar->dropActionFor(m_pressItem, target)) {
+    case COutlineBar::DropCompare:
+        viewport()->setCursor(Qt::DragCopyCursor);
+        break;
+    case COutlineBar::DropAddToProject:
+        viewport()->setCursor(Qt::DragLinkCursor);
+        break;
+    default:
+        viewport()->setCursor(Qt::ForbiddenCursor);
+        break;
+    }
+}
+
+void COutlineTreeCtrl::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        m_pressItem = nullptr;
+        QTreeWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem *target = viewport()->rect().contains(pos) ? itemAt(pos) : nullptr;
+    QTreeWidgetItem *dragged = m_pressItem;
+    endDrag();
+    m_bar->dropItem(dragged, target);
+}
+
+void COutlineTreeCtrl::endDrag()
+{
+    m_dragging = false;
+    m_pressItem = nullptr;
+    viewport()->unsetCursor();
+}
+
+void COutlineTreeCtrl::dragOut(QTreeWidgetItem *item)
+{
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(m_bar->getItemPath(item))});
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    // The editor's own window does not take its file back.
+    QWidget *top = window();
+    const bool accepted = top->acceptDrops();
+    top->setAcceptDrops(false);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    top->setAcceptDrops(accepted);
+}
+
+void COutlineTreeCtrl::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_dragging)
+        return;
+    m_bar->showContextMenu(event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5))
+                                                                          : event->globalPos());
 }

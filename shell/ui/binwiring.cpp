@@ -11,6 +11,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/zstatusbar.h"
@@ -629,4 +630,9 @@ void CDocManager::reloadBinary(CBinDoc *doc, int code)
     forceText = keepForce;
     if (text && code != 0)
         text->reloadWithEncoding(code);
+}
+
+bool CBinShellEnv::outlineBarSearch(const QString &line)
+{
+    return outlineBarSearchLine(line);
 }

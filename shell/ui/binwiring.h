@@ -14,6 +14,7 @@ class CViEngine;
 
 class CBinShellEnv : public IBinViewEnv, public IViHost {
 public:
+    bool outlineBarSearch(const QString &line) override;
     CBinShellEnv(CBinView *view, CViEngine *vi);
     ~CBinShellEnv() override;
 

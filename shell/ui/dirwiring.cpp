@@ -11,6 +11,7 @@
 #include "shell/recentlist.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/zstatusbar.h"
@@ -406,4 +407,9 @@ CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
     if (CDirView *v = frame->view(0))
         v->setFocus();
     return doc;
+}
+
+bool CDirShellEnv::outlineBarSearch(const QString &line)
+{
+    return outlineBarSearchLine(line);
 }

@@ -14,6 +14,7 @@ class CZnApp;
 
 class CDirShellEnv : public IDirViewEnv, public IViHost {
 public:
+    bool outlineBarSearch(const QString &line) override;
     CDirShellEnv(CDirView *view, CViEngine *vi);
     ~CDirShellEnv() override;
 

@@ -8,9 +8,11 @@
 #include "views/ui/zpreviewview.h"
 #include "outline/ui/olheadingdlg.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinetreectrl.h"
 #include "views/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
 #include "shell/ui/outputbar.h"
+#include "shell/ui/outlinewiring.h"
 #include "shell/ui/tagjumpwiring.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirview.h"
@@ -168,8 +170,8 @@ CMainFrame::CMainFrame(CZnApp *app) : m_app(app)
             else
                 m_app->outputPaneFocused = false;
         }
-        if (m_outlineBar && m_outlineBar->isVisible() && focusedChildOf(m_outlineBar))
-            addWidget(m_outlineBar->widget());
+        if (m_outlineBar && m_outlineBar->isVisible() && focusedChildOf(m_outlineBar) && m_outlineCommands)
+            chain.push_back(m_outlineCommands.get());
         // Then the active child frame: its view, its document and itself.
         if (m_mdiArea)
             if (QMdiSubWindow *sub = m_mdiArea->activeSubWindow())
@@ -230,7 +232,7 @@ void CMainFrame::buildCommandMap()
                 CViewPane *pane = child ? child->activeView() : nullptr;
                 CZnView *v = pane ? pane->textView() : nullptr;
                 if (item && item->childCount() && v && v->getEditEngine() && v->getEditEngine()->typeSettings == ts)
-                    bar->refreshHeadings(item);
+                    bar->refreshHeadings(item, true);
             }
         }
     });
@@ -418,6 +420,8 @@ void CMainFrame::buildDockBars()
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     tree->applyColorSettings();
     wireOutlineHeadings(tree);
+    wireOutlineBar(tree, this);
+    m_outlineCommands = std::make_unique<COutlineCommands>(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
         if (m_app)
             m_app->activatedFromOutlineBar = true;
@@ -425,6 +429,14 @@ void CMainFrame::buildDockBars()
         if (auto *child = qobject_cast<CZMDIChildWnd *>(frame))
             if (QWidget *pane = child->activePane())
                 pane->setFocus(Qt::OtherFocusReason);
+    });
+    connect(tree, &COutlineBar::frameSelected, this, [this, tree](QWidget *frame) {
+        const bool inTree = tree->treeHasFocus();
+        if (m_app)
+            m_app->activatedFromOutlineBar = true;
+        activateChildFrame(frame);
+        if (inTree)
+            tree->tree()->setFocus(Qt::OtherFocusReason);
     });
     connect(tree, &COutlineBar::headingLineChosen, this, [this](QWidget *frame, int line, bool focus) {
         auto *child = qobject_cast<CChildFrame *>(frame);
@@ -678,8 +690,9 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     for (QWidget *p = w; p; p = p->parentWidget())
         if (qobject_cast<CDirView *>(p))
             return false;
-    // The outline bar answers its own keys outside the command line.
-    if (!ctrl && !(host && host->mode() == EViMode::CommandLine))
+    // The outline bar answers its own keys outside the command line (with
+    // Ctrl: L, F and B).
+    if ((!ctrl || s.vk == 'L' || s.vk == 'F' || s.vk == 'B') && !(host && host->mode() == EViMode::CommandLine))
         for (QWidget *p = w; p; p = p->parentWidget())
             if (qobject_cast<COutlineBar *>(p))
                 return false;

@@ -219,6 +219,8 @@ private:
     CZStatusBar *m_statusBar = nullptr;
     QToolBar *m_toolBar = nullptr;
     QDockWidget *m_outlineBar = nullptr;
+    // The outline bar's own commands, asked first while its tree has the focus.
+    std::unique_ptr<ICommandTarget> m_outlineCommands;
     QDockWidget *m_outputBar = nullptr;
     QMdiArea *m_mdiArea = nullptr;
     QWidget *m_tabBarPlace = nullptr;

@@ -28,6 +28,7 @@
 #include "shell/ui/vieweditcmds.h"
 #include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
@@ -1154,4 +1155,9 @@ void CViewViHost::blankBoxRegion(int firstLine, int leftColumn, int lastLine, in
         CEditOps(this, c, m_vi).blankBoxRegion(firstLine, leftColumn, lastLine, rightColumn, false);
     if (CZnView *v = m_view.data())
         v->redraw();
+}
+
+bool CViewViHost::outlineBarSearch(const QString &line)
+{
+    return outlineBarSearchLine(line);
 }

@@ -28,6 +28,7 @@ void focusOutlineBar();
 
 class CViewViHost : public IViHost, public IViewInputSink, public IViewEditOps {
 public:
+    bool outlineBarSearch(const QString &line) override;
     // Registers itself as an input sink of the view.
     CViewViHost(CZnView *view, CViEngine *vi);
     ~CViewViHost() override;

@@ -1,0 +1,218 @@
+#include "shell/ui/outlinewiring.h"
+
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/ui/clipboard.h"
+#include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinetreectrl.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/compare.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewedits.h"
+#include "view/viewlinemgr.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+CViewPane *paneOfFrame(QWidget *frame)
+{
+    auto *child = qobject_cast<CChildFrame *>(frame);
+    return child ? child->activeView() : nullptr;
+}
+
+// P, p, y, x on a heading's lines [startLine, endLine) of the frame's text.
+void headingRangeOp(QWidget *frame, int op, int startLine, int endLine)
+{
+    CZnApp *app = znApp();
+    CViewPane *pane = paneOfFrame(frame);
+    CZnView *view = pane ? pane->textView() : nullptr;
+    CViewViHost *host = pane ? pane->viHost() : nullptr;
+    CViEngine *vi = app ? app->viEngine() : nullptr;
+    if (!view || !host || !vi || !view->lineMgr())
+        return;
+    CEditEngine *e = view->getEditEngine();
+    const bool pastEnd = endLine > e->lineCount();
+    const STextPos fromText = e->clampPosition(STextPos(std::max(1, startLine), 0));
+    const STextPos toText = pastEnd ? e->clampPosition(STextPos(e->lineCount(), 1 << 30)) : STextPos(endLine, 0);
+    const SLayoutPos from = view->lineMgr()->toLayout(fromText);
+    const SLayoutPos to = view->lineMgr()->toLayout(toText);
+    vi->setActiveView(host);
+    view->viewCore().cancelSelection();
+    switch (op) {
+    case COutlineBar::HeadingYank:
+        vi->yankRange(from, to, true, false);
+        break;
+    case COutlineBar::HeadingDelete:
+        if (IViewEditOps *ops = view->editOps()) {
+            ops->beginUndoGroup();
+            ops->deleteRange(from, to);
+            ops->endUndoGroup();
+        }
+        break;
+    default: {
+        // The text of the current register (or the clipboard) goes in at the
+        // start or the end of the range; after the last line it follows it.
+        const bool after = op == COutlineBar::HeadingPutAfter && pastEnd;
+        const SLayoutPos at = op == COutlineBar::HeadingPutBefore ? from : after ? SLayoutPos(to.line, 0) : to;
+        view->viewCore().setCursorPos(at);
+        if (CViewCursor *cur = host->viCursor())
+            *cur = *view->viewCore().cursor;
+        if (after)
+            vi->putAfter(1);
+        else
+            vi->putBefore(1);
+        break;
+    }
+    }
+    if (!vi->message.isEmpty() && getMainFrame())
+        getMainFrame()->setStatusText(vi->message);
+    view->ensureCursorVisible();
+    view->redraw();
+}
+
+}  // namespace
+
+bool outlineBarSearchLine(const QString &line)
+{
+    COutlineBar *bar = getOutlineBar();
+    if (!bar)
+        return false;
+    const bool found = bar->searchByCommandLine(line, true, false);
+    bar->show();
+    bar->tree()->setFocus(Qt::OtherFocusReason);
+    return found;
+}
+
+void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
+{
+    bar->openCommandLine = [](char16_t key) {
+        CZnApp *app = znApp();
+        CViEngine *vi = app ? app->viEngine() : nullptr;
+        if (!vi)
+            return;
+        vi->reset();
+        vi->outlineCommandLine = true;
+        vi->processKey(key, 1);
+    };
+    bar->commandLineBusy = [] {
+        CZnApp *app = znApp();
+        const CViEngine *vi = app ? app->viEngine() : nullptr;
+        if (!vi || vi->mode != EViMode::CommandLine || vi->commandLine.isEmpty())
+            return false;
+        const QChar first = vi->commandLine[0];
+        return first == u':' || first == u'/' || first == u'?';
+    };
+    bar->passToCommandLine = [](char16_t ch) {
+        if (CZnApp *app = znApp(); app && app->viEngine())
+            app->viEngine()->processKey(ch, 1);
+    };
+    bar->recordKey = [](quint32 code) {
+        if (CZnApp *app = znApp())
+            app->recordHistory(code);
+    };
+    bar->headingRangeOp = headingRangeOp;
+    bar->runCommand = [frame](int id) { frame->runCommand(id); };
+    bar->trackUserPopup = [frame](int index, const QPoint &pos) { return frame->trackUserPopup(index, pos); };
+    bar->writeOutput = [](const QString &text) {
+        if (CZnApp *app = znApp())
+            app->appendOutput(text, true, false);
+    };
+    bar->documentHistory = [] {
+        QStringList list;
+        if (CZnApp *app = znApp())
+            list = app->activeDocumentHistory.entries();
+        std::reverse(list.begin(), list.end());
+        return list;
+    };
+    QObject::connect(bar, &COutlineBar::compareRequested, frame, [frame](QWidget *target, QWidget *dragged) {
+        CViewPane *targetPane = paneOfFrame(target);
+        CViewPane *draggedPane = paneOfFrame(dragged);
+        if (!targetPane || !draggedPane || !draggedPane->document())
+            return;
+        frame->activateChildFrame(target);
+        const CGlobalSettings *g = globalSettingsInstance();
+        QString message;
+        compareWithDocument(targetPane, draggedPane->document(), g && g->bools[GB::diffOutput], &message);
+        if (!message.isEmpty())
+            frame->setStatusText(message);
+    });
+    bar->searchPatternChosen = [](const QString &pattern, bool forward) {
+        CZnApp *app = znApp();
+        if (!app)
+            return;
+        app->setSearchPattern(pattern, true);
+        if (CViEngine *vi = app->viEngine())
+            vi->searchForward = forward;
+    };
+}
+
+COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
+{
+    CCommandMap &m = commandMap();
+    auto enabledBy = [this](int id) {
+        return [this, id](SCmdUIState &s) { s.enable(m_bar->isCommandEnabled(id)); };
+    };
+    m.on(ID_COPY_FULL_PATH, [this] {
+        if (QTreeWidgetItem *item = m_bar->currentItem())
+            setClipboardText(m_bar->fullPathText(item));
+    });
+    m.on(ID_COPY_TITLE, [this] {
+        if (QTreeWidgetItem *item = m_bar->currentItem())
+            setClipboardText(item->text(0));
+    });
+    m.on(ID_OUTLINE_EXPLORER, [this] {
+        // The folder opens in the desktop's file manager.
+        const QString dir = m_bar->getItemPath(m_bar->currentItem());
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+    });
+    m.onUpdate(ID_OUTLINE_EXPLORER, enabledBy(ID_OUTLINE_EXPLORER));
+    m.on(ID_OUTLINE_OPEN_IN_NEW_INSTANCE, [this] {
+        // The document closes here and its file opens in a new instance.
+        QWidget *frame = m_bar->getItemFrame(m_bar->documentItemOf(m_bar->currentItem()));
+        CViewPane *pane = paneOfFrame(frame);
+        CZnDoc *doc = pane ? pane->document() : nullptr;
+        CDocManager *mgr = CDocManager::instance();
+        if (!doc || !mgr || doc->pathName().isEmpty())
+            return;
+        const QString path = doc->pathName();
+        if (mgr->closeDocument(doc, true))
+            mgr->openInNewInstance(path, 0);
+    });
+    m.onUpdate(ID_OUTLINE_OPEN_IN_NEW_INSTANCE, enabledBy(ID_OUTLINE_OPEN_IN_NEW_INSTANCE));
+    m.on(ID_OUTLINE_CLOSE_NODE, [this] { m_bar->handleKeyChar(u'Z'); });
+    m.onUpdate(ID_OUTLINE_CLOSE_NODE, enabledBy(ID_OUTLINE_CLOSE_NODE));
+    m.onUpdate(ID_OUTLINE_COPY, enabledBy(ID_OUTLINE_COPY));
+    m.on(ID_GREP, [this] {
+        // The grep dialog starts in the item's folder.
+        QString dir = m_bar->getItemPath(m_bar->currentItem());
+        if (!dir.isEmpty() && !QFileInfo(dir).isDir())
+            dir = QFileInfo(dir).absolutePath();
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            QDir::setCurrent(dir);
+        if (CZnApp *app = znApp(); app && app->openGrepDialog)
+            app->openGrepDialog(QString());
+    });
+    // Projects cannot be opened yet: their commands stay disabled here.
+    for (int id : {ID_OUTLINE_REFRESH, ID_PROJECT_ADD_CHILDREN, ID_PROJECT_ADD_ITEM, ID_PROJECT_REMOVE,
+                   ID_PROJECT_TODO_SCAN_ITEM}) {
+        m.on(id, [] {});
+        m.onUpdate(id, enabledBy(id));
+    }
+    // Copy and find do nothing while the tree has the focus.
+    m.on(ID_EDIT_COPY, [] {});
+    m.on(ID_FIND, [] {});
+}
