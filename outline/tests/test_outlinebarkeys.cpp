@@ -480,4 +480,33 @@ TEST(OutlineBarHeadings, WidthStepsOfTwentyPixels)
     EXPECT_EQ(bar->width(), before + 40);
 }
 
+TEST(OutlineBarHeadings, SavedElsewhereTheItemMovesWithItsOutline)
+{
+    SHeadingFixture f;
+    const int headings = f.docItem->childCount();
+    ASSERT_GT(headings, 0);
+    f.docItem->child(0)->setExpanded(false);
+    f.bar.updateFrameItem(
+        COutlineBar::KindText, f.frame, nullptr, QStringLiteral("b.cpp"), f.dir.filePath(QStringLiteral("two/b.cpp")));
+    QTreeWidgetItem *item = f.bar.findFrameItem(f.frame);
+    EXPECT_EQ(item, f.docItem);
+    EXPECT_EQ(f.bar.directoryOf(item->parent()), QDir::cleanPath(f.dir.filePath(QStringLiteral("two"))));
+    EXPECT_EQ(item->text(0), QLatin1String("b.cpp"));
+    EXPECT_EQ(item->childCount(), headings);
+    EXPECT_FALSE(item->child(0)->isExpanded());
+    // The old folder held nothing else and went.
+    EXPECT_EQ(f.bar.topLevelItemCount(), 1);
+
+    // A placeholder stays behind when asked to (projects that show all files).
+    QWidget *other = f.open(QStringLiteral("c.txt"));
+    QTreeWidgetItem *c = f.bar.findFrameItem(other);
+    QTreeWidgetItem *oldFolder = c->parent();
+    f.bar.moveItemTree(item->parent(), c, false);
+    ASSERT_EQ(oldFolder->childCount(), 1);
+    EXPECT_EQ(oldFolder->child(0)->text(0), QLatin1String("c.txt"));
+    EXPECT_EQ(f.bar.getItemKind(oldFolder->child(0)), int(COutlineBar::ItemClosed));
+    EXPECT_EQ(c->parent(), item->parent());
+    EXPECT_EQ(f.bar.getItemKind(c), int(COutlineBar::ItemOpenFile));
+}
+
 }  // namespace

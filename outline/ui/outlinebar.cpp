@@ -236,7 +236,7 @@ int COutlineBar::getItemKind(const QTreeWidgetItem *item) const
         return frame ? ItemOpenDirectory : ItemClosedDirectory;
     const auto kind = m_kinds.find(frame);
     if (kind == m_kinds.end())
-        return ItemNone;
+        return outlineKindOfImage(itemImage(item)) == OutlineKindClosed ? int(ItemClosed) : int(ItemNone);
     switch (kind->second) {
     case KindProject:
         return ItemProject;
@@ -413,9 +413,11 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     }
     QTreeWidgetItem *parent = path.isEmpty() ? nullptr : folderItem(QDir::cleanPath(QFileInfo(path).absolutePath()));
     if (item && item->parent() != parent) {
-        // The file moved to another folder (save as): the item follows.
-        removeFrameItem(frame);
-        item = nullptr;
+        // The file moved to another folder (save as): the item follows with
+        // its outline.
+        if (item->text(0) != text)
+            item->setText(0, text);
+        moveItemTree(parent, item, true);
     }
     if (!item) {
         item = new QTreeWidgetItem({text});
@@ -423,7 +425,9 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         watchFrame(frame);
         m_items[frame] = item;
     } else if (item->text(0) != text) {
+        // A new name: the item takes its sorted place again.
         item->setText(0, text);
+        moveItemTree(parent, item, true);
     }
     m_kinds[frame] = kind;
     item->setToolTip(0, path);
@@ -1355,4 +1359,41 @@ void COutlineBar::dropItem(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
         Q_EMIT addToProjectRequested(targetFrame, draggedFrame);
     else if (getItemKind(target) == ItemOpenFile)
         Q_EMIT compareRequested(targetFrame, draggedFrame);
+}
+
+QTreeWidgetItem *COutlineBar::moveItemTree(QTreeWidgetItem *newParent, QTreeWidgetItem *item, bool deleteOld)
+{
+    if (!item)
+        return nullptr;
+    QTreeWidgetItem *oldParent = item->parent();
+    const bool selected = currentItem() == item;
+    // The tree forgets the expansion of items taken out: it is put back.
+    std::vector<std::pair<QTreeWidgetItem *, bool>> expanded;
+    std::function<void(QTreeWidgetItem *)> save = [&](QTreeWidgetItem *it) {
+        expanded.emplace_back(it, it->isExpanded());
+        for (int i = 0; i < it->childCount(); ++i)
+            save(it->child(i));
+    };
+    save(item);
+    {
+        const QSignalBlocker quiet(m_tree);
+        if (!deleteOld && oldParent && oldParent != newParent) {
+            // A closed placeholder stays where the item was.
+            auto *placeholder = new QTreeWidgetItem({item->text(0)});
+            setItemImage(placeholder, OutlineImage::FileClosed);
+            oldParent->insertChild(oldParent->indexOfChild(item), placeholder);
+        }
+        if (oldParent)
+            oldParent->removeChild(item);
+        else
+            takeTopLevelItem(indexOfTopLevelItem(item));
+        insertSorted(newParent, item);
+    }
+    for (const auto &[it, open] : expanded)
+        it->setExpanded(open);
+    if (selected)
+        selectItemQuietly(item);
+    if (deleteOld && oldParent && oldParent != newParent && oldParent->childCount() == 0 && !getItemFrame(oldParent))
+        delete oldParent;
+    return item;
 }

@@ -45,6 +45,7 @@ public:
         ItemOpenDirectory = 2,
         ItemClosedDirectory = 3,
         ItemOpenFile = 4,
+        ItemClosed = 5,
         ItemHtml = 7
     };
 
@@ -83,6 +84,11 @@ public:
     // empty.
     void removeFrameItem(QWidget *frame);
     QTreeWidgetItem *findFrameItem(const QWidget *frame) const;
+    // Moves an item with everything below it under another parent (null:
+    // the top level), in its sorted place; its frame keeps it. The old
+    // parent goes when it is left without items and without a frame; without
+    // deleteOld a closed placeholder of the item stays in the old place.
+    QTreeWidgetItem *moveItemTree(QTreeWidgetItem *newParent, QTreeWidgetItem *item, bool deleteOld);
     // The frame bound to an item; null for folder items.
     QWidget *getItemFrame(const QTreeWidgetItem *item) const;
     // Selects the frame's item without reacting to the selection (nothing

@@ -162,9 +162,7 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
 COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
 {
     CCommandMap &m = commandMap();
-    auto enabledBy = [this](int id) {
-        return [this, id](SCmdUIState &s) { s.enable(m_bar->isCommandEnabled(id)); };
-    };
+    auto enabledBy = [this](int id) { return [this, id](SCmdUIState &s) { s.enable(m_bar->isCommandEnabled(id)); }; };
     m.on(ID_COPY_FULL_PATH, [this] {
         if (QTreeWidgetItem *item = m_bar->currentItem())
             setClipboardText(m_bar->fullPathText(item));
@@ -207,7 +205,10 @@ COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
             app->openGrepDialog(QString());
     });
     // Projects cannot be opened yet: their commands stay disabled here.
-    for (int id : {ID_OUTLINE_REFRESH, ID_PROJECT_ADD_CHILDREN, ID_PROJECT_ADD_ITEM, ID_PROJECT_REMOVE,
+    for (int id : {ID_OUTLINE_REFRESH,
+                   ID_PROJECT_ADD_CHILDREN,
+                   ID_PROJECT_ADD_ITEM,
+                   ID_PROJECT_REMOVE,
                    ID_PROJECT_TODO_SCAN_ITEM}) {
         m.on(id, [] {});
         m.onUpdate(id, enabledBy(id));
