@@ -11,6 +11,8 @@
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/zstatusbar.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
@@ -193,4 +195,50 @@ TEST_F(ViewDisplayApp, WordSearchFindNextAndTheCharacterAbove)
     run(ID_FIND_NEXT);
     EXPECT_EQ(view->viewCore().getCursorPos(), SLayoutPos(1, 0));
     EXPECT_EQ(view->viewCore().selectionKind, SelectionNone);
+}
+
+TEST_F(ViewDisplayApp, MatchBandOffUntilTheNextSearch)
+{
+    open("one two\ntwo three\ntwo\n");
+    view->viewCore().setCursorPos(SLayoutPos(1, 5));
+    run(ID_FIND_WORD);
+    ASSERT_NE(view->shownMatchPattern(), nullptr);
+    run(ID_CLEAR_MATCH_HIGHLIGHT);  // Alt+F3
+    EXPECT_FALSE(app()->searchHighlight);
+    EXPECT_EQ(view->shownMatchPattern(), nullptr);
+    run(ID_FIND_NEXT);  // F3 finds and shows the band again
+    EXPECT_EQ(view->viewCore().getSelStart(), SLayoutPos(3, 0));
+    EXPECT_NE(view->shownMatchPattern(), nullptr);
+    run(ID_CLEAR_MATCH_HIGHLIGHT);
+    run(ID_HIGHLIGHT_WORD);  // the word highlight is a search too
+    EXPECT_NE(view->shownMatchPattern(), nullptr);
+}
+
+TEST_F(ViewDisplayApp, CaretInformationNamesTheLineAndTheTables)
+{
+    struct {
+        const char *ext;
+        QByteArray text;
+        SLayoutPos at;
+        const char *status;  // after the title
+    } cases[] = {
+        {"txt", "a\nb\nc\nd\n", {2, 0}, "line 2 of 5 --40%-- #CSVT = 0"},
+        {"csv", "#id,name\n1,x\n2,y\n\nplain\n", {1, 0}, "line 1 of 6 --16%-- #CSVT = 1 H 1-3"},
+        {"csv", "1,x\n2,y\n", {2, 0}, "line 2 of 3 --66%-- #CSVT = 1 - 1-2"},
+    };
+    for (const auto &c : cases) {
+        open(c.text, c.ext);
+        const bool cells = QByteArray(c.ext) == "csv";
+        if (cells)
+            run(ID_VIEW_CSV_MODE);  // the table blocks are measured in the cell view
+        view->viewCore().setCursorPos(c.at);
+        run(ID_SHOW_CURSOR_INFO);
+        if (cells)
+            run(ID_VIEW_CSV_MODE);
+        const QString status = app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message);
+        EXPECT_EQ(status.toStdString(),
+                  QStringLiteral("\"%1\" %2").arg(doc->title(), QLatin1String(c.status)).toStdString())
+            << c.ext;
+        TearDown();
+    }
 }

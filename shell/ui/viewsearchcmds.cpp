@@ -8,8 +8,10 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "outline/ui/outlinebar.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids.h"
+#include "settings/globalsettings.h"
 #include "shell/commandtarget.h"
 #include "shell/recentlist.h"
 #include "shell/ui/opendoc.h"
@@ -20,6 +22,7 @@
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
+#include "views/ui/zmdichildwnd.h"
 
 #include <QMessageBox>
 
@@ -118,7 +121,7 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
         app->setSearchPatternCompiled(text, flags);
         if (CViEngine *vi = host->vi())
             vi->searchForward = true;
-        app->searchHighlight = true;
+        app->setSearchHighlight(true);
         v->redraw();
     });
     map.on(ID_ROMAJI_SEARCH, [host] {
@@ -191,7 +194,20 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
                            .arg(line * 100 / count);
         text += QStringLiteral(" #CSVT = %1").arg(e->getCsvBlockCount());
         for (const SCsvBlock &b : e->csvBlocks)
-            text += QStringLiteral(" %1 %2-%3").arg(b.isHeader() ? u'H' : u'-').arg(b.first).arg(b.last);
+            text += QStringLiteral(" %1 %2-%3").arg(QChar(b.isHeader() ? u'H' : u'-')).arg(b.first).arg(b.last);
+        // With the outline pass on, the outline item that holds the line.
+        const CGlobalSettings *g = znApp() ? znApp()->getGlobalSettings() : nullptr;
+        COutlineBar *bar = getOutlineBar();
+        if (g && g->bools[GB::outlineAnlzCG] && bar) {
+            QWidget *frame = v->parentWidget();
+            while (frame && !qobject_cast<CZMDIChildWnd *>(frame))
+                frame = frame->parentWidget();
+            if (QTreeWidgetItem *item = frame ? bar->findFrameItem(frame) : nullptr)
+                bar->refreshHeadings(item);
+            const int index = e->findOutlineItemIndex(line);
+            if (index >= 0 && index < int(e->outlineItems.size()))
+                text += u' ' + e->outlineItems[size_t(index)].text;
+        }
         v->showStatus(text);
     });
     // Nothing on this system answers the IDE's help window messages.

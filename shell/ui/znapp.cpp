@@ -244,6 +244,14 @@ void CZnApp::buildCommandMap()
     m.on(ID_AUTO_UPDATE_BUILD, [this] { upgradeToBuild(); });
     m.on(ID_REPORT_PROBLEM_PAGE, [this] { OnOpenReportPage(); });
     m.on(ID_OPEN_PERCA_PAGE, [this] { OnOpenLibraryPage(); });
+    // Alt+F3: the match band goes until the next search.
+    m.on(ID_CLEAR_MATCH_HIGHLIGHT, [this] {
+        setSearchHighlight(false);
+        invalidateAllOverviewImages();
+        if (CDocManager *d = CDocManager::instance())
+            for (CZnDoc *doc : d->documents())
+                doc->redrawViews();
+    });
     installRecentListCommands();
     installSessionCommands();
 }
@@ -261,6 +269,12 @@ void CZnApp::setSearchPatternCompiled(const QString &text, uint32_t flags)
     storeSearchPattern(text, flags & 0x1);
 }
 
+void CZnApp::setSearchHighlight(bool on)
+{
+    searchHighlight = on;
+    CZnView::setMatchHighlightOn(on);
+}
+
 void CZnApp::storeSearchPattern(const QString &text, bool regex)
 {
     lastSearchText = text;
@@ -269,7 +283,7 @@ void CZnApp::storeSearchPattern(const QString &text, bool regex)
     // incremental search is still changing the pattern.
     if (!(m_vi && m_vi->incSearchActive))
         invalidateAllOverviewImages();
-    searchHighlight = true;
+    setSearchHighlight(true);
     if (!text.isEmpty()) {
         findHistory.add(text);
         findHistory.saveToProfile();

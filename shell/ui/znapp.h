@@ -158,6 +158,9 @@ public:
     // Every text document marks its views' overview images for rebuilding
     // (they show the matches of the program-wide pattern).
     void invalidateAllOverviewImages();
+    // The match highlight that every search switches on (Alt+F3 off); the
+    // views follow it.
+    void setSearchHighlight(bool on);
     bool searchHighlight = false;
     // Every match of the program-wide pattern highlighted, whatever the
     // setting "highlightMatch" says (the find dialog's "ﾏｯﾁ強調").

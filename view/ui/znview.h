@@ -420,6 +420,10 @@ public:
     // While a grep runs no match, f/t or bracket highlight is drawn.
     static void setGrepRunning(bool on) { s_grepRunning = on; }
     static bool grepRunning() { return s_grepRunning; }
+    // The program-wide match highlight: every search switches it on, Alt+F3
+    // off; while it is off no view shows the match band.
+    static void setMatchHighlightOn(bool on) { s_matchHighlightOn = on; }
+    static bool matchHighlightOn() { return s_matchHighlightOn; }
     // The application's pending start-up ex command ("-cmd="): the hook takes
     // and runs it on the view and answers true; the first paint that finds
     // one paints nothing and asks for another paint.
@@ -691,6 +695,7 @@ private:
     CSearchPattern *m_matchPattern = nullptr;
     bool m_markAll = false;
     static inline bool s_grepRunning = false;
+    static inline bool s_matchHighlightOn = true;
     static inline std::function<bool(CZnView &)> s_pendingExCommand;
     static inline std::function<void()> s_blinkReset;
     // The block-range line the last paint drew (first and last layout line).

@@ -106,6 +106,7 @@ bool CZnView::findAndSelect(CSearchPattern &pattern, bool forward, bool continui
         // holds the focus.
         syncLinkedCarets();
         Q_EMIT cursorMoved();
+        setMatchHighlightOn(true);
         redraw();
         return true;
     };

@@ -579,7 +579,7 @@ bool CZnViewPainter::matchHighlightOn() const
 
 CSearchPattern *CZnView::shownMatchPattern() const
 {
-    if (!m_matchPattern || !m_matchPattern->hasPattern() || grepRunning())
+    if (!m_matchPattern || !m_matchPattern->hasPattern() || grepRunning() || !matchHighlightOn())
         return nullptr;
     const CGlobalSettings *g = globals();
     return (m_markAll || !g || g->bools[GB::highlightMatch]) ? m_matchPattern : nullptr;
