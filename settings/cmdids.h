@@ -324,6 +324,7 @@ enum ECommandId : int {
     ID_READING_INPUT_AFTER = 32877,  // "直後読み文字入力"
     ID_CHAR_CODE_DUMP = 33051,  // "文字コードダンプ..."
     ID_SHOW_CURSOR_INFO = 33173,  // "カーソル位置情報表示"
+    ID_PRINT_TYPE_MAPPINGS = 33124,  // every type's extensions in the output
     ID_DEFINE_DIALOG = 33323,  // "define ダイアログ"
     ID_BACKUP_MEMBER_FILES = 33074,  // "メンバファイル世代バックアップ"
     ID_BACKUP_MANAGE = 33028,  // "世代バックアップ管理"

@@ -242,3 +242,27 @@ TEST_F(ViewDisplayApp, CaretInformationNamesTheLineAndTheTables)
         TearDown();
     }
 }
+
+TEST_F(ViewDisplayApp, SectionMovesAndTheSearchesOfTheWordOrTheSelection)
+{
+    open(QStringLiteral("■A\ntext\n●a\ntext\n■B\nword x word\n").toUtf8());
+    view->viewCore().setCursorPos(SLayoutPos(1, 0));
+    run(ID_NEXT_SECTION);  // a heading: the next one of its level
+    EXPECT_EQ(view->viewCore().getCursorPos(), SLayoutPos(5, 0));
+    view->viewCore().setCursorPos(SLayoutPos(4, 2));
+    run(ID_PREV_SECTION);  // elsewhere: the nearest heading above
+    EXPECT_EQ(view->viewCore().getCursorPos(), SLayoutPos(3, 0));
+
+    view->viewCore().setCursorPos(SLayoutPos(6, 1));
+    EXPECT_TRUE(state(ID_FIND_WORD_AT_CURSOR).enabled);
+    EXPECT_FALSE(state(ID_FIND_SELECTED_TEXT).enabled);
+    run(ID_FIND_WORD_AT_CURSOR);
+    EXPECT_EQ(view->viewCore().getSelStart(), SLayoutPos(6, 7));
+    EXPECT_FALSE(state(ID_FIND_WORD_AT_CURSOR).enabled);
+    // The selected "text" of line 2, searched forward.
+    view->viewCore().selectRange(SLayoutPos(2, 0), SLayoutPos(2, 4), true, false);
+    EXPECT_TRUE(state(ID_FIND_SELECTED_TEXT).enabled);
+    run(ID_FIND_SELECTED_TEXT);
+    EXPECT_EQ(view->viewCore().getSelStart(), SLayoutPos(4, 0));
+    EXPECT_EQ(app()->lastSearchText.toStdString(), "text");
+}

@@ -260,4 +260,14 @@ void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
         });
         map.onUpdate(l.id, notCompared);
     }
+
+    // ---- section moves over headings or difference blocks ----
+    map.on(ID_PREV_SECTION, [view] {
+        if (CZnView *v = view())
+            v->sectionMove(false);
+    });
+    map.on(ID_NEXT_SECTION, [view] {
+        if (CZnView *v = view())
+            v->sectionMove(true);
+    });
 }

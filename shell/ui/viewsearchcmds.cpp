@@ -99,6 +99,16 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
     // ---- word search ----
     map.on(ID_FIND_WORD, [host] { searchWordAtCaret(host, true, false); });
     map.on(ID_FIND_WORD_PREV, [host] { searchWordAtCaret(host, false, false); });
+    map.on(ID_FIND_WORD_AT_CURSOR, [host] { searchWordAtCaret(host, true, false); });
+    map.onUpdate(ID_FIND_WORD_AT_CURSOR, [host](SCmdUIState &st) {
+        CViewCore *c = host->viewCore();
+        st.enabled = c && c->selectionKind != SelectionStream;
+    });
+    map.on(ID_FIND_SELECTED_TEXT, [host] { searchWordAtCaret(host, true, true); });
+    map.onUpdate(ID_FIND_SELECTED_TEXT, [host](SCmdUIState &st) {
+        CViewCore *c = host->viewCore();
+        st.enabled = c && c->selectionKind == SelectionStream && c->getSelStart().line == c->getSelEnd().line;
+    });
     map.on(ID_HIGHLIGHT_WORD, [host, view] {
         CZnView *v = view();
         CZnApp *app = znApp();
@@ -250,4 +260,9 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
     });
     map.onUpdate(ID_FAVORITE_FILE_ADD_CURRENT, hasPath);
     map.on(ID_FILE_EXPORT_PDF, [] {});
+    // Every type's extensions, as the ex command prints them.
+    map.on(ID_PRINT_TYPE_MAPPINGS, [host] {
+        if (CViEngine *vi = host->vi())
+            vi->executeExCommand(QStringLiteral("printtype"));
+    });
 }

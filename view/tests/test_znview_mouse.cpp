@@ -217,6 +217,49 @@ TEST(ZnViewMouse, FoldButtonFoldsAndOpens)
     EXPECT_EQ(v.lineMgr()->lineCount(), lines);
 }
 
+// Heading and #if lines: the hover shows the region down to the next
+// heading (or the matching #endif), a click folds it, the next click opens
+// it; without margin buttons a heading has no button.
+TEST(ZnViewMouse, FoldButtonsOfHeadingsAndConditionals)
+{
+    struct {
+        const char *name;
+        const char *type;
+        const char16_t *text;
+        bool buttons;
+        int head, hoverEnd;
+        const char *visibleAfter;  // logical lines shown after the click
+    } cases[] = {
+        {"heading", "TEXT", u"■A\nx\n●a\ny\n■B\nz\n", true, 1, 5, "1 5 6"},
+        {"sub-heading", "TEXT", u"■A\nx\n●a\ny\n■B\nz\n", true, 3, 5, "1 2 3 5 6"},
+        {"#if", "CPP", u"#if X\na();\nb();\n#endif\nc();\n", true, 1, 4, "1 4 5"},
+        {"heading without buttons", "TEXT", u"■A\nx\ny\n■B\n", false, 1, 4, "1 2 3 4"},
+    };
+    for (const auto &c : cases) {
+        SMouseFixture f(QString::fromUtf16(c.text), QSize(400, 200), QString::fromLatin1(c.type));
+        f.ts->bools[TB::drawClExButton] = c.buttons;
+        CZnView &v = *f.view;
+        f.core().setCursorPos(SLayoutPos(2, 0));
+        const QPoint button(v.textLeftX() - v.charWidth() + 1, v.lineToY(c.head) + v.lineHeight() / 2);
+        QTest::mouseMove(f.vp(), button);
+        v.OnMouseMove({}, button);
+        EXPECT_EQ(v.hoverFoldHead(), c.head) << c.name;
+        EXPECT_EQ(v.hoverFoldEnd(), c.hoverEnd) << c.name;
+        QTest::mouseClick(f.vp(), Qt::LeftButton, {}, button);
+        CViewLineMgr *m = v.lineMgr();
+        QStringList logical;
+        for (int n = 1; n <= m->lineCount(); ++n)
+            logical << QString::number(m->isLayoutMode() ? m->logicalLineOf(n) : n);
+        EXPECT_EQ(logical.join(u' ').toStdString(), c.visibleAfter) << c.name;
+        if (!c.buttons)
+            continue;
+        EXPECT_TRUE(m->isFoldedAt(c.head)) << c.name;
+        EXPECT_EQ(f.core().getCursorPos(), SLayoutPos(c.head, 0)) << c.name;
+        QTest::mouseClick(f.vp(), Qt::LeftButton, {}, button);
+        EXPECT_FALSE(m->isFoldedAt(c.head)) << c.name;
+    }
+}
+
 TEST(ZnViewMouse, DoubleClickSelectsAWordAndDragsByWords)
 {
     SMouseFixture f(QStringLiteral("alpha beta gamma delta\n"));

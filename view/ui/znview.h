@@ -402,6 +402,8 @@ public:
     // The fold range under the mouse (the margin shows its open box and its
     // range line); 0 clears it.
     void setHoverFold(int head, int last);
+    int hoverFoldHead() const { return m_hoverFoldHead; }
+    int hoverFoldEnd() const { return m_hoverFoldEnd; }
 
     // ---- painting ----
     // What the rest of the program tells the painter; change it, then redraw.

@@ -271,18 +271,23 @@ void CZnView::marginPress(bool shift, const QPoint &point, const SLayoutPos &pos
         return;
     }
     // The fold button on the left half of the margin's last cell.
+    // Heading and #if lines fold their region when the margin shows buttons.
     if (!m_comparing && !linkedView && atEdge && m->isSegmentStart(n)) {
         const bool closed = m->isFoldedAt(n);
         int end = 0;
         const bool region = !closed && getFoldRangeEnd(n, end) && end > n;
-        if (closed || region) {
+        const CTypeSettings *ts = getTypeSettings();
+        const bool heading = !closed && !region && ts && ts->bools[TB::drawClExButton] && isFoldStart(n);
+        if (closed || region || heading) {
             setHoverFold(0, 0);
             core->cancelSelection();
             core->setCursorPos(SLayoutPos(n, 0));
             if (closed)
-                m->unfoldAt(n);
+                unfoldAtCursor();
+            else if (region)
+                foldLines(n, end);
             else
-                m->foldLines(n, end);
+                foldRegions(0, false);
             core->updateScrollBars();
             syncScrollBars();
             noteCursorMove();
@@ -426,8 +431,17 @@ void CZnView::OnMouseMove(Qt::KeyboardModifiers modifiers, const QPoint &point)
         }
         CViewLineMgr *m = lineMgr();
         int end = 0;
+        // Heading and #if lines show their heading region, other lines the
+        // block that starts there.
+        const auto regionEnd = [&](int n) {
+            if (isFoldStart(n))
+                end = getFoldRegionEnd(n);
+            else if (!getFoldRangeEnd(n, end))
+                end = 0;
+            return end > n;
+        };
         if (!m_comparing && !linkedView && edge && m->isSegmentStart(pos.line) && !m->isFoldedAt(pos.line)
-            && getFoldRangeEnd(pos.line, end) && end > pos.line)
+            && regionEnd(pos.line))
             setHoverFold(pos.line, end);
         else if (m_hoverFoldHead != 0)
             setHoverFold(0, 0);
