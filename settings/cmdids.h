@@ -549,6 +549,11 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_ASSOCIATE_FILE,
     ID_COMPARE_DROPPED_FILE,
     ID_INSERT_DROPPED_FILES,
+    ID_FIND_WORD_AT_CURSOR,
+    ID_FIND_SELECTED_TEXT,
+    ID_NEXT_SECTION,
+    ID_PREV_SECTION,
+    ID_PRINT_TYPE_MAPPINGS,
 };
 
 // Dynamic menus: each list of recent or favourite entries owns a block of

@@ -521,6 +521,63 @@ TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
     CMDITabs::hooks() = keep;
 }
 
+// The window system ends our drag before the taker's requests arrive: they
+// still apply to the tab of the drag just ended, once, after the answer.
+TEST(MdiTabsBar, RequestsOfTheTakerThatArriveAfterTheDrag)
+{
+    STabsFixture f;
+    CZMDIChildWnd *output = f.add("Output1", "");
+    CZMDIChildWnd *a = f.add("a.txt", "/p/a.txt");
+    const auto frameIdOf = [&f](int index) {
+        std::unique_ptr<QMimeData> data(f.tabs.tabDragData(index));
+        STabDragData d;
+        decodeTabDrag(data->data(QString::fromLatin1(kMimeMdiTab)), d);
+        return d.frameId;
+    };
+    const quint64 idA = frameIdOf(1), idOutput = frameIdOf(0);
+    CMDITabs::SHooks keep = CMDITabs::hooks();
+    std::vector<CZMDIChildWnd *> closed;
+    std::vector<std::pair<CZMDIChildWnd *, qint64>> handed;
+    CMDITabs::hooks().knownInstances = [] { return std::vector<qint64>{4242}; };
+    CMDITabs::hooks().closeFrame = [&f, &closed](CZMDIChildWnd *w) {
+        closed.push_back(w);
+        f.tabs.removeTab(w);
+        return true;
+    };
+    CMDITabs::hooks().handOverText = [&handed](CZMDIChildWnd *w, qint64 pid) {
+        handed.emplace_back(w, pid);
+        return true;
+    };
+    Qt::DropAction result = Qt::IgnoreAction;
+    f.tabs.dragExec = [&result](QMimeData *) { return result; };
+
+    // Dropped nowhere: nothing to close afterwards.
+    f.tabs.dragTab(1);
+    EXPECT_FALSE(f.tabs.closeDraggedTab(idA));
+    // Taken: the file tab closes once the request has been answered, and only once.
+    result = Qt::MoveAction;
+    f.tabs.dragTab(1);
+    EXPECT_FALSE(f.tabs.setDropSource(4242));  // a file tab waits for the close request
+    EXPECT_TRUE(closed.empty());
+    EXPECT_TRUE(f.tabs.closeDraggedTab(idA));
+    EXPECT_TRUE(closed.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, std::vector<CZMDIChildWnd *>{a});
+    EXPECT_FALSE(f.tabs.closeDraggedTab(idA));
+    // The output tab hands its text to a known taker only, once.
+    f.tabs.dragTab(0);
+    EXPECT_FALSE(f.tabs.setDropSource(9999));
+    EXPECT_FALSE(f.tabs.closeDraggedTab(idOutput + 1));
+    EXPECT_TRUE(f.tabs.setDropSource(4242));
+    EXPECT_TRUE(handed.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], (std::pair<CZMDIChildWnd *, qint64>{output, 4242}));
+    EXPECT_FALSE(f.tabs.setDropSource(4242));
+    f.tabs.dragExec = nullptr;
+    CMDITabs::hooks() = keep;
+}
+
 TEST(MdiTabsBar, UntitledTabsHandTheirTextToTheInstanceThatTookThem)
 {
     STabsFixture f;

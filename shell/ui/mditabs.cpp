@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QtEndian>
@@ -1115,6 +1116,8 @@ void CMDITabs::startDrag(int index)
     m_closeAfterDrag = false;
     m_dropSourceProcess = 0;
     droppedOutside = false;
+    m_lastDraggedFrameId = result != Qt::IgnoreAction && dragged >= 0 ? m_draggedFrameId : 0;
+    m_lastDragEnd.start();
     m_draggedFrameId = 0;
     m_dragState = 0;
     m_dragSource = m_dropTarget = -1;
@@ -1123,8 +1126,25 @@ void CMDITabs::startDrag(int index)
     update();
 }
 
+// The tab of the drag that ended last, when the request comes soon enough.
+bool CMDITabs::takeLateDragTab(quint64 frameId)
+{
+    if (frameId == 0 || m_draggedFrameId != 0 || frameId != m_lastDraggedFrameId || indexOfId(frameId) < 0
+        || !m_lastDragEnd.isValid() || m_lastDragEnd.elapsed() > kLateDropRequestMs)
+        return false;
+    m_lastDraggedFrameId = 0;
+    return true;
+}
+
 bool CMDITabs::closeDraggedTab(quint64 frameId)
 {
+    if (takeLateDragTab(frameId)) {
+        QTimer::singleShot(0, this, [this, frameId] {
+            if (const int i = indexOfId(frameId); i >= 0)
+                closeTab(i);
+        });
+        return true;
+    }
     if (frameId == 0 || frameId != m_draggedFrameId || indexOfId(frameId) < 0)
         return false;
     // The tab closes once the drag is over (a modified document asks first).
@@ -1134,11 +1154,24 @@ bool CMDITabs::closeDraggedTab(quint64 frameId)
 
 bool CMDITabs::setDropSource(qint64 processId)
 {
-    if (m_draggedFrameId == 0 || processId <= 0 || processId == QCoreApplication::applicationPid())
+    if (processId <= 0 || processId == QCoreApplication::applicationPid())
         return false;
     const SHooks &h = hooks();
     const std::vector<qint64> known = h.knownInstances ? h.knownInstances() : std::vector<qint64>();
     if (std::find(known.begin(), known.end(), processId) == known.end())
+        return false;
+    // After the drag: an untitled tab hands its text over now (a file tab
+    // waits for the close request).
+    const quint64 frameId = m_lastDraggedFrameId;
+    const int late = m_draggedFrameId == 0 ? indexOfId(frameId) : -1;
+    if (late >= 0 && getTabPath(late).isEmpty() && takeLateDragTab(frameId)) {
+        QTimer::singleShot(0, this, [this, frameId, processId] {
+            if (const int i = indexOfId(frameId); i >= 0 && hooks().handOverText)
+                hooks().handOverText(getTabFrame(i), processId);
+        });
+        return true;
+    }
+    if (m_draggedFrameId == 0)
         return false;
     m_dropSourceProcess = processId;
     return true;

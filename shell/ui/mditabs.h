@@ -20,6 +20,7 @@
 // close asks to save a modified document as any close does.
 
 #include <QFont>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -136,11 +137,15 @@ public:
     bool receiveForeignTab(const QMimeData *data);
     // Another instance took the tab of this frame id: it closes here (a
     // modified document asks first). False for an id not being dragged.
+    // The window system may end our drag before the taker's requests
+    // arrive: for a few seconds after a drag they still apply to its tab,
+    // once, run after the request has been answered.
     bool closeDraggedTab(quint64 frameId);
     // The instance (its process id) that took the tab being dragged: an
     // untitled output or grep tab hands its text over to it once the drag
     // is over. False when no tab is being dragged.
     bool setDropSource(qint64 processId);
+    static constexpr int kLateDropRequestMs = 10000;
     // Set by the main frame when a tab of this bar was dropped on it outside the bar.
     bool droppedOutside = false;
     // Runs a tab's drag (tests replace it; the default is QDrag).
@@ -219,6 +224,7 @@ protected:
 private:
     int indexOf(const CZMDIChildWnd *frame) const;
     int indexOfId(quint64 frameId) const;
+    bool takeLateDragTab(quint64 frameId);
     void store(STabItem &item, const QString &title, const QString &path, bool stripMark);
     int measure(const STabItem &item) const;
     void updateSizes();
@@ -249,6 +255,8 @@ private:
     int m_scrollPos = 0;
     quint64 m_nextFrameId = 1;
     quint64 m_draggedFrameId = 0;
+    quint64 m_lastDraggedFrameId = 0;  // the tab of the drag that ended last
+    QElapsedTimer m_lastDragEnd;
     bool m_closeAfterDrag = false;
     qint64 m_dropSourceProcess = 0;
     QScrollBar *m_scrollBar = nullptr;

@@ -74,7 +74,18 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
         CDocManager *mgr = CDocManager::instance();
         return mgr && mgr->openInNewInstance(path, 0);
     };
-    h.openHere = [app](const QString &path) { return app->openDocumentFile && app->openDocumentFile(path); };
+    // The instance the tab came from closes it once its drag is over: the
+    // file opens here without asking whether to switch to that instance.
+    h.openHere = [app](const QString &path) {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr || !app->openDocumentFile)
+            return false;
+        const bool before = mgr->receivingHandover;
+        mgr->receivingHandover = true;
+        const bool opened = app->openDocumentFile(path) != nullptr;
+        mgr->receivingHandover = before;
+        return opened;
+    };
     h.knownInstances = [] {
         std::vector<qint64> out;
         for (const QString &name : otherProcessServers(QCoreApplication::applicationPid()))
