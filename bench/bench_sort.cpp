@@ -99,20 +99,17 @@ void runOurs()
 {
     SFiles &f = files();
     auto t = std::chrono::steady_clock::now();
-    QFile in(f.input);
-    if (!in.open(QIODevice::ReadOnly))
-        std::abort();
+    // The file is opened and saved the way a document does it.
     CViewHarness view;
-    view.setText(QString::fromUtf8(in.readAll()));
+    if (!view.engine().loadFile(nullptr, 0, f.input, 0, false))
+        std::abort();
+    view.mgr().rebuild(true, view.mgr().getWrapWidth(), true, true);
     const double load = since(t);
     CEditOps ops(nullptr, &view.core(), nullptr);
     ops.runEditCommand(ID_SORT_ASCENDING);
     const double sort = since(t);
-    QFile out(f.output[0]);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!view.engine().saveWholeFile(f.output[0], true))
         std::abort();
-    out.write(view.engine().text().toUtf8());
-    out.close();
     const double save = since(t);
     g_phases[0].push_back(load);
     g_phases[1].push_back(sort);

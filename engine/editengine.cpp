@@ -704,24 +704,41 @@ bool CEditEngine::appendAllLines(CLineMgrImpl &other)
 
 void CEditEngine::permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse)
 {
-    lineMgr->permuteLines(first, end, permutation, inverse);
+    if (lineMgr->permuteLines(first, end, permutation, inverse))
+        linesPermuted(first, end, permutation, inverse);
+}
+
+void CEditEngine::linesPermuted(int first, int end, const std::vector<int> &permutation, bool inverse)
+{
     lineLevelChanged();
-    if (end > first)
-        recordLineChange(first, end - first, end - first);
-    // Rebuild the directive entries of the range.
+    if (end <= first)
+        return;
+    recordLineChange(first, end - first, end - first);
+    // A line is a directive wherever it moved: the range's entries move with
+    // their lines (no text is read again).
     auto lo =
         std::lower_bound(directiveLines.begin(), directiveLines.end(), first, [](const SDirectiveEntry &e, int l) {
             return e.line < l;
         });
     auto hi =
         std::lower_bound(lo, directiveLines.end(), end, [](const SDirectiveEntry &e, int l) { return e.line < l; });
-    std::vector<SDirectiveEntry> fresh;
-    for (int l = first; l < end; ++l) {
-        int len = 0;
-        const QChar *t = getLineText(l, len);
-        if (isConditionalDirective(t, len))
-            fresh.push_back(SDirectiveEntry{l, 0});
+    if (lo == hi)
+        return;
+    const size_t n = size_t(end - first);
+    std::vector<bool> wasDirective(n, false), isDirective(n, false);
+    for (auto it = lo; it != hi; ++it)
+        wasDirective[size_t(it->line - first)] = true;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t moved = size_t(permutation[i] - first);
+        if (!inverse)
+            isDirective[i] = wasDirective[moved];
+        else
+            isDirective[moved] = wasDirective[i];
     }
+    std::vector<SDirectiveEntry> fresh;
+    for (size_t i = 0; i < n; ++i)
+        if (isDirective[i])
+            fresh.push_back(SDirectiveEntry{first + int(i), 0});
     const auto at = directiveLines.erase(lo, hi);
     directiveLines.insert(at, fresh.begin(), fresh.end());
 }

@@ -250,6 +250,9 @@ public:
     // Reorders lines [first, end) (1-based permutation), keeping the engine's
     // indexes current; used by line-order undo items and line sorting.
     void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
+    // The line table already holds lines [first, end) in the permutation's
+    // order: the engine's indexes follow them.
+    void linesPermuted(int first, int end, const std::vector<int> &permutation, bool inverse);
 
     // ---- layer 2: raw primitives (no undo, no single-line signal, no modified) ----
     // After each primitive the lines touched are in their canonical split

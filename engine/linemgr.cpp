@@ -1,6 +1,9 @@
 #include "engine/linemgr.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cstring>
 #include <new>
 
@@ -417,10 +420,10 @@ void CLineMgrImpl::bringRangeBeforeGap(int end)
         moveGapTo(std::min(end - 1, nLines));
 }
 
-void CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, bool inverse)
+bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, bool inverse)
 {
     if (first < 1 || end > nLines + 1 || end - first < 1 || int(p.size()) < end - first)
-        return;
+        return false;
     const int n = end - first;
     // Only a true permutation of the range may move records: anything else
     // would lose one line and duplicate another.
@@ -428,7 +431,7 @@ void CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
     for (int i = 0; i < n; ++i) {
         const int target = p[size_t(i)];
         if (target < first || target >= end || seen[size_t(target - first)])
-            return;
+            return false;
         seen[size_t(target - first)] = true;
     }
     bringRangeBeforeGap(end);
@@ -442,7 +445,161 @@ void CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
         else
             moveRecords(records + target - 1, aside + i, 1);
     }
+    return true;
 }
+
+namespace {
+
+// A line's sort key: its text and, packed into two words, the eight units
+// from the depth its group has reached (a unit per 16 bits, the first unit
+// highest, units past the end zero).
+struct SSortKey {
+    quint64 head[2];
+    const QChar *start;
+    int length;
+    int index;
+};
+
+constexpr int PackedUnits = 8;
+
+void packHead(SSortKey &k, int depth)
+{
+    k.head[0] = k.head[1] = 0;
+    const int m = std::min(k.length - depth, PackedUnits);
+    for (int u = 0; u < m; ++u)
+        k.head[u / 4] |= quint64(k.start[depth + u].unicode()) << (48 - 16 * (u % 4));
+}
+
+// How many units of the packed part a key at this depth still has
+// (PackedUnits + 1: it goes on past them).
+int unitsLeft(const SSortKey &k, int depth)
+{
+    return std::min(k.length - depth, PackedUnits + 1);
+}
+
+// The order of keys packed at one depth: packed units, then units left, then
+// line index. It is strict, so any sorting method gives the same result.
+struct SPackedLess {
+    int depth;
+    bool operator()(const SSortKey &a, const SSortKey &b) const
+    {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        const int ra = unitsLeft(a, depth), rb = unitsLeft(b, depth);
+        if (ra != rb)
+            return ra < rb;
+        return a.index < b.index;
+    }
+};
+
+struct SKeyGroup {
+    size_t begin, end;
+    int depth;
+};
+
+// Appends to `groups` each run of sorted keys [begin, end) that is equal at
+// this depth and goes on past it (two keys or more).
+void collectGroups(const std::vector<SSortKey> &keys, size_t begin, size_t end, int depth,
+                   std::vector<SKeyGroup> &groups)
+{
+    for (size_t i = begin; i < end;) {
+        size_t j = i + 1;
+        if (unitsLeft(keys[i], depth) > PackedUnits) {
+            while (j < end && keys[j].head[0] == keys[i].head[0] && keys[j].head[1] == keys[i].head[1])
+                ++j;
+            if (j - i > 1)
+                groups.push_back({i, j, depth + PackedUnits});
+        }
+        i = j;
+    }
+}
+
+// Sorts a group of keys equal up to its depth, and the groups inside it.
+void sortGroup(std::vector<SSortKey> &keys, SKeyGroup top)
+{
+    std::vector<SKeyGroup> work{top};
+    while (!work.empty()) {
+        const SKeyGroup g = work.back();
+        work.pop_back();
+        const auto first = keys.begin() + qsizetype(g.begin), last = keys.begin() + qsizetype(g.end);
+        for (auto it = first; it != last; ++it)
+            packHead(*it, g.depth);
+        std::sort(first, last, SPackedLess{g.depth});
+        collectGroups(keys, g.begin, g.end, g.depth, work);
+    }
+}
+
+// Orders the keys by their units compared as unsigned values, a key that is
+// a prefix of another first, equal keys by line index (a stable sort).
+// Instead of comparing texts all over memory, the keys are sorted by their
+// packed eight units; each group of keys equal so far that still goes on is
+// packed again from eight units further and sorted alone. Packed words order
+// as their units do: where two differ, either both units exist or one key's
+// missing unit (zero) meets a real unit, and that key, being shorter with an
+// equal start, comes first anyway. Among keys whose packed units are equal,
+// those that end within them come first, shorter before longer (each is a
+// prefix of the rest).
+// A large range is shared out to a few threads: the first packing is sorted
+// in slices that are then merged, and the groups below it are taken one at a
+// time by whichever thread is free.
+void sortKeys(std::vector<SSortKey> &keys)
+{
+    const size_t n = keys.size();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = n < 200000 ? 1 : std::min<size_t>(4, cores);
+    if (threads == 1) {
+        sortGroup(keys, {0, n, 0});
+        return;
+    }
+    const auto runAll = [threads](const std::function<void(size_t)> &job) {
+        std::vector<std::thread> pool;
+        for (size_t t = 1; t < threads; ++t)
+            pool.emplace_back(job, t);
+        job(0);
+        for (std::thread &t : pool)
+            t.join();
+    };
+    const SPackedLess less{0};
+    std::vector<size_t> bounds(threads + 1);
+    for (size_t t = 0; t <= threads; ++t)
+        bounds[t] = n * t / threads;
+    runAll([&](size_t t) {
+        for (size_t i = bounds[t]; i < bounds[t + 1]; ++i)
+            packHead(keys[i], 0);
+        std::sort(keys.begin() + qsizetype(bounds[t]), keys.begin() + qsizetype(bounds[t + 1]), less);
+    });
+    // Merge neighbouring slices pairwise until one is left.
+    std::vector<SSortKey> buffer(n);
+    for (size_t width = 1; width < threads; width *= 2) {
+        std::vector<std::thread> merges;
+        for (size_t t = 0; t + width < threads; t += 2 * width) {
+            const size_t a = bounds[t], m = bounds[t + width], e = bounds[std::min(t + 2 * width, threads)];
+            merges.emplace_back([&keys, &buffer, a, m, e, less] {
+                std::merge(keys.begin() + qsizetype(a),
+                           keys.begin() + qsizetype(m),
+                           keys.begin() + qsizetype(m),
+                           keys.begin() + qsizetype(e),
+                           buffer.begin() + qsizetype(a),
+                           less);
+                std::copy(buffer.begin() + qsizetype(a), buffer.begin() + qsizetype(e), keys.begin() + qsizetype(a));
+            });
+        }
+        for (std::thread &t : merges)
+            t.join();
+    }
+    buffer = {};
+    std::vector<SKeyGroup> groups;
+    collectGroups(keys, 0, n, 0, groups);
+    std::atomic<size_t> next{0};
+    runAll([&](size_t) {
+        for (size_t i = next++; i < groups.size(); i = next++)
+            sortGroup(keys, groups[i]);
+    });
+}
+
+}  // namespace
 
 void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings *ts, bool ascending, int first, int end,
                              CLineBits &v23, CLineBits &v24, int keyColumn)
@@ -452,12 +609,7 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
         return;
     const int n = end - first;
     bringRangeBeforeGap(end);
-    struct Key {
-        const QChar *start;
-        int length;
-        int index;
-    };
-    std::vector<Key> keys;
+    std::vector<SSortKey> keys;
     keys.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         SLineRecord &r = records[first - 1 + i];
@@ -473,23 +625,15 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
                 skip = std::min(len, keyColumn - 1);
             skip = std::clamp(skip, 0, len);
         }
-        keys.push_back(Key{r.text ? r.text + skip : nullptr, len - skip, first - 1 + i});
+        keys.push_back(SSortKey{{0, 0}, r.text ? r.text + skip : nullptr, len - skip, first - 1 + i});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        const int m = std::min(a.length, b.length);
-        for (int k = 0; k < m; ++k) {
-            const ushort ca = a.start[k].unicode(), cb = b.start[k].unicode();
-            if (ca != cb)
-                return ca < cb;
-        }
-        return a.length < b.length;
-    });
+    sortKeys(keys);
     std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
     SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
     moveRecords(aside, records + first - 1, n);
     permutation.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const Key &k = ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)];
+        const SSortKey &k = ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)];
         permutation[size_t(i)] = k.index + 1;
         moveRecords(records + first - 1 + i, aside + (k.index - (first - 1)), 1);
     }

@@ -128,7 +128,8 @@ public:
     bool appendAll(CLineMgrImpl &other);
 
     // ---- reordering (permutations hold 1-based line numbers) ----
-    void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
+    // False (nothing moved) unless the permutation reorders [first, end).
+    bool permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);
     // Column measuring for a sort key column: returns how many characters of
     // [first, last) lie wholly before the given 1-based display column.
     using ColumnIndexProc = int (*)(const CTypeSettings *ts, const QChar *first, const QChar *last, int column);

@@ -101,10 +101,7 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
     lineMgr->sortLines(perm, typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
     if (int(perm.size()) == end - first) {
         // Keeps the engine's line indexes current for the new order.
-        std::vector<int> identity(size_t(end - first));
-        for (int i = 0; i < end - first; ++i)
-            identity[size_t(i)] = first + i;
-        permuteLines(first, end, identity, false);
+        linesPermuted(first, end, perm, false);
         undoMgr->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
                          wasModified);
         modified = true;
@@ -128,10 +125,7 @@ void CEditEngine::reverseLines(int first, int end)
     CLineBits v23, v24;
     lineMgr->reverseLines(perm, first, end, v23, v24);
     if (int(perm.size()) == end - first) {
-        std::vector<int> identity(size_t(end - first));
-        for (int i = 0; i < end - first; ++i)
-            identity[size_t(i)] = first + i;
-        permuteLines(first, end, identity, false);
+        linesPermuted(first, end, perm, false);
         undoMgr->addItem(new CUndoItemLineorder(first, end, std::move(perm), std::move(v23), std::move(v24)),
                          wasModified);
         modified = true;

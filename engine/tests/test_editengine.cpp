@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QMap>
 #include <random>
 #include <vector>
@@ -483,6 +485,47 @@ TEST(EditEngineEdit, ReplaceCases)
         ASSERT_TRUE(e->redo(cur, f, t));
         EXPECT_EQ(e->text(), after);
     }
+}
+
+// Sorting and reversing move the directive entries with their lines, and
+// undo and redo move them back: after each step the index equals a fresh
+// scan of the text.
+TEST(EditEngineEdit, ReorderingKeepsTheDirectiveIndex)
+{
+    CEditEngine e;
+    for (const char *s : {"zeta\n", "#if A\n", "beta\n", "  #endif\n", "alpha\n", "#else\n", "gamma\n"})
+        e.appendLineText(QString::fromLatin1(s));
+    auto indexed = [&] {
+        std::vector<int> v;
+        for (const SDirectiveEntry &d : e.directiveLines)
+            v.push_back(d.line);
+        return v;
+    };
+    auto scanned = [&] {
+        std::vector<int> v;
+        for (int l = 1; l <= e.lineCount(); ++l) {
+            int len = 0;
+            const QChar *t = e.getLineText(l, len);
+            if (isConditionalDirective(t, len))
+                v.push_back(l);
+        }
+        return v;
+    };
+    const std::vector<std::function<void()>> steps = {
+        [&] { e.sortLines(true, 1, 8); },
+        [&] { e.reverseLines(2, 7); },
+        [&] { e.sortLines(false, 3, 8); },
+    };
+    for (const auto &step : steps) {
+        step();
+        EXPECT_EQ(indexed(), scanned()) << e.text().toStdString();
+    }
+    STextPos c, f, t;
+    while (e.undo(c, f, t))
+        EXPECT_EQ(indexed(), scanned()) << e.text().toStdString();
+    EXPECT_EQ(indexed(), (std::vector<int>{2, 4, 6}));
+    while (e.redo(c, f, t))
+        EXPECT_EQ(indexed(), scanned()) << e.text().toStdString();
 }
 
 TEST(EditEngineEdit, LineLevelOperationsKeepTheDirectiveIndex)

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -225,6 +226,60 @@ TEST(LineMgr, SortByKeyColumnAndShorterKeyFirst)
     // Key from column 2: "\n" < "1\n" < "2\n" < "3\n".
     EXPECT_EQ(linesOf(lm), (std::vector<QString>{"w\n", "y1\n", "z2\n", "x3\n"}));
     EXPECT_EQ(perm, (std::vector<int>{4, 2, 3, 1}));
+}
+
+// The order by plain unit comparison (shorter first on an equal start) with
+// std::stable_sort as the oracle, on lines that share long starts, hold
+// units 0 and 0xFFFF, and are prefixes of one another; small ranges and one
+// large enough to be sorted by several threads; keys from column 1 and 3.
+TEST(LineMgr, SortMatchesAStableSortByUnits)
+{
+    std::mt19937 rng(33221);
+    const char16_t alphabet[] = {u'a', u'b', 0, 0xFFFF, u'\n'};
+    for (const int n : {2, 9, 1000, 250000}) {
+        for (const int keyColumn : {0, 3}) {
+            CLineMgrImpl lm(341);
+            std::vector<QString> lines;
+            for (int i = 0; i < n; ++i) {
+                // A shared start of 0 to 30 units, then a short random tail.
+                const int common = int(rng() % 31), tail = int(rng() % 4);
+                QString line(common, QChar(u'a'));
+                for (int k = 0; k < tail; ++k)
+                    line += QChar(alphabet[rng() % 4]);
+                line += u'\n';
+                lines.push_back(line);
+                lm.appendText(line, true);
+            }
+            std::vector<int> order(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                order[size_t(i)] = i;
+            const int skip = keyColumn > 1 ? keyColumn - 1 : 0;
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const QString &x = lines[size_t(a)], &y = lines[size_t(b)];
+                const int xs = std::min(skip, int(x.size())), ys = std::min(skip, int(y.size()));
+                const int m = std::min(int(x.size()) - xs, int(y.size()) - ys);
+                for (int k = 0; k < m; ++k)
+                    if (x[xs + k] != y[ys + k])
+                        return x[xs + k].unicode() < y[ys + k].unicode();
+                return int(x.size()) - xs < int(y.size()) - ys;
+            });
+            for (const bool ascending : {true, false}) {
+                CLineMgrImpl sorted(341);
+                for (const QString &line : lines)
+                    sorted.appendText(line, true);
+                std::vector<int> perm;
+                CLineBits v23, v24;
+                sorted.sortLines(perm, nullptr, ascending, 1, n + 1, v23, v24, keyColumn);
+                ASSERT_EQ(int(perm.size()), n);
+                bool same = true;
+                for (int i = 0; i < n && same; ++i) {
+                    const int want = ascending ? order[size_t(i)] : order[size_t(n - 1 - i)];
+                    same = perm[size_t(i)] == want + 1 && lineOf(sorted, i + 1) == lines[size_t(want)];
+                }
+                EXPECT_TRUE(same) << n << " lines, key column " << keyColumn << (ascending ? " up" : " down");
+            }
+        }
+    }
 }
 
 TEST(LineMgr, ReverseAndBadPermutationIsRefused)
