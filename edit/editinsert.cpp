@@ -15,6 +15,7 @@
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 void CEditOps::insertDateTime(const QString &format, bool recordDot)
@@ -156,6 +157,18 @@ bool CEditOps::insertNextListItem()
     const int u = m_vi ? m_vi->genum(GE::insUndoUnit) : 0;
     insertString(text, true, u == 0 ? MergeWhole : u == 1 ? MergeLine : MergeNone, false);
     return true;
+}
+
+QString CEditOps::droppedFileNames(const QStringList &paths, bool fullPaths, const QString &newline)
+{
+    QString out;
+    for (const QString &path : paths) {
+        const QString native = QDir::toNativeSeparators(path);
+        out += fullPaths ? native : native.mid(native.lastIndexOf(QDir::separator()) + 1);
+        if (paths.size() > 1)
+            out += newline;
+    }
+    return out;
 }
 
 bool CEditOps::insertFileAtCursor(const QString &path, bool expandTemplate)

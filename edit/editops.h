@@ -62,6 +62,9 @@ public:
     // when asked; a file that cannot be read gives the message box
     // "指定ファイルをオープンできませんでした。" and false.
     bool insertFileAtCursor(const QString &path, bool expandTemplate = false);
+    // The names of dropped files as inserted at the caret: full paths or the
+    // last components, each followed by the newline when there are several.
+    static QString droppedFileNames(const QStringList &paths, bool fullPaths, const QString &newline);
 
     // ---- insertion commands ----
     // The current local time by a C time format, inserted at the caret;

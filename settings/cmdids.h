@@ -532,6 +532,12 @@ enum : int {
     ID_FILE_PRINT_DIRECT = 57608,
     ID_ASSOCIATE_FILE = 33099,
     ID_INSERT_DROPPED_FILES = 33079,
+    // The file-drop menu after a right-button drop on a text view.
+    ID_DROPPED_OPEN = 33080,
+    ID_DROPPED_OPEN_AS_TEXT = 33257,
+    ID_DROPPED_OPEN_BINARY = 33693,
+    ID_INSERT_DROPPED_NAMES = 33085,
+    ID_INSERT_DROPPED_PATHS = 33086,
 };
 
 inline constexpr int kCommandIdsOutsideCatalogue[] = {
@@ -554,6 +560,11 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_NEXT_SECTION,
     ID_PREV_SECTION,
     ID_PRINT_TYPE_MAPPINGS,
+    ID_DROPPED_OPEN,
+    ID_DROPPED_OPEN_AS_TEXT,
+    ID_DROPPED_OPEN_BINARY,
+    ID_INSERT_DROPPED_NAMES,
+    ID_INSERT_DROPPED_PATHS,
 };
 
 // Dynamic menus: each list of recent or favourite entries owns a block of

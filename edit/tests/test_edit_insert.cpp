@@ -129,3 +129,26 @@ TEST(EditInsert, FieldFromAboveAndFiles)
     EXPECT_EQ(h.messageBoxes, QStringList{QStringLiteral("指定ファイルをオープンできませんでした。")});
     EXPECT_EQ(h.text(), QStringLiteral("ab"));
 }
+
+// The names the file-drop menu inserts: one file bare, several each ended
+// by the document's newline; names are the last path components.
+TEST(EditInsert, DroppedFileNames)
+{
+    struct Row {
+        QStringList paths;
+        bool fullPaths;
+        const char *newline;
+        const char *want;
+    };
+    const Row rows[] = {
+        {{"/home/u/a.txt"}, true, "\n", "/home/u/a.txt"},
+        {{"/home/u/a.txt"}, false, "\n", "a.txt"},
+        {{"/home/u/a.txt", "/tmp/b c.cpp"}, true, "\r\n", "/home/u/a.txt\r\n/tmp/b c.cpp\r\n"},
+        {{"/home/u/a.txt", "/tmp/b c.cpp"}, false, "\n", "a.txt\nb c.cpp\n"},
+        {{}, true, "\n", ""},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(CEditOps::droppedFileNames(r.paths, r.fullPaths, QString::fromLatin1(r.newline)),
+                  QString::fromUtf8(r.want))
+            << r.paths.join(u',').toStdString();
+}

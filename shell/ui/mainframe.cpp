@@ -19,6 +19,7 @@
 #include "engine/editengine.h"
 #include "view/ui/znview.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/vieweditcmds.h"
 
 #include <QApplication>
 
@@ -40,6 +41,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
@@ -71,6 +73,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -1157,7 +1161,7 @@ bool CMainFrame::dropTab(const QMimeData *data)
     return m_mdiTabs->receiveForeignTab(data);
 }
 
-bool CMainFrame::dropFiles(const QMimeData *data)
+bool CMainFrame::dropFiles(const QMimeData *data, QWidget *textView)
 {
     // Each dropped file is opened; the last one opened becomes the current file.
     if (!data || !data->hasUrls())
@@ -1167,6 +1171,15 @@ bool CMainFrame::dropFiles(const QMimeData *data)
     for (const QUrl &url : data->urls())
         if (url.isLocalFile())
             lastDroppedFiles << url.toLocalFile();
+    const bool rightButton = std::exchange(fileDropRightButton, false);
+    if (rightButton && textView && !lastDroppedFiles.isEmpty()) {
+        raise();
+        activateWindow();
+        textView->setFocus();
+        // The menu runs once the drag has finished.
+        QTimer::singleShot(0, this, [this, at = QCursor::pos()] { showFileDropMenu(this, at); });
+        return true;
+    }
     for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile() || !m_app || !m_app->openDocumentFile)
             continue;

@@ -101,8 +101,10 @@ public:
     // The files of the last drop on the main window (the association
     // command registers the first one's extension).
     QStringList lastDroppedFiles;
-    // Opens the files of a drop; false when it held none.
-    bool dropFiles(const QMimeData *data);
+    // Opens the files of a drop; false when it held none. After a
+    // right-button drag onto a text view the files are only kept and the
+    // file-drop menu offers what to do with them.
+    bool dropFiles(const QMimeData *data, QWidget *textView = nullptr);
     // A dragged tab dropped on the frame (or on a view); false when ignored.
     bool dropTab(const QMimeData *data);
     // The right mouse button drives the files being dragged in.

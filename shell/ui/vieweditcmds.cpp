@@ -14,12 +14,16 @@
 #include "shell/recentlist.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/fileinsdlg.h"
+#include "shell/ui/opendoc.h"
 #include "shell/ui/retcodedlg.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "shell/zndoc_rules.h"
 #include "view/viewcore.h"
+
+#include <QMenu>
+#include <QPoint>
 
 namespace {
 
@@ -364,6 +368,46 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         editUpdate(host, ID_INSERT_DROPPED_FILES, st);
         st.enabled = st.enabled && f && !f->lastDroppedFiles.isEmpty();
     });
+    // The rest of the file-drop menu: every kept file opened (as it is, as
+    // text or in the binary editor), or their names inserted at the caret.
+    const std::pair<int, int> opens[] = {
+        {ID_DROPPED_OPEN, 0}, {ID_DROPPED_OPEN_AS_TEXT, 1}, {ID_DROPPED_OPEN_BINARY, 2}};
+    for (const auto &[id, how] : opens) {
+        map.on(id, [how] {
+            CMainFrame *f = getMainFrame();
+            CDocManager *mgr = CDocManager::instance();
+            if (!f || !mgr)
+                return;
+            const QStringList files = f->lastDroppedFiles;
+            const bool keepText = mgr->forceText, keepBinary = mgr->openAsBinary;
+            mgr->forceText = how == 1;
+            mgr->openAsBinary = how == 2;
+            for (const QString &path : files)
+                mgr->openDocumentFile(path);
+            mgr->forceText = keepText;
+            mgr->openAsBinary = keepBinary;
+        });
+        map.onUpdate(id, [](SCmdUIState &st) {
+            CMainFrame *f = getMainFrame();
+            st.enabled = f && !f->lastDroppedFiles.isEmpty();
+        });
+    }
+    for (const int id : {ID_INSERT_DROPPED_NAMES, ID_INSERT_DROPPED_PATHS}) {
+        map.on(id, [host, id] {
+            CMainFrame *f = getMainFrame();
+            if (!f || !host->viewCore() || f->lastDroppedFiles.isEmpty())
+                return;
+            CEditOps ops = opsOf(host);
+            ops.insertString(
+                CEditOps::droppedFileNames(f->lastDroppedFiles, id == ID_INSERT_DROPPED_PATHS, ops.newline()));
+            afterCommand(host);
+        });
+        map.onUpdate(id, [host, id](SCmdUIState &st) {
+            CMainFrame *f = getMainFrame();
+            editUpdate(host, id, st);
+            st.enabled = st.enabled && f && !f->lastDroppedFiles.isEmpty();
+        });
+    }
     // Clipboard history and marks.
     map.on(ID_CLIPBOARD_HISTORY, [host] {
         clipboardHistory(host);
@@ -384,4 +428,30 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         changeNewlineCode(host);
         afterCommand(host);
     });
+}
+
+void showFileDropMenu(CMainFrame *frame, const QPoint &global)
+{
+    if (!frame)
+        return;
+    static const std::pair<int, const char16_t *> rows[] = {
+        {ID_DROPPED_OPEN, u"ファイルオープン"},
+        {ID_DROPPED_OPEN_AS_TEXT, u"テキストとしてオープン"},
+        {ID_DROPPED_OPEN_BINARY, u"バイナリモードでオープン"},
+        {ID_COMPARE_DROPPED_FILE, u"文書比較(&diff)"},
+        {ID_INSERT_DROPPED_FILES, u"ファイル挿入"},
+        {ID_INSERT_DROPPED_NAMES, u"ファイル名挿入"},
+        {ID_INSERT_DROPPED_PATHS, u"フルパス名挿入"},
+        {ID_ASSOCIATE_FILE, u"Zunoに関連付ける"},
+    };
+    QMenu menu(frame);
+    for (const auto &[id, text] : rows) {
+        QAction *a = menu.addAction(QString::fromUtf16(text));
+        a->setData(id);
+        SCmdUIState st;
+        frame->updateCommandUI(id, st);
+        a->setEnabled(st.enabled);
+    }
+    if (QAction *chosen = menu.exec(global))
+        frame->runCommand(chosen->data().toInt());
 }

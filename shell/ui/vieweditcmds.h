@@ -3,6 +3,8 @@
 // insertions) in the command map of the view's pane.
 
 class CCommandMap;
+class CMainFrame;
+class QPoint;
 class CViewViHost;
 
 void bindViewEditCommands(CCommandMap &map, CViewViHost *host);
@@ -12,3 +14,6 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host);
 void jumpToMarkDialog(bool lineStart, CViewViHost *host);
 // The yank-buffer dialog over the view's vi registers.
 void runYankBufferDialog(CViewViHost *host);
+// The file-drop menu at a screen point: its commands work on the main
+// frame's kept files of the last drop.
+void showFileDropMenu(CMainFrame *frame, const QPoint &global);

@@ -216,6 +216,6 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
         if (f)
             f->fileDropRightButton = rightButton;
     };
-    d.dropFiles = [f](CZnView *, const QMimeData *data) { return f && f->dropFiles(data); };
+    d.dropFiles = [f](CZnView *view, const QMimeData *data) { return f && f->dropFiles(data, view); };
     d.dropTab = [f](CZnView *, const QMimeData *data, const QPoint &) { return f && f->dropTab(data); };
 }
