@@ -295,12 +295,15 @@ TEST_F(DragDropTest, TextFromOutsideAndFilesDroppedOnAView)
     EXPECT_EQ(v->OnDragOver(&text, {}, at), Qt::MoveAction);
     EXPECT_TRUE(v->OnDrop(&text, Qt::MoveAction, at));
     EXPECT_EQ(s(textOf(v)), "ax\nybc\n");
-    // A file: the caret follows, the right button is recorded, the drop opens it.
+    // A file: the caret follows, the right button is recorded (its drop
+    // offers the file-drop menu), a left-button drop opens it.
     const QString path = writeTestAppFile(QStringLiteral("dropped.txt"), "dropped\n");
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(path)});
     EXPECT_EQ(v->OnDragEnter(&files, {}, Qt::RightButton, at), Qt::CopyAction);
     EXPECT_TRUE(app()->mainFrame()->fileDropRightButton);
+    EXPECT_EQ(v->OnDragEnter(&files, {}, Qt::LeftButton, at), Qt::CopyAction);
+    EXPECT_FALSE(app()->mainFrame()->fileDropRightButton);
     EXPECT_TRUE(v->OnDrop(&files, Qt::CopyAction, at));
     CZnDoc *opened = CDocManager::instance()->findOpenDocument(path);
     ASSERT_NE(opened, nullptr);
