@@ -30,3 +30,12 @@ bool CProjectDoc::updateMemberTags(const QString &path, QString *message)
     // that failed did, and its message says so.
     return ok || !program.trimmed().isEmpty();
 }
+
+void CProjectDoc::setMemberMark(const QString &memberPath, QChar mark)
+{
+    const char16_t u = mark.unicode();
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+        memberMarks.insert(memberPath, mark);
+    else
+        memberMarks.remove(memberPath);
+}

@@ -7,6 +7,7 @@
 
 #include "settings/ppeval.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -27,4 +28,10 @@ public:
     // tagsexe). True when the project took it on (*message set when that
     // failed); false when it does not (no path, updates off, no generator).
     bool updateMemberTags(const QString &path, QString *message = nullptr);
+
+    // A member's mark (a letter or digit; anything else clears it) and the
+    // marks kept, by member path with '/' separators.
+    void setMemberMark(const QString &memberPath, QChar mark);
+    QChar memberMark(const QString &memberPath) const { return memberMarks.value(memberPath); }
+    QHash<QString, QChar> memberMarks;
 };

@@ -5,7 +5,9 @@
 #include "engine/profile.h"
 #include "outline/ui/outlinebar.h"
 #include "search/searchpattern.h"
+#include "edit/viengine.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/recentlist.h"
@@ -15,6 +17,7 @@
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
 #include "views/bindoc.h"
+#include "views/projectdoc.h"
 
 #include "apptestutil.h"
 
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QMenuBar>
 #include <QSettings>
 #include <QStringList>
 
@@ -544,4 +548,105 @@ TEST_F(AppServicesTest, RecentFileSlotsAndOutlineBarFocus)
     EXPECT_EQ(app()->getActiveView(), fromFrame);
     tree->selectItemQuietly(item->parent());
     EXPECT_EQ(app()->getActiveView(), nullptr);  // a folder item holds no view
+}
+
+// A document made for a file not yet on disk is modified when its new-file
+// template filled it, and only then; a project hint makes a project
+// document through the projects' hook (none without it).
+TEST_F(AppServicesTest, NewDocumentsFromATemplateAndForAProject)
+{
+    const bool keep = gs()->bools[GB::templateSrcCrntdir];
+    gs()->bools[GB::templateSrcCrntdir] = true;
+    writeFile("tmpl/.template.zq", "header of a new file\n");
+    auto *filled = qobject_cast<CZnDoc *>(app()->newDocumentForPath("zq", testAppDir()->filePath("tmpl/made.zq")));
+    auto *plain = qobject_cast<CZnDoc *>(app()->newDocumentForPath("zr", testAppDir()->filePath("tmpl/made.zr")));
+    gs()->bools[GB::templateSrcCrntdir] = keep;
+    ASSERT_TRUE(filled);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(filled->engine()->text(), "header of a new file\n");
+    EXPECT_TRUE(filled->isModified());
+    EXPECT_TRUE(plain->isEmpty());
+    EXPECT_FALSE(plain->isModified());
+
+    const size_t before = mgr().documents().size();
+    const QString project = testAppDir()->filePath("tmpl/work.prj");
+    EXPECT_EQ(app()->newDocumentForPath("prj", project), nullptr);
+    EXPECT_EQ(mgr().documents().size(), before);
+    QString asked;
+    QObject made;
+    app()->newProjectDocument = [&](const QString &path) {
+        asked = path;
+        return &made;
+    };
+    EXPECT_EQ(app()->newDocumentForPath("PRJ", project), &made);
+    app()->newProjectDocument = nullptr;
+    EXPECT_EQ(asked, project);
+    EXPECT_EQ(mgr().documents().size(), before);
+}
+
+// While an incremental romaji search runs, the program-wide pattern looks for
+// the search's words; otherwise the caller's pattern stays.
+TEST_F(AppServicesTest, IncrementalSearchWordsReachThePattern)
+{
+    CViEngine *vi = app()->viEngine();
+    ASSERT_TRUE(vi);
+    const QString line = QStringLiteral("xx 感じ kanji");
+    auto foundAt = [&] {
+        CSearchPattern &p = programSearchPattern();
+        return p.find(line.constData(), line.constData() + line.size(), line.constData())
+                   ? int(p.matchBegin - reinterpret_cast<const char16_t *>(line.constData()))
+                   : -1;
+    };
+    programSearchPattern().setPattern(QStringLiteral("kanji"), 0);
+    vi->romajiWords = {QStringLiteral("漢字"), QStringLiteral("感じ")};
+    vi->incSearchActive = false;
+    app()->setSearchPattern("kanji", false);
+    EXPECT_EQ(foundAt(), 6);
+    vi->incSearchActive = true;
+    app()->setSearchPattern("kanji", false);
+    vi->incSearchActive = false;
+    vi->romajiWords.clear();
+    EXPECT_EQ(foundAt(), 3);
+}
+
+// A menu with items rebuilds the bar from its popups; one without items
+// changes nothing.
+TEST_F(AppServicesTest, UserMenuRebuildsTheBar)
+{
+    CMainFrame *f = getMainFrame();
+    ASSERT_TRUE(f);
+    auto titles = [f] {
+        QStringList out;
+        for (QAction *a : f->menuBar()->actions())
+            out << a->text();
+        return out;
+    };
+    const QStringList before = titles();
+    ASSERT_FALSE(before.isEmpty());
+    app()->applyUserMenu(CUserMenu());
+    EXPECT_EQ(titles(), before);
+
+    CUserMenu menu = app()->userMenu();
+    CUserMenu changed;
+    ASSERT_TRUE(changed.readMenuFileText(
+        menu.menuFileText().replace(QStringLiteral("\"ファイル\""), QStringLiteral("\"Zfile\""))));
+    app()->applyUserMenu(changed);
+    EXPECT_TRUE(titles().front().startsWith(QStringLiteral("Zfile"))) << titles().front().toStdString();
+    app()->applyUserMenu(menu);
+    EXPECT_EQ(titles(), before);
+}
+
+// A member's mark: letters and digits are kept, anything else clears it.
+TEST(ProjectDoc, MemberMarks)
+{
+    CProjectDoc p;
+    const struct {
+        QChar mark;
+        QChar kept;
+    } rows[] = {{u'a', u'a'}, {u'Z', u'Z'}, {u'7', u'7'}, {u' ', QChar()}, {u'#', QChar()}, {u'\u3042', QChar()}};
+    for (const auto &r : rows) {
+        p.setMemberMark(QStringLiteral("src/a.c"), u'q');
+        p.setMemberMark(QStringLiteral("src/a.c"), r.mark);
+        EXPECT_EQ(p.memberMark(QStringLiteral("src/a.c")), r.kept) << int(r.mark.unicode());
+    }
 }

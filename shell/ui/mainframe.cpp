@@ -197,6 +197,7 @@ void CMainFrame::buildCommandMap()
     CCommandMap &m = commandMap();
     bindSettingsCommands(this, m);
     m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setHidden(!m_toolBar->isHidden()); });
+    m.on(ID_HELP, [this] { showHelpTopic(QString(), false); });
     // The outline bar's menu commands.
     auto outline = [](void (*act)(COutlineBar &)) {
         return [act] {
@@ -1037,8 +1038,10 @@ void CMainFrame::showDynamicMenuPath(int id)
 template <class Target>
 bool CMainFrame::appendUserPopup(int popupIndex, Target *target, const std::function<void(quint16)> &dispatch)
 {
-    CUserMenu menu;
-    menu.loadOrDefault();
+    CUserMenu stored;
+    if (!m_app)
+        stored.loadOrDefault();
+    const CUserMenu &menu = m_app ? m_app->userMenu() : stored;
     SMenuBuildHooks hooks;
     hooks.keyTextForCommand = [this](quint16 cmd) {
         const SKeyBinding *b = findModeKeyForCommand(cmd);

@@ -133,6 +133,10 @@ public:
     // (items updated through the routing chain, keys shown, the chosen
     // command run); false when the menu definition has no such popup.
     bool trackUserPopup(int popupIndex, const QPoint &globalPos);
+    // Opens the help file "zunoHelp.chm" beside the program in the
+    // desktop's viewer (topic and contents flag as the help asks; the
+    // viewer shows the file from its start). False when it is missing.
+    bool showHelpTopic(const QString &topic, bool contents);
     // Runs the settings dialog at a page (16: the binary view's settings).
     void openGlobalSettingsDialog(int page);
     // The settings dialog on a file type's settings (doc: the document it

@@ -22,6 +22,7 @@
 #include "settings/cmdids.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
+#include "settings/menu.h"
 #include "settings/globalsettings_store.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
@@ -259,6 +260,9 @@ void CZnApp::buildCommandMap()
 void CZnApp::setSearchPattern(const QString &text, bool regex)
 {
     highlightAllMatches = false;
+    // While an incremental romaji search runs, the pattern looks for its words.
+    if (m_vi && m_vi->incSearchActive && !m_vi->romajiWords.isEmpty())
+        programSearchPattern().setWordList(m_vi->romajiWords);
     storeSearchPattern(text, regex);
 }
 

@@ -42,6 +42,8 @@ class CViCommandLineHost;
 class CTermGrepDlg;
 class COutputSink;
 class CZnDoc;
+class CProjectDoc;
+class CUserMenu;
 class CTypeSettings;
 class CEditEngine;
 class IAppServices;
@@ -98,6 +100,14 @@ public:
     // The one vi engine (null before start-up made it).
     CViEngine *viEngine() const { return m_vi.get(); }
     const SKeyBinding *findMenuKeyForCommand(int id) const;
+    // The user menu every menu is built from: the stored one, else the
+    // built-in default (read on first use).
+    const CUserMenu &userMenu();
+    // Every menu is built from this menu from now on (the main frame's bar
+    // at once); a menu without items changes nothing.
+    void applyUserMenu(const CUserMenu &menu);
+    // The framework's help request: the main frame's help without a topic.
+    void OnWinHelp();
 
     // ---- state kept for other parts ----
     bool boxSelectMode = false;
@@ -450,6 +460,19 @@ public:
     // under it); an empty folder does nothing.
     void closeDocumentsInFolder(const QString &folder);
     void closeDocumentsUnderFolder(const QString &folder);
+    // Closes, one at a time, every document the project owns (nothing while
+    // the program exits or every document is being closed).
+    void closeDocumentsUnder(const CProjectDoc *project);
+    // The first open project that lists the path as a member (none until
+    // projects can be opened).
+    CProjectDoc *findProjectDocByMember(const QString &path) const;
+    // The project that files the frame's document stores the mark for that
+    // member (a letter or digit; anything else clears it).
+    void markProjectMember(QWidget *childFrame, QChar mark);
+    // Makes a project document for a path (projects' own layer installs it;
+    // until then none is made).
+    std::function<QObject *(const QString &path)> newProjectDocument;
+    bool closingAllDocuments = false;
     // Closes the empty untitled text documents that are no output documents,
     // keep excepted (nothing while a dialog of the text view runs).
     void closeUnusedUntitledDocs(const QObject *keep);
@@ -634,6 +657,7 @@ private:
     QPointer<CMainFrame> m_frame;
     ICommandLineHost *m_cmdLineHost = nullptr;
     QString m_programPath, m_programDir;
+    std::unique_ptr<CUserMenu> m_userMenu;
     bool m_iniMode = false;
     bool m_startedUp = false;
     struct {

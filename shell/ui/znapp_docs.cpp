@@ -24,6 +24,7 @@
 #include "view/ui/znview.h"
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
+#include "views/projectdoc.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
 #include "views/ui/dirframe.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSize>
@@ -297,6 +299,8 @@ bool CZnApp::closeAllDocuments(bool noPrompt)
     if (!m)
         return true;
     endAllComparisons();
+    closingAllDocuments = true;
+    const auto lower = qScopeGuard([this] { closingAllDocuments = false; });
     for (CZnDoc *d : m->documents()) {
         if (!noPrompt && !d->saveModified())
             return false;
@@ -323,6 +327,38 @@ void CZnApp::closeDocumentsInFolder(const QString &folder)
 void CZnApp::closeDocumentsUnderFolder(const QString &folder)
 {
     closeDocumentsOfFolder(folder, true);
+}
+
+void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
+{
+    CDocManager *m = docs();
+    if (!m || !project || closingFlag || closingAllDocuments)
+        return;
+    // Closing changes the list: the walk starts again after each one.
+    for (bool closed = true; closed;) {
+        closed = false;
+        for (CZnDoc *d : m->documents())
+            if (getDocumentProject(d) == project) {
+                m->closeDocument(d, true);
+                closed = true;
+                break;
+            }
+    }
+}
+
+CProjectDoc *CZnApp::findProjectDocByMember(const QString &path) const
+{
+    // No project document is open before projects can be opened.
+    Q_UNUSED(path);
+    return nullptr;
+}
+
+void CZnApp::markProjectMember(QWidget *childFrame, QChar mark)
+{
+    auto *frame = qobject_cast<CChildFrame *>(childFrame);
+    CZnDoc *doc = frame ? frame->document() : nullptr;
+    if (CProjectDoc *project = doc ? getDocumentProject(doc) : nullptr)
+        project->setMemberMark(QString(doc->pathName()).replace(u'\\', u'/'), mark);
 }
 
 void CZnApp::closeUnusedUntitledDocs(const QObject *keep)
@@ -490,6 +526,8 @@ QObject *CZnApp::newDocumentForPath(const QString &typeHint, const QString &path
     const QString binExt = gs ? gs->strings[GS::binExt] : QString();
     if (!path.isEmpty() && (extensionInList(typeHint, binExt) || m->openAsBinary) && !m->forceText)
         return m->newBinaryDocument(path);
+    if (gs && !typeHint.isEmpty() && gs->isProjectType(typeHint))
+        return newProjectDocument ? newProjectDocument(path) : nullptr;
     // The hint names the new document's type (an extension).
     SDocEnvironment &env = docEnv();
     const QString keepExt = env.newDocumentExt;
@@ -499,6 +537,10 @@ QObject *CZnApp::newDocumentForPath(const QString &typeHint, const QString &path
     env.newDocumentExt = keepExt;
     if (!doc)
         return nullptr;
+    // A document for a file not yet on disk holds text only when its new-file
+    // template filled it: that text is not saved yet.
+    if (!path.isEmpty() && !doc->isEmpty())
+        doc->setModifiedFlag(true);
     if (path.isEmpty() && !typeHint.isEmpty())
         if (IDocTypeProvider *types = docTypeProvider())
             if (CTypeSettings *ts = types->typeForExt(typeHint); ts && ts != doc->typeSettings()) {

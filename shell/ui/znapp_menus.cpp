@@ -1,0 +1,31 @@
+// The user menu every menu is built from, and the framework's help request.
+#include "shell/ui/znapp.h"
+
+#include "settings/menu.h"
+#include "shell/ui/mainframe.h"
+
+const CUserMenu &CZnApp::userMenu()
+{
+    if (!m_userMenu) {
+        m_userMenu = std::make_unique<CUserMenu>();
+        m_userMenu->loadOrDefault();
+    }
+    return *m_userMenu;
+}
+
+void CZnApp::applyUserMenu(const CUserMenu &menu)
+{
+    if (!menu.items() || menu.items()->isEmpty())
+        return;
+    m_userMenu = std::make_unique<CUserMenu>(menu);
+    // The bar shows the popup of the active document's kind (the frame's own
+    // while none is open); the context menus read the new menu when they open.
+    if (CMainFrame *f = getMainFrame())
+        f->rebuildMainMenu();
+}
+
+void CZnApp::OnWinHelp()
+{
+    if (CMainFrame *f = getMainFrame())
+        f->showHelpTopic(QString(), false);
+}
