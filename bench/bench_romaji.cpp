@@ -110,8 +110,10 @@ void BM_IndexLoadIconvSort(benchmark::State &state)
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("iconv -f EUC-JP -t UTF-8 \"$1\" | LC_ALL=C sort"),
-                 QStringLiteral("sh"), copies().paths[0]});
+                {QStringLiteral("-c"),
+                 QStringLiteral("iconv -f EUC-JP -t UTF-8 \"$1\" | LC_ALL=C sort"),
+                 QStringLiteral("sh"),
+                 copies().paths[0]});
         p.waitForFinished(-1);
         return long(p.exitCode() == 0);
     });
@@ -136,14 +138,13 @@ const std::u16string &benchText()
         if (const char *env = std::getenv("ZN_BENCH_ROMAJI_MB"))
             mb = std::max<size_t>(1, std::strtoul(env, nullptr, 10));
         const size_t units = mb * 1000 * 1000 / 2;
-        QStringList words = {QStringLiteral("今日"), QStringLiteral("は"),       QStringLiteral("天気"),
-                             QStringLiteral("が"),   QStringLiteral("よい"),     QStringLiteral("ので"),
-                             QStringLiteral("散歩"), QStringLiteral("に"),       QStringLiteral("出かけ"),
-                             QStringLiteral("ます"), QStringLiteral("。"),       QStringLiteral("、"),
-                             QStringLiteral("文書"), QStringLiteral("エディタ"), QStringLiteral("検索"),
-                             QStringLiteral("置換"), QStringLiteral("ファイル"), QStringLiteral("東京"),
-                             QStringLiteral("駅"),   QStringLiteral("まで"),     QStringLiteral("歩い"),
-                             QStringLiteral("た"),   QStringLiteral("の"),       QStringLiteral("です")};
+        QStringList words = {
+            QStringLiteral("今日"),     QStringLiteral("は"),       QStringLiteral("天気"), QStringLiteral("が"),
+            QStringLiteral("よい"),     QStringLiteral("ので"),     QStringLiteral("散歩"), QStringLiteral("に"),
+            QStringLiteral("出かけ"),   QStringLiteral("ます"),     QStringLiteral("。"),   QStringLiteral("、"),
+            QStringLiteral("文書"),     QStringLiteral("エディタ"), QStringLiteral("検索"), QStringLiteral("置換"),
+            QStringLiteral("ファイル"), QStringLiteral("東京"),     QStringLiteral("駅"),   QStringLiteral("まで"),
+            QStringLiteral("歩い"),     QStringLiteral("た"),       QStringLiteral("の"),   QStringLiteral("です")};
         loadRomajiDictionary(dictionaryPath());
         for (const char *q : kQueries) {
             QStringList c;
@@ -246,13 +247,8 @@ void printRow(const char *name, const std::string &ours, const std::string &peer
     const double o = median(seconds()[ours]), p = median(seconds()[peer]);
     if (o <= 0)
         return;
-    std::printf("%-14s %10.3f %10.3f %8.2f   %ld / %ld\n",
-                name,
-                o,
-                p,
-                p > 0 ? o / p : 0.0,
-                counts()[ours],
-                counts()[peer]);
+    std::printf(
+        "%-14s %10.3f %10.3f %8.2f   %ld / %ld\n", name, o, p, p > 0 ? o / p : 0.0, counts()[ours], counts()[peer]);
 }
 
 void printSummary()

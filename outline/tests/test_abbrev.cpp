@@ -21,7 +21,10 @@ TEST(Abbreviations, FileLines)
         {"\tindented x", "-"},
         {"", "-"},
         {"cr a\rb", "cr=a\rb"},
-        {"esc \x1b" "dd", "esc=\x1b" "dd"},
+        {"esc \x1b"
+         "dd",
+         "esc=\x1b"
+         "dd"},
     };
     for (const SCase &c : cases) {
         QString key, expansion;
@@ -42,7 +45,10 @@ TEST(Abbreviations, Expansion)
         // A carriage return is the document's line break.
         {"br|", "line1\r\nline2|", ""},
         // An empty text part: only the keys go to the vi engine.
-        {"del|", "del|", "\x1b" "dd"},
+        {"del|",
+         "del|",
+         "\x1b"
+         "dd"},
         {"both|", "x|", "\x1bu"},
         // The caret inside a word, or nothing before it: nothing happens.
         {"te|h", "te|h", ""},
@@ -56,7 +62,9 @@ TEST(Abbreviations, Expansion)
         CFakeCompletionView v;
         v.ts.abbrevMap = {{QStringLiteral("teh"), QStringLiteral("the")},
                           {QStringLiteral("br"), QStringLiteral("line1\rline2")},
-                          {QStringLiteral("del"), QStringLiteral("\x1b" "dd")},
+                          {QStringLiteral("del"),
+                           QStringLiteral("\x1b"
+                                          "dd")},
                           {QStringLiteral("both"), QStringLiteral("x\x1bu")},
                           {QStringLiteral("g"), QStringLiteral("type")}};
         v.globalSettings.setAbbreviation(QStringLiteral("g"), QStringLiteral("global"));

@@ -23,8 +23,8 @@ CAbbrevFileDlg::CAbbrevFileDlg(QWidget *parent) : QDialog(parent)
     row->addWidget(m_edit, 1);
     row->addWidget(browseButton);
     layout->addLayout(row);
-    layout->addWidget(new QLabel(
-        QStringLiteral("※ 相対パスを指定した場合、zuno.exe ディレクトリからの相対パスとなります。"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("※ 相対パスを指定した場合、zuno.exe ディレクトリからの相対パスとなります。"), this));
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QDialogButtonBox::Ok);
     buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
@@ -48,8 +48,8 @@ void CAbbrevFileDlg::accept()
 
 void CAbbrevFileDlg::browse()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), m_edit->text(), QString(), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QString(), m_edit->text(), QString(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
     fileName = path;

@@ -81,8 +81,8 @@ protected:
     {
         // No QDBusInterface: its introspection would wait for the editor's
         // loop, which runs only while the answer is awaited below.
-        QDBusMessage m = QDBusMessage::createMethodCall(CZunoApp::serviceName(), CZunoApp::objectPath(),
-                                                        QStringLiteral("org.kelto.Zuno.Application"), method);
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            CZunoApp::serviceName(), CZunoApp::objectPath(), QStringLiteral("org.kelto.Zuno.Application"), method);
         m.setArguments(args);
         QDBusPendingCall pending = QDBusConnection(QStringLiteral("zuno-client")).asyncCall(m);
         QDBusPendingCallWatcher watcher(pending);
@@ -92,7 +92,8 @@ protected:
     QVariant value(const QString &method, const QVariantList &args = {})
     {
         const QDBusMessage m = call(method, args);
-        EXPECT_EQ(m.type(), QDBusMessage::ReplyMessage) << method.toStdString() << " " << m.errorMessage().toStdString();
+        EXPECT_EQ(m.type(), QDBusMessage::ReplyMessage)
+            << method.toStdString() << " " << m.errorMessage().toStdString();
         return m.arguments().value(0);
     }
     static SPrivateBus *bus;
@@ -112,7 +113,8 @@ CZnView *activeView()
 
 TEST_F(Automation, TextCursorAndCountsOfTheActiveView)
 {
-    CZnDoc *doc = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("auto.txt"), "alpha\r\nbeta\r\ngamma\r\n"));
+    CZnDoc *doc =
+        CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("auto.txt"), "alpha\r\nbeta\r\ngamma\r\n"));
     ASSERT_TRUE(doc);
     QTest::qWait(50);
     CZnView *v = activeView();
@@ -177,7 +179,8 @@ TEST_F(Automation, WithoutATextViewTheNeutralValues)
 TEST_F(Automation, WrappedContinuationAndSearchString)
 {
     QByteArray longLine(300, 'w');
-    CZnDoc *doc = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("wrap.txt"), longLine + "\nshort\n"));
+    CZnDoc *doc =
+        CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("wrap.txt"), longLine + "\nshort\n"));
     ASSERT_TRUE(doc);
     QTest::qWait(50);
     CZnView *v = activeView();

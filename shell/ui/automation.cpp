@@ -53,8 +53,11 @@ void CZunoApp::vicmd(const QString &keys)
 void CZunoApp::printHello()
 {
     // Not modal: the client's call returns at once.
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Zuno"), QStringLiteral("hello, word."),
-                                QMessageBox::Ok, m_app->mainFrame());
+    auto *box = new QMessageBox(QMessageBox::Information,
+                                QStringLiteral("Zuno"),
+                                QStringLiteral("hello, word."),
+                                QMessageBox::Ok,
+                                m_app->mainFrame());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
