@@ -617,6 +617,9 @@ private:
     bool m_shellRunning = false;
     bool m_handlingCrash = false;
     void crashMessage(const QString &text);
+    // Fills the crash dialog from the details and the stored name and mail,
+    // runs it and sends the report when asked.
+    void runCrashDialog(const SCrashDetails &details, QWidget *parent);
     void storeSearchPattern(const QString &text, bool regex);
     void buildCommandMap();
     SUpdateEnvironment updateEnvironment() const;

@@ -118,24 +118,7 @@ void CZnApp::handleCrash(SCrashDetails details)
         cmdHistory.copyRecent(recent, 20);
         std::reverse(recent.begin(), recent.end());
         details.commandHistory = formatCommandHistory(recent);
-        details.osVersion = osVersionText();
-        SCrashDialogValues values;
-        values.details = details;
-        values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
-        values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));
-        values.userMail = getProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"));
-        bool send = false;
-        if (crashDialogHook) {
-            send = crashDialogHook(values);
-        } else {
-            CCrashDlg dlg(values);
-            send = dlg.exec() == QDialog::Accepted;
-            values = dlg.values();
-        }
-        if (send) {
-            writeProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), values.sendNameMail ? 1 : 0);
-            sendCrashReport(values);
-        }
+        runCrashDialog(details, nullptr);
         executedCommands = 0;
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), 0);
     }
@@ -190,9 +173,14 @@ void CZnApp::checkCrashLog()
         return;
     SCrashDetails details = crashDetailsFromRecord(record);
     details.logFile = QDir::toNativeSeparators(folder.filePath(crashLogName()));
-    details.osVersion = osVersionText();
+    runCrashDialog(details, m_frame);
+}
+
+void CZnApp::runCrashDialog(const SCrashDetails &details, QWidget *parent)
+{
     SCrashDialogValues values;
     values.details = details;
+    values.details.osVersion = osVersionText();
     values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
     values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));
     values.userMail = getProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"));
@@ -200,7 +188,7 @@ void CZnApp::checkCrashLog()
     if (crashDialogHook) {
         send = crashDialogHook(values);
     } else {
-        CCrashDlg dlg(values, m_frame);
+        CCrashDlg dlg(values, parent);
         send = dlg.exec() == QDialog::Accepted;
         values = dlg.values();
     }
