@@ -4,6 +4,7 @@
 #include "shell/ui/mditabs.h"
 #include "shell/ui/settingswiring.h"
 #include "engine/dragformats.h"
+#include "engine/uithreadcall.h"
 
 #include "views/ui/zpreviewview.h"
 #include "outline/ui/olheadingdlg.h"
@@ -1349,8 +1350,7 @@ qint64 CMainFrame::sendMessage(const SFrameMessage &m)
     if (QThread::currentThread() == thread())
         return handleMessage(m);
     qint64 result = 0;
-    QMetaObject::invokeMethod(
-        this, [this, &m, &result] { result = handleMessage(m); }, Qt::BlockingQueuedConnection);
+    callAndWait(this, [this, &m, &result] { result = handleMessage(m); });
     return result;
 }
 

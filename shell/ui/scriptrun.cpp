@@ -4,6 +4,7 @@
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "engine/strutil.h"
+#include "engine/uithreadcall.h"
 #include "script/scriptbuiltins.h"
 #include "script/scriptextensions.h"
 #include "script/scriptgate.h"
@@ -115,13 +116,10 @@ template <class F> void onUi(F f)
     }
     if (!g_alive)
         return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [&] {
-            if (g_alive)
-                f();
-        },
-        Qt::BlockingQueuedConnection);
+    callAndWait(qApp, [&] {
+        if (g_alive)
+            f();
+    });
 }
 
 void setBreakLine(CZnDoc *doc, int line)

@@ -7,6 +7,7 @@
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "engine/strutil.h"
+#include "engine/uithreadcall.h"
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "view/viewcursor.h"
@@ -72,7 +73,7 @@ qintptr CZnView::sendViewMessage(int viewId, EViewMsg message, qintptr wParam, q
     if (onUiThread())
         deliver();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), deliver, Qt::BlockingQueuedConnection);
+        callAndWait(QCoreApplication::instance(), deliver);
     return result;
 }
 
