@@ -7,6 +7,11 @@
 #include "settings/settingscatalog.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
+#include "settings/menu.h"
+#include "settings/menucustomize.h"
+#include "settings/ui/colorsheetdlg.h"
+#include "settings/ui/menucustomizedlg.h"
+#include "settings/ui/settingsmsg.h"
 #include "settings/ui/propertylist.h"
 #include "settings/ui/settingsdlg.h"
 #include "shell/ui/mainframe.h"
@@ -237,4 +242,113 @@ TEST(SettingsApp, ImportedProgramSettingIsConfirmed)
         g->strings[GS::tagsexe] = QStringLiteral("ctags");
     }
     g->saveToRegistry();
+}
+
+TEST(SettingsApp, ColourSheetOfTheViewPreviewsThenCancelRestoresAndOkKeeps)
+{
+    CZnApp *a = app();
+    CMainFrame *f = a->mainFrame();
+    CZnDoc *doc = openFile(QStringLiteral("colour.cpp"), "int x;\n");
+    ASSERT_TRUE(doc);
+    CTypeSettings *ts = doc->typeSettings();
+    ts->save();
+    const int32_t bg = ts->ints[TI::colorBG];
+    const uint32_t picked = uint32_t(bg) == 0x336699u ? 0x112233u : 0x336699u;
+    setColorPickHook([picked](QWidget *, int, uint32_t &c) {
+        c = picked;
+        return true;
+    });
+    const auto before = filesOnDisk();
+    withDialog<CColorPropertySheet>([&] { f->runCommand(ID_COLOR_SETTINGS); },
+                                    [&](CColorPropertySheet &s) {
+                                        EXPECT_EQ(&s.type(), ts);
+                                        s.page1()->buttonFor(TI::colorBG)->click();
+                                        EXPECT_EQ(uint32_t(ts->ints[TI::colorBG]), picked);  // shown at once
+                                        s.reject();
+                                    });
+    EXPECT_EQ(ts->ints[TI::colorBG], bg);
+    EXPECT_EQ(filesOnDisk(), before);
+    withDialog<CColorPropertySheet>([&] { f->runCommand(ID_COLOR_SETTINGS); },
+                                    [&](CColorPropertySheet &s) {
+                                        s.page1()->buttonFor(TI::colorBG)->click();
+                                        s.accept();
+                                    });
+    setColorPickHook(nullptr);
+    EXPECT_EQ(uint32_t(ts->ints[TI::colorBG]), picked);
+    CTypeSettings fresh(ts->name, a->getGlobalSettings());
+    fresh.load();
+    EXPECT_EQ(uint32_t(fresh.ints[TI::colorBG]), picked);
+    ts->ints[TI::colorBG] = bg;
+    ts->save();
+}
+
+TEST(SettingsApp, MenuCustomizationAppliesAndStoresTheMenu)
+{
+    CZnApp *a = app();
+    CMainFrame *f = a->mainFrame();
+    setSettingsQuestionHandler([](QWidget *, const QString &) { return int(QMessageBox::Yes); });
+    CUserMenu::deleteMenuRegistryValue();
+    const auto lastOfFile = [](const CUserMenu &m) {
+        const CMenuItemList *items = m.items()->at(MenuMainFrame)->children()->at(0)->children();
+        return items->at(items->size() - 1)->cmdId;
+    };
+    const auto before = filesOnDisk();
+    const auto addToFile = [&](CMenuCustomizeDlg &d) {
+        CMenuItem *file = d.model().menu().items()->at(MenuMainFrame)->children()->at(0);
+        d.selectNode(SMenuNode::endOf(file));
+        ASSERT_TRUE(d.selectCommand(ID_CUSTOMIZE_KEYS));
+        d.doAdd();
+    };
+    withDialog<CMenuCustomizeDlg>([&] { f->runCommand(ID_CUSTOMIZE_MENUS); },
+                                  [&](CMenuCustomizeDlg &d) {
+                                      addToFile(d);
+                                      d.reject();  // asks, Yes
+                                  });
+    EXPECT_EQ(filesOnDisk(), before);
+    EXPECT_NE(lastOfFile(a->userMenu()), quint32(ID_CUSTOMIZE_KEYS));
+    withDialog<CMenuCustomizeDlg>([&] { f->runCommand(ID_CUSTOMIZE_MENUS); },
+                                  [&](CMenuCustomizeDlg &d) {
+                                      addToFile(d);
+                                      d.accept();
+                                  });
+    EXPECT_EQ(lastOfFile(a->userMenu()), quint32(ID_CUSTOMIZE_KEYS));
+    CUserMenu stored;
+    ASSERT_TRUE(stored.loadFromRegistry());
+    EXPECT_EQ(lastOfFile(stored), quint32(ID_CUSTOMIZE_KEYS));
+    // Reset and OK: the stored menu goes and the default one is used.
+    withDialog<CMenuCustomizeDlg>([&] { f->runCommand(ID_CUSTOMIZE_MENUS); },
+                                  [&](CMenuCustomizeDlg &d) {
+                                      d.doReset();
+                                      d.accept();
+                                  });
+    CUserMenu none;
+    EXPECT_FALSE(none.loadFromRegistry());
+    EXPECT_NE(lastOfFile(a->userMenu()), quint32(ID_CUSTOMIZE_KEYS));
+    // An imported menu is used at once.
+    CUserMenu exported;
+    exported.assign();
+    exported.items()->at(MenuMainFrame)->children()->at(0)->children()->append(CMenuItem::command(ID_CUSTOMIZE_MENUS));
+    const QString path = writeTestAppFile(QStringLiteral("menu.stg"), "[GlobalSettings]\nfillColumn = 55\n");
+    ASSERT_TRUE(exported.appendToFile(path));
+    EXPECT_TRUE(f->importSettingsFrom(path));
+    EXPECT_EQ(lastOfFile(a->userMenu()), quint32(ID_CUSTOMIZE_MENUS));
+    CUserMenu::deleteMenuRegistryValue();
+    a->applyUserMenu([] {
+        CUserMenu m;
+        m.assign();
+        return m;
+    }());
+    setSettingsQuestionHandler(nullptr);
+}
+
+TEST(SettingsApp, EmphasisStringIsKeptWithItsHistory)
+{
+    CZnApp *a = app();
+    withDialog<CEmpMenuStrDlg>([&] { a->mainFrame()->runCommand(ID_HIGHLIGHT_STRINGS_SETTINGS); },
+                               [&](CEmpMenuStrDlg &d) {
+                                   d.comboBox()->setEditText(QStringLiteral("検索"));
+                                   d.accept();
+                               });
+    EXPECT_EQ(a->emphasisString, QStringLiteral("検索"));
+    EXPECT_EQ(a->empMenuStrHist.getAt(0), QStringLiteral("検索"));
 }

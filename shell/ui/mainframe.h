@@ -152,6 +152,12 @@ public:
     // The key customisation dialog on a copy of the key maps; OK puts them
     // back, rebuilds the key tables and saves them.
     void customizeKeys();
+    // The colour settings sheet on a type's settings (live preview while it
+    // runs); OK writes its result where its scope says and saves.
+    void openTypeFlagsSheet(CTypeSettings *ts);
+    // The menu customisation dialog on the stored (or default) user menu; OK
+    // applies the menu and deletes (after a reset) or saves it.
+    void customizeMenus();
     // The file-type manager; afterwards the type map is saved and every
     // document's type picked again. The active document's extension mapped
     // to a type.

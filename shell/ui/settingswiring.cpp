@@ -14,7 +14,10 @@
 #include "settings/menu.h"
 #include "settings/typesettings.h"
 #include "settings/typesettingsmgr.h"
+#include "settings/colorsheet.h"
+#include "settings/ui/colorsheetdlg.h"
 #include "settings/ui/keycustomizedlg.h"
+#include "settings/ui/menucustomizedlg.h"
 #include "settings/ui/propertylist.h"
 #include "settings/ui/settingsdlg.h"
 #include "settings/ui/typemgrdlg.h"
@@ -309,9 +312,9 @@ bool CMainFrame::importSettingsFrom(const QString &path)
     m_app->rebuildAccelerators();
     selectAccelTableForMode();
     CUserMenu menu;
-    if (menu.readFromFile(path) && menu.hasList()) {
+    if (menu.readFromFile(path) && menu.hasList() && !menu.items()->isEmpty()) {
         menu.saveToRegistry();
-        rebuildMainMenu();
+        m_app->applyUserMenu(menu);
     }
     if (COutlineBar *bar = getOutlineBar())
         bar->applyColorSettings();
@@ -342,6 +345,65 @@ void CMainFrame::customizeKeys()
     selectAccelTableForMode();
     m_app->keyMaps().saveKeyMapsToRegistry();
     rebuildMainMenu();
+}
+
+// ---------------------------------------------------------------- menus
+
+void CMainFrame::customizeMenus()
+{
+    CGlobalSettings *g = globals();
+    if (!m_app || !g)
+        return;
+    CUserMenu menu;
+    menu.loadOrDefault();
+    CMenuCustomizeDlg dlg(menu, g->bools[GB::menuHanKana] != 0, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    g->bools[GB::menuHanKana] = dlg.hanKana() ? 1 : 0;
+    g->saveToRegistry();
+    m_app->applyUserMenu(menu);
+    if (dlg.changeState() == CMenuCustomizeModel::Reset)
+        CUserMenu::deleteMenuRegistryValue();
+    else if (dlg.changeState() == CMenuCustomizeModel::Changed)
+        menu.saveToRegistry();
+}
+
+// ---------------------------------------------------------------- colours
+
+void CMainFrame::openTypeFlagsSheet(CTypeSettings *ts)
+{
+    if (!ts)
+        return;
+    const auto reapply = [this] {
+        if (m_app) {
+            m_app->reapplySettingsToDocuments(nullptr, false);
+            m_app->reapplySettingsToDocuments(static_cast<CZnView *>(nullptr));
+        }
+    };
+    CColorPropertySheet sheet(*ts, this);
+    sheet.reapply = reapply;
+    sheet.showHelp = [this](const QString &topic) { showHelpTopic(topic, false); };
+    if (sheet.exec() == QDialog::Accepted) {
+        const SColorSheetResult result = sheet.result();
+        std::vector<CTypeSettings *> targets;
+        if (result.scope == ColorScopeOpenTypes) {
+            targets = openDocumentTypes();
+        } else if (result.scope == ColorScopeAllTypes) {
+            if (CTypeSettingsMgr *mgr = m_app ? m_app->getTypeSettingsMgr() : nullptr) {
+                QStringList names;
+                mgr->collectTypeNames(names);
+                for (const QString &n : std::as_const(names))
+                    targets.push_back(mgr->typeSettings(n));
+            }
+        }
+        applyColorSheetResult(*ts, result, targets, true);
+        // A type of its own document is never saved under the type's name.
+        if (ts->name != currentDocTypeName)
+            ts->save();
+        if (COutlineBar *bar = getOutlineBar())
+            bar->applyColorSettings();
+    }
+    reapply();
 }
 
 // ---------------------------------------------------------------- file types
@@ -401,11 +463,21 @@ void bindSettingsCommands(CMainFrame *f, CCommandMap &m)
 {
     m.on(ID_SETTINGS_DIALOG, [f] { f->openGlobalSettingsDialog(0); });
     m.on(ID_OUTPUT_SETTINGS, [f] { f->showTypeSettingsForOutput(); });
+    m.on(ID_OUTPUT_COLOR_SETTINGS, [f] {
+        CZnApp *app = znApp();
+        CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+        if (!mgr)
+            return;
+        f->openTypeFlagsSheet(mgr->typeSettings(QStringLiteral("Output")));
+        reloadOutputBar(app, false);
+    });
     m.on(ID_CUSTOMIZE_KEYS, [f] { f->customizeKeys(); });
+    m.on(ID_CUSTOMIZE_MENUS, [f] { f->customizeMenus(); });
     m.on(ID_TYPE_SETTINGS_MANAGER, [f] { f->manageFileTypes(); });
     m.on(ID_EXTENSION_TYPE_SETTINGS, [f] { f->mapExtensionToType(); });
     m.on(ID_SETTINGS_SAVE, [f] { f->exportSettings(); });
     m.on(ID_SETTINGS_LOAD, [f] { f->importSettings(); });
+    setColorRefConverter(colorFromRef);
     setPrivilegedConfirm(
         [f](const QString &typeName, const QStringList &entries) { return askPrivilegedValues(f, typeName, entries); });
 }

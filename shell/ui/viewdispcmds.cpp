@@ -5,6 +5,7 @@
 #include "settings/typesettings.h"
 #include "settings/ui/settingsdlg.h"
 #include "shell/commandtarget.h"
+#include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
@@ -199,6 +200,14 @@ void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
         ts->save();
     });
     map.onUpdate(ID_VIEW_FONT, hasType);
+    // The colour sheet of the view's type.
+    map.on(ID_COLOR_SETTINGS, [host] {
+        CTypeSettings *ts = typeOf(host);
+        CMainFrame *f = getMainFrame();
+        if (ts && f)
+            f->openTypeFlagsSheet(ts);
+    });
+    map.onUpdate(ID_COLOR_SETTINGS, hasType);
     map.on(ID_HSCROLL_FIT_LONGEST_LINE, [view] {
         CZnView *v = view();
         CEditEngine *e = v ? v->getEditEngine() : nullptr;

@@ -215,6 +215,7 @@ CZnApp::~CZnApp()
 void CZnApp::buildCommandMap()
 {
     CCommandMap &m = commandMap();
+    m.on(ID_HIGHLIGHT_STRINGS_SETTINGS, [this] { OnEmphasisStringSettings(); });
     m.on(ID_APP_ABOUT, [this] {
         CAboutDlg dlg(m_frame);
         dlg.exec();

@@ -106,6 +106,8 @@ public:
     // Every menu is built from this menu from now on (the main frame's bar
     // at once); a menu without items changes nothing.
     void applyUserMenu(const CUserMenu &menu);
+    // "強調文字列設定": the emphasis string edited with its history.
+    void OnEmphasisStringSettings();
     // The framework's help request: the main frame's help without a topic.
     void OnWinHelp();
 

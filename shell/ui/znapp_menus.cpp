@@ -2,6 +2,7 @@
 #include "shell/ui/znapp.h"
 
 #include "settings/menu.h"
+#include "settings/ui/menucustomizedlg.h"
 #include "shell/ui/mainframe.h"
 
 const CUserMenu &CZnApp::userMenu()
@@ -28,4 +29,16 @@ void CZnApp::OnWinHelp()
 {
     if (CMainFrame *f = getMainFrame())
         f->showHelpTopic(QString(), false);
+}
+
+void CZnApp::OnEmphasisStringSettings()
+{
+    CEmpMenuStrDlg dlg(emphasisString, empMenuStrHist.entries(), activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    emphasisString = dlg.text();
+    if (!emphasisString.isEmpty()) {
+        empMenuStrHist.add(emphasisString);
+        empMenuStrHist.saveToProfile();
+    }
 }
