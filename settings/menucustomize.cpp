@@ -258,7 +258,7 @@ CMenuItem *CMenuCustomizeModel::dropOn(const SMenuNode &dragged, const SMenuNode
     }
     auto taken = item->parent->take(item);
     CMenuItem *moved = target.kind == SMenuNode::EndMarker ? targetList->append(std::move(taken))
-                                                            : targetList->insertBefore(target.item, std::move(taken));
+                                                           : targetList->insertBefore(target.item, std::move(taken));
     m_state = Changed;
     return moved;
 }

@@ -70,7 +70,7 @@ public:
 
     // Button states for the selected node.
     bool canInsert(const SMenuNode &s) const;  // "ｾﾊﾟﾚｰﾀ", "ﾎﾟｯﾌﾟｱｯﾌﾟ"; "追加" with a command
-    bool canEdit(const SMenuNode &s) const;    // "削除", "ﾌﾟﾛﾊﾟﾃｨ"
+    bool canEdit(const SMenuNode &s) const;  // "削除", "ﾌﾟﾛﾊﾟﾃｨ"
     bool canMoveUp(const SMenuNode &s) const;
     bool canMoveDown(const SMenuNode &s) const;
 

@@ -188,8 +188,8 @@ TEST_F(MenuRules, TextsPropertiesAccessKeysAndReset)
         {"表示....", u'V', true, QStringLiteral("表示.(V)...")},
     };
     for (const TextCase &c : texts) {
-        auto item = c.popup ? CMenuItem::popup(QString::fromUtf8(c.text), c.mnemonic)
-                            : CMenuItem::command(kOpen, c.mnemonic);
+        auto item =
+            c.popup ? CMenuItem::popup(QString::fromUtf8(c.text), c.mnemonic) : CMenuItem::command(kOpen, c.mnemonic);
         EXPECT_EQ(menuItemDisplayText(*item), c.expected) << c.expected.toStdString();
     }
     // Properties: a command shows its catalogue name until it has its own text.
@@ -205,8 +205,15 @@ TEST_F(MenuRules, TextsPropertiesAccessKeysAndReset)
     struct KeyCase {
         const char16_t *text;
         bool ok;
-    } keys[] = {{u"", true},      {u"a", true},      {u"~", true},  {u" ", true},  {u"ab", false},
-                {u"あ", false},   {u"\t", false},    {u"\x7f", false}, {u"é", false}};
+    } keys[] = {{u"", true},
+                {u"a", true},
+                {u"~", true},
+                {u" ", true},
+                {u"ab", false},
+                {u"あ", false},
+                {u"\t", false},
+                {u"\x7f", false},
+                {u"é", false}};
     for (const KeyCase &k : keys)
         EXPECT_EQ(isValidAccessKey(QString::fromUtf16(k.text)), k.ok) << QString::fromUtf16(k.text).toStdString();
     model->setProperties(*cmd, QString(), QStringLiteral("あ"));

@@ -173,8 +173,7 @@ void CMenuTreeCtrl::mousePressEvent(QMouseEvent *e)
 
 // ---------------------------------------------------------------- CMenuCustomizeDlg
 
-CMenuCustomizeDlg::CMenuCustomizeDlg(CUserMenu &menu, bool hanKana, QWidget *parent)
-    : QDialog(parent), m_model(menu)
+CMenuCustomizeDlg::CMenuCustomizeDlg(CUserMenu &menu, bool hanKana, QWidget *parent) : QDialog(parent), m_model(menu)
 {
     setWindowTitle(QStringLiteral("ﾒﾆｭｰ ｶｽﾀﾏｲｽﾞ"));
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
@@ -487,8 +486,7 @@ void CMenuCustomizeDlg::reject()
 
 // ---------------------------------------------------------------- CMenuPropDlg
 
-CMenuPropDlg::CMenuPropDlg(const QString &text, const QString &accessKey, const QString &commandName,
-                           QWidget *parent)
+CMenuPropDlg::CMenuPropDlg(const QString &text, const QString &accessKey, const QString &commandName, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("メニュープロパティ"));
@@ -528,8 +526,7 @@ QString CMenuPropDlg::accessKey() const
 
 // ---------------------------------------------------------------- CEmpMenuStrDlg
 
-CEmpMenuStrDlg::CEmpMenuStrDlg(const QString &current, const QStringList &history, QWidget *parent)
-    : QDialog(parent)
+CEmpMenuStrDlg::CEmpMenuStrDlg(const QString &current, const QStringList &history, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("メニュー強調文字列設定"));
     auto *grid = new QGridLayout(this);

@@ -109,8 +109,7 @@ private:
 class CMenuPropDlg : public QDialog {
     Q_OBJECT
 public:
-    CMenuPropDlg(const QString &text, const QString &accessKey, const QString &commandName,
-                 QWidget *parent = nullptr);
+    CMenuPropDlg(const QString &text, const QString &accessKey, const QString &commandName, QWidget *parent = nullptr);
     QString text() const;
     QString accessKey() const;
     QLineEdit *textEdit() const { return m_text; }

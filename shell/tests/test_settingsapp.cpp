@@ -352,3 +352,35 @@ TEST(SettingsApp, EmphasisStringIsKeptWithItsHistory)
     EXPECT_EQ(a->emphasisString, QStringLiteral("検索"));
     EXPECT_EQ(a->empMenuStrHist.getAt(0), QStringLiteral("検索"));
 }
+
+TEST(SettingsApp, OutputColourSheetEditsTheOutputType)
+{
+    CZnApp *a = app();
+    CTypeSettings *output = a->getTypeSettingsMgr()->typeSettings(QStringLiteral("Output"));
+    ASSERT_TRUE(output);
+    const int32_t bg = output->ints[TI::colorBG];
+    setColorPickHook([](QWidget *, int, uint32_t &c) {
+        c = 0x204060;
+        return true;
+    });
+    withDialog<CColorPropertySheet>([&] { a->mainFrame()->runCommand(ID_OUTPUT_COLOR_SETTINGS); },
+                                    [&](CColorPropertySheet &s) {
+                                        EXPECT_EQ(&s.type(), output);
+                                        EXPECT_EQ(s.windowTitle(),
+                                                  QStringLiteral("カラー設定 (タイプ名：%1)").arg(output->name));
+                                        // Every page opens.
+                                        for (int page = 0; page < ColorPageCount; ++page) {
+                                            s.setActivePage(page);
+                                            EXPECT_EQ(s.activePage(), page);
+                                        }
+                                        EXPECT_TRUE(s.rulePage(ColorPageLineComment));
+                                        EXPECT_TRUE(s.rulePage(ColorPageBlockComment));
+                                        EXPECT_TRUE(s.rulePage(ColorPageHighlight));
+                                        s.page1()->buttonFor(TI::colorBG)->click();
+                                        EXPECT_EQ(output->ints[TI::colorBG], 0x204060);
+                                        s.reject();
+                                    });
+    setColorPickHook(nullptr);
+    EXPECT_EQ(output->ints[TI::colorBG], bg);
+    CColorPropertySheet::lastPage() = 0;
+}
