@@ -13,3 +13,9 @@
 class QObject;
 
 void callAndWait(QObject *context, const std::function<void()> &f);
+
+// Posts a function to run later on the thread of a context object, without
+// waiting, through the same lock as callAndWait, so that what the posting
+// thread wrote before is seen by the function. Dropped when the context goes
+// away first. Safe from any thread.
+void postTo(QObject *context, std::function<void()> f);

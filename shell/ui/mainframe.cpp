@@ -1363,12 +1363,10 @@ void CMainFrame::postMessage(const SFrameMessage &m)
         if (m_outputDeliveryQueued)
             return;
         m_outputDeliveryQueued = true;
-        QMetaObject::invokeMethod(
-            this, [this] { handleMessage({EFrameMsg::OutputText}); }, Qt::QueuedConnection);
+        postTo(this, [this] { handleMessage({EFrameMsg::OutputText}); });
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, m] { handleMessage(m); }, Qt::QueuedConnection);
+    postTo(this, [this, m] { handleMessage(m); });
 }
 
 void CMainFrame::takeMergedOutputText(QString &text)

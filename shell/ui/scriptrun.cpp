@@ -151,8 +151,7 @@ public:
     void scriptStateChanged(CScriptRunner *) override
     {
         if (g_alive && g_frame)
-            QMetaObject::invokeMethod(
-                g_frame, [] { updatePane(); }, Qt::QueuedConnection);
+            postTo(g_frame, [] { updatePane(); });
     }
     void flushOutput() override
     {
@@ -818,13 +817,10 @@ public:
     void exitApplication() override
     {
         if (g_alive && g_frame)
-            QMetaObject::invokeMethod(
-                g_frame,
-                [] {
-                    if (g_frame)
-                        g_frame->close();
-                },
-                Qt::QueuedConnection);
+            postTo(g_frame, [] {
+                if (g_frame)
+                    g_frame->close();
+            });
     }
     bool alive() override { return g_alive; }
 

@@ -8,6 +8,7 @@
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "engine/pathutil.h"
+#include "engine/uithreadcall.h"
 #include "search/ui/grepdlg.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
@@ -27,7 +28,6 @@
 
 #include <future>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include <sys/resource.h>
@@ -88,22 +88,9 @@ public:
     }
 
 private:
-    template <class F> void post(F &&f)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        QMetaObject::invokeMethod(
-            m_app,
-            [this, f = std::forward<F>(f)] {
-                {
-                    std::lock_guard<std::mutex> seen(m_lock);
-                }
-                f();
-            },
-            Qt::QueuedConnection);
-    }
+    void post(std::function<void()> f) { postTo(m_app, std::move(f)); }
 
     CZnApp *m_app;
-    std::mutex m_lock;
 };
 
 struct SGrepState {

@@ -82,13 +82,10 @@ void CZnView::postViewMessage(int viewId, EViewMsg message, qintptr wParam, qint
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [viewId, message, wParam, lParam] {
-            if (CZnView *v = viewById(viewId))
-                v->handleViewMessage(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    postTo(app, [viewId, message, wParam, lParam] {
+        if (CZnView *v = viewById(viewId))
+            v->handleViewMessage(message, wParam, lParam);
+    });
 }
 
 qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lParam)
