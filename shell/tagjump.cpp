@@ -354,3 +354,35 @@ bool parseIncludeLine(const QString &line, QString &name)
     name = line.mid(i + 1, end - i - 1);
     return true;
 }
+
+std::optional<STagsJumpCall> planTagsJumpAtCaret(const STagsAtCaret &in, const STagsAnalysis &analysis)
+{
+    STagsJumpCall call;
+    call.declOnly = in.declOnly;
+    if (in.hasSelection) {
+        if (in.selection.isEmpty())
+            return std::nullopt;
+        call.name = in.selection;
+        return call;
+    }
+    if (in.word.isEmpty())
+        return std::nullopt;
+    call.name = in.word;
+    const auto identStart = [](const QString &s) {
+        const char16_t c = s.isEmpty() ? 0 : s[0].unicode();
+        return c <= 255 && (QChar(c).isLetter() || c == u'_');
+    };
+    if (in.allTypes || !identStart(in.word) || in.fileTypeName != QLatin1String("CPP"))
+        return call;
+    if (in.wordBefore == QLatin1String("->") || in.wordBefore == QLatin1String(".")) {
+        QString type;
+        if (identStart(in.objectName) && analysis.memberType && analysis.memberType(in.objectName, in.logicalLine, type)
+            && !type.isEmpty()) {
+            call.scope = type;
+            return call;
+        }
+    }
+    if (analysis.localDeclarations)
+        analysis.localDeclarations(call.name, in.logicalLine, call.localPositions, call.scope);
+    return call;
+}

@@ -17,6 +17,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class ITagJumpActions {
 public:
@@ -61,3 +63,41 @@ bool tagJumpAtLine(const std::function<bool(int n, QString &text)> &lineAt, int 
 // The name of an "#include" line: between the quotes or the angle brackets
 // after "#include" (blanks allowed around the '#'). False for other lines.
 bool parseIncludeLine(const QString &line, QString &name);
+
+// ---- the tags jump from the word at the caret (commands 32850, 33417, 33404) ----
+
+// What the view hands in: a stream selection's text (hasSelection), else
+// the word under the caret and the two words before it; the name of the
+// document's file type and the caret's logical line.
+struct STagsAtCaret {
+    bool hasSelection = false;
+    QString selection;
+    QString word;
+    QString wordBefore;    // the word before the name's start ("->", ".", …)
+    QString objectName;    // the word before that
+    QString fileTypeName;  // "CPP" turns the declaration analysis on
+    int logicalLine = 0;
+    bool declOnly = false;
+    bool allTypes = false;
+};
+
+// The outline layer's analysis of the caret's line, faked by tests: the
+// type of an object name; the declarations of a name visible at the line
+// (positions "line|column") and the class the line belongs to.
+struct STagsAnalysis {
+    std::function<bool(const QString &object, int line, QString &type)> memberType;
+    std::function<bool(const QString &name, int line, std::vector<QString> &positions, QString &classContext)>
+        localDeclarations;
+};
+
+// The jump to make: the name, its class (empty: none), the local
+// declarations to use instead of a lookup, and declOnly handed on.
+struct STagsJumpCall {
+    QString name;
+    QString scope;
+    std::vector<QString> localPositions;
+    bool declOnly = false;
+};
+
+// None when there is no name (no selection and no word at the caret).
+std::optional<STagsJumpCall> planTagsJumpAtCaret(const STagsAtCaret &in, const STagsAnalysis &analysis);

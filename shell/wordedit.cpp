@@ -5,6 +5,8 @@
 #include "engine/editengine.h"
 #include "engine/profile.h"
 
+#include <vector>
+
 void CWordEditHistory::record(const SWordEdit &edit)
 {
     if (!m_entries.empty() && m_entries.back().start == edit.start && m_entries.back().after == edit.before) {
@@ -25,6 +27,48 @@ void CWordEditHistory::record(const SWordEdit &edit)
     latestAfter = m_entries.back().after;
 }
 
+QStringList CWordEditHistory::buildCandidates(const QStringList &lookups)
+{
+    candidates.clear();
+    QStringList rows;
+    const int n = int(m_entries.size());
+    for (const QString &t : lookups) {
+        const QString *firstAfter = nullptr;
+        for (int i = n - 1; i >= 0; --i) {
+            const SWordEdit &e = m_entries[size_t(i)];
+            if (e.before != t || (firstAfter && e.after == *firstAfter))
+                continue;
+            if (!firstAfter)
+                firstAfter = &e.after;
+            rows << QStringLiteral("置換 '%1'→'%2'").arg(t, e.after);
+            candidates.push_back({true, i});
+        }
+    }
+    QStringList searched;
+    for (int i = n - 1; i >= 0; --i) {
+        const SWordEdit &e = m_entries[size_t(i)];
+        if (e.before.isEmpty() || searched.contains(e.before))
+            continue;
+        searched << e.before;
+        rows << QStringLiteral("検索 '%1'").arg(e.before);
+        candidates.push_back({false, i});
+    }
+    return rows;
+}
+
+bool CWordEditHistory::offerWordTip(const QString &wordAfter, const QString &wordBefore)
+{
+    for (const QString *w : {&wordAfter, &wordBefore})
+        if (!w->isEmpty() && *w != latestBefore && *w != suppressedWord && hasBefore(*w)) {
+            offeredWord = *w;
+            latestBefore.clear();
+            latestAfter = *w;
+            return true;
+        }
+    offeredWord.clear();
+    return false;
+}
+
 bool CWordEditHistory::hasBefore(const QString &text) const
 {
     for (const SWordEdit &e : m_entries)
@@ -39,6 +83,9 @@ void CWordEditHistory::clear()
     latestBefore.clear();
     latestAfter.clear();
     popupActive = false;
+    candidates.clear();
+    offeredWord.clear();
+    suppressedWord.clear();
 }
 
 void CWordEditHistory::append(const SWordEdit &edit)
@@ -65,11 +112,22 @@ void CWordEditHistory::loadFromProfile()
 
 void CWordEditHistory::saveToProfile() const
 {
+    // The ten newest pairs, oldest first; a pair with an empty text would
+    // end the reading early, so only full pairs are written, and numbers
+    // left over from a longer list are removed.
     const QString section = QStringLiteral("wordEdit");
+    std::vector<const SWordEdit *> kept;
+    for (auto it = m_entries.rbegin(); it != m_entries.rend() && kept.size() < 10; ++it)
+        if (!it->before.isEmpty() && !it->after.isEmpty())
+            kept.push_back(&*it);
     int n = 1;
-    for (auto it = m_entries.begin(); it != m_entries.end() && n <= 10; ++it, ++n) {
-        writeProfileString(section, QStringLiteral("before%1").arg(n), it->before);
-        writeProfileString(section, QStringLiteral("after%1").arg(n), it->after);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it, ++n) {
+        writeProfileString(section, QStringLiteral("before%1").arg(n), (*it)->before);
+        writeProfileString(section, QStringLiteral("after%1").arg(n), (*it)->after);
+    }
+    for (; n <= 10; ++n) {
+        removeProfileEntry(section, QStringLiteral("before%1").arg(n));
+        removeProfileEntry(section, QStringLiteral("after%1").arg(n));
     }
 }
 

@@ -9,8 +9,11 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <deque>
 #include <optional>
+#include <vector>
 
 class CEditEngine;
 
@@ -41,12 +44,37 @@ public:
 
     // The profile section "wordEdit": pairs "before%d"/"after%d" from 1 to
     // 10. Loading appends the stored pairs at (0, 0) up to the first empty
-    // value of either; saving writes the ten oldest records.
+    // value of either; saving writes the ten newest records whose texts are
+    // both set, oldest first.
     void loadFromProfile();
     void saveToProfile() const;
 
     bool popupActive = false;
     QString latestBefore, latestAfter;
+
+    // The prediction popup's rows: a replacement or a search, with the
+    // index of its entry (0 the oldest).
+    struct SCandidate {
+        bool isReplacement = false;
+        int index = 0;
+    };
+    std::vector<SCandidate> candidates;
+    // Fills the candidates and their rows: for each looked-up word (the word
+    // at the caret, the word before it) the replacements recorded for it,
+    // newest first ("置換 '%s'→'%s'"; one after-text equal to the first
+    // listed is skipped), then a search for every distinct before-text,
+    // newest first ("検索 '%s'").
+    QStringList buildCandidates(const QStringList &lookups);
+
+    // The view's word-edit tip: the word it offers (a before-text of some
+    // record) and the word that Escape told it not to offer again.
+    QString offeredWord;
+    QString suppressedWord;
+    // The tip's choice for the words around the caret: the word after, then
+    // the word before, that is not empty, not the latest before-text nor
+    // the suppressed word, and was edited before. The latest pair becomes
+    // (empty, that word); false (and nothing offered) when neither is.
+    bool offerWordTip(const QString &wordAfter, const QString &wordBefore);
 
 private:
     std::deque<SWordEdit> m_entries;

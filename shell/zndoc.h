@@ -269,6 +269,9 @@ public:
     // Off for a document whose text was decrypted: its words are never
     // recorded (the history is kept in the profile).
     bool recordWordEdits = true;
+    // The words noted at the last cursor move.
+    const SWordContext &wordBeforeCursor() const { return m_wordBefore; }
+    const SWordContext &wordAfterCursor() const { return m_wordAfter; }
 
     // ---- fields ----
     QString backupComment;

@@ -179,24 +179,38 @@ TEST(WordEditHistory, ProfileRoundTrip)
     CWordEditHistory h;
     for (int i = 1; i <= 12; ++i)
         h.append({STextPos(i, 1), QStringLiteral("b%1").arg(i), QStringLiteral("a%1").arg(i)});
+    // A deleted word (empty after-text) among the newest is not written:
+    // it would end the reading there.
+    h.append({STextPos(13, 1), QStringLiteral("gone"), QString()});
+    h.append({STextPos(14, 1), QStringLiteral("b14"), QStringLiteral("a14")});
     writeProfileString("wordEdit", "before11", "stale");
     h.saveToProfile();
-    // The ten oldest, in order; stale higher numbers stay.
-    EXPECT_EQ(getProfileString("wordEdit", "before1"), "b1");
-    EXPECT_EQ(getProfileString("wordEdit", "after10"), "a10");
+    // The ten newest, oldest first; numbers above ten stay.
+    EXPECT_EQ(getProfileString("wordEdit", "before1"), "b4");
+    EXPECT_EQ(getProfileString("wordEdit", "after9"), "a12");
+    EXPECT_EQ(getProfileString("wordEdit", "after10"), "a14");
     EXPECT_EQ(getProfileString("wordEdit", "before11"), "stale");
     CWordEditHistory back;
     back.loadFromProfile();
     ASSERT_EQ(back.entries().size(), 10u);
-    EXPECT_EQ(back.entries().front().before, "b1");
+    EXPECT_EQ(back.entries().front().before, "b4");
     EXPECT_EQ(back.entries().front().start, STextPos(0, 0));
-    EXPECT_EQ(back.entries().back().after, "a10");
+    EXPECT_EQ(back.entries().back().after, "a14");
+    // A shorter list leaves no older pairs behind to be read back.
+    CWordEditHistory few;
+    few.append({STextPos(1, 1), QStringLiteral("x"), QStringLiteral("y")});
+    few.saveToProfile();
+    CWordEditHistory fewBack;
+    fewBack.loadFromProfile();
+    ASSERT_EQ(fewBack.entries().size(), 1u);
+    EXPECT_EQ(fewBack.entries().front().after, "y");
+    h.saveToProfile();
     // Reading stops at the first empty value of either text.
     removeProfileEntry("wordEdit", "after3");
     CWordEditHistory cut;
     cut.loadFromProfile();
     EXPECT_EQ(cut.entries().size(), 2u);
-    EXPECT_TRUE(cut.hasBefore("b2"));
+    EXPECT_TRUE(cut.hasBefore("b5"));
 }
 
 // The application's rules and commands.

@@ -154,3 +154,163 @@ TEST(WordEdit, DocumentWithRecordingOffRecordsNothing)
     EXPECT_TRUE(wordEditHistory().entries().empty());
     EXPECT_TRUE(wordEditHistory().latestBefore.isEmpty());
 }
+
+namespace {
+
+// A snapshot on line 1; offset -1 stands for "no word found" (0, 0).
+struct SSnap {
+    int offset;
+    const char *text;
+    SWordContext context() const
+    {
+        SWordContext c;
+        c.start = offset < 0 ? STextPos(0, 0) : STextPos(1, offset);
+        c.text = QString::fromUtf8(text);
+        return c;
+    }
+};
+
+}  // namespace
+
+// Every row of the three decision tables, each case built so that the rows
+// above it do not match.
+TEST(WordEdit, DecisionTableRows)
+{
+    const struct {
+        const char *row;
+        SSnap a0, b0;
+        int e0;
+        int s, removed, inserted;
+        SSnap a1, b1;
+        const char *record;  // "offset before>after", empty for none
+    } cases[] = {
+        {"ins 1", {-1, ""}, {4, "foo"}, 8, 4, 0, 1, {-1, ""}, {4, "xfoo"}, "4 foo>xfoo"},
+        {"ins 2", {0, "ab"}, {2, "("}, 3, 2, 0, 1, {0, "abc"}, {3, "("}, "0 ab>abc"},
+        {"ins 3", {-1, ""}, {2, "("}, 3, 2, 0, 1, {2, "x"}, {3, "("}, "2 >x"},
+        {"ins 4", {-1, ""}, {2, "foo"}, 5, 2, 0, 1, {-1, ""}, {3, "foo"}, ""},
+        {"ins 5", {-1, ""}, {0, "foo"}, 4, 1, 0, 1, {-1, ""}, {0, "fxoo"}, "0 foo>fxoo"},
+        {"ins 6", {-1, ""}, {0, "foo"}, 4, 3, 0, 1, {3, "("}, {4, "bar"}, "3 >("},
+        {"ins 7", {-1, ""}, {0, "foo"}, 4, 3, 0, 1, {-1, ""}, {3, "x"}, "3 >x"},
+        {"ins 8", {-1, ""}, {0, "foo"}, 4, 2, 0, 1, {4, "q"}, {5, "z"}, ""},
+        {"ins 9", {0, "ab"}, {6, "bar"}, 9, 2, 0, 1, {0, "abc"}, {7, "bar"}, "0 ab>abc"},
+        {"ins 10", {0, "ab"}, {0, "foo"}, 4, 9, 0, 1, {0, "ab"}, {9, "x"}, ""},
+        {"ins none typed", {-1, ""}, {4, "foo"}, 8, 4, 0, 0, {-1, ""}, {4, "xfoo"}, ""},
+        {"del 1", {-1, ""}, {1, "foo"}, 5, 1, 4, 0, {-1, ""}, {1, "bar"}, "1 foo>"},
+        {"del 2", {-1, ""}, {0, "foo"}, 4, 1, 1, 0, {-1, ""}, {0, "fo"}, "0 foo>fo"},
+        {"del 3", {-1, ""}, {0, "foo("}, 5, 2, 1, 0, {0, "fo"}, {2, "("}, "0 foo(>fo"},
+        {"del 4", {2, "ab"}, {4, "("}, 5, 2, 2, 0, {-1, ""}, {2, "("}, "2 ab>"},
+        {"del 5", {0, "abc"}, {3, "("}, 4, 1, 1, 0, {0, "ac"}, {2, "("}, "0 abc>ac"},
+        {"del 6", {0, "ab"}, {3, "foo"}, 6, 9, 1, 0, {0, "ab"}, {3, "foo"}, ""},
+        {"rep 1", {-1, ""}, {4, "old"}, 8, 4, 3, 5, {-1, ""}, {4, "fresh"}, "4 old>fresh"},
+        {"rep 2", {0, "ab"}, {2, "("}, 3, 0, 2, 2, {0, "cd"}, {2, "("}, "0 ab>cd"},
+        {"rep 3", {-1, ""}, {0, "hello"}, 6, 1, 1, 1, {-1, ""}, {0, "hallo"}, "0 hello>hallo"},
+        {"rep 4", {-1, ""}, {0, "foo"}, 4, 1, 2, 1, {0, "f-"}, {2, "x"}, "0 foo>f-"},
+        {"rep 5", {0, "abc"}, {3, "("}, 4, 1, 1, 1, {0, "axc"}, {3, "("}, "0 abc>axc"},
+        {"rep 6", {-1, ""}, {0, "foo"}, 4, 9, 1, 1, {-1, ""}, {0, "foo"}, ""},
+    };
+    for (const auto &c : cases) {
+        const auto got = makeWordEdit(c.a0.context(),
+                                      c.b0.context(),
+                                      STextPos(1, c.e0),
+                                      STextPos(1, c.s),
+                                      c.removed,
+                                      c.inserted,
+                                      c.a1.context(),
+                                      c.b1.context());
+        QString text;
+        if (got) {
+            EXPECT_EQ(got->start.line, 1) << c.row;
+            text = QStringLiteral("%1 %2>%3").arg(got->start.offset).arg(got->before, got->after);
+        }
+        EXPECT_EQ(text.toStdString(), std::string(c.record)) << c.row;
+    }
+}
+
+TEST(WordEdit, DocumentHistoryRules)
+{
+    {
+        // The 101st distinct edit drops the oldest.
+        QString text;
+        for (int i = 0; i < 101; ++i)
+            text += QStringLiteral("w%1\n").arg(i);
+        SDocFixture f(text);
+        for (int i = 0; i < 101; ++i)
+            f.replace(STextPos(i + 1, 0), STextPos(i + 1, 1), QStringLiteral("v"));
+        const auto &e = wordEditHistory().entries();
+        ASSERT_EQ(int(e.size()), CWordEditHistory::kMaxEntries);
+        EXPECT_EQ(e.front().before, QStringLiteral("w1"));
+        EXPECT_EQ(e.back().after, QStringLiteral("v100"));
+    }
+    {
+        // Equal edits elsewhere keep one entry, but the last one stays.
+        SDocFixture f(QStringLiteral("foo foo foo bar\n"));
+        f.replace(STextPos(1, 0), STextPos(1, 3), QStringLiteral("baz"));
+        f.replace(STextPos(1, 4), STextPos(1, 7), QStringLiteral("baz"));
+        EXPECT_EQ(entries(), QStringLiteral("1:0 foo>baz|1:4 foo>baz"));
+        f.replace(STextPos(1, 12), STextPos(1, 15), QStringLiteral("qux"));
+        f.replace(STextPos(1, 8), STextPos(1, 11), QStringLiteral("baz"));
+        EXPECT_EQ(entries(), QStringLiteral("1:12 bar>qux|1:8 foo>baz"));
+    }
+    {
+        // A word of 65 characters is kept without its text.
+        SDocFixture f(QStringLiteral(" ") + QString(65, u'w') + QStringLiteral(" end\n"));
+        f.type(STextPos(1, 1), QStringLiteral("x"));
+        f.erase(STextPos(1, 2), STextPos(1, 3));
+        for (const SWordEdit &e : wordEditHistory().entries()) {
+            EXPECT_FALSE(e.before.contains(u'w'));
+            EXPECT_FALSE(e.after.contains(u'w'));
+        }
+        SDocFixture g(QString(64, u'w') + QStringLiteral(" end\n"));
+        g.replace(STextPos(1, 0), STextPos(1, 1), QStringLiteral("v"));
+        EXPECT_EQ(entries(), QStringLiteral("1:0 %1>v%2").arg(QString(64, u'w'), QString(63, u'w')));
+    }
+    {
+        // Pastes of several lines and line joins record nothing.
+        SDocFixture f(QStringLiteral(" foo bar\nbaz\n"));
+        f.type(STextPos(1, 1), QStringLiteral("x\ny"));
+        f.erase(STextPos(2, 7), STextPos(3, 0));
+        f.replace(STextPos(1, 1), STextPos(2, 2), QStringLiteral("a\nb"));
+        EXPECT_EQ(entries(), QString());
+    }
+}
+
+// The prediction popup's rows: replacements of the looked-up words newest
+// first (one equal to the first listed skipped), then one search per
+// distinct before-text, newest first.
+TEST(WordEditPrediction, CandidateRows)
+{
+    CWordEditHistory h;
+    EXPECT_TRUE(h.buildCandidates({QStringLiteral("foo")}).isEmpty());
+    for (const auto &[before, after] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"foo", "bar"}, {"baz", "qux"}, {"", "new"}, {"foo", "zip"}, {"foo", "bar"}})
+        h.append({STextPos(1, 0), QString::fromUtf8(before), QString::fromUtf8(after)});
+    const QStringList rows = h.buildCandidates({QStringLiteral("foo"), QStringLiteral("baz")});
+    EXPECT_EQ(rows,
+              (QStringList{QStringLiteral("置換 'foo'→'bar'"),
+                           QStringLiteral("置換 'foo'→'zip'"),
+                           QStringLiteral("置換 'baz'→'qux'"),
+                           QStringLiteral("検索 'foo'"),
+                           QStringLiteral("検索 'baz'")}));
+    std::vector<std::pair<bool, int>> got;
+    for (const auto &c : h.candidates)
+        got.emplace_back(c.isReplacement, c.index);
+    EXPECT_EQ(got, (std::vector<std::pair<bool, int>>{{true, 4}, {true, 3}, {true, 1}, {false, 4}, {false, 1}}));
+    EXPECT_EQ(h.buildCandidates({}), (QStringList{QStringLiteral("検索 'foo'"), QStringLiteral("検索 'baz'")}));
+}
+
+TEST(WordEditPrediction, TipOffersAWordEditedBefore)
+{
+    CWordEditHistory h;
+    h.record({STextPos(1, 0), QStringLiteral("foo"), QStringLiteral("bar")});
+    h.record({STextPos(2, 0), QStringLiteral("baz"), QStringLiteral("qux")});
+    // The latest before-text is not offered; the word before is tried next.
+    EXPECT_FALSE(h.offerWordTip(QStringLiteral("baz"), QString()));
+    EXPECT_TRUE(h.offerWordTip(QStringLiteral("baz"), QStringLiteral("foo")));
+    EXPECT_EQ(h.offeredWord, QStringLiteral("foo"));
+    EXPECT_TRUE(h.latestBefore.isEmpty());
+    EXPECT_EQ(h.latestAfter, QStringLiteral("foo"));
+    EXPECT_TRUE(h.offerWordTip(QStringLiteral("baz"), QString()));
+    h.suppressedWord = QStringLiteral("baz");
+    EXPECT_FALSE(h.offerWordTip(QStringLiteral("baz"), QStringLiteral("nothing")));
+    EXPECT_TRUE(h.offeredWord.isEmpty());
+}

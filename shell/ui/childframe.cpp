@@ -253,6 +253,9 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     connect(m_view, &CZnView::overviewMarkChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::pointerRested, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
+        // The word-edit tip waits for the caret to rest; the prediction
+        // popup's flag goes with every move.
+        m_view->lastMoveTick = CZnView::tickCount();
         // The document notes the words around the caret for word-edit recording.
         if (m_doc && m_view->lineMgr())
             m_doc->noteCursorWords(m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()));

@@ -780,6 +780,18 @@ void installCompareCommands(CViewPane *pane)
         if (!message.isEmpty())
             appServices().setStatusText(message);
     });
+    // "文書比較・解除": ends the comparison, or starts one as the dialog does.
+    map.on(ID_COMPARE_TOGGLE, [pane] {
+        if (partnerPane(pane) || (pane->document() && pane->document()->compareDoc)) {
+            endCompare(pane);
+            return;
+        }
+        const SCompareTarget &t = lastCompareTarget();
+        QString message;
+        showDiffDialog(pane, t.path.isEmpty() ? t.fileName : t.path, &message);
+        if (!message.isEmpty())
+            appServices().setStatusText(message);
+    });
     map.on(ID_COMPARE_DROPPED_FILE, [pane] {
         CMainFrame *f = getMainFrame();
         if (!f || f->lastDroppedFiles.size() != 1)

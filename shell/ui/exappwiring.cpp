@@ -72,41 +72,6 @@ CDirView *dirViewOf(IViHost *v)
     return d ? d->dirView() : nullptr;
 }
 
-// One line per code of the command history: a key with its mode, a
-// command with its id, anything else as a number.
-QString dumpCommandCode(uint32_t code)
-{
-    switch (code >> 28) {
-    case 0: {
-        const char16_t ch = char16_t(code & 0xFFFF);
-        const QString shown =
-            ch >= 0x20 && ch != 0x7F ? QString(QChar(ch)) : QStringLiteral("^%1").arg(QChar(ch + 0x40));
-        return QStringLiteral("key   mode %1 '%2' (0x%3)\n")
-            .arg((code >> 16) & 0xFF)
-            .arg(shown)
-            .arg(ch, 4, 16, QChar(u'0'));
-    }
-    case 2:
-        return QStringLiteral("cmd   %1\n").arg(code & 0xFFFFFFF);
-    case 3:
-        return QStringLiteral("msg   0x%1\n").arg(code & 0xFFFFFFF, 4, 16, QChar(u'0'));
-    default:
-        return QStringLiteral("code  0x%1\n").arg(code, 8, 16, QChar(u'0'));
-    }
-}
-
-QString dumpCommandCodes(const std::vector<uint32_t> &codes, bool reverse)
-{
-    QString out;
-    if (reverse)
-        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-            out += dumpCommandCode(*it);
-    else
-        for (uint32_t c : codes)
-            out += dumpCommandCode(c);
-    return out;
-}
-
 void insertIntoView(CViewViHost *host, const QString &text)
 {
     CViewCore *c = host ? host->viewCore() : nullptr;
@@ -424,6 +389,7 @@ public:
         m_app->cmdHistory.copyRecent(codes, newest);
         return dumpCommandCodes(codes, true);
     }
+    QString keyMacroDump() override { return m_app ? dumpCommandCodes(m_app->keyboardMacro.codes, false) : QString(); }
     void yankBufferDialog(IViHost *view) override
     {
         if (auto *h = dynamic_cast<CViewViHost *>(view))

@@ -882,7 +882,8 @@ bool CMainFrame::runCommand(int id, bool fromKey)
         bool record = true;
         if (host && host->mode() == EViMode::CommandLine)
             record = id != ID_NEWLINE && id != ID_ESCAPE && id != ID_EX_BACKSPACE && id != ID_BACKSPACE;
-        if (record && getActiveView() && getActiveView()->inherits("CZnView"))
+        QWidget *active = getActiveView();
+        if (record && ((active && active->inherits("CZnView")) || activeTextViewOf(active)))
             record = id != ID_NEWLINE && id != ID_ESCAPE && id != ID_BACKSPACE;
         if (record)
             m_app->recordHistory(0x20000000u + quint32(id));

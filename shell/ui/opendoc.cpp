@@ -894,7 +894,8 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
                     pane->textView()->lineMgr()->toLogical(pane->textView()->viewCore().getCursorPos());
                 origin.valid = true;
                 origin.process = quint32(QCoreApplication::applicationPid());
-                origin.view = quint32(active->id());
+                // An opaque id the way back looks up among the live views.
+                origin.view = CZnApp::viewId(pane->textView());
                 origin.line = caret.line;
                 origin.offset = caret.offset;
             }

@@ -12,6 +12,12 @@
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
 #include "engine/editengine.h"
+#include "outline/cppdecl.h"
+#include "outline/sourcereader.h"
+#include "settings/typesettings.h"
+#include "shell/tagjump.h"
+#include "view/viewcore.h"
+#include "view/viewcursor.h"
 
 #include <QPointer>
 
@@ -74,20 +80,90 @@ QString nameAtCursor(CZnView *view)
 
 }  // namespace
 
+bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes)
+{
+    CZnApp *app = znApp();
+    CViewLineMgr *m = view ? view->lineMgr() : nullptr;
+    CEditEngine *engine = m ? m->getEngine() : nullptr;
+    if (!app || !engine)
+        return false;
+    CViewCore &core = view->viewCore();
+    STagsAtCaret in;
+    in.declOnly = declOnly;
+    in.allTypes = allTypes;
+    if (core.selectionKind == SelectionStream) {
+        in.hasSelection = true;
+        core.getSelectionText(in.selection);
+        core.cancelSelection();
+        view->redraw();
+    } else if (core.cursor) {
+        CViewCursor start = *core.cursor;
+        start.moveToWordStart();
+        CViewCursor end = start;
+        end.moveToWordEnd();
+        const STextPos a = m->toLogical(start.pos()), b = m->toLogical(end.pos());
+        QString line;
+        engine->getLineString(a.line, line);
+        if (a.line == b.line && b.offset > a.offset && b.offset <= line.size())
+            in.word = line.mid(a.offset, b.offset - a.offset);
+        // The caret just after a name (at the line end) still names it.
+        if (in.word.trimmed().isEmpty())
+            in.word = nameAtCursor(view);
+        CViewCursor back = start;
+        in.wordBefore = back.wordBeforeCursor();
+        in.objectName = back.wordBeforeCursor();
+        in.logicalLine = m->toLogical(core.cursor->pos()).line;
+        if (const CTypeSettings *ts = engine->typeSettings)
+            in.fileTypeName = ts->typeName();
+    }
+    // The outline layer reads the document's text in C mode.
+    STagsAnalysis analysis;
+    analysis.memberType = [engine](const QString &object, int line, QString &type) {
+        CSourceReader *r = nullptr;
+        CSourceReader::openOnEngine(r, engine, true);
+        if (!r)
+            return false;
+        QString templateArgs;
+        quint8 pointerKind = 0;
+        const bool found = findMembersForExpression(*r, object, line, type, templateArgs, pointerKind, nullptr);
+        CSourceReader::close(r);
+        return found;
+    };
+    analysis.localDeclarations =
+        [engine](const QString &name, int line, std::vector<QString> &positions, QString &classContext) {
+            CSourceReader *r = nullptr;
+            CSourceReader::openOnEngine(r, engine, true);
+            if (!r)
+                return false;
+            SDeclarationList list;
+            QString type, templateArgs;
+            quint8 pointerKind = 0;
+            const bool found =
+                findLocalDeclarations(*r, list, name, line, type, templateArgs, pointerKind, &classContext);
+            CSourceReader::close(r);
+            for (const SDeclarationRecord &d : list)
+                positions.push_back(d.position);
+            return found;
+        };
+    const std::optional<STagsJumpCall> call = planTagsJumpAtCaret(in, analysis);
+    if (!call)
+        return false;
+    std::vector<STagMatch> locals;
+    for (const QString &p : call->localPositions)
+        locals.push_back({call->name, QString(), p});
+    return app->jumpToTag(call->name, call->scope, locals.empty() ? nullptr : &locals, view, call->declOnly);
+}
+
 void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
 {
-    // The tags jump of the name under the cursor.
-    map.on(ID_TAGS_JUMP_DEFINITION, [host] {
-        CZnApp *app = znApp();
-        const QString name = nameAtCursor(host->view());
-        if (!app || name.isEmpty())
-            return;
-        app->jumpToTag(name, QString(), nullptr, host->view(), false);
-    });
+    // The tags jumps of the selection or the word at the caret.
+    map.on(ID_TAGS_JUMP_DEFINITION, [host] { tagsJumpAtCaret(host->view(), false, false); });
+    map.on(ID_TAGS_JUMP_DEFINITION_ALL_TYPES, [host] { tagsJumpAtCaret(host->view(), false, true); });
+    map.on(ID_TAGS_JUMP_DECLARATION, [host] { tagsJumpAtCaret(host->view(), true, false); });
     map.on(ID_TAG_JUMP, [host] { tagJumpFromView(host->view()); });
     map.on(ID_TAG_JUMP_BACK, [] {
         if (CZnApp *app = znApp())
-            app->jumpBackToNewest();
+            app->jumpBack();
     });
     if (CZnView *v = host->view())
         v->doubleClickAction = [v] { return tagJumpFromView(v); };

@@ -16,6 +16,11 @@ void bindTagJumpCommands(CCommandMap &map, CViewViHost *host);
 // The tag jump from the cursor of a text view; the view's position is
 // recorded for the way back when something was opened.
 bool tagJumpFromView(CZnView *view);
+// Commands 32850, 33417, 33404: the tags jump of the stream selection
+// (cancelled) or of the word at the caret; in a "CPP" document the name
+// after "->" or "." is looked up in its object's class, else among the
+// declarations visible at the caret's line (allTypes skips that analysis).
+bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes);
 void wireOutputBarTagJump(COutputBar *bar);
 // "tagsjump [scope::]name[*]" and "taglist name"; false for other commands.
 bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result);

@@ -30,6 +30,9 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/viewremaincmds.h"
+#include "shell/ui/viewwordpredict.h"
+#include "shell/wordedit.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
 #include "view/ui/znview.h"
@@ -51,6 +54,11 @@ CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
     CZnView::setStatusHook([](const QString &text) {
         if (CMainFrame *f = getMainFrame())
             f->setStatusText(text);
+    });
+    installWordTipHook();
+    CZnView::setCommandRecordHook([](quint32 code) {
+        if (CZnApp *app = znApp())
+            app->recordHistory(code);
     });
     if (view) {
         view->addInputSink(this);
@@ -847,6 +855,8 @@ void CViewViHost::bindCommands(CCommandMap &map)
     bindTagJumpCommands(map, this);
     bindViewDisplayCommands(map, this);
     bindViewSearchCommands(map, this);
+    bindWordPredictionCommands(map, this);
+    bindRemainingViewCommands(map, this);
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {
         CViewCore *c = viewCore();
@@ -872,8 +882,14 @@ void CViewViHost::bindCommands(CCommandMap &map)
     // also when the key came through the frame's table, the view not
     // having the focus: it leaves the BOX and ruled-line modes there too.
     map.on(ID_ESCAPE, [this] {
-        if (m_view)
-            m_view->processChar(u'\x1b', 1);
+        if (!m_view)
+            return;
+        // The word-edit tip goes and does not offer that word again.
+        if (m_view->wordTipShown()) {
+            m_view->closeHintWindows();
+            wordEditHistory().suppressedWord = wordEditHistory().offeredWord;
+        }
+        m_view->processChar(u'\x1b', 1);
     });
     map.on(ID_FIND, [this] { runFindDialog(m_view); });
     map.on(ID_REPLACE, [this] { runReplaceDialog(m_view); });
@@ -963,6 +979,12 @@ void CViewViHost::closePopups(bool completionToo)
         v->closeHintWindows();
 }
 
+void CViewViHost::recordCommandCode(quint32 code)
+{
+    if (CZnApp *app = znApp())
+        app->recordHistory(code);
+}
+
 bool CViewViHost::viewChar(char16_t ch, int count)
 {
     if (!m_vi || !m_view)
@@ -986,6 +1008,9 @@ bool CViewViHost::viewCommitText(const QString &text)
             return true;
         if (m_vi->dotRecording && !m_vi->dotReplaying)
             m_vi->insertedText += text;
+        // The history and a recording macro see the text as typed keys.
+        if (CZnApp *app = znApp())
+            app->recordTypedString(text);
         m_vi->insertTyped(text);
         syncMode();
         m_view->redraw();

@@ -91,6 +91,7 @@ public:
     // Esc in vi command mode: the argument-list window closes, and the
     // completion popup with completionToo.
     void closePopups(bool completionToo) override;
+    void recordCommandCode(quint32 code) override;
     CViewCompletion *completion() const { return m_completion.get(); }
     // The margin's fold ranges first (they know table blocks), then the
     // engine's own finder (headings, #if branches).

@@ -256,6 +256,7 @@ void CZnApp::buildCommandMap()
     });
     installRecentListCommands();
     installSessionCommands();
+    installMacroCommands();
 }
 
 void CZnApp::setSearchPattern(const QString &text, bool regex)
@@ -837,7 +838,7 @@ bool CZnApp::eventFilter(QObject *watched, QEvent *e)
     }
     if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
          || e->type() == QEvent::MouseButtonDblClick)
-        && recordCommandHistory && m_frame) {
+        && m_frame) {
         auto *w = qobject_cast<QWidget *>(watched);
         auto *me = static_cast<QMouseEvent *>(e);
         // An event passed on to a parent is recorded once.

@@ -232,6 +232,14 @@ public:
     // Goes back to the newest record of this process and drops it; false
     // when there is none or its document cannot be shown.
     bool jumpBackToNewest();
+    // Command 32854: the newest record; one of another instance is handed
+    // to it ("v=" with the view's opaque id, line and column) and dropped.
+    bool jumpBack();
+    // Commands 32853 and 32852: the previous (next) match of the last tag
+    // jump's list is opened; the status bar shows "#%d/%d %s". Nothing at
+    // either end.
+    bool previousDefinition();
+    bool nextDefinition();
 
     // ---- tags and tag jumps (znapp_tags.cpp) ----
     struct STagList {
@@ -297,12 +305,24 @@ public:
     std::function<void(const QString &pattern)> openGrepDialog;
     // The command history of the key interpreter: keys, commands (0x20000000 + id),
     // mouse buttons (0x30000000 + button message) and the end mark 0xF0000000.
+    // The hook sees every entry after the history ring (tests).
     std::function<void(quint32 entry)> recordCommandHistory;
-    void recordHistory(quint32 entry)
-    {
-        if (recordCommandHistory)
-            recordCommandHistory(entry);
-    }
+    void recordHistory(quint32 entry);
+    // Committed input-method text typed in insert mode: one mode-0 key per
+    // UTF-16 unit.
+    void recordTypedString(const QString &text);
+
+    // ---- keyboard macro, dynamic macro and command history (znapp_macro.cpp) ----
+    CKeyboardMacro keyboardMacro;
+    void OnMacroRecord();     // 32894
+    void OnMacroPlay();       // 32895
+    bool runDynamicMacro();   // 33065
+    void OnCommandHistory();  // 33318
+    void OnMacroToScript();   // 33319
+    // A new text document holding the script lines for the codes.
+    void codesToScript(const std::vector<uint32_t> &codes);
+    // What replays use of the application (the vi engine, the dispatcher).
+    IMacroHost &macroHost();
 
     // ---- output sink, output bar and output documents ----
     // The sink: text waits for its line end, LF becomes CR LF, and the lines
@@ -646,6 +666,8 @@ private:
     void installDocumentHooks();
     void installRecentListCommands();
     void installSessionCommands();
+    void installMacroCommands();
+    bool stepDefinition(int step);
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
@@ -671,6 +693,7 @@ private:
         int button = 0;
     } m_lastMouse;
     std::unique_ptr<IAppServices> m_services;
+    std::unique_ptr<IMacroHost> m_macroHost;
     std::unique_ptr<COutputSink> m_sink;
     std::unique_ptr<IOutputDestination> m_outputDest;
     std::deque<QPointer<QWidget>> m_recentViews;
@@ -685,6 +708,10 @@ private:
 
 // The application object (null before it is made).
 CZnApp *znApp();
+
+// The text view an active view stands for: the view itself, or the active
+// pane's view of a child frame; null for other windows.
+CZnView *activeTextViewOf(QWidget *active);
 
 // Deletes the stored key parent/name with every key below it; false when it
 // is missing or could not be dropped.

@@ -14,6 +14,7 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/handoverlink.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
@@ -181,13 +182,69 @@ void CZnApp::pushJumpPosition(QObject *viewObject, int layoutLine, int column)
         return;
     SJumpBackEntry e;
     e.process = quint32(QCoreApplication::applicationPid());
-    e.view = quint32(doc->id());
+    e.view = viewId(view);
     e.hasPath = !doc->pathName().isEmpty();
     e.path = e.hasPath ? doc->pathName() : doc->getTitleWithoutModifiedMark();
     const STextPos p = view->lineMgr()->toLogical(SLayoutPos(layoutLine, column));
     e.line = p.line;
     e.column = p.offset;
     pushJumpBack(e);
+}
+
+bool CZnApp::jumpBack()
+{
+    if (jumpBackStack.empty())
+        return false;
+    const SJumpBackEntry e = jumpBackStack.back();
+    if (e.process != 0 && e.process != quint32(QCoreApplication::applicationPid())) {
+        // The position lies in another instance: it gets the view's opaque
+        // id and the position through the hand-over channel.
+        const QString server = processServerName(qint64(e.process));
+        if (!otherProcessServers(QCoreApplication::applicationPid()).contains(server)
+            || sendHandoverTokens(
+                   server,
+                   {QStringLiteral("v=%1 %2 %3").arg(e.view, 8, 16, QLatin1Char('0')).arg(e.line).arg(e.column)})
+                   < 0) {
+            if (CMainFrame *f = mainFrame())
+                f->setStatusText(QStringLiteral("戻り先の Zuno が見つかりません。"));
+        }
+        jumpBackStack.pop_back();
+        return true;
+    }
+    return jumpBackToNewest();
+}
+
+bool CZnApp::stepDefinition(int step)
+{
+    const int count = int(tagList.matches.size());
+    const int next = tagList.current + step;
+    if (count == 0 || next < 0 || next >= count)
+        return false;
+    tagList.current = next;
+    const STagMatch &m = tagList.matches[size_t(next)];
+    bool opened = false;
+    if (m.file.isEmpty()) {
+        const QStringList parts = m.address.split(u'|');
+        if (CZnDoc *doc = docOfView(activeTextView()); doc && parts.size() == 2) {
+            showPosition(doc, parts[0].toInt(), parts[1].toInt());
+            opened = true;
+        }
+    } else if (CDocManager *mgr = CDocManager::instance()) {
+        opened = mgr->openAndSearchPattern(m.file, m.address);
+    }
+    if (CMainFrame *f = mainFrame())
+        f->setStatusText(QStringLiteral("#%1/%2 %3").arg(next + 1).arg(count).arg(tagList.name));
+    return opened;
+}
+
+bool CZnApp::previousDefinition()
+{
+    return stepDefinition(-1);
+}
+
+bool CZnApp::nextDefinition()
+{
+    return stepDefinition(1);
 }
 
 bool CZnApp::jumpBackToNewest()

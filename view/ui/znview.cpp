@@ -21,6 +21,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -598,6 +599,7 @@ void CZnView::onBlinkTimer(bool shown)
     // Without "blinkCursor" the caret stays in its visible phase.
     if (const CGlobalSettings *g = globals(); g && !g->bools[GB::blinkCursor])
         shown = true;
+    wordTipTick();
     // A mouse drag scrolls on while the pointer is held outside the text.
     if (core->dragMode != 0)
         onDragTick(viewport()->mapFromGlobal(QCursor::pos()));
@@ -606,6 +608,35 @@ void CZnView::onBlinkTimer(bool shown)
         core->cursorShown = shown;
         viewport()->update(cursorRect().adjusted(-2, -2, 2 * m_charWidth + 2, 2));
     }
+}
+
+void CZnView::wordTipTick()
+{
+    const CGlobalSettings *g = globals();
+    const int shownFor = g ? int(g->ints[GI::lexEditTipShowDuration]) : 5;
+    const int delay = (g ? int(g->ints[GI::lexEditTipDelay]) : 5) * 100;
+    if (shownFor == 0)
+        return;
+    if (m_wordTipStamp != lastMoveTick) {
+        m_wordTipStamp = lastMoveTick;
+        m_wordTipChecked = false;
+    }
+    const quint32 rested = tickCount() - lastMoveTick;
+    if (!m_wordTipChecked && rested >= quint32(delay)) {
+        m_wordTipChecked = true;
+        updateWordPrediction();
+    } else if (m_wordTipShown && rested >= quint32(delay + shownFor * 1000)) {
+        m_wordTipShown = false;
+        paintState.wordPrediction = false;
+        viewport()->update();
+    }
+}
+
+void CZnView::updateWordPrediction()
+{
+    m_wordTipShown = s_wordPrediction && s_wordPrediction(*this);
+    paintState.wordPrediction = m_wordTipShown;
+    viewport()->update();
 }
 
 void CZnView::setPresentationMode(bool on)
@@ -793,6 +824,8 @@ bool CZnView::processChar(char16_t ch, int count)
         if (s.line != e.line) {
             const int last = e.offset == 0 ? e.line - 1 : e.line;
             if (last >= s.line) {
+                if (s_recordHook)
+                    s_recordHook(0x20000000u + (m_shiftHeld ? 33367u : 33365u));
                 shiftLineBlock(s.line, last, m_shiftHeld, true);
                 return true;
             }
@@ -1042,7 +1075,7 @@ void CZnView::keyPressEvent(QKeyEvent *event)
     // Esc while a large file is still read in the background stops that
     // read and does nothing else.
     if (event->key() == Qt::Key_Escape && m_engine && m_engine->isDelayedReadRunning()) {
-        m_engine->abortDelayedRead();
+        abortDelayedRead();
         event->accept();
         return;
     }
@@ -1220,6 +1253,11 @@ void CZnView::closeHintWindows()
     if (m_argList)
         m_argList->close();
     m_argList = nullptr;
+    if (m_wordTipShown) {
+        m_wordTipShown = false;
+        paintState.wordPrediction = false;
+        viewport()->update();
+    }
 }
 
 QString CZnView::memberWarningText(const QString &expression, bool endsInCall, bool typedArrow)
@@ -1263,6 +1301,34 @@ QImage CZnView::renderImage()
     QPainter p(&image);
     paintView(p);
     return image;
+}
+
+void CZnView::abortDelayedRead()
+{
+    if (!m_engine)
+        return;
+    m_engine->abortDelayedRead();
+    showStatus(QStringLiteral("遅延リードを中断しました。"));
+}
+
+double CZnView::drawBenchmark(int count)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QSize s = viewport()->size().expandedTo(QSize(1, 1));
+    QImage image(s, QImage::Format_RGB32);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= count; ++i) {
+        QPainter p(&image);
+        paintView(p);
+        p.end();
+        if (i % 10 == 0)
+            showStatus(QString::number(i));
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    showStatus(QStringLiteral("duration = %1 sec").arg(seconds, 0, 'f', 2));
+    QApplication::restoreOverrideCursor();
+    return seconds;
 }
 
 QString CZnView::argListText() const

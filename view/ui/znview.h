@@ -133,6 +133,10 @@ public:
     // Status-bar text of the view (the application sets the hook).
     static void setStatusHook(std::function<void(const QString &)> hook) { s_statusHook = std::move(hook); }
     void showStatus(const QString &text);
+    // The application's command history: the Tab-key block indent and
+    // Shift+Tab unindent of a selection are recorded as commands 33365 and
+    // 33367 (0x20000000 plus the id).
+    static void setCommandRecordHook(std::function<void(quint32 code)> hook) { s_recordHook = std::move(hook); }
 
     // ---- mode and input ----
     // The vi engine's mode (ViewMode), whether it waits for the character
@@ -434,6 +438,13 @@ public:
     void paintView(QPainter &p);
     // The client area painted into an image of the viewport's size.
     QImage renderImage();
+    // Draws the view count times into an image of its size with the wait
+    // cursor; the status bar shows the runs after every tenth ("%d") and
+    // then "duration = %.2f sec". The seconds taken.
+    double drawBenchmark(int count);
+    // Escape while the engine still reads the file in the background: the
+    // read stops (this returns when it has), the status bar says so.
+    void abortDelayedRead();
     // The copy of a painted client area to the window in the global
     // "SWScrollMode": rows shrink towards the top like a receding plane, the
     // caret's underline drawn in the same projection.
@@ -554,6 +565,15 @@ public:
     // move over the view: the word-edit tip waits until both have rested.
     quint32 lastMoveTick = 0;
     static quint32 tickCount();
+    // The word-edit tip: once the caret and the pointer have rested
+    // "lexEditTipDelay" × 100 ms, the hook decides whether a word next to
+    // the caret was edited before; the mark shows on the caret's row for
+    // "lexEditTipShowDuration" seconds (0: never checked).
+    void updateWordPrediction();
+    bool wordTipShown() const { return m_wordTipShown; }
+    static void setWordPredictionHook(std::function<bool(CZnView &view)> hook) { s_wordPrediction = std::move(hook); }
+    // The tick's work for the word-edit tip (onBlinkTimer runs it).
+    void wordTipTick();
 
     // IViewCoreHost
     void invalidateRect(int x, int y, int w, int h) override;
@@ -688,6 +708,11 @@ private:
     bool m_awaitingChar = false;
     int m_viVisual = 0;
     static inline std::function<void(const QString &)> s_statusHook;
+    static inline std::function<void(quint32)> s_recordHook;
+    static inline std::function<bool(CZnView &)> s_wordPrediction;
+    bool m_wordTipChecked = false;
+    bool m_wordTipShown = false;
+    quint32 m_wordTipStamp = 0;
     QPointer<QWidget> m_argList;
     bool m_ruledLineMode = false;
     bool m_readOnly = false;

@@ -1,0 +1,266 @@
+// Keyboard macros, the command history and word-edit prediction in the
+// running application: recording with Ctrl+F2 (typed and input-method
+// text), playing with F2, "REC" in the status bar, the history dialog's
+// rows and actions, the script conversion, the Tab block indent's code and
+// the prediction popup.
+
+#include "apptestutil.h"
+#include "edit/cmdhistory.h"
+#include "engine/editengine.h"
+#include "outline/ui/popupwnd.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/cmdhistdlg.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/viewwordpredict.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/wordedit.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewlinemgr.h"
+
+#include <QInputMethodEvent>
+#include <QMdiArea>
+#include <QTreeWidget>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_macro_app", 900, 600);
+}
+
+class MacroApp : public ::testing::Test {
+protected:
+    void open(const QByteArray &bytes)
+    {
+        app();
+        globalSettingsInstance()->bools[GB::vi] = 0;
+        path = writeTestAppFile(QStringLiteral("m%1.txt").arg(++serial), bytes);
+        doc = CDocManager::instance()->openPath(path);
+        ASSERT_NE(doc, nullptr);
+        pane = CDocManager::instance()->framesOf(doc).front()->activeView();
+        view = pane->textView();
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        app()->macroRecording = false;
+        if (doc)
+            doc->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    void run(int id)
+    {
+        app()->mainFrame()->runCommand(id);
+        QApplication::processEvents();
+    }
+    QString text() const { return doc->engine()->text(); }
+    void commit(const QString &s)
+    {
+        QInputMethodEvent e(QString(), {});
+        e.setCommitString(s);
+        QApplication::sendEvent(view, &e);
+    }
+    void caretTo(int line, int offset)
+    {
+        const SLayoutPos p = view->lineMgr()->toLayout(STextPos(line, offset));
+        view->viewCore().cancelSelection();
+        view->viewCore().cursor->moveTo(p.line, p.offset);
+        Q_EMIT view->cursorMoved();
+    }
+    static inline int serial = 0;
+    QString path;
+    CZnDoc *doc = nullptr;
+    CViewPane *pane = nullptr;
+    CZnView *view = nullptr;
+};
+
+}  // namespace
+
+// Ctrl+F2, typed ASCII and Japanese committed by the input method, Ctrl+F2,
+// then F2 three times: the text four times.
+TEST_F(MacroApp, RecordTypedAndInputMethodTextThenPlay)
+{
+    open("\n");
+    CZStatusBar *sb = app()->mainFrame()->zStatusBar();
+    run(ID_MACRO_RECORD);
+    ASSERT_TRUE(app()->macroRecording);
+    app()->mainFrame()->updateModePanes();
+    EXPECT_EQ(sb->paneText(ZnPane::MacroRec), QStringLiteral("REC"));
+    QTest::keyClicks(view, QStringLiteral("ab "));
+    commit(QStringLiteral("日本語"));
+    run(ID_MACRO_RECORD);
+    EXPECT_FALSE(app()->macroRecording);
+    EXPECT_EQ(sb->paneText(ZnPane::MacroRec), QStringLiteral("   "));
+    const QString once = QStringLiteral("ab 日本語");
+    EXPECT_EQ(text(), once + u'\n');
+    for (int i = 0; i < 3; ++i)
+        run(32895);
+    EXPECT_EQ(text(), once.repeated(4) + u'\n');
+    EXPECT_EQ(dumpCommandCodes(app()->keyboardMacro.codes, false),
+              QStringLiteral(" INSERT 61 'a'\n INSERT 62 'b'\n INSERT 20 ' '\n INSERT 65e5 '日'\n INSERT 672c '本'\n"
+                             " INSERT 8a9e '語'\n"));
+
+    // The record toggle is refused in overwrite mode.
+    SCmdUIState st;
+    st.id = ID_MACRO_RECORD;
+    EXPECT_TRUE(app()->updateCommandUI(ID_MACRO_RECORD, st));
+    EXPECT_TRUE(st.enabled);
+    EXPECT_EQ(st.check, 0);
+}
+
+TEST_F(MacroApp, HistoryDialogRowsAndActions)
+{
+    open("x\n");
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    run(ID_SELECT_ALL);
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    app()->recordHistory(0x30000201u);
+    std::vector<uint32_t> recent;
+    app()->cmdHistory.copyRecent(recent, 100);
+    recent.insert(recent.begin(), CCmdHistory::commandCode(ID_COMMAND_HISTORY));
+    CCmdHistDlg dlg(recent);
+    QStringList messages;
+    dlg.messageHook = [&](const QString &t) { messages << t; };
+    QTreeWidget *list = dlg.list();
+    ASSERT_GE(list->topLevelItemCount(), 5);
+    const int n = list->topLevelItemCount();
+    const auto row = [&](int fromBottom) {
+        QTreeWidgetItem *i = list->topLevelItem(n - 1 - fromBottom);
+        return QStringList{i->text(0), i->text(1), i->text(2)}.join(u'|');
+    };
+    EXPECT_EQ(row(0), QStringLiteral("key|0x62|b"));
+    EXPECT_EQ(row(1), QStringLiteral("key|0x61|a"));
+    EXPECT_EQ(row(2), QStringLiteral("CMD|%1|すべて選択").arg(ID_SELECT_ALL));
+    // Nothing selected: the dialog stays with its message.
+    dlg.chooseAction(CCmdHistDlg::ToKeyboardMacro);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("キーボードマクロ化するコマンド列が選択されていません。")});
+    EXPECT_EQ(dlg.action(), CCmdHistDlg::None);
+    // "&DynMcr選択": a b, select all, a b reads X Y X; Y is selected.
+    dlg.selectDynamicMacro();
+    QStringList selected;
+    for (QTreeWidgetItem *i : list->selectedItems())
+        selected << i->text(2);
+    EXPECT_EQ(selected, QStringList{QStringLiteral("すべて選択")});
+    dlg.chooseAction(CCmdHistDlg::ToScript);
+    EXPECT_EQ(dlg.action(), CCmdHistDlg::ToScript);
+    EXPECT_EQ(dlg.selectedCodes(), std::vector<uint32_t>{CCmdHistory::commandCode(ID_SELECT_ALL)});
+    // Rows chosen by hand, top to bottom.
+    list->clearSelection();
+    list->topLevelItem(n - 1)->setSelected(true);
+    list->topLevelItem(n - 2)->setSelected(true);
+    dlg.chooseAction(CCmdHistDlg::ToKeyboardMacro);
+    EXPECT_EQ(dlg.selectedCodes(),
+              (std::vector<uint32_t>{CCmdHistory::keyCode(0, u'a'), CCmdHistory::keyCode(0, u'b')}));
+
+    CCmdHistDlg none({CCmdHistory::commandCode(ID_COMMAND_HISTORY), CCmdHistory::keyCode(0, u'q')});
+    none.messageHook = [&](const QString &t) { messages << t; };
+    none.selectDynamicMacro();
+    EXPECT_EQ(messages.back(), QStringLiteral("ダイナミックマクロコマンド列は発見できませんでした。"));
+}
+
+TEST_F(MacroApp, MacroToScriptOpensANewDocument)
+{
+    open("\n");
+    app()->keyboardMacro.setFromCodes({CCmdHistory::keyCode(0, u'a'),
+                                       CCmdHistory::keyCode(0, 0x1B),
+                                       CCmdHistory::keyCode(0, u'\''),
+                                       CCmdHistory::commandCode(32999)},
+                                      view);
+    const int before = int(CDocManager::instance()->documents().size());
+    run(33319);
+    ASSERT_EQ(int(CDocManager::instance()->documents().size()), before + 1);
+    CZnDoc *script = CDocManager::instance()->documents().back();
+    EXPECT_EQ(script->engine()->text(),
+              QStringLiteral("\tthisView.insertText('a');\n\tthisView.insertText('\\'');\n"
+                             "\tthisView.doCommand(32999, 0);\n"));
+    script->setModifiedFlag(false);
+}
+
+TEST_F(MacroApp, TabBlockIndentIsRecordedAsItsCommand)
+{
+    open("one\ntwo\nthree\n");
+    view->viewCore().selectAll();
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_NE(text(), QStringLiteral("one\ntwo\nthree\n"));
+    std::vector<uint32_t> recent;
+    app()->cmdHistory.copyRecent(recent, 1);
+    EXPECT_EQ(recent, std::vector<uint32_t>{CCmdHistory::commandCode(33365)});
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    app()->cmdHistory.copyRecent(recent, 1);
+    EXPECT_EQ(recent, std::vector<uint32_t>{CCmdHistory::commandCode(33367)});
+    EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
+}
+
+// After replacing foo by bar, the command on another foo lists the
+// replacement first; a letter applies nothing, a blank applies it; a
+// search row selects the next match.
+TEST_F(MacroApp, WordEditPredictionPopup)
+{
+    open("foo x foo y foo\n");
+    wordEditHistory().clear();
+    EXPECT_FALSE(showWordEditPrediction(pane->viHost()));
+    caretTo(1, 0);
+    doc->noteCursorWords(STextPos(1, 0));
+    STextPos end;
+    ASSERT_TRUE(doc->engine()->replaceText(STextPos(1, 0), STextPos(1, 3), QStringLiteral("bar"), end));
+    ASSERT_EQ(wordEditHistory().entries().size(), 1u);
+
+    caretTo(1, 6);
+    ASSERT_TRUE(showWordEditPrediction(pane->viHost()));
+    EXPECT_EQ(wordEditPredictionRows(),
+              (QStringList{QStringLiteral("置換 'foo'→'bar'"), QStringLiteral("検索 'foo'")}));
+    CPopupWnd *popup = CPopupWnd::instance();
+    ASSERT_TRUE(popup && popup->isShown());
+    applyWordEditPrediction(pane->viHost(), u'q');
+    EXPECT_TRUE(popup->isShown());
+    EXPECT_EQ(text(), QStringLiteral("bar x foo y foo\n"));
+    applyWordEditPrediction(pane->viHost(), u' ');
+    EXPECT_FALSE(popup->isShown());
+    EXPECT_FALSE(wordEditHistory().popupActive);
+    EXPECT_EQ(text(), QStringLiteral("bar x bar y foo\n"));
+
+    caretTo(1, 0);
+    ASSERT_TRUE(showWordEditPrediction(pane->viHost()));
+    popup->selectNext();
+    applyWordEditPrediction(pane->viHost(), u'\r');
+    QString selected;
+    view->viewCore().getSelectionText(selected);
+    EXPECT_EQ(selected, QStringLiteral("foo"));
+    EXPECT_EQ(view->lineMgr()->toLogical(view->viewCore().getSelStart()), STextPos(1, 12));
+}
+
+// The word-edit tip: once the caret has rested, a word next to it that was
+// edited before shows the mark; Escape closes it and it is not offered
+// again.
+TEST_F(MacroApp, WordEditTipOnTheTick)
+{
+    open("foo x foo\n");
+    wordEditHistory().clear();
+    caretTo(1, 0);
+    STextPos end;
+    ASSERT_TRUE(doc->engine()->replaceText(STextPos(1, 0), STextPos(1, 3), QStringLiteral("bar"), end));
+    caretTo(1, 1);
+    wordEditHistory().latestBefore.clear();
+    caretTo(1, 6);
+    view->wordTipTick();
+    EXPECT_FALSE(view->wordTipShown()) << "the caret has not rested yet";
+    view->lastMoveTick = CZnView::tickCount() - 600;
+    view->wordTipTick();
+    EXPECT_TRUE(view->wordTipShown());
+    EXPECT_TRUE(view->paintState.wordPrediction);
+    EXPECT_EQ(wordEditHistory().offeredWord, QStringLiteral("foo"));
+    run(ID_ESCAPE);
+    EXPECT_FALSE(view->wordTipShown());
+    EXPECT_EQ(wordEditHistory().suppressedWord, QStringLiteral("foo"));
+    caretTo(1, 7);
+    view->lastMoveTick = CZnView::tickCount() - 600;
+    view->wordTipTick();
+    EXPECT_FALSE(view->wordTipShown());
+    wordEditHistory().clear();
+}

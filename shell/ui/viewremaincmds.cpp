@@ -1,0 +1,133 @@
+#include "shell/ui/viewremaincmds.h"
+
+#include "engine/editengine.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "shell/commandtarget.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/znapp.h"
+#include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "view/viewcursor.h"
+#include "view/viewlinemgr.h"
+
+#include <algorithm>
+
+namespace {
+
+// Key codes of the view's cursor-key entry.
+constexpr int kKeyE = 0x45, kKeyY = 0x59, kControl = 8;
+
+void afterMove(CZnView *v)
+{
+    v->ensureCursorVisible();
+    v->redraw();
+    Q_EMIT v->cursorMoved();
+}
+
+// The layout lines of the stream selection (a last line entered at its
+// start does not count), else the caret's line.
+bool selectedLines(CZnView *v, int &first, int &last, bool &selected)
+{
+    CViewCore &c = v->viewCore();
+    selected = c.selectionKind == SelectionStream;
+    if (selected) {
+        const SLayoutPos s = c.getSelStart(), e = c.getSelEnd();
+        first = s.line;
+        last = e.offset == 0 && e.line > s.line ? e.line - 1 : e.line;
+    } else {
+        first = last = c.getCursorPos().line;
+    }
+    return first >= 1 && last >= first;
+}
+
+void shiftLines(CViewViHost *host, bool unindent)
+{
+    CZnView *v = host->view();
+    int first = 0, last = 0;
+    bool selected = false;
+    if (!v || !v->lineMgr() || !host->isEditable() || !selectedLines(v, first, last, selected))
+        return;
+    v->shiftLineBlock(first, last, unindent, selected);
+}
+
+}  // namespace
+
+void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
+{
+    const auto view = [host]() -> CZnView * {
+        CZnView *v = host->view();
+        return v && v->lineMgr() ? v : nullptr;
+    };
+    // Half pages: not while the output bar's edit control has the focus.
+    for (int id : {ID_HALF_PAGE_DOWN, ID_HALF_PAGE_UP})
+        map.on(id, [view, id] {
+            CZnView *v = view();
+            CZnApp *app = znApp();
+            if (!v || (app && app->outputPaneFocused))
+                return;
+            if (id == ID_HALF_PAGE_DOWN)
+                v->viewCore().pageDown(false, false);
+            else
+                v->viewCore().pageUp(false, false);
+            afterMove(v);
+        });
+    map.on(ID_EXPOSE_LINES_AT_TOP, [view] {
+        if (CZnView *v = view()) {
+            v->viewCore().doCursorKey(kKeyY, kControl);
+            afterMove(v);
+        }
+    });
+    map.on(ID_EXPOSE_LINES_AT_BOTTOM, [view] {
+        if (CZnView *v = view()) {
+            v->viewCore().doCursorKey(kKeyE, kControl);
+            afterMove(v);
+        }
+    });
+    // Word steps as Ctrl(+Shift)+Right and Left.
+    const struct {
+        int id, as;
+    } words[] = {{ID_NEXT_WORD, ID_CTRL_RIGHT},
+                 {ID_PREV_WORD, ID_CTRL_LEFT},
+                 {ID_SELECT_NEXT_WORD, ID_CTRL_SHIFT_RIGHT},
+                 {ID_SELECT_PREV_WORD, ID_CTRL_SHIFT_LEFT}};
+    for (const auto &w : words)
+        map.on(w.id, [view, as = w.as] {
+            if (CZnView *v = view())
+                v->runCommand(as);
+        });
+    map.on(ID_SHIFT_LEFT, [host] { shiftLines(host, true); });
+    map.on(ID_SHIFT_RIGHT, [host] { shiftLines(host, false); });
+    map.on(ID_INDENT_SELECTION, [host] { shiftLines(host, false); });
+    map.on(kUnindentSelectionCommand, [host] { shiftLines(host, true); });
+    map.on(ID_MATCHING_BRACKET, [view] {
+        CZnView *v = view();
+        if (!v || !v->viewCore().cursor)
+            return;
+        const CGlobalSettings *g = globalSettingsInstance();
+        if (v->viewCore().cursor->jumpToPair(g ? int(g->ints[GI::matchLineLimit]) : 0, false))
+            afterMove(v);
+    });
+    // The font size of the view's type, saved with the type.
+    for (int id : {ID_FONT_LARGER, ID_FONT_SMALLER})
+        map.on(id, [view, id] {
+            CZnView *v = view();
+            if (!v)
+                return;
+            v->changeFontSize(id == ID_FONT_LARGER ? 1 : -1);
+            if (CTypeSettings *ts = v->getTypeSettings())
+                ts->save();
+        });
+    for (int id : {33100, 33107})
+        map.on(id, [view] {
+            if (CZnView *v = view())
+                v->drawBenchmark(1000);
+        });
+    for (int id : {33101, 33106})
+        map.on(id, [view] {
+            if (CZnView *v = view())
+                v->drawBenchmark(10000);
+        });
+    map.on(33241, [] {});
+}
