@@ -2,7 +2,7 @@
 // the line, leave insert mode, go down) played 100,000 times on a
 // 100,000-line file. Ours: the macro recorded in vi command mode and
 // replayed through the vi engine's key entry (the application's replay
-// path, headless). vim: `vim -es -c 'normal 100000@a'` on the same file with
+// path, headless). vim: `vim -es -c 1 -c 'normal 100000@a'` on the same file with
 // register a holding the same keys. Both results are compared; prints keys
 // per second of each and the ratio.
 
@@ -69,6 +69,8 @@ double runVim(const QString &text, QString &result)
                               QStringLiteral("NONE"),
                               QStringLiteral("-c"),
                               QStringLiteral("call setreg('a', \"A!\\<Esc>j\")"),
+                              QStringLiteral("-c"),
+                              QStringLiteral("1"),
                               QStringLiteral("-c"),
                               QStringLiteral("normal %1@a").arg(kPlays),
                               QStringLiteral("-c"),

@@ -15,6 +15,7 @@
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/viewwordpredict.h"
 #include "shell/ui/zstatusbar.h"
+#include "shell/tagjump.h"
 #include "shell/wordedit.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
@@ -263,4 +264,57 @@ TEST_F(MacroApp, WordEditTipOnTheTick)
     view->wordTipTick();
     EXPECT_FALSE(view->wordTipShown());
     wordEditHistory().clear();
+}
+
+// The tags jump from the caret: what is looked up, with the analysis faked.
+TEST(TagsJumpAtCaret, PlanFromSelectionWordAndAnalysis)
+{
+    QStringList asked;
+    STagsAnalysis analysis;
+    analysis.memberType = [&](const QString &object, int line, QString &type) {
+        asked << QStringLiteral("member %1@%2").arg(object).arg(line);
+        if (object != QLatin1String("p"))
+            return false;
+        type = QStringLiteral("Shape");
+        return true;
+    };
+    analysis.localDeclarations =
+        [&](const QString &name, int line, std::vector<QString> &positions, QString &classContext) {
+            asked << QStringLiteral("locals %1@%2").arg(name).arg(line);
+            positions.push_back(QStringLiteral("3|4"));
+            classContext = QStringLiteral("Widget");
+            return true;
+        };
+    const struct {
+        const char *what;
+        STagsAtCaret in;
+        const char *call;  // "name scope positions declOnly", or "none"
+        const char *asked;
+    } cases[] = {
+        {"member of p", {false, {}, "size", "->", "p", "CPP", 7, false, false}, "size Shape - 0", "member p@7"},
+        {"all types", {false, {}, "size", "->", "p", "CPP", 7, false, true}, "size  - 0", ""},
+        {"selection", {true, "a.b", "x", "->", "p", "CPP", 7, false, false}, "a.b  - 0", ""},
+        {"empty selection", {true, "", "x", "", "", "CPP", 7, false, false}, "none", ""},
+        {"no word", {false, {}, "", "", "", "CPP", 7, false, false}, "none", ""},
+        {"other type", {false, {}, "size", "->", "p", "TEXT", 7, true, false}, "size  - 1", ""},
+        {"unknown object",
+         {false, {}, "size", ".", "q", "CPP", 2, true, false},
+         "size Widget 3|4 1",
+         "member q@2|locals size@2"},
+        {"plain name", {false, {}, "count", "=", "x", "CPP", 5, false, false}, "count Widget 3|4 0", "locals count@5"},
+        {"not an identifier", {false, {}, "9x", "", "", "CPP", 5, false, false}, "9x  - 0", ""},
+    };
+    for (const auto &c : cases) {
+        asked.clear();
+        const auto call = planTagsJumpAtCaret(c.in, analysis);
+        QString got = QStringLiteral("none");
+        if (call)
+            got = QStringLiteral("%1 %2 %3 %4")
+                      .arg(call->name,
+                           call->scope,
+                           call->localPositions.empty() ? QStringLiteral("-") : call->localPositions.front())
+                      .arg(call->declOnly ? 1 : 0);
+        EXPECT_EQ(got.toStdString(), std::string(c.call)) << c.what;
+        EXPECT_EQ(asked.join(u'|').toStdString(), std::string(c.asked)) << c.what;
+    }
 }

@@ -62,7 +62,8 @@ CCmdHistDlg::CCmdHistDlg(const std::vector<uint32_t> &recent, QWidget *parent) :
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setHeaderLabels({QStringLiteral("type"), QStringLiteral("code"), QStringLiteral("文字・ｺﾏﾝﾄﾞ概要")});
     m_list->setColumnWidth(0, 48);
-    m_list->setColumnWidth(1, 48);
+    // Wide enough for a code of four hexadecimal digits.
+    m_list->setColumnWidth(1, 64);
     m_list->setColumnWidth(2, 196);
     for (const SRow &r : m_rows)
         new QTreeWidgetItem(m_list, {r.type, r.code, r.text});
