@@ -100,7 +100,6 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
     map.on(ID_SHIFT_LEFT, [host] { shiftLines(host, true); });
     map.on(ID_SHIFT_RIGHT, [host] { shiftLines(host, false); });
     map.on(ID_INDENT_SELECTION, [host] { shiftLines(host, false); });
-    map.on(kUnindentSelectionCommand, [host] { shiftLines(host, true); });
     map.on(ID_MATCHING_BRACKET, [view] {
         CZnView *v = view();
         if (!v || !v->viewCore().cursor)
@@ -119,15 +118,4 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
             if (CTypeSettings *ts = v->getTypeSettings())
                 ts->save();
         });
-    for (int id : {33100, 33107})
-        map.on(id, [view] {
-            if (CZnView *v = view())
-                v->drawBenchmark(1000);
-        });
-    for (int id : {33101, 33106})
-        map.on(id, [view] {
-            if (CZnView *v = view())
-                v->drawBenchmark(10000);
-        });
-    map.on(33241, [] {});
 }
