@@ -853,18 +853,22 @@ CEditorScriptHost &editorHost()
 // ---------------------------------------------------------------------------
 // Starting and steering runs
 
+// The user-interface thread's half of a run's end.
+void endRun(CScriptRun *run)
+{
+    if (g_app)
+        g_app->unregisterScriptRun(run);
+    clearBreakArrow();
+    CEditorScriptHost::updatePane();
+    run->wait();
+    delete run;
+}
+
 void startRun(CScriptRun *run)
 {
     if (!g_app)
         return;
     g_app->registerScriptRun(run);
-    QObject::connect(run, &QThread::finished, run, [run] {
-        if (g_app)
-            g_app->unregisterScriptRun(run);
-        clearBreakArrow();
-        CEditorScriptHost::updatePane();
-        run->deleteLater();
-    });
     run->setStackSize(256u << 20);  // the evaluator's depth limits come first
     if (g_frame && g_frame->outputBar())
         g_frame->outputBar()->show();
@@ -1234,6 +1238,11 @@ void CScriptRun::run()
     editorHost().postFlushOutput();
     m_runner.store(nullptr);
     delete r;
+    // The end of the run is handed to the user-interface thread through our
+    // own lock; it joins the thread before freeing the run. Nothing listens
+    // to QThread::finished, whose emission would read this object while the
+    // other thread frees it.
+    postTo(this, [run = this] { endRun(run); });
 }
 
 CScriptRun *currentScriptRun()
