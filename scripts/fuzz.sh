@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 build=${ZN_FUZZ_BUILD:-build-fuzz}
 parallel=${ZN_FUZZ_JOBS:-3}
-all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline)
+all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline project)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
     -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
@@ -62,6 +62,14 @@ seed() {
             { printf '\001'; cat outline/tests/data/OutlineFixture.java; } > "$dir/java"
             printf '\002class S extends B {\n  function f(a, b) { return a; }\n}\nfunction g() {}\n' > "$dir/script"
             printf '\004p\ta.cpp\t/^CFoo *p; \\/\\/ x$/;"\tv\n' > "$dir/tags" ;;
+        project)
+            # Even first byte: a project file; odd: a to-do log.
+            for f in views/tests/golden/project/*.prj; do
+                [ -f "$f" ] && { printf '\000'; cat "$f"; } > "$dir/$(basename "$f").seed"
+            done
+            for f in views/tests/golden/project/*.todolog; do
+                [ -f "$f" ] && { printf '\001'; cat "$f"; } > "$dir/$(basename "$f").seed"
+            done ;;
         display)
             for f in settings/tests/golden/*.txt; do [ -f "$f" ] && cp "$f" "$dir/"; done ;;
         handover)

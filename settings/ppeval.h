@@ -14,7 +14,8 @@
 struct SDefInfo {
     uint8_t defined = 0;
     int value = 0;
-    QString text;  // the value of a symbol defined with a text
+    QString text;      // the value of a symbol defined with a text
+    uint8_t kind = 0;  // 0 integer value, 1 no value, 2 text value
 };
 
 // The map of #define symbols a document's conditions are evaluated with
@@ -33,7 +34,33 @@ public:
     {
         m_map.insert(name, SDefInfo{uint8_t(defined ? 1 : 0), value, QString()});
     }
-    void defineText(const QString &name, const QString &text) { m_map.insert(name, SDefInfo{1, 0, text}); }
+    void defineText(const QString &name, const QString &text) { m_map.insert(name, SDefInfo{1, 0, text, 2}); }
+    // A project's table: each call creates the record when it is missing and
+    // keeps the fields it does not name (an earlier text stays when the
+    // symbol later gets a number or no value).
+    void setIntValue(const QString &name, int value)
+    {
+        SDefInfo &d = m_map[name];
+        d.defined = 1;
+        d.kind = 0;
+        d.value = value;
+    }
+    void setDefined(const QString &name, bool defined)
+    {
+        SDefInfo &d = m_map[name];
+        d.defined = defined ? 1 : 0;
+        d.kind = 1;
+        d.value = 0;
+    }
+    void setTextValue(const QString &name, const QString &text)
+    {
+        SDefInfo &d = m_map[name];
+        d.defined = 1;
+        d.kind = 2;
+        d.text = text;
+    }
+    qsizetype size() const { return m_map.size(); }
+    const QHash<QString, SDefInfo> &entries() const { return m_map; }
     void remove(const QString &name) { m_map.remove(name); }
     bool contains(const QString &name) const { return m_map.contains(name); }
     void clear() { m_map.clear(); }

@@ -742,6 +742,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     ctx.forceText = forceText;
     ctx.binExt = gString(GS::binExt);
     const SOpenDecision d = classifyOpenRequest(request.path, ctx);
+    // A project file opens in its own frame unless a kind was chosen.
+    if ((d.kind == EOpenKind::Text || d.kind == EOpenKind::Binary) && !openAsBinary && !forceText
+        && isProjectPath(d.path)) {
+        openProject(d.path);
+        return nullptr;
+    }
     switch (d.kind) {
     case EOpenKind::Nothing:
         return nullptr;
@@ -1363,8 +1369,6 @@ bool CDocManager::associateFile(const QString &path)
     return r.ok;
 }
 
-void CDocManager::listProjectFrames(std::vector<CChildFrame *> &, QStringList &) const {}
-
 qint64 CDocManager::handleDocumentMessage(const SFrameMessage &m, bool &handled)
 {
     handled = true;
@@ -1544,6 +1548,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         return previous ? previous(id) : QString();
     };
     m.on(ID_FILE_NEW, [mgr] { mgr->newDocument(); });
+    installProjectCommands(m, mgr);
     m.on(ID_FILE_OPEN, [mgr] { mgr->openFileDialog(); });
     m.on(ID_FILE_SAVE_ALL, [mgr] {
         for (CZnDoc *d : mgr->documents())

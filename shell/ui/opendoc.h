@@ -19,12 +19,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CBinChildFrame;
+class CCommandMap;
 class CBinDoc;
 class CDirDoc;
 class CDirFrame;
+class CProjectDoc;
+class CProjectFrame;
 class CBinView;
 class CChildFrame;
 class CZMDIChildWnd;
@@ -142,9 +146,20 @@ public:
     // Registers the editor for the extension of the file (the first file of
     // the last drop) and reports the result.
     bool associateFile(const QString &path);
-    // The frames of open projects and their titles (projects come with the
-    // project view: until then both lists stay empty).
-    void listProjectFrames(std::vector<CChildFrame *> &frames, QStringList &titles) const;
+    // The frames of open projects and their titles.
+    void listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const;
+
+    // ---- projects ----
+    // A project file (its extension is the setting prjtype): opened in a
+    // project frame, or its frame activated when it is open already. Null
+    // with a message naming the file when it cannot be read.
+    CProjectDoc *openProject(const QString &path);
+    // The new-project dialog, then the project written and opened.
+    CProjectDoc *newProject();
+    std::vector<CProjectDoc *> projectDocuments() const;
+    std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const;
+    // Whether opening the path makes a project of it.
+    bool isProjectPath(const QString &path) const;
 
     // ---- documents and frames ----
     std::vector<CZnDoc *> documents() const;
@@ -262,6 +277,9 @@ private:
     std::vector<QPointer<QObject>> m_binFrames;  // as m_frames
     std::vector<QPointer<CDirDoc>> m_dirDocs;
     std::vector<QPointer<QObject>> m_dirFrames;  // as m_frames
+    std::vector<std::unique_ptr<CProjectDoc>> m_projectDocs;
+    std::vector<QPointer<QObject>> m_projectFrames;  // as m_frames
+    void wireProjectFrame(CProjectFrame *frame);
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
     // What adding a frame needs of its document, whatever its kind.
     struct SFrameOwner {
@@ -293,3 +311,6 @@ private:
 // commands (new, open, close, save all) and the command-line files.
 void installDocumentLayer(CZnApp *app, CMainFrame *frame);
 // Opens the files of the application's command line (start-up).
+
+// The application's project commands (new project).
+void installProjectCommands(CCommandMap &m, CDocManager *mgr);

@@ -348,8 +348,12 @@ void CZnApp::closeDocumentsUnder(const CProjectDoc *project)
 
 CProjectDoc *CZnApp::findProjectDocByMember(const QString &path) const
 {
-    // No project document is open before projects can be opened.
-    Q_UNUSED(path);
+    CDocManager *m = docs();
+    if (!m || path.isEmpty())
+        return nullptr;
+    for (CProjectDoc *p : m->projectDocuments())
+        if (p->hasMember(path))
+            return p;
     return nullptr;
 }
 

@@ -1,0 +1,239 @@
+// Projects inside the application: project files opened in project frames,
+// the new-project command, the properties dialog, member files opened from
+// the project view, and the lookups other parts make of open projects.
+
+#include "engine/pathutil.h"
+#include "engine/ui/filechooser.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "settings/menu.h"
+#include "settings/typesettingsmgr.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "views/projectdoc.h"
+#include "views/ui/projectdialogs.h"
+#include "views/ui/projectframe.h"
+#include "views/ui/projectview.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+namespace {
+
+QString projectType()
+{
+    const CGlobalSettings *g = globalSettingsInstance();
+    const QString t = g ? g->strings[GS::prjtype] : QString();
+    return t.isEmpty() ? QStringLiteral("PRJ") : t;
+}
+
+}  // namespace
+
+bool CDocManager::isProjectPath(const QString &path) const
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || path.indexOf(u'/', dot) >= 0)
+        return false;
+    return path.mid(dot + 1).compare(projectType(), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<CProjectDoc *> CDocManager::projectDocuments() const
+{
+    std::vector<CProjectDoc *> out;
+    for (const auto &d : m_projectDocs)
+        out.push_back(d.get());
+    return out;
+}
+
+std::vector<CProjectFrame *> CDocManager::projectFramesOf(const CProjectDoc *doc) const
+{
+    std::vector<CProjectFrame *> out;
+    for (const QPointer<QObject> &o : m_projectFrames)
+        if (auto *f = qobject_cast<CProjectFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
+            out.push_back(f);
+    return out;
+}
+
+void CDocManager::listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const
+{
+    frames.clear();
+    titles.clear();
+    for (const auto &d : m_projectDocs)
+        for (CProjectFrame *f : projectFramesOf(d.get())) {
+            frames.push_back(f);
+            titles << d->titleWithoutModifiedMark();
+            break;
+        }
+}
+
+void CDocManager::wireProjectFrame(CProjectFrame *frame)
+{
+    CProjectDoc *doc = frame->document();
+    CProjectView *view = frame->view();
+    frame->windowNumberOf = [this](const CProjectFrame *f) {
+        std::vector<CZMDIChildWnd *> all;
+        for (CProjectFrame *x : projectFramesOf(f->document()))
+            all.push_back(x);
+        return windowNumberAmong(all, f);
+    };
+    frame->queryClose = [this](CProjectFrame *f) {
+        CProjectDoc *d = f->document();
+        if (!d || !d->isModified() || projectFramesOf(d).size() > 1)
+            return true;
+        switch (ask(QStringLiteral("%1 への変更を保存しますか？").arg(d->titleWithoutModifiedMark()))) {
+        case EDocAnswer::Cancel:
+            return false;
+        case EDocAnswer::Yes:
+            if (!d->saveToFile(d->pathName)) {
+                docUi().message(d->errorMessage);
+                return false;
+            }
+            return true;
+        default:
+            return true;
+        }
+    };
+    view->openPath = [this](const QString &path, int line) {
+        CZnDoc *d = openPath(path);
+        if (d && line > 0)
+            gotoLine(d, line);
+    };
+    view->chooseFiles = [frame] {
+        QFileDialog dlg(frame, QStringLiteral("ﾒﾝﾊﾞﾌｧｲﾙを追加"));
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setDirectory(frame->document()->projectDirectory);
+        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
+    };
+    view->chooseFolder = [frame] {
+        QString dir;
+        return chooseFolder(frame, dir) ? dir : QString();
+    };
+    view->message = [](const QString &text) { docUi().message(text); };
+    view->showProperties = [frame, view] {
+        CProjectDoc *d = frame->document();
+        CPrjPropDlg dlg(frame);
+        dlg.setFields(projectSettingsOf(*d));
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        applyProjectSettings(*d, dlg.fields());
+        view->onUpdate();
+    };
+    doc->titleChanged = [this, doc] {
+        for (CProjectFrame *f : projectFramesOf(doc))
+            f->updateFrameTitle();
+    };
+    doc->updateAllViews = [this, doc] {
+        for (CProjectFrame *f : projectFramesOf(doc))
+            f->view()->onUpdate();
+    };
+    doc->refreshTodoViews = [this, doc] {
+        for (CProjectFrame *f : projectFramesOf(doc)) {
+            f->view()->fillTodoList();
+            f->view()->sortTodoList();
+        }
+    };
+    doc->appendOutput = [](const QString &text) {
+        if (CZnApp *app = znApp())
+            app->appendOutput(text, true, false);
+    };
+    doc->typeSettingsForPath = [](const QString &path) -> CTypeSettings * {
+        CZnApp *app = znApp();
+        CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+        QString ext;
+        getExtension(path, ext);
+        return mgr ? mgr->typeSettingsForExt(ext) : nullptr;
+    };
+    frame->commandMap().on(ID_FILE_SAVE, [this, doc] {
+        if (!doc->saveToFile(doc->pathName))
+            docUi().message(doc->errorMessage);
+    });
+}
+
+CProjectDoc *CDocManager::openProject(const QString &pathIn)
+{
+    const QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
+    for (const auto &d : m_projectDocs)
+        if (isSamePath(d->pathName, path)) {
+            const std::vector<CProjectFrame *> frames = projectFramesOf(d.get());
+            if (!frames.empty() && m_mdi)
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
+                    m_mdi->setActiveSubWindow(sub);
+            return d.get();
+        }
+    auto doc = std::make_unique<CProjectDoc>();
+    CZnApp *app = znApp();
+    doc->typeSettingsForPath = [app](const QString &p) -> CTypeSettings * {
+        CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+        QString ext;
+        getExtension(p, ext);
+        return mgr ? mgr->typeSettingsForExt(ext) : nullptr;
+    };
+    if (!doc->OnOpenDocument(path)) {
+        docUi().message(doc->errorMessage);
+        return nullptr;
+    }
+    CProjectDoc *raw = doc.get();
+    m_projectDocs.push_back(std::move(doc));
+    auto *frame = new CProjectFrame(raw);
+    wireProjectFrame(frame);
+    SFrameOwner owner;
+    owner.frames = [this, raw] { return childWnds(projectFramesOf(raw)); };
+    owner.title = [raw] { return raw->titleWithoutModifiedMark(); };
+    owner.lastFrameGone = [this, raw] {
+        m_projectDocs.erase(std::remove_if(m_projectDocs.begin(),
+                                           m_projectDocs.end(),
+                                           [raw](const std::unique_ptr<CProjectDoc> &d) { return d.get() == raw; }),
+                            m_projectDocs.end());
+    };
+    adoptFrame(frame, m_projectFrames, owner);
+    frame->view()->initialUpdate();
+    if (raw->skippedLines > 0)
+        say(QStringLiteral("%1 の %2 行を読み飛ばしました。").arg(QFileInfo(path).fileName()).arg(raw->skippedLines));
+    if (CMainFrame *mf = getMainFrame())
+        mf->showMenuPopup(MenuProjectView);
+    return raw;
+}
+
+CProjectDoc *CDocManager::newProject()
+{
+    QWidget *owner = getMainFrame();
+    CPrjPropDlg dlg(owner, true);
+    dlg.setLocation(QDir::currentPath());
+    dlg.message = [](const QString &text) { docUi().message(text); };
+    dlg.chooseFolder = [&dlg](const QString &) {
+        QString dir;
+        return chooseFolder(&dlg, dir) ? dir : QString();
+    };
+    if (dlg.exec() != QDialog::Accepted)
+        return nullptr;
+    QString folder = dlg.location().isEmpty() ? QDir::currentPath() : dlg.location();
+    if (dlg.createFolder())
+        folder = QDir(folder).filePath(dlg.projectName());
+    if (!QDir().mkpath(folder)) {
+        docUi().message(QStringLiteral("%1 を作成できません。").arg(folder));
+        return nullptr;
+    }
+    const QString path = QDir(folder).filePath(dlg.projectName() + u'.' + projectType().toLower());
+    if (QFileInfo::exists(path)) {
+        if (ask(QStringLiteral("%1 はすでに存在します。開きますか？").arg(path)) != EDocAnswer::Yes)
+            return nullptr;
+        return openProject(path);
+    }
+    CProjectDoc fresh;
+    fresh.setPathName(path);
+    applyProjectSettings(fresh, dlg.fields());
+    if (!fresh.saveToFile(path)) {
+        docUi().message(fresh.errorMessage);
+        return nullptr;
+    }
+    return openProject(path);
+}
+
+void installProjectCommands(CCommandMap &m, CDocManager *mgr)
+{
+    m.on(ID_PROJECT_NEW, [mgr] { mgr->newProject(); });
+}

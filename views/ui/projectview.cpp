@@ -1,0 +1,710 @@
+#include "views/ui/projectview.h"
+
+#include "engine/pathutil.h"
+#include "search/tagsupdate.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "views/ui/visualize.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+enum TodoColumn { ColCreated, ColS, ColP, ColFile, ColLine, ColTag, ColText };
+constexpr int kRoleMember = Qt::UserRole + 1;
+constexpr int kRoleLine = Qt::UserRole + 2;
+
+// A blank marker sorts as '[': after the capitals, before the small letters.
+QChar sortMarker(const QString &s)
+{
+    const QChar c = s.isEmpty() ? QChar(u' ') : s[0];
+    return c == u' ' ? QChar(u'[') : c;
+}
+
+QTreeWidget *makeList(const QStringList &headers, const QList<int> &widths, QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setHeaderLabels(headers);
+    for (int i = 0; i < widths.size(); ++i)
+        list->setColumnWidth(i, widths[i]);
+    return list;
+}
+
+}  // namespace
+
+QStringList collectFilesByExtension(const QString &folder, const QStringList &extensions)
+{
+    QStringList out;
+    QDirIterator it(
+        folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::NoIteratorFlags);
+    QStringList subdirs;
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.fileName().startsWith(u'.') || fi.isSymLink())
+            continue;
+        if (fi.isDir()) {
+            subdirs << fi.filePath();
+            continue;
+        }
+        if (extensions.contains(fi.suffix().toLower()))
+            out << fi.filePath();
+    }
+    out.sort();
+    subdirs.sort();
+    for (const QString &d : subdirs)
+        out << collectFilesByExtension(d, extensions);
+    return out;
+}
+
+CProjectView::CProjectView(CProjectDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("projectView"));
+    setAcceptDrops(true);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 2, 4, 2);
+    lay->setSpacing(2);
+    m_pathLabel = new QLabel(this);
+    m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lay->addWidget(m_pathLabel);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("projectTabs"));
+    lay->addWidget(m_tabs, 1);
+
+    auto *memberPage = new QWidget(m_tabs);
+    auto *ml = new QVBoxLayout(memberPage);
+    ml->setContentsMargins(0, 0, 0, 0);
+    m_memberStatus = new QLabel(memberPage);
+    m_members = makeList({QStringLiteral("ファイル名"), QStringLiteral("フルパス名")}, {200, 440}, memberPage);
+    m_members->setObjectName(QStringLiteral("memberList"));
+    m_members->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ml->addWidget(m_memberStatus);
+    ml->addWidget(m_members, 1);
+    m_tabs->addTab(memberPage, QStringLiteral("メンバ"));
+
+    auto *todoPage = new QWidget(m_tabs);
+    auto *tl = new QVBoxLayout(todoPage);
+    tl->setContentsMargins(0, 0, 0, 0);
+    m_todoStatus = new QLabel(todoPage);
+    m_todos = makeList({QStringLiteral("Created"),
+                        QStringLiteral("S"),
+                        QStringLiteral("P"),
+                        QStringLiteral("FileName"),
+                        QStringLiteral("Line"),
+                        QStringLiteral("Tag"),
+                        QStringLiteral("Description")},
+                       {72, 24, 24, 128, 64, 64, 1000},
+                       todoPage);
+    m_todos->setObjectName(QStringLiteral("todoList"));
+    m_todos->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_todos->header()->setSectionsClickable(true);
+    tl->addWidget(m_todoStatus);
+    tl->addWidget(m_todos, 1);
+    m_tabs->addTab(todoPage, QStringLiteral("ToDo"));
+
+    auto *graphPage = new QWidget(m_tabs);
+    auto *gl = new QVBoxLayout(graphPage);
+    gl->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    m_layoutButton = new QPushButton(QStringLiteral("位置更新"), graphPage);
+    m_layoutButton->setObjectName(QStringLiteral("layoutButton"));
+    m_reloadButton = new QPushButton(QStringLiteral("再読込"), graphPage);
+    m_reloadButton->setObjectName(QStringLiteral("reloadButton"));
+    m_moduleCheck = new QCheckBox(QStringLiteral("モジュール表示"), graphPage);
+    m_moduleCheck->setObjectName(QStringLiteral("moduleCheck"));
+    bar->addWidget(m_layoutButton);
+    bar->addWidget(m_reloadButton);
+    bar->addWidget(m_moduleCheck);
+    bar->addStretch(1);
+    gl->addLayout(bar);
+    m_graph = new CVisualize(graphPage);
+    gl->addWidget(m_graph, 1);
+    m_tabs->addTab(graphPage, QStringLiteral("Visualize"));
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &CProjectView::layoutTick);
+    connect(m_layoutButton, &QPushButton::clicked, this, [this] { setLayoutRunning(!m_layoutRunning); });
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] { rebuildGraph(true); });
+    connect(m_moduleCheck, &QCheckBox::clicked, this, [this](bool on) { toggleModuleDisplay(on); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!m_doc || tab < 0 || m_doc->actTabIndex == tab)
+            return;
+        m_doc->actTabIndex = tab;
+        m_doc->setModified(true);
+    });
+    connect(m_todos->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        setTodoSort(column, column == m_sortColumn ? !m_sortAscending : true);
+    });
+    connect(m_members, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedMembers(); });
+    connect(m_todos, &QTreeWidget::itemDoubleClicked, this, [this] { openTodoEntry(); });
+    m_graph->openNode = [this](const SVizNode &n) {
+        if (openPath)
+            openPath(n.path, 0);
+    };
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_members), static_cast<QWidget *>(m_todos), static_cast<QWidget *>(m_graph)})
+        w->installEventFilter(this);
+    m_graph->graph().isCppFile = [](const QString &path) {
+        static const QStringList cpp = {QStringLiteral("c"),
+                                        QStringLiteral("cpp"),
+                                        QStringLiteral("cc"),
+                                        QStringLiteral("cxx"),
+                                        QStringLiteral("h"),
+                                        QStringLiteral("hpp"),
+                                        QStringLiteral("hh"),
+                                        QStringLiteral("hxx"),
+                                        QStringLiteral("inl")};
+        return cpp.contains(QFileInfo(path).suffix().toLower());
+    };
+    buildCommands();
+    setFocusProxy(m_members);
+}
+
+CProjectView::~CProjectView() = default;
+
+int CProjectView::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+void CProjectView::setCurrentTab(int tab)
+{
+    m_tabs->setCurrentIndex(std::clamp(tab, 0, 2));
+}
+
+void CProjectView::initialUpdate()
+{
+    m_members->setColumnWidth(0, std::clamp(m_doc->memFileColumnWd, 40, 2000));
+    m_doc->memberColumnWidth = [this] { return m_members->columnWidth(0); };
+    m_doc->graphPosition = [this](const QString &path, double &x, double &y) {
+        const SVizNode *n = m_graph->graph().findNodeByPath(path);
+        if (!n)
+            return false;
+        x = n->x;
+        y = n->y;
+        return true;
+    };
+    m_moduleCheck->setChecked(m_doc->viewModule);
+    onUpdate();
+    rebuildGraph(false);
+}
+
+void CProjectView::onUpdate()
+{
+    m_pathLabel->setText(m_doc->pathName);
+    const QSignalBlocker block(m_tabs);
+    setCurrentTab(m_doc->actTabIndex);
+    fillMemberList();
+    fillTodoList();
+    sortTodoList();
+}
+
+void CProjectView::fillMemberList()
+{
+    m_members->clear();
+    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    const QIcon dirIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    std::vector<int> order;
+    for (size_t i = 0; i < m_doc->members.size(); ++i)
+        if (!m_doc->members[i].name.isEmpty())
+            order.push_back(int(i));
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return m_doc->members[size_t(a)].name.compare(m_doc->members[size_t(b)].name, Qt::CaseInsensitive) < 0;
+    });
+    QList<QTreeWidgetItem *> items;
+    for (int i : order) {
+        const SProjectMember &m = m_doc->members[size_t(i)];
+        auto *item = new QTreeWidgetItem;
+        QString name;
+        getFileName(m.fullPath, name);
+        item->setText(0, name);
+        // A member outside the project folder shows where it leads.
+        item->setText(1, m.fullPath);
+        if (m_doc->isOutsideProject(i))
+            item->setToolTip(1, QStringLiteral("プロジェクトのフォルダの外: ") + m.fullPath);
+        item->setIcon(0, m.isDirectory ? dirIcon : (m.open ? openIcon : fileIcon));
+        item->setData(0, kRoleMember, i);
+        items << item;
+    }
+    m_members->addTopLevelItems(items);
+    m_memberStatus->setText(QStringLiteral("%1個のプロジェクトメンバが登録されています。").arg(items.size()));
+}
+
+void CProjectView::fillTodoList()
+{
+    m_todos->clear();
+    STodoStatistics stats;
+    m_doc->readTodoLog(stats);
+    QList<QTreeWidgetItem *> items;
+    for (size_t i = 0; i < m_doc->members.size(); ++i) {
+        const SProjectMember &m = m_doc->members[i];
+        for (const STodoEntry &e : m.todos) {
+            auto *item = new QTreeWidgetItem;
+            item->setText(ColCreated,
+                          e.date ? QDateTime::fromSecsSinceEpoch(e.date).toString(QStringLiteral("yy/MM/dd"))
+                                 : QString());
+            item->setText(ColS, QString(QChar(e.marker1)));
+            item->setText(ColP, QString(QChar(e.marker2)));
+            item->setText(ColFile, m.name);
+            item->setText(ColLine, QString::number(e.line));
+            item->setTextAlignment(ColLine, Qt::AlignRight | Qt::AlignVCenter);
+            item->setText(ColTag, e.tag);
+            item->setText(ColText, e.text);
+            item->setData(0, kRoleMember, int(i));
+            item->setData(0, kRoleLine, e.line);
+            items << item;
+        }
+    }
+    m_todos->addTopLevelItems(items);
+    showStatusCounts(stats);
+    const int count = int(items.size());
+    m_todoStatus->setText(
+        QStringLiteral("%1件のToDo項目があります。今日：対処%2/登録%3、昨日：対処%4/登録%5、最近7日間：対処%6/登録%7")
+            .arg(count)
+            .arg(stats.removedToday)
+            .arg(stats.addedToday)
+            .arg(stats.removedYesterday)
+            .arg(stats.addedYesterday)
+            .arg(stats.removedWeek)
+            .arg(stats.addedWeek));
+}
+
+void CProjectView::showStatusCounts(const STodoStatistics &) {}
+
+void CProjectView::setTodoSort(int column, bool ascending)
+{
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+    sortTodoList();
+}
+
+void CProjectView::sortTodoList()
+{
+    if (m_sortColumn < 0)
+        return;
+    QList<QTreeWidgetItem *> rows;
+    while (m_todos->topLevelItemCount())
+        rows << m_todos->takeTopLevelItem(0);
+    const int column = m_sortColumn;
+    auto bySAndFile = [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        const QChar sa = sortMarker(a->text(ColS)), sb = sortMarker(b->text(ColS));
+        if (sa != sb)
+            return sa < sb ? -1 : 1;
+        return a->text(ColFile).compare(b->text(ColFile), Qt::CaseInsensitive);
+    };
+    auto compare = [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        if (column == ColS)
+            return bySAndFile(a, b);
+        if (column == ColP) {
+            const QChar pa = sortMarker(a->text(ColP)), pb = sortMarker(b->text(ColP));
+            if (pa != pb)
+                return pa < pb ? -1 : 1;
+            return bySAndFile(a, b);
+        }
+        int r = 0;
+        if (column == ColLine)
+            r = a->text(ColLine).toInt() - b->text(ColLine).toInt();
+        else
+            r = a->text(column).compare(b->text(column), Qt::CaseInsensitive);
+        if (r)
+            return r;
+        const QChar sa = sortMarker(a->text(ColS)), sb = sortMarker(b->text(ColS));
+        return sa == sb ? 0 : (sa < sb ? -1 : 1);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        const int r = compare(a, b);
+        return m_sortAscending ? r < 0 : r > 0;
+    });
+    m_todos->addTopLevelItems(rows);
+    m_todos->header()->setSortIndicatorShown(true);
+    m_todos->header()->setSortIndicator(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (!m_todos->selectedItems().isEmpty())
+        m_todos->scrollToItem(m_todos->selectedItems().front());
+}
+
+// ---- the graph ----
+
+void CProjectView::rebuildGraph(bool forced)
+{
+    CVizGraph &g = m_graph->graph();
+    const CGlobalSettings *gs = globalSettingsInstance();
+    const bool autoLoad = gs && gs->bools[GB::visualizeAutoLoad];
+    const bool withIncludes = forced || m_doc->autoLoadVizInfo == 0 || (m_doc->autoLoadVizInfo == 2 && autoLoad);
+    g.build(m_doc->members, m_graph->width(), m_graph->height(), withIncludes);
+    if (m_doc->viewModule) {
+        m_graph->measureNodes();
+        g.buildPairs();
+    }
+    m_graph->update();
+}
+
+void CProjectView::setLayoutRunning(bool on)
+{
+    m_layoutRunning = on;
+    m_layoutButton->setText(on ? QStringLiteral("更新停止") : QStringLiteral("位置更新"));
+    if (on) {
+        m_layoutClock.start();
+        m_timer->start();
+    } else {
+        m_timer->stop();
+    }
+}
+
+void CProjectView::layoutTick()
+{
+    m_graph->graph().layoutStep();
+    m_graph->update();
+    // The animation stops by itself after three minutes.
+    if (m_layoutClock.elapsed() >= 180 * 1000)
+        setLayoutRunning(false);
+}
+
+void CProjectView::toggleModuleDisplay(bool on)
+{
+    m_doc->viewModule = on;
+    m_moduleCheck->setChecked(on);
+    CVizGraph &g = m_graph->graph();
+    if (on) {
+        m_graph->measureNodes();
+        g.buildPairs();
+    } else {
+        g.removePairs();
+    }
+    m_graph->update();
+}
+
+// ---- members ----
+
+QStringList CProjectView::selectedMemberPaths() const
+{
+    QStringList out;
+    QList<QTreeWidgetItem *> items = m_members->selectedItems();
+    if (items.isEmpty() && m_members->currentItem())
+        items << m_members->currentItem();
+    for (QTreeWidgetItem *item : items) {
+        const int n = item->data(0, kRoleMember).toInt();
+        if (n >= 0 && n < int(m_doc->members.size()))
+            out << m_doc->members[size_t(n)].fullPath;
+    }
+    return out;
+}
+
+void CProjectView::openSelectedMembers()
+{
+    for (const QString &path : selectedMemberPaths()) {
+        if (openPath)
+            openPath(path, 0);
+        const int n = m_doc->findMember(path);
+        if (n >= 0 && !m_doc->members[size_t(n)].isDirectory)
+            m_doc->setMemberOpenAt(n, true);
+    }
+    fillMemberList();
+}
+
+void CProjectView::openTodoEntry()
+{
+    QList<QTreeWidgetItem *> items = m_todos->selectedItems();
+    if (items.isEmpty() && m_todos->currentItem())
+        items << m_todos->currentItem();
+    if (items.isEmpty())
+        return;
+    const int n = m_doc->findMemberByName(items.front()->text(ColFile));
+    if (n < 0 || !openPath)
+        return;
+    openPath(m_doc->members[size_t(n)].fullPath, items.front()->data(0, kRoleLine).toInt());
+}
+
+void CProjectView::removeSelectedMembers()
+{
+    QList<QTreeWidgetItem *> items = m_members->selectedItems();
+    if (items.isEmpty())
+        return;
+    int first = m_members->topLevelItemCount();
+    QStringList names;
+    for (QTreeWidgetItem *item : items) {
+        first = std::min(first, m_members->indexOfTopLevelItem(item));
+        const int n = item->data(0, kRoleMember).toInt();
+        if (n >= 0 && n < int(m_doc->members.size()))
+            names << m_doc->members[size_t(n)].fullPath;
+    }
+    for (const QString &full : names)
+        m_doc->removeMember(full);
+    fillMemberList();
+    fillTodoList();
+    sortTodoList();
+    const int count = m_members->topLevelItemCount();
+    if (count > 0) {
+        QTreeWidgetItem *item = m_members->topLevelItem(std::min(first, count - 1));
+        m_members->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+void CProjectView::addMemberFiles(const QStringList &paths)
+{
+    for (const QString &p : paths) {
+        if (!m_doc->pathName.isEmpty() && isSamePath(p, m_doc->pathName)) {
+            if (message)
+                message(QStringLiteral("自分自身をメンバに加えることはできません。"));
+            continue;
+        }
+        m_doc->addMember(p);
+    }
+    fillMemberList();
+}
+
+void CProjectView::dropPaths(const QStringList &pathsIn, bool rightButton)
+{
+    QStringList paths = pathsIn;
+    if (paths.size() == 1 && rightButton && QFileInfo(paths.front()).isDir()) {
+        const QStringList extensions = m_doc->parseExtList();
+        if (!extensions.isEmpty())
+            paths = collectFilesByExtension(paths.front(), extensions);
+    }
+    for (const QString &p : paths)
+        m_doc->addMember(p);
+    onUpdate();
+}
+
+bool CProjectView::generateTags(QString *messageOut)
+{
+    const CGlobalSettings *g = globalSettingsInstance();
+    const QString program = g ? g->strings[GS::tagsexe] : QStringLiteral("ctags");
+    QString output = g ? g->strings[GS::tags].section(u',', 0, 0).trimmed() : QStringLiteral("tags");
+    if (output.isEmpty())
+        output = QStringLiteral("tags");
+    if (!isAbsolutePath(output))
+        output = QDir::cleanPath(makeFullPath(QString(output), m_doc->projectDirectory));
+    // The list of members goes to a private temporary file, one full path a
+    // line in UTF-8, which the generator reads with -L.
+    QTemporaryFile list(QDir::tempPath() + QStringLiteral("/zuno-tags-XXXXXX.list"));
+    if (!list.open()) {
+        if (messageOut)
+            *messageOut = QStringLiteral("テンポラリディレクトリが設定されていません。");
+        return false;
+    }
+    for (const SProjectMember &m : m_doc->members)
+        if (!m.isDirectory)
+            list.write(m.fullPath.toUtf8() + '\n');
+    list.flush();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = runTagsProgram(program,
+                                   {QStringLiteral("-L"), list.fileName(), QStringLiteral("-f"), output},
+                                   m_doc->projectDirectory,
+                                   messageOut);
+    QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+// ---- commands and keys ----
+
+void CProjectView::buildCommands()
+{
+    CCommandMap &m = commandMap();
+    m.on(ID_PROJECT_OPEN_FILE, [this] { openSelectedMembers(); });
+    m.onUpdate(ID_PROJECT_OPEN_FILE, [this](SCmdUIState &s) { s.enable(!m_members->selectedItems().isEmpty()); });
+    m.on(ID_PROJECT_REMOVE_MEMBER, [this] { removeSelectedMembers(); });
+    m.onUpdate(ID_PROJECT_REMOVE_MEMBER, [this](SCmdUIState &s) { s.enable(!m_members->selectedItems().isEmpty()); });
+    m.on(ID_PROJECT_ADD_MEMBER_FILE, [this] {
+        if (chooseFiles)
+            addMemberFiles(chooseFiles());
+    });
+    m.on(ID_PROJECT_ADD_MEMBER_DIRECTORY, [this] {
+        const QString dir = chooseFolder ? chooseFolder() : QString();
+        if (!dir.isEmpty())
+            addMemberFiles({dir});
+    });
+    m.on(ID_PROJECT_REFRESH, [this] {
+        if (m_doc->refreshDirectoryMembers())
+            onUpdate();
+    });
+    m.onUpdate(ID_PROJECT_REFRESH, [this](SCmdUIState &s) { s.enable(!m_doc->extList.isEmpty()); });
+    m.on(ID_PROJECT_TODO_SCAN, [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (const QString &p : selectedMemberPaths())
+            m_doc->rescanMemberFile(p);
+        QApplication::restoreOverrideCursor();
+        onUpdate();
+    });
+    m.onUpdate(ID_PROJECT_TODO_SCAN, [this](SCmdUIState &s) { s.enable(currentTab() == 0); });
+    auto scanAll = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (const SProjectMember &mem : std::vector<SProjectMember>(m_doc->members))
+            m_doc->rescanMemberFile(mem.fullPath);
+        QApplication::restoreOverrideCursor();
+        onUpdate();
+    };
+    m.on(ID_PROJECT_TODO_SCAN_ALL, scanAll);
+    m.on(ID_PROJECT_SCAN_ALL_MEMBERS, scanAll);
+    m.on(ID_TAGS_GENERATE, [this] {
+        QString msg;
+        if (!generateTags(&msg) && !msg.isEmpty() && message)
+            message(msg);
+    });
+    m.on(ID_PROJECT_PROPERTIES, [this] {
+        if (showProperties)
+            showProperties();
+    });
+    m.on(ID_DOCUMENT_INFO, [this] {
+        if (showProperties)
+            showProperties();
+    });
+    m.on(ID_SELECT_ALL, [this] { m_members->selectAll(); });
+    auto graphSelection = [this](SCmdUIState &s) {
+        s.enable(currentTab() == 2 && !m_graph->graph().selection.empty());
+    };
+    m.on(ID_PROJECT_ADD_INCLUDED, [this] { m_graph->selectIncludeTargets(); });
+    m.onUpdate(ID_PROJECT_ADD_INCLUDED, graphSelection);
+    m.on(ID_PROJECT_ADD_INCLUDERS, [this] { m_graph->selectIncluders(); });
+    m.onUpdate(ID_PROJECT_ADD_INCLUDERS, graphSelection);
+    m.on(ID_PROJECT_CLEAR_SELECTION, [this] { m_graph->clearSelection(); });
+    m.onUpdate(ID_PROJECT_CLEAR_SELECTION, graphSelection);
+    m.on(ID_ESCAPE, [this] {
+        if (currentTab() == 2)
+            m_graph->clearSelection();
+    });
+}
+
+bool CProjectView::handleKeyChar(QChar c)
+{
+    const int tab = currentTab();
+    QTreeWidget *list = tab == 0 ? m_members : m_todos;
+    auto move = [list](int delta, bool select) {
+        const int count = list->topLevelItemCount();
+        if (!count)
+            return;
+        int row = list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
+        row = std::clamp(row + delta, 0, count - 1);
+        QTreeWidgetItem *item = list->topLevelItem(row);
+        if (select) {
+            list->clearSelection();
+            item->setSelected(true);
+        }
+        list->setCurrentItem(item, 0, select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        list->scrollToItem(item);
+    };
+    switch (c.unicode()) {
+    case u'\t':
+        setCurrentTab((tab + 1) % 3);
+        return true;
+    case u'\r':
+    case u'\n':
+    case u'o':
+        if (tab == 0)
+            openSelectedMembers();
+        else
+            openTodoEntry();
+        return true;
+    case u' ':
+        if (tab == 0 && m_members->currentItem()) {
+            QTreeWidgetItem *item = m_members->currentItem();
+            item->setSelected(!item->isSelected());
+            move(1, false);
+        }
+        return true;
+    case u'j':
+        move(1, tab != 0);
+        return true;
+    case u'k':
+        move(-1, tab != 0);
+        return true;
+    case u'x':
+        if (tab == 0)
+            removeSelectedMembers();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CProjectView::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Delete && currentTab() == 0) {
+        removeSelectedMembers();
+        return;
+    }
+    if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
+        handleKeyChar(u'\t');
+        return;
+    }
+    if (!e->text().isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && handleKeyChar(e->text().front()))
+        return;
+    QWidget::keyPressEvent(e);
+}
+
+bool CProjectView::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && watched != m_graph) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (k->key() == Qt::Key_Delete && currentTab() == 0) {
+            removeSelectedMembers();
+            return true;
+        }
+        if (k->key() == Qt::Key_Tab && plain)
+            return handleKeyChar(u'\t');
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && plain)
+            return handleKeyChar(u'\r');
+        if (plain && !k->text().isEmpty() && k->text().front().isPrint() && handleKeyChar(k->text().front()))
+            return true;
+    }
+    if (e->type() == QEvent::Wheel && watched == m_graph) {
+        auto *w = static_cast<QWheelEvent *>(e);
+        m_graph->graph().zoom(w->angleDelta().y() < 0 ? 0.9 : 1.1, m_doc->viewModule);
+        m_graph->update();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void CProjectView::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls()) {
+        m_dragButtons = e->buttons();
+        e->acceptProposedAction();
+    }
+}
+
+void CProjectView::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void CProjectView::dropEvent(QDropEvent *e)
+{
+    QStringList paths;
+    for (const QUrl &u : e->mimeData()->urls())
+        if (u.isLocalFile())
+            paths << u.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    e->acceptProposedAction();
+    dropPaths(paths, (m_dragButtons | e->buttons()) & Qt::RightButton);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// CProjectView: the window of a project document, three tabs: the member
+// list, the to-do items of all members with their dates and the day counts
+// of the to-do log, and the include graph of the members. It answers vi-like
+// one-letter keys, takes files dropped from the desktop and runs the
+// project's commands (adding and removing members, scans, the tags file).
+//
+// What opens files, asks questions and shows messages is the application's:
+// it fills the hooks below.
+
+#include "shell/commandtarget.h"
+#include "views/projectdoc.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+
+class CVisualize;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+
+class CProjectView : public QWidget, public CCommandMapTarget {
+    Q_OBJECT
+public:
+    explicit CProjectView(CProjectDoc *doc, QWidget *parent = nullptr);
+    ~CProjectView() override;
+
+    CProjectDoc *document() const { return m_doc; }
+    QTreeWidget *memberList() const { return m_members; }
+    QTreeWidget *todoList() const { return m_todos; }
+    CVisualize *graphPane() const { return m_graph; }
+    QTabWidget *tabs() const { return m_tabs; }
+    int currentTab() const;
+    void setCurrentTab(int tab);
+
+    // First fill after the frame was made: lists, graph, reopening members.
+    void initialUpdate();
+    // The document changed: lists and status texts again.
+    void onUpdate();
+    void fillMemberList();
+    void fillTodoList();
+    void sortTodoList();
+    void setTodoSort(int column, bool ascending);
+    int todoSortColumn() const { return m_sortColumn; }
+    bool todoSortAscending() const { return m_sortAscending; }
+    // Rebuilds the include graph; forced reads the includes whatever the
+    // settings say.
+    void rebuildGraph(bool forced);
+    bool layoutRunning() const { return m_layoutRunning; }
+    void setLayoutRunning(bool on);
+    void toggleModuleDisplay(bool on);
+
+    // One-character commands (also from the key events).
+    bool handleKeyChar(QChar c);
+    void openSelectedMembers();
+    void openTodoEntry();
+    void removeSelectedMembers();
+    void addMemberFiles(const QStringList &paths);
+    // Paths dropped on the view; a folder dropped alone with the right
+    // button stands for the files below it whose extension is listed.
+    void dropPaths(const QStringList &paths, bool rightButton);
+    // Writes the list of members and runs the tags generator over it.
+    bool generateTags(QString *message);
+
+    // ---- hooks (the application fills them) ----
+    std::function<void(const QString &path, int line)> openPath;  // line 0: keep
+    std::function<QStringList()> chooseFiles;
+    std::function<QString()> chooseFolder;
+    std::function<void(const QString &text)> message;
+    std::function<void(const QString &text)> statusText;
+    std::function<void()> showProperties;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    void buildCommands();
+    void showStatusCounts(const STodoStatistics &stats);
+    void layoutTick();
+    QStringList selectedMemberPaths() const;
+
+    CProjectDoc *m_doc;
+    QLabel *m_pathLabel = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_memberStatus = nullptr, *m_todoStatus = nullptr;
+    QTreeWidget *m_members = nullptr, *m_todos = nullptr;
+    CVisualize *m_graph = nullptr;
+    QPushButton *m_layoutButton = nullptr, *m_reloadButton = nullptr;
+    QCheckBox *m_moduleCheck = nullptr;
+    QTimer *m_timer = nullptr;
+    QElapsedTimer m_layoutClock;
+    bool m_layoutRunning = false;
+    int m_sortColumn = 2;
+    bool m_sortAscending = true;
+    Qt::MouseButtons m_dragButtons;
+};
+
+// The files below a folder whose extension (lower-cased) is in the list;
+// names starting with '.' are skipped and symbolic links are not followed.
+QStringList collectFilesByExtension(const QString &folder, const QStringList &extensions);
