@@ -538,6 +538,15 @@ enum : int {
     ID_DROPPED_OPEN_BINARY = 33693,
     ID_INSERT_DROPPED_NAMES = 33085,
     ID_INSERT_DROPPED_PATHS = 33086,
+    // The text view's drawing benchmark (1000 and 10000 paints, two ids
+    // each), a command without an action, and the unindent of the selected
+    // lines that Shift+Tab records so that a macro replays it.
+    ID_DRAW_BENCHMARK_1000 = 33100,
+    ID_DRAW_BENCHMARK_10000 = 33101,
+    ID_DRAW_BENCHMARK_10000_B = 33106,
+    ID_DRAW_BENCHMARK_1000_B = 33107,
+    ID_NO_ACTION = 33241,
+    ID_UNINDENT_SELECTION = 33367,
 };
 
 inline constexpr int kCommandIdsOutsideCatalogue[] = {
@@ -565,6 +574,12 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_DROPPED_OPEN_BINARY,
     ID_INSERT_DROPPED_NAMES,
     ID_INSERT_DROPPED_PATHS,
+    ID_DRAW_BENCHMARK_1000,
+    ID_DRAW_BENCHMARK_10000,
+    ID_DRAW_BENCHMARK_10000_B,
+    ID_DRAW_BENCHMARK_1000_B,
+    ID_NO_ACTION,
+    ID_UNINDENT_SELECTION,
 };
 
 // Dynamic menus: each list of recent or favourite entries owns a block of

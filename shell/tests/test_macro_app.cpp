@@ -6,12 +6,14 @@
 
 #include "apptestutil.h"
 #include "edit/cmdhistory.h"
+#include "engine/codec.h"
 #include "engine/editengine.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/cmdhistdlg.h"
+#include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/viewwordpredict.h"
 #include "shell/ui/zstatusbar.h"
@@ -22,7 +24,9 @@
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
+#include <QFile>
 #include <QInputMethodEvent>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QTreeWidget>
 
@@ -106,13 +110,25 @@ TEST_F(MacroApp, RecordTypedAndInputMethodTextThenPlay)
     EXPECT_EQ(dumpCommandCodes(app()->keyboardMacro.codes, false),
               QStringLiteral(" INSERT 61 'a'\n INSERT 62 'b'\n INSERT 20 ' '\n INSERT 65e5 '日'\n INSERT 672c '本'\n"
                              " INSERT 8a9e '語'\n"));
+    // Saved, the file holds the text four times in the document's code.
+    run(ID_FILE_SAVE);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeText(f.readAll(), doc->engine()->charCode).text, once.repeated(4) + u'\n');
 
-    // The record toggle is refused in overwrite mode.
-    SCmdUIState st;
-    st.id = ID_MACRO_RECORD;
-    EXPECT_TRUE(app()->updateCommandUI(ID_MACRO_RECORD, st));
-    EXPECT_TRUE(st.enabled);
-    EXPECT_EQ(st.check, 0);
+    // The record toggle is refused in overwrite mode, allowed in insert mode.
+    const auto recordState = [] {
+        SCmdUIState st;
+        st.id = ID_MACRO_RECORD;
+        EXPECT_TRUE(app()->updateCommandUI(ID_MACRO_RECORD, st));
+        return st;
+    };
+    EXPECT_TRUE(recordState().enabled);
+    EXPECT_EQ(recordState().check, 0);
+    run(ID_TOGGLE_OVERWRITE);
+    EXPECT_FALSE(recordState().enabled);
+    run(ID_TOGGLE_OVERWRITE);
+    EXPECT_TRUE(recordState().enabled);
 }
 
 TEST_F(MacroApp, HistoryDialogRowsAndActions)
@@ -196,6 +212,112 @@ TEST_F(MacroApp, TabBlockIndentIsRecordedAsItsCommand)
     app()->cmdHistory.copyRecent(recent, 1);
     EXPECT_EQ(recent, std::vector<uint32_t>{CCmdHistory::commandCode(33367)});
     EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
+}
+
+// The unindent that Shift+Tab records is a command a replay can run; the
+// drawing benchmark's commands paint and report their duration; the command
+// without an action changes nothing.
+TEST_F(MacroApp, RecordedUnindentAndTheDrawingBenchmarkRun)
+{
+    open("\tone\n\ttwo\nthree\n");
+    view->viewCore().selectAll();
+    replayCode(CCmdHistory::commandCode(ID_UNINDENT_SELECTION), app()->macroHost());
+    EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
+
+    QStringList status;
+    CZnView::setStatusHook([&](const QString &t) { status << t; });
+    EXPECT_GE(view->drawBenchmark(30), 0.0);
+    ASSERT_EQ(status.size(), 4);
+    EXPECT_EQ(status.mid(0, 3), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^duration = \\d+\\.\\d\\d sec$")).match(status.back()).hasMatch())
+        << status.back().toStdString();
+    status.clear();
+    run(ID_DRAW_BENCHMARK_1000_B);
+    EXPECT_EQ(status.size(), 101);
+    EXPECT_EQ(status.value(99), QStringLiteral("1000"));
+    status.clear();
+    run(ID_NO_ACTION);
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
+    CZnView::setStatusHook([](const QString &t) { app()->mainFrame()->setStatusText(t); });
+}
+
+// Back from a jump to the recorded caret of another document, a record of
+// another instance that is gone, and stepping through a tag's definitions.
+TEST_F(MacroApp, JumpBackAndDefinitionStepping)
+{
+    open("a\nbb\nccc\n");
+    CZnDoc *first = doc;
+    const QString firstPath = path;
+    caretTo(2, 1);
+    app()->jumpBackStack.clear();
+    app()->pushJumpPosition(view, view->viewCore().getCursorPos().line, view->viewCore().getCursorPos().offset);
+    open("x\nint foo;\ny\nint foo;\n");
+    CZnDoc *second = doc;
+    const QString secondPath = path;
+    const auto active = []() -> std::pair<CZnDoc *, STextPos> {
+        CZnDoc *d = CDocManager::instance()->activeDocument();
+        CZnView *v = activeTextViewOf(app()->mainFrame()->getActiveView());
+        if (!d || !v)
+            return {d, STextPos(0, 0)};
+        return {d, v->lineMgr()->toLogical(v->viewCore().getCursorPos())};
+    };
+    ASSERT_EQ(active().first, second);
+    run(ID_TAG_JUMP_BACK);
+    EXPECT_EQ(active(), std::make_pair(first, STextPos(2, 1)));
+    EXPECT_TRUE(app()->jumpBackStack.empty());
+
+    CZnApp::SJumpBackEntry gone;
+    gone.process = quint32(QCoreApplication::applicationPid()) + 100000u;
+    gone.view = 7;
+    gone.hasPath = true;
+    gone.path = secondPath;
+    gone.line = 3;
+    app()->pushJumpBack(gone);
+    run(ID_TAG_JUMP_BACK);
+    EXPECT_TRUE(app()->jumpBackStack.empty());
+    EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message),
+              QStringLiteral("戻り先の Zuno が見つかりません。"));
+    EXPECT_EQ(active().first, first);
+
+    // Three definitions of foo; the first was jumped to.
+    app()->tagList.name = QStringLiteral("foo");
+    app()->tagList.matches = {{QStringLiteral("foo"), secondPath, QStringLiteral("2")},
+                              {QStringLiteral("foo"), secondPath, QStringLiteral("/^int foo;$/")},
+                              {QStringLiteral("foo"), firstPath, QStringLiteral("3")}};
+    app()->tagList.current = 0;
+    const auto enabled = [](int id) {
+        SCmdUIState st;
+        st.id = id;
+        app()->updateCommandUI(id, st);
+        return st.enabled;
+    };
+    EXPECT_FALSE(enabled(ID_PREV_DEFINITION));
+    EXPECT_TRUE(enabled(ID_NEXT_DEFINITION));
+    const struct {
+        int id;
+        const char *status;
+        CZnDoc *doc;
+        int line;
+    } steps[] = {
+        {ID_NEXT_DEFINITION, "#2/3 foo", second, 2},
+        {ID_NEXT_DEFINITION, "#3/3 foo", first, 3},
+        {ID_PREV_DEFINITION, "#2/3 foo", second, 2},
+        {ID_PREV_DEFINITION, "#1/3 foo", second, 2},
+    };
+    for (const auto &st : steps) {
+        run(st.id);
+        EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QString::fromUtf8(st.status));
+        EXPECT_EQ(active().first, st.doc) << st.status;
+        EXPECT_EQ(active().second.line, st.line) << st.status;
+    }
+    EXPECT_FALSE(enabled(ID_PREV_DEFINITION));
+    // At the first definition a step back does nothing.
+    app()->mainFrame()->setStatusText(QString());
+    run(ID_PREV_DEFINITION);
+    EXPECT_EQ(app()->mainFrame()->zStatusBar()->paneText(ZnPane::Message), QString());
+    app()->tagList = {};
+    app()->jumpBackStack.clear();
 }
 
 // After replacing foo by bar, the command on another foo lists the

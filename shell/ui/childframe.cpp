@@ -252,6 +252,11 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::overviewMarkChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::pointerRested, this, [this] { updateOverviewPane(); });
+    // An aborted background read leaves the text read-only.
+    connect(m_view, &CZnView::delayedReadAborted, this, [] {
+        if (CMainFrame *f = getMainFrame())
+            f->updateEditProtectPane();
+    });
     connect(m_view, &CZnView::cursorMoved, this, [this] {
         // The word-edit tip waits for the caret to rest; the prediction
         // popup's flag goes with every move.

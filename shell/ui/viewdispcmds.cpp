@@ -208,6 +208,13 @@ void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
             f->openTypeFlagsSheet(ts);
     });
     map.onUpdate(ID_COLOR_SETTINGS, hasType);
+    // The settings dialog on the view's type and document.
+    map.on(ID_SETTINGS_DIALOG, [host] {
+        CTypeSettings *ts = typeOf(host);
+        CMainFrame *f = getMainFrame();
+        if (ts && f)
+            f->openTypeSettingsDialog(ts, docOf(host), 0);
+    });
     map.on(ID_HSCROLL_FIT_LONGEST_LINE, [view] {
         CZnView *v = view();
         CEditEngine *e = v ? v->getEditEngine() : nullptr;

@@ -100,6 +100,7 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
     map.on(ID_SHIFT_LEFT, [host] { shiftLines(host, true); });
     map.on(ID_SHIFT_RIGHT, [host] { shiftLines(host, false); });
     map.on(ID_INDENT_SELECTION, [host] { shiftLines(host, false); });
+    map.on(ID_UNINDENT_SELECTION, [host] { shiftLines(host, true); });
     map.on(ID_MATCHING_BRACKET, [view] {
         CZnView *v = view();
         if (!v || !v->viewCore().cursor)
@@ -108,14 +109,17 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
         if (v->viewCore().cursor->jumpToPair(g ? int(g->ints[GI::matchLineLimit]) : 0, false))
             afterMove(v);
     });
-    // The font size of the view's type, saved with the type.
+    // The font size of the view's type (also Ctrl+wheel), saved with the type.
     for (int id : {ID_FONT_LARGER, ID_FONT_SMALLER})
         map.on(id, [view, id] {
-            CZnView *v = view();
-            if (!v)
-                return;
-            v->changeFontSize(id == ID_FONT_LARGER ? 1 : -1);
-            if (CTypeSettings *ts = v->getTypeSettings())
-                ts->save();
+            if (CZnView *v = view())
+                v->changeFontSize(id == ID_FONT_LARGER ? 1 : -1);
         });
+    for (int id :
+         {ID_DRAW_BENCHMARK_1000, ID_DRAW_BENCHMARK_1000_B, ID_DRAW_BENCHMARK_10000, ID_DRAW_BENCHMARK_10000_B})
+        map.on(id, [view, id] {
+            if (CZnView *v = view())
+                v->drawBenchmark(id == ID_DRAW_BENCHMARK_1000 || id == ID_DRAW_BENCHMARK_1000_B ? 1000 : 10000);
+        });
+    map.on(ID_NO_ACTION, [] {});
 }

@@ -6,7 +6,4 @@
 class CCommandMap;
 class CViewViHost;
 
-// The unindent of the selected lines that Shift+Tab records.
-constexpr int kUnindentSelectionCommand = 33367;
-
 void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host);

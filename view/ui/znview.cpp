@@ -462,6 +462,7 @@ void CZnView::changeFontSize(int step)
     const int size = std::max(1, int(ts->ints[TI::fontSize]) + step);
     ts->ints[TI::fontSize] = size;
     ts->setDpi(std::max(72, logicalDpiY()));
+    ts->parseTabPositions();
     // Every view of a document of this type takes the new font.
     const auto widgets = QApplication::allWidgets();
     for (QWidget *w : widgets)
@@ -471,6 +472,7 @@ void CZnView::changeFontSize(int step)
             if (v->core->visibleLines != visible)
                 v->ensureCursorVisible(false);
         }
+    ts->save();
     showStatus(QStringLiteral("font size = %1").arg(size));
 }
 
@@ -1309,6 +1311,7 @@ void CZnView::abortDelayedRead()
         return;
     m_engine->abortDelayedRead();
     showStatus(QStringLiteral("遅延リードを中断しました。"));
+    Q_EMIT delayedReadAborted();
 }
 
 double CZnView::drawBenchmark(int count)

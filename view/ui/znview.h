@@ -128,7 +128,8 @@ public:
     }
 
     // Changes the type's font size by step points (at least 1); every view
-    // of that type takes the new font and the status bar shows the size.
+    // of that type takes the new font, the type is saved and the status bar
+    // shows the size.
     void changeFontSize(int step);
     // Status-bar text of the view (the application sets the hook).
     static void setStatusHook(std::function<void(const QString &)> hook) { s_statusHook = std::move(hook); }
@@ -443,7 +444,8 @@ public:
     // then "duration = %.2f sec". The seconds taken.
     double drawBenchmark(int count);
     // Escape while the engine still reads the file in the background: the
-    // read stops (this returns when it has), the status bar says so.
+    // read stops (this returns when it has), the status bar says so and
+    // delayedReadAborted tells the frame.
     void abortDelayedRead();
     // The copy of a painted client area to the window in the global
     // "SWScrollMode": rows shrink towards the top like a receding plane, the
@@ -591,6 +593,8 @@ Q_SIGNALS:
     // The pointer moved over the view without changing anything (a hover,
     // or a drag that moved nothing): the frame's overview column repaints.
     void pointerRested();
+    // Escape stopped the background read: the text is partial and read-only.
+    void delayedReadAborted();
 
 protected:
     // A pane that is no text view (the output bar's pane): no margin, no
