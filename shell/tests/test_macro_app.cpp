@@ -11,6 +11,10 @@
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/globalsettings_store.h"
+#include <QDir>
+#include "settings/ui/settingsdlg.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/cmdhistdlg.h"
 #include "shell/ui/mainframe.h"
@@ -27,6 +31,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QRegularExpression>
+#include <QWheelEvent>
 #include <QMdiArea>
 #include <QTreeWidget>
 
@@ -240,6 +245,45 @@ TEST_F(MacroApp, RecordedUnindentAndTheDrawingBenchmarkRun)
     EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
     CZnView::setStatusHook([](const QString &t) { app()->mainFrame()->setStatusText(t); });
+}
+
+// The settings dialog from a text view opens on the view's type and
+// document; the font size commands and Ctrl+wheel change the type's size and
+// save it.
+TEST_F(MacroApp, ViewSettingsDialogAndFontSize)
+{
+    // Per-type files go into the test's own folder.
+    CSettingsStore::instance().setProgramDir(testAppDir()->path());
+    QDir().mkpath(CSettingsStore::instance().typeSettingsDir());
+    open("x\n");
+    CTypeSettings *ts = doc->typeSettings();
+    ASSERT_NE(ts, nullptr);
+    withDialog<CSettingsDlg>([&] { run(ID_SETTINGS_DIALOG); },
+                             [&](CSettingsDlg &d) {
+                                 EXPECT_EQ(d.type, ts);
+                                 d.reject();
+                             });
+    const int size = int(ts->ints[TI::fontSize]);
+    const auto stored = [ts] {
+        CTypeSettings back(ts->name, globalSettingsInstance());
+        back.load();
+        return int(back.ints[TI::fontSize]);
+    };
+    run(ID_FONT_LARGER);
+    EXPECT_EQ(int(ts->ints[TI::fontSize]), size + 1);
+    EXPECT_EQ(stored(), size + 1);
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at,
+                      view->mapToGlobal(at),
+                      QPoint(),
+                      QPoint(0, -120),
+                      Qt::NoButton,
+                      Qt::ControlModifier,
+                      Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_EQ(int(ts->ints[TI::fontSize]), size);
+    EXPECT_EQ(stored(), size);
 }
 
 // Back from a jump to the recorded caret of another document, a record of
