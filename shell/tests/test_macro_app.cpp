@@ -253,6 +253,7 @@ TEST_F(MacroApp, RecordedUnindentAndTheDrawingBenchmarkRun)
 TEST_F(MacroApp, ViewSettingsDialogAndFontSize)
 {
     // Per-type files go into the test's own folder.
+    app();
     CSettingsStore::instance().setProgramDir(testAppDir()->path());
     QDir().mkpath(CSettingsStore::instance().typeSettingsDir());
     open("x\n");
