@@ -312,6 +312,16 @@ TEST_F(MacroApp, JumpBackAndDefinitionStepping)
     EXPECT_EQ(active(), std::make_pair(first, STextPos(2, 1)));
     EXPECT_TRUE(app()->jumpBackStack.empty());
 
+    // A record whose untitled document is gone stays on the stack.
+    CZnApp::SJumpBackEntry untitled;
+    untitled.process = quint32(QCoreApplication::applicationPid());
+    untitled.path = QStringLiteral("no such title");
+    app()->pushJumpBack(untitled);
+    run(ID_TAG_JUMP_BACK);
+    EXPECT_EQ(app()->jumpBackStack.size(), 1u);
+    EXPECT_EQ(active().first, first);
+    app()->jumpBackStack.clear();
+
     CZnApp::SJumpBackEntry gone;
     gone.process = quint32(QCoreApplication::applicationPid()) + 100000u;
     gone.view = 7;

@@ -230,7 +230,7 @@ public:
     // A record of a text view's position (layout line and column).
     void pushJumpPosition(QObject *view, int layoutLine, int column);
     // Goes back to the newest record of this process and drops it; false
-    // when there is none or its document cannot be shown.
+    // when there is none or its document cannot be shown (it then stays).
     bool jumpBackToNewest();
     // Command 32854: the newest record; one of another instance is handed
     // to it ("v=" with the view's opaque id, line and column) and dropped.

@@ -252,14 +252,17 @@ bool CZnApp::jumpBackToNewest()
     CDocManager *mgr = CDocManager::instance();
     while (mgr && !jumpBackStack.empty()) {
         const SJumpBackEntry e = jumpBackStack.back();
-        jumpBackStack.pop_back();
-        if (e.process != quint32(QCoreApplication::applicationPid()))
+        if (e.process != quint32(QCoreApplication::applicationPid())) {
+            jumpBackStack.pop_back();
             continue;
+        }
         CZnDoc *doc = e.hasPath ? mgr->findOpenDocument(e.path) : mgr->findUntitled(e.path);
         if (!doc && e.hasPath)
             doc = openTextFile(e.path, 0, false);
+        // Without its document the record stays for a later try.
         if (!doc)
             return false;
+        jumpBackStack.pop_back();
         showPosition(doc, e.line, e.column);
         return true;
     }
