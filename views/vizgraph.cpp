@@ -33,14 +33,15 @@ void readIncludes(const QString &path, QStringList &out)
     QString base0;
     getDirectoryPart(path, base0, true);
     int budget = 0;
-    QByteArray line;
-    line.reserve(256);
-    while (!file.atEnd()) {
-        line = file.readLine(1 << 20);
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+    // Lines longer than the buffer are read in pieces; each piece counts as
+    // a line of the budget.
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const qint64 got = file.readLine(buffer.data(), qint64(buffer.size()));
+        if (got <= 0)
             break;
-        const char *p = line.constData();
-        const char *end = p + line.size();
+        const char *p = buffer.data();
+        const char *end = p + got;
         while (p < end && (*p == ' ' || *p == '\t'))
             ++p;
         if (p < end && *p == '#') {

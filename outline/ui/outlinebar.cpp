@@ -61,11 +61,23 @@ bool isOutlineBarAlive()
     return gOutlineBar != nullptr;
 }
 
+namespace {
+std::function<CProjectDoc *(const CZnDoc *)> &documentProjectLookup()
+{
+    static std::function<CProjectDoc *(const CZnDoc *)> lookup;
+    return lookup;
+}
+}  // namespace
+
 CProjectDoc *getDocumentProject(const CZnDoc *doc)
 {
-    // No frame is filed under a project while projects cannot be opened.
-    (void)doc;
-    return nullptr;
+    const auto &lookup = documentProjectLookup();
+    return doc && lookup ? lookup(doc) : nullptr;
+}
+
+void setDocumentProjectLookup(std::function<CProjectDoc *(const CZnDoc *)> lookup)
+{
+    documentProjectLookup() = std::move(lookup);
 }
 
 COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("Outline Bar"), parent)

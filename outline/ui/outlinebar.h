@@ -303,3 +303,6 @@ class CZnDoc;
 // The project that owns a document (through the frame of its first view),
 // or null.
 CProjectDoc *getDocumentProject(const CZnDoc *doc);
+// Who answers getDocumentProject (the application: the open project that
+// lists the document's file as a member).
+void setDocumentProjectLookup(std::function<CProjectDoc *(const CZnDoc *)> lookup);

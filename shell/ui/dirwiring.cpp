@@ -409,6 +409,12 @@ CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
     return doc;
 }
 
+bool CDirShellEnv::addFilesToProject(const QStringList &paths)
+{
+    CDocManager *m = CDocManager::instance();
+    return m && m->addFilesToProject(paths, m_view.data());
+}
+
 bool CDirShellEnv::outlineBarSearch(const QString &line)
 {
     return outlineBarSearchLine(line);

@@ -31,6 +31,7 @@ public:
     void toFront(CDirView *view) override;
     bool expandMacros(const QString &text, const QString &path, QString &out) override;
     void addRecentDirectory(const QString &path) override;
+    bool addFilesToProject(const QStringList &paths) override;
     bool runKeyTable(QKeyEvent *e) override;
     void recordKey(char16_t ch) override;
     void showOutput() override;

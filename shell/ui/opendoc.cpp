@@ -6,6 +6,7 @@
 #include "shell/ui/dirwiring.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
+#include "views/ui/projectframe.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
 
@@ -1461,7 +1462,11 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
     env.projectUpdateTags = [](CZnDoc *doc, const QString &path, QString *message) {
         CProjectDoc *project = getDocumentProject(doc);
-        return project && project->updateMemberTags(path, message);
+        if (!project)
+            return false;
+        // A saved member's to-do items and definitions are read again.
+        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings);
+        return project->updateMemberTags(path, message);
     };
     installDirectoryViewEnv(app);
     CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
@@ -1601,10 +1606,13 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             // The menu bar shows the text view's menu while a document frame
             // is active and the main frame's own once the last one is gone.
             auto *bf = sub ? qobject_cast<CBinChildFrame *>(sub->widget()) : nullptr;
+            auto *pf = sub ? qobject_cast<CProjectFrame *>(sub->widget()) : nullptr;
             if (cf)
                 frame->showMenuPopup(MenuTextView);
             else if (bf)
                 frame->showMenuPopup(MenuBinaryView);
+            else if (pf)
+                frame->showMenuPopup(MenuProjectView);
             else if (frame->mdiArea()->subWindowList().isEmpty())
                 frame->showMenuPopup(MenuMainFrame);
             frame->updateEditProtectPane();

@@ -158,6 +158,9 @@ public:
     CProjectDoc *newProject();
     std::vector<CProjectDoc *> projectDocuments() const;
     std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const;
+    // Files added to the open project the user picks (asked only when more
+    // than one is open); false when no project is open.
+    bool addFilesToProject(const QStringList &paths, QWidget *owner);
     // Whether opening the path makes a project of it.
     bool isProjectPath(const QString &path) const;
 

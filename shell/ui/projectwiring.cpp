@@ -4,6 +4,7 @@
 
 #include "engine/pathutil.h"
 #include "engine/ui/filechooser.h"
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
@@ -233,7 +234,44 @@ CProjectDoc *CDocManager::newProject()
     return openProject(path);
 }
 
+bool CDocManager::addFilesToProject(const QStringList &paths, QWidget *owner)
+{
+    const std::vector<CProjectDoc *> projects = projectDocuments();
+    if (projects.empty())
+        return false;
+    CProjectDoc *project = projects.front();
+    if (projects.size() > 1) {
+        QStringList titles;
+        for (CProjectDoc *p : projects)
+            titles << p->titleWithoutModifiedMark();
+        CSelProjectDlg dlg(titles, owner);
+        if (dlg.exec() != QDialog::Accepted || dlg.chosen() < 0)
+            return true;
+        project = projects[size_t(dlg.chosen())];
+    }
+    for (const QString &p : paths) {
+        if (isSamePath(p, project->pathName)) {
+            docUi().message(QStringLiteral("自分自身をメンバに加えることはできません。"));
+            continue;
+        }
+        project->addMember(p);
+    }
+    if (project->updateAllViews)
+        project->updateAllViews();
+    return true;
+}
+
 void installProjectCommands(CCommandMap &m, CDocManager *mgr)
 {
     m.on(ID_PROJECT_NEW, [mgr] { mgr->newProject(); });
+    // A text document belongs to the open project that lists its file.
+    setDocumentProjectLookup([mgr](const CZnDoc *doc) -> CProjectDoc * {
+        const QString path = doc ? doc->pathName() : QString();
+        if (path.isEmpty())
+            return nullptr;
+        for (CProjectDoc *p : mgr->projectDocuments())
+            if (p->hasMember(path))
+                return p;
+        return nullptr;
+    });
 }

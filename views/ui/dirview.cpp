@@ -581,8 +581,8 @@ void CDirView::command(EDirCmd cmd, int arg)
     case EDirCmd::AddToProject:
         if (m_pane.selectedCount() == 0)
             messageBox(QStringLiteral("プロジェクトに追加するファイルを選択してからp を実行してください。"));
-        else
-            messageBox(QStringLiteral("プロジェクトはまだありません。"));
+        else if (!env || !env->addFilesToProject(m_pane.collectSelectedPaths()))
+            messageBox(QStringLiteral("プロジェクトが開かれていません。"));
         break;
     case EDirCmd::CopyFiles:
         copyFilesToClipboard();

@@ -65,6 +65,13 @@ public:
         return true;
     }
     virtual void addRecentDirectory(const QString &path) { (void)path; }
+    // Adds files to an open project the user picks; false when there is no
+    // project to add them to.
+    virtual bool addFilesToProject(const QStringList &paths)
+    {
+        (void)paths;
+        return false;
+    }
     // A character typed in the list goes to the command history.
     virtual void recordKey(char16_t ch) { (void)ch; }
     // Shift+Esc: the output.

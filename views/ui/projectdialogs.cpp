@@ -28,6 +28,7 @@ CPrjPropDlg::CPrjPropDlg(QWidget *parent, bool newProject) : QDialog(parent)
         locationEdit = new QLineEdit(this);
         locationEdit->setObjectName(QStringLiteral("projectLocation"));
         auto *browse = new QPushButton(QStringLiteral("参照(&R)..."), this);
+        browse->setAutoDefault(false);
         row->addWidget(locationEdit, 1);
         row->addWidget(browse);
         form->addRow(QStringLiteral("位置(&P)："), row);

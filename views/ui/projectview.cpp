@@ -210,7 +210,14 @@ void CProjectView::initialUpdate()
     };
     m_moduleCheck->setChecked(m_doc->viewModule);
     onUpdate();
-    rebuildGraph(false);
+    // The members that were open when the project was saved open again.
+    if (m_doc->autoOpen && openPath) {
+        const bool modified = m_doc->isModified();
+        for (const SProjectMember &m : std::vector<SProjectMember>(m_doc->members))
+            if (m.open && !m.isDirectory && fileExists(m.fullPath))
+                openPath(m.fullPath, 0);
+        m_doc->setModified(modified);
+    }
 }
 
 void CProjectView::onUpdate()
@@ -221,6 +228,12 @@ void CProjectView::onUpdate()
     fillMemberList();
     fillTodoList();
     sortTodoList();
+    // The graph follows the member list.
+    QStringList paths;
+    for (const SProjectMember &m : m_doc->members)
+        paths << m.fullPath;
+    if (paths != m_graphMembers)
+        rebuildGraph(false);
 }
 
 void CProjectView::fillMemberList()
@@ -355,7 +368,13 @@ void CProjectView::rebuildGraph(bool forced)
     const CGlobalSettings *gs = globalSettingsInstance();
     const bool autoLoad = gs && gs->bools[GB::visualizeAutoLoad];
     const bool withIncludes = forced || m_doc->autoLoadVizInfo == 0 || (m_doc->autoLoadVizInfo == 2 && autoLoad);
-    g.build(m_doc->members, m_graph->width(), m_graph->height(), withIncludes);
+    m_graphMembers.clear();
+    for (const SProjectMember &m : m_doc->members)
+        m_graphMembers << m.fullPath;
+    // A pane not shown yet has no size: the nodes spread over a usual one.
+    const int w = m_graph->isVisible() ? m_graph->width() : std::max(m_graph->width(), 640);
+    const int h = m_graph->isVisible() ? m_graph->height() : std::max(m_graph->height(), 400);
+    g.build(m_doc->members, w, h, withIncludes);
     if (m_doc->viewModule) {
         m_graph->measureNodes();
         g.buildPairs();

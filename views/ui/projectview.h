@@ -102,6 +102,7 @@ private:
     int m_sortColumn = 2;
     bool m_sortAscending = true;
     Qt::MouseButtons m_dragButtons;
+    QStringList m_graphMembers;  // the members the graph was built from
 };
 
 // The files below a folder whose extension (lower-cased) is in the list;
