@@ -1146,6 +1146,13 @@ void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEditEngin
         }
         if (!scanTodo || !ts)
             continue;
+        // A line that holds none of the keywords yields no item: most lines
+        // are passed over without trying the comment rules at each unit.
+        const QStringView rest(p, end);
+        if (std::none_of(keywords.cbegin(), keywords.cend(), [rest](const QString &k) {
+                return !k.isEmpty() && rest.contains(k, Qt::CaseInsensitive);
+            }))
+            continue;
         // The first comment of the line.
         const char16_t *q = nullptr;
         const char16_t *commentEnd = end;

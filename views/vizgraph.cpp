@@ -9,7 +9,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 SVizNode::SVizNode(int index, const QString &path, const QString &dir, bool isMember, double x, double y)
     : index(index), path(path), dir(dir), x(x), y(y), isMember(isMember), isGroup(path == dir)
@@ -25,57 +30,88 @@ QString SVizNode::label() const
 
 // ---- reading includes ----
 
+namespace {
+
+// One line of a file (without its end): a quoted include name, if any.
+bool includeNameOf(const char *p, const char *end, const char *&nameStart, const char *&nameEnd)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p >= end || *p != '#')
+        return false;
+    ++p;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (end - p < 7 || !std::equal(p, p + 7, "include"))
+        return false;
+    p += 7;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p >= end || *p != '"')
+        return false;
+    const char *q = static_cast<const char *>(memchr(p + 1, '"', size_t(end - p - 1)));
+    if (!q)
+        return false;
+    nameStart = p + 1;
+    nameEnd = q;
+    return true;
+}
+
+}  // namespace
+
 void readIncludes(const QString &path, QStringList &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
     QString base0;
     getDirectoryPart(path, base0, true);
     int budget = 0;
-    // Lines longer than the buffer are read in pieces; each piece counts as
-    // a line of the budget.
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const qint64 got = file.readLine(buffer.data(), qint64(buffer.size()));
+    // Lines are cut from blocks read in turn; a line longer than a block is
+    // taken in block-sized pieces, each counting as a line of the budget.
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<char> buffer(kBlock);
+    size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+    bool done = false, atEnd = false;
+    while (!done && !atEnd) {
+        const ssize_t got = ::read(fd, buffer.data() + kept, kBlock - kept);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
-            break;
+            atEnd = true;
+        const size_t filled = kept + size_t(std::max<ssize_t>(got, 0));
         const char *p = buffer.data();
-        const char *end = p + got;
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        if (p < end && *p == '#') {
-            ++p;
-            while (p < end && (*p == ' ' || *p == '\t'))
-                ++p;
-            if (end - p >= 7 && std::equal(p, p + 7, "include")) {
-                p += 7;
-                while (p < end && (*p == ' ' || *p == '\t'))
-                    ++p;
-                if (p < end && *p == '"') {
-                    const char *q = static_cast<const char *>(memchr(p + 1, '"', size_t(end - p - 1)));
-                    if (q) {
-                        QString name = QString::fromUtf8(p + 1, q - p - 1);
-                        QString base = base0;
-                        if (name.size() > 3) {
-                            while (
-                                name.size() > 3
-                                && (name.startsWith(QLatin1String("../")) || name.startsWith(QLatin1String("..\\")))) {
-                                QString parent;
-                                if (getParentDir(base, parent))
-                                    base = parent;
-                                name.remove(0, 3);
-                            }
-                        }
-                        out.push_back(base + name);
-                        budget = 0;
-                    }
+        const char *const stop = buffer.data() + filled;
+        while (p < stop) {
+            const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(stop - p)));
+            if (!nl && !atEnd && p != buffer.data())
+                break;  // the rest waits for the next block
+            const char *lineEnd = nl ? nl : stop;
+            const char *ns = nullptr, *ne = nullptr;
+            if (includeNameOf(p, lineEnd, ns, ne)) {
+                QString name = QString::fromUtf8(ns, ne - ns);
+                QString base = base0;
+                while (name.size() > 3
+                       && (name.startsWith(QLatin1String("../")) || name.startsWith(QLatin1String("..\\")))) {
+                    QString parent;
+                    if (getParentDir(base, parent))
+                        base = parent;
+                    name.remove(0, 3);
                 }
+                out.push_back(base + name);
+                budget = 0;
+            }
+            p = nl ? nl + 1 : stop;
+            if (++budget >= 100) {
+                done = true;
+                break;
             }
         }
-        if (++budget >= 100)
-            break;
+        kept = size_t(stop - p);
+        if (kept && p != buffer.data())
+            memmove(buffer.data(), p, kept);
     }
+    ::close(fd);
 }
 
 SVizConstants vizConstantsFromSettings()
@@ -126,21 +162,23 @@ void CVizGraph::addMemberNodes(const std::vector<SProjectMember> &members, int c
     const int h = std::max(1, clientHeight - 20);
     for (size_t i = 0; i < members.size(); ++i) {
         const SProjectMember &m = members[i];
-        QString dir;
-        getDirectoryPart(m.fullPath, dir, true);
-        if (m.isDirectory || isSamePath(m.fullPath, dir))
+        // One look at the file: folders get no node, files their time.
+        QFileInfo fi(m.fullPath);
+        if (m.isDirectory || fi.isDir())
             continue;
+        const QString dir = m.fullPath.left(m.fullPath.lastIndexOf(u'/') + 1);
         double x = m.x, y = m.y;
         if (!m.hasPosition) {
             x = nextRandom() % w - w / 2;
             y = nextRandom() % h - h / 2;
         }
         SVizNode *n = addNode(int(i), m.fullPath, dir, true, x, y);
-        SFileInfo info;
-        if (!fileExists(m.fullPath) || !getFileInfo(m.fullPath, info))
+        if (!fi.exists()) {
             n->missing = true;
-        else
-            n->time = info.lastWriteTime.toSecsSinceEpoch();
+        } else {
+            n->time = fi.lastModified().toSecsSinceEpoch();
+            n->size = quint32(quint64(fi.size()) & 0xFFFFFFFFu);
+        }
     }
 }
 
@@ -164,7 +202,9 @@ void CVizGraph::buildIncludeEdges()
             continue;
         if (!known.contains(n.path))
             known.insert(n.path, int(i));
-        n.size = getFileSizeLow(n.path);
+        // Member files were measured when their nodes were made.
+        if (!n.isMember || n.missing)
+            n.size = n.missing ? 0 : getFileSizeLow(n.path);
     }
     int count = int(nodes.size());
     std::vector<std::unique_ptr<SVizNode>> added;
