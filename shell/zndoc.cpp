@@ -162,6 +162,8 @@ void CZnDoc::onTextChange(const STextChange &c)
     if (c.reason == ETextChangeReason::Undo || c.reason == ETextChangeReason::Redo)
         m_modified = false;
     invalidateOverviewImages();
+    if (quietModified)
+        return;
     const bool now = isModified();
     if (now != m_shownModified) {
         m_shownModified = now;

@@ -283,6 +283,10 @@ public:
     // carry the difference marks.
     void compareWith(CZnDoc *other, bool print, QString *result = nullptr);
     bool isConsole = false;
+    // Set around text the program writes and then marks unmodified again
+    // (the output document's lines): the edits tell no modified change, so
+    // the frame title is not redone twice per line.
+    bool quietModified = false;
     quint32 documentMagic = kDocumentMagic;
     bool isTemporary = false;
     bool outlineFullRebuild = false;

@@ -60,12 +60,17 @@ public:
         CViewCore &core = v->viewCore();
         core.cancelSelection();
         SLayoutPos at = m->endPos();
+        CZnDoc *doc = docOfView(v);
+        if (doc)
+            doc->quietModified = true;
         m->insertText(at, text);
+        if (doc)
+            doc->quietModified = false;
         core.setCursorPos(at);
         core.updateScrollBars();
         v->ensureCursorVisible(true);
         v->redraw();
-        if (CZnDoc *doc = docOfView(v))
+        if (doc)
             doc->setModifiedFlag(false);
     }
 
