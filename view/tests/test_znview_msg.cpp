@@ -6,12 +6,13 @@
 
 #include "view/viewlinemgr.h"
 #include "view/viewedits.h"
+#include "engine/uithreadcall.h"
 
 #include <QEventLoop>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,17 @@ using namespace znviewtest;
 namespace {
 
 // Runs the work on a worker thread while this thread serves the requests.
+// The worker tells its end through postTo and is joined, so that what it
+// wrote is seen here in a way thread checkers follow.
 void fromWorker(const std::function<void()> &work)
 {
-    QThread *t = QThread::create(work);
     QEventLoop loop;
-    QObject::connect(t, &QThread::finished, &loop, &QEventLoop::quit);
-    t->start();
+    std::thread t([&] {
+        work();
+        postTo(&loop, [&loop] { loop.quit(); });
+    });
     loop.exec();
-    t->wait();
-    delete t;
+    t.join();
 }
 
 // The edits a window makes through the layer above (its insertion
