@@ -7,8 +7,14 @@
 
 #include "edit/viengine.h"
 #include "edit/vihost.h"
+#include "search/tags.h"
 #include "settings/colornames.h"
 #include "settings/globalsettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -359,8 +365,31 @@ void CViEngine::completeExCommandLine()
             ++p;
         const int argStart = int(p - body.constData());
         const QString arg = body.mid(argStart);
+        if (row->id == EExCommand::RunCommandId) {
+            int id = 0;
+            if (v->chooseCommandId(id))
+                showCommandLine(commandLine + QString::number(id), true);
+            v->focusCommandLine();
+            return;
+        }
+        if (row->id == EExCommand::TagsJump) {
+            completeTagArgument(v, body, argStart);
+            return;
+        }
+        qsizetype fileArg = 0;
+        if ((row->flags & ExFileArgument) || (row->id == EExCommand::Grep && skipToNextArg(arg, fileArg))) {
+            completeFileArgument(v, body, argStart + int(fileArg), row->id, 0);
+            return;
+        }
         if (row->id != EExCommand::Set && row->id != EExCommand::TypeSet)
-            return;  // file names, tags and the command catalogue are offered elsewhere
+            return;  // nothing is offered for the arguments of other commands
+        if (isDirAliasAssignment(arg)) {
+            QString folder;
+            if (v->chooseFolder(folder))
+                showCommandLine(commandLine + folder, true);
+            v->focusCommandLine();
+            return;
+        }
         int replaceFrom = argStart;
         if (arg.startsWith(QStringLiteral("no"))) {
             collectSetOptionRows(true, list.texts, list.formats, list.descriptions);
@@ -397,5 +426,234 @@ void CViEngine::completeExCommandLine()
     if (!v->runCompletionDialog(list))
         return;
     showCommandLine(QStringLiteral(":") + body.left(rangeEnd) + list.result, true);
+    v->focusCommandLine();
+}
+
+bool skipToNextArg(QStringView text, qsizetype &pos)
+{
+    if (!text.mid(pos).contains(u' '))
+        return false;
+    if (pos < text.size() && text[pos] == u'"') {
+        QString quoted;
+        if (!readQuotedArg(text, pos, quoted))
+            return false;
+    } else {
+        while (pos < text.size() && text[pos] != u' ')
+            ++pos;
+    }
+    if (pos >= text.size() || text[pos] != u' ')
+        return false;
+    while (pos < text.size() && text[pos] == u' ')
+        ++pos;
+    return true;
+}
+
+bool readQuotedArg(QStringView text, qsizetype &pos, QString &out)
+{
+    if (pos >= text.size() || text[pos] != u'"')
+        return false;
+    for (qsizetype i = pos + 1; i < text.size(); ++i) {
+        if (text[i] == u'"' && text[i - 1] != u'\\') {
+            out = text.mid(pos + 1, i - pos - 1).toString();
+            pos = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isDirAliasAssignment(QStringView text)
+{
+    if (text.size() < 3 || text[0] != u'~' || text.back() != u'=')
+        return false;
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (!letter(text[1]))
+        return false;
+    for (QChar c : text.mid(2, text.size() - 3))
+        if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'_')
+            return false;
+    return true;
+}
+
+QString escapeCommandPlaceholders(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        out += c;
+        if (c == u'&' || c == u'#' || c == u'%')
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// Restores the current directory when it goes out of scope.
+class CCurrentDirGuard {
+public:
+    CCurrentDirGuard() : m_saved(QDir::currentPath()) {}
+    ~CCurrentDirGuard() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved;
+};
+
+}  // namespace
+
+void CViEngine::completeFileArgument(IViHost *v, const QString &body, int argStart, EExCommand command, int depth)
+{
+    const QString head = QStringLiteral(":") + body.left(argStart);
+    QString arg = body.mid(argStart);
+    const auto done = [&](const QString &line) {
+        if (!line.isEmpty())
+            showCommandLine(line, true);
+        v->focusCommandLine();
+    };
+    if (arg == u"~") {
+        // Every alias to choose from; its folder and a '/'.
+        QString folder;
+        done(v->chooseDirAlias(QString(), folder) ? head + folder + u'/' : QString());
+        return;
+    }
+    if (arg.startsWith(u'~')) {
+        qsizetype sep = 1;
+        while (sep < arg.size() && !isSeparator(arg[sep]))
+            ++sep;
+        const QString name = arg.mid(1, sep - 1);
+        const QString rest = arg.mid(sep);  // from the separator on
+        const auto joinFolder = [&rest](QString folder) {
+            if (!rest.isEmpty()) {
+                while (!folder.isEmpty() && isSeparator(folder.back()))
+                    folder.chop(1);
+                return folder + rest;
+            }
+            return folder.isEmpty() || isSeparator(folder.back()) ? folder : folder + u'/';
+        };
+        if (name.isEmpty()) {
+            // ~/…: the home folder of the settings, then file names.
+            arg = joinFolder(settings ? settings->strings[GS::homeDir] : QString());
+        } else {
+            QString folder;
+            const int count = settings ? settings->matchDirAlias(name, folder) : 0;
+            if (count == 0) {
+                v->messageBox(QStringLiteral("'%1' で始まるエイリアスは定義されていません。").arg(name));
+                done(QString());
+                return;
+            }
+            if (count > 1) {
+                if (!v->chooseDirAlias(name, folder)) {
+                    done(QString());
+                    return;
+                }
+                done(head + escapeCommandPlaceholders(joinFolder(folder)));
+                return;
+            }
+            const QString line = head + escapeCommandPlaceholders(joinFolder(folder));
+            if (rest.isEmpty() || depth > 0) {
+                done(line);
+                return;
+            }
+            // The folder in place, its file names next.
+            showCommandLine(line, true);
+            const QString newBody = commandLine.mid(1);
+            completeFileArgument(v, newBody, argStart, command, depth + 1);
+            return;
+        }
+    }
+    std::optional<CCurrentDirGuard> restore;
+    if (command == EExCommand::Run || command == EExCommand::Step) {
+        const QString scripts = settings ? settings->strings[GS::zunoScriptDir] : QString();
+        if (!scripts.isEmpty()) {
+            restore.emplace();
+            QDir::setCurrent(scripts);
+        }
+    }
+    QString result, error;
+    if (completeFileName(arg, result, error)) {
+        done(head + escapeCommandPlaceholders(result));
+        return;
+    }
+    if (!error.isEmpty())
+        v->messageBox(error);
+    done(QString());
+}
+
+bool CViEngine::completeFileName(const QString &path, QString &result, QString &error)
+{
+    IViHost *v = view() ? view() : targetView();
+    error.clear();
+    QString expanded = path;
+    if (v && !v->expandCommandMacros(expanded, error))
+        return false;
+    const CCurrentDirGuard restore;
+    qsizetype cut = expanded.size();
+    while (cut > 0 && !isSeparator(expanded[cut - 1]))
+        --cut;
+    const QString folder = expanded.left(cut);
+    const QString name = expanded.mid(cut);
+    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    QStringList candidates;
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo &e : entries) {
+        const QString entry = e.fileName();
+        if (!entry.startsWith(name, Qt::CaseInsensitive))
+            continue;
+        candidates << (e.isDir() ? entry + u'/' : entry);
+    }
+    QString chosen;
+    if (candidates.size() == 1) {
+        chosen = candidates.front();
+    } else if (candidates.size() > 1 && v) {
+        SViCompletionList list;
+        list.title = QStringLiteral("ファイル名補完");
+        list.texts = candidates;
+        list.formats = QStringList(candidates.size(), QString());
+        list.descriptions = list.formats;
+        list.filter = name;
+        if (!v->runCompletionDialog(list))
+            return false;
+        chosen = list.result;
+    } else {
+        return false;
+    }
+    result = folder + chosen;
+    return true;
+}
+
+void CViEngine::completeTagArgument(IViHost *v, const QString &body, int argStart)
+{
+    QString arg = body.mid(argStart);
+    const qsizetype sep = arg.lastIndexOf(QStringLiteral("::"));
+    const QString scope = sep >= 0 ? arg.left(sep) : QString();
+    QString name = sep >= 0 ? arg.mid(sep + 2) : arg;
+    if (!name.endsWith(u'*'))
+        name += u'*';
+    std::vector<STagMatch> matches;
+    QString error;
+    const QString files = settings ? settings->strings[GS::tags] : QString();
+    findTagInTagsFiles(matches, error, scope, name, files, false);
+    if (matches.empty()) {
+        v->messageBox(error.isEmpty() ? QStringLiteral("該当するシンボルを発見できませんでした。") : error);
+        v->focusCommandLine();
+        return;
+    }
+    QStringList lines;
+    for (const STagMatch &m : matches)
+        lines << m.name + u'\t' + m.file + u'\t' + m.address;
+    lines.removeDuplicates();
+    QString chosen;
+    if (v->chooseTagLine(lines, chosen)) {
+        const QString tag = chosen.section(u'\t', 0, 0);
+        showCommandLine(QStringLiteral(":") + body.left(argStart)
+                            + (sep >= 0 ? scope + QStringLiteral("::") : QString()) + tag,
+                        true);
+    }
     v->focusCommandLine();
 }

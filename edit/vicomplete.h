@@ -30,3 +30,15 @@ struct SViCompletionList {
     bool colourMode = false;
     QString result;
 };
+
+// Arguments of ex command lines. skipToNextArg steps over the first
+// argument (a quoted one whole) and the spaces after it; false when no
+// space follows. readQuotedArg reads a double-quoted argument (backslash
+// escapes kept) and moves past its closing quote; false without one.
+bool skipToNextArg(QStringView text, qsizetype &pos);
+bool readQuotedArg(QStringView text, qsizetype &pos, QString &out);
+// "~name=": the start of a directory alias assignment.
+bool isDirAliasAssignment(QStringView text);
+// '&', '#' and '%' doubled, so that the command's placeholder expansion
+// gives them back as typed.
+QString escapeCommandPlaceholders(const QString &text);

@@ -279,6 +279,11 @@ public:
     // :g or :v, :set option names and colour names, else command names and
     // ex aliases after the range.
     void completeExCommandLine();
+    // File-name completion of a file argument: placeholders expanded, the
+    // entries of its folder beginning with its name (directories with a
+    // '/'); one is taken, several go to the picker. False when nothing was
+    // chosen, with error set when the expansion failed.
+    bool completeFileName(const QString &path, QString &result, QString &error);
     // Runs the '/' or '?' line; true when it ran (found tells the result).
     bool doSearch(bool &found, bool &aborted, QString &searchMessage);
     bool searchLineEntered(const QString &line);
@@ -509,6 +514,10 @@ private:
     IViHost *view() const { return m_view; }
     void fillRegexCompletion(SViCompletionList &list) const;
     void completeViCommand(IViHost *v);
+    // The argument branches of the ex completion: a file argument (directory
+    // aliases first) and a tag name.
+    void completeFileArgument(IViHost *v, const QString &body, int argStart, EExCommand command, int depth);
+    void completeTagArgument(IViHost *v, const QString &body, int argStart);
     CViewCore *core() const;
     CViewCursor *vc() const;
     CEditOps ops() const;

@@ -74,6 +74,24 @@ public:
         completions << list;
         return ok;
     }
+    // Answers of the folder, command-ID, directory-alias and tag choosers
+    // (unset: cancelled); the alias dialog's presets are recorded.
+    std::function<bool(QString &)> folderAnswer;
+    std::function<bool(int &)> commandIdAnswer;
+    std::function<bool(const QString &, QString &)> dirAliasAnswer;
+    std::function<bool(const QStringList &, QString &)> tagLineAnswer;
+    QStringList dirAliasPresets;
+    bool chooseFolder(QString &folder) override { return folderAnswer && folderAnswer(folder); }
+    bool chooseCommandId(int &id) override { return commandIdAnswer && commandIdAnswer(id); }
+    bool chooseDirAlias(const QString &namePrefix, QString &folder) override
+    {
+        dirAliasPresets << namePrefix;
+        return dirAliasAnswer && dirAliasAnswer(namePrefix, folder);
+    }
+    bool chooseTagLine(const QStringList &lines, QString &chosen) override
+    {
+        return tagLineAnswer && tagLineAnswer(lines, chosen);
+    }
     QStringList searchPatterns;
     void setSearchPattern(const QString &text, bool) override
     {

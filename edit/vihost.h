@@ -108,6 +108,35 @@ public:
     }
     // The command line takes the keys again (after a modal picker).
     virtual void focusCommandLine() {}
+    // The folder chooser; false when cancelled.
+    virtual bool chooseFolder(QString &folder)
+    {
+        (void)folder;
+        return false;
+    }
+    // The command-ID dialog over the command catalogue; the chosen id.
+    virtual bool chooseCommandId(int &id)
+    {
+        (void)id;
+        return false;
+    }
+    // The directory-alias dialog: every alias (with the home folder) when
+    // namePrefix is empty, else the aliases whose names begin with it; the
+    // chosen alias's folder.
+    virtual bool chooseDirAlias(const QString &namePrefix, QString &folder)
+    {
+        (void)namePrefix;
+        (void)folder;
+        return false;
+    }
+    // Shows tag search hits ("name TAB file TAB address" lines) to choose
+    // from; true with the chosen line.
+    virtual bool chooseTagLine(const QStringList &lines, QString &chosen)
+    {
+        (void)lines;
+        (void)chosen;
+        return false;
+    }
     // The program-wide search text changes (the application records it in
     // the search history and turns the match highlight on).
     virtual void setSearchPattern(const QString &text, bool regex)

@@ -75,6 +75,13 @@ struct SChainElement {
     QString name;
 };
 
+// The declaration scan reads "vector<T>::iterator" as a pointer whose type
+// is its template argument T.
+bool isContainerIterator(const QString &type, const QString &templateArgument, quint8 kind)
+{
+    return kind == PointerPlain && !type.isEmpty() && type == templateArgument;
+}
+
 bool lookupInTags(const QStringList &files, const QString &cls, const QString &name, SExpressionType &t)
 {
     QString type, tmpl;
@@ -84,7 +91,15 @@ bool lookupInTags(const QStringList &files, const QString &cls, const QString &n
     t.type = type;
     t.templateArgument = tmpl;
     t.isPointer = kind != PointerNone;
+    t.isIterator = isContainerIterator(type, tmpl, kind);
     return true;
+}
+
+// The generator's name of an anonymous enum, struct or union ("__anon"
+// and a number); a row of its own in the tags data, no name to type.
+bool isAnonymousTypeName(const QString &name)
+{
+    return name.startsWith(QStringLiteral("__anon"));
 }
 
 }  // namespace
@@ -132,6 +147,13 @@ bool scopeNamesClass(const QString &scope, const QString &className)
 
 void forEachTagRow(const QStringList &tagsFiles, const std::function<bool(QStringView)> &visit)
 {
+    if (const std::vector<CTagsFileIndex> *snapshot = threadTagsSnapshot()) {
+        for (const CTagsFileIndex &index : *snapshot)
+            for (int r = index.firstTagRow(); r < index.rowCount(); ++r)
+                if (!visit(index.rowText(r)))
+                    return;
+        return;
+    }
     for (const QString &file : tagsFiles) {
         CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(file.trimmed());
         if (!index)
@@ -149,7 +171,8 @@ void addClassMembersFromTags(QStringList &list, const QStringList &tagsFiles, co
     forEachTagRow(tagsFiles, [&](QStringView row) {
         if (!prefix.isEmpty() && !row.startsWith(prefix))
             return true;
-        if (f.parse(row) && scopeNamesClass(f.classScope, className) && !list.contains(f.name))
+        if (f.parse(row) && scopeNamesClass(f.classScope, className) && !isAnonymousTypeName(f.name)
+            && !list.contains(f.name))
             list.append(f.name);
         return true;
     });
@@ -177,7 +200,7 @@ void addScopeMembersFromTags(QStringList &list, const QStringList &tagsFiles, co
         while (n < f.name.size() && isIdent(f.name[n]))
             ++n;
         const QString name = f.name.left(n);
-        if (take && !name.isEmpty() && !list.contains(name))
+        if (take && !name.isEmpty() && !isAnonymousTypeName(name) && !list.contains(name))
             list.append(name);
         return true;
     });
@@ -306,6 +329,7 @@ bool resolveExpressionType(CEditEngine &engine, const STextPos &pos, const QStri
             t.type = type;
             t.templateArgument = tmpl;
             t.isPointer = kind != PointerNone;
+            t.isIterator = isContainerIterator(type, tmpl, kind);
         } else if (!lookupInTags(tagsFiles, QString(), e.name, t)) {
             return false;
         }
@@ -330,11 +354,35 @@ bool memberOperatorMismatch(const SExpressionType &t, bool isArrow)
     if (t.type.isEmpty())
         return false;
     const bool iterator =
-        t.type.size() >= 8
-        && (t.type.endsWith(QStringLiteral("iterator")) || t.type.endsWith(QStringLiteral("Iterator")));
+        t.isIterator
+        || (t.type.size() >= 8
+            && (t.type.endsWith(QStringLiteral("iterator")) || t.type.endsWith(QStringLiteral("Iterator"))));
+    // An iterator takes both: "->" reaches the element, "." the iterator's
+    // own members.
+    if (iterator)
+        return false;
+    return isArrow ? !t.isPointer : t.isPointer;
+}
+
+bool runMemberLookup(const SMemberLookupJob &job, SExpressionType &result)
+{
+    CEditEngine engine(job.text.constData(), int(job.text.size()), job.typeSettings);
+    const CTagsSnapshotScope tags(&job.tags);
+    SExpressionType t;
+    if (!resolveExpressionType(engine, job.pos, QStringList(), t))
+        return false;
+    result = t;
+    return memberOperatorMismatch(t, job.isArrow);
+}
+
+QString memberOperatorWarningText(const SExpressionType &t, bool isArrow)
+{
+    const QString call = t.exprIsCall ? QStringLiteral("()") : QString();
     if (isArrow)
-        return !iterator && !t.isPointer;
-    return t.isPointer;
+        return QStringLiteral("警告： '%1%2' はポインターではないので \"->\" ではなく \".\" を使用してください。")
+            .arg(t.exprName, call);
+    return QStringLiteral("警告： '%1%2' はポインターなので \".\" ではなく \"->\" を使用してください。")
+        .arg(t.exprName, call);
 }
 
 QString engineSnapshot(const CEditEngine &engine, int lastLine)

@@ -8,9 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "search/tags.h"
+
 #include <functional>
+#include <vector>
 
 class CEditEngine;
+class CTypeSettings;
 
 // One row of a tags file, read by its fields: the name, the kind letter and
 // the scope fields (class:, struct:, union:, enum:, namespace:).
@@ -29,6 +33,7 @@ struct SExpressionType {
     QString type;
     QString templateArgument;
     bool isPointer = false;
+    bool isIterator = false;
     QString exprName;
     bool exprIsCall = false;
 };
@@ -53,8 +58,24 @@ void addScopeMembersFromTags(QStringList &list, const QStringList &tagsFiles, co
 void addMemberVariablesFromTags(QStringList &list, const QStringList &tagsFiles, const QString &className);
 
 // Whether an operator fits the resolved expression: true when a warning is
-// due ("." on a pointer, "->" on what is neither a pointer nor an iterator).
+// due ("." on a pointer, "->" on what is not one); an iterator takes both.
 bool memberOperatorMismatch(const SExpressionType &t, bool isArrow);
 
 // The text of the lines 1 .. last of an engine, for a worker's own copy.
 QString engineSnapshot(const CEditEngine &engine, int lastLine);
+
+// The member-operator check as a worker runs it: everything it reads is
+// copied on the user-interface thread when the operator is typed (the
+// document's lines up to 100 below the operator, the tags data); the type
+// settings are only read.
+struct SMemberLookupJob {
+    QString text;
+    STextPos pos;  // just before the operator ("-" of "->")
+    bool isArrow = false;
+    std::vector<CTagsFileIndex> tags;
+    CTypeSettings *typeSettings = nullptr;
+};
+// True when the operator does not fit the expression; result then names it.
+bool runMemberLookup(const SMemberLookupJob &job, SExpressionType &result);
+// The warning shown for a mismatch.
+QString memberOperatorWarningText(const SExpressionType &t, bool isArrow);

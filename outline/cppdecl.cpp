@@ -455,11 +455,8 @@ bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className,
 {
     if (name.isEmpty())
         return false;
-    for (const QString &file : tagsFiles) {
-        CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(file);
-        if (!index)
-            continue;
-        const QStringList rows = index->rowsOfName(name);
+    auto search = [&](const CTagsFileIndex &index) {
+        const QStringList rows = index.rowsOfName(name);
         for (const QString &row : rows) {
             if (!rowMayDeclareMember(row, className))
                 continue;
@@ -467,17 +464,59 @@ bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className,
             if (parseTagLine(name, row, type, templateArgs, pointerKind, &declared) && declared)
                 return true;
         }
+        return false;
+    };
+    if (const std::vector<CTagsFileIndex> *snapshot = threadTagsSnapshot()) {
+        for (const CTagsFileIndex &index : *snapshot)
+            if (search(index))
+                return true;
+        return false;
+    }
+    for (const QString &file : tagsFiles) {
+        const CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(file);
+        if (index && search(*index))
+            return true;
     }
     return false;
+}
+
+namespace {
+thread_local const std::vector<CTagsFileIndex> *t_tagsSnapshot = nullptr;
+}
+
+CTagsSnapshotScope::CTagsSnapshotScope(const std::vector<CTagsFileIndex> *tags) : m_previous(t_tagsSnapshot)
+{
+    t_tagsSnapshot = tags;
+}
+
+CTagsSnapshotScope::~CTagsSnapshotScope()
+{
+    t_tagsSnapshot = m_previous;
+}
+
+const std::vector<CTagsFileIndex> *threadTagsSnapshot()
+{
+    return t_tagsSnapshot;
+}
+
+std::vector<CTagsFileIndex> takeTagsSnapshot(const QStringList &tagsFiles)
+{
+    std::vector<CTagsFileIndex> out;
+    for (const QString &file : tagsFiles)
+        if (const CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(file.trimmed()))
+            out.push_back(*index);
+    return out;
 }
 
 bool findTypeInTags(const QString &className, const QString &name, QString &type, QString &templateArgs,
                     quint8 &pointerKind)
 {
-    const CGlobalSettings *g = globalSettingsInstance();
-    if (!g)
-        return false;
     QStringList files;
-    g->tagsFileList(files);
+    if (!threadTagsSnapshot()) {
+        const CGlobalSettings *g = globalSettingsInstance();
+        if (!g)
+            return false;
+        g->tagsFileList(files);
+    }
     return findTypeInTagsFiles(files, className, name, type, templateArgs, pointerKind);
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CSourceReader;
+class CTagsFileIndex;
 
 // A declaration of the looked-for name: the name, an unused text and the
 // position "line|column" of the name token.
@@ -73,5 +74,27 @@ bool parseTagLine(const QString &name, const QString &line, QString &type, QStri
 bool findTypeInTags(const QString &className, const QString &name, QString &type, QString &templateArgs,
                     quint8 &pointerKind);
 // The same over the given tags files.
+//
+// A worker thread never touches the tags database: it installs its own
+// copy of the tags data for the lifetime of a CTagsSnapshotScope, and
+// every lookup on that thread (these two and the row walks of member
+// completion) reads the copy instead of the listed files.
 bool findTypeInTagsFiles(const QStringList &tagsFiles, const QString &className, const QString &name, QString &type,
                          QString &templateArgs, quint8 &pointerKind);
+
+// The tags data of the calling thread while a scope lives (see above).
+class CTagsSnapshotScope {
+public:
+    explicit CTagsSnapshotScope(const std::vector<CTagsFileIndex> *tags);
+    ~CTagsSnapshotScope();
+    CTagsSnapshotScope(const CTagsSnapshotScope &) = delete;
+    CTagsSnapshotScope &operator=(const CTagsSnapshotScope &) = delete;
+
+private:
+    const std::vector<CTagsFileIndex> *m_previous;
+};
+// The calling thread's copy, or null when lookups go to the database.
+const std::vector<CTagsFileIndex> *threadTagsSnapshot();
+// Copies of the indexes of the listed files, loaded through the database
+// (files that cannot be read are left out); for the user-interface thread.
+std::vector<CTagsFileIndex> takeTagsSnapshot(const QStringList &tagsFiles);

@@ -4,6 +4,8 @@
 
 #include "settings/globalsettings.h"
 
+#include <algorithm>
+
 namespace {
 
 bool startsWith(const char16_t *pos, const char16_t *end, const char16_t *what)
@@ -195,4 +197,33 @@ bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
     static const QString open = QStringLiteral("{{"), close = QStringLiteral("}}");
     return matchTaggedLinkAt(
         pos, lineEnd, tagOr(shellLinkOpenTag, open), tagOr(shellLinkCloseTag, close), length, nullptr, nullptr);
+}
+
+int findLinkAt(const QString &line, int offset, QString &text, QString &second)
+{
+    const char16_t *begin = reinterpret_cast<const char16_t *>(line.utf16());
+    const char16_t *end = begin + line.size();
+    if (offset < 0 || offset > line.size())
+        return 0;
+    for (int n = std::min(offset, int(line.size()) - 1); n >= 0; --n) {
+        const char16_t *p = begin + n;
+        int length = 0;
+        QString name, anchor;
+        if (matchUrlAt(p, end, length) && n + length > offset) {
+            text = line.mid(n, length);
+            second.clear();
+            return 2;
+        }
+        if (matchWikiLinkAt(p, end, length, name, anchor) && n + length > offset) {
+            text = name;
+            second = anchor;
+            return 1;
+        }
+        if (matchShellLinkAt(p, end, length, name, anchor) && n + length > offset) {
+            text = name;
+            second = anchor;
+            return 3;
+        }
+    }
+    return 0;
 }

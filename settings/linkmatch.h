@@ -27,3 +27,9 @@ bool matchShellLinkAt(const char16_t *pos, const char16_t *lineEnd, int &length)
 // Matching between explicit tags.
 bool matchTaggedLinkAt(const char16_t *pos, const char16_t *lineEnd, const QString &open, const QString &close,
                        int &length, QString *name, QString *anchor);
+
+// The link that covers offset in the line: from offset back to the line's
+// start, the nearest start of a URL (kind 2, text the URL), else of a wiki
+// link (1) or a shell link (3) (text the name, second the anchor) whose
+// extent covers offset; 0 when none does.
+int findLinkAt(const QString &line, int offset, QString &text, QString &second);

@@ -7,6 +7,10 @@
 #include "edit/vicomplete.h"
 #include "settings/globalsettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <set>
 
 namespace {
@@ -57,6 +61,7 @@ TEST(ViCompletion, ExCommandLine)
         {"the range stays in front", ":5,10s", "sort", "ex コマンド補完", "s", ":5,10sort"},
         {"no before a bool option", ":set noi", "ignorecase", "ex コマンド補完", "i", ":set noignorecase"},
         {"colour names after color…=", ":set colorChar= re", "red", "ex コマンド補完", "re", ":set colorChar= red"},
+        {"colour names right after the =", ":set colorChar=re", "red", "ex コマンド補完", "re", ":set colorChar=red"},
         {"option names", ":set tab", "tabstop", "ex コマンド補完", "tab", ":set tabstop"},
         {"inside a substitute pattern", ":s/ab", "\\d", "正規表現", "", ":s/ab\\d"},
     };
@@ -97,6 +102,147 @@ TEST(ViCompletion, ExCommandLine)
     bad.vi().completeCommandLine();
     EXPECT_TRUE(bad.completions.isEmpty());
     EXPECT_EQ(bad.messageBoxes.size(), 1);
+}
+
+TEST(ViCompletion, ExArguments)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path();
+    for (const char *f : {"alpha.txt", "b%c.txt", "beta.txt"}) {
+        QFile file(root + u'/' + QString::fromUtf8(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("alpine")));
+    const QString r = root;
+    struct Case {
+        QString name;
+        QString typed;
+        QString pick;         // the picker's answer (a row's start), empty: cancel
+        QString chosen;       // the folder, alias or command chooser's answer
+        QString line;         // the command line afterwards
+        QString pickerTitle;  // the picker's title and filter, when it came up
+        QString pickerFilter;
+        QString message;
+    };
+    const Case cases[] = {
+        {"one alias and a rest: its folder, then the file names",
+         ":e ~x/",
+         "alpine",
+         "",
+         ":e " + r + "/alpine/",
+         "ファイル名補完",
+         "",
+         ""},
+        {"the typed beginning filters without case",
+         ":e " + r + "/ALP",
+         "alpha",
+         "",
+         ":e " + r + "/alpha.txt",
+         "ファイル名補完",
+         "ALP",
+         ""},
+        {"one candidate is taken, '%' doubled", ":e " + r + "/b%", "", "", ":e " + r + "/b%%c.txt", "", "", ""},
+        {"no candidate leaves the line", ":e " + r + "/zzz", "", "", ":e " + r + "/zzz", "", "", ""},
+        {"a lone ~ chooses among every alias", ":e ~", "", "/srv", ":e /srv/", "", "", ""},
+        {"no alias begins with the name",
+         ":e ~q/a",
+         "",
+         "",
+         ":e ~q/a",
+         "",
+         "",
+         "'q' で始まるエイリアスは定義されていません。"},
+        {"several aliases: the dialog preset with the name", ":e ~w", "", r, ":e " + r + "/", "", "", ""},
+        {"one alias without a rest", ":e ~x", "", "", ":e " + r + "/", "", "", ""},
+        {"the home folder for ~/", ":e ~/be", "", "", ":e " + r + "/beta.txt", "", "", ""},
+        {"grep's file is its second word",
+         ":grep \"a b\" " + r + "/be",
+         "",
+         "",
+         ":grep \"a b\" " + r + "/beta.txt",
+         "",
+         "",
+         ""},
+        {"an alias assignment takes a folder", ":set ~w=", "", "/data", ":set ~w=/data", "", "", ""},
+        {"cmd takes a command's id", ":cmd ", "", "33387", ":cmd 33387", "", "", ""},
+        {"other arguments get nothing", ":sort x", "", "", ":sort x", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        CViHarness h("|a");
+        h.settings().dirAlias = {{QStringLiteral("x"), r},
+                                 {QStringLiteral("wa"), QStringLiteral("/a")},
+                                 {QStringLiteral("wb"), QStringLiteral("/b")}};
+        h.settings().strings[GS::homeDir] = r + u'/';
+        h.keys(c.typed);
+        ASSERT_EQ(h.vi().commandLine, c.typed);
+        h.completionAnswer = c.pick.isEmpty() ? std::function<bool(SViCompletionList &)>() : pick(c.pick);
+        h.folderAnswer = [&c](QString &f) {
+            f = c.chosen;
+            return !f.isEmpty();
+        };
+        h.dirAliasAnswer = [&c](const QString &, QString &f) {
+            f = c.chosen;
+            return !f.isEmpty();
+        };
+        h.commandIdAnswer = [&c](int &id) {
+            id = c.chosen.toInt();
+            return id != 0;
+        };
+        h.vi().completeCommandLine();
+        EXPECT_EQ(h.vi().commandLine, c.line);
+        if (c.pickerTitle.isEmpty()) {
+            EXPECT_TRUE(h.completions.isEmpty());
+        } else {
+            ASSERT_EQ(h.completions.size(), 1);
+            EXPECT_EQ(h.completions[0].title, c.pickerTitle);
+            EXPECT_EQ(h.completions[0].filter, c.pickerFilter);
+        }
+        EXPECT_EQ(h.messageBoxes.join(u'|'), c.message);
+    }
+
+    // The presets the alias dialog gets.
+    CViHarness h("|a");
+    h.settings().dirAlias = {{QStringLiteral("wa"), QStringLiteral("/a")},
+                             {QStringLiteral("wb"), QStringLiteral("/b")}};
+    h.keys(QStringLiteral(":e ~w/x"));
+    h.vi().completeCommandLine();
+    h.keys(viKeys("<Esc>:r ~"));
+    h.vi().completeCommandLine();
+    EXPECT_EQ(h.dirAliasPresets, QStringList({QStringLiteral("w"), QString()}));
+}
+
+TEST(ViCompletion, ArgumentReaders)
+{
+    struct Case {
+        const char *text;
+        bool skips;
+        int next;
+    } cases[] = {
+        {"abc def", true, 4},
+        {"abc   def", true, 6},
+        {"abc", false, 0},
+        {"\"a b\" c", true, 6},
+        {"\"a\\\"b\" c", true, 7},
+        {"\"a b", false, 0},
+    };
+    for (const Case &c : cases) {
+        qsizetype pos = 0;
+        EXPECT_EQ(skipToNextArg(QString::fromUtf8(c.text), pos), c.skips) << c.text;
+        if (c.skips) {
+            EXPECT_EQ(pos, c.next) << c.text;
+        }
+    }
+    QString out;
+    qsizetype pos = 0;
+    ASSERT_TRUE(readQuotedArg(QStringLiteral("\"a\\\"b\" x"), pos, out));
+    EXPECT_EQ(out, QStringLiteral("a\\\"b"));
+    EXPECT_EQ(pos, 6);
+    for (const char *t : {"~w=", "~a_1=", "~Ab9="})
+        EXPECT_TRUE(isDirAliasAssignment(QString::fromUtf8(t))) << t;
+    for (const char *t : {"~=", "~1=", "~w", "w=", "~w-x="})
+        EXPECT_FALSE(isDirAliasAssignment(QString::fromUtf8(t))) << t;
 }
 
 TEST(ViCompletion, SearchLine)

@@ -389,6 +389,37 @@ TEST(LinkMatchers, WikiAndShellLinks)
     }
 }
 
+TEST(LinkMatchers, LinkCoveringAnOffset)
+{
+    struct Case {
+        const char16_t *text;
+        int offset;
+        int kind;
+        const char16_t *link;
+        const char16_t *second;
+    } cases[] = {
+        {u"see http://a.example/x now", 4, 2, u"http://a.example/x", u""},
+        {u"see http://a.example/x now", 21, 2, u"http://a.example/x", u""},
+        {u"see http://a.example/x now", 22, 0, u"", u""},
+        {u"see http://a.example/x now", 2, 0, u"", u""},
+        {u"go [[Page#Top]] on", 9, 1, u"Page", u"Top"},
+        {u"go [[Page#Top]] on", 15, 0, u"", u""},
+        {u"{{ls -l}}", 8, 3, u"ls -l", u""},
+        // Each link holds only its own offsets.
+        {u"[[a]] http://b.example", 1, 1, u"a", u""},
+        {u"[[a]] http://b.example", 12, 2, u"http://b.example", u""},
+    };
+    for (const Case &c : cases) {
+        const QString s = QString::fromUtf16(c.text);
+        QString link, second;
+        EXPECT_EQ(findLinkAt(s, c.offset, link, second), c.kind) << s.toStdString() << " @" << c.offset;
+        if (c.kind) {
+            EXPECT_EQ(link, QString::fromUtf16(c.link)) << s.toStdString();
+            EXPECT_EQ(second, QString::fromUtf16(c.second)) << s.toStdString();
+        }
+    }
+}
+
 // ---- tokens ----
 
 std::vector<STok> tokensFor(CTypeSettings &ts, const QString &line, bool entities = false)

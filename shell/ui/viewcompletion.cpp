@@ -18,7 +18,18 @@
 #include "view/viewcore.h"
 #include "view/viewlinemgr.h"
 
+#include "engine/uithreadcall.h"
+#include "outline/cppcompletion.h"
+#include "outline/cppdecl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 
 namespace {
 
@@ -273,8 +284,174 @@ int CViewCompletion::popupSelectedIndex()
 
 void CViewCompletion::triggerInputHelp(char16_t ch, const STextPos &pos)
 {
-    (void)ch;
-    (void)pos;
+    inputHelp(ch, pos, false);
+}
+
+namespace {
+
+inline bool isWordUnit(QChar c)
+{
+    return isIdent(c) || (c.unicode() >= 0x80 && c.isLetterOrNumber());
+}
+
+// The start of the word before at (blanks skipped; a run of word units or
+// of other marks is a word), as the vi word motion moves back.
+int wordBack(const QString &s, int at)
+{
+    int i = std::min<int>(at, int(s.size()));
+    while (i > 0 && (s[i - 1] == u' ' || s[i - 1] == u'\t'))
+        --i;
+    if (i == 0)
+        return 0;
+    const bool word = isWordUnit(s[i - 1]);
+    while (i > 0 && s[i - 1] != u' ' && s[i - 1] != u'\t' && isWordUnit(s[i - 1]) == word)
+        --i;
+    return i;
+}
+
+int wordEnd(const QString &s, int from)
+{
+    int i = from;
+    if (i >= s.size())
+        return i;
+    const bool word = isWordUnit(s[i]);
+    while (i < s.size() && s[i] != u' ' && s[i] != u'\t' && isWordUnit(s[i]) == word)
+        ++i;
+    return i;
+}
+
+inline bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+}  // namespace
+
+void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
+{
+    CZnView *v = view();
+    CEditEngine *e = engine();
+    const CTypeSettings *ts = typeSettings();
+    if (!v || !e || !ts || pos.line < 1 || pos.line > e->lineCount())
+        return;
+    QString s = e->lineString(pos.line);
+    while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
+        s.chop(1);
+    const int p = std::min<int>(pos.offset, int(s.size()));
+    auto show = [&](int at, const QString &help, char16_t close) {
+        s_closeChar = close;
+        v->showArgListWindow(toLayout(STextPos(pos.line, at)), help);
+    };
+    if (ch == u'(' && (!typed || ts->bools[TB::funcArgHelp])) {
+        const int b = wordBack(s, p);
+        if (b < p) {
+            const QString word = s.mid(b, wordEnd(s, b) - b);
+            QString help;
+            if (!word.isEmpty() && (isAsciiLetter(word[0]) || word[0] == u'_') && ts->lookupFuncArgs(word, help)
+                && !help.isEmpty())
+                show(b, help, u')');
+        }
+        return;
+    }
+    if ((ch == u':' || ch == u'-') && (!typed || ts->bools[TB::CSSHelp])) {
+        int b = wordBack(s, p);
+        const int end = wordEnd(s, b);
+        // A hyphenated name is taken whole.
+        while (b >= 2 && s[b - 1] == u'-')
+            b = wordBack(s, wordBack(s, b));
+        if (b < end) {
+            const QString name = s.mid(b, end - b);
+            QString help;
+            if (isAsciiLetter(name[0]) && ts->lookupCssHelp(name, ch, help) && !help.isEmpty())
+                show(b, help, u';');
+        }
+        return;
+    }
+    if (ch == u' ' && (!typed || ts->bools[TB::tagHelp])) {
+        int b = wordBack(s, p);
+        if (b > 0 && b < p) {
+            --b;
+            const QString text = s.mid(b, p - b);
+            QString help;
+            if (text.size() >= 2 && text[0] == u'<' && isAsciiLetter(text[1])
+                && ts->lookupTagHelp(text.mid(1, wordEnd(text, 1) - 1), help) && !help.isEmpty())
+                show(b, help, u'>');
+        }
+        return;
+    }
+    const CGlobalSettings *g = globals();
+    if (ts->name == QStringLiteral("CPP") && g && g->enums[GE::warnMemAcOp] != 0) {
+        if (ch == u'.') {
+            startMemberLookup(STextPos(pos.line, p), false);
+            return;
+        }
+        if (ch == u'>' && p > 0 && s[p - 1] == u'-') {
+            startMemberLookup(STextPos(pos.line, p - 1), true);
+            return;
+        }
+    }
+    if (typed && s_closeChar && ch == s_closeChar)
+        v->closeHintWindows();
+}
+
+void CViewCompletion::dynamicHelp()
+{
+    const STextPos at = caret();
+    CEditEngine *e = engine();
+    if (!e || at.offset < 1 || at.line > e->lineCount())
+        return;
+    const QChar c = e->lineString(at.line).at(at.offset - 1);
+    if (c == u' ' || c == u'(' || c == u'-' || c == u':')
+        inputHelp(c.unicode(), STextPos(at.line, at.offset - 1), false);
+}
+
+void CViewCompletion::startMemberLookup(const STextPos &before, bool isArrow)
+{
+    CZnView *v = view();
+    CEditEngine *e = engine();
+    if (!v || !e || m_lookupBusy->exchange(true))
+        return;
+    // Everything the worker reads is copied here: the lines up to 100 below
+    // the operator and the tags data; the window gets the answer posted
+    // through a guarded pointer and shows it at the operator.
+    auto job = std::make_shared<SMemberLookupJob>();
+    job->text = engineSnapshot(*e, before.line + 100);
+    job->pos = before;
+    job->isArrow = isArrow;
+    job->tags = takeTagsSnapshot(tagsFilesOfView());
+    job->typeSettings = e->typeSettings;
+    const SLayoutPos at = toLayout(before);
+    QPointer<CZnView> guard(v);
+    std::thread([job, guard, at, busy = m_lookupBusy] {
+        sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+        SExpressionType t;
+        const bool warn = runMemberLookup(*job, t);
+        busy->store(false);
+        if (!warn)
+            return;
+        const QString text = memberOperatorWarningText(t, job->isArrow);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            postTo(app, [guard, at, text] {
+                if (guard)
+                    guard->showArgListWindow(at, text);
+            });
+    }).detach();
+}
+
+QStringList CViewCompletion::tagsFilesOfView()
+{
+    QStringList files;
+    if (const CGlobalSettings *g = globals())
+        g->tagsFileList(files);
+    const QString doc = documentPath();
+    for (QString &f : files) {
+        f = f.trimmed();
+        if (!doc.isEmpty() && QFileInfo(f).isRelative())
+            f = QFileInfo(QFileInfo(doc).absoluteDir(), f).absoluteFilePath();
+    }
+    return files;
 }
 
 bool CViewCompletion::evaluateExpression(const QString &expression, QString &result)
@@ -356,6 +533,7 @@ void CViewCompletion::bindCommands(CCommandMap &map)
         });
     });
     map.on(ID_ABBREV_EDIT_FILE, [this] { editAbbreviationFile(); });
+    map.on(ID_DYNAMIC_HELP, [this] { dynamicHelp(); });
 }
 
 bool CViewCompletion::abbrevFileDialog(CAbbrevFileDlg &dlg)

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 
 #include <memory>
@@ -56,6 +57,22 @@ public:
     bool streamSelection(STextPos &from, STextPos &to) override;
     void sendViKeys(const QString &keys) override;
 
+    // Help while typing: ch is about to be inserted at pos (typed) or stands
+    // there (dynamic help, the completion's analysis). Shows the function
+    // arguments after '(', the CSS property after ':' or '-', the tag after
+    // a blank, starts the member-operator check on "." and "->" in C++,
+    // and closes the help when its closing character is typed.
+    void inputHelp(char16_t ch, const STextPos &pos, bool typed);
+    // The dynamic help command: the help of the character before the caret.
+    void dynamicHelp();
+    // The member-operator check on a worker thread over copies of the text
+    // and of the tags data; before is the position just before the operator.
+    // A request while one runs is dropped.
+    void startMemberLookup(const STextPos &before, bool isArrow);
+    bool memberLookupBusy() const { return m_lookupBusy->load(); }
+    // The character whose typing closes the help window (one for all views).
+    static char16_t closeCharacter() { return s_closeChar; }
+
     // Opens the type's abbreviation file, asking for its name first when
     // none is set.
     void editAbbreviationFile();
@@ -64,11 +81,16 @@ public:
 
 private:
     static bool abbrevFileDialog(CAbbrevFileDlg &dlg);
+    // The tags files of the setting, relative ones beside the document.
+    QStringList tagsFilesOfView();
     CZnView *view() const;
     SLayoutPos toLayout(const STextPos &pos) const;
 
     CViewViHost *m_host;
     CCompletion m_completion;
+    // Shared with the worker, which may outlive the window.
+    std::shared_ptr<std::atomic<bool>> m_lookupBusy = std::make_shared<std::atomic<bool>>(false);
+    static inline char16_t s_closeChar = 0;
 };
 
 // The calculator takes pure arithmetic only: numbers, operators,

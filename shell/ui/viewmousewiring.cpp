@@ -192,6 +192,9 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
         return true;
     };
     m.openLink = openLink;
+    m.linkAt = [](CZnView *view, const SLayoutPos &pos, QString &text, QString &tag) {
+        return view->getLinkAtPos(pos, text, tag);
+    };
     m.isOutputDocument = [](const CZnView *view) {
         CViewViHost *host = hostOf(view);
         return host && host->isOutputDocument();

@@ -7,6 +7,11 @@
 
 #include "edit/vicomplete.h"
 #include "outline/ui/completiondlg.h"
+#include "settings/ui/keycustomizedlg.h"
+#include "views/ui/diraliasdlg.h"
+
+#include <QDir>
+#include <QFileDialog>
 #include "shell/ui/viewcompletion.h"
 #include "outline/ui/outlinebar.h"
 
@@ -523,6 +528,69 @@ bool CViewViHost::runCompletionDialog(SViCompletionList &list)
     return true;
 }
 
+namespace {
+
+int runExChooser(QDialog &dlg)
+{
+    if (CViewViHost::exChooserHook)
+        return CViewViHost::exChooserHook(dlg);
+    return dlg.exec();
+}
+
+}  // namespace
+
+bool CViewViHost::chooseFolder(QString &folder)
+{
+    QFileDialog dlg(
+        m_view ? m_view->window() : nullptr, QStringLiteral("ディレクトリを選択してください"), QDir::currentPath());
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (runExChooser(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    folder = dlg.selectedFiles().front();
+    return !folder.isEmpty();
+}
+
+bool CViewViHost::chooseCommandId(int &id)
+{
+    CCommandIDDlg dlg(m_view ? m_view->window() : nullptr);
+    if (runExChooser(dlg) != QDialog::Accepted)
+        return false;
+    bool ok = false;
+    id = dlg.idText().toInt(&ok);
+    return ok && id > 0;
+}
+
+bool CViewViHost::chooseDirAlias(const QString &namePrefix, QString &folder)
+{
+    const CGlobalSettings *g = globalSettingsInstance();
+    if (!g)
+        return false;
+    CDirAliasDlg dlg(*g,
+                     namePrefix.isEmpty() ? std::nullopt : std::optional<QString>(namePrefix),
+                     m_view ? m_view->window() : nullptr);
+    if (runExChooser(dlg) != QDialog::Accepted || dlg.selectedDir.isEmpty())
+        return false;
+    folder = dlg.selectedDir;
+    return true;
+}
+
+bool CViewViHost::chooseTagLine(const QStringList &lines, QString &chosen)
+{
+    // The hits in the candidate picker's three columns: name, file, address.
+    SViCompletionList list;
+    list.title = QStringLiteral("ex コマンド補完");
+    for (const QString &l : lines) {
+        list.texts << l.section(u'\t', 0, 0);
+        list.formats << l.section(u'\t', 1, 1);
+        list.descriptions << l.section(u'\t', 2);
+    }
+    if (!runCompletionDialog(list))
+        return false;
+    chosen = list.result;
+    return true;
+}
+
 void CViewViHost::focusCommandLine()
 {
     // The command line takes its keys through the view: after a modal picker
@@ -990,6 +1058,9 @@ bool CViewViHost::viewChar(char16_t ch, int count)
     if (!m_vi || !m_view)
         return false;
     activate();
+    // Help while typing sees the character before it is inserted.
+    if (m_vi->mode == CViEngine::ModeInsert && m_completion && ch >= 0x20 && ch != 0x7f && isEditable())
+        m_completion->inputHelp(ch, m_completion->caret(), true);
     const bool taken = m_vi->processKey(ch, count);
     syncMode();
     m_view->redraw();

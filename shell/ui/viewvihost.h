@@ -18,6 +18,7 @@
 #include <memory>
 
 class CCommandMap;
+class QDialog;
 class CViEngine;
 class CViewCompletion;
 class CViewCursor;
@@ -64,6 +65,12 @@ public:
     void settingsChanged(CTypeSettings *type, bool relayout) override;
     bool runCompletionDialog(SViCompletionList &list) override;
     void focusCommandLine() override;
+    bool chooseFolder(QString &folder) override;
+    bool chooseCommandId(int &id) override;
+    bool chooseDirAlias(const QString &namePrefix, QString &folder) override;
+    bool chooseTagLine(const QStringList &lines, QString &chosen) override;
+    // Runs the modal choosers of the ex completion (tests answer them).
+    static inline std::function<int(QDialog &)> exChooserHook;
     bool setDocumentType(const QString &type) override;
     bool expandCommandMacros(QString &text, QString &error) override;
     void writtenToFile(const QString &path, bool adoptPath) override;

@@ -225,6 +225,9 @@ public:
     // pointer; endsInCall adds "()" to the expression.
     static QString memberWarningText(const QString &expression, bool endsInCall, bool typedArrow);
     void showMemberWarning(const SLayoutPos &pos, const QString &expression, bool endsInCall, bool typedArrow);
+    // The link under a position: 0 none, 1 wiki link (text the file, tag
+    // the anchor), 2 URL, 3 shell link.
+    int getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const;
     // Where a popup of the size goes for a position (screen pixels).
     QPoint popupPosition(const SLayoutPos &pos, const QSize &size) const;
 

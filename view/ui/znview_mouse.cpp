@@ -5,6 +5,7 @@
 // dialog.
 
 #include "view/ui/znview.h"
+#include "settings/linkmatch.h"
 
 #include "engine/editengine.h"
 #include "engine/strutil.h"
@@ -592,6 +593,19 @@ void CZnView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint &poi
         runCommand(ID_TAGS_JUMP_DEFINITION);
     noteCursorMove();
     viewport()->update();
+}
+
+int CZnView::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) const
+{
+    if (!lineMgr() || !m_engine)
+        return 0;
+    const STextPos at = lineMgr()->toLogical(pos);
+    if (at.line < 1 || at.line > m_engine->lineCount())
+        return 0;
+    QString line = m_engine->lineString(at.line);
+    while (!line.isEmpty() && (line.back() == u'\n' || line.back() == u'\r'))
+        line.chop(1);
+    return findLinkAt(line, at.offset, text, tag);
 }
 
 bool CZnView::OnTagJump()

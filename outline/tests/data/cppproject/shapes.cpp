@@ -1,0 +1,10 @@
+#include "shapes.h"
+
+Canvas theCanvas;
+
+Shape::Shape(int w, int h) : width(w), height(h) {}
+
+int Shape::area() const
+{
+    return width * height;
+}
