@@ -431,11 +431,10 @@ void CViewCompletion::startMemberLookup(const STextPos &before, bool isArrow)
         busy->store(false);
         if (!warn)
             return;
-        const QString text = memberOperatorWarningText(t, job->isArrow);
         if (QCoreApplication *app = QCoreApplication::instance())
-            postTo(app, [guard, at, text] {
+            postTo(app, [guard, at, t, arrow = job->isArrow] {
                 if (guard)
-                    guard->showArgListWindow(at, text);
+                    guard->showMemberWarning(at, t.exprName, t.exprIsCall, arrow);
             });
     }).detach();
 }

@@ -1240,6 +1240,11 @@ void CZnView::showArgListWindow(const SLayoutPos &pos, const QString &text)
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setFrameShape(QFrame::Box);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 208));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
     w->setFont(m_font);
     w->setTextFormat(Qt::PlainText);
     w->setMargin(4);
