@@ -83,10 +83,13 @@ SWebReply runGet(const QUrl &url, bool standardHeaders, int timeoutMs,
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    if (standardHeaders) {
+    if (standardHeaders)
         request.setRawHeader("Accept", "text/*");
-        request.setRawHeader("User-Agent", "zuno");
-    }
+    request.setRawHeader("User-Agent", "zuno");
+    // Fixed rather than the library's defaults, so that every request is the
+    // same bytes wherever it runs: no compressed replies, Japanese first.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setRawHeader("Accept-Language", "ja,*");
     if (postBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = postBody ? manager.post(request, *postBody) : manager.get(request);
@@ -154,7 +157,7 @@ SWebReply CWebExchange::get(const QString &pathAndQuery, bool standardHeaders)
     return r;
 }
 
-SWebReply CWebExchange::postForm(const QString &path, const QByteArray &form)
+SWebReply CWebExchange::postForm(const QString &path, const QByteArray &form, bool standardHeaders)
 {
     if (!valid()) {
         SWebReply r;
@@ -164,7 +167,7 @@ SWebReply CWebExchange::postForm(const QString &path, const QByteArray &form)
     QByteArray body;
     SWebReply r = runGet(
         urlOf(path),
-        true,
+        standardHeaders,
         timeoutMs,
         [&](QNetworkReply *reply) {
             body += reply->readAll();

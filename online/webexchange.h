@@ -43,11 +43,13 @@ public:
     // True when the first line of the page at the test path begins with
     // "<!doctype " (any case).
     bool isServerReachable(const QString &testPath);
+    // Every request names the agent "zuno"; the standard headers add
+    // "Accept: text/*".
     // GET; the body is read only on status 200.
     SWebReply get(const QString &pathAndQuery, bool standardHeaders = false);
-    // POST of a form (application/x-www-form-urlencoded) with the standard
-    // headers; a 200 reply's body is read (up to 1 MB).
-    SWebReply postForm(const QString &path, const QByteArray &form);
+    // POST of a form (application/x-www-form-urlencoded); a 200 reply's
+    // body is read (up to 1 MB).
+    SWebReply postForm(const QString &path, const QByteArray &form, bool standardHeaders = true);
     // GET that hands the body of a 200 reply to sink chunk by chunk as it
     // arrives; a sink returning false aborts the transfer (transportError
     // stays false then).

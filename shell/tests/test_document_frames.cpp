@@ -21,6 +21,8 @@
 #include "view/layoutparams.h"
 #include "view/viewlinemgr.h"
 
+#include "views/ui/htmlview.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -863,44 +865,44 @@ TEST_F(FramesTest, RememberedPositionsOfFiles)
     EXPECT_EQ(readMruFileLines(), afterClose);
 }
 
-// Addresses: "file:///" opens the local file (as text until the HTML view
-// exists, saying so), "http(s)://" loads through the network fetcher with
-// the address as path and a title without the scheme, an address longer
-// than 256 characters opens nothing.
+// Addresses: "file:///" and "http(s)://" open in the HTML view (no text
+// document); an address shown already is activated, not fetched again; an
+// address longer than 256 characters opens nothing.
 TEST_F(FramesTest, FileAndWebAddresses)
 {
-    CZnDoc *local = mgr.openPath("file://" + path("a.txt"));
-    ASSERT_TRUE(local);
-    EXPECT_EQ(local->pathName(), path("a.txt"));
-    EXPECT_TRUE(status.value(0).startsWith(QStringLiteral("HTML ビューはまだないので")));
+    QStringList fetched;
+    const auto keepFetch = CZHtmlView::fetch;
+    CZHtmlView::fetch = [&](const QUrl &url, QString &) {
+        fetched << url.toString();
+        return QByteArray("<html><body><p>remote page</p></body></html>");
+    };
+    const size_t before = mgr.htmlDocuments().size();
+    EXPECT_EQ(mgr.openPath("file://" + path("a.txt")), nullptr);
+    ASSERT_EQ(mgr.htmlDocuments().size(), before + 1);
+    EXPECT_EQ(mgr.htmlDocuments().back()->address(), "file://" + path("a.txt"));
+    EXPECT_EQ(mgr.findOpenDocument(path("a.txt")), nullptr);
 
-    class CFakeFetcher : public IHttpFetcher {
-    public:
-        SResult fetch(const QString &url, int, qint64) override
-        {
-            urls << url;
-            SResult r;
-            r.ok = true;
-            r.status = 200;
-            r.body = "remote text\n";
-            return r;
-        }
-        QStringList urls;
-    } fetcher;
-    setHttpFetcher(&fetcher);
-    CZnDoc *web = mgr.openPath("https://example.org/dir/page.txt");
-    ASSERT_TRUE(web);
-    EXPECT_EQ(web->pathName(), "https://example.org/dir/page.txt");
-    EXPECT_EQ(web->getTitleWithoutModifiedMark(), "example.org/dir/page.txt");
-    EXPECT_EQ(web->engine()->lineString(1), "remote text\n");
-    EXPECT_EQ(fetcher.urls, QStringList{"https://example.org/dir/page.txt"});
-    // Asked again it is the same document.
-    EXPECT_EQ(mgr.openPath("https://example.org/dir/page.txt"), web);
-    EXPECT_EQ(fetcher.urls.size(), 1);
-    EXPECT_EQ(mgr.openPath("http://example.org/" + QString(240, u'x')), nullptr);
-    EXPECT_EQ(fetcher.urls.size(), 1);
+    EXPECT_EQ(mgr.openPath("https://example.org/dir/page.txt"), nullptr);
+    ASSERT_EQ(mgr.htmlDocuments().size(), before + 2);
+    CZHtmlDoc *web = mgr.htmlDocuments().back();
+    EXPECT_EQ(web->title(), "https://example.org/dir/page.txt");
+    EXPECT_EQ(fetched, QStringList{"https://example.org/dir/page.txt"});
+    ASSERT_EQ(mgr.htmlFramesOf(web).size(), 1u);
+    EXPECT_TRUE(mgr.htmlFramesOf(web)[0]->view()->toPlainText().contains("remote page"));
+    // Asked again it is the same view.
+    mgr.openPath("https://example.org/dir/page.txt");
+    EXPECT_EQ(mgr.htmlDocuments().size(), before + 2);
+    EXPECT_EQ(fetched.size(), 1);
+    mgr.openPath("http://example.org/" + QString(240, u'x'));
+    EXPECT_EQ(mgr.htmlDocuments().size(), before + 2);
+    EXPECT_EQ(fetched.size(), 1);
     EXPECT_TRUE(asked.isEmpty());
-    setHttpFetcher(nullptr);
+    for (CZHtmlDoc *d : mgr.htmlDocuments())
+        for (CZHtmlFrame *f : mgr.htmlFramesOf(d)) {
+            QWidget *w = f->parentWidget() ? f->parentWidget() : f;
+            delete w;
+        }
+    CZHtmlView::fetch = keepFetch;
 }
 
 QString wholeText(const CEditEngine *e)

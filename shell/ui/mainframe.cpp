@@ -1,6 +1,9 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
 
+#include "shell/ui/startpage.h"
+#include "views/ui/htmlview.h"
+
 #include "shell/ui/mditabs.h"
 #include "shell/ui/settingswiring.h"
 #include "engine/dragformats.h"
@@ -695,6 +698,10 @@ bool CMainFrame::preTranslateKeyPress(QObject *receiver, QKeyEvent *e)
     // the ones it leaves.
     for (QWidget *p = w; p; p = p->parentWidget())
         if (qobject_cast<CDirView *>(p))
+            return false;
+    // So do the HTML view and the start page (the command line's keys first).
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<CZHtmlView *>(p) || qobject_cast<StartPageView *>(p))
             return false;
     // The outline bar answers its own keys outside the command line (with
     // Ctrl: L, F and B).

@@ -4,6 +4,7 @@
 #include "engine/strutil.h"
 #include "shell/ui/binwiring.h"
 #include "shell/ui/dirwiring.h"
+#include "shell/ui/htmlwiring.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
@@ -742,6 +743,11 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     ctx.openAsBinary = openAsBinary;
     ctx.forceText = forceText;
     ctx.binExt = gString(GS::binExt);
+    // A local page ("file:///") goes to the HTML view as it is.
+    if (request.path.startsWith(QLatin1String("file:///"))) {
+        openHtmlView(request.path);
+        return nullptr;
+    }
     const SOpenDecision d = classifyOpenRequest(request.path, ctx);
     // A project file opens in its own frame unless a kind was chosen.
     if ((d.kind == EOpenKind::Text || d.kind == EOpenKind::Binary) && !openAsBinary && !forceText
@@ -770,13 +776,8 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
             return nullptr;
         break;
     case EOpenKind::Web:
-        // Shown as a text document until the HTML view exists: an address
-        // already open is not read a second time.
-        if (CZnDoc *open = findOpenDocument(d.path)) {
-            activate(open);
-            return open;
-        }
-        break;
+        openHtmlView(d.path);
+        return nullptr;
     }
     switch (d.kind) {
     case EOpenKind::Missing: {
@@ -795,7 +796,6 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
         }
         openBinaryDocument(d.path);
         return nullptr;
-    case EOpenKind::Web:
     case EOpenKind::Text:
         keepPositionForFirstView = request.keepPosition;
         {
@@ -805,9 +805,6 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
             restoreRememberedPosition = true;
             CZnDoc *doc = openExisting(d);
             restoreRememberedPosition = keepRestore;
-            // Until the HTML view exists a "file:///" page opens as text.
-            if (doc && d.htmlFile)
-                say(QStringLiteral("HTML ビューはまだないので、テキストとして開きました: %1").arg(d.path));
             if (doc && getMainFrame() && getMainFrame()->inTray())
                 getMainFrame()->restoreFromTray(false);
             return doc;
@@ -1469,6 +1466,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         return project->updateMemberTags(path, message);
     };
     installDirectoryViewEnv(app);
+    installHtmlViewEnv(app);
     CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
         return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);
     };

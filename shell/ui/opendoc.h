@@ -29,6 +29,9 @@ class CDirDoc;
 class CDirFrame;
 class CProjectDoc;
 class CProjectFrame;
+class CZHtmlDoc;
+class CZHtmlFrame;
+class StartPageView;
 class CBinView;
 class CChildFrame;
 class CZMDIChildWnd;
@@ -120,6 +123,14 @@ public:
     void openFolderListEntry(CZRecentFileList &list, int n, bool favourite, bool fileDialog);
     // The folder chooser, then the folder's directory view.
     void chooseDirectoryView();
+
+    // The HTML view of a web address ("http://", "https://") or a local
+    // page ("file:///"): an address already shown is activated.
+    CZHtmlDoc *openHtmlView(const QString &address);
+    std::vector<CZHtmlDoc *> htmlDocuments() const;
+    std::vector<CZHtmlFrame *> htmlFramesOf(const CZHtmlDoc *doc) const;
+    // A new start page (its text fetched); the application keeps at most one.
+    StartPageView *openStartPage();
 
     // Loads the revision of a file current at a date ("yyyy/mm/dd hh:mm:ss")
     // or carrying a tag from its generation backups into its document
@@ -283,6 +294,9 @@ private:
     std::vector<std::unique_ptr<CProjectDoc>> m_projectDocs;
     std::vector<QPointer<QObject>> m_projectFrames;  // as m_frames
     void wireProjectFrame(CProjectFrame *frame);
+    std::vector<QPointer<CZHtmlDoc>> m_htmlDocs;
+    std::vector<QPointer<QObject>> m_htmlFrames;  // as m_frames
+    std::vector<QPointer<QObject>> m_startFrames;
     CBinChildFrame *createBinaryFrame(CBinDoc *doc);
     // What adding a frame needs of its document, whatever its kind.
     struct SFrameOwner {

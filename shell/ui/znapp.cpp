@@ -257,6 +257,7 @@ void CZnApp::buildCommandMap()
     installRecentListCommands();
     installSessionCommands();
     installMacroCommands();
+    installWebServiceCommands();
 }
 
 void CZnApp::setSearchPattern(const QString &text, bool regex)
@@ -663,8 +664,11 @@ bool CZnApp::initInstance()
     countExecution();
     releaseCheckPending =
         updateReleaseCheckCounters(getGlobalSettings()->ints[GI::checkReleaseFreq], QDate::currentDate());
-    // The start-up information check (the online part's) posts the pending
-    // release check through onInformationCheckSucceeded().
+    // The start page opens at start-up once its information check succeeds
+    // (which also posts the pending release check), unless a file is named
+    // or -nosp is given.
+    if (m_cmdInfo.files.isEmpty() && !(m_cmdInfo.moreFlags & ZnOpt2::NoSp))
+        startInfoCheck();
     return true;
 }
 

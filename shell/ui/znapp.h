@@ -29,6 +29,8 @@
 #include <optional>
 
 class CGlobalSettings;
+class CInfoCheck;
+class StartPageView;
 class CTypeSettingsMgr;
 class CScriptRun;
 class CInstanceLock;
@@ -593,6 +595,21 @@ public:
     // posted to the main frame.
     void onInformationCheckSucceeded();
     bool releaseCheckPending = false;
+
+    // ---- start page and the web services' dialogs ----
+    // 33685: activates the start page, or opens it once the information
+    // check succeeded (starting the check first when needed).
+    void OnStartPage();
+    void startInfoCheck();
+    CInfoCheck *infoCheck();
+    QPointer<StartPageView> startPageView;
+    // 33127: the one modeless message board (brought to the top when open).
+    void OnBulletinBoard();
+    QPointer<QWidget> boardDialog;
+    void OnOnePointTips();  // 33220
+    void OnVote();          // 33128
+    void installWebServiceCommands();
+
     void OnCheckNewBuild();  // 33372
     void upgradeToBuild();   // 33386
     void autoUpdate(const QString &candidate);
@@ -667,6 +684,7 @@ private:
     void installRecentListCommands();
     void installSessionCommands();
     void installMacroCommands();
+    CInfoCheck *m_infoCheck = nullptr;
     bool stepDefinition(int step);
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;

@@ -1,0 +1,49 @@
+#pragma once
+// The HTML view inside the application: its environment (the vi engine's
+// command line, the status bar, the recently active views, tabs and the
+// outline bar) and the open core's HTML documents and frames.
+
+#include "edit/vihost.h"
+#include "views/ui/htmlview.h"
+
+#include <QPointer>
+
+class CViEngine;
+class CZnApp;
+
+class CHtmlShellEnv : public IHtmlViewEnv, public IViHost {
+public:
+    CHtmlShellEnv(CZHtmlView *view, CViEngine *vi);
+    ~CHtmlShellEnv() override;
+
+    // IHtmlViewEnv
+    int viMode() const override;
+    void passToViEngine(char16_t ch) override;
+    void sendViKeys(const QString &keys) override;
+    bool runKeyTable(QKeyEvent *e) override;
+    void setStatusText(const QString &text) override;
+    void focusGained(CZHtmlView *view) override;
+    void navigated(CZHtmlView *view) override;
+    void activateOlderView() override;
+    void activateNewerView() override;
+    void viewGone(CZHtmlView *view) override;
+
+    // IViHost
+    CViewCore *viewCore() override { return nullptr; }
+    CViewCursor *viCursor() override { return nullptr; }
+    bool isEditable() const override { return false; }
+    QString documentTitle() const override;
+    void showStatus(const QString &text) override;
+    void showCommandLine(const QString &text) override;
+    void modeChanged(EViMode mode) override;
+    void runCommand(int id) override;
+    QString currentDirectory() const override;
+
+private:
+    void activate();
+    void activateRecent(bool older);
+    QPointer<CZHtmlView> m_view;
+    CViEngine *m_vi;
+};
+
+void installHtmlViewEnv(CZnApp *app);

@@ -1,0 +1,120 @@
+#pragma once
+// The HTML view: a web page shown as simple HTML (text, links, tables and
+// images; no scripts, no styles beyond what rich text knows) in an MDI child
+// window, with the editor's tabs, outline bar and vi command line around it.
+//
+// Pages and images are fetched over http or https by resource loads, each
+// bounded in size (kHtmlResourceLimit) and time (kHtmlResourceTimeoutMs);
+// "file:///" pages are read from the disk. A page that cannot be fetched
+// shows why instead of its text.
+//
+// Keys: with the vi command line open every key goes to it; ':' opens it;
+// Enter follows the link whose address the status bar shows (the link under
+// the mouse); Home goes to the top; Page Down and Page Up scroll one page
+// less 50 pixels (the whole height up to 50); Alt+Up and Alt+Down activate
+// the older and the newer view; Down alone does nothing.
+// Commands: 33214 back and 33215 forward in the history; Backspace, Delete
+// and paste go to the widget with the focus; the split command is disabled.
+
+#include "views/htmldoc.h"
+#include "views/ui/zmdichildwnd.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+
+#include <functional>
+#include <memory>
+
+class CZHtmlView;
+
+class IHtmlViewEnv {
+public:
+    virtual ~IHtmlViewEnv() = default;
+    // The vi engine's mode (3 while its command line is open).
+    virtual int viMode() const { return 1; }
+    virtual void passToViEngine(char16_t ch) { (void)ch; }
+    // Resets the vi engine and gives it the keys (":").
+    virtual void sendViKeys(const QString &keys) { (void)keys; }
+    // The main frame's key table; true when it ran a command.
+    virtual bool runKeyTable(QKeyEvent *e)
+    {
+        (void)e;
+        return false;
+    }
+    // Pane 0 of the status bar (where the hovered link's address shows).
+    virtual QString statusText() const { return m_status; }
+    virtual void setStatusText(const QString &text) { m_status = text; }
+    // The view took the focus: its tab and outline item are selected.
+    virtual void focusGained(CZHtmlView *view) { (void)view; }
+    // A navigation completed: the view becomes the most recently active one.
+    virtual void navigated(CZHtmlView *view) { (void)view; }
+    virtual void activateOlderView() {}
+    virtual void activateNewerView() {}
+    virtual void viewGone(CZHtmlView *view) { (void)view; }
+
+protected:
+    QString m_status;
+};
+
+constexpr qint64 kHtmlResourceLimit = 16 * 1024 * 1024;
+constexpr int kHtmlResourceTimeoutMs = 20000;
+
+class CZHtmlView : public QTextBrowser, public CCommandMapTarget {
+    Q_OBJECT
+public:
+    explicit CZHtmlView(CZHtmlDoc *doc, QWidget *parent = nullptr);
+    ~CZHtmlView() override;
+
+    CZHtmlDoc *document() const { return m_doc; }
+    // Navigates to the document's address.
+    void onInitialUpdate();
+    void navigate(const QString &address);
+    // The current location ("http://host/path?query").
+    QString locationUrl() const { return source().toString(); }
+    // Page Down (+1) or Page Up (-1); Home.
+    void scrollPage(int direction);
+    void scrollToTop();
+    int scrollY() const;
+
+    std::unique_ptr<IHtmlViewEnv> env;
+    static std::function<std::unique_ptr<IHtmlViewEnv>(CZHtmlView *)> makeEnv;
+    // Fetches a page or image (tests may replace it); empty on failure with
+    // the reason in error.
+    static std::function<QByteArray(const QUrl &url, QString &error)> fetch;
+
+    QVariant loadResource(int type, const QUrl &name) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void sendKeyToFocus(int key);
+    QPointer<CZHtmlDoc> m_doc;
+};
+
+class CZHtmlFrame : public CZMDIChildWnd {
+    Q_OBJECT
+public:
+    explicit CZHtmlFrame(CZHtmlDoc *doc, QWidget *parent = nullptr);
+    ~CZHtmlFrame() override;
+
+    CZHtmlDoc *document() const { return m_doc; }
+    CZHtmlView *view() const { return m_view; }
+    QWidget *activePane() const override;
+    void updateFrameTitle() override;
+    void appendCommandTargets(std::vector<ICommandTarget *> &chain) override;
+    std::function<int(const CZHtmlFrame *)> windowNumberOf;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QPointer<CZHtmlDoc> m_doc;
+    CZHtmlView *m_view = nullptr;
+};
+
+// The fetch of a resource over http or https: redirects only to as safe a
+// scheme, bounded in size and time, run while input is held.
+QByteArray fetchWebResource(const QUrl &url, QString &error);
