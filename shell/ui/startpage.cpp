@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 // ---------------------------------------------------------------- view
 
@@ -146,7 +147,10 @@ void StartPageView::runCommand(int id)
 
 StartPageChildFrame::StartPageChildFrame(StartPageDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), m_doc(doc)
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_view = new StartPageView(doc, this);
+    layout->addWidget(m_view);
     setFocusProxy(m_view);
 }
 

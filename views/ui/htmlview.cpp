@@ -279,7 +279,8 @@ void CZHtmlFrame::updateFrameTitle()
     setWindowTitle(m_windowText);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->setWindowTitle(m_windowText);
-    reportToOutlineBar(1, m_doc, m_doc->title(), m_listTitle, m_doc->pathName());
+    // A web address has no folder to list the frame under.
+    reportToOutlineBar(1, m_doc, m_doc->title(), m_listTitle, QString());
     Q_EMIT titleUpdated(m_windowText);
 }
 
