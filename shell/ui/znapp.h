@@ -129,7 +129,8 @@ public:
     bool addToRecentFiles = true;
     bool startingUp = false;
     bool onceAYear = false;
-    bool exceptionGuard = true;
+    // Read by notify on whatever thread delivers an event.
+    std::atomic<bool> exceptionGuard{true};
     bool clipboardHistoryOn = true;
     bool defaultPosForced = false;
     bool printPreviewShown = false;
@@ -645,8 +646,8 @@ public:
     std::function<void(const QString &text)> crashMessageHook;
     // Set once a crash was handled; the exit code the loop ends with. Tests
     // keep the loop (an ended loop stops every later nested loop).
-    bool crashHandled = false;
-    bool crashEndsEventLoop = true;
+    std::atomic<bool> crashHandled{false};
+    std::atomic<bool> crashEndsEventLoop{true};
     static constexpr int kCrashExitCode = 3;
 
 protected:
