@@ -475,3 +475,21 @@ QString decodeInfoText(const QByteArray &bytes)
     }
     return text;
 }
+
+bool readEveryReply(const QByteArray &body)
+{
+    const QStringList lines = replyLines(body);
+    parseBoardMessages(lines);
+    parseTipList(lines);
+    parseTipText(lines);
+    parseTipComments(lines);
+    parseQuestionnaires(lines);
+    parseReleaseReply(lines);
+    const SAnswerTable t = parseAnswers(lines);
+    if (t.total < 0)
+        return false;
+    for (const SAnswerRow &r : t.rows)
+        if (r.count < 0)
+            return false;
+    return decodeInfoText(body).size() <= kInfoTextBytes / 2;
+}

@@ -184,3 +184,8 @@ int compareVoteColumn(int column, bool answerMode, const QString &a, const QStri
 // zero character; an odd last byte is dropped.
 QString decodeInfoText(const QByteArray &bytes);
 constexpr int kInfoTextBytes = 4096;
+
+// A reply body through every reader above and the release check's; false
+// when one gives what no reply may: a negative count or total, or a start
+// page text past its limit. The random-reply test and the fuzz target use it.
+bool readEveryReply(const QByteArray &body);

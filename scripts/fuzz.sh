@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 build=${ZN_FUZZ_BUILD:-build-fuzz}
 parallel=${ZN_FUZZ_JOBS:-3}
-all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline project)
+all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline project webreply)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
     -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
@@ -70,6 +70,12 @@ seed() {
             for f in views/tests/golden/project/*.todolog; do
                 [ -f "$f" ] && { printf '\001'; cat "$f"; } > "$dir/$(basename "$f").seed"
             done ;;
+        webreply)
+            printf '<pre>\n1\t12/01 10:00\ttaro\thello\n2\t12/01\tjiro\n</pre>\n' > "$dir/board"
+            printf '<pre>\n1\t550\td1\ta\tc\tfirst\tx\n5\t1234\td5\te\tc\tfifth\n</pre>\n' > "$dir/tips"
+            printf '<pre>\n26/12/01 10:00 000012 Title one\n</pre>\n' > "$dir/votes"
+            printf '<pre>\n000001 000003 vi\n000002 000001 S (Excellent)\n</pre>\nlastVote = 2\n' > "$dir/answers"
+            printf 'h\0i\0\n\0\0\0' > "$dir/info" ;;
         display)
             for f in settings/tests/golden/*.txt; do [ -f "$f" ] && cp "$f" "$dir/"; done ;;
         handover)

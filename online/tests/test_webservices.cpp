@@ -375,15 +375,7 @@ TEST(WebReplies, RandomRepliesAreReadSafely)
             body += rng.bounded(4) ? alphabet[int(rng.bounded(alphabet.size()))] : char(rng.bounded(256));
         if (rng.bounded(2))
             body += "\n</pre>\nlastVote = " + QByteArray::number(int(rng.bounded(10)));
-        const QStringList lines = replyLines(body);
-        parseBoardMessages(lines);
-        parseTipList(lines);
-        parseTipText(lines);
-        parseTipComments(lines);
-        parseQuestionnaires(lines);
-        const SAnswerTable t = parseAnswers(lines);
-        EXPECT_GE(t.total, 0);
-        decodeInfoText(body);
+        EXPECT_TRUE(readEveryReply(body)) << body.toHex().constData();
     }
 }
 

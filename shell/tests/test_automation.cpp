@@ -14,6 +14,7 @@
 #include "view/viewlinemgr.h"
 
 #include "apptestutil.h"
+#include "privatebus.h"
 
 #include <gtest/gtest.h>
 
@@ -24,30 +25,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-// A dbus-daemon of this test program alone.
-struct SPrivateBus {
-    QProcess daemon;
-    QString address;
-    bool start()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return false;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 50 && !daemon.canReadLine(); ++i)
-            daemon.waitForReadyRead(100);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        return !address.isEmpty();
-    }
-    ~SPrivateBus()
-    {
-        daemon.kill();
-        daemon.waitForFinished(3000);
-    }
-};
 
 class Automation : public ::testing::Test {
 protected:

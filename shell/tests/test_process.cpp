@@ -1,11 +1,19 @@
 // The editor as a process: it starts, a second start is handed to it and
 // ends, "-mi" starts beside it, and the session's end closes it cleanly.
+#include "settings/cmdids.h"
 #include "shell/handover.h"
+#include "shell/ui/automation.h"
 #include "shell/ui/handoverlink.h"
+
+#include "privatebus.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -151,6 +159,37 @@ TEST_F(ProcessTest, SecondStartHandsItsFileToTheRunningProcess)
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The session's end while a modal dialog runs from an ex command: the dialog
+// is closed and the key handling that opened it ends before the frame and
+// its views go; the process ends cleanly, not by a fault.
+TEST_F(ProcessTest, SessionEndWhileAModalDialogRunsExitsCleanly)
+{
+    SPrivateBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon";
+    m_env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    QProcess first;
+    start(first, {"-notray"});
+    ASSERT_TRUE(waitForServer()) << first.readAllStandardError().toStdString();
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("process-test"));
+    ASSERT_TRUE(client.isConnected());
+    for (int i = 0; i < 200 && !client.interface()->isServiceRegistered(CZunoApp::serviceName()); ++i)
+        QThread::msleep(50);
+    QDBusMessage call = QDBusMessage::createMethodCall(CZunoApp::serviceName(),
+                                                       CZunoApp::objectPath(),
+                                                       QStringLiteral("org.kelto.Zuno.Application"),
+                                                       QStringLiteral("doCommand"));
+    call << ushort(ID_APP_ABOUT);
+    // The call returns only when the dialog is closed; it is left waiting.
+    const QDBusPendingCall pending = client.asyncCall(call, 30000);
+    QThread::msleep(1500);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("process-test"));
 }
 
 }  // namespace

@@ -522,11 +522,7 @@ void CZnApp::installTerminationHandler()
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char b;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &b, 1);
-        trayClose = true;
-        if (m_frame && m_frame->isVisible())
-            m_frame->close();
-        else
-            quit();
+        endSession();
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
@@ -534,6 +530,31 @@ void CZnApp::installTerminationHandler()
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
+}
+
+void CZnApp::endSession()
+{
+    // A modal dialog or a menu runs its own loop, often from an object on
+    // the stack whose parent is the frame: the frame may go only once every
+    // such loop has returned, or the dialog would be deleted twice.
+    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget()) {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(20, this, &CZnApp::endSession);
+        return;
+    }
+    trayClose = true;
+    if (m_frame && m_frame->isVisible())
+        m_frame->close();
+    else
+        quit();
 }
 
 bool CZnApp::initInstance()

@@ -677,6 +677,8 @@ private:
     void startHandoverServer();
     void decideTray();
     void installTerminationHandler();
+    // Ends the nested loops, then closes the frame as an exit request would.
+    void endSession();
     void createViEngine();
     // Text views that take the focus go to the head of the recently active
     // views; an output document's view becomes lastOutputView.
