@@ -5,6 +5,7 @@
 #include "vitable.h"
 
 #include "edit/vicomplete.h"
+#include "search/tags.h"
 #include "settings/globalsettings.h"
 
 #include <QDir>
@@ -211,6 +212,68 @@ TEST(ViCompletion, ExArguments)
     h.keys(viKeys("<Esc>:r ~"));
     h.vi().completeCommandLine();
     EXPECT_EQ(h.dirAliasPresets, QStringList({QStringLiteral("w"), QString()}));
+}
+
+// tagsjump completes its argument from the tags files: a '*' is added unless
+// typed, the scope is kept, the chosen row's name is written back; no hit
+// shows the message and leaves the line.
+TEST(ViCompletion, TagsJumpArgument)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString tags = tmp.path() + QStringLiteral("/tags");
+    {
+        QFile f(tags);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Food\tfood.h\t/^struct Food {$/;\"\ts\n"
+                "Foo\tfoo.h\t/^class Foo {$/;\"\tc\n"
+                "draw\tshape.cpp\t/^void Shape::draw()$/;\"\tf\tclass:Shape\n"
+                "draw\tpen.cpp\t/^void Pen::draw()$/;\"\tf\tclass:Pen\n"
+                "drop\tshape.cpp\t/^void Shape::drop()$/;\"\tf\tclass:Shape\n");
+    }
+    struct Case {
+        const char *name;
+        QString typed;
+        QString pick;         // the row the tag chooser takes (its start); empty: cancel
+        QStringList offered;  // the rows' names, as offered
+        QString line;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a prefix gets a '*' and offers what begins with it", ":ta Fo", "Food", {"Foo", "Food"}, ":ta Food", ""},
+        {"a typed '*' is not doubled", ":ta Fo*", "Foo\t", {"Foo", "Food"}, ":ta Foo", ""},
+        {"the scope filters and stays", ":ta Shape::dr", "drop", {"draw", "drop"}, ":ta Shape::drop", ""},
+        {"cancelling leaves the line", ":ta Fo", "", {"Foo", "Food"}, ":ta Fo", ""},
+        {"no hit: the message, the line unchanged",
+         ":ta zz",
+         "",
+         {},
+         ":ta zz",
+         "該当するシンボルを発見できませんでした。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CViHarness h("|a");
+        h.settings().strings[GS::tags] = tags;
+        h.keys(c.typed);
+        QStringList offered;
+        h.tagLineAnswer = [&](const QStringList &lines, QString &chosen) {
+            for (const QString &l : lines)
+                offered << l.section(u'\t', 0, 0);
+            for (const QString &l : lines)
+                if (!c.pick.isEmpty() && l.startsWith(c.pick)) {
+                    chosen = l;
+                    return true;
+                }
+            return false;
+        };
+        h.vi().completeCommandLine();
+        offered.sort();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(h.vi().commandLine, c.line);
+        EXPECT_EQ(h.messageBoxes.join(u'|'), c.message);
+    }
+    CTagsDatabase::instance().clear();
 }
 
 TEST(ViCompletion, ArgumentReaders)

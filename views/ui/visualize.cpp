@@ -1,6 +1,7 @@
 #include "views/ui/visualize.h"
 
 #include "engine/pathutil.h"
+#include "outline/ui/arrowlinepaint.h"
 #include "settings/globalsettings.h"
 
 #include <QDateTime>
@@ -217,7 +218,8 @@ void CVisualize::paintEvent(QPaintEvent *)
     p.fillRect(rect(), settingColor(GI::visualizeBgColor, 0x800000));
     if (!g.nodes.empty() && g.nodes.front()->width == 0)
         measureNodes();
-    p.setRenderHint(QPainter::Antialiasing, settingBool(GB::visualizeGDPPlus, true));
+    const bool antialiased = settingBool(GB::visualizeGDPPlus, true);
+    p.setRenderHint(QPainter::Antialiasing, antialiased);
     const QPointF origin(width() / 2 + g.offsetX, height() / 2 + g.offsetY);
     const QColor same = settingColor(GI::visualizeLine, 0x808080);
     const QColor other = settingColor(GI::visualizeDDLine, 0xe04040);
@@ -236,18 +238,15 @@ void CVisualize::paintEvent(QPaintEvent *)
             a += origin;
             b += origin;
             const bool inGroup = n.group == t.group;
-            p.setPen(QPen(inGroup ? same : other, 1.5));
-            p.drawLine(a, b);
-            if (inGroup) {
-                const QLineF line(b, a);
-                if (line.length() > 1) {
-                    const double angle = std::atan2(a.y() - b.y(), a.x() - b.x());
-                    QPolygonF arrow;
-                    arrow << b << b + QPointF(std::cos(angle + 0.3) * 8, std::sin(angle + 0.3) * 8)
-                          << b + QPointF(std::cos(angle - 0.3) * 8, std::sin(angle - 0.3) * 8);
-                    p.setBrush(head);
-                    p.drawPolygon(arrow);
-                }
+            p.setPen(QPen(inGroup ? same : other, antialiased ? 1.5 : 1.0));
+            const QPointF from(int(a.x()), int(a.y())), to(int(b.x()), int(b.y()));
+            if (antialiased) {
+                p.drawLine(from, to);
+            } else {
+                // Without smoothing every edge gets a filled head.
+                QPointF at = from;
+                p.setBrush(head);
+                drawArrowLineTo(p, at, to.x(), to.y(), SArrowRecord{5, 0.3, true});
             }
         }
     }
