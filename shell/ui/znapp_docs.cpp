@@ -31,6 +31,7 @@
 #include "views/ui/dirview.h"
 #include "views/ui/zpreviewview.h"
 #include "outline/ui/outlinebar.h"
+#include "view/ui/arglistwnd.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -741,5 +742,11 @@ bool CZnApp::closeCompletionPopup()
 
 bool CZnApp::closeArgListWnd()
 {
-    return argListClose ? argListClose() : false;
+    if (argListClose)
+        return argListClose();
+    CArgListWnd *w = CArgListWnd::existing();
+    if (!w || !w->isVisible())
+        return false;
+    w->hidePopup();
+    return true;
 }

@@ -3,6 +3,7 @@
 // unfocused view, the caret blink setting and the page commands.
 
 #include "test_znview_support.h"
+#include "view/ui/arglistwnd.h"
 
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
@@ -261,6 +262,17 @@ TEST(ZnViewWindow, ArgumentListShowsSortedDistinctLinesAndTheMemberWarnings)
     f.view->closeHintWindows();
     EXPECT_FALSE(f.view->argListShown());
 
+    // Its size: the widest line + 16 by the lines' heights + 12; a left
+    // click closes it.
+    f.view->showArgListWindow(SLayoutPos(1, 2), QStringLiteral("int b(int)\nint a()\n"));
+    CArgListWnd *w = CArgListWnd::existing();
+    ASSERT_NE(w, nullptr);
+    const QFontMetrics fm(w->font());
+    EXPECT_EQ(w->size(), QSize(fm.horizontalAdvance(QStringLiteral("int b(int)")) + 16, 2 * fm.height() + 12));
+    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_FALSE(f.view->argListShown());
+    EXPECT_FALSE(w->isVisible());
+
     EXPECT_EQ(s(CZnView::memberWarningText(QStringLiteral("p"), false, true)),
               "警告： 'p' はポインターではないので \"->\" ではなく \".\" を使用してください。");
     EXPECT_EQ(s(CZnView::memberWarningText(QStringLiteral("get"), true, false)),
@@ -293,7 +305,7 @@ TEST(ZnViewWindow, Screenshots)
     EXPECT_TRUE(f.view->grab().save(out + QStringLiteral("/view-pages.png")));
     QWidget *tip = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->inherits("QLabel"))
+        if (w->isVisible() && w->objectName() == QLatin1String("argList"))
             tip = w;
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->grab().save(out + QStringLiteral("/view-arglist.png")));

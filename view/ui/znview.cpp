@@ -2,6 +2,7 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+#include "view/ui/arglistwnd.h"
 #include "view/typedtextsink.h"
 #include "engine/strutil.h"
 #include "settings/cmdids.h"
@@ -1228,37 +1229,28 @@ QPoint CZnView::popupPosition(const SLayoutPos &pos, const QSize &size) const
 void CZnView::showArgListWindow(const SLayoutPos &pos, const QString &text)
 {
     closeHintWindows();
-    // The text's lines sorted, each distinct line once.
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    lines.removeAll(QString());
-    lines.sort();
-    lines.removeDuplicates();
-    auto *w = new QLabel(lines.join(QLatin1Char('\n')), nullptr, Qt::ToolTip);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setAttribute(Qt::WA_ShowWithoutActivating);
-    w->setFrameShape(QFrame::Box);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, QColor(240, 240, 208));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-    w->setFont(m_font);
-    w->setTextFormat(Qt::PlainText);
-    w->setMargin(4);
-    w->adjustSize();
-    w->move(popupPosition(pos, w->size()));
+    CArgListWnd *w = CArgListWnd::instance();
+    if (w->owner && w->owner != this)
+        w->hidePopup();
+    const QSize size = w->setText(text, m_font);
+    w->resize(size);
+    w->move(popupPosition(pos, size));
+    w->owner = this;
+    // A click closes it and whatever word tip the view showed.
+    w->onLeftClick = [view = QPointer<CZnView>(this)] {
+        if (view)
+            view->closeHintWindows();
+    };
     w->show();
+    w->update();
     m_argList = w;
     setFocus(Qt::OtherFocusReason);
 }
 
 void CZnView::closeHintWindows()
 {
-    if (m_argList)
-        m_argList->close();
+    if (m_argList && m_argList->owner == this)
+        m_argList->hidePopup();
     m_argList = nullptr;
     if (m_wordTipShown) {
         m_wordTipShown = false;
@@ -1339,8 +1331,12 @@ double CZnView::drawBenchmark(int count)
     return seconds;
 }
 
+bool CZnView::argListShown() const
+{
+    return m_argList && m_argList->owner == this;
+}
+
 QString CZnView::argListText() const
 {
-    auto *label = qobject_cast<QLabel *>(m_argList.data());
-    return label ? label->text() : QString();
+    return m_argList ? m_argList->shownLines().join(QLatin1Char('\n')) : QString();
 }

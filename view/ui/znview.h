@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class CArgListWnd;
 class CEditEngine;
 class CTypeSettings;
 class CGlobalSettings;
@@ -219,7 +220,7 @@ public:
     void showArgListWindow(const SLayoutPos &pos, const QString &text);
     // Closes the argument-list window.
     void closeHintWindows();
-    bool argListShown() const { return m_argList != nullptr; }
+    bool argListShown() const;
     QString argListText() const;
     // The member-lookup warning: "->" typed on a non-pointer, or "." on a
     // pointer; endsInCall adds "()" to the expression.
@@ -720,7 +721,7 @@ private:
     bool m_wordTipChecked = false;
     bool m_wordTipShown = false;
     quint32 m_wordTipStamp = 0;
-    QPointer<QWidget> m_argList;
+    QPointer<CArgListWnd> m_argList;
     bool m_ruledLineMode = false;
     bool m_readOnly = false;
     bool m_presentation = false;
