@@ -121,6 +121,8 @@ CZnDoc::~CZnDoc()
     CDocRegistry::instance().remove(m_id);
     if (m_engine)
         unbindEngineMarks(m_engine.get());
+    if (docEnv().projectMemberClosed && !pathName().isEmpty())
+        docEnv().projectMemberClosed(pathName());
     if (docEnv().documentDestroyed)
         docEnv().documentDestroyed(this);
 }

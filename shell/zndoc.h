@@ -121,6 +121,9 @@ struct SDocEnvironment {
     // its own tags file. True when a project took it on (*message set when
     // that failed).
     std::function<bool(CZnDoc *doc, const QString &path, QString *message)> projectUpdateTags;
+    // A document with a path closes: the project that lists the file clears
+    // its open mark.
+    std::function<void(const QString &path)> projectMemberClosed;
 };
 SDocEnvironment &docEnv();
 

@@ -4,6 +4,7 @@
 #include "engine/marks.h"
 #include "engine/pathutil.h"
 #include "engine/strutil.h"
+#include "search/difflog.h"
 #include "search/tagsupdate.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -1333,4 +1334,90 @@ bool CProjectDoc::updateMemberTags(const QString &path, QString *message)
     // Without a program the project did not take the file on; a generator
     // that failed did, and its message says so.
     return ok || !program.trimmed().isEmpty();
+}
+
+// ---- member documents ----
+
+void CProjectDoc::onMemberClosed(const QString &path)
+{
+    if (closing || path.isEmpty())
+        return;
+    QString p = path;
+    p.replace(u'\\', u'/');
+    const int n = findMember(p);
+    if (n < 0)
+        return;
+    setMemberOpenAt(n, false);
+    notifyViews();
+}
+
+// ---- generation backups ----
+
+namespace {
+
+QString defaultDiffLogPath(const QString &path)
+{
+    const CGlobalSettings *g = globalSettingsInstance();
+    return g ? g->diffLogPathOf(path) : QString();
+}
+
+}  // namespace
+
+int CProjectDoc::backupMembers(const QString &tag)
+{
+    int count = 0;
+    for (const SProjectMember &m : std::vector<SProjectMember>(members)) {
+        if (m.isDirectory)
+            continue;
+        const QString log = diffLogPathFor ? diffLogPathFor(m.fullPath) : defaultDiffLogPath(m.fullPath);
+        if (log.isEmpty() || !backupFileRevision(m.fullPath, log, tag))
+            continue;
+        ++count;
+        if (appendOutput)
+            appendOutput(QStringLiteral("updated ") + log + QStringLiteral("\r\n"));
+    }
+    if (appendOutput)
+        appendOutput(QStringLiteral("updated %1 backup file(s).\r\n").arg(count));
+    return count;
+}
+
+QString CProjectDoc::backupHistoryText(const QString &from, const QString &to) const
+{
+    QStringList rows;
+    for (const SProjectMember &m : members) {
+        if (m.isDirectory)
+            continue;
+        const QString log = diffLogPathFor ? diffLogPathFor(m.fullPath) : defaultDiffLogPath(m.fullPath);
+        if (!log.isEmpty() && QFileInfo::exists(log))
+            listRevisionsInRange(rows, from, to, log, m.name);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
+        return QStringView(a).mid(std::min<qsizetype>(8, a.size()))
+               < QStringView(b).mid(std::min<qsizetype>(8, b.size()));
+    });
+    QString out = QStringLiteral("\r\ndiffloghistory\n\n");
+    for (const QString &r : rows)
+        out += r + u'\n';
+    return out;
+}
+
+QStringList CProjectDoc::membersOutsideProject() const
+{
+    QStringList out;
+    for (size_t i = 0; i < members.size(); ++i)
+        if (isOutsideProject(int(i)))
+            out << members[i].fullPath;
+    return out;
+}
+
+int CProjectDoc::restoreMembers(const std::function<bool(const QString &fullPath)> &restoreOne)
+{
+    int count = 0;
+    for (const SProjectMember &m : std::vector<SProjectMember>(members))
+        if (!m.isDirectory && restoreOne && restoreOne(m.fullPath))
+            ++count;
+    if (appendOutput)
+        appendOutput(count ? QStringLiteral("%1 files restored.\r\n").arg(count)
+                           : QStringLiteral("no files restored.\r\n"));
+    return count;
 }

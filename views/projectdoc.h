@@ -228,7 +228,31 @@ public:
     // failed); false when it does not (no path, updates off, no generator).
     bool updateMemberTags(const QString &path, QString *message = nullptr);
 
+    // ---- member documents ----
+    // A member's text document closed: its open mark goes (the project turns
+    // modified when it reopens members). Ignored while the project closes.
+    void onMemberClosed(const QString &path);
+
+    // ---- generation backups ----
+    // Stores a revision of every member file as it is on disk in its backup
+    // log, with the tag when one is given; "updated <log>" for each stored
+    // revision and the count go to the output. Folders are passed over.
+    // Returns the number of revisions stored.
+    int backupMembers(const QString &tag = QString());
+    // The output of the backup history between two days ("yyyy/MM/dd",
+    // inclusive): "\r\ndiffloghistory\n\n", then one line per revision of
+    // any member, sorted by the text from the ninth character on.
+    QString backupHistoryText(const QString &from, const QString &to) const;
+    // The members that lie outside the project folder (their full paths).
+    QStringList membersOutsideProject() const;
+    // Restores every member that is not a folder through restoreOne (true
+    // when it restored the file) and writes "%d files restored." or "no
+    // files restored." to the output. Returns the count.
+    int restoreMembers(const std::function<bool(const QString &fullPath)> &restoreOne);
+
     // ---- hooks ----
+    // The backup log of a file (the global setting's place when not set).
+    std::function<QString(const QString &path)> diffLogPathFor;
     // The clock (tests inject one).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // Type settings for a member file (by its path); null scans no comments.

@@ -30,6 +30,8 @@
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
+#include "views/projectdoc.h"
+#include "views/ui/definedlg.h"
 #include "views/ui/dirview.h"
 
 #include <QApplication>
@@ -430,7 +432,23 @@ public:
         if (m_app)
             m_app->reapplySettingsToDocuments(nullptr, true);
     }
-    CSimpleDefineMap *defineMap(IViHost *) override { return &m_defines; }
+    // A member of an open project uses the project's table, any other
+    // document the editor's own.
+    CSimpleDefineMap *defineMap(IViHost *view) override
+    {
+        CProjectDoc *project = getDocumentProject(docOf(view));
+        return project && project->symbolTable ? project->symbolTable.get() : &editorDefineTable();
+    }
+    void markProjectModified(IViHost *view) override
+    {
+        if (CProjectDoc *project = getDocumentProject(docOf(view)))
+            project->setModified(true);
+    }
+    void showDefineDialog(IViHost *view) override
+    {
+        CProjectDoc *project = getDocumentProject(docOf(view));
+        ::showDefineDialog(defineMap(view), project, frame());
+    }
     bool evaluateExpression(const QString &expression, bool withView, QString &result) override
     {
         return evaluateEditorExpression(expression, withView, result);
@@ -521,7 +539,6 @@ private:
     bool m_binExtSaved = false;
     bool m_closingForExit = false;
     QString m_binExt;
-    CSimpleDefineMap m_defines;
     QPointer<QSoundEffect> m_sound;
 };
 

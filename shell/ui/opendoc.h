@@ -168,6 +168,9 @@ public:
     // The new-project dialog, then the project written and opened.
     CProjectDoc *newProject();
     std::vector<CProjectDoc *> projectDocuments() const;
+    // Points every text document at its project's symbol table (the
+    // editor's own without a project, or when its project is `leaving`).
+    void bindDefineTables(const CProjectDoc *leaving = nullptr);
     std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const;
     // Files added to the open project the user picks (asked only when more
     // than one is open); false when no project is open.

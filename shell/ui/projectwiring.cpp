@@ -2,6 +2,7 @@
 // the new-project command, the properties dialog, member files opened from
 // the project view, and the lookups other parts make of open projects.
 
+#include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "engine/ui/filechooser.h"
 #include "outline/ui/outlinebar.h"
@@ -9,10 +10,13 @@
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
+#include "shell/ui/difflogdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
 #include "views/projectdoc.h"
+#include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectframe.h"
 #include "views/ui/projectview.h"
@@ -21,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 
@@ -31,7 +36,26 @@ QString projectType()
     return t.isEmpty() ? QStringLiteral("PRJ") : t;
 }
 
+// A text document's conditions are evaluated with its project's symbols, or
+// with the editor's own when it belongs to no project.
+void bindDefineTable(CZnDoc *doc, const CProjectDoc *leaving = nullptr)
+{
+    if (!doc || !doc->engine())
+        return;
+    CProjectDoc *project = getDocumentProject(doc);
+    CMapStringToDefInfo *table = project && project != leaving && project->symbolTable
+                                     ? static_cast<CMapStringToDefInfo *>(project->symbolTable.get())
+                                     : static_cast<CMapStringToDefInfo *>(&editorDefineTable());
+    doc->engine()->ifdefContext = table;
+}
+
 }  // namespace
+
+void CDocManager::bindDefineTables(const CProjectDoc *leaving)
+{
+    for (CZnDoc *d : documents())
+        bindDefineTable(d, leaving);
+}
 
 bool CDocManager::isProjectPath(const QString &path) const
 {
@@ -114,6 +138,46 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
         return chooseFolder(frame, dir) ? dir : QString();
     };
     view->message = [](const QString &text) { docUi().message(text); };
+    view->confirm = [this](const QString &text) { return ask(text) == EDocAnswer::Yes; };
+    view->askYesNoCancel = [this](const QString &text) {
+        const EDocAnswer a = ask(text);
+        return a == EDocAnswer::Yes ? 1 : a == EDocAnswer::No ? 0 : -1;
+    };
+    view->askBackupTag = [frame](QString &tag) {
+        CDiffLogTagDlg dlg(frame);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        tag = dlg.tag;
+        return true;
+    };
+    view->askHistoryRange = [frame](QDate &from, QDate &to) {
+        CDiffLogHistDlg dlg(frame);
+        dlg.from = from;
+        dlg.to = to;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        from = dlg.from;
+        to = dlg.to;
+        return true;
+    };
+    view->restoreGeneration = [this](const QString &path, bool byDate, const QString &point) {
+        return restoreGeneration(path, byDate, point);
+    };
+    view->openAsText = [this, doc](const QString &path) {
+        // Later, outside the view: its frames close without asking again
+        // (the question was asked), then the file opens as a text document.
+        QTimer::singleShot(0, this, [this, doc, path] {
+            const std::vector<CProjectDoc *> open = projectDocuments();
+            if (std::find(open.begin(), open.end(), doc) != open.end()) {
+                doc->setModified(false);
+                for (CProjectFrame *f : projectFramesOf(doc))
+                    f->close();
+            }
+            forceText = true;
+            openPath(path);
+            forceText = false;
+        });
+    };
     view->showProperties = [frame, view] {
         CProjectDoc *d = frame->document();
         CPrjPropDlg dlg(frame);
@@ -128,6 +192,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
             f->updateFrameTitle();
     };
     doc->updateAllViews = [this, doc] {
+        bindDefineTables();
         for (CProjectFrame *f : projectFramesOf(doc))
             f->view()->onUpdate();
     };
@@ -185,6 +250,8 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
     owner.frames = [this, raw] { return childWnds(projectFramesOf(raw)); };
     owner.title = [raw] { return raw->titleWithoutModifiedMark(); };
     owner.lastFrameGone = [this, raw] {
+        // No document keeps pointing at the table that goes with the project.
+        bindDefineTables(raw);
         m_projectDocs.erase(std::remove_if(m_projectDocs.begin(),
                                            m_projectDocs.end(),
                                            [raw](const std::unique_ptr<CProjectDoc> &d) { return d.get() == raw; }),
@@ -192,6 +259,7 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
     };
     adoptFrame(frame, m_projectFrames, owner);
     frame->view()->initialUpdate();
+    bindDefineTables();
     if (raw->skippedLines > 0)
         say(QStringLiteral("%1 の %2 行を読み飛ばしました。").arg(QFileInfo(path).fileName()).arg(raw->skippedLines));
     if (CMainFrame *mf = getMainFrame())
@@ -264,6 +332,49 @@ bool CDocManager::addFilesToProject(const QStringList &paths, QWidget *owner)
 void installProjectCommands(CCommandMap &m, CDocManager *mgr)
 {
     m.on(ID_PROJECT_NEW, [mgr] { mgr->newProject(); });
+    QObject::connect(mgr, &CDocManager::documentOpened, mgr, [](CZnDoc *doc) { bindDefineTable(doc); });
+    SDefineDialogHooks &hooks = defineDialogHooks();
+    hooks.reapplySettings = [mgr] {
+        mgr->bindDefineTables();
+        if (CZnApp *app = znApp())
+            app->reapplySettingsToDocuments(nullptr, true);
+    };
+    hooks.openGrep = [](const QString &symbol) {
+        if (CZnApp *app = znApp(); app && app->openGrepDialog)
+            app->openGrepDialog(symbol);
+    };
+    hooks.jumpToTag = [](const QString &symbol) {
+        if (CZnApp *app = znApp())
+            app->jumpToTag(symbol, QString(), nullptr, nullptr, false);
+    };
+    // Outside a project view: the active document's table (its project's or
+    // the editor's own).
+    m.on(ID_DEFINE_DIALOG, [mgr] {
+        CZnDoc *doc = mgr->activeDocument();
+        CProjectDoc *project = doc ? getDocumentProject(doc) : nullptr;
+        CSimpleDefineMap *table = project && project->symbolTable ? project->symbolTable.get() : &editorDefineTable();
+        showDefineDialog(table, project, getMainFrame());
+    });
+    // From a member's text view: the backups of its project's members.
+    m.on(ID_BACKUP_MEMBER_FILES, [mgr] {
+        CZnDoc *doc = mgr->activeDocument();
+        if (CProjectDoc *project = doc ? getDocumentProject(doc) : nullptr)
+            project->backupMembers();
+    });
+    m.onUpdate(ID_BACKUP_MEMBER_FILES, [mgr](SCmdUIState &s) {
+        CZnDoc *doc = mgr->activeDocument();
+        s.enable(doc && getDocumentProject(doc));
+    });
+    // A member document closing clears its open mark in the project (not
+    // while the editor closes everything).
+    docEnv().projectMemberClosed = [mgr](const QString &path) {
+        CZnApp *app = znApp();
+        if (app && (app->closingFlag || app->closingAllDocuments))
+            return;
+        for (CProjectDoc *p : mgr->projectDocuments())
+            if (p->hasMember(path))
+                p->onMemberClosed(path);
+    };
     // A text document belongs to the open project that lists its file.
     setDocumentProjectLookup([mgr](const CZnDoc *doc) -> CProjectDoc * {
         const QString path = doc ? doc->pathName() : QString();

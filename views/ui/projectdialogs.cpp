@@ -4,6 +4,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QTimeEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -183,4 +186,82 @@ void CSelProjectDlg::accept()
 {
     m_chosen = m_list->currentRow();
     QDialog::accept();
+}
+
+CRestoreDlg::CRestoreDlg(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("ﾌﾟﾛｼﾞｪｸﾄ ﾒﾝﾊﾞﾌｧｲﾙ復元"));
+    auto *lay = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    modeGroup = new QButtonGroup(this);
+    auto *tagRadio = new QRadioButton(QStringLiteral("&Tag 文字列："), this);
+    auto *dateRadio = new QRadioButton(QStringLiteral("日付時刻(&D)："), this);
+    modeGroup->addButton(tagRadio, ModeTag);
+    modeGroup->addButton(dateRadio, ModeDate);
+    tagEdit = new QLineEdit(this);
+    tagEdit->setObjectName(QStringLiteral("restoreTag"));
+    dateEdit = new QDateEdit(this);
+    dateEdit->setObjectName(QStringLiteral("restoreDate"));
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    dateEdit->setCalendarPopup(true);
+    timeEdit = new QTimeEdit(this);
+    timeEdit->setObjectName(QStringLiteral("restoreTime"));
+    timeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    grid->addWidget(tagRadio, 0, 0);
+    grid->addWidget(tagEdit, 0, 1, 1, 2);
+    grid->addWidget(dateRadio, 1, 0);
+    grid->addWidget(dateEdit, 1, 1);
+    grid->addWidget(timeEdit, 1, 2);
+    lay->addLayout(grid);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+    // Typing a tag means restoring by it.
+    connect(tagEdit, &QLineEdit::textEdited, this, [this] {
+        if (QAbstractButton *b = modeGroup->button(ModeTag))
+            b->setChecked(true);
+    });
+    setFields(ModeNone, QDate(1970, 1, 1), QTime(0, 0), QString());
+}
+
+void CRestoreDlg::setFields(EMode mode, const QDate &date, const QTime &time, const QString &tag)
+{
+    dateEdit->setDate(date);
+    timeEdit->setTime(time);
+    tagEdit->setText(tag);
+    modeGroup->setExclusive(false);
+    for (QAbstractButton *b : modeGroup->buttons())
+        b->setChecked(modeGroup->id(b) == mode);
+    modeGroup->setExclusive(true);
+}
+
+CRestoreDlg::EMode CRestoreDlg::mode() const
+{
+    const int id = modeGroup->checkedId();
+    return id == ModeTag ? ModeTag : id == ModeDate ? ModeDate : ModeNone;
+}
+
+QDate CRestoreDlg::date() const
+{
+    return dateEdit->date();
+}
+
+QTime CRestoreDlg::time() const
+{
+    return timeEdit->time();
+}
+
+QString CRestoreDlg::tag() const
+{
+    return tagEdit->text();
+}
+
+QString CRestoreDlg::restorePoint() const
+{
+    if (mode() == ModeDate)
+        return date().toString(QStringLiteral("yyyy/MM/dd")) + time().toString(QStringLiteral(" HH:mm:ss"));
+    return tag();
 }

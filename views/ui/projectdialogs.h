@@ -1,7 +1,10 @@
 #pragma once
-// The dialogs of projects: properties, new project and the project chooser.
+// The dialogs of projects: properties, new project, the project chooser and
+// the restore of member files from their generation backups.
 
+#include <QDate>
 #include <QDialog>
+#include <QTime>
 #include <QStringList>
 
 #include <functional>
@@ -9,6 +12,8 @@
 class CProjectDoc;
 class QButtonGroup;
 class QCheckBox;
+class QDateEdit;
+class QTimeEdit;
 class QLineEdit;
 class QListWidget;
 
@@ -70,4 +75,27 @@ public:
 private:
     QListWidget *m_list = nullptr;
     int m_chosen = -1;
+};
+
+// "ﾌﾟﾛｼﾞｪｸﾄ ﾒﾝﾊﾞﾌｧｲﾙ復元": the generation to restore the members to, by tag
+// or by date and time. Typing a tag chooses the tag mode.
+class CRestoreDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum EMode { ModeNone = -1, ModeTag = 0, ModeDate = 1 };
+    explicit CRestoreDlg(QWidget *parent = nullptr);
+
+    // The fields (set before the dialog runs, read after).
+    void setFields(EMode mode, const QDate &date, const QTime &time, const QString &tag);
+    EMode mode() const;
+    QDate date() const;
+    QTime time() const;
+    QString tag() const;
+    // The restore point: "yyyy/MM/dd HH:mm:ss" in date mode, else the tag.
+    QString restorePoint() const;
+
+    QDateEdit *dateEdit = nullptr;
+    QTimeEdit *timeEdit = nullptr;
+    QLineEdit *tagEdit = nullptr;
+    QButtonGroup *modeGroup = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "search/tagsupdate.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
+#include "views/ui/definedlg.h"
+#include "views/ui/projectdialogs.h"
 #include "views/ui/visualize.h"
 
 #include <QApplication>
@@ -540,6 +542,81 @@ bool CProjectView::generateTags(QString *messageOut)
     return ok;
 }
 
+// ---- generation backups ----
+
+void CProjectView::backupMembers(bool withTag)
+{
+    QString tag;
+    if (withTag && (!askBackupTag || !askBackupTag(tag) || tag.isEmpty()))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_doc->backupMembers(tag);
+    QApplication::restoreOverrideCursor();
+}
+
+void CProjectView::showBackupHistory()
+{
+    QDate to = QDate::currentDate();
+    QDate from = to.addDays(-7);
+    if (!askHistoryRange || !askHistoryRange(from, to))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString text = m_doc->backupHistoryText(from.toString(QStringLiteral("yyyy/MM/dd")),
+                                                  to.toString(QStringLiteral("yyyy/MM/dd")));
+    QApplication::restoreOverrideCursor();
+    if (m_doc->appendOutput)
+        m_doc->appendOutput(text);
+}
+
+void CProjectView::restoreMembers()
+{
+    bool byDate = true;
+    QString point;
+    if (askRestorePoint) {
+        if (!askRestorePoint(byDate, point))
+            return;
+    } else {
+        CRestoreDlg dlg(this);
+        dlg.setFields(CRestoreDlg::ModeDate, QDate::currentDate(), QTime(0, 0), QString());
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        byDate = dlg.mode() == CRestoreDlg::ModeDate;
+        point = dlg.restorePoint();
+    }
+    if (point.isEmpty())
+        return;
+    // Members outside the project folder are named before anything is
+    // written over them.
+    const QStringList outside = m_doc->membersOutsideProject();
+    if (!outside.isEmpty()
+        && !(confirm
+             && confirm(QStringLiteral("次のメンバはプロジェクトのフォルダの外にあります。\r\n%1\r\n復元しますか？")
+                            .arg(outside.join(QStringLiteral("\r\n"))))))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_doc->restoreMembers(
+        [&](const QString &path) { return restoreGeneration && restoreGeneration(path, byDate, point); });
+    QApplication::restoreOverrideCursor();
+}
+
+void CProjectView::reopenAsText()
+{
+    if (m_doc->isModified()) {
+        const int answer =
+            askYesNoCancel ? askYesNoCancel(QStringLiteral("プロジェクト内容が修正されています。\r\n保存しますか？"))
+                           : 0;
+        if (answer < 0)
+            return;
+        if (answer > 0 && !m_doc->saveToFile(m_doc->pathName)) {
+            if (message)
+                message(m_doc->errorMessage);
+            return;
+        }
+    }
+    if (openAsText && !m_doc->pathName.isEmpty())
+        openAsText(m_doc->pathName);
+}
+
 // ---- commands and keys ----
 
 void CProjectView::buildCommands()
@@ -585,6 +662,13 @@ void CProjectView::buildCommands()
         if (!generateTags(&msg) && !msg.isEmpty() && message)
             message(msg);
     });
+    m.on(ID_BACKUP_MEMBER_FILES, [this] { backupMembers(false); });
+    m.onUpdate(ID_BACKUP_MEMBER_FILES, [](SCmdUIState &s) { s.enable(true); });
+    m.on(ID_PROJECT_BACKUP_TAG, [this] { backupMembers(true); });
+    m.on(ID_BACKUP_HISTORY, [this] { showBackupHistory(); });
+    m.on(ID_PROJECT_RESTORE_MEMBER, [this] { restoreMembers(); });
+    m.on(ID_REOPEN_AS_TEXT, [this] { reopenAsText(); });
+    m.on(ID_DEFINE_DIALOG, [this] { showDefineDialog(m_doc->symbolTable.get(), m_doc, this); });
     m.on(ID_PROJECT_PROPERTIES, [this] {
         if (showProperties)
             showProperties();

@@ -11,6 +11,7 @@
 #include "shell/commandtarget.h"
 #include "views/projectdoc.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -66,6 +67,14 @@ public:
     void dropPaths(const QStringList &paths, bool rightButton);
     // Writes the list of members and runs the tags generator over it.
     bool generateTags(QString *message);
+    // Generation backups of every member (a tag is asked first when asked
+    // for), their history over a range of days, and the restore of every
+    // member to a generation.
+    void backupMembers(bool withTag);
+    void showBackupHistory();
+    void restoreMembers();
+    // Saves the project when asked and opens its file as text.
+    void reopenAsText();
 
     // ---- hooks (the application fills them) ----
     std::function<void(const QString &path, int line)> openPath;  // line 0: keep
@@ -74,6 +83,19 @@ public:
     std::function<void(const QString &text)> message;
     std::function<void(const QString &text)> statusText;
     std::function<void()> showProperties;
+    // Yes/No question (true: Yes) and Yes/No/Cancel (1 Yes, 0 No, -1 Cancel).
+    std::function<bool(const QString &text)> confirm;
+    std::function<int(const QString &text)> askYesNoCancel;
+    // The tag of a backup; false when the dialog was cancelled.
+    std::function<bool(QString &tag)> askBackupTag;
+    // The days of a backup history, preset to a range ending today.
+    std::function<bool(QDate &from, QDate &to)> askHistoryRange;
+    // The generation to restore to (the restore dialog when not set).
+    std::function<bool(bool &byDate, QString &point)> askRestorePoint;
+    // Restores one file to a generation (by date or by tag).
+    std::function<bool(const QString &path, bool byDate, const QString &point)> restoreGeneration;
+    // Closes the project and opens its file as a text document.
+    std::function<void(const QString &path)> openAsText;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

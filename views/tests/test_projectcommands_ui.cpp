@@ -1,0 +1,458 @@
+// The project view's commands on backups, restores, the project file as text
+// and member documents closing; the restore and define dialogs.
+
+#include "settings/cmdids.h"
+#include "settings/ppeval.h"
+#include "views/projectdoc.h"
+#include "views/ui/definedlg.h"
+#include "views/ui/projectdialogs.h"
+#include "views/ui/projectview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char *argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A project in a temporary folder with two files and a folder as members;
+// backup logs go to "logs/" and the output is collected.
+struct SProjectFixture {
+    QTemporaryDir dir;
+    CProjectDoc doc;
+    std::unique_ptr<CProjectView> view;
+    QString output;
+    SProjectFixture()
+    {
+        app();
+        doc.setPathName(path(QStringLiteral("p.prj")));
+        writeFile(path(QStringLiteral("a.c")), "int a;\n");
+        writeFile(path(QStringLiteral("src/b.h")), "int b;\n");
+        QDir().mkpath(path(QStringLiteral("folder")));
+        for (const char *name : {"a.c", "src/b.h", "folder"})
+            doc.addMember(path(QString::fromLatin1(name)));
+        doc.setModified(false);
+        doc.diffLogPathFor = [this](const QString &p) {
+            return path(QStringLiteral("logs/") + QFileInfo(p).fileName() + QStringLiteral(".difflog"));
+        };
+        doc.appendOutput = [this](const QString &text) { output += text; };
+        QDir().mkpath(path(QStringLiteral("logs")));
+        view = std::make_unique<CProjectView>(&doc);
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    bool run(int id) { return view->commandMap().dispatch(id); }
+};
+
+}  // namespace
+
+// A backup stores one revision per member file (folders passed over), names
+// each log and counts them; a tagged backup carries its tag and a cancelled
+// tag dialog stores nothing.
+TEST(ProjectCommands, BackupsOfEveryMember)
+{
+    SProjectFixture f;
+    ASSERT_TRUE(f.run(ID_BACKUP_MEMBER_FILES));
+    const QString logA = f.path(QStringLiteral("logs/a.c.difflog"));
+    const QString logB = f.path(QStringLiteral("logs/b.h.difflog"));
+    EXPECT_EQ(f.output,
+              QStringLiteral("updated ") + logA + QStringLiteral("\r\nupdated ") + logB
+                  + QStringLiteral("\r\nupdated 2 backup file(s).\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("logs/folder.difflog"))));
+
+    // An unchanged file gives no new revision.
+    f.output.clear();
+    f.run(ID_BACKUP_MEMBER_FILES);
+    EXPECT_EQ(f.output, QStringLiteral("updated 0 backup file(s).\r\n"));
+
+    f.output.clear();
+    f.view->askBackupTag = [](QString &) { return false; };
+    f.run(ID_PROJECT_BACKUP_TAG);
+    EXPECT_TRUE(f.output.isEmpty());
+
+    f.view->askBackupTag = [](QString &tag) {
+        tag = QStringLiteral("release-1");
+        return true;
+    };
+    f.run(ID_PROJECT_BACKUP_TAG);
+    EXPECT_TRUE(f.output.endsWith(QStringLiteral("updated 2 backup file(s).\r\n"))) << f.output.toStdString();
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t *>(readFile(logA).constData() + 2),
+                                           (readFile(logA).size() - 2) / 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("release-1"))) << log.toStdString();
+}
+
+// The history lists the revisions of the chosen days under the members'
+// relative names, sorted by date; other days and cancelled dialogs give
+// nothing.
+TEST(ProjectCommands, BackupHistoryOverTheChosenDays)
+{
+    SProjectFixture f;
+    f.doc.backupMembers();
+    f.output.clear();
+    const QDate today = QDate::currentDate();
+    f.view->askHistoryRange = [&](QDate &from, QDate &to) {
+        EXPECT_EQ(to, today);
+        EXPECT_LT(from, to);
+        return true;
+    };
+    f.run(ID_BACKUP_HISTORY);
+    ASSERT_TRUE(f.output.startsWith(QStringLiteral("\r\ndiffloghistory\n\n"))) << f.output.toStdString();
+    const QStringList rows = f.output.mid(18).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 2) << f.output.toStdString();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(" a.c")) || rows[1].endsWith(QStringLiteral(" a.c")));
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(" src/b.h")) || rows[1].endsWith(QStringLiteral(" src/b.h")));
+    EXPECT_LE(rows[0].mid(8), rows[1].mid(8));
+
+    f.output.clear();
+    f.view->askHistoryRange = [&](QDate &from, QDate &to) {
+        from = to = today.addDays(-30);
+        return true;
+    };
+    f.run(ID_BACKUP_HISTORY);
+    EXPECT_EQ(f.output, QStringLiteral("\r\ndiffloghistory\n\n"));
+    f.output.clear();
+    f.view->askHistoryRange = [](QDate &, QDate &) { return false; };
+    f.run(ID_BACKUP_HISTORY);
+    EXPECT_TRUE(f.output.isEmpty());
+}
+
+// Restoring goes over the member files with the chosen point; the count or
+// "no files restored." ends the output. A member outside the project folder
+// is named first and nothing is written when the user says no.
+TEST(ProjectCommands, RestoreEveryMemberFile)
+{
+    struct SCase {
+        const char *name;
+        bool byDate;
+        const char *point;
+        bool restores;
+        const char *output;
+    };
+    const SCase cases[] = {
+        {"by date", true, "2026/03/01 00:00:00", true, "2 files restored.\r\n"},
+        {"by tag", false, "release-1", true, "2 files restored.\r\n"},
+        {"nothing to restore", true, "2026/03/01 00:00:00", false, "no files restored.\r\n"},
+    };
+    for (const SCase &c : cases) {
+        SProjectFixture f;
+        QStringList calls;
+        f.view->askRestorePoint = [&](bool &byDate, QString &point) {
+            byDate = c.byDate;
+            point = QString::fromLatin1(c.point);
+            return true;
+        };
+        f.view->restoreGeneration = [&](const QString &path, bool byDate, const QString &point) {
+            calls << QFileInfo(path).fileName() + (byDate ? QStringLiteral(" date ") : QStringLiteral(" tag ")) + point;
+            return c.restores;
+        };
+        f.run(ID_PROJECT_RESTORE_MEMBER);
+        const QString how = c.byDate ? QStringLiteral(" date ") : QStringLiteral(" tag ");
+        EXPECT_EQ(calls,
+                  (QStringList{QStringLiteral("a.c") + how + QString::fromLatin1(c.point),
+                               QStringLiteral("b.h") + how + QString::fromLatin1(c.point)}))
+            << c.name;
+        EXPECT_EQ(f.output, QString::fromLatin1(c.output)) << c.name;
+    }
+
+    SProjectFixture f;
+    writeFile(f.dir.filePath(QStringLiteral("../outside-") + QFileInfo(f.dir.path()).fileName() + QStringLiteral(".c")),
+              "x\n");
+    const QString outside = QDir::cleanPath(f.dir.filePath(QStringLiteral("../outside-"))
+                                            + QFileInfo(f.dir.path()).fileName() + QStringLiteral(".c"));
+    f.doc.addMember(outside);
+    QString question;
+    int restored = 0;
+    f.view->askRestorePoint = [](bool &byDate, QString &point) {
+        byDate = true;
+        point = QStringLiteral("2026/03/01 00:00:00");
+        return true;
+    };
+    f.view->restoreGeneration = [&](const QString &, bool, const QString &) { return ++restored > 0; };
+    f.view->confirm = [&](const QString &text) {
+        question = text;
+        return false;
+    };
+    f.run(ID_PROJECT_RESTORE_MEMBER);
+    EXPECT_TRUE(question.contains(outside)) << question.toStdString();
+    EXPECT_EQ(restored, 0);
+    EXPECT_TRUE(f.output.isEmpty());
+    f.view->confirm = [](const QString &) { return true; };
+    f.run(ID_PROJECT_RESTORE_MEMBER);
+    EXPECT_EQ(restored, 3);
+    QFile::remove(outside);
+}
+
+// The project file reopens as text after the question: Cancel stops, Yes
+// saves first, No goes on without saving.
+TEST(ProjectCommands, ReopenAsText)
+{
+    struct SCase {
+        int answer;
+        bool reopened;
+        bool saved;
+    };
+    for (const SCase &c : {SCase{-1, false, false}, SCase{1, true, true}, SCase{0, true, false}}) {
+        SProjectFixture f;
+        f.doc.setModified(true);
+        QString reopened;
+        f.view->askYesNoCancel = [&](const QString &) { return c.answer; };
+        f.view->openAsText = [&](const QString &path) { reopened = path; };
+        f.run(ID_REOPEN_AS_TEXT);
+        EXPECT_EQ(!reopened.isEmpty(), c.reopened) << c.answer;
+        if (c.reopened) {
+            EXPECT_EQ(reopened, f.doc.pathName);
+        }
+        EXPECT_EQ(QFileInfo::exists(f.doc.pathName), c.saved) << c.answer;
+    }
+}
+
+// A member document closing clears the member's open mark; the project turns
+// modified only when it reopens members, and nothing happens while it
+// closes itself.
+TEST(ProjectCommands, MemberClosed)
+{
+    struct SCase {
+        bool autoOpen;
+        bool closing;
+        bool open;
+        bool modified;
+    };
+    for (const SCase &c :
+         {SCase{false, false, false, false}, SCase{true, false, false, true}, SCase{true, true, true, false}}) {
+        SProjectFixture f;
+        f.doc.autoOpen = c.autoOpen;
+        f.doc.members[0].open = true;
+        f.doc.setModified(false);
+        f.doc.closing = c.closing;
+        int updates = 0;
+        f.doc.updateAllViews = [&] { ++updates; };
+        f.doc.onMemberClosed(f.path(QStringLiteral("a.c")));
+        EXPECT_EQ(f.doc.members[0].open, c.open) << c.autoOpen << c.closing;
+        EXPECT_EQ(f.doc.isModified(), c.modified) << c.autoOpen << c.closing;
+        EXPECT_EQ(updates > 0, !c.closing);
+    }
+}
+
+// Typing a tag chooses the tag mode; the date mode's point is the date and
+// the time together.
+TEST(RestoreDialog, ModesAndPoint)
+{
+    app();
+    CRestoreDlg dlg;
+    dlg.setFields(CRestoreDlg::ModeDate, QDate(2026, 3, 1), QTime(9, 5, 7), QString());
+    EXPECT_EQ(dlg.mode(), CRestoreDlg::ModeDate);
+    EXPECT_EQ(dlg.restorePoint(), QStringLiteral("2026/03/01 09:05:07"));
+    QTest::keyClicks(dlg.tagEdit, QStringLiteral("v2"));
+    EXPECT_EQ(dlg.mode(), CRestoreDlg::ModeTag);
+    EXPECT_EQ(dlg.restorePoint(), QStringLiteral("v2"));
+    CRestoreDlg fresh;
+    EXPECT_EQ(fresh.mode(), CRestoreDlg::ModeNone);
+}
+
+namespace {
+
+QStringList rows(const CDefineDlg &dlg, int column)
+{
+    QStringList out;
+    for (int i = 0; i < dlg.list->topLevelItemCount(); ++i)
+        out << dlg.list->topLevelItem(i)->text(column);
+    return out;
+}
+
+void selectRow(CDefineDlg &dlg, int row)
+{
+    dlg.list->clearSelection();
+    dlg.list->topLevelItem(row)->setSelected(true);
+}
+
+}  // namespace
+
+// What the rows show and what they store back: a negative number comes back
+// as text, a symbol without value and one with an empty text alike, and the
+// last of two rows of a symbol wins.
+TEST(DefineDialog, RowsShownAndStored)
+{
+    app();
+    CSimpleDefineMap table;
+    table.setIntValue(QStringLiteral("NEG"), -5);
+    table.setDefined(QStringLiteral("FLAG"), true);
+    table.setTextValue(QStringLiteral("EMPTY"), QString());
+    table.setTextValue(QStringLiteral("NAME"), QStringLiteral("abc"));
+    table.setDefined(QStringLiteral("GONE"), false);
+    CDefineDlg dlg(&table, QStringLiteral("demo.prj"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("define ダイアログ（project:'demo.prj'）"));
+    EXPECT_EQ(rows(dlg, 1), (QStringList{"EMPTY", "FLAG", "GONE", "NAME", "NEG"}));
+    EXPECT_EQ(rows(dlg, 0), (QStringList{"define", "define", "undef", "define", "define"}));
+    EXPECT_EQ(rows(dlg, 2), (QStringList{"", "", "", "abc", "-5"}));
+    EXPECT_FALSE(dlg.addButton->isEnabled());
+    EXPECT_TRUE(dlg.defineCheck->isChecked());
+
+    dlg.symbolEdit->setText(QStringLiteral("NAME"));
+    dlg.valueEdit->setText(QStringLiteral("12"));
+    EXPECT_TRUE(dlg.addButton->isEnabled());
+    dlg.onAdd();
+    dlg.accept();
+
+    struct SWant {
+        const char *name;
+        uint8_t defined, kind;
+        int value;
+        const char *text;
+    };
+    const SWant want[] = {
+        {"NEG", 1, 2, 0, "-5"},
+        {"FLAG", 1, 1, 0, ""},
+        {"EMPTY", 1, 1, 0, ""},
+        {"GONE", 0, 1, 0, ""},
+        {"NAME", 1, 0, 12, ""},
+    };
+    EXPECT_EQ(table.size(), 5);
+    for (const SWant &w : want) {
+        SDefInfo d;
+        ASSERT_TRUE(table.Lookup(QString::fromLatin1(w.name), d)) << w.name;
+        EXPECT_EQ(d.defined, w.defined) << w.name;
+        EXPECT_EQ(d.kind, w.kind) << w.name;
+        EXPECT_EQ(d.value, w.value) << w.name;
+        if (w.kind == 2) {
+            EXPECT_EQ(d.text, QString::fromLatin1(w.text)) << w.name;
+        }
+    }
+    CDefineDlg own(nullptr, QString());
+    EXPECT_EQ(own.windowTitle(), QStringLiteral("define ダイアログ（Zuno インスタンス）"));
+}
+
+// Header clicks: values as numbers (9 before 10), symbols by code unit (upper
+// case first); the same header reverses, a third click goes back.
+TEST(DefineDialog, Sorting)
+{
+    app();
+    CSimpleDefineMap table;
+    table.setIntValue(QStringLiteral("b"), 10);
+    table.setIntValue(QStringLiteral("B"), 9);
+    table.setIntValue(QStringLiteral("a"), -1);
+    CDefineDlg dlg(&table, QString());
+    EXPECT_EQ(rows(dlg, 1), (QStringList{"B", "a", "b"}));
+    dlg.sortByColumn(1);
+    EXPECT_EQ(rows(dlg, 1), (QStringList{"b", "a", "B"}));
+    dlg.sortByColumn(1);
+    EXPECT_EQ(rows(dlg, 1), (QStringList{"B", "a", "b"}));
+    dlg.sortByColumn(2);
+    EXPECT_EQ(rows(dlg, 2), (QStringList{"-1", "9", "10"}));
+    dlg.sortByColumn(2);
+    EXPECT_EQ(rows(dlg, 2), (QStringList{"10", "9", "-1"}));
+}
+
+// A row being edited follows the fields (also after a sort moved it); the
+// deletes keep the edited row straight; delete-all asks first.
+TEST(DefineDialog, EditingAndDeleting)
+{
+    app();
+    CSimpleDefineMap table;
+    for (const char *n : {"A", "B", "C"})
+        table.setIntValue(QString::fromLatin1(n), 1);
+    CDefineDlg dlg(&table, QString());
+    selectRow(dlg, 2);
+    dlg.loadSelection();
+    EXPECT_EQ(dlg.editedRow(), 2);
+    EXPECT_EQ(dlg.symbolEdit->text(), QStringLiteral("C"));
+    dlg.symbolEdit->setText(QStringLiteral("Z"));
+    dlg.valueEdit->setText(QStringLiteral("7"));
+    dlg.defineCheck->click();
+    EXPECT_EQ(dlg.list->topLevelItem(2)->text(0), QStringLiteral("undef"));
+    EXPECT_EQ(dlg.list->topLevelItem(2)->text(1), QStringLiteral("Z"));
+    EXPECT_EQ(dlg.list->topLevelItem(2)->text(2), QStringLiteral("7"));
+    dlg.sortByColumn(1);  // descending: Z B A
+    EXPECT_EQ(dlg.editedRow(), 0);
+    selectRow(dlg, 2);
+    dlg.onDelete();  // after the edited row
+    EXPECT_EQ(dlg.editedRow(), 0);
+    selectRow(dlg, 0);
+    dlg.onDelete();  // the edited row itself
+    EXPECT_EQ(dlg.editedRow(), -1);
+    dlg.symbolEdit->setText(QStringLiteral("ignored"));
+    EXPECT_EQ(rows(dlg, 1), (QStringList{"B"}));
+
+    dlg.confirm = [](const QString &) { return false; };
+    dlg.onDeleteAll();
+    EXPECT_EQ(dlg.list->topLevelItemCount(), 1);
+    dlg.confirm = [](const QString &) { return true; };
+    dlg.onDeleteAll();
+    EXPECT_EQ(dlg.list->topLevelItemCount(), 0);
+}
+
+// Grep ends the dialog with OK and its symbol without storing the rows; the
+// project still turns modified and the settings are applied again. Grep
+// without a selection does nothing; cancel changes nothing.
+TEST(DefineDialog, GrepAndJumpFromTheDialog)
+{
+    app();
+    CProjectDoc project;
+    project.symbolTable->setIntValue(QStringLiteral("DEBUG"), 1);
+    project.setModified(false);
+    QStringList calls;
+    SDefineDialogHooks &hooks = defineDialogHooks();
+    const SDefineDialogHooks saved = hooks;
+    hooks.reapplySettings = [&] { calls << QStringLiteral("reapply"); };
+    hooks.openGrep = [&](const QString &s) { calls << QStringLiteral("grep ") + s; };
+    hooks.jumpToTag = [&](const QString &s) { calls << QStringLiteral("jump ") + s; };
+    hooks.run = [](CDefineDlg &dlg) {
+        dlg.onGrep();  // no selection: nothing
+        EXPECT_EQ(dlg.action(), CDefineDlg::ActionNone);
+        dlg.list->clear();
+        dlg.symbolEdit->setText(QStringLiteral("DEBUG"));
+        dlg.valueEdit->setText(QStringLiteral("abc"));
+        dlg.onAdd();
+        selectRow(dlg, 0);
+        dlg.onGrep();
+        return dlg.result();
+    };
+    EXPECT_TRUE(showDefineDialog(project.symbolTable.get(), &project));
+    EXPECT_EQ(calls, (QStringList{"reapply", "grep DEBUG"}));
+    EXPECT_TRUE(project.isModified());
+    SDefInfo d;
+    ASSERT_TRUE(project.symbolTable->Lookup(QStringLiteral("DEBUG"), d));
+    EXPECT_EQ(d.kind, 0);
+
+    calls.clear();
+    project.setModified(false);
+    hooks.run = [](CDefineDlg &dlg) {
+        dlg.list->clear();
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(showDefineDialog(project.symbolTable.get(), &project));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(project.isModified());
+    EXPECT_EQ(project.symbolTable->size(), 1);
+    hooks = saved;
+}
