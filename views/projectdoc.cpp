@@ -1,5 +1,8 @@
 #include "views/projectdoc.h"
 
+#include "engine/appservices.h"
+#include "engine/charcode.h"
+#include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/pathutil.h"
@@ -16,6 +19,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <string>
 #include <climits>
 #include <cmath>
 
@@ -380,6 +384,165 @@ bool parseTodoLogLine(const QString &line, STodoLogEntry &entry)
     entry.text = QString(p, end - p);
     return true;
 }
+
+namespace {
+
+// Finds the to-do keywords in a line, ASCII letters without case (as the
+// keyword of a comment is matched): a table of the keywords' first units
+// passes over most positions with one look.
+class CKeywordFinder {
+public:
+    explicit CKeywordFinder(const QStringList &keywords)
+    {
+        for (const QString &k : keywords) {
+            if (k.isEmpty())
+                continue;
+            std::u16string folded;
+            for (QChar c : k)
+                folded += fold(c.unicode());
+            m_first[folded[0] & 0xFF] = true;
+            m_keywords.push_back(std::move(folded));
+        }
+    }
+    bool holdsOne(const char16_t *p, const char16_t *end) const
+    {
+        for (; p < end; ++p) {
+            const char16_t c = fold(*p);
+            if (!m_first[c & 0xFF])
+                continue;
+            for (const std::u16string &k : m_keywords) {
+                if (k[0] != c || size_t(end - p) < k.size())
+                    continue;
+                size_t i = 1;
+                while (i < k.size() && fold(p[i]) == k[i])
+                    ++i;
+                if (i == k.size())
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+    bool m_first[256] = {};
+    std::vector<std::u16string> m_keywords;
+};
+
+// The scan over a source of lines: nextLine(start, length) gives each line in
+// turn (its line end may be included) and false after the last.
+template <class NextLine>
+void scanLines(std::vector<STodoEntry> &list, CSimpleDefineMap &symbolTable, NextLine nextLine, const CTypeSettings *ts,
+               const QStringList &keywords, bool scanTodo, bool scanDefines)
+{
+    const CKeywordFinder finder(keywords);
+    const char16_t *lineStart = nullptr;
+    int length = 0;
+    for (int ln = 1; nextLine(lineStart, length); ++ln) {
+        if (!lineStart || length <= 0)
+            continue;
+        const char16_t *end = lineStart + length;
+        const char16_t *p = lineStart;
+        while (p < end && isSpaceOrTab(*p))
+            ++p;
+        if (scanDefines && p < end && *p == u'#') {
+            const char16_t *q = p + 1;
+            const QString word = takeWord(q, end);
+            const bool isDefine = word == QLatin1String("define");
+            if (isDefine || word == QLatin1String("undef")) {
+                const QString name = takeWord(q, end);
+                const char16_t c = name.isEmpty() ? 0 : name[0].unicode();
+                if (c && c <= 0xFF && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_')) {
+                    if (!isDefine) {
+                        symbolTable.setDefined(name, false);
+                    } else {
+                        uint32_t color = 0;
+                        int len = 0;
+                        const int column = ts ? ts->columnAfter(lineStart, int(q - lineStart), 0) : 1;
+                        if (ts && ts->matchLineComment(lineStart, q, end, column, color, len, 0)) {
+                            symbolTable.setDefined(name, true);
+                        } else {
+                            const QString value = takeWord(q, end);
+                            if (!value.isEmpty() && isDecDigit(value[0].unicode()))
+                                symbolTable.setIntValue(name, readDecimal(QStringView(value)));
+                        }
+                    }
+                }
+            }
+            p = q;
+        }
+        if (!scanTodo || !ts)
+            continue;
+        // A line that holds none of the keywords yields no item: most lines
+        // are passed over without trying the comment rules at each unit.
+        if (!finder.holdsOne(p, end))
+            continue;
+        // The first comment of the line.
+        const char16_t *q = nullptr;
+        const char16_t *commentEnd = end;
+        int column = ts->columnAfter(lineStart, int(p - lineStart), 0);
+        for (const char16_t *s = p; s < end; ++s) {
+            uint32_t color = 0;
+            int len = 0;
+            if (ts->matchLineComment(lineStart, s, end, column, color, len, 0) && len > 0) {
+                q = s + len;
+                break;
+            }
+            const int rule = ts->matchBlockCommentBegin(s, end, len, color, 0);
+            if (rule < 15 && len > 0) {
+                q = s + len;
+                commentEnd = ts->findBlockCommentEnd(q, end, rule);
+                break;
+            }
+            column = ts->columnAfter(s, 1, column - 1);
+        }
+        if (!q)
+            continue;
+        while (q < end && isSpaceOrTab(*q))
+            ++q;
+        const int k = findPrefixEntryNoCase(q, commentEnd, keywords);
+        if (k < 0)
+            continue;
+        const char16_t *r = q + keywords[k].size();
+        if (r >= commentEnd)
+            continue;
+        if (*r != u' ' && *r != u'\t' && *r != u':' && *r != u'\uFF1A')
+            continue;
+        QString body = trimmedRight(QString::fromUtf16(q, commentEnd - q));
+        QString head;
+        if (*r == u':' || *r == u'\uFF1A')
+            ++r;
+        while (r < commentEnd && isSpaceOrTab(*r))
+            ++r;
+        STodoEntry e;
+        e.line = ln;
+        const qsizetype at = r - q;
+        auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+        if (r + 3 < commentEnd && upper(r[0]) && upper(r[2]) && r[1] == u':' && isSpaceOrTab(r[3])) {
+            e.marker1 = r[0];
+            e.marker2 = r[2];
+            head = body.left(at);
+            body = body.mid(at + 4);
+        } else if (r + 1 < commentEnd && upper(r[0]) && isSpaceOrTab(r[1])) {
+            e.marker1 = r[0];
+            head = body.left(at);
+            body = body.mid(at + 2);
+        }
+        if (body.startsWith(u'#')) {
+            qsizetype i = 1;
+            while (i < body.size() && body[i] != u' ' && body[i] != u'\t')
+                ++i;
+            if (i < body.size()) {
+                e.tag = body.mid(1, i - 1);
+                body = body.mid(i + 1);
+            }
+        }
+        e.text = head + body;
+        list.push_back(std::move(e));
+    }
+}
+
+}  // namespace
 
 // ---- CProjectDoc ----
 
@@ -1109,114 +1272,53 @@ void CProjectDoc::scanMemberText(std::vector<STodoEntry> &list, const CEditEngin
                                  const QStringList &keywords, bool scanTodo, bool scanDefines)
 {
     const int count = engine.lineCount();
-    for (int ln = 1; ln <= count; ++ln) {
-        int length = 0;
-        const QChar *text = engine.getLineText(ln, length);
-        if (!text || length <= 0)
-            continue;
-        const char16_t *lineStart = reinterpret_cast<const char16_t *>(text);
-        const char16_t *end = lineStart + length;
-        const char16_t *p = lineStart;
-        while (p < end && isSpaceOrTab(*p))
+    int ln = 0;
+    auto next = [&](const char16_t *&start, int &length) {
+        if (++ln > count)
+            return false;
+        length = 0;
+        start = reinterpret_cast<const char16_t *>(engine.getLineText(ln, length));
+        return true;
+    };
+    scanLines(list, *symbolTable, next, ts, keywords, scanTodo, scanDefines);
+}
+
+void CProjectDoc::scanMemberChars(std::vector<STodoEntry> &list, QStringView text, const CTypeSettings *ts,
+                                  const QStringList &keywords, bool scanTodo, bool scanDefines)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    // Lines end in LF, CR LF or a lone CR, as the text engine splits them.
+    auto next = [&](const char16_t *&start, int &length) {
+        if (p >= end)
+            return false;
+        start = p;
+        while (p < end && *p != u'\n' && *p != u'\r')
             ++p;
-        if (scanDefines && p < end && *p == u'#') {
-            const char16_t *q = p + 1;
-            const QString word = takeWord(q, end);
-            const bool isDefine = word == QLatin1String("define");
-            if (isDefine || word == QLatin1String("undef")) {
-                const QString name = takeWord(q, end);
-                const char16_t c = name.isEmpty() ? 0 : name[0].unicode();
-                if (c && c <= 0xFF && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_')) {
-                    if (!isDefine) {
-                        symbolTable->setDefined(name, false);
-                    } else {
-                        uint32_t color = 0;
-                        int len = 0;
-                        const int column = ts ? ts->columnAfter(lineStart, int(q - lineStart), 0) : 1;
-                        if (ts && ts->matchLineComment(lineStart, q, end, column, color, len, 0)) {
-                            symbolTable->setDefined(name, true);
-                        } else {
-                            const QString value = takeWord(q, end);
-                            if (!value.isEmpty() && isDecDigit(value[0].unicode()))
-                                symbolTable->setIntValue(name, readDecimal(QStringView(value)));
-                        }
-                    }
-                }
-            }
-            p = q;
-        }
-        if (!scanTodo || !ts)
-            continue;
-        // A line that holds none of the keywords yields no item: most lines
-        // are passed over without trying the comment rules at each unit.
-        const QStringView rest(p, end);
-        if (std::none_of(keywords.cbegin(), keywords.cend(), [rest](const QString &k) {
-                return !k.isEmpty() && rest.contains(k, Qt::CaseInsensitive);
-            }))
-            continue;
-        // The first comment of the line.
-        const char16_t *q = nullptr;
-        const char16_t *commentEnd = end;
-        int column = ts->columnAfter(lineStart, int(p - lineStart), 0);
-        for (const char16_t *s = p; s < end; ++s) {
-            uint32_t color = 0;
-            int len = 0;
-            if (ts->matchLineComment(lineStart, s, end, column, color, len, 0) && len > 0) {
-                q = s + len;
-                break;
-            }
-            const int rule = ts->matchBlockCommentBegin(s, end, len, color, 0);
-            if (rule < 15 && len > 0) {
-                q = s + len;
-                commentEnd = ts->findBlockCommentEnd(q, end, rule);
-                break;
-            }
-            column = ts->columnAfter(s, 1, column - 1);
-        }
-        if (!q)
-            continue;
-        while (q < end && isSpaceOrTab(*q))
-            ++q;
-        const int k = findPrefixEntryNoCase(q, commentEnd, keywords);
-        if (k < 0)
-            continue;
-        const char16_t *r = q + keywords[k].size();
-        if (r >= commentEnd)
-            continue;
-        if (*r != u' ' && *r != u'\t' && *r != u':' && *r != u'\uFF1A')
-            continue;
-        QString body = trimmedRight(QString::fromUtf16(q, commentEnd - q));
-        QString head;
-        if (*r == u':' || *r == u'\uFF1A')
-            ++r;
-        while (r < commentEnd && isSpaceOrTab(*r))
-            ++r;
-        STodoEntry e;
-        e.line = ln;
-        const qsizetype at = r - q;
-        auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
-        if (r + 3 < commentEnd && upper(r[0]) && upper(r[2]) && r[1] == u':' && isSpaceOrTab(r[3])) {
-            e.marker1 = r[0];
-            e.marker2 = r[2];
-            head = body.left(at);
-            body = body.mid(at + 4);
-        } else if (r + 1 < commentEnd && upper(r[0]) && isSpaceOrTab(r[1])) {
-            e.marker1 = r[0];
-            head = body.left(at);
-            body = body.mid(at + 2);
-        }
-        if (body.startsWith(u'#')) {
-            qsizetype i = 1;
-            while (i < body.size() && body[i] != u' ' && body[i] != u'\t')
-                ++i;
-            if (i < body.size()) {
-                e.tag = body.mid(1, i - 1);
-                body = body.mid(i + 1);
-            }
-        }
-        e.text = head + body;
-        list.push_back(std::move(e));
+        if (p < end && *p++ == u'\r' && p < end && *p == u'\n')
+            ++p;
+        length = int(p - start);
+        return true;
+    };
+    scanLines(list, *symbolTable, next, ts, keywords, scanTodo, scanDefines);
+}
+
+QString CProjectDoc::decodeMemberBytes(const QByteArray &bytes)
+{
+    const char *first = bytes.constData();
+    const char *last = first + bytes.size();
+    IAppServices &app = appServices();
+    SCharCodeDetectSettings settings;
+    const bool manager = app.hasSettingsManager();
+    if (manager) {
+        settings.asciiLfSjis = app.globalBool(QStringLiteral("ASCII_LF_SJIS"), false);
+        settings.ansiKanaSjis = app.globalBool(QStringLiteral("ANSIKanaSJIS"), false);
     }
+    int bomLength = 0;
+    int code = detectCharCode(CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, false);
+    if (!isConcreteCharCode(code))
+        code = CharCodeUtf16Le;
+    return decodeText(QByteArrayView(first + bomLength, last), code).text;
 }
 
 bool CProjectDoc::rescanMemberDefines(const QString &path, const CEditEngine &engine, const CTypeSettings *ts)
@@ -1237,16 +1339,36 @@ bool CProjectDoc::rescanMemberDefines(const QString &path, const CEditEngine &en
 
 bool CProjectDoc::rescanMemberFile(const QString &path)
 {
-    const int n = findMember(path);
-    if (n < 0 || members[size_t(n)].isDirectory)
+    return rescanMemberAt(findMember(path));
+}
+
+int CProjectDoc::rescanAllMembers()
+{
+    int changed = 0;
+    for (size_t i = 0; i < members.size(); ++i)
+        changed += rescanMemberAt(int(i)) ? 1 : 0;
+    return changed;
+}
+
+bool CProjectDoc::rescanMemberAt(int n)
+{
+    if (n < 0 || n >= int(members.size()) || members[size_t(n)].isDirectory)
         return false;
     const QString full = members[size_t(n)].fullPath;
     CTypeSettings *ts = typeSettingsForPath ? typeSettingsForPath(full) : nullptr;
-    const std::unique_ptr<CEditEngine> engine = CEditEngine::constructWithSettings(ts);
-    if (!QFileInfo(full).isFile() || !engine->loadFile(nullptr, 0, full, 0, false))
-        return false;
+    const QStringList keywords = splitTodoKeywords(todoKeyWord);
     std::vector<STodoEntry> list;
-    scanMemberText(list, *engine, ts, splitTodoKeywords(todoKeyWord), !todoKeyWord.isEmpty(), autoUpdateDefineList);
+    // An open member is read as its document holds it; any other from its
+    // bytes, without the cost of a text engine.
+    if (const CEditEngine *open = openMemberEngine ? openMemberEngine(full) : nullptr) {
+        scanMemberText(list, *open, ts, keywords, !todoKeyWord.isEmpty(), autoUpdateDefineList);
+    } else {
+        QFile f(full);
+        if (!QFileInfo(full).isFile() || !f.open(QIODevice::ReadOnly))
+            return false;
+        const QString text = decodeMemberBytes(f.readAll());
+        scanMemberChars(list, text, ts, keywords, !todoKeyWord.isEmpty(), autoUpdateDefineList);
+    }
     if (todoEntriesEqual(list, members[size_t(n)].todos))
         return false;
     members[size_t(n)].todos = std::move(list);
@@ -1256,8 +1378,7 @@ bool CProjectDoc::rescanMemberFile(const QString &path)
 
 void CProjectDoc::onScanAllMembers()
 {
-    for (size_t i = 0; i < members.size(); ++i)
-        rescanMemberFile(members[i].fullPath);
+    rescanAllMembers();
     if (refreshTodoViews)
         refreshTodoViews();
     notifyViews();

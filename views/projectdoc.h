@@ -207,12 +207,22 @@ public:
     // takes its #define and #undef lines into the symbol table.
     void scanMemberText(std::vector<STodoEntry> &list, const CEditEngine &engine, const CTypeSettings *ts,
                         const QStringList &keywords, bool scanTodo, bool scanDefines);
+    // The same over a text in memory (lines end in LF, CR LF or CR).
+    void scanMemberChars(std::vector<STodoEntry> &list, QStringView text, const CTypeSettings *ts,
+                         const QStringList &keywords, bool scanTodo, bool scanDefines);
+    // A member file's bytes as text: the character code detected as the
+    // text engine does when it loads a file.
+    static QString decodeMemberBytes(const QByteArray &bytes);
     // The scan of an open member's text; true when its to-do list changed
     // (the views are then refreshed).
     bool rescanMemberDefines(const QString &path, const CEditEngine &engine, const CTypeSettings *ts);
-    // The scan of a member file on disk (no refresh); true when its list
-    // changed. A file that does not load is skipped.
+    // The scan of a member file (no refresh): the text of its open document
+    // (openMemberEngine), else the file's bytes. True when its list changed.
+    // A file that cannot be read is skipped.
     bool rescanMemberFile(const QString &path);
+    bool rescanMemberAt(int n);
+    // Every member file (no refresh); the number of lists that changed.
+    int rescanAllMembers();
     void onScanAllMembers();
     // Extensions of extList, lower-cased.
     QStringList parseExtList() const;
@@ -255,6 +265,8 @@ public:
     std::function<QString(const QString &path)> diffLogPathFor;
     // The clock (tests inject one).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // The text engine of a member's open document; null when it is not open.
+    std::function<const CEditEngine *(const QString &fullPath)> openMemberEngine;
     // Type settings for a member file (by its path); null scans no comments.
     std::function<CTypeSettings *(const QString &path)> typeSettingsForPath;
     // Include-graph position of a member's node in the first view.

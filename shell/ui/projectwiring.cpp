@@ -11,10 +11,15 @@
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
 #include "shell/ui/difflogdlg.h"
+#include "edit/viengine.h"
+#include "edit/vihost.h"
 #include "shell/ui/mainframe.h"
+#include "shell/ui/viewvihost.h"
+#include "shell/ui/zstatusbar.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
+#include "views/prjdoctemplate.h"
 #include "views/projectdoc.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
@@ -24,7 +29,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -49,6 +56,114 @@ void bindDefineTable(CZnDoc *doc, const CProjectDoc *leaving = nullptr)
     doc->engine()->ifdefContext = table;
 }
 
+// The project view as the vi engine sees it: no text, keys handed back to
+// the view, "/" and "?" searching its active list.
+class CProjectViHost : public IViHost {
+public:
+    explicit CProjectViHost(CProjectView *view) : m_view(view) {}
+    CViewCore *viewCore() override { return nullptr; }
+    CViewCursor *viCursor() override { return nullptr; }
+    bool isEditable() const override { return false; }
+    bool passKey(char16_t ch, int count) override
+    {
+        for (int i = 0; m_view && i < std::max(1, count); ++i)
+            m_view->handleKeyChar(QChar(ch));
+        return m_view != nullptr;
+    }
+    QString documentTitle() const override
+    {
+        return m_view && m_view->document() ? m_view->document()->titleWithoutModifiedMark() : QString();
+    }
+    void showStatus(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+    void showCommandLine(const QString &text) override
+    {
+        CMainFrame *f = getMainFrame();
+        if (f && f->zStatusBar() && !text.isEmpty())
+            f->zStatusBar()->showCommandLine(text, int(text.size()));
+    }
+    void messageBox(const QString &text) override { docUi().message(text); }
+    void modeChanged(EViMode) override
+    {
+        if (CMainFrame *f = getMainFrame()) {
+            f->selectAccelTableForMode();
+            f->updateModePanes();
+        }
+    }
+    void runCommand(int id) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->runCommand(id);
+    }
+    bool findHexString(const QString &text, bool forward) override
+    {
+        return m_view && m_view->searchList(text, forward);
+    }
+
+private:
+    QPointer<CProjectView> m_view;
+};
+
+// The vi engine's side of a project view: its command line, searches and
+// marks, and the outline bar's marked items.
+void wireProjectVi(CProjectView *view)
+{
+    CZnApp *app = znApp();
+    CViEngine *vi = app ? app->viEngine() : nullptr;
+    if (!vi)
+        return;
+    auto host = std::make_shared<CProjectViHost>(view);
+    QObject::connect(view, &QObject::destroyed, view, [vi, raw = host.get()] {
+        if (vi->activeView == raw)
+            vi->setActiveView(nullptr);
+    });
+    view->activated = [vi, host] { vi->setActiveView(host.get()); };
+    view->viMode = [vi] { return int(vi->mode); };
+    view->passToVi = [vi, host](QChar c, bool reset) {
+        vi->setActiveView(host.get());
+        if (reset)
+            vi->reset();
+        vi->processKey(c.unicode(), 1);
+        host->modeChanged(vi->mode);
+    };
+    view->lastSearch = [vi](QString &pattern, bool &forward) {
+        pattern = vi->lastSearchText;
+        forward = vi->searchForward;
+        return !pattern.isEmpty();
+    };
+    view->completeCommandLine = [vi] { vi->completeCommandLine(); };
+    view->jumpToMark = [vi, host](QChar letter, bool lineOnly) {
+        vi->setActiveView(host.get());
+        if (lineOnly)
+            vi->jumpToMarkLine(letter.unicode());
+        else
+            vi->jumpToMark(letter.unicode());
+    };
+    view->openMarkedItem = [](QChar letter) {
+        COutlineBar *bar = getOutlineBar();
+        QTreeWidgetItem *item = bar ? bar->findItemByMark(letter) : nullptr;
+        if (!item)
+            return;
+        if (QWidget *frame = bar->getItemFrame(item)) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(frame->parentWidget()))
+                if (QMdiArea *mdi = sub->mdiArea())
+                    mdi->setActiveSubWindow(sub);
+            return;
+        }
+        if (bar->getItemKind(item) == COutlineBar::ItemClosed)
+            if (CDocManager *mgr = CDocManager::instance())
+                mgr->openPath(bar->getItemPath(item));
+    };
+    view->focusOutlineBar = [] { ::focusOutlineBar(); };
+    view->trackUserPopup = [](const QPoint &pos) {
+        CMainFrame *f = getMainFrame();
+        return f && f->trackUserPopup(MenuProjectViewContext, pos);
+    };
+}
+
 }  // namespace
 
 void CDocManager::bindDefineTables(const CProjectDoc *leaving)
@@ -59,10 +174,9 @@ void CDocManager::bindDefineTables(const CProjectDoc *leaving)
 
 bool CDocManager::isProjectPath(const QString &path) const
 {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || path.indexOf(u'/', dot) >= 0)
-        return false;
-    return path.mid(dot + 1).compare(projectType(), Qt::CaseInsensitive) == 0;
+    CProjectDoc *open = nullptr;
+    return CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
+           != CPrjDocTemplate::noAttempt;
 }
 
 std::vector<CProjectDoc *> CDocManager::projectDocuments() const
@@ -138,6 +252,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
         return chooseFolder(frame, dir) ? dir : QString();
     };
     view->message = [](const QString &text) { docUi().message(text); };
+    wireProjectVi(view);
     view->confirm = [this](const QString &text) { return ask(text) == EDocAnswer::Yes; };
     view->askYesNoCancel = [this](const QString &text) {
         const EDocAnswer a = ask(text);
@@ -206,6 +321,10 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
         if (CZnApp *app = znApp())
             app->appendOutput(text, true, false);
     };
+    doc->openMemberEngine = [this](const QString &path) -> const CEditEngine * {
+        CZnDoc *d = findOpenDocument(path);
+        return d ? d->engine() : nullptr;
+    };
     doc->typeSettingsForPath = [](const QString &path) -> CTypeSettings * {
         CZnApp *app = znApp();
         CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
@@ -222,14 +341,15 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
 CProjectDoc *CDocManager::openProject(const QString &pathIn)
 {
     const QString path = QDir::cleanPath(QFileInfo(pathIn).absoluteFilePath());
-    for (const auto &d : m_projectDocs)
-        if (isSamePath(d->pathName, path)) {
-            const std::vector<CProjectFrame *> frames = projectFramesOf(d.get());
-            if (!frames.empty() && m_mdi)
-                if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
-                    m_mdi->setActiveSubWindow(sub);
-            return d.get();
-        }
+    CProjectDoc *open = nullptr;
+    if (CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
+        == CPrjDocTemplate::yesAlreadyOpen) {
+        const std::vector<CProjectFrame *> frames = projectFramesOf(open);
+        if (!frames.empty() && m_mdi)
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(frames.front()->parentWidget()))
+                m_mdi->setActiveSubWindow(sub);
+        return open;
+    }
     auto doc = std::make_unique<CProjectDoc>();
     CZnApp *app = znApp();
     doc->typeSettingsForPath = [app](const QString &p) -> CTypeSettings * {

@@ -4,6 +4,7 @@
 #include "settings/cmdids.h"
 #include "settings/ppeval.h"
 #include "views/projectdoc.h"
+#include "outline/ui/completiondlg.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectview.h"
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -24,12 +25,13 @@
 
 namespace {
 
-QApplication &app()
+// Never destroyed: key events leave input devices that must not outlive it.
+QApplication *app()
 {
     static int argc = 1;
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
+    static QApplication *a = qApp ? static_cast<QApplication *>(qApp) : new QApplication(argc, argv);
     return a;
 }
 
@@ -273,7 +275,10 @@ TEST(RestoreDialog, ModesAndPoint)
     dlg.setFields(CRestoreDlg::ModeDate, QDate(2026, 3, 1), QTime(9, 5, 7), QString());
     EXPECT_EQ(dlg.mode(), CRestoreDlg::ModeDate);
     EXPECT_EQ(dlg.restorePoint(), QStringLiteral("2026/03/01 09:05:07"));
-    QTest::keyClicks(dlg.tagEdit, QStringLiteral("v2"));
+    for (const char *key : {"v", "2"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+        QApplication::sendEvent(dlg.tagEdit, &press);
+    }
     EXPECT_EQ(dlg.mode(), CRestoreDlg::ModeTag);
     EXPECT_EQ(dlg.restorePoint(), QStringLiteral("v2"));
     CRestoreDlg fresh;
@@ -455,4 +460,183 @@ TEST(DefineDialog, GrepAndJumpFromTheDialog)
     EXPECT_FALSE(project.isModified());
     EXPECT_EQ(project.symbolTable->size(), 1);
     hooks = saved;
+}
+
+namespace {
+
+// A project view over members a.c, b.c, bb.c and c.h, with the vi engine's
+// side recorded.
+struct SKeysFixture {
+    QTemporaryDir dir;
+    CProjectDoc doc;
+    std::unique_ptr<CProjectView> view;
+    QStringList calls;
+    int mode = 0;
+    QString pattern;
+    bool forward = true;
+    SKeysFixture()
+    {
+        app();
+        doc.setPathName(dir.filePath(QStringLiteral("p.prj")));
+        for (const char *name : {"a.c", "b.c", "bb.c", "c.h"})
+            doc.addMember(dir.filePath(QString::fromLatin1(name)));
+        view = std::make_unique<CProjectView>(&doc);
+        view->onUpdate();
+        view->setCurrentTab(0);
+        view->viMode = [this] { return mode; };
+        view->passToVi = [this](QChar c, bool reset) {
+            calls << (reset ? QStringLiteral("reset ") : QString()) + QStringLiteral("vi ") + c;
+        };
+        view->lastSearch = [this](QString &p, bool &f) {
+            p = pattern;
+            f = forward;
+            return !p.isEmpty();
+        };
+        view->jumpToMark = [this](QChar c, bool lineOnly) {
+            calls << (lineOnly ? QStringLiteral("line ") : QStringLiteral("pos ")) + c;
+        };
+        view->openMarkedItem = [this](QChar c) { calls << QStringLiteral("item ") + c; };
+        view->completeCommandLine = [this] { calls << QStringLiteral("complete"); };
+        view->focusOutlineBar = [this] { calls << QStringLiteral("outline"); };
+    }
+    QTreeWidget *members() const { return view->memberList(); }
+    QString current() const
+    {
+        QTreeWidget *list = view->currentTab() == 0 ? view->memberList() : view->todoList();
+        return list->currentItem() ? list->currentItem()->text(view->currentTab() == 0 ? 0 : 6) : QString();
+    }
+    QStringList selected() const
+    {
+        QStringList out;
+        for (QTreeWidgetItem *i : members()->selectedItems())
+            out << i->text(0);
+        return out;
+    }
+    void keys(const QString &text)
+    {
+        for (QChar c : text)
+            view->handleKeyChar(c);
+    }
+};
+
+}  // namespace
+
+// A mark prefix waits for its letter: capitals jump with the vi engine (' to
+// the line, ` to the position), small letters go to the outline bar's marked
+// item, anything else only ends the prefix.
+TEST(ProjectViewKeys, MarkPrefixes)
+{
+    struct SCase {
+        const char *keys;
+        QStringList calls;
+    };
+    const SCase cases[] = {
+        {"'A", {"line A"}},
+        {"`B", {"pos B"}},
+        {"'a", {"item a"}},
+        {"`z", {"item z"}},
+        {"'1q", {"outline"}},
+        {"q", {"outline"}},
+    };
+    for (const SCase &c : cases) {
+        SKeysFixture f;
+        f.keys(QString::fromLatin1(c.keys));
+        EXPECT_EQ(f.calls, c.calls) << c.keys;
+        EXPECT_TRUE(f.view->pendingMarkPrefix().isNull()) << c.keys;
+        EXPECT_EQ(f.doc.members.size(), 4u) << c.keys;
+    }
+}
+
+// With the vi command line open every key is the engine's: "x" removes
+// nothing, and Ctrl+L completes the line instead of listing commands.
+TEST(ProjectViewKeys, CommandLineTakesTheKeys)
+{
+    SKeysFixture f;
+    f.members()->topLevelItem(0)->setSelected(true);
+    f.mode = 3;
+    f.keys(QStringLiteral("x'A"));
+    EXPECT_EQ(f.calls, (QStringList{"vi x", "vi '", "vi A"}));
+    EXPECT_EQ(f.doc.members.size(), 4u);
+    bool listed = false;
+    CProjectView::commandListHook = [&](CCompletionDlg &) { return listed = true; };
+    f.view->showCommandList();
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(f.calls.back(), QStringLiteral("complete"));
+    CProjectView::commandListHook = nullptr;
+}
+
+// "/" deselects and opens the engine's line; the search then moves to the
+// matching row from the one current before it, wrapping; a miss selects that
+// row again. "n" and "N" repeat the engine's last search (N the other way);
+// without one they do nothing.
+TEST(ProjectViewKeys, ListSearches)
+{
+    SKeysFixture f;
+    f.members()->setCurrentItem(f.members()->topLevelItem(2));  // bb.c
+    f.members()->topLevelItem(3)->setSelected(true);
+    f.keys(QStringLiteral("/"));
+    EXPECT_EQ(f.calls, (QStringList{"reset vi /"}));
+    EXPECT_TRUE(f.selected().isEmpty());
+    EXPECT_TRUE(f.view->searchList(QStringLiteral("^a"), true));
+    EXPECT_EQ(f.current(), QStringLiteral("a.c"));  // wrapped past the end
+    EXPECT_TRUE(f.selected().isEmpty());            // the member list only moves
+
+    f.keys(QStringLiteral("/"));
+    EXPECT_FALSE(f.view->searchList(QStringLiteral("zzz"), true));
+    EXPECT_EQ(f.current(), QStringLiteral("a.c"));
+    EXPECT_EQ(f.selected(), (QStringList{"a.c"}));
+
+    f.keys(QStringLiteral("n"));  // no pattern yet
+    EXPECT_EQ(f.current(), QStringLiteral("a.c"));
+    f.pattern = QStringLiteral("B");  // a capital: case counts
+    f.keys(QStringLiteral("n"));
+    EXPECT_EQ(f.current(), QStringLiteral("a.c"));
+    f.pattern = QStringLiteral("b");
+    f.keys(QStringLiteral("n"));
+    EXPECT_EQ(f.current(), QStringLiteral("b.c"));
+    f.keys(QStringLiteral("n"));
+    EXPECT_EQ(f.current(), QStringLiteral("bb.c"));
+    f.keys(QStringLiteral("N"));
+    EXPECT_EQ(f.current(), QStringLiteral("b.c"));
+    f.forward = false;
+    f.keys(QStringLiteral("n"));
+    EXPECT_EQ(f.current(), QStringLiteral("bb.c"));
+}
+
+// On the to-do tab a search hit selects the row it finds (the description
+// column is searched).
+TEST(ProjectViewKeys, TodoSearchSelects)
+{
+    SKeysFixture f;
+    for (const char *text : {"TODO one", "TODO two", "TODO three"}) {
+        STodoEntry e;
+        e.line = 1;
+        e.text = QString::fromLatin1(text);
+        f.doc.members[0].todos.push_back(e);
+    }
+    f.view->onUpdate();
+    f.view->setCurrentTab(1);
+    f.view->todoList()->setCurrentItem(f.view->todoList()->topLevelItem(0));
+    f.keys(QStringLiteral("/"));
+    ASSERT_TRUE(f.view->searchList(QStringLiteral("three"), true));
+    EXPECT_EQ(f.current(), QStringLiteral("TODO three"));
+    ASSERT_EQ(f.view->todoList()->selectedItems().size(), 1);
+    EXPECT_EQ(f.view->todoList()->selectedItems().front()->text(6), QStringLiteral("TODO three"));
+}
+
+// Ctrl+L lists the one-letter commands; the row taken runs as its key.
+TEST(ProjectViewKeys, CommandList)
+{
+    SKeysFixture f;
+    f.members()->setCurrentItem(f.members()->topLevelItem(0));
+    QStringList shown;
+    CProjectView::commandListHook = [&](CCompletionDlg &dlg) {
+        shown = dlg.formats;
+        dlg.resultText = QStringLiteral("j");
+        return true;
+    };
+    f.view->showCommandList();
+    CProjectView::commandListHook = nullptr;
+    EXPECT_EQ(shown, (QStringList{"[Enter]", "j", "k", "o", "q", "x"}));
+    EXPECT_EQ(f.current(), QStringLiteral("b.c"));
 }

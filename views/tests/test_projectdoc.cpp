@@ -568,6 +568,86 @@ TEST(MemberScan, RescanKeepsDatesUntilSomethingChanges)
     EXPECT_FALSE(doc.rescanMemberDefines(dir.filePath(QStringLiteral("other.c")), engine, &cpp.ts));
 }
 
+// A member that is not open is read from its bytes: the items and their
+// line numbers are those a text engine loading the same file gives, whatever
+// the character code and line ends; an open member is read from its document.
+TEST(MemberScan, FileBytesReadAsTheTextEngineLoadsThem)
+{
+    struct SCase {
+        const char *name;
+        QByteArray bytes;
+    };
+    const QString body = QStringLiteral("#define LEVEL 3\n// TODO: A:B #ui 範囲を確かめる\nint x; /* todo later */\n\n"
+                                        "x = 1; // TODO second\n// todolist\n");
+    QByteArray crlf = body.toUtf8();
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = body.toUtf8();
+    cr.replace("\n", "\r");
+    QByteArray mixed = body.toUtf8();
+    mixed.replace("\n\n", "\r\n\r");
+    const QByteArray sjis = QByteArray("// TODO \x94\xCD\x88\xCD\r\nint a;\r\n// todo: B x\r\n");
+    const SCase cases[] = {
+        {"utf-8 LF", body.toUtf8()},
+        {"utf-8 CR LF", crlf},
+        {"CR", cr},
+        {"mixed line ends", mixed},
+        {"utf-8 with BOM", QByteArray("\xEF\xBB\xBF") + body.toUtf8()},
+        {"utf-16 with BOM", utf16(body)},
+        {"shift_jis", sjis},
+        {"no line end at the end", QByteArray("a\n// todo last")},
+        {"empty", QByteArray()},
+    };
+    QTemporaryDir dir;
+    SCppType cpp;
+    for (const SCase &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("m.c"));
+        writeFile(path, c.bytes);
+        CProjectDoc doc;
+        doc.setPathName(dir.filePath(QStringLiteral("x.prj")));
+        doc.todoKeyWord = QStringLiteral("todo");
+        doc.autoUpdateDefineList = true;
+        doc.typeSettingsForPath = [&](const QString &) { return &cpp.ts; };
+        doc.addMember(path);
+        doc.rescanMemberFile(path);
+        CEditEngine engine(&cpp.ts);
+        ASSERT_TRUE(engine.loadFile(nullptr, 0, path, 0, false)) << c.name;
+        std::vector<STodoEntry> want;
+        CProjectDoc other;
+        other.scanMemberText(want, engine, &cpp.ts, {QStringLiteral("todo")}, true, true);
+        ASSERT_EQ(doc.members[0].todos.size(), want.size()) << c.name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const STodoEntry &a = doc.members[0].todos[i];
+            EXPECT_EQ(a.line, want[i].line) << c.name << " " << i;
+            EXPECT_EQ(a.text, want[i].text) << c.name << " " << i;
+            EXPECT_EQ(a.tag, want[i].tag) << c.name << " " << i;
+            EXPECT_EQ(a.marker1, want[i].marker1) << c.name << " " << i;
+            EXPECT_EQ(a.marker2, want[i].marker2) << c.name << " " << i;
+        }
+        EXPECT_EQ(doc.symbolTable->size(), other.symbolTable->size()) << c.name;
+    }
+    // The expected items themselves, once.
+    writeFile(dir.filePath(QStringLiteral("m.c")), crlf);
+    CProjectDoc doc;
+    doc.setPathName(dir.filePath(QStringLiteral("x.prj")));
+    doc.todoKeyWord = QStringLiteral("todo");
+    doc.typeSettingsForPath = [&](const QString &) { return &cpp.ts; };
+    doc.addMember(dir.filePath(QStringLiteral("m.c")));
+    ASSERT_TRUE(doc.rescanMemberFile(dir.filePath(QStringLiteral("m.c"))));
+    ASSERT_EQ(doc.members[0].todos.size(), 3u);
+    EXPECT_EQ(doc.members[0].todos[0].line, 2);
+    EXPECT_EQ(doc.members[0].todos[0].text, QStringLiteral("TODO: 範囲を確かめる"));
+    EXPECT_EQ(doc.members[0].todos[1].line, 3);
+    EXPECT_EQ(doc.members[0].todos[2].line, 5);
+
+    // Open: the document's text counts, not the file's.
+    CEditEngine open(&cpp.ts);
+    open.appendMultiline(QStringLiteral("\n\n// todo unsaved\n"));
+    doc.openMemberEngine = [&](const QString &) { return &open; };
+    ASSERT_TRUE(doc.rescanMemberFile(dir.filePath(QStringLiteral("m.c"))));
+    ASSERT_EQ(doc.members[0].todos.size(), 1u);
+    EXPECT_EQ(doc.members[0].todos[0].line, 3);
+}
+
 // ---- the to-do log ----
 
 TEST(TodoLog, LineParser)

@@ -6,10 +6,12 @@
 #include "settings/globalsettings.h"
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
+#include "outline/ui/completiondlg.h"
 #include "views/ui/visualize.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
@@ -18,6 +20,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
@@ -650,8 +654,7 @@ void CProjectView::buildCommands()
     m.onUpdate(ID_PROJECT_TODO_SCAN, [this](SCmdUIState &s) { s.enable(currentTab() == 0); });
     auto scanAll = [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (const SProjectMember &mem : std::vector<SProjectMember>(m_doc->members))
-            m_doc->rescanMemberFile(mem.fullPath);
+        m_doc->rescanAllMembers();
         QApplication::restoreOverrideCursor();
         onUpdate();
     };
@@ -687,14 +690,53 @@ void CProjectView::buildCommands()
     m.onUpdate(ID_PROJECT_ADD_INCLUDERS, graphSelection);
     m.on(ID_PROJECT_CLEAR_SELECTION, [this] { m_graph->clearSelection(); });
     m.onUpdate(ID_PROJECT_CLEAR_SELECTION, graphSelection);
-    m.on(ID_ESCAPE, [this] {
-        if (currentTab() == 2)
+    // The key table's Enter, Esc and Backspace: the vi command line's while
+    // it is open.
+    auto commandLineOpen = [this] { return viMode && viMode() == 3; };
+    m.on(ID_ESCAPE, [this, commandLineOpen] {
+        if (commandLineOpen()) {
+            if (passToVi)
+                passToVi(QChar(27), false);
+        } else if (currentTab() == 2) {
             m_graph->clearSelection();
+        }
+    });
+    m.on(ID_NEWLINE, [this, commandLineOpen] {
+        if (commandLineOpen()) {
+            if (passToVi)
+                passToVi(QChar(u'\n'), false);
+        } else {
+            handleKeyChar(u'\r');
+        }
+    });
+    // Ctrl+L reaches the view as the key table's completion command.
+    m.on(ID_COMPLETE_BACKWARD, [this] { showCommandList(); });
+    m.on(ID_BACKSPACE, [this, commandLineOpen] {
+        if (commandLineOpen() && passToVi)
+            passToVi(QChar(8), false);
     });
 }
 
 bool CProjectView::handleKeyChar(QChar c)
 {
+    // The vi command line takes every key while it is open.
+    if (viMode && viMode() == 3) {
+        if (passToVi)
+            passToVi(c, false);
+        return true;
+    }
+    if (!m_markPrefix.isNull()) {
+        const bool lineOnly = m_markPrefix == u'\'';
+        m_markPrefix = QChar();
+        if (c >= u'A' && c <= u'Z') {
+            if (jumpToMark)
+                jumpToMark(c, lineOnly);
+        } else if (c >= u'a' && c <= u'z') {
+            if (openMarkedItem)
+                openMarkedItem(c);
+        }
+        return true;
+    }
     const int tab = currentTab();
     QTreeWidget *list = tab == 0 ? m_members : m_todos;
     auto move = [list](int delta, bool select) {
@@ -730,11 +772,37 @@ bool CProjectView::handleKeyChar(QChar c)
             move(1, false);
         }
         return true;
+    case u'\'':
+    case u'`':
+        m_markPrefix = c;
+        return true;
+    case u'/':
+    case u'?':
+        beginSearch(true);
+        [[fallthrough]];
+    case u':':
+        if (passToVi)
+            passToVi(c, true);
+        return true;
+    case u'n':
+    case u'N': {
+        QString pattern;
+        bool forward = true;
+        if (!lastSearch || !lastSearch(pattern, forward) || pattern.isEmpty())
+            return true;
+        beginSearch(false);
+        findInList(pattern, c == u'n' ? forward : !forward);
+        return true;
+    }
     case u'j':
         move(1, tab != 0);
         return true;
     case u'k':
         move(-1, tab != 0);
+        return true;
+    case u'q':
+        if (focusOutlineBar)
+            focusOutlineBar();
         return true;
     case u'x':
         if (tab == 0)
@@ -743,6 +811,127 @@ bool CProjectView::handleKeyChar(QChar c)
     default:
         return false;
     }
+}
+
+QTreeWidget *CProjectView::activeList() const
+{
+    return currentTab() == 0 ? m_members : m_todos;
+}
+
+void CProjectView::beginSearch(bool deselect)
+{
+    QTreeWidget *list = activeList();
+    QTreeWidgetItem *current = list->currentItem();
+    if (deselect) {
+        // The highest selected row is where a new search starts.
+        const QList<QTreeWidgetItem *> selected = list->selectedItems();
+        for (QTreeWidgetItem *item : selected)
+            if (!current || !current->isSelected()
+                || list->indexOfTopLevelItem(item) < list->indexOfTopLevelItem(current))
+                current = item;
+        list->clearSelection();
+        if (current)
+            list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    }
+    m_searchStart = current ? list->indexOfTopLevelItem(current) : -1;
+}
+
+bool CProjectView::searchList(const QString &pattern, bool forward)
+{
+    return findInList(pattern, forward);
+}
+
+bool CProjectView::findInList(const QString &pattern, bool forward)
+{
+    QTreeWidget *list = activeList();
+    const int column = list == m_members ? 0 : ColText;
+    const int count = list->topLevelItemCount();
+    // Small letters only: case is ignored.
+    const bool ignoreCase = pattern == pattern.toLower();
+    QRegularExpression re(pattern,
+                          ignoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
+    if (!re.isValid())
+        re = QRegularExpression(QRegularExpression::escape(pattern),
+                                ignoreCase ? QRegularExpression::CaseInsensitiveOption
+                                           : QRegularExpression::NoPatternOption);
+    const int start = m_searchStart;
+    for (int i = 1; i <= count; ++i) {
+        const int row = ((start < 0 ? (forward ? -1 : 0) : start) + (forward ? i : -i) + 2 * count) % count;
+        QTreeWidgetItem *item = list->topLevelItem(row);
+        if (!re.match(item->text(column)).hasMatch())
+            continue;
+        if (list == m_todos) {
+            list->setCurrentItem(item);
+        } else {
+            list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        }
+        list->scrollToItem(item);
+        return true;
+    }
+    if (QTreeWidgetItem *item = list->topLevelItem(start)) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    return false;
+}
+
+std::function<bool(CCompletionDlg &)> CProjectView::commandListHook;
+
+void CProjectView::showCommandList()
+{
+    if (viMode && viMode() == 3) {
+        if (completeCommandLine)
+            completeCommandLine();
+        return;
+    }
+    static const struct {
+        const char16_t *key, *label, *description;
+    } rows[] = {
+        {u"\r", u"[Enter]", u"選択ファイルをオープン"},
+        {u"j", u"j", u"カーソル下移動"},
+        {u"k", u"k", u"カーソル上移動"},
+        {u"o", u"o", u"選択ファイルをオープン"},
+        {u"q", u"q", u"アウトラインバーにフォーカスを移す"},
+        {u"x", u"x", u"プロジェクトから削除"},
+    };
+    CCompletionDlg dlg(window());
+    dlg.title = QStringLiteral("コマンド一覧");
+    for (const auto &r : rows) {
+        dlg.texts << QString::fromUtf16(r.key);
+        dlg.formats << QString::fromUtf16(r.label);
+        dlg.descriptions << QString::fromUtf16(r.description);
+    }
+    const bool accepted = commandListHook ? commandListHook(dlg) : dlg.exec() == QDialog::Accepted;
+    if (accepted && !dlg.resultText.isEmpty())
+        handleKeyChar(dlg.resultText.front());
+}
+
+void CProjectView::showContextMenu(const QPoint &globalPos)
+{
+    if (trackUserPopup && trackUserPopup(globalPos))
+        return;
+    QMenu menu(this);
+    struct SItem {
+        int id;
+        const char16_t *text;
+    };
+    for (const SItem &item : {SItem{ID_PROJECT_OPEN_FILE, u"ﾌｧｲﾙを開く(&O)\to"},
+                              SItem{ID_PROJECT_REMOVE_MEMBER, u"ﾒﾝﾊﾞから削除(&X)\tx"},
+                              SItem{ID_PROJECT_REFRESH, u"ﾘﾌﾚｯｼｭ(&R)"},
+                              SItem{ID_PROJECT_PROPERTIES, u"ﾌﾟﾛｼﾞｪｸﾄﾌﾟﾛﾊﾟﾃｨ(&P)"}}) {
+        QAction *a = menu.addAction(QString::fromUtf16(item.text));
+        SCmdUIState state;
+        commandMap().update(item.id, state);
+        a->setEnabled(state.enabled);
+        const int id = item.id;
+        connect(a, &QAction::triggered, this, [this, id] { commandMap().dispatch(id); });
+    }
+    menu.exec(globalPos);
+}
+
+void CProjectView::contextMenuEvent(QContextMenuEvent *e)
+{
+    showContextMenu(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : e->globalPos());
 }
 
 void CProjectView::keyPressEvent(QKeyEvent *e)
@@ -763,9 +952,42 @@ void CProjectView::keyPressEvent(QKeyEvent *e)
 
 bool CProjectView::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::FocusIn && activated)
+        activated();
+    // The vi command line's keys come before any shortcut.
+    if (e->type() == QEvent::ShortcutOverride && watched != m_graph && viMode && viMode() == 3) {
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && watched != m_graph) {
         auto *k = static_cast<QKeyEvent *>(e);
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // While the vi command line is open it takes the keys, Ctrl+L
+        // completing it.
+        if (viMode && viMode() == 3) {
+            if (k->key() == Qt::Key_L && k->modifiers() == Qt::ControlModifier) {
+                showCommandList();
+                return true;
+            }
+            char16_t ch = 0;
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                ch = u'\n';
+            else if (k->key() == Qt::Key_Escape)
+                ch = 27;
+            else if (k->key() == Qt::Key_Backspace)
+                ch = 8;
+            else if (k->key() == Qt::Key_Tab)
+                ch = 9;
+            else if (!k->text().isEmpty() && k->text()[0].unicode() >= 0x20)
+                ch = k->text()[0].unicode();
+            if (ch)
+                handleKeyChar(QChar(ch));
+            return true;
+        }
+        if (k->key() == Qt::Key_L && k->modifiers() == Qt::ControlModifier) {
+            showCommandList();
+            return true;
+        }
         if (k->key() == Qt::Key_Delete && currentTab() == 0) {
             removeSelectedMembers();
             return true;

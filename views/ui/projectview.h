@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class CCompletionDlg;
 class CVisualize;
 class QCheckBox;
 class QLabel;
@@ -58,6 +59,16 @@ public:
 
     // One-character commands (also from the key events).
     bool handleKeyChar(QChar c);
+    // A "/" or "?" search of the active list (column 0 of the members, the
+    // description of the to-do items) from the item remembered when the
+    // search began; the vi engine calls it when its command line ends here.
+    // Without a hit the remembered item is selected again.
+    bool searchList(const QString &pattern, bool forward);
+    // Ctrl+L: the one-letter commands to pick from.
+    void showCommandList();
+    void showContextMenu(const QPoint &globalPos);
+    // The mark prefix (' or `) waiting for its letter; 0 when none.
+    QChar pendingMarkPrefix() const { return m_markPrefix; }
     void openSelectedMembers();
     void openTodoEntry();
     void removeSelectedMembers();
@@ -97,18 +108,46 @@ public:
     // Closes the project and opens its file as a text document.
     std::function<void(const QString &path)> openAsText;
 
+    // ---- the vi engine (the application fills them) ----
+    // Its mode: 3 while its command line is open.
+    std::function<int()> viMode;
+    // A key for the engine (after a reset when asked: ":", "/" and "?").
+    std::function<void(QChar c, bool reset)> passToVi;
+    // The last search pattern and its direction; false when there is none.
+    std::function<bool(QString &pattern, bool &forward)> lastSearch;
+    std::function<void()> completeCommandLine;
+    // A capital mark: the engine's jump (to the line only after ').
+    std::function<void(QChar letter, bool lineOnly)> jumpToMark;
+    // A small mark: the outline bar's item that carries it (opened or its
+    // frame activated).
+    std::function<void(QChar letter)> openMarkedItem;
+    std::function<void()> focusOutlineBar;
+    // The user menu's popup for this view; false when it has none.
+    std::function<bool(const QPoint &globalPos)> trackUserPopup;
+    // The view gained the focus.
+    std::function<void()> activated;
+    // Runs the command list instead of its dialog (tests); true when a row
+    // was taken (its text in the dialog's resultText).
+    static std::function<bool(CCompletionDlg &)> commandListHook;
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void buildCommands();
     void showStatusCounts(const STodoStatistics &stats);
     void layoutTick();
     QStringList selectedMemberPaths() const;
+    QTreeWidget *activeList() const;
+    // Remembers the current row before a search (deselecting first for a
+    // new one).
+    void beginSearch(bool deselect);
+    bool findInList(const QString &pattern, bool forward);
 
     CProjectDoc *m_doc;
     QLabel *m_pathLabel = nullptr;
@@ -125,6 +164,8 @@ private:
     bool m_sortAscending = true;
     Qt::MouseButtons m_dragButtons;
     QStringList m_graphMembers;  // the members the graph was built from
+    QChar m_markPrefix;
+    int m_searchStart = -1;  // row current when a search began
 };
 
 // The files below a folder whose extension (lower-cased) is in the list;
