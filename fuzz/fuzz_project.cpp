@@ -1,8 +1,13 @@
 // The project file and to-do log readers over any bytes: nothing may crash
 // or hang, reading writes nothing, and what the writer makes of a read
 // project reads back to the same bytes once names and texts have settled.
+// A first byte of 3 modulo 4 scans the bytes as a member file for to-do
+// items and definitions, as the scan of members that are not open reads
+// them.
 
 #include "engine/marks.h"
+#include "settings/globalsettings.h"
+#include "settings/typesettings.h"
 #include "views/projectdoc.h"
 
 #include <cstdint>
@@ -28,7 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 1)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    if (data[0] % 2 == 0) {
+    if (data[0] % 4 == 3) {
+        static CGlobalSettings g;
+        static CTypeSettings ts(QStringLiteral("CPP"), &g);
+        static const bool rules = [] {
+            ts.setItemList(1, {QStringLiteral("#008000,,//")});
+            ts.setItemList(2, {QStringLiteral("#008000,/*,*/")});
+            return true;
+        }();
+        (void)rules;
+        CProjectDoc doc;
+        std::vector<STodoEntry> list;
+        const QString text = CProjectDoc::decodeMemberBytes(bytes);
+        doc.scanMemberChars(
+            list, text, &ts, {QStringLiteral("todo"), QStringLiteral("ｔｏｄｏ"), QStringLiteral("x")}, true, true);
+        for (const STodoEntry &e : list)
+            if (e.line < 1)
+                std::abort();
+    } else if (data[0] % 2 == 0) {
         const QByteArray w1 = cycle(bytes);
         if (w1.isEmpty())
             return 0;

@@ -63,13 +63,16 @@ seed() {
             printf '\002class S extends B {\n  function f(a, b) { return a; }\n}\nfunction g() {}\n' > "$dir/script"
             printf '\004p\ta.cpp\t/^CFoo *p; \\/\\/ x$/;"\tv\n' > "$dir/tags" ;;
         project)
-            # Even first byte: a project file; odd: a to-do log.
+            # Even first byte: a project file; 3 modulo 4: a member file
+            # scanned for to-do items; other odd bytes: a to-do log.
             for f in views/tests/golden/project/*.prj; do
                 [ -f "$f" ] && { printf '\000'; cat "$f"; } > "$dir/$(basename "$f").seed"
             done
             for f in views/tests/golden/project/*.todolog; do
                 [ -f "$f" ] && { printf '\001'; cat "$f"; } > "$dir/$(basename "$f").seed"
-            done ;;
+            done
+            printf '\003#define A 1\r\n// TODO: A:B #t x\r/* todo y */\nz // ｔｏｄｏ：w\n' > "$dir/member"
+            { printf '\007'; printf '// TODO 日本語\n' | iconv -f UTF-8 -t CP932; } > "$dir/member-sjis" ;;
         webreply)
             printf '<pre>\n1\t12/01 10:00\ttaro\thello\n2\t12/01\tjiro\n</pre>\n' > "$dir/board"
             printf '<pre>\n1\t550\td1\ta\tc\tfirst\tx\n5\t1234\td5\te\tc\tfifth\n</pre>\n' > "$dir/tips"

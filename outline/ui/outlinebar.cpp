@@ -370,10 +370,142 @@ void COutlineBar::releaseItem(QWidget *frame)
         setItemImage(item, directoryImage(dir, false));
         return;
     }
+    // A project's item goes: the open files below it go back to their
+    // folders first.
+    auto isBelow = [item](const QTreeWidgetItem *x) {
+        for (const QTreeWidgetItem *p = x ? x->parent() : nullptr; p; p = p->parent())
+            if (p == item)
+                return true;
+        return false;
+    };
+    for (const auto &[f, it] : std::map<const QWidget *, QTreeWidgetItem *>(m_items))
+        if (isBelow(it) && !it->toolTip(0).isEmpty())
+            moveItemTree(folderItem(QDir::cleanPath(QFileInfo(it->toolTip(0)).absolutePath())), it, true);
+    // A member file of a project that shows all its members stays as a
+    // closed item.
+    QTreeWidgetItem *project = projectItemOf(item);
+    if (project && projectShowsAll && projectShowsAll(getItemFrame(project)) && !item->toolTip(0).isEmpty()) {
+        qDeleteAll(item->takeChildren());
+        setItemImage(item, OutlineImage::FileClosed);
+        return;
+    }
     QTreeWidgetItem *parent = item->parent();
     delete item;
     if (parent && parent->childCount() == 0 && !getItemFrame(parent))
         delete parent;
+}
+
+QTreeWidgetItem *COutlineBar::projectItemOf(const QTreeWidgetItem *item) const
+{
+    for (QTreeWidgetItem *p = item ? item->parent() : nullptr; p; p = p->parent())
+        if (getItemKind(p) == ItemProject)
+            return p;
+    return nullptr;
+}
+
+QTreeWidgetItem *COutlineBar::findProjectFolderItem(QTreeWidgetItem *projectItem, const QString &folderIn, bool create)
+{
+    if (!projectItem)
+        return nullptr;
+    const QString folder = QDir::cleanPath(folderIn);
+    for (int i = 0; i < projectItem->childCount(); ++i) {
+        QTreeWidgetItem *c = projectItem->child(i);
+        const QString d = directoryOf(c);
+        if (!d.isEmpty() && (d == folder || isSamePath(d, folder)))
+            return c;
+    }
+    if (!create)
+        return nullptr;
+    auto *it = new QTreeWidgetItem({folder});
+    it->setData(0, kFolderRole, folder);
+    setItemImage(it, directoryImage(folder, false));
+    insertSorted(projectItem, it);
+    it->setExpanded(true);
+    projectItem->setExpanded(true);
+    return it;
+}
+
+void COutlineBar::removeClosedItems(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *c = item->child(i);
+        if (!directoryOf(c).isEmpty()) {
+            removeClosedItems(c);
+            if (c->childCount() == 0 && !getItemFrame(c))
+                delete c;
+        } else if (getItemKind(c) == ItemClosed) {
+            delete c;
+        }
+    }
+}
+
+void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &memberFiles, bool showAll)
+{
+    QTreeWidgetItem *projectItem = findFrameItem(projectFrame);
+    if (!projectItem)
+        return;
+    auto isMember = [&](const QString &path) {
+        return std::any_of(memberFiles.cbegin(), memberFiles.cend(), [&](const QString &m) {
+            return m == path || isSamePath(m, path);
+        });
+    };
+    auto folderOf = [](const QString &path) { return QDir::cleanPath(QFileInfo(path).absolutePath()); };
+    const QSignalBlocker quiet(m_tree);
+    // Open files: members under the project, the others back at their folder.
+    QStringList open;
+    for (const auto &[frame, item] : std::map<const QWidget *, QTreeWidgetItem *>(m_items)) {
+        const auto kind = m_kinds.find(frame);
+        if (frame == projectFrame || kind == m_kinds.end() || kind->second == KindDirectory
+            || kind->second == KindProject)
+            continue;
+        const QString path = item->toolTip(0);
+        if (path.isEmpty())
+            continue;
+        const bool inProject = projectItemOf(item) == projectItem;
+        if (isMember(path)) {
+            open << path;
+            if (!inProject)
+                moveItemTree(findProjectFolderItem(projectItem, folderOf(path), true), item, true);
+        } else if (inProject) {
+            moveItemTree(folderItem(folderOf(path)), item, true);
+        }
+    }
+    // Closed items: gone when the project no longer shows them.
+    std::function<void(QTreeWidgetItem *)> prune = [&](QTreeWidgetItem *parent) {
+        for (int i = parent->childCount() - 1; i >= 0; --i) {
+            QTreeWidgetItem *c = parent->child(i);
+            if (!directoryOf(c).isEmpty()) {
+                prune(c);
+                if (c->childCount() == 0 && !getItemFrame(c))
+                    delete c;
+            } else if (getItemKind(c) == ItemClosed
+                       && (!showAll || !isMember(c->toolTip(0))
+                           || std::any_of(open.cbegin(), open.cend(), [&](const QString &o) {
+                                  return isSamePath(o, c->toolTip(0));
+                              }))) {
+                delete c;
+            }
+        }
+    };
+    prune(projectItem);
+    if (!showAll)
+        return;
+    for (const QString &path : memberFiles) {
+        if (std::any_of(open.cbegin(), open.cend(), [&](const QString &o) { return isSamePath(o, path); }))
+            continue;
+        QTreeWidgetItem *folder = findProjectFolderItem(projectItem, folderOf(path), true);
+        bool present = false;
+        for (int i = 0; i < folder->childCount() && !present; ++i)
+            present = getItemKind(folder->child(i)) == ItemClosed && isSamePath(folder->child(i)->toolTip(0), path);
+        if (present)
+            continue;
+        auto *closed = new QTreeWidgetItem({QFileInfo(path).fileName()});
+        closed->setToolTip(0, path);
+        setItemImage(closed, OutlineImage::FileClosed);
+        insertSorted(folder, closed);
+    }
 }
 
 QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject *document, const QString &title,
@@ -423,7 +555,25 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         item->setToolTip(0, path);
         return item;
     }
-    QTreeWidgetItem *parent = path.isEmpty() ? nullptr : folderItem(QDir::cleanPath(QFileInfo(path).absolutePath()));
+    QTreeWidgetItem *parent = nullptr;
+    if (!path.isEmpty()) {
+        const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+        // A member of an open project files under the project's item.
+        QWidget *projectFrame = kind != KindProject && projectFrameOfMember ? projectFrameOfMember(path) : nullptr;
+        QTreeWidgetItem *projectItem = projectFrame && projectFrame != frame ? findFrameItem(projectFrame) : nullptr;
+        parent = projectItem ? findProjectFolderItem(projectItem, folder, true) : folderItem(folder);
+        if (!item && projectItem)
+            // The member's closed item becomes the open one.
+            for (int i = 0; i < parent->childCount(); ++i) {
+                QTreeWidgetItem *c = parent->child(i);
+                if (!getItemFrame(c) && directoryOf(c).isEmpty() && isSamePath(c->toolTip(0), path)) {
+                    item = c;
+                    watchFrame(frame);
+                    m_items[frame] = item;
+                    break;
+                }
+            }
+    }
     if (item && item->parent() != parent) {
         // The file moved to another folder (save as): the item follows with
         // its outline.

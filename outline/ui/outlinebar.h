@@ -108,6 +108,26 @@ public:
     void bindItemToFrame(QTreeWidgetItem *item, QWidget *frame);
     // The folder a directory item stands for; empty for other items.
     QString directoryOf(const QTreeWidgetItem *item) const;
+    // ---- projects ----
+    // A project's members lie under its item, in folder items of their own
+    // below it: the items of open member files, and with "show all" a closed
+    // item for every member file that is not open. The application says
+    // which open project frame lists a path (null: none) and whether that
+    // project shows all its members.
+    std::function<QWidget *(const QString &path)> projectFrameOfMember;
+    std::function<bool(const QWidget *projectFrame)> projectShowsAll;
+    // The folder item below a project's item (created when asked).
+    QTreeWidgetItem *findProjectFolderItem(QTreeWidgetItem *projectItem, const QString &folder, bool create);
+    // Brings the items under a project's item in line with its member
+    // files: open ones move under it, ones no longer members move back to
+    // their folders, closed items come and go with showAll.
+    void fileProjectMembers(QWidget *projectFrame, const QStringList &memberFiles, bool showAll);
+    // Deletes the closed file items below an item, then folder items left
+    // empty without a frame.
+    void removeClosedItems(QTreeWidgetItem *item);
+    // The project item an item lies under; null when none.
+    QTreeWidgetItem *projectItemOf(const QTreeWidgetItem *item) const;
+
     // Set while the bar rebuilds its items: frames skip their updates.
     bool busy = false;
 

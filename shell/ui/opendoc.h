@@ -171,6 +171,8 @@ public:
     // Points every text document at its project's symbol table (the
     // editor's own without a project, or when its project is `leaving`).
     void bindDefineTables(const CProjectDoc *leaving = nullptr);
+    // Files the project's members under its item in the outline bar.
+    void fileProjectMembers(CProjectDoc *doc);
     std::vector<CProjectFrame *> projectFramesOf(const CProjectDoc *doc) const;
     // Files added to the open project the user picks (asked only when more
     // than one is open); false when no project is open.

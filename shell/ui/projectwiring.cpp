@@ -164,7 +164,41 @@ void wireProjectVi(CProjectView *view)
     };
 }
 
+// The member files of a project (folders left out).
+QStringList memberFiles(const CProjectDoc *doc)
+{
+    QStringList out;
+    for (const SProjectMember &m : doc->members)
+        if (!m.isDirectory)
+            out << m.fullPath;
+    return out;
+}
+
 }  // namespace
+
+void CDocManager::fileProjectMembers(CProjectDoc *doc)
+{
+    COutlineBar *bar = getOutlineBar();
+    if (!bar)
+        return;
+    bar->projectFrameOfMember = [this](const QString &path) -> QWidget * {
+        for (CProjectDoc *p : projectDocuments())
+            if (p->hasMember(path))
+                for (CProjectFrame *f : projectFramesOf(p))
+                    if (getOutlineBar() && getOutlineBar()->findFrameItem(f))
+                        return f;
+        return nullptr;
+    };
+    bar->projectShowsAll = [](const QWidget *frame) {
+        auto *f = qobject_cast<const CProjectFrame *>(frame);
+        return f && f->document() && f->document()->dispTreeAllFiles;
+    };
+    for (CProjectFrame *f : projectFramesOf(doc))
+        if (bar->findFrameItem(f)) {
+            bar->fileProjectMembers(f, memberFiles(doc), doc->dispTreeAllFiles);
+            break;
+        }
+}
 
 void CDocManager::bindDefineTables(const CProjectDoc *leaving)
 {
@@ -293,7 +327,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
             forceText = false;
         });
     };
-    view->showProperties = [frame, view] {
+    view->showProperties = [this, frame, view] {
         CProjectDoc *d = frame->document();
         CPrjPropDlg dlg(frame);
         dlg.setFields(projectSettingsOf(*d));
@@ -301,6 +335,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
             return;
         applyProjectSettings(*d, dlg.fields());
         view->onUpdate();
+        fileProjectMembers(d);
     };
     doc->titleChanged = [this, doc] {
         for (CProjectFrame *f : projectFramesOf(doc))
@@ -308,6 +343,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
     };
     doc->updateAllViews = [this, doc] {
         bindDefineTables();
+        fileProjectMembers(doc);
         for (CProjectFrame *f : projectFramesOf(doc))
             f->view()->onUpdate();
     };
@@ -380,6 +416,8 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
     adoptFrame(frame, m_projectFrames, owner);
     frame->view()->initialUpdate();
     bindDefineTables();
+    frame->updateFrameTitle();
+    fileProjectMembers(raw);
     if (raw->skippedLines > 0)
         say(QStringLiteral("%1 の %2 行を読み飛ばしました。").arg(QFileInfo(path).fileName()).arg(raw->skippedLines));
     if (CMainFrame *mf = getMainFrame())

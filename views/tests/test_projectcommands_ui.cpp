@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTimeEdit>
@@ -639,4 +641,52 @@ TEST(ProjectViewKeys, CommandList)
     CProjectView::commandListHook = nullptr;
     EXPECT_EQ(shown, (QStringList{"[Enter]", "j", "k", "o", "q", "x"}));
     EXPECT_EQ(f.current(), QStringLiteral("b.c"));
+}
+
+// The tags file of the project's members is the one universal-ctags writes
+// when run by hand over the same files: names with blanks, a leading "-" and
+// Japanese reach the generator whole and are never read as options.
+TEST(ProjectCommands, TagsFileAsCtagsWritesIt)
+{
+    app();
+    if (QStandardPaths::findExecutable(QStringLiteral("ctags")).isEmpty())
+        GTEST_SKIP() << "ctags is not installed";
+    QTemporaryDir dir;
+    CProjectDoc doc;
+    doc.setPathName(dir.filePath(QStringLiteral("p.prj")));
+    struct SFile {
+        const char *name;
+        const char *text;
+    };
+    const SFile files[] = {
+        {"a b.c", "int with_blank(void) { return 1; }\n"},
+        {"-lead.c", "#define LEAD 2\nstatic int lead_fn(int x) { return x; }\n"},
+        {"日本語.c", "struct kanji { int v; };\nint kanji_fn(void) { return 3; }\n"},
+        {"sub/-x y.h", "typedef int nested_t;\n"},
+    };
+    QStringList paths;
+    for (const SFile &f : files) {
+        const QString path = dir.filePath(QString::fromUtf8(f.name));
+        writeFile(path, f.text);
+        doc.addMember(path);
+        paths << QDir::cleanPath(path);
+    }
+    CProjectView view(&doc);
+    QString message;
+    ASSERT_TRUE(view.generateTags(&message)) << message.toStdString();
+    const QByteArray ours = readFile(dir.filePath(QStringLiteral("tags")));
+
+    QProcess ctags;
+    ctags.setWorkingDirectory(dir.path());
+    // By hand: the full paths as arguments (this ctags takes no "--"; a
+    // full path never reads as an option).
+    ctags.start(QStringLiteral("ctags"),
+                QStringList{QStringLiteral("-f"), dir.filePath(QStringLiteral("hand.tags"))} + paths);
+    ASSERT_TRUE(ctags.waitForFinished(60000));
+    ASSERT_EQ(ctags.exitCode(), 0) << ctags.readAllStandardError().toStdString();
+    const QByteArray byHand = readFile(dir.filePath(QStringLiteral("hand.tags")));
+    ASSERT_FALSE(byHand.isEmpty());
+    EXPECT_EQ(ours, byHand);
+    for (const char *name : {"with_blank", "lead_fn", "LEAD", "kanji_fn", "nested_t"})
+        EXPECT_TRUE(ours.contains(QByteArray(name) + '\t')) << name;
 }

@@ -145,3 +145,51 @@ TEST(ProjectView, GraphFollowsTheMembers)
     f.view->onUpdate();
     EXPECT_NE(f.view->graphPane()->graph().findNodeByPath(f.dir.filePath(QStringLiteral("a.c"))), nullptr);
 }
+
+// Size rays point away from the pane's centre through the box and reach
+// twice the box's distance at 250,000 bytes; shadows grow with the square
+// root of the size; groups and empty files have none.
+TEST(ProjectView, SizeRaysAndShadows)
+{
+    struct SRay {
+        double x, y, scale, offsetX;
+        quint32 size;
+        bool ray;
+        double endX, endY;
+    };
+    const SRay rays[] = {
+        {100, 0, 1, 0, 250000, true, 200, 0},
+        {0, -50, 2, 0, 0, true, 0, -100},
+        {30, 40, 1, 0, 250000, true, 60, 80},
+        {10, 0, 1, 0, 1000000, true, 10010, 0},
+        {10, 0, 1, -10, 5000, false, 0, 0},  // at the centre once panned
+        {0.5, 0, 1, 0, 100, false, 0, 0},
+    };
+    for (const SRay &r : rays) {
+        SVizNode n(0, QStringLiteral("/p/a.c"), QStringLiteral("/p/"), true, r.x, r.y);
+        n.size = r.size;
+        QPointF off;
+        ASSERT_EQ(CVisualize::sizeRayVector(n, r.scale, r.offsetX, 0, off), r.ray) << r.x << " " << r.size;
+        if (r.ray) {
+            EXPECT_NEAR(off.x(), r.endX, 1e-6) << r.x << " " << r.size;
+            EXPECT_NEAR(off.y(), r.endY, 1e-6) << r.x << " " << r.size;
+        }
+    }
+    struct SShadow {
+        quint32 size;
+        int factor;
+        bool group;
+        int length;
+    };
+    for (const SShadow &s : {SShadow{2000, 10, false, 10},
+                             SShadow{2099, 10, false, 10},
+                             SShadow{0, 10, false, 0},
+                             SShadow{2000, 0, false, 0},
+                             SShadow{2000, 10, true, 0},
+                             SShadow{0xFFFFFFFFu, 10, false, 14654}}) {
+        SVizNode n(0, QStringLiteral("/p/a.c"), QStringLiteral("/p/"), true, 0, 0);
+        n.size = s.size;
+        n.isGroup = s.group;
+        EXPECT_EQ(CVisualize::sizeShadowLength(n, s.factor), s.length) << s.size << " " << s.factor;
+    }
+}

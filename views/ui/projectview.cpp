@@ -479,9 +479,7 @@ void CProjectView::removeSelectedMembers()
     }
     for (const QString &full : names)
         m_doc->removeMember(full);
-    fillMemberList();
-    fillTodoList();
-    sortTodoList();
+    refreshAllViews();
     const int count = m_members->topLevelItemCount();
     if (count > 0) {
         QTreeWidgetItem *item = m_members->topLevelItem(std::min(first, count - 1));
@@ -500,7 +498,16 @@ void CProjectView::addMemberFiles(const QStringList &paths)
         }
         m_doc->addMember(p);
     }
-    fillMemberList();
+    refreshAllViews();
+}
+
+void CProjectView::refreshAllViews()
+{
+    // Every view of the project and the outline bar follow the members.
+    if (m_doc->updateAllViews)
+        m_doc->updateAllViews();
+    else
+        onUpdate();
 }
 
 void CProjectView::dropPaths(const QStringList &pathsIn, bool rightButton)
@@ -513,7 +520,7 @@ void CProjectView::dropPaths(const QStringList &pathsIn, bool rightButton)
     }
     for (const QString &p : paths)
         m_doc->addMember(p);
-    onUpdate();
+    refreshAllViews();
 }
 
 bool CProjectView::generateTags(QString *messageOut)

@@ -144,6 +144,7 @@ private:
     void layoutTick();
     QStringList selectedMemberPaths() const;
     QTreeWidget *activeList() const;
+    void refreshAllViews();
     // Remembers the current row before a search (deselecting first for a
     // new one).
     void beginSearch(bool deselect);

@@ -288,6 +288,57 @@ void CVisualize::paintEvent(QPaintEvent *)
     };
     for (SVizNode *n : g.drawOrder)
         drawAll(n);
+    if (settingBool(GB::visualizeFileSizeBar, false))
+        drawSizeMarks(p, settingBool(GB::visualizeGDPPlus, true));
+}
+
+int CVisualize::sizeShadowLength(const SVizNode &n, int factor)
+{
+    if (n.isGroup || n.size == 0 || factor <= 0)
+        return 0;
+    return int(std::sqrt(double(n.size) * factor / 200.0));
+}
+
+bool CVisualize::sizeRayVector(const SVizNode &n, double scale, double offsetX, double offsetY, QPointF &offset)
+{
+    const double px = n.x * scale + offsetX, py = n.y * scale + offsetY;
+    const double c = std::sqrt(px * px + py * py);
+    if (c <= 1)
+        return false;
+    const double s = std::floor(std::sqrt(double(n.size)));
+    const double extra = s < 1000 ? c * s / (1000 - s) : 10000;
+    offset = QPointF(px, py) * ((c + extra) / c);
+    return true;
+}
+
+// Over the boxes: a shadow down and to the right whose length grows with
+// the file's size, and a ray from the pane's centre through the box.
+void CVisualize::drawSizeMarks(QPainter &p, bool antialiased)
+{
+    const CVizGraph &g = *m_graph;
+    const CGlobalSettings *gs = globalSettingsInstance();
+    const int factor = gs ? gs->ints[GI::visualizeShadowLength] : 10;
+    const QPointF centre(width() / 2, height() / 2);
+    p.setBrush(Qt::NoBrush);
+    if (factor > 0) {
+        p.setPen(antialiased ? QPen(QColor(0, 0, 0, 0x80), 5, Qt::SolidLine, Qt::RoundCap)
+                             : QPen(QColor(0x10, 0x10, 0x10), 3));
+        for (const auto &np : g.nodes) {
+            const int len = sizeShadowLength(*np, factor);
+            if (len == 0)
+                continue;
+            const QPointF c = screenPos(*np);
+            p.drawLine(c, c + QPointF(len, len));
+        }
+    }
+    p.setPen(antialiased ? QPen(QColor(0xFF, 0, 0, 0xA0), 5, Qt::SolidLine, Qt::RoundCap)
+                         : QPen(QColor(0xFF, 0, 0), 3));
+    for (const auto &np : g.nodes) {
+        QPointF offset;
+        if (np->isGroup || !sizeRayVector(*np, g.scale, g.offsetX, g.offsetY, offset))
+            continue;
+        p.drawLine(screenPos(*np), centre + offset);
+    }
 }
 
 void CVisualize::mousePressEvent(QMouseEvent *e)

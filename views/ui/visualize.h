@@ -36,6 +36,14 @@ public:
     void selectIncludeTargets();
     void selectIncluders();
 
+    // The size ray of a node: the offset from the pane's centre to the ray's
+    // end, pointing away from the centre through the node and longer for a
+    // larger file (as long as the node's distance at 250,000 bytes). False
+    // for a node at the centre.
+    static bool sizeRayVector(const SVizNode &n, double scale, double offsetX, double offsetY, QPointF &offset);
+    // The length of a node's size shadow (0: none) for a length factor.
+    static int sizeShadowLength(const SVizNode &n, int factor);
+
     // A double click on a file's box.
     std::function<void(const SVizNode &node)> openNode;
 
@@ -49,6 +57,7 @@ protected:
 
 private:
     void drawNodeBox(QPainter &p, const SVizNode &n, const QString &label, const QBrush &brush, bool selected);
+    void drawSizeMarks(QPainter &p, bool antialiased);
     std::unique_ptr<CVizGraph> m_graph;
     QFont m_labelFont, m_levelFont;
     double m_dragStartX = 0, m_dragStartY = 0;
