@@ -2,6 +2,7 @@
 
 #include "settings/cmdcatalog.h"
 
+#include <QMimeData>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -34,4 +35,21 @@ const SCommandEntry *commandEntryOfItem(const QTreeWidgetItem *item)
         return nullptr;
     const QVariant v = item->data(0, kEntryRole);
     return v.isValid() ? reinterpret_cast<const SCommandEntry *>(v.value<quintptr>()) : nullptr;
+}
+
+const char *const kCommandIdMime = "application/x-zuno-command-id";
+
+QStringList CCommandDragTree::mimeTypes() const
+{
+    return {QLatin1String(kCommandIdMime)};
+}
+
+QMimeData *CCommandDragTree::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    const SCommandEntry *e = items.isEmpty() ? nullptr : commandEntryOfItem(items.first());
+    if (!e)
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(kCommandIdMime), QByteArray::number(e->id & 0xFFFF));
+    return data;
 }

@@ -25,8 +25,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-const char *const kCommandIdMime = "application/x-zuno-command-id";
-
 QString commandPromptText(quint16 id)
 {
     (void)id;
@@ -35,24 +33,6 @@ QString commandPromptText(quint16 id)
 }
 
 namespace {
-
-// The command tree: command leaves can be dragged.
-class CCommandTree : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QStringList mimeTypes() const override { return {QLatin1String(kCommandIdMime)}; }
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override
-    {
-        const SCommandEntry *e = items.isEmpty() ? nullptr : commandEntryOfItem(items.first());
-        if (!e)
-            return nullptr;
-        auto *data = new QMimeData;
-        data->setData(QLatin1String(kCommandIdMime), QByteArray::number(e->id & 0xFFFF));
-        return data;
-    }
-};
 
 // The key tree: takes a command dropped on a key leaf.
 class CKeyTree : public QTreeWidget {
@@ -197,7 +177,7 @@ CKeyCustomizeDlg::CKeyCustomizeDlg(QWidget *parent) : QDialog(parent)
 
     // Right: commands, description, keys of the command, the other buttons.
     auto *right = new QVBoxLayout;
-    m_commands = new CCommandTree(this);
+    m_commands = new CCommandDragTree(this);
     m_commands->setHeaderHidden(true);
     m_commands->setDragEnabled(true);
     m_commands->setDragDropMode(QAbstractItemView::DragOnly);

@@ -20,8 +20,6 @@ class QTreeWidgetItem;
 constexpr int KeyRowRole = Qt::UserRole + 20;
 // Item data of a key leaf: whether the shown map binds the key (true) or not.
 constexpr int KeyBoundRole = Qt::UserRole + 21;
-// Drag data of a command leaf: its id in decimal.
-extern const char *const kCommandIdMime;
 
 // The prompt text of a command (its first line), empty when it has none.
 QString commandPromptText(quint16 id);

@@ -38,24 +38,6 @@ SMenuNode menuNodeOfItem(const QTreeWidgetItem *item)
 
 namespace {
 
-// The command tree: command leaves can be dragged onto the menu tree.
-class CMenuCommandTree : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-
-protected:
-    QStringList mimeTypes() const override { return {QLatin1String(kCommandIdMime)}; }
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override
-    {
-        const SCommandEntry *e = items.isEmpty() ? nullptr : commandEntryOfItem(items.first());
-        if (!e)
-            return nullptr;
-        auto *data = new QMimeData;
-        data->setData(QLatin1String(kCommandIdMime), QByteArray::number(e->id & 0xFFFF));
-        return data;
-    }
-};
-
 QIcon drawnImage(const QColor &color, int kind)
 {
     QPixmap pm(16, 16);
@@ -210,7 +192,7 @@ CMenuCustomizeDlg::CMenuCustomizeDlg(CUserMenu &menu, bool hanKana, QWidget *par
     buttons->addStretch(1);
     row->addLayout(buttons);
 
-    m_commands = new CMenuCommandTree(this);
+    m_commands = new CCommandDragTree(this);
     m_commands->setHeaderHidden(true);
     m_commands->setDragEnabled(true);
     m_commands->setDragDropMode(QAbstractItemView::DragOnly);

@@ -2,13 +2,18 @@
 // The one application of a GUI test program: profile files in a temporary
 // folder, the headless start-up, the document layer and a shown main frame.
 #include "engine/profile.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,3 +73,44 @@ template <class Dlg> void withDialog(const std::function<void()> &open, const st
     open();
     EXPECT_TRUE(seen);
 }
+
+// A test on one document opened in the test application (made first by the
+// test's own testApp call): its path, document, pane and text view. The
+// tear-down closes every window without questions.
+class CAppDocTest : public ::testing::Test {
+protected:
+    // Writes the bytes to name in the test folder and opens it, vi off.
+    void openDoc(const QString &name, const QByteArray &bytes)
+    {
+        globalSettingsInstance()->bools[GB::vi] = 0;
+        path = writeTestAppFile(name, bytes);
+        doc = CDocManager::instance()->openPath(path);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+        ASSERT_FALSE(frames.empty());
+        pane = frames.front()->activeView();
+        view = pane->textView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->setModifiedFlag(false);
+        if (CZnApp *a = qobject_cast<CZnApp *>(qApp))
+            a->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    void run(int id)
+    {
+        if (CZnApp *a = qobject_cast<CZnApp *>(qApp))
+            a->mainFrame()->runCommand(id);
+        QApplication::processEvents();
+    }
+    static inline int serial = 0;
+    QString path;
+    CZnDoc *doc = nullptr;
+    CViewPane *pane = nullptr;
+    CZnView *view = nullptr;
+};

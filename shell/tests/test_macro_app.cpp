@@ -42,32 +42,17 @@ CZnApp *app()
     return testApp("shell_test_macro_app", 900, 600);
 }
 
-class MacroApp : public ::testing::Test {
+class MacroApp : public CAppDocTest {
 protected:
     void open(const QByteArray &bytes)
     {
         app();
-        globalSettingsInstance()->bools[GB::vi] = 0;
-        path = writeTestAppFile(QStringLiteral("m%1.txt").arg(++serial), bytes);
-        doc = CDocManager::instance()->openPath(path);
-        ASSERT_NE(doc, nullptr);
-        pane = CDocManager::instance()->framesOf(doc).front()->activeView();
-        view = pane->textView();
-        view->setFocus();
-        QApplication::processEvents();
+        openDoc(QStringLiteral("m%1.txt").arg(++serial), bytes);
     }
     void TearDown() override
     {
         app()->macroRecording = false;
-        if (doc)
-            doc->setModifiedFlag(false);
-        app()->mainFrame()->mdiArea()->closeAllSubWindows();
-        QApplication::processEvents();
-    }
-    void run(int id)
-    {
-        app()->mainFrame()->runCommand(id);
-        QApplication::processEvents();
+        CAppDocTest::TearDown();
     }
     QString text() const { return doc->engine()->text(); }
     void commit(const QString &s)
@@ -83,11 +68,6 @@ protected:
         view->viewCore().cursor->moveTo(p.line, p.offset);
         Q_EMIT view->cursorMoved();
     }
-    static inline int serial = 0;
-    QString path;
-    CZnDoc *doc = nullptr;
-    CViewPane *pane = nullptr;
-    CZnView *view = nullptr;
 };
 
 }  // namespace

@@ -28,38 +28,12 @@ CZnApp *app()
     return testApp("shell_test_viewdisp_app", 900, 600);
 }
 
-class ViewDisplayApp : public ::testing::Test {
+class ViewDisplayApp : public CAppDocTest {
 protected:
     void open(const QByteArray &bytes, const char *ext = "txt")
     {
         app();
-        globalSettingsInstance()->bools[GB::vi] = 0;
-        path = testAppDir()->filePath(QStringLiteral("d%1.%2").arg(++serial).arg(QLatin1String(ext)));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        doc = CDocManager::instance()->openPath(path);
-        ASSERT_NE(doc, nullptr);
-        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
-        ASSERT_FALSE(frames.empty());
-        pane = frames.front()->activeView();
-        view = pane->textView();
-        ASSERT_NE(view, nullptr);
-        view->setFocus();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (doc)
-            doc->setModifiedFlag(false);
-        app()->mainFrame()->mdiArea()->closeAllSubWindows();
-        QApplication::processEvents();
-    }
-    void run(int id)
-    {
-        app()->mainFrame()->runCommand(id);
-        QApplication::processEvents();
+        openDoc(QStringLiteral("d%1.%2").arg(++serial).arg(QLatin1String(ext)), bytes);
     }
     SCmdUIState state(int id)
     {
@@ -76,11 +50,6 @@ protected:
             out << QString::number(m->isLayoutMode() ? m->logicalLineOf(n) : n);
         return out.join(u' ');
     }
-    static inline int serial = 0;
-    QString path;
-    CZnDoc *doc = nullptr;
-    CViewPane *pane = nullptr;
-    CZnView *view = nullptr;
 };
 
 }  // namespace
