@@ -376,6 +376,10 @@ public:
                              quint32 substFlags);
     void globalCommand(SExCommandArgs &a, bool wanted);
     void printMarkedLines(IViHost *view, int first, int last, bool numbered);
+    // Whether the command part of a :g is more than a bare command word.
+    bool isNotBareCommandWord(const QChar *begin, const QChar *end) const;
+    // :g with "d": the marked lines of first … last but the last, deleted at once.
+    void deleteMarkedLinesButLast(IViHost *view, int first, int last);
     QString lastSubstPattern;
     QString lastReplacement;
     // The script layer's evaluation of a substitution's e replacement: the

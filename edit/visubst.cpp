@@ -215,76 +215,133 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
     // A template without '&' and escapes is its own text for every match.
     const bool literal =
         !(substFlags & SubstE) && !replacement.contains(QChar(u'&')) && !replacement.contains(QChar(u'\\'));
+
+    // The matches of one line: the changed stretch (from the first replaced
+    // match to the end of the last) and its new text.
+    struct SLineScan {
+        bool any = false;
+        bool failed = false;
+        int stretchBegin = -1;
+        int prevEnd = 0;
+        int matches = 0;
+        QString acc;
+    } scan;
+    QString piece;
+    auto scanLine = [&](const QChar *t, int L, int C) {
+        int remaining = a.occurrence;
+        int col = 0, nonEmptyEnd = -1;
+        scan.any = false;
+        scan.failed = false;
+        scan.stretchBegin = -1;
+        scan.prevEnd = 0;
+        scan.matches = 0;
+        scan.acc.resize(0);
+        while (pat.find(t, t + L, t + col)) {
+            const int mb = std::min(int(pat.matchBeginChar() - t), C);
+            const int me = std::max(mb, int(pat.matchEndChar() - t));
+            const bool empty = me == mb;
+            if (empty && mb == nonEmptyEnd) {
+                col = mb + charUnits(t, mb, L);
+            } else if (--remaining > 0) {
+                col = empty ? mb + charUnits(t, mb, L) : me;
+                if (!empty)
+                    nonEmptyEnd = me;
+            } else {
+                if (!literal && !makeReplacement(pat, replacement, substFlags, newline, piece)) {
+                    scan.failed = true;
+                    break;
+                }
+                if (!scan.any)
+                    scan.stretchBegin = mb;
+                else
+                    scan.acc.append(t + scan.prevEnd, mb - scan.prevEnd);
+                scan.acc += literal ? replacement : piece;
+                scan.any = true;
+                scan.prevEnd = me;
+                ++scan.matches;
+                // A match that took the line end is the last of its line.
+                if (!empty)
+                    nonEmptyEnd = me;
+                col = empty ? std::min(L, mb + charUnits(t, mb, L)) : me;
+            }
+            if (!((remaining > 0 || global) && !anchored && col < C))
+                break;
+        }
+    };
+
     int count = 0, cursorLine = 0;
     bool failed = false;
     {
         CEditEngine::CChangeScope scope(*e, ETextChangeReason::Edit);
         if (!keepUndoGroup)
             e->beginUndoGroup();
+        const int first = a.firstLine;
         int last = std::min(a.lastLine, e->lineCount());
-        int line = a.firstLine;
-        QString acc, piece;
-        while (line <= last && !failed) {
+        // Most substitutions change text inside lines only: those lines are
+        // rewritten as one batch. One that takes or puts in a line end, or
+        // evaluates an expression, goes line by line below.
+        bool batched = false;
+        if (!(substFlags & SubstE)) {
+            std::vector<SLineRewrite> rewrites;
+            QString texts;
+            bool fits = true;
+            int batchCount = 0, batchCursor = 0;
+            for (int line = first; line <= last && fits; ++line) {
+                int L = 0;
+                const QChar *t = e->getLineText(line, L);
+                if (!t)
+                    break;
+                const int C = contentLength(t, L);
+                scanLine(t, L, C);
+                if (!scan.any)
+                    continue;
+                if (scan.prevEnd > C) {
+                    fits = false;
+                    break;
+                }
+                for (const QChar ch : std::as_const(scan.acc))
+                    if (ch == QChar(u'\n') || ch == QChar(u'\r'))
+                        fits = false;
+                rewrites.push_back(
+                    SLineRewrite{line, scan.stretchBegin, scan.prevEnd, int(texts.size()), int(scan.acc.size())});
+                texts += scan.acc;
+                batchCount += scan.matches;
+                batchCursor = line;
+            }
+            if (fits && e->rewriteLines(rewrites, texts)) {
+                batched = true;
+                count = batchCount;
+                cursorLine = batchCursor;
+            }
+        }
+        int line = first;
+        while (!batched && line <= last && !failed) {
             int L = 0;
             const QChar *t = e->getLineText(line, L);
             if (!t)
                 break;
             const int C = contentLength(t, L);
-            int remaining = a.occurrence;
-            int col = 0, stretchBegin = -1, prevEnd = 0, nonEmptyEnd = -1;
-            bool any = false, deleted = false;
-            acc.resize(0);
-            while (pat.find(t, t + L, t + col)) {
-                const int mb = std::min(int(pat.matchBeginChar() - t), C);
-                const int me = std::max(mb, int(pat.matchEndChar() - t));
-                const bool empty = me == mb;
-                if (empty && mb == nonEmptyEnd) {
-                    col = mb + charUnits(t, mb, L);
-                } else if (--remaining > 0) {
-                    col = empty ? mb + charUnits(t, mb, L) : me;
-                    if (!empty)
-                        nonEmptyEnd = me;
-                } else {
-                    if (!literal && !makeReplacement(pat, replacement, substFlags, newline, piece)) {
-                        message = kEvalFailed;
-                        failed = true;
-                        break;
-                    }
-                    if (!any) {
-                        acc.resize(0);
-                        stretchBegin = mb;
-                    } else {
-                        acc.append(t + prevEnd, mb - prevEnd);
-                    }
-                    acc += literal ? replacement : piece;
-                    any = true;
-                    prevEnd = me;
-                    ++count;
-                    if (acc.isEmpty() && stretchBegin == 0 && me == L && L > C) {
-                        // The whole line with its line end matched and goes.
-                        e->deleteText(STextPos(line, 0), STextPos(line + 1, 0));
-                        cursorLine = line;
-                        --last;
-                        deleted = true;
-                        break;
-                    }
-                    if (!empty)
-                        nonEmptyEnd = me;
-                    col = empty ? std::min(L, mb + charUnits(t, mb, L)) : me;
-                }
-                if (!((remaining > 0 || global) && !anchored && col < C))
-                    break;
+            scanLine(t, L, C);
+            count += scan.matches;
+            if (scan.failed) {
+                message = kEvalFailed;
+                failed = true;
             }
-            if (deleted)
-                continue;
-            if (!any) {
+            if (!scan.any) {
                 ++line;
                 continue;
             }
-            const bool tookLineEnd = prevEnd == L && L > C;
-            const STextPos to = tookLineEnd ? STextPos(line + 1, 0) : STextPos(line, prevEnd);
+            if (scan.acc.isEmpty() && scan.stretchBegin == 0 && scan.prevEnd == L && L > C) {
+                // The whole line with its line end matched and goes.
+                e->deleteText(STextPos(line, 0), STextPos(line + 1, 0));
+                cursorLine = line;
+                --last;
+                continue;
+            }
+            const bool tookLineEnd = scan.prevEnd == L && L > C;
+            const STextPos to = tookLineEnd ? STextPos(line + 1, 0) : STextPos(line, scan.prevEnd);
             STextPos newEnd;
-            if (!e->replaceText(STextPos(line, stretchBegin), to, acc, newEnd))
+            if (!e->replaceText(STextPos(line, scan.stretchBegin), to, scan.acc, newEnd))
                 break;
             const int removed = tookLineEnd ? 1 : 0;
             last += (newEnd.line - line) - removed;
@@ -477,6 +534,48 @@ void CViEngine::printMarkedLines(IViHost *view, int first, int last, bool number
     message = QString::asprintf("%d lines printed.", count);
 }
 
+bool CViEngine::isNotBareCommandWord(const QChar *begin, const QChar *end) const
+{
+    // Anything but a bare command word (a register, a count, an alias) is
+    // left to the command itself.
+    const QString word = QString(begin, int(end - begin)).trimmed();
+    if (word.isEmpty())
+        return true;
+    for (const QChar ch : word)
+        if (!isAsciiLetter(ch))
+            return true;
+    return exAliases.find(word) != exAliases.end();
+}
+
+void CViEngine::deleteMarkedLinesButLast(IViHost *view, int first, int last)
+{
+    // The per-line run of "d" would delete each marked line in turn, each
+    // going to the unnamed and the numbered registers. All of them but the
+    // last go in one edit here, the numbered registers receiving what the
+    // per-line deletions would have left; the last one is the loop's, which
+    // leaves the caret, the unnamed register and the message as a run of
+    // them all does.
+    CViewCore *c = view->viewCore();
+    CEditEngine *e = c->lineMgr->getEngine();
+    std::vector<int> lines;
+    last = std::min(last, e->lineCount());
+    for (int l = std::max(1, first); l <= last; ++l)
+        if (e->isLineGlobalCmdMarked(l))
+            lines.push_back(l);
+    if (lines.size() < 2)
+        return;
+    lines.pop_back();
+    constexpr size_t kNumbered = 8;  // the last deletion fills the ninth
+    std::vector<QString> texts;
+    for (size_t j = lines.size() - std::min(lines.size(), kNumbered); j < lines.size(); ++j)
+        texts.push_back(e->lineString(lines[j]));
+    if (!e->removeLines(lines))
+        return;
+    for (const QString &t : texts)
+        pushNumberedRegister(t, 1, {});
+    globalLineCount += int(lines.size());
+}
+
 void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
 {
     IViHost *view = a.view;
@@ -620,6 +719,9 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     keepUndoGroup = true;
     IViHost *const savedDefault = defaultView;
     defaultView = view;
+    if (rowName == u"delete" && !isNotBareCommandWord(commandText, end) && !m->isLayoutMode() && isTargetEditable(view)
+        && !view->escapePending())
+        deleteMarkedLinesButLast(view, first, last);
     for (int i = 1; targetView() == view && i <= m->lineCount();) {
         if (view->escapePending()) {
             printToOutput(QStringLiteral("\r\n処理を中断しました。\r\n"));

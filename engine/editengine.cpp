@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -1359,6 +1360,228 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     modified = true;
     lastEditPos = newEnd;
     return true;
+}
+
+bool CEditEngine::rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts)
+{
+    // Checked first: a batch is done whole or not at all.
+    qsizetype total = 0;
+    int prevLine = 0;
+    for (const SLineRewrite &r : rewrites) {
+        if (r.line <= prevLine || r.line > lineCount() || r.from < 0 || r.to < r.from || r.textBegin < 0
+            || r.textLength < 0 || qsizetype(r.textBegin) + r.textLength > texts.size())
+            return false;
+        prevLine = r.line;
+        int len = 0;
+        const QChar *t = getLineText(r.line, len);
+        if (!t || r.to > contentLength(t, len))
+            return false;
+        const QChar *p = texts.constData() + r.textBegin;
+        for (int i = 0; i < r.textLength; ++i)
+            if (isNl(p[i]))
+                return false;
+        const int newLength = len - (r.to - r.from) + r.textLength;
+        if (newLength == 0)
+            return false;
+        if (r.from != r.to || r.textLength > 0)
+            total += newLength;
+    }
+    if (total == 0)
+        return true;
+    if (total > std::numeric_limits<int>::max())
+        return false;
+
+    // The new lines, one after another in one buffer they borrow from.
+    QString buffer(total, Qt::Uninitialized);
+    QChar *w = buffer.data();
+    std::vector<CUndoItemRewriteLines::SEntry> entries;
+    entries.reserve(rewrites.size());
+    CLineBits v23, v24;
+    for (const SLineRewrite &r : rewrites) {
+        if (r.from == r.to && r.textLength == 0)
+            continue;
+        const SLineRecord &rec = lineMgr->lineRecordUnchecked(r.line);
+        const QChar *t = rec.text;
+        const int len = rec.textLength();
+        QChar *start = w;
+        std::copy_n(t, r.from, w);
+        w += r.from;
+        std::copy_n(texts.constData() + r.textBegin, r.textLength, w);
+        w += r.textLength;
+        std::copy_n(t + r.to, len - r.to, w);
+        w += len - r.to;
+        CUndoItemRewriteLines::SEntry &e = entries.emplace_back();
+        e.line = r.line;
+        e.from = r.from;
+        e.to = r.to;
+        e.newTo = r.from + r.textLength;
+        e.other.setBorrowed(start, int(w - start));
+        v23.push_back(rec.changedSinceLoad());
+        v24.push_back(rec.changedSinceSave());
+    }
+    chunkBuffers.push_back(std::move(buffer));
+
+    CChangeScope scope(*this, ETextChangeReason::Edit);
+    const bool wasModified = modified;
+    const std::vector<int> markLines = linesWithMarks();
+    const bool images = imagesShown();
+    for (CUndoItemRewriteLines::SEntry &e : entries) {
+        exchangeRewrite(e, false, markLines, images);
+        const STextPos from(e.line, e.from);
+        noteChangedRange(from, STextPos(e.line, e.newTo));
+        textChangedSignal(from, e.to - e.from, e.newTo - e.from);
+    }
+    lastEditPos = STextPos(entries.back().line, entries.back().newTo);
+    undoMgr->addItem(new CUndoItemRewriteLines(std::move(entries), std::move(v23), std::move(v24)), wasModified);
+    modified = true;
+    return true;
+}
+
+void CEditEngine::exchangeRewrites(std::vector<CUndoItemRewriteLines::SEntry> &entries, bool backwards)
+{
+    CChangeScope scope(*this, ETextChangeReason::Edit);
+    const std::vector<int> markLines = linesWithMarks();
+    const bool images = imagesShown();
+    for (CUndoItemRewriteLines::SEntry &e : entries)
+        exchangeRewrite(e, backwards, markLines, images);
+}
+
+void CEditEngine::exchangeRewrite(CUndoItemRewriteLines::SEntry &e, bool backwards, const std::vector<int> &markLines,
+                                  bool images)
+{
+    // What replaceWithinLine() does after building the line, with the line
+    // already built.
+    if (!lineMgr->exchangeText(e.line, e.other))
+        return;
+    ++m_rawDepth;
+    lineLevelChanged();
+    noteLineReplaced(e.line);
+    recordLineChange(e.line, 1, 1);
+    --m_rawDepth;
+    const STextPos from(e.line, e.from);
+    const STextPos oldEnd(e.line, backwards ? e.newTo : e.to);
+    const STextPos newEnd(e.line, backwards ? e.to : e.newTo);
+    const bool marksHere = std::binary_search(markLines.begin(), markLines.end(), e.line);
+    if (from != oldEnd) {
+        if (marksHere)
+            adjustMarks(from, oldEnd, nullptr, true, false, &from);
+        updateCsvAfterEdit(e.line, e.line, e.line, true);
+        if (images)
+            updateImageLines(e.line, e.line, e.line);
+    }
+    if (from != newEnd) {
+        if (marksHere)
+            adjustMarks(from, newEnd, nullptr, false);
+        updateCsvAfterEdit(e.line, e.line, e.line, false);
+        if (images)
+            updateImageLines(e.line, e.line, e.line);
+    }
+}
+
+bool CEditEngine::removeLines(const std::vector<int> &lines)
+{
+    if (lines.empty())
+        return true;
+    const int n = lineCount();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] < 1 || lines[i] >= n || (i > 0 && lines[i] <= lines[i - 1]))
+            return false;
+        // A run of lines whose removal would bring a lone CR and an LF
+        // together: the per-line deletion joins them into one line end.
+        if (i > 0 && lines[i] == lines[i - 1] + 1)
+            continue;
+        size_t j = i;
+        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1)
+            ++j;
+        if (lines[i] > 1) {
+            int pl = 0, nl = 0;
+            const QChar *pt = getLineText(lines[i] - 1, pl);
+            const QChar *nt = getLineText(lines[j] + 1, nl);
+            if (pt && nt && pl > 0 && nl > 0 && pt[pl - 1] == QLatin1Char('\r') && nt[0] == QLatin1Char('\n'))
+                return false;
+        }
+    }
+    // The cell view's table blocks follow each deletion in turn.
+    if (csvBlocksValid)
+        return false;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
+    const bool wasModified = modified;
+    std::vector<SLineRecord> records;
+    records.reserve(lines.size());
+    SavedMarkList saved;
+    takeLines(lines, records, saved);
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const STextPos at(lines[j] - int(j), 0);
+        noteChangedRange(at, at);
+    }
+    lastEditPos = STextPos(lines.back() - int(lines.size()) + 1, 0);
+    undoMgr->addItem(new CUndoItemRemoveLines(lines, std::move(records), std::move(saved)), wasModified);
+    modified = true;
+    return true;
+}
+
+void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &records,
+                            SavedMarkList &removedMarks)
+{
+    if (lines.empty())
+        return;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
+    if (!lineMgr->takeLines(lines, records))
+        return;
+    const int count = int(lines.size());
+    const int span = lines.back() - lines.front() + 1;
+    changeCount += count;
+    bracketPairs.clear();
+    // Directive lines: those taken go, later ones move up.
+    std::vector<SDirectiveEntry> kept;
+    kept.reserve(directiveLines.size());
+    for (const SDirectiveEntry &d : directiveLines) {
+        const auto it = std::lower_bound(lines.begin(), lines.end(), d.line);
+        if (it != lines.end() && *it == d.line)
+            continue;
+        kept.push_back(SDirectiveEntry{d.line - int(it - lines.begin()), d.state});
+    }
+    directiveLines.swap(kept);
+    recordLineChange(lines.front(), span, span - count);
+    moveMarksForLines(lines, removedMarks, false);
+    if (imagesShown())
+        updateImageLines(lines.front(), lines.back(), lines.back() - count);
+}
+
+void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineRecord> &records,
+                               const SavedMarkList &removedMarks)
+{
+    if (lines.empty())
+        return;
+    CChangeScope scope(*this, ETextChangeReason::Edit);
+    if (!lineMgr->putLines(lines, records))
+        return;
+    const int count = int(lines.size());
+    const int span = lines.back() - lines.front() + 1;
+    changeCount += count;
+    bracketPairs.clear();
+    // Directive lines: later ones move down past the lines put back, which
+    // join them where they are directives.
+    std::vector<SDirectiveEntry> merged;
+    merged.reserve(directiveLines.size());
+    auto d = directiveLines.begin();
+    for (size_t j = 0; j <= lines.size(); ++j) {
+        const int limit = j < lines.size() ? lines[j] - int(j) : std::numeric_limits<int>::max();
+        for (; d != directiveLines.end() && d->line < limit; ++d)
+            merged.push_back(SDirectiveEntry{d->line + int(j), d->state});
+        if (j < lines.size()) {
+            int len = 0;
+            const QChar *t = getLineText(lines[j], len);
+            if (isConditionalDirective(t, len))
+                merged.push_back(SDirectiveEntry{lines[j], 0});
+        }
+    }
+    directiveLines.swap(merged);
+    recordLineChange(lines.front(), span - count, span);
+    SavedMarkList saved = removedMarks;
+    moveMarksForLines(lines, saved, true);
+    if (imagesShown())
+        updateImageLines(lines.front(), lines.back() - count, lines.back());
 }
 
 // ---- undo ----

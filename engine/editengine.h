@@ -102,6 +102,17 @@ struct STextChange {
     int lineDelta() const { return linesInserted - linesRemoved; }
 };
 
+// One rewrite of CEditEngine::rewriteLines(): the units from `from` to `to`
+// of the line's content become textLength units of the batch's text,
+// starting at textBegin.
+struct SLineRewrite {
+    int line = 0;
+    int from = 0;
+    int to = 0;
+    int textBegin = 0;
+    int textLength = 0;
+};
+
 // Iterator over the lines of an engine.
 struct CLineIterator {
     const CEditEngine *engine = nullptr;
@@ -273,6 +284,17 @@ public:
     // in one piece; false (nothing changed) for any other replacement.
     bool replaceWithinLine(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                            QString *removed, SavedMarkList *savedMarks);
+    // Exchanges the text of each entry's line with the text the entry
+    // holds, where the stretch from … to of the line became from … newTo
+    // (backwards: from … newTo became from … to); marks on the line follow
+    // the stretch. The raw side of CUndoItemRewriteLines.
+    void exchangeRewrites(std::vector<CUndoItemRewriteLines::SEntry> &entries, bool backwards);
+    // The raw sides of CUndoItemRemoveLines: takes the lines out (their
+    // records go to `records`), or puts the records back as those lines,
+    // and moves marks as the per-line deletions and their undoing would.
+    void takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &records, SavedMarkList &removedMarks);
+    void putLinesBack(const std::vector<int> &lines, std::vector<SLineRecord> &records,
+                      const SavedMarkList &removedMarks);
     // The change marks of lines first … last, for the undo item of a raw
     // replacement of them.
     void saveChangeMarksOf(int first, int last, CLineBits &v23, CLineBits &v24) const;
@@ -285,6 +307,24 @@ public:
     // takes the typing that follows into its undo step.
     bool replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                      QString *removed = nullptr, int kind = 0);
+    // Rewrites inside many lines as one edit with one undo item; the text
+    // is as after a replaceText() of each rewrite in turn, as are marks,
+    // change marks, signals and the modified flag. The rewrites are in
+    // ascending line order, one per line, each inside the line's content
+    // with a text of no line end, and none leaves a line empty; a rewrite
+    // that neither removes nor inserts anything is passed over. The new
+    // lines borrow from one buffer the engine keeps. False, with nothing
+    // changed, when a rewrite breaks these rules.
+    bool rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts);
+    // Removes whole lines, each with its line end, as one edit with one undo
+    // item; text, marks, change marks and the modified flag are as after a
+    // deleteText() of each line (from its start to the start of the next) in
+    // turn. The lines are in ascending order and none is the last line.
+    // False, with nothing changed, for other lines, and where the per-line
+    // deletions would do more than take lines out: a line end that a
+    // removal would join to the one before it (CR, then LF), or table
+    // blocks or inline images to follow.
+    bool removeLines(const std::vector<int> &lines);
 
     // ---- undo ----
     bool canUndo() const { return undoMgr->canUndo(); }
@@ -548,6 +588,20 @@ private:
     // Lines first … oldLast became first … newLast: the image entries follow
     // (while the type shows images).
     void updateImagesAfterEdit(int first, int oldLast, int newLast);
+    // The same for a type known to show images.
+    void updateImageLines(int first, int oldLast, int newLast);
+    bool imagesShown() const;
+    // The lines that hold a local mark, a global mark or a history entry of
+    // this engine, ascending (see anyMarkOnLine).
+    std::vector<int> linesWithMarks() const;
+    // Marks after lines were taken out (ascending line numbers of the text
+    // before): those on the lines go (local and global ones into `saved`),
+    // the others move up; back: the lines were put back, marks move down
+    // and the saved ones return.
+    void moveMarksForLines(const std::vector<int> &lines, SavedMarkList &saved, bool back);
+    // One entry of exchangeRewrites().
+    void exchangeRewrite(CUndoItemRewriteLines::SEntry &entry, bool backwards, const std::vector<int> &markLines,
+                         bool images);
     // Lines first … oldLast became first … newLast: line bits, blocks and
     // widths follow (in the cell view mode).
     void updateCsvAfterEdit(int first, int oldLast, int newLast, bool deletion);

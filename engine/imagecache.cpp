@@ -106,10 +106,19 @@ SImageEntry *CEditEngine::findImageEntry(int line)
     return it != imageEntries.end() && it->line == line ? &*it : nullptr;
 }
 
+bool CEditEngine::imagesShown() const
+{
+    return typeSettings && appServices().typeBool(typeSettings, QStringLiteral("dispImage"));
+}
+
 void CEditEngine::updateImagesAfterEdit(int first, int oldLast, int newLast)
 {
-    if (!typeSettings || !appServices().typeBool(typeSettings, QStringLiteral("dispImage")))
-        return;
+    if (imagesShown())
+        updateImageLines(first, oldLast, newLast);
+}
+
+void CEditEngine::updateImageLines(int first, int oldLast, int newLast)
+{
     // Entries of the lines first … oldLast go; later ones move with their
     // lines; the lines first … newLast are read again.
     auto lower = [](const SImageEntry &e, int l) { return e.line < l; };

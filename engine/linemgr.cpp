@@ -372,6 +372,88 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
     return true;
 }
 
+bool CLineMgrImpl::exchangeText(int line, SLineRecord &other)
+{
+    if (line < 1 || line > nLines || other.textLength() == 0)
+        return false;
+    const QChar last = other.text[other.textLength() - 1];
+    if (line == nLines)
+        endsWithNewline = isNewlineChar(last);
+    else if (!isNewlineChar(last))
+        return false;
+    SLineRecord &r = records[indexOfLine(line)];
+    std::swap(r.text, other.text);
+    std::swap(r.length, other.length);
+    std::swap(r.shared, other.shared);
+    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
+    r.flags |= LineFlags::ChangeMarks;
+    return true;
+}
+
+bool CLineMgrImpl::takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &taken)
+{
+    if (lines.empty())
+        return true;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] < 1 || lines[i] > nLines || (i > 0 && lines[i] <= lines[i - 1]))
+            return false;
+    // With the gap just before the first line, the span of lines up to the
+    // last one is walked once: kept records come down over the gap, taken
+    // ones go out, and the gap grows by what was taken.
+    moveGapTo(lines.front() - 1);
+    int dst = gapBegin, src = gapBegin + gapSize;
+    size_t next = 0;
+    for (int line = lines.front(); line <= lines.back(); ++line, ++src) {
+        if (next < lines.size() && lines[next] == line) {
+            taken.push_back(std::move(records[src]));
+            ++next;
+        } else {
+            if (dst != src)
+                moveRecords(records + dst, records + src, 1);
+            ++dst;
+        }
+    }
+    zeroRecords(records + dst, src - dst);
+    const int count = int(lines.size());
+    gapBegin = dst;
+    gapSize += count;
+    nLines -= count;
+    return true;
+}
+
+bool CLineMgrImpl::putLines(const std::vector<int> &lines, std::vector<SLineRecord> &in)
+{
+    if (lines.empty())
+        return true;
+    const int count = int(lines.size());
+    if (in.size() != lines.size())
+        return false;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] < 1 || lines[i] > nLines + count || (i > 0 && lines[i] <= lines[i - 1]))
+            return false;
+    if (gapSize < count)
+        grow(std::max(count - gapSize, std::max(int(GrowStep), allocSize / 2)));
+    // The reverse walk: with the gap before the first line, records come
+    // down from after the gap and the put ones go in between.
+    moveGapTo(lines.front() - 1);
+    int dst = gapBegin, src = gapBegin + gapSize;
+    size_t next = 0;
+    for (int line = lines.front(); line <= lines.back(); ++line, ++dst) {
+        if (next < lines.size() && lines[next] == line) {
+            new (&records[dst]) SLineRecord(std::move(in[next]));
+            ++next;
+        } else {
+            moveRecords(records + dst, records + src, 1);
+            ++src;
+        }
+    }
+    zeroRecords(records + dst, src - dst);
+    gapBegin = dst;
+    gapSize -= count;
+    nLines += count;
+    return true;
+}
+
 bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
 {
     if (other.nLines == 0)

@@ -126,6 +126,18 @@ public:
     // The same without copying the old text out (old may be null).
     bool setLineText(int line, const QString &text, QString *old);
     bool appendAll(CLineMgrImpl &other);
+    // Exchanges the text of a line with the text held by `other` (its flags
+    // stay as they are): the line gets other's text, other the line's old
+    // one. The line's heading level is forgotten and its change marks set,
+    // as for setLineText. False (nothing done) for a line out of range or an
+    // empty text.
+    bool exchangeText(int line, SLineRecord &other);
+    // Takes lines out (ascending, none repeated, all in range), moving their
+    // records, in order, to the end of `taken`.
+    bool takeLines(const std::vector<int> &lines, std::vector<SLineRecord> &taken);
+    // Puts records back as the given lines (ascending numbers in the table
+    // after), in order; the records are left empty.
+    bool putLines(const std::vector<int> &lines, std::vector<SLineRecord> &records);
 
     // ---- reordering (permutations hold 1-based line numbers) ----
     // False (nothing moved) unless the permutation reorders [first, end).

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 // ---- process-wide tables ----
 
 CGlobalMarkTable &CGlobalMarkTable::instance()
@@ -282,6 +284,89 @@ bool CEditEngine::anyMarkOnLine(int line) const
         if (e.engine == this && e.pos.line == line)
             return true;
     return false;
+}
+
+std::vector<int> CEditEngine::linesWithMarks() const
+{
+    std::vector<int> lines;
+    for (const STextPos &m : marks)
+        lines.push_back(m.line);
+    for (const SMarkEntry &e : CGlobalMarkTable::instance().entries)
+        if (e.engine == this)
+            lines.push_back(e.pos.line);
+    for (const SMarkEntry &e : CPositionHistory::instance().entries)
+        if (e.engine == this)
+            lines.push_back(e.pos.line);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+void CEditEngine::moveMarksForLines(const std::vector<int> &lines, SavedMarkList &saved, bool back)
+{
+    if (lines.empty())
+        return;
+    CGlobalMarkTable &g = CGlobalMarkTable::instance();
+    CPositionHistory &h = CPositionHistory::instance();
+    bool globalChanged = false;
+    // Out: a mark on a taken line goes; one after k taken lines moves up k.
+    // Back: line j of the taken ones went in at lines[j] - j of the text
+    // without them, pushing down what was there: a position moves down by
+    // the number of those at or before it.
+    auto move = [&](STextPos &p, bool global, quint16 index) {
+        if (p.line == 0)
+            return;
+        const STextPos old = p;
+        if (!back) {
+            const auto it = std::lower_bound(lines.begin(), lines.end(), p.line);
+            if (it != lines.end() && *it == p.line) {
+                if (index != quint16(-1))
+                    saved.push_back(SSavedMark{global, index, old});
+                p = STextPos();
+            } else {
+                p.line -= int(it - lines.begin());
+            }
+        } else {
+            size_t lo = 0, hi = lines.size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (lines[mid] - int(mid) <= p.line)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            p.line += int(lo);
+        }
+        if (global && p != old)
+            globalChanged = true;
+    };
+    for (int i = 0; i < LocalMarkCount; ++i)
+        move(marks[size_t(i)], false, quint16(i));
+    for (int i = 0; i < GlobalMarkCount; ++i) {
+        SMarkEntry &e = g.entries[i];
+        if (e.engine == this)
+            move(e.pos, true, quint16(i));
+    }
+    for (SMarkEntry &e : h.entries) {
+        if (e.engine == this)
+            move(e.pos, false, quint16(-1));
+    }
+    if (back) {
+        for (const SSavedMark &s : saved) {
+            if (s.global) {
+                SMarkEntry *e = g.entry(s.index);
+                if (e && e->engine == this) {
+                    if (e->pos != s.pos)
+                        globalChanged = true;
+                    e->pos = s.pos;
+                }
+            } else if (s.index < LocalMarkCount) {
+                marks[s.index] = s.pos;
+            }
+        }
+    }
+    if (globalChanged && projectDoc)
+        projectDoc->setModified(true);
 }
 
 void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMarkList *saved, bool deletion,

@@ -247,6 +247,130 @@ void CUndoItemReplaceText::redoRange(STextPos &f, STextPos &t) const
     t = to;
 }
 
+// ---- rewrites of many lines ----
+
+CUndoItemRewriteLines::CUndoItemRewriteLines(std::vector<SEntry> e, CLineBits sinceLoad, CLineBits sinceSave)
+    : CUndoItem(EUndoKind::Replace, UndoFlags::ReplaceItem), entries(std::move(e)),
+      savedSinceLoad(std::move(sinceLoad)), savedSinceSave(std::move(sinceSave))
+{
+}
+
+void CUndoItemRewriteLines::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    // As for a replace: a save since the edit leaves the "changed since
+    // save" marks as they are now (kept for the redo), else the marks
+    // recorded with the edit come back.
+    CLineBits preSaveSinceLoad;
+    if (donePreSave) {
+        preSaveSinceSave.clear();
+        for (const SEntry &e : entries) {
+            const SLineRecord *r = engine.lineRecord(e.line);
+            preSaveSinceLoad.push_back(r && r->changedSinceLoad());
+            preSaveSinceSave.push_back(r && r->changedSinceSave());
+        }
+    }
+    engine.exchangeRewrites(entries, true);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SLineRecord *r = engine.lineRecord(entries[i].line);
+        if (!r)
+            continue;
+        if (!donePreSave) {
+            r->setFlag(LineFlags::ChangedSinceLoad, savedSinceLoad[i]);
+            r->setFlag(LineFlags::ChangedSinceSave, savedSinceSave[i]);
+        } else {
+            r->setFlag(LineFlags::ChangedSinceLoad, preSaveSinceLoad[i]);
+        }
+    }
+    if (entries.empty())
+        return;
+    cursor = STextPos(entries.front().line, entries.front().from);
+    f = cursor;
+    t = STextPos(entries.back().line, entries.back().to);
+}
+
+void CUndoItemRewriteLines::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    engine.exchangeRewrites(entries, false);
+    if (donePreSave) {
+        for (size_t i = 0; i < entries.size() && i < preSaveSinceSave.size(); ++i)
+            if (SLineRecord *r = engine.lineRecord(entries[i].line))
+                r->setFlag(LineFlags::ChangedSinceSave, preSaveSinceSave[i]);
+    }
+    if (entries.empty())
+        return;
+    cursor = STextPos(entries.back().line, entries.back().from);
+    f = STextPos(entries.front().line, entries.front().from);
+    t = STextPos(entries.back().line, entries.back().newTo);
+}
+
+void CUndoItemRewriteLines::undoRange(STextPos &f, STextPos &t) const
+{
+    if (entries.empty())
+        return;
+    f = STextPos(entries.front().line, entries.front().from);
+    t = STextPos(entries.back().line, entries.back().newTo);
+}
+
+void CUndoItemRewriteLines::redoRange(STextPos &f, STextPos &t) const
+{
+    if (entries.empty())
+        return;
+    f = STextPos(entries.front().line, entries.front().from);
+    t = STextPos(entries.back().line, entries.back().to);
+}
+
+// ---- whole lines taken out ----
+
+CUndoItemRemoveLines::CUndoItemRemoveLines(std::vector<int> l, std::vector<SLineRecord> r, SavedMarkList marks)
+    : CUndoItem(EUndoKind::Delete, UndoFlags::DeleteItem), lines(std::move(l)), records(std::move(r)),
+      removedMarks(std::move(marks))
+{
+}
+
+void CUndoItemRemoveLines::undo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    if (lines.empty())
+        return;
+    // The lines come back with the change marks they had; after a save
+    // they differ from the saved text.
+    for (SLineRecord &r : records) {
+        const quint32 marks = r.flags & LineFlags::ChangeMarks;
+        r.flags = LineFlags::Default | marks | (donePreSave ? LineFlags::ChangedSinceSave : 0);
+    }
+    engine.putLinesBack(lines, records, removedMarks);
+    cursor = STextPos(lines.front(), 0);
+    f = cursor;
+    t = STextPos(lines.back() + 1, 0);
+}
+
+void CUndoItemRemoveLines::redo(CEditEngine &engine, STextPos &cursor, STextPos &f, STextPos &t)
+{
+    if (lines.empty())
+        return;
+    records.clear();
+    removedMarks.clear();
+    engine.takeLines(lines, records, removedMarks);
+    cursor = STextPos(lastLineAfter(), 0);
+    f = STextPos(lines.front(), 0);
+    t = cursor;
+}
+
+void CUndoItemRemoveLines::undoRange(STextPos &f, STextPos &t) const
+{
+    if (lines.empty())
+        return;
+    f = STextPos(lines.front(), 0);
+    t = STextPos(lastLineAfter(), 0);
+}
+
+void CUndoItemRemoveLines::redoRange(STextPos &f, STextPos &t) const
+{
+    if (lines.empty())
+        return;
+    f = STextPos(lines.front(), 0);
+    t = STextPos(lastLineAfter() + 1, 0);
+}
+
 // ---- shift ----
 
 CUndoItemShift::CUndoItemShift(int f, int l, bool unindent, std::vector<QString> p, CLineBits sinceLoad,

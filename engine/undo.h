@@ -5,6 +5,7 @@
 
 #include "engine/marks.h"
 #include "engine/linebits.h"
+#include "engine/linemgr.h"
 #include "engine/textpos.h"
 
 #include <algorithm>
@@ -121,6 +122,55 @@ public:
     CLineBits savedSinceSave;
     SavedMarkList removedMarks;
     CLineBits preSaveSinceSave;
+};
+
+// Rewrites inside many lines made as one edit (a substitution over a
+// range): in each entry's line the units from `from` to `to` of the text
+// before became the units from `from` to `newTo` of the text after. No
+// rewrite took or put in a line end, so every line stays where it is. Each
+// entry holds the line's other text (the text before while the item is
+// done, the text after while it is undone) as a line record: undo and redo
+// exchange records and copy no text. Entries are in line order.
+class CUndoItemRewriteLines : public CUndoItem {
+public:
+    struct SEntry {
+        int line = 0;
+        int from = 0;
+        int to = 0;
+        int newTo = 0;
+        SLineRecord other;
+    };
+    // One bit per entry in sinceLoad and sinceSave: the line's change marks before the edit.
+    CUndoItemRewriteLines(std::vector<SEntry> entries, CLineBits sinceLoad, CLineBits sinceSave);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    std::vector<SEntry> entries;
+    CLineBits savedSinceLoad;
+    CLineBits savedSinceSave;
+    CLineBits preSaveSinceSave;
+};
+
+// Whole lines taken out as one edit (the deletions of :g), each with its
+// line end and none the last line. `lines` are their numbers in the text
+// before, ascending; `records` hold them while the item is done.
+class CUndoItemRemoveLines : public CUndoItem {
+public:
+    CUndoItemRemoveLines(std::vector<int> lines, std::vector<SLineRecord> records, SavedMarkList marks);
+    void undo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void redo(CEditEngine &engine, STextPos &cursor, STextPos &from, STextPos &to) override;
+    void undoRange(STextPos &from, STextPos &to) const override;
+    void redoRange(STextPos &from, STextPos &to) const override;
+
+    std::vector<int> lines;
+    std::vector<SLineRecord> records;
+    SavedMarkList removedMarks;
+
+private:
+    // Where the last line was taken out, in the text after.
+    int lastLineAfter() const { return lines.back() - int(lines.size()) + 1; }
 };
 
 // Indent or unindent of lines first … last. Each line's entry in `prefixes`

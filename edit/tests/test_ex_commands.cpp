@@ -433,9 +433,46 @@ TEST(ExTable, GlobalCommands)
         {"|ab\nab", ":g/a/normal<CR>", "|ab\nab"},
         {"|x\ny\nx", ":g/x/s/$/!/<CR>", "x!\ny\n|x!"},
         {"|n 1\nx\nn 1\nn 1", ":g/n/renumber<CR>", "|n 1\nx\nn 2\nn 3"},
+        // Deletions of many lines: runs, the last line, the first.
+        {"|x\nx\na\nx\nb\nx", ":g/x/d<CR>", "a\n|b"},
+        {"a\n|x\nb\nx\nx\nc\n", ":g/x/d<CR>", "a\nb\n|c\n"},
+        {"|x1\n  x2\nb\n  x3\nc", ":g/x/d<CR>", "b\n|c"},
+        {"|a\nx\nb\nx\nc\nx\nd", ":2,5g/x/d<CR>", "a\nb\n|c\nx\nd"},
+        {"|x\r\na\r\nx\r\nb\r\n", ":g/x/d<CR>", "a\r\n|b\r\n"},
+        {"|a\nx\nx\nx", ":g/x/d<CR>", "|a"},
     };
     runExCases(cases);
     runExCasesWrapped(cases);
+}
+
+TEST(ExTable, GlobalDeleteFillsRegistersAndMovesMarks)
+{
+    // Twelve lines go: the numbered registers hold the last nine of them,
+    // the newest first, and the unnamed register the last one.
+    QString text;
+    for (int i = 1; i <= 12; ++i)
+        text += QStringLiteral("x%1\n").arg(i) + (i % 4 == 0 ? QStringLiteral("keep%1\n").arg(i) : QString());
+    CViHarness h(QStringLiteral("|") + text);
+    h.keys(viKeys("4jma"));  // mark a on "keep4"
+    h.keys(viKeys("gg:g/x/d<CR>"));
+    EXPECT_EQ(h.text(), QStringLiteral("keep4\nkeep8\nkeep12\n"));
+    EXPECT_EQ(h.status, QStringLiteral("12 lines deleted."));
+    for (int r = 1; r <= 9; ++r)
+        EXPECT_EQ(h.vi().registerAt(r).text, QStringLiteral("x%1\n").arg(13 - r)) << r;
+    EXPECT_EQ(h.vi().unnamed.text, QStringLiteral("x12\n"));
+    EXPECT_EQ(h.vi().unnamed.kind, 1);
+    h.keys(viKeys("G'a"));
+    EXPECT_EQ(h.textWithCaret(), QStringLiteral("|keep4\nkeep8\nkeep12\n"));
+    // One undo step brings every line back, the mark with its line.
+    EXPECT_EQ(h.undoAll(), 1);
+    EXPECT_EQ(h.text(), text);
+    h.keys(viKeys("gg'a"));
+    EXPECT_EQ(h.textWithCaret(), text.left(12) + QStringLiteral("|") + text.mid(12));
+    // A register named after the command is filled by each deletion in turn.
+    CViHarness n(QStringLiteral("|x1\nk\nx2\nx3\n"));
+    n.keys(viKeys(":g/x/d b<CR>"));
+    EXPECT_EQ(n.text(), QStringLiteral("k\n"));
+    EXPECT_EQ(n.vi().registerAt(11).text, QStringLiteral("x3\n"));
 }
 
 TEST(ExTable, GlobalMessagesAndEdges)

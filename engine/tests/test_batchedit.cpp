@@ -1,0 +1,413 @@
+// Edits of many lines at once (rewrites inside lines, whole lines taken
+// out): each must leave the engine as the same changes made one by one
+// through the change API in one undo group would, before and after undo
+// and redo.
+
+#include "engine/editengine.h"
+#include "engine/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CEditEngine> engineOf(const QString &text)
+{
+    auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
+    e->clearChangeMarks();
+    return e;
+}
+
+QString changeMarks(const CEditEngine &e)
+{
+    QString s;
+    for (int i = 1; i <= e.lineCount(); ++i) {
+        const SLineRecord *r = e.lineRecord(i);
+        s += r->changedSinceLoad() ? u'1' : u'0';
+        s += r->changedSinceSave() ? u'1' : u'0';
+        s += u' ';
+    }
+    return s;
+}
+
+QString marksOf(const CEditEngine &e)
+{
+    QString s;
+    for (const STextPos &m : e.marks)
+        s += QStringLiteral("%1:%2 ").arg(m.line).arg(m.offset);
+    return s;
+}
+
+void expectSame(const CEditEngine &batch, const CEditEngine &single, const char *when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(batch.text(), single.text());
+    EXPECT_EQ(changeMarks(batch), changeMarks(single));
+    EXPECT_EQ(marksOf(batch), marksOf(single));
+    EXPECT_EQ(batch.isModified(), single.isModified());
+    EXPECT_EQ(batch.lineCount(), single.lineCount());
+    EXPECT_EQ(batch.endsWithNewline(), single.endsWithNewline());
+}
+
+struct SStep {
+    STextPos cursor, from, to;
+    bool done = false;
+};
+
+SStep undoStep(CEditEngine &e)
+{
+    SStep s;
+    s.done = e.undo(s.cursor, s.from, s.to);
+    return s;
+}
+
+SStep redoStep(CEditEngine &e)
+{
+    SStep s;
+    s.done = e.redo(s.cursor, s.from, s.to);
+    return s;
+}
+
+void expectSameStep(const SStep &a, const SStep &b)
+{
+    EXPECT_EQ(a.done, b.done);
+    EXPECT_EQ(a.cursor, b.cursor);
+    EXPECT_EQ(a.from, b.from);
+    EXPECT_EQ(a.to, b.to);
+}
+
+// Undo and redo on both, each one step, compared after each.
+void expectSameHistory(CEditEngine &batch, CEditEngine &single, const QString &before, const QString &after)
+{
+    expectSame(batch, single, "after the edit");
+    EXPECT_EQ(batch.text(), after);
+    {
+        SCOPED_TRACE("undo");
+        expectSameStep(undoStep(batch), undoStep(single));
+    }
+    expectSame(batch, single, "after undo");
+    EXPECT_EQ(batch.text(), before);
+    EXPECT_FALSE(batch.canUndo());
+    {
+        SCOPED_TRACE("redo");
+        expectSameStep(redoStep(batch), redoStep(single));
+    }
+    expectSame(batch, single, "after redo");
+    EXPECT_EQ(batch.text(), after);
+    EXPECT_FALSE(batch.canRedo());
+}
+
+struct SRewrite {
+    int line, from, to;
+    QString text;
+};
+
+// The rewrites through rewriteLines on one engine and through replaceText
+// in one group on the other.
+void applyBoth(CEditEngine &batch, CEditEngine &single, const std::vector<SRewrite> &rewrites)
+{
+    std::vector<SLineRewrite> list;
+    QString texts;
+    for (const SRewrite &r : rewrites) {
+        list.push_back(SLineRewrite{r.line, r.from, r.to, int(texts.size()), int(r.text.size())});
+        texts += r.text;
+    }
+    ASSERT_TRUE(batch.rewriteLines(list, texts));
+    single.beginUndoGroup();
+    for (const SRewrite &r : rewrites) {
+        STextPos end;
+        ASSERT_TRUE(single.replaceText(STextPos(r.line, r.from), STextPos(r.line, r.to), r.text, end));
+    }
+    single.endUndoGroup();
+}
+
+void removeBoth(CEditEngine &batch, CEditEngine &single, const std::vector<int> &lines)
+{
+    ASSERT_TRUE(batch.removeLines(lines));
+    single.beginUndoGroup();
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const int at = lines[j] - int(j);
+        ASSERT_TRUE(single.deleteText(STextPos(at, 0), STextPos(at + 1, 0)));
+    }
+    single.endUndoGroup();
+}
+
+void setMarks(CEditEngine &e, const std::vector<STextPos> &marks)
+{
+    for (size_t i = 0; i < marks.size(); ++i)
+        e.marks[i] = marks[i];
+}
+
+}  // namespace
+
+TEST(BatchRewrite, MatchesReplacementsOneByOne)
+{
+    struct Row {
+        const char *name;
+        const char *text;
+        std::vector<SRewrite> rewrites;
+        std::vector<STextPos> marks;
+    };
+    const std::vector<Row> rows = {
+        {"stretches grow and shrink",
+         "foo bar foo\nbaz\nfoo\n",
+         {{1, 0, 11, "FOO bar FOO and more"}, {3, 0, 3, ""}},
+         {}},
+        {"marks before, inside and after the stretch",
+         "abcdefgh\nxyz\n",
+         {{1, 2, 5, "Q"}},
+         {{1, 1}, {1, 3}, {1, 6}, {2, 1}}},
+        {"a mark at the stretch start and one at its end", "abcdefgh\n", {{1, 2, 5, "QQQQ"}}, {{1, 2}, {1, 5}}},
+        {"insertions only, CR LF lines", "ab\r\ncd\r\nef", {{1, 1, 1, "-"}, {3, 2, 2, "!"}}, {{3, 2}}},
+        {"a last line without a line end", "ab\ncd", {{2, 0, 2, "xyz"}}, {{2, 2}}},
+        {"an empty rewrite is passed over", "ab\ncd\n", {{1, 1, 1, ""}, {2, 0, 1, "C"}}, {}},
+        {"conditional directives come and go", "#if X\nint a;\n#endif\n", {{1, 0, 3, "//"}, {2, 0, 0, "#else "}}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString before = QString::fromUtf8(row.text);
+        auto batch = engineOf(before), single = engineOf(before);
+        setMarks(*batch, row.marks);
+        setMarks(*single, row.marks);
+        applyBoth(*batch, *single, row.rewrites);
+        const QString after = single->text();
+        EXPECT_EQ(batch->directiveLines.size(), single->directiveLines.size());
+        expectSameHistory(*batch, *single, before, after);
+    }
+}
+
+TEST(BatchRewrite, RefusesWhatIsNotInsideALine)
+{
+    struct Row {
+        const char *name;
+        std::vector<SRewrite> rewrites;
+    };
+    const std::vector<Row> rows = {
+        {"a line end in the text", {{1, 0, 1, "x\ny"}}},
+        {"a CR in the text", {{1, 0, 1, "x\r"}}},
+        {"past the content", {{1, 0, 3, "x"}}},
+        {"past the last line", {{4, 0, 0, "x"}}},
+        {"lines out of order", {{2, 0, 1, "x"}, {1, 0, 1, "y"}}},
+        {"a line twice", {{1, 0, 1, "x"}, {1, 1, 2, "y"}}},
+        {"the last line left empty", {{3, 0, 2, ""}}},
+        {"a good rewrite before a bad one", {{1, 0, 1, "ok"}, {2, 0, 5, "x"}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto e = engineOf(QStringLiteral("ab\ncd\nef"));
+        std::vector<SLineRewrite> list;
+        QString texts;
+        for (const SRewrite &r : row.rewrites) {
+            list.push_back(SLineRewrite{r.line, r.from, r.to, int(texts.size()), int(r.text.size())});
+            texts += r.text;
+        }
+        EXPECT_FALSE(e->rewriteLines(list, texts));
+        EXPECT_EQ(e->text(), QStringLiteral("ab\ncd\nef"));
+        EXPECT_FALSE(e->canUndo());
+        EXPECT_FALSE(e->isModified());
+    }
+}
+
+TEST(BatchRewrite, ChangeMarksAcrossASave)
+{
+    const QString before = QStringLiteral("one\ntwo\nthree\n");
+    auto batch = engineOf(before), single = engineOf(before);
+    applyBoth(*batch, *single, {{1, 0, 1, "O"}, {3, 1, 3, "HR"}});
+    for (CEditEngine *e : {batch.get(), single.get()}) {
+        e->markAllLinesSaved();
+        e->undoManager()->markSavePoint();
+        e->modified = false;
+    }
+    expectSameStep(undoStep(*batch), undoStep(*single));
+    expectSame(*batch, *single, "undone after the save");
+    expectSameStep(redoStep(*batch), redoStep(*single));
+    expectSame(*batch, *single, "redone after the save");
+}
+
+TEST(BatchRemove, MatchesLineDeletionsOneByOne)
+{
+    struct Row {
+        const char *name;
+        const char *text;
+        std::vector<int> lines;
+        std::vector<STextPos> marks;
+    };
+    const std::vector<Row> rows = {
+        {"every other line", "1\n2\n3\n4\n5\n6\n", {1, 3, 5}, {}},
+        {"runs of lines", "1\n2\n3\n4\n5\n6\n7", {2, 3, 4, 6}, {}},
+        {"marks on, before and after the lines",
+         "a1\nb2\nc3\nd4\ne5\n",
+         {2, 4},
+         {{1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 2}, {4, 1}, {5, 0}, {6, 0}}},
+        {"mixed line ends", "a\r\nb\nc\r\nd", {1, 3}, {{4, 1}}},
+        {"directives move and go", "#if A\nx\n#else\ny\n#endif\n", {2, 3}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString before = QString::fromUtf8(row.text);
+        auto batch = engineOf(before), single = engineOf(before);
+        setMarks(*batch, row.marks);
+        setMarks(*single, row.marks);
+        removeBoth(*batch, *single, row.lines);
+        std::vector<int> a, b;
+        for (const SDirectiveEntry &d : batch->directiveLines)
+            a.push_back(d.line);
+        for (const SDirectiveEntry &d : single->directiveLines)
+            b.push_back(d.line);
+        EXPECT_EQ(a, b);
+        expectSameHistory(*batch, *single, before, single->text());
+        a.clear();
+        for (const SDirectiveEntry &d : batch->directiveLines)
+            a.push_back(d.line);
+        b.clear();
+        for (const SDirectiveEntry &d : single->directiveLines)
+            b.push_back(d.line);
+        EXPECT_EQ(a, b);
+    }
+}
+
+TEST(BatchRemove, RefusesWhatLineDeletionsWouldDoOtherwise)
+{
+    struct Row {
+        const char *name;
+        const char *text;
+        std::vector<int> lines;
+    };
+    const std::vector<Row> rows = {
+        {"the last line", "a\nb\nc\n", {3}},
+        {"lines out of order", "a\nb\nc\n", {2, 1}},
+        {"a line twice", "a\nb\nc\n", {1, 1}},
+        {"no such line", "a\nb\n", {0}},
+        // Taking "b" out brings the CR of "a" and the LF after "b" together.
+        {"a lone CR meeting an LF", "a\rb\n\nc\n", {2}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString text = QString::fromUtf8(row.text);
+        // Typed in, the text is cut after every line end, a lone CR too.
+        auto e = std::make_unique<CEditEngine>();
+        STextPos at(1, 0);
+        ASSERT_TRUE(e->insertText(at, text));
+        e->undoManager()->discardFrom(0);
+        ASSERT_EQ(e->text(), text);
+        EXPECT_FALSE(e->removeLines(row.lines));
+        EXPECT_EQ(e->text(), text);
+        EXPECT_FALSE(e->canUndo());
+    }
+}
+
+TEST(BatchRemove, LinesComeBackChangedSinceASave)
+{
+    auto e = engineOf(QStringLiteral("1\n2\n3\n4\n"));
+    ASSERT_TRUE(e->removeLines({1, 3}));
+    e->markAllLinesSaved();
+    e->undoManager()->markSavePoint();
+    undoStep(*e);
+    EXPECT_EQ(e->text(), QStringLiteral("1\n2\n3\n4\n"));
+    EXPECT_EQ(changeMarks(*e), QStringLiteral("01 00 01 00 "));
+    EXPECT_TRUE(e->isModified());
+}
+
+// Randomized: texts of LF and CR LF lines, gaps left in odd places by edits
+// before, random rewrites and removals with random marks.
+TEST(BatchRandom, BothBatchesMatchTheOneByOneEdits)
+{
+    std::mt19937 rng(2026);
+    auto randomWord = [&](int max) {
+        static const char *pieces[] = {"a", "bc", "xyz", " ", "\t", "é"};
+        QString t;
+        const int n = int(rng() % unsigned(max + 1));
+        for (int i = 0; i < n; ++i)
+            t += QString::fromUtf8(pieces[rng() % 6]);
+        return t;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        QString text;
+        const int lines = 2 + int(rng() % 12);
+        for (int i = 0; i < lines; ++i)
+            text += randomWord(4) + (rng() % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        if (rng() % 2)
+            text += randomWord(3);
+        auto batch = engineOf(text), single = engineOf(text);
+        // An edit first, so that the line table's gap sits somewhere inside.
+        const int at = 1 + int(rng() % unsigned(batch->lineCount()));
+        for (CEditEngine *e : {batch.get(), single.get()}) {
+            STextPos pos(at, 0);
+            e->insertText(pos, QStringLiteral("\n"));
+        }
+        const QString before = batch->text();
+        std::vector<STextPos> marks;
+        for (int i = 0; i < 6; ++i)
+            marks.push_back(STextPos(1 + int(rng() % unsigned(batch->lineCount() + 1)), int(rng() % 4)));
+        setMarks(*batch, marks);
+        setMarks(*single, marks);
+        const int n = batch->lineCount();
+        if (round % 2 == 0) {
+            std::vector<SRewrite> rewrites;
+            for (int l = 1; l <= n; ++l) {
+                if (rng() % 2)
+                    continue;
+                const QString s = batch->lineString(l);
+                int content = int(s.size());
+                while (content > 0 && (s[content - 1] == u'\n' || s[content - 1] == u'\r'))
+                    --content;
+                const int from = int(rng() % unsigned(content + 1));
+                const int to = from + int(rng() % unsigned(content - from + 1));
+                const QString repl = randomWord(3);
+                if (int(s.size()) - (to - from) + repl.size() == 0)
+                    continue;
+                if (from == to && repl.isEmpty())
+                    continue;
+                rewrites.push_back({l, from, to, repl});
+            }
+            if (rewrites.empty())
+                continue;
+            applyBoth(*batch, *single, rewrites);
+        } else {
+            std::vector<int> gone;
+            for (int l = 1; l < n; ++l)
+                if (rng() % 2)
+                    gone.push_back(l);
+            if (gone.empty())
+                continue;
+            removeBoth(*batch, *single, gone);
+        }
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // One undo step takes back the batch, the one before it the edit.
+        expectSame(*batch, *single, "after the batch");
+        {
+            SCOPED_TRACE("undo");
+            expectSameStep(undoStep(*batch), undoStep(*single));
+        }
+        expectSame(*batch, *single, "after undo");
+        EXPECT_EQ(batch->text(), before);
+        {
+            SCOPED_TRACE("redo");
+            expectSameStep(redoStep(*batch), redoStep(*single));
+        }
+        expectSame(*batch, *single, "after redo");
+    }
+}
+
+// The lines of a rewrite borrow from a buffer the engine keeps; a load into
+// the emptied engine must not free it while the undo history holds lines.
+TEST(BatchRewrite, UndoAfterALoadIntoTheEmptiedEngine)
+{
+    CEditEngine e;
+    const QByteArray bytes("alpha\nbeta\ngamma\n");
+    ASSERT_TRUE(e.loadFromMemory(nullptr, 0, bytes.constData(), bytes.size(), CharCodeUtf8, false, nullptr));
+    const QString texts = QStringLiteral("ALPHAGAMMA");
+    ASSERT_TRUE(e.rewriteLines({SLineRewrite{1, 0, 5, 0, 5}, SLineRewrite{3, 0, 5, 5, 5}}, texts));
+    ASSERT_TRUE(e.deleteText(STextPos(1, 0), e.endPosition()));
+    ASSERT_EQ(e.lineCount(), 0);
+    const QByteArray other("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\n");
+    ASSERT_TRUE(e.loadFromMemory(nullptr, 0, other.constData(), other.size(), CharCodeUtf8, false, nullptr));
+    undoStep(e);
+    EXPECT_TRUE(e.text().startsWith(QStringLiteral("ALPHA\nbeta\nGAMMA\n"))) << e.text().toStdString();
+    undoStep(e);
+    EXPECT_TRUE(e.text().startsWith(QStringLiteral("alpha\nbeta\ngamma\n"))) << e.text().toStdString();
+}
