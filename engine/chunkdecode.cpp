@@ -88,6 +88,7 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last)
         // would fault, a read just comes back short.
         const qint64 want = c.to - c.from;
         copy.resize(want);
+        adviseHugePages(copy.constData(), want);
         qint64 got = 0;
         while (got < want) {
             const ssize_t n = ::pread(m_fd, copy.data() + got, size_t(want - got), off_t(c.from + got));
@@ -104,6 +105,10 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last)
         first = copy.constData();
         lastByte = first + want;
     }
+    // No code gives more units than bytes: the text is made at its full
+    // size once, before anything is written to it.
+    c.text.reserve(qsizetype(lastByte - first) + 1);
+    adviseHugePages(c.text.constData(), qint64(c.text.capacity()) * qint64(sizeof(QChar)));
     if (m_serial) {
         // The caller's decoder counts and notes for it.
         m_serial->decode(first, lastByte, c.text, last);

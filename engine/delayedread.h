@@ -54,6 +54,11 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param);
 // Tells the system that mapped bytes [from, to) are converted and their
 // pages need not stay in memory (they are read again from the file if used).
 void releaseMappedPages(const uchar *base, qint64 from, qint64 to);
+// Asks for huge pages for the whole 2 MB pages inside a large buffer about
+// to be filled at once (a load's text, the line table): one fault per huge
+// page instead of one per small page. A kernel that gives no transparent
+// huge pages on request ignores it.
+void adviseHugePages(const void *data, qint64 bytes);
 // True when the open file is now shorter than `size` bytes.
 bool fileShrankBelow(int fd, qint64 size);
 // Makes room for one more line, doubling the table when it is full.

@@ -1,6 +1,7 @@
 #include "engine/editengine.h"
 
 #include "engine/appservices.h"
+#include "engine/delayedread.h"
 
 #include <QThread>
 #include <algorithm>
@@ -1394,8 +1395,10 @@ bool CEditEngine::rewriteLines(const std::vector<SLineRewrite> &rewrites, const 
     // The new lines, one after another in one buffer they borrow from.
     QString buffer(total, Qt::Uninitialized);
     QChar *w = buffer.data();
+    adviseHugePages(w, qint64(total) * qint64(sizeof(QChar)));
     std::vector<CUndoItemRewriteLines::SEntry> entries;
     entries.reserve(rewrites.size());
+    adviseHugePages(entries.data(), qint64(sizeof(CUndoItemRewriteLines::SEntry)) * qint64(rewrites.size()));
     CLineBits v23, v24;
     for (const SLineRewrite &r : rewrites) {
         if (r.from == r.to && r.textLength == 0)

@@ -245,6 +245,22 @@ void releaseMappedPages(const uchar *base, qint64 from, qint64 to)
         ::madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_DONTNEED);
 }
 
+void adviseHugePages(const void *data, qint64 bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr huge = quintptr(2) << 20;
+    if (!data || bytes < qint64(2 * huge))
+        return;
+    const quintptr first = (quintptr(data) + huge - 1) & ~(huge - 1);
+    const quintptr last = (quintptr(data) + quintptr(bytes)) & ~(huge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 quint8 newlineCodeOfFirstLine(const QString &text)
 {
     const QChar *t = text.constData();

@@ -1,5 +1,7 @@
 #include "engine/linemgr.h"
 
+#include "engine/delayedread.h"
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -226,6 +228,7 @@ void CLineMgrImpl::grow(int extra)
     const int newSize = allocSize + extra;
     SLineRecord *old = records;
     void *raw = ::operator new(sizeof(SLineRecord) * size_t(newSize));
+    adviseHugePages(raw, qint64(sizeof(SLineRecord)) * newSize);
     records = static_cast<SLineRecord *>(raw);
     moveRecords(records, old, nLines);
     zeroRecords(records + nLines, newSize - nLines);
