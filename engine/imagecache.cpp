@@ -18,7 +18,79 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+ImagePictureLoader g_loader = nullptr;
+
+int saturate(qint64 v)
+{
+    return int(std::clamp<qint64>(v, 0, kImageDisplayMax));
+}
+
+bool isWebPath(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+           || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 }  // namespace
+
+void setImagePictureLoader(ImagePictureLoader loader)
+{
+    g_loader = loader;
+}
+
+ImagePictureLoader imagePictureLoader()
+{
+    return g_loader;
+}
+
+const SImagePicture *SImageEntry::picture() const
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        // A relative name (a document without a folder) names no file.
+        if (mayLoad && g_loader && QFileInfo(fileName).isAbsolute())
+            m_picture = g_loader(fileName);
+    }
+    return m_picture.get();
+}
+
+void imageDisplaySize(int W, int H, int w, bool wPercent, int h, bool hPercent, int &outW, int &outH)
+{
+    outW = outH = 0;
+    if (W <= 0 || H <= 0)
+        return;
+    const qint64 pw = W, ph = H;
+    if (w > 0)
+        outW = saturate(wPercent ? pw * w / 100 : w);
+    else if (h > 0)
+        outW = saturate(hPercent ? pw * h / 100 : pw * h / ph);
+    else
+        outW = saturate(pw);
+    if (h > 0)
+        outH = saturate(hPercent ? ph * h / 100 : h);
+    else if (w > 0)
+        outH = saturate(wPercent ? ph * w / 100 : ph * w / pw);
+    else
+        outH = saturate(ph);
+}
+
+int SImageEntry::displayWidth() const
+{
+    const SImagePicture *p = picture();
+    int dw = 0, dh = 0;
+    if (p)
+        imageDisplaySize(p->width, p->height, width, widthIsPercent, height, heightIsPercent, dw, dh);
+    return dw;
+}
+
+int SImageEntry::displayHeight() const
+{
+    const SImagePicture *p = picture();
+    int dw = 0, dh = 0;
+    if (p)
+        imageDisplaySize(p->width, p->height, width, widthIsPercent, height, heightIsPercent, dw, dh);
+    return dh;
+}
 
 bool parseImageLineText(const QChar *text, int length, const QString &folder, SImageEntry &entry)
 {
@@ -45,7 +117,7 @@ bool parseImageLineText(const QChar *text, int length, const QString &folder, SI
             i += 2;
             int value = 0;
             while (i < length && isDigit(text[i])) {
-                value = std::min(value * 10 + (text[i].unicode() - '0'), 1000000);
+                value = std::min(value * 10 + (text[i].unicode() - '0'), kImageOptionMax);
                 ++i;
             }
             bool percent = false;
@@ -83,7 +155,11 @@ bool CEditEngine::parseImageLine(SImageEntry &entry) const
 {
     int len = 0;
     const QChar *t = getLineText(entry.line, len);
-    const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
+    // A document read from a web address names no local folder: its
+    // pictures are never read.
+    const bool web = isWebPath(filePath);
+    const QString folder = filePath.isEmpty() || web ? QString() : QFileInfo(filePath).absolutePath();
+    entry.mayLoad = !web;
     return parseImageLineText(t, len, folder, entry);
 }
 

@@ -1,5 +1,6 @@
 // Entry point of the editor.
 #include "engine/testframework.h"
+#include "engine/ui/imagepicture.h"
 #include "shell/ui/selftestenv.h"
 #include "shell/ui/znapp.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
         return runSelfTests(argc, argv);
 
     CZnApp app(argc, argv);
+    useQtImagePictures();
     if (!app.initInstance())
         return app.exitCode();
     const int rc = app.exec();

@@ -345,6 +345,8 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         Q_UNUSED(previousExt);
         m_engine->filePath = path;
     }
+    // Picture names are relative to the new folder.
+    m_engine->rebuildImageCache();
     // The views take the new type's tab width, font, wrapping and table
     // mode (its CSV blocks are measured again from the new separator).
     if (typeChanged)
@@ -424,6 +426,7 @@ void CZnDoc::afterLoad(const QString &path)
     m_engine->undoManager()->discardFrom(0);
     m_engine->clearChangeMarks();
     m_engine->filePath = path;
+    m_engine->rebuildImageCache();
     setModifiedFlag(false);
     if (!isWebAddress(path)) {
         const QString folder = QFileInfo(path).absolutePath();

@@ -740,9 +740,14 @@ bool CViewLineMgr::getText(const SLayoutPos &from, const SLayoutPos &to, QString
 
 int CViewLineMgr::imageRowsOf(int line) const
 {
-    if (!m_params.dispImage || !imageHeightProvider)
+    if (!m_params.dispImage || !engine)
         return 0;
-    const int h = imageHeightProvider(line);
+    int h = 0;
+    if (imageHeightProvider) {
+        h = imageHeightProvider(line);
+    } else if (const SImageEntry *entry = engine->findImageEntry(line)) {
+        h = entry->displayHeight();
+    }
     if (h <= 0)
         return 0;
     const int lh = m_params.lineHeight > 0 ? m_params.lineHeight : 16;

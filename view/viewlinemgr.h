@@ -245,7 +245,8 @@ public:
     // range): the comparison runs again once afterwards, not per edit.
     static inline bool batchEdit = false;
     // Display height in pixels of the image shown under a logical line (0:
-    // none); consulted while the type's "dispImage" is on.
+    // none); consulted while the type's "dispImage" is on. Unset, the
+    // engine's image entry of the line answers.
     std::function<int(int logicalLine)> imageHeightProvider;
     // The table block of a logical line in the cell view mode; false when the
     // line holds no cells. The engine's table blocks answer it.

@@ -33,6 +33,7 @@
 #include "shell/ui/mditabswiring.h"
 #include "shell/ui/viewmousewiring.h"
 #include "shell/ui/winlistdlg.h"
+#include "shell/ui/zfiledialog.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/dupopendlg.h"
 #include "shell/ui/handoverlink.h"
@@ -122,22 +123,18 @@ QString qtFilterOf(const QString &filter)
 // chosen files (none when cancelled).
 QStringList runOpenFileDialog(const QString &initialName, bool &binary)
 {
-    QFileDialog dlg(getMainFrame(),
-                    QStringLiteral("ファイルを開く"),
-                    QDir::currentPath(),
-                    qtFilterOf(QString::fromUtf16(kOpenFilter)));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    CFileOpenDlg dlg(QStringLiteral("ファイルを開く"),
+                     qtFilterOf(QString::fromUtf16(kOpenFilter)),
+                     getMainFrame(),
+                     appRecentDirectories(),
+                     appFavouriteDirectories());
+    dlg.setDirectory(QDir::currentPath());
     if (!initialName.isEmpty() && initialName != QLatin1String("*.*"))
         dlg.selectFile(initialName);
-    auto *binaryBox = new QCheckBox(QStringLiteral("設定によらず、バイナリモードでオープン(&B)"), &dlg);
-    binaryBox->setObjectName(QStringLiteral("openBinary"));
-    if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))
-        grid->addWidget(binaryBox, grid->rowCount(), 0, 1, -1);
+    dlg.binaryMode = false;
     if (dlg.exec() != QDialog::Accepted)
         return {};
-    binary = binaryBox->isChecked();
+    binary = dlg.binaryMode;
     return dlg.selectedFiles();
 }
 
@@ -165,60 +162,41 @@ public:
     SSaveDialogResult saveDialog(const SSaveDialogRequest &req) override
     {
         SSaveDialogResult result;
-        QDialog dlg(getMainFrame());
+        CZFileDialog dlg(false,
+                         req.defaultExt,
+                         QString(),
+                         qtFilterOf(QString::fromUtf16(kOpenFilter)),
+                         getMainFrame(),
+                         appRecentDirectories(),
+                         appFavouriteDirectories());
         dlg.setWindowTitle(req.title);
-        auto *form = new QFormLayout(&dlg);
-        auto *pathRow = new QHBoxLayout;
-        auto *path = new QLineEdit(req.proposedName.isEmpty() || QFileInfo(req.proposedName).isAbsolute()
-                                       ? req.proposedName
-                                       : QDir(req.initialDir).filePath(req.proposedName));
-        path->setMinimumWidth(420);
-        auto *browse = new QPushButton(QStringLiteral("参照(&B)..."));
-        pathRow->addWidget(path, 1);
-        pathRow->addWidget(browse);
-        form->addRow(QStringLiteral("ファイル名(&N):"), pathRow);
-        auto *code = new QComboBox;
-        code->addItems({QStringLiteral("SJIS"),
-                        QStringLiteral("EUC"),
-                        QStringLiteral("JIS"),
-                        QStringLiteral("UTF-16LE"),
-                        QStringLiteral("UTF-16BE"),
-                        QStringLiteral("UTF-8")});
-        code->setCurrentIndex(std::clamp(req.charCode, 1, 6) - 1);
-        form->addRow(QStringLiteral("文字コード(&C):"), code);
-        auto *bom = new QCheckBox(QStringLiteral("BOM を付ける(&O)"));
-        bom->setChecked(req.bom);
-        form->addRow(QString(), bom);
-        auto *newline = new QComboBox;
-        newline->addItems({QStringLiteral("CRLF"), QStringLiteral("LF"), QStringLiteral("CR")});
-        newline->setCurrentIndex(std::clamp(req.newlineCode, 0, 2));
-        form->addRow(QStringLiteral("改行コード(&L):"), newline);
-        auto *change = new QCheckBox(QStringLiteral("改行コードを変換する(&V)"));
-        form->addRow(QString(), change);
-        auto *comment = new QLineEdit;
-        form->addRow(QStringLiteral("世代バックアップコメント(&M):"), comment);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        form->addRow(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-        QObject::connect(browse, &QPushButton::clicked, &dlg, [&] {
-            QFileDialog::Options opts;
-            if (!req.overwritePrompt)
-                opts |= QFileDialog::DontConfirmOverwrite;
-            const QString f = QFileDialog::getSaveFileName(
-                &dlg, req.title, path->text(), qtFilterOf(QString::fromUtf16(kOpenFilter)), nullptr, opts);
-            if (!f.isEmpty())
-                path->setText(f);
-        });
-        if (dlg.exec() != QDialog::Accepted)
+        const QString proposed = req.proposedName.isEmpty() || QFileInfo(req.proposedName).isAbsolute()
+                                     ? req.proposedName
+                                     : QDir(req.initialDir).filePath(req.proposedName);
+        if (!req.initialDir.isEmpty())
+            dlg.setDirectory(req.initialDir);
+        if (!proposed.isEmpty())
+            dlg.selectFile(proposed);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overwritePrompt);
+        dlg.codeIndex = std::clamp(req.charCode, 1, 6) - 1;
+        dlg.newlineIndex = std::clamp(req.newlineCode, 0, 2);
+        dlg.bom = req.bom;
+        dlg.changeNewline = false;
+        CGlobalSettings *gs = globalSettingsInstance();
+        dlg.updateNewlineInBuffer = gs && gs->bools[GB::updateNewlineInBuffer];
+        const int rc = dlg.exec();
+        // "ﾊﾞｯﾌｧも変更" is kept however the dialog closed.
+        if (gs)
+            gs->bools[GB::updateNewlineInBuffer] = dlg.updateNewlineInBuffer;
+        if (rc != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return result;
         result.ok = true;
-        result.path = QDir(req.initialDir).absoluteFilePath(path->text().trimmed());
-        result.charCode = code->currentIndex() + 1;
-        result.bom = bom->isChecked();
-        result.newlineCode = newline->currentIndex();
-        result.changeNewlines = change->isChecked();
-        result.comment = comment->text();
+        result.path = dlg.selectedFiles().constFirst();
+        result.charCode = dlg.codeIndex + 1;
+        result.bom = dlg.bom;
+        result.newlineCode = dlg.newlineIndex;
+        result.changeNewlines = dlg.changeNewline;
+        result.comment = dlg.backupComment;
         return result;
     }
 };

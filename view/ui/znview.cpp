@@ -282,6 +282,7 @@ void CZnView::applyTypeSettings()
         o.cursorViCompatiblePaging = g->bools[GB::cfcbCurposViCompatible] != 0;
     }
     if (CViewLineMgr *m = lineMgr()) {
+        countImageRowsInViewLines(*m, m_lineHeight, ts && ts->bools[TB::dispImage]);
         m->refreshParams();
         const QSize s = viewport()->size();
         core->onSize(std::max(1, s.width()), std::max(1, s.height()), true);

@@ -304,6 +304,14 @@ void CZnViewPainter::drawTextLines()
         ++stats.rows;
     }
     (void)engine;
+    if (mgr.isLayoutMode() && ts.bools[TB::dispImage])
+        paintInlineImages(p,
+                          mgr,
+                          first,
+                          std::min(lastLine, first + (H - textTop) / std::max(1, lh)),
+                          textTop,
+                          lh,
+                          xOfColumn(1, false));
     if (core.selectionKind == SelectionBox)
         invertBoxSelection();
 }

@@ -517,6 +517,20 @@ void CZnViewPrint::printStartColorState(CViewLineMgr &mgr, int x, CDisplayTokeni
     tk.beginPart(tk.column - 1 + tk.columnBase);
 }
 
+void CZnViewPrint::printInlineImage(QPainter &p, CViewLineMgr &mgr, int x, int left, int top, int P)
+{
+    CEditEngine *engine = mgr.getEngine();
+    if (!engine || x <= 1 || (mgr.lineFlags(x - 1) & LayoutFlags::ImageLine))
+        return;
+    const int owner = mgr.logicalLineOf(x - 1);
+    const SImageEntry *entry = owner > 0 ? engine->findImageEntry(owner) : nullptr;
+    if (!entry)
+        return;
+    const int screenLine = mgr.params().lineHeight > 0 ? mgr.params().lineHeight : 16;
+    // The sheet runs downwards here, so the picture is not flipped.
+    entry->draw(&p, left, top, double(P) / screenLine, false);
+}
+
 void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int first, int end, int C, int P,
                                    int width, int H, CDisplayTokenizer &tk)
 {
@@ -545,7 +559,9 @@ void CZnViewPrint::drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int
         const int logical = mgr.logicalLineOf(x);
         if (logical <= 0) {
             // A spacer of the comparison, or a row of an image.
-            if (!(mgr.lineFlags(x) & LayoutFlags::ImageLine) && comparing) {
+            if (mgr.lineFlags(x) & LayoutFlags::ImageLine) {
+                printInlineImage(p, mgr, x, textStart, slot, P);
+            } else if (comparing) {
                 if (colourOn)
                     p.fillRect(textStart, slot, right - textStart, P, colour(TI::colorDiffDel));
                 p.setPen(Qt::black);

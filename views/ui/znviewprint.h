@@ -101,6 +101,10 @@ public:
     // ---- drawing ----
     int printLineWidth(int n, int c) const;
     void drawPrintHeaderFooter(QPainter &p, int W, int H, int C);
+    // The first row of an image at layout line x draws the picture of the
+    // line above it at (left, top), scaled from the screen's line height to
+    // the line pitch P; the picture's other rows draw nothing.
+    void printInlineImage(QPainter &p, CViewLineMgr &mgr, int x, int left, int top, int P);
     void drawPrintColumn(CViewLineMgr &mgr, QPainter &p, int edge, int first, int end, int C, int P, int width, int H,
                          CDisplayTokenizer &tk);
     // One layout line: the segment [segment, segmentEnd) of the logical
