@@ -17,6 +17,10 @@ namespace {
 // nodes than this is refused as too large.
 constexpr long long kRepeatCopyBudget = 65536;
 
+// A finite pattern is spelled out as its sequences only up to these sizes.
+constexpr size_t kFlatSequenceBudget = 4096;
+constexpr size_t kFlatItemBudget = 8192;
+
 long long treeSize(const CRegexp &e)
 {
     long long n = 1 + (long long)e.text.size();
@@ -47,6 +51,11 @@ public:
     std::unique_ptr<CNFA> buildOne(const CRegexp &e) { return buildSequence(std::vector<const CRegexp *>{&e}); }
     // A counted repeat was too large to copy out.
     bool tooLarge() const { return m_tooLarge; }
+    // The sequences of a pattern made only of character atoms, groups and
+    // their alternatives as one run of segments; null when it holds anything
+    // else, can match the empty text, has fewer than two sequences or passes
+    // the budget.
+    std::unique_ptr<CNFA_longStr> flatRun(const CRegexSequence &seq);
 
 private:
     void expand(const CRegexp *e, std::vector<const CRegexp *> &out);
@@ -54,6 +63,7 @@ private:
     std::unique_ptr<CNFA> makeRun(std::vector<SCharItem> &items);
     std::unique_ptr<CNFA> buildNonAtom(const CRegexp &e);
     std::shared_ptr<SMaskTable> masksFor(const std::vector<SCharItem> &items);
+    bool flatten(const CRegexSequence &seq, std::vector<std::vector<SCharItem>> &paths, size_t &items);
 
     uint32_t m_flags;
     bool m_tooLarge = false;
@@ -121,6 +131,64 @@ void CBuilder::addItems(const CRegexp &e, std::vector<SCharItem> &items)
     it.kind = e.kind;  // the atom kinds 3..14 are the item kinds
     it.charset = e.charset;
     items.push_back(it);
+}
+
+bool CBuilder::flatten(const CRegexSequence &seq, std::vector<std::vector<SCharItem>> &paths, size_t &items)
+{
+    paths.assign(1, {});
+    for (const auto &e : seq) {
+        if (e->isCharAtom()) {
+            for (auto &p : paths) {
+                const size_t before = p.size();
+                addItems(*e, p);
+                items += p.size() - before;
+            }
+        } else if (e->kind == CRegexp::Group) {
+            std::vector<std::vector<SCharItem>> choices;
+            for (const CRegexSequence &alt : e->alternatives) {
+                std::vector<std::vector<SCharItem>> sub;
+                size_t subItems = 0;
+                if (!flatten(alt, sub, subItems))
+                    return false;
+                choices.insert(choices.end(), std::make_move_iterator(sub.begin()), std::make_move_iterator(sub.end()));
+                if (choices.size() > kFlatSequenceBudget)
+                    return false;
+            }
+            std::vector<std::vector<SCharItem>> next;
+            items = 0;
+            for (const auto &p : paths)
+                for (const auto &c : choices) {
+                    if (next.size() >= kFlatSequenceBudget)
+                        return false;
+                    next.push_back(p);
+                    next.back().insert(next.back().end(), c.begin(), c.end());
+                    items += next.back().size();
+                }
+            paths = std::move(next);
+        } else {
+            return false;
+        }
+        if (items > kFlatItemBudget)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CNFA_longStr> CBuilder::flatRun(const CRegexSequence &seq)
+{
+    std::vector<std::vector<SCharItem>> paths;
+    size_t count = 0;
+    if (!flatten(seq, paths, count) || paths.size() < 2)
+        return nullptr;
+    std::vector<SCharItem> items;
+    std::vector<int> segs;
+    for (const auto &p : paths) {
+        if (p.empty())
+            return nullptr;  // the empty text would match
+        items.insert(items.end(), p.begin(), p.end());
+        segs.push_back(int(p.size()));
+    }
+    return std::make_unique<CNFA_longStr>(segs, masksFor(items));
 }
 
 std::shared_ptr<SMaskTable> CBuilder::masksFor(const std::vector<SCharItem> &items)
@@ -737,6 +805,15 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     computeFirstSet();
     prepareRun();
     prepareSegmentDfa();
+    // A finite pattern that is no plain group of alternatives: its
+    // sequences spelled out give the alternatives automaton of the scans
+    // (the groups are still taken from the pattern's own automaton).
+    if (main && !m_run && !m_useDfa && fastScans && !lookBehind && !lookAhead && !anchorStart && !anchorEnd
+        && !((fl & FlagKeepGroups) && !captureGroups.empty())) {
+        if (const auto flat = builder.flatRun(res.main))
+            if (!(fl & FlagIgnoreWidth) || stepsStaySingle(*flat->masks))
+                m_useDfa = m_dfa.build(*flat);
+    }
     return true;
 }
 

@@ -146,6 +146,67 @@ TEST(RegexFastScan, AlternativesAgreeWithTheGeneralScan)
     EXPECT_GT(dfaWidthCases, 10);
 }
 
+// A word list as nested groups, as a trie renders it: a head, then a group
+// of tails that may hold groups again.
+QString nestedGroup(CFastScanGen &gen, int depth)
+{
+    QStringList alts;
+    const int n = 1 + gen.pick(depth == 0 ? 8 : 4);
+    for (int i = 0; i < n; ++i) {
+        QString a = gen.piece(gen.word(1 + gen.pick(3)));
+        if (depth < 2 && gen.pick(3) == 0)
+            a += nestedGroup(gen, depth + 1);
+        alts << a;
+    }
+    if (depth > 0 && gen.pick(12) == 0)
+        alts << QString();  // a word that ends before the group
+    return (gen.pick(3) ? QStringLiteral("(") : QStringLiteral("(?:")) + alts.join(u'|') + u')';
+}
+
+TEST(RegexFastScan, NestedAlternativesAgreeWithTheGeneralScan)
+{
+    CFastScanGen gen(4711);
+    int dfaCases = 0;
+    for (int round = 0; round < 300; ++round) {
+        QString pattern = nestedGroup(gen, 0);
+        if (gen.pick(6) == 0)
+            pattern = gen.piece(gen.word(2)) + pattern;  // a head before the group
+        bool dfa = false;
+        if (compareScans(pattern, gen.flags(), gen.text(40 + gen.pick(160)), &dfa))
+            dfaCases += dfa;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(dfaCases, 100);
+}
+
+TEST(RegexFastScan, WordListOfTheRomajiSearch)
+{
+    // The shape of a reading's candidates: a class of single characters,
+    // words, and words sharing a head with their tails in a nested group.
+    const QString pattern = QStringLiteral(
+        "(橇|kanji|カンジ|かんじ|漢[字書人]|冠([辞者状]|静脈)|閑([寂所人]|事業|日月)|観(者|自在)|桿状体)");
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(pattern, 0x1));
+    EXPECT_TRUE(p.program.usesSegmentDfa());
+    bool dfa = false;
+    const std::u16string text = u"漢字と冠者、冠静脈 閑事業と閑日 観自在 KANJI かんじ 冠 観 閑日月";
+    compareScans(pattern, 0x1, text, &dfa);
+    EXPECT_TRUE(dfa);
+    compareScans(pattern, 0x3, text, &dfa);
+    // Leftmost, then the longest word there; the groups are those of the
+    // nested pattern.
+    ASSERT_TRUE(p.find(text.data(), text.data() + text.size(), text.data() + 3));
+    EXPECT_EQ(p.matchBegin - text.data(), 3);
+    EXPECT_EQ(p.matchEnd - text.data(), 5);
+    // Patterns that are not finite keep the general scan.
+    for (const char *other : {"(ab|c(d|e)+)", "(ab|c(d|e)?)", "(ab|^c(d|e))", "(ab|c(d|e))$"}) {
+        CSearchPattern q;
+        ASSERT_TRUE(q.setPattern(QString::fromLatin1(other), 0x1)) << other;
+        EXPECT_FALSE(q.program.usesSegmentDfa()) << other;
+    }
+}
+
 TEST(RegexFastScan, LiteralsAndRunsAgreeWithTheGeneralScan)
 {
     CFastScanGen gen(77);
