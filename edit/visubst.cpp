@@ -283,6 +283,8 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         bool batched = false;
         if (!(substFlags & SubstE)) {
             std::vector<SLineRewrite> rewrites;
+            // Room for a rewrite of every line: pages never written cost nothing.
+            rewrites.reserve(size_t(std::max(0, last - first + 1)));
             QString texts;
             bool fits = true;
             int batchCount = 0, batchCursor = 0;
