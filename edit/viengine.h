@@ -27,6 +27,7 @@
 #include <QString>
 #include <functional>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -142,6 +143,16 @@ public:
     // The application's active view (null: none).
     void setActiveView(IViHost *view) { activeView = view; }
     IViHost *targetView() const;
+    // A view going away (a ":q" may close the one a key works on): the
+    // engine forgets it wherever it holds it.
+    void forgetView(IViHost *view)
+    {
+        for (IViHost **p : {&activeView, &explicitView, &defaultView, &m_view})
+            if (*p == view)
+                *p = nullptr;
+        if (m_scopeDepth > 0)
+            m_forgottenViews.push_back(view);
+    }
 
     // ---- modes and reset ----
     void setMode(EViMode m);
@@ -610,14 +621,26 @@ private:
 
     CGlobalSettings *settings = nullptr;
     IViHost *m_view = nullptr;
+    // Views forgotten while a key is being handled (until the outermost
+    // scope ends, their addresses may not come back as views).
+    int m_scopeDepth = 0;
+    std::vector<IViHost *> m_forgottenViews;
     // Points m_view at the command's target view for a scope and back after.
     class CTargetViewScope {
     public:
         explicit CTargetViewScope(CViEngine &engine) : m_engine(engine), m_saved(engine.m_view)
         {
+            ++engine.m_scopeDepth;
             engine.m_view = engine.targetView();
         }
-        ~CTargetViewScope() { m_engine.m_view = m_saved; }
+        // A view that went away inside the scope is not put back.
+        ~CTargetViewScope()
+        {
+            const auto &gone = m_engine.m_forgottenViews;
+            m_engine.m_view = std::find(gone.begin(), gone.end(), m_saved) != gone.end() ? nullptr : m_saved;
+            if (--m_engine.m_scopeDepth == 0)
+                m_engine.m_forgottenViews.clear();
+        }
         CTargetViewScope(const CTargetViewScope &) = delete;
         CTargetViewScope &operator=(const CTargetViewScope &) = delete;
 

@@ -4,7 +4,8 @@
 # fails the run; the only suppressions are leaks inside the system's
 # fontconfig (scripts/lsan.supp). Not part of CI: run it before closing work
 # that touches parsers, threads or ownership. ZN_JOBS bounds the build and
-# test jobs (default: every core). Warnings do not fail this build: the
+# test jobs (default: every core); ZN_SANITIZE_TARGETS builds and runs only
+# the test programs it names. Warnings do not fail this build: the
 # instrumentation changes what the compiler's flow analysis sees.
 #
 # --thread builds with ThreadSanitizer instead (build-tsan/): only the test
@@ -34,8 +35,20 @@ fi
 build=${ZN_SANITIZE_BUILD:-build-sanitize}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_SANITIZE=ON -DZN_BUILD_BENCH=OFF \
     -DZN_WERROR=OFF
-cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+# ZN_SANITIZE_TARGETS names test programs to build and run alone (their
+# cases narrowed by GTEST_FILTER as usual).
+if [ -n "${ZN_SANITIZE_TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$build" -j "$jobs" --target $ZN_SANITIZE_TARGETS
+    for t in $ZN_SANITIZE_TARGETS; do
+        exe=$(find "$build" -type f -name "$t" -perm -u+x | head -n 1)
+        echo "== $t"
+        "$exe"
+    done
+    exit
+fi
+cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

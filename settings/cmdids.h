@@ -547,6 +547,13 @@ enum : int {
     ID_DRAW_BENCHMARK_1000_B = 33107,
     ID_NO_ACTION = 33241,
     ID_UNINDENT_SELECTION = 33367,
+    // Rows of the main frame that only its own key table names: the count
+    // entry, closing the main window and a second pair of next and previous
+    // window ids.
+    ID_COUNT_ENTRY = 33132,
+    ID_CLOSE_MAIN_WINDOW = 33252,
+    ID_NEXT_WINDOW_ALT = 32807,
+    ID_PREV_WINDOW_ALT = 32806,
 };
 
 inline constexpr int kCommandIdsOutsideCatalogue[] = {
@@ -580,6 +587,10 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_DRAW_BENCHMARK_1000_B,
     ID_NO_ACTION,
     ID_UNINDENT_SELECTION,
+    ID_COUNT_ENTRY,
+    ID_CLOSE_MAIN_WINDOW,
+    ID_NEXT_WINDOW_ALT,
+    ID_PREV_WINDOW_ALT,
 };
 
 // Dynamic menus: each list of recent or favourite entries owns a block of

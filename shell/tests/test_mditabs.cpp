@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -395,6 +397,49 @@ TEST(MdiTabsBar, RowsScrollingAndHitTest)
     EXPECT_TRUE(whole || edge == pos);
     f.tabs.selectTabOf(f.tabs.getTabFrame(0));
     EXPECT_EQ(f.tabs.scrollPosition(), 0);
+}
+
+// The single row's scroll codes: eight pixels a line, a page less one
+// pixel, the thumb clamped to the last full page; the bar follows.
+TEST(MdiTabsBar, SingleRowScrollCodes)
+{
+    app();
+    SSettingScope scope;
+    scope.setBool(GB::MDITabsMultiRows, false);
+    STabsFixture f(200);
+    for (const char *t : {"first.txt", "second.txt", "third.txt", "fourth.txt", "fifth.txt", "sixth.txt"})
+        f.add(t);
+    f.tabs.selectTabOf(f.tabs.getTabFrame(0));
+    ASSERT_EQ(f.tabs.scrollPosition(), 0);
+    int total = 0;
+    for (int i = 0; i < f.tabs.count(); ++i)
+        total += f.tabs.item(i)->width;
+    auto *bar = f.tabs.findChild<QScrollBar *>(QStringLiteral("mdiTabsScroll"));
+    ASSERT_TRUE(bar);
+    const int page = bar->pageStep();
+    const int last = total - page;
+    ASSERT_GT(last, 16);
+    struct SStep {
+        int code, thumb, expected;
+    };
+    const SStep steps[] = {
+        {0, 0, 0},  // nothing left of the first pixel
+        {1, 0, 8},
+        {1, 0, 16},
+        {0, 0, 8},
+        {5, 1000000, last},  // the thumb past the end
+        {1, 0, last},
+        {2, 0, last - (page - 1)},
+        {6, 0, 0},
+        {7, 0, last},
+        {8, 0, last},  // end of scrolling: no move
+        {4, 3, 3},     // a position
+    };
+    for (const SStep &s : steps) {
+        f.tabs.scroll(s.code, s.thumb);
+        EXPECT_EQ(f.tabs.scrollPosition(), std::max(0, s.expected)) << "code " << s.code;
+        EXPECT_EQ(bar->value(), f.tabs.scrollPosition()) << "code " << s.code;
+    }
 }
 
 TEST(MdiTabsBar, ClosingAndMovingTabs)

@@ -2,6 +2,9 @@
 // window following its owner where shadows can be shown.
 #include "shell/ui/wndshadow.h"
 
+#include "outline/ui/popupwnd.h"
+#include "shell/ui/popupshadow.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -171,6 +174,41 @@ TEST(WndShadow, ShadowWindowFollowsTheOwner)
         << "no shadow for a maximised owner";
     ASSERT_TRUE(maxShadow.shadowWindow());
     EXPECT_FALSE(maxShadow.shadowWindow()->isVisible());
+    CWndShadow::setLayeredAvailable(false);
+}
+
+// The completion popup gets its shadow when it shows; the shadow follows
+// it when it moves and goes when it hides.
+TEST(WndShadow, CompletionPopupCastsAShadowWhileShown)
+{
+    app();
+    CWndShadow::setLayeredAvailable(true);
+    CPopupShadows watcher;
+    app()->installEventFilter(&watcher);
+    const QObject *gone = nullptr;
+    {
+        CPopupWnd popup;
+        gone = &popup;
+        popup.setCandidates({QStringLiteral("alpha"), QStringLiteral("beta")}, QFont(), 1, 0);
+        EXPECT_EQ(watcher.shadowOf(&popup), nullptr);
+        popup.showPopup(QPoint(100, 120));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+        CWndShadow *shadow = watcher.shadowOf(&popup);
+        ASSERT_TRUE(shadow);
+        QWidget *win = shadow->shadowWindow();
+        ASSERT_TRUE(win);
+        EXPECT_TRUE(win->isVisible());
+        popup.move(200, 150);
+        EXPECT_EQ(win->pos(), popup.frameGeometry().topLeft() + QPoint(5, 5));
+        popup.hidePopup();
+        EXPECT_FALSE(win->isVisible());
+        popup.showPopup(QPoint(50, 60));
+        EXPECT_EQ(watcher.shadowOf(&popup), shadow) << "one shadow per popup";
+        EXPECT_TRUE(win->isVisible());
+    }
+    // A destroyed popup leaves no shadow behind.
+    EXPECT_EQ(watcher.shadowOf(const_cast<QObject *>(gone)), nullptr);
+    app()->removeEventFilter(&watcher);
     CWndShadow::setLayeredAvailable(false);
 }
 

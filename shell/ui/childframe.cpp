@@ -552,8 +552,12 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
     m_outer->setStretchFactor(1, 1);
     m_inner->addWidget(makeColumn(doc, 1));
     layout->addWidget(m_outer);
-    // The frame's focus goes to its first text view.
+    // The frame's focus goes to its first text view, which joins the
+    // recently active views at their head (the view steps find it before it
+    // was ever focused).
     setFocusProxy(viewAt(0, 0));
+    if (CZnApp *app = znApp(); app && viewAt(0, 0))
+        app->moveViewToFront(viewAt(0, 0)->textView());
     // The overview column starts hidden; a type with an overview image or a
     // comparison shows it.
     hideOverviewColumn();

@@ -200,6 +200,7 @@ void CMainFrame::buildCommandMap()
 {
     CCommandMap &m = commandMap();
     bindSettingsCommands(this, m);
+    buildWindowCommands();
     m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setHidden(!m_toolBar->isHidden()); });
     m.on(ID_HELP, [this] { showHelpTopic(QString(), false); });
     // The outline bar's menu commands.

@@ -11,9 +11,11 @@
 
 #include <QMainWindow>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class CZnApp;
 class CZnDoc;
@@ -173,6 +175,34 @@ public:
     // no entries the placeholder stays, disabled.
     void expandDynamicMenuItems(QMenu *menu);
 
+    // ---- window commands (mainframe_cmds.cpp) ----
+    // The frame's own rows decline the keys a focused text view types itself.
+    bool onCommand(int id) override;
+    // Step towards the newer (older) end of the recently active views; the
+    // steps keep the order they began with while they go on.
+    void activateNewerView();
+    void activateOlderView();
+    // Places two child frames side by side (one above the other when
+    // vertical) over the MDI client; B is activated, then A. False when
+    // they are not two child frames.
+    bool arrangeTwoChildFrames(QWidget *frameA, QWidget *frameB, bool vertical);
+    // The active child and the next one, or with a single child the
+    // alternate file opened beside it (none: nothing happens).
+    void arrangeWithAlternate(bool vertical);
+    // The window over the available height of its screen.
+    void maximizeVertically();
+    // The output key: the output bar, or the next output view (one made when
+    // none is open).
+    void cycleOutput();
+    // The clipboard text into the open command line as literal characters
+    // (up to its first line break unless the text begins with one).
+    void pasteIntoCommandLine();
+    // When the output bar is shown the active view takes the focus first.
+    void toggleOutputBar();
+    // Back (forward) in the edit-position history: the entry's document is
+    // found or opened and its cursor set.
+    void stepEditPosition(bool back);
+
     // ---- keyboard pre-translation (application event filter) ----
     bool preTranslateKeyPress(QObject *receiver, QKeyEvent *e);
 
@@ -216,6 +246,12 @@ private:
     template <class Target>
     bool appendUserPopup(int popupIndex, Target *target, const std::function<void(quint16)> &dispatch);
     void buildCommandMap();
+    void buildWindowCommands();
+    // The view that takes the keys in the active child frame.
+    QWidget *activeViewWidget() const;
+    void stepRecentView(bool newer);
+    std::vector<QPointer<QWidget>> m_stepViews;
+    int m_stepIndex = -1;
     void applyGlobalSettingsResult();
     void applyTopmost();
     void buildToolBar();

@@ -180,9 +180,12 @@ CMDITabs::CMDITabs(QWidget *parent) : QWidget(parent)
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("mdiTabsScroll"));
     m_scrollBar->setSingleStep(8);
+    m_scrollLink = std::make_unique<CScrollBarLink>(m_scrollBar);
+    m_scroll.setBar(m_scrollLink.get());
+    m_scroll.setLineStep(8);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) {
-        if (v != m_scrollPos)
-            scroll(4, v);
+        if (v != m_scroll.pos())
+            scroll(CScrollPos::SB_THUMBTRACK, v);
     });
 }
 
@@ -576,7 +579,7 @@ void CMDITabs::relayout()
 {
     updateSizes();
     if (multiRows())
-        m_scrollPos = 0;
+        m_scroll.setPos(0);
     layoutRows();
     updateScrollRange();
 }
@@ -606,14 +609,11 @@ void CMDITabs::updateScrollRange()
     m_scrollBar->setVisible(single && m_totalWidth > m_visibleWidth && m_visibleWidth > 0);
     if (!single)
         return;
-    m_scrollBar->blockSignals(true);
-    // A position reached by whole tabs may lie past the last full page.
-    const int maximum = std::max(0, m_totalWidth - m_visibleWidth);
-    m_scrollPos = std::clamp(m_scrollPos, 0, std::max(maximum, std::min(m_scrollPos, m_totalWidth)));
-    m_scrollBar->setRange(0, std::max(maximum, m_scrollPos));
-    m_scrollBar->setPageStep(std::max(1, m_visibleWidth));
-    m_scrollBar->setValue(m_scrollPos);
-    m_scrollBar->blockSignals(false);
+    // A position reached by whole tabs may lie past the last full page: the
+    // range grows to hold it.
+    const int pos = std::clamp(m_scroll.pos(), 0, std::max(0, m_totalWidth));
+    m_scroll.setRange(std::max(m_totalWidth, pos + m_visibleWidth), std::max(1, m_visibleWidth));
+    m_scroll.setPos(pos);
 }
 
 int CMDITabs::rowOf(int index) const
@@ -634,7 +634,7 @@ QRect CMDITabs::tabRect(int index) const
     for (int i = m_rowStarts[size_t(row)]; i < index; ++i)
         x += m_items[size_t(i)].width;
     if (rowCount() == 1)
-        x -= m_scrollPos;
+        x -= m_scroll.pos();
     return QRect(x, row * kRowHeight, m_items[size_t(index)].width, kRowHeight);
 }
 
@@ -646,41 +646,30 @@ void CMDITabs::ensureVisible(int index)
     for (int i = 0; i < index; ++i)
         left += m_items[size_t(i)].width;
     const int right = left + m_items[size_t(index)].width;
-    if (left < m_scrollPos) {
-        m_scrollPos = left;
-    } else if (right - m_scrollPos > m_visibleWidth) {
+    const int current = m_scroll.pos();
+    int pos = current;
+    if (left < current) {
+        pos = left;
+    } else if (right - current > m_visibleWidth) {
         // Whole tabs from the first visible one until the tab fits.
-        int pos = 0, i = 0;
-        while (i < count() && pos + m_items[size_t(i)].width <= m_scrollPos)
+        int i = 0;
+        pos = 0;
+        while (i < count() && pos + m_items[size_t(i)].width <= current)
             pos += m_items[size_t(i++)].width;
         while (i < index && right - pos > m_visibleWidth)
             pos += m_items[size_t(i++)].width;
-        m_scrollPos = pos;
     }
+    // The range first holds the new position, then the position follows.
+    m_scroll.setRange(std::max(m_totalWidth, pos + m_visibleWidth), std::max(1, m_visibleWidth));
+    m_scroll.setPos(pos);
     updateScrollRange();
 }
 
 void CMDITabs::scroll(int code, int position)
 {
-    const int maximum = std::max(0, m_totalWidth - m_visibleWidth);
-    switch (code) {
-    case 0:
-        m_scrollPos -= 8;
-        break;
-    case 1:
-        m_scrollPos += 8;
-        break;
-    case 2:
-        m_scrollPos -= m_visibleWidth;
-        break;
-    case 3:
-        m_scrollPos += m_visibleWidth;
-        break;
-    default:
-        m_scrollPos = position;
-        break;
-    }
-    m_scrollPos = std::clamp(m_scrollPos, 0, maximum);
+    // The user's scrolling stays within the last full page.
+    m_scroll.setRange(std::max(0, m_totalWidth), std::max(1, m_visibleWidth));
+    m_scroll.onScroll(code == CScrollPos::SB_THUMBPOSITION ? int(CScrollPos::SB_THUMBTRACK) : code, position);
     updateScrollRange();
     update();
 }
@@ -707,7 +696,7 @@ int CMDITabs::hitTest(const QPoint &point, bool *middleThird, bool *onIcon) cons
         int left = 0;
         for (int i = 0; i < count(); ++i) {
             const int w = m_items[size_t(i)].width;
-            if (x + m_scrollPos >= left && x + m_scrollPos < left + w) {
+            if (x + m_scroll.pos() >= left && x + m_scroll.pos() < left + w) {
                 index = i;
                 break;
             }
@@ -739,7 +728,7 @@ void CMDITabs::checkHover()
 void CMDITabs::onSettingsChanged()
 {
     if (multiRows())
-        m_scrollPos = 0;
+        m_scroll.setPos(0);
     for (STabItem &it : m_items) {
         m_totalWidth -= it.width;
         it.width = measure(it);
@@ -928,7 +917,7 @@ void CMDITabs::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRect(frame.adjusted(0, 0, -1, -1));
         const int inner = frame.width() - 2;
-        const int x0 = frame.left() + 1 + inner * m_scrollPos / std::max(1, m_totalWidth);
+        const int x0 = frame.left() + 1 + inner * m_scroll.pos() / std::max(1, m_totalWidth);
         const int w = std::max(1, inner * m_visibleWidth / std::max(1, m_totalWidth));
         p.fillRect(QRect(x0, frame.top() + 1, w, frame.height() - 2), QColor(0, 0, 240));
     }

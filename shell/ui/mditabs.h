@@ -19,12 +19,16 @@
 // one to close the tab through the user's private hand-over socket; the
 // close asks to save a modified document as any close does.
 
+#include "shell/scrollpos.h"
+#include "shell/ui/scrollbarlink.h"
+
 #include <QFont>
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CZMDIChildWnd;
@@ -108,7 +112,7 @@ public:
     // The tab's rectangle in the bar.
     QRect tabRect(int index) const;
     int rowCount() const { return int(m_rowStarts.size()); }
-    int scrollPosition() const { return m_scrollPos; }
+    int scrollPosition() const { return m_scroll.pos(); }
     // Scrolls the single row (codes of the scroll bar: 0 line left, 1 line
     // right, 2 page left, 3 page right, 4/5 to a position).
     void scroll(int code, int position);
@@ -252,7 +256,9 @@ private:
     bool m_hover = false;
     int m_hoverIndex = -1;
     int m_totalWidth = 0, m_visibleWidth = 0, m_clientWidth = 0, m_tabAreaWidth = 0;
-    int m_scrollPos = 0;
+    // The first visible pixel of the single row, in the row's width.
+    CScrollPos m_scroll;
+    std::unique_ptr<CScrollBarLink> m_scrollLink;
     quint64 m_nextFrameId = 1;
     quint64 m_draggedFrameId = 0;
     quint64 m_lastDraggedFrameId = 0;  // the tab of the drag that ended last

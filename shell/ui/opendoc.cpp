@@ -1546,11 +1546,15 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     m.onUpdate(ID_FILE_CLOSE, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
     m.on(ID_EDIT_RC_FILE,
          [mgr, app] { mgr->openPath(rcFileToEdit(app->homeDir.isEmpty() ? QDir::homePath() : app->homeDir)); });
+    // A second window on the active document; output documents have one.
     m.on(ID_WINDOW_NEW, [mgr] {
-        if (CZnDoc *d = mgr->activeDocument())
+        if (CZnDoc *d = mgr->activeDocument(); d && !d->isConsole)
             mgr->createFrame(d);
     });
-    m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) { s.enable(mgr->activeDocument() != nullptr); });
+    m.onUpdate(ID_WINDOW_NEW, [mgr](SCmdUIState &s) {
+        CZnDoc *d = mgr->activeDocument();
+        s.enable(d && !d->isConsole);
+    });
     mgr->askSwitchToHolder = [](const QString &server, const QString &path) {
         CDupOpenDlg dlg(
             path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); }, getMainFrame());

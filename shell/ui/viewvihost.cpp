@@ -83,8 +83,8 @@ CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
 
 CViewViHost::~CViewViHost()
 {
-    if (m_vi && m_vi->targetView() == this)
-        m_vi->setActiveView(nullptr);
+    if (m_vi)
+        m_vi->forgetView(this);
     if (m_view) {
         m_view->removeInputSink(this);
         if (m_view->editOps() == this)
@@ -1061,7 +1061,11 @@ bool CViewViHost::viewChar(char16_t ch, int count)
     // Help while typing sees the character before it is inserted.
     if (m_vi->mode == CViEngine::ModeInsert && m_completion && ch >= 0x20 && ch != 0x7f && isEditable())
         m_completion->inputHelp(ch, m_completion->caret(), true);
+    // The key may close this view's document and with it this host.
+    const QPointer<CZnView> view = m_view;
     const bool taken = m_vi->processKey(ch, count);
+    if (!view)
+        return taken;
     syncMode();
     m_view->redraw();
     return taken;

@@ -1,5 +1,7 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "shell/ui/appcmds.h"
+#include "shell/ui/popupshadow.h"
 #include "shell/ui/exappwiring.h"
 
 #include "outline/ui/outlinebar.h"
@@ -183,6 +185,8 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     installDiffLogBackupWriter();
     installKeyDownPeeker();
     trackActiveViews();
+    // The completion popup casts a shadow where the desktop composites.
+    installPopupShadows();
     installDocumentHooks();
     installEventFilter(this);
     if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
@@ -215,6 +219,7 @@ CZnApp::~CZnApp()
 void CZnApp::buildCommandMap()
 {
     CCommandMap &m = commandMap();
+    installApplicationModeCommands(this);
     m.on(ID_HIGHLIGHT_STRINGS_SETTINGS, [this] { OnEmphasisStringSettings(); });
     m.on(ID_APP_ABOUT, [this] {
         CAboutDlg dlg(m_frame);

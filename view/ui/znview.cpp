@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -860,9 +861,12 @@ bool CZnView::processChar(char16_t ch, int count)
     }
     if (ch == 27)
         core->imeCompositionWidth = 0;
+    // The key may close the view's own document (":q" and Enter).
+    const QPointer<CZnView> alive(this);
     for (IViewInputSink *sink : m_sinks)
         if (sink->viewChar(ch, count)) {
-            afterEdit();
+            if (alive)
+                afterEdit();
             return true;
         }
     // Straight insertion, until an input handler is wired.
@@ -1123,14 +1127,17 @@ void CZnView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int count = 1;
-    for (int i = 0; i < text.size(); ++i) {
+    // A key may close the view's own document (":q" and Enter).
+    const QPointer<CZnView> alive(this);
+    for (int i = 0; i < text.size() && alive; ++i) {
         const int n = charUnitsAt(text.constData(), i, int(text.size()));
         if (n == 2) {
             commitText(text.mid(i, 2));
             ++i;
         } else {
             processChar(text[i].unicode(), count);
-            flashMatchingBracket(text[i].unicode());
+            if (alive)
+                flashMatchingBracket(text[i].unicode());
         }
     }
     event->accept();

@@ -1,0 +1,374 @@
+// The frame's and the application's window commands in the running editor:
+// stepping through the recently active views, two frames arranged with the
+// alternate file, the output key, the command-line paste, the exclusive
+// ruled-line and box modes, the header/source switch and the switches of
+// vi and the output target.
+#include "edit/viengine.h"
+#include "engine/ui/clipboard.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/cmdlinehost.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+
+#include "apptestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+CZnApp *app()
+{
+    static bool first = true;
+    CZnApp *a = testApp("shell_test_windowcmds_app", 900, 600);
+    if (first) {
+        first = false;
+        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
+    }
+    return a;
+}
+
+class WindowCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        globalSettingsInstance()->bools[GB::outputViewOrBar] = false;
+    }
+    void TearDown() override
+    {
+        if (CViEngine *vi = app()->viEngine())
+            vi->reset();
+        CDocManager::instance()->closeAll(false);
+        app()->previousDocument = {};
+        app()->currentDocument = {};
+        app()->boxSelectMode = false;
+        app()->ruledLineMode = false;
+    }
+    CDocManager &mgr() { return *CDocManager::instance(); }
+    CMainFrame *frame() { return app()->mainFrame(); }
+    bool run(int id) { return frame()->dispatcher().dispatch(id); }
+    CZnDoc *open(const QString &name, const QByteArray &text = "x\n")
+    {
+        return mgr().openPath(writeTestAppFile(name, text));
+    }
+    CZnDoc *activeDoc()
+    {
+        CZnView *v = activeTextViewOf(frame()->getActiveView());
+        return v && v->document() ? dynamic_cast<CZnDoc *>(v->document()) : nullptr;
+    }
+    int childCount() { return int(frame()->mdiArea()->subWindowList().size()); }
+};
+
+TEST_F(WindowCommandsTest, NewerAndOlderViewsStopAtTheEnds)
+{
+    CZnDoc *a = open("ra.txt");
+    CZnDoc *b = open("rb.txt");
+    CZnDoc *c = open("rc.txt");
+    ASSERT_TRUE(a && b && c);
+    // Newest first: c, b, a.
+    for (CZnDoc *d : {a, b, c})
+        app()->moveViewToFront(mgr().firstTextView(d));
+    mgr().activate(c);
+    struct SStep {
+        int id;
+        CZnDoc *expected;
+    };
+    const SStep steps[] = {
+        {ID_NEWER_FREQUENT_WINDOW, c},  // the newest view: nothing newer
+        {ID_OLDER_FREQUENT_WINDOW, b},
+        {ID_OLDER_FREQUENT_WINDOW, a},
+        {ID_OLDER_FREQUENT_WINDOW, a},  // the oldest: nothing older
+        {ID_NEWER_FREQUENT_WINDOW, b},
+        {ID_NEWER_FREQUENT_WINDOW, c},
+    };
+    int n = 0;
+    for (const SStep &s : steps) {
+        EXPECT_TRUE(run(s.id));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(activeDoc(), s.expected) << "step " << n;
+        ++n;
+    }
+}
+
+TEST_F(WindowCommandsTest, ArrangeWithAlternate)
+{
+    CZnDoc *a = open("alt_a.txt");
+    ASSERT_TRUE(a);
+    QMdiSubWindow *subA = frame()->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(subA);
+    const QRect before = subA->geometry();
+    // One document and no alternate file: nothing happens.
+    app()->previousDocument = {};
+    EXPECT_TRUE(run(ID_TILE_TWO_SIDE_BY_SIDE));
+    EXPECT_EQ(childCount(), 1);
+    EXPECT_EQ(subA->geometry(), before);
+
+    // With an alternate file it is opened and the two share the client.
+    const QString other = writeTestAppFile("alt_b.txt", "y\n");
+    app()->previousDocument = {"alt_b.txt", other, nullptr};
+    EXPECT_TRUE(run(ID_TILE_TWO_SIDE_BY_SIDE));
+    ASSERT_EQ(childCount(), 2);
+    const QSize client = frame()->mdiArea()->viewport()->size();
+    EXPECT_EQ(activeDoc(), a);
+    EXPECT_EQ(subA->geometry(), QRect(0, 0, client.width() / 2, client.height()));
+    QMdiSubWindow *subB = nullptr;
+    for (QMdiSubWindow *s : frame()->mdiArea()->subWindowList())
+        if (s != subA)
+            subB = s;
+    ASSERT_TRUE(subB);
+    EXPECT_EQ(subB->geometry(), QRect(client.width() / 2, 0, client.width() - client.width() / 2, client.height()));
+
+    // Two children: one above the other, without opening anything.
+    EXPECT_TRUE(run(ID_TILE_TWO_STACKED));
+    EXPECT_EQ(childCount(), 2);
+    EXPECT_EQ(subA->geometry(), QRect(0, 0, client.width(), client.height() / 2));
+    EXPECT_EQ(subB->geometry().top(), client.height() / 2);
+}
+
+// ":q" typed into a view closes that view's document while the key is
+// still being handled; the engine must not touch the closed view after.
+TEST_F(WindowCommandsTest, QuitClosesTheViewTheKeysWorkOn)
+{
+    CZnDoc *a = open("q_a.txt");
+    CZnDoc *b = open("q_b.txt");
+    ASSERT_TRUE(a && b);
+    mgr().activate(b);
+    CZnView *view = mgr().firstTextView(b);
+    ASSERT_TRUE(view);
+    QApplication::setActiveWindow(frame());
+    view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->hasFocus());
+    globalSettingsInstance()->bools[GB::vi] = true;
+    app()->commandLineHost()->reset();
+    app()->commandLineHost()->setMode(EViMode::Command);
+    ASSERT_EQ(app()->commandLineHost()->mode(), EViMode::Command);
+    QTest::keyClicks(view, QStringLiteral(":q"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::qWait(50);
+    const std::vector<CZnDoc *> docs = mgr().documents();
+    EXPECT_EQ(std::count(docs.begin(), docs.end(), b), 0);
+    EXPECT_EQ(std::count(docs.begin(), docs.end(), a), 1);
+}
+
+TEST_F(WindowCommandsTest, OutputKeyMakesAndStepsThroughOutputViews)
+{
+    CZnDoc *text = open("out_text.txt");
+    ASSERT_TRUE(text);
+    std::vector<QWidget *> outputs;
+    app()->listOutputFrames(outputs);
+    ASSERT_TRUE(outputs.empty());
+    // No output view: Shift+Esc makes one.
+    EXPECT_TRUE(run(ID_VIEW_OUTPUT));
+    app()->listOutputFrames(outputs);
+    ASSERT_EQ(outputs.size(), 1u);
+    CZnDoc *out = activeDoc();
+    ASSERT_TRUE(out && out->isConsole);
+    // An output document gets no second window.
+    EXPECT_FALSE(frame()->dispatcher().update(ID_WINDOW_NEW).enabled);
+    // In the single output view it does nothing.
+    EXPECT_TRUE(run(ID_VIEW_OUTPUT));
+    outputs.clear();
+    app()->listOutputFrames(outputs);
+    EXPECT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(activeDoc(), out);
+    // From another view it goes back to the output view.
+    mgr().activate(text);
+    EXPECT_TRUE(frame()->dispatcher().update(ID_WINDOW_NEW).enabled);
+    EXPECT_TRUE(run(ID_VIEW_OUTPUT));
+    EXPECT_EQ(activeDoc(), out);
+}
+
+TEST_F(WindowCommandsTest, PasteIntoTheCommandLineIsLiteral)
+{
+    ASSERT_TRUE(open("paste.txt", "one\ntwo\n"));
+    CViEngine *vi = app()->viEngine();
+    ICommandLineHost *host = app()->commandLineHost();
+    ASSERT_TRUE(vi && host);
+    struct SRow {
+        const char16_t *clipboard, *line;
+    };
+    const SRow rows[] = {
+        {u"abc\ndef", u":abc"},
+        // A leading line break pastes the whole text; nothing runs.
+        {u"\nq\n", u":\nq\n"},
+        // A key escape stays two characters.
+        {u"\u00ff%x", u":\u00ff%x"},
+    };
+    for (const SRow &r : rows) {
+        host->reset();
+        host->openExCommandLine();
+        ASSERT_EQ(host->mode(), EViMode::CommandLine);
+        ASSERT_TRUE(setClipboardText(QString::fromUtf16(r.clipboard)));
+        EXPECT_TRUE(run(ID_EX_PASTE));
+        EXPECT_EQ(host->mode(), EViMode::CommandLine);
+        EXPECT_EQ(vi->commandLine, QString::fromUtf16(r.line));
+    }
+    // Outside the command line the paste does nothing.
+    host->reset();
+    const QString before = vi->commandLine;
+    EXPECT_TRUE(run(ID_EX_PASTE));
+    EXPECT_EQ(vi->commandLine, before);
+}
+
+// The command line's editing keys reaching the frame (from a window other
+// than a text view): caret moves, Delete, Backspace and Esc; a focused text
+// view types them itself.
+TEST_F(WindowCommandsTest, CommandLineKeysAtTheFrame)
+{
+    ASSERT_TRUE(open("keys.txt", "abc\n"));
+    CViEngine *vi = app()->viEngine();
+    ICommandLineHost *host = app()->commandLineHost();
+    ASSERT_TRUE(vi && host);
+    host->reset();
+    host->openExCommandLine();
+    ASSERT_EQ(host->mode(), EViMode::CommandLine);
+    vi->commandLineTextChanged(QStringLiteral(":abc"), 4);
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    struct SStep {
+        int id;
+        const char *line;
+        int caret;
+    };
+    const SStep steps[] = {
+        {ID_EX_CURSOR_START, ":abc", 1},
+        {ID_EX_DELETE, ":bc", 1},
+        {ID_EX_CURSOR_END, ":bc", 3},
+        {ID_EX_CURSOR_LEFT, ":bc", 2},
+        {ID_EX_BACKSPACE, ":c", 1},
+        {ID_EX_CURSOR_RIGHT, ":c", 2},
+    };
+    for (const SStep &s : steps) {
+        EXPECT_TRUE(frame()->onCommand(s.id)) << s.id;
+        EXPECT_EQ(vi->commandLine, QString::fromLatin1(s.line)) << s.id;
+        EXPECT_EQ(vi->commandLineCursor, s.caret) << s.id;
+    }
+    // In a focused text view the frame leaves the key to the view.
+    CZnView *view = activeTextViewOf(frame()->getActiveView());
+    ASSERT_TRUE(view);
+    frame()->activateWindow();
+    view->setFocus();
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() == view) {
+        EXPECT_FALSE(frame()->onCommand(ID_EX_CURSOR_START));
+        EXPECT_FALSE(frame()->onCommand(ID_NEWLINE));
+        EXPECT_EQ(vi->commandLineCursor, 2);
+        view->clearFocus();
+    }
+    EXPECT_TRUE(frame()->onCommand(ID_ESCAPE));
+    EXPECT_NE(host->mode(), EViMode::CommandLine);
+}
+
+TEST_F(WindowCommandsTest, RuledLineAndBoxModesExcludeEachOther)
+{
+    struct SRow {
+        bool withView;
+        bool exclusive;
+    };
+    const SRow rows[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const SRow &r : rows) {
+        if (r.withView) {
+            ASSERT_TRUE(open("modes.txt"));
+        }
+        globalSettingsInstance()->bools[GB::exclusiveBoxKeisen] = r.exclusive;
+        app()->boxSelectMode = false;
+        app()->ruledLineMode = false;
+        EXPECT_TRUE(run(ID_RULED_LINE_MODE));
+        EXPECT_TRUE(app()->ruledLineMode);
+        EXPECT_TRUE(run(ID_BOX_SELECT_MODE));
+        EXPECT_TRUE(app()->boxSelectMode);
+        EXPECT_EQ(app()->ruledLineMode, !r.exclusive) << (r.withView ? "view" : "no view");
+        // Exclusive: the ruled lines come back and end the box mode;
+        // otherwise the switch turns them off and the box mode stays.
+        EXPECT_TRUE(run(ID_RULED_LINE_MODE));
+        EXPECT_EQ(app()->ruledLineMode, r.exclusive) << (r.withView ? "view" : "no view");
+        EXPECT_EQ(app()->boxSelectMode, !r.exclusive) << (r.withView ? "view" : "no view");
+        EXPECT_EQ(frame()->dispatcher().update(ID_RULED_LINE_MODE).check, r.exclusive ? 1 : 0);
+        EXPECT_EQ(frame()->dispatcher().update(ID_BOX_SELECT_MODE).check, r.exclusive ? 0 : 1);
+        CDocManager::instance()->closeAll(false);
+    }
+    globalSettingsInstance()->bools[GB::exclusiveBoxKeisen] = true;
+}
+
+TEST_F(WindowCommandsTest, HeaderSourceSwitch)
+{
+    struct SRow {
+        const char *from;
+        std::vector<const char *> present;
+        const char *opened;  // null: nothing opens
+        bool message;
+    };
+    const SRow rows[] = {
+        {"hs1/Main.H", {"hs1/Main.cpp"}, "hs1/Main.cpp", false},
+        {"hs2/w.cxx", {"hs2/w.h"}, "hs2/w.h", false},
+        {"hs3/k.h", {"hs3/k.c"}, "hs3/k.c", false},
+        {"hs4/k.h", {"hs4/k.cxx", "hs4/k.c"}, "hs4/k.c", false},
+        {"hs5/t.hpp", {"hs5/t.cpp"}, nullptr, false},
+        {"hs6/n.c", {}, nullptr, true},
+    };
+    QDir dir(testAppDir()->path());
+    for (const SRow &r : rows) {
+        dir.mkpath(QFileInfo(QString::fromLatin1(r.from)).path());
+        for (const char *p : r.present)
+            writeTestAppFile(QString::fromLatin1(p), "x\n");
+        CZnDoc *doc = open(QString::fromLatin1(r.from));
+        ASSERT_TRUE(doc) << r.from;
+        frame()->zStatusBar()->setProgramText(QString());
+        EXPECT_TRUE(run(ID_FILE_SWITCH_HEADER_SOURCE));
+        if (r.opened) {
+            ASSERT_TRUE(activeDoc()) << r.from;
+            EXPECT_EQ(activeDoc()->pathName(), testAppDir()->filePath(QString::fromLatin1(r.opened))) << r.from;
+        } else {
+            EXPECT_EQ(activeDoc(), doc) << r.from;
+        }
+        EXPECT_EQ(frame()->zStatusBar()->paneText(0) == QStringLiteral("ファイルが存在しません。"), r.message)
+            << r.from;
+        CDocManager::instance()->closeAll(false);
+    }
+}
+
+TEST_F(WindowCommandsTest, SwitchesOfViAndOutputTarget)
+{
+    CGlobalSettings *g = globalSettingsInstance();
+    ASSERT_TRUE(open("sw.txt"));
+    g->bools[GB::vi] = true;
+    app()->commandLineHost()->setMode(EViMode::Command);
+    EXPECT_EQ(frame()->dispatcher().update(ID_VI_ENABLE).check, 1);
+    EXPECT_TRUE(run(ID_VI_ENABLE));
+    EXPECT_FALSE(g->bools[GB::vi]);
+    EXPECT_EQ(app()->commandLineHost()->mode(), EViMode::Insert);
+    EXPECT_EQ(frame()->dispatcher().update(ID_VI_ENABLE).check, 0);
+    EXPECT_TRUE(run(ID_VI_ENABLE));
+    EXPECT_TRUE(g->bools[GB::vi]);
+
+    EXPECT_TRUE(run(ID_OUTPUT_BAR_ENABLE));
+    EXPECT_TRUE(g->bools[GB::outputViewOrBar]);
+    EXPECT_EQ(frame()->dispatcher().update(ID_OUTPUT_BAR_ENABLE).check, 1);
+    EXPECT_EQ(frame()->dispatcher().update(ID_OUTPUT_VIEW_ENABLE).check, 0);
+    EXPECT_FALSE(frame()->dispatcher().update(ID_NEW_OUTPUT_VIEW).enabled);
+    EXPECT_TRUE(run(ID_OUTPUT_VIEW_ENABLE));
+    EXPECT_FALSE(g->bools[GB::outputViewOrBar]);
+    EXPECT_FALSE(frame()->outputBar()->isVisible());
+    EXPECT_TRUE(frame()->dispatcher().update(ID_NEW_OUTPUT_VIEW).enabled);
+
+    const bool keep = g->bools[GB::keisenProtect];
+    EXPECT_TRUE(run(ID_RULED_LINE_PROTECT));
+    EXPECT_EQ(g->bools[GB::keisenProtect], !keep);
+    EXPECT_TRUE(run(ID_RULED_LINE_PROTECT));
+    EXPECT_EQ(g->bools[GB::keisenProtect], keep);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "shell/ui/popupshadow.h"
+
+#include "outline/ui/popupwnd.h"
+#include "shell/ui/wndshadow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+CPopupShadows::CPopupShadows(QObject *parent) : QObject(parent) {}
+
+CPopupShadows::~CPopupShadows() = default;
+
+CWndShadow *CPopupShadows::shadowOf(QObject *popup) const
+{
+    auto it = m_shadows.find(popup);
+    return it == m_shadows.end() ? nullptr : it->second.get();
+}
+
+bool CPopupShadows::eventFilter(QObject *watched, QEvent *e)
+{
+    const QEvent::Type t = e->type();
+    if (t != QEvent::Show && t != QEvent::Hide && t != QEvent::Move && t != QEvent::Resize && t != QEvent::Destroy)
+        return false;
+    if (t == QEvent::Destroy) {
+        m_shadows.erase(watched);
+        return false;
+    }
+    auto *popup = qobject_cast<CPopupWnd *>(watched);
+    if (!popup)
+        return false;
+    auto it = m_shadows.find(popup);
+    if (it == m_shadows.end()) {
+        if (t != QEvent::Show)
+            return false;
+        it = m_shadows.emplace(popup, std::make_unique<CWndShadow>()).first;
+        it->second->create(popup);
+        return false;
+    }
+    if (t == QEvent::Hide)
+        it->second->hide();
+    else
+        it->second->update(popup);
+    return false;
+}
+
+void installPopupShadows()
+{
+    static QPointer<CPopupShadows> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new CPopupShadows(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
