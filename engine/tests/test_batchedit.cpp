@@ -5,6 +5,7 @@
 
 #include "engine/editengine.h"
 #include "engine/undo.h"
+#include "enginetestutil.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<CEditEngine> engineOf(const QString &text)
-{
-    auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
-    e->clearChangeMarks();
-    return e;
-}
-
-QString changeMarks(const CEditEngine &e)
-{
-    QString s;
-    for (int i = 1; i <= e.lineCount(); ++i) {
-        const SLineRecord *r = e.lineRecord(i);
-        s += r->changedSinceLoad() ? u'1' : u'0';
-        s += r->changedSinceSave() ? u'1' : u'0';
-        s += u' ';
-    }
-    return s;
-}
 
 QString marksOf(const CEditEngine &e)
 {

@@ -1,6 +1,7 @@
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/undo.h"
+#include "enginetestutil.h"
 #include "random_positions.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<CEditEngine> engineOf(const QString &text)
-{
-    auto e = std::make_unique<CEditEngine>(text.constData(), int(text.size()));
-    e->clearChangeMarks();
-    return e;
-}
-
-// Bits 23 and 24 of every line, as "LS" pairs ("1" set, "0" clear).
-QString changeMarks(const CEditEngine &e)
-{
-    QString s;
-    for (int i = 1; i <= e.lineCount(); ++i) {
-        const SLineRecord *r = e.lineRecord(i);
-        s += r->changedSinceLoad() ? u'1' : u'0';
-        s += r->changedSinceSave() ? u'1' : u'0';
-        s += u' ';
-    }
-    return s;
-}
 
 bool undoOnce(CEditEngine &e)
 {
