@@ -401,20 +401,12 @@ bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
 
 std::vector<CBinDoc *> CDocManager::binaryDocuments() const
 {
-    std::vector<CBinDoc *> out;
-    for (const QPointer<CBinDoc> &d : m_binDocs)
-        if (d)
-            out.push_back(d);
-    return out;
+    return liveDocuments(m_binDocs);
 }
 
 std::vector<CBinChildFrame *> CDocManager::binaryFramesOf(const CBinDoc *doc) const
 {
-    std::vector<CBinChildFrame *> out;
-    for (const QPointer<QObject> &o : m_binFrames)
-        if (CBinChildFrame *f = qobject_cast<CBinChildFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
-            out.push_back(f);
-    return out;
+    return framesShowing<CBinChildFrame>(m_binFrames, doc);
 }
 
 CBinDoc *CDocManager::findOpenBinary(const QString &path) const

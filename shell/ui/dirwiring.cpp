@@ -344,20 +344,12 @@ void installDirectoryViewEnv(CZnApp *app)
 
 std::vector<CDirDoc *> CDocManager::directoryDocuments() const
 {
-    std::vector<CDirDoc *> out;
-    for (const QPointer<CDirDoc> &d : m_dirDocs)
-        if (d)
-            out.push_back(d);
-    return out;
+    return liveDocuments(m_dirDocs);
 }
 
 std::vector<CDirFrame *> CDocManager::directoryFramesOf(const CDirDoc *doc) const
 {
-    std::vector<CDirFrame *> out;
-    for (const QPointer<QObject> &o : m_dirFrames)
-        if (CDirFrame *f = qobject_cast<CDirFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
-            out.push_back(f);
-    return out;
+    return framesShowing<CDirFrame>(m_dirFrames, doc);
 }
 
 CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)

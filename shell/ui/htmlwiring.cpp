@@ -177,20 +177,12 @@ void installHtmlViewEnv(CZnApp *app)
 
 std::vector<CZHtmlDoc *> CDocManager::htmlDocuments() const
 {
-    std::vector<CZHtmlDoc *> out;
-    for (const QPointer<CZHtmlDoc> &d : m_htmlDocs)
-        if (d)
-            out.push_back(d);
-    return out;
+    return liveDocuments(m_htmlDocs);
 }
 
 std::vector<CZHtmlFrame *> CDocManager::htmlFramesOf(const CZHtmlDoc *doc) const
 {
-    std::vector<CZHtmlFrame *> out;
-    for (const QPointer<QObject> &o : m_htmlFrames)
-        if (CZHtmlFrame *f = qobject_cast<CZHtmlFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
-            out.push_back(f);
-    return out;
+    return framesShowing<CZHtmlFrame>(m_htmlFrames, doc);
 }
 
 CZHtmlDoc *CDocManager::openHtmlView(const QString &address)

@@ -314,6 +314,25 @@ private:
     // other frames' window numbers, a sub-window of the MDI area with the
     // focus on its pane.
     void adoptFrame(CZMDIChildWnd *frame, std::vector<QPointer<QObject>> &list, const SFrameOwner &owner);
+    // The documents of a list that still exist.
+    template <class Doc> static std::vector<Doc *> liveDocuments(const std::vector<QPointer<Doc>> &list)
+    {
+        std::vector<Doc *> out;
+        for (const QPointer<Doc> &d : list)
+            if (d)
+                out.push_back(d);
+        return out;
+    }
+    // The frames of kind Frame in a list that show doc and are not closing.
+    template <class Frame, class Doc>
+    static std::vector<Frame *> framesShowing(const std::vector<QPointer<QObject>> &list, const Doc *doc)
+    {
+        std::vector<Frame *> out;
+        for (const QPointer<QObject> &o : list)
+            if (auto *f = qobject_cast<Frame *>(o.data()); f && f->document() == doc && !f->isClosing)
+                out.push_back(f);
+        return out;
+    }
     // Frames of one kind as frames of any kind.
     template <class Frame> static std::vector<CZMDIChildWnd *> childWnds(const std::vector<Frame *> &frames)
     {

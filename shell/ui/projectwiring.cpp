@@ -223,11 +223,7 @@ std::vector<CProjectDoc *> CDocManager::projectDocuments() const
 
 std::vector<CProjectFrame *> CDocManager::projectFramesOf(const CProjectDoc *doc) const
 {
-    std::vector<CProjectFrame *> out;
-    for (const QPointer<QObject> &o : m_projectFrames)
-        if (auto *f = qobject_cast<CProjectFrame *>(o.data()); f && f->document() == doc && !f->isClosing)
-            out.push_back(f);
-    return out;
+    return framesShowing<CProjectFrame>(m_projectFrames, doc);
 }
 
 void CDocManager::listProjectFrames(std::vector<CProjectFrame *> &frames, QStringList &titles) const
