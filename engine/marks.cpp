@@ -270,6 +270,29 @@ EDeleteEffect shiftForDelete(STextPos &p, const STextPos &from, const STextPos &
     return EDeleteEffect::None;
 }
 
+// Puts marks taken aside by a deletion back where they were; a global mark
+// that was set again in another file since is left alone. True when a
+// global mark moved.
+bool putBackSavedMarks(const CEditEngine *engine, std::array<STextPos, LocalMarkCount> &marks,
+                       const SavedMarkList &saved)
+{
+    CGlobalMarkTable &g = CGlobalMarkTable::instance();
+    bool globalChanged = false;
+    for (const SSavedMark &s : saved) {
+        if (s.global) {
+            SMarkEntry *e = g.entry(s.index);
+            if (e && e->engine == engine) {
+                if (e->pos != s.pos)
+                    globalChanged = true;
+                e->pos = s.pos;
+            }
+        } else if (s.index < LocalMarkCount) {
+            marks[s.index] = s.pos;
+        }
+    }
+    return globalChanged;
+}
+
 }  // namespace
 
 bool CEditEngine::anyMarkOnLine(int line) const
@@ -351,20 +374,8 @@ void CEditEngine::moveMarksForLines(const std::vector<int> &lines, SavedMarkList
         if (e.engine == this)
             move(e.pos, false, quint16(-1));
     }
-    if (back) {
-        for (const SSavedMark &s : saved) {
-            if (s.global) {
-                SMarkEntry *e = g.entry(s.index);
-                if (e && e->engine == this) {
-                    if (e->pos != s.pos)
-                        globalChanged = true;
-                    e->pos = s.pos;
-                }
-            } else if (s.index < LocalMarkCount) {
-                marks[s.index] = s.pos;
-            }
-        }
-    }
+    if (back && putBackSavedMarks(this, marks, saved))
+        globalChanged = true;
     if (globalChanged && projectDoc)
         projectDoc->setModified(true);
 }
@@ -388,22 +399,8 @@ void CEditEngine::adjustMarks(const STextPos &from, const STextPos &to, SavedMar
             if (e.engine == this)
                 shiftForInsert(e.pos, from, to, keepAtStart);
         }
-        if (saved) {
-            for (const SSavedMark &s : *saved) {
-                if (s.global) {
-                    // A global mark that was set again in another file since
-                    // is left alone.
-                    SMarkEntry *e = g.entry(s.index);
-                    if (e && e->engine == this) {
-                        if (e->pos != s.pos)
-                            globalChanged = true;
-                        e->pos = s.pos;
-                    }
-                } else if (s.index < LocalMarkCount) {
-                    marks[s.index] = s.pos;
-                }
-            }
-        }
+        if (saved && putBackSavedMarks(this, marks, *saved))
+            globalChanged = true;
     } else {
         SavedMarkList aside;
         if (saved) {
