@@ -79,10 +79,11 @@ template <class Dlg> void withDialog(const std::function<void()> &open, const st
 // tear-down closes every window without questions.
 class CAppDocTest : public ::testing::Test {
 protected:
-    // Writes the bytes to name in the test folder and opens it, vi off.
-    void openDoc(const QString &name, const QByteArray &bytes)
+    // Writes the bytes to name in the test folder and opens it, vi off
+    // unless asked.
+    void openDoc(const QString &name, const QByteArray &bytes, bool vi = false)
     {
-        globalSettingsInstance()->bools[GB::vi] = 0;
+        globalSettingsInstance()->bools[GB::vi] = vi ? 1 : 0;
         path = writeTestAppFile(name, bytes);
         doc = CDocManager::instance()->openPath(path);
         ASSERT_NE(doc, nullptr);

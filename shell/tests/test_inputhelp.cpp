@@ -30,25 +30,12 @@ CZnApp *app()
     return testApp("shell_test_inputhelp", 900, 600);
 }
 
-class InputHelpTest : public ::testing::Test {
+class InputHelpTest : public CAppDocTest {
 protected:
     void open(const char *extension, const QByteArray &text)
     {
         app();
-        globalSettingsInstance()->bools[GB::vi] = 1;
-        const QString path = testAppDir()->filePath(QStringLiteral("h%1.%2").arg(++serial).arg(extension));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        doc = CDocManager::instance()->openPath(path);
-        ASSERT_NE(doc, nullptr);
-        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
-        ASSERT_FALSE(frames.empty());
-        view = frames.front()->activeView()->textView();
-        ASSERT_NE(view, nullptr);
-        view->setFocus();
-        QApplication::processEvents();
+        openDoc(QStringLiteral("h%1.%2").arg(++serial).arg(QLatin1String(extension)), text, true);
         app()->commandLineHost()->setMode(CViEngine::ModeCommand);
         // Insert mode on a new last line.
         app()->viEngine()->sendKeys(QStringLiteral("Go"));
@@ -73,9 +60,6 @@ protected:
         doc = nullptr;
     }
     void TearDown() override { closeAll(); }
-    static inline int serial = 0;
-    CZnDoc *doc = nullptr;
-    CZnView *view = nullptr;
     CTypeSettings *ts = nullptr;
 };
 

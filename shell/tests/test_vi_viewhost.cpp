@@ -28,37 +28,14 @@ CZnApp *app()
     return testApp("shell_test_vi_viewhost", 900, 600);
 }
 
-class ViViewHostTest : public ::testing::Test {
+class ViViewHostTest : public CAppDocTest {
 protected:
     void open(const QByteArray &text)
     {
         app();
-        globalSettingsInstance()->bools[GB::vi] = 1;
-        const QString path = testAppDir()->filePath(QStringLiteral("v%1.c").arg(++serial));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        doc = CDocManager::instance()->openPath(path);
-        ASSERT_NE(doc, nullptr);
-        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
-        ASSERT_FALSE(frames.empty());
-        view = frames.front()->activeView()->textView();
-        ASSERT_NE(view, nullptr);
-        view->setFocus();
-        QApplication::processEvents();
+        openDoc(QStringLiteral("v%1.c").arg(++serial), text, true);
         app()->commandLineHost()->setMode(CViEngine::ModeCommand);
     }
-    void TearDown() override
-    {
-        if (doc)
-            doc->setModifiedFlag(false);
-        app()->mainFrame()->mdiArea()->closeAllSubWindows();
-        QApplication::processEvents();
-    }
-    static inline int serial = 0;
-    CZnDoc *doc = nullptr;
-    CZnView *view = nullptr;
 };
 
 }  // namespace
