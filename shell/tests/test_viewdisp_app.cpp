@@ -123,6 +123,35 @@ TEST_F(ViewDisplayApp, DisplayCommandsChangeStoreAndCheckTheirSetting)
     EXPECT_FALSE(view->presentationMode());
 }
 
+TEST_F(ViewDisplayApp, OverviewColumnFollowsTheTypeSwitchInEveryFrameOfTheType)
+{
+    app();
+    CSettingsStore::instance().setProgramDir(testAppDir()->path());
+    QDir().mkpath(CSettingsStore::instance().typeSettingsDir());
+    open("first\n", "ov");
+    CChildFrame *first = CDocManager::instance()->framesOf(doc).front();
+    CTypeSettings *ts = doc->typeSettings();
+    ASSERT_NE(ts, nullptr);
+    ts->bools[TB::outlineImage] = 1;
+    ts->save();
+    // A new frame shows the column at once when its type has the picture.
+    CZnDoc *other = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("second.ov"), "second\n"));
+    ASSERT_NE(other, nullptr);
+    CChildFrame *second = CDocManager::instance()->framesOf(other).front();
+    QApplication::processEvents();
+    EXPECT_TRUE(second->overviewShown());
+    EXPECT_GT(second->overviewPane()->width(), 0);
+    // The switch in one frame hides the column of both; again shows both.
+    pane = second->activeView();
+    for (const bool on : {false, true}) {
+        run(ID_VIEW_OVERVIEW);
+        EXPECT_EQ(bool(other->typeSettings()->bools[TB::outlineImage]), on);
+        EXPECT_EQ(second->overviewShown(), on);
+        EXPECT_EQ(first->overviewShown(), on);
+    }
+    other->setModifiedFlag(false);
+}
+
 TEST_F(ViewDisplayApp, FoldMenuEntriesAndTheirEnablingRules)
 {
     open(QStringLiteral("■A\ntext\n●a1\ntext\n■B\ntext\n").toUtf8());

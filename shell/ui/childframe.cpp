@@ -237,10 +237,21 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         m_view->setDocument(doc);
         doc->addView(this);
         connect(doc, &CZnDoc::updateAllViews, m_view, &CZnView::redraw);
+        // Every update of the document's views shows or hides the frame's
+        // overview column by its type and its comparison.
+        connect(doc, &CZnDoc::updateAllViews, this, [this] {
+            m_view->invalidateOverviewImage();
+            if (CChildFrame *f = frame()) {
+                f->syncOverviewColumn();
+                f->overviewPane()->update();
+            }
+        });
         connect(doc, &CZnDoc::engineReplaced, this, &CViewPane::bindEngine);
         connect(doc, &CZnDoc::typeSettingsChanged, this, [this] {
             m_view->applyTypeSettings();
             m_view->redraw();
+            if (CChildFrame *f = frame())
+                f->syncOverviewColumn();
         });
     }
     // The overview image is as wide as the frame's overview column allows;
@@ -561,6 +572,7 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
     // The overview column starts hidden; a type with an overview image or a
     // comparison shows it.
     hideOverviewColumn();
+    syncOverviewColumn();
     // Splitting the panes: left and right, upper and lower.
     commandMap().on(ID_SPLIT_COLUMNS, [this] { toggleSplitColumns(activeView()); });
     commandMap().on(ID_SPLIT_ROWS, [this] { toggleSplitRows(activeView()); });
@@ -655,6 +667,24 @@ void CChildFrame::resetOverviewWidth()
 {
     if (overviewShown())
         setOverviewWidth();
+}
+
+void CChildFrame::showComparisonOverview()
+{
+    m_comparisonOverviewShown = true;
+    showOverviewColumn();
+}
+
+void CChildFrame::syncOverviewColumn()
+{
+    const bool comparing = isComparing() || (m_doc && m_doc->compareDoc);
+    if (!comparing)
+        m_comparisonOverviewShown = false;
+    const CTypeSettings *ts = m_doc ? m_doc->typeSettings() : nullptr;
+    if ((comparing && m_comparisonOverviewShown) || (ts && ts->bools[TB::outlineImage]))
+        showOverviewColumn();
+    else if (overviewShown())
+        hideOverviewColumn();
 }
 
 void CChildFrame::showOverviewColumn()
@@ -953,7 +983,7 @@ bool CChildFrame::openDiffPartnerColumn(CZnDoc *partner, int totalWidth)
     const int usable = std::max(0, totalWidth - (scrollBar + 2 * m_inner->handleWidth() + 40));
     const int partnerWidth = usable * gInt(GI::diffSplitRatio) / 100;
     m_inner->setSizes({partnerWidth, usable - partnerWidth});
-    showOverviewColumn();
+    showComparisonOverview();
     return true;
 }
 
@@ -972,9 +1002,7 @@ void CChildFrame::clearDiffLayout()
     if (m_doc && m_doc->compareDoc == m_partner)
         m_doc->compareDoc = nullptr;
     m_partner = nullptr;
-    const CTypeSettings *ts = m_doc ? m_doc->typeSettings() : nullptr;
-    if (!(ts && ts->bools[TB::outlineImage]))
-        hideOverviewColumn();
+    syncOverviewColumn();
     m_overview->update();
 }
 

@@ -113,6 +113,11 @@ public:
     bool overviewShown() const;
     void hideOverviewColumn();
     void showOverviewColumn();
+    // A comparison shows the column; it stays while the document compares.
+    void showComparisonOverview();
+    // Shows the column while the document compares with its column shown or
+    // its type has the overview image, hides it otherwise.
+    void syncOverviewColumn();
     // Column 0 back to wibWidth (at least 20): the double click on its bar.
     void resetOverviewWidth();
     int rowCount() const;
@@ -189,6 +194,7 @@ private:
     QSplitter *m_outer = nullptr;
     QSplitter *m_inner = nullptr;
     COverviewPane *m_overview = nullptr;
+    bool m_comparisonOverviewShown = false;
     bool m_titleSet = false;
     bool m_diffMark = false;
 };

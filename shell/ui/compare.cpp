@@ -191,8 +191,10 @@ void endCompare(CViewPane *pane)
         }
         p->textView()->viewCore().updateScrollBars();
         p->textView()->redraw();
-        if (CChildFrame *f = frameOf(p))
+        if (CChildFrame *f = frameOf(p)) {
+            f->syncOverviewColumn();
             f->overviewPane()->update();
+        }
     }
 }
 
@@ -265,8 +267,8 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
     if (const CTypeSettings *ts = pane->textView()->getTypeSettings(); ts && ts->bools[TB::ViewCSVMode])
         d->rebuildFolds(false);
     align(pane, other);
-    mine->showOverviewColumn();
-    theirs->showOverviewColumn();
+    mine->showComparisonOverview();
+    theirs->showComparisonOverview();
     dm->activate(pane->document());
     // Activation may maximise the frame again: the placement comes last.
     const int position = gEnum(GE::diffViewPosition);

@@ -5,6 +5,7 @@
 #include "settings/typesettings.h"
 #include "settings/ui/settingsdlg.h"
 #include "shell/commandtarget.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
@@ -80,6 +81,10 @@ void reapplySettingsToViews(CZnView *hint)
             v->ensureCursorVisible(false);
         v->redraw();
     }
+    // A type's overview image switched on or off shows or hides the column.
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *f = qobject_cast<CChildFrame *>(w))
+            f->syncOverviewColumn();
 }
 
 void CZnApp::reapplySettingsToDocuments(CZnView *hint)

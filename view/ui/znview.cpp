@@ -430,6 +430,7 @@ void CZnView::resizeEvent(QResizeEvent *event)
         core->onSize(s.width(), s.height());
         core->updateScrollBars();
         syncScrollBars();
+        invalidateOverviewImage();
     }
 }
 
