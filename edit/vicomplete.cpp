@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -629,10 +631,15 @@ bool CViEngine::completeFileName(const QString &path, QString &result, QString &
 
 void CViEngine::completeTagArgument(IViHost *v, const QString &body, int argStart)
 {
-    QString arg = body.mid(argStart);
-    const qsizetype sep = arg.lastIndexOf(QStringLiteral("::"));
-    const QString scope = sep >= 0 ? arg.left(sep) : QString();
-    QString name = sep >= 0 ? arg.mid(sep + 2) : arg;
+    completionPrefix = body.mid(argStart);
+    showSymbolCandidates(v);
+}
+
+bool CViEngine::showSymbolCandidates(IViHost *v)
+{
+    const qsizetype sep = completionPrefix.lastIndexOf(QStringLiteral("::"));
+    const QString scope = sep >= 0 ? completionPrefix.left(sep) : QString();
+    QString name = sep >= 0 ? completionPrefix.mid(sep + 2) : completionPrefix;
     if (!name.endsWith(u'*'))
         name += u'*';
     std::vector<STagMatch> matches;
@@ -642,18 +649,46 @@ void CViEngine::completeTagArgument(IViHost *v, const QString &body, int argStar
     if (matches.empty()) {
         v->messageBox(error.isEmpty() ? QStringLiteral("該当するシンボルを発見できませんでした。") : error);
         v->focusCommandLine();
+        return false;
+    }
+    std::vector<std::array<QString, 3>> rows;
+    for (const STagMatch &m : matches) {
+        std::array<QString, 3> row{m.name, m.file, m.address};
+        if (std::find(rows.begin(), rows.end(), row) == rows.end())
+            rows.push_back(std::move(row));
+    }
+    v->showSymbolCandidates(rows);
+    return true;
+}
+
+void CViEngine::symbolJumpKey(char16_t ch, const QString &selectedLine)
+{
+    IViHost *v = targetView();
+    if (!v)
+        return;
+    v->closeSymbolCandidates();
+    if (mode != ModeCommandLine)
+        return;
+    if (ch == u'_' || QChar(ch).isLetter()) {
+        commandLine += QChar(ch);
+        completionPrefix += QChar(ch);
+        showCommandLine(commandLine, true);
+        showSymbolCandidates(v);
         return;
     }
-    QStringList lines;
-    for (const STagMatch &m : matches)
-        lines << m.name + u'\t' + m.file + u'\t' + m.address;
-    lines.removeDuplicates();
-    QString chosen;
-    if (v->chooseTagLine(lines, chosen)) {
-        const QString tag = chosen.section(u'\t', 0, 0);
-        showCommandLine(QStringLiteral(":") + body.left(argStart)
-                            + (sep >= 0 ? scope + QStringLiteral("::") : QString()) + tag,
-                        true);
+    if (ch == 0x1b) {
+        // Esc closes only the popup, as on the command line itself.
+        v->focusCommandLine();
+        return;
     }
-    v->focusCommandLine();
+    if (ch == 0x08) {
+        v->focusCommandLine();
+        processKey(ch, 1);
+        return;
+    }
+    if (!selectedLine.isEmpty())
+        v->jumpToTagLine(selectedLine);
+    if (recordExHistory && gbool(GB::excmdHistory))
+        exHistory.add(commandLine.mid(1));
+    processKey(0x1b, 1);
 }

@@ -290,6 +290,13 @@ public:
     // :g or :v, :set option names and colour names, else command names and
     // ex aliases after the range.
     void completeExCommandLine();
+    // A key from the symbol candidates that ":tagsjump" completion shows. A
+    // letter or '_' joins the command line and the hits of the longer name
+    // are shown (or the message that there are none); Esc leaves the line
+    // as it is and Backspace goes to it; anything else, a pick (0) among
+    // them, jumps to the selected line, records the command line in the ex
+    // history and ends it.
+    void symbolJumpKey(char16_t ch, const QString &selectedLine);
     // File-name completion of a file argument: placeholders expanded, the
     // entries of its folder beginning with its name (directories with a
     // '/'); one is taken, several go to the picker. False when nothing was
@@ -465,6 +472,7 @@ public:
     IViHost *incSearchView = nullptr;
     SLayoutPos incSearchStart;
     std::vector<IViHost *> jumpRecordedViews;
+    // The tag name typed so far while the symbol candidates are shown.
     QString completionPrefix;
     QString pendingKeys;
     QString commandLine;
@@ -533,6 +541,10 @@ private:
     // aliases first) and a tag name.
     void completeFileArgument(IViHost *v, const QString &body, int argStart, EExCommand command, int depth);
     void completeTagArgument(IViHost *v, const QString &body, int argStart);
+    // The hits of completionPrefix ("[scope::]name", a '*' added unless it
+    // ends with one) shown as symbol candidates; false after the message
+    // that there are none.
+    bool showSymbolCandidates(IViHost *v);
     CViewCore *core() const;
     CViewCursor *vc() const;
     CEditOps ops() const;

@@ -74,12 +74,11 @@ public:
         completions << list;
         return ok;
     }
-    // Answers of the folder, command-ID, directory-alias and tag choosers
-    // (unset: cancelled); the alias dialog's presets are recorded.
+    // Answers of the folder, command-ID and directory-alias choosers (unset:
+    // cancelled); the alias dialog's presets are recorded.
     std::function<bool(QString &)> folderAnswer;
     std::function<bool(int &)> commandIdAnswer;
     std::function<bool(const QString &, QString &)> dirAliasAnswer;
-    std::function<bool(const QStringList &, QString &)> tagLineAnswer;
     QStringList dirAliasPresets;
     bool chooseFolder(QString &folder) override { return folderAnswer && folderAnswer(folder); }
     bool chooseCommandId(int &id) override { return commandIdAnswer && commandIdAnswer(id); }
@@ -88,9 +87,29 @@ public:
         dirAliasPresets << namePrefix;
         return dirAliasAnswer && dirAliasAnswer(namePrefix, folder);
     }
-    bool chooseTagLine(const QStringList &lines, QString &chosen) override
+    // The symbol candidates on show ("name TAB file TAB address"; empty
+    // when closed), the number of times they were closed, and the tags
+    // lines jumped to.
+    QStringList symbolCandidates;
+    int symbolCandidatesClosed = 0;
+    QStringList tagLinesJumped;
+    void showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows) override
     {
-        return tagLineAnswer && tagLineAnswer(lines, chosen);
+        symbolCandidates.clear();
+        for (const auto &r : rows)
+            symbolCandidates << r[0] + u'\t' + r[1] + u'\t' + r[2];
+    }
+    bool closeSymbolCandidates() override
+    {
+        ++symbolCandidatesClosed;
+        const bool open = !symbolCandidates.isEmpty();
+        symbolCandidates.clear();
+        return open;
+    }
+    bool jumpToTagLine(const QString &line) override
+    {
+        tagLinesJumped << line;
+        return true;
     }
     QStringList searchPatterns;
     void setSearchPattern(const QString &text, bool) override

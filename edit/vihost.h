@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <array>
+#include <vector>
+
 class CViewCore;
 class CViewCursor;
 class CEditEngine;
@@ -129,12 +132,17 @@ public:
         (void)folder;
         return false;
     }
-    // Shows tag search hits ("name TAB file TAB address" lines) to choose
-    // from; true with the chosen line.
-    virtual bool chooseTagLine(const QStringList &lines, QString &chosen)
+    // Shows tag search hits (name, file, address) in the frame's candidate
+    // popup above the status bar; what is typed or picked there comes back
+    // through CViEngine::symbolJumpKey.
+    virtual void showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows) { (void)rows; }
+    // Closes that popup; true when it was open.
+    virtual bool closeSymbolCandidates() { return false; }
+    // Jumps to the target of a "name TAB file TAB address" tags line (the
+    // position left is kept for the jump back); false when it failed.
+    virtual bool jumpToTagLine(const QString &line)
     {
-        (void)lines;
-        (void)chosen;
+        (void)line;
         return false;
     }
     // The program-wide search text changes (the application records it in

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <set>
@@ -214,10 +215,12 @@ TEST(ViCompletion, ExArguments)
     EXPECT_EQ(h.dirAliasPresets, QStringList({QStringLiteral("w"), QString()}));
 }
 
-// tagsjump completes its argument from the tags files: a '*' is added unless
-// typed, the scope is kept, the chosen row's name is written back; no hit
-// shows the message and leaves the line.
-TEST(ViCompletion, TagsJumpArgument)
+// tagsjump completes its argument from the tags files into the symbol
+// candidates: a '*' is added unless typed, a scope narrows the hits; letters
+// and '_' typed into the candidates join the line and narrow them, Esc
+// closes them only, Backspace goes to the line; a pick (or any other
+// character) jumps to the selected hit, records the line and ends it.
+TEST(ViCompletion, TagsJumpSymbolCandidates)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -225,53 +228,95 @@ TEST(ViCompletion, TagsJumpArgument)
     {
         QFile f(tags);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Food\tfood.h\t/^struct Food {$/;\"\ts\n"
+        f.write("!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
                 "Foo\tfoo.h\t/^class Foo {$/;\"\tc\n"
-                "draw\tshape.cpp\t/^void Shape::draw()$/;\"\tf\tclass:Shape\n"
+                "Food\tfood.h\t/^struct Food {$/;\"\ts\n"
                 "draw\tpen.cpp\t/^void Pen::draw()$/;\"\tf\tclass:Pen\n"
+                "draw\tshape.cpp\t/^void Shape::draw()$/;\"\tf\tclass:Shape\n"
+                "draw_all\tshape.cpp\t/^void Shape::draw_all()$/;\"\tf\tclass:Shape\n"
                 "drop\tshape.cpp\t/^void Shape::drop()$/;\"\tf\tclass:Shape\n");
     }
+    const QString none = QStringLiteral("該当するシンボルを発見できませんでした。");
     struct Case {
         const char *name;
         QString typed;
-        QString pick;         // the row the tag chooser takes (its start); empty: cancel
-        QStringList offered;  // the rows' names, as offered
-        QString line;
+        // Keys typed into the candidates; '@' picks the row that begins
+        // with select (the first row when select is empty).
+        QString keys;
+        QString select;
+        QStringList offered;  // "name file" of the rows left on show
+        QString line;         // the command line afterwards (empty: ended)
         QString message;
+        QString jumped;  // "name file" of the tags line jumped to
+        QString history;
     };
     const Case cases[] = {
-        {"a prefix gets a '*' and offers what begins with it", ":ta Fo", "Food", {"Foo", "Food"}, ":ta Food", ""},
-        {"a typed '*' is not doubled", ":ta Fo*", "Foo\t", {"Foo", "Food"}, ":ta Foo", ""},
-        {"the scope filters and stays", ":ta Shape::dr", "drop", {"draw", "drop"}, ":ta Shape::drop", ""},
-        {"cancelling leaves the line", ":ta Fo", "", {"Foo", "Food"}, ":ta Fo", ""},
-        {"no hit: the message, the line unchanged",
-         ":ta zz",
+        {"a prefix gets a '*'", ":ta Fo", "", "", {"Foo foo.h", "Food food.h"}, ":ta Fo", "", "", ""},
+        {"a typed '*' is not doubled", ":ta Fo*", "", "", {"Foo foo.h", "Food food.h"}, ":ta Fo*", "", "", ""},
+        {"the scope narrows the hits",
+         ":ta Shape::dr",
          "",
-         {},
-         ":ta zz",
-         "該当するシンボルを発見できませんでした。"},
+         "",
+         {"draw shape.cpp", "draw_all shape.cpp", "drop shape.cpp"},
+         ":ta Shape::dr",
+         "",
+         "",
+         ""},
+        {"no scope: every class",
+         ":ta dra",
+         "",
+         "",
+         {"draw pen.cpp", "draw shape.cpp", "draw_all shape.cpp"},
+         ":ta dra",
+         "",
+         "",
+         ""},
+        {"letters narrow one by one", ":ta F", "ood", "", {"Food food.h"}, ":ta Food", "", "", ""},
+        {"'_' is a letter", ":ta Shape::draw", "_", "", {"draw_all shape.cpp"}, ":ta Shape::draw_", "", "", ""},
+        {"no hit: the message, the line kept", ":ta zz", "", "", {}, ":ta zz", none, "", ""},
+        {"a letter that leaves no hit", ":ta Fo", "x", "", {}, ":ta Fox", none, "", ""},
+        {"a pick jumps, records the line and ends it", ":ta Fo", "@", "Food", {}, "", "", "Food food.h", "ta Fo"},
+        {"narrowed, then picked", ":ta Pen::d", "r@", "", {}, "", "", "draw pen.cpp", "ta Pen::dr"},
+        {"another character jumps like a pick", ":ta Foo", ".", "", {}, "", "", "Foo foo.h", "ta Foo"},
+        {"Esc closes the candidates only", ":ta Fo", "\x1b", "", {}, ":ta Fo", "", "", ""},
+        {"Backspace goes to the line", ":ta Foo", "\b", "", {}, ":ta Fo", "", "", ""},
+    };
+    // "name file" of a shown or jumped tags line.
+    const auto brief = [](const QString &line) {
+        return line.section(u'\t', 0, 0) + u' ' + QFileInfo(line.section(u'\t', 1, 1)).fileName();
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CViHarness h("|a");
         h.settings().strings[GS::tags] = tags;
+        const QString historyBefore = h.vi().exHistory.getAt(0);
         h.keys(c.typed);
-        QStringList offered;
-        h.tagLineAnswer = [&](const QStringList &lines, QString &chosen) {
-            for (const QString &l : lines)
-                offered << l.section(u'\t', 0, 0);
-            for (const QString &l : lines)
-                if (!c.pick.isEmpty() && l.startsWith(c.pick)) {
-                    chosen = l;
-                    return true;
-                }
-            return false;
-        };
         h.vi().completeCommandLine();
+        for (QChar k : c.keys) {
+            QString selected = h.symbolCandidates.value(0);
+            if (k == u'@') {
+                for (const QString &l : std::as_const(h.symbolCandidates))
+                    if (!c.select.isEmpty() && l.startsWith(c.select))
+                        selected = l;
+            }
+            h.vi().symbolJumpKey(k == u'@' ? char16_t(0) : k.unicode(), selected);
+        }
+        QStringList offered;
+        for (const QString &l : std::as_const(h.symbolCandidates))
+            offered << brief(l);
         offered.sort();
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(h.vi().commandLine, c.line);
+        EXPECT_EQ(h.vi().mode, c.line.isEmpty() ? EViMode::Command : EViMode::CommandLine);
         EXPECT_EQ(h.messageBoxes.join(u'|'), c.message);
+        EXPECT_EQ(h.tagLinesJumped.size(), c.jumped.isEmpty() ? 0 : 1);
+        if (!c.jumped.isEmpty() && !h.tagLinesJumped.isEmpty()) {
+            EXPECT_EQ(brief(h.tagLinesJumped[0]), c.jumped);
+            // The address goes along for the search in the file.
+            EXPECT_TRUE(h.tagLinesJumped[0].section(u'\t', 2).startsWith(QStringLiteral("/^")))
+                << h.tagLinesJumped[0].toStdString();
+        }
+        EXPECT_EQ(h.vi().exHistory.getAt(0), c.history.isEmpty() ? historyBefore : c.history);
     }
     CTagsDatabase::instance().clear();
 }

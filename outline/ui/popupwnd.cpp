@@ -87,6 +87,15 @@ QSize CPopupWnd::setCandidateText(const QString &text, const QFont &font, int fi
     return setCandidates(text.split(u'\n'), font, firstRow, selectedIndex);
 }
 
+QSize CPopupWnd::limitWidth(int maxWidth)
+{
+    if (width() > maxWidth) {
+        resize(maxWidth, height());
+        m_scroll->move(maxWidth - m_scroll->width() - 1, m_scroll->y());
+    }
+    return size();
+}
+
 void CPopupWnd::showPopup(const QPoint &at)
 {
     move(at);

@@ -33,6 +33,9 @@ public:
     // Fills the rows in the font; returns the window size.
     QSize setCandidates(const QStringList &candidates, const QFont &font, int firstRow, int selectedIndex);
     QSize setCandidateText(const QString &text, const QFont &font, int firstRow, int selectedIndex);
+    // Narrows the window to at most maxWidth (rows are cut at its edge);
+    // returns the window size.
+    QSize limitWidth(int maxWidth);
     void showPopup(const QPoint &at);
     void hidePopup();
     bool isShown() const { return m_visible; }

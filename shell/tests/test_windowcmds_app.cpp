@@ -8,6 +8,8 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
+#include "outline/ui/popupwnd.h"
+#include "search/tags.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/zstatusbar.h"
@@ -369,6 +371,65 @@ TEST_F(WindowCommandsTest, SwitchesOfViAndOutputTarget)
     EXPECT_EQ(g->bools[GB::keisenProtect], !keep);
     EXPECT_TRUE(run(ID_RULED_LINE_PROTECT));
     EXPECT_EQ(g->bools[GB::keisenProtect], keep);
+}
+
+// The ":tagsjump" completion shows its hits in the popup above the status
+// bar; letters typed there narrow them and Enter jumps to the selected one,
+// recording the command line and ending it.
+TEST_F(WindowCommandsTest, SymbolCandidatesAboveTheStatusBar)
+{
+    CGlobalSettings *g = globalSettingsInstance();
+    const QString source = writeTestAppFile("shapes.h", "// shapes\nclass Foo {\n};\nstruct Food {\n};\n");
+    const QString tags = writeTestAppFile("tags",
+                                          "Foo\tshapes.h\t/^class Foo {$/;\"\tc\n"
+                                          "Food\tshapes.h\t/^struct Food {$/;\"\ts\n"
+                                          "Fork\tshapes.h\t/^struct Fork {$/;\"\ts\n");
+    const QString keepTags = g->strings[GS::tags];
+    g->strings[GS::tags] = tags;
+    ASSERT_TRUE(open("caller.txt", "call\n"));
+    CViEngine *vi = app()->viEngine();
+    ICommandLineHost *host = app()->commandLineHost();
+    ASSERT_TRUE(vi && host);
+    host->reset();
+    host->openExCommandLine();
+    vi->commandLineTextChanged(QStringLiteral(":ta Fo"), 6);
+    EXPECT_TRUE(run(ID_COMPLETE_BACKWARD));
+    CPopupWnd *popup = CPopupWnd::instance();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->owner(), frame());
+    EXPECT_TRUE(popup->isShown());
+    EXPECT_EQ(popup->model().count(), 3);
+    // A row is name, file and address, tab-separated.
+    EXPECT_EQ(popup->getSelectedText().section(u'\t', 0, 1), QStringLiteral("Foo\t") + source);
+    EXPECT_TRUE(popup->getSelectedText().section(u'\t', 2).startsWith(QStringLiteral("/^class Foo {$/")));
+    // 64 pixels in from the status bar's left, its bottom on the bar's top.
+    const QPoint bar = frame()->zStatusBar()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->x(), bar.x() + 64);
+    EXPECT_EQ(popup->y() + popup->height(), bar.y());
+    EXPECT_LE(popup->width(), 480);
+
+    // Letters narrow: "o" keeps Foo and Food, "d" leaves Food.
+    for (Qt::Key k : {Qt::Key_O, Qt::Key_D}) {
+        QTest::keyClick(CPopupWnd::instance(), k);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(vi->commandLine, QStringLiteral(":ta Food"));
+    ASSERT_TRUE(CPopupWnd::instance()->isShown());
+    EXPECT_EQ(CPopupWnd::instance()->model().count(), 1);
+
+    QTest::keyClick(CPopupWnd::instance(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(CPopupWnd::instance()->isShown());
+    EXPECT_NE(host->mode(), EViMode::CommandLine);
+    EXPECT_EQ(vi->exHistory.getAt(0), QStringLiteral("ta Food"));
+    CZnDoc *doc = activeDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(QFileInfo(doc->pathName()).fileName(), QStringLiteral("shapes.h"));
+    CZnView *view = activeTextViewOf(frame()->getActiveView());
+    ASSERT_TRUE(view && view->lineMgr());
+    EXPECT_EQ(view->lineMgr()->toLogical(view->viewCore().getCursorPos()).line, 4);
+    g->strings[GS::tags] = keepTags;
+    CTagsDatabase::instance().clear();
 }
 
 }  // namespace

@@ -1550,6 +1550,9 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
     case EFrameMsg::CloseDraggedTab:
         // Tabs are the MDI tab bar's; an index outside the list does nothing.
         return 0;
+    case EFrameMsg::SymbolJump:
+        onSymbolJump(char16_t(m.wParam));
+        return 0;
     case EFrameMsg::SetDropSource:
     case EFrameMsg::TrayNotify:
     case EFrameMsg::FreePendingPopup:

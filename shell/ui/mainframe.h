@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -199,6 +200,14 @@ public:
     void pasteIntoCommandLine();
     // When the output bar is shown the active view takes the focus first.
     void toggleOutputBar();
+    // The completion popup above the status bar (64 pixels in, at most 480
+    // wide) with a line per candidate (text, format, description) in the
+    // default type's font; what is typed or picked there comes back as
+    // the symbol-jump message.
+    void showCandidatePopup(const std::vector<std::array<QString, 3>> &candidates);
+    // The symbol-jump message: a character typed into that popup, or 0 for
+    // its pick, handed to the vi engine while the popup is the frame's.
+    void onSymbolJump(char16_t ch);
     // Back (forward) in the edit-position history: the entry's document is
     // found or opened and its cursor set.
     void stepEditPosition(bool back);

@@ -1,14 +1,18 @@
 // The main frame's window commands: its bars, stepping through the recently
 // active views, arranging two child frames, vertical maximisation, the
-// output key, the command line's editing keys and paste, the edit-position
-// history, the output target and the other frame-level rows of the command
-// table.
+// output key, the command line's editing keys and paste, the candidate
+// popup above the status bar, the edit-position history, the output target
+// and the other frame-level rows of the command table.
 
 #include "edit/viengine.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
+#include "outline/ui/popupwnd.h"
 #include "settings/globalsettings.h"
+#include "settings/typesettings.h"
+#include "settings/typesettingsmgr.h"
+#include "settings/ui/displaymetrics_qt.h"
 #include "shell/cmdlinehost.h"
 #include "shell/framecmds.h"
 #include "shell/ui/childframe.h"
@@ -17,6 +21,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/znapp.h"
+#include "shell/ui/zstatusbar.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
@@ -25,6 +30,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -285,6 +291,65 @@ void CMainFrame::toggleOutputBar()
         if (QWidget *view = activeViewWidget())
             view->setFocus(Qt::OtherFocusReason);
     m_outputBar->setVisible(!m_outputBar->isVisible());
+}
+
+namespace {
+
+constexpr int kCandidateLeft = 64;
+constexpr int kCandidateMaxWidth = 480;
+
+// The default type's display font; a face this machine lacks gives the
+// monospace face with Japanese glyphs at the type's size.
+QFont defaultTypeFont(CZnApp *app, const QWidget *screenOf)
+{
+    CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
+    CTypeSettings *ts = mgr ? mgr->typeSettings(QStringLiteral("Default")) : nullptr;
+    QFont f = ts ? fontOfSpec(ts->font) : QFont();
+    const int px = ts && ts->font.pixelSize > 0 ? ts->font.pixelSize
+                                                : std::max(8, 13 * std::max(72, screenOf->logicalDpiY()) / 96);
+    if (!ts || ts->font.family.isEmpty() || !QFontInfo(f).exactMatch()) {
+        f = QFont(QStringLiteral("Noto Sans Mono CJK JP"));
+        f.setStyleHint(QFont::Monospace);
+    }
+    f.setPixelSize(px);
+    return f;
+}
+
+}  // namespace
+
+void CMainFrame::showCandidatePopup(const std::vector<std::array<QString, 3>> &candidates)
+{
+    if (m_app)
+        m_app->closeCompletionPopup();
+    CPopupWnd *p = CPopupWnd::createInstance(this);
+    if (p->isShown())
+        p->hidePopup();
+    QPointer<CMainFrame> self(this);
+    p->setOwner(this, [self](char16_t ch) {
+        if (!self)
+            return;
+        SFrameMessage m(EFrameMsg::SymbolJump);
+        m.wParam = ch;
+        self->sendMessage(m);
+    });
+    QStringList lines;
+    for (const std::array<QString, 3> &c : candidates)
+        lines << QStringLiteral("%1\t%2\t%3").arg(c[0], c[1], c[2]);
+    p->setCandidates(lines, defaultTypeFont(m_app, this), 0, 0);
+    const QSize size = p->limitWidth(kCandidateMaxWidth);
+    const QPoint statusTopLeft =
+        m_statusBar ? m_statusBar->mapToGlobal(QPoint(0, 0)) : mapToGlobal(rect().bottomLeft());
+    p->showPopup(statusTopLeft + QPoint(kCandidateLeft, -size.height()));
+}
+
+void CMainFrame::onSymbolJump(char16_t ch)
+{
+    // Only for the frame's own popup: a view's picks go to the view.
+    CPopupWnd *p = CPopupWnd::instance();
+    CViEngine *vi = m_app ? m_app->viEngine() : nullptr;
+    if (!p || p->owner() != this || !vi)
+        return;
+    vi->symbolJumpKey(ch, p->getSelectedText());
 }
 
 void CMainFrame::stepEditPosition(bool back)

@@ -3,8 +3,10 @@
 #include "edit/excommand.h"
 #include "settings/cmdids.h"
 #include "outline/ui/outlinebar.h"
+#include "outline/ui/popupwnd.h"
 #include "shell/commandtarget.h"
 #include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
@@ -214,4 +216,31 @@ void wireOutlineHeadings(COutlineBar *bar)
         CZnDoc *doc = child ? child->document() : nullptr;
         return doc ? doc->engine() : nullptr;
     };
+}
+
+void showSymbolCandidatesInFrame(const std::vector<std::array<QString, 3>> &rows)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->showCandidatePopup(rows);
+}
+
+bool closeSymbolCandidatesInFrame()
+{
+    CPopupWnd *p = CPopupWnd::instance();
+    CMainFrame *f = getMainFrame();
+    if (!p || !f || p->owner() != f || !p->isShown())
+        return false;
+    p->hidePopup();
+    return true;
+}
+
+bool jumpToTagLineFromView(CZnView *view, const QString &line)
+{
+    CZnApp *app = znApp();
+    if (!app || line.count(u'\t') < 2)
+        return false;
+    // The record goes again when nothing was jumped to.
+    if (view && view->lineMgr())
+        app->pushJumpPosition(view, view->viewCore().getCursorPos());
+    return app->jumpToTagLine(line);
 }

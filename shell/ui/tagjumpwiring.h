@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <array>
+#include <vector>
+
 class CCommandMap;
 class COutlineBar;
 class COutputBar;
@@ -26,3 +29,10 @@ void wireOutputBarTagJump(COutputBar *bar);
 bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result);
 // The outline bar reads the headings of a frame's document from its engine.
 void wireOutlineHeadings(COutlineBar *bar);
+// The symbol candidates of the ":tagsjump" completion in the main frame's
+// popup; closing them (true when they were shown); the jump to a chosen
+// tags line ("name TAB file TAB address") from a view, whose position is
+// kept for the jump back.
+void showSymbolCandidatesInFrame(const std::vector<std::array<QString, 3>> &rows);
+bool closeSymbolCandidatesInFrame();
+bool jumpToTagLineFromView(CZnView *view, const QString &line);

@@ -575,20 +575,19 @@ bool CViewViHost::chooseDirAlias(const QString &namePrefix, QString &folder)
     return true;
 }
 
-bool CViewViHost::chooseTagLine(const QStringList &lines, QString &chosen)
+void CViewViHost::showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows)
 {
-    // The hits in the candidate picker's three columns: name, file, address.
-    SViCompletionList list;
-    list.title = QStringLiteral("ex コマンド補完");
-    for (const QString &l : lines) {
-        list.texts << l.section(u'\t', 0, 0);
-        list.formats << l.section(u'\t', 1, 1);
-        list.descriptions << l.section(u'\t', 2);
-    }
-    if (!runCompletionDialog(list))
-        return false;
-    chosen = list.result;
-    return true;
+    showSymbolCandidatesInFrame(rows);
+}
+
+bool CViewViHost::closeSymbolCandidates()
+{
+    return closeSymbolCandidatesInFrame();
+}
+
+bool CViewViHost::jumpToTagLine(const QString &line)
+{
+    return jumpToTagLineFromView(m_view.data(), line);
 }
 
 void CViewViHost::focusCommandLine()

@@ -68,7 +68,10 @@ public:
     bool chooseFolder(QString &folder) override;
     bool chooseCommandId(int &id) override;
     bool chooseDirAlias(const QString &namePrefix, QString &folder) override;
-    bool chooseTagLine(const QStringList &lines, QString &chosen) override;
+    // The frame's symbol candidates and the jump to a chosen one.
+    void showSymbolCandidates(const std::vector<std::array<QString, 3>> &rows) override;
+    bool closeSymbolCandidates() override;
+    bool jumpToTagLine(const QString &line) override;
     // Runs the modal choosers of the ex completion (tests answer them).
     static inline std::function<int(QDialog &)> exChooserHook;
     bool setDocumentType(const QString &type) override;
