@@ -103,7 +103,7 @@ int CViewCore::textLeftX() const
 int CViewCore::columnToX(int column, int width) const
 {
     const int w = width > 0 ? width : opts.charWidth;
-    int d = column - hScroll.pos;
+    int d = column - hScroll.pos();
     if (d < 1)
         d = 1;
     return w * (d + (numbersShown() ? lineNumberDigits() + 1 : 2));
@@ -112,13 +112,13 @@ int CViewCore::columnToX(int column, int width) const
 int CViewCore::lineToY(int line) const
 {
     const int r = (isTextView && opts.ruler) ? 1 : 0;
-    return (line + r - vScroll.pos - 1) * opts.lineHeight;
+    return (line + r - vScroll.pos() - 1) * opts.lineHeight;
 }
 
 int CViewCore::lineAtY(int y) const
 {
     const int r = (isTextView && opts.ruler) ? 1 : 0;
-    return std::max(1, y / opts.lineHeight + vScroll.pos + 1 - r);
+    return std::max(1, y / opts.lineHeight + vScroll.pos() + 1 - r);
 }
 
 int CViewCore::rowAtY(int y) const
@@ -191,7 +191,7 @@ bool CViewCore::hitTest(int x, int y, SLayoutPos &pos, bool &leftOfText, bool &a
     int offset = 0;
     if (lineMgr->getLine(line, text, len)) {
         const int content = int(lineContentEnd(cu(text), len) - cu(text));
-        const int wanted = column + hScroll.pos;
+        const int wanted = column + hScroll.pos();
         int reached = wanted;
         offset = lineMgr->textColumnToOffset(line, text, text + content, reached, lineMgr->lineIndent(line));
         beyondEnd = offset == content && reached < wanted;
@@ -204,8 +204,8 @@ bool CViewCore::isInBoxSelection(int x, int y) const
 {
     if (selectionKind != SelectionBox || x < textLeftX())
         return false;
-    const int row = vScroll.pos + 1 + rowAtY(y);
-    const int column = hScroll.pos + 1 + columnAtX0(x);
+    const int row = vScroll.pos() + 1 + rowAtY(y);
+    const int column = hScroll.pos() + 1 + columnAtX0(x);
     return row >= std::min(boxAnchorLine, boxCornerLine) && row <= std::max(boxAnchorLine, boxCornerLine)
            && column >= std::min(boxAnchorColumn, boxCornerColumn)
            && column <= std::max(boxAnchorColumn, boxCornerColumn);
@@ -216,54 +216,53 @@ bool CViewCore::isInBoxSelection(int x, int y) const
 
 void CViewCore::createScrollBars()
 {
-    vScroll = SViewScroll();
-    hScroll = SViewScroll();
+    vScroll = CScrollPos(hostRef().scrollBarSink(true));
+    hScroll = CScrollPos(hostRef().scrollBarSink(false));
     updateScrollBars();
 }
 
-namespace {
-int scrolledPos(const SViewScroll &s, int code, int thumb, int maxPos)
+int CViewCore::verticalScrollCount() const
 {
-    switch (code) {
-    case CViewCore::ScrollLineUp:
-        return s.pos - 1;
-    case CViewCore::ScrollLineDown:
-        return s.pos + 1;
-    // A page step keeps one line (column) of the old page in view.
-    case CViewCore::ScrollPageUp:
-        return s.pos - std::max(1, s.page - 1);
-    case CViewCore::ScrollPageDown:
-        return s.pos + std::max(1, s.page - 1);
-    case CViewCore::ScrollThumbPosition:
-    case CViewCore::ScrollThumbTrack:
-        return thumb;
-    case CViewCore::ScrollTop:
-        return 0;
-    case CViewCore::ScrollBottom:
-        return maxPos;
-    default:
-        return s.pos;
-    }
-}
-}  // namespace
-
-void CViewCore::onVScroll(int code, int thumb)
-{
-    const int target = scrolledPos(vScroll, code, thumb, maxTopLine());
-    if (target != vScroll.pos)
-        setTopLine(target);
+    const int dlc = lineMgr ? lineMgr->displayLineCount() : 1;
+    return dlc + (opts.scrollBeyondEOF ? visibleLines - 1 : 0);
 }
 
-void CViewCore::onHScroll(int code, int thumb)
+void CViewCore::followLineCount()
 {
-    const int target = scrolledPos(hScroll, code, thumb, std::max(0, hScroll.count - hScroll.page));
-    if (target != hScroll.pos)
-        setLeftColumn(target);
+    // An edit or a layout change may have changed the line count since the
+    // range was last set; positions are clamped to the current one.
+    const int count = verticalScrollCount();
+    if (count != vScroll.count() || visibleLines != vScroll.page())
+        vScroll.setRange(count, visibleLines);
+}
+
+bool CViewCore::onVScroll(int code, int thumb)
+{
+    followLineCount();
+    const int before = vScroll.pos();
+    if (!vScroll.onScroll(code, thumb) || vScroll.pos() == before)
+        return false;
+    hostRef().invalidateAll();
+    if (isTextView)
+        hostRef().invalidateOverview();
+    hostRef().scrollBarsChanged();
+    return true;
+}
+
+bool CViewCore::onHScroll(int code, int thumb)
+{
+    const int before = hScroll.pos();
+    if (!hScroll.onScroll(code, thumb) || hScroll.pos() == before)
+        return false;
+    hostRef().invalidateAll();
+    hostRef().scrollBarsChanged();
+    return true;
 }
 
 void CViewCore::setTopLine(int n)
 {
-    vScroll.pos = std::clamp(n, 0, std::max(0, maxTopLine()));
+    followLineCount();
+    vScroll.setPos(n);
     hostRef().invalidateAll();
     if (isTextView)
         hostRef().invalidateOverview();
@@ -272,17 +271,16 @@ void CViewCore::setTopLine(int n)
 
 void CViewCore::setLeftColumn(int n)
 {
-    const int maxLeft = std::max(0, hScroll.count - hScroll.page);
-    hScroll.pos = std::clamp(n, 0, std::max(maxLeft, 0));
+    hScroll.setPos(n);
     hostRef().invalidateAll();
     hostRef().scrollBarsChanged();
 }
 
 void CViewCore::scrollTo(int top, int left)
 {
-    vScroll.pos = std::clamp(top, 0, std::max(0, maxTopLine()));
-    const int maxLeft = std::max(0, hScroll.count - hScroll.page);
-    hScroll.pos = std::clamp(left, 0, maxLeft);
+    followLineCount();
+    vScroll.setPos(top);
+    hScroll.setPos(left);
     hostRef().invalidateAll();
     if (isTextView)
         hostRef().invalidateOverview();
@@ -291,8 +289,7 @@ void CViewCore::scrollTo(int top, int left)
 
 void CViewCore::updateScrollBars()
 {
-    const int dlc = lineMgr ? lineMgr->displayLineCount() : 1;
-    vScroll.setRange(dlc + (opts.scrollBeyondEOF ? visibleLines - 1 : 0), visibleLines);
+    vScroll.setRange(verticalScrollCount(), visibleLines);
     const int longest = hostRef().longestLineLength();
     if (longest >= 0)
         hScroll.setRange(std::max(longest, visibleColumns) + 16, visibleColumns);
@@ -305,10 +302,10 @@ void CViewCore::scrollLines(int amount)
 {
     if (!cursor || !lineMgr)
         return;
-    const int oldTop = vScroll.pos;
+    const int oldTop = vScroll.pos();
     const int oldLine = cursor->line;
     setTopLine(amount > 0 ? oldTop - 5 : oldTop + 5);
-    const int top = vScroll.pos;
+    const int top = vScroll.pos();
     switch (opts.cursorScroll) {
     case 1:  // stay
         if (cursor->line > top) {
@@ -330,10 +327,11 @@ void CViewCore::ensureCursorVisible(bool minimal)
 {
     if (!cursor || !lineMgr)
         return;
+    followLineCount();
     // Vertically: a cursor just outside the page scrolls by one line, one
     // further away is put 8 lines from the top (unless minimal).
     const int L = cursor->line;
-    const int P = vScroll.pos;
+    const int P = vScroll.pos();
     const int H = std::max(1, visibleLines);
     int top = P;
     if (L <= P)
@@ -343,9 +341,9 @@ void CViewCore::ensureCursorVisible(bool minimal)
     // Horizontally: 8 columns of context on the side the cursor left (the
     // text composed by the input method counts as part of the line).
     const int C = cursor->column + imeCompositionWidth;
-    const int Q = hScroll.pos;
+    const int Q = hScroll.pos();
     const int W = visibleColumns;
-    const int G = std::max(1, hScroll.page > 0 ? hScroll.page : W);
+    const int G = std::max(1, hScroll.page() > 0 ? hScroll.page() : W);
     int left = Q;
     bool changed = false;
     if (C <= Q) {
@@ -354,13 +352,15 @@ void CViewCore::ensureCursorVisible(bool minimal)
     } else if (W > 0 && C > W + Q + 1) {
         left = C - G + 8;
     }
-    top = std::clamp(top, 0, std::max(0, maxTopLine()));
-    const int maxLeft = std::max(0, hScroll.count - hScroll.page);
-    // A cursor beyond the scroll range still has to show.
-    left = std::clamp(left, 0, std::max(maxLeft, C));
+    // A cursor beyond the horizontal range (a line longer than the longest
+    // one known when the range was set) still has to show: the range grows.
+    left = std::max(0, left);
+    if (left > hScroll.maxPos())
+        hScroll.setRange(left + hScroll.page(), hScroll.page());
+    top = std::clamp(top, 0, vScroll.maxPos());
     if (changed || top != P || left != Q) {
-        vScroll.pos = top;
-        hScroll.pos = left;
+        vScroll.setPos(top);
+        hScroll.setPos(left);
         hostRef().invalidateAll();
         if (isTextView)
             hostRef().invalidateOverview();
@@ -383,7 +383,7 @@ bool CViewCore::pageDown(bool fullPage, bool extend)
     const bool visual = hostRef().viVisualMode() != 0;
     if (!extend && !visual && selectionKind != SelectionNone)
         cancelSelection(1);
-    const int T = vScroll.pos;
+    const int T = vScroll.pos();
     const int H = std::max(1, visibleLines);
     const int R = cursor->line - T;
     const int last = lineMgr->displayLineCount();
@@ -393,7 +393,7 @@ bool CViewCore::pageDown(bool fullPage, bool extend)
         onVScroll(ScrollPageDown, 0);
     else
         setTopLine(T + H / 2);
-    const int newTop = vScroll.pos;
+    const int newTop = vScroll.pos();
     if (newTop == T) {
         cursor->moveToDocEnd(false);
     } else if (opts.cursorViCompatiblePaging) {
@@ -422,7 +422,7 @@ bool CViewCore::pageUp(bool fullPage, bool extend)
     const bool visual = hostRef().viVisualMode() != 0;
     if (!extend && !visual && selectionKind != SelectionNone)
         cancelSelection(2);
-    const int T = vScroll.pos;
+    const int T = vScroll.pos();
     const int H = std::max(1, visibleLines);
     const int R = cursor->line - T;
     const int wanted = cursor->wantedColumn, wantedLogical = cursor->wantedLogicalColumn;
@@ -435,7 +435,7 @@ bool CViewCore::pageUp(bool fullPage, bool extend)
             onVScroll(ScrollPageUp, 0);
         else
             setTopLine(T - H / 2);
-        const int newTop = vScroll.pos;
+        const int newTop = vScroll.pos();
         if (opts.cursorViCompatiblePaging) {
             if (cursor->line > newTop + H - 1)
                 cursor->moveTo(std::max(1, newTop + H - 1), 0);
@@ -1147,10 +1147,10 @@ void CViewCore::invalidateSelection()
 
 void CViewCore::scrollUpLines(int n, bool keepCursor)
 {
-    setTopLine(vScroll.pos - std::max(0, n));
+    setTopLine(vScroll.pos() - std::max(0, n));
     if (keepCursor || !cursor)
         return;
-    const int lastVisible = vScroll.pos + std::max(1, visibleLines);
+    const int lastVisible = vScroll.pos() + std::max(1, visibleLines);
     if (cursor->line > lastVisible)
         setCursorPos(SLayoutPos(lastVisible, 0));
 }
@@ -1160,11 +1160,11 @@ void CViewCore::scrollDownLines(int n, bool keepCursor)
     if (!lineMgr)
         return;
     const int lastLine = lineMgr->displayLineCount();
-    setTopLine(std::min(vScroll.pos + std::max(0, n), std::max(0, lastLine - 1)));
+    setTopLine(std::min(vScroll.pos() + std::max(0, n), std::max(0, lastLine - 1)));
     if (keepCursor || !cursor)
         return;
-    if (cursor->line < vScroll.pos + 1)
-        setCursorPos(SLayoutPos(vScroll.pos + 1, 0));
+    if (cursor->line < vScroll.pos() + 1)
+        setCursorPos(SLayoutPos(vScroll.pos() + 1, 0));
 }
 
 bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, int count)

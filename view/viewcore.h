@@ -7,6 +7,7 @@
 // default host, which does nothing.
 
 #include "engine/textpos.h"
+#include "view/scrollpos.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
 
@@ -65,6 +66,13 @@ public:
     virtual void invalidateOverview() {}
     // The scroll ranges or positions changed.
     virtual void scrollBarsChanged() {}
+    // The bars behind the horizontal and the vertical scroll position, taken
+    // when the core creates them; null keeps a position without a bar.
+    virtual IScrollBarSink *scrollBarSink(bool vertical)
+    {
+        (void)vertical;
+        return nullptr;
+    }
     virtual int verticalScrollBarWidth() const { return 17; }
     // The application's box-selection mode (vi visual block).
     virtual bool boxSelectionMode() const { return false; }
@@ -77,18 +85,6 @@ public:
     virtual bool isOutputPane() const { return false; }
     // The vi engine's visual mode: 0 none, 1 character-wise, 2 line-wise.
     virtual int viVisualMode() const { return 0; }
-};
-
-// The position and range of one scroll direction.
-struct SViewScroll {
-    int pos = 0;
-    int count = 0;
-    int page = 0;
-    void setRange(int c, int p)
-    {
-        count = c;
-        page = p;
-    }
 };
 
 class CViewCore {
@@ -133,22 +129,32 @@ public:
     bool isInBoxSelection(int x, int y) const;
 
     // ---- scrolling ----
-    // Scroll-bar codes of onVScroll and onHScroll.
+    // The positions are two CScrollPos models: the vertical one counts the
+    // layout lines above the window (count: the display lines, plus a page
+    // less one with "scrollBeyondEOF"), the horizontal one the columns left
+    // of it. Every change goes through them, so positions stay inside
+    // 0 .. count - page and the bars (scaled above 32000 units) follow.
+    //
+    // Scroll-bar codes of onVScroll and onHScroll (CScrollPos::onScroll).
     enum : int {
-        ScrollLineUp = 0,
-        ScrollLineDown = 1,
-        ScrollPageUp = 2,
-        ScrollPageDown = 3,
-        ScrollThumbPosition = 4,
-        ScrollThumbTrack = 5,
-        ScrollTop = 6,
-        ScrollBottom = 7
+        ScrollLineUp = CScrollPos::SB_LINEUP,
+        ScrollLineDown = CScrollPos::SB_LINEDOWN,
+        ScrollPageUp = CScrollPos::SB_PAGEUP,
+        ScrollPageDown = CScrollPos::SB_PAGEDOWN,
+        ScrollThumbPosition = CScrollPos::SB_THUMBPOSITION,
+        ScrollThumbTrack = CScrollPos::SB_THUMBTRACK,
+        ScrollTop = CScrollPos::SB_TOP,
+        ScrollBottom = CScrollPos::SB_BOTTOM,
+        ScrollQuarterPageUp = CScrollPos::kQuarterPageUp,
+        ScrollQuarterPageDown = CScrollPos::kQuarterPageDown
     };
+    // New positions at 0, on the host's bars, with the current ranges.
     void createScrollBars();
-    void onVScroll(int code, int thumb);
-    void onHScroll(int code, int thumb);
-    int topLine() const { return vScroll.pos; }
-    int leftColumn() const { return hScroll.pos; }
+    // Applies a scroll code; repaints when the position moved. True when it did.
+    bool onVScroll(int code, int thumb);
+    bool onHScroll(int code, int thumb);
+    int topLine() const { return vScroll.pos(); }
+    int leftColumn() const { return hScroll.pos(); }
     void setTopLine(int n);
     void setLeftColumn(int n);
     void scrollTo(int top, int left);
@@ -252,8 +258,8 @@ public:
     int clientHeight = 0;
     int visibleColumns = 0;
     int visibleLines = 0;
-    SViewScroll hScroll;
-    SViewScroll vScroll;
+    CScrollPos hScroll;
+    CScrollPos vScroll;
     quint8 selectionKind = SelectionNone;
     std::unique_ptr<CViewCursor> cursor;
     std::unique_ptr<CViewCursor> selStart;
@@ -278,6 +284,10 @@ private:
     int numbersShown() const;
     void makeCursors();
     SLayoutPos clampPos(const SLayoutPos &pos) const;
+    // The vertical range's count: the display lines, plus a page less one
+    // with "scrollBeyondEOF".
+    int verticalScrollCount() const;
+    void followLineCount();
 
     SViewOptions opts;
     static IViewCoreHost s_nullHost;

@@ -3,6 +3,7 @@
 #include "views/binhex.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -118,9 +119,17 @@ void CBinViewCore::redraw()
 
 void CBinViewCore::updateScrollRange()
 {
-    setTopRow(m_top);
+    m_scroll.setRange(int(std::clamp<qint64>(rowCount(), 0, INT_MAX)), page());
+    setTopRow(topRow());
     if (scrollRangeProc)
         scrollRangeProc();
+}
+
+void CBinViewCore::syncScrollRange()
+{
+    const int rows = int(std::clamp<qint64>(rowCount(), 0, INT_MAX));
+    if (rows != m_scroll.count() || page() != m_scroll.page())
+        m_scroll.setRange(rows, page());
 }
 
 void CBinViewCore::setClientSize(int width, int height)
@@ -148,23 +157,33 @@ qint64 CBinViewCore::maxTopRow() const
 
 void CBinViewCore::setTopRow(qint64 row)
 {
-    m_top = std::clamp<qint64>(row, 0, maxTopRow());
+    // The document may have changed through another pane since this one's
+    // range was set.
+    syncScrollRange();
+    m_scroll.setPos(int(std::clamp<qint64>(row, 0, INT_MAX)));
+}
+
+bool CBinViewCore::onScroll(int code, int thumb)
+{
+    syncScrollRange();
+    const int before = m_scroll.pos();
+    return m_scroll.onScroll(code, thumb) && m_scroll.pos() != before;
 }
 
 qint64 CBinViewCore::scrollBy(qint64 rows)
 {
-    const qint64 before = m_top;
-    setTopRow(m_top + rows);
-    return m_top - before;
+    const qint64 before = topRow();
+    setTopRow(before + rows);
+    return topRow() - before;
 }
 
 void CBinViewCore::ensureCaretVisible()
 {
     const qint64 row = caret.caret / quint32(bytesPerRow());
-    if (row >= m_top) {
-        if (row == m_top + m_rowsVisible - 1)
-            setTopRow(m_top + 1);
-        else if (row > m_top + m_rowsVisible - 1)
+    if (row >= topRow()) {
+        if (row == topRow() + m_rowsVisible - 1)
+            setTopRow(topRow() + 1);
+        else if (row > topRow() + m_rowsVisible - 1)
             setTopRow(row);
     } else {
         setTopRow(row);
@@ -176,7 +195,7 @@ SBinHit CBinViewCore::hitTest(int x, int y) const
 {
     SBinHit h;
     const int byteWidth = columnsPerByte() * kCellWidth;
-    h.row = m_top + (y - kRowHeight) / kRowHeight;
+    h.row = topRow() + (y - kRowHeight) / kRowHeight;
     h.rowStart = quint32(std::min<qint64>(std::max<qint64>(h.row, 0) * bytesPerRow(), 0xFFFFFFFFLL));
     h.inAddress = x < 95;
     int xr = x - 95;
@@ -190,7 +209,7 @@ SBinHit CBinViewCore::hitTest(int x, int y) const
 bool CBinViewCore::caretCell(int &x, int &y) const
 {
     const quint32 bpr = quint32(bytesPerRow());
-    y = int((qint64(caret.caret / bpr) - m_top + 1) * kRowHeight);
+    y = int((qint64(caret.caret / bpr) - topRow() + 1) * kRowHeight);
     if (y < kRowHeight || y >= m_height)
         return false;
     const int n = m_env->viMode() == 1 ? 0 : nibble;
@@ -201,7 +220,7 @@ bool CBinViewCore::caretCell(int &x, int &y) const
 void CBinViewCore::wheel(int delta)
 {
     const qint64 rows = qint64(delta) * std::max(1, m_env->wheelScrollLines()) / 120;
-    setTopRow(std::max<qint64>(0, m_top - rows));
+    setTopRow(std::max<qint64>(0, topRow() - rows));
     redraw();
 }
 
@@ -353,7 +372,7 @@ void CBinViewCore::documentEnd(bool extend)
 void CBinViewCore::pageUp()
 {
     caret.rowSelect = false;
-    setTopRow(std::max<qint64>(0, m_top - page()));
+    setTopRow(std::max<qint64>(0, topRow() - page()));
     const qint64 to = qint64(caret.caret) - qint64(bytesPerRow()) * page();
     caret.setCaret(quint32(std::max<qint64>(0, to)), false);
     redraw();
@@ -460,12 +479,12 @@ bool CBinViewCore::autoScroll(int x, int y)
     const SBinHit h = hitTest(x, y);
     const qint64 bpr = bytesPerRow();
     const qint64 rs = std::max<qint64>(h.row, 0) * bpr;
-    if (m_top > 0 && rs < m_top * bpr + bpr) {
+    if (topRow() > 0 && rs < topRow() * bpr + bpr) {
         scrollBy(-1);
         caret.setCaret(quint32(std::max<qint64>(0, qint64(caret.caret) - bpr)), true);
         return true;
     }
-    if (m_top < maxTopRow() && rs >= (m_top + m_rowsVisible - 2) * bpr) {
+    if (topRow() < maxTopRow() && rs >= (topRow() + m_rowsVisible - 2) * bpr) {
         scrollBy(1);
         caret.setCaret(quint32(std::min<qint64>(size(), qint64(caret.caret) + bpr)), true);
         return true;

@@ -8,6 +8,7 @@
 // clipboard, questions, the status bar) goes through IBinViewEnv, whose
 // defaults keep that state locally so that tests need no application.
 
+#include "view/scrollpos.h"
 #include "views/bindoc.h"
 
 #include <QPointer>
@@ -160,11 +161,18 @@ public:
     int clientHeight() const { return m_height; }
     int rowsVisible() const { return m_rowsVisible; }
     int page() const { return std::max(1, m_rowsVisible - 1); }
-    qint64 topRow() const { return m_top; }
+    // The top row is the position of a CScrollPos over rowCount() rows with
+    // a page of page() rows; its bar (scaled above 32000 rows) follows.
+    qint64 topRow() const { return m_scroll.pos(); }
     qint64 maxTopRow() const;
     qint64 rowCount() const;
     // Top row = max(row, 0), clamped to the maximum.
     void setTopRow(qint64 row);
+    // The vertical bar's scroll code (line, page, thumb, top, bottom); true
+    // when the top row moved.
+    bool onScroll(int code, int thumb);
+    void setScrollBar(IScrollBarSink *bar) { m_scroll.setBar(bar); }
+    const CScrollPos &scrollPos() const { return m_scroll; }
     // Rows actually scrolled.
     qint64 scrollBy(qint64 rows);
     void ensureCaretVisible();
@@ -262,5 +270,7 @@ private:
     IBinViewEnv *m_env;
     int m_width = 0, m_height = 0;
     int m_rowsVisible = 1;
-    qint64 m_top = 0;
+    // Brings the scroll range to the document's rows and the page.
+    void syncScrollRange();
+    CScrollPos m_scroll;
 };

@@ -2,6 +2,8 @@
 
 #include "outline/ui/popupwnd.h"
 
+#include "view/ui/scrollbarlink.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -40,16 +42,13 @@ CPopupWnd::CPopupWnd(QWidget *owner) : QWidget(nullptr, Qt::Popup | Qt::Frameles
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
     m_scroll = new QScrollBar(Qt::Vertical, this);
-    connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) {
-        if (m_syncing)
-            return;
-        m_model.setTop(v);
-        update();
-    });
+    m_scrollLink = std::make_unique<CScrollBarLink>(m_scroll, [this](int code, int thumb) { onScroll(code, thumb); });
+    m_scrollPos.setBar(m_scrollLink.get());
 }
 
 CPopupWnd::~CPopupWnd()
 {
+    m_scrollPos.setBar(nullptr);
     if (g_popup == this)
         g_popup = nullptr;
 }
@@ -120,12 +119,18 @@ void CPopupWnd::hideEvent(QHideEvent *event)
 
 void CPopupWnd::syncScrollBar()
 {
-    m_syncing = true;
-    m_scroll->setRange(0, m_model.maxTop());
-    m_scroll->setPageStep(m_model.rowsShown());
-    m_scroll->setSingleStep(1);
-    m_scroll->setValue(m_model.top());
-    m_syncing = false;
+    // One unit per candidate, a page of the rows shown: the largest
+    // position is the model's last first row.
+    m_scrollPos.setRange(m_model.count(), m_model.rowsShown());
+    m_scrollPos.setPos(m_model.top());
+}
+
+void CPopupWnd::onScroll(int code, int thumb)
+{
+    if (!m_scrollPos.onScroll(code, thumb) || m_scrollPos.pos() == m_model.top())
+        return;
+    m_model.setTop(m_scrollPos.pos());
+    update();
 }
 
 void CPopupWnd::changed()

@@ -6,14 +6,17 @@
 // closed.
 
 #include "outline/popupmodel.h"
+#include "view/scrollpos.h"
 
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QScrollBar;
+class CScrollBarLink;
 
 class CPopupWnd : public QWidget {
     Q_OBJECT
@@ -50,6 +53,11 @@ public:
     void scrollUp(int n);
     void scrollDown(int n);
     int lineHeight() const;
+    // The scroll position behind the bar: the first row shown.
+    const CScrollPos &scrollPos() const { return m_scrollPos; }
+    // A scroll code on the bar (as the user's clicks and drags send them):
+    // the first row moves and the selection with it.
+    void onScroll(int code, int thumb);
 
     // Hands a pick to the owner (queued).
     void postPick(char16_t ch);
@@ -69,6 +77,7 @@ private:
     std::function<void(char16_t)> m_pick;
     QFont m_font;
     QScrollBar *m_scroll = nullptr;
+    std::unique_ptr<CScrollBarLink> m_scrollLink;
+    CScrollPos m_scrollPos;
     bool m_visible = false;
-    bool m_syncing = false;
 };

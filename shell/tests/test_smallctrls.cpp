@@ -1,10 +1,10 @@
 // The small shared controls: the hyperlink static, the read-only text that
 // passes the focus on, and a scroll bar driven by the position model.
-#include "shell/scrollpos.h"
+#include "view/scrollpos.h"
 #include "shell/ui/aboutdlg.h"
 #include "shell/ui/hotstatic.h"
 #include "shell/ui/nofocusedit.h"
-#include "shell/ui/scrollbarlink.h"
+#include "view/ui/scrollbarlink.h"
 
 #include "apptestutil.h"
 

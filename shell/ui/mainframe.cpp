@@ -35,7 +35,7 @@
 #include "settings/menu.h"
 #include "shell/appstartup.h"
 #include "shell/cmdlinehost.h"
-#include "shell/scrollpos.h"
+#include "view/scrollpos.h"
 #include "shell/ui/aboutdlg.h"
 #include "settings/ui/keybinding_event.h"
 #include "settings/ui/menu_builder.h"

@@ -180,13 +180,9 @@ CMDITabs::CMDITabs(QWidget *parent) : QWidget(parent)
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QStringLiteral("mdiTabsScroll"));
     m_scrollBar->setSingleStep(8);
-    m_scrollLink = std::make_unique<CScrollBarLink>(m_scrollBar);
+    m_scrollLink = std::make_unique<CScrollBarLink>(m_scrollBar, [this](int code, int thumb) { scroll(code, thumb); });
     m_scroll.setBar(m_scrollLink.get());
     m_scroll.setLineStep(8);
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) {
-        if (v != m_scroll.pos())
-            scroll(CScrollPos::SB_THUMBTRACK, v);
-    });
 }
 
 CMDITabs::~CMDITabs() = default;

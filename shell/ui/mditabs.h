@@ -19,8 +19,8 @@
 // one to close the tab through the user's private hand-over socket; the
 // close asks to save a modified document as any close does.
 
-#include "shell/scrollpos.h"
-#include "shell/ui/scrollbarlink.h"
+#include "view/scrollpos.h"
+#include "view/ui/scrollbarlink.h"
 
 #include <QFont>
 #include <QElapsedTimer>

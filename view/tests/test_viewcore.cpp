@@ -24,9 +24,10 @@ TEST(ViewCore, Geometry)
     c.options().lineHeight = 16;
     c.options().showLineNumbers = true;
     EXPECT_EQ(c.columnToX(1), 64);
-    c.hScroll.pos = 5;
+    c.hScroll.setRange(100, 10);
+    c.hScroll.setPos(5);
     EXPECT_EQ(c.columnToX(3), 64);  // left of the window: the first visible column
-    c.hScroll.pos = 0;
+    c.hScroll.setPos(0);
     c.options().showLineNumbers = false;
     EXPECT_EQ(c.columnToX(1), 24);
     struct SWidth {
@@ -344,8 +345,9 @@ TEST(ViewCore, HitTestAndScrollBarCodes)
     EXPECT_EQ(pos.line, h.mgr().lastLine());
     c.onVScroll(CViewCore::ScrollPageDown, 0);  // a page keeps one line of the old one
     EXPECT_EQ(c.topLine(), 9);
-    c.onVScroll(CViewCore::ScrollBottom, 0);
-    EXPECT_EQ(c.topLine(), c.maxTopLine());
+    c.onVScroll(CViewCore::ScrollBottom, 0);  // the last line on the last row
+    EXPECT_EQ(c.topLine(), c.maxTopLine() - 1);
+    EXPECT_EQ(c.lineToY(h.mgr().displayLineCount()), (c.visibleLines - 1) * 16);
     c.onVScroll(CViewCore::ScrollThumbTrack, 3);
     EXPECT_EQ(c.topLine(), 3);
     EXPECT_EQ(c.lineAtY(0), 4);

@@ -177,8 +177,8 @@ TEST(ViewCoreKeys, MovesKeepTheCursorInViewByTheOneLineAndEightLineRules)
     core.setCursorPos(SLayoutPos(10, 0));
     p.h.key(ViewKey::Down);  // just below: one line
     EXPECT_EQ(core.topLine(), 1);
-    p.h.key(ViewKey::End, ViewKeyBits::Ctrl);  // far away: 8 lines from the top
-    EXPECT_EQ(core.topLine(), std::min(core.maxTopLine(), core.getCursorPos().line - 8));
+    p.h.key(ViewKey::End, ViewKeyBits::Ctrl);  // far away: 8 lines from the top, within the range
+    EXPECT_EQ(core.topLine(), std::min(core.vScroll.maxPos(), core.getCursorPos().line - 8));
     p.h.key(ViewKey::Home, ViewKeyBits::Ctrl);
     EXPECT_EQ(core.topLine(), 0);
 }

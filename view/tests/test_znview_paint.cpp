@@ -327,7 +327,7 @@ TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
 
     const int positions[] = {0, 2 * 1024 * 1024, int(longLine.size()) - 10};
     for (int left : positions) {
-        big.core().hScroll.count = int(longLine.size()) + 100;
+        big.core().hScroll.setRange(int(longLine.size()) + 100, big.core().visibleColumns);
         big.view->setLeftColumn(left);
         EXPECT_EQ(big.core().leftColumn(), left);
         big.view->renderImage();

@@ -80,14 +80,12 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
     viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (!m_syncingBars && v != core->topLine())
-            setTopLine(v);
-    });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (!m_syncingBars && v != core->leftColumn())
-            setLeftColumn(v);
-    });
+    // What the user does on the bars arrives as scroll codes; the core's
+    // positions put the bars where they belong.
+    m_vBarLink =
+        std::make_unique<CScrollBarLink>(verticalScrollBar(), [this](int code, int thumb) { onVScroll(code, thumb); });
+    m_hBarLink = std::make_unique<CScrollBarLink>(horizontalScrollBar(),
+                                                  [this](int code, int thumb) { onHScroll(code, thumb); });
 }
 
 CZnView::~CZnView()
@@ -129,7 +127,6 @@ void CZnView::setEngine(CEditEngine *engine)
     applyTypeSettings();
     core->createScrollBars();
     core->setCursorPos(SLayoutPos(1, 0));
-    syncScrollBars();
 }
 
 CEditEngine *CZnView::getEditEngine() const
@@ -173,7 +170,6 @@ void CZnView::onForeignEdit(int phase, int firstLogical, int newLines, int oldLi
     core->setCursorPos(follow(m_foreignCursor));
     core->updateScrollBars();
     core->scrollTo(std::max(0, top.line - 1), core->leftColumn());
-    syncScrollBars();
     viewport()->update();
 }
 
@@ -185,7 +181,6 @@ void CZnView::syncLinkedScroll()
     m_syncingLinked = true;
     other->m_syncingLinked = true;
     other->core->scrollTo(core->topLine(), core->leftColumn());
-    other->syncScrollBars();
     other->viewport()->update();
     other->m_syncingLinked = false;
     m_syncingLinked = false;
@@ -200,7 +195,6 @@ void CZnView::syncLinkedCarets()
     other->m_syncingLinked = true;
     other->core->setCursorPos(core->getCursorPos());
     other->core->scrollTo(core->topLine(), core->leftColumn());
-    other->syncScrollBars();
     other->viewport()->update();
     other->m_syncingLinked = false;
     m_syncingLinked = false;
@@ -328,23 +322,25 @@ QRect CZnView::cursorRect() const
 // ---------------------------------------------------------------------------
 // Scrolling
 
-void CZnView::syncScrollBars()
+void CZnView::onVScroll(int code, int thumb)
 {
-    m_syncingBars = true;
-    QScrollBar *v = verticalScrollBar();
-    v->setRange(0, std::max(0, core->maxTopLine()));
-    v->setPageStep(std::max(1, core->vScroll.page));
-    v->setValue(core->topLine());
-    QScrollBar *h = horizontalScrollBar();
-    h->setRange(0, std::max(0, core->hScroll.count - core->hScroll.page));
-    h->setPageStep(std::max(1, core->hScroll.page));
-    h->setValue(core->leftColumn());
-    m_syncingBars = false;
+    if (!lineMgr() || !core->onVScroll(code, thumb))
+        return;
+    redraw();
+    syncLinkedScroll();
 }
 
-void CZnView::scrollBarsChanged()
+void CZnView::onHScroll(int code, int thumb)
 {
-    syncScrollBars();
+    if (!lineMgr() || !core->onHScroll(code, thumb))
+        return;
+    viewport()->update();
+    syncLinkedScroll();
+}
+
+IScrollBarSink *CZnView::scrollBarSink(bool vertical)
+{
+    return vertical ? m_vBarLink.get() : m_hBarLink.get();
 }
 
 void CZnView::scrollContentsBy(int, int)
@@ -357,7 +353,6 @@ void CZnView::ensureCursorVisible(bool minimal)
     if (!lineMgr() || !core->cursor)
         return;
     core->ensureCursorVisible(minimal);
-    syncScrollBars();
     viewport()->update();
     if (isActiveView())
         syncLinkedCarets();
@@ -429,7 +424,6 @@ void CZnView::resizeEvent(QResizeEvent *event)
     if (s.width() > 0 && s.height() > 0 && lineMgr()) {
         core->onSize(s.width(), s.height());
         core->updateScrollBars();
-        syncScrollBars();
         invalidateOverviewImage();
     }
 }
@@ -450,7 +444,6 @@ void CZnView::wheelEvent(QWheelEvent *event)
         // Five lines whatever the delta's size; the cursor by "cursorScroll".
         core->scrollLines(dy);
         m_bracketBox[0] = SLayoutPos(0, 0);
-        syncScrollBars();
         viewport()->update();
         syncLinkedCarets();
         Q_EMIT cursorMoved();
@@ -567,7 +560,6 @@ bool CZnView::checkFileChangedOnDisk()
             if (core->getEndPos() < core->getCursorPos())
                 core->setCursorPos(core->getEndPos());
             core->updateScrollBars();
-            syncScrollBars();
             viewport()->update();
         }
     }
@@ -993,7 +985,6 @@ bool CZnView::runCommand(int commandId)
             return false;
         break;
     }
-    syncScrollBars();
     viewport()->update();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
@@ -1069,7 +1060,6 @@ bool CZnView::fallbackCursorKey(QKeyEvent *event)
         return false;
     const int bits = viewKeyBitsOf(*event);
     core->doCursorKey(vk, bits);
-    syncScrollBars();
     viewport()->update();
     Q_EMIT cursorMoved();
     return true;

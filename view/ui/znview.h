@@ -10,6 +10,7 @@
 // can be visible: a very long line costs no more than a short one (apart
 // from the scan that finds the first visible unit).
 
+#include "view/ui/scrollbarlink.h"
 #include "view/viewcore.h"
 #include "view/viewdocument.h"
 #include "view/viewedits.h"
@@ -584,7 +585,7 @@ public:
     // IViewCoreHost
     void invalidateRect(int x, int y, int w, int h) override;
     void invalidateAll() override;
-    void scrollBarsChanged() override;
+    IScrollBarSink *scrollBarSink(bool vertical) override;
     int verticalScrollBarWidth() const override { return 0; }
     bool isInComparison() const override { return m_comparing; }
     bool boxSelectionMode() const override { return m_boxSelectionQuery && m_boxSelectionQuery(); }
@@ -628,7 +629,10 @@ private:
     std::unique_ptr<SZnViewEngineLink> m_engineLink;
     std::unique_ptr<SZnLongLineIndex> m_longLineIndex;
     quint64 m_textGeneration = 0;
-    void syncScrollBars();
+    // A scroll code from the user on the vertical or horizontal bar.
+    void onVScroll(int code, int thumb);
+    void onHScroll(int code, int thumb);
+    std::unique_ptr<CScrollBarLink> m_vBarLink, m_hBarLink;
     void afterEdit();
     // An edit made through another pane over the same engine (phase 0
     // before this pane's layout lines are repaired, 1 after).
@@ -738,7 +742,6 @@ private:
     bool m_painting = false;
     bool m_caretShown = true;
     bool m_forceActive = false;
-    bool m_syncingBars = false;
     int m_longestLine = -1;
     QString m_preedit;
     std::function<bool(int)> m_commandHandler;

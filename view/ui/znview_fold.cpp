@@ -112,7 +112,6 @@ void CZnView::afterFoldChange(bool keepVisible)
     if (core->getCursorPos().line > m->lastLine())
         core->setCursorPos(m->endPos());
     core->updateScrollBars();
-    syncScrollBars();
     if (keepVisible)
         ensureCursorVisible(false);
     invalidateOverviewImage();
@@ -493,7 +492,6 @@ void CZnView::relayoutLines(bool wrap)
     if (core->topLine() >= m->lastLine())
         core->setTopLine(std::max(0, m->lastLine() - 1));
     core->updateScrollBars();
-    syncScrollBars();
     invalidateOverviewImage();
     redraw();
 }

@@ -145,7 +145,7 @@ bool CZnView::autoScrollForDrag(const QPoint &point)
     if (!lineMgr()->getLine(core->cursor->line, text, len))
         return true;
     const int content = int(lineContentEnd(cu(text), len) - cu(text));
-    if (core->cursor->offset < content || core->cursor->column > h + core->hScroll.page)
+    if (core->cursor->offset < content || core->cursor->column > h + core->hScroll.page())
         setLeftColumn(h + 1);
     return true;
 }
@@ -290,7 +290,6 @@ void CZnView::marginPress(bool shift, const QPoint &point, const SLayoutPos &pos
             else
                 foldRegions(0, false);
             core->updateScrollBars();
-            syncScrollBars();
             noteCursorMove();
             viewport()->update();
             return;
@@ -643,7 +642,6 @@ bool CZnView::findTagLine(const QString &tag)
             head ? text.contains(tag) : text.startsWith(tag) && text.size() > tag.size() && text[tag.size()] == u':';
         if (match) {
             core->jumpToPos(n, true, 0);
-            syncScrollBars();
             noteCursorMove();
             return true;
         }
@@ -729,7 +727,6 @@ void CZnView::runJumpDialog()
     if (dlg.exec() != QDialog::Accepted)
         return;
     core->jumpToPos(dlg.line, dlg.mode == 0, 0);
-    syncScrollBars();
     noteCursorMove();
     viewport()->update();
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -189,6 +190,32 @@ TEST(BinViewWindow, OverviewScaleAndClicks)
     SFrame e({});
     e.frame->outlinePane()->repaint();
     EXPECT_EQ(e.frame->outlinePane()->columnHeight, 0);
+}
+
+TEST(BinViewWindow, VerticalBarScrollsThroughTheScrollCodes)
+{
+    // 100,001 rows: the bar is scaled, a groove click is the page less one row.
+    SFrame f(std::vector<quint8>(16 * 100000, 0));
+    CBinView *v = f.view();
+    CBinViewCore &c = v->core();
+    QScrollBar *bar = v->verticalScrollBar();
+    const double scale = c.scrollPos().scale();
+    ASSERT_LT(scale, 1.0);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(c.topRow(), c.page() - 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(c.topRow(), c.page());
+    bar->setSliderPosition(bar->maximum() / 2);
+    EXPECT_EQ(c.topRow(), qint64(bar->maximum() / 2 / scale));
+    bar->setSliderPosition(bar->maximum());
+    EXPECT_EQ(c.topRow(), c.maxTopRow());
+    EXPECT_EQ(bar->value(), int(c.topRow() * scale));
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(c.topRow(), 0);
+    // The caret keys move the bar too.
+    v->onCommand(ID_DOCUMENT_END);
+    EXPECT_EQ(c.topRow(), c.maxTopRow());
+    EXPECT_EQ(bar->value(), int(c.maxTopRow() * scale));
 }
 
 TEST(BinViewWindow, CaptionSuffixesAndWindowNumber)

@@ -324,6 +324,58 @@ TEST(BinViewCore, ScrollWheelAndOverviewRows)
     EXPECT_EQ(f.v.caret.caret, 16u * 495);
 }
 
+TEST(BinViewCore, ScrollCodesOverMoreRowsThanTheBarHolds)
+{
+    // 1,600,000 bytes: 100,001 rows of 16; 11 rows fit, a page is 10 rows.
+    struct SBar : IScrollBarSink {
+        int max = -1, page = -1, value = -1;
+        void setBarRange(int m, int p, bool) override
+        {
+            max = m;
+            page = p;
+        }
+        void setBarPos(int v, bool) override { value = v; }
+    } bar;
+    SFixture f(std::vector<quint8>(16 * 100000, 0));
+    f.v.setScrollBar(&bar);
+    f.v.updateScrollRange();
+    const int maxTop = 100001 - 10;
+    ASSERT_EQ(f.v.maxTopRow(), maxTop);
+    const double scale = 32000.0 / 100001;
+    EXPECT_EQ(bar.max, int(scale * 100000));
+    EXPECT_EQ(bar.page, int(scale * 10));
+    struct SCase {
+        const char *what;
+        int from, code, thumb, to;
+    };
+    const SCase cases[] = {
+        {"line down", 0, CScrollPos::SB_LINEDOWN, 0, 1},
+        {"line up", 7, CScrollPos::SB_LINEUP, 0, 6},
+        {"page down: the page less one row", 0, CScrollPos::SB_PAGEDOWN, 0, 9},
+        {"page up near the top", 5, CScrollPos::SB_PAGEUP, 0, 0},
+        {"thumb in the middle", 0, CScrollPos::SB_THUMBTRACK, 16000, int(16000 / scale)},
+        {"thumb at the bar's end", 0, CScrollPos::SB_THUMBTRACK, bar.max - bar.page + 1, maxTop},
+        {"bottom", 0, CScrollPos::SB_BOTTOM, 0, maxTop},
+        {"top", 500, CScrollPos::SB_TOP, 0, 0},
+        {"end of scrolling changes nothing", 500, CScrollPos::SB_ENDSCROLL, 0, 500},
+    };
+    for (const SCase &k : cases) {
+        SCOPED_TRACE(k.what);
+        f.v.setTopRow(k.from);
+        EXPECT_EQ(f.v.onScroll(k.code, k.thumb), k.to != k.from);
+        EXPECT_EQ(f.v.topRow(), k.to);
+        EXPECT_EQ(bar.value, int(k.to * scale));
+    }
+    // A document cut short through another pane pulls the top row back at
+    // the next scroll.
+    f.v.setTopRow(maxTop);
+    f.doc.buffer.erase(16 * 100, f.doc.buffer.size());
+    f.v.onScroll(CScrollPos::SB_LINEDOWN, 0);
+    EXPECT_EQ(f.v.topRow(), 101 - 10);
+    EXPECT_EQ(bar.value, 101 - 10);
+    f.v.setScrollBar(nullptr);
+}
+
 // The dump copy of random ranges against od's listing.
 TEST(BinViewCore, DumpMatchesOd)
 {

@@ -5,6 +5,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
+#include "view/ui/scrollbarlink.h"
 #include "view/ui/znview.h"
 #include "views/binhex.h"
 #include "views/ui/bindialogs.h"
@@ -71,6 +72,13 @@ CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent),
     m_core->takeDocumentCode();
     m_core->redrawProc = [this] { redraw(); };
     m_core->scrollRangeProc = [this] { syncScrollBar(); };
+    // The vertical bar is the core's scroll position's; the user's clicks and
+    // drags on it arrive as scroll codes.
+    m_vBarLink = std::make_unique<CScrollBarLink>(verticalScrollBar(), [this](int code, int thumb) {
+        if (m_core->onScroll(code, thumb))
+            redraw();
+    });
+    m_core->setScrollBar(m_vBarLink.get());
     m_font = QFont(QString::fromLatin1(kFontFamily));
     m_font.setPixelSize(18);
     m_font.setStyleHint(QFont::Monospace);
@@ -94,6 +102,7 @@ CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent),
 
 CBinView::~CBinView()
 {
+    m_core->setScrollBar(nullptr);
     if (m_doc)
         m_doc->detachView(this);
 }
@@ -116,12 +125,6 @@ void CBinView::syncScrollBar()
     if (m_syncing)
         return;
     m_syncing = true;
-    QScrollBar *bar = verticalScrollBar();
-    const qint64 maxTop = std::min<qint64>(m_core->maxTopRow(), INT_MAX);
-    bar->setRange(0, int(maxTop));
-    bar->setPageStep(m_core->page());
-    bar->setSingleStep(1);
-    bar->setValue(int(std::min<qint64>(m_core->topRow(), INT_MAX)));
     const int textWidth = (m_core->displayMode ? CBinViewCore::kBitTextX : CBinViewCore::kTextX) + 16 * 18 + 9;
     horizontalScrollBar()->setRange(0, std::max(0, textWidth - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -130,9 +133,10 @@ void CBinView::syncScrollBar()
 
 void CBinView::scrollContentsBy(int, int)
 {
+    // The horizontal bar scrolls by pixels; the vertical one goes through
+    // the core's scroll position.
     if (m_syncing)
         return;
-    m_core->setTopRow(verticalScrollBar()->value());
     viewport()->update();
     if (overviewRedraw)
         overviewRedraw();

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class CScrollBarLink;
+
 class CBinView : public QAbstractScrollArea, public CCommandMapTarget {
     Q_OBJECT
 public:
@@ -83,5 +85,6 @@ private:
     QTimer m_caretTimer;
     int m_blinkTicks = 0;
     bool m_syncing = false;
+    std::unique_ptr<CScrollBarLink> m_vBarLink;
     QPoint m_lastMouse;
 };

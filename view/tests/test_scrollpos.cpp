@@ -1,6 +1,6 @@
 // The scroll-position model: bar range scaling, scroll codes and the
 // shrink rule, with the bar recorded by a fake.
-#include "shell/scrollpos.h"
+#include "view/scrollpos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/scrollpos.h"
+#include "view/scrollpos.h"
 
 namespace {
 bool g_childFrameActivating = false;

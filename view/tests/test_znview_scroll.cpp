@@ -1,0 +1,103 @@
+// The text window's scroll bars over a document of 200,000 lines: what the
+// user does on a bar (arrows, groove clicks, dragging the thumb, top and
+// bottom) reaches the view core as scroll codes, the bars show the scaled
+// positions, and a linked pane follows.
+
+#include "settings/cmdids.h"
+#include "test_znview_support.h"
+
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace znviewtest;
+
+namespace {
+
+QString manyLines(int n)
+{
+    QString text;
+    text.reserve(n * 12);
+    for (int i = 1; i < n; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    return text + QStringLiteral("last line");
+}
+
+}  // namespace
+
+TEST(ZnViewScroll, BarActionsOverALongDocumentGoThroughTheScrollCodes)
+{
+    const int lines = 200000;
+    SViewFixture f(manyLines(lines), QStringLiteral("TXT"), QSize(400, 300));
+    CViewCore &c = f.core();
+    QScrollBar *bar = f.view->verticalScrollBar();
+    const int page = c.visibleLines;
+    ASSERT_GT(page, 5);
+    ASSERT_EQ(c.vScroll.count(), lines);
+    const double scale = 32000.0 / lines;
+    const int maxTop = lines - page;
+    ASSERT_EQ(c.vScroll.maxPos(), maxTop);
+    // The bar's range is scaled; its maximum is the top of its last page.
+    const int barPage = int(scale * page);
+    EXPECT_EQ(bar->pageStep(), barPage);
+    EXPECT_EQ(bar->maximum(), int(scale * (lines - 1)) - std::max(0, barPage - 1));
+
+    struct SStep {
+        const char *what;
+        std::function<void()> act;
+        int top;
+    };
+    const int middleThumb = bar->maximum() / 2;
+    const SStep steps[] = {
+        {"groove click below the thumb: a page less one line",
+         [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+         page - 1},
+        {"arrow down", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, page},
+        {"arrow up", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }, page - 1},
+        {"groove click above the thumb", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }, 0},
+        {"thumb dragged to the middle", [&] { bar->setSliderPosition(middleThumb); }, int(middleThumb / scale)},
+        {"thumb dragged to the end", [&] { bar->setSliderPosition(bar->maximum()); }, maxTop},
+        {"top", [&] { bar->triggerAction(QAbstractSlider::SliderToMinimum); }, 0},
+        {"bottom", [&] { bar->triggerAction(QAbstractSlider::SliderToMaximum); }, maxTop},
+        {"groove click at the end", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, maxTop},
+    };
+    for (const SStep &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(c.topLine(), s.top);
+        EXPECT_EQ(bar->value(), int(s.top * scale));
+        EXPECT_EQ(bar->sliderPosition(), bar->value());
+    }
+    // At the bottom the last line is on the last full row.
+    const int lastY = c.lineToY(lines), rowHeight = f.view->lineHeight();
+    EXPECT_LE(lastY + rowHeight, f.view->viewport()->height());
+    EXPECT_GT(lastY + 2 * rowHeight, f.view->viewport()->height());
+
+    // Keys move the bar as well: Ctrl+Home and a page down.
+    f.view->runCommand(ID_DOCUMENT_START);
+    EXPECT_EQ(bar->value(), 0);
+    f.view->runCommand(ID_PAGE_DOWN);
+    EXPECT_EQ(c.topLine(), page - 1);
+    EXPECT_EQ(bar->value(), int((page - 1) * scale));
+}
+
+TEST(ZnViewScroll, HorizontalBarAndALinkedPane)
+{
+    QString wide = QString(300, QChar(u'x')) + QStringLiteral("\n");
+    SViewFixture a(wide.repeated(40000), QStringLiteral("TXT"), QSize(300, 200));
+    SViewFixture b(QString(), QStringLiteral("TXT"), QSize(300, 200));
+    b.view->setEngine(a.engine.get());
+    a.view->linkedView = b.view.get();
+    QScrollBar *h = a.view->horizontalScrollBar();
+    h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(a.core().leftColumn(), 1);
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(a.core().leftColumn(), a.core().hScroll.page());
+    EXPECT_EQ(h->value(), a.core().leftColumn());
+    a.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(a.core().topLine(), a.core().vScroll.maxPos());
+    // The linked pane takes both positions, and its bars show them.
+    EXPECT_EQ(b.core().topLine(), a.core().topLine());
+    EXPECT_EQ(b.core().leftColumn(), a.core().leftColumn());
+    EXPECT_EQ(b.view->verticalScrollBar()->value(), a.view->verticalScrollBar()->value());
+    EXPECT_EQ(b.view->horizontalScrollBar()->value(), h->value());
+}

@@ -1,0 +1,75 @@
+#include "view/ui/scrollbarlink.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+CScrollBarLink::CScrollBarLink(QScrollBar *bar, ScrollHandler onScroll) : m_bar(bar), m_onScroll(std::move(onScroll))
+{
+    if (m_bar && m_onScroll)
+        m_connection =
+            QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) { onAction(action); });
+}
+
+CScrollBarLink::~CScrollBarLink()
+{
+    QObject::disconnect(m_connection);
+}
+
+void CScrollBarLink::setBarRange(int maxValue, int page, bool redraw)
+{
+    if (!m_bar)
+        return;
+    const QSignalBlocker block(m_bar.data());
+    // QScrollBar's maximum is the top of the last page: a range
+    // 0 .. maxValue with page p lets the thumb reach maxValue - p + 1.
+    m_bar->setPageStep(std::max(0, page));
+    m_bar->setRange(0, std::max(0, maxValue - std::max(0, page - 1)));
+    if (redraw)
+        m_bar->update();
+}
+
+void CScrollBarLink::setBarPos(int value, bool redraw)
+{
+    if (!m_bar)
+        return;
+    const QSignalBlocker block(m_bar.data());
+    m_bar->setValue(value);
+    if (redraw)
+        m_bar->update();
+}
+
+int CScrollBarLink::codeOfAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return CScrollPos::SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return CScrollPos::SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return CScrollPos::SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return CScrollPos::SB_PAGEDOWN;
+    case QAbstractSlider::SliderMove:
+        return CScrollPos::SB_THUMBTRACK;
+    case QAbstractSlider::SliderToMinimum:
+        return CScrollPos::SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return CScrollPos::SB_BOTTOM;
+    default:
+        return -1;
+    }
+}
+
+void CScrollBarLink::onAction(int action)
+{
+    // The slider has moved its proposed position but not its value yet;
+    // the model decides, and the proposal is taken back to the value the
+    // model left (unchanged when the handler did not scroll).
+    QScrollBar *bar = m_bar;
+    const int code = codeOfAction(action);
+    if (code >= 0 && m_onScroll)
+        m_onScroll(code, bar->sliderPosition());
+    if (m_bar && m_bar->sliderPosition() != m_bar->value())
+        m_bar->setSliderPosition(m_bar->value());
+}
