@@ -10,6 +10,7 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
+#include "engine/delayedread.h"
 #include "engine/editengine.h"
 #include "engine/strutil.h"
 #include "search/searchpattern.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -54,6 +56,14 @@ QString newlineOf(const CEditEngine *e)
     default:
         return QStringLiteral("\n");
     }
+}
+
+// Makes room in a buffer of new lines for at least `size` units, doubling
+// it (large buffers ask for huge pages: they are filled at once).
+void growLineBuffer(QString &buffer, qsizetype size)
+{
+    buffer.resize(std::max({size, 2 * buffer.size(), qsizetype(1) << 16}));
+    adviseHugePages(buffer.constData(), qint64(buffer.size()) * qint64(sizeof(QChar)));
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -285,7 +295,17 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             std::vector<SLineRewrite> rewrites;
             // Room for a rewrite of every line: pages never written cost nothing.
             rewrites.reserve(size_t(std::max(0, last - first + 1)));
-            QString texts;
+            // The new lines, whole, one after another: the engine keeps them.
+            // Room for twice the range's text is made at once (pages never
+            // written cost nothing), so that the buffer is seldom copied.
+            QString lines;
+            qsizetype used = 0;
+            {
+                qsizetype total = 0;
+                for (int line = first; line <= last; ++line)
+                    total += e->lineLength(line);
+                growLineBuffer(lines, 2 * total + 1024);
+            }
             bool fits = true;
             int batchCount = 0, batchCursor = 0;
             for (int line = first; line <= last && fits; ++line) {
@@ -301,19 +321,35 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                     fits = false;
                     break;
                 }
-                for (const QChar ch : std::as_const(scan.acc))
-                    if (ch == QChar(u'\n') || ch == QChar(u'\r'))
+                const QChar *acc = scan.acc.constData();
+                const int accLength = int(scan.acc.size());
+                for (int i = 0; i < accLength; ++i)
+                    if (acc[i] == QChar(u'\n') || acc[i] == QChar(u'\r'))
                         fits = false;
-                rewrites.push_back(
-                    SLineRewrite{line, scan.stretchBegin, scan.prevEnd, int(texts.size()), int(scan.acc.size())});
-                texts += scan.acc;
+                const qsizetype length = qsizetype(scan.stretchBegin) + accLength + (L - scan.prevEnd);
+                if (used + length > std::numeric_limits<int>::max()) {
+                    fits = false;
+                    break;
+                }
+                if (used + length > lines.size())
+                    growLineBuffer(lines, used + length);
+                QChar *w = lines.data() + used;
+                w = std::copy_n(t, scan.stretchBegin, w);
+                w = std::copy_n(acc, accLength, w);
+                std::copy_n(t + scan.prevEnd, L - scan.prevEnd, w);
+                rewrites.push_back(SLineRewrite{line, scan.stretchBegin, scan.prevEnd, int(used), int(length)});
+                used += length;
                 batchCount += scan.matches;
                 batchCursor = line;
             }
-            if (fits && e->rewriteLines(rewrites, texts)) {
-                batched = true;
-                count = batchCount;
-                cursorLine = batchCursor;
+            if (fits) {
+                lines.resize(used);
+                lines.squeeze();
+                if (e->rewriteWholeLines(rewrites, lines)) {
+                    batched = true;
+                    count = batchCount;
+                    cursorLine = batchCursor;
+                }
             }
         }
         int line = first;

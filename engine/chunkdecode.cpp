@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 void splitLineLengths(const QString &text, std::vector<qint32> &lengths)
 {
@@ -75,50 +76,59 @@ void CChunkDecoder::join()
             t.join();
 }
 
-bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last)
+bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &block)
 {
     if (m_stopped.load() || (m_abort && m_abort->load()))
         return false;
-    const char *first = reinterpret_cast<const char *>(m_data + c.from);
-    const char *lastByte = reinterpret_cast<const char *>(m_data + c.to);
-    QByteArray copy;
+    // No code gives more units than bytes: the text is made at its full
+    // size once, before anything is written to it.
+    c.text.reserve(qsizetype(c.to - c.from) + 1);
+    adviseHugePages(c.text.constData(), qint64(c.text.capacity()) * qint64(sizeof(QChar)));
+    // Cut after a line end, a chunk holds no partial character: decoded on
+    // its own it gives what a decoder over the whole range gives. JIS
+    // continues with the caller's decoder, which counts and notes for it.
+    std::optional<CTextDecoder> own;
+    if (!m_serial)
+        own.emplace(m_code);
+    CTextDecoder &decoder = m_serial ? *m_serial : *own;
     if (m_fd >= 0) {
         // A file is read, not touched through its mapping: a page of the
         // mapping beyond a new end that another program cut the file to
-        // would fault, a read just comes back short.
-        const qint64 want = c.to - c.from;
-        copy.resize(want);
-        adviseHugePages(copy.constData(), want);
-        qint64 got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(m_fd, copy.data() + got, size_t(want - got), off_t(c.from + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
+        // would fault, a read just comes back short. The reads go through
+        // one small block of this worker's, used again for every piece: a
+        // copy of the whole chunk would be as much fresh memory again as
+        // the file.
+        if (block.empty())
+            block.resize(kReadBlockBytes);
+        for (qint64 pos = c.from; pos < c.to;) {
+            const qint64 want = std::min<qint64>(c.to - pos, qint64(block.size()));
+            qint64 got = 0;
+            while (got < want) {
+                const ssize_t n = ::pread(m_fd, block.data() + got, size_t(want - got), off_t(pos + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (got < want) {
+                c.shrunk = true;
+                return false;
+            }
+            pos += want;
+            // A character cut at the block's end is held by the decoder
+            // and finished with the next block.
+            decoder.decode(block.data(), block.data() + want, c.text, pos == c.to && (own || last));
         }
-        if (got < want) {
-            c.shrunk = true;
-            return false;
-        }
-        first = copy.constData();
-        lastByte = first + want;
-    }
-    // No code gives more units than bytes: the text is made at its full
-    // size once, before anything is written to it.
-    c.text.reserve(qsizetype(lastByte - first) + 1);
-    adviseHugePages(c.text.constData(), qint64(c.text.capacity()) * qint64(sizeof(QChar)));
-    if (m_serial) {
-        // The caller's decoder counts and notes for it.
-        m_serial->decode(first, lastByte, c.text, last);
     } else {
-        // Cut after a line end, a chunk holds no partial character: decoded
-        // on its own it gives what a decoder over the whole range gives.
-        CTextDecoder own(m_code);
-        own.decode(first, lastByte, c.text, true);
-        c.invalid = own.invalidCount();
-        c.forms = std::move(own.forms());
+        decoder.decode(reinterpret_cast<const char *>(m_data + c.from),
+                       reinterpret_cast<const char *>(m_data + c.to),
+                       c.text,
+                       own || last);
+    }
+    if (own) {
+        c.invalid = own->invalidCount();
+        c.forms = std::move(own->forms());
     }
     // The lines borrow from this text: trimmed now, it never moves later.
     if (c.text.capacity() > c.text.size() + c.text.size() / 4 + 16)
@@ -132,12 +142,13 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last)
 void CChunkDecoder::work()
 {
     const int count = int(m_chunks.size());
+    std::vector<char> block;
     for (;;) {
         const int i = m_next.fetch_add(1);
         if (i >= count)
             return;
         SDecodedChunk &c = m_chunks[size_t(i)];
-        c.decoded = decodeChunk(c, i == count - 1);
+        c.decoded = decodeChunk(c, i == count - 1, block);
         if (!c.decoded)
             m_stopped = true;  // nothing after a gap is of use
         {

@@ -62,12 +62,16 @@ public:
     // Waits for every worker to finish.
     void join();
 
+    // Bytes a worker reads from the file at a time (one block of its own,
+    // used again for every read).
+    static constexpr qint64 kReadBlockBytes = qint64(256) << 10;
+
     // Threads used for a range of this many chunks (at least one).
     static int threadCountFor(int chunks, int code);
 
 private:
     void work();
-    bool decodeChunk(SDecodedChunk &c, bool last);
+    bool decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &block);
 
     const uchar *m_data;
     int m_code;

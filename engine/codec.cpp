@@ -51,6 +51,28 @@ inline void widenAscii(const uchar *&p, const uchar *end, char16_t *&w)
         *w++ = *p++;
 }
 
+// Narrows the run of ASCII units at s (up to the first unit of 0x80 or more,
+// or end) to bytes at w; both move past it. Every code written here but
+// UTF-16 and JIS writes 0x00-0x7F as those bytes.
+inline void narrowAscii(const char16_t *&s, const char16_t *end, uchar *&w)
+{
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (end - s >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_packus_epi16(a, b));
+        s += 16;
+        w += 16;
+    }
+#endif
+    while (s < end && *s < 0x80)
+        *w++ = uchar(*s++);
+}
+
 // ---- Decoders ----
 // Each decodes [p, end) to o and returns where it stopped: end, or, unless
 // final is set, the start of a character cut off at the end.
@@ -488,11 +510,11 @@ void encodeMbcs(const SMbcsTables &t, const char16_t *s, const char16_t *end, uc
     uchar *w = o;
     const std::uint32_t *enc = t.encode.data();
     while (s < end) {
-        char16_t u = *s++;
-        if (u < 0x80) {
-            *w++ = uchar(u);
+        if (*s < 0x80) {
+            narrowAscii(s, end, w);
             continue;
         }
+        char16_t u = *s++;
         if ((u & 0xF800) == 0xD800) {
             if (isHighSurrogate(u) && s < end && isLowSurrogate(*s)) {
                 ++s;  // outside the BMP: no multibyte code here holds it
@@ -537,8 +559,7 @@ void encodeUtf8(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState 
     while (s < end) {
         char16_t u = *s;
         if (u < 0x80) {
-            *w++ = uchar(u);
-            ++s;
+            narrowAscii(s, end, w);
             continue;
         }
         ++s;

@@ -1365,74 +1365,88 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
 
 bool CEditEngine::rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts)
 {
+    // The whole new lines, one after another, for rewriteWholeLines().
+    std::vector<SLineRewrite> whole;
+    whole.reserve(rewrites.size());
+    QString lines;
+    for (const SLineRewrite &r : rewrites) {
+        int len = 0;
+        const QChar *t = getLineText(r.line, len);
+        if (!t || r.from < 0 || r.to < r.from || r.to > len || r.textBegin < 0 || r.textLength < 0
+            || qsizetype(r.textBegin) + r.textLength > texts.size())
+            return false;
+        const qsizetype begin = lines.size();
+        lines.append(t, r.from);
+        lines.append(texts.constData() + r.textBegin, r.textLength);
+        lines.append(t + r.to, len - r.to);
+        if (lines.size() > std::numeric_limits<int>::max())
+            return false;
+        whole.push_back(SLineRewrite{r.line, r.from, r.to, int(begin), int(lines.size() - begin)});
+    }
+    return rewriteWholeLines(whole, lines);
+}
+
+bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines)
+{
     // Checked first: a batch is done whole or not at all.
-    qsizetype total = 0;
+    size_t changed = 0;
     int prevLine = 0;
     for (const SLineRewrite &r : rewrites) {
         if (r.line <= prevLine || r.line > lineCount() || r.from < 0 || r.to < r.from || r.textBegin < 0
-            || r.textLength < 0 || qsizetype(r.textBegin) + r.textLength > texts.size())
+            || r.textLength <= 0 || qsizetype(r.textBegin) + r.textLength > lines.size())
             return false;
         prevLine = r.line;
         int len = 0;
         const QChar *t = getLineText(r.line, len);
-        if (!t || r.to > contentLength(t, len))
+        const int tail = len - r.to;
+        const int newTo = r.textLength - tail;
+        if (!t || r.to > contentLength(t, len) || newTo < r.from)
             return false;
-        const QChar *p = texts.constData() + r.textBegin;
-        for (int i = 0; i < r.textLength; ++i)
+        const QChar *p = lines.constData() + r.textBegin;
+        if (!std::equal(p, p + r.from, t) || !std::equal(p + newTo, p + r.textLength, t + r.to))
+            return false;
+        for (int i = r.from; i < newTo; ++i)
             if (isNl(p[i]))
                 return false;
-        const int newLength = len - (r.to - r.from) + r.textLength;
-        if (newLength == 0)
-            return false;
-        if (r.from != r.to || r.textLength > 0)
-            total += newLength;
+        if (r.from != r.to || newTo != r.from)
+            ++changed;
     }
-    if (total == 0)
+    if (changed == 0)
         return true;
-    if (total > std::numeric_limits<int>::max())
-        return false;
 
-    // The new lines, one after another in one buffer they borrow from.
-    QString buffer(total, Qt::Uninitialized);
-    QChar *w = buffer.data();
-    adviseHugePages(w, qint64(total) * qint64(sizeof(QChar)));
     std::vector<CUndoItemRewriteLines::SEntry> entries;
-    entries.reserve(rewrites.size());
-    adviseHugePages(entries.data(), qint64(sizeof(CUndoItemRewriteLines::SEntry)) * qint64(rewrites.size()));
+    entries.reserve(changed);
+    adviseHugePages(entries.data(), qint64(sizeof(CUndoItemRewriteLines::SEntry)) * qint64(changed));
     CLineBits v23, v24;
     for (const SLineRewrite &r : rewrites) {
-        if (r.from == r.to && r.textLength == 0)
-            continue;
         const SLineRecord &rec = lineMgr->lineRecordUnchecked(r.line);
-        const QChar *t = rec.text;
-        const int len = rec.textLength();
-        QChar *start = w;
-        std::copy_n(t, r.from, w);
-        w += r.from;
-        std::copy_n(texts.constData() + r.textBegin, r.textLength, w);
-        w += r.textLength;
-        std::copy_n(t + r.to, len - r.to, w);
-        w += len - r.to;
+        const int newTo = r.textLength - (rec.textLength() - r.to);
+        if (r.from == r.to && newTo == r.from)
+            continue;
         CUndoItemRewriteLines::SEntry &e = entries.emplace_back();
         e.line = r.line;
         e.from = r.from;
         e.to = r.to;
-        e.newTo = r.from + r.textLength;
-        e.other.setBorrowed(start, int(w - start));
+        e.newTo = newTo;
+        e.other.setBorrowed(lines.constData() + r.textBegin, r.textLength);
         v23.push_back(rec.changedSinceLoad());
         v24.push_back(rec.changedSinceSave());
     }
-    chunkBuffers.push_back(std::move(buffer));
+    chunkBuffers.push_back(std::move(lines));
+    lines = QString();
 
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const bool wasModified = modified;
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
+    // Nothing connected: no call per line.
+    const bool signal = !textChangedSignal.empty();
     for (CUndoItemRewriteLines::SEntry &e : entries) {
         exchangeRewrite(e, false, markLines, images);
         const STextPos from(e.line, e.from);
         noteChangedRange(from, STextPos(e.line, e.newTo));
-        textChangedSignal(from, e.to - e.from, e.newTo - e.from);
+        if (signal)
+            textChangedSignal(from, e.to - e.from, e.newTo - e.from);
     }
     lastEditPos = STextPos(entries.back().line, entries.back().newTo);
     undoMgr->addItem(new CUndoItemRewriteLines(std::move(entries), std::move(v23), std::move(v24)), wasModified);

@@ -316,6 +316,13 @@ public:
     // lines borrow from one buffer the engine keeps. False, with nothing
     // changed, when a rewrite breaks these rules.
     bool rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts);
+    // The same with the new lines built by the caller, which saves a copy:
+    // a rewrite's textBegin and textLength give the whole new line in
+    // `lines` (with the old line's end), which must hold the old line's
+    // units before `from` and from `to` on unchanged around a stretch of no
+    // line end. The new lines borrow from `lines`, which the engine takes
+    // when it changes anything.
+    bool rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, QString &lines);
     // Removes whole lines, each with its line end, as one edit with one undo
     // item; text, marks, change marks and the modified flag are as after a
     // deleteText() of each line (from its start to the start of the next) in

@@ -580,19 +580,42 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         out.append(bomBytes(code));
     CTextEncoder encoder(code, sourceCharCode, &codecForms);
     bool ok = true;
+    // The bytes go out in blocks of about a megabyte through one buffer.
     const qsizetype flushAt = 1 << 20;
+    out.reserve(2 * flushAt + 64);
+    // Lines that follow one another in memory (those of a load that were
+    // not changed) are encoded as one run. Every line of a run but its last
+    // ends with a line end, which ends any look-ahead of the encoders; JIS
+    // goes line by line all the same.
+    const qsizetype runLimit = code == CharCodeJis ? 0 : flushAt / 4;
+    const QChar *run = nullptr;
+    qsizetype runLength = 0;
+    auto encodeRun = [&] {
+        if (runLength == 0)
+            return;
+        encoder.encode(QStringView(run, runLength), out);
+        runLength = 0;
+        if (out.size() >= flushAt) {
+            ok = writer->write(out.constData(), out.size());
+            out.resize(0);
+        }
+    };
     const int last = lineCount() > 0 ? end - 1 : 0;
     for (int line = first; ok && line <= last; ++line) {
         int len = 0;
         const QChar *t = getLineText(line, len);
         if (!t || len == 0)
             break;
-        encoder.encode(QStringView(t, len), out);
-        if (out.size() >= flushAt) {
-            ok = writer->write(out.constData(), out.size());
-            out.clear();
+        if (runLength > 0 && t == run + runLength && runLength < runLimit) {
+            runLength += len;
+            continue;
         }
+        encodeRun();
+        run = t;
+        runLength = len;
     }
+    if (ok)
+        encodeRun();
     if (ok)
         encoder.finish(out);
     if (ok && !out.isEmpty())

@@ -192,6 +192,59 @@ TEST(BatchRewrite, RefusesWhatIsNotInsideALine)
     }
 }
 
+// Whole new lines built by the caller: the engine takes them only when the
+// line keeps its units around the stretch and the stretch holds no line
+// end; refused, the buffer stays with the caller and nothing changes.
+TEST(BatchRewrite, WholeLinesMustKeepTheirHeadAndTail)
+{
+    struct Row {
+        const char *name;
+        int line, from, to;
+        const char *newLine;
+        bool ok;
+    };
+    const std::vector<Row> rows = {
+        {"the stretch replaced", 1, 1, 3, "aXYZd\n", true},
+        {"an insertion at the content end", 2, 2, 2, "ef!\r\n", true},
+        {"a last line without a line end", 3, 0, 1, "GHh", true},
+        {"the head changed", 1, 1, 3, "zXd\n", false},
+        {"the tail changed", 1, 1, 3, "aXe\n", false},
+        {"the line end left out", 1, 1, 3, "aXd", false},
+        {"a line end put in the stretch", 1, 1, 3, "aX\nd\n", false},
+        {"the line end changed", 2, 0, 2, "EF\n", false},
+        {"shorter than what it keeps", 1, 1, 3, "a\n", false},
+        {"an empty line", 3, 0, 2, "", false},
+    };
+    const QString before = QStringLiteral("abcd\nef\r\ngh");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto e = engineOf(before);
+        QString lines = QStringLiteral("--") + QString::fromUtf8(row.newLine);
+        const QString given = lines;
+        const int length = int(lines.size()) - 2;
+        EXPECT_EQ(e->rewriteWholeLines({SLineRewrite{row.line, row.from, row.to, 2, length}}, lines), row.ok);
+        if (!row.ok) {
+            EXPECT_EQ(e->text(), before);
+            EXPECT_FALSE(e->canUndo());
+            EXPECT_EQ(lines, given);
+            continue;
+        }
+        QString after = before;
+        int start = 0;
+        for (int l = 1; l < row.line; ++l)
+            start = int(after.indexOf(QLatin1Char('\n'), start)) + 1;
+        const int oldLength =
+            row.line == 3 ? int(after.size()) - start : int(after.indexOf(QLatin1Char('\n'), start)) + 1 - start;
+        after.replace(start, oldLength, QString::fromUtf8(row.newLine));
+        EXPECT_EQ(e->text(), after);
+        STextPos cursor, from, to;
+        ASSERT_TRUE(e->undo(cursor, from, to));
+        EXPECT_EQ(e->text(), before);
+        ASSERT_TRUE(e->redo(cursor, from, to));
+        EXPECT_EQ(e->text(), after);
+    }
+}
+
 TEST(BatchRewrite, ChangeMarksAcrossASave)
 {
     const QString before = QStringLiteral("one\ntwo\nthree\n");

@@ -6,6 +6,7 @@
 #include "engine/codec.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@ namespace {
 
 // Random lines of mixed text with every kind of line end, encoded, with a
 // few stray bytes put between characters.
-QByteArray sampleBytes(int code, quint32 seed)
+QByteArray sampleBytes(int code, quint32 seed, int pieceCount = 400)
 {
     QRandomGenerator rng(seed);
     static const char16_t *pieces[] = {u"abc", u"漢字", u"ｶﾅ", u"①", u"髙", u"∵", u" ", u"\t", u"\r\n", u"\n", u"\r"};
     QByteArray out;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < pieceCount; ++i) {
         const QString piece = QString::fromUtf16(pieces[rng.bounded(int(std::size(pieces)))]);
         out += encodeText(piece, code).bytes;
         if (code != CharCodeJis && code != CharCodeUtf16Le && code != CharCodeUtf16Be && rng.bounded(40) == 0)
@@ -69,6 +70,76 @@ TEST(ChunkDecoder, ChunksDecodeAsOneRun)
                 ASSERT_EQ(forms.formOf(ch.unicode()), wholeForms.formOf(ch.unicode())) << int(ch.unicode());
         }
     }
+}
+
+// Read from the file's handle, a chunk goes through the worker's read block
+// piece by piece: characters and JIS escapes cut at a block's end decode as
+// in one run. The chunks here are larger than a block, so that blocks end
+// inside characters.
+TEST(ChunkDecoder, FileReadsCutInBlocksDecodeAsOneRun)
+{
+    const int codes[] = {CharCodeSjis, CharCodeEucJp, CharCodeJis, CharCodeUtf8, CharCodeUtf16Le, CharCodeUtf16Be};
+    for (int code : codes) {
+        SCOPED_TRACE(testing::Message() << "code " << code);
+        QByteArray bytes = sampleBytes(code, quint32(code) * 11 + 3, 300000);
+        // Odd sizes move the cuts of the blocks against the characters.
+        bytes.prepend(encodeText(QStringLiteral("x\n"), code).bytes);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(file.flush());
+        ASSERT_GT(bytes.size(), 2 * CChunkDecoder::kReadBlockBytes);
+        CCodecForms wholeForms;
+        const SDecodeResult whole = decodeText(bytes, code, &wholeForms);
+        CTextDecoder serial(code);
+        const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+        CChunkDecoder chunks(data,
+                             0,
+                             bytes.size(),
+                             code,
+                             5 * CChunkDecoder::kReadBlockBytes / 4 + 1,
+                             0,
+                             file.handle(),
+                             nullptr,
+                             &serial,
+                             false);
+        ASSERT_GT(chunks.chunkCount(), 1);
+        QString text;
+        qsizetype invalid = 0;
+        CCodecForms forms;
+        for (int i = 0; i < chunks.chunkCount(); ++i) {
+            SDecodedChunk &c = chunks.wait(i);
+            ASSERT_TRUE(c.decoded);
+            text += c.text;
+            invalid += c.invalid;
+            forms.append(c.forms);
+        }
+        if (code == CharCodeJis) {
+            invalid = serial.invalidCount();
+            forms = serial.forms();
+        }
+        ASSERT_EQ(text.size(), whole.text.size());
+        EXPECT_TRUE(text == whole.text);
+        EXPECT_EQ(invalid, whole.invalidCount);
+        for (QChar ch : whole.text)
+            ASSERT_EQ(forms.formOf(ch.unicode()), wholeForms.formOf(ch.unicode())) << int(ch.unicode());
+    }
+}
+
+// A file cut short under the reader: the chunk that reaches past the new end
+// is not decoded.
+TEST(ChunkDecoder, FileShorterThanTheRangeStopsTheRead)
+{
+    const QByteArray bytes = QByteArray("line of text\n").repeated(100000);
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    ASSERT_EQ(file.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
+    ASSERT_TRUE(file.flush());
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    CChunkDecoder chunks(data, 0, bytes.size(), CharCodeUtf8, bytes.size(), 0, file.handle(), nullptr, nullptr, false);
+    ASSERT_EQ(chunks.chunkCount(), 1);
+    EXPECT_FALSE(chunks.wait(0).decoded);
+    EXPECT_TRUE(chunks.wait(0).shrunk);
 }
 
 // An abort stops the workers before the chunks they have not begun; the

@@ -670,3 +670,24 @@ TEST(CodecDecode, AsciiRunsOfEveryLength)
         }
     }
 }
+
+// The same the other way: runs of ASCII of every length before a multibyte
+// character, a kept byte and a character outside the BMP encode to the
+// bytes the characters stand for on their own.
+TEST(CodecEncode, AsciiRunsOfEveryLength)
+{
+    for (int code : {int(CharCodeSjis), int(CharCodeEucJp), int(CharCodeUtf8)}) {
+        const QByteArray kanji = encodeText(QStringLiteral("漢"), code).bytes;
+        const QByteArray outside = encodeText(QStringLiteral("𠮷"), code).bytes;
+        for (int before = 0; before < 40; ++before) {
+            const QString text = QString(before, u'x') + QStringLiteral("漢") + QString(33 - before % 17, u'y')
+                                 + QChar(0xDCFF) + QStringLiteral("z\n𠮷") + QString(before % 19, u'w');
+            const QByteArray bytes = QByteArray(before, 'x') + kanji + QByteArray(33 - before % 17, 'y') + char(0xff)
+                                     + "z\n" + outside + QByteArray(before % 19, 'w');
+            CTextEncoder encoder(code, code);
+            QByteArray out;
+            encoder.encode(text, out);
+            ASSERT_EQ(hex(out), hex(bytes)) << "code " << code << " before " << before;
+        }
+    }
+}
