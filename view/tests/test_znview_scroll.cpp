@@ -7,6 +7,7 @@
 #include "test_znview_support.h"
 
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace znviewtest;
@@ -71,6 +72,16 @@ TEST(ZnViewScroll, BarActionsOverALongDocumentGoThroughTheScrollCodes)
     const int lastY = c.lineToY(lines), rowHeight = f.view->lineHeight();
     EXPECT_LE(lastY + rowHeight, f.view->viewport()->height());
     EXPECT_GT(lastY + 2 * rowHeight, f.view->viewport()->height());
+
+    // A wheel turn over the bar scrolls five lines as over the text, not a
+    // scaled step of the bar.
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    const QPointF at(2, 20);
+    QWheelEvent down(
+        at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &down);
+    EXPECT_EQ(c.topLine(), 5);
+    EXPECT_EQ(bar->value(), int(5 * scale));
 
     // Keys move the bar as well: Ctrl+Home and a page down.
     f.view->runCommand(ID_DOCUMENT_START);

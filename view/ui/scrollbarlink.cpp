@@ -1,5 +1,7 @@
 #include "view/ui/scrollbarlink.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -37,6 +39,33 @@ void CScrollBarLink::setBarPos(int value, bool redraw)
     m_bar->setValue(value);
     if (redraw)
         m_bar->update();
+}
+
+namespace {
+
+class CWheelForward : public QObject {
+public:
+    CWheelForward(QScrollBar *bar, QWidget *target) : QObject(bar), m_target(target) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || !m_target)
+            return QObject::eventFilter(watched, event);
+        QCoreApplication::sendEvent(m_target, event);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+}  // namespace
+
+void CScrollBarLink::forwardWheelTo(QWidget *target)
+{
+    if (m_bar && target)
+        m_bar->installEventFilter(new CWheelForward(m_bar, target));
 }
 
 int CScrollBarLink::codeOfAction(int action)

@@ -34,6 +34,11 @@ public:
     void setBarRange(int maxValue, int page, bool redraw) override;
     void setBarPos(int value, bool redraw) override;
 
+    // Wheel turns over the bar go to target (the window's own wheel
+    // handling, as over its text) instead of moving the bar: over a scaled
+    // bar one wheel step would otherwise jump many units.
+    void forwardWheelTo(QWidget *target);
+
     // The scroll code of a slider action, -1 for none.
     static int codeOfAction(int action);
 

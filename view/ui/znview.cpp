@@ -84,6 +84,7 @@ CZnView::CZnView(QWidget *parent, bool textView) : QAbstractScrollArea(parent)
     // positions put the bars where they belong.
     m_vBarLink =
         std::make_unique<CScrollBarLink>(verticalScrollBar(), [this](int code, int thumb) { onVScroll(code, thumb); });
+    m_vBarLink->forwardWheelTo(viewport());
     m_hBarLink = std::make_unique<CScrollBarLink>(horizontalScrollBar(),
                                                   [this](int code, int thumb) { onHScroll(code, thumb); });
 }

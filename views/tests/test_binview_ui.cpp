@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,12 @@ TEST(BinViewWindow, VerticalBarScrollsThroughTheScrollCodes)
     EXPECT_EQ(bar->value(), int(c.topRow() * scale));
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(c.topRow(), 0);
+    // A wheel turn over the bar scrolls as over the bytes.
+    const QPointF at(2, 20);
+    QWheelEvent down(
+        at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &down);
+    EXPECT_EQ(c.topRow(), v->env()->wheelScrollLines());
     // The caret keys move the bar too.
     v->onCommand(ID_DOCUMENT_END);
     EXPECT_EQ(c.topRow(), c.maxTopRow());

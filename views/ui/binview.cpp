@@ -78,6 +78,7 @@ CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent),
         if (m_core->onScroll(code, thumb))
             redraw();
     });
+    m_vBarLink->forwardWheelTo(viewport());
     m_core->setScrollBar(m_vBarLink.get());
     m_font = QFont(QString::fromLatin1(kFontFamily));
     m_font.setPixelSize(18);
