@@ -293,8 +293,10 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         bool batched = false;
         if (!(substFlags & SubstE)) {
             std::vector<SLineRewrite> rewrites;
-            // Room for a rewrite of every line: pages never written cost nothing.
+            // Room for a rewrite of every line: pages never written cost
+            // nothing, and those written come in large pages.
             rewrites.reserve(size_t(std::max(0, last - first + 1)));
+            adviseHugePages(rewrites.data(), qint64(sizeof(SLineRewrite)) * qint64(rewrites.capacity()));
             // The new lines, whole, one after another: the engine keeps them.
             // Room for twice the range's text is made at once (pages never
             // written cost nothing), so that the buffer is seldom copied.

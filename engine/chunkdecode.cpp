@@ -14,6 +14,9 @@ void splitLineLengths(const QString &text, std::vector<qint32> &lengths)
 {
     const QChar *t = text.constData();
     const QChar *end = t + text.size();
+    // Room for lines of 16 units on average at once: a table that grows
+    // copies itself and writes fresh memory again each time.
+    lengths.reserve(lengths.size() + size_t(text.size() / 16) + 16);
     while (t < end) {
         const qsizetype len = lineLengthAt(t, end);
         lengths.push_back(qint32(len));

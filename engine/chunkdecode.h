@@ -64,7 +64,7 @@ public:
 
     // Bytes a worker reads from the file at a time (one block of its own,
     // used again for every read).
-    static constexpr qint64 kReadBlockBytes = qint64(256) << 10;
+    static constexpr qint64 kReadBlockBytes = qint64(64) << 10;
 
     // Threads used for a range of this many chunks (at least one).
     static int threadCountFor(int chunks, int code);

@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -1403,7 +1404,8 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
         if (!t || r.to > contentLength(t, len) || newTo < r.from)
             return false;
         const QChar *p = lines.constData() + r.textBegin;
-        if (!std::equal(p, p + r.from, t) || !std::equal(p + newTo, p + r.textLength, t + r.to))
+        if (std::memcmp(p, t, sizeof(QChar) * size_t(r.from)) != 0
+            || std::memcmp(p + newTo, t + r.to, sizeof(QChar) * size_t(tail)) != 0)
             return false;
         for (int i = r.from; i < newTo; ++i)
             if (isNl(p[i]))

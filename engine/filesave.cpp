@@ -580,8 +580,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         out.append(bomBytes(code));
     CTextEncoder encoder(code, sourceCharCode, &codecForms);
     bool ok = true;
-    // The bytes go out in blocks of about a megabyte through one buffer.
-    const qsizetype flushAt = 1 << 20;
+    // The bytes go out in blocks of about 256 KB through one buffer.
+    const qsizetype flushAt = qsizetype(256) << 10;
     out.reserve(2 * flushAt + 64);
     // Lines that follow one another in memory (those of a load that were
     // not changed) are encoded as one run. Every line of a run but its last

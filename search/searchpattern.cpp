@@ -75,6 +75,27 @@ CSearchPattern &CSearchPattern::operator=(const CSearchPattern &other)
     return *this;
 }
 
+namespace {
+
+// A regular expression of characters that all stand for themselves, found
+// without folding or word conditions: no operator, escape or anchor, no
+// line end, NUL or surrogate (a regular expression steps over pairs whole).
+bool isPlainRegexText(const char16_t *text, int len, uint32_t fl)
+{
+    if (fl & (FlagFoldingMask | FlagWordStart | FlagWordEnd))
+        return false;
+    static const char16_t meta[] = u".[]*+?{}|^$\\()";
+    for (int i = 0; i < len; ++i) {
+        const char16_t u = text[i];
+        if (u == 0 || u == u'\r' || u == u'\n' || (u >= 0xD800 && u <= 0xDFFF)
+            || std::char_traits<char16_t>::find(meta, sizeof(meta) / sizeof(char16_t) - 1, u))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
 {
     errorCode = 0;
@@ -100,12 +121,19 @@ bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
     if (fl & FlagRegex) {
         if (!program.compile(text, len, fl, errorCode, errorText))
             return false;
-        if (program.anchorStart)
+        if (program.anchorStart) {
             matchRoutine = &CSearchPattern::routineRegexLineStart;
-        else if (program.anchorEnd)
+        } else if (program.anchorEnd) {
             matchRoutine = &CSearchPattern::routineRegexLineEnd;
-        else
+        } else if (program.fastScans && isPlainRegexText(text, len, fl)) {
+            // Nothing but characters that stand for themselves, matched
+            // exactly: found as plain text (the program stays for the
+            // searches backwards and at a position).
+            literal.set(text, len);
+            matchRoutine = &CSearchPattern::routineSkip;
+        } else {
             matchRoutine = &CSearchPattern::routineRegexFree;
+        }
         return true;
     }
     if (fl & FlagFoldingMask) {

@@ -146,6 +146,27 @@ TEST(RegexFastScan, AlternativesAgreeWithTheGeneralScan)
     EXPECT_GT(dfaWidthCases, 10);
 }
 
+// A regular expression of plain characters is found as plain text: the
+// same matches as the automaton's, overlapping occurrences and pairs of
+// units included; word conditions and folding keep the automaton.
+TEST(RegexFastScan, PlainTextAgreesWithTheGeneralScan)
+{
+    CFastScanGen gen(99);
+    for (int round = 0; round < 300; ++round) {
+        QString pattern = gen.word(1 + gen.pick(4));
+        if (gen.pick(5) == 0)
+            pattern += QStringLiteral("𠮷,-<~&");
+        const uint32_t flags = round % 3 == 0 ? gen.flags() : (gen.pick(2) ? 0x1 : 0x10001);
+        std::u16string text = gen.text(40 + gen.pick(160));
+        // Occurrences for certain, one of them overlapping another.
+        const std::u16string w(reinterpret_cast<const char16_t *>(pattern.utf16()), size_t(pattern.size()));
+        text.insert(size_t(gen.pick(int(text.size()))), w + w.substr(0, 1) + w);
+        EXPECT_TRUE(compareScans(pattern, flags, text)) << pattern.toStdString();
+        if (HasFailure())
+            return;
+    }
+}
+
 // A word list as nested groups, as a trie renders it: a head, then a group
 // of tails that may hold groups again.
 QString nestedGroup(CFastScanGen &gen, int depth)
