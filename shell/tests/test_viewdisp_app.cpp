@@ -18,6 +18,7 @@
 #include "view/viewlinemgr.h"
 
 #include <QMdiArea>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -150,6 +151,24 @@ TEST_F(ViewDisplayApp, OverviewColumnFollowsTheTypeSwitchInEveryFrameOfTheType)
         EXPECT_EQ(first->overviewShown(), on);
     }
     other->setModifiedFlag(false);
+}
+
+TEST_F(ViewDisplayApp, ScrollingRepaintsTheOverviewPane)
+{
+    QByteArray text;
+    for (int i = 1; i <= 400; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    open(text);
+    // The pane's frame marks the part the view shows: every way the view
+    // scrolls asks the pane to repaint.
+    QSignalSpy spy(view, &CZnView::overviewPaneInvalidated);
+    view->viewCore().setTopLine(120);
+    EXPECT_EQ(spy.count(), 1);
+    view->viewCore().onVScroll(CScrollPos::SB_PAGEDOWN, 0);
+    EXPECT_EQ(spy.count(), 2);
+    view->viewCore().onVScroll(CScrollPos::SB_TOP, 0);
+    EXPECT_EQ(view->viewCore().topLine(), 0);
+    EXPECT_EQ(spy.count(), 3);
 }
 
 TEST_F(ViewDisplayApp, FoldMenuEntriesAndTheirEnablingRules)

@@ -260,7 +260,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         const CChildFrame *f = frame();
         return f ? f->overviewPane()->width() : 0;
     };
-    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateOverviewPane(); });
+    connect(m_view, &CZnView::overviewPaneInvalidated, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::overviewMarkChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::pointerRested, this, [this] { updateOverviewPane(); });
     // An aborted background read leaves the text read-only.

@@ -585,6 +585,9 @@ public:
     // IViewCoreHost
     void invalidateRect(int x, int y, int w, int h) override;
     void invalidateAll() override;
+    void invalidateOverview() override { invalidateOverviewPane(); }
+    // Repaints the frame's overview pane (the part shown moved).
+    void invalidateOverviewPane() { Q_EMIT overviewPaneInvalidated(); }
     IScrollBarSink *scrollBarSink(bool vertical) override;
     int verticalScrollBarWidth() const override { return 0; }
     bool isInComparison() const override { return m_comparing; }
@@ -595,6 +598,7 @@ public:
 Q_SIGNALS:
     void cursorMoved();
     void overviewMarkChanged();
+    void overviewPaneInvalidated();
     // The pointer moved over the view without changing anything (a hover,
     // or a drag that moved nothing): the frame's overview column repaints.
     void pointerRested();
