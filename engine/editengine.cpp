@@ -596,6 +596,40 @@ bool CEditEngine::appendChars(const QChar *chars, int length)
     return true;
 }
 
+void CEditEngine::appendBorrowedLines(const QChar *chars, const std::vector<qint32> &lengths)
+{
+    // Lines put after a last line that ends with a line end are taken in a
+    // run: one change for the run, the directive index kept in order. Any
+    // other (the first line of an empty text, one that joins a last line
+    // without a line end) goes through appendChars().
+    int runFirst = 0, runLength = 0;
+    auto endRun = [&] {
+        if (runLength > 0)
+            recordLineChange(runFirst, 0, runLength);
+        runLength = 0;
+    };
+    for (const qint32 length : lengths) {
+        const QChar *t = chars;
+        chars += length;
+        if (length <= 0)
+            continue;
+        if (!lineMgr->endsWithNewline || lineCount() == 0) {
+            endRun();
+            appendChars(t, int(length));
+            continue;
+        }
+        if (lineMgr->gapSize == 0)
+            lineMgr->grow(std::max(lineMgr->allocSize, int(CLineMgrImpl::GrowStep)));
+        if (!lineMgr->appendChars(t, int(length)))
+            break;
+        if (runLength++ == 0)
+            runFirst = lineCount();
+        if (isConditionalDirective(t, int(length)))
+            directiveLines.push_back(SDirectiveEntry{lineCount(), 0});
+    }
+    endRun();
+}
+
 void CEditEngine::afterAppend(int before)
 {
     if (lineCount() > before) {

@@ -247,6 +247,10 @@ public:
     bool expandTemplate(const QString &path, const QString &userName, const QString &userMail,
                         const QString &dateFormat);
     bool appendChars(const QChar *chars, int length);
+    // Lines one after another at `chars` (their lengths, each line with its
+    // line end but perhaps the last) appended as appendChars() of each in
+    // turn would; the lines borrow the characters.
+    void appendBorrowedLines(const QChar *chars, const std::vector<qint32> &lengths);
     // Appends length units at the end of the text, cut into lines after each
     // LF, as one edit of the change event; an empty run changes nothing.
     bool appendText(const QChar *text, int length);

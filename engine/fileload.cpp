@@ -284,6 +284,11 @@ void insertLines(CEditEngine &engine, const QString &buffer, const std::vector<q
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = newlineCodeOfFirstLine(buffer);
     const QChar *t = buffer.constData();
+    if (at >= engine.lineCount()) {
+        engine.appendBorrowedLines(t, lengths);
+        at = engine.lineCount();
+        return;
+    }
     for (qint32 len : lengths) {
         growLineTable(*engine.lineMgr);
         if (at >= engine.lineCount())

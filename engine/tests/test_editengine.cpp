@@ -755,3 +755,68 @@ TEST(EditEngineEdit, RandomEditsMatchAStringModelAndStayWellFormed)
 }
 
 }  // namespace
+
+// Lines appended as a run give what appendChars() of each line gives: the
+// text, change marks, the directive index and the one change told, after
+// an empty text, a last line with and without a line end, and with a last
+// piece without one.
+TEST(EditEngine, AppendedRunEqualsLineByLineAppends)
+{
+    struct Row {
+        const char *name;
+        const char *before;
+        std::vector<const char *> lines;
+    };
+    const std::vector<Row> rows = {
+        {"into an empty text", "", {"#if A\n", "x\n", "#endif\n"}},
+        {"after a line end", "one\n#ifdef B\n", {"two\r\n", "#else\r\n", "three\n"}},
+        {"joining a last line without a line end", "one\nha", {"lf\n", "#elif C\n", "end"}},
+        {"a last piece without a line end", "a\n", {"b\n", "c"}},
+        {"one line", "a\n", {"#endif\n"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString before = QString::fromUtf8(row.before);
+        QString all;
+        std::vector<qint32> lengths;
+        for (const char *l : row.lines) {
+            const QString s = QString::fromUtf8(l);
+            all += s;
+            lengths.push_back(qint32(s.size()));
+        }
+        auto run = engineOf(before), single = engineOf(before);
+        std::vector<STextChange> runChanges, singleChanges;
+        run->changeSignal.connect([&](const STextChange &c) { runChanges.push_back(c); });
+        single->changeSignal.connect([&](const STextChange &c) { singleChanges.push_back(c); });
+        {
+            CEditEngine::CChangeScope scope(*run, ETextChangeReason::Load);
+            run->appendBorrowedLines(all.constData(), lengths);
+        }
+        {
+            CEditEngine::CChangeScope scope(*single, ETextChangeReason::Load);
+            const QChar *t = all.constData();
+            for (qint32 n : lengths) {
+                single->appendChars(t, int(n));
+                t += n;
+            }
+        }
+        EXPECT_EQ(run->text(), single->text());
+        EXPECT_EQ(run->text(), before + all);
+        EXPECT_EQ(run->lineCount(), single->lineCount());
+        EXPECT_EQ(run->endsWithNewline(), single->endsWithNewline());
+        for (int line = 1; line <= run->lineCount() && line <= single->lineCount(); ++line) {
+            EXPECT_EQ(run->lineRecord(line)->changedSinceLoad(), single->lineRecord(line)->changedSinceLoad()) << line;
+            EXPECT_EQ(run->lineRecord(line)->changedSinceSave(), single->lineRecord(line)->changedSinceSave()) << line;
+        }
+        ASSERT_EQ(run->directiveLines.size(), single->directiveLines.size());
+        for (size_t i = 0; i < run->directiveLines.size(); ++i)
+            EXPECT_EQ(run->directiveLines[i].line, single->directiveLines[i].line);
+        ASSERT_EQ(runChanges.size(), 1u);
+        ASSERT_EQ(singleChanges.size(), 1u);
+        EXPECT_EQ(runChanges[0].firstLine, singleChanges[0].firstLine);
+        EXPECT_EQ(runChanges[0].linesRemoved, singleChanges[0].linesRemoved);
+        EXPECT_EQ(runChanges[0].linesInserted, singleChanges[0].linesInserted);
+        EXPECT_EQ(runChanges[0].from, singleChanges[0].from);
+        EXPECT_EQ(runChanges[0].to, singleChanges[0].to);
+    }
+}
