@@ -74,21 +74,24 @@ void imageDisplaySize(int W, int H, int w, bool wPercent, int h, bool hPercent, 
         outH = saturate(ph);
 }
 
+void SImageEntry::displaySize(int &dw, int &dh) const
+{
+    dw = dh = 0;
+    if (const SImagePicture *p = picture())
+        imageDisplaySize(p->width, p->height, width, widthIsPercent, height, heightIsPercent, dw, dh);
+}
+
 int SImageEntry::displayWidth() const
 {
-    const SImagePicture *p = picture();
     int dw = 0, dh = 0;
-    if (p)
-        imageDisplaySize(p->width, p->height, width, widthIsPercent, height, heightIsPercent, dw, dh);
+    displaySize(dw, dh);
     return dw;
 }
 
 int SImageEntry::displayHeight() const
 {
-    const SImagePicture *p = picture();
     int dw = 0, dh = 0;
-    if (p)
-        imageDisplaySize(p->width, p->height, width, widthIsPercent, height, heightIsPercent, dw, dh);
+    displaySize(dw, dh);
     return dh;
 }
 

@@ -52,6 +52,8 @@ struct SImageEntry {
     // when the picture has no size.
     int displayWidth() const;
     int displayHeight() const;
+    // Both at once (0 by 0 without a picture).
+    void displaySize(int &dw, int &dh) const;
     // Draws the picture into the rectangle at (x, y) of the display size
     // times scale, upwards from y when flipped (a y-up coordinate system).
     // Nothing when the picture has no size. Defined by the widget layer.

@@ -49,7 +49,9 @@ void SImageEntry::draw(QPainter *painter, int x, int y, double scale, bool flipp
     const auto *p = dynamic_cast<const SQtImagePicture *>(picture());
     if (!painter || !p || p->image.isNull() || !(scale > 0))
         return;
-    const double w = displayWidth() * scale, h = displayHeight() * scale;
+    int dw = 0, dh = 0;
+    displaySize(dw, dh);
+    const double w = dw * scale, h = dh * scale;
     if (w <= 0 || h <= 0)
         return;
     painter->save();
