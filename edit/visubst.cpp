@@ -289,9 +289,11 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         int last = std::min(a.lastLine, e->lineCount());
         // Most substitutions change text inside lines only: those lines are
         // rewritten as one batch. One that takes or puts in a line end, or
-        // evaluates an expression, goes line by line below.
+        // evaluates an expression, goes line by line below, as does a single
+        // line (each line of a :g run), where the batch's buffer costs more
+        // than it saves.
         bool batched = false;
-        if (!(substFlags & SubstE)) {
+        if (!(substFlags & SubstE) && last > first) {
             std::vector<SLineRewrite> rewrites;
             // Room for a rewrite of every line: pages never written cost
             // nothing, and those written come in large pages.
@@ -325,9 +327,11 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 }
                 const QChar *acc = scan.acc.constData();
                 const int accLength = int(scan.acc.size());
-                for (int i = 0; i < accLength; ++i)
+                for (int i = 0; i < accLength && fits; ++i)
                     if (acc[i] == QChar(u'\n') || acc[i] == QChar(u'\r'))
                         fits = false;
+                if (!fits)
+                    break;
                 const qsizetype length = qsizetype(scan.stretchBegin) + accLength + (L - scan.prevEnd);
                 if (used + length > std::numeric_limits<int>::max()) {
                     fits = false;

@@ -618,8 +618,7 @@ void CEditEngine::appendBorrowedLines(const QChar *chars, const std::vector<qint
             appendChars(t, int(length));
             continue;
         }
-        if (lineMgr->gapSize == 0)
-            lineMgr->grow(std::max(lineMgr->allocSize, int(CLineMgrImpl::GrowStep)));
+        growLineTable(*lineMgr);
         if (!lineMgr->appendChars(t, int(length)))
             break;
         if (runLength++ == 0)

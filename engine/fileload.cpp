@@ -353,12 +353,14 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.hasBom = bomLength > 0;
         engine.codecForms.clear();
     }
-    if (engine.lineCount() == 0 && engine.undoMgr->itemCount() == 0) {
+    if (engine.lineCount() == 0) {
+        engine.invalidByteCount = 0;
         // Nothing borrows from the buffers of an earlier load any more (the
         // undo history may hold lines that do).
-        engine.firstBuffer = QString();
-        engine.chunkBuffers.clear();
-        engine.invalidByteCount = 0;
+        if (engine.undoMgr->itemCount() == 0) {
+            engine.firstBuffer = QString();
+            engine.chunkBuffers.clear();
+        }
     }
     const qint64 start = bomLength;
     engine.newlineCode = detectLineEnd(first + start, last, code);

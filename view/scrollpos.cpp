@@ -67,10 +67,10 @@ bool CScrollPos::onScroll(int code, int thumb)
         p += m_lineStep;
         break;
     case SB_PAGEUP:
-        p -= m_page - 1;
+        p -= pageStep();
         break;
     case SB_PAGEDOWN:
-        p += m_page - 1;
+        p += pageStep();
         break;
     case SB_THUMBTRACK: {
         // The bar reports its value unsigned; compare before converting back

@@ -82,6 +82,8 @@ public:
 
 private:
     void moveTo(int p);
+    // A page less one unit; a page of one unit still steps one.
+    int pageStep() const { return m_page == 1 ? 1 : m_page - 1; }
 
     IScrollBarSink *m_bar = nullptr;
     int m_pos = 0;

@@ -425,22 +425,6 @@ QTreeWidgetItem *COutlineBar::findProjectFolderItem(QTreeWidgetItem *projectItem
     return it;
 }
 
-void COutlineBar::removeClosedItems(QTreeWidgetItem *item)
-{
-    if (!item)
-        return;
-    for (int i = item->childCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *c = item->child(i);
-        if (!directoryOf(c).isEmpty()) {
-            removeClosedItems(c);
-            if (c->childCount() == 0 && !getItemFrame(c))
-                delete c;
-        } else if (getItemKind(c) == ItemClosed) {
-            delete c;
-        }
-    }
-}
-
 void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &memberFiles, bool showAll)
 {
     QTreeWidgetItem *projectItem = findFrameItem(projectFrame);

@@ -122,9 +122,6 @@ public:
     // files: open ones move under it, ones no longer members move back to
     // their folders, closed items come and go with showAll.
     void fileProjectMembers(QWidget *projectFrame, const QStringList &memberFiles, bool showAll);
-    // Deletes the closed file items below an item, then folder items left
-    // empty without a frame.
-    void removeClosedItems(QTreeWidgetItem *item);
     // The project item an item lies under; null when none.
     QTreeWidgetItem *projectItemOf(const QTreeWidgetItem *item) const;
 

@@ -82,6 +82,7 @@ TEST(ScrollPos, ScrollCodesMoveTheClampedPosition)
         {"page down is page less one", 100, 10, 1, 20, S::SB_PAGEDOWN, 0, 29, true},
         {"page down near end", 100, 10, 1, 85, S::SB_PAGEDOWN, 0, 90, true},
         {"empty page never leaves the range", 10, 0, 1, 10, S::SB_PAGEUP, 0, 10, true},
+        {"a page of one line still steps", 100, 1, 1, 5, S::SB_PAGEDOWN, 0, 6, true},
         {"thumb track", 100, 10, 1, 0, S::SB_THUMBTRACK, 40, 40, true},
         {"thumb past the end", 100, 10, 1, 0, S::SB_THUMBTRACK, 95, 90, true},
         {"thumb taken unsigned", 100, 10, 1, 0, S::SB_THUMBTRACK, -1, 90, true},

@@ -125,7 +125,7 @@ bool CZnView::autoScrollForDrag(const QPoint &point)
         setTopLine(v - 1);
         return true;
     }
-    if (v < core->maxTopLine() && (below || line > v + core->visibleLines + 1)) {
+    if (v < core->vScroll.maxPos() && (below || line > v + core->visibleLines + 1)) {
         setTopLine(v + 1);
         return true;
     }
