@@ -323,7 +323,7 @@ TEST(Handover, DamagedFramesAreRefusedOrKeepTheRules)
     inputs.push_back(longer);
     QByteArray odd = handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=/a"}).chopped(1));
     inputs.push_back(odd);
-    inputs.push_back(handoverFrame(EHandoverKind::Tokens, utf16(std::u16string(u"f=/a\x0001b\0l=2", 11))));
+    inputs.push_back(handoverFrame(EHandoverKind::Tokens, utf16(std::u16string(u"f=/a\x0001" u"b\0l=2\0", 11))));
     quint32 seed = 12345;
     for (int i = 0; i < 2000; ++i) {
         QByteArray m = good;
