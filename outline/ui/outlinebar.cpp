@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -211,6 +212,12 @@ QChar COutlineBar::itemMark(const QTreeWidgetItem *item) const
     case ItemOpenFile:
     case ItemHtml:
         return frameMark(getItemFrame(item));
+    case ItemClosed:
+        if (closedMemberMark) {
+            QTreeWidgetItem *project = projectItemOf(item);
+            return closedMemberMark(getItemPath(item), project ? getItemFrame(project) : nullptr);
+        }
+        return QChar();
     default:
         return QChar();
     }
@@ -492,6 +499,107 @@ void COutlineBar::fileProjectMembers(QWidget *projectFrame, const QStringList &m
     }
 }
 
+QTreeWidgetItem *COutlineBar::findProjectItem(const QString &path, QWidget *projectFrame) const
+{
+    if (projectFrame)
+        return findFrameItem(projectFrame);
+    QWidget *lister = projectFrameOfMember && !path.isEmpty() ? projectFrameOfMember(path) : nullptr;
+    for (int i = 0; lister && i < topLevelItemCount(); ++i)
+        if (getItemKind(topLevelItem(i)) == ItemProject && getItemFrame(topLevelItem(i)) == lister)
+            return topLevelItem(i);
+    return nullptr;
+}
+
+QWidget *COutlineBar::getFrameProject(const QWidget *frame) const
+{
+    QTreeWidgetItem *project = projectItemOf(findFrameItem(frame));
+    return project ? getItemFrame(project) : nullptr;
+}
+
+QTreeWidgetItem *COutlineBar::addFrameItem(QTreeWidgetItem *projectItem, const QString &path)
+{
+    if (!projectItem || path.isEmpty())
+        return nullptr;
+    QTreeWidgetItem *folder = findProjectFolderItem(projectItem, QFileInfo(path).absolutePath(), true);
+    for (int i = 0; i < folder->childCount(); ++i)
+        if (directoryOf(folder->child(i)).isEmpty() && isSamePath(folder->child(i)->toolTip(0), path))
+            return folder->child(i);
+    auto *closed = new QTreeWidgetItem({QFileInfo(path).fileName()});
+    closed->setToolTip(0, path);
+    setItemImage(closed, OutlineImage::FileClosed);
+    insertSorted(folder, closed);
+    return closed;
+}
+
+QTreeWidgetItem *COutlineBar::moveIntoProject(QTreeWidgetItem *item, QTreeWidgetItem *target)
+{
+    QTreeWidgetItem *projectItem = getItemKind(target) == ItemProject ? target : projectItemOf(target);
+    const QString path = item ? item->toolTip(0) : QString();
+    if (!projectItem || path.isEmpty())
+        return nullptr;
+    QTreeWidgetItem *folder = findProjectFolderItem(projectItem, QFileInfo(path).absolutePath(), true);
+    for (const QTreeWidgetItem *p = target; p; p = p->parent())
+        if (p == item) {
+            // The item holds the target: only a closed copy goes in.
+            auto *copy = new QTreeWidgetItem({item->text(0)});
+            setItemImage(copy, OutlineImage::ProjectClosed);
+            insertSorted(folder, copy);
+            return copy;
+        }
+    if (item->parent() == folder)
+        return item;
+    // The member's closed item gives way to the open one.
+    for (int i = folder->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *c = folder->child(i);
+        if (c != item && getItemKind(c) == ItemClosed && isSamePath(c->toolTip(0), path))
+            delete c;
+    }
+    return moveItemTree(folder, item, true);
+}
+
+void COutlineBar::detachFromProject(QTreeWidgetItem *item, const QString &path)
+{
+    if (!item)
+        return;
+    QTreeWidgetItem *parent = item->parent();
+    switch (getItemKind(item)) {
+    case ItemOpenFile:
+    case ItemHtml:
+        moveItemTree(folderItem(QDir::cleanPath(QFileInfo(path).absolutePath())), item, true);
+        item->setExpanded(true);
+        return;
+    case ItemOpenDirectory: {
+        // The view takes a top-level item of its own; the old one stays as
+        // a closed directory while it holds items.
+        QWidget *frame = getItemFrame(item);
+        const QString dir = directoryOf(item);
+        const QString title = item->text(0);
+        m_items.erase(frame);
+        if (item->childCount() > 0) {
+            item->setText(0, dir.startsWith(u'*') ? dir.mid(1) : dir);
+            setItemImage(item, directoryImage(dir, false));
+        } else {
+            delete item;
+        }
+        QTreeWidgetItem *own = newDirectoryItem(dir);
+        own->setText(0, title);
+        bindItemToFrame(own, frame);
+        break;
+    }
+    case ItemClosed:
+        delete item;
+        break;
+    case ItemClosedDirectory:
+        if (item->childCount() == 0)
+            delete item;
+        break;
+    default:
+        return;
+    }
+    if (parent && parent->childCount() == 0 && !getItemFrame(parent))
+        delete parent;
+}
+
 QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject *document, const QString &title,
                                               const QString &path)
 {
@@ -516,7 +624,12 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
             }
         }
         if (!item) {
-            item = findDirectoryItem(dir, false);
+            QTreeWidgetItem *pending = m_pendingDirItem;
+            m_pendingDirItem = nullptr;
+            if (pending && !getItemFrame(pending) && isSamePath(directoryOf(pending), dir))
+                item = pending;
+            else
+                item = findDirectoryItem(dir, false);
             if (!item || getItemFrame(item))
                 item = newDirectoryItem(dir);
             bindItemToFrame(item, frame);
@@ -577,6 +690,19 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     }
     m_kinds[frame] = kind;
     item->setToolTip(0, path);
+    // With "autoOpenDirView" the closed folder a file lands in opens its
+    // directory view in the background, once the file's frame is in place.
+    if (const CGlobalSettings *g = globalSettingsInstance();
+        g && g->bools[GB::autoOpenDirView] && parent && !m_openingDirView && !path.startsWith(u'*')
+        && !directoryOf(parent).isEmpty() && !getItemFrame(parent) && kind != KindProject) {
+        QTimer::singleShot(0, this, [this, dir = directoryOf(parent)] {
+            for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+                if (directoryOf(*it) == dir && !getItemFrame(*it)) {
+                    openDirectoryItem(*it, true);
+                    break;
+                }
+        });
+    }
     switch (kind) {
     case KindProject:
         setItemImage(item, title.endsWith(QLatin1String(" *")) ? OutlineImage::ProjectModified : OutlineImage::Project);
@@ -844,12 +970,44 @@ void COutlineBar::activateItem(QTreeWidgetItem *item, bool focus)
         return;
     QTreeWidgetItem *docItem = documentItemOf(item);
     QWidget *frame = getItemFrame(docItem);
-    if (!frame)
+    if (!frame) {
+        if (focus)
+            openClosedItem(docItem);
         return;
+    }
     if (isHeadingItem(item))
         Q_EMIT headingLineChosen(frame, std::max(1, headingLine(item)), focus);
     else if (focus)
         Q_EMIT frameChosen(frame);
+}
+
+void COutlineBar::openClosedItem(QTreeWidgetItem *item)
+{
+    const int kind = getItemKind(item);
+    if (kind == ItemClosedDirectory) {
+        openDirectoryItem(item, false);
+        return;
+    }
+    if (kind != ItemClosed || !openClosedFile)
+        return;
+    const QString path = getItemPath(item);
+    QTreeWidgetItem *project = projectItemOf(item);
+    if (!path.isEmpty())
+        openClosedFile(path, project ? getItemFrame(project) : nullptr);
+}
+
+void COutlineBar::openDirectoryItem(QTreeWidgetItem *item, bool background)
+{
+    const QString dir = directoryOf(item);
+    if (dir.isEmpty() || getItemFrame(item) || !openDirectoryView || m_openingDirView)
+        return;
+    // The view that opens takes this item as its own.
+    QTreeWidgetItem *project = projectItemOf(item);
+    m_pendingDirItem = item;
+    m_openingDirView = true;
+    openDirectoryView(dir, project ? getItemFrame(project) : nullptr, background);
+    m_openingDirView = false;
+    m_pendingDirItem = nullptr;
 }
 
 void COutlineBar::setExpandedAll(QTreeWidgetItem *item, bool expanded)
@@ -883,8 +1041,23 @@ QTreeWidgetItem *COutlineBar::findItemByMark(QChar mark) const
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         if (QWidget *frame = getItemFrame(*it); frame && frameMark(frame) == mark)
             return *it;
+        if (getItemKind(*it) == ItemClosed && !mark.isNull() && itemMark(*it) == mark)
+            return *it;
     }
     return nullptr;
+}
+
+void COutlineBar::setItemMark(QTreeWidgetItem *item, QChar mark)
+{
+    if (QWidget *frame = getItemFrame(item)) {
+        setFrameMark(frame, mark);
+        if (markFrameMember)
+            markFrameMember(frame, mark);
+    } else if (getItemKind(item) == ItemClosed && markClosedMember) {
+        QTreeWidgetItem *project = projectItemOf(item);
+        markClosedMember(getItemPath(item), project ? getItemFrame(project) : nullptr, mark);
+        m_tree->viewport()->update();
+    }
 }
 
 void COutlineBar::showLevels(int depth)
@@ -1039,10 +1212,12 @@ void COutlineBar::handleKeyChar(char16_t ch)
         m_count = 0;
         if (prefix == u'm') {
             const bool valid = (ch < 0x80 && QChar(ch).isLetterOrNumber()) || ch == u' ';
-            if (QWidget *frame = getItemFrame(cur); valid && frame) {
+            QWidget *frame = getItemFrame(cur);
+            const bool closed = getItemKind(cur) == ItemClosed;
+            if (valid && (frame || closed)) {
                 if (QTreeWidgetItem *old = findItemByMark(QChar(ch)))
-                    setFrameMark(getItemFrame(old), QChar());
-                setFrameMark(frame, QChar(ch));
+                    setItemMark(old, QChar());
+                setItemMark(cur, QChar(ch));
             }
         } else if (prefix == u'z') {
             if (ch >= u'1' && ch <= u'9')
@@ -1116,6 +1291,9 @@ void COutlineBar::handleKeyChar(char16_t ch)
         for (int i = 0; i < count && cur; ++i) {
             if (getItemKind(cur) == ItemOpenFile && cur->childCount() == 0) {
                 refreshHeadings(cur);
+            } else if (getItemKind(cur) == ItemClosed) {
+                openClosedItem(cur);
+                return;
             } else if (cur->childCount() && !cur->isExpanded()) {
                 cur->setExpanded(true);
             } else if (cur->childCount()) {
@@ -1385,11 +1563,20 @@ bool COutlineBar::isCommandEnabled(int id) const
     case 33353:
         return kind == ItemOpenFile && !getItemPath(cur).isEmpty();
     case 33027:
+        return cur && (kind == ItemProject || projectItemOf(cur));
     case 33256:
-    case 33102:
+        return dir;
+    case 33102: {
+        if (!cur || directoryOf(cur).startsWith(u'*'))
+            return false;
+        if (!getItemFrame(cur))
+            return kind == ItemProject || dir || kind == ItemOpenFile || kind == ItemClosed;
+        return kind == ItemOpenDirectory || !getItemPath(cur).isEmpty();
+    }
     case 33105:
     case 33403:
-        return false;  // no item lies in a project while projects cannot be opened
+        // The item's parent lies in a project.
+        return cur && projectItemOf(cur) && !isHeadingItem(cur);
     default:
         return true;
     }

@@ -124,9 +124,42 @@ public:
     void fileProjectMembers(QWidget *projectFrame, const QStringList &memberFiles, bool showAll);
     // The project item an item lies under; null when none.
     QTreeWidgetItem *projectItemOf(const QTreeWidgetItem *item) const;
+    // The item of the project frame; without a frame, the first top-level
+    // project item whose project lists the path (projectFrameOfMember).
+    QTreeWidgetItem *findProjectItem(const QString &path, QWidget *projectFrame = nullptr) const;
+    // The project frame whose item holds the frame's item (null: none).
+    QWidget *getFrameProject(const QWidget *frame) const;
+    // Moves an open file's item (with its outline) under the folder item of
+    // its path below the target's project; the item the target itself or one
+    // of its ancestors only leaves a closed copy there. The new item.
+    QTreeWidgetItem *moveIntoProject(QTreeWidgetItem *item, QTreeWidgetItem *target);
+    // Takes an item out of its project: an open file goes under the
+    // top-level folder item of the path, an open directory gets a top-level
+    // item of its own (the old one stays while it holds items), a closed
+    // file goes; a folder left empty without a frame goes too.
+    void detachFromProject(QTreeWidgetItem *item, const QString &path);
+    // Adds a closed item of a member file under its project's folder item
+    // (nothing when the folder already shows the path).
+    QTreeWidgetItem *addFrameItem(QTreeWidgetItem *projectItem, const QString &path);
 
     // Set while the bar rebuilds its items: frames skip their updates.
     bool busy = false;
+
+    // ---- Opening closed items ----
+    // A closed file opens (the project frame it lies under, or null); a
+    // closed directory opens a directory view on its folder. Enter, "o",
+    // Space, "l" and a double click come here.
+    void openClosedItem(QTreeWidgetItem *item);
+    std::function<void(const QString &path, QWidget *projectFrame)> openClosedFile;
+    // A directory view on a folder; in the background the active child
+    // frame stays active.
+    std::function<void(const QString &dir, QWidget *projectFrame, bool background)> openDirectoryView;
+    // Marks given with "m" also go to the project member: of a frame's
+    // document, or of a closed file (its path, its project's frame).
+    std::function<void(QWidget *frame, QChar mark)> markFrameMember;
+    std::function<void(const QString &path, QWidget *projectFrame, QChar mark)> markClosedMember;
+    // The member mark of a closed file (null: none).
+    std::function<QChar(const QString &path, QWidget *projectFrame)> closedMemberMark;
 
     // Rebuilds the outline below the document item of the item (null: the
     // selected one) from the outline pass of the document its frame shows
@@ -171,6 +204,9 @@ public:
     // The frame's mark (0: none).
     QChar frameMark(const QWidget *frame) const;
     void setFrameMark(QWidget *frame, QChar mark);
+    // "m": the mark of a frame's item or a closed member's item, passed on
+    // to the project member.
+    void setItemMark(QTreeWidgetItem *item, QChar mark);
     QTreeWidgetItem *findItemByMark(QChar mark) const;
     // "z<n>": the items above depth n expanded, those at depth n collapsed.
     void showLevels(int depth);
@@ -300,6 +336,11 @@ private:
     std::map<const QWidget *, int> m_kinds;
     std::map<const QWidget *, QTreeWidgetItem *> m_items;
     std::map<const QWidget *, QChar> m_marks;
+    // The closed directory item a directory view being opened from the bar
+    // takes, and whether a view opens in the background meanwhile.
+    QTreeWidgetItem *m_pendingDirItem = nullptr;
+    bool m_openingDirView = false;
+    void openDirectoryItem(QTreeWidgetItem *item, bool background);
     const QWidget *m_lastFrame = nullptr;
     bool m_reacting = false;
     QTreeWidgetItem *m_searchStart = nullptr;

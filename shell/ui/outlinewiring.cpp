@@ -149,6 +149,7 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
         if (!message.isEmpty())
             frame->setStatusText(message);
     });
+    wireProjectOutline(bar);
     bar->searchPatternChosen = [](const QString &pattern, bool forward) {
         CZnApp *app = znApp();
         if (!app)
@@ -204,15 +205,7 @@ COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
         if (CZnApp *app = znApp(); app && app->openGrepDialog)
             app->openGrepDialog(QString());
     });
-    // Projects cannot be opened yet: their commands stay disabled here.
-    for (int id : {ID_OUTLINE_REFRESH,
-                   ID_PROJECT_ADD_CHILDREN,
-                   ID_PROJECT_ADD_ITEM,
-                   ID_PROJECT_REMOVE,
-                   ID_PROJECT_TODO_SCAN_ITEM}) {
-        m.on(id, [] {});
-        m.onUpdate(id, enabledBy(id));
-    }
+    installProjectOutlineCommands(m, m_bar);
     // Copy and find do nothing while the tree has the focus.
     m.on(ID_EDIT_COPY, [] {});
     m.on(ID_FIND, [] {});

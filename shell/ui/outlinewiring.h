@@ -11,6 +11,12 @@ class COutlineBar;
 class CMainFrame;
 
 void wireOutlineBar(COutlineBar *bar, CMainFrame *frame);
+// The bar's side of projects: closed members and folders opened from the
+// tree, member marks, an open file dropped onto a project item.
+void wireProjectOutline(COutlineBar *bar);
+// The bar's project commands: refresh, add the item or its children, remove
+// from the project, the to-do scan of one member.
+void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar);
 
 // A '/' or '?' line typed on the command line the bar opened: the bar
 // searches its tree; false when nothing was found.

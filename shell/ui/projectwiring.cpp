@@ -10,6 +10,7 @@
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/difflogdlg.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
@@ -402,6 +403,11 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
     owner.frames = [this, raw] { return childWnds(projectFramesOf(raw)); };
     owner.title = [raw] { return raw->titleWithoutModifiedMark(); };
     owner.lastFrameGone = [this, raw] {
+        // The member documents close with the project; their open marks stay
+        // for the next time.
+        raw->closing = true;
+        if (CZnApp *app = znApp())
+            app->closeDocumentsUnder(raw);
         // No document keeps pointing at the table that goes with the project.
         bindDefineTables(raw);
         m_projectDocs.erase(std::remove_if(m_projectDocs.begin(),
@@ -434,17 +440,35 @@ CProjectDoc *CDocManager::newProject()
     if (dlg.exec() != QDialog::Accepted)
         return nullptr;
     QString folder = dlg.location().isEmpty() ? QDir::currentPath() : dlg.location();
-    if (dlg.createFolder())
-        folder = QDir(folder).filePath(dlg.projectName());
-    if (!QDir().mkpath(folder)) {
-        docUi().message(QStringLiteral("%1 を作成できません。").arg(folder));
+    if (dlg.createFolder()) {
+        const QString name = dlg.projectName().trimmed();
+        if (name.isEmpty()) {
+            docUi().message(QStringLiteral("プロジェクト名が不正です。"));
+            return nullptr;
+        }
+        folder = QDir(folder).filePath(name);
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        docUi().message(folder + QStringLiteral("の作成に失敗しました。"));
         return nullptr;
     }
-    const QString path = QDir(folder).filePath(dlg.projectName() + u'.' + projectType().toLower());
-    if (QFileInfo::exists(path)) {
-        if (ask(QStringLiteral("%1 はすでに存在します。開きますか？").arg(path)) != EDocAnswer::Yes)
-            return nullptr;
-        return openProject(path);
+    // The extension of the project type goes on a name without one.
+    QString fileName = dlg.projectName();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += u'.' + projectType().toLower();
+    const QString path = QDir(folder).filePath(fileName);
+    if (QFileInfo::exists(path)
+        && ask(QStringLiteral("指定されたプロジェクトファイルは既に存在します。\r\n上書きしますか？\r\n"
+                              "（【はい】以外を押した場合、プロジェクトの作成はキャンセルされます）"))
+               != EDocAnswer::Yes)
+        return nullptr;
+    if (CProjectDoc *open = nullptr; CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
+                                     == CPrjDocTemplate::yesAlreadyOpen
+                                     && open) {
+        // The open project of that file is replaced by the new one.
+        open->setModified(false);
+        for (CProjectFrame *f : projectFramesOf(open))
+            f->close();
     }
     CProjectDoc fresh;
     fresh.setPathName(path);
@@ -486,7 +510,22 @@ bool CDocManager::addFilesToProject(const QStringList &paths, QWidget *owner)
 void installProjectCommands(CCommandMap &m, CDocManager *mgr)
 {
     m.on(ID_PROJECT_NEW, [mgr] { mgr->newProject(); });
-    QObject::connect(mgr, &CDocManager::documentOpened, mgr, [](CZnDoc *doc) { bindDefineTable(doc); });
+    // A member opened anyhow (the tree, :e, the file dialog, the command
+    // line) is marked open in its project.
+    QObject::connect(mgr, &CDocManager::documentOpened, mgr, [](CZnDoc *doc) {
+        bindDefineTable(doc);
+        CZnApp *app = znApp();
+        CProjectDoc *project = app && doc ? app->findProjectDocByMember(doc->pathName()) : nullptr;
+        if (!project)
+            return;
+        project->setMemberOpen(doc->pathName(), true);
+        // The member's mark goes to its frame.
+        const QChar mark = project->memberMark(doc->pathName());
+        COutlineBar *bar = getOutlineBar();
+        const std::vector<CChildFrame *> frames = CDocManager::instance()->framesOf(doc);
+        if (bar && !mark.isNull() && !frames.empty())
+            bar->setFrameMark(frames.front(), mark);
+    });
     SDefineDialogHooks &hooks = defineDialogHooks();
     hooks.reapplySettings = [mgr] {
         mgr->bindDefineTables();

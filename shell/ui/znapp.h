@@ -488,8 +488,7 @@ public:
     // Closes, one at a time, every document the project owns (nothing while
     // the program exits or every document is being closed).
     void closeDocumentsUnder(const CProjectDoc *project);
-    // The first open project that lists the path as a member (none until
-    // projects can be opened).
+    // The first open project that lists the path as a member.
     CProjectDoc *findProjectDocByMember(const QString &path) const;
     // The project that files the frame's document stores the mark for that
     // member (a letter or digit; anything else clears it).

@@ -11,6 +11,8 @@
 #include "shell/ui/znapp.h"
 #include "views/bindoc.h"
 #include "views/dirdoc.h"
+#include "views/projectdoc.h"
+#include "views/ui/projectframe.h"
 #include "views/ui/zmdichildwnd.h"
 
 #include <QDir>
@@ -51,12 +53,18 @@ void CZnApp::saveOpenedDocuments(const QString &path)
         writeOpenedDocuments({path});
         return;
     }
-    // Projects come first once they exist; then the frames in tab order.
+    // Projects come first (they reopen their members); then the frames in
+    // tab order.
     QStringList entries;
+    CDocManager *docs = CDocManager::instance();
+    if (docs)
+        for (const CProjectDoc *project : docs->projectDocuments())
+            if (!project->pathName.isEmpty())
+                entries << project->pathName;
     if (CMDITabs *tabs = getMDITabs()) {
         for (int i = 0; i < tabs->count(); ++i) {
             const STabItem *item = tabs->item(i);
-            if (!item || item->title.isEmpty())
+            if (!item || item->title.isEmpty() || qobject_cast<CProjectFrame *>(item->frame))
                 continue;
             const QString entry = frameEntry(item->frame, item->path);
             if (!entry.isEmpty())

@@ -1,0 +1,315 @@
+// Projects in the outline bar of the running application, driven as a user
+// does (keys, the bar's commands, mouse drags and double clicks), with the
+// project file on disk read back after each step; and the projects of the
+// documents open at exit ("openedDocuments").
+#include "apptestutil.h"
+
+#include "engine/editengine.h"
+#include "outline/ui/outlinebar.h"
+#include "outline/ui/outlinetreectrl.h"
+#include "settings/cmdids.h"
+#include "shell/session.h"
+#include "views/projectdoc.h"
+#include "views/ui/projectframe.h"
+
+#include <QDir>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace {
+
+CZnApp *app()
+{
+    return testApp("shell_test_projectoutline_app", 1000, 700);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A project file listing the members, written as the editor writes one.
+QString writeProject(const QString &path, const QStringList &members, bool showAll, const QString &extList = {})
+{
+    CProjectDoc doc;
+    doc.setPathName(path);
+    doc.dispTreeAllFiles = showAll;
+    doc.extList = extList;
+    doc.todoKeyWord = QStringLiteral("todo");
+    for (const QString &m : members)
+        doc.addMember(m);
+    EXPECT_TRUE(doc.saveToFile(path));
+    return path;
+}
+
+// The file names of the members the project file on disk lists.
+QStringList membersOnDisk(const QString &path)
+{
+    CProjectDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(path));
+    QStringList names;
+    for (const SProjectMember &m : doc.members)
+        names << QFileInfo(m.fullPath).fileName();
+    names.sort();
+    return names;
+}
+
+// A project of three files (a.c, b.c, c.c) that shows its closed members,
+// and a fourth file d.c beside it; the bar is shown.
+class ProjectOutline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        globalSettingsInstance()->bools[GB::vi] = 0;
+        for (const char *name : {"a.c", "b.c", "c.c", "d.c"})
+            writeFile(file(QString::fromLatin1(name)), "int x;\n// todo first\n");
+        projectPath = writeProject(file(QStringLiteral("p.prj")),
+                                   {file(QStringLiteral("a.c")), file(QStringLiteral("b.c")), file(QStringLiteral("c.c"))},
+                                   true);
+        mgr = CDocManager::instance();
+        project = mgr->openProject(projectPath);
+        ASSERT_NE(project, nullptr);
+        bar = getOutlineBar();
+        ASSERT_NE(bar, nullptr);
+        bar->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        globalSettingsInstance()->bools[GB::autoOpenDirView] = 0;
+        for (CProjectDoc *p : mgr->projectDocuments())
+            p->setModified(false);
+        for (CZnDoc *d : mgr->documents())
+            d->setModifiedFlag(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    QString file(const QString &name) const { return dir.filePath(name); }
+    QWidget *projectFrame() const { return mgr->projectFramesOf(project).front(); }
+    QTreeWidgetItem *projectItem() const { return bar->findFrameItem(projectFrame()); }
+    // The file's item (open or closed) anywhere in the tree.
+    QTreeWidgetItem *itemOf(const QString &path) const
+    {
+        for (QTreeWidgetItemIterator it(bar->tree()); *it; ++it)
+            if (!COutlineBar::isHeadingItem(*it) && bar->directoryOf(*it).isEmpty()
+                && bar->getItemPath(*it) == path)
+                return *it;
+        return nullptr;
+    }
+    void focusTree(QTreeWidgetItem *item)
+    {
+        app()->mainFrame()->activateWindow();
+        bar->tree()->setFocus(Qt::OtherFocusReason);
+        bar->setCurrentItem(item);
+        QApplication::processEvents();
+    }
+    void keys(QTreeWidgetItem *item, const QString &text)
+    {
+        focusTree(item);
+        for (QChar c : text)
+            bar->handleKeyChar(c.unicode());
+        QApplication::processEvents();
+    }
+    // A command of the bar's menu on the item, routed as from its menu.
+    void command(QTreeWidgetItem *item, int id)
+    {
+        focusTree(item);
+        app()->mainFrame()->runCommand(id);
+        QApplication::processEvents();
+    }
+    void save() { ASSERT_TRUE(project->saveToFile(project->pathName)); }
+    // Presses on one item, moves over another and lets go there.
+    void drag(QTreeWidgetItem *from, QTreeWidgetItem *to)
+    {
+        QWidget *vp = bar->tree()->viewport();
+        const QPoint a = bar->tree()->visualItemRect(from).center();
+        const QPoint b = bar->tree()->visualItemRect(to).center();
+        auto send = [vp](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        };
+        send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+        send(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, b, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    QTemporaryDir dir;
+    QString projectPath;
+    CDocManager *mgr = nullptr;
+    CProjectDoc *project = nullptr;
+    COutlineBar *bar = nullptr;
+};
+
+// Adding an open file by the command and by a drop onto the project item,
+// taking it out again: the item follows and the saved file lists the members.
+TEST_F(ProjectOutline, AddAndRemoveOpenFile)
+{
+    const QString d = file(QStringLiteral("d.c"));
+    ASSERT_NE(mgr->openPath(d), nullptr);
+    ASSERT_NE(itemOf(d), nullptr);
+    EXPECT_EQ(bar->projectItemOf(itemOf(d)), nullptr);
+    const QStringList three = {"a.c", "b.c", "c.c"}, four = {"a.c", "b.c", "c.c", "d.c"};
+
+    command(itemOf(d), ID_PROJECT_ADD_ITEM);
+    save();
+    EXPECT_EQ(membersOnDisk(projectPath), four);
+    EXPECT_EQ(bar->projectItemOf(itemOf(d)), projectItem());
+    EXPECT_TRUE(bar->isCommandEnabled(ID_PROJECT_REMOVE));
+
+    command(itemOf(d), ID_PROJECT_REMOVE);
+    save();
+    EXPECT_EQ(membersOnDisk(projectPath), three);
+    ASSERT_NE(itemOf(d), nullptr);
+    EXPECT_EQ(bar->projectItemOf(itemOf(d)), nullptr);
+    EXPECT_EQ(bar->getItemKind(itemOf(d)), COutlineBar::ItemOpenFile);
+
+    drag(itemOf(d), projectItem());
+    save();
+    EXPECT_EQ(membersOnDisk(projectPath), four);
+    EXPECT_EQ(bar->projectItemOf(itemOf(d)), projectItem());
+    // The member is open: reopening the project opens it again.
+    EXPECT_TRUE(project->isMemberOpen(project->findMember(d)));
+
+    // A closed member goes by the same command.
+    command(itemOf(file(QStringLiteral("b.c"))), ID_PROJECT_REMOVE);
+    save();
+    EXPECT_EQ(membersOnDisk(projectPath), (QStringList{"a.c", "c.c", "d.c"}));
+    EXPECT_EQ(itemOf(file(QStringLiteral("b.c"))), nullptr);
+}
+
+// Every way of opening a closed member from the tree opens it under the
+// project and marks it open.
+TEST_F(ProjectOutline, ClosedMemberOpensFromTheTree)
+{
+    const QString a = file(QStringLiteral("a.c"));
+    const struct {
+        const char *how;
+        QString keys;
+    } ways[] = {{"Enter", QStringLiteral("\n")}, {"o", QStringLiteral("o")}, {"Space", QStringLiteral(" ")},
+                {"l", QStringLiteral("l")},      {"double click", QString()}};
+    for (const auto &w : ways) {
+        QTreeWidgetItem *closed = itemOf(a);
+        ASSERT_NE(closed, nullptr) << w.how;
+        ASSERT_EQ(bar->getItemKind(closed), COutlineBar::ItemClosed) << w.how;
+        if (w.keys.isEmpty()) {
+            focusTree(closed);
+            bar->tree()->scrollToItem(closed);
+            QTest::mouseDClick(bar->tree()->viewport(), Qt::LeftButton, {},
+                               bar->tree()->visualItemRect(closed).center());
+            QApplication::processEvents();
+        } else {
+            keys(closed, w.keys);
+        }
+        CZnDoc *doc = mgr->findOpenDocument(a);
+        ASSERT_NE(doc, nullptr) << w.how;
+        EXPECT_EQ(bar->getItemKind(itemOf(a)), COutlineBar::ItemOpenFile) << w.how;
+        EXPECT_EQ(bar->projectItemOf(itemOf(a)), projectItem()) << w.how;
+        EXPECT_TRUE(project->isMemberOpen(project->findMember(a))) << w.how;
+        mgr->closeDocument(doc, false);
+        QApplication::processEvents();
+        EXPECT_FALSE(project->isMemberOpen(project->findMember(a))) << w.how;
+    }
+}
+
+// A closed folder item opens a directory view that takes the item; with
+// "autoOpenDirView" a file opened into a closed folder opens its view in the
+// background.
+TEST_F(ProjectOutline, FolderItemsOpenDirectoryViews)
+{
+    QTreeWidgetItem *folder = itemOf(file(QStringLiteral("a.c")))->parent();
+    ASSERT_EQ(bar->getItemKind(folder), COutlineBar::ItemClosedDirectory);
+    keys(folder, QStringLiteral("o"));
+    EXPECT_EQ(bar->getItemKind(folder), COutlineBar::ItemOpenDirectory);
+    EXPECT_EQ(bar->projectItemOf(folder), projectItem());
+    EXPECT_EQ(bar->directoryOf(folder), QDir::cleanPath(dir.path()));
+
+    const QString other = dir.filePath(QStringLiteral("other/x.c"));
+    writeFile(other, "int y;\n");
+    globalSettingsInstance()->bools[GB::autoOpenDirView] = 1;
+    CZnDoc *x = mgr->openPath(other);
+    ASSERT_NE(x, nullptr);
+    QApplication::processEvents();
+    QTreeWidgetItem *otherFolder = itemOf(other)->parent();
+    EXPECT_EQ(bar->getItemKind(otherFolder), COutlineBar::ItemOpenDirectory);
+    // The file stays the active document.
+    EXPECT_EQ(mgr->activeDocument(), x);
+}
+
+// "R" adds the files of folder members with the project's extensions; the
+// to-do scan of one member reads its unsaved text; "m" on a closed member
+// marks the member.
+TEST_F(ProjectOutline, RefreshScanAndMark)
+{
+    project->extList = QStringLiteral("txt");
+    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
+    project->addMember(dir.filePath(QStringLiteral("sub")));
+    writeFile(dir.filePath(QStringLiteral("sub/new.txt")), "x\n");
+    project->updateAllViews();
+    keys(itemOf(file(QStringLiteral("a.c"))), QStringLiteral("R"));
+    save();
+    EXPECT_EQ(membersOnDisk(projectPath), (QStringList{"a.c", "b.c", "c.c", "new.txt", "sub"}));
+
+    const QString a = file(QStringLiteral("a.c"));
+    CZnDoc *doc = mgr->openPath(a);
+    ASSERT_NE(doc, nullptr);
+    const int n = project->findMember(a);
+    project->members[size_t(n)].todos.clear();
+    doc->engine()->appendMultiline(QStringLiteral("// todo second\n"));
+    command(itemOf(a), ID_PROJECT_TODO_SCAN_ITEM);
+    EXPECT_EQ(project->members[size_t(n)].todos.size(), 2u);
+
+    keys(itemOf(file(QStringLiteral("c.c"))), QStringLiteral("mq"));
+    EXPECT_EQ(project->memberMark(file(QStringLiteral("c.c"))), QChar(u'q'));
+    EXPECT_EQ(bar->findItemByMark(QChar(u'q')), itemOf(file(QStringLiteral("c.c"))));
+    keys(itemOf(a), QStringLiteral("mk"));
+    EXPECT_EQ(project->memberMark(a), QChar(u'k'));
+}
+
+// Projects are saved first in "openedDocuments" and reopen first, with the
+// loose files and the members after them.
+TEST_F(ProjectOutline, SessionListsProjectsFirst)
+{
+    const QString second =
+        writeProject(file(QStringLiteral("q.prj")), {file(QStringLiteral("b.c"))}, false);
+    const QString loose = file(QStringLiteral("d.c"));
+    ASSERT_NE(mgr->openPath(loose), nullptr);
+    ASSERT_NE(mgr->openProject(second), nullptr);
+    ASSERT_NE(mgr->openPath(file(QStringLiteral("b.c"))), nullptr);
+    app()->saveOpenedDocuments();
+    const QStringList saved = readOpenedDocuments();
+    ASSERT_EQ(saved.size(), 4) << saved.join(u' ').toStdString();
+    EXPECT_EQ(getProfileString("openedDocuments", "file1"), projectPath);
+    EXPECT_EQ(getProfileString("openedDocuments", "file2"), second);
+    QStringList rest;
+    for (int i = 2; i < saved.size(); ++i)
+        rest << parseOpenedDocumentEntry(saved[i]).path;
+    rest.sort();
+    EXPECT_EQ(rest, (QStringList{file(QStringLiteral("b.c")), loose}));
+
+    // Saved projects with b.c open; all closed; the session comes back.
+    for (CProjectDoc *p : mgr->projectDocuments())
+        ASSERT_TRUE(p->saveToFile(p->pathName));
+    app()->closingAllDocuments = true;
+    app()->mainFrame()->mdiArea()->closeAllSubWindows();
+    app()->closingAllDocuments = false;
+    QApplication::processEvents();
+    ASSERT_TRUE(mgr->projectDocuments().empty());
+    app()->OnReopenLastSession();
+    QApplication::processEvents();
+    const std::vector<CProjectDoc *> projects = mgr->projectDocuments();
+    ASSERT_EQ(projects.size(), 2u);
+    EXPECT_EQ(projects[0]->pathName, projectPath);
+    EXPECT_EQ(projects[1]->pathName, second);
+    project = projects[0];
+    EXPECT_NE(mgr->findOpenDocument(loose), nullptr);
+    ASSERT_NE(mgr->findOpenDocument(file(QStringLiteral("b.c"))), nullptr);
+    EXPECT_NE(bar->projectItemOf(itemOf(file(QStringLiteral("b.c")))), nullptr);
+}
+
+}  // namespace

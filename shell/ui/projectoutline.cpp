@@ -1,0 +1,222 @@
+// Projects in the outline bar: closed members and folders opened from the
+// tree, marks handed to the members, an open file dropped onto a project,
+// and the bar's project commands (refresh, add, remove, to-do scan).
+
+#include "engine/editengine.h"
+#include "engine/pathutil.h"
+#include "outline/ui/outlinebar.h"
+#include "settings/cmdids.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/outlinewiring.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "views/projectdoc.h"
+#include "views/ui/projectframe.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+
+CProjectDoc *projectOfFrame(const QWidget *frame)
+{
+    auto *f = qobject_cast<const CProjectFrame *>(frame);
+    return f ? f->document() : nullptr;
+}
+
+// The project an item lies in (the item itself when it is a project).
+CProjectDoc *itemProject(COutlineBar *bar, QTreeWidgetItem *item)
+{
+    if (!item)
+        return nullptr;
+    QTreeWidgetItem *project = bar->getItemKind(item) == COutlineBar::ItemProject ? item : bar->projectItemOf(item);
+    return project ? projectOfFrame(bar->getItemFrame(project)) : nullptr;
+}
+
+void say(const QString &text)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->setStatusText(text);
+}
+
+QMdiSubWindow *activeSubWindow()
+{
+    CMainFrame *f = getMainFrame();
+    return f && f->mdiArea() ? f->mdiArea()->activeSubWindow() : nullptr;
+}
+
+// The document of a project member a frame shows, tied to the project: its
+// member is marked open.
+void setDocumentProject(CZnDoc *doc, CProjectDoc *project)
+{
+    if (doc && project && !doc->pathName().isEmpty())
+        project->setMemberOpen(doc->pathName(), true);
+}
+
+// The member's project views refill their lists and the bar refiles.
+void updateProjectViews(CProjectDoc *project)
+{
+    if (project && project->updateAllViews)
+        project->updateAllViews();
+}
+
+// What 33102 adds for an item: a project's or open file's document path, a
+// closed file's path, a directory item's folder.
+QString pathToAdd(COutlineBar *bar, QTreeWidgetItem *item)
+{
+    switch (bar->getItemKind(item)) {
+    case COutlineBar::ItemOpenDirectory:
+    case COutlineBar::ItemClosedDirectory:
+        return bar->directoryOf(item).startsWith(u'*') ? QString() : bar->directoryOf(item);
+    case COutlineBar::ItemProject:
+    case COutlineBar::ItemOpenFile:
+    case COutlineBar::ItemHtml:
+    case COutlineBar::ItemClosed:
+        return bar->getItemPath(item);
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
+void wireProjectOutline(COutlineBar *bar)
+{
+    bar->openClosedFile = [bar](const QString &path, QWidget *projectFrame) {
+        CDocManager *mgr = CDocManager::instance();
+        CZnApp *app = znApp();
+        if (!mgr || !app)
+            return;
+        CZnDoc *doc = nullptr;
+        if (QFileInfo::exists(path)) {
+            doc = mgr->openPath(path);
+        } else {
+            QString ext;
+            getExtension(path, ext);
+            doc = qobject_cast<CZnDoc *>(app->newDocumentForPath(ext, path));
+        }
+        if (!doc)
+            return;
+        CProjectDoc *project = projectOfFrame(projectFrame);
+        setDocumentProject(doc, project ? project : getDocumentProject(doc));
+        const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
+        if (!frames.empty())
+            if (QTreeWidgetItem *item = bar->findFrameItem(frames.front()))
+                bar->selectItemQuietly(item);
+    };
+    bar->openDirectoryView = [](const QString &dir, QWidget *, bool background) {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr)
+            return;
+        // In the background the active child stays the active one.
+        QPointer<QMdiSubWindow> keep = background ? activeSubWindow() : nullptr;
+        QWidget *focus = QApplication::focusWidget();
+        mgr->openDirectoryView(dir);
+        if (keep && keep->mdiArea()) {
+            keep->mdiArea()->setActiveSubWindow(keep);
+            if (focus)
+                focus->setFocus();
+        }
+    };
+    bar->markFrameMember = [](QWidget *frame, QChar mark) {
+        if (CZnApp *app = znApp())
+            app->markProjectMember(frame, mark);
+    };
+    bar->markClosedMember = [](const QString &path, QWidget *projectFrame, QChar mark) {
+        if (CProjectDoc *project = projectOfFrame(projectFrame))
+            project->setMemberMark(path, mark);
+    };
+    bar->closedMemberMark = [](const QString &path, QWidget *projectFrame) {
+        CProjectDoc *project = projectOfFrame(projectFrame);
+        return project ? project->memberMark(path) : QChar();
+    };
+    // An open file dropped onto a project item becomes its member.
+    QObject::connect(bar, &COutlineBar::addToProjectRequested, bar, [bar](QWidget *projectFrame, QWidget *dragged) {
+        CProjectDoc *project = projectOfFrame(projectFrame);
+        QTreeWidgetItem *item = bar->findFrameItem(dragged);
+        const QString path = bar->getItemPath(item);
+        if (!project || path.isEmpty())
+            return;
+        if (isSamePath(path, project->pathName)) {
+            say(QStringLiteral("自分自身をメンバに加えることはできません。"));
+            return;
+        }
+        if (!project->hasMember(path))
+            project->addMember(path);
+        bar->moveIntoProject(item, bar->findProjectItem(path, projectFrame));
+        if (auto *child = qobject_cast<CChildFrame *>(dragged))
+            setDocumentProject(child->document(), project);
+        updateProjectViews(project);
+    });
+}
+
+void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar)
+{
+    auto enabledBy = [bar](int id) { return [bar, id](SCmdUIState &s) { s.enable(bar->isCommandEnabled(id)); }; };
+    // "R": the project's folder members are refreshed.
+    m.on(ID_OUTLINE_REFRESH, [bar] {
+        CProjectDoc *project = itemProject(bar, bar->currentItem());
+        if (project && project->refreshDirectoryMembers())
+            updateProjectViews(project);
+    });
+    m.on(ID_PROJECT_ADD_CHILDREN, [bar] {
+        QTreeWidgetItem *item = bar->currentItem();
+        QStringList paths;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            if (const QString p = pathToAdd(bar, item->child(i)); !p.isEmpty())
+                paths << p;
+        CDocManager *mgr = CDocManager::instance();
+        if (paths.isEmpty()) {
+            say(QStringLiteral("ファイルが存在しません。"));
+            return;
+        }
+        if (mgr)
+            mgr->addFilesToProject(paths, getMainFrame());
+    });
+    m.on(ID_PROJECT_ADD_ITEM, [bar] {
+        const QString path = pathToAdd(bar, bar->currentItem());
+        CDocManager *mgr = CDocManager::instance();
+        if (path.isEmpty() || !mgr) {
+            say(QStringLiteral("プロジェクトのメンバにできません。"));
+            return;
+        }
+        mgr->addFilesToProject({path}, getMainFrame());
+        // The item of the active view's frame is selected again.
+        if (QMdiSubWindow *sub = activeSubWindow())
+            if (QTreeWidgetItem *active = bar->findFrameItem(sub->widget()))
+                bar->selectItemQuietly(active);
+    });
+    m.on(ID_PROJECT_REMOVE, [bar] {
+        QTreeWidgetItem *item = bar->currentItem();
+        CProjectDoc *project = item ? itemProject(bar, item->parent()) : nullptr;
+        const int kind = bar->getItemKind(item);
+        QString path = kind == COutlineBar::ItemOpenDirectory || kind == COutlineBar::ItemClosedDirectory
+                           ? bar->directoryOf(item)
+                           : bar->getItemPath(item);
+        if (!project || path.isEmpty())
+            return;
+        project->removeMember(path);
+        if (kind == COutlineBar::ItemClosed)
+            delete item;
+        else
+            bar->detachFromProject(item, path);
+        updateProjectViews(project);
+    });
+    m.on(ID_PROJECT_TODO_SCAN_ITEM, [bar] {
+        QTreeWidgetItem *item = bar->currentItem();
+        auto *frame = qobject_cast<CChildFrame *>(bar->getItemFrame(item));
+        CZnDoc *doc = frame ? frame->document() : nullptr;
+        CProjectDoc *project = projectOfFrame(bar->getFrameProject(frame));
+        if (!doc || !project || bar->getItemKind(item) != COutlineBar::ItemOpenFile)
+            return;
+        project->rescanMemberDefines(doc->pathName(), *doc->engine(), doc->engine()->typeSettings);
+    });
+    for (int id :
+         {ID_OUTLINE_REFRESH, ID_PROJECT_ADD_CHILDREN, ID_PROJECT_ADD_ITEM, ID_PROJECT_REMOVE, ID_PROJECT_TODO_SCAN_ITEM})
+        m.onUpdate(id, enabledBy(id));
+}
