@@ -386,7 +386,7 @@ void COutlineBar::releaseItem(QWidget *frame)
         return false;
     };
     for (const auto &[f, it] : std::map<const QWidget *, QTreeWidgetItem *>(m_items))
-        if (isBelow(it) && !it->toolTip(0).isEmpty())
+        if (isBelow(it) && !it->toolTip(0).isEmpty() && m_kinds[f] != KindDirectory)
             moveItemTree(folderItem(QDir::cleanPath(QFileInfo(it->toolTip(0)).absolutePath())), it, true);
     // A member file of a project that shows all its members stays as a
     // closed item.
@@ -397,6 +397,13 @@ void COutlineBar::releaseItem(QWidget *frame)
         return;
     }
     QTreeWidgetItem *parent = item->parent();
+    // Frames whose items still lie below let them go with it.
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (isBelow(it->second))
+            it = m_items.erase(it);
+        else
+            ++it;
+    }
     delete item;
     if (parent && parent->childCount() == 0 && !getItemFrame(parent))
         delete parent;
@@ -625,10 +632,10 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
         }
         if (!item) {
             QTreeWidgetItem *pending = m_pendingDirItem;
-            m_pendingDirItem = nullptr;
-            if (pending && !getItemFrame(pending) && isSamePath(directoryOf(pending), dir))
+            if (pending && !getItemFrame(pending) && isSamePath(directoryOf(pending), dir)) {
                 item = pending;
-            else
+                m_pendingDirItem = nullptr;
+            } else
                 item = findDirectoryItem(dir, false);
             if (!item || getItemFrame(item))
                 item = newDirectoryItem(dir);

@@ -77,7 +77,7 @@ protected:
         bar = getOutlineBar();
         ASSERT_NE(bar, nullptr);
         bar->show();
-        QApplication::processEvents();
+        QTest::qWait(50);
     }
     void TearDown() override
     {
@@ -88,6 +88,7 @@ protected:
             d->setModifiedFlag(false);
         app()->mainFrame()->mdiArea()->closeAllSubWindows();
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QString file(const QString &name) const { return dir.filePath(name); }
     QWidget *projectFrame() const { return mgr->projectFramesOf(project).front(); }
@@ -104,9 +105,10 @@ protected:
     void focusTree(QTreeWidgetItem *item)
     {
         app()->mainFrame()->activateWindow();
-        bar->tree()->setFocus(Qt::OtherFocusReason);
         bar->setCurrentItem(item);
         QApplication::processEvents();
+        bar->tree()->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), bar->tree());
     }
     void keys(QTreeWidgetItem *item, const QString &text)
     {
@@ -200,8 +202,9 @@ TEST_F(ProjectOutline, ClosedMemberOpensFromTheTree)
         if (w.keys.isEmpty()) {
             focusTree(closed);
             bar->tree()->scrollToItem(closed);
-            QTest::mouseDClick(bar->tree()->viewport(), Qt::LeftButton, {},
-                               bar->tree()->visualItemRect(closed).center());
+            const QPoint at = bar->tree()->visualItemRect(closed).center();
+            QTest::mouseClick(bar->tree()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(bar->tree()->viewport(), Qt::LeftButton, {}, at);
             QApplication::processEvents();
         } else {
             keys(closed, w.keys);
@@ -225,6 +228,7 @@ TEST_F(ProjectOutline, FolderItemsOpenDirectoryViews)
     QTreeWidgetItem *folder = itemOf(file(QStringLiteral("a.c")))->parent();
     ASSERT_EQ(bar->getItemKind(folder), COutlineBar::ItemClosedDirectory);
     keys(folder, QStringLiteral("o"));
+    folder = itemOf(file(QStringLiteral("a.c")))->parent();
     EXPECT_EQ(bar->getItemKind(folder), COutlineBar::ItemOpenDirectory);
     EXPECT_EQ(bar->projectItemOf(folder), projectItem());
     EXPECT_EQ(bar->directoryOf(folder), QDir::cleanPath(dir.path()));
@@ -299,6 +303,7 @@ TEST_F(ProjectOutline, SessionListsProjectsFirst)
     app()->mainFrame()->mdiArea()->closeAllSubWindows();
     app()->closingAllDocuments = false;
     QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(mgr->projectDocuments().empty());
     app()->OnReopenLastSession();
     QApplication::processEvents();
