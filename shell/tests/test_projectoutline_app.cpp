@@ -13,6 +13,8 @@
 #include "views/ui/projectframe.h"
 
 #include <QDir>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -315,6 +317,54 @@ TEST_F(ProjectOutline, SessionListsProjectsFirst)
     EXPECT_NE(mgr->findOpenDocument(loose), nullptr);
     ASSERT_NE(mgr->findOpenDocument(file(QStringLiteral("b.c"))), nullptr);
     EXPECT_NE(bar->projectItemOf(itemOf(file(QStringLiteral("b.c")))), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// New project: the type's extension goes on a bare name only; an existing
+// project file is overwritten only when the user says yes.
+TEST(NewProject, ExtensionAndOverwrite)
+{
+    app();
+    QTemporaryDir dir;
+    CDocManager *mgr = CDocManager::instance();
+    writeFile(dir.filePath(QStringLiteral("old.prj")), "kept\n");
+    const struct {
+        QString name;
+        EDocAnswer answer;
+        QString file;
+        bool asked, written;
+    } cases[] = {
+        {QStringLiteral("fresh"), EDocAnswer::Yes, QStringLiteral("fresh.prj"), false, true},
+        {QStringLiteral("own.abc"), EDocAnswer::Yes, QStringLiteral("own.abc"), false, true},
+        {QStringLiteral("old"), EDocAnswer::No, QStringLiteral("old.prj"), true, false},
+        {QStringLiteral("old"), EDocAnswer::Yes, QStringLiteral("old.prj"), true, true},
+    };
+    for (const auto &c : cases) {
+        QString asked;
+        mgr->question = [&](const QString &text) {
+            asked = text;
+            return c.answer;
+        };
+        withDialog<QDialog>([&] { mgr->newProject(); },
+                            [&](QDialog &d) {
+                                d.findChild<QLineEdit *>(QStringLiteral("projectName"))->setText(c.name);
+                                d.findChild<QLineEdit *>(QStringLiteral("projectLocation"))->setText(dir.path());
+                                d.accept();
+                            });
+        mgr->question = nullptr;
+        EXPECT_EQ(asked.contains(QStringLiteral("上書きしますか")), c.asked) << c.name.toStdString();
+        QFile f(dir.filePath(c.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file.toStdString();
+        EXPECT_EQ(f.readAll().startsWith("[settings]"), c.written) << c.name.toStdString();
+        for (CProjectDoc *p : mgr->projectDocuments())
+            p->setModified(false);
+        app()->mainFrame()->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
