@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -275,6 +276,22 @@ TEST_F(ProjectOutline, RefreshScanAndMark)
     EXPECT_EQ(bar->findItemByMark(QChar(u'q')), itemOf(file(QStringLiteral("c.c"))));
     keys(itemOf(a), QStringLiteral("mk"));
     EXPECT_EQ(project->memberMark(a), QChar(u'k'));
+}
+
+// Closing a project closes its member documents and nothing else.
+TEST_F(ProjectOutline, ClosingTheProjectClosesItsMembers)
+{
+    ASSERT_NE(mgr->openPath(file(QStringLiteral("a.c"))), nullptr);
+    ASSERT_NE(mgr->openPath(file(QStringLiteral("d.c"))), nullptr);
+    project->setModified(false);
+    auto *sub = qobject_cast<QMdiSubWindow *>(projectFrame()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mgr->projectDocuments().empty());
+    EXPECT_EQ(mgr->findOpenDocument(file(QStringLiteral("a.c"))), nullptr);
+    EXPECT_NE(mgr->findOpenDocument(file(QStringLiteral("d.c"))), nullptr);
 }
 
 // Projects are saved first in "openedDocuments" and reopen first, with the
