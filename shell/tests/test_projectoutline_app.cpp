@@ -71,9 +71,10 @@ protected:
         globalSettingsInstance()->bools[GB::vi] = 0;
         for (const char *name : {"a.c", "b.c", "c.c", "d.c"})
             writeFile(file(QString::fromLatin1(name)), "int x;\n// todo first\n");
-        projectPath = writeProject(file(QStringLiteral("p.prj")),
-                                   {file(QStringLiteral("a.c")), file(QStringLiteral("b.c")), file(QStringLiteral("c.c"))},
-                                   true);
+        projectPath =
+            writeProject(file(QStringLiteral("p.prj")),
+                         {file(QStringLiteral("a.c")), file(QStringLiteral("b.c")), file(QStringLiteral("c.c"))},
+                         true);
         mgr = CDocManager::instance();
         project = mgr->openProject(projectPath);
         ASSERT_NE(project, nullptr);
@@ -100,8 +101,7 @@ protected:
     QTreeWidgetItem *itemOf(const QString &path) const
     {
         for (QTreeWidgetItemIterator it(bar->tree()); *it; ++it)
-            if (!COutlineBar::isHeadingItem(*it) && bar->directoryOf(*it).isEmpty()
-                && bar->getItemPath(*it) == path)
+            if (!COutlineBar::isHeadingItem(*it) && bar->directoryOf(*it).isEmpty() && bar->getItemPath(*it) == path)
                 return *it;
         return nullptr;
     }
@@ -196,8 +196,11 @@ TEST_F(ProjectOutline, ClosedMemberOpensFromTheTree)
     const struct {
         const char *how;
         QString keys;
-    } ways[] = {{"Enter", QStringLiteral("\n")}, {"o", QStringLiteral("o")}, {"Space", QStringLiteral(" ")},
-                {"l", QStringLiteral("l")},      {"double click", QString()}};
+    } ways[] = {{"Enter", QStringLiteral("\n")},
+                {"o", QStringLiteral("o")},
+                {"Space", QStringLiteral(" ")},
+                {"l", QStringLiteral("l")},
+                {"double click", QString()}};
     for (const auto &w : ways) {
         QTreeWidgetItem *closed = itemOf(a);
         ASSERT_NE(closed, nullptr) << w.how;
@@ -298,8 +301,7 @@ TEST_F(ProjectOutline, ClosingTheProjectClosesItsMembers)
 // loose files and the members after them.
 TEST_F(ProjectOutline, SessionListsProjectsFirst)
 {
-    const QString second =
-        writeProject(file(QStringLiteral("q.prj")), {file(QStringLiteral("b.c"))}, false);
+    const QString second = writeProject(file(QStringLiteral("q.prj")), {file(QStringLiteral("b.c"))}, false);
     const QString loose = file(QStringLiteral("d.c"));
     ASSERT_NE(mgr->openPath(loose), nullptr);
     ASSERT_NE(mgr->openProject(second), nullptr);

@@ -216,7 +216,10 @@ void installProjectOutlineCommands(CCommandMap &m, COutlineBar *bar)
             return;
         project->rescanMemberDefines(doc->pathName(), *doc->engine(), doc->engine()->typeSettings);
     });
-    for (int id :
-         {ID_OUTLINE_REFRESH, ID_PROJECT_ADD_CHILDREN, ID_PROJECT_ADD_ITEM, ID_PROJECT_REMOVE, ID_PROJECT_TODO_SCAN_ITEM})
+    for (int id : {ID_OUTLINE_REFRESH,
+                   ID_PROJECT_ADD_CHILDREN,
+                   ID_PROJECT_ADD_ITEM,
+                   ID_PROJECT_REMOVE,
+                   ID_PROJECT_TODO_SCAN_ITEM})
         m.onUpdate(id, enabledBy(id));
 }

@@ -462,9 +462,10 @@ CProjectDoc *CDocManager::newProject()
                               "（【はい】以外を押した場合、プロジェクトの作成はキャンセルされます）"))
                != EDocAnswer::Yes)
         return nullptr;
-    if (CProjectDoc *open = nullptr; CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
-                                     == CPrjDocTemplate::yesAlreadyOpen
-                                     && open) {
+    CProjectDoc *open = nullptr;
+    if (CPrjDocTemplate::MatchDocType(path, projectDocuments(), open, projectType(), true)
+            == CPrjDocTemplate::yesAlreadyOpen
+        && open) {
         // The open project of that file is replaced by the new one.
         open->setModified(false);
         for (CProjectFrame *f : projectFramesOf(open))
