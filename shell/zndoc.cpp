@@ -4,6 +4,7 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/effectgate.h"
 #include "engine/fileload.h"
 #include "engine/marks.h"
 #include "engine/pathutil.h"
@@ -674,6 +675,9 @@ bool CZnDoc::saveEngineTo(const QString &path)
 bool CZnDoc::onSaveDocument(const QString &path)
 {
     if (docEnv().modalPrompt)
+        return false;
+    // A write a script is not allowed has been refused with its own line.
+    if (!fileWriteAllowed(path, m_engine->filePath))
         return false;
     countCommandsInProfile();
     if (CTypeSettings *ts = m_engine->typeSettings) {
