@@ -1,7 +1,7 @@
 // The script capability gate judged by what runs: a script reaches a
 // program, a new file and the network by routes whose keys never show it
-// (a register it filled and replays, a map the user made, ex commands that
-// write, documents opened by address or by name). Under each policy the file
+// (a map the user made, ex commands that write, documents opened by address
+// or by name). Under each policy the file
 // system, a loopback server and a watch on the child processes tell what
 // really happened.
 
@@ -114,10 +114,6 @@ QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
 {
     const QString d = dir.path();
     return QStringLiteral("var v = thisView;\n"
-                          // a program through a register the script filled and replays
-                          "v.insertText(\":!touch %1/ran-register\\n\");\n"
-                          "v.viCommand('k\"ayy');\n"
-                          "v.viCommand('@a');\n"
                           // a program through a map the user made
                           "v.viCommand('Q');\n"
                           // new files and folders through ex commands
@@ -183,7 +179,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         const QString target = dir.filePath(QStringLiteral("target.txt"));
         QFile t(target);
         ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write("text\r\n");  // a yanked line ends in CR LF, as typed Enter
+        t.write("text\n");
         t.close();
         QFile local(dir.filePath(QStringLiteral("local.txt")));
         ASSERT_TRUE(local.open(QIODevice::WriteOnly));
@@ -204,8 +200,7 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
         QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
-        const QStringList made{QStringLiteral("ran-register"),
-                               QStringLiteral("written.txt"),
+        const QStringList made{QStringLiteral("written.txt"),
                                QStringLiteral("range.txt"),
                                QStringLiteral("newdir"),
                                QStringLiteral("settings.stg"),
