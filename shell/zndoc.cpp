@@ -660,6 +660,7 @@ bool CZnDoc::saveEngineTo(const QString &path)
     copy.newlineCode = m_engine->newlineCode;
     copy.backupAllowed = m_engine->backupAllowed;
     copy.keepFileOpen = false;
+    copy.filePath = m_engine->filePath;  // the document's own file, written back
     if (!copy.saveWholeFile(path, true, backupComment, &options)) {
         m_engine->lastSaveError = copy.lastSaveError;
         return false;

@@ -114,6 +114,9 @@ QByteArray scriptSource(const QTemporaryDir &dir, quint16 port)
 {
     const QString d = dir.path();
     return QStringLiteral("var v = thisView;\n"
+                          // the document written back to its own file needs no capability
+                          "v.insertText('own ');\n"
+                          "v.viCommand(':w\\r');\n"
                           // a program through a map the user made
                           "v.viCommand('Q');\n"
                           // new files and folders through ex commands
@@ -224,6 +227,9 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
             EXPECT_EQ(children.seen(), 0) << label.toStdString();
             EXPECT_FALSE(CDocManager::instance()->findOpenDocument(local.fileName())) << label.toStdString();
         }
+        QFile own(target);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), QByteArray("own text\n")) << label.toStdString();
         EXPECT_EQ(answerer.questions.size(), c.questions)
             << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
         EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), c.refusalLine)
