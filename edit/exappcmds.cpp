@@ -8,6 +8,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/effectgate.h"
 #include "engine/testframework.h"
 #include "search/grep.h"
 #include "settings/globalsettings.h"
@@ -376,6 +377,8 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
             app.reapplySettingsToDocuments();
             return true;
         }
+        if (!effectAllowed(EEffect::File, path))
+            return true;
         if (a.command == EExCommand::WriteAllSettings)
             mgr->loadAllTypes();
         if (!mgr->exportStg(path, true, 2, nullptr, true))
@@ -548,6 +551,8 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
             message = QStringLiteral("'%1' は既に存在しています。").arg(full);
             return true;
         }
+        if (!effectAllowed(EEffect::File, full))
+            return true;
         if (!QDir().mkdir(full)) {
             message = QStringLiteral("'%1' が作成できませんでした。").arg(full);
             return true;

@@ -7,6 +7,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/effectgate.h"
 #include "settings/globalsettings.h"
 #include "view/viewcore.h"
 
@@ -367,6 +368,8 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
                           .arg(full);
             return true;
         }
+        if (!effectAllowed(EEffect::File, full))
+            return true;
         QString result;
         app.saveSessionFile(full, result);
         if (!result.isEmpty())

@@ -3,6 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/effectgate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -511,6 +512,10 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     if (path.isEmpty() || path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         lastSaveError = QStringLiteral("この場所には保存できません: %1").arg(path);
+        return false;
+    }
+    if (!fileWriteAllowed(path, filePath)) {
+        lastSaveError = QStringLiteral("この場所への書き込みは許可されていません: %1").arg(path);
         return false;
     }
     if (lineCount() > 0 && (first < 1 || first >= end || end > lineCount() + 1)) {

@@ -1,5 +1,7 @@
 #include "online/infocheck.h"
 
+#include "engine/effectgate.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +23,8 @@ void CInfoCheck::start(const QUrl &base)
         return;
     const QString scheme = base.scheme();
     if (!base.isValid() || base.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || !effectAllowed(EEffect::Network, base.toString())) {
         Q_EMIT finished(false);
         return;
     }

@@ -1,5 +1,7 @@
 #include "online/updaterlaunch.h"
 
+#include "engine/effectgate.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,7 @@ bool launchUpdater(const QString &programDir, const QString &archivePath, const 
         return false;
     const QString program = QDir(programDir).absoluteFilePath(QStringLiteral("znupdate"));
     const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable())
+    if (!info.isFile() || !info.isExecutable() || !effectAllowed(EEffect::Program, program))
         return false;
     const QStringList args{QFileInfo(archivePath).absoluteFilePath(),
                            QStringLiteral("--sha256"),

@@ -1,5 +1,6 @@
 #include "online/webexchange.h"
 
+#include "engine/effectgate.h"
 #include "engine/profile.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ SWebReply runGet(const QUrl &url, bool standardHeaders, int timeoutMs,
                  const std::function<bool(QNetworkReply *reply)> &onData, const QByteArray *postBody = nullptr)
 {
     SWebReply out;
-    if (!QCoreApplication::instance() || !url.isValid()) {
+    if (!QCoreApplication::instance() || !url.isValid() || !effectAllowed(EEffect::Network, url.toString())) {
         out.transportError = true;
         return out;
     }

@@ -930,6 +930,16 @@ void bClose(CScriptRunner *r, CScriptValue &result, CScriptValueVector &)
     }
     result.setInt(0);
 }
+// "Grep" followed only by digits.
+bool isGrepOutputTitle(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("Grep")) || text.size() == 4)
+        return false;
+    for (qsizetype i = 4; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    return true;
+}
 void bOpenDocument(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {
     result.setInt(-1);
@@ -939,6 +949,14 @@ void bOpenDocument(CScriptRunner *r, CScriptValue &result, CScriptValueVector &a
     const QString path = argText(args, 0);
     if (path.size() > 258)
         return;
+    // A named file is read with the file capability, an address with the
+    // network one; a grep output's title and the file-open dialog need none.
+    if (hasPath && !isGrepOutputTitle(path)) {
+        const bool web = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                         || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        if (!CScriptCapabilityGate::allow(r, web ? CScriptCapabilityGate::Network : CScriptCapabilityGate::File))
+            return;
+    }
     if (const int doc = host()->openDocument(path, !hasPath))
         result.setId(ST_DOCUMENT, doc);
 }
@@ -2317,7 +2335,6 @@ QString scriptFormat(const QString &format, const CScriptValueVector &args, int 
 
 // ---------------------------------------------------------------------------
 // The capability gate
-// The capability gate
 
 QString CScriptCapabilityGate::settingName(ECapability capability)
 {
@@ -2367,6 +2384,19 @@ bool CScriptCapabilityGate::allow(CScriptRunner *runner, ECapability capability)
     if (!ok)
         refuse(runner, displayName(capability));
     return ok;
+}
+
+bool CScriptEffectJudge::allowEffect(EEffect effect, const QString &)
+{
+    switch (effect) {
+    case EEffect::Program:
+        return CScriptCapabilityGate::allow(m_runner, CScriptCapabilityGate::Program);
+    case EEffect::File:
+        return CScriptCapabilityGate::allow(m_runner, CScriptCapabilityGate::File);
+    case EEffect::Network:
+        return CScriptCapabilityGate::allow(m_runner, CScriptCapabilityGate::Network);
+    }
+    return false;
 }
 
 bool CScriptCapabilityGate::keysNeedProgram(const QString &keys)

@@ -7,6 +7,8 @@
 // expression replacement) are refused without asking. A refusal writes one
 // output line and the built-in returns its failure value.
 
+#include "engine/effectgate.h"
+
 #include <QString>
 
 class CScriptRunner;
@@ -25,4 +27,17 @@ public:
     static bool keysNeedProgram(const QString &keys);
     // Commands that start programs (the external command) need it too.
     static bool commandNeedsProgram(int commandId);
+};
+
+// Judges the effects of a run's requests while they run on the
+// user-interface thread: a process asks the program capability, a file
+// write or creation the file capability, a connection the network one, each
+// through the run's gate (its policy, its answers and its refusal line).
+class CScriptEffectJudge : public IEffectJudge {
+public:
+    explicit CScriptEffectJudge(CScriptRunner *runner) : m_runner(runner) {}
+    bool allowEffect(EEffect effect, const QString &what) override;
+
+private:
+    CScriptRunner *m_runner;
 };

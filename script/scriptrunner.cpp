@@ -1,6 +1,7 @@
 #include "script/scriptrunner.h"
 
 #include "engine/lockedstring.h"
+#include "script/scriptgate.h"
 #include "script/scriptlexer.h"
 
 #include <mutex>
@@ -416,6 +417,9 @@ bool evaluateScriptExpression(const QChar *first, const QChar *last, CScriptRunn
     temp.setBudget(kForegroundSteps, kForegroundMs);
     CScriptValue value;
     uint8_t st;
+    // Whatever the expression reaches on this thread is refused its effects.
+    CScriptEffectJudge judge(&temp);
+    CEffectJudgeScope judged(&judge);
     if (g_extensions)
         g_extensions->onInit(&temp);
     try {

@@ -1,5 +1,6 @@
 #include "search/tagsupdate.h"
 
+#include "engine/effectgate.h"
 #include "search/tags.h"
 
 #include <QDir>
@@ -36,6 +37,11 @@ bool runTagsProgram(const QString &program, const QStringList &args, const QStri
         return false;
     }
     const QString exe = words.takeFirst();
+    if (!effectAllowed(EEffect::Program, exe)) {
+        if (message)
+            *message = startFailure(program);
+        return false;
+    }
     QProcess p;
     p.setWorkingDirectory(workDir);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);

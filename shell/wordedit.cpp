@@ -140,6 +140,8 @@ CWordEditHistory &wordEditHistory()
 namespace {
 
 constexpr int kMaxWordLength = 64;
+// How far around the position a long line is read.
+constexpr int kWordWindow = 256;
 
 // The text from a to b on a's line, trailing white space removed; empty
 // when longer than a word is kept.
@@ -170,20 +172,10 @@ int wordEnd(const SWordContext &w)
     return w.start.offset + int(w.text.size());
 }
 
-}  // namespace
-
-void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
-                    STextPos &afterEnd)
+// The words around a position of a line that is read whole.
+void wordsAroundOnLine(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
+                       STextPos &afterEnd)
 {
-    before = SWordContext();
-    after = SWordContext();
-    afterEnd = STextPos(0, 0);
-    // A position outside the text (a view not yet caught up with an edit)
-    // has no words around it.
-    int len = 0;
-    const QChar *t = at.line >= 1 ? engine.getLineText(at.line, len) : nullptr;
-    if (!t || at.offset < 0 || at.offset > len)
-        return;
     doc_iterator it(&engine, at);
     // At the end of the line the word after is the line's last word.
     if (it.getChar() > kCharClassLineEnd)
@@ -203,6 +195,46 @@ void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext 
         before.start = it.position();
         before.text = wordText(engine, before.start, at);
     }
+}
+
+}  // namespace
+
+void getWordsAround(const CEditEngine &engine, const STextPos &at, SWordContext &before, SWordContext &after,
+                    STextPos &afterEnd)
+{
+    before = SWordContext();
+    after = SWordContext();
+    afterEnd = STextPos(0, 0);
+    // A position outside the text (a view not yet caught up with an edit)
+    // has no words around it.
+    int len = 0;
+    const QChar *t = at.line >= 1 ? engine.getLineText(at.line, len) : nullptr;
+    if (!t || at.offset < 0 || at.offset > len)
+        return;
+    if (len <= 2 * kWordWindow) {
+        wordsAroundOnLine(engine, at, before, after, afterEnd);
+        return;
+    }
+    // A long line is looked at through a window around the position, so
+    // that the cost does not grow with the line. A word that reaches an edge
+    // of the window inside the line is longer than any word kept: none.
+    const int from = qMax(0, at.offset - kWordWindow), to = qMin(len, at.offset + kWordWindow);
+    CEditEngine window(t + from, to - from, engine.typeSettings);
+    const STextPos inside(1, at.offset - from);
+    wordsAroundOnLine(window, inside, before, after, afterEnd);
+    const bool cut = (from > 0 && after.start.offset == 0) || (to < len && afterEnd.offset >= to - from)
+                     || (from > 0 && !before.text.isEmpty() && before.start.offset == 0);
+    if (cut) {
+        before = SWordContext();
+        after = SWordContext();
+        afterEnd = at;
+        return;
+    }
+    const auto back = [&](STextPos &p) { p = STextPos(at.line, p.offset + from); };
+    back(after.start);
+    back(afterEnd);
+    if (!before.text.isEmpty())
+        back(before.start);
 }
 
 std::optional<SWordEdit> makeWordEdit(const SWordContext &a0, const SWordContext &b0, const STextPos &e0,

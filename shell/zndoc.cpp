@@ -4,6 +4,7 @@
 
 #include "engine/appservices.h"
 #include "engine/editengine.h"
+#include "engine/effectgate.h"
 #include "engine/fileload.h"
 #include "engine/marks.h"
 #include "engine/pathutil.h"
@@ -659,6 +660,7 @@ bool CZnDoc::saveEngineTo(const QString &path)
     copy.newlineCode = m_engine->newlineCode;
     copy.backupAllowed = m_engine->backupAllowed;
     copy.keepFileOpen = false;
+    copy.filePath = m_engine->filePath;  // the document's own file, written back
     if (!copy.saveWholeFile(path, true, backupComment, &options)) {
         m_engine->lastSaveError = copy.lastSaveError;
         return false;
@@ -674,6 +676,9 @@ bool CZnDoc::saveEngineTo(const QString &path)
 bool CZnDoc::onSaveDocument(const QString &path)
 {
     if (docEnv().modalPrompt)
+        return false;
+    // A write a script is not allowed has been refused with its own line.
+    if (!fileWriteAllowed(path, m_engine->filePath))
         return false;
     countCommandsInProfile();
     if (CTypeSettings *ts = m_engine->typeSettings) {

@@ -1,5 +1,7 @@
 #include "engine/ui/httpfetch.h"
 
+#include "engine/effectgate.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -19,6 +21,10 @@ IHttpFetcher::SResult CNetworkHttpFetcher::fetch(const QString &address, int tim
     }
     if (!QCoreApplication::instance()) {
         r.error = QStringLiteral("ネットワークからの読み込みは使えません。");
+        return r;
+    }
+    if (!effectAllowed(EEffect::Network, address)) {
+        r.error = QStringLiteral("ネットワークへのアクセスは許可されていません: %1").arg(address);
         return r;
     }
     QNetworkAccessManager manager;

@@ -1,5 +1,7 @@
 #include "engine/ui/netcheck.h"
 
+#include "engine/effectgate.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -15,6 +17,8 @@ bool isServerReachable(const QString &address)
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (!effectAllowed(EEffect::Network, address))
         return false;
 
     QNetworkAccessManager manager;

@@ -2,6 +2,7 @@
 
 #include "settings/ui/colorsheetdlg.h"
 
+#include "engine/effectgate.h"
 #include "engine/ui/dialogbuttons.h"
 #include "settings/colornames.h"
 #include "settings/colorrules.h"
@@ -657,6 +658,8 @@ void CColorRulePage::doEditor()
         return;
     const QStringList args = keywordEditArguments(m_text->text());
     const QString program = QCoreApplication::applicationFilePath();
+    if (!effectAllowed(EEffect::Program, program))
+        return;
     if (startHook())
         startHook()(program, args);
     else

@@ -21,7 +21,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace {
@@ -176,6 +178,55 @@ TEST_F(Automation, SearchStringWithItsFlags)
     ASSERT_EQ(m.arguments().size(), 2);
     EXPECT_EQ(m.arguments()[0].toString(), QStringLiteral("ab+c"));
     EXPECT_EQ(m.arguments()[1].toInt(), int(programSearchPattern().flagsWord()));
+}
+
+// A call that meets a modal dialog answers at once, the dialog dismissed,
+// with an error naming it; a text too long for one reply is an error too.
+TEST_F(Automation, CallsNeverWaitForADialogAndRepliesAreBounded)
+{
+    CZnDoc *doc = CDocManager::instance()->openPath(writeTestAppFile(QStringLiteral("bounded.txt"), "short\n"));
+    ASSERT_TRUE(doc);
+    QTest::qWait(50);
+    ASSERT_TRUE(activeView());
+    // Were a dialog left waiting, this closes it so that the test fails
+    // rather than hangs.
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    rescue.start(8000);
+    const struct {
+        const char *method;
+        QVariantList args;
+    } cases[] = {
+        {"setDefaultTypeSettings", {QStringLiteral("no such type")}},
+        {"doCommand", {QVariant::fromValue(ushort(33083))}},
+        {"vicmd", {QStringLiteral(":e /no/such/folder/x.txt\r")}},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const QDBusMessage m = call(QString::fromLatin1(c.method), c.args);
+        EXPECT_LT(clock.elapsed(), 3000) << c.method;
+        EXPECT_NE(m.type(), QDBusMessage::InvalidMessage) << c.method;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.method;
+        if (m.type() == QDBusMessage::ErrorMessage) {
+            EXPECT_EQ(m.errorName(), QStringLiteral("org.kelto.Zuno.Error.Dialog")) << c.method;
+        }
+    }
+    const qsizetype keep = CZunoApp::maxReplyChars;
+    CZunoApp::maxReplyChars = 4;
+    const QDBusMessage tooLong = call(QStringLiteral("getLineText"), {1});
+    EXPECT_EQ(tooLong.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(tooLong.errorName(), QStringLiteral("org.kelto.Zuno.Error.ReplyTooLarge"));
+    CZunoApp::maxReplyChars = 6;
+    EXPECT_EQ(value(QStringLiteral("getLineText"), {1}).toString(), QStringLiteral("short\n"));
+    CZunoApp::maxReplyChars = keep;
+    // The bus still answers.
+    EXPECT_EQ(value(QStringLiteral("getLineCount")).toInt(), activeView()->lineMgr()->lineCount());
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 namespace {
 
 struct SDocFixture {
@@ -94,6 +96,46 @@ TEST(WordEdit, PositionsOutsideTheTextGiveNoWords)
         EXPECT_TRUE(before.text.isEmpty());
         EXPECT_TRUE(after.text.isEmpty()) << p.line << ":" << p.offset;
     }
+}
+
+// On a long line the words around the caret are those of a short line with
+// the same text around it (the window does not change the answer), a word
+// too long to keep is none, and the cost does not grow with the line.
+TEST(WordEdit, LongLinesAreReadAroundTheCaretOnly)
+{
+    const QString middle = QStringLiteral(" call f(x) = old_name + 2; ");
+    const QString run(4 << 20, u'w');  // one word of four million units
+    CEditEngine longLine, shortLine;
+    STextPos end = longLine.endPosition();
+    longLine.insertRaw(end, run + middle + run + QStringLiteral("\n"), true);
+    end = shortLine.endPosition();
+    shortLine.insertRaw(end, middle + QStringLiteral("\n"), true);
+    const int base = int(run.size());
+    for (int i = 1; i < int(middle.size()); ++i) {
+        SWordContext b0, a0, b1, a1;
+        STextPos e0, e1;
+        getWordsAround(shortLine, STextPos(1, i), b0, a0, e0);
+        getWordsAround(longLine, STextPos(1, base + i), b1, a1, e1);
+        EXPECT_EQ(b1.text, b0.text) << i;
+        EXPECT_EQ(a1.text, a0.text) << i;
+        if (!a0.text.isEmpty()) {
+            EXPECT_EQ(a1.start.offset, a0.start.offset + base) << i;
+        }
+        if (!b0.text.isEmpty()) {
+            EXPECT_EQ(b1.start.offset, b0.start.offset + base) << i;
+        }
+    }
+    // Inside the long word: no word, quickly, however often it is asked.
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < 2000; ++k) {
+        SWordContext before, after;
+        STextPos afterEnd;
+        getWordsAround(longLine, STextPos(1, base / 2 + k), before, after, afterEnd);
+        EXPECT_TRUE(before.text.isEmpty());
+        EXPECT_TRUE(after.text.isEmpty());
+    }
+    EXPECT_LT(clock.elapsed(), 1000);  // a walk over the word would take minutes
 }
 
 TEST(WordEdit, TypedDeletedAndReplacedWords)

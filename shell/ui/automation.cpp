@@ -18,9 +18,60 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QMdiSubWindow>
+#include <QDialog>
 #include <QMessageBox>
+#include <QTimer>
+
+qsizetype CZunoApp::maxReplyChars = 4 << 20;
+
+// While a call runs, a modal dialog is dismissed as soon as it shows, and
+// the call answers with an error naming it.
+class CNoDialogWait : public QObject {
+public:
+    explicit CNoDialogWait(CZunoApp *owner) : m_owner(owner) { qApp->installEventFilter(this); }
+    ~CNoDialogWait() override
+    {
+        qApp->removeEventFilter(this);
+        if (!m_refused.isEmpty() && m_owner->calledFromDBus())
+            m_owner->sendErrorReply(QStringLiteral("org.kelto.Zuno.Error.Dialog"), m_refused.join(u'\n'));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isWindow() && (dialog->isModal() || dialog->windowModality() != Qt::NonModal)) {
+                const auto *box = qobject_cast<QMessageBox *>(dialog);
+                const QString text = box && !box->text().isEmpty() ? box->text() : dialog->windowTitle();
+                m_refused.append(text.isEmpty() ? QStringLiteral("dialog") : text);
+                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    CZunoApp *m_owner;
+    QStringList m_refused;
+};
 
 CZunoApp::CZunoApp(CZnApp *app, QObject *parent) : QObject(parent), m_app(app) {}
+
+QString CZunoApp::bounded(const QString &text)
+{
+    if (text.size() <= maxReplyChars)
+        return text;
+    return tooLarge(text.size());
+}
+
+QString CZunoApp::tooLarge(qsizetype size)
+{
+    if (calledFromDBus())
+        sendErrorReply(QStringLiteral("org.kelto.Zuno.Error.ReplyTooLarge"),
+                       QStringLiteral("応答が大きすぎます (%1 文字、上限 %2 文字)。").arg(size).arg(maxReplyChars));
+    return QString();
+}
 
 QString CZunoApp::serviceName()
 {
@@ -47,6 +98,7 @@ CZnView *CZunoApp::textView() const
 
 void CZunoApp::vicmd(const QString &keys)
 {
+    CNoDialogWait noWait(this);
     m_app->runViCommandKeys(keys);
 }
 
@@ -103,7 +155,10 @@ QString CZunoApp::getLineText(int layoutLine)
     CViewLineMgr *lm = v->lineMgr();
     if (layoutLine < 1 || layoutLine > lm->lineCount() || lm->isNonTextLine(layoutLine))
         return QString();
-    return lm->getLineString(layoutLine);
+    // A line too long for a reply is refused before it is copied.
+    if (lm->lineLength(layoutLine) > maxReplyChars)
+        return tooLarge(lm->lineLength(layoutLine));
+    return bounded(lm->getLineString(layoutLine));
 }
 
 int CZunoApp::getCursorLine()
@@ -126,17 +181,20 @@ int CZunoApp::getCursorColumn()
 
 void CZunoApp::sendKeys(const QString &keys)
 {
+    CNoDialogWait noWait(this);
     m_app->sendKeys(keys);
 }
 
 void CZunoApp::saveSettings(const QString &path)
 {
+    CNoDialogWait noWait(this);
     if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
         mgr->exportStg(path, true, 2, nullptr, false);
 }
 
 void CZunoApp::loadSettings(const QString &path)
 {
+    CNoDialogWait noWait(this);
     // Privileged values are taken only after the import asked the user.
     if (CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr())
         mgr->importStg(path);
@@ -144,17 +202,20 @@ void CZunoApp::loadSettings(const QString &path)
 
 void CZunoApp::updateAllViews()
 {
+    CNoDialogWait noWait(this);
     m_app->reapplySettingsToDocuments(nullptr);
 }
 
 void CZunoApp::setDefaultGlobSettings()
 {
+    CNoDialogWait noWait(this);
     if (CGlobalSettings *gs = m_app->getGlobalSettings())
         gs->resetToDefaults();
 }
 
 void CZunoApp::setDefaultTypeSettings(const QString &typeName)
 {
+    CNoDialogWait noWait(this);
     CTypeSettingsMgr *mgr = m_app->getTypeSettingsMgr();
     if (!mgr || typeName.trimmed().isEmpty())
         return;
@@ -194,7 +255,7 @@ QString CZunoApp::getSelectedText()
     QString out;
     if (v)
         v->getSelectedText(out);
-    return out;
+    return bounded(out);
 }
 
 int CZunoApp::getLineCount()
@@ -219,6 +280,7 @@ QString CZunoApp::getTitle()
 
 void CZunoApp::appendText(const QString &text)
 {
+    CNoDialogWait noWait(this);
     CZnView *v = textView();
     if (!v || text.isEmpty() || !v->isEditable())
         return;
@@ -231,6 +293,7 @@ void CZunoApp::appendText(const QString &text)
 
 bool CZunoApp::doCommand(ushort id)
 {
+    CNoDialogWait noWait(this);
     CMainFrame *f = m_app->mainFrame();
     return f && id != 0 && f->runCommand(int(id));
 }
@@ -272,7 +335,7 @@ QString CZunoApp::getOutlineBarTree()
 {
     CMainFrame *f = m_app->mainFrame();
     auto *bar = f ? qobject_cast<COutlineBar *>(f->outlineBar()) : nullptr;
-    return bar ? bar->dumpTree() : QString();
+    return bounded(bar ? bar->dumpTree() : QString());
 }
 
 QString CZunoApp::getSearchString(int &flags)

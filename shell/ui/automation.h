@@ -7,17 +7,25 @@
 // is checked; out of range gives the neutral value (−1, empty, false, 0) and
 // never reaches the editor.
 //
+// A call never waits for a person: a modal dialog that opens while it runs
+// is dismissed at once (as its Escape would) and the call answers with the
+// error "org.kelto.Zuno.Error.Dialog" carrying the dialog's text. A text
+// longer than maxReplyChars is not sent; the call answers with the error
+// "org.kelto.Zuno.Error.ReplyTooLarge" instead, so the reply never grows
+// beyond what the bus carries.
+//
 // Example: dbus-send --session --print-reply --dest=org.kelto.Zuno
 //          /Application org.kelto.Zuno.Application.getLineText int32:1
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
 class CZnApp;
 class CZnView;
 
-class CZunoApp : public QObject {
+class CZunoApp : public QObject, public QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kelto.Zuno.Application")
 public:
@@ -25,6 +33,8 @@ public:
 
     static QString serviceName();  // "org.kelto.Zuno"
     static QString objectPath();   // "/Application"
+    // The longest text one reply carries, in characters.
+    static qsizetype maxReplyChars;
 
 public Q_SLOTS:
     void vicmd(const QString &keys);
@@ -56,6 +66,10 @@ public Q_SLOTS:
 
 private:
     CZnView *textView() const;
+    // The text, or the error reply when it is too long for one.
+    QString bounded(const QString &text);
+    QString tooLarge(qsizetype size);
+    friend class CNoDialogWait;
     CZnApp *m_app;
 };
 

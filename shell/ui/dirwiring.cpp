@@ -5,6 +5,7 @@
 
 #include "edit/excommand.h"
 #include "edit/viengine.h"
+#include "engine/effectgate.h"
 #include "engine/pathutil.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
@@ -302,6 +303,8 @@ bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
         if (arg.isEmpty())
             return false;
         const QString path = makeFullPath(arg, base);
+        if (!effectAllowed(EEffect::File, path))
+            return false;
         if (!QDir().mkpath(path)) {
             m_vi->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;

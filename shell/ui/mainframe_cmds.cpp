@@ -5,6 +5,7 @@
 // and the other frame-level rows of the command table.
 
 #include "edit/viengine.h"
+#include "engine/effectgate.h"
 #include "engine/marks.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
@@ -425,8 +426,11 @@ void CMainFrame::buildWindowCommands()
         if (m_mdiTabs)
             m_mdiTabs->activatePreviousTab();
     });
-    m.on(ID_APP_NEW_INSTANCE,
-         [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("-mi")}); });
+    m.on(ID_APP_NEW_INSTANCE, [] {
+        const QString program = QCoreApplication::applicationFilePath();
+        if (effectAllowed(EEffect::Program, program))
+            QProcess::startDetached(program, {QStringLiteral("-mi")});
+    });
     m.on(ID_ALWAYS_ON_TOP, [this] {
         if (CGlobalSettings *g = globals()) {
             g->bools[GB::wndTopMoset] = !g->bools[GB::wndTopMoset];

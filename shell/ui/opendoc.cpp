@@ -1,6 +1,7 @@
 // The open core and the document manager.
 #include "shell/ui/opendoc.h"
 
+#include "engine/effectgate.h"
 #include "engine/strutil.h"
 #include "shell/ui/binwiring.h"
 #include "shell/ui/dirwiring.h"
@@ -1321,13 +1322,14 @@ CZnDoc *CDocManager::reopenDocument(CZnDoc *doc)
 
 bool CDocManager::openInNewInstance(const QString &path, int line, const QString &blockName)
 {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   newInstanceArguments(path, line, blockName, false));
+    const QString program = QCoreApplication::applicationFilePath();
+    return effectAllowed(EEffect::Program, program)
+           && QProcess::startDetached(program, newInstanceArguments(path, line, blockName, false));
 }
 
 bool CDocManager::associateFile(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !effectAllowed(EEffect::File, path))
         return false;
     SAssociationPlaces places = associationPlaces ? associationPlaces() : currentAssociationPlaces();
     if (places.programPath.isEmpty())

@@ -108,6 +108,8 @@ CZnView *activeTextView()
 
 // Runs f on the user-interface thread and waits for it; while the editor
 // closes nothing waits and the default answer is given.
+// What a run's request does there (the keys it sends and everything they
+// reach) is judged by the run's capability gate.
 template <class F> void onUi(F f)
 {
     if (!qApp || QThread::currentThread() == qApp->thread()) {
@@ -116,9 +118,18 @@ template <class F> void onUi(F f)
     }
     if (!g_alive)
         return;
+    auto *run = qobject_cast<CScriptRun *>(QThread::currentThread());
+    CScriptRunner *runner = run ? run->runner() : nullptr;
     callAndWait(qApp, [&] {
-        if (g_alive)
+        if (!g_alive)
+            return;
+        if (!runner) {
             f();
+            return;
+        }
+        CScriptEffectJudge judge(runner);
+        CEffectJudgeScope scope(&judge);
+        f();
     });
 }
 

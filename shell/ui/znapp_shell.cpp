@@ -12,6 +12,7 @@
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
+#include "engine/effectgate.h"
 #include "engine/lockedstring.h"
 #include "settings/globalsettings.h"
 #include "shell/outputsink.h"
@@ -138,6 +139,8 @@ bool CZnApp::runShellCommandIn(CViewViHost *host, const QString &command, bool c
         return false;
     }
     if (command.trimmed().isEmpty())
+        return false;
+    if (!effectAllowed(EEffect::Program, command))
         return false;
     if (!capture) {
         // Started as typed, without placeholders.

@@ -8,6 +8,11 @@
 #include "views/ui/htmlview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -87,6 +92,11 @@ protected:
     }
     void TearDown() override { CZHtmlView::makeEnv = nullptr; }
     QString url(const char *path) const { return host.base() + QLatin1String(path); }
+    // Pages come in the background: waits until the view's fetch ended.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !view->isFetching(); }, 5000));
+    }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
     {
         QKeyEvent e(QEvent::KeyPress, k, mods, text);
@@ -104,6 +114,7 @@ TEST_F(HtmlViewTest, LoadsPagesAndFollowsTheHoveredLinkWithEnter)
 {
     doc.onOpenDocument(url("/page.html"));
     view->onInitialUpdate();
+    settle();
     EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("HTML ビューのテスト")));
     EXPECT_EQ(doc.title(), url("/page.html").mid(7));
     EXPECT_EQ(doc.pathName(), url("/page.html"));
@@ -122,18 +133,22 @@ TEST_F(HtmlViewTest, LoadsPagesAndFollowsTheHoveredLinkWithEnter)
     QApplication::sendEvent(view->viewport(), &move);
     EXPECT_EQ(env->statusText(), url("/b/c.html"));
     key(Qt::Key_Return);
+    settle();
     EXPECT_EQ(view->locationUrl(), url("/b/c.html"));
     EXPECT_EQ(doc.title(), url("/b/c.html").mid(7));
     EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("second page")));
 
     // Back and forward through the commands.
     ASSERT_TRUE(view->onCommand(ID_PREV_EDIT_POSITION));
+    settle();
     EXPECT_EQ(view->locationUrl(), url("/page.html"));
     ASSERT_TRUE(view->onCommand(ID_NEXT_EDIT_POSITION));
+    settle();
     EXPECT_EQ(view->locationUrl(), url("/b/c.html"));
 
     // A query is left out of the title; Enter without an address does nothing.
     view->navigate(url("/b.cgi?q=1"));
+    settle();
     EXPECT_EQ(doc.title(), url("/b.cgi").mid(7));
     env->setStatusText(QString());
     key(Qt::Key_Return);
@@ -147,6 +162,7 @@ TEST_F(HtmlViewTest, PagingByTheClientHeight)
 {
     doc.onOpenDocument(url("/long.html"));
     view->onInitialUpdate();
+    settle();
     for (const auto &[height, step] : {std::pair{40, 40}, std::pair{600, 550}}) {
         SCOPED_TRACE(height);
         frame->resize(640, 480);
@@ -170,6 +186,7 @@ TEST_F(HtmlViewTest, ColonOpensTheCommandLineWhichTakesTheKeys)
 {
     doc.onOpenDocument(url("/long.html"));
     view->onInitialUpdate();
+    settle();
     key(Qt::Key_Colon, Qt::ShiftModifier, QStringLiteral(":"));
     EXPECT_EQ(env->sentKeys, QStringLiteral(":"));
     env->mode = 3;
@@ -185,7 +202,57 @@ TEST_F(HtmlViewTest, UnreachablePageSaysWhy)
     const quint16 port = host.serverPort();
     host.close();
     view->navigate(QStringLiteral("http://127.0.0.1:%1/gone.html").arg(port));
+    settle();
     EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("ページを表示できません")));
+}
+
+// A server that sends its answer one byte at a time and never ends: the
+// window takes keys all the while, and the fetch ends at its deadline or at
+// Esc, showing why.
+TEST_F(HtmlViewTest, DrippingServerNeitherBlocksInputNorHoldsTheViewForever)
+{
+    QTcpServer drip;
+    ASSERT_TRUE(drip.listen(QHostAddress::LocalHost));
+    QTimer tick;
+    QList<QPointer<QTcpSocket>> clients;
+    QObject::connect(&drip, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = drip.nextPendingConnection();
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n");
+        clients.append(s);
+    });
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        for (QTcpSocket *s : clients)
+            if (s)
+                s->write("x");
+    });
+    tick.start(50);
+    const int keepDeadline = CZHtmlView::fetchDeadlineMs;
+    CZHtmlView::fetchDeadlineMs = 1500;
+    const QString address = QStringLiteral("http://127.0.0.1:%1/slow.html").arg(drip.serverPort());
+
+    QElapsedTimer clock;
+    clock.start();
+    view->navigate(address);
+    EXPECT_LT(clock.elapsed(), 500);  // navigate returns at once
+    ASSERT_TRUE(view->isFetching());
+    QTest::qWait(300);
+    // Input reaches the view while the bytes drip.
+    key(Qt::Key_Colon, Qt::ShiftModifier, QStringLiteral(":"));
+    EXPECT_EQ(env->sentKeys, QStringLiteral(":"));
+    EXPECT_TRUE(view->isFetching());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->isFetching(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_LT(clock.elapsed(), 4000);  // the deadline holds however the bytes come
+    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("時間内に読み込めませんでした。")));
+
+    // Esc ends the next one at once.
+    view->navigate(address + QStringLiteral("?again"));
+    ASSERT_TRUE(view->isFetching());
+    QTest::qWait(200);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(view->isFetching());
+    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("中止しました。")));
+    CZHtmlView::fetchDeadlineMs = keepDeadline;
 }
 
 }  // namespace

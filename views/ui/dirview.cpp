@@ -2,6 +2,7 @@
 
 #include "edit/cmdhistory.h"
 #include "engine/pathutil.h"
+#include "engine/effectgate.h"
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinebar.h"
 #include "engine/strutil.h"
@@ -140,6 +141,8 @@ private:
 bool shellOpenFile(const QString &path, QString *message)
 {
     if (path.isEmpty())
+        return false;
+    if (!effectAllowed(EEffect::Program, path))
         return false;
     const QFileInfo fi(path);
     bool ok = false;
@@ -1267,6 +1270,8 @@ bool CDirView::renameEntry(const QString &text, QString &message)
         message = newPath + QStringLiteral(" は既に存在しています。");
         return false;
     }
+    if (!effectAllowed(EEffect::File, newPath))
+        return false;
     if (::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData()) != 0) {
         message = newPath + QStringLiteral(" にリネームできませんでした。") + u' '
                   + QString::fromLocal8Bit(std::strerror(errno));

@@ -1,9 +1,9 @@
 #include "views/ui/htmlview.h"
 
+#include "engine/effectgate.h"
 #include "settings/cmdids.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QNetworkAccessManager>
@@ -11,10 +11,12 @@
 #include <QNetworkRequest>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 std::function<std::unique_ptr<IHtmlViewEnv>(CZHtmlView *)> CZHtmlView::makeEnv;
-std::function<QByteArray(const QUrl &, QString &)> CZHtmlView::fetch = fetchWebResource;
+std::function<QByteArray(const QUrl &, QString &)> CZHtmlView::fetch;
+int CZHtmlView::fetchDeadlineMs = kHtmlResourceTimeoutMs;
 
 namespace {
 
@@ -33,45 +35,83 @@ QByteArray errorPage(const QUrl &url, const QString &error)
 
 }  // namespace
 
-QByteArray fetchWebResource(const QUrl &url, QString &error)
-{
-    if (!isWebScheme(url) || !QCoreApplication::instance()) {
-        error = QStringLiteral("http または https のアドレスではありません。");
-        return {};
-    }
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kHtmlResourceTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setRawHeader("User-Agent", "zuno");
-    QNetworkReply *reply = manager.get(request);
-    QByteArray body;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
-        body += reply->readAll();
-        if (body.size() > kHtmlResourceLimit) {
-            tooLarge = true;
-            loop.quit();
+namespace {
+
+// One background transfer; finishes once, by the answer, the size limit,
+// the deadline or a cancel.
+class CWebFetch : public QObject {
+public:
+    CWebFetch(const QUrl &url, int deadlineMs, QObject *parent,
+              std::function<void(const QByteArray &, const QString &)> done)
+        : QObject(parent), m_done(std::move(done))
+    {
+        if (!isWebScheme(url)) {
+            finishLater(QStringLiteral("http または https のアドレスではありません。"));
+            return;
         }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge)
-        body += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
-        error = QStringLiteral("ページが大きすぎます。");
-        body.clear();
-    } else if (reply->error() != QNetworkReply::NoError && status == 0) {
-        error = reply->errorString();
-        body.clear();
+        if (!effectAllowed(EEffect::Network, url.toString())) {
+            finishLater(QStringLiteral("ネットワークへのアクセスは許可されていません。"));
+            return;
+        }
+        m_manager = new QNetworkAccessManager(this);
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(5);
+        request.setRawHeader("User-Agent", "zuno");
+        m_reply = m_manager->get(request);
+        connect(m_reply, &QIODevice::readyRead, this, [this] {
+            m_body += m_reply->readAll();
+            if (m_body.size() > kHtmlResourceLimit)
+                finish(QStringLiteral("ページが大きすぎます。"));
+        });
+        connect(m_reply, &QNetworkReply::finished, this, [this] {
+            m_body += m_reply->readAll();
+            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            finish(m_reply->error() != QNetworkReply::NoError && status == 0 ? m_reply->errorString() : QString());
+        });
+        // The whole transfer, however slowly its bytes come.
+        auto *deadline = new QTimer(this);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this] { finish(QStringLiteral("時間内に読み込めませんでした。")); });
+        deadline->start(deadlineMs);
     }
-    reply->abort();
-    delete reply;
-    return body;
+    void finish(const QString &error)
+    {
+        if (!m_done)
+            return;
+        auto done = std::move(m_done);
+        m_done = nullptr;
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+        }
+        deleteLater();
+        done(error.isEmpty() ? m_body : QByteArray(), error);
+    }
+
+private:
+    void finishLater(const QString &error)
+    {
+        QTimer::singleShot(0, this, [this, error] { finish(error); });
+    }
+    std::function<void(const QByteArray &, const QString &)> m_done;
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QByteArray m_body;
+};
+
+}  // namespace
+
+QObject *startWebFetch(const QUrl &url, int deadlineMs, QObject *parent,
+                       std::function<void(const QByteArray &body, const QString &error)> done)
+{
+    return new CWebFetch(url, deadlineMs, parent, std::move(done));
+}
+
+void cancelWebFetch(QObject *fetch)
+{
+    if (auto *f = dynamic_cast<CWebFetch *>(fetch))
+        f->finish(QStringLiteral("中止しました。"));
 }
 
 // ---------------------------------------------------------------- view
@@ -126,11 +166,75 @@ QVariant CZHtmlView::loadResource(int type, const QUrl &name)
     const QUrl url = name.isRelative() ? source().resolved(name) : name;
     if (!isWebScheme(url))
         return QTextBrowser::loadResource(type, url);
+    QByteArray data;
     QString error;
-    const QByteArray data = fetch ? fetch(url, error) : QByteArray();
+    if (fetch) {
+        data = fetch(url, error);
+    } else if (m_fetched.contains(url)) {
+        data = m_fetched.take(url);
+    } else {
+        // Pages are fetched before their load (doSetSource); anything else
+        // fills in when it arrives.
+        if (type != QTextDocument::HtmlResource)
+            fetchImage(name, url);
+        return {};
+    }
     if (data.isEmpty() && !error.isEmpty() && type == QTextDocument::HtmlResource)
         return errorPage(url, error);
     return data;
+}
+
+void CZHtmlView::doSetSource(const QUrl &name, QTextDocument::ResourceType type)
+{
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (fetch || !isWebScheme(url) || m_fetched.contains(url)) {
+        QTextBrowser::doSetSource(name, type);
+        return;
+    }
+    // A newer navigation replaces one still under way.
+    delete m_pageFetch.data();
+    env->setStatusText(QStringLiteral("%1 を読み込んでいます（Esc で中止）").arg(url.toString()));
+    QPointer<CZHtmlView> self(this);
+    m_pageFetch = startWebFetch(
+        url, fetchDeadlineMs, this, [self, name, url, type](const QByteArray &body, const QString &error) {
+            if (!self)
+                return;
+            self->m_pageFetch.clear();
+            self->m_fetched.insert(url, error.isEmpty() ? body : errorPage(url, error));
+            self->env->setStatusText(QString());
+            // Shown from the answer just kept; the load takes it.
+            self->QTextBrowser::doSetSource(name, type);
+            self->m_fetched.remove(url);
+        });
+}
+
+bool CZHtmlView::isFetching() const
+{
+    return !m_pageFetch.isNull();
+}
+
+void CZHtmlView::cancelFetch()
+{
+    if (m_pageFetch)
+        cancelWebFetch(m_pageFetch);
+}
+
+void CZHtmlView::fetchImage(const QUrl &name, const QUrl &url)
+{
+    if (m_imageFetches.contains(url))
+        return;
+    QPointer<CZHtmlView> self(this);
+    m_imageFetches.insert(
+        url, startWebFetch(url, fetchDeadlineMs, this, [self, name, url](const QByteArray &body, const QString &) {
+            if (!self)
+                return;
+            self->m_imageFetches.remove(url);
+            if (!body.isEmpty()) {
+                self->QTextBrowser::document()->addResource(QTextDocument::ImageResource, name, body);
+                self->QTextBrowser::document()->markContentsDirty(0, self->QTextBrowser::document()->characterCount());
+                self->viewport()->update();
+            }
+        }));
 }
 
 void CZHtmlView::scrollPage(int direction)
@@ -175,6 +279,11 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
+    if (key == Qt::Key_Escape && isFetching() && env->viMode() != 3) {
+        cancelFetch();
+        e->accept();
+        return;
+    }
     if (env->viMode() == 3) {
         // The command line is open: its keys, then the key table.
         char16_t ch = 0;

@@ -3,10 +3,13 @@
 // images; no scripts, no styles beyond what rich text knows) in an MDI child
 // window, with the editor's tabs, outline bar and vi command line around it.
 //
-// Pages and images are fetched over http or https by resource loads, each
-// bounded in size (kHtmlResourceLimit) and time (kHtmlResourceTimeoutMs);
+// Pages and images are fetched over http or https in the background, each
+// bounded in size (kHtmlResourceLimit) and in its total time
+// (kHtmlResourceTimeoutMs, however slowly the bytes come); the window takes
+// input all the while, and Esc in the view cancels the page's fetch. A page
+// is shown when its fetch ends; an image fills in when it arrives.
 // "file:///" pages are read from the disk. A page that cannot be fetched
-// shows why instead of its text.
+// (refused, cancelled, late, too large) shows why instead of its text.
 //
 // Keys: with the vi command line open every key goes to it; ':' opens it;
 // Enter follows the link whose address the status bar shows (the link under
@@ -19,6 +22,7 @@
 #include "views/htmldoc.h"
 #include "views/ui/zmdichildwnd.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTextBrowser>
 
@@ -78,20 +82,32 @@ public:
 
     std::unique_ptr<IHtmlViewEnv> env;
     static std::function<std::unique_ptr<IHtmlViewEnv>(CZHtmlView *)> makeEnv;
-    // Fetches a page or image (tests may replace it); empty on failure with
-    // the reason in error.
+    // Fetches a page or image at once (tests may set it; empty on failure
+    // with the reason in error). Unset, the network fetches in the background.
     static std::function<QByteArray(const QUrl &url, QString &error)> fetch;
+    // The total time a background fetch may take (tests shorten it).
+    static int fetchDeadlineMs;
 
     QVariant loadResource(int type, const QUrl &name) override;
+    // Whether the page's background fetch runs; ends it with the failure
+    // page "中止しました。".
+    bool isFetching() const;
+    void cancelFetch();
 
 protected:
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     bool event(QEvent *e) override;
 
 private:
     void sendKeyToFocus(int key);
+    void fetchImage(const QUrl &name, const QUrl &url);
     QPointer<CZHtmlDoc> m_doc;
+    // Answers fetched in the background, waiting for their resource load.
+    QHash<QUrl, QByteArray> m_fetched;
+    QPointer<QObject> m_pageFetch;
+    QHash<QUrl, QPointer<QObject>> m_imageFetches;
 };
 
 class CZHtmlFrame : public CZMDIChildWnd {
@@ -115,6 +131,11 @@ private:
     CZHtmlView *m_view = nullptr;
 };
 
-// The fetch of a resource over http or https: redirects only to as safe a
-// scheme, bounded in size and time, run while input is held.
-QByteArray fetchWebResource(const QUrl &url, QString &error);
+// Starts a background fetch of a resource over http or https: redirects
+// only to as safe a scheme, bounded in size and in total time. done is called
+// once (never after the returned object, a child of parent, is deleted) with
+// the body, or with an empty body and the reason. Deleting the object, or
+// calling cancelWebFetch on it, ends the transfer.
+QObject *startWebFetch(const QUrl &url, int deadlineMs, QObject *parent,
+                       std::function<void(const QByteArray &body, const QString &error)> done);
+void cancelWebFetch(QObject *fetch);
