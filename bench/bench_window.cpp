@@ -18,6 +18,7 @@
 
 #include "edit/viengine.h"
 #include "settings/globalsettings.h"
+#include "shell/cmdlinehost.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
