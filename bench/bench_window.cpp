@@ -11,8 +11,9 @@
 // threads: the machine may be busy, the count is not), vim's time, the ratio
 // (vim / ours: above 1 means faster) and the longest time the window went
 // without handling a 10 ms timer during the step (it paints in the same
-// turns). At the end: our peak RSS beside vim's, and whether the file saved
-// after the substitution holds vim's bytes.
+// turns). At the end: our peak RSS beside vim's (vim runs under
+// /usr/bin/time for it), and whether the file saved after the substitution
+// holds vim's bytes.
 //
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
@@ -171,6 +172,10 @@ public:
     SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
 };
 
+// The largest resident size of the vim runs, from /usr/bin/time (the
+// children's rusage would count the forked copy of this process).
+long g_vimPeakKb = 0;
+
 // One vim run on a copy of the file: its wall seconds (the best of two).
 double vimRun(const QString &file, const QString &copy, const QStringList &commands)
 {
@@ -178,16 +183,19 @@ double vimRun(const QString &file, const QString &copy, const QStringList &comma
     for (int i = 0; i < 2; ++i) {
         QFile::remove(copy);
         QFile::copy(file, copy);
-        QStringList args{QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
+        QStringList args{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
                          QStringLiteral("NONE"), QStringLiteral("-N")};
         for (const QString &c : commands)
             args << QStringLiteral("-c") << c;
         args << QStringLiteral("-c") << QStringLiteral("qa!") << copy;
         QProcess p;
         const auto t0 = Clock::now();
-        p.start(QStringLiteral("vim"), args);
+        p.start(QStringLiteral("/usr/bin/time"), args);
         p.waitForFinished(-1);
         best = std::min(best, secondsSince(t0));
+        const QList<QByteArray> err = p.readAllStandardError().trimmed().split('\n');
+        if (!err.isEmpty())
+            g_vimPeakKb = std::max(g_vimPeakKb, err.last().trimmed().toLong());
     }
     return best;
 }
@@ -319,7 +327,7 @@ private:
         set(":g/alpha/s/text/TEXT/", vim({QStringLiteral("g/alpha/s/text/TEXT/")}) - load);
         set(":g/beta/d", vim({QStringLiteral("g/beta/d")}) - load);
         set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
-        m_vimRss = peakRssKb(RUSAGE_CHILDREN);
+        m_vimRss = g_vimPeakKb;
     }
 
     void print()
@@ -338,10 +346,15 @@ private:
                 std::snprintf(vim, sizeof vim, "-");
                 std::snprintf(ratio, sizeof ratio, "-");
             }
-            std::printf("%-26s %12s %16lld %12s %8s %10.0f\n",
+            char instructions[32];
+            if (s.instructions >= 0)
+                std::snprintf(instructions, sizeof instructions, "%lld", s.instructions / std::max(1, s.keys));
+            else
+                std::snprintf(instructions, sizeof instructions, "-");
+            std::printf("%-26s %12s %16s %12s %8s %10.0f\n",
                         s.name.c_str(),
                         ours,
-                        s.instructions / std::max(1, s.keys),
+                        instructions,
                         vim,
                         ratio,
                         s.gapMs);
