@@ -388,6 +388,8 @@ public:
     bool substituteRange(SExCommandArgs &a, quint32 substFlags);
     bool parseSubstituteArgs(const QChar *begin, const QChar *end, QString &pattern, QString &replacement,
                              quint32 &substFlags, int &occurrence);
+    // Tells the window the pattern a substitution used (once per :g run).
+    void announceSearchPattern(IViHost *view, const QString &pattern);
     bool substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
                          quint32 substFlags);
     bool substituteEachMatch(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
@@ -459,6 +461,9 @@ public:
     bool dotRecording = false;
     bool dotReplaying = false;
     bool keepUndoGroup = false;
+    // The pattern the lines of a running :g substituted with, told to the
+    // window when the run ends.
+    QString globalSearchPattern;
     bool lineWise = false;
     bool inMapExpansion = false;
     bool replayingPending = false;

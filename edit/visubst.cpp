@@ -154,7 +154,7 @@ bool CViEngine::substituteRange(SExCommandArgs &a, quint32 substFlags)
             return false;
         }
         if (!pattern.isEmpty())
-            a.view->setSearchPattern(pattern, true);
+            announceSearchPattern(a.view, pattern);
     } else {
         pattern = lastSubstPattern;
         replacement = lastReplacement;
@@ -188,8 +188,10 @@ bool makeReplacement(const CSearchPattern &pat, const QString &replacement, quin
     return true;
 }
 
-// The caret on the first non-blank of a document line of the view.
-void caretToLine(IViHost *view, CViewCore *c, int docLine)
+// The caret on the first non-blank of a document line of the view; the
+// window follows it unless a :g run moves it again line after line (the run
+// shows the last place once).
+void caretToLine(IViHost *view, CViewCore *c, int docLine, bool show)
 {
     CViewLineMgr *m = c->lineMgr.get();
     const SLayoutPos q = m->toLayout(STextPos(std::clamp(docLine, 1, std::max(1, m->getEngine()->lineCount())), 0));
@@ -201,6 +203,8 @@ void caretToLine(IViHost *view, CViewCore *c, int docLine)
     } else {
         c->setCursorPos(q);
     }
+    if (!show)
+        return;
     view->ensureCursorVisible();
     view->redraw();
 }
@@ -397,11 +401,11 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
     }
     if (count == 0)
         return false;
-    caretToLine(a.view, c, cursorLine);
+    caretToLine(a.view, c, cursorLine, !keepUndoGroup);
     message = QString::asprintf("%d箇所を置換しました (%5.2f sec.)。", count, secondsSince(started));
     if (!replacement.isEmpty())
         replaceHistory.add(replacement);
-    a.view->setSearchPattern(pattern, true);
+    announceSearchPattern(a.view, pattern);
     return true;
 }
 
@@ -513,8 +517,8 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
     if (message.isEmpty())
         message = summary;
     a.view->showStatus(summary);
-    caretToLine(a.view, c, cursorLine);
-    a.view->setSearchPattern(pattern, true);
+    caretToLine(a.view, c, cursorLine, !keepUndoGroup);
+    announceSearchPattern(a.view, pattern);
     return true;
 }
 
@@ -760,6 +764,7 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     step.emplace(ops);
     int count = 0;
     globalLineCount = 0;
+    globalSearchPattern.clear();
     keepUndoGroup = true;
     IViHost *const savedDefault = defaultView;
     defaultView = view;
@@ -789,6 +794,8 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     keepUndoGroup = false;
     defaultView = savedDefault;
     const bool alive = targetView() == view;
+    if (alive && !globalSearchPattern.isEmpty())
+        view->setSearchPattern(globalSearchPattern, true);
     if (!alive)
         step->dismiss();  // the command closed the view: its document is gone
     step.reset();
@@ -798,6 +805,17 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         view->ensureCursorVisible();
         view->redraw();
     }
+}
+
+void CViEngine::announceSearchPattern(IViHost *view, const QString &pattern)
+{
+    // Each line of a :g run would tell the window the same pattern again:
+    // the run tells it once when it ends.
+    if (keepUndoGroup) {
+        globalSearchPattern = pattern;
+        return;
+    }
+    view->setSearchPattern(pattern, true);
 }
 
 void CViEngine::exGlobal(CViEngine *vi, SExCommandArgs *a)

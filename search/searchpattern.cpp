@@ -62,6 +62,7 @@ CSearchPattern &CSearchPattern::operator=(const CSearchPattern &other)
         setPattern(
             reinterpret_cast<const char16_t *>(other.pattern.constData()), int(other.pattern.size()), other.flags);
     } else {
+        m_keyValid = false;
         errorCode = 0;
         errorText.clear();
         matchRoutine = nullptr;
@@ -97,6 +98,29 @@ bool isPlainRegexText(const char16_t *text, int len, uint32_t fl)
 }  // namespace
 
 bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
+{
+    if (m_keyValid && matchRoutine && words.empty() && len > 0 && text && fl == m_keyFlags
+        && program.fastScans == m_keyFastScans && int(m_keyText.size()) == len
+        && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(m_keyText.constData()), text,
+                                               size_t(len))
+               == 0) {
+        matchBegin = matchEnd = nullptr;
+        program.matchBegin = program.matchEnd = nullptr;
+        program.groupCount = 0;
+        return true;
+    }
+    m_keyValid = false;
+    ++m_compiles;
+    if (!compile(text, len, fl))
+        return false;
+    m_keyText = pattern;
+    m_keyFlags = fl;
+    m_keyFastScans = program.fastScans;
+    m_keyValid = true;
+    return true;
+}
+
+bool CSearchPattern::compile(const char16_t *text, int len, uint32_t fl)
 {
     errorCode = 0;
     errorText.clear();
@@ -215,11 +239,14 @@ void CSearchPattern::buildSkipTable(const QString &word, int *table)
 bool CSearchPattern::setWordList(const std::vector<QString> &list)
 {
     if (list.empty()) {
+        m_keyValid = false;
         matchRoutine = nullptr;
         return false;
     }
     const std::vector<QString> copy = list;
-    if (!setPattern(reinterpret_cast<const char16_t *>(copy.front().constData()), int(copy.front().size()), 0x6))
+    m_keyValid = false;
+    ++m_compiles;
+    if (!compile(reinterpret_cast<const char16_t *>(copy.front().constData()), int(copy.front().size()), 0x6))
         return false;
     words = copy;
     wordCount = int(copy.size());

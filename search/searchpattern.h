@@ -46,7 +46,10 @@ public:
     CSearchPattern &operator=(const CSearchPattern &other);
 
     // Sets and compiles; false with errorText set when the text is empty or
-    // a regular expression does not compile.
+    // a regular expression does not compile. The same text with the same
+    // flags as the pattern compiled last keeps that compilation (only the
+    // last match is forgotten), so callers may set the pattern per key or
+    // per line without paying for it again.
     bool setPattern(const char16_t *text, int length, uint32_t flags);
     bool setPattern(const QString &text, uint32_t flags)
     {
@@ -111,6 +114,11 @@ public:
     void setLineCounter(int n) { program.lineCounter = n; }
     int lineCounter() const { return program.lineCounter; }
 
+    // How many times this object has really compiled a pattern, failed
+    // compilations included (a setting that kept the compiled one does not
+    // count).
+    int compileCount() const { return m_compiles; }
+
     // Replaces a literal so that it stands for itself inside a regular expression.
     static QString escapeRegexMeta(const QString &text);
 
@@ -136,6 +144,14 @@ public:
 
 private:
     static const char16_t *u16(const QChar *p) { return reinterpret_cast<const char16_t *>(p); }
+    bool compile(const char16_t *text, int length, uint32_t flags);
+    // What the kept compilation was made of; m_keyValid only while the
+    // matching state above still belongs to it.
+    QString m_keyText;
+    uint32_t m_keyFlags = 0;
+    bool m_keyFastScans = true;
+    bool m_keyValid = false;
+    int m_compiles = 0;
     bool findUncounted(const char16_t *begin, const char16_t *end, const char16_t *from);
     void buildSkipTable(const QString &word, int *table);
     bool buildCharItems(uint32_t flags);

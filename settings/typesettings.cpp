@@ -3,6 +3,8 @@
 
 #include "settings/typesettings.h"
 
+#include <QHash>
+
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
@@ -307,17 +309,35 @@ void CTypeSettings::enumValueNames(int n, QStringList &list) const
 
 // ---- by name ----
 
+namespace {
+
+// Name to index of a table (its first entry of each name), made once: the
+// text engine asks by name on every edit.
+template <typename T, int N> QHash<QString, int> indexOfNames(const T (&table)[N])
+{
+    QHash<QString, int> h;
+    h.reserve(N);
+    for (int i = N - 1; i >= 0; --i)
+        h[QString::fromLatin1(table[i].name)] = i;
+    return h;
+}
+
+}  // namespace
+
 int CTypeSettings::boolIndex(const QString &n)
 {
-    return namedsettings::indexIn(typeBoolTable, n);
+    static const QHash<QString, int> names = indexOfNames(typeBoolTable);
+    return names.value(n, -1);
 }
 int CTypeSettings::intIndex(const QString &n)
 {
-    return namedsettings::indexIn(typeIntTable, n);
+    static const QHash<QString, int> names = indexOfNames(typeIntTable);
+    return names.value(n, -1);
 }
 int CTypeSettings::enumIndex(const QString &n)
 {
-    return namedsettings::indexIn(typeEnumTable, n);
+    static const QHash<QString, int> names = indexOfNames(typeEnumTable);
+    return names.value(n, -1);
 }
 
 int CTypeSettings::stringIndex(const QString &n)

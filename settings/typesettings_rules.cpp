@@ -429,7 +429,8 @@ void CTypeSettings::createFont()
 
 bool typeBoolByName(const CTypeSettings *ts, const QString &name)
 {
-    return ts && CTypeSettings::boolIndex(name) >= 0 && ts->getBoolByName(name);
+    const int n = ts ? CTypeSettings::boolIndex(name) : -1;
+    return n >= 0 && ts->bools[n] != 0;
 }
 
 int typeEnumByName(const CTypeSettings *ts, const QString &name, int fallback)

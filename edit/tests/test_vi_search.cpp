@@ -195,3 +195,45 @@ TEST(ViSearch, PercentOnBeginAndEndLines)
         {"  |begin (x)", "%", "  |begin (x)"},
     });
 }
+
+TEST(ViSearch, APatternIsCompiledOncePerTypedLineStateAndPerCommand)
+{
+    QString text = QStringLiteral("|");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("alpha beta text\n");
+    CViHarness h(text);
+    h.settings().bools[GB::incSearch] = 1;
+    const CSearchPattern &pat = programSearchPattern();
+    // Keys, the compilations they may cost, the patterns told to the window.
+    struct SStep {
+        const char *keys;
+        int compiles;
+        int told;
+    };
+    const std::vector<SStep> steps = {
+        // One per state of the typed line, none for Enter.
+        {"/alp", 3, 0},
+        {"<BS>", 1, 0},
+        {"p<CR>", 1, 1},
+        // The last pattern serves n and N (each turns the highlight on).
+        {"nnnnNN", 0, 6},
+        // The :g pattern and the inner one, not one per line; the window
+        // hears of each once.
+        {":g/beta/s/text/TEXT/<CR>", 2, 2},
+        // & repeats that :g: again its two patterns, once each.
+        {"u&", 2, 2},
+        {"gg:s/alpha/A/<CR>", 1, 2},
+        {"nN", 0, 2},
+    };
+    for (const SStep &s : steps) {
+        SCOPED_TRACE(s.keys);
+        const int before = pat.compileCount();
+        const qsizetype toldBefore = h.searchPatterns.size();
+        EXPECT_TRUE(h.keys(viKeys(s.keys)));
+        EXPECT_EQ(pat.compileCount() - before, s.compiles);
+        EXPECT_EQ(h.searchPatterns.size() - toldBefore, s.told);
+    }
+    EXPECT_EQ(h.text().count(QStringLiteral("TEXT")), 40);
+    EXPECT_EQ(h.text().count(QStringLiteral("A beta")), 1);
+    EXPECT_EQ(h.searchPatterns.last(), QStringLiteral("alpha"));
+}

@@ -369,8 +369,17 @@ namespace {
 // other command, edit or close runs meanwhile.
 class CInputTrap : public QObject {
 public:
-    CInputTrap() { qApp->installEventFilter(this); }
-    ~CInputTrap() override { qApp->removeEventFilter(this); }
+    CInputTrap()
+    {
+        ++depth;
+        qApp->installEventFilter(this);
+    }
+    ~CInputTrap() override
+    {
+        qApp->removeEventFilter(this);
+        --depth;
+    }
+    static inline int depth = 0;
     int lastKey = 0;
 
 protected:
@@ -429,8 +438,17 @@ int CViewViHost::askReplace()
     }
 }
 
+bool CViewViHost::inputTrapped()
+{
+    return CInputTrap::depth > 0;
+}
+
 bool CViewViHost::escapePending()
 {
+    // The session ends (SIGTERM and the like): the operation stops as on Esc,
+    // and the close waits for it.
+    if (terminationPending())
+        return true;
     // Looked at every 200 ms: the queued input is taken, an Esc among it stops.
     static auto last = std::chrono::steady_clock::now();
     const auto now = std::chrono::steady_clock::now();
@@ -439,7 +457,7 @@ bool CViewViHost::escapePending()
     last = now;
     CInputTrap trap;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return trap.lastKey == Qt::Key_Escape;
+    return trap.lastKey == Qt::Key_Escape || terminationPending();
 }
 
 bool CViewViHost::viewCommandLineKey(int vk, int modifiers)

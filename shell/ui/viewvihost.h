@@ -80,6 +80,9 @@ public:
     CTypeSettings *typeSettingsByName(const QString &type) override;
     CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;
+    // Whether a long operation is taking the queued input meanwhile (see
+    // escapePending): a close must wait until it has stopped.
+    static bool inputTrapped();
     void appendOutput(const QString &text) override;
     void messageBox(const QString &text) override;
     void setSearchPattern(const QString &text, bool regex) override;

@@ -108,13 +108,21 @@ QString messageTitle()
 
 int g_signalPipe[2] = {-1, -1};
 
+volatile sig_atomic_t g_terminationPending = 0;
+
 void onTerminationSignal(int)
 {
+    g_terminationPending = 1;
     const char b = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
 }
 
 }  // namespace
+
+bool terminationPending()
+{
+    return g_terminationPending != 0;
+}
 
 CZnApp *znApp()
 {
@@ -542,6 +550,12 @@ void CZnApp::endSession()
     // A modal dialog or a menu runs its own loop, often from an object on
     // the stack whose parent is the frame: the frame may go only once every
     // such loop has returned, or the dialog would be deleted twice.
+    // A long operation that takes the queued input (and stops on Esc) holds
+    // the close back until it has stopped; it stops at its next look.
+    if (CViewViHost::inputTrapped()) {
+        QTimer::singleShot(20, this, &CZnApp::endSession);
+        return;
+    }
     if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()
         || QApplication::activePopupWidget()) {
         if (QWidget *popup = QApplication::activePopupWidget()) {
@@ -555,6 +569,8 @@ void CZnApp::endSession()
         QTimer::singleShot(20, this, &CZnApp::endSession);
         return;
     }
+    // Taken: a close the user cancels leaves later operations running.
+    g_terminationPending = 0;
     trayClose = true;
     if (m_frame && m_frame->isVisible())
         m_frame->close();

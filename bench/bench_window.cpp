@@ -1,0 +1,411 @@
+// The running window against vim on generated files of 100,000 and
+// 1,000,000 lines. Our side is the application itself (main frame, document
+// manager, child frame and text view, offscreen): the file is opened as the
+// user opens it and every step is typed into the text view as keys, ex
+// commands on its command line. vim runs on a copy of the same file in the
+// same run: `vim -es -u NONE -i NONE`, each step in its own run, its time the
+// run's less the run that only loads (and less the substitution's run for the
+// steps that follow a substitution); key steps go through :normal.
+//
+// For each step it prints our time, our instructions (user space, all our
+// threads: the machine may be busy, the count is not), vim's time, the ratio
+// (vim / ours: above 1 means faster) and the longest time the window went
+// without handling a 10 ms timer during the step (it paints in the same
+// turns). At the end: our peak RSS beside vim's (vim runs under
+// /usr/bin/time for it), and whether the file saved after the substitution
+// holds vim's bytes.
+//
+// Usage: bench_window [lines ...]   (default 100000 1000000)
+
+#include "edit/viengine.h"
+#include "settings/globalsettings.h"
+#include "shell/cmdlinehost.h"
+#include "shell/ui/childframe.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "engine/editengine.h"
+#include "engine/profile.h"
+#include "view/ui/znview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Instructions retired in user space by this process and the threads it
+// starts after the counter opens (-1 where the kernel does not allow it).
+class CInstructionCounter {
+public:
+    CInstructionCounter()
+    {
+        perf_event_attr a{};
+        a.type = PERF_TYPE_HARDWARE;
+        a.size = sizeof(a);
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.exclude_kernel = 1;
+        a.exclude_hv = 1;
+        a.inherit = 1;
+        m_fd = int(::syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+    }
+    ~CInstructionCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    long long read() const
+    {
+        long long v = -1;
+        if (m_fd < 0 || ::read(m_fd, &v, sizeof(v)) != sizeof(v))
+            return -1;
+        return v;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+CInstructionCounter *g_counter = nullptr;
+
+// The longest stretch without a turn of the event loop, from a 10 ms timer.
+class CGapMeter {
+public:
+    CGapMeter()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+    void reset()
+    {
+        m_last = Clock::now();
+        m_longest = 0;
+    }
+    double longestMs()
+    {
+        tick();
+        return m_longest * 1000;
+    }
+
+private:
+    void tick()
+    {
+        const auto now = Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+    QTimer m_timer;
+    Clock::time_point m_last = Clock::now();
+    double m_longest = 0;
+};
+
+QByteArray makeText(int lines)
+{
+    QByteArray t;
+    t.reserve(qsizetype(lines) * 40);
+    for (int i = 0; i < lines; ++i) {
+        t += "line ";
+        t += QByteArray::number(i);
+        t += (i % 3 == 0) ? " alpha foo" : " beta";
+        t += (i % 5 == 0) ? " foo and foo\n" : " text\n";
+    }
+    return t;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+long peakRssKb(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_maxrss;
+}
+
+// Answers the document's questions without a window: saves go ahead.
+class CQuietUi : public IDocUi {
+public:
+    EDocAnswer ask(const QString &text) override
+    {
+        std::fprintf(stderr, "question: %s\n", qPrintable(text));
+        return EDocAnswer::No;
+    }
+    void message(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
+};
+
+// The largest resident size of the vim runs, from /usr/bin/time (the
+// children's rusage would count the forked copy of this process).
+long g_vimPeakKb = 0;
+
+// One vim run on a copy of the file: its wall seconds (the best of two).
+double vimRun(const QString &file, const QString &copy, const QStringList &commands)
+{
+    double best = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        QStringList args{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
+                         QStringLiteral("NONE"), QStringLiteral("-N")};
+        for (const QString &c : commands)
+            args << QStringLiteral("-c") << c;
+        args << QStringLiteral("-c") << QStringLiteral("qa!") << copy;
+        QProcess p;
+        const auto t0 = Clock::now();
+        p.start(QStringLiteral("/usr/bin/time"), args);
+        p.waitForFinished(-1);
+        best = std::min(best, secondsSince(t0));
+        const QList<QByteArray> err = p.readAllStandardError().trimmed().split('\n');
+        if (!err.isEmpty())
+            g_vimPeakKb = std::max(g_vimPeakKb, err.last().trimmed().toLong());
+    }
+    return best;
+}
+
+struct SStep {
+    std::string name;
+    int keys = 1;  // the step's time is also shown per key
+    double ours = 0;
+    long long instructions = -1;
+    double gapMs = 0;
+    double vim = -1;
+};
+
+class CWindowBench {
+public:
+    CWindowBench(CZnApp &app, const QString &dir, int lines) : m_app(app), m_dir(dir), m_lines(lines) {}
+
+    void run()
+    {
+        m_file = m_dir + QStringLiteral("/w%1.txt").arg(m_lines);
+        writeFile(m_file, makeText(m_lines));
+        runOurs();
+        runVim();
+        print();
+    }
+
+private:
+    void type(const QString &keys)
+    {
+        for (QChar ch : keys) {
+            if (ch == QChar(u'\r'))
+                QTest::keyClick(m_view, Qt::Key_Return);
+            else if (ch == QChar(u'\x1b'))
+                QTest::keyClick(m_view, Qt::Key_Escape);
+            else
+                QTest::keyClicks(m_view, QString(ch));
+        }
+    }
+    // Runs work, then lets the window finish what it queued.
+    void step(const std::string &name, int keys, const std::function<void()> &work)
+    {
+        SStep s;
+        s.name = name;
+        s.keys = keys;
+        QApplication::processEvents();
+        m_gaps.reset();
+        const long long i0 = g_counter->read();
+        const auto t0 = Clock::now();
+        work();
+        QApplication::processEvents();
+        s.ours = secondsSince(t0);
+        const long long i1 = g_counter->read();
+        s.instructions = (i0 >= 0 && i1 >= 0) ? i1 - i0 : -1;
+        s.gapMs = m_gaps.longestMs();
+        m_steps.push_back(s);
+        std::fprintf(stderr, "  %-22s %9.3f s\n", name.c_str(), s.ours);
+    }
+
+    void runOurs()
+    {
+        CDocManager *mgr = CDocManager::instance();
+        CZnDoc *doc = nullptr;
+        step("load (first screen)", 1, [&] {
+            doc = mgr->openPath(m_file);
+            if (!doc)
+                return;
+            CChildFrame *frame = mgr->framesOf(doc).front();
+            m_view = frame->activeView()->textView();
+            m_view->setFocus();
+            m_view->repaint();
+        });
+        if (!doc || !m_view) {
+            std::fprintf(stderr, "the file did not open\n");
+            return;
+        }
+        step("load (whole text)", 1, [&] {
+            while (doc->delayedReadRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        });
+        m_app.commandLineHost()->setMode(CViEngine::ModeCommand);
+        step("G", 1, [&] { type(QStringLiteral("G")); });
+        type(QStringLiteral("gg"));
+        step("/alpha<CR> (per key)", 7, [&] { type(QStringLiteral("/alpha\r")); });
+        step("n x1000 (per key)", 1000, [&] {
+            for (int i = 0; i < 1000; ++i)
+                type(QStringLiteral("n"));
+        });
+        step(":%s/a/b/g", 1, [&] { type(QStringLiteral(":%s/a/b/g\r")); });
+        step(":w", 1, [&] { type(QStringLiteral(":w\r")); });
+        m_saved = readFile(m_file);
+        step("u", 1, [&] { type(QStringLiteral("u")); });
+        step(":g/alpha/s/text/TEXT/", 1, [&] { type(QStringLiteral(":g/alpha/s/text/TEXT/\r")); });
+        type(QStringLiteral("u"));
+        step(":g/beta/d", 1, [&] { type(QStringLiteral(":g/beta/d\r")); });
+        type(QStringLiteral("ugg"));
+        QString chars(1000, QChar(u'x'));
+        step("i + 1000 chars (per key)", 1000, [&] {
+            type(QStringLiteral("i"));
+            type(chars);
+            type(QStringLiteral("\x1b"));
+        });
+        m_rssAfter = peakRssKb(RUSAGE_SELF);
+        doc->setModifiedFlag(false);
+        mgr->closeAll(false);
+        QApplication::processEvents();
+        m_view = nullptr;
+    }
+
+    void runVim()
+    {
+        const QString copy = m_dir + QStringLiteral("/vim%1.txt").arg(m_lines);
+        auto vim = [&](const QStringList &c) { return vimRun(m_file, copy, c); };
+        const double load = vim({});
+        const double subst = vim({QStringLiteral("%s/a/b/g")});
+        const double substWrite = vim({QStringLiteral("%s/a/b/g"), QStringLiteral("w")});
+        m_vimSaved = readFile(copy);
+        auto set = [&](const std::string &name, double t) {
+            for (SStep &s : m_steps)
+                if (s.name == name)
+                    s.vim = std::max(0.0, t);
+        };
+        set("load (whole text)", load);
+        set("G", vim({QStringLiteral("normal G")}) - load);
+        set("/alpha<CR> (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\"")}) - load);
+        set("n x1000 (per key)", vim({QStringLiteral("exe \"normal /alpha\\<CR>\" . repeat('n', 1000)")}) - load);
+        set(":%s/a/b/g", subst - load);
+        set(":w", substWrite - subst);
+        set("u", vim({QStringLiteral("%s/a/b/g"), QStringLiteral("normal u")}) - subst);
+        set(":g/alpha/s/text/TEXT/", vim({QStringLiteral("g/alpha/s/text/TEXT/")}) - load);
+        set(":g/beta/d", vim({QStringLiteral("g/beta/d")}) - load);
+        set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
+        m_vimRss = g_vimPeakKb;
+    }
+
+    void print()
+    {
+        std::printf("\n%d lines (%.1f MB)\n", m_lines, double(QFileInfo(m_file).size()) / 1e6);
+        std::printf("%-26s %12s %16s %12s %8s %10s\n", "step", "ours", "our instr.", "vim", "vim/ours", "gap ms");
+        for (const SStep &s : m_steps) {
+            const double per = s.keys > 1 ? 1e6 / s.keys : 1.0;
+            const char *unit = s.keys > 1 ? "us" : "s";
+            char ours[32], vim[32], ratio[16];
+            std::snprintf(ours, sizeof ours, "%9.3f %s", s.ours * per, unit);
+            if (s.vim >= 0) {
+                std::snprintf(vim, sizeof vim, "%9.3f %s", s.vim * per, unit);
+                std::snprintf(ratio, sizeof ratio, "%8.2f", s.ours > 0 ? s.vim / s.ours : 0.0);
+            } else {
+                std::snprintf(vim, sizeof vim, "-");
+                std::snprintf(ratio, sizeof ratio, "-");
+            }
+            char instructions[32];
+            if (s.instructions >= 0)
+                std::snprintf(instructions, sizeof instructions, "%lld", s.instructions / std::max(1, s.keys));
+            else
+                std::snprintf(instructions, sizeof instructions, "-");
+            std::printf("%-26s %12s %16s %12s %8s %10.0f\n",
+                        s.name.c_str(),
+                        ours,
+                        instructions,
+                        vim,
+                        ratio,
+                        s.gapMs);
+        }
+        std::printf("peak RSS: ours %ld MB, vim %ld MB\n", m_rssAfter / 1024, m_vimRss / 1024);
+        std::printf("saved after :%%s/a/b/g: %s\n",
+                    m_saved == m_vimSaved && !m_saved.isEmpty() ? "the same bytes as vim" : "DIFFERS from vim");
+    }
+
+    CZnApp &m_app;
+    QString m_dir;
+    int m_lines;
+    QString m_file;
+    CZnView *m_view = nullptr;
+    CGapMeter m_gaps;
+    std::vector<SStep> m_steps;
+    QByteArray m_saved, m_vimSaved;
+    long m_rssAfter = 0;
+    long m_vimRss = 0;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    CInstructionCounter counter;
+    g_counter = &counter;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    CProfileStore::instance().useFiles(dir.filePath("profile.ini"), dir.filePath("registry.ini"));
+    int zargc = 1;
+    char arg0[] = "bench_window";
+    char *zargv[] = {arg0, nullptr};
+    CZnApp app(zargc, zargv);
+    if (!app.initHeadless(true))
+        return 1;
+    installDocumentLayer(&app, app.mainFrame());
+    app.mainFrame()->resize(1000, 700);
+    app.mainFrame()->show();
+    CQuietUi ui;
+    setDocUi(&ui);
+    CGlobalSettings *gs = globalSettingsInstance();
+    gs->bools[GB::vi] = 1;
+    gs->bools[GB::incSearch] = 1;
+    QApplication::processEvents();
+    for (int lines : sizes)
+        CWindowBench(app, dir.path(), lines).run();
+    return 0;
+}
