@@ -8,6 +8,7 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
+#include "engine/syserror.h"
 #include "engine/testframework.h"
 #include "search/grep.h"
 #include "settings/globalsettings.h"
@@ -671,7 +672,7 @@ void CViEngine::runTestBackup(IExApplication &app, int passes)
     STextPos at(1, 0);
     engine.insertRaw(at, body);
     if (!engine.saveWholeFile(path, false)) {
-        message = QStringLiteral("ファイル保存できませんでした。");
+        message = saveFailedMessage(engine.lastSaveError);
         return;
     }
     auto *rng = QRandomGenerator::global();
@@ -703,7 +704,7 @@ void CViEngine::runTestBackup(IExApplication &app, int passes)
             }
         }
         if (!engine.saveWholeFile(path, false) || !engine.resetAndLoad(nullptr, path, 0)) {
-            message = QStringLiteral("ファイル保存できませんでした。");
+            message = saveFailedMessage(engine.lastSaveError);
             return;
         }
     }

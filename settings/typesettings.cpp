@@ -3,6 +3,7 @@
 
 #include "settings/typesettings.h"
 
+#include "engine/appservices.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
@@ -196,7 +197,10 @@ bool SOutlineHeading::parse(const QString &text, SOutlineHeading &out)
 
 // ---- construction ----
 
-CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g) {}
+CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g)
+{
+    setTypeSettingsDeleter([](CTypeSettings *ts) { delete ts; });
+}
 
 CTypeSettings::~CTypeSettings()
 {

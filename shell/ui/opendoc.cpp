@@ -16,6 +16,7 @@
 #include "engine/fileload.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "engine/syserror.h"
 #include "search/difflog.h"
 #include "shell/ui/compare.h"
 #include "settings/cmdids.h"
@@ -746,6 +747,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
             activate(doc);
         return doc;
     }
+    case EOpenKind::BrokenLink:
+        if (message)
+            message(brokenLinkMessage(d.path, d.error));
+        else
+            docUi().message(brokenLinkMessage(d.path, d.error));
+        return nullptr;
     case EOpenKind::Missing:
     case EOpenKind::Binary:
     case EOpenKind::Text:
@@ -1207,6 +1214,8 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 openDirectoryView(full);
             } else if (address || QFileInfo::exists(full)) {
                 doc = openDocumentFile(address ? f : full);
+            } else if (const int error = unresolvedLinkError(full)) {
+                docUi().message(brokenLinkMessage(full, error));
             } else {
                 QString text = QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(full);
                 // A lone word after '/' was probably meant as an option.

@@ -26,6 +26,7 @@
 #include <memory>
 
 class CZHtmlView;
+class QNetworkReply;
 
 class IHtmlViewEnv {
 public:
@@ -118,3 +119,7 @@ private:
 // The fetch of a resource over http or https: redirects only to as safe a
 // scheme, bounded in size and time, run while input is held.
 QByteArray fetchWebResource(const QUrl &url, QString &error);
+// Why a finished transfer shows the failure page instead of its body: a
+// refused or endless redirect, or no answer at all; empty when the body
+// (the server's own page, an error page too) is to be shown.
+QString webFetchFailure(const QNetworkReply *reply);
