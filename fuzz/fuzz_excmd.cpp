@@ -17,6 +17,10 @@
 
 namespace {
 
+// The input runs in a temporary folder; the fuzzer's own (where it reads
+// its corpus by relative names) comes back after each input.
+QString g_runFolder, g_ownFolder;
+
 // The file layer's writer for this target: nothing is ever written.
 class CRefusingWriter : public ISaveFileWriter {
 public:
@@ -33,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static const bool ready = [] {
         static QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
+        g_runFolder = dir.path();
+        g_ownFolder = QDir::currentPath();
         CProfileStore::instance().useFiles(dir.filePath(QStringLiteral("zuno.ini")),
                                            dir.filePath(QStringLiteral("registry.ini")));
         setSaveFileWriterFactory([] { return std::make_unique<CRefusingWriter>(); });
@@ -42,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)ready;
     if (size > 4096)
         return 0;
+    QDir::setCurrent(g_runFolder);
     CViHarness h(QStringLiteral("|alpha beta\n\tgamma 12 delta\n\nepsilon, zeta; eta\nalpha again\n"));
     const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     int commands = 0;
@@ -53,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         h.keys(QStringLiteral("\x1b\x1b"));
     }
     h.undoAll();
+    QDir::setCurrent(g_ownFolder);
     return 0;
 }

@@ -20,6 +20,10 @@
 
 namespace {
 
+// The input runs in a temporary folder; the fuzzer's own (where it reads
+// its corpus by relative names) comes back after each input.
+QString g_runFolder, g_ownFolder;
+
 // A host without an editor that denies every capability.
 class CDenyingHost : public IScriptHost {
 public:
@@ -59,12 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static CDenyingHost *host = [] {
         static QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
+        g_runFolder = dir.path();
+        g_ownFolder = QDir::currentPath();
         installScriptBuiltins();
         return new CDenyingHost;
     }();
     if (size < 1 || size > 16 * 1024)
         return 0;
+    QDir::setCurrent(g_runFolder);
     setScriptHostContext(host, &scriptOutputQueue, QString());
     // The first byte: digit commas allowed, and whether to run the script.
     const bool commas = data[0] & 1;
@@ -77,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     evaluateScriptExpression(source.constData(), source.constData() + source.size(), nullptr, out, (data[0] & 4) != 0,
                              commas, 0, 0);
     scriptOutputQueue.clear();
+    QDir::setCurrent(g_ownFolder);
     return 0;
 }

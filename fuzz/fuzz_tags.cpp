@@ -12,9 +12,16 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
 
 void write(const QString &path, const char *data, qsizetype size)
 {
@@ -56,17 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CTagsFileIndex index(tagsPath);
     if (index.load()) {
         if (index.firstTagRow() < 0 || index.firstTagRow() > index.rowCount())
-            std::abort();
+            fail("first tag row outside the rows");
         for (const QString &name : namesOf(index)) {
             const QStringList rows = index.rowsOfName(name);
+            // A row is its name up to the first TAB (a row without one is all name).
             for (const QString &r : rows)
-                if (!r.startsWith(name + u'\t'))
-                    std::abort();
+                if (r != name && !r.startsWith(name + u'\t'))
+                    fail("a row of the name holds another name");
             const int found = index.findTag(name);
             if (found >= 0 && (found < index.firstTagRow() || found >= index.rowCount()))
-                std::abort();
+                fail("search found a row outside the tags");
             if (!rows.isEmpty() && index.sortOrder() != TagsUnsorted && found < 0)
-                std::abort();
+                fail("search missed a row the walk found");
             for (const bool classes : {false, true}) {
                 for (const QString &scope : {QString(), QStringLiteral("A")}) {
                     std::vector<STagMatch> matches;
@@ -79,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                         const Qt::CaseSensitivity cs =
                             index.sortOrder() == TagsFoldCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
                         if (prefix ? !m.name.startsWith(want, cs) : m.name.compare(want, cs) != 0)
-                            std::abort();
+                            fail("a match of another name");
                     }
                 }
             }
