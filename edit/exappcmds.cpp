@@ -9,6 +9,7 @@
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/syserror.h"
 #include "engine/testframework.h"
 #include "search/grep.h"
 #include "settings/globalsettings.h"
@@ -676,7 +677,7 @@ void CViEngine::runTestBackup(IExApplication &app, int passes)
     STextPos at(1, 0);
     engine.insertRaw(at, body);
     if (!engine.saveWholeFile(path, false)) {
-        message = QStringLiteral("ファイル保存できませんでした。");
+        message = saveFailedMessage(engine.lastSaveError);
         return;
     }
     auto *rng = QRandomGenerator::global();
@@ -708,7 +709,7 @@ void CViEngine::runTestBackup(IExApplication &app, int passes)
             }
         }
         if (!engine.saveWholeFile(path, false) || !engine.resetAndLoad(nullptr, path, 0)) {
-            message = QStringLiteral("ファイル保存できませんでした。");
+            message = saveFailedMessage(engine.lastSaveError);
             return;
         }
     }

@@ -72,6 +72,9 @@ const std::array<SHalfForm, 0x56> &halfKanaTable()
         for (int i = 0x05; i <= 0x3C; ++i) {  // ｦ..ﾝ
             const char16_t full = kHalfKanaToFull[i];
             const char16_t half = char16_t(0xFF61 + i);
+            // ｰ stands for ー, which lies past the table (fullToHalf maps it).
+            if (full < 0x30A1 || full > 0x30F6)
+                continue;
             t[full - 0x30A1].base = half;
             if (takesVoicedMark(full))
                 t[full + 1 - 0x30A1] = {half, 0xFF9E};

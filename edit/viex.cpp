@@ -10,6 +10,7 @@
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
+#include "engine/syserror.h"
 #include "settings/globalsettings.h"
 #include "search/searchpattern.h"
 #include "view/viewcore.h"
@@ -838,7 +839,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
             return;
         }
         if (!m->saveRange(a->firstViewLine, lastView + 1, path, false)) {
-            vi->message = QStringLiteral("ファイル保存できませんでした。");
+            vi->message = saveFailedMessage(e->lastSaveError);
             v->redrawDocumentViews(own);
             return;
         }
@@ -866,7 +867,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         else if (vi->exApp->saveDocument(v))
             vi->message = QStringLiteral("%1 行保存しました。").arg(n);
         else if (vi->message.isEmpty())
-            vi->message = QStringLiteral("ファイル保存できませんでした。");
+            vi->message = saveFailedMessage(e->lastSaveError);
         return;
     }
     if (!a->bang) {
@@ -874,7 +875,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (!m->saveRange(a->firstViewLine, lastView + 1, own, true)) {
-        vi->message = QStringLiteral("ファイル保存できませんでした。");
+        vi->message = saveFailedMessage(e->lastSaveError);
         return;
     }
     e->modified = false;

@@ -5,7 +5,19 @@
 namespace {
 CNullAppServices g_nullServices;
 IAppServices *g_services = &g_nullServices;
+void (*g_typeSettingsDeleter)(CTypeSettings *) = nullptr;
 }  // namespace
+
+void setTypeSettingsDeleter(void (*deleter)(CTypeSettings *))
+{
+    g_typeSettingsDeleter = deleter;
+}
+
+void CNullAppServices::destroyTypeSettings(CTypeSettings *ts)
+{
+    if (ts && g_typeSettingsDeleter)
+        g_typeSettingsDeleter(ts);
+}
 
 int CNullAppServices::indexAtColumn(const CTypeSettings *, const QChar *first, const QChar *last, int column)
 {

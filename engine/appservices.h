@@ -111,13 +111,19 @@ public:
 class CNullAppServices : public IAppServices {
 public:
     CTypeSettings *typeSettings(const QString &) override { return nullptr; }
-    void destroyTypeSettings(CTypeSettings *) override {}
+    // Frees them through the settings' own deleter (there is no manager
+    // here to keep any).
+    void destroyTypeSettings(CTypeSettings *ts) override;
     int indexAtColumn(const CTypeSettings *, const QChar *first, const QChar *last, int column) override;
     bool typeBool(const CTypeSettings *, const QString &) override { return false; }
     bool globalBool(const QString &, bool fallback) override { return fallback; }
     int globalEnum(const QString &, int fallback) override { return fallback; }
     void setStatusText(const QString &) override {}
 };
+
+// The engine cannot see the settings' type: the settings library names how
+// to free an object of it (each one it makes does), for the headless default.
+void setTypeSettingsDeleter(void (*deleter)(CTypeSettings *));
 
 // The installed services; never null (the headless default until one is set).
 IAppServices &appServices();

@@ -5,6 +5,7 @@
 #include "engine/codec.h"
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
+#include "engine/syserror.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -593,13 +594,27 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         return result;
     };
     if (size == 0) {
-        // A file that tells no size (a device, a system file) may still
-        // refuse to be read: say so instead of showing an empty text.
-        char probe = 0;
-        if (file->read(&probe, 1) < 0) {
-            app.showMessage(unreadableFileMessage(path, file->errorString()));
-            return finish(false);
+        // A file that tells no size (a system file such as /proc/self/maps)
+        // may still hold text, or refuse to be read: it is read to its end,
+        // up to the bound of a remote load.
+        QByteArray bytes;
+        char chunk[65536];
+        for (;;) {
+            const qint64 n = file->read(chunk, sizeof chunk);
+            if (n < 0) {
+                app.showMessage(unreadableFileMessage(path, file->errorString()));
+                return finish(false);
+            }
+            if (n == 0)
+                break;
+            if (bytes.size() + n > kUnsizedFileMaxBytes) {
+                app.showMessage(unreadableFileMessage(path, systemErrorText(EFBIG)));
+                return finish(false);
+            }
+            bytes.append(chunk, n);
         }
+        if (!bytes.isEmpty())
+            return finish(loadFromMemory(notify, line, bytes.constData(), bytes.size(), code, keepFileInfo, &lastWrite));
         if (keepFileInfo) {
             hasFileTime = true;
             fileTime = lastWrite;

@@ -75,6 +75,9 @@ void setHttpFetcher(IHttpFetcher *fetcher);
 // Limits of a remote load.
 constexpr int kHttpTimeoutMs = 30000;
 constexpr qint64 kHttpMaxBytes = qint64(256) << 20;
+// The most read from a file whose size reads as 0 (a system file): the same
+// bound as a remote load.
+constexpr qint64 kUnsizedFileMaxBytes = kHttpMaxBytes;
 
 // Options of one save beyond the basic arguments.
 struct SSaveOptions {

@@ -4,6 +4,7 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/syserror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ SSaveFileChecks g_checks;
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(::strerror(error));
+    return systemErrorText(error);
 }
 
 mode_t currentUmask()
@@ -173,8 +174,16 @@ public:
         m_target = path;
         const QFileInfo info(path);
         if (info.isSymLink()) {
+            // A link that cannot be followed (a loop, a folder it may not
+            // search) is never replaced by a file of its own.
+            if (const int error = unresolvedLinkError(path))
+                return fail(error);
             const QString resolved = info.canonicalFilePath();
             m_target = resolved.isEmpty() ? info.symLinkTarget() : resolved;
+            // A link to a missing file creates that file, unless the name it
+            // gives is a link again (a chain that ends nowhere).
+            if (resolved.isEmpty() && QFileInfo(m_target).isSymLink())
+                return fail(ENOENT);
         }
         const QByteArray target = QFile::encodeName(m_target);
         m_folder = QFileInfo(m_target).absolutePath();

@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static QTemporaryDir *dir = [] {
         setSettingsMessageHandler([](const QString &) {});
         setSettingsQuestionHandler([](const QString &) { return SettingsAnswer::No; });
-        return new QTemporaryDir();
+        // Memory-backed when the system has it: the store is rewritten per input.
+        return new QTemporaryDir(QDir(QStringLiteral("/dev/shm")).exists()
+                                     ? QStringLiteral("/dev/shm/zn-fuzz-XXXXXX")
+                                     : QDir::tempPath() + QStringLiteral("/zn-fuzz-XXXXXX"));
     }();
     const QString home = dir->filePath(QStringLiteral("home"));
     QDir(home).removeRecursively();

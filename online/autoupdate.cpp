@@ -63,7 +63,7 @@ void upgradeToBuild(CWebExchange &web, IUpdateHost &host, const SUpdateEnvironme
     QString entry = versionFirstWord(env.versionText);
     if (!host.askBuild(entry) || entry == env.versionText)
         return;
-    autoUpdate(web, host, env, entry.remove(u'.'), QString());
+    autoUpdate(web, host, env, entry.remove(u'.'), QString(), true);
 }
 
 EDownloadResult downloadUpdateArchive(CWebExchange &web, const QString &dir, const QString &name, qint64 maxBytes)
@@ -113,7 +113,7 @@ EDownloadResult downloadUpdateArchive(CWebExchange &web, const QString &dir, con
 }
 
 void autoUpdate(CWebExchange &web, IUpdateHost &host, const SUpdateEnvironment &env, const QString &candidate,
-                const QString &sha256)
+                const QString &sha256, bool chosenBuild)
 {
     if (!isValidCandidate(candidate)) {
         host.showMessage(text(kMsgBadBuild).arg(candidate));
@@ -151,7 +151,7 @@ void autoUpdate(CWebExchange &web, IUpdateHost &host, const SUpdateEnvironment &
         host.showMessage(text(kMsgDigestMismatch));
         return;
     }
-    if (!host.launchUpdater(path, digest.toLower())) {
+    if (!host.launchUpdater(path, digest.toLower(), chosenBuild)) {
         host.showMessage(text(kMsgUpdaterNotStarted));
         return;
     }

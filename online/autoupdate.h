@@ -26,8 +26,9 @@ public:
     virtual bool askAutoUpdate(const QString &displayVersion) = 0;
     // CUPGradeDlg pre-filled with text; true for OK (text holds the entry).
     virtual bool askBuild(QString &text) = 0;
-    // Starts the updater on the archive; true when it runs.
-    virtual bool launchUpdater(const QString &archivePath, const QString &sha256) = 0;
+    // Starts the updater on the archive (chosenBuild: a build the user
+    // named, not the release check's); true when it runs.
+    virtual bool launchUpdater(const QString &archivePath, const QString &sha256, bool chosenBuild) = 0;
     // Posts the exit command, so that the updater can replace the files.
     virtual void exitForUpdate() = 0;
 };
@@ -44,9 +45,10 @@ void checkForNewBuild(CWebExchange &web, IUpdateHost &host, const SUpdateEnviron
 // Command 33386: update (or downgrade) to a build the user names.
 void upgradeToBuild(CWebExchange &web, IUpdateHost &host, const SUpdateEnvironment &env);
 // Downloads, checks and hands the archive of a candidate build to the
-// updater; sha256 empty fetches the build's ".sha256" file.
+// updater; sha256 empty fetches the build's ".sha256" file. chosenBuild: the
+// user named the build (otherwise the release check found it).
 void autoUpdate(CWebExchange &web, IUpdateHost &host, const SUpdateEnvironment &env, const QString &candidate,
-                const QString &sha256);
+                const QString &sha256, bool chosenBuild = false);
 
 enum class EDownloadResult { Written, Failed, FolderNotWritable };
 // GET "/dist4/" + name into dir/name (replacing it): fails on a status other

@@ -15,7 +15,8 @@ seconds=${1:-60}
 shift || true
 build=${ZN_FUZZ_BUILD:-build-fuzz}
 parallel=${ZN_FUZZ_JOBS:-3}
-all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline project webreply)
+all=(codec loadsave settings stg ppeval display handover regex archive sourcereader outline project webreply
+     script excmd tags csv)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZN_FUZZ=ON \
     -DZN_BUILD_BENCH=OFF -DBUILD_TESTING=OFF -DZN_WERROR=OFF
@@ -87,6 +88,21 @@ seed() {
         regex)
             printf '\001a(b|c)*\\d+[^x-z]$\nabbbc123\n' > "$dir/re1"
             printf '\000(?<=x)\\w+\\b|[[:alpha:]]{2,}\nxword ab\n' > "$dir/re2" ;;
+        script)
+            # The first byte: bit 0 digit commas, bit 1 run, bit 2 quote.
+            for f in script/tests/corpus/*.js; do
+                [ -f "$f" ] && { printf '\003'; cat "$f"; } > "$dir/$(basename "$f").seed"
+            done
+            printf '\002var a = [1, 2]; function f(x) { return x * 2; } a[0] = f(a[1]) + "s";' > "$dir/small" ;;
+        excmd)
+            printf '1,$s/a\\(l\\)/X\\1/g\n%%g/alpha/d\nset ts=4\nmap Q dd\n2,3>\n.,+1j\n' > "$dir/lines"
+            printf '3\n/gamma/;/eta/m0\nnoh\nundo\n$t0\n1,2co$\n' > "$dir/addresses" ;;
+        tags)
+            printf '!_TAG_FILE_SORTED\t1\t//\nA\ta.c\t/^class A$/;"\tc\nmain\ta.c\t3;"\tf\tclass:A\n' > "$dir/sorted"
+            printf '!_TAG_FILE_SORTED\t2\t//\nb\tb.c\t1\nB\tb.c\t2\n\0main\ta.c\t9\n' > "$dir/update" ;;
+        csv)
+            printf '\000a,b,c\n1,"2,x",3\n\n#h,i\n4,5\n' > "$dir/comma"
+            printf '\005#name\tvalue\nx\t"y""z"\n' > "$dir/tab" ;;
         archive)
             # Two records (one in a folder, one empty), then one naming "..".
             printf '\003\000\000\000zuno\000abc\000\000\000\000data\\readme.txt\000' > "$dir/two"

@@ -78,7 +78,8 @@ void CSettingsListModel::build(CGlobalSettings *global, CTypeSettings *type, con
         v.kind = it.kind;
         v.description = &it.description;
         const bool g = it.source == SrcGlobal;
-        if ((it.source == SrcGlobal && !global) || (it.source == SrcType && !type))
+        // A heading's kind and index name its section, not a value.
+        if (it.source == SrcHeading || (it.source == SrcGlobal && !global) || (it.source == SrcType && !type))
             continue;
         switch (it.source == SrcSpecial ? 0 : it.kind) {
         case 0:

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include "engine/appservices.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/namedsettings.h"
@@ -198,7 +199,10 @@ bool SOutlineHeading::parse(const QString &text, SOutlineHeading &out)
 
 // ---- construction ----
 
-CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g) {}
+CTypeSettings::CTypeSettings(const QString &n, CGlobalSettings *g) : name(n), global(g)
+{
+    setTypeSettingsDeleter([](CTypeSettings *ts) { delete ts; });
+}
 
 CTypeSettings::~CTypeSettings()
 {

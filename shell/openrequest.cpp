@@ -2,6 +2,7 @@
 #include "shell/openrequest.h"
 
 #include "engine/pathutil.h"
+#include "engine/syserror.h"
 #include "shell/zndoc_rules.h"
 
 #include <QDir>
@@ -67,7 +68,8 @@ SOpenDecision classifyOpenRequest(const QString &pathIn, const SOpenContext &ctx
             return d;
         }
     if (!exists(full)) {
-        d.kind = EOpenKind::Missing;
+        d.error = ctx.linkError ? ctx.linkError(full) : unresolvedLinkError(full);
+        d.kind = d.error ? EOpenKind::BrokenLink : EOpenKind::Missing;
         return d;
     }
     const QString ext = QFileInfo(full).suffix();
@@ -77,6 +79,11 @@ SOpenDecision classifyOpenRequest(const QString &pathIn, const SOpenContext &ctx
     else
         d.kind = EOpenKind::Binary;
     return d;
+}
+
+QString brokenLinkMessage(const QString &path, int error)
+{
+    return QStringLiteral("'%1' のリンク先を解決できません（%2）。").arg(path, systemErrorText(error));
 }
 
 QStringList expandFileArguments(const QStringList &files, const QString &baseDir)

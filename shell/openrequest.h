@@ -17,6 +17,7 @@ enum class EOpenKind {
     Untitled,     // the title of an untitled document (its id, or 0 when none has it)
     AlreadyOpen,  // a document with this path is open here
     Missing,      // the file does not exist
+    BrokenLink,   // a symbolic link that cannot be followed (error: why)
     Binary,       // opened by the binary editor
     Text,         // opened as a text document (or project, by the type)
 };
@@ -26,6 +27,9 @@ struct SOpenContext {
     QString currentDir;                                // base of relative paths
     std::function<bool(const QString &)> isDirectory;  // default: the file system
     std::function<bool(const QString &)> exists;       // default: the file system
+    // Why a link there cannot be followed, 0 when it can (or is no link);
+    // default: the file system.
+    std::function<int(const QString &)> linkError;
     // Id of the open document with that absolute path; 0 when none.
     std::function<quint64(const QString &)> findOpenByPath;
     // Id of the open untitled document with that title; 0 when none.
@@ -40,7 +44,11 @@ struct SOpenDecision {
     QString path;           // absolute path (or the address, the folder with '/')
     quint64 docId = 0;      // AlreadyOpen, Untitled
     bool htmlFile = false;  // the path came as "file:///"
+    int error = 0;          // BrokenLink: the system's reason
 };
+
+// What the user is told of a link that cannot be followed (error: errno).
+QString brokenLinkMessage(const QString &path, int error);
 
 // The longest web address that is opened.
 constexpr int kMaxWebAddressLength = 256;

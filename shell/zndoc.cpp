@@ -10,6 +10,7 @@
 #include "engine/pathutil.h"
 #include "engine/profile.h"
 #include "engine/strutil.h"
+#include "engine/syserror.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/displaytoken.h"
@@ -693,7 +694,7 @@ bool CZnDoc::onSaveDocument(const QString &path)
         SModalPrompt modal;
         if (!m_engine->lastSaveError.isEmpty())
             appServices().setStatusText(m_engine->lastSaveError);
-        docUi().message(QStringLiteral("ファイル保存できませんでした。"));
+        docUi().message(saveFailedMessage(m_engine->lastSaveError, QStringLiteral("\r\n")));
         return false;
     }
     m_engine->markAllLinesSaved();

@@ -15,8 +15,14 @@ bool parseUpdaterArguments(const QStringList &args, SUpdaterArguments &out)
     if (args.isEmpty() || args.first().isEmpty())
         return false;
     out.archivePath = args.first();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &opt = args[i];
+        if (opt == QLatin1String("--chosen-build")) {
+            out.chosenBuild = true;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            break;
         const QString &value = args[i + 1];
         bool ok = false;
         if (opt == QLatin1String("--sha256")) {
@@ -111,7 +117,8 @@ int runUpdater(const QStringList &args, IUpdaterUi &ui, IUpdaterSystem &system)
         return 1;
     }
     removeArchives();
-    const QString again = QStringLiteral("Zuno を{最新|指定}の版に更新しました。\r\n再起動しますか？。");
+    const QString again = QStringLiteral("Zuno を%1の版に更新しました。\r\n再起動しますか？")
+                              .arg(a.chosenBuild ? QStringLiteral("指定") : QStringLiteral("最新"));
     if (ui.ask(again) == IUpdaterUi::Yes) {
         QString dir = QFileInfo(archive).absolutePath();
         system.startProgram(dir + QLatin1String("/zuno"));

@@ -5,11 +5,13 @@
 // editor again.
 //
 // Command line: znupdate <archive.za.gz> [--sha256 <64 hex digits>]
-//               [--wait-pid <pid>] [--max-mib <n>]
+//               [--wait-pid <pid>] [--max-mib <n>] [--chosen-build]
 // The archive path comes first. The digest is required: without it, or when
 // it does not match, nothing is installed. --wait-pid names the editor's
 // process, which must have exited before a file is replaced; --max-mib bounds
-// the decompressed size (default 512).
+// the decompressed size (default 512); --chosen-build says that the user
+// named the build (the closing question then speaks of the chosen version,
+// otherwise of the latest).
 // Exit code: 0 after a successful update, 1 otherwise.
 
 #include "updater/updatearchive.h"
@@ -24,6 +26,7 @@ struct SUpdaterArguments {
     QString sha256;
     qint64 waitPid = 0;
     qint64 maxPlainBytes = kDefaultPlainArchiveLimit;
+    bool chosenBuild = false;
 };
 // args without the program name; false when no archive is named.
 bool parseUpdaterArguments(const QStringList &args, SUpdaterArguments &out);

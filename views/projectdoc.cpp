@@ -1011,6 +1011,15 @@ bool CProjectDoc::OnOpenDocument(const QString &path)
     const QDateTime fileTime = QFileInfo(path).lastModified();
     if (!readProject(bytes, path))
         return false;
+    if (confirmOutsideMembers) {
+        const QStringList outside = membersOutsideProject();
+        if (!outside.isEmpty() && !confirmOutsideMembers(outside)) {
+            members.clear();
+            m_identity.clear();
+            errorMessage.clear();
+            return false;
+        }
+    }
     // Members changed since the project was saved are scanned again.
     bool rescanned = false;
     for (size_t i = 0; i < members.size(); ++i) {
@@ -1541,4 +1550,17 @@ int CProjectDoc::restoreMembers(const std::function<bool(const QString &fullPath
         appendOutput(count ? QStringLiteral("%1 files restored.\r\n").arg(count)
                            : QStringLiteral("no files restored.\r\n"));
     return count;
+}
+
+QString outsideMembersQuestion(const QStringList &outside)
+{
+    constexpr int kListed = 10;
+    QString list;
+    for (qsizetype i = 0; i < outside.size() && i < kListed; ++i)
+        list += QDir::toNativeSeparators(outside[i]) + QStringLiteral("\r\n");
+    if (outside.size() > kListed)
+        list += QStringLiteral("ほか %1 件\r\n").arg(outside.size() - kListed);
+    return QStringLiteral("プロジェクトのフォルダの外にあるファイルが含まれています。\r\n%1"
+                          "これらのファイルを開きますか？")
+        .arg(list);
 }

@@ -261,6 +261,10 @@ public:
     int restoreMembers(const std::function<bool(const QString &fullPath)> &restoreOne);
 
     // ---- hooks ----
+    // Asked once when a project file being opened names members outside its
+    // folder (their full paths), before any of them is read; false leaves
+    // the project unopened. Not set: they are opened.
+    std::function<bool(const QStringList &outside)> confirmOutsideMembers;
     // The backup log of a file (the global setting's place when not set).
     std::function<QString(const QString &path)> diffLogPathFor;
     // The clock (tests inject one).
@@ -296,3 +300,7 @@ private:
 // The built-in "CProjectDoc" suite: the path index, the log-line parser and
 // the lookup of a log line's entry. Called by no command; true.
 bool projectDocTest();
+
+// The question asked before a project whose members lie outside its folder
+// is opened: the first ten paths, and how many more there are.
+QString outsideMembersQuestion(const QStringList &outside);

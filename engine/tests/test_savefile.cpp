@@ -5,6 +5,8 @@
 
 #include "test_loadsave_support.h"
 
+#include "engine/syserror.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -143,23 +145,82 @@ TEST_F(SaveFile, FailedInPlaceWriteLeavesTheOldBytes)
     EXPECT_EQ(readBytes(p), old);
     EXPECT_TRUE(e.isModified());
     // The system's reason, not an unknown error.
-    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(ENOSPC)))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.lastSaveError.contains(systemErrorText(ENOSPC))) << e.lastSaveError.toStdString();
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
 // Refusals say why.
+// Every failure names the system's reason, in Japanese.
 TEST_F(SaveFile, ErrorsNameTheReason)
 {
+    const QString loop = path(QStringLiteral("loop"));
+    ASSERT_EQ(::symlink("loop2", QFile::encodeName(loop).constData()), 0);
+    ASSERT_EQ(::symlink("loop", QFile::encodeName(path(QStringLiteral("loop2"))).constData()), 0);
+    const struct {
+        QString target;
+        bool folderWritable;
+        int error;
+        const char *reason;
+    } cases[] = {
+        {path(QStringLiteral("no/such/folder/x.txt")), true, ENOENT, "ファイルまたはディレクトリが存在しません"},
+        {path(QStringLiteral("new.txt")), false, EACCES, "アクセス権がありません"},
+        {path(QString(300, u'n')), true, ENAMETOOLONG, "ファイル名が長すぎます"},
+        {loop, true, ELOOP, "シンボリックリンクが循環しているか、多すぎます"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        SSaveFileChecks checks;
+        if (!c.folderWritable)
+            checks.folderWritable = [](const QString &) { return false; };
+        setSaveFileChecks(checks);
+        CEditEngine e;
+        e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
+        EXPECT_FALSE(e.saveWholeFile(c.target, true));
+        EXPECT_EQ(systemErrorText(c.error), QString::fromUtf8(c.reason));
+        EXPECT_TRUE(e.lastSaveError.contains(QString::fromUtf8(c.reason))) << e.lastSaveError.toStdString();
+        EXPECT_EQ(saveFailedMessage(e.lastSaveError), QStringLiteral("ファイル保存できませんでした。 ") + e.lastSaveError);
+    }
+    // The links of the loop stay links.
+    EXPECT_TRUE(QFileInfo(loop).isSymLink());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("loop2"))).isSymLink());
+    EXPECT_EQ(unresolvedLinkError(loop), ELOOP);
+}
+
+// A link to a missing file creates that file and stays a link; a chain of
+// links that ends nowhere is not replaced by a file.
+TEST_F(SaveFile, LinksThatLeadNowhere)
+{
+    const QString link = path(QStringLiteral("link")), chain = path(QStringLiteral("chain"));
+    ASSERT_EQ(::symlink("made.txt", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("link2", QFile::encodeName(chain).constData()), 0);
+    ASSERT_EQ(::symlink("gone.txt", QFile::encodeName(path(QStringLiteral("link2"))).constData()), 0);
+    EXPECT_EQ(unresolvedLinkError(link), 0);
     CEditEngine e;
-    const QString text = QStringLiteral("x\n");
     e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
-    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("no/such/folder/x.txt")), true));
-    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(ENOENT)))) << e.lastSaveError.toStdString();
-    SSaveFileChecks checks;
-    checks.folderWritable = [](const QString &) { return false; };
-    setSaveFileChecks(checks);
-    EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("new.txt")), true));
-    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(EACCES)))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.saveWholeFile(link, true)) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(path(QStringLiteral("made.txt"))), QByteArray("x\n"));
+    EXPECT_FALSE(e.saveWholeFile(chain, true));
+    EXPECT_TRUE(QFileInfo(chain).isSymLink());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link2"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone.txt"))));
+}
+
+// A file whose size reads as 0 (a system file) is read to its end.
+TEST_F(SaveFile, FileWithoutASizeIsReadToItsEnd)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly) || maps.size() != 0)
+        GTEST_SKIP() << "no /proc/self/maps of size 0";
+    CEditEngine e;
+    ASSERT_TRUE(e.resetAndLoad(nullptr, maps.fileName(), CharCodeAuto));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_GT(e.lineCount(), 5);
+    int len = 0;
+    const QChar *first = e.getLineText(1, len);
+    ASSERT_TRUE(first);
+    // Each line starts with an address range "from-to ".
+    EXPECT_TRUE(QString(first, len).contains(u'-'));
 }
 
 // Opening a FIFO must not wait for a writer; a folder or a device is no

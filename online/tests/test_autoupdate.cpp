@@ -113,6 +113,7 @@ public:
     QString prefilled;
     bool askedBuild = false;
     QString launchedArchive, launchedDigest;
+    bool launchedChosen = false;
     bool launchResult = true;
     std::function<bool(const QString &, const QString &)> launcher;
     int exits = 0;
@@ -131,10 +132,11 @@ public:
             text = buildAnswer;
         return true;
     }
-    bool launchUpdater(const QString &archive, const QString &digest) override
+    bool launchUpdater(const QString &archive, const QString &digest, bool chosen) override
     {
         launchedArchive = archive;
         launchedDigest = digest;
+        launchedChosen = chosen;
         return launcher ? launcher(archive, digest) : launchResult;
     }
     void exitForUpdate() override { ++exits; }
@@ -194,6 +196,7 @@ TEST_F(AutoUpdateTest, ConsentDownloadsVerifiesAndHandsOver)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|').toStdString();
     EXPECT_EQ(ui.launchedArchive, archivePath());
     EXPECT_EQ(ui.launchedDigest, sha256Of(archive));
+    EXPECT_FALSE(ui.launchedChosen);  // the release check's build: the latest
     EXPECT_EQ(ui.exits, 1);
     EXPECT_EQ(readFile(archivePath()), archive);
     EXPECT_EQ(host.requestLines,
@@ -331,6 +334,7 @@ TEST_F(AutoUpdateTest, UpgradeToNamedBuildTakesItsDigestFile)
     upgradeToBuild(*web, ui, env);
     EXPECT_EQ(ui.prefilled, QStringLiteral("4.02.001"));
     EXPECT_EQ(ui.launchedArchive, archivePath("zn402001.za.gz"));
+    EXPECT_TRUE(ui.launchedChosen);
     EXPECT_EQ(ui.exits, 1);
 
     // Without a digest file nothing is downloaded.

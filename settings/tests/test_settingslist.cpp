@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -197,6 +198,27 @@ TEST(SettingsList, ValueTextsOfEachKind)
     EXPECT_EQ(text(SrcGlobal, "MDITabsBgColor"), QStringLiteral("0x01000008"));
     EXPECT_EQ(text(SrcType, "colorViewVertKeisen"), QStringLiteral("#4080ff"));
     EXPECT_EQ(text(SrcGlobal, "defaultCharCode"), s.global.enumValueName(GE::defaultCharCode));
+}
+
+// A heading's kind and index name its part and section; they are no value
+// to read, whatever lies in the settings beside the value arrays.
+TEST(SettingsList, HeadingsReadNoValue)
+{
+    Settings s;
+    std::fill(std::begin(s.type->ints), std::end(s.type->ints), -1);
+    std::fill(std::begin(s.global.ints), std::end(s.global.ints), -1);
+    CSettingsListModel m;
+    m.build(&s.global, s.type.get());
+    int headings = 0;
+    for (int r = 0; r < m.recordCount(); ++r) {
+        if (!m.isHeading(r))
+            continue;
+        ++headings;
+        EXPECT_EQ(m.value(r).boolValue, 0) << m.labelText(r).toStdString();
+        EXPECT_EQ(m.value(r).intValue, 0) << m.labelText(r).toStdString();
+        EXPECT_TRUE(m.value(r).valueLabels.isEmpty()) << m.labelText(r).toStdString();
+    }
+    EXPECT_GT(headings, 20);
 }
 
 TEST(SettingsList, CaseChoiceCombinesTwoBooleans)

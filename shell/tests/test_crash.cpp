@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QFile>
@@ -195,8 +196,9 @@ TEST(CrashSignal, RecordAndLogLineSurviveTheSignal)
             history.record(code);
         installFatalSignalHandlers(dir.path());
         setCrashCommandHistory(&history);
-        volatile int *null = nullptr;
-        *null = 1;
+        // Raised rather than caused: the sanitizer build halts on a null
+        // write before the signal comes.
+        ::raise(SIGSEGV);
         ::_exit(0);
     }
     int status = 0;
@@ -436,6 +438,45 @@ TEST_F(CrashApp, RecordOfAFatalSignalIsOfferedOnce)
     EXPECT_FALSE(QFile::exists(record));
     a->checkCrashLog();
     EXPECT_EQ(dialogs, 1);
+
+    // The signal saved no text: the dialog says so and shows no crash file.
+    EXPECT_TRUE(seen.details.crashFile.isEmpty());
+    CCrashDlg dlg(seen);
+    EXPECT_FALSE(dlg.findChild<QLineEdit *>(QStringLiteral("crashFile")));
+    auto *saved = dlg.findChild<QLabel *>(QStringLiteral("savedText"));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->text().startsWith(QStringLiteral("編集中のファイルは保存できませんでした。")))
+        << saved->text().toStdString();
+}
+
+// What the dialog says was saved follows what was written: the crash file
+// of a caught failure, or nothing but the log after a fatal signal (with
+// what the files still hold).
+TEST_F(CrashApp, DialogSaysWhatWasSaved)
+{
+    struct Case {
+        const char *crashFile;
+        int autoSaveMinutes;
+        const char *text;
+    } cases[] = {
+        {"/h/zunocrsh.out", 5, "編集中のファイル＆ログを以下に保存しました。"},
+        {"", 5,
+         "編集中のファイルは保存できませんでした。各ファイルには最後の自動保存（5 分ごと）または最後の保存の内容が"
+         "残っています。\nログを以下に保存しました。"},
+        {"", 0, "編集中のファイルは保存できませんでした。各ファイルには最後に保存した内容が残っています。\n"
+                "ログを以下に保存しました。"},
+    };
+    for (const Case &c : cases) {
+        SCrashDialogValues v;
+        v.details.crashFile = QString::fromUtf8(c.crashFile);
+        v.details.logFile = QStringLiteral("/h/zunocrsh.log");
+        v.autoSaveMinutes = c.autoSaveMinutes;
+        CCrashDlg dlg(v);
+        auto *saved = dlg.findChild<QLabel *>(QStringLiteral("savedText"));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(dlg.findChild<QLineEdit *>(QStringLiteral("crashFile")) != nullptr, !v.details.crashFile.isEmpty());
+    }
 }
 
 TEST_F(CrashApp, DialogShowsTheDetailsAndReturnsTheUsersFields)

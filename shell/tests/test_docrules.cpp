@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -331,6 +333,8 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("x");
         }
+        ASSERT_TRUE(QFile::link(root + "/loop", root + "/loop"));
+        ASSERT_TRUE(QFile::link(root + "/nothing.txt", root + "/dangling"));
         ctx.currentDir = root;
         ctx.binExt = "exe, dat";
         ctx.findOpenByPath = [this](const QString &p) -> quint64 { return p == root + "/B.TXT" ? 7 : 0; };
@@ -379,6 +383,9 @@ TEST_F(OpenRules, WhatAPathBecomes)
         {"Zuno1", EOpenKind::Text, root + "/Zuno1", 0, false, false},
         {"file://" + root + "/a.txt", EOpenKind::Text, root + "/a.txt", 0, false, false},
         {"", EOpenKind::Nothing, "", 0, false, false},
+        // A link that cannot be followed is no missing file to create.
+        {"loop", EOpenKind::BrokenLink, root + "/loop", 0, false, false},
+        {"dangling", EOpenKind::Missing, root + "/dangling", 0, false, false},
     };
     for (const auto &c : cases) {
         SOpenContext x = ctx;
@@ -390,7 +397,10 @@ TEST_F(OpenRules, WhatAPathBecomes)
             EXPECT_EQ(d.path, c.outPath) << c.path.toStdString();
         }
         EXPECT_EQ(d.docId, c.id) << c.path.toStdString();
+        EXPECT_EQ(d.error, c.kind == EOpenKind::BrokenLink ? ELOOP : 0) << c.path.toStdString();
     }
+    EXPECT_EQ(brokenLinkMessage(root + "/loop", ELOOP),
+              "'" + root + "/loop' のリンク先を解決できません（シンボリックリンクが循環しているか、多すぎます）。");
 }
 
 TEST_F(OpenRules, NewProcessArgumentsAndRcFile)

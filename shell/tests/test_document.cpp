@@ -391,11 +391,17 @@ TEST_F(DocumentTest, SavingUntitledDocumentsAndMissingFolders)
     EXPECT_EQ(ui.requests.back().title, QStringLiteral("名前を付けて保存（デフォルト拡張子：txt）"));
     EXPECT_EQ(readBytes(path("newdir/untitled.txt")), "text");
     EXPECT_EQ(doc.title(), "untitled.txt");
-    // Two missing levels fail with the save message.
-    doc.setModifiedFlag(true);
-    EXPECT_FALSE(doc.doSave(path("x/y/z.txt"), true));
-    EXPECT_EQ(ui.messages.last(), QStringLiteral("ファイル保存できませんでした。"));
-    EXPECT_TRUE(doc.isModified());
+    // Two missing levels, or a name too long, fail with the save message
+    // and the system's reason.
+    for (const auto &[target, reason] : {std::pair{path("x/y/z.txt"), "ファイルまたはディレクトリが存在しません"},
+                                         std::pair{path(QString(300, u'n')), "ファイル名が長すぎます"}}) {
+        doc.setModifiedFlag(true);
+        EXPECT_FALSE(doc.doSave(target, true));
+        EXPECT_TRUE(ui.messages.last().startsWith(QStringLiteral("ファイル保存できませんでした。\r\n")))
+            << ui.messages.last().toStdString();
+        EXPECT_TRUE(ui.messages.last().contains(QString::fromUtf8(reason))) << ui.messages.last().toStdString();
+        EXPECT_TRUE(doc.isModified());
+    }
     EXPECT_EQ(doc.pathName(), path("newdir/untitled.txt"));
 }
 

@@ -22,13 +22,30 @@ QLineEdit *readOnlyField(const QString &text, const QString &name)
 
 }  // namespace
 
+QString crashSavedText(const SCrashDialogValues &values)
+{
+    if (!values.details.crashFile.isEmpty())
+        return QStringLiteral("編集中のファイル＆ログを以下に保存しました。");
+    const QString kept = values.autoSaveMinutes > 0
+                             ? QStringLiteral("各ファイルには最後の自動保存（%1 分ごと）または最後の保存の内容が"
+                                              "残っています。")
+                                   .arg(values.autoSaveMinutes)
+                             : QStringLiteral("各ファイルには最後に保存した内容が残っています。");
+    return QStringLiteral("編集中のファイルは保存できませんでした。") + kept
+           + QStringLiteral("\nログを以下に保存しました。");
+}
+
 CCrashDlg::CCrashDlg(const SCrashDialogValues &values, QWidget *parent) : QDialog(parent), m_values(values)
 {
     setWindowTitle(QStringLiteral("クラッシュ ダイアログ"));
     auto *top = new QVBoxLayout(this);
     top->addWidget(new QLabel(QStringLiteral("不幸にして Zuno がクラッシュしました m(_ _)m")));
-    top->addWidget(new QLabel(QStringLiteral("編集中のファイル＆ログを以下に保存しました。")));
-    top->addWidget(readOnlyField(values.details.crashFile, QStringLiteral("crashFile")));
+    auto *saved = new QLabel(crashSavedText(values));
+    saved->setObjectName(QStringLiteral("savedText"));
+    saved->setWordWrap(true);
+    top->addWidget(saved);
+    if (!values.details.crashFile.isEmpty())
+        top->addWidget(readOnlyField(values.details.crashFile, QStringLiteral("crashFile")));
     top->addWidget(readOnlyField(values.details.logFile, QStringLiteral("logFile")));
     top->addWidget(new QLabel(QStringLiteral("品質向上のため、Zunoのクラッシュ情報の収集への協力をお願いします")));
     top->addWidget(

@@ -15,7 +15,16 @@ struct SCrashDialogValues {
     bool sendNameMail = true;
     QString userName, userMail;
     QString description;
+    // The automatic save's interval in minutes (0: off), for the text shown
+    // when the documents' text could not be saved.
+    int autoSaveMinutes = 0;
 };
+
+// What the dialog says was saved. With a crash file (a failure the editor
+// caught) the documents and the log went there; without one (a fatal signal
+// writes only its record and the log line) it says that the text was not
+// saved and what the files still hold.
+QString crashSavedText(const SCrashDialogValues &values);
 
 class CCrashDlg : public QDialog {
     Q_OBJECT

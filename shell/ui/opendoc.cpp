@@ -17,6 +17,7 @@
 #include "engine/fileload.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "engine/syserror.h"
 #include "search/difflog.h"
 #include "shell/ui/compare.h"
 #include "settings/cmdids.h"
@@ -747,6 +748,12 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
             activate(doc);
         return doc;
     }
+    case EOpenKind::BrokenLink:
+        if (message)
+            message(brokenLinkMessage(d.path, d.error));
+        else
+            docUi().message(brokenLinkMessage(d.path, d.error));
+        return nullptr;
     case EOpenKind::Missing:
     case EOpenKind::Binary:
     case EOpenKind::Text:
@@ -1208,6 +1215,8 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 openDirectoryView(full);
             } else if (address || QFileInfo::exists(full)) {
                 doc = openDocumentFile(address ? f : full);
+            } else if (const int error = unresolvedLinkError(full)) {
+                docUi().message(brokenLinkMessage(full, error));
             } else {
                 QString text = QStringLiteral("'%1' は存在しません。新規作成しますか？").arg(full);
                 // A lone word after '/' was probably meant as an option.

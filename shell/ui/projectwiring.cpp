@@ -391,8 +391,12 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
         getExtension(p, ext);
         return mgr ? mgr->typeSettingsForExt(ext) : nullptr;
     };
+    doc->confirmOutsideMembers = [this](const QStringList &outside) {
+        return ask(outsideMembersQuestion(outside)) == EDocAnswer::Yes;
+    };
     if (!doc->OnOpenDocument(path)) {
-        docUi().message(doc->errorMessage);
+        if (!doc->errorMessage.isEmpty())
+            docUi().message(doc->errorMessage);
         return nullptr;
     }
     CProjectDoc *raw = doc.get();

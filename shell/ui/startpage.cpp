@@ -191,12 +191,14 @@ StartPageView *CDocManager::openStartPage()
     auto *frame = new StartPageChildFrame(doc);
     frame->resize(600, 400);
     QPointer<StartPageDoc> guard(doc);
-    QPointer<StartPageChildFrame> frameGuard(frame);
+    // Asked while the frame is being destroyed too: then it is no longer a
+    // start page frame and must not be cast to one.
+    QPointer<QObject> frameGuard(frame);
     SFrameOwner owner;
     owner.frames = [frameGuard] {
         std::vector<CZMDIChildWnd *> out;
-        if (frameGuard && !frameGuard->isClosing)
-            out.push_back(frameGuard);
+        if (auto *f = qobject_cast<StartPageChildFrame *>(frameGuard.data()); f && !f->isClosing)
+            out.push_back(f);
         return out;
     };
     owner.title = [] { return QStringLiteral("StartPage"); };

@@ -18,6 +18,7 @@
 
 #include <cxxabi.h>
 #include <execinfo.h>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
@@ -181,6 +182,8 @@ void CZnApp::runCrashDialog(const SCrashDetails &details, QWidget *parent)
     SCrashDialogValues values;
     values.details = details;
     values.details.osVersion = osVersionText();
+    if (const CGlobalSettings *gs = getGlobalSettings())
+        values.autoSaveMinutes = std::max(0, gs->ints[GI::autoSaveInterval]);
     values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
     values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));
     values.userMail = getProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"));

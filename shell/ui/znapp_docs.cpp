@@ -8,6 +8,7 @@
 #include "engine/editengine.h"
 #include "engine/pathutil.h"
 #include "engine/profile.h"
+#include "engine/syserror.h"
 #include "settings/cmdids.h"
 #include "settings/colorstate.h"
 #include "settings/globalsettings.h"
@@ -566,6 +567,10 @@ bool CZnApp::fileExistsOrOfferCreate(const QString &pathIn, bool quiet)
         return true;
     if (quiet)
         return false;
+    if (const int error = unresolvedLinkError(path)) {
+        docUi().message(brokenLinkMessage(path, error));
+        return false;
+    }
     if (docUi().ask(QStringLiteral("'%1' は存在しません。新規作成しますか?").arg(path)) != EDocAnswer::Yes)
         return false;
     QObject *doc = newDocumentForPath(QFileInfo(path).suffix(), path);

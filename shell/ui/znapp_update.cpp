@@ -63,9 +63,9 @@ public:
         return true;
     }
 
-    bool launchUpdater(const QString &archivePath, const QString &sha256) override
+    bool launchUpdater(const QString &archivePath, const QString &sha256, bool chosenBuild) override
     {
-        return ::launchUpdater(m_app->programDir(), archivePath, sha256, updateArchiveLimitMiB());
+        return ::launchUpdater(m_app->programDir(), archivePath, sha256, updateArchiveLimitMiB(), chosenBuild);
     }
 
     void exitForUpdate() override
@@ -141,7 +141,7 @@ void CZnApp::autoUpdate(const QString &candidate)
     parseWebServiceBase(webServiceHostSetting(), base);
     CWebExchange web(base);
     CAppUpdateHost host(this, base);
-    ::autoUpdate(web, host, updateEnvironment(), candidate, QString());
+    ::autoUpdate(web, host, updateEnvironment(), candidate, QString(), true);
 }
 
 void CZnApp::openUrl(const QString &url)

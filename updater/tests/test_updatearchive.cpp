@@ -118,16 +118,18 @@ TEST_F(UpdaterTest, GoodArchiveChangesOnlyItsFiles)
     expected[QStringLiteral("share/doc/notes.txt")] = file("644", "two new levels");
     EXPECT_EQ(after, expected);
     EXPECT_EQ(m_system.started, QStringList{m_prog + QStringLiteral("/zuno")});
-    EXPECT_EQ(m_ui.shown.last(), QStringLiteral("Zuno を{最新|指定}の版に更新しました。\r\n再起動しますか？。"));
+    // Without --chosen-build the release check found the build: the latest.
+    EXPECT_EQ(m_ui.shown.last(), QStringLiteral("Zuno を最新の版に更新しました。\r\n再起動しますか？"));
 }
 
 TEST_F(UpdaterTest, EmptyArchiveSucceedsAndNoRestartOnNo)
 {
     const auto before = snapshot(m_prog, archiveNames());
     m_ui.answers = {IUpdaterUi::No};
-    EXPECT_EQ(run(QByteArray()), 0);
+    EXPECT_EQ(run(QByteArray(), {QStringLiteral("--chosen-build")}), 0);
     EXPECT_EQ(snapshot(m_prog), before);
     EXPECT_TRUE(m_system.started.isEmpty());
+    EXPECT_EQ(m_ui.shown.last(), QStringLiteral("Zuno を指定の版に更新しました。\r\n再起動しますか？"));
 }
 
 struct SRefusedCase {
@@ -339,10 +341,19 @@ TEST(UpdaterArguments, Parse)
     EXPECT_EQ(a.sha256, QStringLiteral("ab"));
     EXPECT_EQ(a.waitPid, 77);
     EXPECT_EQ(a.maxPlainBytes, 2 * 1024 * 1024);
+    EXPECT_FALSE(a.chosenBuild);
     SUpdaterArguments b;
     ASSERT_TRUE(parseUpdaterArguments({"x.gz", "--wait-pid", "-3", "--max-mib", "junk"}, b));
     EXPECT_EQ(b.waitPid, 0);
     EXPECT_EQ(b.maxPlainBytes, kDefaultPlainArchiveLimit);
+    // The flag takes no value, last or between the others.
+    for (const QStringList &args : {QStringList{"x.gz", "--sha256", "ab", "--chosen-build"},
+                                    QStringList{"x.gz", "--chosen-build", "--sha256", "ab"}}) {
+        SUpdaterArguments c;
+        ASSERT_TRUE(parseUpdaterArguments(args, c));
+        EXPECT_TRUE(c.chosenBuild);
+        EXPECT_EQ(c.sha256, QStringLiteral("ab"));
+    }
 }
 
 TEST(UpdaterUi, TerminalAnswers)

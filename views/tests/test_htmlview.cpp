@@ -255,4 +255,66 @@ TEST_F(HtmlViewTest, DrippingServerNeitherBlocksInputNorHoldsTheViewForever)
     CZHtmlView::fetchDeadlineMs = keepDeadline;
 }
 
+// A server whose every answer is a redirect to the Location its handler
+// gives for the request's path.
+class CRedirectingHost : public QTcpServer {
+public:
+    explicit CRedirectingHost(std::function<QByteArray(const QByteArray &path)> location)
+        : m_location(std::move(location))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_buffers[s] += s->readAll();
+                    if (!m_buffers[s].contains("\r\n\r\n"))
+                        return;
+                    const QByteArray path = m_buffers[s].split(' ').value(1);
+                    s->write("HTTP/1.1 302 Found\r\nLocation: " + m_location(path)
+                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    std::function<QByteArray(const QByteArray &)> m_location;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// A refused redirect (to a local file, or one that never ends) shows the
+// failure page with its reason, not an empty page.
+TEST_F(HtmlViewTest, RefusedRedirectShowsTheFailurePageWithTheReason)
+{
+    const struct {
+        const char *path;
+        const char *reason;
+    } cases[] = {
+        {"/to-file", "http または https 以外への転送（リダイレクト）を拒否しました"},
+        {"/loop", "転送（リダイレクト）が多すぎるか、循環しています。"},
+    };
+    CRedirectingHost redirecting([](const QByteArray &path) -> QByteArray {
+        return path == "/to-file" ? QByteArray("file:///etc/passwd") : path;
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        QString error;
+        bool done = false;
+        startWebFetch(QUrl(redirecting.base() + QLatin1String(c.path)), 5000, view,
+                      [&](const QByteArray &body, const QString &why) {
+                          EXPECT_TRUE(body.isEmpty());
+                          error = why;
+                          done = true;
+                      });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.reason))) << error.toStdString();
+        view->navigate(redirecting.base() + QLatin1String(c.path));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !view->isFetching(); }, 5000));
+        const QString shown = view->toPlainText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("ページを表示できません"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+    }
+}
+
 }  // namespace

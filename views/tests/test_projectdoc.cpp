@@ -300,6 +300,56 @@ TEST(ProjectFile, MemberNamesResolveAgainstTheProjectFolder)
     EXPECT_EQ(f.doc.findMemberByName(QStringLiteral("A.C")), 1);
 }
 
+// Members outside the project's folder are asked about once, before any of
+// them is read; No leaves the project unopened.
+TEST(ProjectFile, MembersOutsideTheFolderAreAskedAboutOnce)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("p"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/p.prj");
+    const struct {
+        const char *files;
+        int outside;  // -1: not asked
+    } rows[] = {
+        {"  a.c\n  sub/b.c\n", -1},
+        {"  a.c\n  ../outside.txt\n  /etc/shadow\n  ../../../../../etc/passwd\n", 3},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.files);
+        writeFile(path, QByteArray("[files]\n") + r.files);
+        for (const bool yes : {false, true}) {
+            CProjectDoc doc;
+            QList<QStringList> asked;
+            doc.confirmOutsideMembers = [&](const QStringList &outside) {
+                asked << outside;
+                return yes;
+            };
+            const bool opened = doc.OnOpenDocument(path);
+            if (r.outside < 0) {
+                EXPECT_TRUE(opened);
+                EXPECT_TRUE(asked.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked[0].size(), r.outside);
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("/etc/shadow")));
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("/etc/passwd")));
+            EXPECT_EQ(opened, yes);
+            EXPECT_EQ(doc.members.empty(), !yes);
+            EXPECT_TRUE(doc.errorMessage.isEmpty());
+        }
+    }
+    const QString question = outsideMembersQuestion({QStringLiteral("/etc/shadow"), QStringLiteral("/x/y")});
+    EXPECT_EQ(question, QStringLiteral("プロジェクトのフォルダの外にあるファイルが含まれています。\r\n/etc/shadow\r\n"
+                                       "/x/y\r\nこれらのファイルを開きますか？"));
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QStringLiteral("/o/%1").arg(i);
+    EXPECT_TRUE(outsideMembersQuestion(many).contains(QStringLiteral("/o/9\r\nほか 2 件\r\n")));
+    EXPECT_FALSE(outsideMembersQuestion(many).contains(QStringLiteral("/o/10")));
+}
+
 // ---- [ToDo] ----
 
 TEST(ProjectFile, TodoLines)

@@ -35,6 +35,31 @@ QByteArray errorPage(const QUrl &url, const QString &error)
 
 }  // namespace
 
+QString webFetchFailure(const QNetworkReply *reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return QString();
+    const QString target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl().toString();
+    const QString to = target.isEmpty() ? QString() : QStringLiteral(": ") + target;
+    switch (error) {
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("転送（リダイレクト）が多すぎるか、循環しています。");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("安全性の低いアドレスへの転送（リダイレクト）を拒否しました") + to;
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("http または https 以外への転送（リダイレクト）を拒否しました") + to;
+    default:
+        break;
+    }
+    // A server's own answer (a "not found" page) is shown as it is; a
+    // transfer that ended without one, or on a redirect not followed, is not.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 || (status >= 300 && status < 400))
+        return reply->errorString();
+    return QString();
+}
+
 namespace {
 
 // One background transfer; finishes once, by the answer, the size limit,
@@ -66,8 +91,7 @@ public:
         });
         connect(m_reply, &QNetworkReply::finished, this, [this] {
             m_body += m_reply->readAll();
-            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            finish(m_reply->error() != QNetworkReply::NoError && status == 0 ? m_reply->errorString() : QString());
+            finish(webFetchFailure(m_reply));
         });
         // The whole transfer, however slowly its bytes come.
         auto *deadline = new QTimer(this);

@@ -30,6 +30,7 @@
 #include <memory>
 
 class CZHtmlView;
+class QNetworkReply;
 
 class IHtmlViewEnv {
 public:
@@ -139,3 +140,7 @@ private:
 QObject *startWebFetch(const QUrl &url, int deadlineMs, QObject *parent,
                        std::function<void(const QByteArray &body, const QString &error)> done);
 void cancelWebFetch(QObject *fetch);
+// Why a finished transfer shows the failure page instead of its body: a
+// refused or endless redirect, or no answer at all; empty when the body
+// (the server's own page, an error page too) is to be shown.
+QString webFetchFailure(const QNetworkReply *reply);

@@ -1,0 +1,82 @@
+#include "engine/syserror.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace {
+
+struct SReason {
+    int error;
+    const char16_t *text;
+};
+
+constexpr SReason kReasons[] = {
+    {ENOSPC, u"ディスクの空き容量が足りません"},
+    {EDQUOT, u"ディスク使用量の制限を超えました"},
+    {EACCES, u"アクセス権がありません"},
+    {EPERM, u"操作が許可されていません"},
+    {EROFS, u"読み込み専用のファイルシステムです"},
+    {ENOENT, u"ファイルまたはディレクトリが存在しません"},
+    {EFBIG, u"ファイルが大きすぎます"},
+    {ENAMETOOLONG, u"ファイル名が長すぎます"},
+    {ELOOP, u"シンボリックリンクが循環しているか、多すぎます"},
+    {ENOTDIR, u"パスの途中がディレクトリではありません"},
+    {EISDIR, u"ディレクトリです"},
+    {EEXIST, u"ファイルが既に存在します"},
+    {EIO, u"入出力エラーが発生しました"},
+    {EBUSY, u"ファイルが使用中です"},
+    {ETXTBSY, u"ファイルが使用中です"},
+    {EMFILE, u"開いているファイルが多すぎます"},
+    {ENFILE, u"開いているファイルが多すぎます"},
+    {EXDEV, u"別のファイルシステムへは移動できません"},
+    {ENOTEMPTY, u"ディレクトリが空ではありません"},
+    {ENOMEM, u"メモリが足りません"},
+    {EINVAL, u"この名前や操作は使えません"},
+};
+
+QString libraryText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace
+
+QString systemErrorText(int error)
+{
+    for (const SReason &r : kReasons)
+        if (r.error == error)
+            return QString::fromUtf16(r.text);
+    return libraryText(error);
+}
+
+QString localizeSystemReasons(const QString &text)
+{
+    QString out = text;
+    for (const SReason &r : kReasons) {
+        const QString english = libraryText(r.error);
+        if (!english.isEmpty())
+            out.replace(english, QString::fromUtf16(r.text), Qt::CaseInsensitive);
+    }
+    return out;
+}
+
+int unresolvedLinkError(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return 0;
+    if (::stat(name.constData(), &st) == 0)
+        return 0;
+    return errno == ENOENT ? 0 : errno;
+}
+
+QString saveFailedMessage(const QString &reason, const QString &separator)
+{
+    const QString text = QStringLiteral("ファイル保存できませんでした。");
+    return reason.isEmpty() ? text : text + separator + reason;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The reasons system calls give for a failure, as the user reads them. The
+// C library words them in English under the C locale (and Qt's file errors
+// carry its words); the common ones a user meets while loading and saving
+// are given in Japanese, any other stays as the library words it.
+
+#include <QString>
+
+// The reason for errno value error.
+QString systemErrorText(int error);
+// A text that may hold the C library's English wording of a reason (as
+// QFileDevice::errorString does): each common reason in it becomes its
+// Japanese text; everything else is left as it is.
+QString localizeSystemReasons(const QString &text);
+
+// The reason a symbolic link at path cannot be followed (ELOOP for a loop,
+// EACCES, ...); 0 when path is no link, when the link leads to an existing
+// file, or when it leads to a missing one (then the file may be created).
+int unresolvedLinkError(const QString &path);
+
+// "ファイル保存できませんでした。" followed by why (the engine's last save
+// error, which names the system's reason), after separator when there is one.
+QString saveFailedMessage(const QString &reason, const QString &separator = QStringLiteral(" "));
