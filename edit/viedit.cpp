@@ -417,9 +417,32 @@ void CViEngine::overwriteAtCursor(char16_t ch, int n)
             ++count;
         }
     }
+    // r replaces in place: marks on the replaced characters stay where they
+    // are (the overwrite deletes them with the old text).
+    CEditEngine *engine = c->getEngine();
+    const STextPos caretAt = c->lineMgr->toLogical(c->getCursorPos());
+    const int keptEnd = newline ? caretAt.offset : caretAt.offset + int(std::min<qint64>(count, rep.size()));
+    const auto replaced = [&](const STextPos &p) {
+        return p.line == caretAt.line && p.offset >= caretAt.offset && p.offset < keptEnd;
+    };
+    std::vector<std::pair<int, STextPos>> kept;
+    std::vector<std::pair<int, SMarkEntry>> keptGlobal;
+    if (engine) {
+        for (int i = 0; i < LocalMarkCount; ++i)
+            if (replaced(engine->marks[size_t(i)]))
+                kept.emplace_back(i, engine->marks[size_t(i)]);
+        for (int i = 0; i < GlobalMarkCount; ++i)
+            if (const SMarkEntry *g = getGlobalMark(i); g && g->engine == engine && replaced(g->pos))
+                keptGlobal.emplace_back(i, *g);
+    }
     o.beginUndoGroup();
     if (count > 0) {
         o.overwriteText(rep, count, nullptr, false);
+        for (const auto &[i, pos] : kept)
+            engine->marks[size_t(i)] = pos;
+        for (const auto &[i, entry] : keptGlobal)
+            if (SMarkEntry *g = getGlobalMark(i))
+                *g = entry;
     } else {
         const SLayoutPos at = c->getCursorPos();
         o.replaceRange(at, at, rep, nullptr, false);
@@ -440,31 +463,17 @@ void CViEngine::shiftLineRange(int first, int last, bool left, int times)
     last = std::max(last, first);
     CEditOps o = ops();
     CViewLineMgr *m = c->lineMgr.get();
-    CTypeSettings *ts = c->getTypeSettings();
-    const int tab = std::max(1, ts ? ts->ints[TI::tabWidth] : 8);
+    CEditEngine *e = c->getEngine();
+    if (!e)
+        return;
     // The view lines name document lines: each is shifted once however many
-    // segments it wraps into, and found afresh since a shift rewraps it.
+    // segments it wraps into. A shift adds or removes one indent step (a TAB
+    // or softTab's spaces) and leaves the rest of the indent as it is.
     const int firstDoc = m->toLogical(SLayoutPos(first, 0)).line;
     const int lastDoc = std::max(firstDoc, m->toLogical(SLayoutPos(last, 0)).line);
     o.beginUndoGroup();
-    for (int k = 0; k < times; ++k) {
-        for (int doc = firstDoc; doc <= lastDoc; ++doc) {
-            const int line = m->toLayout(STextPos(doc, 0)).line;
-            const QString text = o.logicalLineText(line);
-            if (text.isEmpty())
-                continue;
-            const QString blanks = CEditOps::leadingBlanks(text);
-            int width = 0;
-            for (QChar q : blanks)
-                width = q == QChar(u'\t') ? (width / tab + 1) * tab : width + 1;
-            const int nw = left ? std::max(0, (width - 1) / tab * tab) : (width / tab + 1) * tab;
-            if (nw == width)
-                continue;
-            const QString indent = QString(nw / tab, QChar(u'\t')) + QString(nw % tab, QChar(u' '));
-            SLayoutPos ne;
-            m->replaceText(SLayoutPos(line, 0), SLayoutPos(line, int(blanks.size())), ne, indent);
-        }
-    }
+    for (int k = 0; k < times; ++k)
+        e->shiftLines(firstDoc, lastDoc, left);
     o.endUndoGroup();
     c->setCursorPos(SLayoutPos(first, 0));
     c->cursor->moveToFirstNonBlank(true);

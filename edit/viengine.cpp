@@ -887,8 +887,8 @@ void CViEngine::applyOperator()
     const char16_t mo = pendingMotion;
     SLayoutPos cp = c->getCursorPos();
     bool emptyLineWord = false;
-    if ((op == u'c' || op == u'd') && (mo == u'w' || mo == u'W')) {
-        if (gbool(GB::keisenProtect) && cur->line == cp.line && cp < cur->pos()) {
+    if ((op == u'c' || op == u'd' || op == u'y') && (mo == u'w' || mo == u'W')) {
+        if (op != u'y' && gbool(GB::keisenProtect) && cur->line == cp.line && cp < cur->pos()) {
             // Inside a ruled table the blanks before the next ruled line
             // stay, so that the table keeps its columns.
             const QChar *t = nullptr, *e = nullptr;
@@ -908,9 +908,13 @@ void CViEngine::applyOperator()
             // stays whole and the caret goes to its first non-blank.
             cur->moveTo(cp.line + 1, 0);
             emptyLineWord = true;
+        } else if (op == u'y' && cur->line > cp.line && cp.offset == 0 && m->getLineTrimmed(cp.line, lt, llen, lce)
+                   && lce == lt) {
+            cur->moveToPos(cp);  // a yank from an empty line takes nothing
         } else if (cur->line > cp.line && cur->offset == 0) {
             // The motion crossed into a later line: stop at the end of the
-            // line before, then back over blanks for a change.
+            // line before (from an empty line a yank takes nothing), then
+            // back over blanks for a change.
             CViewCursor t = *cur;
             t.moveTo(cur->line - 1, 0);
             t.moveToLineEnd(false);

@@ -341,7 +341,7 @@ static bool readAddressNumber(const QChar *&cursor, const QChar *end, qint64 &va
 bool CViEngine::parseAddress(int &status, const QChar *&cursor, const QChar *end, qint64 &value, int current,
                              int lineCount)
 {
-    // The term.
+    // The term, then any number of offsets.
     if (!readAddressNumber(cursor, end, value)) {
         const QChar c = cursor < end ? *cursor : QChar();
         if (cursor >= end || c == QChar(u'+') || c == QChar(u',') || c == QChar(u'-') || c == QChar(u';')) {
@@ -361,9 +361,10 @@ bool CViEngine::parseAddress(int &status, const QChar *&cursor, const QChar *end
             }
             value = markLine(cursor->unicode());
             ++cursor;
-            if (value <= 0)
+            if (value <= 0) {
                 status = 1;
-            return true;
+                return true;
+            }
         } else if (c == QChar(u'/') || c == QChar(u'?')) {
             ++cursor;
             QString pattern;
@@ -376,10 +377,11 @@ bool CViEngine::parseAddress(int &status, const QChar *&cursor, const QChar *end
             bool failed = false;
             int line = current;
             findPatternLine(failed, line, pattern, current, c == QChar(u'/'));
-            if (failed)
-                status = 1;
             value = line;
-            return true;
+            if (failed) {
+                status = 1;
+                return true;
+            }
         } else {
             return false;
         }

@@ -109,8 +109,8 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     }
     if (move && insertion == a.lastViewLine)
         return;
-    if (move && int(d) == last)
-        return;  // after its own last line: the text stays as it is
+    if (move && (int(d) == last || int(d) == first - 1))
+        return;  // just before or after itself: the text stays as it is
     SLayoutPos from, to;
     lineRangeOf(m, a.firstViewLine, a.lastViewLine, from, to);
     QString text;
@@ -449,8 +449,11 @@ void CViEngine::exRead(CViEngine *vi, SExCommandArgs *a)
     if (path.isEmpty())
         return;
     CEditOps::CUndoStep step(o);
-    if (!m->endsWithNewline() && a->lastViewLine >= m->lineCount())
-        o.appendText(o.newline());
+    if (!m->endsWithNewline() && a->lastViewLine >= m->lineCount()) {
+        // An edit of its own, so that undo takes it back with the read.
+        SLayoutPos textEnd = m->endPos();
+        m->insertText(textEnd, o.newline());
+    }
     SLayoutPos at(a->lastViewLine + 1, 0);
     if (m->endPos() < at)
         at = m->endPos();

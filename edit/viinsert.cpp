@@ -649,7 +649,7 @@ void CViEngine::escInsert()
     }
     CEditOps o = ops();
     if (dotRecording && insertRepeat > 1) {
-        const bool isO = !dotRecord.isEmpty() && (dotRecord.back() == QChar(u'o'));
+        const bool isO = !dotRecord.isEmpty() && (dotRecord.back() == QChar(u'o') || dotRecord.back() == QChar(u'O'));
         if (!insertedText.isEmpty() || isO) {
             QString t = insertedText;
             o.toDocumentNewlines(t);

@@ -216,6 +216,38 @@ int statisticsCode(const uchar *buf, const uchar *bufEnd, int &loneLf, int &crLf
     return 0;
 }
 
+// When the detection window at p holds plain ASCII only (no NUL, no escape)
+// and bytes follow it: the start of the line that holds the first byte above
+// 0x7F (or the first escape, for JIS) after the window, or null when there is
+// none.
+const uchar *firstNonAsciiLineAfterWindow(const uchar *p, const uchar *end)
+{
+    if (end - p <= kScanLimit)
+        return nullptr;
+    const uchar *windowEnd = p + kScanLimit;
+    for (const uchar *q = p; q < windowEnd; ++q)
+        if (*q >= 0x80 || *q == 0x00 || *q == 0x1B)
+            return nullptr;
+    const uchar *q = windowEnd;
+    // Eight bytes a step while none is above 0x7F or an escape.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - q >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, q, 8);
+        const std::uint64_t esc = x ^ (ones * 0x1B);
+        if ((x & highs) || ((esc - ones) & ~esc & highs))
+            break;
+        q += 8;
+    }
+    while (q < end && *q < 0x80 && *q != 0x1B)
+        ++q;
+    if (q == end)
+        return nullptr;
+    while (q > windowEnd && q[-1] != '\n' && q[-1] != '\r')
+        --q;
+    return q;
+}
+
 }  // namespace
 
 bool hasUtf16LeBom(const char *first, const char *last)
@@ -278,6 +310,14 @@ CharCode detectCharCode(int hint, const char *first, const char *last, int &bomL
     if (p) {
         if (int code = statisticsCode(p, end, loneLf, crLf))
             return CharCode(code);
+        // Plain ASCII decides nothing: a window of it is looked past, to the
+        // line of the first byte that is not ASCII, and the statistics read
+        // the bytes from there.
+        if (const uchar *further = firstNonAsciiLineAfterWindow(p, end)) {
+            int lf = 0, crlf = 0;
+            if (int code = statisticsCode(further, end, lf, crlf))
+                return CharCode(code);
+        }
     }
     if (settings && settings->asciiLfSjis)
         return CharCodeSjis;

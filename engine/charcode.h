@@ -70,7 +70,9 @@ int getBomLength(int code, const char *first, const char *last, int *length = nu
 // it is neither 0 nor 255 and the buffer has no byte-order mark. bomLength
 // receives 0, 2 or 3. checkEncodingDecl enables the test of an
 // `encoding="..."` declaration on the first line. Examines at most 65536
-// bytes, never fails.
+// bytes, never fails; when those are plain ASCII (which decides nothing) and
+// more bytes follow, the 65536 bytes from the line of the first byte that is
+// not ASCII (or the first escape) are examined instead.
 CharCode detectCharCode(int hint, const char *first, const char *last, int &bomLength,
                         const SCharCodeDetectSettings *settings = nullptr, bool checkEncodingDecl = false);
 

@@ -112,7 +112,7 @@ const uchar *decodeMbcs(const SMbcsTables &t, const uchar *p, const uchar *end, 
         uchar b2 = p[1];
         char16_t d = t.pair[b << 8 | b2];
         if (d < kLead) {
-            if (forms && t.isDup(d))
+            if (forms && (t.isDup(d) || t.isExtensionOnly(d)))
                 forms->note(d, (2u << 24) | unsigned(b << 8 | b2));
             *w++ = d;
             p += 2;
@@ -284,6 +284,14 @@ const uchar *decodeUtf16(bool bigEndian, const uchar *p, const uchar *end, char1
     return p;
 }
 
+// The rows of a JIS two-byte run that JIS X 0208 leaves empty and the
+// Windows code page fills: the NEC row 13 (0x2D) and the IBM extension in its
+// NEC-selected rows (0x79-0x7C).
+inline bool isJisExtensionRow(unsigned row)
+{
+    return row == 0x2D || (row >= 0x79 && row <= 0x7C);
+}
+
 // JIS modes: ASCII (ESC ( B, ESC ( J), JIS X 0208 (ESC $ B, ESC $ @),
 // half-width katakana (ESC ( I) and JIS X 0212 (ESC $ ( D).
 enum EJisMode { JisAscii = 0, JisX0208 = 1, JisKana = 2, JisX0212 = 3 };
@@ -377,7 +385,7 @@ const uchar *decodeJis(const uchar *p, const uchar *end, char16_t *&o, qsizetype
                     form = (3u << 24) | (0x8Fu << 16) | unsigned((b | 0x80) << 8 | (b2 | 0x80));
                 }
                 if (c < kLead) {
-                    if (forms && (mode == JisX0212 || t.isDup(c) || e.isDup(c)))
+                    if (forms && (mode == JisX0212 || t.isDup(c) || e.isDup(c) || isJisExtensionRow(b)))
                         forms->note(c, form);
                     *w++ = c;
                 } else {
@@ -529,8 +537,10 @@ void encodeMbcs(const SMbcsTables &t, const char16_t *s, const char16_t *end, uc
             continue;
         }
         std::uint32_t e = enc[u];
-        if (st.forms && (e == 0 || t.isDup(u)))
+        if (st.forms && (e == 0 || t.isDup(u) || t.isExtensionOnly(u)))
             e = st.formFor(u, e);
+        if (t.isExtensionOnly(u) && !(st.forms && st.forms->formOf(u) == e))
+            e = 0;  // only an extension row holds it, and it was not read so
         switch (e >> 24) {
         case 1:
             *w++ = uchar(e);
@@ -787,7 +797,14 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                 unmappable();  // user-defined area: no JIS row
                 continue;
             }
-            writePair(JisX0208, sjisPairToJis(code >> 8, code & 0xFF));
+            const unsigned jis = sjisPairToJis(code >> 8, code & 0xFF);
+            if (isJisExtensionRow(jis >> 8) && !(st.forms && st.forms->formOf(u) == e)) {
+                // The NEC row 13 and the IBM rows are no JIS X 0208: only a
+                // text read with them gets them back.
+                unmappable();
+                continue;
+            }
+            writePair(JisX0208, jis);
         } else if (len == 3 && ((e >> 16) & 0xFF) == 0x8F) {
             writePair(JisX0212, e & 0x7F7F);
         } else {

@@ -109,6 +109,15 @@ void collectForms(SMbcsTables &t, bool eucJp)
         if (best != 0)
             e = best;
     }
+    if (!eucJp)
+        return;
+    t.extensionOnly.assign(65536 / 64, 0);
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        const std::uint32_t e = t.encode[u];
+        const unsigned lead = (e >> 8) & 0xFF;
+        if ((e >> 24) == 2 && (lead == 0xAD || (lead >= 0xF9 && lead <= 0xFC)))
+            t.extensionOnly[u >> 6] |= std::uint64_t(1) << (u & 63);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,16 @@ struct SMbcsTables {
     // One bit per BMP character that more than one byte sequence decodes to.
     std::vector<std::uint64_t> dup;
 
+    // EUC-JP: one bit per BMP character whose only form is one of the
+    // extension rows (the NEC row 13 AD xx, the IBM rows F9-FC xx), which
+    // readers of plain EUC-JP refuse. Empty for the other codes.
+    std::vector<std::uint64_t> extensionOnly;
+
     bool isDup(char16_t u) const { return (dup[u >> 6] >> (u & 63)) & 1; }
+    bool isExtensionOnly(char16_t u) const
+    {
+        return !extensionOnly.empty() && ((extensionOnly[u >> 6] >> (u & 63)) & 1);
+    }
 };
 
 // CP932 ("windows-31j").

@@ -564,6 +564,10 @@ public:
     quint8 sourceCharCode = CharCodeUnknown;  // code the text was read in (kept bytes belong to it)
     qint64 invalidByteCount = 0;              // bytes of the last load kept as U+DC00 + byte
     CCodecForms codecForms;                   // byte forms the text was read in (written back by a save)
+    // The bytes of a JIS file as read: its escapes (ESC $ @, ESC ( J, empty
+    // runs, bytes inside runs) are not all notes of the codec, so a save of
+    // the same text writes these bytes back.
+    QByteArray jisReadBytes;
     QString lastSaveError;                    // why the last save failed (empty after a success)
     std::shared_ptr<SDelayedReadParam> delayedRead;
 

@@ -353,6 +353,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.sourceCharCode = quint8(code);
         engine.hasBom = bomLength > 0;
         engine.codecForms.clear();
+        constexpr qint64 kJisBytesKept = qint64(16) << 20;
+        engine.jisReadBytes =
+            code == CharCodeJis && size <= kJisBytesKept ? QByteArray(first, qsizetype(size)) : QByteArray();
     }
     if (engine.lineCount() == 0) {
         engine.invalidByteCount = 0;
@@ -653,6 +656,7 @@ bool CEditEngine::resetAndLoad(IDelayedReadNotify *notify, const QString &path, 
     remoteDocument = false;
     invalidByteCount = 0;
     codecForms.clear();
+    jisReadBytes.clear();
     return loadFile(notify, 0, path, code, true);
 }
 

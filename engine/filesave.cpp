@@ -594,6 +594,15 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         out.append(bomBytes(code));
     CTextEncoder encoder(code, sourceCharCode, &codecForms);
     bool ok = true;
+    // A JIS text saved whole as it was read goes back in the bytes it was
+    // read from, escapes and all.
+    const bool asRead = code == CharCodeJis && sourceCharCode == CharCodeJis && !hasBom && !jisReadBytes.isEmpty()
+                        && first == 1 && end >= lineCount() + 1
+                        && decodeText(jisReadBytes, CharCodeJis).text == text();
+    if (asRead) {
+        out = jisReadBytes;
+        end = first;  // nothing left to encode
+    }
     // The bytes go out in blocks of about 256 KB through one buffer.
     const qsizetype flushAt = qsizetype(256) << 10;
     out.reserve(2 * flushAt + 64);
@@ -630,7 +639,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     }
     if (ok)
         encodeRun();
-    if (ok)
+    if (ok && !asRead)
         encoder.finish(out);
     if (ok && !out.isEmpty())
         ok = writer->write(out.constData(), out.size());

@@ -99,6 +99,11 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
     std::vector<int> perm;
     CLineBits v23, v24;
     lineMgr->sortLines(perm, typeSettings, ascending, first, end, v23, v24, std::max(0, keyColumn));
+    int endedLine = 0;  // where the line that had no line end went
+    if (grouped)
+        for (size_t i = 0; i < perm.size(); ++i)
+            if (perm[i] == end - 1)
+                endedLine = first + int(i);
     if (int(perm.size()) == end - first) {
         // Keeps the engine's line indexes current for the new order.
         linesPermuted(first, end, perm, false);
@@ -106,8 +111,27 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
                          wasModified);
         modified = true;
     }
-    if (grouped)
+    if (grouped) {
+        // The text had no final line end: the line that now ends it gives
+        // its own to the line that had none, so the sort adds none.
+        const int last = lineCount();
+        int len = 0;
+        const QChar *t = getLineText(last, len);
+        if (t && len > 0 && endsWithNewline()) {
+            const int content = contentOf(t, len);
+            const QString lineEnd(t + content, len - content);
+            deleteText(STextPos(last, content), endPosition());
+            int elen = 0;
+            const QChar *et = endedLine >= 1 && endedLine < last ? getLineText(endedLine, elen) : nullptr;
+            if (et && QStringView(et, elen).sliced(contentOf(et, elen)) != lineEnd) {
+                const STextPos from(endedLine, contentOf(et, elen));
+                deleteText(from, STextPos(endedLine + 1, 0));
+                STextPos at = from;
+                insertText(at, lineEnd, 0);
+            }
+        }
         endUndoGroup();
+    }
     return true;
 }
 

@@ -331,6 +331,52 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd)
     return 0;
 }
 
+// ---- detection ----
+
+namespace {
+
+// The offset of the start of the line that holds the first byte at or after
+// `from` that is not plain ASCII (above 0x7F, or an escape), or -1.
+qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size)
+{
+    std::vector<char> chunk(1 << 16);
+    qint64 at = from, lineStart = from;
+    while (at < size) {
+        const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), off_t(at));
+        if (got <= 0)
+            return -1;
+        for (ssize_t i = 0; i < got; ++i) {
+            const auto b = static_cast<unsigned char>(chunk[size_t(i)]);
+            if (b >= 0x80 || b == 0x1B)
+                return lineStart;
+            if (b == '\n' || b == '\r')
+                lineStart = at + i + 1;
+        }
+        at += got;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool looksBinary(const char *head, int length, int code, int bomLength)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(head);
+    if (bomLength > 0 || !std::memchr(head, 0, size_t(length)))
+        return false;
+    if (code != CharCodeUtf16Le && code != CharCodeUtf16Be)
+        return true;  // a NUL byte in a byte code's text
+    // UTF-16 without a mark: text has no NUL units and no control units but
+    // the line and page ends, the tab, the escape and the end-of-file mark.
+    const bool le = code == CharCodeUtf16Le;
+    for (int i = 0; i + 1 < length; i += 2) {
+        const unsigned u = le ? unsigned(b[i]) | unsigned(b[i + 1]) << 8 : unsigned(b[i]) << 8 | unsigned(b[i + 1]);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != 0x0C && u != 0x1A && u != 0x1B)
+            return true;
+    }
+    return false;
+}
+
 // ---- output ----
 
 void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *text, int length)
@@ -345,6 +391,14 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
         return;
     }
     QString &out = job.pending;
+    if (job.binaryFile) {
+        // A binary file's lines are no text to show: one line says it matches.
+        if (!job.binaryReported) {
+            job.binaryReported = true;
+            out += QStringLiteral("Binary file %1 matches\n").arg(name);
+        }
+        return;
+    }
     if (job.options.fileNameTogether) {
         if (name != job.lastFile) {
             job.lastFile = name;
@@ -362,6 +416,10 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
         out += QLatin1String("):");
     }
     out.append(text, length);
+    // Every result ends a line of the output: also a file's last line without
+    // a line end, and a line ended by a lone CR.
+    if (length == 0 || text[length - 1] != QLatin1Char('\n'))
+        out += QLatin1Char('\n');
     if (out.size() >= 32768)
         job.flushOutput();
 }
@@ -398,7 +456,7 @@ bool scanBlock(CGrepJob &job, const QString &name, const QString &text, char16_t
         countTo(ls);
         outputGrepMatch(job, name, line, reinterpret_cast<const QChar *>(ls), int(next - ls));
         ++count;
-        if (job.options.onlyFileName || job.firstMatchOnly)
+        if (job.options.onlyFileName || job.firstMatchOnly || job.binaryFile)
             return false;
         countTo(next);  // the reported line's own line end
         if (next >= e)
@@ -454,7 +512,7 @@ bool scanBlockBytes(CGrepJob &job, const QString &name, const char *b, const cha
         countTo(ls);
         outputGrepMatch(job, name, line, reinterpret_cast<const QChar *>(tl), int(te - tl));
         ++count;
-        if (job.options.onlyFileName || job.firstMatchOnly)
+        if (job.options.onlyFileName || job.firstMatchOnly || job.binaryFile)
             return false;
         countTo(next);
         from = begin = next;
@@ -524,8 +582,11 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         job.extensions.append(ext);
     if (!(folderFd >= 0 ? reader.openAt(folderFd, name.constData()) : reader.open(path))) {
         job.queue(QStringLiteral("\r\n*** can't open '%1'\r\n").arg(path));
+        job.unreadable.append(path);
         return 0;
     }
+    job.binaryFile = false;
+    job.binaryReported = false;
     int code = job.options.charCode;
     CSearchPattern &pat = job.searchPattern;
     pat.setLineCounter(1);
@@ -548,6 +609,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
             if (!reader.read(0)) {
                 reader.close();
                 reader.buffer.clear();
+                job.unreadable.append(path);
                 return 0;
             }
             haveBlock = true;
@@ -556,7 +618,17 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         } else {
             n = ::pread(reader.fd, reader.head.data(), reader.head.size(), 0);
         }
-        if (n > 0 && isPlainAscii(head, int(n))) {
+        qint64 further = -1;
+        if (n > 0 && isPlainAscii(head, int(n)) && reader.fileSize > n)
+            further = firstNonAsciiLine(reader.fd, n, reader.fileSize);
+        if (further >= 0) {
+            // Plain ASCII decides nothing: the detector reads the file from
+            // the line of its first byte that is not ASCII.
+            std::vector<char> window(reader.head.size());
+            const ssize_t got = ::pread(reader.fd, window.data(), window.size(), off_t(further));
+            int ignoredBom = 0;
+            code = got > 0 ? detectCharCode(0, window.data(), window.data() + got, ignoredBom, &detect) : 0;
+        } else if (n > 0 && isPlainAscii(head, int(n))) {
             // every byte code reads plain ASCII alike: the detector's answer
             // for such text, found once
             static const int asciiCode = [] {
@@ -567,9 +639,18 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         } else if (n > 0) {
             code = detectCharCode(0, head, head + n, bom, &detect);
         }
+        if (n > 0 && looksBinary(head, int(n), code, bom))
+            job.binaryFile = true;
         if (n <= 0 || !isConcreteCharCode(code)) {
             code = CharCodeSjis;
             bom = 0;
+        }
+    } else {
+        const ssize_t n = ::pread(reader.fd, reader.head.data(), reader.head.size(), 0);
+        if (n > 0) {
+            const char *head = reader.head.data();
+            if (looksBinary(head, int(n), code, getBomLength(code, head, head + n)))
+                job.binaryFile = true;
         }
     }
     CByteScan scan;
@@ -578,8 +659,10 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     while (!reader.atEnd || reader.size() > 0) {
         if (job.abortRequested)
             break;
-        if (!haveBlock && !reader.atEnd && !reader.read(reader.size()))
+        if (!haveBlock && !reader.atEnd && !reader.read(reader.size())) {
+            job.unreadable.append(path);  // a read error ends the file
             break;
+        }
         haveBlock = false;
         if (reader.size() == 0)
             break;
@@ -659,6 +742,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     }
     reader.close();
     reader.buffer.clear();
+    job.binaryFile = false;
     job.flushOutput();
     return count;
 }
@@ -707,6 +791,7 @@ bool SGrepFolder::open(int parentFd, const QByteArray &native, const QString &fo
     prefix = chopped == QLatin1String("/") ? chopped : chopped + QLatin1Char('/');
     files.clear();
     folders.clear();
+    listed = true;
     fd = ::openat(parentFd, native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return false;
@@ -715,6 +800,7 @@ bool SGrepFolder::open(int parentFd, const QByteArray &native, const QString &fo
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
+        listed = false;
         return true;  // open, but nothing can be listed
     }
     while (const dirent *e = ::readdir(dir)) {
@@ -778,10 +864,10 @@ int grepFolder(CGrepJob &job, const QString &path, CGrepFileReader &reader, int 
         return 0;
     // the folder asked for may be a link; those met on the way are never followed
     SGrepFolder folder;
-    if (parentFd < 0)
-        folder.open(AT_FDCWD, QFile::encodeName(path), path, true);
-    else
-        folder.open(parentFd, name, path, false);
+    const bool opened = parentFd < 0 ? folder.open(AT_FDCWD, QFile::encodeName(path), path, true)
+                                     : folder.open(parentFd, name, path, false);
+    if (!opened || !folder.listed)
+        job.unreadable.append(path);
     int count = 0;
     for (const QString &p : job.fileTypes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString pat = p.trimmed();
@@ -856,6 +942,7 @@ bool prepareGrepRun(CGrepJob &job, const SGrepStart &start, QString &error)
     job.matchCount = 0;
     job.lastFile.clear();
     job.extensions.clear();
+    job.unreadable.clear();
     job.printNotMatching = start.printNotMatching;
     job.firstMatchOnly = start.firstMatchOnly;
     job.compileFlags = int(start.flags);
@@ -894,6 +981,8 @@ QString grepSummaryText(const CGrepJob &job, double seconds)
         });
         out += QStringLiteral("  検索したファイル拡張子：") + ext.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
     }
+    for (const QString &path : job.unreadable)
+        out += QStringLiteral("  読み込めませんでした：%1\r\n").arg(path);
     if (job.matchCount != 0)
         out += QStringLiteral("  %1 行がマッチしました。").arg(job.matchCount);
     else

@@ -85,6 +85,13 @@ public:
     QString lastFile;
     int matchCount = 0;
     QStringList extensions;
+    // Folders and files that could not be opened or read, in the order met
+    // (named in the summary).
+    QStringList unreadable;
+    // The file being searched is binary: its results are one "Binary file …
+    // matches" line.
+    bool binaryFile = false;
+    bool binaryReported = false;
     CSearchPattern searchPattern;
     int compileFlags = 0;
     qint64 startTime = 0;
@@ -164,6 +171,11 @@ public:
 // be the first half of a CR LF).
 int lastLineBoundary(const char *data, int length, int code, bool atEnd);
 
+// Whether a file whose first bytes are `head` is binary: a NUL byte without a
+// byte-order mark, unless the bytes read as UTF-16 text (code) without NUL or
+// control units other than the usual ones.
+bool looksBinary(const char *head, int length, int code, int bomLength);
+
 // What a run starts from (the user-interface thread fills it in).
 struct SGrepStart {
     QString pattern;
@@ -197,6 +209,7 @@ struct SGrepFolder {
     int fd = -1;
     std::vector<SEntry> files;
     std::vector<SEntry> folders;
+    bool listed = true;  // false when open but its entries could not be read
 
     SGrepFolder() = default;
     SGrepFolder(const SGrepFolder &) = delete;

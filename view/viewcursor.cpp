@@ -877,8 +877,15 @@ bool CViewCursor::bigWordForward(int count, bool, bool noOperator)
                 if (!stepRightOnce())
                     break;
             const int ended = charClassAtCursor();
-            if (noOperator || ended == kCharClassBlank || i < count - 1)
+            if (noOperator || i < count - 1) {
                 skipBlanksAndEnds();
+            } else if (ended == kCharClassBlank) {
+                // Under an operator the last WORD's blanks go, not the
+                // line end after them (as with w).
+                while (charClassAtCursor() == kCharClassBlank)
+                    if (!stepRightOnce())
+                        break;
+            }
         } else {
             stepRightOnce();
             skipBlanksAndEnds();

@@ -91,8 +91,9 @@ TEST(EditCommands, SortReverseAndEmptyLines)
 {
     runEditCases({
         // Code value order, upper case first; a prefix comes first.
-        {"|b\nB\nab\na", command(ID_SORT_ASCENDING), "|B\na\nab\nb\n"},
-        {"|b\nB\nab\na", command(ID_SORT_DESCENDING), "|b\nab\na\nB\n"},
+        // A sort adds no final line end the text did not have.
+        {"|b\nB\nab\na", command(ID_SORT_ASCENDING), "|B\na\nab\nb"},
+        {"|b\nB\nab\na", command(ID_SORT_DESCENDING), "|b\nab\na\nB"},
         // A one-line selection sorts the whole document.
         {"[b]\na\n", command(ID_SORT_ASCENDING), "a|\nb\n"},
         // Sorted by the text from the box's left column; a short line is an

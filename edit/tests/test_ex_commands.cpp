@@ -227,7 +227,8 @@ TEST(ExTable, ShiftSortSwapRenumberJoin)
         {"|a\nb", ":> 3<CR>", "\t|a\nb"},
         {"|a\nb", ":>>><CR>", "\t\t\t|a\nb"},
         {"|a\nb", ":> x><CR>", "\t|a\nb"},
-        {"|b\na\nc", ":sort<CR>", "|a\nb\nc\n"},
+        // A sort adds no final line end the text did not have.
+        {"|b\na\nc", ":sort<CR>", "|a\nb\nc"},
         {"|b\na\nc\n", ":rsort<CR>", "|c\nb\na\n"},
         {"|b\na\nc\n", ":1,2sort<CR>", "|a\nb\nc\n"},
         {"|a = b;", ":swap<CR>", "|b; = a"},

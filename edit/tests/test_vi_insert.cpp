@@ -18,8 +18,8 @@ TEST(ViInsert, EntryKeysAndCounts)
         {"|a\nb", "ox<Esc>", "a\n|x\nb"},
         {"a\n|b", "Ox<Esc>", "a\n|x\nb"},
         {"|a", "2ox<Esc>", "a\nx\n|x"},
-        // O repeats the typed text on its own line; only o opens more lines.
-        {"|a", "3Ox<Esc>", "xx|x\na"},
+        // A count repeats the opened line, for O as for o.
+        {"|a", "3Ox<Esc>", "x\nx\n|x\na"},
         {"|abc", "ix<BS>y<Esc>", "|yabc"},
         {"ab|c", "i<BS><BS><BS>x<Esc>", "|xc"},
         {"ab|c", "i<CR><Esc>", "ab\n|c"},

@@ -5,6 +5,9 @@
 
 #include "vitable.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 TEST(ViVimAgree, ChangeWordStopsAtTheWordEnd)
 {
     runViCases({
@@ -104,5 +107,88 @@ TEST(ViVimAgree, CaretAfterALineWiseDeleteAtTheEnd)
         {"1\n2\n3\n|4\n", "ddk.", "1\n|3\n"},
         {"a\n  b\n|c\n", "dd", "a\n  |b\n"},
         {"a\n|b\nc\n", "2dd", "|a\n"},
+    });
+}
+
+TEST(ViVimAgree, WordMotionsUnderAnOperatorStopAtTheLineEnd)
+{
+    runViCases({
+        {"|ab  \n\tcd", "dW", "|\n\tcd"},
+        {"|ab  \n\tcd", "yWP", "ab | ab  \n\tcd"},
+        {"|a.b \ncd", "dW", "|\ncd"},
+        // A yank from an empty line takes nothing: register b stays empty.
+        {"|\n ab", "\"byw\"bP", "|\n ab"},
+        {"|\n ab", "yw\"0P", "|\n ab"},
+    });
+}
+
+TEST(ViVimAgree, CountedOpenAboveRepeatsTheLine)
+{
+    runViCases({
+        {"|ab\ncd", "3Oxy<Esc>", "xy\nxy\nx|y\nab\ncd"},
+        {"ab\n|cd", "2Oz<Esc>", "ab\nz\n|z\ncd"},
+        {"|ab\ncd", "3oxy<Esc>", "ab\nxy\nxy\nx|y\ncd"},
+    });
+}
+
+TEST(ViVimAgree, ReplaceKeepsTheMarksOnTheReplacedCharacters)
+{
+    runViCases({
+        {"x|yz", "mbrZ$`bx", "x|z"},
+        {"a\nx|yz", "mbrZgg'bx", "a\n|Zz"},
+        {"|wxyz", "lmb0l3rQ0`bx", "w|QQ"},
+    });
+}
+
+TEST(ViVimAgree, ShiftsAddOrRemoveOneIndentStep)
+{
+    runViCases({
+        {"|\t  a", "<<", "  |a"},
+        {"|  a", ">>", "\t  |a"},
+        {"| a\nb", "Vj>", "\t |a\n\tb"},
+        {"| a\nb", ":%><CR>", "\t |a\n\tb"},
+        {"|  a", ":><CR>", "\t  |a"},
+        {"|\t  a", ":<<CR>", "  |a"},
+    });
+}
+
+TEST(ViVimAgree, AddressOffsetsAfterPatternsAndMarks)
+{
+    runViCases({
+        {"|a\nfoo\nb\nc", ":/foo/+1d<CR>", "a\nfoo\n|c"},
+        {"|a\nfoo\nb\nc", ":/foo/+d<CR>", "a\nfoo\n|c"},
+        {"|a\nfoo\nb\nc", ":?c?-1d<CR>", "a\nfoo\n|c"},
+        {"|a\nfoo\nb\nc", "jmagg:'a+1d<CR>", "a\nfoo\n|c"},
+        {"|a\nfoo\nb\nc", ":1,/foo/+1d<CR>", "|c"},
+        {"|a\nfoo\nb\nc\nd", ":/foo/+1-1+2d<CR>", "a\nfoo\nb\n|d"},
+    });
+}
+
+TEST(ViVimAgree, MoveAndSortAddNoFinalLineEnd)
+{
+    runViCases({
+        {"|a\nb\nc", ":%m0<CR>", "|a\nb\nc"},
+        {"|a\nb\nc", ":sort<CR>", "|a\nb\nc"},
+        {"|c\nb\na", ":sort<CR>", "|a\nb\nc"},
+        {"|c\na\nb\n", ":sort<CR>", "|a\nb\nc\n"},
+        {"|a\nb\nc", ":1m$<CR>", "b\nc\n|a"},
+    });
+}
+
+TEST(ViVimAgree, ReadIsOneUndoStepWithTheLineEndItAdds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("read.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("xy\n");
+    f.close();
+    const std::string read = ":r " + path.toStdString() + "<CR>";
+    // The integrity check undoes the read in one step: the line end added
+    // before it goes too.
+    runViCases({
+        {"ab\n|cd", read.c_str(), "ab\ncd\nxy\n|"},
+        {"|ab\ncd", read.c_str(), "ab\nxy\n|cd"},
     });
 }

@@ -208,17 +208,24 @@ TEST(CharCodeDetect, TruncatedCharacterAtEnd)
     EXPECT_EQ(detect(euc.left(euc.size() - 1)), CharCodeEucJp);
 }
 
-TEST(CharCodeDetect, OnlyTheFirst64KbAreExamined)
+TEST(CharCodeDetect, PlainAsciiWindowsLookFurther)
 {
-    // 64 KB of ASCII with CR LF, then UTF-8: the tail is not seen.
+    // 64 KB of ASCII with CR LF decide nothing: the bytes from the line of
+    // the first one that is not ASCII are examined (UTF-8 here).
     QByteArray b;
     while (b.size() < 70000)
         b += "0123456789abcdef0123456789abcdef0123456789abcdef012345678901234\r\n";
     const QByteArray tail = enc("日本語のテキスト", CharCodeUtf8);
-    EXPECT_EQ(detect(b + tail), CharCodeSjis);
+    EXPECT_EQ(detect(b + tail), CharCodeUtf8);
     EXPECT_EQ(detect(tail + b), CharCodeUtf8);
-    // A JIS escape beyond the limit is not seen either.
-    EXPECT_EQ(detect(b + "\x1B$B"), CharCodeSjis);
+    // A JIS escape beyond the window is seen as well.
+    EXPECT_EQ(detect(b + "\x1B$B"), CharCodeJis);
+    // Plain ASCII all through: the rule for undecided texts.
+    EXPECT_EQ(detect(b), CharCodeSjis);
+    // A window that holds non-ASCII bytes decides alone: only its first
+    // 64 KB are examined.
+    const QByteArray sjis = enc("日本語", CharCodeSjis);
+    EXPECT_EQ(detect(sjis + b + tail + tail + tail), CharCodeSjis);
 }
 
 TEST(CharCodeDetect, FileVariant)

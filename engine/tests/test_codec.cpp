@@ -178,14 +178,28 @@ TEST(CodecRoundTrip, JapaneseCorpusInEveryCode)
 {
     const QString text = corpus().all();
     for (int code = CharCodeSjis; code <= CharCodeUtf8; ++code) {
+        // EUC-JP and JIS hold no NEC row 13 or IBM rows: the characters only
+        // those rows hold are counted and come back as '?' (see
+        // CodecExtensionRows); none of the others.
+        QString expected;
+        qsizetype extensionOnly = 0;
+        for (QChar ch : text) {
+            const bool counted = (code == CharCodeEucJp || code == CharCodeJis)
+                                 && encodeText(QString(ch), code).unmappableCount > 0;
+            extensionOnly += counted;
+            expected += counted ? QChar(u'?') : ch;
+        }
+        if (code == CharCodeEucJp || code == CharCodeJis) {
+            EXPECT_LT(extensionOnly, corpus().necRow13.size() + corpus().necSelected.size() + corpus().ibmExt.size());
+        }
         for (bool bom : {false, true}) {
             SEncodeResult e = encodeText(text, code, bom);
-            EXPECT_EQ(e.unmappableCount, 0) << "code " << code;
+            EXPECT_EQ(e.unmappableCount, extensionOnly) << "code " << code;
             const int skip = bom ? int(bomBytes(code).size()) : 0;
             EXPECT_EQ(e.bytes.left(skip), bom ? bomBytes(code).toByteArray() : QByteArray()) << "code " << code;
             SDecodeResult d = decodeText(QByteArrayView(e.bytes).sliced(skip), code);
             EXPECT_EQ(d.invalidCount, 0) << "code " << code;
-            EXPECT_TRUE(d.text == text) << "code " << code;
+            EXPECT_TRUE(d.text == expected) << "code " << code;
         }
     }
 }
@@ -208,7 +222,12 @@ TEST(CodecRoundTrip, BytesEqualIcuAndIconv)
     // to their JIS X 0208 or JIS X 0212 forms.
     ASSERT_TRUE(icuEncode("EUC-JP", text, oracle));
     const QByteArray eucBytes = encodeText(text, CharCodeEucJp).bytes;
-    EXPECT_EQ(decodeText(eucBytes, CharCodeEucJp).text, text);
+    // Characters that only the extension rows hold are counted and written
+    // as '?' (see CodecExtensionRows); everything else reads back.
+    QString eucReadBack;
+    for (QChar ch : text)
+        eucReadBack += encodeText(QString(ch), CharCodeEucJp).unmappableCount ? QChar(u'?') : ch;
+    EXPECT_EQ(decodeText(eucBytes, CharCodeEucJp).text, eucReadBack);
     for (QChar ch : text) {
         QByteArray icu, ours = encodeText(QString(ch), CharCodeEucJp).bytes;
         ASSERT_TRUE(icuEncode("EUC-JP", QString(ch), icu));
@@ -377,8 +396,11 @@ TEST(CodecLossless, RandomBytesRoundTrip)
         for (int code = CharCodeSjis; code <= CharCodeUtf8; ++code) {
             if (code == CharCodeJis)
                 continue;  // escapes are normalised; see the JIS tests
-            SDecodeResult d = decodeText(b, code);
-            SEncodeResult e = encodeText(d.text, code, false, code);
+            // Read as a file is read: with the forms it was read in (which
+            // let the extension rows of EUC-JP go back as read).
+            CCodecForms forms;
+            SDecodeResult d = decodeText(b, code, &forms);
+            SEncodeResult e = encodeText(d.text, code, false, code, &forms);
             ASSERT_EQ(e.unmappableCount, 0) << "code " << code;
             const bool unicode = code == CharCodeUtf8 || code == CharCodeUtf16Le || code == CharCodeUtf16Be;
             if (unicode) {
@@ -388,7 +410,9 @@ TEST(CodecLossless, RandomBytesRoundTrip)
             SDecodeResult d2 = decodeText(e.bytes, code);
             ASSERT_EQ(units(d2.text), units(d.text)) << "code " << code << " bytes " << hex(b);
             ASSERT_EQ(d2.invalidCount, d.invalidCount) << "code " << code;
-            ASSERT_EQ(hex(encodeText(d2.text, code, false, code).bytes), hex(e.bytes)) << "code " << code;
+            CCodecForms forms2;
+            decodeText(e.bytes, code, &forms2);
+            ASSERT_EQ(hex(encodeText(d2.text, code, false, code, &forms2).bytes), hex(e.bytes)) << "code " << code;
         }
     }
 }
@@ -689,5 +713,71 @@ TEST(CodecEncode, AsciiRunsOfEveryLength)
             encoder.encode(text, out);
             ASSERT_EQ(hex(out), hex(bytes)) << "code " << code << " before " << before;
         }
+    }
+}
+
+// The NEC row 13 and the IBM extension rows are no part of plain EUC-JP or
+// JIS: typed characters that only those rows hold are counted as unmappable
+// (and written as '?'), so that what is written is accepted by iconv; a text
+// read with them in that form writes them back.
+TEST(CodecExtensionRows, TypedCharactersOnlyTheExtensionRowsHoldAreCounted)
+{
+    QString typed;
+    for (unsigned code = 0x8740; code <= 0xFC4B; ++code) {
+        const unsigned lead = code >> 8;
+        if (!(lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xFA))
+            continue;
+        const char bytes[2] = {char(lead), char(code & 0xFF)};
+        const SDecodeResult d = decodeText(QByteArrayView(bytes, 2), CharCodeSjis);
+        if (d.invalidCount == 0 && d.text.size() == 1 && !typed.contains(d.text))
+            typed += d.text;
+    }
+    ASSERT_GT(typed.size(), 400);
+    const struct {
+        int code;
+        const char *iconvName;
+    } codes[] = {{CharCodeEucJp, "EUC-JP"}, {CharCodeJis, "ISO-2022-JP-2"}};
+    for (const auto &c : codes) {
+        qsizetype counted = 0;
+        for (QChar ch : typed) {
+            const SEncodeResult e = encodeText(QStringLiteral("a") + ch + QStringLiteral("漢\n"), c.code);
+            QByteArray back;
+            EXPECT_TRUE(iconvConvert("UTF-8", c.iconvName, e.bytes, back))
+                << c.iconvName << " " << units(QString(ch)).toStdString() << " " << hex(e.bytes);
+            counted += e.unmappableCount;
+        }
+        EXPECT_GT(counted, 100) << c.iconvName;
+        // The circled one is in the NEC row 13 alone.
+        const SEncodeResult one = encodeText(QStringLiteral("①"), c.code);
+        EXPECT_EQ(one.unmappableCount, 1) << c.iconvName;
+        EXPECT_EQ(one.bytes, QByteArray("?"));
+    }
+
+    // Read in those rows, they are written back as read, uncounted.
+    QByteArray ibmEuc;
+    for (QChar ch : typed) {
+        const std::uint32_t e = codec_detail::eucJpTables().encode[ch.unicode()];
+        if ((e >> 24) == 2 && ((e >> 8) & 0xFF) >= 0xF9 && ((e >> 8) & 0xFF) <= 0xFC) {
+            ibmEuc = QByteArray(1, char(e >> 8)) + char(e & 0xFF);
+            break;
+        }
+    }
+    ASSERT_FALSE(ibmEuc.isEmpty());
+    struct {
+        int code;
+        QByteArray bytes;
+    } read[] = {
+        {CharCodeEucJp, QByteArray("\xAD\xA1 ") + ibmEuc + "\n"},
+        {CharCodeJis, QByteArray("\x1B$B-!\x1B(B \x1B$By!\x1B(B\n")},
+    };
+    for (const auto &r : read) {
+        CCodecForms forms;
+        const SDecodeResult d = decodeText(r.bytes, r.code, &forms);
+        EXPECT_EQ(d.invalidCount, 0) << r.code;
+        const SEncodeResult e = encodeText(d.text, r.code, false, r.code, &forms);
+        EXPECT_EQ(hex(e.bytes), hex(r.bytes)) << r.code;
+        EXPECT_EQ(e.unmappableCount, 0) << r.code;
+        // The same text typed, not read: counted.
+        EXPECT_GT(encodeText(d.text, r.code).unmappableCount, 0) << r.code;
     }
 }

@@ -196,11 +196,17 @@ TEST(JisBytes, IbmExtensionReadsBack)
         const SDecodeResult reread = decodeText(back, CharCodeSjis);
         EXPECT_EQ(reread.invalidCount, 0) << std::hex << code;
         EXPECT_EQ(reread.text, original.text) << std::hex << code;
-        // The same through the text encoder and decoder.
-        const SEncodeResult e = encodeText(original.text, CharCodeJis);
+        // The text encoder writes the same bytes for a text read from them;
+        // typed, a character that lands in the extension rows is counted.
+        CCodecForms forms;
+        const SDecodeResult read = decodeText(jis, CharCodeJis, &forms);
+        EXPECT_EQ(read.text, original.text) << std::hex << code;
+        const SEncodeResult e = encodeText(read.text, CharCodeJis, false, CharCodeJis, &forms);
         EXPECT_EQ(e.unmappableCount, 0);
         EXPECT_EQ(hex(e.bytes), hex(jis)) << std::hex << code;
-        EXPECT_EQ(decodeText(e.bytes, CharCodeJis).text, original.text) << std::hex << code;
+        const unsigned row = static_cast<unsigned char>(jis.at(3));
+        const SEncodeResult typed = encodeText(original.text, CharCodeJis);
+        EXPECT_EQ(typed.unmappableCount, row == 0x2D || (row >= 0x79 && row <= 0x7C) ? 1 : 0) << std::hex << code;
     }
     EXPECT_EQ(checked, 388);
 }
@@ -216,8 +222,6 @@ TEST(JisText, EncodeAndDecode)
         {"あ\r\n", "\x1B$B\x24\x22\x1B(B\r\n", "run closed before the newline"},
         {"亜ｱ", "\x1B$B\x30\x21\x1B(B\xB1", "kana ends a run"},
         {"ｱｲ", "\xB1\xB2", "kana alone"},
-        {"ⅰ", "\x1B$B\x7C\x71\x1B(B", "IBM small roman numeral one"},
-        {"①", "\x1B$B\x2D\x21\x1B(B", "NEC row 13"},
         {"", "", "empty"},
     };
     for (const auto &c : cases) {
@@ -228,6 +232,29 @@ TEST(JisText, EncodeAndDecode)
         SDecodeResult d = decodeText(c.jis, CharCodeJis);
         EXPECT_EQ(d.text, text) << c.what;
         EXPECT_EQ(d.invalidCount, 0) << c.what;
+    }
+    // The NEC row 13 and the IBM rows are no JIS X 0208: typed, such a
+    // character is counted and written as '?'; read from a file in those
+    // rows, it is written back as read.
+    const struct {
+        const char *text;
+        QByteArray jis;
+        const char *what;
+    } extension[] = {
+        {"ⅰ", "\x1B$B\x7C\x71\x1B(B", "IBM small roman numeral one"},
+        {"①", "\x1B$B\x2D\x21\x1B(B", "NEC row 13"},
+    };
+    for (const auto &c : extension) {
+        const QString text = QString::fromUtf8(c.text);
+        const SEncodeResult typed = encodeText(text, CharCodeJis);
+        EXPECT_EQ(hex(typed.bytes), "3f") << c.what;
+        EXPECT_EQ(typed.unmappableCount, 1) << c.what;
+        CCodecForms forms;
+        const SDecodeResult d = decodeText(c.jis, CharCodeJis, &forms);
+        EXPECT_EQ(d.text, text) << c.what;
+        const SEncodeResult back = encodeText(d.text, CharCodeJis, false, CharCodeJis, &forms);
+        EXPECT_EQ(hex(back.bytes), hex(c.jis)) << c.what;
+        EXPECT_EQ(back.unmappableCount, 0) << c.what;
     }
     // Other escapes read the same; saving writes ESC $ B and ESC ( B.
     EXPECT_EQ(decodeText(QByteArray("\x1B$@\x30\x21\x1B(Jx"), CharCodeJis).text, QString::fromUtf8("亜x"));

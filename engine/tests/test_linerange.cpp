@@ -72,7 +72,10 @@ TEST(LineRange, SortAndReverse)
         const char *after;
     };
     const Case cases[] = {
-        {"unterminated last line gets a newline", "b\na\nc", 1, 4, 0, true, "a\nb\nc\n"},
+        // The sort adds no final line end: the line that ends the text gives its own up.
+        {"unterminated last line stays last", "b\na\nc", 1, 4, 0, true, "a\nb\nc"},
+        {"unterminated last line moves up", "c\nb\na", 1, 4, 0, true, "a\nb\nc"},
+        {"unterminated, CR LF lines", "c\r\nb\r\na", 1, 4, 0, true, "a\r\nb\r\nc"},
         {"descending", "b\na\nc\n", 1, 4, 0, false, "c\nb\na\n"},
         {"key column", "1z\n2y\n3x\n", 1, 4, 2, true, "3x\n2y\n1z\n"},
         {"inner range", "d\nc\nb\na\n", 2, 4, 0, true, "d\nb\nc\na\n"},

@@ -545,3 +545,64 @@ TEST_F(LoadSave, NewlineDefaultAndReadOnlyRefresh)
 }
 
 }  // namespace
+
+// A JIS file saved without edits comes back byte for byte: ESC $ @ runs,
+// ESC ( J runs, empty runs and 8-bit bytes inside a kanji run stay as read.
+// An edit writes the default escapes again.
+TEST_F(LoadSave, JisSavedWithoutEditsWritesBackWhatItRead)
+{
+    const QByteArray inputs[] = {
+        QByteArray("a \x1B$@4A;z\x1B(B b\n"),
+        QByteArray("yen \x1B(J\\ ~\x1B(B ascii \\\n"),
+        QByteArray("x\x1B$B\x1B(By\n"),
+        QByteArray("k \x1B$B4A\xB1;z\x1B(B\n"),
+    };
+    for (const QByteArray &in : inputs) {
+        SCOPED_TRACE(in.toHex().toStdString());
+        const QString src = path(QStringLiteral("jis.txt")), out = path(QStringLiteral("jis-out.txt"));
+        ASSERT_TRUE(writeBytes(src, in));
+        CEditEngine e;
+        ASSERT_TRUE(e.resetAndLoad(nullptr, src, CharCodeJis));
+        SSaveOptions allow;
+        allow.allowUnmappable = true;
+        ASSERT_TRUE(e.saveWholeFile(out, true, QString(), &allow)) << e.lastSaveError.toStdString();
+        EXPECT_EQ(readBytes(out).toHex().toStdString(), in.toHex().toStdString());
+        // Edited, the text is written in the encoder's own escapes and reads
+        // back as the edited text.
+        STextPos at(1, 0);
+        ASSERT_TRUE(e.insertText(at, QStringLiteral("漢")));
+        ASSERT_TRUE(e.saveWholeFile(out, true, QString(), &allow));
+        EXPECT_EQ(decodeText(readBytes(out), CharCodeJis).text, e.text());
+    }
+}
+
+// Typed characters of the NEC row 13 are asked about on an EUC-JP save as
+// unmappable ones are, and what is written holds none of those rows.
+TEST_F(LoadSave, TypedNecRow13CharactersAreAskedAboutInEucJp)
+{
+    const QString text = QStringLiteral("番号 ① と ② です\n");
+    CEditEngine e(text.constData(), int(text.size()));
+    e.charCode = CharCodeEucJp;
+    e.hasBom = false;
+    const QString target = path(QStringLiteral("euc.txt"));
+    qint64 asked = -1;
+    SSaveOptions ask;
+    ask.confirmUnmappable = [&](qint64 n, const QString &) {
+        asked = n;
+        return true;
+    };
+    ASSERT_TRUE(e.saveWholeFile(target, true, QString(), &ask));
+    EXPECT_EQ(asked, 2);
+    const QByteArray bytes = readBytes(target);
+    EXPECT_FALSE(bytes.contains('\xAD'));
+    EXPECT_EQ(decodeText(bytes, CharCodeEucJp).text, QStringLiteral("番号 ? と ? です\n"));
+
+    // Read from a file in that form, they are written back without asking.
+    ASSERT_TRUE(writeBytes(target, QByteArray("\xAD\xA1\n")));
+    CEditEngine r;
+    ASSERT_TRUE(r.resetAndLoad(nullptr, target, CharCodeEucJp));
+    asked = -1;
+    ASSERT_TRUE(r.saveWholeFile(target, true, QString(), &ask));
+    EXPECT_EQ(asked, -1);
+    EXPECT_EQ(readBytes(target), QByteArray("\xAD\xA1\n"));
+}

@@ -5,6 +5,7 @@
 
 #include "search/grep.h"
 
+#include "engine/charcode.h"
 #include "engine/codec.h"
 #include "engine/lockedstring.h"
 
@@ -17,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -148,7 +152,7 @@ TEST_F(GrepFixture, EdgeCasesAtEveryBlockSize)
     const QString &o = all.output;
     EXPECT_FALSE(o.contains(QStringLiteral("empty.txt")));
     EXPECT_TRUE(o.contains(QStringLiteral("noend.txt(2):second needle"))) << o.toStdString();
-    EXPECT_FALSE(o.contains(QStringLiteral("second needle\n")));
+    EXPECT_TRUE(o.contains(QStringLiteral("noend.txt(2):second needle\n")));
     EXPECT_TRUE(o.contains(QStringLiteral("long.txt(3):") + QString::fromLatin1(longLine) + QLatin1Char('\n')));
     EXPECT_TRUE(o.contains(QStringLiteral("long.txt(4):needle end\n")));
     for (int i : {7, 14, 21, 28, 35}) {
@@ -533,4 +537,96 @@ TEST_F(GrepFixture, PlainPatternAndItsRegexGiveTheSameLines)
             EXPECT_EQ(bytes.count, decoded.count) << p.text << " " << block;
             EXPECT_GT(bytes.count, 0) << p.text;
         }
+}
+
+// Output a reader can follow line by line: every result ends a line (a last
+// line without a line end, CR-only lines), a binary file says only that it
+// matches, and every folder or file that could not be read is named in the
+// summary.
+TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
+{
+    writeFile(path("noend.txt"), "first\nlast needle");
+    writeFile(path("cr.txt"), "one needle\rtwo\rthree needle");
+    writeFile(path("bin.dat"), QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00 needle \x00\x00\x01\x02\x03\n", 24));
+    writeFile(path("le.txt"), utf16le(QStringLiteral("needle here\nnone\n"), false));
+    writeFile(path("secret.txt"), "a needle\n");
+    writeFile(path("locked/inner.txt"), "a needle\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    for (const char *f : {"noend.txt", "cr.txt", "bin.dat", "le.txt"})
+        ASSERT_EQ(::chmod(QFile::encodeName(path(f)).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("secret.txt")).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0), 0);
+    // Permissions do not stop the superuser: the file checks of this thread
+    // run as nobody while the grep runs.
+    const bool root0 = ::geteuid() == 0;
+    if (root0)
+        ::setfsuid(65534);
+
+    CGrepJob job;
+    CLockedString out;
+    job.output = &out;
+    job.blockSize = 16;
+    SGrepStart start;
+    start.pattern = QStringLiteral("needle");
+    start.folder = root;
+    start.fileTypes = QStringLiteral("*");
+    QString error;
+    ASSERT_TRUE(prepareGrepRun(job, start, error));
+    grepThreadProc(&job);
+    if (root0)
+        ::setfsuid(0);
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
+
+    const QString results = out.takeAll().replace(root + QLatin1Char('/'), QString());
+    EXPECT_EQ(results, QStringLiteral("Binary file bin.dat matches\n"
+                                      "cr.txt(1):one needle\r\n"
+                                      "cr.txt(3):three needle\n"
+                                      "le.txt(1):needle here\n"
+                                      "noend.txt(2):last needle\n"
+                                      "\r\n*** can't open 'secret.txt'\r\n"));
+    EXPECT_EQ(job.matchCount, 5);
+    const QString summary = grepSummaryText(job, 0).replace(root + QLatin1Char('/'), QString());
+    EXPECT_TRUE(summary.contains(QStringLiteral("  検索したファイル拡張子：dat, txt\r\n"
+                                                "  読み込めませんでした：secret.txt\r\n"
+                                                "  読み込めませんでした：locked\r\n"
+                                                "  5 行がマッチしました。")))
+        << summary.toStdString();
+}
+
+// Binary files: a NUL byte in a byte code's text; UTF-16 without a mark is
+// text while it holds no NUL or control units.
+TEST(Grep, BinaryFilesAreToldFromUtf16Text)
+{
+    struct Row {
+        QByteArray head;
+        int code, bom;
+        bool binary;
+    };
+    const Row rows[] = {
+        {QByteArray("plain text\n"), CharCodeUtf8, 0, false},
+        {QByteArray("a\0b\n", 4), CharCodeSjis, 0, true},
+        {QByteArray("a\0b\0\n\0", 6), CharCodeUtf16Le, 0, false},
+        {QByteArray("\0a\0b\0\n", 6), CharCodeUtf16Be, 0, false},
+        {QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12), CharCodeUtf16Le, 0, true},
+        {QByteArray("\xFF\xFE\x00\x00\x01\x00", 6), CharCodeUtf16Le, 2, false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(looksBinary(r.head.constData(), int(r.head.size()), r.code, r.bom), r.binary)
+            << r.head.toHex().toStdString();
+}
+
+// Plain ASCII decides nothing: a UTF-8 file whose first 64 KB are ASCII is
+// still read as UTF-8, and its Japanese lines are found.
+TEST_F(GrepFixture, AsciiHeadDoesNotDecideTheCode)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 70000; ++i)
+        bytes += "ascii line " + QByteArray::number(i) + "\n";
+    const int asciiLines = int(bytes.count('\n'));
+    bytes += QStringLiteral("日本語の行\n").toUtf8();
+    writeFile(path("late.txt"), bytes);
+    for (int block : {1 << 16, 16}) {
+        const SRun r = runGrep(root, SGrepCase{"late", QStringLiteral("日本語")}, block);
+        EXPECT_EQ(r.output, QStringLiteral("late.txt(%1):日本語の行\n").arg(asciiLines + 1)) << block;
+    }
 }

@@ -69,9 +69,10 @@ TEST(RangeOps, SortAndReverseRelayTheWrappedLines)
         });
     }
     {
+        // The sort adds no final line end the text did not have.
         RangeFixture f("b2\na1\nc");
         checkRange(
-            f, QStringLiteral("c\nb2\na1\n"), [&] { EXPECT_TRUE(f.m().sortLines(false, 1, f.m().lineCount() + 1)); });
+            f, QStringLiteral("c\nb2\na1"), [&] { EXPECT_TRUE(f.m().sortLines(false, 1, f.m().lineCount() + 1)); });
     }
 }
 
