@@ -55,6 +55,10 @@ TEST(OutlineBarApp, GrepFromAnItemPresetsTheDialog)
     QTreeWidgetItem *fileItem = bar->findFrameItem(CDocManager::instance()->framesOf(doc).front());
     ASSERT_TRUE(fileItem && fileItem->parent());
     const QString folder = QFileInfo(file).absolutePath();
+    // A document taking the focus makes its folder the current one; that
+    // rule is off here so the folder seen is only the dialog's.
+    const int followFile = globalSettingsInstance()->bools[GB::cdCrntFileDir];
+    globalSettingsInstance()->bools[GB::cdCrntFileDir] = 0;
     const QString elsewhere = QDir::currentPath() == folder ? QDir::rootPath() : QDir::currentPath();
     QDir::setCurrent(elsewhere);
     const struct {
@@ -68,6 +72,7 @@ TEST(OutlineBarApp, GrepFromAnItemPresetsTheDialog)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.item->text(0).toStdString());
         bar->setCurrentItem(row.item);
+        QDir::setCurrent(elsewhere);  // choosing a folder item makes it current
         withDialog<CGrepDlg>([&] { EXPECT_TRUE(commands.onCommand(ID_GREP)); },
                              [&](CGrepDlg &dlg) {
                                  EXPECT_EQ(QDir::cleanPath(dlg.folder), row.folder);
@@ -77,6 +82,7 @@ TEST(OutlineBarApp, GrepFromAnItemPresetsTheDialog)
                              });
         EXPECT_EQ(QDir::currentPath(), elsewhere);
     }
+    globalSettingsInstance()->bools[GB::cdCrntFileDir] = followFile;
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
 }

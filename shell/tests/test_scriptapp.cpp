@@ -390,6 +390,10 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
     openText(dir, "search.txt", "one\ntwo\nthree\n");
     CViEngine *vi = a->viEngine();
     ASSERT_NE(vi, nullptr);
+    CGlobalSettings *gs = a->getGlobalSettings();
+    const int viWas = gs->bools[GB::vi];
+    gs->bools[GB::vi] = 1;
+    vi->setMode(CViEngine::ModeCommand);
     const QString script = dir.filePath(QStringLiteral("matched.zns"));
     QFile f(script);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -406,12 +410,15 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.keys);
         vi->sendKeys(QString::fromLatin1(row.keys), false);
+        EXPECT_EQ(vi->lastSearchSucceeded, QByteArray(row.expected).endsWith('1'));
         out.clear();
         runScriptFile(script, false);
         EXPECT_TRUE(waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("matched=")), 5000);
         EXPECT_TRUE(out.contains(QString::fromLatin1(row.expected))) << out.toStdString();
     }
+    gs->bools[GB::vi] = viWas;
+    vi->setMode(CViEngine::ModeInsert);
     // playSound hands the file to the application's player; a file that
     // does not exist (or no sound device) is no error for the script.
     const QString sound = dir.filePath(QStringLiteral("missing.wav"));
@@ -456,6 +463,7 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
         return false;
     };
     ASSERT_TRUE(waitLine());
+    CDocManager::instance()->activate(console);
     view->activateWindow();
     view->setFocus();
     QApplication::processEvents();
@@ -468,7 +476,9 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
     // A pasted line end completes the second line.
     ASSERT_TRUE(waitLine());
     QApplication::clipboard()->setText(QStringLiteral("two\r\n"));
+    CDocManager::instance()->activate(console);
     view->setFocus();
+    QApplication::processEvents();
     runCmd(a, ID_EDIT_PASTE);
     EXPECT_TRUE(waitIdle());
     QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("[pasted日本語][two]")), 5000);

@@ -1053,13 +1053,13 @@ TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
     for (const auto &fr : frames) {
         SCOPED_TRACE(fr.degrees);
         QImage window(page.size(), QImage::Format_RGB32);
-        window.fill(Qt::black);
+        window.fill(Qt::magenta);
         QPainter p(&window);
         v.blitPageTurn(p, page, fr.degrees);
         p.end();
         EXPECT_EQ(countColour(window, QRect(0, 0, W, fr.workspaceRowsAtLeast), workspace),
                   W * fr.workspaceRowsAtLeast);
-        EXPECT_EQ(countColour(window, QRect(0, 0, W, H), Qt::black), 0);
+        EXPECT_EQ(countColour(window, QRect(0, 0, W, H), Qt::magenta), 0);
         // Page rows are drawn narrower than the window, centred.
         if (fr.degrees > 5) {
             EXPECT_LT(countColour(window, QRect(0, H - 1, W, 1), workspace), W);
