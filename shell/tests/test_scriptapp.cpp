@@ -479,6 +479,7 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
     CDocManager::instance()->activate(console);
     view->setFocus();
     QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view);
     runCmd(a, ID_EDIT_PASTE);
     EXPECT_TRUE(waitIdle());
     QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("[pasted日本語][two]")), 5000);
