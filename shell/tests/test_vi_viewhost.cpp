@@ -135,7 +135,9 @@ TEST_F(ViViewHostTest, CursorKeysAndClicksInInsertModeRestartTheDotRecord)
         {"Left key", [](CZnView *v) { QTest::keyClick(v, Qt::Key_Left); }},
         {"click",
          [](CZnView *v) {
-             QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier,
+             QTest::mouseClick(v->viewport(),
+                               Qt::LeftButton,
+                               Qt::NoModifier,
                                QPoint(v->columnToX(1) + 1, v->lineToY(1) + v->lineHeight() / 2));
          }},
     };

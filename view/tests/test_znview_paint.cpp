@@ -1057,8 +1057,7 @@ TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
         QPainter p(&window);
         v.blitPageTurn(p, page, fr.degrees);
         p.end();
-        EXPECT_EQ(countColour(window, QRect(0, 0, W, fr.workspaceRowsAtLeast), workspace),
-                  W * fr.workspaceRowsAtLeast);
+        EXPECT_EQ(countColour(window, QRect(0, 0, W, fr.workspaceRowsAtLeast), workspace), W * fr.workspaceRowsAtLeast);
         EXPECT_EQ(countColour(window, QRect(0, 0, W, H), Qt::magenta), 0);
         // Page rows are drawn narrower than the window, centred.
         if (fr.degrees > 5) {
