@@ -301,7 +301,7 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
     }
     case EExCommand::Unmap:
         if (!removeMapping(arg))
-            message = QStringLiteral("No such mapping.");
+            message = QStringLiteral("そのマッピングはありません。");
         return true;
     case EExCommand::ExMap: {
         if (raw.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/codec.h"
 #include "engine/editengine.h"
+#include "engine/syserror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ SSaveFileChecks g_checks;
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(::strerror(error));
+    return systemErrorText(error);
 }
 
 mode_t currentUmask()
@@ -571,7 +572,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     const int code = effectiveSaveCode(*this);
     std::unique_ptr<ISaveFileWriter> writer = makeSaveFileWriter();
     if (!writer->open(path)) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)").arg(path, writer->errorString());
+        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                            .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();
         return false;
     }
@@ -621,7 +623,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     if (ok && !out.isEmpty())
         ok = writer->write(out.constData(), out.size());
     if (!ok) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)").arg(path, writer->errorString());
+        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                            .arg(path, localizeSystemReasons(writer->errorString()));
         writer->cancel();
         reopenHandle();
         return false;
@@ -649,7 +652,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         }
     }
     if (!writer->commit()) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)").arg(path, writer->errorString());
+        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                            .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();
         return false;
     }

@@ -52,7 +52,8 @@ int CScriptExtensionLoader::loadExtensionDlls(const QString &folder, bool verbos
         entry->path = path;
         entry->module = std::make_unique<QLibrary>(path);
         if (!entry->module->load()) {
-            write(QStringLiteral("  *** ERROR LoadLibrary failed '") + path + QStringLiteral("'\n"));
+            write(QStringLiteral("  *** エラー: 拡張ライブラリを読み込めませんでした '") + path
+                  + QStringLiteral("'\n"));
             entry->module.reset();
             continue;
         }

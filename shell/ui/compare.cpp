@@ -338,7 +338,7 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
     return true;
 }
 
-bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output)
+bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output, CZnDoc *leftOrTop)
 {
     CDocManager *dm = CDocManager::instance();
     if (!dm || !a || !b)
@@ -346,7 +346,16 @@ bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output)
     const std::vector<CChildFrame *> frames = dm->framesOf(a);
     if (frames.empty() || !frames.front()->viewAt(0, 0))
         return false;
-    return compareWithDocument(frames.front()->viewAt(0, 0), b, output);
+    if (!compareWithDocument(frames.front()->viewAt(0, 0), b, output))
+        return false;
+    const int position = gEnum(GE::diffViewPosition);
+    const std::vector<CChildFrame *> fa = dm->framesOf(a), fb = dm->framesOf(b);
+    if ((leftOrTop == a || leftOrTop == b) && position >= SrcLeft && position <= SrcBottom && !fa.empty() && !fb.empty()
+        && fa.front() != fb.front()) {
+        const bool aFirst = leftOrTop == a;
+        arrangeTwoChildFrames(aFirst ? fa.front() : fb.front(), aFirst ? fb.front() : fa.front(), position <= SrcRight);
+    }
+    return true;
 }
 
 namespace {

@@ -178,7 +178,18 @@ void CHandoverServer::run(SRequest request)
     m_running = true;
     for (;;) {
         QByteArray answer(4, '\0');
-        if (request.kind == EHandoverKind::FetchBlock) {
+        // A token list that waited behind another request (a message box
+        // of that one was open) runs only while its sender still waits for
+        // the answer: a sender that gave up has told its user the request
+        // failed, so it is withdrawn, never carried out later.
+        QLocalSocket *from = request.socket.data();
+        const bool withdrawn =
+            request.kind == EHandoverKind::Tokens
+            && (!from || from->state() != QLocalSocket::ConnectedState || peerHasClosed(from->socketDescriptor()));
+        if (withdrawn) {
+            if (from)
+                from->abort();
+        } else if (request.kind == EHandoverKind::FetchBlock) {
             const QByteArray block = blockFetcher ? blockFetcher(QString::fromLatin1(request.payload)) : QByteArray();
             qToLittleEndian<quint32>(quint32(block.size()), answer.data());
             answer += block;
@@ -186,7 +197,7 @@ void CHandoverServer::run(SRequest request)
             const qint64 result = receiver ? receiver(request.kind, request.payload) : 0;
             qToLittleEndian<qint32>(qint32(result), answer.data());
         }
-        if (QLocalSocket *socket = request.socket.data()) {
+        if (QLocalSocket *socket = request.socket.data(); socket && !withdrawn) {
             socket->write(answer);
             socket->flush();
             socket->disconnectFromServer();
