@@ -233,9 +233,13 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
         }
     }
     // A maximised frame is maximised again when the comparison ends (the
-    // two-pane layout keeps it as it is).
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(mine->parentWidget()))
-        mine->maximizedBeforeCompare = gEnum(GE::diffViewPosition) != TwoPane && sub->isMaximized();
+    // two-pane layout keeps it as it is). Windows show maximised when the
+    // active one does: a frame in the back counts as maximised then too.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(mine->parentWidget())) {
+        QMdiSubWindow *front = sub->mdiArea() ? sub->mdiArea()->activeSubWindow() : nullptr;
+        mine->maximizedBeforeCompare =
+            gEnum(GE::diffViewPosition) != TwoPane && (sub->isMaximized() || (front && front->isMaximized()));
+    }
     pane = mine->viewAt(0, 0);
     pane->document()->compareWith(d, output, message);
     CViewPane *other = theirs->viewAt(0, 0);
