@@ -109,13 +109,14 @@ QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool f
     if (!document.isEmpty() && windowNumber > 0)
         document += u':' + QString::number(windowNumber);
     // The document's name is shown either way: before the program's name
-    // or after it.
+    // or after it in brackets, the form a maximised child window's name
+    // takes in the caption (so it is not added twice).
     QString caption;
     if (!document.isEmpty() && fileNameFirst)
         caption += document + QStringLiteral(" - ");
     caption += QStringLiteral("Zuno ") + QString::fromUtf16(ZnApp::kVersionStamp);
     if (!document.isEmpty() && !fileNameFirst)
-        caption += QStringLiteral(" - ") + document;
+        caption += QStringLiteral(" - [") + document + u']';
     if (withDate)
         caption += QString::asprintf(" - %04d/%02d/%02d", today.year(), today.month(), today.day());
     return caption.left(1283);

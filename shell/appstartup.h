@@ -70,7 +70,7 @@ void countExecution();
 bool updateReleaseCheckCounters(int frequency, const QDate &today);
 
 // The main frame's caption: "title[:n] - Zuno 4.02.001 Dev" when the file name
-// goes first, else "Zuno 4.02.001 Dev - title[:n]" (without a document only the
+// goes first, else "Zuno 4.02.001 Dev - [title[:n]]" (without a document only the
 // program's name), then " - yyyy/mm/dd" when asked; at most 1283 characters.
 QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
                           const QDate &today);
