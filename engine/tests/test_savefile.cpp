@@ -4,6 +4,7 @@
 // write leaves the old bytes; errors name the system's reason.
 
 #include "test_loadsave_support.h"
+#include "engine/syserror.h"
 
 #include <QFileInfo>
 
@@ -143,7 +144,7 @@ TEST_F(SaveFile, FailedInPlaceWriteLeavesTheOldBytes)
     EXPECT_EQ(readBytes(p), old);
     EXPECT_TRUE(e.isModified());
     // The system's reason, not an unknown error.
-    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(ENOSPC)))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.lastSaveError.contains(systemErrorText(ENOSPC))) << e.lastSaveError.toStdString();
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -154,12 +155,12 @@ TEST_F(SaveFile, ErrorsNameTheReason)
     const QString text = QStringLiteral("x\n");
     e.loadFromMemory(nullptr, 0, "x\n", 2, CharCodeUtf8, true, nullptr);
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("no/such/folder/x.txt")), true));
-    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(ENOENT)))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.lastSaveError.contains(systemErrorText(ENOENT))) << e.lastSaveError.toStdString();
     SSaveFileChecks checks;
     checks.folderWritable = [](const QString &) { return false; };
     setSaveFileChecks(checks);
     EXPECT_FALSE(e.saveWholeFile(path(QStringLiteral("new.txt")), true));
-    EXPECT_TRUE(e.lastSaveError.contains(QString::fromLocal8Bit(::strerror(EACCES)))) << e.lastSaveError.toStdString();
+    EXPECT_TRUE(e.lastSaveError.contains(systemErrorText(EACCES))) << e.lastSaveError.toStdString();
 }
 
 // Opening a FIFO must not wait for a writer; a folder or a device is no
