@@ -213,6 +213,27 @@ TEST_F(HandoverServerTest, WaitingRequestOfASenderThatGaveUpIsWithdrawn)
     EXPECT_EQ(server.pendingCount(), 0u);
 }
 
+// A second start's request hears that it was taken as soon as it starts to
+// run, so its sender reports the truth even while the request waits in a
+// message box of its own far longer than the sender waits; the request
+// still runs to its end.
+TEST_F(HandoverServerTest, StartupRequestIsAnsweredWhenItStartsToRun)
+{
+    std::unique_ptr<QLocalSocket> first;
+    bool answeredDuringTheBox = false;
+    server.receiver = [&](EHandoverKind kind, const QByteArray &payload) -> qint64 {
+        EXPECT_EQ(kind, EHandoverKind::Tokens);
+        received << parseHandoverTokens(payload).front().value;
+        answeredDuringTheBox = QTest::qWaitFor([&] { return first && first->bytesAvailable() >= 4; }, 3000);
+        return 7;
+    };
+    first = connectTo(server);
+    first->write(handoverFrame(EHandoverKind::StartupTokens, encodeHandoverTokens({"f=/new"})));
+    EXPECT_EQ(answerOf(*first), 0);
+    EXPECT_TRUE(answeredDuringTheBox);
+    EXPECT_EQ(received, QStringList{"/new"});
+}
+
 // A client of another user is refused at once, even when the socket's file
 // would let it in; it gets no answer and nothing runs.
 TEST_F(HandoverServerTest, AnotherUsersClientIsRefused)
