@@ -303,7 +303,7 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
     }
     case EExCommand::Unmap:
         if (!removeMapping(arg))
-            message = QStringLiteral("No such mapping.");
+            message = QStringLiteral("そのマッピングはありません。");
         return true;
     case EExCommand::ExMap: {
         if (raw.isEmpty()) {

@@ -306,7 +306,7 @@ void CViEngine::kYankLines(int n)
         storeToRegister(text);
         setCurrentRegisterKind(1);
         const int lines = last - first + 1;
-        message = QString::asprintf("%d line%s yanked.", lines, lines >= 2 ? "s" : "");
+        message = QStringLiteral("%1 行ヤンクしました。").arg(lines);
         c->cancelSelection();
         visualMode = 0;
         return;
@@ -938,7 +938,7 @@ void CViEngine::kVisualLine(int n)
             end = m->endPos();
         c->selectRange(SLayoutPos(s.line, 0), end, true, true);
         c->setCursorPos(SLayoutPos(e.offset > 0 ? e.line : std::max(s.line, e.line - 1), 0));
-        message = QString::asprintf("%d line(s) selected.", std::max(1, count));
+        message = QStringLiteral("%1 行選択しました。").arg(std::max(1, count));
     } else {
         const int line = c->getCursorPos().line;
         selectLines(line, std::max(1, n), m->isLayoutMode());

@@ -290,9 +290,9 @@ void CViEngine::pushNumberedRegister(const QString &text, int kind, const std::v
     registers[1].folds = folds;
 }
 
-static QString linesMessage(const char *fmt, int n)
+static QString yankedLinesMessage(int n)
 {
-    return QString::asprintf(fmt, n, n >= 2 ? "s" : "");
+    return QStringLiteral("%1 行ヤンクしました。").arg(n);
 }
 
 void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
@@ -327,7 +327,7 @@ void CViEngine::yankLines(int count, bool showMessage, bool pushNumbered)
     if (gbool(GB::commonCbYb) && registerName == 0 && view())
         view()->setClipboardText(text, ClipboardLineText);
     if (showMessage)
-        message = linesMessage("%d line%s yanked.", lines);
+        message = yankedLinesMessage(lines);
 }
 
 void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool lineWiseYank, bool pushNumbered)
@@ -355,7 +355,7 @@ void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool
         m->getText(from, end, text, &lines);
         if (end.offset != 0)
             ++lines;
-        message = linesMessage("%d line%s yanked.", lines);
+        message = yankedLinesMessage(lines);
         currentFoldRecord() = folds;
         if (pushNumbered && registerName == 0) {
             QString t;
@@ -364,7 +364,7 @@ void CViEngine::yankRange(const SLayoutPos &fromIn, const SLayoutPos &toIn, bool
         }
     } else {
         c->lineMgr->getText(from, to, text);
-        message = linesMessage("%d character%s yanked.", int(text.size()));
+        message = QStringLiteral("%1 文字ヤンクしました。").arg(text.size());
     }
     storeToRegister(text);
     if (gbool(GB::commonCbYb) && registerName == 0 && view())
@@ -862,7 +862,7 @@ void CViEngine::applyCursor()
             c->extendLineSelection(cur->pos(), 0, true);
             int first = 0, last = 0;
             if (c->getSelectedLines(first, last))
-                message = QString::asprintf("%d line(s) selected.", last - first + 1);
+                message = QStringLiteral("%1 行選択しました。").arg(last - first + 1);
         } else
             c->updateSelection(anchor, 0, true);
     }

@@ -453,7 +453,7 @@ void CViEngine::kParaDown(int n)
         const int from = c->line;
         if (c->nextParagraph(n)) {
             flags |= MotionJump;
-            message = QString::asprintf("%d lines jumped.", c->line - from);
+            message = QStringLiteral("%1 行ジャンプしました。").arg(c->line - from);
         }
     }
 }

@@ -579,7 +579,7 @@ void CViEngine::printMarkedLines(IViHost *view, int first, int last, bool number
         }
     }
     printToOutput(out);
-    message = QString::asprintf("%d lines printed.", count);
+    message = QStringLiteral("%1 行表示しました。").arg(count);
 }
 
 bool CViEngine::isNotBareCommandWord(const QChar *begin, const QChar *end) const
@@ -790,7 +790,7 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         ++count;
     }
     if (rowName == u"delete" || (globalLineCount > 0 && message.isEmpty()))
-        message = QString::asprintf("%d lines deleted.", globalLineCount);
+        message = QStringLiteral("%1 行削除しました。").arg(globalLineCount);
     keepUndoGroup = false;
     defaultView = savedDefault;
     const bool alive = targetView() == view;

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -64,6 +65,24 @@ QString charCodeDisplayName(int code)
     default:
         return QStringLiteral("UTF-16LE");
     }
+}
+
+bool bytesLookBinary(const char *first, const char *last, int code)
+{
+    const qint64 window = std::min<qint64>(last - first, 65536);
+    if (code == CharCodeUtf16Le || code == CharCodeUtf16Be) {
+        for (qint64 i = 0; i + 1 < window; i += 2)
+            if (first[i] == 0 && first[i + 1] == 0)
+                return true;
+        return false;
+    }
+    return std::memchr(first, 0, size_t(window)) != nullptr;
+}
+
+QString binaryLookingMessage()
+{
+    return QStringLiteral("このファイルはバイナリファイルのようです。バイナリビューで開くには"
+                          "「再ロード バイナリモード」を使ってください。");
 }
 
 QString invalidBytesMessage(qint64 count, int code)
@@ -389,7 +408,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             engine.invalidByteCount += decoder->invalidCount();
             if (keepFileInfo)
                 engine.codecForms.append(decoder->forms());
-            if (decoder->invalidCount() > 0)
+            if (bytesLookBinary(first + start, last, code))
+                app.setStatusText(binaryLookingMessage());
+            else if (decoder->invalidCount() > 0)
                 app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
             if (engine.newlineCode == NewlineUnknown)
                 engine.newlineCode = kDefaultNewlineCode;
@@ -474,7 +495,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = kDefaultNewlineCode;
-    if (invalid > 0)
+    if (bytesLookBinary(first + start, last, code))
+        app.setStatusText(binaryLookingMessage());
+    else if (invalid > 0)
         app.setStatusText(invalidBytesMessage(invalid, code));
     return true;
 }
@@ -571,7 +594,7 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         }
         file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly)) {
-            app.showMessage(unreadableFileMessage(path, file->errorString()));
+            app.showMessage(unreadableFileMessage(path, localizeSystemReasons(file->errorString())));
             return false;
         }
         // Another program that holds an exclusive lock on the file (the
@@ -605,7 +628,7 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
         for (;;) {
             const qint64 n = file->read(chunk, sizeof chunk);
             if (n < 0) {
-                app.showMessage(unreadableFileMessage(path, file->errorString()));
+                app.showMessage(unreadableFileMessage(path, localizeSystemReasons(file->errorString())));
                 return finish(false);
             }
             if (n == 0)

@@ -177,8 +177,14 @@ struct SNewlineScanner {
     qint64 boundaryBefore(qint64 from, qint64 aim) const;
 };
 
+// Whether bytes read as text in `code` (after any byte-order mark) look like
+// a binary file rather than text: text never holds a NUL character, so the
+// first 64 KB hold a zero byte (a zero unit in UTF-16).
+bool bytesLookBinary(const char *first, const char *last, int code);
 // Message texts the user sees.
 QString invalidBytesMessage(qint64 count, int code);
+// A file that looks binary: the hint and the way to the binary view.
+QString binaryLookingMessage();
 QString unmappableMessage(qint64 count, int code);
 // Characters the file held in two byte forms: the save writes one of them.
 QString ambiguousFormsMessage(qint64 count, int code);

@@ -586,7 +586,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     const int code = effectiveSaveCode(*this);
     std::unique_ptr<ISaveFileWriter> writer = makeSaveFileWriter();
     if (!writer->open(path)) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)").arg(path, writer->errorString());
+        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                            .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();
         return false;
     }
@@ -661,7 +662,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     if (ok && !out.isEmpty())
         ok = writer->write(out.constData(), out.size());
     if (!ok) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)").arg(path, writer->errorString());
+        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                            .arg(path, localizeSystemReasons(writer->errorString()));
         writer->cancel();
         reopenHandle();
         return false;
@@ -689,7 +691,8 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         }
     }
     if (!writer->commit()) {
-        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)").arg(path, writer->errorString());
+        lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
+                            .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();
         return false;
     }

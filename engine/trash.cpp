@@ -1,4 +1,5 @@
 #include "engine/trash.h"
+#include "engine/syserror.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 
 QString reason(const QString &path, int error)
 {
-    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1: %2").arg(path, systemErrorText(error));
 }
 
 bool deviceOf(const QString &path, dev_t &dev)

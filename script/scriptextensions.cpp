@@ -55,7 +55,8 @@ int CScriptExtensionLoader::loadExtensionDlls(const QString &folder, const QStri
         entry->path = path;
         entry->module = std::make_unique<QLibrary>(path);
         if (!QFileInfo(path).isFile() || !entry->module->load()) {
-            write(QStringLiteral("  *** ERROR LoadLibrary failed '") + path + QStringLiteral("'\n"));
+            write(QStringLiteral("  *** エラー: 拡張ライブラリを読み込めませんでした '") + path
+                  + QStringLiteral("'\n"));
             entry->module.reset();
             continue;
         }

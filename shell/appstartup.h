@@ -69,8 +69,9 @@ void countExecution();
 // goes up; true when it reached the frequency (it is reset then).
 bool updateReleaseCheckCounters(int frequency, const QDate &today);
 
-// The main frame's caption: [document title[:n] - ]Zuno 4.02.001 Dev[ - yyyy/mm/dd],
-// the document part only when the file name goes first; at most 1283 characters.
+// The main frame's caption: "title[:n] - Zuno 4.02.001 Dev" when the file name
+// goes first, else "Zuno 4.02.001 Dev - [title[:n]]" (without a document only the
+// program's name), then " - yyyy/mm/dd" when asked; at most 1283 characters.
 QString buildFrameCaption(const QString &documentTitle, int windowNumber, bool fileNameFirst, bool withDate,
                           const QDate &today);
 

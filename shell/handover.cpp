@@ -65,6 +65,7 @@ bool handoverPayloadFits(EHandoverKind kind, quint64 n)
 {
     switch (kind) {
     case EHandoverKind::Tokens:
+    case EHandoverKind::StartupTokens:
         return n <= kMaxHandoverBytes;
     case EHandoverKind::ReloadRecentFiles:
         return n == 0;
@@ -94,7 +95,7 @@ bool takeHandoverFrame(QByteArray &buffer, EHandoverKind &kind, QByteArray &payl
         return false;
     // A token list is whole UTF-16 units ending in a NUL; anything else is
     // damaged and refused whole.
-    if (EHandoverKind(k) == EHandoverKind::Tokens && n > 0
+    if (isTokenKind(EHandoverKind(k)) && n > 0
         && (n % 2 != 0 || buffer.at(8 + qsizetype(n) - 1) != 0 || buffer.at(8 + qsizetype(n) - 2) != 0)) {
         buffer.clear();
         ok = false;

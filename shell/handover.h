@@ -45,8 +45,17 @@ enum class EHandoverKind : quint32 {
     SetDropSource = 3,
     CloseDraggedTab = 4,
     FetchBlock = 5,
-    Last = FetchBlock
+    // A token list of a second start, whose sender only needs to know that
+    // the request will be carried out: the answer (0) goes out as it starts
+    // to run, before any message box it may show.
+    StartupTokens = 6,
+    Last = StartupTokens
 };
+// Whether the kind carries a token list.
+inline bool isTokenKind(EHandoverKind kind)
+{
+    return kind == EHandoverKind::Tokens || kind == EHandoverKind::StartupTokens;
+}
 // Whether a payload of n bytes fits the kind.
 bool handoverPayloadFits(EHandoverKind kind, quint64 n);
 

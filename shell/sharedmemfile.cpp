@@ -63,10 +63,10 @@ bool CSharedMemFile::open(const QString &name, const QByteArray &bytes, QString 
         return false;
     };
     if (bytes.size() < 8)
-        return fail(QStringLiteral("CreateFileMapping(...%1) is failed.").arg(name));
+        return fail(QStringLiteral("受け渡し用のテキスト %1 を受け取れませんでした。").arg(name));
     const quint32 n = qFromLittleEndian<quint32>(bytes.constData() + 4);
     if (bytes[1] != 0 || quint64(bytes.size()) != 8 + 2 * quint64(n))
-        return fail(QStringLiteral("MapViewOfFile() is failed."));
+        return fail(QStringLiteral("受け渡し用のテキストを読み出せませんでした。"));
     kind = qFromLittleEndian<quint16>(bytes.constData() + 2);
     length = n;
     m_received = bytes;

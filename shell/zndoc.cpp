@@ -178,7 +178,12 @@ void CZnDoc::onTextChange(const STextChange &c)
 void CZnDoc::buildCommandMap()
 {
     CCommandMap &m = commandMap();
-    m.on(ID_FILE_SAVE, [this] { doFileSave(); });
+    m.on(ID_FILE_SAVE, [this] {
+        // An unmodified document with a file is not written again.
+        const bool writes = isModified() || m_path.isEmpty();
+        if (doFileSave() && writes)
+            appServices().setStatusText(QStringLiteral("%1 行保存しました。").arg(m_engine->lineCount()));
+    });
     m.on(ID_FILE_SAVE_AS, [this] { onFileSaveAs(); });
     m.onRange(ID_FILE_RELOAD, ID_FILE_RELOAD_UTF8, [this](int id) {
         const int code = reloadCodeOfCommand(id);

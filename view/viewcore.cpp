@@ -1049,7 +1049,7 @@ void CViewCore::extendLineSelection(const SLayoutPos &pos, int cursorMode, bool 
     int count = t.line - s.line;
     if (!lineMgr->endsWithNewline() && t == getEndPos())
         ++count;
-    hostRef().setStatusText(QStringLiteral("%1 line(s) selected").arg(count));
+    hostRef().setStatusText(QStringLiteral("%1 行選択しました。").arg(count));
 }
 
 void CViewCore::cancelSelection(int rule)

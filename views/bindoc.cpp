@@ -3,6 +3,7 @@
 #include "engine/appservices.h"
 #include "engine/charcode.h"
 #include "engine/fileload.h"
+#include "engine/syserror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -134,7 +135,7 @@ bool CBinDoc::onSaveDocument(const QString &path)
     }
     std::unique_ptr<ISaveFileWriter> out = makeSaveFileWriter();
     if (!out->open(path)) {
-        m_error = out->errorString();
+        m_error = localizeSystemReasons(out->errorString());
         return false;
     }
     // A binary save writes and closes the file without waiting for the disk
@@ -142,14 +143,14 @@ bool CBinDoc::onSaveDocument(const QString &path)
     out->setSyncOnCommit(false);
     if (!buffer.writeTo(*out)) {
         // A read failure means the source changed while we were writing.
-        m_error = buffer.sourceFailed() ? kBinFileChanged : out->errorString();
+        m_error = buffer.sourceFailed() ? kBinFileChanged : localizeSystemReasons(out->errorString());
         out->cancel();
         if (buffer.sourceFailed())
             checkSource();
         return false;
     }
     if (!out->commit()) {
-        m_error = out->errorString();
+        m_error = localizeSystemReasons(out->errorString());
         return false;
     }
     buffer.rebase(path);

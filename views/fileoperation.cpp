@@ -1,6 +1,7 @@
 #include "views/fileoperation.h"
 
 #include "views/dirdoc.h"
+#include "engine/syserror.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,7 @@ CFileOperation::CFileOperation(IFileOperationUi *ui) : m_ui(ui)
 bool CFileOperation::fail(const QString &path, int error)
 {
     if (m_error.isEmpty())
-        m_error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        m_error = QStringLiteral("%1: %2").arg(path, systemErrorText(error));
     return false;
 }
 

@@ -142,7 +142,7 @@ TEST(ExSettingsCommands, AbbreviationsMapsAndAliases)
     vi.executeExCommand(QStringLiteral("unmap gx"));
     EXPECT_TRUE(vi.message.isEmpty()) << vi.message.toStdString();
     vi.executeExCommand(QStringLiteral("unmap gx"));
-    EXPECT_EQ(vi.message, QStringLiteral("No such mapping."));
+    EXPECT_EQ(vi.message, QStringLiteral("そのマッピングはありません。"));
 
     // Aliases keep inner spaces, not trailing ones, and list in name order.
     h.output.clear();

@@ -457,7 +457,7 @@ TEST(ExTable, GlobalDeleteFillsRegistersAndMovesMarks)
     h.keys(viKeys("4jma"));  // mark a on "keep4"
     h.keys(viKeys("gg:g/x/d<CR>"));
     EXPECT_EQ(h.text(), QStringLiteral("keep4\nkeep8\nkeep12\n"));
-    EXPECT_EQ(h.status, QStringLiteral("12 lines deleted."));
+    EXPECT_EQ(h.status, QStringLiteral("12 行削除しました。"));
     for (int r = 1; r <= 9; ++r)
         EXPECT_EQ(h.vi().registerAt(r).text, QStringLiteral("x%1\n").arg(13 - r)) << r;
     EXPECT_EQ(h.vi().unnamed.text, QStringLiteral("x12\n"));
@@ -499,13 +499,13 @@ TEST(ExTable, GlobalMessagesAndEdges)
     }
     CViHarness d("|a\nb\na\n");
     d.keys(viKeys(":g/a/d<CR>"));
-    EXPECT_EQ(d.status, QStringLiteral("2 lines deleted."));
+    EXPECT_EQ(d.status, QStringLiteral("2 行削除しました。"));
     // The commands :g runs stay out of the history.
     EXPECT_EQ(d.vi().exHistory.getAt(0), QStringLiteral("g/a/d"));
     EXPECT_NE(d.vi().exHistory.getAt(1), QStringLiteral("d"));
     CViHarness p("|a\nb\na");
     p.keys(viKeys(":g/a/p<CR>"));
-    EXPECT_EQ(p.status, QStringLiteral("2 lines printed."));
+    EXPECT_EQ(p.status, QStringLiteral("2 行表示しました。"));
     EXPECT_EQ(p.output.join(QString()), QStringLiteral("a\na\n"));
     // An empty pattern takes the last search.
     CViHarness s("|xa\nb\nxc");

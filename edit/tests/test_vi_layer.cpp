@@ -28,12 +28,12 @@ TEST(ViVisual, LineCountMessageAndModes)
     CViHarness h("|a\nb\nc");
     h.keys(viKeys("Vj"));
     EXPECT_EQ(h.vi().visualMode, 2);
-    EXPECT_EQ(h.vi().message, QStringLiteral("2 line(s) selected."));
+    EXPECT_EQ(h.vi().message, QStringLiteral("2 行選択しました。"));
     h.keys(viKeys("<Esc>v"));
     EXPECT_EQ(h.vi().visualMode, 1);
     h.keys(viKeys("lV"));
     EXPECT_EQ(h.vi().visualMode, 2);
-    EXPECT_EQ(h.vi().message, QStringLiteral("1 line(s) selected."));
+    EXPECT_EQ(h.vi().message, QStringLiteral("1 行選択しました。"));
 }
 
 TEST(ViMaps, WaitingReplayAndCounts)

@@ -107,7 +107,7 @@ TEST(ViOperators, YankDoesNotChangeText)
     h.keys(viKeys("yb"));
     EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("one "));
     EXPECT_EQ(h.textWithCaret(), QStringLiteral("|one two three"));
-    EXPECT_EQ(h.vi().message, QStringLiteral("4 characters yanked."));
+    EXPECT_EQ(h.vi().message, QStringLiteral("4 文字ヤンクしました。"));
 }
 
 TEST(ViOperators, JoinFollowsJoinSpace)

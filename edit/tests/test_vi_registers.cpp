@@ -21,9 +21,9 @@ TEST(ViRegisters, NamedAppendingAndNumbered)
     h.keys(viKeys("\"5yy"));
     EXPECT_EQ(h.vi().registerAt(5).text, QStringLiteral("two\n"));
     EXPECT_TRUE(h.vi().unnamedRegister().text.isEmpty());
-    EXPECT_EQ(h.vi().message, QStringLiteral("1 line yanked."));
+    EXPECT_EQ(h.vi().message, QStringLiteral("1 行ヤンクしました。"));
     h.keys(viKeys("gg2yy"));
-    EXPECT_EQ(h.vi().message, QStringLiteral("2 lines yanked."));
+    EXPECT_EQ(h.vi().message, QStringLiteral("2 行ヤンクしました。"));
 }
 
 TEST(ViRegisters, DeletedLinesShiftTheNumberedRing)
@@ -61,7 +61,7 @@ TEST(ViRegisters, CharacterwiseYankBetweenLineStartsIsLinewise)
     h.vi().yankRange(SLayoutPos(1, 0), SLayoutPos(3, 0), false, false);
     EXPECT_EQ(h.vi().unnamedRegister().kind, 1);
     EXPECT_EQ(h.vi().unnamedRegister().text, QStringLiteral("ab\ncd\n"));
-    EXPECT_EQ(h.vi().message, QStringLiteral("2 lines yanked."));
+    EXPECT_EQ(h.vi().message, QStringLiteral("2 行ヤンクしました。"));
     h.vi().yankRange(SLayoutPos(1, 1), SLayoutPos(3, 0), false, false);
     EXPECT_EQ(h.vi().unnamedRegister().kind, 0);
     // '}' is a line-wise motion: the empty line is taken too.

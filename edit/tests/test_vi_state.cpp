@@ -365,9 +365,9 @@ TEST(ViState, LineVisualReportsSelectedLines)
 {
     CViHarness h("|a\nb\nc\nd");
     h.keys(viKeys("Vj"));
-    EXPECT_EQ(h.status, QStringLiteral("2 line(s) selected."));
+    EXPECT_EQ(h.status, QStringLiteral("2 行選択しました。"));
     h.keys(viKeys("jj"));
-    EXPECT_EQ(h.status, QStringLiteral("4 line(s) selected."));
+    EXPECT_EQ(h.status, QStringLiteral("4 行選択しました。"));
     h.keys(viKeys("<Esc>"));
 }
 

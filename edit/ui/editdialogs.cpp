@@ -130,7 +130,7 @@ QString CYankBufDlg::displayText(const QString &text)
 CYankBufDlg::CYankBufDlg(CViEngine *vi, const QString &clipboardText, QWidget *parent)
     : QDialog(parent), m_vi(vi), m_list(new QTreeWidget(this))
 {
-    setWindowTitle(QStringLiteral("yank buffer"));
+    setWindowTitle(QStringLiteral("ヤンクバッファ"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setHeaderLabels({QStringLiteral("id"), QStringLiteral("t"), QStringLiteral("buffer")});

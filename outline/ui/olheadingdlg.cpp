@@ -91,7 +91,7 @@ COLHeadingDlg::COLHeadingDlg(CTypeSettings *ts, QWidget *parent) : QDialog(paren
     button(QStringLiteral("ﾚﾍﾞﾙ &Up"), &COLHeadingDlg::levelUp);
     button(QStringLiteral("ﾚﾍﾞﾙ &Down"), &COLHeadingDlg::levelDown);
 
-    auto *global = new QGroupBox(QStringLiteral("GlobalSettings"), this);
+    auto *global = new QGroupBox(QStringLiteral("全体設定"), this);
     m_prefix = new QLineEdit(this);
     m_postfix = new QLineEdit(this);
     auto *globalForm = new QFormLayout(global);

@@ -81,7 +81,7 @@ void setDocumentProjectLookup(std::function<CProjectDoc *(const CZnDoc *)> looku
     documentProjectLookup() = std::move(lookup);
 }
 
-COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("Outline Bar"), parent)
+COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("アウトラインバー"), parent)
 {
     m_tree = new COutlineTreeCtrl(this);
     m_tree->setObjectName(QStringLiteral("outlineTree"));

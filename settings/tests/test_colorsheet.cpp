@@ -1,7 +1,7 @@
 // The colour settings sheet: rule texts made from a page's fields and read
 // back, colour texts, what OK carries to other types; the sheet driven
 // through its widgets (live preview, Cancel, OK, rule lists, pages never
-// opened, "Edit(&v)").
+// opened, "編集(&V)").
 
 #include "settings/colornames.h"
 #include "settings/colorrules.h"

@@ -371,7 +371,7 @@ CColorRulePage::CColorRulePage(CColorPropertySheet *sheet, int page) : QWidget(s
 {
     auto *outer = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Priority:"), this));
+    left->addWidget(new QLabel(QStringLiteral("優先度:"), this));
     m_list = new QListWidget(this);
     m_list->setSortingEnabled(false);
     left->addWidget(m_list, 1);
@@ -471,7 +471,7 @@ CColorRulePage::CColorRulePage(CColorPropertySheet *sheet, int page) : QWidget(s
     m_embedded->setChecked(sheet->embedded());
     checks->addWidget(m_embedded, r++, 0, 1, 2);
     if (page == ColorPageHighlight) {
-        m_editor = new QPushButton(QStringLiteral("Edit(&v)"), this);
+        m_editor = new QPushButton(QStringLiteral("編集(&V)"), this);
         checks->addWidget(m_editor, r++, 0);
         connect(m_editor, &QPushButton::clicked, this, &CColorRulePage::doEditor);
     }

@@ -429,7 +429,7 @@ void CKeyCustomizeDlg::reject()
 
 CCommandIDDlg::CCommandIDDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("command ID"));
+    setWindowTitle(QStringLiteral("コマンド ID"));
     auto *layout = new QVBoxLayout(this);
     m_commands = new QTreeWidget(this);
     m_commands->setHeaderHidden(true);

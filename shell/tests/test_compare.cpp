@@ -10,6 +10,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
+#include "shell/commandline.h"
 #include "shell/handover.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
@@ -603,6 +604,63 @@ TEST_F(CompareTest, HandoverComparesTheLastTwoDocuments)
     EXPECT_EQ(da->compareDoc, db);
     EXPECT_EQ(da->engine()->getLineDiffMark(2), 1);
     EXPECT_TRUE(output.isEmpty());  // "diffOutput" off
+}
+
+}  // namespace
+
+namespace {
+
+// "-diff a b" at start-up and "?=D" from another process: a, named first,
+// sits on the left whatever side the source takes; a document opened while
+// the two are compared opens maximised, as documents did before.
+TEST_F(CompareTest, NamedPairPutsTheFirstOnTheLeftAndLaterDocumentsOpenMaximised)
+{
+    gs()->bools[GB::diffOutput] = false;
+    gs()->bools[GB::maximizeChFrame] = true;
+    const struct {
+        const char *how;
+        int position;
+    } cases[] = {
+        {"start-up", 2},
+        {"start-up", 1},
+        {"hand-over", 2},
+        {"hand-over", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.position));
+        gs()->enums[GE::diffViewPosition] = c.position;
+        // A maximised document before the comparison.
+        ASSERT_TRUE(open("before.txt", "x\n"));
+        const QString a = writeTestAppFile("pa.txt", "x\ny\n");
+        const QString b = writeTestAppFile("pb.txt", "x\nz\n");
+        if (std::string(c.how) == "start-up") {
+            CZCommandLineInfo info;
+            info.shellCommand = EShellCommand::FileOpen;
+            info.optionFlags |= ZnOpt::Diff;
+            info.files = {a, b};
+            SCommandLineEnv env;
+            env.currentDir = testAppDir()->path();
+            ASSERT_TRUE(mgr().openCommandLineFiles(info, env));
+        } else {
+            mgr().receiveHandover(parseHandoverTokens(encodeHandoverTokens({"?=D", "f=" + a, "f=" + b})));
+        }
+        QTest::qWait(20);
+        CZnDoc *da = mgr().findOpenDocument(a), *db = mgr().findOpenDocument(b);
+        ASSERT_TRUE(da && db);
+        ASSERT_TRUE(da->compareDoc == db || db->compareDoc == da);
+        QWidget *fa = mgr().framesOf(da).front()->parentWidget();
+        QWidget *fb = mgr().framesOf(db).front()->parentWidget();
+        EXPECT_LT(fa->geometry().left(), fb->geometry().left());
+        EXPECT_EQ(fa->geometry().top(), fb->geometry().top());
+        CViewPane *later = open("later.txt", "x\n");
+        ASSERT_TRUE(later);
+        QApplication::processEvents();
+        auto *sub = qobject_cast<QMdiSubWindow *>(mgr().framesOf(later->document()).front()->parentWidget());
+        ASSERT_TRUE(sub);
+        EXPECT_TRUE(sub->isMaximized());
+        mgr().closeAll(false);
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace

@@ -181,6 +181,59 @@ TEST_F(HandoverServerTest, RequestsWaitWhileAMessageBoxIsOpen)
     EXPECT_EQ(server.pendingCount(), 0u);
 }
 
+// A request that waits behind a message box and whose sender gives up
+// meanwhile (it told its user the request failed) is withdrawn: it never
+// runs once the box closes. One whose sender still waits runs.
+TEST_F(HandoverServerTest, WaitingRequestOfASenderThatGaveUpIsWithdrawn)
+{
+    QStringList events;
+    std::unique_ptr<QLocalSocket> gaveUp, stays;
+    server.receiver = [&](EHandoverKind, const QByteArray &payload) -> qint64 {
+        const QString name = parseHandoverTokens(payload).front().value;
+        events << name;
+        if (name == "box") {
+            gaveUp = connectTo(server);
+            gaveUp->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=late"})));
+            stays = connectTo(server);
+            stays->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=waits"})));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server.pendingCount() == 2; }, 3000));
+            // The first sender's time runs out while the box is open.
+            gaveUp->disconnectFromServer();
+            gaveUp.reset();
+            QTest::qWait(50);
+        }
+        return qint64(events.size());
+    };
+    auto first = connectTo(server);
+    first->write(handoverFrame(EHandoverKind::Tokens, encodeHandoverTokens({"f=box"})));
+    EXPECT_EQ(answerOf(*first), 1);
+    ASSERT_TRUE(stays);
+    EXPECT_EQ(answerOf(*stays), 2);
+    EXPECT_EQ(events, (QStringList{"box", "waits"}));
+    EXPECT_EQ(server.pendingCount(), 0u);
+}
+
+// A second start's request hears that it was taken as soon as it starts to
+// run, so its sender reports the truth even while the request waits in a
+// message box of its own far longer than the sender waits; the request
+// still runs to its end.
+TEST_F(HandoverServerTest, StartupRequestIsAnsweredWhenItStartsToRun)
+{
+    std::unique_ptr<QLocalSocket> first;
+    bool answeredDuringTheBox = false;
+    server.receiver = [&](EHandoverKind kind, const QByteArray &payload) -> qint64 {
+        EXPECT_EQ(kind, EHandoverKind::Tokens);
+        received << parseHandoverTokens(payload).front().value;
+        answeredDuringTheBox = QTest::qWaitFor([&] { return first && first->bytesAvailable() >= 4; }, 3000);
+        return 7;
+    };
+    first = connectTo(server);
+    first->write(handoverFrame(EHandoverKind::StartupTokens, encodeHandoverTokens({"f=/new"})));
+    EXPECT_EQ(answerOf(*first), 0);
+    EXPECT_TRUE(answeredDuringTheBox);
+    EXPECT_EQ(received, QStringList{"/new"});
+}
+
 // A client of another user is refused at once, even when the socket's file
 // would let it in; it gets no answer and nothing runs.
 TEST_F(HandoverServerTest, AnotherUsersClientIsRefused)

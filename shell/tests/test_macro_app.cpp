@@ -214,7 +214,7 @@ TEST_F(MacroApp, RecordedUnindentAndTheDrawingBenchmarkRun)
     EXPECT_GE(view->drawBenchmark(30), 0.0);
     ASSERT_EQ(status.size(), 4);
     EXPECT_EQ(status.mid(0, 3), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^duration = \\d+\\.\\d\\d sec$")).match(status.back()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^所要時間 = \\d+\\.\\d\\d 秒$")).match(status.back()).hasMatch())
         << status.back().toStdString();
     status.clear();
     run(ID_DRAW_BENCHMARK_1000_B);

@@ -86,7 +86,7 @@ TEST(TelopWindow, MadeOnceFedByKeysAndForgottenWhenClosed)
     EXPECT_EQ(a->keyTicker.data(), first.data());
     auto *w = qobject_cast<CTelopWnd *>(first.data());
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Typed Keys:"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("入力キー:"));
     EXPECT_EQ(typedTextSink(), w);
 
     qint64 now = 0;

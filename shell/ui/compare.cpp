@@ -233,9 +233,13 @@ bool compareWithDocument(CViewPane *pane, CZnDoc *d, bool output, QString *messa
         }
     }
     // A maximised frame is maximised again when the comparison ends (the
-    // two-pane layout keeps it as it is).
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(mine->parentWidget()))
-        mine->maximizedBeforeCompare = gEnum(GE::diffViewPosition) != TwoPane && sub->isMaximized();
+    // two-pane layout keeps it as it is). Windows show maximised when the
+    // active one does: a frame in the back counts as maximised then too.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(mine->parentWidget())) {
+        QMdiSubWindow *front = sub->mdiArea() ? sub->mdiArea()->activeSubWindow() : nullptr;
+        mine->maximizedBeforeCompare =
+            gEnum(GE::diffViewPosition) != TwoPane && (sub->isMaximized() || (front && front->isMaximized()));
+    }
     pane = mine->viewAt(0, 0);
     pane->document()->compareWith(d, output, message);
     CViewPane *other = theirs->viewAt(0, 0);
@@ -338,7 +342,7 @@ bool compareWithPath(CViewPane *pane, const QString &path, bool output, QString 
     return true;
 }
 
-bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output)
+bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output, CZnDoc *leftOrTop)
 {
     CDocManager *dm = CDocManager::instance();
     if (!dm || !a || !b)
@@ -346,7 +350,16 @@ bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output)
     const std::vector<CChildFrame *> frames = dm->framesOf(a);
     if (frames.empty() || !frames.front()->viewAt(0, 0))
         return false;
-    return compareWithDocument(frames.front()->viewAt(0, 0), b, output);
+    if (!compareWithDocument(frames.front()->viewAt(0, 0), b, output))
+        return false;
+    const int position = gEnum(GE::diffViewPosition);
+    const std::vector<CChildFrame *> fa = dm->framesOf(a), fb = dm->framesOf(b);
+    if ((leftOrTop == a || leftOrTop == b) && position >= SrcLeft && position <= SrcBottom && !fa.empty() && !fb.empty()
+        && fa.front() != fb.front()) {
+        const bool aFirst = leftOrTop == a;
+        arrangeTwoChildFrames(aFirst ? fa.front() : fb.front(), aFirst ? fb.front() : fa.front(), position <= SrcRight);
+    }
+    return true;
 }
 
 namespace {

@@ -24,8 +24,10 @@ void alignComparedPanes(CViewPane *pane);
 // The comparison commands in the pane's command map.
 void installCompareCommands(CViewPane *pane);
 // Compares the first view of a with b (the "-diff" start-up option and
-// "?=D" of another process).
-bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output = true);
+// "?=D" of another process). With leftOrTop (a or b), a placement beside or
+// above each other puts that document's frame on the left or on top,
+// whichever side the source takes otherwise: "-diff x y" reads as "diff x y".
+bool compareDocuments(CZnDoc *a, CZnDoc *b, bool output = true, CZnDoc *leftOrTop = nullptr);
 
 // The comparison dialog preset with `target`: on OK its values become the
 // global settings and the pane is compared with the target.

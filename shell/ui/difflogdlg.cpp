@@ -20,7 +20,7 @@
 
 CDiffLogDlg::CDiffLogDlg(const QString &logPath, QWidget *parent) : QDialog(parent), m_logPath(logPath)
 {
-    setWindowTitle(QStringLiteral("diffLog"));
+    setWindowTitle(QStringLiteral("世代バックアップ"));
     auto *layout = new QVBoxLayout(this);
     m_list = new QTreeWidget;
     m_list->setColumnCount(3);

@@ -160,7 +160,7 @@ void CHandoverServer::accept(QLocalServer *server)
             // A request whose sender gave up waiting (this process was
             // stopped meanwhile) is not run late: its sender reported it
             // as failed.
-            if (kind == EHandoverKind::Tokens && peerHasClosed(socket->socketDescriptor())) {
+            if (isTokenKind(kind) && peerHasClosed(socket->socketDescriptor())) {
                 socket->abort();
                 return;
             }
@@ -178,7 +178,27 @@ void CHandoverServer::run(SRequest request)
     m_running = true;
     for (;;) {
         QByteArray answer(4, '\0');
-        if (request.kind == EHandoverKind::FetchBlock) {
+        // A token list that waited behind another request (a message box
+        // of that one was open) runs only while its sender still waits for
+        // the answer: a sender that gave up has told its user the request
+        // failed, so it is withdrawn, never carried out later.
+        QLocalSocket *from = request.socket.data();
+        const bool withdrawn =
+            isTokenKind(request.kind)
+            && (!from || from->state() != QLocalSocket::ConnectedState || peerHasClosed(from->socketDescriptor()));
+        const bool answered = !withdrawn && request.kind == EHandoverKind::StartupTokens;
+        if (withdrawn) {
+            if (from)
+                from->abort();
+        } else if (answered) {
+            // Taken: the sender hears so now, and the request runs whatever
+            // it does next (a message box of its own may wait long).
+            from->write(answer);
+            from->flush();
+            from->disconnectFromServer();
+            if (receiver)
+                receiver(EHandoverKind::Tokens, request.payload);
+        } else if (request.kind == EHandoverKind::FetchBlock) {
             const QByteArray block = blockFetcher ? blockFetcher(QString::fromLatin1(request.payload)) : QByteArray();
             qToLittleEndian<quint32>(quint32(block.size()), answer.data());
             answer += block;
@@ -186,7 +206,7 @@ void CHandoverServer::run(SRequest request)
             const qint64 result = receiver ? receiver(request.kind, request.payload) : 0;
             qToLittleEndian<qint32>(qint32(result), answer.data());
         }
-        if (QLocalSocket *socket = request.socket.data()) {
+        if (QLocalSocket *socket = request.socket.data(); socket && !withdrawn && !answered) {
             socket->write(answer);
             socket->flush();
             socket->disconnectFromServer();

@@ -537,6 +537,16 @@ void CMainFrame::setStatusText(const QString &text)
         return;
     if (m_statusBar)
         m_statusBar->setProgramText(text);
+    if (!m_statusTextFresh) {
+        m_statusTextFresh = true;
+        QTimer::singleShot(0, this, [this] { m_statusTextFresh = false; });
+    }
+}
+
+void CMainFrame::clearEarlierStatusText()
+{
+    if (!m_statusTextFresh && m_statusBar)
+        m_statusBar->setProgramText(QString());
 }
 
 void CMainFrame::discardPendingMessageStrings()

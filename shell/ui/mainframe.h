@@ -55,6 +55,10 @@ public:
 
     // ---- status bar ----
     void setStatusText(const QString &text);
+    // Another window became active: a message left from an earlier command
+    // (of the window before) goes; one set by the command that switched
+    // windows stays.
+    void clearEarlierStatusText();
     void discardPendingMessageStrings();
     void setLineColumnPane(int line, int column);
     void setBinaryOffsetPane(qint64 offset, int byte);
@@ -274,6 +278,8 @@ private:
     CZnApp *m_app;
     CCommandDispatcher m_dispatcher;
     CZStatusBar *m_statusBar = nullptr;
+    // A status message was set since the event loop last came round.
+    bool m_statusTextFresh = false;
     QToolBar *m_toolBar = nullptr;
     QDockWidget *m_outlineBar = nullptr;
     // The outline bar's own commands, asked first while its tree has the focus.

@@ -249,7 +249,9 @@ int CMDITabs::indexOfId(quint64 frameId) const
 
 int CMDITabs::measure(const STabItem &item) const
 {
-    return QFontMetrics(m_font).horizontalAdvance(item.title) + 12 + (iconsShown() ? 16 : 0);
+    // Six pixels on either side of the text, one for the current tab's bold
+    // (drawn twice, a pixel apart) and the slant of the trapezoid style.
+    return QFontMetrics(m_font).horizontalAdvance(item.title) + 12 + 1 + 3 + (iconsShown() ? 16 : 0);
 }
 
 void CMDITabs::store(STabItem &item, const QString &title, const QString &path, bool stripMark)
@@ -871,15 +873,17 @@ void CMDITabs::paintEvent(QPaintEvent *)
             drawIcon(p, it, i, r.left() + 5, r.top() + 8);
             textX += 16;
         }
-        const int textTop = r.top() + ((style == 3 && bottom) ? 7 : 8);
         QFont f = m_font;
         f.setUnderline(!cur && !currentFolder.isEmpty() && folderOf(it) == currentFolder);
         p.setFont(f);
         p.setPen(Qt::black);
-        const QRect tr(textX, textTop, r.right() - textX, 14);
-        p.drawText(tr, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, it.title);
+        // The text is centred in the tab's height: a face with Japanese
+        // glyphs is taller than the pixel size says, and a fixed box cut
+        // their lower part off.
+        const QRect tr(textX, top + 1, r.right() - textX, bot - top - 1);
+        p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, it.title);
         if (cur)  // bold by drawing twice
-            p.drawText(tr.translated(1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, it.title);
+            p.drawText(tr.translated(1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, it.title);
         p.setFont(m_font);
         // The place a dragged tab would go, and a comparison drop.
         if (m_dragState == 1 && i == m_dropTarget && m_dropTarget != m_dragSource) {

@@ -48,6 +48,8 @@
 #include "shell/zndoc_rules.h"
 #include "shell/windowplacement.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -503,8 +505,13 @@ void CDocManager::addToMdiArea(QWidget *frame)
     if (!m_mdi)
         return;
     // Maximised like the active frame (or by maximizeChFrame without one).
+    // Frames placed beside each other for a comparison stand for the state
+    // they had before it.
     QMdiSubWindow *active = m_mdi->activeSubWindow();
-    const bool maximize = active ? active->isMaximized() : gBool(GB::maximizeChFrame);
+    bool maximize = active ? active->isMaximized() : gBool(GB::maximizeChFrame);
+    for (QMdiSubWindow *s : m_mdi->subWindowList())
+        if (auto *f = qobject_cast<CChildFrame *>(s->widget()); f && f->maximizedBeforeCompare)
+            maximize = true;
     QMdiSubWindow *sub = m_mdi->addSubWindow(frame);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates, Qt::WindowStates now) {
@@ -1125,7 +1132,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
     // "?=D": the first text view of the first document compared with the last.
     if (compare && first && last && first != last) {
         const CGlobalSettings *gs = globalSettingsInstance();
-        compareDocuments(first, last, gs && gs->bools[GB::diffOutput]);
+        compareDocuments(first, last, gs && gs->bools[GB::diffOutput], first);
     }
     return result;
 }
@@ -1239,10 +1246,11 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
     if (!info.hasOption(ZnOpt::Diff)) {
         compareFirst = compareLast = nullptr;
     } else if (compareFirst && compareLast) {
-        // "-diff a b": once the frames are laid out, b is compared with a.
+        // "-diff a b": once the frames are laid out, b (opened first) is
+        // compared with a; a, named first, goes on the left.
         QTimer::singleShot(0, this, [this] {
             if (compareFirst && compareLast)
-                compareDocuments(compareFirst, compareLast);
+                compareDocuments(compareFirst, compareLast, true, compareLast);
         });
     }
     return true;
@@ -1592,7 +1600,13 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         frame->documentMessageHandler = [mgr](const SFrameMessage &msg, bool &handled) {
             return mgr->handleDocumentMessage(msg, handled);
         };
-        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame, [frame](QMdiSubWindow *sub) {
+        auto last = std::make_shared<QPointer<QMdiSubWindow>>();
+        QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame, [frame, last](QMdiSubWindow *sub) {
+            // The message of the document before is not this one's.
+            if (sub && sub != last->data()) {
+                frame->clearEarlierStatusText();
+                *last = sub;
+            }
             auto *cf = sub ? qobject_cast<CChildFrame *>(sub->widget()) : nullptr;
             // The menu bar shows the text view's menu while a document frame
             // is active and the main frame's own once the last one is gone.
@@ -1612,6 +1626,8 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
                                      CDocManager::instance() ? CDocManager::instance()->windowNumberOf(cf) : 0);
             if (bf && bf->document())
                 frame->setFrameTitle(bf->document()->plainTitle(), 0);
+            else if (!cf && frame->mdiArea()->subWindowList().isEmpty())
+                frame->setFrameTitle();
         });
     }
 }

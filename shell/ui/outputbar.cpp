@@ -350,7 +350,7 @@ void COutputEditCtrl::contextMenuEvent(QContextMenuEvent *event)
 
 // ---------------------------------------------------------------- bar
 
-COutputBar::COutputBar(QWidget *parent) : QDockWidget(QStringLiteral("Output Bar"), parent)
+COutputBar::COutputBar(QWidget *parent) : QDockWidget(QStringLiteral("出力バー"), parent)
 {
     setObjectName(QStringLiteral("outputBar"));
     m_pane = new COutputEditCtrl(this);

@@ -25,7 +25,7 @@ CTelopWnd::CTelopWnd(QWidget *owner) : QWidget(owner, Qt::Tool | Qt::WindowTitle
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setWindowTitle(QStringLiteral("Typed Keys:"));
+    setWindowTitle(QStringLiteral("入力キー:"));
     setFont(tickerFont());
     setFixedSize(500, kClientHeight);
     if (owner)

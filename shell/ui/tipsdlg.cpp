@@ -70,7 +70,7 @@ QLineEdit *readOnlyEdit(QWidget *parent)
 
 CTipsDlg::CTipsDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("OnePointTips"));
+    setWindowTitle(QStringLiteral("ワンポイントヒント"));
     resize(860, 420);
     m_list = makeList(this,
                       {QStringLiteral("#"),

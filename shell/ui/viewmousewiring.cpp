@@ -11,6 +11,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -172,11 +174,19 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
     CZnView::SMouseHooks &m = CZnView::mouseHooks();
     const QPointer<CZnApp> a(app);
     const QPointer<CMainFrame> f(frame);
-    m.pressed = [a](CZnView *view) {
+    m.pressed = [a, f](CZnView *view) {
         if (CViewViHost *host = hostOf(view))
             host->closeCompletionPopups(false);
         if (a)
             a->moveViewToFront(view);
+        // The window clicked into becomes the active one, even when the
+        // click comes before the main window has its activation back (a
+        // message box just closed): the keys that follow go to it.
+        QMdiSubWindow *sub = nullptr;
+        for (QWidget *w = view; w && !sub; w = w->parentWidget())
+            sub = qobject_cast<QMdiSubWindow *>(w);
+        if (f && sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+            f->activateChildFrame(sub);
     };
     m.contextMenu = [f](CZnView *view, const QPoint &globalPos, bool hasSelection) {
         if (!f)

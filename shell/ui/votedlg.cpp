@@ -42,7 +42,7 @@ private:
 
 CVoteDlg::CVoteDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("vote"));
+    setWindowTitle(QStringLiteral("投票"));
     resize(820, 460);
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);

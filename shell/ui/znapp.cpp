@@ -458,7 +458,7 @@ bool CZnApp::handOverToRunningInstance()
         const QStringList tokens = startupHandoverTokens(info, env.pendingLine, env.typeName, QDir::currentPath());
         if (env.diagLevel == 'a')
             QMessageBox::information(nullptr, messageTitle(), tokens.join(u' '));
-        return sendHandoverTokens(server, tokens) >= 0;
+        return sendHandover(server, EHandoverKind::StartupTokens, encodeHandoverTokens(tokens)) >= 0;
     }
     if (command(ID_TRAY_NEW_DOCUMENT) < 0)
         return false;
@@ -490,6 +490,7 @@ qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
     case EHandoverKind::FetchBlock:
         return 0;  // answered by the server itself
     case EHandoverKind::Tokens:
+    case EHandoverKind::StartupTokens:
         break;
     }
     CDocManager *mgr = CDocManager::instance();

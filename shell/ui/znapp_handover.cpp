@@ -35,7 +35,7 @@ bool CZnApp::loadSharedText(const QString &name)
     const QString server = pid > 0 ? processServerName(pid) : QString();
     // Only a running instance of this user may hand a block over.
     if (server.isEmpty() || !otherProcessServers(applicationPid()).contains(server)) {
-        report(QStringLiteral("CreateFileMapping(...%1) is failed.").arg(name));
+        report(QStringLiteral("受け渡し用のテキスト %1 を受け取れませんでした。").arg(name));
         return false;
     }
     CSharedMemFile block;

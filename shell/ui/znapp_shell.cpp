@@ -210,7 +210,7 @@ bool CZnApp::runShellCommandIn(CViewViHost *host, const QString &command, bool c
     process.setStandardOutputFile(outputPath);
     process.start();
     if (!process.waitForStarted(10000)) {
-        appendOutput(QStringLiteral("CreateProcess failed.\n"), true, false);
+        appendOutput(QStringLiteral("外部コマンドを起動できませんでした。\n"), true, false);
         return false;
     }
 
@@ -267,7 +267,7 @@ bool CZnApp::runShellCommandIn(CViewViHost *host, const QString &command, bool c
     // The reader thread streams the output; the folder goes when it is done.
     FILE *stream = std::fopen(QFile::encodeName(outputPath).constData(), "r");
     if (!stream) {
-        appendOutput(QStringLiteral("to open temporary file failed.\n"), true, false);
+        appendOutput(QStringLiteral("一時ファイルを開けませんでした。\n"), true, false);
         return false;
     }
     shellBusy = true;

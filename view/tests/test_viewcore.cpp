@@ -121,10 +121,10 @@ TEST(ViewCore, LineWiseExtensionMarksAndStatus)
     h.core().extendLineSelection(SLayoutPos(12, 0), 1, false);
     EXPECT_EQ(h.engine().marks[MarkSelectionStart], STextPos(10, 0));
     EXPECT_EQ(h.engine().marks[MarkSelectionEnd], STextPos(12, h.engine().lineLength(12)));
-    EXPECT_EQ(toStd(h.statusText), "3 line(s) selected");
+    EXPECT_EQ(toStd(h.statusText), "3 行選択しました。");
     h.core().selectLines(3, 3, true);
     h.core().extendLineSelection(SLayoutPos(5, 0), 1, false);
-    EXPECT_EQ(toStd(h.statusText), "3 line(s) selected");
+    EXPECT_EQ(toStd(h.statusText), "3 行選択しました。");
 }
 
 TEST(ViewCore, BoxSelectionTextAcrossWrapAndUnwrap)

@@ -170,7 +170,7 @@ TEST(ZnViewWindow, WheelScrollsFiveLinesAndCtrlWheelChangesTheFontSize)
     wheel(120, Qt::ControlModifier);
     EXPECT_EQ(f.ts->ints[TI::fontSize], size + 1);
     EXPECT_GT(f.view->lineHeight(), height);
-    EXPECT_EQ(s(status), s(QStringLiteral("font size = %1").arg(size + 1)));
+    EXPECT_EQ(s(status), s(QStringLiteral("フォントサイズ = %1").arg(size + 1)));
     // Fewer lines fit: the cursor is brought back into view.
     EXPECT_LE(f.core().topLine(), f.core().getCursorPos().line - 1);
     wheel(-120, Qt::ControlModifier);

@@ -471,7 +471,7 @@ void CZnView::changeFontSize(int step)
                 v->ensureCursorVisible(false);
         }
     ts->save();
-    showStatus(QStringLiteral("font size = %1").arg(size));
+    showStatus(QStringLiteral("フォントサイズ = %1").arg(size));
 }
 
 void CZnView::showStatus(const QString &text)
@@ -1363,7 +1363,7 @@ double CZnView::drawBenchmark(int count)
             showStatus(QString::number(i));
     }
     const double seconds = double(clock.elapsed()) / 1000.0;
-    showStatus(QStringLiteral("duration = %1 sec").arg(seconds, 0, 'f', 2));
+    showStatus(QStringLiteral("所要時間 = %1 秒").arg(seconds, 0, 'f', 2));
     QApplication::restoreOverrideCursor();
     return seconds;
 }

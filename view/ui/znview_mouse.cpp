@@ -195,12 +195,13 @@ void CZnView::noteCursorMove()
 void CZnView::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point)
 {
     closeHintWindows();
+    // Decided before the press hook, which may activate this view's window.
+    const bool onlyActivate = clickOnlyActivates();
     if (const auto &pressed = mouseHooks().pressed)
         pressed(this);
     m_pendingDrag = 0;
     m_droppedHere = false;
     m_boxDragSource = false;
-    const bool onlyActivate = clickOnlyActivates();
     setFocus(Qt::MouseFocusReason);
     if (onlyActivate || !lineMgr() || !core->cursor)
         return;

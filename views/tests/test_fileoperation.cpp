@@ -274,7 +274,7 @@ TEST(FileOperation, PermissionErrorsNameTheReason)
     CFileOperation op;
     EXPECT_FALSE(op.copy({src + QStringLiteral("/f")}, ro));
     EXPECT_TRUE(op.errorString().contains(ro)) << op.errorString().toStdString();
-    EXPECT_TRUE(op.errorString().contains(QStringLiteral("Permission denied"))) << op.errorString().toStdString();
+    EXPECT_TRUE(op.errorString().contains(QStringLiteral("アクセス権がありません"))) << op.errorString().toStdString();
     EXPECT_TRUE(QDir(ro).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(op.move({src + QStringLiteral("/f")}, ro));
     EXPECT_EQ(read(src + QStringLiteral("/f")), "data");

@@ -13,7 +13,7 @@
 CDirAliasDlg::CDirAliasDlg(const CGlobalSettings &settings, const std::optional<QString> &namePrefix, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("dir alias"));
+    setWindowTitle(QStringLiteral("ディレクトリ別名"));
     resize(560, 400);
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(2);

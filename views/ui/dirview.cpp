@@ -6,6 +6,7 @@
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinebar.h"
 #include "engine/strutil.h"
+#include "engine/syserror.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
@@ -286,8 +287,8 @@ CDirView::CDirView(CDirDoc *doc, int pane, QWidget *parent) : QWidget(parent), m
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(12);
     setFont(font);
-    m_pathLabel = new QLabel(QStringLiteral("Path(<u>@</u>):"), this);
-    m_filterLabel = new QLabel(QStringLiteral("Fil<u>t</u>er:"), this);
+    m_pathLabel = new QLabel(QStringLiteral("パス(<u>@</u>):"), this);
+    m_filterLabel = new QLabel(QStringLiteral("フィルタ(<u>T</u>):"), this);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("filterBox"));
     m_list = new QTableView(this);
@@ -1273,8 +1274,7 @@ bool CDirView::renameEntry(const QString &text, QString &message)
     if (!effectAllowed(EEffect::File, newPath))
         return false;
     if (::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(newPath).constData()) != 0) {
-        message = newPath + QStringLiteral(" にリネームできませんでした。") + u' '
-                  + QString::fromLocal8Bit(std::strerror(errno));
+        message = newPath + QStringLiteral(" にリネームできませんでした。") + u' ' + systemErrorText(errno);
         return false;
     }
     m_pane.refresh(newName);

@@ -1,0 +1,169 @@
+// What a new user meets in the running editor: the status bar's message
+// after a save and when another document comes to the front, the main
+// window's caption, a click into another window right after a message box,
+// the hint for a binary file and the bars' Japanese titles.
+#include "edit/viengine.h"
+#include "engine/editengine.h"
+#include "engine/fileload.h"
+#include "settings/cmdids.h"
+#include "settings/globalsettings.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/opendoc.h"
+#include "shell/ui/zstatusbar.h"
+#include "shell/ui/znapp.h"
+#include "shell/zndoc.h"
+#include "view/ui/znview.h"
+
+#include "apptestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+CZnApp *app()
+{
+    static bool first = true;
+    CZnApp *a = testApp("shell_test_newuser_app", 900, 600);
+    if (first) {
+        first = false;
+        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
+    }
+    return a;
+}
+
+class NewUserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        globalSettingsInstance()->bools[GB::outputViewOrBar] = false;
+        globalSettingsInstance()->bools[GB::vi] = 0;
+    }
+    void TearDown() override
+    {
+        if (CViEngine *vi = app()->viEngine())
+            vi->reset();
+        for (CZnDoc *d : mgr().documents())
+            d->setModifiedFlag(false);
+        mgr().closeAll(false);
+        globalSettingsInstance()->bools[GB::vi] = 0;
+        QApplication::processEvents();
+    }
+    CDocManager &mgr() { return *CDocManager::instance(); }
+    CMainFrame *frame() { return app()->mainFrame(); }
+    CZnDoc *open(const QString &name, const QByteArray &text = "x\n")
+    {
+        CZnDoc *d = mgr().openPath(writeTestAppFile(name, text));
+        EXPECT_TRUE(d);
+        QApplication::processEvents();
+        return d;
+    }
+    CZnView *viewOf(CZnDoc *d) { return mgr().framesOf(d).front()->activeView()->textView(); }
+    QMdiSubWindow *subOf(CZnDoc *d) { return qobject_cast<QMdiSubWindow *>(mgr().framesOf(d).front()->parentWidget()); }
+    QString status() { return frame()->zStatusBar()->paneText(ZnPane::Message); }
+    // The event loop comes round, as it does between two things a user does.
+    static void idle() { QTest::qWait(5); }
+};
+
+// The modeless save and ":w" tell the same: how many lines were saved. The
+// message belongs to its document: it goes when another one comes to the
+// front, while a message the switch itself brings (a file opened) stays.
+TEST_F(NewUserTest, SavedMessageForEitherSaveAndClearedOnSwitching)
+{
+    const struct {
+        const char *how;
+        bool vi;
+    } cases[] = {{"Ctrl+S", false}, {":w", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        globalSettingsInstance()->bools[GB::vi] = c.vi ? 1 : 0;
+        CZnDoc *other = open("sw-other.txt");
+        CZnDoc *d = open("sw-saved.txt", "one\ntwo\nthree\n");
+        viewOf(d)->setFocus();
+        QTest::keyClick(viewOf(d), Qt::Key_A);
+        if (c.vi)
+            QTest::keyClick(viewOf(d), Qt::Key_Escape);
+        ASSERT_TRUE(d->isModified());
+        if (c.vi) {
+            QTest::keyClicks(viewOf(d), QStringLiteral(":w"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(viewOf(d), Qt::Key_S, Qt::ControlModifier);
+        }
+        idle();
+        EXPECT_FALSE(d->isModified());
+        EXPECT_EQ(status(), QStringLiteral("3 行保存しました。"));
+        mgr().activate(other);
+        idle();
+        EXPECT_EQ(status(), QString());
+        // A binary file opened: its hint stays with it as it comes to the front.
+        open("sw-binary.bin",
+             QByteArray("\x7f"
+                        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                        20));
+        idle();
+        EXPECT_EQ(status(), binaryLookingMessage());
+        mgr().closeAll(false);
+        idle();
+    }
+}
+
+// The main window's caption names the active document.
+TEST_F(NewUserTest, CaptionNamesTheActiveDocument)
+{
+    CZnDoc *a = open("cap-a.txt");
+    CZnDoc *b = open("cap-b.txt");
+    EXPECT_TRUE(frame()->windowTitle().contains(QStringLiteral("cap-b.txt"))) << frame()->windowTitle().toStdString();
+    mgr().activate(a);
+    idle();
+    EXPECT_TRUE(frame()->windowTitle().contains(QStringLiteral("cap-a.txt"))) << frame()->windowTitle().toStdString();
+    (void)b;
+}
+
+// A click into another window's text while the main window has not yet
+// got its activation back from a message box: the window clicked into
+// becomes the active one and takes the keys that follow.
+TEST_F(NewUserTest, ClickRightAfterAMessageBoxActivatesTheWindowClicked)
+{
+    CZnDoc *a = open("click-a.txt", "aaa\n");
+    CZnDoc *b = open("click-b.txt", "bbb\n");
+    frame()->mdiArea()->tileSubWindows();
+    mgr().activate(a);
+    idle();
+    ASSERT_EQ(frame()->mdiArea()->activeSubWindow(), subOf(a));
+    // The box takes the activation; it closes and the click comes before
+    // the main window is active again.
+    QDialog box(frame());
+    box.show();
+    QApplication::setActiveWindow(&box);
+    idle();
+    box.hide();
+    CZnView *vb = viewOf(b);
+    QTest::mouseClick(vb->viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+    QApplication::setActiveWindow(frame());
+    idle();
+    EXPECT_EQ(frame()->mdiArea()->activeSubWindow(), subOf(b));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    EXPECT_TRUE(b->engine()->lineString(1).contains(u'x'));
+    EXPECT_EQ(a->engine()->lineString(1), QStringLiteral("aaa\n"));
+}
+
+// The bars are titled in Japanese.
+TEST_F(NewUserTest, BarsHaveJapaneseTitles)
+{
+    const QList<QDockWidget *> bars = frame()->findChildren<QDockWidget *>();
+    ASSERT_FALSE(bars.isEmpty());
+    for (QDockWidget *bar : bars) {
+        const QString title = bar->windowTitle();
+        EXPECT_TRUE(std::any_of(title.begin(), title.end(), [](QChar ch) { return ch.unicode() >= 0x3000; }))
+            << title.toStdString();
+    }
+}
+
+}  // namespace
