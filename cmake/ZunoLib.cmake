@@ -29,12 +29,31 @@ set(ZN_UI_LIBS "" CACHE INTERNAL "")
 # A directory without sources yet yields an interface library, so that
 # dependants can name it before its first file lands.
 function(zn_add_static_or_interface name srcs)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/unity_alone.txt)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(cpps)
     add_library(${name} STATIC ${cpps})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     zn_use_pch(${name} ${ZN_PCH_KIND})
+    if(ZN_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # The built-in self-test suites each keep file-local names of the
+      # same spelling (kFile and the check macros), and the files listed in
+      # cmake/unity_alone.txt share a file-local name with another file:
+      # one compiler run each.
+      set(alone ${cpps})
+      list(FILTER alone INCLUDE REGEX "_test\\.cpp$")
+      file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity_alone.txt listed REGEX "^[^#]")
+      foreach(f ${listed})
+        if("${CMAKE_SOURCE_DIR}/${f}" IN_LIST cpps)
+          list(APPEND alone "${CMAKE_SOURCE_DIR}/${f}")
+        endif()
+      endforeach()
+      if(alone)
+        set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
     target_link_libraries(${name} PUBLIC ${ARGN})
     # moc's step in an existing build does not see a file that joined the
     # folder: when the folder's list changes, its stamp goes so it runs again.
@@ -121,6 +140,11 @@ endfunction()
 function(zn_test_flags target)
   target_link_libraries(${target} PRIVATE zn_all GTest::gtest Qt6::Test)
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  # Test code is mostly calls and checks: -O1 compiles it in two thirds of
+  # the time of -O2 (the code under test keeps -O2).
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   # Fixture files are found from the source tree, wherever the build is.
   target_compile_definitions(${target} PRIVATE ZN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
