@@ -138,7 +138,9 @@ TEST(Tags, LookupsAgreeWithReadtags)
         CTagsDatabase::instance().clear();
         CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(root + "/tags");
         ASSERT_NE(index, nullptr);
-        ASSERT_GT(index->rowCount(), 20);
+        int rows = 0;
+        ASSERT_TRUE(index->forEachRow([&](QStringView) { return ++rows, true; }));
+        ASSERT_GT(rows, 20);
         // The declared order holds, so sorted files are searched, not scanned.
         EXPECT_EQ(index->sortOrder(), c.order);
 
