@@ -84,6 +84,9 @@ std::atomic<qint64> g_reads{0};
 constexpr qint64 kStepRead = 512;
 // Below this span the bisection reads on row by row.
 constexpr qint64 kLinearSpan = 4096;
+// The read of the pseudo-tags, and of the text a file without an encoding
+// line is detected by.
+constexpr qint64 kHeadRead = 64 * 1024;
 // The block of a scan over every row.
 constexpr qint64 kScanBlock = 1 << 20;
 
@@ -271,7 +274,7 @@ bool CTagsFileIndex::load()
         return true;
     m_lastWrite = lastWrite;
     m_size = reader.size();
-    const QByteArray head = reader.read(0, kScanBlock);
+    const QByteArray head = reader.read(0, kHeadRead);
     int bom = 0;
     // The encoding line follows a BOM, if any: look past one before reading it.
     getBomLength(CharCodeUtf8, head.data(), head.data() + head.size(), &bom);

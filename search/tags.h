@@ -12,7 +12,7 @@
 // Lines starting with '!' are pseudo-tags: never matched, kept by merges.
 //
 // The file is decoded by its !_TAG_FILE_ENCODING line, else by detection
-// over its first megabyte (CP932 files are still read). A file whose
+// over its first 64 KB (CP932 files are still read). A file whose
 // !_TAG_FILE_SORTED line says 1 (byte order) or 2 (ASCII case folded) is
 // searched by bisection over the file, a few small reads per lookup, never
 // held whole. Any other file (no such line, or 0) is read once into a small
