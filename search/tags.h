@@ -74,8 +74,8 @@ private:
     QString m_path;
     QDateTime m_lastWrite;
     qint64 m_size = -1;
-    int m_code = 0;           // the text code the file is read in
-    qint64 m_dataStart = 0;   // the first byte after the BOM and the leading pseudo-tags
+    int m_code = 0;          // the text code the file is read in
+    qint64 m_dataStart = 0;  // the first byte after the BOM and the leading pseudo-tags
     ETagsSortOrder m_order = TagsUnsorted;
     // An unsorted file's rows: the name's hash in the top 24 bits, the row's
     // offset in the low 40, sorted.

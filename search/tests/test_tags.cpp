@@ -444,10 +444,18 @@ TEST(Tags, SortedFileAnswersEqualReadtags)
     while (asked.size() < 200) {
         const QString &name = names[random() % names.size()];
         switch (random() % 4) {
-        case 0: asked.push_back(name.left(std::max<qsizetype>(1, name.size() - 1))); break;
-        case 1: asked.push_back(name + u'_'); break;
-        case 2: asked.push_back(name.toUpper()); break;
-        default: asked.push_back(name); break;
+        case 0:
+            asked.push_back(name.left(std::max<qsizetype>(1, name.size() - 1)));
+            break;
+        case 1:
+            asked.push_back(name + u'_');
+            break;
+        case 2:
+            asked.push_back(name.toUpper());
+            break;
+        default:
+            asked.push_back(name);
+            break;
         }
     }
     int found = 0;
