@@ -148,19 +148,22 @@ bool scopeNamesClass(const QString &scope, const QString &className)
 void forEachTagRow(const QStringList &tagsFiles, const std::function<bool(QStringView)> &visit)
 {
     if (const std::vector<CTagsFileIndex> *snapshot = threadTagsSnapshot()) {
-        for (const CTagsFileIndex &index : *snapshot)
-            for (int r = index.firstTagRow(); r < index.rowCount(); ++r)
-                if (!visit(index.rowText(r)))
-                    return;
+        bool go = true;
+        for (const CTagsFileIndex &index : *snapshot) {
+            index.forEachRow([&](QStringView row) { return go = visit(row); });
+            if (!go)
+                return;
+        }
         return;
     }
     for (const QString &file : tagsFiles) {
         CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(file.trimmed());
         if (!index)
             continue;
-        for (int r = index->firstTagRow(); r < index->rowCount(); ++r)
-            if (!visit(index->rowText(r)))
-                return;
+        bool go = true;
+        index->forEachRow([&](QStringView row) { return go = visit(row); });
+        if (!go)
+            return;
     }
 }
 

@@ -12,47 +12,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
-
-// ---- names and their orders ----
-
-QStringView nameOf(QStringView row)
-{
-    const qsizetype tab = row.indexOf(u'\t');
-    return tab < 0 ? row : row.left(tab);
-}
-
-// A key per UTF-16 unit that orders like code points (and so like UTF-8
-// bytes): units from U+E000 up move below the surrogates.
-inline char32_t orderKey(char16_t u, bool fold)
-{
-    if (fold && u >= u'a' && u <= u'z')
-        return u - (u'a' - u'A');
-    if (u >= 0xE000)
-        return u - 0x800;
-    if (u >= 0xD800)
-        return u + 0x2000;
-    return u;
-}
-
-int compareNames(QStringView a, QStringView b, bool fold)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char32_t ka = orderKey(a[i].unicode(), fold);
-        const char32_t kb = orderKey(b[i].unicode(), fold);
-        if (ka != kb)
-            return ka < kb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // ---- pseudo-tags read from the bytes ----
 
 struct SFileHeader {
     int code = CharCodeAuto;
-    ETagsSortOrder order = TagsSorted;
+    ETagsSortOrder order = TagsSorted;  // what a merge keeps when no line says
+    bool orderDeclared = false;
+    qsizetype dataStart = 0;  // the first byte after the leading pseudo-tags
 };
 
 QByteArrayView valueAfter(QByteArrayView line, QByteArrayView key)
@@ -89,6 +59,8 @@ SFileHeader readHeader(QByteArrayView bytes)
         if (!enc.isEmpty())
             h.code = codeOfEncodingName(enc);
         const QByteArrayView sorted = valueAfter(line, "!_TAG_FILE_SORTED\t");
+        if (!sorted.isEmpty())
+            h.orderDeclared = true;
         if (sorted == "0")
             h.order = TagsUnsorted;
         else if (sorted == "2")
@@ -99,19 +71,155 @@ SFileHeader readHeader(QByteArrayView bytes)
             ++end;
         pos = end;
     }
+    h.dataStart = pos;
     return h;
 }
 
-QString decodeTagsBytes(QByteArrayView bytes, const SFileHeader &h)
+// ---- reading the file by offsets ----
+
+std::atomic<qint64> g_bytesRead{0};
+std::atomic<qint64> g_reads{0};
+
+// A read of a bisection step: most rows fit.
+constexpr qint64 kStepRead = 512;
+// Below this span the bisection reads on row by row.
+constexpr qint64 kLinearSpan = 4096;
+// The read of the pseudo-tags, and of the text a file without an encoding
+// line is detected by.
+constexpr qint64 kHeadRead = 64 * 1024;
+// The block of a scan over every row.
+constexpr qint64 kScanBlock = 1 << 20;
+
+QByteArrayView stripCr(QByteArrayView line)
 {
-    int code = h.code;
-    int bom = 0;
-    if (code == CharCodeAuto)
-        code = detectCharCode(CharCodeAuto, bytes.data(), bytes.data() + bytes.size(), bom);
-    else
-        getBomLength(code, bytes.data(), bytes.data() + bytes.size(), &bom);
-    return decodeText(bytes.sliced(bom), code).text;
+    while (line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
+
+QByteArrayView nameBytes(QByteArrayView row)
+{
+    const qsizetype tab = row.indexOf('\t');
+    return tab < 0 ? row : row.first(tab);
+}
+
+// Byte order, ASCII letters folded to upper case when fold is set.
+int compareBytes(QByteArrayView a, QByteArrayView b, bool fold)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        uchar ca = uchar(a[i]), cb = uchar(b[i]);
+        if (fold) {
+            if (ca >= 'a' && ca <= 'z')
+                ca -= 'a' - 'A';
+            if (cb >= 'a' && cb <= 'z')
+                cb -= 'a' - 'A';
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+quint64 nameHash(QByteArrayView name)
+{
+    return quint64(qHash(name)) & 0xFFFFFF;
+}
+
+constexpr quint64 kOffsetMask = (quint64(1) << 40) - 1;
+
+// Unbuffered reads at offsets, each one counted.
+class CTagsReader {
+public:
+    explicit CTagsReader(const QString &path) : m_file(path)
+    {
+        m_ok = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        m_size = m_ok ? m_file.size() : 0;
+    }
+    bool ok() const { return m_ok; }
+    qint64 size() const { return m_size; }
+
+    QByteArray read(qint64 pos, qint64 n)
+    {
+        if (pos >= m_size || !m_file.seek(pos))
+            return {};
+        QByteArray b = m_file.read(std::min(n, m_size - pos));
+        ++g_reads;
+        g_bytesRead += b.size();
+        return b;
+    }
+
+    // The row starting at pos without its line end; *next is the start of
+    // the row after it.
+    QByteArray rowAt(qint64 pos, qint64 *next)
+    {
+        QByteArray row;
+        qint64 at = pos;
+        for (;;) {
+            const QByteArray b = read(at, kStepRead);
+            if (b.isEmpty()) {
+                *next = at;
+                break;
+            }
+            const qsizetype nl = b.indexOf('\n');
+            if (nl >= 0) {
+                row += QByteArrayView(b).first(nl);
+                *next = at + nl + 1;
+                break;
+            }
+            row += b;
+            at += b.size();
+        }
+        row.truncate(stripCr(row).size());
+        return row;
+    }
+
+    // The first row start at or after pos, which lies past a row start.
+    qint64 rowStartFrom(qint64 pos)
+    {
+        qint64 at = pos - 1;
+        for (;;) {
+            const QByteArray b = read(at, kStepRead);
+            if (b.isEmpty())
+                return m_size;
+            const qsizetype nl = b.indexOf('\n');
+            if (nl >= 0)
+                return at + nl + 1;
+            at += b.size();
+        }
+    }
+
+    // Every row from pos on (pos a row start) with its offset, in blocks of
+    // the given size; stops when visit returns false.
+    void scanRows(qint64 pos, qint64 block, const std::function<bool(QByteArrayView, qint64)> &visit)
+    {
+        QByteArray buf;
+        qint64 bufStart = pos;
+        qint64 at = pos;
+        for (;;) {
+            const QByteArray b = read(at, block);
+            if (b.isEmpty()) {
+                if (!buf.isEmpty())
+                    visit(stripCr(buf), bufStart);
+                return;
+            }
+            at += b.size();
+            buf += b;
+            qsizetype from = 0;
+            for (qsizetype nl; (nl = buf.indexOf('\n', from)) >= 0; from = nl + 1) {
+                if (!visit(stripCr(QByteArrayView(buf).sliced(from, nl - from)), bufStart + from))
+                    return;
+            }
+            buf.remove(0, from);
+            bufStart += from;
+        }
+    }
+
+private:
+    QFile m_file;
+    bool m_ok = false;
+    qint64 m_size = 0;
+};
 
 // ---- extension fields ----
 
@@ -141,90 +249,141 @@ bool hasSearchableAddress(QStringView address)
 
 // ---------------------------------------------------------------- index
 
+qint64 tagsFileBytesRead()
+{
+    return g_bytesRead;
+}
+
+qint64 tagsFileReads()
+{
+    return g_reads;
+}
+
 CTagsFileIndex::CTagsFileIndex(const QString &path) : m_path(path) {}
 
 bool CTagsFileIndex::load()
 {
-    QFile f(m_path);
-    const QFileInfo info(m_path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
+    CTagsReader reader(m_path);
+    if (!reader.ok() || reader.size() == 0) {
         m_held = false;
-        m_text.clear();
-        m_rows.clear();
-        m_firstTagRow = 0;
+        m_hashed.reset();
         return false;
     }
-    const QDateTime lastWrite = info.lastModified();
-    if (m_held && lastWrite == m_lastWrite && f.size() == m_size)
+    const QDateTime lastWrite = QFileInfo(m_path).lastModified();
+    if (m_held && lastWrite == m_lastWrite && reader.size() == m_size)
         return true;
-    const QByteArray bytes = f.readAll();
     m_lastWrite = lastWrite;
-    m_size = bytes.size();
-    const SFileHeader header = readHeader(bytes);
-    m_text = decodeTagsBytes(bytes, header);
-    m_order = header.order;
-    buildRows();
+    m_size = reader.size();
+    const QByteArray head = reader.read(0, kHeadRead);
+    int bom = 0;
+    // The encoding line follows a BOM, if any: look past one before reading it.
+    getBomLength(CharCodeUtf8, head.data(), head.data() + head.size(), &bom);
+    const SFileHeader header = readHeader(QByteArrayView(head).sliced(bom));
+    m_code = header.code;
+    if (m_code == CharCodeAuto)
+        m_code = detectCharCode(CharCodeAuto, head.data(), head.data() + head.size(), bom);
+    else
+        getBomLength(m_code, head.data(), head.data() + head.size(), &bom);
+    m_dataStart = bom + header.dataStart;
+    m_order = header.orderDeclared ? header.order : TagsUnsorted;
+    m_hashed.reset();
+    if (m_order == TagsUnsorted && !indexRows())
+        return false;
     m_held = true;
     return true;
 }
 
-void CTagsFileIndex::buildRows()
+bool CTagsFileIndex::indexRows()
 {
-    m_rows.clear();
-    const qsizetype n = m_text.size();
-    const QChar *t = m_text.constData();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && (t[i] == u'\r' || t[i] == u'\n'))
-            ++i;
-        if (i >= n)
-            break;
-        m_rows.push_back(i);
-        while (i < n && t[i] != u'\r' && t[i] != u'\n')
-            ++i;
-    }
-    m_firstTagRow = 0;
-    while (m_firstTagRow < rowCount() && rowText(m_firstTagRow).startsWith(u'!'))
-        ++m_firstTagRow;
-    if (m_order == TagsUnsorted)
-        return;
-    // A file that claims an order it does not keep is searched linearly.
-    const bool fold = m_order == TagsFoldCase;
-    for (int r = m_firstTagRow + 1; r < rowCount(); ++r) {
-        if (compareNames(nameOf(rowText(r - 1)), nameOf(rowText(r)), fold) > 0) {
-            m_order = TagsUnsorted;
-            return;
+    CTagsReader reader(m_path);
+    if (!reader.ok())
+        return false;
+    auto rows = std::make_shared<std::vector<quint64>>();
+    reader.scanRows(m_dataStart, kScanBlock, [&](QByteArrayView row, qint64 at) {
+        if (!row.isEmpty() && row[0] != '!')
+            rows->push_back(nameHash(nameBytes(row)) << 40 | (quint64(at) & kOffsetMask));
+        return true;
+    });
+    std::sort(rows->begin(), rows->end());
+    rows->shrink_to_fit();
+    m_hashed = std::move(rows);
+    return true;
+}
+
+bool CTagsFileIndex::forEachRow(const std::function<bool(QStringView)> &visit) const
+{
+    CTagsReader reader(m_path);
+    if (!reader.ok())
+        return false;
+    reader.scanRows(m_dataStart, kScanBlock, [&](QByteArrayView row, qint64) {
+        if (row.isEmpty() || row[0] == '!')
+            return true;
+        return visit(decodeText(row, m_code).text);
+    });
+    return true;
+}
+
+QStringList CTagsFileIndex::candidateRows(QStringView name, bool prefix) const
+{
+    QStringList out;
+    CTagsReader reader(m_path);
+    if (!reader.ok())
+        return out;
+    const QByteArray key = encodeText(name, m_code).bytes;
+    auto take = [&](QByteArrayView row) {
+        if (!row.isEmpty() && row[0] != '!')
+            out.append(decodeText(row, m_code).text);
+    };
+    if (m_order == TagsUnsorted) {
+        if (prefix) {
+            reader.scanRows(m_dataStart, kScanBlock, [&](QByteArrayView row, qint64) {
+                if (nameBytes(row).startsWith(key))
+                    take(row);
+                return true;
+            });
+            return out;
         }
+        if (!m_hashed)
+            return out;
+        const quint64 h = nameHash(key);
+        auto it = std::lower_bound(m_hashed->begin(), m_hashed->end(), h << 40);
+        for (; it != m_hashed->end() && (*it >> 40) == h; ++it) {
+            qint64 next = 0;
+            const QByteArray row = reader.rowAt(qint64(*it & kOffsetMask), &next);
+            if (nameBytes(row) == key)
+                take(row);
+        }
+        return out;
     }
-}
-
-QStringView CTagsFileIndex::rowText(int row) const
-{
-    if (row < 0 || row >= rowCount())
-        return {};
-    const qsizetype start = m_rows[size_t(row)];
-    qsizetype end = row + 1 < rowCount() ? m_rows[size_t(row) + 1] : m_text.size();
-    while (end > start && (m_text[end - 1] == u'\r' || m_text[end - 1] == u'\n'))
-        --end;
-    return QStringView(m_text).sliced(start, end - start);
-}
-
-int CTagsFileIndex::findTag(QStringView name) const
-{
-    if (name.endsWith(u'*'))
-        name.chop(1);
-    if (m_order == TagsUnsorted)
-        return -1;
+    // Sorted: bisect over the bytes for the first row not before the key,
+    // then read on while the rows still equal it.
     const bool fold = m_order == TagsFoldCase;
-    int lo = m_firstTagRow, hi = rowCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (compareNames(nameOf(rowText(mid)), name, fold) < 0)
-            lo = mid + 1;
+    auto compare = [&](QByteArrayView row) {
+        QByteArrayView n = nameBytes(row);
+        if (prefix && n.size() > key.size())
+            n = n.first(key.size());
+        return compareBytes(n, key, fold);
+    };
+    qint64 lo = m_dataStart, hi = reader.size();
+    while (hi - lo > kLinearSpan) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        const qint64 start = reader.rowStartFrom(mid);
+        if (start >= hi)
+            break;
+        qint64 next = 0;
+        const QByteArray row = reader.rowAt(start, &next);
+        if (compare(row) < 0)
+            lo = next;
         else
-            hi = mid;
+            hi = start;
     }
-    return lo < rowCount() ? lo : -1;
+    reader.scanRows(lo, kLinearSpan, [&](QByteArrayView row, qint64) {
+        const int c = compare(row);
+        if (c == 0)
+            take(row);
+        return c <= 0;
+    });
+    return out;
 }
 
 bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView scope, QStringView name, bool classesOnly,
@@ -235,20 +394,11 @@ bool CTagsFileIndex::collectMatches(std::vector<STagMatch> &out, QStringView sco
         name.chop(1);
     const QString folder = QFileInfo(m_path).absolutePath();
     const QString scopeTail = QLatin1Char(':') + scope.toString();
-    const bool sorted = m_order != TagsUnsorted;
-    const bool fold = m_order == TagsFoldCase;
-    int row = sorted ? findTag(name) : 0;
-    if (row < 0)
-        return true;
-    for (; row < rowCount(); ++row) {
-        const QStringView text = rowText(row);
-        const QStringView rowName = nameOf(text);
-        if (sorted) {
-            const QStringView head = prefix ? rowName.left(name.size()) : rowName;
-            if (compareNames(head, name, fold) != 0)
-                break;
-        }
-        if (text.startsWith(u'!') || (prefix ? !rowName.startsWith(name) : rowName != name))
+    for (const QString &row : candidateRows(name, prefix)) {
+        const QStringView text = row;
+        const qsizetype nameEnd = text.indexOf(u'\t');
+        const QStringView rowName = nameEnd < 0 ? text : text.left(nameEnd);
+        if (prefix ? !rowName.startsWith(name) : rowName != name)
             continue;
         const qsizetype tab1 = text.indexOf(u'\t');
         const qsizetype tab2 = tab1 < 0 ? -1 : text.indexOf(u'\t', tab1 + 1);
@@ -309,18 +459,10 @@ QStringList CTagsFileIndex::rowsOfName(QStringView name) const
     QStringList out;
     if (name.isEmpty())
         return out;
-    const bool sorted = m_order != TagsUnsorted;
-    const bool fold = m_order == TagsFoldCase;
-    int row = sorted ? findTag(name) : m_firstTagRow;
-    if (row < 0)
-        return out;
-    for (; row < rowCount(); ++row) {
-        const QStringView text = rowText(row);
-        const QStringView rowName = nameOf(text);
-        if (sorted && compareNames(rowName, name, fold) != 0)
-            break;
-        if (!text.startsWith(u'!') && rowName == name)
-            out.append(text.toString());
+    for (const QString &row : candidateRows(name, false)) {
+        const qsizetype tab = row.indexOf(u'\t');
+        if (QStringView(row).left(tab < 0 ? row.size() : tab) == name)
+            out.append(row);
     }
     return out;
 }

@@ -12,16 +12,18 @@
 // Lines starting with '!' are pseudo-tags: never matched, kept by merges.
 //
 // The file is decoded by its !_TAG_FILE_ENCODING line, else by detection
-// (CP932 files are still read). Lookups search in the order that the
-// !_TAG_FILE_SORTED line gives (1 byte order, 2 ASCII case folded); a file
-// unsorted by that line, or whose names turn out not to be in that order
-// while it is indexed, is scanned from the first row to the last.
-
+// over its first 64 KB (CP932 files are still read). A file whose
+// !_TAG_FILE_SORTED line says 1 (byte order) or 2 (ASCII case folded) is
+// searched by bisection over the file, a few small reads per lookup, never
+// held whole. Any other file (no such line, or 0) is read once into a small
+// index, name hash and row offset per row, and its rows are read back by
+// offset. Scans of every row stream the file in blocks.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,23 +41,18 @@ public:
     explicit CTagsFileIndex(const QString &path);
 
     const QString &path() const { return m_path; }
-    // Reads the file unless the text is held and the file's last-write time
-    // and size are unchanged. False when the file cannot be opened or is
-    // empty (the index then has no rows).
+    // Reads the pseudo-tags (and, for an unsorted file, indexes the rows)
+    // unless that was done and the file's last-write time and size are
+    // unchanged. False when the file cannot be opened or is empty.
     bool load();
 
-    int rowCount() const { return int(m_rows.size()); }
-    // The row's text without its line end.
-    QStringView rowText(int row) const;
-    // The order lookups rely on: the file's declared order, or TagsUnsorted
-    // when the rows failed the check while indexing.
+    // The order lookups rely on: the file's declared order.
     ETagsSortOrder sortOrder() const { return m_order; }
-    int firstTagRow() const { return m_firstTagRow; }
 
-    // The first row, from firstTagRow(), whose name is not less than name in
-    // the index's order (a trailing '*' is dropped); -1 when every row is
-    // less or the file is unsorted.
-    int findTag(QStringView name) const;
+    // Every tag row (pseudo-tags not), without its line end, in the file's
+    // order; stops when visit returns false. False when the file cannot be
+    // read.
+    bool forEachRow(const std::function<bool(QStringView)> &visit) const;
 
     // Appends the matches of name (a trailing '*' makes it a prefix). With a
     // scope, only rows whose class, struct or namespace field ends with ':'
@@ -69,17 +66,27 @@ public:
     QStringList rowsOfName(QStringView name) const;
 
 private:
-    void buildRows();
+    // The rows whose name starts with name (prefix) or equals it, in the
+    // file's order; a sorted file may give more (rows equal under folding).
+    QStringList candidateRows(QStringView name, bool prefix) const;
+    bool indexRows();
 
     QString m_path;
     QDateTime m_lastWrite;
     qint64 m_size = -1;
-    QString m_text;
-    std::vector<qsizetype> m_rows;  // start of each non-empty line
-    int m_firstTagRow = 0;          // first row after the leading pseudo-tags
-    ETagsSortOrder m_order = TagsSorted;
+    int m_code = 0;          // the text code the file is read in
+    qint64 m_dataStart = 0;  // the first byte after the BOM and the leading pseudo-tags
+    ETagsSortOrder m_order = TagsUnsorted;
+    // An unsorted file's rows: the name's hash in the top 24 bits, the row's
+    // offset in the low 40, sorted.
+    std::shared_ptr<const std::vector<quint64>> m_hashed;
     bool m_held = false;
 };
+
+// The bytes read from tags files by this process so far (every read counts).
+qint64 tagsFileBytesRead();
+// The reads of tags files made by this process so far.
+qint64 tagsFileReads();
 
 class CTagsDatabase {
 public:

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <random>
 #include <set>
 
 namespace {
@@ -138,7 +139,9 @@ TEST(Tags, LookupsAgreeWithReadtags)
         CTagsDatabase::instance().clear();
         CTagsFileIndex *index = CTagsDatabase::instance().findOrLoad(root + "/tags");
         ASSERT_NE(index, nullptr);
-        ASSERT_GT(index->rowCount(), 20);
+        int rows = 0;
+        ASSERT_TRUE(index->forEachRow([&](QStringView) { return ++rows, true; }));
+        ASSERT_GT(rows, 20);
         // The declared order holds, so sorted files are searched, not scanned.
         EXPECT_EQ(index->sortOrder(), c.order);
 
@@ -397,5 +400,105 @@ TEST(Tags, EncodingLineChoosesTheCodec)
     QString error;
     ASSERT_TRUE(findTagInTagsFiles(m, error, {}, u"名前", root + "/tags", false));
     EXPECT_EQ(m.size(), 1u);
+    CTagsDatabase::instance().clear();
+}
+
+namespace {
+
+// readtags' rows of one exact name, in its order, cut before ;".
+QStringList readtagsRowList(const QString &tagsFile, const QString &name)
+{
+    QStringList rows;
+    const QString out = run(QStringLiteral("readtags"), {"-t", tagsFile, "-", name}, QDir::currentPath());
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        rows << line.left(line.indexOf(QStringLiteral(";\"")));
+    return rows;
+}
+
+QStringList ourRowList(const QString &tagsFile, const QString &name)
+{
+    QStringList rows;
+    for (const QString &line : tagsRowsOfName(tagsFile, name))
+        rows << line.left(line.indexOf(QStringLiteral(";\"")));
+    return rows;
+}
+
+}  // namespace
+
+TEST(Tags, SortedFileAnswersEqualReadtags)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "universal-ctags is not installed";
+    const QString tagsFile = QStringLiteral(ZN_SOURCE_DIR "/search/tests/data/sorted.tags");
+    CTagsDatabase::instance().clear();
+    ASSERT_EQ(CTagsDatabase::instance().findOrLoad(tagsFile)->sortOrder(), TagsSorted);
+    std::vector<QString> names;
+    for (const QString &line : QString::fromUtf8(readFile(tagsFile)).split(u'\n', Qt::SkipEmptyParts))
+        if (!line.startsWith(u'!'))
+            names.push_back(line.section(u'\t', 0, 0));
+    ASSERT_GT(names.size(), 400u);
+    // Names of the file, and near misses around them: cut short, run on,
+    // in the other case, before the first and after the last.
+    std::mt19937 random(67);
+    std::vector<QString> asked{QStringLiteral("AAAA"), QStringLiteral("zzzz"), names.front(), names.back()};
+    while (asked.size() < 200) {
+        const QString &name = names[random() % names.size()];
+        switch (random() % 4) {
+        case 0:
+            asked.push_back(name.left(std::max<qsizetype>(1, name.size() - 1)));
+            break;
+        case 1:
+            asked.push_back(name + u'_');
+            break;
+        case 2:
+            asked.push_back(name.toUpper());
+            break;
+        default:
+            asked.push_back(name);
+            break;
+        }
+    }
+    int found = 0;
+    for (const QString &name : asked) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList ours = ourRowList(tagsFile, name);
+        EXPECT_EQ(ours, readtagsRowList(tagsFile, name));
+        found += !ours.isEmpty();
+    }
+    EXPECT_GT(found, 40);
+    CTagsDatabase::instance().clear();
+}
+
+TEST(Tags, FirstLookupInALargeSortedFileReadsAFewRows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tagsFile = dir.path() + "/tags";
+    QByteArray bytes = "!_TAG_FILE_FORMAT\t2\t/extended format/\n!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted/\n";
+    const int rows = 300000;
+    bytes.reserve(rows * 80);
+    for (int i = 0; i < rows; ++i) {
+        // Every name twice, the second in another file.
+        const QByteArray name = "name" + QByteArray::number(i / 2).rightJustified(7, '0');
+        bytes += name + "\tsrc/f" + QByteArray::number(i % 2) + ".c\t/^int " + name + "(void) { return 0; }$/;\"\tf\n";
+    }
+    writeFile(tagsFile, bytes);
+    struct Case {
+        const char *name;
+        int matches;
+    } cases[] = {{"name0000000", 2}, {"name0074999", 2}, {"name0149999", 2}, {"name0075000x", 0}, {"a", 0}, {"zz", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTagsDatabase::instance().clear();
+        const qint64 bytesBefore = tagsFileBytesRead(), readsBefore = tagsFileReads();
+        std::vector<STagMatch> m;
+        QString error;
+        ASSERT_TRUE(loadTagMatches(m, {}, QString::fromLatin1(c.name), tagsFile, false, &error));
+        EXPECT_EQ(int(m.size()), c.matches);
+        // The pseudo-tags, then two small reads per bisection step over
+        // 24 MB and a block at the end: never the file.
+        EXPECT_LE(tagsFileReads() - readsBefore, 2 + 2 * 24 + 4);
+        EXPECT_LE(tagsFileBytesRead() - bytesBefore, 64 * 1024 + 2 * 24 * 512 + 4 * 4096);
+    }
     CTagsDatabase::instance().clear();
 }
