@@ -2,7 +2,7 @@
 // debugger's step commands, a stop during input(), view requests into a
 // CR LF document, a closed document's value and stopping runs for exit.
 
-#include "apptestutil.h"
+#include "scriptapptestutil.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
 #include "script/scriptrunner.h"
@@ -31,19 +31,7 @@ namespace {
 
 CZnApp *scriptApp(QString *output)
 {
-    static QString *sink = nullptr;
-    CZnApp *a = testApp("shell_test_scriptapp", 900, 600);
-    static bool wired = false;
-    if (!wired) {
-        wired = true;
-        installScriptLayer(a, a->mainFrame());
-    }
-    sink = output;
-    a->outputSink = [](const QString &text, bool, bool) {
-        if (sink)
-            *sink += text;
-    };
-    return a;
+    return scriptTestApp("shell_test_scriptapp", output);
 }
 
 CZnDoc *openText(QTemporaryDir &dir, const char *name, const QByteArray &bytes)
@@ -74,9 +62,7 @@ QString docText(CZnDoc *doc)
 
 bool waitIdle()
 {
-    for (int k = 0; k < 500 && currentScriptRun(); ++k)
-        QTest::qWait(10);
-    return currentScriptRun() == nullptr;
+    return waitScriptIdle(500);
 }
 
 // The line of a pause at another line than previous (-1 after 5 s).

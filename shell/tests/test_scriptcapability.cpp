@@ -5,7 +5,7 @@
 // system, a loopback server and a watch on the child processes tell what
 // really happened.
 
-#include "apptestutil.h"
+#include "scriptapptestutil.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "shell/ui/scriptrun.h"
@@ -29,26 +29,12 @@ namespace {
 
 CZnApp *scriptApp(QString *output)
 {
-    static QString *sink = nullptr;
-    CZnApp *a = testApp("shell_test_scriptcapability", 900, 600);
-    static bool wired = false;
-    if (!wired) {
-        wired = true;
-        installScriptLayer(a, a->mainFrame());
-    }
-    sink = output;
-    a->outputSink = [](const QString &text, bool, bool) {
-        if (sink)
-            *sink += text;
-    };
-    return a;
+    return scriptTestApp("shell_test_scriptcapability", output);
 }
 
 bool waitIdle()
 {
-    for (int k = 0; k < 1000 && currentScriptRun(); ++k)
-        QTest::qWait(10);
-    return currentScriptRun() == nullptr;
+    return waitScriptIdle(1000);
 }
 
 // The children of this process seen while it watches (from /proc).
