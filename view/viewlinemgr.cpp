@@ -1023,7 +1023,7 @@ int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end,
             return onSeparator ? rightEdge : col;
         }
     }
-    const int col = columnAfterText(m_params, text, count, startColumn);
+    const int col = m_columns.columnAfter(m_params, text, end ? int(end - text) : count, count, startColumn, editSerial());
     if (columnOut)
         *columnOut = col;
     return col;

@@ -14,6 +14,7 @@
 // STextPos.
 
 #include "engine/textpos.h"
+#include "view/columnindex.h"
 #include "search/enginesearch.h"
 #include "view/layoutparams.h"
 #include "view/layouttable.h"
@@ -324,6 +325,8 @@ private:
     bool reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn);
 
     SLayoutParams m_params;
+    // Columns of the last long line asked about.
+    mutable CColumnIndex m_columns;
     bool m_paramsFixed = false;
     int m_ownEdits = 0;
     SOwnEditHint m_ownHint;

@@ -2,9 +2,10 @@
 // end, delete a character and enter insert mode each answer at once, and
 // their cost does not grow with the line.
 //
-// Disabled until the column of a line's end is found without walking the
-// line: $, l and x ask the cursor for it (CViewCursor::moveToLineEnd and
-// CViewLineMgr::textOffsetToColumn), which measures every unit before it.
+// Disabled while x still reads the whole line after the edit: the fold mark
+// of the caret's line (CZnView::getFoldRangeEnd) scans it for a bracket and
+// the ruled-line positions (nextRuledPos) walk it. The column of the line's
+// end no longer does (CColumnIndex).
 
 #include "apptestutil.h"
 #include "engine/editengine.h"
