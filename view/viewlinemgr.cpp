@@ -1023,7 +1023,8 @@ int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end,
             return onSeparator ? rightEdge : col;
         }
     }
-    const int col = m_columns.columnAfter(m_params, text, end ? int(end - text) : count, count, startColumn, editSerial());
+    const int length = end ? int(end - text) : count;
+    const int col = m_columns.columnAfter(m_params, text, length, count, startColumn, editSerial());
     if (columnOut)
         *columnOut = col;
     return col;
