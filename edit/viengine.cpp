@@ -1094,7 +1094,12 @@ void CViEngine::executeRegister(char16_t)
         return;
     }
     ++atDepth;
-    const QString keys = currentRegister();
+    QString keys = currentRegister();
+    // Lines yanked whole are replayed as lines: each ends with Enter, the
+    // last line of the text (yanked without a line end) too.
+    if (currentRegisterKind() == 1 && !keys.isEmpty() && !keys.endsWith(QChar(u'\n'))
+        && !keys.endsWith(QChar(u'\r')))
+        keys += QChar(u'\n');
     registerName = 0;
     // The '@' command itself is done: the register's keys start afresh.
     resetCommandState(false, true);

@@ -167,6 +167,18 @@ TEST(ViState, RegistersRunAsKeysWithANestingLimit)
     EXPECT_EQ(h.text().size(), 300 - 100);
 }
 
+TEST(ViState, LinesYankedWholeReplayAsLinesEndedByEnter)
+{
+    runViCases({
+        // The last line has no line end of its own, yet its ex line runs.
+        {"one\ntwo\n|:1d", "\"ayy@a", "|two\n:1d"},
+        // A line with its line end runs the same way.
+        {"|:2d\ntwo\nthree", "\"ayy@a", ":2d\n|three"},
+        // Characters yanked from a line stay typed, not entered.
+        {"one\n|:1d", "\"ay$@a<Esc>", "one\n|:1d"},
+    });
+}
+
 TEST(ViState, CommandModeIgnoresOtherKeys)
 {
     runViCases({
