@@ -1097,8 +1097,7 @@ void CViEngine::executeRegister(char16_t)
     QString keys = currentRegister();
     // Lines yanked whole are replayed as lines: each ends with Enter, the
     // last line of the text (yanked without a line end) too.
-    if (currentRegisterKind() == 1 && !keys.isEmpty() && !keys.endsWith(QChar(u'\n'))
-        && !keys.endsWith(QChar(u'\r')))
+    if (currentRegisterKind() == 1 && !keys.isEmpty() && !keys.endsWith(QChar(u'\n')) && !keys.endsWith(QChar(u'\r')))
         keys += QChar(u'\n');
     registerName = 0;
     // The '@' command itself is done: the register's keys start afresh.
