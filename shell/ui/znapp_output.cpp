@@ -70,10 +70,8 @@ public:
         core.updateScrollBars();
         v->ensureCursorVisible(true);
         v->redraw();
-        // What the output view receives leaves it unmodified unless the
-        // output is to count as an edit.
         if (doc)
-            doc->setModifiedFlag(globalOn(GB::outputSetModflag));
+            doc->setModifiedFlag(false);
     }
 
 private:
