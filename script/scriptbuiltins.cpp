@@ -1499,10 +1499,9 @@ void bBeep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
         host()->beep();
     waitMs(r, argInt(args, 1));
 }
-void bPlaySound(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
+void bPlaySound(CScriptRunner *, CScriptValue &, CScriptValueVector &)
 {
-    if (arg(args, 0) && host())
-        host()->playSound(argText(args, 0));
+    // No sound output on this platform's editor: the call is accepted.
 }
 void bSleep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {

@@ -180,11 +180,10 @@ QString romajiToKatakana(QStringView text)
         else
             out += QChar(c);
     }
-    // An unfinished sequence at the end stays as typed ("nech" gives ネch).
     if (state == StateN)
         out += QChar(0x30F3);
-    else
-        flushPending(state, out);
+    else if (isLetterState(state))
+        out += QChar(stateChar(state));
     return out;
 }
 

@@ -8,7 +8,6 @@
 #include "view/viewcore.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class CViewHarness : public IViewCoreHost {
@@ -62,14 +61,6 @@ public:
     void invalidateRect(int, int, int, int) override { ++repaintCount; }
     void invalidateAll() override { ++repaintCount; }
     bool boxSelectionMode() const override { return m_boxMode; }
-    void caretMovedByUser() override
-    {
-        if (onCaretMovedByUser)
-            onCaretMovedByUser();
-    }
-    // Called when a cursor key moved the caret (the vi harness ends the
-    // insert record there).
-    std::function<void()> onCaretMovedByUser;
     void setStatusText(const QString &text) override { statusText = text; }
 
 private:

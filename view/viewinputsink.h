@@ -29,6 +29,4 @@ public:
         (void)modifiers;
         return false;
     }
-    // A cursor key or a click moved the caret.
-    virtual void viewCaretMovedByUser() {}
 };

@@ -1,7 +1,6 @@
 #include "views/ui/htmlview.h"
 
 #include "engine/effectgate.h"
-#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 
 #include <QApplication>
@@ -414,7 +413,7 @@ void CZHtmlFrame::updateFrameTitle()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->setWindowTitle(m_windowText);
     // A web address has no folder to list the frame under.
-    reportToOutlineBar(COutlineBar::KindHtml, m_doc, m_doc->title(), m_listTitle, QString());
+    reportToOutlineBar(1, m_doc, m_doc->title(), m_listTitle, QString());
     Q_EMIT titleUpdated(m_windowText);
 }
 
