@@ -53,8 +53,7 @@ int CScriptExtensionLoader::loadExtensionDlls(const QString &folder, bool verbos
         entry->module = std::make_unique<QLibrary>(path);
         if (!entry->module->load()) {
             write(QStringLiteral("  *** エラー: 拡張ライブラリを読み込めませんでした '") + path
-                  + QStringLiteral("'
-"));
+                  + QStringLiteral("'\n"));
             entry->module.reset();
             continue;
         }

@@ -161,8 +161,11 @@ TEST_F(LoadSave, InvalidBytesSurviveARoundTrip)
             CEditEngine e;
             ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("i.txt")), c.code));
             EXPECT_EQ(e.invalidByteCount, invalid);
-            ASSERT_FALSE(services.statusTexts.empty());
-            EXPECT_TRUE(services.statusTexts.back().startsWith(QString::number(invalid) + QStringLiteral(" バイト")))
+            // The count of invalid bytes is told (a hint that the file looks
+            // binary may follow it).
+            const QString told = QString::number(invalid) + QStringLiteral(" バイト");
+            EXPECT_TRUE(std::any_of(services.statusTexts.begin(), services.statusTexts.end(),
+                                    [&](const QString &t) { return t.startsWith(told); }))
                 << services.statusTexts.back().toStdString();
             ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("i2.txt")), true)) << e.lastSaveError.toStdString();
             EXPECT_EQ(readBytes(path(QStringLiteral("i2.txt"))), c.bytes);

@@ -366,9 +366,11 @@ TEST_F(WebAppTest, WebAddressesOpenInTheHtmlView)
     EXPECT_EQ(mgr->openPath(page), nullptr);  // no text document
     std::vector<CZHtmlDoc *> docs = mgr->htmlDocuments();
     ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0]->pathName(), page);
     ASSERT_EQ(mgr->htmlFramesOf(docs[0]).size(), 1u);
     CZHtmlFrame *frame = mgr->htmlFramesOf(docs[0])[0];
+    // The page is fetched in the background.
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->view()->isFetching(); }, 10000));
+    EXPECT_EQ(docs[0]->pathName(), page);
     EXPECT_TRUE(frame->view()->toPlainText().contains(QStringLiteral("Zuno fake host")));
     EXPECT_EQ(frame->windowText(), page.mid(7));
     // Asked again it is the same view; a local page opens there too.

@@ -56,7 +56,7 @@ TEST(Znupdate, InstallsAndStartsTheEditorOnYes)
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_TRUE(
         r.out.contains(QStringLiteral("Zuno の自動更新を行います。\nZuno がシステムトレイに常駐している場合は")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("再起動しますか？。 [y/n/c]")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zuno を最新の版に更新しました。\n再起動しますか？ [y/n/c]"))) << r.out.toStdString();
     EXPECT_EQ(readFile(prog + QStringLiteral("/zuno")), stub);
     EXPECT_EQ(readFile(prog + QStringLiteral("/doc/new.txt")), "hello");
     EXPECT_FALSE(QFile::exists(gz));
