@@ -94,6 +94,16 @@ QString invalidBytesMessage(qint64 count, int code)
         .arg(charCodeDisplayName(code));
 }
 
+// What a load tells in the status bar: the count of invalid bytes, then the
+// hint that the file looks binary; nothing when there is neither.
+QString loadHintMessage(bool looksBinary, qint64 invalid, int code)
+{
+    QString text = invalid > 0 ? invalidBytesMessage(invalid, code) : QString();
+    if (looksBinary)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + binaryLookingMessage();
+    return text;
+}
+
 QString unmappableMessage(qint64 count, int code)
 {
     return QStringLiteral("%1 文字は %2 で保存できません。").arg(count).arg(charCodeDisplayName(code));
@@ -408,10 +418,9 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             engine.invalidByteCount += decoder->invalidCount();
             if (keepFileInfo)
                 engine.codecForms.append(decoder->forms());
-            if (bytesLookBinary(first + start, last, code))
-                app.setStatusText(binaryLookingMessage());
-            else if (decoder->invalidCount() > 0)
-                app.setStatusText(invalidBytesMessage(decoder->invalidCount(), code));
+            if (const QString hint = loadHintMessage(bytesLookBinary(first + start, last, code), decoder->invalidCount(), code);
+                !hint.isEmpty())
+                app.setStatusText(hint);
             if (engine.newlineCode == NewlineUnknown)
                 engine.newlineCode = kDefaultNewlineCode;
             return true;
@@ -495,10 +504,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = kDefaultNewlineCode;
-    if (bytesLookBinary(first + start, last, code))
-        app.setStatusText(binaryLookingMessage());
-    else if (invalid > 0)
-        app.setStatusText(invalidBytesMessage(invalid, code));
+    if (const QString hint = loadHintMessage(bytesLookBinary(first + start, last, code), invalid, code); !hint.isEmpty())
+        app.setStatusText(hint);
     return true;
 }
 

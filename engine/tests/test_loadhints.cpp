@@ -61,8 +61,9 @@ TEST_F(LoadHints, ABinaryFileIsNamedAsSuch)
         services.statusTexts.clear();
         CEditEngine e;
         ASSERT_TRUE(e.resetAndLoad(nullptr, path(QStringLiteral("f.bin")), CharCodeAuto));
-        const bool hinted = std::find(services.statusTexts.begin(), services.statusTexts.end(), binaryLookingMessage())
-                            != services.statusTexts.end();
+        // The hint follows the count of invalid bytes where there are any.
+        const bool hinted = std::any_of(services.statusTexts.begin(), services.statusTexts.end(),
+                                        [](const QString &t) { return t.endsWith(binaryLookingMessage()); });
         EXPECT_EQ(hinted, c.binary);
         // The bytes still come back unchanged.
         ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("f2.bin")), true)) << e.lastSaveError.toStdString();
