@@ -47,6 +47,19 @@ inline CZnApp *testApp(const char *name, int width, int height)
     return a;
 }
 
+// The test application for tests whose files no other process holds: the
+// document manager is told so once, so opening never asks about a holder.
+inline CZnApp *testAppAlone(const char *name, int width, int height)
+{
+    static bool first = true;
+    CZnApp *a = testApp(name, width, height);
+    if (first) {
+        first = false;
+        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
+    }
+    return a;
+}
+
 // Writes a file into the test application's folder; its path.
 inline QString writeTestAppFile(const QString &name, const QByteArray &bytes)
 {

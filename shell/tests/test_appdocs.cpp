@@ -36,13 +36,7 @@ namespace {
 
 CZnApp *app()
 {
-    static bool first = true;
-    CZnApp *a = testApp("shell_test_appdocs", 800, 500);
-    if (first) {
-        first = false;
-        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
-    }
-    return a;
+    return testAppAlone("shell_test_appdocs", 800, 500);
 }
 
 QString writeFile(const QString &name, const QByteArray &bytes)

@@ -28,13 +28,7 @@ namespace {
 
 CZnApp *app()
 {
-    static bool first = true;
-    CZnApp *a = testApp("shell_test_newuser_app", 900, 600);
-    if (first) {
-        first = false;
-        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
-    }
-    return a;
+    return testAppAlone("shell_test_newuser_app", 900, 600);
 }
 
 class NewUserTest : public ::testing::Test {

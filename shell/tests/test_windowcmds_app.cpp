@@ -32,13 +32,7 @@ namespace {
 
 CZnApp *app()
 {
-    static bool first = true;
-    CZnApp *a = testApp("shell_test_windowcmds_app", 900, 600);
-    if (first) {
-        first = false;
-        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
-    }
-    return a;
+    return testAppAlone("shell_test_windowcmds_app", 900, 600);
 }
 
 class WindowCommandsTest : public ::testing::Test {
