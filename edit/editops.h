@@ -307,6 +307,10 @@ public:
     bool canAlign() const;
     // The selected lines (layout), else 1 to the last line.
     void commandLines(int &first, int &last) const;
+    // Each selected line (else the caret's line) of the form "#define rest"
+    // (blanks allowed around '#') hands its rest to the vi engine's define
+    // command; the number of lines handed over.
+    int registerSelectedDefines();
 
     // Runs an edit command of the view that needs no dialog by its
     // catalogue id; false when the id is not one of them.

@@ -2,6 +2,8 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+
+#include "view/readinghistory.h"
 #include "view/ui/arglistwnd.h"
 #include "view/typedtextsink.h"
 #include "engine/strutil.h"
@@ -1142,6 +1144,7 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     if (!event->commitString().isEmpty()) {
+        readingHistory().committed(event->commitString());
         m_preedit.clear();
         core->imeCompositionWidth = 0;
         if (ITypedTextSink *ticker = typedTextSink())
@@ -1149,6 +1152,7 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
         commitText(event->commitString());
     }
     m_preedit = event->preeditString();
+    readingHistory().preeditShown(m_preedit);
     // The text after the caret moves right by the width of the preedit
     // text while it is composed in insert mode without a selection.
     int width = 0;
