@@ -224,9 +224,9 @@ public:
     // caret and put on the clipboard, or (atCursor false) only put on the
     // clipboard unless it is the first entry (the clipboard's text now).
     void useClipboardHistoryEntry(const QString &entry, bool atCursor, bool isFirst);
-    // Output documents: a pasted text also goes to the console of a script
-    // waiting for input there.
-    static inline std::function<void(const QString &)> consolePasteHook;
+    // Output documents: a text pasted while a script waits for console
+    // input goes to the script instead; true when it was taken.
+    static inline std::function<bool(const QString &)> consolePasteHook;
     // Every line of the text gets the global "quoteStr" in front; nothing
     // follows a final line end.
     static void quoteLines(QString &text, const QString &prefix);
