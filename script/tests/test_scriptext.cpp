@@ -106,7 +106,7 @@ TEST(ScriptExtensions, NamedLibrariesBesideTheFolder)
     } rows[] = {
         {safe, 1, nullptr},
         {open, 0, "  *** ERROR writable by others '"},
-        {QStringLiteral("libc.so.6"), 0, "  *** ERROR LoadLibrary failed '"},
+        {QStringLiteral("libc.so.6"), 0, "  *** エラー: 拡張ライブラリを読み込めませんでした '"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.extra.toStdString());
@@ -114,7 +114,7 @@ TEST(ScriptExtensions, NamedLibrariesBesideTheFolder)
         QString out;
         loader.loadExtensionDlls(empty.path(), {row.extra}, false, [&](const QString &t) { out += t; });
         EXPECT_EQ(loader.count(), row.loaded) << out.toStdString();
-        const QString expected = row.error ? QString::fromLatin1(row.error) : QString();
+        const QString expected = row.error ? QString::fromUtf8(row.error) : QString();
         EXPECT_EQ(!out.isEmpty(), row.error != nullptr) << out.toStdString();
         EXPECT_TRUE(out.contains(expected)) << out.toStdString();
     }

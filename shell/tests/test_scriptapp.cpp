@@ -439,11 +439,15 @@ TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
     f.close();
     out.clear();
     runScriptFile(script, false);
+    // input() first gives the run's own output window the focus; the test's
+    // console takes it back only after that has settled.
     auto waitLine = [] {
         for (int k = 0; k < 500; ++k) {
             CScriptRun *run = currentScriptRun();
-            if (run && run->runner() && run->runner()->state.load() == SST_WAIT_LINE)
+            if (run && run->runner() && run->runner()->state.load() == SST_WAIT_LINE) {
+                QTest::qWait(100);
                 return true;
+            }
             QTest::qWait(10);
         }
         return false;
