@@ -176,11 +176,11 @@ void CEditOps::pasteClipboard(bool quoted)
     }
     if (quoted)
         quoteLines(text, settingString(GS::quoteStr));
+    if (isOutputDocument() && consolePasteHook && consolePasteHook(text))
+        return;
     if (settingOn(GB::changeNewLineToDocNewLine))
         convertNewlines(text, newline());
     insertString(text, true, MergeNone, false);
-    if (isOutputDocument() && consolePasteHook)
-        consolePasteHook(text);
     if (m_vi && m_vi->dotRecording && !m_vi->dotReplaying)
         m_vi->insertedText += text;
 }

@@ -166,6 +166,46 @@ void CEditOps::commandLines(int &first, int &last) const
     }
 }
 
+int CEditOps::registerSelectedDefines()
+{
+    CViewLineMgr *m = lineMgr();
+    if (!m || !m_vi)
+        return 0;
+    int first, last;
+    if (!m_core->getSelectedLines(first, last))
+        first = last = m_core->getCursorPos().line;
+    // Each document line once, also when it wraps over several layout lines.
+    QStringList definitions;
+    int previous = -1;
+    for (int l = first; l <= last; ++l) {
+        const int logical = m->toLogical(SLayoutPos(l, 0)).line;
+        if (logical == previous)
+            continue;
+        previous = logical;
+        const QString text = logicalLineText(l);
+        const auto skipBlanks = [&text](qsizetype p) {
+            while (p < text.size() && (text[p] == u' ' || text[p] == u'\t'))
+                ++p;
+            return p;
+        };
+        qsizetype p = skipBlanks(0);
+        if (p >= text.size() || text[p] != u'#')
+            continue;
+        p = skipBlanks(p + 1);
+        static const QString kDefine = QStringLiteral("define");
+        if (QStringView(text).mid(p, kDefine.size()) != kDefine)
+            continue;
+        p += kDefine.size();
+        const qsizetype rest = skipBlanks(p);
+        if (rest == p || rest >= text.size())
+            continue;  // "#defined" or a define without a name
+        definitions << text.mid(rest);
+    }
+    for (const QString &d : definitions)
+        m_vi->executeExCommand(QStringLiteral("define ") + d);
+    return int(definitions.size());
+}
+
 bool CEditOps::sortSelectedLines(bool ascending)
 {
     CViewLineMgr *m = lineMgr();
@@ -517,6 +557,12 @@ bool CEditOps::runEditCommand(int id)
     case ID_NEXT_LINE_BULLET:
         insertNextListItem();
         return true;
+    case ID_INCREMENT:
+        incrementAtCaret(1);
+        return true;
+    case ID_DEFINE_REGISTER:
+        registerSelectedDefines();
+        return true;
     case ID_COPY_FIELD_FROM_LINE_ABOVE:
         if (isEditable())
             insertFieldFromAbove(QStringLiteral(",\t"));
@@ -649,6 +695,8 @@ int CEditOps::editCommandEnabled(int id) const
     case ID_INSERT_ENTITY_AMP:
     case ID_NEXT_LINE_BULLET:
     case ID_COPY_FIELD_FROM_LINE_ABOVE:
+    case ID_INCREMENT:
+    case ID_DEFINE_REGISTER:
         return 1;
     default:
         if (id >= ID_SHORT_TEXT_1 && id <= ID_SHORT_TEXT_10)

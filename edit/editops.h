@@ -224,9 +224,9 @@ public:
     // caret and put on the clipboard, or (atCursor false) only put on the
     // clipboard unless it is the first entry (the clipboard's text now).
     void useClipboardHistoryEntry(const QString &entry, bool atCursor, bool isFirst);
-    // Output documents: a pasted text also goes to the console of a script
-    // waiting for input there.
-    static inline std::function<void(const QString &)> consolePasteHook;
+    // Output documents: a text pasted while a script waits for console
+    // input goes to the script instead; true when it was taken.
+    static inline std::function<bool(const QString &)> consolePasteHook;
     // Every line of the text gets the global "quoteStr" in front; nothing
     // follows a final line end.
     static void quoteLines(QString &text, const QString &prefix);
@@ -307,6 +307,10 @@ public:
     bool canAlign() const;
     // The selected lines (layout), else 1 to the last line.
     void commandLines(int &first, int &last) const;
+    // Each selected line (else the caret's line) of the form "#define rest"
+    // (blanks allowed around '#') hands its rest to the vi engine's define
+    // command; the number of lines handed over.
+    int registerSelectedDefines();
 
     // Runs an edit command of the view that needs no dialog by its
     // catalogue id; false when the id is not one of them.

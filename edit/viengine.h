@@ -191,6 +191,9 @@ public:
     void sendKeysAsViCommand(const QString &keys);
     void executeRegister(char16_t ch);
     void dotRepeat();
+    // The caret was moved by a cursor key or a click during an insert: what
+    // '.' repeats from here on is an insert of the text typed after the move.
+    void stopRecordingInsert();
     void insertTyped(const QString &text);
 
     // ---- motions ----

@@ -835,6 +835,13 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         }
         path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     }
+    // Line ends follow "chgEOLatSave" for the written range, as in a save.
+    struct SConvertAtSave {
+        CEditEngine *engine;
+        bool keep;
+        ~SConvertAtSave() { engine->convertNewlinesAtSave = keep; }
+    } convertAtSave{e, e->convertNewlinesAtSave};
+    e->convertNewlinesAtSave = vi->gbool(GB::chgEOLatSave);
     if (!path.isEmpty() && path != own) {
         if (QFileInfo::exists(path) && !a->bang) {
             vi->message = QStringLiteral("E1003:ファイルが既に存在しています。w! を使ってください。");

@@ -15,6 +15,7 @@ CViHarness::CViHarness(const QString &textWithCaret)
     m_vi = std::make_unique<CViEngine>(m_settings.get());
     m_vi->setActiveView(this);
     m_vi->reset();
+    m_view->onCaretMovedByUser = [this] { m_vi->stopRecordingInsert(); };
     m_view->resize(800, 400);
     setText(textWithCaret);
 }

@@ -697,6 +697,21 @@ void CViEngine::escInsert()
     autoIndentLine = 0;
 }
 
+void CViEngine::stopRecordingInsert()
+{
+    if (mode != ModeInsert || !dotRecording || dotReplaying)
+        return;
+    dotRecord = QStringLiteral("i");
+    dotCount = 1;
+    dotCountFlags = 0;
+    dotRegister = 0;
+    commandCount = 1;
+    insertRepeat = -1;
+    insertedText.clear();
+    // A block insert does not reach the other lines once the caret left it.
+    boxInsertKind = 0;
+}
+
 bool CViEngine::finishBoxInsert(IViHost *v)
 {
     const char16_t kind = boxInsertKind;

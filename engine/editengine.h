@@ -485,6 +485,9 @@ public:
     std::atomic<bool> delayedReadBusy{false};
     bool keepFileOpen = true;
     bool trailingBlanksRemoved = false;
+    // saveFile writes every line end as the document's newline (the lines
+    // themselves keep theirs).
+    bool convertNewlinesAtSave = false;
     bool backupAllowed = true;
     bool typeSettingsOwned = false;
     bool typeForced = false;

@@ -4,6 +4,7 @@
 #include "engine/codec.h"
 #include "engine/editengine.h"
 #include "engine/effectgate.h"
+#include "engine/strutil.h"
 #include "engine/syserror.h"
 
 #include <QDir>
@@ -625,11 +626,27 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
         }
     };
     const int last = lineCount() > 0 ? end - 1 : 0;
+    const QString newline = convertNewlinesAtSave ? newlineString() : QString();
     for (int line = first; ok && line <= last; ++line) {
         int len = 0;
         const QChar *t = getLineText(line, len);
         if (!t || len == 0)
             break;
+        if (!newline.isEmpty()) {
+            const int content = lengthWithoutLineEnd(t, len);
+            if (content < len && QStringView(t + content, len - content) != newline) {
+                // This line's own line end gives way to the document's.
+                encodeRun();
+                run = t;
+                runLength = content;
+                encodeRun();
+                run = newline.constData();
+                runLength = newline.size();
+                encodeRun();
+                run = nullptr;
+                continue;
+            }
+        }
         if (runLength > 0 && t == run + runLength && runLength < runLimit) {
             runLength += len;
             continue;

@@ -1499,9 +1499,10 @@ void bBeep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
         host()->beep();
     waitMs(r, argInt(args, 1));
 }
-void bPlaySound(CScriptRunner *, CScriptValue &, CScriptValueVector &)
+void bPlaySound(CScriptRunner *, CScriptValue &, CScriptValueVector &args)
 {
-    // No sound output on this platform's editor: the call is accepted.
+    if (arg(args, 0) && host())
+        host()->playSound(argText(args, 0));
 }
 void bSleep(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 {

@@ -23,7 +23,7 @@ bool writableByOthers(const QString &path)
     return info.exists() && (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
-int CScriptExtensionLoader::loadExtensionDlls(const QString &folder, bool verbose,
+int CScriptExtensionLoader::loadExtensionDlls(const QString &folder, const QStringList &extras, bool verbose,
                                               const std::function<void(const QString &)> &output)
 {
     auto write = [&](const QString &text) {
@@ -31,27 +31,30 @@ int CScriptExtensionLoader::loadExtensionDlls(const QString &folder, bool verbos
             output(text);
     };
     const QDir dir(folder);
-    if (!dir.exists())
-        return count();
     QStringList candidates;
-    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
-        candidates.append(f.absoluteFilePath());
+    if (dir.exists())
+        for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
+            candidates.append(f.absoluteFilePath());
+    for (const QString &extra : extras) {
+        const QString path = QDir::cleanPath(QFileInfo(extra).absoluteFilePath());
+        if (!extra.isEmpty() && !candidates.contains(path))
+            candidates.append(path);
+    }
     if (candidates.isEmpty())
         return count();
     m_entries.clear();
-    const QString parent = QFileInfo(dir.absolutePath()).absolutePath();
-    const bool folderUnsafe = writableByOthers(dir.absolutePath()) || writableByOthers(parent);
     for (const QString &path : candidates) {
         if (verbose)
             write(path + u'\n');
-        if (folderUnsafe || writableByOthers(path)) {
+        const QString own = QFileInfo(path).absolutePath();
+        if (writableByOthers(path) || writableByOthers(own) || writableByOthers(QFileInfo(own).absolutePath())) {
             write(QStringLiteral("  *** ERROR writable by others '") + path + QStringLiteral("'\n"));
             continue;
         }
         auto entry = std::make_unique<SExtDllEntry>();
         entry->path = path;
         entry->module = std::make_unique<QLibrary>(path);
-        if (!entry->module->load()) {
+        if (!QFileInfo(path).isFile() || !entry->module->load()) {
             write(QStringLiteral("  *** エラー: 拡張ライブラリを読み込めませんでした '") + path
                   + QStringLiteral("'\n"));
             entry->module.reset();

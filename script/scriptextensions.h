@@ -1,13 +1,15 @@
 #pragma once
 // Script extension libraries: every "*.so" of the program folder's
-// plugins/extzns is loaded at start-up (and again by :extzns), asked for its
+// plugins/extzns, and the libraries named on the command line, is loaded at
+// start-up (and again by :extzns), asked for its
 // function table, told when runs start, end, pause and continue and when
 // the editor exits, and its functions are called from scripts by name.
 //
 // Contract:
-// - A library, its folder or the plugins folder that others than the owner
+// - A library, its folder or the folder above that others than the owner
 //   may write is refused with an error line; so is one that lacks an export
-//   (the first missing one is named).
+//   (the first missing one is named). A named library that is not a file
+//   fails to load (no search of the system's library paths).
 // - A reload unloads the loaded libraries only when it finds candidates and
 //   no script runs.
 // - Arguments go out as records of extzns.h; changed ones come back with
@@ -16,6 +18,7 @@
 #include "script/scripthost.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,10 +44,16 @@ public:
     CScriptExtensionLoader();
     ~CScriptExtensionLoader() override;
 
-    // Loads the libraries of folder; every line goes to output (errors
-    // always, the paths and function names when verbose). Returns the count
-    // of libraries loaded.
-    int loadExtensionDlls(const QString &folder, bool verbose, const std::function<void(const QString &)> &output);
+    // Loads the libraries of folder and then the extra ones (paths, relative
+    // ones to the current folder), each under the same checks; every line
+    // goes to output (errors always, the paths and function names when
+    // verbose). Returns the count of libraries loaded.
+    int loadExtensionDlls(const QString &folder, const QStringList &extras, bool verbose,
+                          const std::function<void(const QString &)> &output);
+    int loadExtensionDlls(const QString &folder, bool verbose, const std::function<void(const QString &)> &output)
+    {
+        return loadExtensionDlls(folder, QStringList(), verbose, output);
+    }
     int count() const { return int(m_entries.size()); }
 
     void broadcastExtInit();

@@ -250,6 +250,9 @@ public:
         return 1;
     }
     virtual void beep() {}
+    // Plays a sound file asynchronously; a missing file or sound device
+    // fails quietly.
+    virtual void playSound(const QString &file) { (void)file; }
 
     // ---- documents and the application ----
     // Opens (or finds) a document; an empty path with dialog set asks with

@@ -180,10 +180,11 @@ QString romajiToKatakana(QStringView text)
         else
             out += QChar(c);
     }
+    // An unfinished sequence at the end stays as typed ("nech" gives ネch).
     if (state == StateN)
         out += QChar(0x30F3);
-    else if (isLetterState(state))
-        out += QChar(stateChar(state));
+    else
+        flushPending(state, out);
     return out;
 }
 

@@ -2,11 +2,35 @@
 // small and only searched from dialogs, menu building and file reading, so
 // every lookup is a linear scan in table order where the first match wins.
 #include "settings/cmdcatalog.h"
+#include "settings/cmdids.h"
 
 QString commandNameFromId(quint32 id)
 {
     const SCommandEntry *e = findCommandById(id);
     return e ? e->nameText() : QString();
+}
+
+QString commandPromptText(quint32 id)
+{
+    // The commands with a prompt of their own ("description\ntool tip");
+    // every other command is described by its catalogue name.
+    static const struct {
+        quint32 id;
+        const char16_t *prompt;
+    } kPrompts[] = {
+        {ID_BULLETIN_BOARD, u"1行掲示板ダイアログを開く\n1行掲示板"},
+        {ID_VOTE, u"vote ダイアログを開く"},
+        {ID_ONE_POINT_TIPS, u"One Point Tips ダイアログを開く"},
+    };
+    const quint32 low = id & 0xffff;
+    QString text;
+    for (const auto &p : kPrompts)
+        if (p.id == low)
+            text = QString::fromUtf16(p.prompt);
+    if (text.isNull())
+        text = commandNameFromId(low);
+    const qsizetype lineFeed = text.indexOf(u'\n');
+    return lineFeed < 0 ? text : text.left(lineFeed);
 }
 
 const SCommandEntry *findCommandById(quint32 id, int *categoryIndex)

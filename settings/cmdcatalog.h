@@ -51,6 +51,10 @@ std::span<const SKeyNameGroup> keyNameTable();
 
 // Name of the first entry with this id; a null QString when the id is unknown.
 QString commandNameFromId(quint32 id);
+// The command's description for the customisation dialogs: its prompt's
+// first line, or for a command without a prompt of its own its catalogue
+// name; empty for an id the catalogue does not hold.
+QString commandPromptText(quint32 id);
 // First entry whose id matches in its low 16 bits; categoryIndex gets its
 // category (from 0), or -1 with a null result.
 const SCommandEntry *findCommandById(quint32 id, int *categoryIndex = nullptr);

@@ -547,6 +547,14 @@ enum : int {
     ID_DRAW_BENCHMARK_1000_B = 33107,
     ID_NO_ACTION = 33241,
     ID_UNINDENT_SELECTION = 33367,
+    // The conversions between Japanese byte codes of the fallback context
+    // menu (conversion kinds 18-23).
+    ID_CONVERT_SJIS_TO_JIS = 33017,
+    ID_CONVERT_JIS_TO_SJIS = 33018,
+    ID_CONVERT_SJIS_TO_EUC = 33019,
+    ID_CONVERT_EUC_TO_SJIS = 33020,
+    ID_CONVERT_SJIS_TO_UTF8 = 33021,
+    ID_CONVERT_UTF8_TO_SJIS = 33022,
     // Rows of the main frame that only its own key table names: the count
     // entry, closing the main window and a second pair of next and previous
     // window ids.
@@ -587,6 +595,12 @@ inline constexpr int kCommandIdsOutsideCatalogue[] = {
     ID_DRAW_BENCHMARK_1000_B,
     ID_NO_ACTION,
     ID_UNINDENT_SELECTION,
+    ID_CONVERT_SJIS_TO_JIS,
+    ID_CONVERT_JIS_TO_SJIS,
+    ID_CONVERT_SJIS_TO_EUC,
+    ID_CONVERT_EUC_TO_SJIS,
+    ID_CONVERT_SJIS_TO_UTF8,
+    ID_CONVERT_UTF8_TO_SJIS,
     ID_COUNT_ENTRY,
     ID_CLOSE_MAIN_WINDOW,
     ID_NEXT_WINDOW_ALT,

@@ -516,6 +516,8 @@ const SDefaultMenuEntry kMenu35[] = {  // その他
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'H', ID_HELP, nullptr, nullptr},
     {MenuItemCommand, u'B', ID_BULLETIN_BOARD, nullptr, nullptr},
+    {MenuItemCommand, u'O', ID_VOTE, nullptr, nullptr},
+    {MenuItemCommand, u'I', ID_ONE_POINT_TIPS, nullptr, nullptr},
     {MenuItemCommand, u'A', ID_APP_ABOUT, nullptr, nullptr},
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'3', ID_REPORT_PROBLEM_PAGE, nullptr, nullptr},
@@ -853,6 +855,8 @@ const SDefaultMenuEntry kMenu57[] = {  // 設定
 const SDefaultMenuEntry kMenu58[] = {  // その他
     {MenuItemCommand, u'H', ID_HELP, nullptr, nullptr},
     {MenuItemCommand, u'B', ID_BULLETIN_BOARD, nullptr, nullptr},
+    {MenuItemCommand, u'O', ID_VOTE, nullptr, nullptr},
+    {MenuItemCommand, u'I', ID_ONE_POINT_TIPS, nullptr, nullptr},
     {MenuItemCommand, u'A', ID_APP_ABOUT, nullptr, nullptr},
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'3', ID_REPORT_PROBLEM_PAGE, nullptr, nullptr},
@@ -1069,6 +1073,8 @@ const SDefaultMenuEntry kMenu76[] = {  // 設定
 const SDefaultMenuEntry kMenu77[] = {  // その他
     {MenuItemCommand, u'H', ID_HELP, nullptr, nullptr},
     {MenuItemCommand, u'B', ID_BULLETIN_BOARD, nullptr, nullptr},
+    {MenuItemCommand, u'O', ID_VOTE, nullptr, nullptr},
+    {MenuItemCommand, u'I', ID_ONE_POINT_TIPS, nullptr, nullptr},
     {MenuItemCommand, u'A', ID_APP_ABOUT, nullptr, nullptr},
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'3', ID_REPORT_PROBLEM_PAGE, nullptr, nullptr},
@@ -1273,6 +1279,8 @@ const SDefaultMenuEntry kMenu95[] = {  // 設定
 const SDefaultMenuEntry kMenu96[] = {  // その他
     {MenuItemCommand, u'H', ID_HELP, nullptr, nullptr},
     {MenuItemCommand, u'B', ID_BULLETIN_BOARD, nullptr, nullptr},
+    {MenuItemCommand, u'O', ID_VOTE, nullptr, nullptr},
+    {MenuItemCommand, u'I', ID_ONE_POINT_TIPS, nullptr, nullptr},
     {MenuItemCommand, u'A', ID_APP_ABOUT, nullptr, nullptr},
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'3', ID_REPORT_PROBLEM_PAGE, nullptr, nullptr},
@@ -1461,6 +1469,8 @@ const SDefaultMenuEntry kMenu113[] = {  // 設定
 const SDefaultMenuEntry kMenu114[] = {  // その他
     {MenuItemCommand, u'H', ID_HELP, nullptr, nullptr},
     {MenuItemCommand, u'B', ID_BULLETIN_BOARD, nullptr, nullptr},
+    {MenuItemCommand, u'O', ID_VOTE, nullptr, nullptr},
+    {MenuItemCommand, u'I', ID_ONE_POINT_TIPS, nullptr, nullptr},
     {MenuItemCommand, u'A', ID_APP_ABOUT, nullptr, nullptr},
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'3', ID_REPORT_PROBLEM_PAGE, nullptr, nullptr},
@@ -1653,6 +1663,8 @@ const SDefaultMenuEntry kMenu130[] = {  // 設定
 const SDefaultMenuEntry kMenu131[] = {  // その他
     {MenuItemCommand, u'H', ID_HELP, nullptr, nullptr},
     {MenuItemCommand, u'B', ID_BULLETIN_BOARD, nullptr, nullptr},
+    {MenuItemCommand, u'O', ID_VOTE, nullptr, nullptr},
+    {MenuItemCommand, u'I', ID_ONE_POINT_TIPS, nullptr, nullptr},
     {MenuItemCommand, u'A', ID_APP_ABOUT, nullptr, nullptr},
     {MenuItemSeparator, 0, 0, nullptr, nullptr},
     {MenuItemCommand, u'3', ID_REPORT_PROBLEM_PAGE, nullptr, nullptr},

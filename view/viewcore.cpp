@@ -1185,6 +1185,7 @@ bool CViewCore::moveCursorByKey(int vk, bool extend, bool ctrl, bool logical, in
             return cursor->pos() != before;
         }
     }
+    hostRef().caretMovedByUser();
     const bool box = hostRef().boxSelectionMode() && extend;
     bool moved = true;
     if (ctrl && (vk == ViewKey::Up || vk == ViewKey::Down || vk == 'Y' || vk == 'E')) {

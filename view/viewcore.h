@@ -85,6 +85,9 @@ public:
     virtual bool isOutputPane() const { return false; }
     // The vi engine's visual mode: 0 none, 1 character-wise, 2 line-wise.
     virtual int viVisualMode() const { return 0; }
+    // A cursor key moved the caret on the user's behalf (a click tells the
+    // same from the window): an insert session's record of typed text ends.
+    virtual void caretMovedByUser() {}
 };
 
 class CViewCore {

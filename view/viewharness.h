@@ -8,6 +8,7 @@
 #include "view/viewcore.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CViewHarness : public IViewCoreHost {
@@ -61,6 +62,14 @@ public:
     void invalidateRect(int, int, int, int) override { ++repaintCount; }
     void invalidateAll() override { ++repaintCount; }
     bool boxSelectionMode() const override { return m_boxMode; }
+    void caretMovedByUser() override
+    {
+        if (onCaretMovedByUser)
+            onCaretMovedByUser();
+    }
+    // Called when a cursor key moved the caret (the vi harness ends the
+    // insert record there).
+    std::function<void()> onCaretMovedByUser;
     void setStatusText(const QString &text) override { statusText = text; }
 
 private:

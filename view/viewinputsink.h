@@ -29,4 +29,6 @@ public:
         (void)modifiers;
         return false;
     }
+    // A cursor key or a click moved the caret.
+    virtual void viewCaretMovedByUser() {}
 };

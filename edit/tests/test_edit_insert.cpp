@@ -102,6 +102,16 @@ TEST(EditInsert, NextListItem)
         headings);
 }
 
+TEST(EditInsert, IncrementCommandAddsOne)
+{
+    // The menu's increment is the vi count increment with a count of one.
+    runEditCases({
+        {"n = |41;", command(ID_INCREMENT), "n = 4|2;"},
+        {"v|099", command(ID_INCREMENT), "v10|0"},
+        {"|", command(ID_INCREMENT), "|"},
+    });
+}
+
 TEST(EditInsert, FieldFromAboveAndFiles)
 {
     runEditCases({

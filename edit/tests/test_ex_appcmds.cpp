@@ -6,6 +6,7 @@
 #include "exfakeapp.h"
 #include "vitable.h"
 
+#include "edit/editops.h"
 #include "edit/exargs.h"
 #include "engine/editengine.h"
 #include "engine/testframework.h"
@@ -188,6 +189,38 @@ TEST(ExSettingsCommands, TypeMapAndSettingsFiles)
     h.output.clear();
     h.vi().printAllTypeMappings();
     EXPECT_TRUE(h.output.join(QString()).endsWith(QStringLiteral("CPP\tbar,foo\r\nTEXT\ttxt\r\n")));
+}
+
+TEST(ExSettingsCommands, DefineRegisterTakesTheSelectedDefineLines)
+{
+    // "define登録": the selected lines (else the caret's line) that read
+    // "#define rest" go to :define; other lines and "#defined" do not.
+    const struct {
+        const char *text;
+        bool selectAll;
+        int handed;
+        const char *defined;  // names now defined, joined by ' '
+    } rows[] = {
+        {"|#define DEBUG\n#define LEVEL 3\n", false, 1, "DEBUG"},
+        {"|  #  define\tLEVEL 3\nint x;\n#defined X\n#define NAME abc def\n#define\n", true, 2, "LEVEL NAME"},
+        {"|int x;\n", false, 0, ""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.text);
+        CExFakeApp app;
+        CViHarness h(QString::fromUtf8(r.text));
+        h.vi().exApp = &app;
+        if (r.selectAll)
+            h.keys(QStringLiteral("VG"));
+        EXPECT_EQ(CEditOps(&h, &h.core(), &h.vi()).registerSelectedDefines(), r.handed);
+        QStringList names;
+        for (const char *name : {"DEBUG", "LEVEL", "NAME", "X"}) {
+            SDefInfo info;
+            if (app.defines.Lookup(QString::fromUtf8(name), info) && info.defined)
+                names << QString::fromUtf8(name);
+        }
+        EXPECT_EQ(names.join(u' ').toStdString(), std::string(r.defined));
+    }
 }
 
 TEST(ExSettingsCommands, DefinesAndExpressions)

@@ -5,6 +5,7 @@
 #include "vitable.h"
 
 #include "engine/editengine.h"
+#include "settings/globalsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,5 +119,40 @@ TEST(ExWrite, UntitledAndProtectedDocuments)
         h.keys(viKeys(":w locked.txt<CR>"));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("locked.txt"))));
         EXPECT_FALSE(h.vi().message.isEmpty());
+    }
+}
+
+// A written range follows "chgEOLatSave" as a save does: on, every line end
+// becomes the document's newline; off, each line keeps its own. The text in
+// the editor is not touched.
+TEST(ExWrite, RangesConvertLineEndsWhenAsked)
+{
+    const struct {
+        bool convert;
+        const char *keys;
+        const char *file;  // the file written
+        const char *bytes;
+    } rows[] = {
+        {true, ":1,2w out.txt<CR>", "out.txt", "l1\nl2\n"},
+        {false, ":1,2w out.txt<CR>", "out.txt", "l1\r\nl2\n"},
+        {true, ":1,2w! doc.txt<CR>", "doc.txt", "l1\nl2\n"},
+        {true, ":1,3w out.txt<CR>", "out.txt", "l1\nl2\nl3\n"},
+        {false, ":1,3w out.txt<CR>", "out.txt", "l1\r\nl2\nl3\r\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.keys);
+        SCOPED_TRACE(r.convert);
+        QTemporaryDir dir;
+        SCurrentDir cd(dir.path());
+        const QString docPath = dir.filePath(QStringLiteral("doc.txt"));
+        writeAll(docPath, "old");
+        CWriteHost h(QStringLiteral("|l1\r\nl2\nl3\r\n"));
+        h.engine().filePath = docPath;
+        h.engine().newlineCode = NewlineLf;
+        h.settings().bools[GB::chgEOLatSave] = r.convert ? 1 : 0;
+        h.keys(viKeys(r.keys));
+        EXPECT_EQ(readAll(dir.filePath(QString::fromLatin1(r.file))), QByteArray(r.bytes));
+        EXPECT_EQ(h.text(), QStringLiteral("l1\r\nl2\nl3\r\n"));
+        EXPECT_FALSE(h.engine().convertNewlinesAtSave);
     }
 }

@@ -94,7 +94,7 @@ const SCase kCases[] = {
     {24, u"gakkou-", u"ガッコウー", true},
     {24, u"shashin'a", u"シャシンア", true},
     {24, u"xtuxka", u"ッヵ", true},
-    {24, u"ky", u"", true},
+    {24, u"ky", u"ky", true},  // unfinished input stays as typed, as "nech" gives ネch
     {24, u"k1", u"k1", true},
     {34, u"\x3042", u"\x4230", true},
     {35, u"\x3030", u"\x3030", false},

@@ -96,6 +96,21 @@ TEST(ViInsert, DotRepeatsACountedInsert)
     runViCases({{"|", "3iab<Esc>.", "ababaababa|bb"}, {"|x", "2ax<Esc>.", "xxxx|x"}});
 }
 
+// A cursor key in insert mode ends the record of the insert: '.' inserts
+// only what was typed after the last move, at the caret.
+TEST(ViInsert, DotRepeatsOnlyTheTextTypedAfterACursorKey)
+{
+    runViCases({
+        {"|ab\ncd", "i1<Right>2<Esc>j.", "1a2b\nc|2d"},
+        {"|ab", "ox<Left>y<Esc>.", "ab\n|yyx"},
+        {"|ab", "3ix<Left>y<Esc>.", "|yyxab"},
+        {"|ab", "Ax<Left><Right>y<Esc>0.", "|yabxy"},
+        {"|ab", "ix<Up>y<Esc>.", "x|yyab"},
+        // Without a move the whole insert repeats, as before.
+        {"|ab", "ixy<Esc>.", "xx|yyab"},
+    });
+}
+
 TEST(ViInsert, InsertKeyTogglesOverwrite)
 {
     CViHarness h("|ab");

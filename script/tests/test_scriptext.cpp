@@ -80,6 +80,50 @@ TEST(ScriptExtensions, LoadingAndItsErrorLines)
     EXPECT_EQ(result.toInt(), 0);
 }
 
+// Libraries named besides the folder's ("-extzns=") load under the same
+// checks: one in a safe folder loads, one in a folder others may write is
+// refused, a name that is no file fails without a search of library paths.
+TEST(ScriptExtensions, NamedLibrariesBesideTheFolder)
+{
+    SPluginFolder plugins({QStringLiteral("sample")});
+    QTemporaryDir other;
+    QDir(other.path()).mkpath(QStringLiteral("safe"));
+    QDir(other.path()).mkpath(QStringLiteral("open"));
+    QFile::setPermissions(other.path(), QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(other.filePath(QStringLiteral("safe")), QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(other.filePath(QStringLiteral("open")), QFileDevice::Permissions(0x7777));
+    const QString safe = other.filePath(QStringLiteral("safe/named.so"));
+    const QString open = other.filePath(QStringLiteral("open/named.so"));
+    for (const QString &to : {safe, open}) {
+        ASSERT_TRUE(QFile::copy(plugins.folder + QStringLiteral("/sample.so"), to));
+        QFile::setPermissions(to, QFileDevice::Permissions(0x7755));
+    }
+    QTemporaryDir empty;
+    const struct {
+        QString extra;
+        int loaded;
+        const char *error;  // a line written (null: none)
+    } rows[] = {
+        {safe, 1, nullptr},
+        {open, 0, "  *** ERROR writable by others '"},
+        {QStringLiteral("libc.so.6"), 0, "  *** エラー: 拡張ライブラリを読み込めませんでした '"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.extra.toStdString());
+        CScriptExtensionLoader loader;
+        QString out;
+        loader.loadExtensionDlls(empty.path(), {row.extra}, false, [&](const QString &t) { out += t; });
+        EXPECT_EQ(loader.count(), row.loaded) << out.toStdString();
+        const QString expected = row.error ? QString::fromUtf8(row.error) : QString();
+        EXPECT_EQ(!out.isEmpty(), row.error != nullptr) << out.toStdString();
+        EXPECT_TRUE(out.contains(expected)) << out.toStdString();
+    }
+    // The folder's libraries come first, then the named one.
+    CScriptExtensionLoader both;
+    both.loadExtensionDlls(plugins.folder, {safe}, false, nullptr);
+    EXPECT_EQ(both.count(), 2);
+}
+
 TEST(ScriptExtensions, CallsFromScripts)
 {
     SPluginFolder plugins({QStringLiteral("sample")});

@@ -1,6 +1,7 @@
 // Key customisation: the shown map and the target flags, assignment and
 // removal across maps, and the dialog driven through its widgets.
 
+#include "settings/cmdcatalog.h"
 #include "settings/cmdids.h"
 #include "settings/keycustomize.h"
 #include "settings/ui/keycustomizedlg.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -177,6 +179,30 @@ TEST_F(KeyDialog, AssignByButtonAndByDrop)
     dlg->removeButton()->click();
     EXPECT_EQ(dlg->maps()[4].commandOfKey(FALT | FVIRTKEY | FNOINVERT, f5->code), 0);
     EXPECT_EQ(dlg->maps()[0].commandOfKey(FALT | FVIRTKEY | FNOINVERT, f5->code), ID_APP_EXIT);
+}
+
+TEST_F(KeyDialog, ChosenCommandShowsItsDescription)
+{
+    // The first line of a command's own prompt, else its catalogue name;
+    // choosing a category clears the field.
+    const struct {
+        int id;
+        const char16_t *description;
+    } rows[] = {
+        {ID_BULLETIN_BOARD, u"1行掲示板ダイアログを開く"},
+        {ID_ONE_POINT_TIPS, u"One Point Tips ダイアログを開く"},
+        {ID_APP_EXIT, u"Zunoの終了"},
+        {ID_FILE_SAVE, u"上書き保存"},
+    };
+    for (const auto &r : rows) {
+        QTreeWidgetItem *item = dlg->commandItem(r.id);
+        ASSERT_TRUE(item) << r.id;
+        dlg->commandTree()->setCurrentItem(item);
+        EXPECT_EQ(dlg->descriptionEdit()->text(), QString::fromUtf16(r.description)) << r.id;
+        dlg->commandTree()->setCurrentItem(item->parent());
+        EXPECT_TRUE(dlg->descriptionEdit()->text().isEmpty()) << r.id;
+    }
+    EXPECT_TRUE(commandPromptText(1).isEmpty());
 }
 
 TEST_F(KeyDialog, DisplayAndTargetControls)

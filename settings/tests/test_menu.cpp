@@ -139,7 +139,9 @@ TEST(MenuDefault, TopLevelPopupsAndSize)
         ASSERT_NE(p->children(), nullptr);
     }
     EXPECT_EQ(m.topLevelPopup(15), nullptr);
-    EXPECT_EQ(countItems(*m.items()), 1155);
+    // The six "その他" menus carry the questionnaires and the tips board
+    // beside the message board.
+    EXPECT_EQ(countItems(*m.items()), 1155 + 6 * 2);
     // A few items deep inside.
     const CMenuItem *file = m.topLevelPopup(0)->children()->at(0);
     EXPECT_EQ(file->displayText(), u"ファイル");
@@ -155,6 +157,29 @@ TEST(MenuDefault, TopLevelPopupsAndSize)
     copy.topLevelPopup(0)->children()->at(0)->children()->at(0)->cmdId = 1;
     EXPECT_EQ(file->children()->at(0)->cmdId, 57600u);
     EXPECT_FALSE(copy.items()->sameAs(*m.items()));
+}
+
+TEST(MenuDefault, WebDialogsFollowTheMessageBoard)
+{
+    const CUserMenu m = defaultMenu();
+    int menus = 0;
+    for (int i = 0; i < MenuPopupCount; ++i) {
+        const CMenuItemList *bar = m.topLevelPopup(i)->children();
+        for (qsizetype j = 0; j < bar->size(); ++j) {
+            const CMenuItemList *popup = bar->at(j)->children();
+            for (qsizetype k = 0; popup && k < popup->size(); ++k) {
+                if (popup->at(k)->cmdId != 33127u)  // 1行掲示板
+                    continue;
+                ++menus;
+                ASSERT_LT(k + 2, popup->size());
+                EXPECT_EQ(popup->at(k + 1)->cmdId, 33128u);  // v&ote
+                EXPECT_EQ(popup->at(k + 1)->mnemonic, u'O');
+                EXPECT_EQ(popup->at(k + 2)->cmdId, 33220u);  // OnePointT&ips
+                EXPECT_EQ(popup->at(k + 2)->mnemonic, u'I');
+            }
+        }
+    }
+    EXPECT_EQ(menus, 6);
 }
 
 TEST(MenuLabels, MnemonicsAndAmpersands)

@@ -211,7 +211,7 @@ TEST_F(DialogFixture, LevelsHeadingsAndViKeys)
     QTest::keyClick(list(), Qt::Key_H);  // collapses it
     EXPECT_EQ(list()->rowCount(), 30);
     QTest::keyClick(list(), Qt::Key_3);
-    EXPECT_EQ(list()->rowCount(), 433);
+    EXPECT_EQ(list()->rowCount(), 428);
     EXPECT_EQ(list()->item(typeSettingsHeadingIndex(), 0)->text().trimmed(), QStringLiteral("⊟Type Settings (CPP)"));
     // "/" goes to the search edit.
     QTest::keyClick(list(), Qt::Key_Slash);
@@ -227,7 +227,7 @@ TEST_F(DialogFixture, EnterInTheSearchEditSearchesAndStays)
     QTest::keyClick(dlg->searchEdit(), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(list()->listModel().item(list()->currentRecord()).name, QStringLiteral("tabWidth"));
-    EXPECT_EQ(list()->rowCount(), 433);
+    EXPECT_EQ(list()->rowCount(), 428);
     EXPECT_EQ(list()->itemPathText(), QStringLiteral("[Type Settings (CPP)]-[View]-[タブ幅] : 4"));
     EXPECT_EQ(dlg->descriptionEdit()->toPlainText(), QStringLiteral("タブの幅を文字数で指定します。"));
     // "n" finds the next one, Shift+N the previous: the only match again.

@@ -64,25 +64,25 @@ TEST(SettingsCatalogue, CountsOfRecordsAndKinds)
             EXPECT_NE(c[i].label, c[i].name);
         }
     }
-    EXPECT_EQ(c.size() - 1, 433u);
+    EXPECT_EQ(c.size() - 1, 428u);
     EXPECT_EQ(bySource[SrcHeading], 30);
-    EXPECT_EQ(bySource[SrcGlobal], 236);
-    EXPECT_EQ(bySource[SrcType], 166);
+    EXPECT_EQ(bySource[SrcGlobal], 232);
+    EXPECT_EQ(bySource[SrcType], 165);
     EXPECT_EQ(bySource[SrcSpecial], 1);
-    // The kinds of the 403 settings. The combined case choice is an
+    // The kinds of the 398 settings. The combined case choice is an
     // enumeration over two booleans: it counts once, as an enumeration.
-    EXPECT_EQ(byKind[KindBool], 173);
+    EXPECT_EQ(byKind[KindBool], 171);
     EXPECT_EQ(byKind[KindInt], 38);
-    EXPECT_EQ(byKind[KindText], 68);
+    EXPECT_EQ(byKind[KindText], 67);
     EXPECT_EQ(byKind[KindFile], 36);
     EXPECT_EQ(byKind[KindFolder], 6);
     EXPECT_EQ(byKind[KindFont], 3);
     EXPECT_EQ(byKind[KindEnum], 33);
-    EXPECT_EQ(byKind[KindColor], 46);
+    EXPECT_EQ(byKind[KindColor], 44);
     int total = 0;
     for (const auto &k : byKind)
         total += k.second;
-    EXPECT_EQ(total, 403);
+    EXPECT_EQ(total, 398);
 }
 
 TEST(SettingsCatalogue, HeadingsNumberedAndInOrder)
@@ -139,7 +139,7 @@ TEST(SettingsCatalogue, SectionsHoldTheirSettingsInOrder)
     EXPECT_EQ(search[0], QStringLiteral("viSearchOpt"));
     EXPECT_EQ(search[1], QStringLiteral("ignorecase"));
     EXPECT_EQ(search[2], QStringLiteral("wrapScan2"));
-    EXPECT_EQ(sectionNames(QStringLiteral("View"), true).size(), 23);
+    EXPECT_EQ(sectionNames(QStringLiteral("View"), true).size(), 22);
     EXPECT_EQ(sectionNames(QStringLiteral("印刷"), true).size(), 30);
     EXPECT_EQ(sectionNames(QStringLiteral("スクリプト"), false).size(), 25);
 }
@@ -170,7 +170,7 @@ TEST(SettingsCatalogue, RangesLabelsAndFilledTexts)
     // Character codes take the names of the settings model.
     EXPECT_TRUE(at(SrcGlobal, "defaultCharCode").values.isEmpty());
     EXPECT_TRUE(at(SrcType, "openCharCode").values.isEmpty());
-    EXPECT_EQ(at(SrcGlobal, "fnameCmpExt").kind, KindText);
+    EXPECT_EQ(at(SrcGlobal, "dirViewExecExt").kind, KindText);
     EXPECT_EQ(at(SrcType, "fontFace").kind, KindFont);
     EXPECT_EQ(at(SrcGlobal, "MDITabsBgColor").kind, KindColor);
     EXPECT_EQ(at(SrcGlobal, "homeDir").kind, KindFolder);
@@ -266,7 +266,7 @@ TEST(SettingsList, GlobalOnlyListAndTypeHeading)
 
     CSettingsListModel typed;
     typed.build(&s.global, s.type.get());
-    EXPECT_EQ(typed.recordCount(), 433);
+    EXPECT_EQ(typed.recordCount(), 428);
     EXPECT_EQ(typed.labelText(typeSettingsHeadingIndex()), QStringLiteral("Type Settings (CPP)"));
     auto noName = std::unique_ptr<CTypeSettings>(CTypeSettings::cloneAs(*s.type, currentDocTypeName));
     CSettingsListModel doc;
@@ -290,23 +290,23 @@ TEST(SettingsList, DisplayLevelsAndHeadings)
     for (int r : m.rows())
         EXPECT_TRUE(m.isHeading(r));
     m.setDisplayLevel(3, false);
-    EXPECT_EQ(m.rows().size(), 433u);
+    EXPECT_EQ(m.rows().size(), 428u);
     // Collapsing a section hides its rows; expanding shows them again.
     const int files = m.recordAt(3 + 9);  // "ファイル" after 起動's nine and 終了's two
     ASSERT_EQ(m.item(m.recordAt(1)).label, QStringLiteral("起動"));
     const int startHeading = m.recordAt(1);
     m.setExpanded(startHeading, false);
-    EXPECT_EQ(m.rows().size(), 433u - 9);
+    EXPECT_EQ(m.rows().size(), 428u - 9);
     EXPECT_EQ(m.displayLevel(), 0);
     m.setExpanded(startHeading, true);
-    EXPECT_EQ(m.rows().size(), 433u);
+    EXPECT_EQ(m.rows().size(), 428u);
     (void)files;
     // A named section opens with its rows, everything else collapsed.
     const int select = m.listRows(2, 101);  // "View"
     ASSERT_GE(select, 0);
     EXPECT_EQ(m.item(m.recordAt(select)).label, QStringLiteral("View"));
     EXPECT_EQ(m.item(m.recordAt(select + 1)).name, QStringLiteral("fontFace"));
-    EXPECT_EQ(m.rows().size(), 30u + 23);
+    EXPECT_EQ(m.rows().size(), 30u + 22);
     // Remembered flags come back.
     const std::vector<bool> flags = m.expandedFlags();
     CSettingsListModel again;

@@ -2,6 +2,8 @@
 
 #include "settings/ui/keycustomizedlg.h"
 
+#include "settings/cmdcatalog.h"
+
 #include "engine/ui/dialogbuttons.h"
 #include "settings/ui/cmdcatalog_tree.h"
 #include "settings/ui/keymap_filedialogs.h"
@@ -24,13 +26,6 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-QString commandPromptText(quint16 id)
-{
-    (void)id;
-    // Commands carry no prompt texts yet; the description stays empty.
-    return QString();
-}
 
 namespace {
 

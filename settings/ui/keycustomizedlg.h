@@ -21,9 +21,6 @@ constexpr int KeyRowRole = Qt::UserRole + 20;
 // Item data of a key leaf: whether the shown map binds the key (true) or not.
 constexpr int KeyBoundRole = Qt::UserRole + 21;
 
-// The prompt text of a command (its first line), empty when it has none.
-QString commandPromptText(quint16 id);
-
 class CKeyCustomizeDlg : public QDialog {
     Q_OBJECT
 public:

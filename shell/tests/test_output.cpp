@@ -404,3 +404,18 @@ TEST_F(OutputTest, RealServicesReadLargeFilesInTheBackgroundAndApplySaveRules)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("a\nb\nc\n"));
 }
+
+TEST_F(OutputTest, OutputCountsAsAnEditOnlyWhenAsked)
+{
+    for (const bool setModified : {false, true}) {
+        gs()->bools[GB::outputSetModflag] = setModified;
+        app()->appendOutput("line\n", false, false);
+        QApplication::processEvents();
+        CZnDoc *out = docOf(app()->outputView);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->isModified(), setModified);
+        out->setModifiedFlag(false);
+        mgr().closeAll(false);
+    }
+    gs()->bools[GB::outputSetModflag] = false;
+}

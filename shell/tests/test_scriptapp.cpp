@@ -20,8 +20,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QSoundEffect>
 #include <QTimer>
 
 namespace {
@@ -363,4 +366,113 @@ TEST(ScriptApp, ScriptFileDialog)
     }
     EXPECT_EQ(CExecDlg::pathForCommand(QStringLiteral("/a b/c.zns")), QStringLiteral("\"/a b/c.zns\""));
     EXPECT_EQ(CExecDlg::pathForCommand(QStringLiteral("/a/c.zns")), QStringLiteral("/a/c.zns"));
+}
+
+TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    openText(dir, "search.txt", "one\ntwo\nthree\n");
+    CViEngine *vi = a->viEngine();
+    ASSERT_NE(vi, nullptr);
+    CGlobalSettings *gs = a->getGlobalSettings();
+    const int viWas = gs->bools[GB::vi];
+    gs->bools[GB::vi] = 1;
+    vi->setMode(CViEngine::ModeCommand);
+    const QString script = dir.filePath(QStringLiteral("matched.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("writeln('matched=', thisView.isMatched());\n");
+    f.close();
+    const struct {
+        const char *keys;
+        const char *expected;
+    } rows[] = {
+        {"/two\r", "matched=1"},
+        {"/nowhere\r", "matched=0"},
+        {"/thr\r", "matched=1"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keys);
+        vi->sendKeys(QString::fromLatin1(row.keys), false);
+        EXPECT_EQ(vi->lastSearchSucceeded, QByteArray(row.expected).endsWith('1'));
+        out.clear();
+        runScriptFile(script, false);
+        EXPECT_TRUE(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("matched=")), 5000);
+        EXPECT_TRUE(out.contains(QString::fromLatin1(row.expected))) << out.toStdString();
+    }
+    gs->bools[GB::vi] = viWas;
+    vi->setMode(CViEngine::ModeInsert);
+    // playSound hands the file to the application's player; a file that
+    // does not exist (or no sound device) is no error for the script.
+    const QString sound = dir.filePath(QStringLiteral("missing.wav"));
+    QFile g(script);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(QStringLiteral("playSound('%1');\nwriteln('played');\n").arg(sound).toUtf8());
+    g.close();
+    out.clear();
+    runScriptFile(script, false);
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("played")), 5000);
+    EXPECT_FALSE(out.contains(QStringLiteral("ZunoScript:"))) << out.toStdString();
+    ASSERT_NE(a->soundPlayer(), nullptr);
+    EXPECT_EQ(a->soundPlayer()->source(), QUrl::fromLocalFile(sound));
+}
+
+// Text pasted into the console or committed there by an input method goes
+// to input() (echoed to the output), not into the console's document.
+TEST(ScriptApp, ConsolePasteAndInputMethodTextFeedInput)
+{
+    QString out;
+    CZnApp *a = scriptApp(&out);
+    QTemporaryDir dir;
+    CZnDoc *console = openText(dir, "console2.txt", "");
+    console->isConsole = true;
+    CZnView *view = CDocManager::instance()->firstTextView(console);
+    ASSERT_NE(view, nullptr);
+    const QString script = dir.filePath(QStringLiteral("paste.zns"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("var s = input();\nvar t = input();\nwriteln('[', s, '][', t, ']');\n");
+    f.close();
+    out.clear();
+    runScriptFile(script, false);
+    // input() first gives the run's own output window the focus; the test's
+    // console takes it back only after that has settled.
+    auto waitLine = [] {
+        for (int k = 0; k < 500; ++k) {
+            CScriptRun *run = currentScriptRun();
+            if (run && run->runner() && run->runner()->state.load() == SST_WAIT_LINE) {
+                QTest::qWait(100);
+                return true;
+            }
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitLine());
+    CDocManager::instance()->activate(console);
+    view->activateWindow();
+    view->setFocus();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    runCmd(a, ID_EDIT_PASTE);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本語"));
+    QApplication::sendEvent(view, &commit);
+    QTest::keyClick(view, Qt::Key_Return);
+    // A pasted line end completes the second line.
+    ASSERT_TRUE(waitLine());
+    QApplication::clipboard()->setText(QStringLiteral("two\r\n"));
+    CDocManager::instance()->activate(console);
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    runCmd(a, ID_EDIT_PASTE);
+    EXPECT_TRUE(waitIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("[pasted日本語][two]")), 5000);
+    EXPECT_TRUE(out.contains(QStringLiteral("pasted日本語"))) << out.toStdString();
+    EXPECT_EQ(docText(console), QString());
 }

@@ -3,6 +3,7 @@
 // folds the region the margin shows for that line; global marks reach other
 // documents through the application.
 #include "edit/viengine.h"
+#include "engine/editengine.h"
 #include "engine/marks.h"
 #include "settings/globalsettings.h"
 #include "shell/cmdlinehost.h"
@@ -121,4 +122,43 @@ TEST_F(ViViewHostTest, GlobalMarksReachOtherDocuments)
     EXPECT_EQ(mgr->activeDocument(),
               dynamic_cast<CZnDoc *>(qobject_cast<CZnView *>(app()->outputView.data())->document()));
     getGlobalMarkTable().clearAll();
+}
+
+// In the running window a cursor key or a click during an insert ends what
+// '.' repeats there: only the text typed after the move is inserted again.
+TEST_F(ViViewHostTest, CursorKeysAndClicksInInsertModeRestartTheDotRecord)
+{
+    const struct {
+        const char *name;
+        std::function<void(CZnView *)> move;
+    } moves[] = {
+        {"Left key", [](CZnView *v) { QTest::keyClick(v, Qt::Key_Left); }},
+        {"click",
+         [](CZnView *v) {
+             QTest::mouseClick(v->viewport(),
+                               Qt::LeftButton,
+                               Qt::NoModifier,
+                               QPoint(v->columnToX(1) + 1, v->lineToY(1) + v->lineHeight() / 2));
+         }},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        open("abcdef\n");
+        CViEngine *vi = app()->viEngine();
+        QTest::keyClicks(view, QStringLiteral("ixy"));
+        ASSERT_EQ(vi->mode, CViEngine::ModeInsert);
+        m.move(view);
+        QTest::keyClicks(view, QStringLiteral("z"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_EQ(vi->dotRecord, QStringLiteral("i"));
+        EXPECT_EQ(vi->insertedText, QStringLiteral("z"));
+        QApplication::processEvents();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("$."));
+        const QString line = doc->engine()->lineString(1);
+        EXPECT_TRUE(line.contains(QStringLiteral("ezf"))) << line.toStdString();
+        EXPECT_EQ(line.count(QLatin1Char('z')), 2) << line.toStdString();
+        EXPECT_EQ(line.count(QLatin1Char('x')), 1) << line.toStdString();
+        TearDown();
+    }
 }

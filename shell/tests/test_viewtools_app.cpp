@@ -172,6 +172,32 @@ TEST_F(ViewToolsApp, ConversionMessageFromScriptsAndOtherThreads)
     EXPECT_EQ(docText(doc), QStringLiteral("ABC\nｶﾞｷﾞ\n"));
 }
 
+TEST_F(ViewToolsApp, ByteCodeConversionsOfTheFallbackContextMenu)
+{
+    // JIS → SJIS re-reads JIS escape text held as bytes in units as
+    // Shift_JIS bytes; the other byte-code conversions change nothing.
+    const QString jis = QStringLiteral("\x1b$B$\"\x1b(B");  // あ in JIS
+    const struct {
+        int id;
+        QString after;
+    } rows[] = {
+        {ID_CONVERT_JIS_TO_SJIS, QStringLiteral("\u0082\u00a0\n")},
+        {ID_CONVERT_SJIS_TO_JIS, jis + u'\n'},
+        {ID_CONVERT_SJIS_TO_EUC, jis + u'\n'},
+        {ID_CONVERT_EUC_TO_SJIS, jis + u'\n'},
+    };
+    for (const auto &r : rows) {
+        open("\n");
+        STextPos at(1, 0);
+        ASSERT_TRUE(doc->engine()->insertText(at, jis));
+        run(ID_SELECT_ALL);
+        EXPECT_TRUE(app()->mainFrame()->dispatcher().update(r.id).enabled) << r.id;
+        run(r.id);
+        EXPECT_EQ(docText(doc), r.after) << r.id;
+        TearDown();
+    }
+}
+
 TEST_F(ViewToolsApp, EncryptThenWrongPasswordLeavesTheDocument)
 {
     open("秘密 text\nline 2\n");

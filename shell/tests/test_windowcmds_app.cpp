@@ -10,6 +10,7 @@
 #include "shell/cmdlinehost.h"
 #include "outline/ui/popupwnd.h"
 #include "search/tags.h"
+#include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/zstatusbar.h"
@@ -27,6 +28,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,6 +135,139 @@ TEST_F(WindowCommandsTest, ArrangeWithAlternate)
     EXPECT_EQ(childCount(), 2);
     EXPECT_EQ(subA->geometry(), QRect(0, 0, client.width(), client.height() / 2));
     EXPECT_EQ(subB->geometry().top(), client.height() / 2);
+}
+
+TEST_F(WindowCommandsTest, CascadeTileAndArrangeIcons)
+{
+    for (const char *name : {"ar_a.txt", "ar_b.txt", "ar_c.txt"})
+        ASSERT_TRUE(open(QString::fromLatin1(name)));
+    const QList<QMdiSubWindow *> subs = frame()->mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 3);
+    for (QMdiSubWindow *s : subs)
+        s->setGeometry(10, 10, 200, 150);
+    const QSize client = frame()->mdiArea()->viewport()->size();
+
+    // Tiled: the children no longer overlap and share the client.
+    EXPECT_TRUE(run(ID_WINDOW_TILE));
+    int area = 0;
+    for (QMdiSubWindow *a : subs) {
+        area += a->width() * a->height();
+        for (QMdiSubWindow *b : subs) {
+            if (a != b) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+            }
+        }
+    }
+    EXPECT_GT(area, client.width() * client.height() / 2);
+
+    // Cascaded: each one further down and right than the one before.
+    EXPECT_TRUE(run(ID_WINDOW_CASCADE));
+    std::vector<QPoint> corners;
+    for (QMdiSubWindow *s : subs)
+        corners.push_back(s->pos());
+    std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    EXPECT_LT(corners[0].x(), corners[1].x());
+    EXPECT_LT(corners[1].y(), corners[2].y());
+
+    // Arranged icons: the minimised children side by side on the bottom edge.
+    subs[0]->showMinimized();
+    subs[2]->showMinimized();
+    subs[0]->move(300, 20);
+    subs[2]->move(100, 60);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(run(ID_WINDOW_ARRANGE_ICONS));
+    EXPECT_EQ(subs[0]->geometry().bottom(), client.height() - 1);
+    EXPECT_EQ(subs[2]->geometry().bottom(), client.height() - 1);
+    EXPECT_EQ(subs[0]->x(), 0);
+    EXPECT_EQ(subs[2]->x(), subs[0]->width());
+}
+
+TEST_F(WindowCommandsTest, NextAndPreviousPaneWrapRound)
+{
+    CZnDoc *doc = open("panes.txt", "a\nb\n");
+    ASSERT_TRUE(doc);
+    CChildFrame *f = mgr().framesOf(doc).front();
+    ASSERT_TRUE(f->splitRow());
+    ASSERT_TRUE(f->splitColumn());
+    ASSERT_EQ(f->rowCount() * f->columnCount(), 4);
+    f->viewAt(0, 0)->textView()->setFocus();
+    QCoreApplication::processEvents();
+    // Along the row, then down, then back to the start; backwards likewise.
+    const struct {
+        int id, row, column;
+    } steps[] = {
+        {ID_NEXT_PANE, 0, 1},
+        {ID_NEXT_PANE, 1, 0},
+        {ID_NEXT_PANE, 1, 1},
+        {ID_NEXT_PANE, 0, 0},
+        {ID_PREV_PANE, 1, 1},
+        {ID_PREV_PANE, 1, 0},
+    };
+    for (const auto &s : steps) {
+        EXPECT_TRUE(run(s.id));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->activeView(), f->viewAt(s.row, s.column)) << s.id << " to " << s.row << "," << s.column;
+    }
+}
+
+TEST_F(WindowCommandsTest, TrayMenuOffersTheRecentListsAndLeavingTheTray)
+{
+    const QString recent = writeTestAppFile("tray_recent.txt", "r\n");
+    ASSERT_TRUE(mgr().openPath(recent));
+    QMenu menu;
+    frame()->buildTrayMenu(&menu);
+    QStringList items;
+    QMenu *files = nullptr;
+    for (QAction *a : menu.actions()) {
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->menu() && a->text().startsWith(QStringLiteral("最近使ったファイル")))
+            files = a->menu();
+    }
+    EXPECT_EQ(items.join(u'|'),
+              QStringLiteral("新規文書作成(&N)|前回終了時ファイルを開く(&H)|-|最近使ったファイル(&F)|"
+                             "お気に入りのディレクトリ(&D)|-|Zuno をトレイから削除(&X)"));
+    EXPECT_EQ(menu.defaultAction(), menu.actions().value(0));
+    ASSERT_TRUE(files);
+    Q_EMIT files->aboutToShow();
+    ASSERT_FALSE(files->actions().isEmpty());
+    EXPECT_TRUE(files->actions().first()->text().contains(QStringLiteral("tray_recent.txt")));
+    EXPECT_TRUE(files->actions().first()->isEnabled());
+    // Choosing the recent file opens it.
+    mgr().closeAll(false);
+    files->actions().first()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(activeDoc());
+    EXPECT_EQ(QFileInfo(activeDoc()->pathName()).fileName(), QStringLiteral("tray_recent.txt"));
+}
+
+TEST_F(WindowCommandsTest, NewViewsFollowTheScrollBarAndCommandModeSwitches)
+{
+    CGlobalSettings *gs = globalSettingsInstance();
+    const struct {
+        bool hScrollBar, vi, cmdModeAtOpen;
+        Qt::ScrollBarPolicy policy;
+        EViMode mode;  // after the file opened from insert mode
+    } rows[] = {
+        {true, true, true, Qt::ScrollBarAlwaysOn, EViMode::Command},
+        {false, true, false, Qt::ScrollBarAlwaysOff, EViMode::Insert},
+        {true, false, true, Qt::ScrollBarAlwaysOn, EViMode::Insert},
+    };
+    int n = 0;
+    for (const auto &r : rows) {
+        gs->bools[GB::hScrollBar] = r.hScrollBar;
+        gs->bools[GB::vi] = r.vi;
+        gs->bools[GB::cmdModeAtOPen] = r.cmdModeAtOpen;
+        app()->commandLineHost()->setMode(EViMode::Insert);
+        CZnDoc *doc = open(QStringLiteral("switch%1.txt").arg(++n));
+        ASSERT_TRUE(doc);
+        CZnView *view = mgr().firstTextView(doc);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->horizontalScrollBarPolicy(), r.policy) << n;
+        EXPECT_EQ(app()->viEngine()->mode, r.mode) << n;
+        mgr().closeAll(false);
+    }
+    gs->bools[GB::hScrollBar] = 1;
+    gs->bools[GB::cmdModeAtOPen] = 0;
 }
 
 // ":q" typed into a view closes that view's document while the key is

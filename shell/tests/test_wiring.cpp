@@ -2,16 +2,19 @@
 // document layer shows in a text view whose typed keys reach the vi engine,
 // and the save command writes what was typed.
 #include "edit/viengine.h"
+#include "engine/editengine.h"
 #include "engine/profile.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
+#include "shell/cmddispatcher.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/ui/zstatusbar.h"
 #include "engine/ui/clipboard.h"
+#include "view/readinghistory.h"
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"
@@ -128,6 +131,39 @@ TEST_F(WiringTest, TypedTextAndInputMethodTextAreSaved)
     save();
     EXPECT_EQ(readBytes(path), QByteArray("ab日本語cfirst\nsecond\nthird 三行目\n"));
     EXPECT_FALSE(doc->isModified());
+}
+
+TEST_F(WiringTest, ReadingKeysPutEarlierReadingsBackSelected)
+{
+    // Two compositions: the kana shown before each conversion are kept.
+    for (const auto &[reading, result] : {std::pair{u"かんじ", u"漢字"}, std::pair{u"へんかん", u"変換"}}) {
+        QInputMethodEvent preedit(QString::fromUtf16(reading), {});
+        QApplication::sendEvent(view, &preedit);
+        QInputMethodEvent converted(QString::fromUtf16(result), {});
+        QApplication::sendEvent(view, &converted);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf16(result));
+        QApplication::sendEvent(view, &commit);
+    }
+    CCommandDispatcher &d = app()->mainFrame()->dispatcher();
+    EXPECT_TRUE(d.update(ID_READING_INPUT_BEFORE).enabled);
+    // F12 puts the newest reading in, selected; again, the older one
+    // replaces it; Shift+F12 goes back.
+    const struct {
+        int id;
+        const char16_t *text;
+    } steps[] = {
+        {ID_READING_INPUT_BEFORE, u"漢字変換へんかんfirst\n"},
+        {ID_READING_INPUT_BEFORE, u"漢字変換かんじfirst\n"},
+        {ID_READING_INPUT_AFTER, u"漢字変換へんかんfirst\n"},
+    };
+    for (const auto &st : steps) {
+        ASSERT_TRUE(d.dispatch(st.id));
+        EXPECT_EQ(doc->engine()->lineString(1), QString::fromUtf16(st.text)) << st.id;
+        QString selected;
+        EXPECT_TRUE(view->viewCore().getSelectionText(selected));
+        EXPECT_TRUE(CReadingHistory::isReadingText(selected)) << selected.toStdString();
+    }
 }
 
 TEST_F(WiringTest, EscapeEntersCommandModeAndDdDeletesTheLine)

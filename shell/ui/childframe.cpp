@@ -36,6 +36,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 bool gBool(int index)
@@ -181,6 +183,9 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new CZnView(this);
+    // The horizontal scroll bar only where the global setting asks for it.
+    if (const CGlobalSettings *gs = globalSettingsInstance(); gs && !gs->bools[GB::hScrollBar])
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_view);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_view);
@@ -578,6 +583,10 @@ CChildFrame::CChildFrame(CZnDoc *doc, QWidget *parent) : CZMDIChildWnd(parent), 
     commandMap().on(ID_SPLIT_ROWS, [this] { toggleSplitRows(activeView()); });
     commandMap().onUpdate(ID_SPLIT_COLUMNS, [this](SCmdUIState &st) { st.setCheck(columnCount() > 1 ? 1 : 0); });
     commandMap().onUpdate(ID_SPLIT_ROWS, [this](SCmdUIState &st) { st.setCheck(rowCount() > 1 ? 1 : 0); });
+    // F6 and Shift+F6: the next or previous pane, along the row and then to
+    // the next row, wrapping round.
+    commandMap().on(ID_NEXT_PANE, [this] { activateNextPane(false); });
+    commandMap().on(ID_PREV_PANE, [this] { activateNextPane(true); });
     commandMap().on(ID_OVERVIEW_SETTINGS, [this] {
         CViewPane *first = viewAt(0, 0);
         CZnDoc *doc = first ? first->document() : m_doc.data();
@@ -638,6 +647,23 @@ CViewPane *CChildFrame::activeView() const
         if (CViewPane *v = viewAt(0, c); v && v->document() == m_doc)
             return v;
     return viewAt(0, 0);
+}
+
+void CChildFrame::activateNextPane(bool previous)
+{
+    std::vector<CViewPane *> panes;
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (CViewPane *v = viewAt(r, c))
+                panes.push_back(v);
+    if (panes.size() < 2)
+        return;
+    const auto at = std::find(panes.begin(), panes.end(), activeView());
+    const qsizetype n = qsizetype(panes.size());
+    const qsizetype i = at == panes.end() ? 0 : qsizetype(at - panes.begin());
+    CViewPane *next = panes[size_t((i + (previous ? n - 1 : 1)) % n)];
+    QWidget *target = next->textView() ? static_cast<QWidget *>(next->textView()) : next;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *CChildFrame::activePane() const

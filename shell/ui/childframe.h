@@ -142,6 +142,9 @@ public:
     // A row or column whose split bar was dragged to the edge goes (run when
     // a split bar is let go).
     void removeCollapsedPanes();
+    // Moves the focus to the next (previous) pane: along the row, then to
+    // the following row, wrapping round; nothing with a single pane.
+    void activateNextPane(bool previous);
     // Row and column of a pane; false when it is not one of this frame's.
     bool paneCell(const CViewPane *pane, int &row, int &column) const;
     // Another pane got the focus: with two rows the other row is repainted.

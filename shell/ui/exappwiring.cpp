@@ -42,7 +42,6 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 
@@ -460,15 +459,7 @@ public:
     }
     void setClipboardText(const QString &text) override { QApplication::clipboard()->setText(text); }
 
-    void playSound(const QString &file) override
-    {
-        // Played asynchronously; a new sound replaces one still playing.
-        if (!m_sound)
-            m_sound = new QSoundEffect(m_app);
-        m_sound->stop();
-        m_sound->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-        m_sound->play();
-    }
+    void playSound(const QString &file) override { m_app->playSound(file); }
     void performanceTest() override
     {
         CZnApp *app = m_app;
@@ -539,7 +530,6 @@ private:
     bool m_binExtSaved = false;
     bool m_closingForExit = false;
     QString m_binExt;
-    QPointer<QSoundEffect> m_sound;
 };
 
 }  // namespace

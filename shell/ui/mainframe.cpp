@@ -251,7 +251,10 @@ void CMainFrame::buildCommandMap()
     m.onUpdate(ID_VIEW_STATUS_BAR, [this](SCmdUIState &s) { s.setCheck(m_statusBar && !m_statusBar->isHidden()); });
     m.on(ID_HIDE_TABS, [this] { setTabBarVisible(!m_tabBarVisible); });
     m.on(ID_TRAY_NEW_DOCUMENT, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
-    m.on(ID_TRAY_REOPEN_LAST_SESSION, [this] { restoreFromTray(m_mdiArea->subWindowList().isEmpty()); });
+    m.on(ID_TRAY_REOPEN_LAST_SESSION, [this] {
+        restoreFromTray(m_mdiArea->subWindowList().isEmpty());
+        runCommand(ID_FILE_OPEN_LAST_SESSION_FILES);
+    });
     // No new documents while the print preview is open.
     for (int id : {ID_TRAY_NEW_DOCUMENT, ID_TRAY_REOPEN_LAST_SESSION})
         m.onUpdate(id, [this](SCmdUIState &s) { s.enable(!(m_app && m_app->printPreviewShown)); });
@@ -396,12 +399,7 @@ bool CMainFrame::buildTray()
                                                         : QApplication::windowIcon());
     m_tray->setToolTip(QStringLiteral("Zuno %1").arg(QString::fromUtf16(ZnApp::kVersionStamp)));
     m_trayMenu = new QMenu(this);
-    QAction *open = m_trayMenu->addAction(QStringLiteral("Zuno を開く(&O)"));
-    connect(open, &QAction::triggered, this, [this] { runCommand(ID_TRAY_NEW_DOCUMENT); });
-    m_trayMenu->setDefaultAction(open);
-    m_trayMenu->addSeparator();
-    QAction *exit = m_trayMenu->addAction(QStringLiteral("Zunoの終了(&X)"));
-    connect(exit, &QAction::triggered, this, [this] { runCommand(ID_TRAY_EXIT); });
+    buildTrayMenu(m_trayMenu);
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger)
@@ -409,6 +407,36 @@ bool CMainFrame::buildTray()
     });
     m_tray->show();
     return true;
+}
+
+void CMainFrame::buildTrayMenu(QMenu *menu)
+{
+    // The tray icon's menu: a new document (the default item, also the
+    // double click), the last session's files, the recent files and the
+    // favourite folders, and leaving the tray for good.
+    const auto item = [this](QMenu *into, int id, const QString &text) {
+        auto *a = new QAction(text, into);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        into->addAction(a);
+        return a;
+    };
+    const auto listMenu = [this, menu, item](const QString &title, int firstId) {
+        QMenu *sub = menu->addMenu(title);
+        item(sub, firstId, QStringLiteral("(なし)"));
+        connect(sub, &QMenu::aboutToShow, this, [this, sub] {
+            updateCommandActions(sub->actions());
+            expandDynamicMenuItems(sub);
+        });
+    };
+    menu->setDefaultAction(item(menu, ID_TRAY_NEW_DOCUMENT, QStringLiteral("新規文書作成(&N)")));
+    item(menu, ID_TRAY_REOPEN_LAST_SESSION, QStringLiteral("前回終了時ファイルを開く(&H)"));
+    menu->addSeparator();
+    listMenu(QStringLiteral("最近使ったファイル(&F)"), ID_FILE_MRU_FIRST);
+    listMenu(QStringLiteral("お気に入りのディレクトリ(&D)"), ID_FAVORITE_DIRECTORY_FIRST);
+    menu->addSeparator();
+    item(menu, ID_TRAY_EXIT, QStringLiteral("Zuno をトレイから削除(&X)"));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateCommandActions(menu->actions()); });
 }
 
 void CMainFrame::buildDockBars()

@@ -104,6 +104,10 @@ public:
     QWidget *tabBarPlace() const { return m_tabBarPlace; }
     class CMDITabs *mdiTabs() const { return m_mdiTabs; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // The outline bar's commands (asked first while its tree has the focus).
+    ICommandTarget *outlineCommandTarget() const { return m_outlineCommands.get(); }
+    // Fills the tray icon's menu (the recent lists fill in as it opens).
+    void buildTrayMenu(QMenu *menu);
     const QStringList &clipboardHistory() const { return m_clipboardHistory; }
     // The files of the last drop on the main window (the association
     // command registers the first one's extension).
@@ -196,6 +200,8 @@ public:
     void arrangeWithAlternate(bool vertical);
     // The window over the available height of its screen.
     void maximizeVertically();
+    // Lines the minimised children up along the bottom of the client area.
+    void arrangeMinimizedChildren();
     // The output key: the output bar, or the next output view (one made when
     // none is open).
     void cycleOutput();

@@ -229,6 +229,27 @@ void CMainFrame::maximizeVertically()
     setGeometry(verticallyMaximized(frame, s->availableGeometry()).marginsRemoved(border));
 }
 
+void CMainFrame::arrangeMinimizedChildren()
+{
+    // Minimised children line up from the bottom left corner of the client
+    // area, row above row when one row is full.
+    const QRect area = m_mdiArea->viewport()->rect();
+    int x = 0, y = area.bottom() + 1, rowHeight = 0;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized() || sub->isHidden())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, size.height());
+        sub->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
 void CMainFrame::cycleOutput()
 {
     if (!m_app)
@@ -403,6 +424,9 @@ void CMainFrame::buildWindowCommands()
     m.on(ID_NEWER_FREQUENT_WINDOW, [this] { activateNewerView(); });
     m.on(ID_OLDER_FREQUENT_WINDOW, [this] { activateOlderView(); });
     m.on(ID_WINDOW_MAXIMIZE_VERTICAL, [this] { maximizeVertically(); });
+    m.on(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    m.on(ID_WINDOW_TILE, [this] { m_mdiArea->tileSubWindows(); });
+    m.on(ID_WINDOW_ARRANGE_ICONS, [this] { arrangeMinimizedChildren(); });
     m.on(ID_TILE_TWO_SIDE_BY_SIDE, [this] { arrangeWithAlternate(false); });
     m.on(ID_TILE_TWO_STACKED, [this] { arrangeWithAlternate(true); });
     for (int id : {ID_TILE_TWO_SIDE_BY_SIDE, ID_TILE_TWO_STACKED})

@@ -43,6 +43,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "outline/ui/outlinebar.h"
+#include "shell/cmdlinehost.h"
 #include "shell/ui/znapp.h"
 #include "edit/viengine.h"
 #include "shell/zndoc_rules.h"
@@ -711,6 +712,10 @@ CZnDoc *CDocManager::openExisting(const SOpenDecision &d)
     placeFirstCursor(doc, keepPos);
     keepPositionForFirstView = false;
     Q_EMIT documentOpened(doc);
+    // An opened file starts in vi command mode when asked to.
+    if (gBool(GB::vi) && gBool(GB::cmdModeAtOPen))
+        if (CZnApp *app = znApp(); app && app->commandLineHost())
+            app->commandLineHost()->setMode(EViMode::Command);
     return doc;
 }
 

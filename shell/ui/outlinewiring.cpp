@@ -196,14 +196,29 @@ COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)
     m.onUpdate(ID_OUTLINE_CLOSE_NODE, enabledBy(ID_OUTLINE_CLOSE_NODE));
     m.onUpdate(ID_OUTLINE_COPY, enabledBy(ID_OUTLINE_COPY));
     m.on(ID_GREP, [this] {
-        // The grep dialog starts in the item's folder.
-        QString dir = m_bar->getItemPath(m_bar->currentItem());
-        if (!dir.isEmpty() && !QFileInfo(dir).isDir())
-            dir = QFileInfo(dir).absolutePath();
-        if (!dir.isEmpty() && QFileInfo(dir).isDir())
-            QDir::setCurrent(dir);
-        if (CZnApp *app = znApp(); app && app->openGrepDialog)
-            app->openGrepDialog(QString());
+        // The grep dialog is preset with the item's folder and, for a file,
+        // its name; other items give the current folder.
+        const QTreeWidgetItem *item = m_bar->currentItem();
+        const QString path = m_bar->getItemPath(item);
+        QString folder = QDir::currentPath(), name;
+        switch (m_bar->getItemKind(item)) {
+        case COutlineBar::ItemOpenDirectory:
+        case COutlineBar::ItemClosedDirectory:
+            if (QFileInfo(path).isDir())
+                folder = path;
+            break;
+        case COutlineBar::ItemOpenFile:
+        case COutlineBar::ItemClosed:
+            if (!path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+                folder = QFileInfo(path).absolutePath();
+                name = QFileInfo(path).fileName();
+            }
+            break;
+        default:
+            break;
+        }
+        if (CZnApp *app = znApp())
+            app->runGrepDialog(QString(), false, folder, name);
     });
     installProjectOutlineCommands(m, m_bar);
     // Copy and find do nothing while the tree has the focus.

@@ -1,5 +1,6 @@
 #include "shell/ui/scriptrun.h"
 
+#include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
@@ -38,6 +39,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -405,7 +407,9 @@ public:
                 v->viewport()->update();
                 break;
             case EScriptViewRequest::IsMatched:
-                break;  // the vi engine keeps no result of its last search
+                if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr)
+                    r = vi->lastSearchSucceeded ? 1 : 0;
+                break;
             default: {
                 static const EViewMsg messages[] = {
                     EViewMsg::CloseDocument,
@@ -519,6 +523,13 @@ public:
                     r = b.second;
         });
         return r;
+    }
+    void playSound(const QString &file) override
+    {
+        onUi([&] {
+            if (g_app)
+                g_app->playSound(file);
+        });
     }
     void beep() override
     {
@@ -990,6 +1001,31 @@ void consoleBackspace(CZnView *v)
         doc->setModifiedFlag(false);
 }
 
+// Text pasted or committed by an input method into the console while the
+// first running script waits for input: echoed and given to the script
+// instead of the document. A line is complete at its line end, a character
+// wait ends at once. False when no script waits.
+bool feedConsoleText(const QString &input)
+{
+    CScriptRun *run = currentScriptRun();
+    CScriptRunner *r = run ? run->runner() : nullptr;
+    CLockedString *buffer = scriptInputBuffer();
+    if (!r || !buffer || input.isEmpty())
+        return false;
+    const int st = r->state.load();
+    if (st != SST_WAIT_LINE && st != SST_WAIT_CHAR && st != SST_WAIT_KEY)
+        return false;
+    QString text = input;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (st != SST_WAIT_KEY)
+        consoleEcho(nullptr, text);
+    buffer->appendString(text);
+    if (st != SST_WAIT_LINE || text.contains(QLatin1Char('\n')))
+        r->continueRun();
+    return true;
+}
+
 // Keys typed into text views for a running script: Ctrl+C stops it and
 // Ctrl+B breaks it in any text view; the output view is the console of
 // input() (state 3) and getchar() (state 4); any view feeds getch()
@@ -1001,6 +1037,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        if (e->type() == QEvent::InputMethod)
+            return consoleCommit(watched, static_cast<QInputMethodEvent *>(e));
         if (e->type() != QEvent::KeyPress)
             return false;
         CScriptRun *run = currentScriptRun();
@@ -1063,6 +1101,21 @@ protected:
         }
         return false;
     }
+
+private:
+    // Input-method text committed into the console view of a waiting script.
+    static bool consoleCommit(QObject *watched, QInputMethodEvent *e)
+    {
+        auto *view = qobject_cast<CZnView *>(watched);
+        if (!view || e->commitString().isEmpty() || qobject_cast<COutputEditCtrl *>(view))
+            return false;
+        CZnDoc *doc = docOfView(view);
+        if (!doc || !doc->isConsole || !feedConsoleText(e->commitString()))
+            return false;
+        view->viewCore().imeCompositionWidth = 0;
+        view->viewport()->update();
+        return true;
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -1074,10 +1127,18 @@ CScriptExtensionLoader &extensionLoader()
     return loader;
 }
 
+// The libraries named by "-extzns=", as paths against the folder the
+// editor started in (a reload later finds the same files).
+QStringList &extraExtensions()
+{
+    static QStringList paths;
+    return paths;
+}
+
 void loadExtensions(bool verbose)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/extzns");
-    extensionLoader().loadExtensionDlls(folder, verbose, [](const QString &text) {
+    extensionLoader().loadExtensionDlls(folder, extraExtensions(), verbose, [](const QString &text) {
         if (g_app)
             g_app->appendOutput(text, false, false);
     });
@@ -1434,6 +1495,7 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
     app->updateScriptStatusPane = [] { CEditorScriptHost::updatePane(); };
     app->installEventFilter(new CConsoleKeyFilter(app));
+    CEditOps::consolePasteHook = [](const QString &text) { return feedConsoleText(text); };
     app->scriptConsoleOf = [](CScriptRun *) -> IScriptConsole * { return &runConsole(); };
     CViewViHost::scriptExCommand = scriptExCommand;
     // A substitution's e replacement is a script expression over the match.
@@ -1487,6 +1549,10 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
                     runScriptFileFor(mgr->firstTextView(guard), script, false);
             });
         });
+    extraExtensions().clear();
+    for (const QString &name : app->commandLine().extensionLibs)
+        if (!name.isEmpty())
+            extraExtensions().append(QDir::cleanPath(QDir::current().absoluteFilePath(name)));
     loadExtensions(false);
     setScriptExtensions(&extensionLoader());
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] {

@@ -20,10 +20,15 @@
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "shell/zndoc_rules.h"
+#include "view/readinghistory.h"
 #include "view/viewcore.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QMenu>
 #include <QPoint>
+
+#include <algorithm>
 
 namespace {
 
@@ -243,6 +248,8 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         ID_INSERT_ENTITY_AMP,
         ID_NEXT_LINE_BULLET,
         ID_COPY_FIELD_FROM_LINE_ABOVE,
+        ID_INCREMENT,
+        ID_DEFINE_REGISTER,
     };
     for (const int id : plain) {
         map.on(id, [host, id] {
@@ -252,6 +259,29 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
             afterCommand(host);
         });
         map.onUpdate(id, [host, id](SCmdUIState &st) { editUpdate(host, id, st); });
+    }
+    // F12 and Shift+F12: the next older (newer) reading of the input
+    // method's results. No input method of this platform takes a reading
+    // to convert again, so the reading replaces what the previous step put
+    // in and stays selected, where the input method's reconversion of the
+    // selected text takes it up.
+    for (const int id : {ID_READING_INPUT_BEFORE, ID_READING_INPUT_AFTER}) {
+        map.on(id, [host, id] {
+            CViewCore *c = host->viewCore();
+            if (!c || !opsOf(host).isEditable())
+                return;
+            QString reading;
+            CReadingHistory &h = readingHistory();
+            if (!(id == ID_READING_INPUT_BEFORE ? h.stepOlder(reading) : h.stepNewer(reading)))
+                return;
+            QGuiApplication::inputMethod()->reset();
+            const bool replacing = c->selectionKind == SelectionStream;
+            const SLayoutPos from = replacing ? std::min(c->getSelStart(), c->getSelEnd()) : c->getCursorPos();
+            opsOf(host).insertString(reading);
+            c->selectRange(from, c->getCursorPos(), true, false);
+            afterCommand(host);
+        });
+        map.onUpdate(id, [](SCmdUIState &st) { st.enable(!readingHistory().isEmpty()); });
     }
     // Delete: in vi command mode the key stays vi's own.
     map.on(ID_DELETE, [host] {

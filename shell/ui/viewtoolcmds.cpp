@@ -283,8 +283,12 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
             v->convertSelection(kind);
     };
     const auto notInBox = [host](SCmdUIState &st) { st.enabled = !hasBoxSelection(host); };
-    // Kinds 18-23 have no command of the catalogue (scripts reach 19, 22
-    // and 23 through the string conversion).
+    // Kinds 18-23 have no catalogue rows; the fallback context menu offers
+    // 18-21 (of which only 19, JIS escapes to Shift_JIS units, changes text).
+    for (unsigned kind = 18; kind <= 23; ++kind) {
+        map.on(commandOfTransKind(kind), [convert, kind] { convert(kind); });
+        map.onUpdate(commandOfTransKind(kind), notInBox);
+    }
     for (const auto &[first, last] : {std::pair{0u, 17u}, std::pair{24u, 25u}}) {
         map.onRange(commandOfTransKind(first), commandOfTransKind(last), [convert](int id) {
             convert(unsigned(id - commandOfTransKind(0)));

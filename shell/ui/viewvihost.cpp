@@ -470,6 +470,12 @@ bool CViewViHost::viewCommandLineKey(int vk, int modifiers)
     return taken;
 }
 
+void CViewViHost::viewCaretMovedByUser()
+{
+    if (m_vi && m_vi->targetView() == this)
+        m_vi->stopRecordingInsert();
+}
+
 void CViewViHost::appendOutput(const QString &text)
 {
     if (CZnApp *app = znApp())

@@ -140,6 +140,7 @@ public:
     bool viewChar(char16_t ch, int count) override;
     bool viewCommitText(const QString &text) override;
     bool viewCommandLineKey(int vk, int modifiers) override;
+    void viewCaretMovedByUser() override;
 
 private:
     QPointer<CZnView> m_view;

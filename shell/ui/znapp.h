@@ -46,6 +46,7 @@ class COutputSink;
 class CZnDoc;
 class CProjectDoc;
 class CUserMenu;
+class QSoundEffect;
 class CTypeSettings;
 class CEditEngine;
 class IAppServices;
@@ -326,6 +327,12 @@ public:
     void codesToScript(const std::vector<uint32_t> &codes);
     // What replays use of the application (the vi engine, the dispatcher).
     IMacroHost &macroHost();
+
+    // Plays a sound file asynchronously through the application's one
+    // player; a new sound replaces one still playing. Without a sound device
+    // nothing is heard and nothing is reported.
+    void playSound(const QString &file);
+    QSoundEffect *soundPlayer() const { return m_sound; }
 
     // ---- output sink, output bar and output documents ----
     // The sink: text waits for its line end, LF becomes CR LF, and the lines
@@ -691,6 +698,7 @@ private:
 
     std::unique_ptr<CTypeSettingsMgr> m_typeMgr;
     std::unique_ptr<CViEngine> m_vi;
+    QSoundEffect *m_sound = nullptr;  // a child of the application
     std::unique_ptr<CViCommandLineHost> m_viCmdHost;
     // The vi engine's mode for the layers below the vi layer.
     std::unique_ptr<IViModeHost> m_viModeHost;

@@ -70,8 +70,10 @@ public:
         core.updateScrollBars();
         v->ensureCursorVisible(true);
         v->redraw();
+        // What the output view receives leaves it unmodified unless the
+        // output is to count as an edit.
         if (doc)
-            doc->setModifiedFlag(false);
+            doc->setModifiedFlag(globalOn(GB::outputSetModflag));
     }
 
 private:

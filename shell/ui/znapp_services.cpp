@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
 
 namespace {
 
@@ -183,4 +185,13 @@ void CZnApp::runRcFile()
     for (const QString &line : lines)
         m_vi->executeExCommand(line);
     m_vi->recordExHistory = keep;
+}
+
+void CZnApp::playSound(const QString &file)
+{
+    if (!m_sound)
+        m_sound = new QSoundEffect(this);
+    m_sound->stop();
+    m_sound->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    m_sound->play();
 }

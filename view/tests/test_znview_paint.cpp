@@ -7,12 +7,14 @@
 
 #include "engine/tests/golden.h"
 #include "search/searchpattern.h"
+#include "settings/cmdids.h"
 #include "view/viewcsv.h"
 #include "test_znview_support.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -1008,4 +1010,58 @@ TEST(ZnViewPaint, OverviewImageKeepsTheLastLineInBounds)
     const QRgb text1 = colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb();
     EXPECT_EQ(img.pixel(2, 31999), text1);
     EXPECT_EQ(img.pixel(0, 31999), text1);  // line 99,997
+}
+
+// The page turn: armed once by the application, started by a page down that
+// scrolls, drawn leaning back from the bottom edge and over after 85 degrees.
+TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
+{
+    QString text;
+    for (int i = 1; i <= 60; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    SViewFixture f(text, QStringLiteral("TXT"), QSize(200, 120));
+    CZnView &v = *f.view;
+    int asked = 0;
+    bool armed = true;
+    CZnView::setPageTurnRequestHook([&] {
+        ++asked;
+        const bool a = armed;
+        armed = false;
+        return a;
+    });
+    // A page down that extends the selection does not turn the page.
+    EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN_EXTEND));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(v.pageTurnRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!v.pageTurnRunning(), 3000);
+    // The request is spent: the next page down scrolls without a turn.
+    EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN));
+    EXPECT_FALSE(v.pageTurnRunning());
+    CZnView::setPageTurnRequestHook(nullptr);
+
+    // Frames: at 5 degrees the page is nearly flat on the bottom edge, at 85
+    // nearly upright; the rows above it show the workspace.
+    const QImage page = v.renderImage();
+    const QColor workspace(171, 171, 171);
+    const int W = page.width(), H = page.height();
+    const struct {
+        int degrees;
+        int workspaceRowsAtLeast;
+    } frames[] = {{5, H - 2}, {45, H * 70 / 100}, {85, H * 8 / 100}};
+    for (const auto &fr : frames) {
+        SCOPED_TRACE(fr.degrees);
+        QImage window(page.size(), QImage::Format_RGB32);
+        window.fill(Qt::magenta);
+        QPainter p(&window);
+        v.blitPageTurn(p, page, fr.degrees);
+        p.end();
+        EXPECT_EQ(countColour(window, QRect(0, 0, W, fr.workspaceRowsAtLeast), workspace), W * fr.workspaceRowsAtLeast);
+        EXPECT_EQ(countColour(window, QRect(0, 0, W, H), Qt::magenta), 0);
+        // Page rows are drawn narrower than the window, centred.
+        if (fr.degrees > 5) {
+            EXPECT_LT(countColour(window, QRect(0, H - 1, W, 1), workspace), W);
+        }
+    }
 }

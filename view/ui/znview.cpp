@@ -2,6 +2,8 @@
 // and the way keys, characters and input-method text reach the text.
 
 #include "view/ui/znview.h"
+
+#include "view/readinghistory.h"
 #include "view/ui/arglistwnd.h"
 #include "view/typedtextsink.h"
 #include "engine/strutil.h"
@@ -974,9 +976,13 @@ bool CZnView::runCommand(int commandId)
         closeHintWindows();
     switch (commandId) {
     case ID_PAGE_DOWN:
-    case ID_PAGE_DOWN_EXTEND:
+    case ID_PAGE_DOWN_EXTEND: {
+        const int top = core->topLine();
         core->pageDown(true, commandId == ID_PAGE_DOWN_EXTEND);
+        if (commandId == ID_PAGE_DOWN && core->topLine() != top && s_pageTurnRequest && s_pageTurnRequest())
+            startPageTurn();
         break;
+    }
     case ID_PAGE_UP:
     case ID_PAGE_UP_EXTEND:
         core->pageUp(true, commandId == ID_PAGE_UP_EXTEND);
@@ -1048,6 +1054,12 @@ bool CZnView::commandLineKey(QKeyEvent *event)
         if (sink->viewCommandLineKey(vk, bits))
             return true;
     return false;
+}
+
+void CZnView::caretMovedByUser()
+{
+    for (IViewInputSink *sink : m_sinks)
+        sink->viewCaretMovedByUser();
 }
 
 bool CZnView::fallbackCursorKey(QKeyEvent *event)
@@ -1142,6 +1154,7 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     if (!event->commitString().isEmpty()) {
+        readingHistory().committed(event->commitString());
         m_preedit.clear();
         core->imeCompositionWidth = 0;
         if (ITypedTextSink *ticker = typedTextSink())
@@ -1149,6 +1162,7 @@ void CZnView::inputMethodEvent(QInputMethodEvent *event)
         commitText(event->commitString());
     }
     m_preedit = event->preeditString();
+    readingHistory().preeditShown(m_preedit);
     // The text after the caret moves right by the width of the preedit
     // text while it is composed in insert mode without a selection.
     int width = 0;
@@ -1277,8 +1291,35 @@ void CZnView::showMemberWarning(const SLayoutPos &pos, const QString &expression
 // ---------------------------------------------------------------------------
 // Painting entry
 
+void CZnView::startPageTurn()
+{
+    // The page that comes into view is what turns.
+    m_pageTurnImage = renderImage();
+    m_pageTurnAngle = 5;
+    if (!m_pageTurnTimer) {
+        m_pageTurnTimer = new QTimer(this);
+        m_pageTurnTimer->setInterval(30);
+        connect(m_pageTurnTimer, &QTimer::timeout, this, [this] {
+            m_pageTurnAngle += 5;
+            if (m_pageTurnAngle > 85) {
+                m_pageTurnAngle = 0;
+                m_pageTurnImage = QImage();
+                m_pageTurnTimer->stop();
+            }
+            viewport()->update();
+        });
+    }
+    m_pageTurnTimer->start();
+    viewport()->update();
+}
+
 void CZnView::paintEvent(QPaintEvent *event)
 {
+    if (m_pageTurnAngle > 0 && !m_pageTurnImage.isNull()) {
+        QPainter p(viewport());
+        blitPageTurn(p, m_pageTurnImage, m_pageTurnAngle);
+        return;
+    }
     // Everything is composed in one image and copied at once.
     const QImage image = renderImage();
     QPainter p(viewport());

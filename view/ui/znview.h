@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -149,6 +150,7 @@ public:
     void setViMode(EViMode mode, bool awaitingCharArgument = false, int visualMode = 0);
     EViMode viMode() const { return m_viMode; }
     int viVisualMode() const override { return m_viVisual; }
+    void caretMovedByUser() override;
     // Runs a command id; false when it is not handled there (the view then
     // runs its own cursor and selection commands).
     void setCommandHandler(std::function<bool(int commandId)> handler) { m_commandHandler = std::move(handler); }
@@ -456,6 +458,15 @@ public:
     // "SWScrollMode": rows shrink towards the top like a receding plane, the
     // caret's underline drawn in the same projection.
     void blitPerspective(QPainter &p, const QImage &image);
+    // One frame of the page-turn effect at an angle in degrees (5..85): the
+    // painted client area leans back from the bottom edge like a page
+    // being turned, over the workspace colour.
+    void blitPageTurn(QPainter &p, const QImage &image, int degrees);
+    // The application's one-shot page-turn request: the hook answers true
+    // once. A page down that scrolls the view then animates the next
+    // paint as a page turn (one frame every 30 ms, 5 to 85 degrees).
+    static void setPageTurnRequestHook(std::function<bool()> hook) { s_pageTurnRequest = std::move(hook); }
+    bool pageTurnRunning() const { return m_pageTurnAngle > 0; }
     const SViewPaintStats &lastPaintStats() const { return m_stats; }
     // The part of a stream selection on layout line n as display columns
     // [first, last) or offsets [first, last); outside it first 0x7fffffff
@@ -741,6 +752,13 @@ private:
     static inline bool s_matchHighlightOn = true;
     static inline std::function<bool(CZnView &)> s_pendingExCommand;
     static inline std::function<void()> s_blinkReset;
+    static inline std::function<bool()> s_pageTurnRequest;
+    // The page turn under way: its angle (0 when none), the picture it
+    // turns and the frame timer.
+    int m_pageTurnAngle = 0;
+    QImage m_pageTurnImage;
+    QTimer *m_pageTurnTimer = nullptr;
+    void startPageTurn();
     // The block-range line the last paint drew (first and last layout line).
     int m_blockRangeA = 0, m_blockRangeB = 0;
     bool m_painting = false;

@@ -242,6 +242,7 @@ void CZnView::plainPress(Qt::KeyboardModifiers modifiers, const QPoint &point)
     } else if (pos != before) {
         core->setCursorPos(pos);
     }
+    caretMovedByUser();
     invalidateRuler();
     if (shift) {
         if (core->getCursorPos() != before)

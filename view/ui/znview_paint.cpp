@@ -22,6 +22,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 
 QColor colorFromRef(uint32_t ref)
@@ -1232,6 +1233,31 @@ void CZnViewPainter::drawCsvRow(int n, int y, const SCsvLineInfo &info)
         }
     } else if (n >= mgr.lastTextLine()) {
         drawEofMark(endCol, textY, onCursorLine);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The page turn
+
+void CZnView::blitPageTurn(QPainter &p, const QImage &image, int degrees)
+{
+    const int W = image.width(), H = image.height();
+    p.fillRect(QRect(0, 0, W, H), QColor(171, 171, 171));  // the application workspace
+    if (H <= 0 || W <= 0)
+        return;
+    const double angle = degrees * M_PI / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const int top = int(std::floor(H * c));
+    const double h3 = 3.0 * H;
+    for (int r = 0; r < H - top; ++r) {
+        const double denominator = h3 * s - r * c;
+        if (denominator <= 0)
+            break;
+        const int src = int(std::floor(h3 * r / denominator));
+        if (src >= H)
+            break;
+        const int d = int(std::floor(W * h3 / (h3 + c * src)));
+        p.drawImage(QRect((W - d) / 2, r + top, d, 1), image, QRect(0, src, W, 1));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "views/ui/htmlview.h"
 
 #include "engine/effectgate.h"
+#include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
 
 #include <QApplication>
@@ -413,7 +414,7 @@ void CZHtmlFrame::updateFrameTitle()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->setWindowTitle(m_windowText);
     // A web address has no folder to list the frame under.
-    reportToOutlineBar(1, m_doc, m_doc->title(), m_listTitle, QString());
+    reportToOutlineBar(COutlineBar::KindHtml, m_doc, m_doc->title(), m_listTitle, QString());
     Q_EMIT titleUpdated(m_windowText);
 }
 
