@@ -4,12 +4,8 @@
 #include "settings/globalsettings.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
-
-QString CDirPane::lastPattern;
-bool CDirPane::lastForward = true;
 
 namespace {
 
@@ -148,17 +144,19 @@ bool CDirPane::selectItemByText(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    for (int i = 0; i < rowCount(); ++i) {
-        const QString &t = m_rows[size_t(i)].text;
+    if (isDriveList())
         // A volume is found by its mount path.
-        if (t == text || (isDriveList() && driveRootOf(t) == text)) {
-            std::fill(m_selected.begin(), m_selected.end(), char(0));
-            m_selected[size_t(i)] = 1;
-            setFocusRow(i);
-            return true;
-        }
-    }
-    return false;
+        for (int i = 0; i < rowCount(); ++i)
+            if (driveRootOf(m_rows[size_t(i)].text) == text) {
+                listCtrlClearSelection(*this);
+                ensureVisible(i, true);
+                setFocusedItem(i);
+                m_host->rowsChanged();
+                return true;
+            }
+    const bool found = listCtrlSelectItemByText(*this, text);
+    m_host->rowsChanged();
+    return found;
 }
 
 bool CDirPane::selectEntry(const QString &name)
@@ -576,24 +574,47 @@ void CDirPane::swapPanes()
 
 // ---------------------------------------------------------------- keys
 
-void CDirPane::moveDown(bool keepSelection)
+QString CDirPane::itemText(int item, int) const
 {
-    if (!keepSelection)
-        std::fill(m_selected.begin(), m_selected.end(), char(0));
-    setFocusRow(m_focus + 1);
+    return item >= 0 && item < rowCount() ? m_rows[size_t(item)].text : QString();
 }
 
-void CDirPane::moveUp(bool keepSelection)
+// The helpers' changes are shown once the key or search that made them is
+// done (rowsChanged), not row by row.
+void CDirPane::setFocusedItem(int item)
 {
-    if (!keepSelection)
-        std::fill(m_selected.begin(), m_selected.end(), char(0));
-    setFocusRow(m_focus - 1);
+    // The pane always has a focused row while it has rows.
+    if (item >= 0 && item < rowCount())
+        m_focus = item;
 }
 
-void CDirPane::goToRow(int row)
+void CDirPane::setItemSelected(int item, bool on)
 {
-    std::fill(m_selected.begin(), m_selected.end(), char(0));
-    setFocusRow(row);
+    if (item >= 0 && item < rowCount())
+        m_selected[size_t(item)] = on ? 1 : 0;
+}
+
+void CDirPane::ensureVisible(int item, bool)
+{
+    m_host->ensureVisible(item);
+}
+
+int CDirPane::topIndex() const
+{
+    return m_host->firstVisibleRow();
+}
+
+int CDirPane::countPerPage() const
+{
+    return std::max(1, m_host->visibleRowCount());
+}
+
+void CDirPane::scrollByHeight(bool down, bool half)
+{
+    const int page = countPerPage();
+    const int step = half ? std::max(1, page / 2) : page;
+    m_host->setFirstVisibleRow(
+        std::clamp(m_host->firstVisibleRow() + (down ? step : -step), 0, std::max(0, rowCount() - 1)));
 }
 
 void CDirPane::afterMove()
@@ -601,13 +622,9 @@ void CDirPane::afterMove()
     syncOtherPane();
 }
 
-void CDirPane::deselectAllFocusHighest()
+void CDirPane::rememberSearchStart(bool forward)
 {
-    const std::vector<int> sel = selectedRows();
-    std::fill(m_selected.begin(), m_selected.end(), char(0));
-    if (!sel.empty())
-        setFocusRow(sel.front());
-    m_host->rowsChanged();
+    searchStartRow = listCtrlCurrentItem(*this, forward);
 }
 
 void CDirPane::onEscape()
@@ -672,57 +689,59 @@ void CDirPane::handleKeyChar(char16_t ch, bool shift)
     case u' ':
         if (m_focus >= 0 && m_focus < rowCount())
             m_selected[size_t(m_focus)] ^= 1;
-        moveDown(true);
+        listCtrlMoveDown(*this, false, true, false);
         afterMove();
         break;
     case u'0':
-        goToRow(0);
+        listCtrlGoTop(*this);
         afterMove();
         break;
     case u'G':
         if (countGiven) {
-            goToRow(count - 1);
-        } else if (selectionMode) {
-            for (int i = std::max(0, m_focus); i < rowCount(); ++i)
-                m_selected[size_t(i)] = 1;
-            setFocusRow(rowCount() - 1);
+            listCtrlGoToIndex(*this, count - 1);
         } else {
-            goToRow(rowCount() - 1);
+            if (selectionMode)
+                for (int i = std::max(0, m_focus); i < rowCount(); ++i)
+                    m_selected[size_t(i)] = 1;
+            listCtrlGoBottom(*this, !selectionMode);
         }
         afterMove();
         break;
     case u'H':
-    case u'M':
-    case u'L': {
-        const int top = m_host->firstVisibleRow();
-        const int n = std::max(1, std::min(m_host->visibleRowCount(), rowCount() - top));
-        setFocusRow(ch == u'H' ? top : ch == u'M' ? top + (n - 1) / 2 : top + n - 1);
+        listCtrlGoPageTop(*this);
         afterMove();
         break;
-    }
+    case u'M':
+        listCtrlGoPageMiddle(*this);
+        afterMove();
+        break;
+    case u'L':
+        listCtrlGoPageBottom(*this);
+        afterMove();
+        break;
     case u'j':
         if (selectionMode) {
             if (m_focus < selectionAnchor)
                 m_selected[size_t(m_focus)] = 0;
-            moveDown(true);
+            listCtrlMoveDown(*this, false, true, false);
             if (m_focus >= selectionAnchor)
                 m_selected[size_t(m_focus)] = 1;
         } else {
-            moveDown(true);
+            listCtrlMoveDown(*this, false, true, false);
         }
         afterMove();
         break;
     case u'k':
         if (selectionMode) {
             if (m_focus <= selectionAnchor) {
-                moveUp(true);
+                listCtrlMoveUp(*this, false, true, false);
                 m_selected[size_t(m_focus)] = 1;
             } else {
                 m_selected[size_t(m_focus)] = 0;
-                moveUp(true);
+                listCtrlMoveUp(*this, false, true, false);
             }
         } else {
-            moveUp(true);
+            listCtrlMoveUp(*this, false, true, false);
         }
         afterMove();
         break;
@@ -818,8 +837,8 @@ void CDirPane::handleKeyChar(char16_t ch, bool shift)
         break;
     case u'/':
     case u'?':
-        deselectAllFocusHighest();
-        searchStartRow = m_focus;
+        listCtrlDeselectAll(*this, true);
+        rememberSearchStart(ch == u'/');
         m_host->command(EDirCmd::StartSearch, int(ch));
         break;
     case u':':
@@ -890,18 +909,25 @@ bool CDirPane::handleListKey(int key, bool shift, bool ctrl)
 {
     if (key == Qt::Key_Home || key == Qt::Key_End)
         selectionMode = false;
+    if (ctrl && (key == Qt::Key_F || key == Qt::Key_B)) {
+        pageScroll(key == Qt::Key_F);
+        return true;
+    }
     if (ctrl && !shift) {
         switch (key) {
         case Qt::Key_K:
-            moveUp(true);
+            listCtrlMoveUp(*this, false, true, false);
             afterMove();
+            m_host->rowsChanged();
             return true;
         case Qt::Key_J:
-            moveDown(true);
+            listCtrlMoveDown(*this, false, true, false);
             afterMove();
+            m_host->rowsChanged();
             return true;
         case Qt::Key_Space:
-            setSelected(m_focus, true);
+            listCtrlFocusAndSelect(*this, m_focus);
+            m_host->rowsChanged();
             return true;
         case Qt::Key_L:
             m_host->command(EDirCmd::CommandList);
@@ -937,57 +963,11 @@ bool CDirPane::handleListKey(int key, bool shift, bool ctrl)
         m_host->command(EDirCmd::OpenAssociated);
         return true;
     }
-    // The list's vi keys.
-    const int page = std::max(1, m_host->visibleRowCount());
-    int target = -1;
-    switch (key) {
-    case Qt::Key_Up:
-        target = m_focus - 1;
-        break;
-    case Qt::Key_Down:
-        target = m_focus + 1;
-        break;
-    case Qt::Key_PageUp:
-        target = m_focus - page;
-        break;
-    case Qt::Key_PageDown:
-        target = m_focus + page;
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = rowCount() - 1;
-        break;
-    case Qt::Key_F:
-    case Qt::Key_B:
-        if (!ctrl)
-            return false;
-        pageScroll(key == Qt::Key_F);
-        return true;
-    case Qt::Key_D:
-    case Qt::Key_U:
-        if (!ctrl)
-            return false;
-        {
-            const int step = std::max(1, page / 2);
-            const bool down = key == Qt::Key_D;
-            const int top = m_host->firstVisibleRow();
-            m_host->setFirstVisibleRow(std::clamp(top + (down ? step : -step), 0, std::max(0, rowCount() - 1)));
-            target = m_focus + (down ? step : -step);
-        }
-        break;
-    default:
+    // The list's own keys.
+    if (!listCtrlHandleViKey(*this, listCtrlVirtualKey(key), shift, ctrl, true))
         return false;
-    }
-    target = std::clamp(target, 0, std::max(0, rowCount() - 1));
-    if (shift) {
-        const int from = std::min(m_focus, target), to = std::max(m_focus, target);
-        for (int i = from; i <= to && i < rowCount(); ++i)
-            m_selected[size_t(i)] = 1;
-    }
-    setFocusRow(target);
     afterMove();
+    m_host->rowsChanged();
     // Up and Down name the row they reach.
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_focus >= 0 && m_focus < rowCount())
         m_host->setStatus(m_rows[size_t(m_focus)].text);
@@ -998,65 +978,40 @@ void CDirPane::pageScroll(bool down)
 {
     // The list scrolls by a page; the focus goes to the page's edge that
     // shows where the list went (or could not go).
-    const int page = std::max(1, m_host->visibleRowCount());
     const int top = m_host->firstVisibleRow();
-    m_host->setFirstVisibleRow(std::clamp(top + (down ? page : -page), 0, std::max(0, rowCount() - 1)));
-    const int newTop = m_host->firstVisibleRow();
-    const bool moved = newTop != top;
-    const int first = std::clamp(newTop, 0, std::max(0, rowCount() - 1));
-    const int last = std::clamp(newTop + page - 1, 0, std::max(0, rowCount() - 1));
-    setFocusRow(down != moved ? last : first);
+    scrollByHeight(down, false);
+    const bool moved = m_host->firstVisibleRow() != top;
+    if (down != moved)
+        listCtrlGoPageBottom(*this);
+    else
+        listCtrlGoPageTop(*this);
     afterMove();
+    m_host->rowsChanged();
 }
 
 // ---------------------------------------------------------------- search
 
-bool CDirPane::findItem(bool forward, const QString &pattern, int from)
-{
-    QRegularExpression re(pattern);
-    bool upper = false;
-    for (QChar c : pattern)
-        upper = upper || c.isUpper();
-    if (!upper)
-        re.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
-    if (!re.isValid() || m_rows.empty())
-        return false;
-    const int n = rowCount();
-    for (int k = 1; k <= n; ++k) {
-        const int i = ((from + (forward ? k : -k)) % n + n) % n;
-        if (re.match(m_rows[size_t(i)].text).hasMatch()) {
-            std::fill(m_selected.begin(), m_selected.end(), char(0));
-            setFocusRow(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool CDirPane::searchByCommandLine(const QString &line)
 {
-    if (line.isEmpty() || (line[0] != u'/' && line[0] != u'?'))
-        return false;
-    const bool forward = line[0] == u'/';
-    QString pattern = line.mid(1);
-    if (pattern.isEmpty())
-        pattern = lastPattern;
-    if (pattern.isEmpty())
-        return false;
-    lastPattern = pattern;
-    lastForward = forward;
-    const bool found = findItem(forward, pattern, searchStartRow);
+    // Each change of the line searches again from where the search began.
+    if (searchStartRow >= 0 && searchStartRow < rowCount())
+        m_focus = searchStartRow;
+    const bool found = listCtrlSearchFromCommandLine(*this, line, true, 0);
+    m_host->rowsChanged();
     syncOtherPane();
     return found;
 }
 
 void CDirPane::searchNext(bool reverse)
 {
-    if (lastPattern.isEmpty())
+    const QString pattern = listCtrlSearchPattern();
+    if (pattern.isEmpty())
         return;
-    searchStartRow = m_focus;
-    if (!findItem(lastForward != reverse, lastPattern, searchStartRow))
+    const bool forward = listCtrlSearchForward() != reverse;
+    rememberSearchStart(forward);
+    if (!listCtrlFindItem(*this, forward, pattern, true, 0))
         setFocusRow(searchStartRow);
+    m_host->rowsChanged();
     syncOtherPane();
 }
 

@@ -12,6 +12,7 @@
 // are equal with case, as names on Linux are.
 
 #include "engine/historylist.h"
+#include "view/listctrl.h"
 #include "views/dirdoc.h"
 
 #include <QString>
@@ -91,7 +92,9 @@ public:
     }
 };
 
-class CDirPane {
+// The pane is a list for the list helpers: its rows are the items, moves
+// and searches of the keys go through them.
+class CDirPane : public IListCtrl {
 public:
     CDirPane(CDirDoc *doc, int pane, IDirPaneHost *host);
 
@@ -122,8 +125,9 @@ public:
     void setSelected(int row, bool on);
     void selectOnly(int row);
     void selectAll();
-    // Focuses and selects the row whose text equals text ("x:"-like drive
-    // texts: the first row containing it); false when none.
+    // Focuses and shows the row whose text equals text, clearing the
+    // selection (in the drive list a volume also by its mount path); false
+    // when none.
     bool selectItemByText(const QString &text);
     // Case-insensitive lookup of the first row whose text equals name.
     bool selectEntry(const QString &name);
@@ -183,9 +187,18 @@ public:
     // "n" (same direction) or "N".
     void searchNext(bool reverse);
     int searchStartRow = 0;
-    // The program's last list search pattern and direction.
-    static QString lastPattern;
-    static bool lastForward;
+
+    // ---- the list helpers' view of the pane ----
+    int itemCount() const override { return rowCount(); }
+    QString itemText(int item, int column) const override;
+    int focusedItem() const override { return m_rows.empty() ? -1 : m_focus; }
+    void setFocusedItem(int item) override;
+    bool isItemSelected(int item) const override { return isSelected(item); }
+    void setItemSelected(int item, bool on) override;
+    void ensureVisible(int item, bool partialOk) override;
+    int topIndex() const override;
+    int countPerPage() const override;
+    void scrollByHeight(bool down, bool half) override;
 
     // Changes the process's current directory (the application installs it
     // while cdCrntFileDir is on).
@@ -196,14 +209,11 @@ public:
 private:
     void resetRows();
     void addRow(int entry, QChar mark);
-    void moveDown(bool keepSelection);
-    void moveUp(bool keepSelection);
-    void goToRow(int row);
     // Ctrl+F (down) and Ctrl+B: one page of the list.
     void pageScroll(bool down);
     void afterMove();
-    bool findItem(bool forward, const QString &pattern, int from);
-    void deselectAllFocusHighest();
+    // "/", "?", "n" and "N" start from the item listCtrlCurrentItem gives.
+    void rememberSearchStart(bool forward);
 
     CDirDoc *m_doc;
     int m_pane;

@@ -1,8 +1,8 @@
 // The list windows' keyboard helpers over a tree widget of plain rows, and
 // the window list dialog: row labels, picking by key, the size limits.
 
-#include "shell/ui/listkeys.h"
 #include "shell/ui/winlistdlg.h"
+#include "view/ui/itemviewlist.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ QApplication *app()
 
 struct SList {
     QTreeWidget tree;
+    CItemViewList list{&tree};
     explicit SList(int n, bool multi = true)
     {
         tree.setColumnCount(2);
@@ -44,7 +45,7 @@ struct SList {
                 rows << QString::number(i);
         return rows.join(u',');
     }
-    int focused() { return listCtrlFocusedItem(&tree); }
+    int focused() { return listCtrlFocusedItem(list); }
 };
 
 constexpr int VkUp = 0x26, VkDown = 0x28, VkHome = 0x24, VkEnd = 0x23, VkSpace = 0x20, VkNext = 0x22;
@@ -55,50 +56,50 @@ TEST(ListKeys, MovesAndRangeSelection)
 {
     app();
     SList l(5);
-    listCtrlFocusAndSelect(&l.tree, 1);
+    listCtrlFocusAndSelect(l.list, 1);
     // Plain Down moves only the focus; Shift+Down selects the old and the new item.
-    EXPECT_TRUE(listCtrlHandleViKey(&l.tree, VkDown, false, false, true));
+    EXPECT_TRUE(listCtrlHandleViKey(l.list, VkDown, false, false, true));
     EXPECT_EQ(l.focused(), 2);
     EXPECT_EQ(l.selected(), "1");
-    EXPECT_TRUE(listCtrlHandleViKey(&l.tree, VkDown, true, false, true));
+    EXPECT_TRUE(listCtrlHandleViKey(l.list, VkDown, true, false, true));
     EXPECT_EQ(l.focused(), 3);
     EXPECT_EQ(l.selected(), "1,2,3");
     // At the last item nothing moves unless asked to wrap.
-    listCtrlGoBottom(&l.tree, false);
-    listCtrlMoveDown(&l.tree, false, true, false);
+    listCtrlGoBottom(l.list, false);
+    listCtrlMoveDown(l.list, false, true, false);
     EXPECT_EQ(l.focused(), 4);
-    listCtrlMoveDown(&l.tree, false, false, true);
+    listCtrlMoveDown(l.list, false, false, true);
     EXPECT_EQ(l.focused(), 0);
     // Shift+Space: alone, or the range to the nearest selected item above.
-    listCtrlClearSelection(&l.tree);
-    EXPECT_TRUE(listCtrlHandleViKey(&l.tree, VkSpace, true, false, true));
+    listCtrlClearSelection(l.list);
+    EXPECT_TRUE(listCtrlHandleViKey(l.list, VkSpace, true, false, true));
     EXPECT_EQ(l.selected(), "0");
-    listCtrlGoToIndex(&l.tree, 3);
-    listCtrlFocusAndSelect(&l.tree, 1);
-    listCtrlGoPageTop(&l.tree);
+    listCtrlGoToIndex(l.list, 3);
+    listCtrlFocusAndSelect(l.list, 1);
+    listCtrlGoPageTop(l.list);
     l.tree.selectionModel()->setCurrentIndex(l.tree.model()->index(4, 0), QItemSelectionModel::NoUpdate);
-    listCtrlExtendFromFocused(&l.tree);
+    listCtrlExtendFromFocused(l.list);
     EXPECT_EQ(l.selected(), "1,2,3,4");
     // Shift+Home selects up to the top and leaves the focus on item 0.
-    listCtrlDeselectAll(&l.tree, false);
+    listCtrlDeselectAll(l.list, false);
     l.tree.selectionModel()->setCurrentIndex(l.tree.model()->index(2, 0), QItemSelectionModel::NoUpdate);
-    EXPECT_TRUE(listCtrlHandleViKey(&l.tree, VkHome, true, false, true));
+    EXPECT_TRUE(listCtrlHandleViKey(l.list, VkHome, true, false, true));
     EXPECT_EQ(l.selected(), "0,1,2");
     EXPECT_EQ(l.focused(), 0);
-    EXPECT_TRUE(listCtrlHandleViKey(&l.tree, VkEnd, false, false, true));
+    EXPECT_TRUE(listCtrlHandleViKey(l.list, VkEnd, false, false, true));
     EXPECT_EQ(l.selected(), "");
     EXPECT_EQ(l.focused(), 4);
     // Keys that are not the dispatcher's are left to the owner.
-    EXPECT_FALSE(listCtrlHandleViKey(&l.tree, 'F', false, false, true));
-    EXPECT_FALSE(listCtrlHandleViKey(&l.tree, VkSpace, false, false, true));
-    EXPECT_FALSE(listCtrlHandleViKey(&l.tree, 0x1B, true, false, true));
+    EXPECT_FALSE(listCtrlHandleViKey(l.list, 'F', false, false, true));
+    EXPECT_FALSE(listCtrlHandleViKey(l.list, VkSpace, false, false, true));
+    EXPECT_FALSE(listCtrlHandleViKey(l.list, 0x1B, true, false, true));
     // Single selection: Up and Down move focus and selection together.
     SList s(3, false);
-    listCtrlHandleViKey(&s.tree, VkDown, false, false, false);
+    listCtrlHandleViKey(s.list, VkDown, false, false, false);
     EXPECT_EQ(s.selected(), "0");
-    listCtrlHandleViKey(&s.tree, VkDown, false, false, false);
+    listCtrlHandleViKey(s.list, VkDown, false, false, false);
     EXPECT_EQ(s.selected(), "1");
-    listCtrlHandleViKey(&s.tree, VkUp, false, false, false);
+    listCtrlHandleViKey(s.list, VkUp, false, false, false);
     EXPECT_EQ(s.selected(), "0");
 }
 
@@ -106,40 +107,40 @@ TEST(ListKeys, PagingAndEmptyLists)
 {
     app();
     SList l(60);
-    listCtrlGoTop(&l.tree);
-    EXPECT_TRUE(listCtrlHandleViKey(&l.tree, VkNext, false, false, true));
+    listCtrlGoTop(l.list);
+    EXPECT_TRUE(listCtrlHandleViKey(l.list, VkNext, false, false, true));
     EXPECT_GT(l.focused(), 0);
-    EXPECT_EQ(l.focused(), listCtrlPageTopIndex(&l.tree));
+    EXPECT_EQ(l.focused(), listCtrlPageTopIndex(l.list));
     // At the end Page Down focuses the last item.
-    listCtrlGoBottom(&l.tree, true);
-    listCtrlPageDown(&l.tree);
+    listCtrlGoBottom(l.list, true);
+    listCtrlPageDown(l.list);
     EXPECT_EQ(l.focused(), 59);
-    EXPECT_EQ(listCtrlPageBottomIndex(&l.tree), 59);
+    EXPECT_EQ(listCtrlPageBottomIndex(l.list), 59);
     SList empty(0);
-    listCtrlMoveDown(&empty.tree, false, false, true);
-    listCtrlPageDown(&empty.tree);
-    listCtrlSelectToTop(&empty.tree);
+    listCtrlMoveDown(empty.list, false, false, true);
+    listCtrlPageDown(empty.list);
+    listCtrlSelectToTop(empty.list);
     EXPECT_EQ(empty.focused(), -1);
-    EXPECT_EQ(listCtrlCurrentItem(&empty.tree, false), 0);
-    EXPECT_EQ(listCtrlCurrentItem(&empty.tree, true), -1);
-    EXPECT_FALSE(listCtrlSelectItemByText(&empty.tree, "x"));
+    EXPECT_EQ(listCtrlCurrentItem(empty.list, false), 0);
+    EXPECT_EQ(listCtrlCurrentItem(empty.list, true), -1);
+    EXPECT_FALSE(listCtrlSelectItemByText(empty.list, "x"));
 }
 
 TEST(ListKeys, SearchesWrapAndTheCommandLine)
 {
     app();
     SList l(7);
-    listCtrlGoToIndex(&l.tree, 5);
+    listCtrlGoToIndex(l.list, 5);
     // Backward from 5: 3 first ("Alpha 3"), then 0, then round from the end to 6 and finally 5 itself.
-    EXPECT_TRUE(listCtrlFindItem(&l.tree, false, "Alpha", true, 1));
+    EXPECT_TRUE(listCtrlFindItem(l.list, false, "Alpha", true, 1));
     EXPECT_EQ(l.focused(), 3);
-    listCtrlGoToIndex(&l.tree, 6);
-    EXPECT_TRUE(listCtrlFindItem(&l.tree, false, "Alpha 6", true, 1));
-    EXPECT_EQ(l.focused(), 6);                                    // the start item tested last
-    EXPECT_FALSE(listCtrlFindItem(&l.tree, true, "(", true, 1));  // does not compile
-    EXPECT_TRUE(listCtrlSelectItemByText(&l.tree, "item4"));
+    listCtrlGoToIndex(l.list, 6);
+    EXPECT_TRUE(listCtrlFindItem(l.list, false, "Alpha 6", true, 1));
+    EXPECT_EQ(l.focused(), 6);                                   // the start item tested last
+    EXPECT_FALSE(listCtrlFindItem(l.list, true, "(", true, 1));  // does not compile
+    EXPECT_TRUE(listCtrlSelectItemByText(l.list, "item4"));
     EXPECT_EQ(l.focused(), 4);
-    EXPECT_FALSE(listCtrlSelectItemByText(&l.tree, "item"));
+    EXPECT_FALSE(listCtrlSelectItemByText(l.list, "item"));
 
     SListViHooks &h = listViHooks();
     const SListViHooks keep = h;
@@ -150,23 +151,23 @@ TEST(ListKeys, SearchesWrapAndTheCommandLine)
     h.setProgramPattern = [&program](const QString &p) { program = p; };
     h.setSearchDirection = [&forward](bool f) { forward = f; };
     // "/" alone without an earlier pattern: nothing.
-    EXPECT_FALSE(listCtrlSearchFromCommandLine(&l.tree, true, 1));
+    EXPECT_FALSE(listCtrlSearchFromCommandLine(l.list, true, 1));
     EXPECT_EQ(l.focused(), 4);
     line = QStringLiteral("/beta [12]");
-    listCtrlGoTop(&l.tree);
-    EXPECT_TRUE(listCtrlSearchFromCommandLine(&l.tree, true, 1));
+    listCtrlGoTop(l.list);
+    EXPECT_TRUE(listCtrlSearchFromCommandLine(l.list, true, 1));
     EXPECT_EQ(l.focused(), 1);
     EXPECT_TRUE(forward);
     EXPECT_EQ(program, "beta [12]");
     line = QStringLiteral("/");
-    EXPECT_TRUE(listCtrlSearchFromCommandLine(&l.tree, true, 1));  // repeats the pattern
+    EXPECT_TRUE(listCtrlSearchFromCommandLine(l.list, true, 1));  // repeats the pattern
     EXPECT_EQ(l.focused(), 2);
     // With the command line open Up and Down browse its history.
     std::vector<int> keys;
     h.commandLineOpen = [] { return true; };
     h.commandLineKey = [&keys](int vk) { keys.push_back(vk); };
-    listCtrlHandleViKey(&l.tree, VkDown, false, false, true);
-    listCtrlHandleViKey(&l.tree, VkUp, false, false, true);
+    listCtrlHandleViKey(l.list, VkDown, false, false, true);
+    listCtrlHandleViKey(l.list, VkUp, false, false, true);
     EXPECT_EQ(keys, (std::vector<int>{VkDown, VkUp}));
     EXPECT_EQ(l.focused(), 2);
     h = keep;
@@ -204,10 +205,10 @@ TEST(WindowList, RowsKeysAndSize)
         EXPECT_EQ(dlg.list()->topLevelItemCount(), 36);  // the 36 most recent
         dlg.show();
         QTest::keyClick(dlg.list(), Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(listCtrlFocusedItem(dlg.list()), 1);
+        EXPECT_EQ(CItemViewList(dlg.list()).focusedItem(), 1);
         QTest::keyClick(dlg.list(), Qt::Key_K, Qt::ControlModifier);
         QTest::keyClick(dlg.list(), Qt::Key_K, Qt::ControlModifier);  // wraps to the last row
-        EXPECT_EQ(listCtrlFocusedItem(dlg.list()), 35);
+        EXPECT_EQ(CItemViewList(dlg.list()).focusedItem(), 35);
         QTest::keyClick(dlg.list(), Qt::Key_Z);
         EXPECT_EQ(dlg.chosenView(), views[35].get());
     }

@@ -17,6 +17,8 @@
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
+#include "view/viewcore.h"
+#include "engine/editengine.h"
 
 #include "apptestutil.h"
 
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -564,3 +567,78 @@ TEST_F(WindowCommandsTest, SymbolCandidatesAboveTheStatusBar)
 }
 
 }  // namespace
+
+// "すべて保存・終了" (ZZ, :x) saves every changed document and then leaves
+// through the application's exit.
+TEST_F(WindowCommandsTest, SaveAllAndExitSavesThenExits)
+{
+    const QString path = writeTestAppFile(QStringLiteral("zz.txt"), "old\n");
+    CZnDoc *doc = mgr().openPath(path);
+    ASSERT_TRUE(doc);
+    STextPos at(1, 0);
+    doc->engine()->insertText(at, QStringLiteral("new "));
+    doc->setModifiedFlag(true);
+    int exits = 0;
+    app()->commandMap().on(ID_APP_EXIT, [&exits] { ++exits; });
+    EXPECT_TRUE(run(ID_FILE_SAVE_ALL_EXIT));
+    app()->commandMap().on(ID_APP_EXIT, [] {
+        if (CMainFrame *f = app()->mainFrame())
+            f->close();
+    });
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(doc->isModified());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("new old\n"));
+}
+
+// The cursor commands of the key table reach the text view through the
+// frame as they do from their keys: the logical line's ends, and a page
+// down or up that extends the selection.
+TEST_F(WindowCommandsTest, LogicalLineEndsAndPageSelectionFromTheFrame)
+{
+    QByteArray text = "abcdef\n";
+    for (int i = 0; i < 200; ++i)
+        text += "line\n";
+    ASSERT_TRUE(open("cursor.txt", text));
+    CZnView *v = activeTextViewOf(frame()->getActiveView());
+    ASSERT_TRUE(v);
+    CViewCore &core = v->viewCore();
+    core.jumpToPos(1, true, 3);
+    EXPECT_TRUE(run(ID_LOGICAL_LINE_END));
+    EXPECT_EQ(core.getCursorPos().offset, 6);
+    EXPECT_TRUE(run(ID_LOGICAL_LINE_START));
+    EXPECT_EQ(core.getCursorPos().offset, 0);
+    EXPECT_TRUE(run(ID_PAGE_DOWN_EXTEND));
+    const int down = core.getCursorPos().line;
+    EXPECT_GT(down, 2);
+    EXPECT_NE(core.selectionKind, SelectionNone);
+    EXPECT_EQ(core.getSelStart().line, 1);
+    EXPECT_TRUE(run(ID_PAGE_UP_EXTEND));
+    EXPECT_LT(core.getCursorPos().line, down);
+}
+
+// "インクリメンタルサーチ" opens the vi engine's search line from insert or
+// command mode, remembering the mode it came from.
+TEST_F(WindowCommandsTest, IncrementalSearchOpensTheSearchLineAndReturns)
+{
+    ASSERT_TRUE(open("inc.txt", "abc\n"));
+    CViEngine *vi = app()->viEngine();
+    ASSERT_TRUE(vi);
+    CGlobalSettings *g = globalSettingsInstance();
+    const int viWas = g->bools[GB::vi];
+    g->bools[GB::vi] = true;
+    for (EViMode from : {EViMode::Insert, EViMode::Command}) {
+        vi->reset();
+        vi->setMode(from);
+        EXPECT_TRUE(run(ID_INCREMENTAL_SEARCH));
+        EXPECT_EQ(vi->mode, EViMode::CommandLine) << int(from);
+        EXPECT_EQ(vi->commandLine, QStringLiteral("/")) << int(from);
+        // The mode to return to, and the mark of a search from a command.
+        EXPECT_EQ(vi->prevMode, from) << int(from);
+        EXPECT_TRUE(vi->incSearchCommand) << int(from);
+        vi->processKey(u'\x1b', 1);
+        EXPECT_NE(vi->mode, EViMode::CommandLine) << int(from);
+    }
+    g->bools[GB::vi] = viWas;
+}

@@ -130,11 +130,6 @@ void wireProjectVi(CProjectView *view)
         vi->processKey(c.unicode(), 1);
         host->modeChanged(vi->mode);
     };
-    view->lastSearch = [vi](QString &pattern, bool &forward) {
-        pattern = vi->lastSearchText;
-        forward = vi->searchForward;
-        return !pattern.isEmpty();
-    };
     view->completeCommandLine = [vi] { vi->completeCommandLine(); };
     view->jumpToMark = [vi, host](QChar letter, bool lineOnly) {
         vi->setActiveView(host.get());

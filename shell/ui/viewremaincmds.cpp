@@ -97,6 +97,24 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
             if (CZnView *v = view())
                 v->runCommand(as);
         });
+    // The key table's cursor commands that run in the view core: the ends
+    // of the logical line and the page moves that extend the selection.
+    for (int id : {ID_LOGICAL_LINE_START, ID_LOGICAL_LINE_END})
+        map.on(id, [view, id] {
+            if (CZnView *v = view(); v && v->viewCore().cursorKeyCommand(id))
+                afterMove(v);
+        });
+    for (int id : {ID_PAGE_DOWN_EXTEND, ID_PAGE_UP_EXTEND})
+        map.on(id, [view, id] {
+            CZnView *v = view();
+            if (!v)
+                return;
+            if (id == ID_PAGE_DOWN_EXTEND)
+                v->viewCore().pageDown(true, true);
+            else
+                v->viewCore().pageUp(true, true);
+            afterMove(v);
+        });
     map.on(ID_SHIFT_LEFT, [host] { shiftLines(host, true); });
     map.on(ID_SHIFT_RIGHT, [host] { shiftLines(host, false); });
     map.on(ID_INDENT_SELECTION, [host] { shiftLines(host, false); });

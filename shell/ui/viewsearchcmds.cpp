@@ -134,6 +134,18 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
         app->setSearchHighlight(true);
         v->redraw();
     });
+    // The search line from insert or command mode; closing it returns to
+    // the mode it came from.
+    map.on(ID_INCREMENTAL_SEARCH, [host] {
+        CViEngine *vi = host->vi();
+        if (!vi || (vi->mode != EViMode::Insert && vi->mode != EViMode::Command))
+            return;
+        host->activate();
+        vi->prevMode = vi->mode;
+        vi->incSearchCommand = true;
+        vi->sendKeysAsViCommand(QStringLiteral("/"));
+        host->syncMode();
+    });
     map.on(ID_ROMAJI_SEARCH, [host] {
         CViEngine *vi = host->vi();
         if (!vi || (vi->mode != EViMode::Insert && vi->mode != EViMode::Command))

@@ -2,7 +2,7 @@
 
 #include "engine/profile.h"
 #include "settings/cmdids.h"
-#include "shell/ui/listkeys.h"
+#include "view/ui/itemviewlist.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "shell/ui/znapp.h"
@@ -132,11 +132,12 @@ bool CWinListDlg::eventFilter(QObject *watched, QEvent *event)
         if (ctrl) {
             if (key == Qt::Key_J || key == Qt::Key_N || key == Qt::Key_K || key == Qt::Key_P) {
                 const bool down = key == Qt::Key_J || key == Qt::Key_N;
+                CItemViewList list(m_list);
                 if (down)
-                    listCtrlMoveDown(m_list, false, false, true);
+                    listCtrlMoveDown(list, false, false, true);
                 else
-                    listCtrlMoveUp(m_list, false, false, true);
-                listCtrlFocusAndSelect(m_list, listCtrlFocusedItem(m_list));
+                    listCtrlMoveUp(list, false, false, true);
+                listCtrlFocusAndSelect(list, listCtrlFocusedItem(list));
                 return true;
             }
             return false;

@@ -24,6 +24,7 @@
 #include "settings/cmdids.h"
 #include "settings/commands_env.h"
 #include "settings/globalsettings.h"
+#include "view/listctrl.h"
 #include "settings/menu.h"
 #include "settings/globalsettings_store.h"
 #include "settings/typesettings.h"
@@ -236,6 +237,11 @@ void CZnApp::buildCommandMap()
     m.on(ID_APP_EXIT, [this] {
         if (m_frame)
             m_frame->close();
+    });
+    // Save all and exit (ZZ, :x): the exit only when every save succeeded.
+    m.on(ID_FILE_SAVE_ALL_EXIT, [this] {
+        if (autoSaveDocuments() && m_frame)
+            m_frame->runCommand(ID_APP_EXIT);
     });
     m.on(ID_FILE_PRINT_SETUP, [this] {
         CViewPane *pane = nullptr;
@@ -745,6 +751,34 @@ void CZnApp::createViEngine()
         m_viCmdHost = std::make_unique<CViCommandLineHost>(m_vi.get());
         m_viModeHost = std::make_unique<CAppViModeHost>(m_vi.get());
         setViModeHost(m_viModeHost.get());
+        // The list windows search with the program's pattern and direction;
+        // while the vi command line is open their Up and Down browse its history.
+        SListViHooks &lists = listViHooks();
+        const auto vi = [] { return znApp() ? znApp()->viEngine() : nullptr; };
+        lists.commandLineOpen = [vi] { return vi() && vi()->mode == EViMode::CommandLine; };
+        lists.commandLineKey = [vi](int virtualKey) {
+            if (vi())
+                vi()->commandLineKeyDown(virtualKey, 0);
+        };
+        lists.commandLineText = [vi] { return vi() ? vi()->commandLine : QString(); };
+        lists.searchForward = [vi] { return !vi() || vi()->searchForward; };
+        lists.setSearchDirection = [vi](bool forward) {
+            if (vi())
+                vi()->searchForward = forward;
+        };
+        lists.programPattern = [vi] { return vi() ? vi()->lastSearchText : QString(); };
+        lists.setProgramPattern = [vi](const QString &pattern) {
+            if (vi()) {
+                vi()->lastSearchText = pattern;
+                vi()->lastSearchIsRegex = true;
+            }
+            if (znApp())
+                znApp()->setSearchPattern(pattern, true);
+        };
+        lists.ignoreCaseFor = [](const QString &pattern) {
+            const CGlobalSettings *gs = globalSettingsInstance();
+            return gs && gs->ignoreCaseFor(pattern);
+        };
         // The romaji search line reads the dictionary named by romajiSearchDic.
         CViEngine::romajiDictionary = [](const QString &dictionary, const QString &query) {
             QString regex;

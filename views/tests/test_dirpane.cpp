@@ -209,7 +209,7 @@ TEST(DirPane, CountsMotionsAndColumns)
         {"999G", 30},
         {"1G", 0},
         {"L", 9},
-        {"M", 4},
+        {"M", 5},  // the page top plus half a page
         {"H", 0},
     };
     for (const auto &c : cases) {
@@ -555,4 +555,45 @@ TEST(DirPane, CommandListHasEveryRow)
     std::set<QString> keys;
     for (const SDirCommandRow &r : rows)
         EXPECT_TRUE(keys.insert(r.keys).second) << r.keys.toStdString();
+}
+
+// The pane's keys and searches are the program's list helpers: a search
+// sets the program's pattern and direction and ignores case as the program
+// says, "n" and "N" repeat whatever the program searched last, and
+// Shift+Space extends the selection to the focused row.
+TEST(DirPane, ListHelpersShareTheProgramSearch)
+{
+    QTemporaryDir t;
+    for (int i = 0; i < 30; ++i)
+        makeFile(t.path() + QStringLiteral("/f%1").arg(i, 2, 10, QChar(u'0')));
+    SPanes p(t.path(), t.path());
+    SListViHooks &h = listViHooks();
+    const SListViHooks keep = h;
+    QString program;
+    bool forward = true;
+    h.programPattern = [&program] { return program; };
+    h.setProgramPattern = [&program](const QString &s) { program = s; };
+    h.searchForward = [&forward] { return forward; };
+    h.setSearchDirection = [&forward](bool f) { forward = f; };
+    h.ignoreCaseFor = [](const QString &) { return true; };
+    const auto focused = [&p] { return p.left.rows()[size_t(p.left.focusedRow())].text; };
+    p.keys(QStringLiteral("?"));
+    EXPECT_TRUE(p.left.searchByCommandLine(QStringLiteral("?F1[5]")));
+    EXPECT_EQ(focused(), QStringLiteral("f15"));
+    EXPECT_EQ(program, QStringLiteral("F1[5]"));
+    EXPECT_FALSE(forward);
+    // A pattern the program searched elsewhere.
+    program = QStringLiteral("f0[3]");
+    p.keys(QStringLiteral("n"));
+    EXPECT_EQ(focused(), QStringLiteral("f03"));
+    program = QStringLiteral("f2");
+    p.keys(QStringLiteral("N"));
+    EXPECT_EQ(focused(), QStringLiteral("f20"));
+    // Shift+Space: from the nearest selected row above to the focused one.
+    p.left.selectOnly(-1);
+    p.left.setSelected(5, true);
+    p.left.setFocusRow(8);
+    EXPECT_TRUE(p.left.handleListKey(Qt::Key_Space, true, false));
+    EXPECT_EQ(p.left.selectedRows(), (std::vector<int>{5, 6, 7, 8}));
+    h = keep;
 }

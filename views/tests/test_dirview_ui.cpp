@@ -368,7 +368,8 @@ TEST(DirViewUi, ContextMenuFromTheUserMenuOrBuiltIn)
     EXPECT_EQ(env.log.settingsPages, std::vector<int>{14});
 
     // A selected row turns them on; same folders turn copying off.
-    v->pane().selectItemByText(QStringLiteral("a.txt"));
+    v->pane().selectItemByText(QStringLiteral("a.txt"));  // focuses the row
+    v->pane().setSelected(v->pane().focusedRow(), true);
     f.type(0, QStringLiteral("="));
     choose = ID_DIRVIEW_OPEN_VIEW;
     QApplication::sendEvent(v->list()->viewport(), &mouse);

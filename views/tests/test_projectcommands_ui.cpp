@@ -8,6 +8,7 @@
 #include "views/ui/definedlg.h"
 #include "views/ui/projectdialogs.h"
 #include "views/ui/projectview.h"
+#include "view/ui/itemviewlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -476,6 +477,7 @@ struct SKeysFixture {
     int mode = 0;
     QString pattern;
     bool forward = true;
+    const SListViHooks keepHooks = listViHooks();
     SKeysFixture()
     {
         app();
@@ -489,11 +491,9 @@ struct SKeysFixture {
         view->passToVi = [this](QChar c, bool reset) {
             calls << (reset ? QStringLiteral("reset ") : QString()) + QStringLiteral("vi ") + c;
         };
-        view->lastSearch = [this](QString &p, bool &f) {
-            p = pattern;
-            f = forward;
-            return !p.isEmpty();
-        };
+        // The program's search pattern and direction, as the application gives them.
+        listViHooks().programPattern = [this] { return pattern; };
+        listViHooks().searchForward = [this] { return forward; };
         view->jumpToMark = [this](QChar c, bool lineOnly) {
             calls << (lineOnly ? QStringLiteral("line ") : QStringLiteral("pos ")) + c;
         };
@@ -501,6 +501,7 @@ struct SKeysFixture {
         view->completeCommandLine = [this] { calls << QStringLiteral("complete"); };
         view->focusOutlineBar = [this] { calls << QStringLiteral("outline"); };
     }
+    ~SKeysFixture() { listViHooks() = keepHooks; }
     QTreeWidget *members() const { return view->memberList(); }
     QString current() const
     {
@@ -689,4 +690,38 @@ TEST(ProjectCommands, TagsFileAsCtagsWritesIt)
     EXPECT_EQ(ours, byHand);
     for (const char *name : {"with_blank", "lead_fn", "LEAD", "kanji_fn", "nested_t"})
         EXPECT_TRUE(ours.contains(QByteArray(name) + '\t')) << name;
+}
+
+// The lists answer the list keys of the program's list windows: Ctrl+F and
+// Ctrl+B page the member list, Shift+Space extends the selection from the
+// nearest selected member to the focused one; the to-do list moves focus
+// and selection together.
+TEST(ProjectViewKeys, ListKeysPageAndExtend)
+{
+    SKeysFixture f;
+    for (int i = 0; i < 60; ++i)
+        f.doc.addMember(f.dir.filePath(QStringLiteral("m%1.c").arg(i, 2, 10, QChar(u'0'))));
+    f.view->onUpdate();
+    f.view->resize(400, 300);
+    f.view->show();
+    QTreeWidget *list = f.members();
+    CItemViewList l(list);
+    const auto key = [](QWidget *w, int k, Qt::KeyboardModifiers m) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(w, &e);
+    };
+    listCtrlGoTop(l);
+    key(list, Qt::Key_F, Qt::ControlModifier);
+    const int page = l.focusedItem();
+    EXPECT_GT(page, 0);
+    EXPECT_EQ(page, listCtrlPageTopIndex(l));
+    key(list, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(l.focusedItem(), 0);
+    listCtrlFocusAndSelect(l, 1);
+    l.setFocusedItem(4);
+    key(list, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(f.selected().size(), 4);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(l.isItemSelected(i)) << i;
+    EXPECT_EQ(f.doc.members.size(), 64u);
 }

@@ -8,6 +8,7 @@
 #include "views/ui/projectdialogs.h"
 #include "outline/ui/completiondlg.h"
 #include "views/ui/visualize.h"
+#include "view/ui/itemviewlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
@@ -745,21 +745,7 @@ bool CProjectView::handleKeyChar(QChar c)
         return true;
     }
     const int tab = currentTab();
-    QTreeWidget *list = tab == 0 ? m_members : m_todos;
-    auto move = [list](int delta, bool select) {
-        const int count = list->topLevelItemCount();
-        if (!count)
-            return;
-        int row = list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
-        row = std::clamp(row + delta, 0, count - 1);
-        QTreeWidgetItem *item = list->topLevelItem(row);
-        if (select) {
-            list->clearSelection();
-            item->setSelected(true);
-        }
-        list->setCurrentItem(item, 0, select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
-        list->scrollToItem(item);
-    };
+    CItemViewList list(tab == 0 ? m_members : m_todos);
     switch (c.unicode()) {
     case u'\t':
         setCurrentTab((tab + 1) % 3);
@@ -776,7 +762,7 @@ bool CProjectView::handleKeyChar(QChar c)
         if (tab == 0 && m_members->currentItem()) {
             QTreeWidgetItem *item = m_members->currentItem();
             item->setSelected(!item->isSelected());
-            move(1, false);
+            listCtrlMoveDown(list, false, true, false);
         }
         return true;
     case u'\'':
@@ -785,7 +771,7 @@ bool CProjectView::handleKeyChar(QChar c)
         return true;
     case u'/':
     case u'?':
-        beginSearch(true);
+        beginSearch(true, c == u'/');
         [[fallthrough]];
     case u':':
         if (passToVi)
@@ -793,19 +779,25 @@ bool CProjectView::handleKeyChar(QChar c)
         return true;
     case u'n':
     case u'N': {
-        QString pattern;
-        bool forward = true;
-        if (!lastSearch || !lastSearch(pattern, forward) || pattern.isEmpty())
+        const QString pattern = listCtrlSearchPattern();
+        if (pattern.isEmpty())
             return true;
-        beginSearch(false);
-        findInList(pattern, c == u'n' ? forward : !forward);
+        const bool forward = listCtrlSearchForward() == (c == u'n');
+        beginSearch(false, forward);
+        findInList(pattern, forward);
         return true;
     }
     case u'j':
-        move(1, tab != 0);
+        if (tab == 0)
+            listCtrlMoveDown(list, false, true, false);
+        else
+            listCtrlSelectNext(list);
         return true;
     case u'k':
-        move(-1, tab != 0);
+        if (tab == 0)
+            listCtrlMoveUp(list, false, true, false);
+        else
+            listCtrlSelectPrevious(list);
         return true;
     case u'q':
         if (focusOutlineBar)
@@ -825,60 +817,44 @@ QTreeWidget *CProjectView::activeList() const
     return currentTab() == 0 ? m_members : m_todos;
 }
 
-void CProjectView::beginSearch(bool deselect)
+void CProjectView::beginSearch(bool deselect, bool forward)
 {
-    QTreeWidget *list = activeList();
-    QTreeWidgetItem *current = list->currentItem();
-    if (deselect) {
-        // The highest selected row is where a new search starts.
-        const QList<QTreeWidgetItem *> selected = list->selectedItems();
-        for (QTreeWidgetItem *item : selected)
-            if (!current || !current->isSelected()
-                || list->indexOfTopLevelItem(item) < list->indexOfTopLevelItem(current))
-                current = item;
-        list->clearSelection();
-        if (current)
-            list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    }
-    m_searchStart = current ? list->indexOfTopLevelItem(current) : -1;
+    CItemViewList list(activeList());
+    if (deselect)
+        listCtrlDeselectAll(list, true);
+    m_searchStart = listCtrlCurrentItem(list, forward);
 }
 
 bool CProjectView::searchList(const QString &pattern, bool forward)
 {
-    return findInList(pattern, forward);
+    // Each change of the line searches again from where the search began.
+    CItemViewList list(activeList());
+    if (m_searchStart >= 0 && m_searchStart < list.itemCount())
+        list.setFocusedItem(m_searchStart);
+    const bool found = listCtrlSearchFromCommandLine(list, (forward ? u'/' : u'?') + pattern, true, searchColumn());
+    if (found && list.view() == m_todos)
+        listCtrlFocusAndSelect(list, listCtrlFocusedItem(list));
+    // Without a hit the item the search began at is selected again.
+    if (!found)
+        listCtrlFocusAndSelect(list, m_searchStart);
+    return found;
+}
+
+int CProjectView::searchColumn() const
+{
+    return activeList() == m_members ? 0 : ColText;
 }
 
 bool CProjectView::findInList(const QString &pattern, bool forward)
 {
-    QTreeWidget *list = activeList();
-    const int column = list == m_members ? 0 : ColText;
-    const int count = list->topLevelItemCount();
-    // Small letters only: case is ignored.
-    const bool ignoreCase = pattern == pattern.toLower();
-    QRegularExpression re(pattern,
-                          ignoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
-    if (!re.isValid())
-        re = QRegularExpression(QRegularExpression::escape(pattern),
-                                ignoreCase ? QRegularExpression::CaseInsensitiveOption
-                                           : QRegularExpression::NoPatternOption);
-    const int start = m_searchStart;
-    for (int i = 1; i <= count; ++i) {
-        const int row = ((start < 0 ? (forward ? -1 : 0) : start) + (forward ? i : -i) + 2 * count) % count;
-        QTreeWidgetItem *item = list->topLevelItem(row);
-        if (!re.match(item->text(column)).hasMatch())
-            continue;
-        if (list == m_todos) {
-            list->setCurrentItem(item);
-        } else {
-            list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-        }
-        list->scrollToItem(item);
+    CItemViewList list(activeList());
+    if (listCtrlFindItem(list, forward, pattern, true, searchColumn())) {
+        if (list.view() == m_todos)
+            listCtrlFocusAndSelect(list, listCtrlFocusedItem(list));
         return true;
     }
-    if (QTreeWidgetItem *item = list->topLevelItem(start)) {
-        list->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    // Without a hit the remembered item is selected and focused again.
+    listCtrlFocusAndSelect(list, m_searchStart);
     return false;
 }
 
@@ -998,6 +974,15 @@ bool CProjectView::eventFilter(QObject *watched, QEvent *e)
         if (k->key() == Qt::Key_Delete && currentTab() == 0) {
             removeSelectedMembers();
             return true;
+        }
+        if (k->key() != Qt::Key_Escape && (watched == m_members || watched == m_todos)) {
+            CItemViewList list(static_cast<QTreeWidget *>(watched));
+            if (listCtrlHandleViKey(list,
+                                    listCtrlVirtualKey(k->key()),
+                                    k->modifiers() & Qt::ShiftModifier,
+                                    k->modifiers() & Qt::ControlModifier,
+                                    watched == m_members))
+                return true;
         }
         if (k->key() == Qt::Key_Tab && plain)
             return handleKeyChar(u'\t');

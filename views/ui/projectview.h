@@ -113,8 +113,6 @@ public:
     std::function<int()> viMode;
     // A key for the engine (after a reset when asked: ":", "/" and "?").
     std::function<void(QChar c, bool reset)> passToVi;
-    // The last search pattern and its direction; false when there is none.
-    std::function<bool(QString &pattern, bool &forward)> lastSearch;
     std::function<void()> completeCommandLine;
     // A capital mark: the engine's jump (to the line only after ').
     std::function<void(QChar letter, bool lineOnly)> jumpToMark;
@@ -145,10 +143,12 @@ private:
     QStringList selectedMemberPaths() const;
     QTreeWidget *activeList() const;
     void refreshAllViews();
-    // Remembers the current row before a search (deselecting first for a
-    // new one).
-    void beginSearch(bool deselect);
+    // Remembers the current item before a search (deselecting first for a
+    // new one, "/" as forward).
+    void beginSearch(bool deselect, bool forward);
+    // "n" and "N": the list searched again from the remembered item.
     bool findInList(const QString &pattern, bool forward);
+    int searchColumn() const;
 
     CProjectDoc *m_doc;
     QLabel *m_pathLabel = nullptr;

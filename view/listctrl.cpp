@@ -1,87 +1,65 @@
-#include "shell/ui/listkeys.h"
+#include "view/listctrl.h"
 
 #include "search/searchpattern.h"
 
-#include <QAbstractItemView>
-#include <QItemSelectionModel>
-#include <QScrollBar>
+#include <qnamespace.h>
 
 #include <algorithm>
 
 namespace {
 
-// Virtual-key codes of the dispatcher.
-enum : int {
-    VkSpace = 0x20,
-    VkPrior = 0x21,
-    VkNext = 0x22,
-    VkEnd = 0x23,
-    VkHome = 0x24,
-    VkUp = 0x26,
-    VkDown = 0x28,
-    VkEscape = 0x1B,
-    VkB = 'B',
-    VkD = 'D',
-    VkF = 'F',
-    VkU = 'U',
-};
-
-int rows(QAbstractItemView *list)
+int rows(IListCtrl &list)
 {
-    return list && list->model() ? list->model()->rowCount(list->rootIndex()) : 0;
+    return list.itemCount();
 }
 
-QModelIndex at(QAbstractItemView *list, int i, int column = 0)
+bool selected(IListCtrl &list, int i)
 {
-    return list->model()->index(i, column, list->rootIndex());
+    return list.isItemSelected(i);
 }
 
-bool selected(QAbstractItemView *list, int i)
+void select(IListCtrl &list, int i, bool on)
 {
-    return list->selectionModel() && list->selectionModel()->isRowSelected(i, list->rootIndex());
-}
-
-void select(QAbstractItemView *list, int i, bool on)
-{
-    if (QItemSelectionModel *m = list->selectionModel())
-        m->select(at(list, i),
-                  (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+    if (i >= 0 && i < rows(list))
+        list.setItemSelected(i, on);
 }
 
 // The focus moves to item i (-1: none); the selection stays.
-void focus(QAbstractItemView *list, int i)
+void focus(IListCtrl &list, int i)
 {
-    if (QItemSelectionModel *m = list->selectionModel())
-        m->setCurrentIndex(i >= 0 ? at(list, i) : QModelIndex(), QItemSelectionModel::NoUpdate);
+    list.setFocusedItem(i >= 0 && i < rows(list) ? i : -1);
 }
 
-void show(QAbstractItemView *list, int i, bool partialOk = false)
+void show(IListCtrl &list, int i, bool partialOk = false)
 {
     if (i >= 0 && i < rows(list))
-        list->scrollTo(at(list, i), partialOk ? QAbstractItemView::EnsureVisible : QAbstractItemView::EnsureVisible);
+        list.ensureVisible(i, partialOk);
 }
 
-int rowHeight(QAbstractItemView *list)
+int pageSize(IListCtrl &list)
 {
-    const int h = rows(list) > 0 ? list->visualRect(at(list, 0)).height() : 0;
-    return std::max(1, h > 0 ? h : list->fontMetrics().height());
+    return std::max(1, list.countPerPage());
 }
 
-int pageSize(QAbstractItemView *list)
+// Scrolls by the window's height (or half) and focuses the new first visible item.
+void scrollBy(IListCtrl &list, bool down, bool half)
 {
-    return std::max(1, list->viewport()->height() / rowHeight(list));
-}
-
-// Scrolls by pixels (negative: up) and focuses the new first visible item.
-void scrollByPixels(QAbstractItemView *list, int pixels)
-{
-    QScrollBar *bar = list->verticalScrollBar();
-    const bool perItem = list->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
-    const int step = perItem ? pixels / rowHeight(list) : pixels;
-    bar->setValue(bar->value() + step);
+    list.scrollByHeight(down, half);
     const int top = listCtrlPageTopIndex(list);
     if (top >= 0)
         focus(list, top);
+}
+
+QString &ownPattern()
+{
+    static QString pattern;
+    return pattern;
+}
+
+bool &ownForward()
+{
+    static bool forward = true;
+    return forward;
 }
 
 }  // namespace
@@ -92,18 +70,52 @@ SListViHooks &listViHooks()
     return hooks;
 }
 
+int listCtrlVirtualKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Space:
+        return ListVkSpace;
+    case Qt::Key_PageUp:
+        return ListVkPrior;
+    case Qt::Key_PageDown:
+        return ListVkNext;
+    case Qt::Key_End:
+        return ListVkEnd;
+    case Qt::Key_Home:
+        return ListVkHome;
+    case Qt::Key_Up:
+        return ListVkUp;
+    case Qt::Key_Down:
+        return ListVkDown;
+    case Qt::Key_Escape:
+        return ListVkEscape;
+    default:
+        return qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z ? 'A' + (qtKey - Qt::Key_A) : 0;
+    }
+}
+
+QString listCtrlSearchPattern()
+{
+    const SListViHooks &h = listViHooks();
+    return h.programPattern ? h.programPattern() : ownPattern();
+}
+
+bool listCtrlSearchForward()
+{
+    const SListViHooks &h = listViHooks();
+    return h.searchForward ? h.searchForward() : ownForward();
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 
-int listCtrlFocusedItem(QAbstractItemView *list)
+int listCtrlFocusedItem(IListCtrl &list)
 {
-    if (!list || !list->selectionModel())
-        return -1;
-    const QModelIndex c = list->selectionModel()->currentIndex();
-    return c.isValid() ? c.row() : -1;
+    const int f = list.focusedItem();
+    return f >= 0 && f < rows(list) ? f : -1;
 }
 
-int listCtrlFirstSelected(QAbstractItemView *list)
+int listCtrlFirstSelected(IListCtrl &list)
 {
     for (int i = 0; i < rows(list); ++i)
         if (selected(list, i))
@@ -111,7 +123,7 @@ int listCtrlFirstSelected(QAbstractItemView *list)
     return -1;
 }
 
-int listCtrlCurrentItem(QAbstractItemView *list, bool last)
+int listCtrlCurrentItem(IListCtrl &list, bool last)
 {
     const int f = listCtrlFocusedItem(list);
     if (f >= 0)
@@ -128,21 +140,20 @@ int listCtrlCurrentItem(QAbstractItemView *list, bool last)
     return n;
 }
 
-int listCtrlPageTopIndex(QAbstractItemView *list)
+int listCtrlPageTopIndex(IListCtrl &list)
 {
     if (rows(list) == 0)
         return -1;
-    const QModelIndex i = list->indexAt(QPoint(1, 1));
-    return i.isValid() ? i.row() : 0;
+    return std::clamp(list.topIndex(), 0, rows(list) - 1);
 }
 
-int listCtrlPageBottomIndex(QAbstractItemView *list)
+int listCtrlPageBottomIndex(IListCtrl &list)
 {
     const int top = listCtrlPageTopIndex(list);
     return top < 0 ? -1 : std::min(rows(list) - 1, top + pageSize(list) - 1);
 }
 
-int listCtrlPageMiddleIndex(QAbstractItemView *list)
+int listCtrlPageMiddleIndex(IListCtrl &list)
 {
     const int top = listCtrlPageTopIndex(list);
     return top < 0 ? -1 : std::min(rows(list) - 1, top + pageSize(list) / 2);
@@ -151,7 +162,7 @@ int listCtrlPageMiddleIndex(QAbstractItemView *list)
 // ---------------------------------------------------------------------------
 // Selection changes
 
-void listCtrlDeselectAll(QAbstractItemView *list, bool focusHighest)
+void listCtrlDeselectAll(IListCtrl &list, bool focusHighest)
 {
     int highest = -1;
     for (int i = 0; i < rows(list); ++i)
@@ -165,14 +176,14 @@ void listCtrlDeselectAll(QAbstractItemView *list, bool focusHighest)
         focus(list, highest);
 }
 
-void listCtrlClearSelection(QAbstractItemView *list)
+void listCtrlClearSelection(IListCtrl &list)
 {
     for (int i = 0; i < rows(list); ++i)
         if (selected(list, i))
             select(list, i, false);
 }
 
-void listCtrlFocusAndSelect(QAbstractItemView *list, int i)
+void listCtrlFocusAndSelect(IListCtrl &list, int i)
 {
     if (i < 0 || i >= rows(list))
         return;
@@ -180,7 +191,7 @@ void listCtrlFocusAndSelect(QAbstractItemView *list, int i)
     select(list, i, true);
 }
 
-void listCtrlSelectToTop(QAbstractItemView *list)
+void listCtrlSelectToTop(IListCtrl &list)
 {
     const int f = listCtrlFocusedItem(list);
     if (f < 0)
@@ -189,7 +200,7 @@ void listCtrlSelectToTop(QAbstractItemView *list)
         listCtrlFocusAndSelect(list, i);
 }
 
-void listCtrlSelectToBottom(QAbstractItemView *list)
+void listCtrlSelectToBottom(IListCtrl &list)
 {
     const int f = listCtrlFocusedItem(list);
     if (f < 0)
@@ -198,7 +209,7 @@ void listCtrlSelectToBottom(QAbstractItemView *list)
         listCtrlFocusAndSelect(list, i);
 }
 
-void listCtrlSelectToNearestSelected(QAbstractItemView *list, int i)
+void listCtrlSelectToNearestSelected(IListCtrl &list, int i)
 {
     if (i < 0 || i >= rows(list) || selected(list, i))
         return;
@@ -217,7 +228,7 @@ void listCtrlSelectToNearestSelected(QAbstractItemView *list, int i)
     select(list, i, true);
 }
 
-void listCtrlExtendFromFocused(QAbstractItemView *list)
+void listCtrlExtendFromFocused(IListCtrl &list)
 {
     const int f = listCtrlFocusedItem(list);
     if (f >= 0)
@@ -229,11 +240,11 @@ void listCtrlExtendFromFocused(QAbstractItemView *list)
 
 // Single-selection lists: focus and selection move together one step; with
 // no focused item the first (step 1) or last (step -1) item is taken.
-static void selectStep(QAbstractItemView *list, int step)
+static void selectStep(IListCtrl &list, int step)
 {
-    if (!list || rows(list) == 0)
+    if (rows(list) == 0)
         return;
-    list->setFocus();
+    list.takeFocus();
     const int f = listCtrlFocusedItem(list);
     int n = f;
     if (f < 0) {
@@ -246,27 +257,27 @@ static void selectStep(QAbstractItemView *list, int step)
     show(list, n);
 }
 
-void listCtrlSelectNext(QAbstractItemView *list)
+void listCtrlSelectNext(IListCtrl &list)
 {
     selectStep(list, 1);
 }
 
-void listCtrlSelectPrevious(QAbstractItemView *list)
+void listCtrlSelectPrevious(IListCtrl &list)
 {
     selectStep(list, -1);
 }
 
-static void moveBy(QAbstractItemView *list, int step, bool extend, bool keep, bool wrap)
+static void moveBy(IListCtrl &list, int step, bool extend, bool keep, bool wrap)
 {
     const SListViHooks &h = listViHooks();
     if (h.commandLineOpen && h.commandLineOpen()) {
         if (h.commandLineKey)
-            h.commandLineKey(step > 0 ? VkDown : VkUp);
+            h.commandLineKey(step > 0 ? ListVkDown : ListVkUp);
         return;
     }
-    if (!list || rows(list) == 0)
+    if (rows(list) == 0)
         return;
-    list->setFocus();
+    list.takeFocus();
     const int f = listCtrlFocusedItem(list);
     const int edge = step > 0 ? rows(list) - 1 : 0;
     if (f == edge) {
@@ -292,17 +303,17 @@ static void moveBy(QAbstractItemView *list, int step, bool extend, bool keep, bo
     show(list, n);
 }
 
-void listCtrlMoveDown(QAbstractItemView *list, bool extend, bool keep, bool wrap)
+void listCtrlMoveDown(IListCtrl &list, bool extend, bool keep, bool wrap)
 {
     moveBy(list, 1, extend, keep, wrap);
 }
 
-void listCtrlMoveUp(QAbstractItemView *list, bool extend, bool keep, bool wrap)
+void listCtrlMoveUp(IListCtrl &list, bool extend, bool keep, bool wrap)
 {
     moveBy(list, -1, extend, keep, wrap);
 }
 
-void listCtrlGoTop(QAbstractItemView *list)
+void listCtrlGoTop(IListCtrl &list)
 {
     if (rows(list) == 0)
         return;
@@ -311,7 +322,7 @@ void listCtrlGoTop(QAbstractItemView *list)
     show(list, 0);
 }
 
-void listCtrlGoBottom(QAbstractItemView *list, bool deselect)
+void listCtrlGoBottom(IListCtrl &list, bool deselect)
 {
     if (rows(list) == 0)
         return;
@@ -321,7 +332,7 @@ void listCtrlGoBottom(QAbstractItemView *list, bool deselect)
     show(list, rows(list) - 1);
 }
 
-void listCtrlGoToIndex(QAbstractItemView *list, int i)
+void listCtrlGoToIndex(IListCtrl &list, int i)
 {
     if (rows(list) == 0 || i < 0)
         return;
@@ -331,7 +342,7 @@ void listCtrlGoToIndex(QAbstractItemView *list, int i)
     show(list, i);
 }
 
-static void goTo(QAbstractItemView *list, int i)
+static void goTo(IListCtrl &list, int i)
 {
     if (i < 0)
         return;
@@ -339,113 +350,112 @@ static void goTo(QAbstractItemView *list, int i)
     show(list, i);
 }
 
-void listCtrlGoPageTop(QAbstractItemView *list)
+void listCtrlGoPageTop(IListCtrl &list)
 {
     goTo(list, listCtrlPageTopIndex(list));
 }
 
-void listCtrlGoPageMiddle(QAbstractItemView *list)
+void listCtrlGoPageMiddle(IListCtrl &list)
 {
     goTo(list, listCtrlPageMiddleIndex(list));
 }
 
-void listCtrlGoPageBottom(QAbstractItemView *list)
+void listCtrlGoPageBottom(IListCtrl &list)
 {
     goTo(list, listCtrlPageBottomIndex(list));
 }
 
-static void pageDown(QAbstractItemView *list, bool half)
+static void pageDown(IListCtrl &list, bool half)
 {
     if (rows(list) == 0)
         return;
     if (listCtrlPageTopIndex(list) + pageSize(list) < rows(list)) {
-        const int h = list->viewport()->height();
-        scrollByPixels(list, half ? h / 2 : h);
+        scrollBy(list, true, half);
     } else {
         focus(list, rows(list) - 1);
     }
 }
 
-void listCtrlPageDown(QAbstractItemView *list)
+void listCtrlPageDown(IListCtrl &list)
 {
     pageDown(list, false);
 }
 
-void listCtrlHalfPageDown(QAbstractItemView *list)
+void listCtrlHalfPageDown(IListCtrl &list)
 {
     pageDown(list, true);
 }
 
-void listCtrlPageUp(QAbstractItemView *list)
+void listCtrlPageUp(IListCtrl &list)
 {
     if (rows(list) > 0)
-        scrollByPixels(list, -list->viewport()->height());
+        scrollBy(list, false, false);
 }
 
-void listCtrlHalfPageUp(QAbstractItemView *list)
+void listCtrlHalfPageUp(IListCtrl &list)
 {
     if (rows(list) > 0)
-        scrollByPixels(list, -list->viewport()->height() / 2);
+        scrollBy(list, false, true);
 }
 
-bool listCtrlHandleViKey(QAbstractItemView *list, int key, bool shift, bool ctrl, bool multiSelect)
+bool listCtrlHandleViKey(IListCtrl &list, int key, bool shift, bool ctrl, bool multiSelect)
 {
     switch (key) {
-    case VkUp:
+    case ListVkUp:
         if (multiSelect)
             listCtrlMoveUp(list, shift, shift ? ctrl : true, false);
         else
             listCtrlSelectPrevious(list);
         return true;
-    case VkDown:
+    case ListVkDown:
         if (multiSelect)
             listCtrlMoveDown(list, shift, shift ? ctrl : true, false);
         else
             listCtrlSelectNext(list);
         return true;
-    case VkNext:
+    case ListVkNext:
         listCtrlPageDown(list);
         return true;
-    case VkPrior:
+    case ListVkPrior:
         listCtrlPageUp(list);
         return true;
-    case VkF:
+    case 'F':
         if (!ctrl)
             return false;
         listCtrlPageDown(list);
         return true;
-    case VkB:
+    case 'B':
         if (!ctrl)
             return false;
         listCtrlPageUp(list);
         return true;
-    case VkD:
+    case 'D':
         if (!ctrl)
             return false;
         listCtrlHalfPageDown(list);
         return true;
-    case VkU:
+    case 'U':
         if (!ctrl)
             return false;
         listCtrlHalfPageUp(list);
         return true;
-    case VkSpace:
+    case ListVkSpace:
         if (!shift || ctrl)
             return false;
         listCtrlExtendFromFocused(list);
         return true;
-    case VkEscape:
+    case ListVkEscape:
         if (shift || ctrl)
             return false;
         listCtrlClearSelection(list);
         return true;
-    case VkHome:
+    case ListVkHome:
         if (shift)
             listCtrlSelectToTop(list);
         else
             listCtrlGoTop(list);
         return true;
-    case VkEnd:
+    case ListVkEnd:
         if (shift)
             listCtrlSelectToBottom(list);
         else
@@ -459,14 +469,14 @@ bool listCtrlHandleViKey(QAbstractItemView *list, int key, bool shift, bool ctrl
 // ---------------------------------------------------------------------------
 // Searches
 
-bool listCtrlSelectItemByText(QAbstractItemView *list, const QString &text)
+bool listCtrlSelectItemByText(IListCtrl &list, const QString &text)
 {
     const int n = rows(list);
     if (n == 0)
         return false;
     const bool drive = text.size() == 2 && text[1] == u':';
     for (int i = 0; i < n; ++i) {
-        const QString item = at(list, i).data().toString();
+        const QString item = list.itemText(i, 0);
         if (drive ? item.contains(text) : item == text) {
             listCtrlClearSelection(list);
             show(list, i, true);
@@ -477,10 +487,10 @@ bool listCtrlSelectItemByText(QAbstractItemView *list, const QString &text)
     return false;
 }
 
-bool listCtrlFindItem(QAbstractItemView *list, bool forward, const QString &patternText, bool fromFocus, int column)
+bool listCtrlFindItem(IListCtrl &list, bool forward, const QString &patternText, bool fromFocus, int column)
 {
     const int n = rows(list);
-    if (!list || patternText.isEmpty())
+    if (patternText.isEmpty())
         return false;
     int start = fromFocus ? listCtrlFocusedItem(list) : 0;
     if (start < 0)
@@ -494,13 +504,13 @@ bool listCtrlFindItem(QAbstractItemView *list, bool forward, const QString &patt
     if (!pattern.setPattern(patternText, flags))
         return false;
     const auto matches = [&](int i) {
-        const QString text = at(list, i, column).data().toString();
+        const QString text = list.itemText(i, column);
         return pattern.find(text.constData(), text.constData() + text.size(), text.constData());
     };
     const auto found = [&](int i) {
         focus(list, i);
         show(list, i);
-        list->setFocus();
+        list.takeFocus();
         return true;
     };
     const int step = forward ? 1 : -1;
@@ -517,22 +527,31 @@ bool listCtrlFindItem(QAbstractItemView *list, bool forward, const QString &patt
     return false;
 }
 
-bool listCtrlSearchFromCommandLine(QAbstractItemView *list, bool fromFocus, int column)
+bool listCtrlSearchFromCommandLine(IListCtrl &list, const QString &line, bool fromFocus, int column)
 {
-    const SListViHooks &h = listViHooks();
-    const QString line = h.commandLineText ? h.commandLineText() : QString();
     if (line.isEmpty() || (line[0] != u'/' && line[0] != u'?'))
         return false;
     const bool forward = line[0] == u'/';
+    SListViHooks &h = listViHooks();
     if (h.setSearchDirection)
         h.setSearchDirection(forward);
+    else
+        ownForward() = forward;
     QString pattern = line.mid(1);
     if (pattern.isEmpty()) {
-        pattern = h.programPattern ? h.programPattern() : QString();
+        pattern = listCtrlSearchPattern();
         if (pattern.isEmpty())
             return false;
     } else if (h.setProgramPattern) {
         h.setProgramPattern(pattern);
+    } else {
+        ownPattern() = pattern;
     }
     return listCtrlFindItem(list, forward, pattern, fromFocus, column);
+}
+
+bool listCtrlSearchFromCommandLine(IListCtrl &list, bool fromFocus, int column)
+{
+    const SListViHooks &h = listViHooks();
+    return listCtrlSearchFromCommandLine(list, h.commandLineText ? h.commandLineText() : QString(), fromFocus, column);
 }
