@@ -451,7 +451,13 @@ bool CViEngine::processKey(char16_t ch, int count)
     if (effMode == ModeCommandLine) {
         if (!commandLineChar(ch, count))
             return false;
+        // A line that closed has gone back to the mode it was opened from
+        // (insert mode for a line opened there); the end of the command
+        // keeps that mode.
+        const EViMode closedTo = mode;
         endOfCommand(false);
+        if (closedTo != ModeCommandLine && mode != closedTo && !(flags & FlagIncomplete))
+            setMode(closedTo);
         return true;
     }
 

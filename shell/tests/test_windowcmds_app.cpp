@@ -619,7 +619,7 @@ TEST_F(WindowCommandsTest, LogicalLineEndsAndPageSelectionFromTheFrame)
 }
 
 // "インクリメンタルサーチ" opens the vi engine's search line from insert or
-// command mode, remembering the mode it came from.
+// command mode, and closing the line returns to the mode it came from.
 TEST_F(WindowCommandsTest, IncrementalSearchOpensTheSearchLineAndReturns)
 {
     ASSERT_TRUE(open("inc.txt", "abc\n"));
@@ -638,7 +638,7 @@ TEST_F(WindowCommandsTest, IncrementalSearchOpensTheSearchLineAndReturns)
         EXPECT_EQ(vi->prevMode, from) << int(from);
         EXPECT_TRUE(vi->incSearchCommand) << int(from);
         vi->processKey(u'\x1b', 1);
-        EXPECT_NE(vi->mode, EViMode::CommandLine) << int(from);
+        EXPECT_EQ(vi->mode, from) << int(from);
     }
     g->bools[GB::vi] = viWas;
 }
