@@ -82,7 +82,12 @@ SOverviewDoc &doc(int lines)
     d->view->setEngine(d->engine.get());
     d->view->setActiveView(true);
     d->view->setMatchHighlight(&pattern());
-    d->view->overviewColumnWidth = [] { return 52; };
+    // The overview column of a frame 52 pixels wide.
+    struct SColumn : IZnViewFrameHost {
+        int overviewColumnWidth() const override { return 52; }
+    };
+    static SColumn column;
+    d->view->setFrameHost(&column);
     d->view->resize(1280, 800);
     d->view->show();
     return *d;

@@ -8,7 +8,13 @@
 #     outside ui/ and tests/; shell/main.cpp excepted) includes a QtGui or
 #     QtWidgets header,
 #   - a core library's source compiles with a QtGui or QtWidgets include path
-#     (read from compile_commands.json).
+#     (read from compile_commands.json),
+#   - a product file includes a quoted header of a higher floor or of
+#     another folder on its own floor (the floors are listed in the check:
+#     frame, engine, search and updater, settings, view, edit, outline and
+#     script, views and online, shell), or a core file includes a ui/
+#     header,
+#   - a product file, a tool or a plugin includes a test header.
 
 # Every target a target links, directly or through others.
 function(zn_link_closure target out)

@@ -1,5 +1,5 @@
 // Command dispatch through the routing chain.
-#include "shell/cmddispatcher.h"
+#include "frame/cmddispatcher.h"
 
 std::vector<ICommandTarget *> CCommandDispatcher::chain() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The one command dispatcher: walks the routing chain for a command id.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 
 #include <functional>
 #include <vector>

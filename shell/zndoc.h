@@ -5,7 +5,7 @@
 // code, copy path or title). Questions, messages and the save dialog go
 // through IDocUi, so that the whole class runs without windows in tests.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/wordedit.h"
 #include "view/viewdocument.h"
 

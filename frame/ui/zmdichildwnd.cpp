@@ -1,26 +1,44 @@
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
-#include "outline/ui/outlinebar.h"
+namespace {
+IChildFrameList *gFrameList = nullptr;
+}
+
+IChildFrameList *childFrameList()
+{
+    return gFrameList;
+}
+
+void setChildFrameList(IChildFrameList *list)
+{
+    gFrameList = list;
+}
+
+void resetChildFrameList(IChildFrameList *list)
+{
+    if (gFrameList == list)
+        gFrameList = nullptr;
+}
 
 CZMDIChildWnd::CZMDIChildWnd(QWidget *parent) : QWidget(parent) {}
 
 CZMDIChildWnd::~CZMDIChildWnd()
 {
-    if (COutlineBar *bar = getOutlineBar())
-        bar->removeFrameItem(this);
+    if (IChildFrameList *list = childFrameList())
+        list->forgetFrame(this);
 }
 
 void CZMDIChildWnd::reportToOutlineBar(int kind, QObject *document, const QString &title, const QString &titleN,
                                        const QString &path)
 {
-    COutlineBar *bar = getOutlineBar();
-    if (!bar || (title == m_outlineTitle && titleN == m_outlineTitleN && path == m_outlinePath))
+    IChildFrameList *list = childFrameList();
+    if (!list || (title == m_outlineTitle && titleN == m_outlineTitleN && path == m_outlinePath))
         return;
     QString slashed = path;
     slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!m_inTitleUpdate && !bar->busy && !isClosing) {
+    if (!m_inTitleUpdate && !list->isRebuilding() && !isClosing) {
         m_inTitleUpdate = true;
-        bar->updateFrameItem(kind, this, document, titleN, slashed);
+        list->reportFrame(kind, this, document, titleN, slashed);
         m_inTitleUpdate = false;
     }
     m_outlineTitle = title;

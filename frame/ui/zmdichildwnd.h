@@ -3,13 +3,34 @@
 // widget that routes commands through its active view, its document and
 // itself, keeps its caption (window text and list title with the window
 // number) and can refuse to close. Text frames and the secondary views'
-// frames derive from it.
+// frames derive from it. Frames report themselves to the list of frames (the
+// outline bar) through IChildFrameList, which the list installs while it
+// exists.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 
 #include <QWidget>
 
-#include <functional>
+// The list that shows every child frame under the folder of its file.
+class IChildFrameList {
+public:
+    // The list is rebuilding itself: frames hold their reports.
+    virtual bool isRebuilding() const = 0;
+    // Creates or refreshes the frame's entry (kind: COutlineBar's frame kinds).
+    virtual void reportFrame(int kind, QWidget *frame, QObject *document, const QString &title,
+                             const QString &path) = 0;
+    // The frame goes: so does its entry.
+    virtual void forgetFrame(QWidget *frame) = 0;
+
+protected:
+    ~IChildFrameList() = default;
+};
+
+// The list frames report to; null when there is none. The list installs
+// itself and takes itself back (only the installed list can).
+IChildFrameList *childFrameList();
+void setChildFrameList(IChildFrameList *list);
+void resetChildFrameList(IChildFrameList *list);
 
 class CZMDIChildWnd : public QWidget, public CCommandMapTarget, public ICommandChainSource {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include "online/autoupdate.h"
 #include "online/releasecheck.h"
-#include "online/tests/fakewebhost.h"
+#include "tools/znfakehost/fakewebhost.h"
 #include "online/updaterlaunch.h"
 #include "online/webexchange.h"
 #include "updater/tests/archivetestutil.h"

@@ -3,7 +3,7 @@
 
 #include "engine/codec.h"
 #include "online/releasecheck.h"
-#include "online/tests/cataloguehost.h"
+#include "tools/znfakehost/cataloguehost.h"
 #include "online/webexchange.h"
 #include "online/webservices.h"
 

@@ -88,6 +88,7 @@ COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("アウ�
     setWidget(m_tree);
     setFocusProxy(m_tree);
     gOutlineBar = this;
+    setChildFrameList(this);
     connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { activateItem(item, true); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { selectionChanged(item); });
 }
@@ -239,6 +240,7 @@ COutlineBar::~COutlineBar()
 {
     if (gOutlineBar == this)
         gOutlineBar = nullptr;
+    resetChildFrameList(this);
 }
 
 QString COutlineBar::directoryOf(const QTreeWidgetItem *item) const

@@ -14,6 +14,8 @@
 // the items' marks and hands its keys to handleKeyChar. Every item carries
 // an image of the 42-picture list (OutlineImage), which the tree dump names.
 
+#include "frame/ui/zmdichildwnd.h"
+
 #include <QDockWidget>
 #include <QIcon>
 #include <QTreeWidget>
@@ -25,7 +27,7 @@
 class CEditEngine;
 class COutlineTreeCtrl;
 
-class COutlineBar : public QDockWidget {
+class COutlineBar : public QDockWidget, public IChildFrameList {
     Q_OBJECT
 public:
     // Item kinds of updateFrameItem.
@@ -83,6 +85,13 @@ public:
     // The frame goes: its item goes, and its folder item when that is left
     // empty.
     void removeFrameItem(QWidget *frame);
+    // IChildFrameList: the frames' reports.
+    bool isRebuilding() const override { return busy; }
+    void reportFrame(int kind, QWidget *frame, QObject *document, const QString &title, const QString &path) override
+    {
+        updateFrameItem(kind, frame, document, title, path);
+    }
+    void forgetFrame(QWidget *frame) override { removeFrameItem(frame); }
     QTreeWidgetItem *findFrameItem(const QWidget *frame) const;
     // Moves an item with everything below it under another parent (null:
     // the top level), in its sorted place; its frame keeps it. The old

@@ -3,7 +3,7 @@
 #include "edit/cmdhistory.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"
-#include "online/tests/fakewebhost.h"
+#include "tools/znfakehost/fakewebhost.h"
 #include "settings/globalsettings.h"
 #include "shell/crashreport.h"
 #include "shell/ui/crashdlg.h"
@@ -460,11 +460,14 @@ TEST_F(CrashApp, DialogSaysWhatWasSaved)
         const char *text;
     } cases[] = {
         {"/h/zunocrsh.out", 5, "編集中のファイル＆ログを以下に保存しました。"},
-        {"", 5,
+        {"",
+         5,
          "編集中のファイルは保存できませんでした。各ファイルには最後の自動保存（5 分ごと）または最後の保存の内容が"
          "残っています。\nログを以下に保存しました。"},
-        {"", 0, "編集中のファイルは保存できませんでした。各ファイルには最後に保存した内容が残っています。\n"
-                "ログを以下に保存しました。"},
+        {"",
+         0,
+         "編集中のファイルは保存できませんでした。各ファイルには最後に保存した内容が残っています。\n"
+         "ログを以下に保存しました。"},
     };
     for (const Case &c : cases) {
         SCrashDialogValues v;

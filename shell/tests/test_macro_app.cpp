@@ -210,7 +210,13 @@ TEST_F(MacroApp, RecordedUnindentAndTheDrawingBenchmarkRun)
     EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
 
     QStringList status;
-    CZnView::setStatusHook([&](const QString &t) { status << t; });
+    struct SStatusCapture : IZnViewAppHost {
+        QStringList *lines;
+        void showStatus(const QString &t) override { *lines << t; }
+    } capture;
+    capture.lines = &status;
+    IZnViewAppHost *const appHost = CZnView::appHost();
+    CZnView::setAppHost(&capture);
     EXPECT_GE(view->drawBenchmark(30), 0.0);
     ASSERT_EQ(status.size(), 4);
     EXPECT_EQ(status.mid(0, 3), (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
@@ -224,7 +230,7 @@ TEST_F(MacroApp, RecordedUnindentAndTheDrawingBenchmarkRun)
     run(ID_NO_ACTION);
     EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(text(), QStringLiteral("one\ntwo\nthree\n"));
-    CZnView::setStatusHook([](const QString &t) { app()->mainFrame()->setStatusText(t); });
+    CZnView::setAppHost(appHost);
 }
 
 // The settings dialog from a text view opens on the view's type and

@@ -9,7 +9,7 @@
 #include "shell/ui/mainframe.h"
 #include "engine/dragformats.h"
 #include "shell/ui/mditabs.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"

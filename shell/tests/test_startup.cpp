@@ -3,7 +3,7 @@
 #include "engine/profile.h"
 #include "settings/globalsettings_store.h"
 #include "shell/appstartup.h"
-#include "shell/cmddispatcher.h"
+#include "frame/cmddispatcher.h"
 #include "shell/statusline.h"
 #include "shell/windowplacement.h"
 

@@ -70,22 +70,21 @@ protected:
     // the modifiers; answers what the target chose.
     void dropNextDragOn(CZnView *target, QPoint point, Qt::KeyboardModifiers mods = {})
     {
-        CZnView::dropHooks().execDrag =
-            [this, target, point, mods](CZnView *, QMimeData *data, Qt::DropActions allowed) {
-                std::unique_ptr<QMimeData> owned(data);
-                lastFormats = data->formats();
-                Qt::DropAction a = target->OnDragEnter(data, mods, Qt::LeftButton, point);
-                if (a != Qt::IgnoreAction)
-                    a = target->OnDragOver(data, mods, point);
-                if (a == Qt::IgnoreAction || !(allowed & a)) {
-                    target->OnDragLeave();
-                    return Qt::IgnoreAction;
-                }
-                bool sourceDeletes = true;
-                if (!target->OnDrop(data, a, point, &sourceDeletes))
-                    return Qt::IgnoreAction;
-                return a == Qt::MoveAction && !sourceDeletes ? Qt::CopyAction : a;
-            };
+        CZnView::setDragRunner([this, target, point, mods](CZnView *, QMimeData *data, Qt::DropActions allowed) {
+            std::unique_ptr<QMimeData> owned(data);
+            lastFormats = data->formats();
+            Qt::DropAction a = target->OnDragEnter(data, mods, Qt::LeftButton, point);
+            if (a != Qt::IgnoreAction)
+                a = target->OnDragOver(data, mods, point);
+            if (a == Qt::IgnoreAction || !(allowed & a)) {
+                target->OnDragLeave();
+                return Qt::IgnoreAction;
+            }
+            bool sourceDeletes = true;
+            if (!target->OnDrop(data, a, point, &sourceDeletes))
+                return Qt::IgnoreAction;
+            return a == Qt::MoveAction && !sourceDeletes ? Qt::CopyAction : a;
+        });
     }
     // Presses at a point inside the source's selection and drags away.
     static void dragFrom(CZnView *source, QPoint press)
@@ -102,7 +101,7 @@ protected:
     }
     void TearDown() override
     {
-        CZnView::dropHooks().execDrag = nullptr;
+        CZnView::setDragRunner(nullptr);
         for (CZnDoc *d : docs)
             d->setModifiedFlag(false);
         app()->mainFrame()->mdiArea()->closeAllSubWindows();

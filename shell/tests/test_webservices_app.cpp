@@ -5,7 +5,7 @@
 #include "edit/viengine.h"
 #include "engine/codec.h"
 #include "online/infocheck.h"
-#include "online/tests/cataloguehost.h"
+#include "tools/znfakehost/cataloguehost.h"
 #include "settings/cmdids.h"
 #include "shell/tests/apptestutil.h"
 #include "shell/ui/bbsdlg.h"

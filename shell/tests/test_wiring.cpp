@@ -7,7 +7,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
-#include "shell/cmddispatcher.h"
+#include "frame/cmddispatcher.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"

@@ -14,7 +14,6 @@
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "views/ui/binframe.h"
 #include "views/ui/binview.h"
@@ -59,92 +58,78 @@ qint64 exNumber(const QString &text)
 
 // ---------------------------------------------------------------- pane environment
 
-CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : m_view(view), m_vi(vi) {}
-
-CBinShellEnv::~CBinShellEnv()
-{
-    // The engine must not keep a pointer to a pane that is gone.
-    if (m_vi && m_vi->activeView == this)
-        m_vi->setActiveView(nullptr);
-}
+CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
 
 int CBinShellEnv::viMode() const
 {
-    return m_vi ? int(m_vi->mode) : IBinViewEnv::viMode();
+    return engineMode(IBinViewEnv::viMode());
 }
 
 void CBinShellEnv::setViMode(int mode)
 {
-    if (m_vi)
-        m_vi->mode = EViMode(mode);
+    if (viEngine())
+        viEngine()->mode = EViMode(mode);
     else
         IBinViewEnv::setViMode(mode);
 }
 
 char16_t CBinShellEnv::visualChar() const
 {
-    return m_vi ? char16_t(m_vi->visualMode) : IBinViewEnv::visualChar();
+    return viEngine() ? char16_t(viEngine()->visualMode) : IBinViewEnv::visualChar();
 }
 
 void CBinShellEnv::setVisualChar(char16_t c)
 {
-    if (m_vi)
-        m_vi->visualMode = qint16(c);
+    if (viEngine())
+        viEngine()->visualMode = qint16(c);
     else
         IBinViewEnv::setVisualChar(c);
 }
 
 QString CBinShellEnv::registerText()
 {
-    return m_vi ? m_vi->currentRegister() : IBinViewEnv::registerText();
+    return viEngine() ? viEngine()->currentRegister() : IBinViewEnv::registerText();
 }
 
 void CBinShellEnv::setRegisterText(const QString &text)
 {
-    if (!m_vi) {
+    if (!viEngine()) {
         IBinViewEnv::setRegisterText(text);
         return;
     }
-    m_vi->currentRegister() = text;
-    m_vi->setCurrentRegisterKind(0);
-    m_vi->registerName = 0;
+    viEngine()->currentRegister() = text;
+    viEngine()->setCurrentRegisterKind(0);
+    viEngine()->registerName = 0;
 }
 
 void CBinShellEnv::passToViEngine(char16_t ch, int count)
 {
-    if (!m_vi)
+    if (!viEngine())
         return;
     activated();
-    if (count > 0) {
-        // The count typed in the pane goes with the key ("3/ab" finds the
-        // third match).
-        m_vi->count1 = count;
-        m_vi->flags |= CViEngine::FlagCount1;
-    }
-    m_vi->processKey(ch, 1);
-    modeChanged();
+    passToEngine(ch, count);
 }
 
 bool CBinShellEnv::viSearchForward() const
 {
-    return m_vi ? m_vi->searchForward : true;
+    return viEngine() ? viEngine()->searchForward : true;
 }
 
 void CBinShellEnv::setViSearchForward(bool f)
 {
-    if (m_vi)
-        m_vi->searchForward = f;
+    if (viEngine())
+        viEngine()->searchForward = f;
 }
 
 QString CBinShellEnv::lastSearchText() const
 {
-    return m_vi ? m_vi->lastSearchText : IBinViewEnv::lastSearchText();
+    return viEngine() ? viEngine()->lastSearchText : IBinViewEnv::lastSearchText();
 }
 
 void CBinShellEnv::setLastSearchText(const QString &t)
 {
-    if (m_vi)
-        m_vi->lastSearchText = t;
+    if (viEngine())
+        viEngine()->lastSearchText = t;
     else
         IBinViewEnv::setLastSearchText(t);
 }
@@ -189,10 +174,11 @@ void CBinShellEnv::message(const QString &t)
 
 void CBinShellEnv::modeChanged()
 {
-    if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
+    CViBridge::modeChanged(EViMode(engineMode(0)));
+}
+
+void CBinShellEnv::afterModeChange()
+{
     if (m_view)
         m_view->redraw();
 }
@@ -214,9 +200,9 @@ int CBinShellEnv::wheelScrollLines() const
 
 void CBinShellEnv::activated()
 {
-    if (!m_vi)
+    if (!viEngine())
         return;
-    m_vi->setActiveView(this);
+    activate();
     // The binary view knows no modeless editing: insert without vi becomes
     // command mode only when the vi layer is on.
     modeChanged();
@@ -224,7 +210,7 @@ void CBinShellEnv::activated()
 
 bool CBinShellEnv::isActiveView() const
 {
-    return m_vi && m_vi->activeView == this;
+    return isEngineActiveView();
 }
 
 QStringList CBinShellEnv::searchHistory() const
@@ -290,33 +276,9 @@ bool CBinShellEnv::passKey(char16_t ch, int count)
     return true;
 }
 
-void CBinShellEnv::showStatus(const QString &text)
-{
-    setStatusText(text);
-}
-
-void CBinShellEnv::showCommandLine(const QString &text)
-{
-    CMainFrame *f = getMainFrame();
-    if (!f || !f->zStatusBar() || text.isEmpty())
-        return;
-    f->zStatusBar()->showCommandLine(text, int(text.size()));
-}
-
 void CBinShellEnv::messageBox(const QString &text)
 {
     message(text);
-}
-
-void CBinShellEnv::modeChanged(EViMode)
-{
-    modeChanged();
-}
-
-void CBinShellEnv::runCommand(int id)
-{
-    if (CMainFrame *f = getMainFrame())
-        f->runCommand(id);
 }
 
 QString CBinShellEnv::documentTitle() const
@@ -346,7 +308,7 @@ bool CBinShellEnv::findHexString(const QString &text, bool forward)
 
 bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
 {
-    if (!m_view || !m_vi)
+    if (!m_view || !viEngine())
         return false;
     CBinViewCore &c = m_view->core();
     const QString arg = args.argument().trimmed();
@@ -361,7 +323,7 @@ bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
         const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
         const qint64 value = fm.hasMatch() ? exNumber(fm.captured(3)) : -1;
         if (first < 0 || last < first || value < 0 || value > 255) {
-            m_vi->message = QStringLiteral("アドレスまたは値の指定が不正です。");
+            viEngine()->message = QStringLiteral("アドレスまたは値の指定が不正です。");
             return false;
         }
         c.fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
@@ -372,7 +334,7 @@ bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
     case EExCommand::Resize: {
         const qint64 n = exNumber(arg);
         if (n < 0) {
-            m_vi->message = QStringLiteral("サイズの指定が不正です。");
+            viEngine()->message = QStringLiteral("サイズの指定が不正です。");
             return false;
         }
         return c.setDataSize(n);

@@ -4,7 +4,7 @@
 // bar, boxes) and the vi engine's host for the pane (keys it passes on, ex
 // commands, the '/' and '?' searches).
 
-#include "edit/vihost.h"
+#include "edit/ui/vibridge.h"
 #include "views/binviewcore.h"
 
 #include <QPointer>
@@ -12,11 +12,10 @@
 class CBinView;
 class CViEngine;
 
-class CBinShellEnv : public IBinViewEnv, public IViHost {
+class CBinShellEnv : public IBinViewEnv, public CViBridge {
 public:
     bool outlineBarSearch(const QString &line) override;
     CBinShellEnv(CBinView *view, CViEngine *vi);
-    ~CBinShellEnv() override;
 
     // IBinViewEnv
     int viMode() const override;
@@ -36,6 +35,7 @@ public:
     void setStatusText(const QString &t) override;
     void message(const QString &t) override;
     void modeChanged() override;
+    using CViBridge::modeChanged;
     void showOutlineBar() override;
     bool scrollBeyondEOF() const override;
     int wheelScrollLines() const override;
@@ -47,21 +47,18 @@ public:
     void focusGained() override;
     void edited() override;
 
-    // IViHost
-    CViewCore *viewCore() override { return nullptr; }
-    CViewCursor *viCursor() override { return nullptr; }
+    // IViHost (the rest comes with the bridge)
     bool passKey(char16_t ch, int count) override;
     QString documentTitle() const override;
     void redraw() override;
-    void showStatus(const QString &text) override;
-    void showCommandLine(const QString &text) override;
     void messageBox(const QString &text) override;
-    void modeChanged(EViMode mode) override;
-    void runCommand(int id) override;
     bool runExCommand(const SExCommandArgs &args) override;
     bool findHexString(const QString &text, bool forward) override;
 
+protected:
+    // The pane redraws its caret in the new mode.
+    void afterModeChange() override;
+
 private:
     QPointer<CBinView> m_view;
-    CViEngine *m_vi;
 };

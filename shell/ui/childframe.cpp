@@ -12,6 +12,8 @@
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/printwiring.h"
+#include "shell/ui/tagjumpwiring.h"
+#include "shell/ui/viewtoolcmds.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
@@ -228,10 +230,7 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
         m_view->setKeyMaps(&app->keyMaps());
     // Keys of the mode's table run through the main frame's dispatcher; what
     // it does not handle the view runs itself.
-    m_view->setCommandHandler([](int id) {
-        CMainFrame *f = getMainFrame();
-        return f && f->runCommand(id, true);
-    });
+    m_view->setFrameHost(this);
     if (app && app->viEngine()) {
         m_viHost = std::make_unique<CViewViHost>(m_view, app->viEngine());
         m_view->setViMode(app->viEngine()->mode);
@@ -259,12 +258,8 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
                 f->syncOverviewColumn();
         });
     }
-    // The overview image is as wide as the frame's overview column allows;
-    // the column shows where the view has scrolled to.
-    m_view->overviewColumnWidth = [this] {
-        const CChildFrame *f = frame();
-        return f ? f->overviewPane()->width() : 0;
-    };
+    // The overview image is as wide as the frame's overview column allows
+    // (overviewColumnWidth); the column shows where the view has scrolled to.
     connect(m_view, &CZnView::overviewPaneInvalidated, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::overviewMarkChanged, this, [this] { updateOverviewPane(); });
     connect(m_view, &CZnView::pointerRested, this, [this] { updateOverviewPane(); });
@@ -292,8 +287,37 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
 CViewPane::~CViewPane()
 {
     m_viHost.reset();
+    m_view->setFrameHost(nullptr);
     if (m_doc)
         m_doc->removeView(this);
+}
+
+bool CViewPane::runViewCommand(int commandId)
+{
+    CMainFrame *f = getMainFrame();
+    return f && f->runCommand(commandId, true);
+}
+
+bool CViewPane::boxSelectionMode() const
+{
+    const CZnApp *app = znApp();
+    return m_viHost && app && app->boxSelectMode;
+}
+
+qintptr CViewPane::viewMessage(EViewMsg message, qintptr wParam, qintptr lParam)
+{
+    return m_viHost ? answerViewMessage(m_viHost.get(), message, wParam, lParam) : 0;
+}
+
+int CViewPane::overviewColumnWidth() const
+{
+    const CChildFrame *f = frame();
+    return f ? f->overviewPane()->width() : 0;
+}
+
+bool CViewPane::doubleClickAction()
+{
+    return m_viHost && tagJumpFromView(m_view);
 }
 
 CChildFrame *CViewPane::frame() const

@@ -6,9 +6,10 @@
 // the path or title, the modified mark, the code and newline tags and the
 // window number.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/zndoc.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
+#include "view/ui/znviewhost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,7 @@ class CZnView;
 class QMouseEvent;
 
 // One pane of a document: its text view and the vi engine's host over it.
-class CViewPane : public QWidget, public CCommandMapTarget, public IDocTextView {
+class CViewPane : public QWidget, public CCommandMapTarget, public IDocTextView, public IZnViewFrameHost {
     Q_OBJECT
 public:
     CViewPane(CZnDoc *doc, QWidget *parent = nullptr);
@@ -47,6 +48,15 @@ public:
     void invalidateOverviewImage() override;
     void rebuildCsvBlocks(bool displayWidth) override;
     int csvBlockCount() override;
+
+    // IZnViewFrameHost: keys of the mode's table run through the main
+    // frame's dispatcher; the box-selection mode, the view's messages and
+    // the double click's tag jump come with the vi engine's host.
+    bool runViewCommand(int commandId) override;
+    bool boxSelectionMode() const override;
+    qintptr viewMessage(EViewMsg message, qintptr wParam, qintptr lParam) override;
+    int overviewColumnWidth() const override;
+    bool doubleClickAction() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -15,7 +15,6 @@
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/ui/zstatusbar.h"
 #include "shell/ui/znapp.h"
 #include "views/dirdoc.h"
 #include "views/ui/dirframe.h"
@@ -26,19 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
-CDirShellEnv::CDirShellEnv(CDirView *view, CViEngine *vi) : m_view(view), m_vi(vi) {}
-
-CDirShellEnv::~CDirShellEnv()
-{
-    if (m_vi && m_vi->activeView == this)
-        m_vi->setActiveView(nullptr);
-}
-
-void CDirShellEnv::activate()
-{
-    if (m_vi)
-        m_vi->setActiveView(this);
-}
+CDirShellEnv::CDirShellEnv(CDirView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
 
 void CDirShellEnv::setStatusText(const QString &text)
 {
@@ -69,27 +56,17 @@ bool CDirShellEnv::openDirectoryView(const QString &path)
 
 int CDirShellEnv::viMode() const
 {
-    return m_vi ? int(m_vi->mode) : 0;
+    return engineMode(0);
 }
 
 void CDirShellEnv::passToViEngine(char16_t ch)
 {
-    if (!m_vi)
-        return;
-    activate();
-    m_vi->processKey(ch, 1);
-    modeChanged(m_vi->mode);
+    passToEngine(ch);
 }
 
 void CDirShellEnv::sendViKeys(const QString &keys)
 {
-    if (!m_vi)
-        return;
-    activate();
-    m_vi->reset();
-    for (QChar c : keys)
-        m_vi->processKey(c.unicode(), 1);
-    modeChanged(m_vi->mode);
+    sendKeysToEngine(keys);
 }
 
 void CDirShellEnv::focusGained(CDirView *view)
@@ -114,12 +91,7 @@ void CDirShellEnv::focusOutlineBar()
 
 void CDirShellEnv::jumpToMark(char16_t letter, bool lineOnly)
 {
-    if (!m_vi)
-        return;
-    if (lineOnly)
-        m_vi->jumpToMarkLine(letter);
-    else
-        m_vi->jumpToMark(letter);
+    jumpToEngineMark(letter, lineOnly);
 }
 
 void CDirShellEnv::toFront(CDirView *view)
@@ -226,37 +198,10 @@ QString CDirShellEnv::documentTitle() const
     return m_view && m_view->document() ? m_view->document()->title() : QString();
 }
 
-void CDirShellEnv::showStatus(const QString &text)
-{
-    setStatusText(text);
-}
-
-void CDirShellEnv::showCommandLine(const QString &text)
-{
-    CMainFrame *f = getMainFrame();
-    if (!f || !f->zStatusBar() || text.isEmpty())
-        return;
-    f->zStatusBar()->showCommandLine(text, int(text.size()));
-}
-
 void CDirShellEnv::messageBox(const QString &text)
 {
     if (m_view)
         m_view->messageBox(text);
-}
-
-void CDirShellEnv::modeChanged(EViMode)
-{
-    if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
-}
-
-void CDirShellEnv::runCommand(int id)
-{
-    if (CMainFrame *f = getMainFrame())
-        f->runCommand(id);
 }
 
 QString CDirShellEnv::currentDirectory() const
@@ -273,7 +218,7 @@ bool CDirShellEnv::findHexString(const QString &text, bool forward)
 
 bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
 {
-    if (!m_view || !m_vi)
+    if (!m_view || !viEngine())
         return false;
     CDirPane &pane = m_view->pane();
     const QString arg = args.argument().trimmed();
@@ -284,7 +229,7 @@ bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
         if (args.bang)
             return openDirectoryView(path);
         if (!isDirectory(path)) {
-            m_vi->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
+            viEngine()->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
             return false;
         }
         return pane.setDirectory(path, false, true);
@@ -296,7 +241,7 @@ bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
         QString message;
         const bool ok = m_view->renameEntry(arg, message);
         if (!message.isEmpty())
-            m_vi->message = message;
+            viEngine()->message = message;
         return ok;
     }
     case EExCommand::MakeDirectory: {
@@ -306,7 +251,7 @@ bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
         if (!effectAllowed(EEffect::File, path))
             return false;
         if (!QDir().mkpath(path)) {
-            m_vi->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;
         }
         m_view->refreshAndSelect(path);
@@ -317,7 +262,7 @@ bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
             return false;
         const QString path = makeFullPath(arg, base);
         if (!m_view->insertFileEntry(path)) {
-            m_vi->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;
         }
         return true;

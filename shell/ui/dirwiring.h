@@ -4,7 +4,7 @@
 // the outline bar) and the ex commands that act on the active pane ("cd",
 // "dircomp", "rename", "mkdir", "new").
 
-#include "edit/vihost.h"
+#include "edit/ui/vibridge.h"
 #include "views/ui/dirview.h"
 
 #include <QPointer>
@@ -12,11 +12,10 @@
 class CViEngine;
 class CZnApp;
 
-class CDirShellEnv : public IDirViewEnv, public IViHost {
+class CDirShellEnv : public IDirViewEnv, public CViBridge {
 public:
     bool outlineBarSearch(const QString &line) override;
     CDirShellEnv(CDirView *view, CViEngine *vi);
-    ~CDirShellEnv() override;
 
     // IDirViewEnv
     void setStatusText(const QString &text) override;
@@ -43,26 +42,18 @@ public:
 
     CDirView *dirView() const { return m_view.data(); }
 
-    // IViHost
-    CViewCore *viewCore() override { return nullptr; }
-    CViewCursor *viCursor() override { return nullptr; }
+    // IViHost (the rest comes with the bridge)
     bool isEditable() const override { return false; }
     bool passKey(char16_t ch, int count) override;
     QString documentTitle() const override;
-    void showStatus(const QString &text) override;
-    void showCommandLine(const QString &text) override;
     void messageBox(const QString &text) override;
-    void modeChanged(EViMode mode) override;
-    void runCommand(int id) override;
     bool runExCommand(const SExCommandArgs &args) override;
     bool findHexString(const QString &text, bool forward) override;
     QString currentDirectory() const override;
     void recordCommandCode(quint32 code) override;
 
 private:
-    void activate();
     QPointer<CDirView> m_view;
-    CViEngine *m_vi;
 };
 
 // Installs the environment maker of the directory panes.

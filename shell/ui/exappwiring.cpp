@@ -506,11 +506,11 @@ public:
     QString linkAtCaret(IViHost *view) override
     {
         CZnView *v = textViewOf(view);
-        auto &hooks = CZnView::mouseHooks();
-        if (!v || !hooks.linkAt)
+        IZnViewPointerHost *host = CZnView::pointerHost();
+        if (!v || !host)
             return QString();
         QString text, tag;
-        return hooks.linkAt(v, v->viewCore().getCursorPos(), text, tag) == 2 ? text : QString();
+        return host->linkAt(v, v->viewCore().getCursorPos(), text, tag) == 2 ? text : QString();
     }
     bool openUrlExternally(const QString &url) override
     {

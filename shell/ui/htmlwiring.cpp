@@ -10,48 +10,26 @@
 #include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outlinewiring.h"
-#include "shell/ui/zstatusbar.h"
+#include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
 #include <QDir>
 
-CHtmlShellEnv::CHtmlShellEnv(CZHtmlView *view, CViEngine *vi) : m_view(view), m_vi(vi) {}
-
-CHtmlShellEnv::~CHtmlShellEnv()
-{
-    if (m_vi && m_vi->activeView == this)
-        m_vi->setActiveView(nullptr);
-}
-
-void CHtmlShellEnv::activate()
-{
-    if (m_vi)
-        m_vi->setActiveView(this);
-}
+CHtmlShellEnv::CHtmlShellEnv(CZHtmlView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
 
 int CHtmlShellEnv::viMode() const
 {
-    return m_vi ? int(m_vi->mode) : 1;
+    return engineMode(1);
 }
 
 void CHtmlShellEnv::passToViEngine(char16_t ch)
 {
-    if (!m_vi)
-        return;
-    activate();
-    m_vi->processKey(ch, 1);
-    modeChanged(m_vi->mode);
+    passToEngine(ch);
 }
 
 void CHtmlShellEnv::sendViKeys(const QString &keys)
 {
-    if (!m_vi)
-        return;
-    activate();
-    m_vi->reset();
-    for (QChar c : keys)
-        m_vi->processKey(c.unicode(), 1);
-    modeChanged(m_vi->mode);
+    sendKeysToEngine(keys);
 }
 
 bool CHtmlShellEnv::runKeyTable(QKeyEvent *e)
@@ -131,34 +109,6 @@ void CHtmlShellEnv::viewGone(CZHtmlView *view)
 QString CHtmlShellEnv::documentTitle() const
 {
     return m_view && m_view->document() ? m_view->document()->title() : QString();
-}
-
-void CHtmlShellEnv::showStatus(const QString &text)
-{
-    if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
-}
-
-void CHtmlShellEnv::showCommandLine(const QString &text)
-{
-    CMainFrame *f = getMainFrame();
-    if (!f || !f->zStatusBar() || text.isEmpty())
-        return;
-    f->zStatusBar()->showCommandLine(text, int(text.size()));
-}
-
-void CHtmlShellEnv::modeChanged(EViMode)
-{
-    if (CMainFrame *f = getMainFrame()) {
-        f->selectAccelTableForMode();
-        f->updateModePanes();
-    }
-}
-
-void CHtmlShellEnv::runCommand(int id)
-{
-    if (CMainFrame *f = getMainFrame())
-        f->runCommand(id);
 }
 
 QString CHtmlShellEnv::currentDirectory() const

@@ -3,7 +3,7 @@
 // command line, the status bar, the recently active views, tabs and the
 // outline bar) and the open core's HTML documents and frames.
 
-#include "edit/vihost.h"
+#include "edit/ui/vibridge.h"
 #include "views/ui/htmlview.h"
 
 #include <QPointer>
@@ -11,10 +11,9 @@
 class CViEngine;
 class CZnApp;
 
-class CHtmlShellEnv : public IHtmlViewEnv, public IViHost {
+class CHtmlShellEnv : public IHtmlViewEnv, public CViBridge {
 public:
     CHtmlShellEnv(CZHtmlView *view, CViEngine *vi);
-    ~CHtmlShellEnv() override;
 
     // IHtmlViewEnv
     int viMode() const override;
@@ -28,22 +27,14 @@ public:
     void activateNewerView() override;
     void viewGone(CZHtmlView *view) override;
 
-    // IViHost
-    CViewCore *viewCore() override { return nullptr; }
-    CViewCursor *viCursor() override { return nullptr; }
+    // IViHost (the rest comes with the bridge)
     bool isEditable() const override { return false; }
     QString documentTitle() const override;
-    void showStatus(const QString &text) override;
-    void showCommandLine(const QString &text) override;
-    void modeChanged(EViMode mode) override;
-    void runCommand(int id) override;
     QString currentDirectory() const override;
 
 private:
-    void activate();
     void activateRecent(bool older);
     QPointer<CZHtmlView> m_view;
-    CViEngine *m_vi;
 };
 
 void installHtmlViewEnv(CZnApp *app);

@@ -13,7 +13,7 @@
 #include "outline/ui/olheadingdlg.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/outlinetreectrl.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 #include "settings/cmdids.h"
 #include "shell/ui/outputbar.h"
 #include "shell/ui/outlinewiring.h"

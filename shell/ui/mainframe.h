@@ -5,9 +5,9 @@
 // key modes; command routing; timers and private messages.
 
 #include "settings/keymap.h"
-#include "shell/cmddispatcher.h"
-#include "shell/commandtarget.h"
-#include "shell/framemessages.h"
+#include "frame/cmddispatcher.h"
+#include "frame/commandtarget.h"
+#include "frame/framemessages.h"
 
 #include <QMainWindow>
 #include <QMutex>

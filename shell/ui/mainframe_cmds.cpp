@@ -26,7 +26,7 @@
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
 #include "view/viewlinemgr.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QApplication>
 #include <QCoreApplication>

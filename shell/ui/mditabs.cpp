@@ -4,7 +4,7 @@
 #include "engine/pathutil.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1493,26 +1493,12 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         if (CViEngine *vi = app->viEngine())
             vi->executeExCommand(command);
     };
-    // "-cmd=": the first paint of a text view takes the command and runs it.
-    CZnView::setPendingExCommandHook([app = QPointer<CZnApp>(app)](CZnView &view) {
-        if (!app || app->pendingCommand.isEmpty())
-            return false;
-        const QString command = std::exchange(app->pendingCommand, QString());
-        // It runs on the view being painted.
-        if (auto *pane = dynamic_cast<CViewPane *>(view.parentWidget()); pane && pane->viHost())
-            pane->viHost()->activate();
-        if (CViEngine *vi = app->viEngine())
-            vi->executeExCommand(command);
-        return true;
-    });
+    // "-cmd=": the first paint of a text view takes the command and runs it;
+    // a view that shows its caret at once restarts the frame's blink.
+    installViewAppHost(app, frame);
     installViewMouseHooks(app, frame);
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
-    // A text view that shows its caret at once restarts the frame's blink.
-    CZnView::setBlinkResetHook([f = QPointer<CMainFrame>(frame)] {
-        if (f)
-            f->setBlinkCounter(0);
-    });
     env.addRecentFile = [app](const QString &path) { app->AddToRecentFileList(path); };
     env.addRecentFolder = [](const QString &folder) {
         recentDirectoryList().add(folder);

@@ -6,7 +6,7 @@
 // owns the open text documents and their frames.
 
 #include "shell/fileassoc.h"
-#include "shell/framemessages.h"
+#include "frame/framemessages.h"
 #include "shell/handover.h"
 #include "shell/openrequest.h"
 #include "shell/zndoc.h"

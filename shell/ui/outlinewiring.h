@@ -3,7 +3,7 @@
 // views, the output and the main frame's menus, and the commands the bar
 // answers first while its tree holds the focus.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // COutputBar::appendText, paste and the script console's echo; typed
 // characters go to a waiting script or, for ':', to the ex command line.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "view/ui/znview.h"
 
 #include <QDockWidget>

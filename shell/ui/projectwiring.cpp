@@ -13,10 +13,9 @@
 #include "shell/ui/childframe.h"
 #include "shell/ui/difflogdlg.h"
 #include "edit/viengine.h"
-#include "edit/vihost.h"
+#include "edit/ui/vibridge.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
-#include "shell/ui/zstatusbar.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
@@ -59,11 +58,9 @@ void bindDefineTable(CZnDoc *doc, const CProjectDoc *leaving = nullptr)
 
 // The project view as the vi engine sees it: no text, keys handed back to
 // the view, "/" and "?" searching its active list.
-class CProjectViHost : public IViHost {
+class CProjectViHost : public CViBridge {
 public:
-    explicit CProjectViHost(CProjectView *view) : m_view(view) {}
-    CViewCore *viewCore() override { return nullptr; }
-    CViewCursor *viCursor() override { return nullptr; }
+    CProjectViHost(CProjectView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
     bool isEditable() const override { return false; }
     bool passKey(char16_t ch, int count) override
     {
@@ -75,30 +72,7 @@ public:
     {
         return m_view && m_view->document() ? m_view->document()->titleWithoutModifiedMark() : QString();
     }
-    void showStatus(const QString &text) override
-    {
-        if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
-    }
-    void showCommandLine(const QString &text) override
-    {
-        CMainFrame *f = getMainFrame();
-        if (f && f->zStatusBar() && !text.isEmpty())
-            f->zStatusBar()->showCommandLine(text, int(text.size()));
-    }
     void messageBox(const QString &text) override { docUi().message(text); }
-    void modeChanged(EViMode) override
-    {
-        if (CMainFrame *f = getMainFrame()) {
-            f->selectAccelTableForMode();
-            f->updateModePanes();
-        }
-    }
-    void runCommand(int id) override
-    {
-        if (CMainFrame *f = getMainFrame())
-            f->runCommand(id);
-    }
     bool findHexString(const QString &text, bool forward) override
     {
         return m_view && m_view->searchList(text, forward);
@@ -108,37 +82,133 @@ private:
     QPointer<CProjectView> m_view;
 };
 
-// The vi engine's side of a project view: its command line, searches and
-// marks, and the outline bar's marked items.
-void wireProjectVi(CProjectView *view)
-{
-    CZnApp *app = znApp();
-    CViEngine *vi = app ? app->viEngine() : nullptr;
-    if (!vi)
-        return;
-    auto host = std::make_shared<CProjectViHost>(view);
-    QObject::connect(view, &QObject::destroyed, view, [vi, raw = host.get()] {
-        if (vi->activeView == raw)
-            vi->setActiveView(nullptr);
-    });
-    view->activated = [vi, host] { vi->setActiveView(host.get()); };
-    view->viMode = [vi] { return int(vi->mode); };
-    view->passToVi = [vi, host](QChar c, bool reset) {
-        vi->setActiveView(host.get());
+// The application around a project view: members opened, files and
+// folders chosen, questions, backups and restores through the document
+// manager; and the vi engine's side (its command line, searches and marks,
+// the outline bar's marked items) when there is an engine.
+class CProjectShellEnv final : public IProjectViewEnv {
+public:
+    CProjectShellEnv(CDocManager *mgr, CProjectFrame *frame) : m_mgr(mgr), m_frame(frame)
+    {
+        CZnApp *app = znApp();
+        m_vi = app ? app->viEngine() : nullptr;
+        if (!m_vi)
+            return;
+        m_host = std::make_unique<CProjectViHost>(frame->view(), m_vi);
+    }
+
+    void openPath(const QString &path, int line) override
+    {
+        CZnDoc *d = m_mgr->openPath(path);
+        if (d && line > 0)
+            m_mgr->gotoLine(d, line);
+    }
+    QStringList chooseFiles() override
+    {
+        QFileDialog dlg(m_frame, QStringLiteral("ﾒﾝﾊﾞﾌｧｲﾙを追加"));
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setDirectory(m_frame->document()->projectDirectory);
+        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
+    }
+    QString chooseFolder() override
+    {
+        QString dir;
+        return ::chooseFolder(m_frame, dir) ? dir : QString();
+    }
+    void message(const QString &text) override { docUi().message(text); }
+    bool confirm(const QString &text) override { return ask(text) == EDocAnswer::Yes; }
+    int askYesNoCancel(const QString &text) override
+    {
+        const EDocAnswer a = ask(text);
+        return a == EDocAnswer::Yes ? 1 : a == EDocAnswer::No ? 0 : -1;
+    }
+    bool askBackupTag(QString &tag) override
+    {
+        CDiffLogTagDlg dlg(m_frame);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        tag = dlg.tag;
+        return true;
+    }
+    bool askHistoryRange(QDate &from, QDate &to) override
+    {
+        CDiffLogHistDlg dlg(m_frame);
+        dlg.from = from;
+        dlg.to = to;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        from = dlg.from;
+        to = dlg.to;
+        return true;
+    }
+    bool restoreGeneration(const QString &path, bool byDate, const QString &point) override
+    {
+        return m_mgr->restoreGeneration(path, byDate, point);
+    }
+    void openAsText(const QString &path) override
+    {
+        // Later, outside the view: its frames close without asking again
+        // (the question was asked), then the file opens as a text document.
+        CDocManager *mgr = m_mgr;
+        CProjectDoc *doc = m_frame->document();
+        QTimer::singleShot(0, mgr, [mgr, doc, path] {
+            const std::vector<CProjectDoc *> open = mgr->projectDocuments();
+            if (std::find(open.begin(), open.end(), doc) != open.end()) {
+                doc->setModified(false);
+                for (CProjectFrame *f : mgr->projectFramesOf(doc))
+                    f->close();
+            }
+            mgr->forceText = true;
+            mgr->openPath(path);
+            mgr->forceText = false;
+        });
+    }
+    void showProperties() override
+    {
+        CProjectDoc *d = m_frame->document();
+        CPrjPropDlg dlg(m_frame);
+        dlg.setFields(projectSettingsOf(*d));
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        applyProjectSettings(*d, dlg.fields());
+        m_frame->view()->onUpdate();
+        m_mgr->fileProjectMembers(d);
+    }
+    bool trackUserPopup(const QPoint &pos) override
+    {
+        if (!m_vi)
+            return false;
+        CMainFrame *f = getMainFrame();
+        return f && f->trackUserPopup(MenuProjectViewContext, pos);
+    }
+
+    int viMode() const override { return m_vi ? int(m_vi->mode) : 0; }
+    void passToVi(QChar c, bool reset) override
+    {
+        if (!m_vi)
+            return;
         if (reset)
-            vi->reset();
-        vi->processKey(c.unicode(), 1);
-        host->modeChanged(vi->mode);
-    };
-    view->completeCommandLine = [vi] { vi->completeCommandLine(); };
-    view->jumpToMark = [vi, host](QChar letter, bool lineOnly) {
-        vi->setActiveView(host.get());
-        if (lineOnly)
-            vi->jumpToMarkLine(letter.unicode());
+            m_host->sendKeysToEngine(QString(c));
         else
-            vi->jumpToMark(letter.unicode());
-    };
-    view->openMarkedItem = [](QChar letter) {
+            m_host->passToEngine(c.unicode());
+    }
+    void completeCommandLine() override
+    {
+        if (m_vi)
+            m_vi->completeCommandLine();
+    }
+    void jumpToMark(QChar letter, bool lineOnly) override
+    {
+        if (!m_vi)
+            return;
+        m_host->activate();
+        m_host->jumpToEngineMark(letter.unicode(), lineOnly);
+    }
+    void openMarkedItem(QChar letter) override
+    {
+        if (!m_vi)
+            return;
         COutlineBar *bar = getOutlineBar();
         QTreeWidgetItem *item = bar ? bar->findItemByMark(letter) : nullptr;
         if (!item)
@@ -152,13 +222,27 @@ void wireProjectVi(CProjectView *view)
         if (bar->getItemKind(item) == COutlineBar::ItemClosed)
             if (CDocManager *mgr = CDocManager::instance())
                 mgr->openPath(bar->getItemPath(item));
-    };
-    view->focusOutlineBar = [] { ::focusOutlineBar(); };
-    view->trackUserPopup = [](const QPoint &pos) {
-        CMainFrame *f = getMainFrame();
-        return f && f->trackUserPopup(MenuProjectViewContext, pos);
-    };
-}
+    }
+    void focusOutlineBar() override
+    {
+        if (m_vi)
+            ::focusOutlineBar();
+    }
+    void activated() override
+    {
+        if (m_vi)
+            m_host->activate();
+    }
+
+private:
+    // The manager's question (its own answerer, else the user's).
+    EDocAnswer ask(const QString &text) { return m_mgr->question ? m_mgr->question(text) : docUi().ask(text); }
+
+    CDocManager *m_mgr;
+    CProjectFrame *m_frame;
+    CViEngine *m_vi = nullptr;
+    std::unique_ptr<CProjectViHost> m_host;
+};
 
 // The member files of a project (folders left out).
 QStringList memberFiles(const CProjectDoc *doc)
@@ -261,74 +345,7 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
             return true;
         }
     };
-    view->openPath = [this](const QString &path, int line) {
-        CZnDoc *d = openPath(path);
-        if (d && line > 0)
-            gotoLine(d, line);
-    };
-    view->chooseFiles = [frame] {
-        QFileDialog dlg(frame, QStringLiteral("ﾒﾝﾊﾞﾌｧｲﾙを追加"));
-        dlg.setFileMode(QFileDialog::ExistingFiles);
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-        dlg.setDirectory(frame->document()->projectDirectory);
-        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
-    };
-    view->chooseFolder = [frame] {
-        QString dir;
-        return chooseFolder(frame, dir) ? dir : QString();
-    };
-    view->message = [](const QString &text) { docUi().message(text); };
-    wireProjectVi(view);
-    view->confirm = [this](const QString &text) { return ask(text) == EDocAnswer::Yes; };
-    view->askYesNoCancel = [this](const QString &text) {
-        const EDocAnswer a = ask(text);
-        return a == EDocAnswer::Yes ? 1 : a == EDocAnswer::No ? 0 : -1;
-    };
-    view->askBackupTag = [frame](QString &tag) {
-        CDiffLogTagDlg dlg(frame);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        tag = dlg.tag;
-        return true;
-    };
-    view->askHistoryRange = [frame](QDate &from, QDate &to) {
-        CDiffLogHistDlg dlg(frame);
-        dlg.from = from;
-        dlg.to = to;
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        from = dlg.from;
-        to = dlg.to;
-        return true;
-    };
-    view->restoreGeneration = [this](const QString &path, bool byDate, const QString &point) {
-        return restoreGeneration(path, byDate, point);
-    };
-    view->openAsText = [this, doc](const QString &path) {
-        // Later, outside the view: its frames close without asking again
-        // (the question was asked), then the file opens as a text document.
-        QTimer::singleShot(0, this, [this, doc, path] {
-            const std::vector<CProjectDoc *> open = projectDocuments();
-            if (std::find(open.begin(), open.end(), doc) != open.end()) {
-                doc->setModified(false);
-                for (CProjectFrame *f : projectFramesOf(doc))
-                    f->close();
-            }
-            forceText = true;
-            openPath(path);
-            forceText = false;
-        });
-    };
-    view->showProperties = [this, frame, view] {
-        CProjectDoc *d = frame->document();
-        CPrjPropDlg dlg(frame);
-        dlg.setFields(projectSettingsOf(*d));
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        applyProjectSettings(*d, dlg.fields());
-        view->onUpdate();
-        fileProjectMembers(d);
-    };
+    view->env = std::make_unique<CProjectShellEnv>(this, frame);
     doc->titleChanged = [this, doc] {
         for (CProjectFrame *f : projectFramesOf(doc))
             f->updateFrameTitle();

@@ -1382,7 +1382,7 @@ void runDocumentAsScript(bool stepFirst)
     CZnDoc *doc = docOfView(view);
     if (!doc || !doc->engine())
         return;
-    if (CZnView::mouseHooks().isOutputDocument && CZnView::mouseHooks().isOutputDocument(view))
+    if (IZnViewPointerHost *host = CZnView::pointerHost(); host && host->isOutputDocument(view))
         return;
     g_app->appendOutput(QString(), true, false);
     scriptArgumentList().clear();

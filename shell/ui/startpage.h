@@ -7,7 +7,7 @@
 // opens the ex command line; other characters do nothing.
 
 #include "edit/vihost.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QPointer>
 #include <QWidget>

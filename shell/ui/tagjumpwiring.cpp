@@ -4,7 +4,7 @@
 #include "settings/cmdids.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/popupwnd.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outputbar.h"
@@ -167,8 +167,6 @@ void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
         if (CZnApp *app = znApp())
             app->jumpBack();
     });
-    if (CZnView *v = host->view())
-        v->doubleClickAction = [v] { return tagJumpFromView(v); };
 }
 
 void wireOutputBarTagJump(COutputBar *bar)

@@ -12,7 +12,7 @@
 #include "settings/colorrules.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "view/viewcore.h"

@@ -4,7 +4,7 @@
 #include "settings/cmdids.h"
 #include "settings/typesettings.h"
 #include "settings/ui/settingsdlg.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"

@@ -9,7 +9,7 @@
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "engine/timeformat.h"
 #include "shell/recentlist.h"
 #include "shell/ui/childframe.h"

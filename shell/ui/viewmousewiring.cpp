@@ -169,12 +169,15 @@ void fillBuiltinViewContextMenu(QMenu *menu)
     }
 }
 
-void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
-{
-    CZnView::SMouseHooks &m = CZnView::mouseHooks();
-    const QPointer<CZnApp> a(app);
-    const QPointer<CMainFrame> f(frame);
-    m.pressed = [a, f](CZnView *view) {
+namespace {
+
+class CViewPointerHost final : public IZnViewPointerHost {
+public:
+    QPointer<CZnApp> a;
+    QPointer<CMainFrame> f;
+
+    void pressed(CZnView *view) override
+    {
         if (CViewViHost *host = hostOf(view))
             host->closeCompletionPopups(false);
         if (a)
@@ -187,8 +190,9 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
             sub = qobject_cast<QMdiSubWindow *>(w);
         if (f && sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
             f->activateChildFrame(sub);
-    };
-    m.contextMenu = [f](CZnView *view, const QPoint &globalPos, bool hasSelection) {
+    }
+    bool contextMenu(CZnView *view, const QPoint &globalPos, bool hasSelection) override
+    {
         if (!f)
             return false;
         if (f->trackUserPopup(hasSelection ? 2 : 1, globalPos))
@@ -200,20 +204,24 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
         if (chosen && chosen->data().toInt() > 0)
             f->runCommand(chosen->data().toInt());
         return true;
-    };
-    m.openLink = openLink;
-    m.linkAt = [](CZnView *view, const SLayoutPos &pos, QString &text, QString &tag) {
+    }
+    void openLink(CZnView *view, int kind, const QString &text) override { ::openLink(view, kind, text); }
+    int linkAt(CZnView *view, const SLayoutPos &pos, QString &text, QString &tag) override
+    {
         return view->getLinkAtPos(pos, text, tag);
-    };
-    m.isOutputDocument = [](const CZnView *view) {
+    }
+    bool isOutputDocument(const CZnView *view) override
+    {
         CViewViHost *host = hostOf(view);
         return host && host->isOutputDocument();
-    };
-    m.pushJumpBack = [a](CZnView *view) {
+    }
+    void pushJumpBack(CZnView *view) override
+    {
         if (a)
             a->pushJumpPosition(view, view->viewCore().getCursorPos());
-    };
-    m.openDocument = [a](CZnView *, const QString &path) -> CZnView * {
+    }
+    CZnView *openDocument(CZnView *, const QString &path) override
+    {
         if (!a || !a->openDocumentFile)
             return nullptr;
         if (!QFileInfo::exists(path))
@@ -222,13 +230,22 @@ void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
         auto *child = qobject_cast<CChildFrame *>(opened);
         CViewPane *pane = child ? child->activeView() : nullptr;
         return pane ? pane->textView() : nullptr;
-    };
-
-    CZnView::SDropHooks &d = CZnView::dropHooks();
-    d.filesEntering = [f](bool rightButton) {
+    }
+    void filesEntering(bool rightButton) override
+    {
         if (f)
             f->fileDropRightButton = rightButton;
-    };
-    d.dropFiles = [f](CZnView *view, const QMimeData *data) { return f && f->dropFiles(data, view); };
-    d.dropTab = [f](CZnView *, const QMimeData *data, const QPoint &) { return f && f->dropTab(data); };
+    }
+    bool dropFiles(CZnView *view, const QMimeData *data) override { return f && f->dropFiles(data, view); }
+    bool dropTab(CZnView *, const QMimeData *data, const QPoint &) override { return f && f->dropTab(data); }
+};
+
+}  // namespace
+
+void installViewMouseHooks(CZnApp *app, CMainFrame *frame)
+{
+    static CViewPointerHost host;
+    host.a = app;
+    host.f = frame;
+    CZnView::setPointerHost(&host);
 }

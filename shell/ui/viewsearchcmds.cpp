@@ -12,7 +12,7 @@
 #include "search/searchpattern.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/recentlist.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/viewvihost.h"
@@ -22,7 +22,7 @@
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QMessageBox>
 

@@ -9,7 +9,7 @@
 #include "edit/viengine.h"
 #include "edit/textconv.h"
 #include "edit/viewconvert.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/childframe.h"
@@ -262,17 +262,6 @@ qintptr answerViewMessage(CViewViHost *host, EViewMsg message, qintptr wParam, q
 
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
 {
-    // The view's messages: the conversion is the one the commands and the
-    // scripts share.
-    if (CZnView *v = host->view()) {
-        v->setBoxSelectionQuery([] {
-            CZnApp *app = znApp();
-            return app && app->boxSelectMode;
-        });
-        v->setViewMessageHandler([host](EViewMsg message, qintptr wParam, qintptr lParam) -> qintptr {
-            return answerViewMessage(host, message, wParam, lParam);
-        });
-    }
     map.on(ID_RUN_EXTERNAL_COMMAND, [host] {
         if (CZnApp *app = znApp())
             app->runExternalCommand(host->view());

@@ -3,7 +3,7 @@
 // commands, the add-record tool, encryption) in the command map of the
 // view's pane.
 
-#include "view/viewmessages.h"
+#include "frame/viewmessages.h"
 
 #include <QtGlobal>
 

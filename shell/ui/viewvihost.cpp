@@ -1,5 +1,6 @@
 // The vi engine over a text window.
 #include "shell/ui/viewvihost.h"
+#include "edit/ui/vibridge.h"
 #include "shell/ui/viewdispcmds.h"
 
 #include "shell/ui/compare.h"
@@ -22,7 +23,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettingsmgr.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/perftest.h"
 #include "shell/zndoc.h"
 #include "shell/ui/childframe.h"
@@ -53,18 +54,101 @@
 #include <QInputMethod>
 #include <QMessageBox>
 
+namespace {
+
+class CViewAppHost final : public IZnViewAppHost {
+public:
+    QPointer<CZnApp> app;
+    QPointer<CMainFrame> frame;
+
+    void showStatus(const QString &text) override
+    {
+        if (CMainFrame *f = getMainFrame())
+            f->setStatusText(text);
+    }
+    void recordCommand(quint32 code) override
+    {
+        if (CZnApp *a = znApp())
+            a->recordHistory(code);
+    }
+    bool offerWordTip(CZnView &view) override { return ::offerWordTip(view); }
+    // "-cmd=": the first paint of a text view takes the command and runs it
+    // on the view being painted.
+    bool runPendingExCommand(CZnView &view) override
+    {
+        if (!app || app->pendingCommand.isEmpty())
+            return false;
+        const QString command = std::exchange(app->pendingCommand, QString());
+        if (auto *pane = dynamic_cast<CViewPane *>(view.parentWidget()); pane && pane->viHost())
+            pane->viHost()->activate();
+        if (CViEngine *vi = app->viEngine())
+            vi->executeExCommand(command);
+        return true;
+    }
+    // A text view that shows its caret at once restarts the frame's blink.
+    void caretBlinkReset() override
+    {
+        if (frame)
+            frame->setBlinkCounter(0);
+    }
+    // The first page down of the day that scrolls a view turns the page.
+    bool takePageTurnRequest() override { return app && std::exchange(app->onceAYear, false); }
+};
+
+CViewAppHost &viewAppHost()
+{
+    static CViewAppHost host;
+    return host;
+}
+
+}  // namespace
+
+IViBridgeFrame &mainFrameViSide()
+{
+    class CMainFrameViSide final : public IViBridgeFrame {
+    public:
+        void showStatus(const QString &text) override
+        {
+            if (CMainFrame *f = getMainFrame())
+                f->setStatusText(text);
+        }
+        void showCommandLine(const QString &text) override
+        {
+            CMainFrame *f = getMainFrame();
+            if (f && f->zStatusBar())
+                f->zStatusBar()->showCommandLine(text, int(text.size()));
+        }
+        void modeChanged() override
+        {
+            if (CMainFrame *f = getMainFrame()) {
+                f->selectAccelTableForMode();
+                f->updateModePanes();
+            }
+        }
+        void runCommand(int id) override
+        {
+            if (CMainFrame *f = getMainFrame())
+                f->runCommand(id);
+        }
+    };
+    static CMainFrameViSide side;
+    return side;
+}
+
+void installViewAppHost(CZnApp *app, CMainFrame *frame)
+{
+    CViewAppHost &host = viewAppHost();
+    if (app)
+        host.app = app;
+    if (frame)
+        host.frame = frame;
+    CZnView::setAppHost(&host);
+}
+
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
     : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this))
 {
-    CZnView::setStatusHook([](const QString &text) {
-        if (CMainFrame *f = getMainFrame())
-            f->setStatusText(text);
-    });
-    installWordTipHook();
-    CZnView::setCommandRecordHook([](quint32 code) {
-        if (CZnApp *app = znApp())
-            app->recordHistory(code);
-    });
+    installViewAppHost();
     if (view) {
         view->addInputSink(this);
         view->setEditOps(this);
@@ -90,7 +174,6 @@ CViewViHost::~CViewViHost()
         if (m_view->editOps() == this)
             m_view->setEditOps(nullptr);
         m_view->paintState.findCharMatches = nullptr;
-        m_view->setViewMessageHandler(nullptr);
     }
 }
 

@@ -27,6 +27,18 @@ class CViewLineMgr;
 // Shows the outline bar and gives it the focus (vi's 'q').
 void focusOutlineBar();
 
+class CMainFrame;
+class CZnApp;
+// The text views' application host (status bar, command history, word-edit
+// tip); with an application and its frame also the start-up ex command and
+// the frame's caret blink.
+void installViewAppHost(CZnApp *app = nullptr, CMainFrame *frame = nullptr);
+
+class IViBridgeFrame;
+// The main frame's side of the secondary views' vi engine (status bar,
+// command line, key table and mode panes, commands).
+IViBridgeFrame &mainFrameViSide();
+
 class CViewViHost : public IViHost, public IViewInputSink, public IViewEditOps {
 public:
     bool outlineBarSearch(const QString &line) override;

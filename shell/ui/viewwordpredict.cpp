@@ -4,7 +4,7 @@
 #include "engine/editengine.h"
 #include "outline/ui/popupwnd.h"
 #include "settings/cmdids.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/wordedit.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/viewvihost.h"
@@ -173,15 +173,13 @@ void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host)
     map.on(ID_WORD_EDIT_PREDICTION, [host] { showWordEditPrediction(host); });
 }
 
-void installWordTipHook()
+bool offerWordTip(CZnView &view)
 {
-    CZnView::setWordPredictionHook([](CZnView &view) {
-        CZnDoc *doc = nullptr;
-        for (QWidget *w = &view; w && !doc; w = w->parentWidget())
-            if (auto *p = qobject_cast<CViewPane *>(w))
-                doc = p->document();
-        if (!doc || !doc->recordWordEdits)
-            return false;
-        return wordEditHistory().offerWordTip(doc->wordAfterCursor().text, doc->wordBeforeCursor().text);
-    });
+    CZnDoc *doc = nullptr;
+    for (QWidget *w = &view; w && !doc; w = w->parentWidget())
+        if (auto *p = qobject_cast<CViewPane *>(w))
+            doc = p->document();
+    if (!doc || !doc->recordWordEdits)
+        return false;
+    return wordEditHistory().offerWordTip(doc->wordAfterCursor().text, doc->wordBeforeCursor().text);
 }

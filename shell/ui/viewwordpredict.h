@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CCommandMap;
+class CZnView;
 class CViewViHost;
 
 void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host);
@@ -20,5 +21,6 @@ bool showWordEditPrediction(CViewViHost *host);
 void applyWordEditPrediction(CViewViHost *host, char16_t ch);
 // The rows of the popup shown last (tests).
 QStringList wordEditPredictionRows();
-// Installs the view's hook for the word-edit tip (once).
-void installWordTipHook();
+// The word-edit tip's question for a view: whether a word next to its
+// caret was edited before (its document records word edits).
+bool offerWordTip(CZnView &view);

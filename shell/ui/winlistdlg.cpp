@@ -7,7 +7,7 @@
 #include "shell/ui/mditabs.h"
 #include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

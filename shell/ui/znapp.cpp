@@ -708,12 +708,8 @@ bool CZnApp::initInstance()
     if (exceptionGuard)
         QTimer::singleShot(0, this, [this] { checkCrashLog(); });
     onceAYear = onceAYearFlag(QDate::currentDate());
-    // The first page down of the day that scrolls a view turns the page.
-    CZnView::setPageTurnRequestHook([this] {
-        const bool armed = onceAYear;
-        onceAYear = false;
-        return armed;
-    });
+    // The first page down of the day that scrolls a view turns the page
+    // (the text views' application host takes the request).
     startingUp = false;
     pendingLine = 0;
     countExecution();

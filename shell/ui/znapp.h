@@ -8,7 +8,7 @@
 #include "settings/keymap.h"
 #include "settings/vimode.h"
 #include "shell/commandline.h"
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "shell/shellmacros.h"
 #include "engine/historylist.h"
 #include "search/grep.h"

@@ -13,7 +13,7 @@
 #include "views/dirdoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -10,7 +10,7 @@
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/appstartup.h"
-#include "shell/framemessages.h"
+#include "frame/framemessages.h"
 #include "shell/ui/mainframe.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 // CP932 text as the real host sends them; posted values are kept as the
 // CP932 bytes they decode to. Used by the tests and by tools/znfakehost.
 
-#include "online/tests/fakewebhost.h"
+#include "tools/znfakehost/fakewebhost.h"
 
 #include <QDateTime>
 

@@ -8,7 +8,7 @@
 //
 // then set "webServiceHost" in the profile's "Settings" to the printed base.
 
-#include "online/tests/cataloguehost.h"
+#include "tools/znfakehost/cataloguehost.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

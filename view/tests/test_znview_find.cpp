@@ -81,7 +81,9 @@ TEST(ZnViewFind, FindAndSelectWrapsSelectionsAndEmptyMatches)
         {"empty match at the start", 2, false, "o*", 1, 3, 0, 0, 0, 0, false, true, 3, 1, 3, 3, ""},
         {"empty match when continuing", 2, false, "o*", 1, 3, 0, 0, 0, 0, true, true, 3, 0, 3, 0, ""},
     };
-    CZnView::setStatusHook([](const QString &t) { g_status = t; });
+    SFakeAppHost host;
+    host.status = [](const QString &t) { g_status = t; };
+    CZnView::setAppHost(&host);
     for (const SSearchCase &c : cases) {
         SViewFixture f(text, QStringLiteral("TEXT"), QSize(400, 300));
         globals().enums[GE::wrapScan2] = quint8(c.wrap);
@@ -115,6 +117,6 @@ TEST(ZnViewFind, FindAndSelectWrapsSelectionsAndEmptyMatches)
         }
     }
     setSearchWrapQuestion(nullptr);
-    CZnView::setStatusHook(nullptr);
+    CZnView::setAppHost(nullptr);
     globals().enums[GE::wrapScan2] = 0;
 }

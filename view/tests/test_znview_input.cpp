@@ -177,10 +177,12 @@ TEST(ZnViewInput, KeysBecomeCommandsOfTheModesTable)
 {
     SViewFixture f(QStringLiteral("abc\ndef"));
     std::vector<int> ids;
-    f.view->setCommandHandler([&](int id) {
+    SFakeFrameHost host;
+    host.command = [&](int id) {
         ids.push_back(id);
         return id == 32772;  // takes only "Right"
-    });
+    };
+    f.view->setFrameHost(&host);
     QTest::keyClick(f.view.get(), Qt::Key_Right);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.back(), 32772);

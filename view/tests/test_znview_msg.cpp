@@ -182,10 +182,12 @@ TEST(ZnViewMessages, OtherMessagesGoToTheLayerAbove)
 {
     SViewFixture f(QStringLiteral("a\n"), QStringLiteral("TEXT"), QSize(400, 300));
     std::vector<std::pair<EViewMsg, qintptr>> seen;
-    f.view->setViewMessageHandler([&](EViewMsg m, qintptr w, qintptr) -> qintptr {
+    SFakeFrameHost host;
+    host.message = [&](EViewMsg m, qintptr w, qintptr) -> qintptr {
         seen.emplace_back(m, w);
         return 7;
-    });
+    };
+    f.view->setFrameHost(&host);
     qintptr result = 0;
     fromWorker([&] { result = f.view->sendViewMessage(EViewMsg::ConvertSelection, 4); });
     f.view->postViewMessage(EViewMsg::Paste);

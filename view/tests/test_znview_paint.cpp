@@ -741,21 +741,23 @@ TEST(ZnViewPaint, StartupCommandRunsAtTheFirstPaint)
     int runs = 0;
     QString pending = QStringLiteral("set nu");
     CZnView *target = nullptr;
-    CZnView::setPendingExCommandHook([&](CZnView &view) {
+    SFakeAppHost host;
+    host.pendingExCommand = [&](CZnView &view) {
         target = &view;
         if (pending.isEmpty())
             return false;
         pending.clear();
         ++runs;
         return true;
-    });
+    };
+    CZnView::setAppHost(&host);
     const QColor ch = colorFromRef(uint32_t(f.ts->ints[TI::colorChar]));
     EXPECT_EQ(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0);  // nothing painted this time
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(target, &v);
     EXPECT_GT(countColour(v.renderImage(), cellRect(v, 1, 1, 3), ch), 0);
     EXPECT_EQ(runs, 1);
-    CZnView::setPendingExCommandHook(nullptr);
+    CZnView::setAppHost(nullptr);
 }
 
 TEST(ZnViewPaint, PerspectiveModeDrawsTheUnderlineInTheProjection)
@@ -879,7 +881,9 @@ std::vector<std::pair<int, int>> strokesOf(const QImage &img, int row, QRgb back
 TEST(ZnViewPaint, OverviewImageStrokesEachLine)
 {
     SViewFixture f(QStringLiteral("        abcdefghijklmnopqrst\n\n\tx\nmarked\n"));
-    f.view->overviewColumnWidth = [] { return 52; };
+    SFakeFrameHost host;
+    host.overviewWidth = 52;
+    f.view->setFrameHost(&host);
     f.engine->marks[0] = STextPos(4, 0);
     f.view->buildOverviewBitmap();
     const QImage img = f.view->overviewBitmap();
@@ -894,7 +898,7 @@ TEST(ZnViewPaint, OverviewImageStrokesEachLine)
     EXPECT_EQ(img.pixel(0, 3), colorFromRef(uint32_t(f.ts->ints[TI::olimgMarkColor])).rgb());
     EXPECT_EQ(img.pixel(2, 0), colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb());
     // Not invalidated: not rebuilt, whatever changed.
-    f.view->overviewColumnWidth = [] { return 30; };
+    host.overviewWidth = 30;
     f.view->buildOverviewBitmap();
     EXPECT_EQ(f.view->overviewBitmap().width(), 40);
     f.view->invalidateOverviewImage();
@@ -913,7 +917,9 @@ TEST(ZnViewPaint, OverviewImageOfManyLinesHas32000Rows)
     for (int i = 0; i < 32000; ++i)
         text += QStringLiteral("x\n        x\n");
     SViewFixture f(text);
-    f.view->overviewColumnWidth = [] { return 52; };
+    SFakeFrameHost host;
+    host.overviewWidth = 52;
+    f.view->setFrameHost(&host);
     ASSERT_EQ(f.view->lineMgr()->lineCount(), 64000);
     f.view->buildOverviewBitmap();
     const QImage img = f.view->overviewBitmap();
@@ -936,7 +942,9 @@ TEST(ZnViewPaint, OverviewImageDrawsSearchMatches)
     // match whose end is past the image's width.
     SViewFixture f(QStringLiteral("        abcdefgh        abcdefgh\nxyz\n") + QString(40, QLatin1Char(' '))
                    + QStringLiteral("abcdefgh\n"));
-    f.view->overviewColumnWidth = [] { return 12 + 11; };
+    SFakeFrameHost host;
+    host.overviewWidth = 12 + 11;
+    f.view->setFrameHost(&host);
     const QRgb bg = colorFromRef(uint32_t(f.ts->ints[TI::olimgBgColor])).rgb();
     const QRgb text = colorFromRef(uint32_t(f.ts->ints[TI::olimgTextColor])).rgb();
     const QRgb hit = colorFromRef(uint32_t(f.ts->ints[TI::olimgMhltColor])).rgb();
@@ -1002,7 +1010,9 @@ TEST(ZnViewPaint, OverviewImageKeepsTheLastLineInBounds)
         text += QStringLiteral("x\n");
     text += QStringLiteral("        x");
     SViewFixture f(text);
-    f.view->overviewColumnWidth = [] { return 52; };
+    SFakeFrameHost host;
+    host.overviewWidth = 52;
+    f.view->setFrameHost(&host);
     ASSERT_EQ(f.view->lineMgr()->lineCount(), 100000);
     f.view->buildOverviewBitmap();
     const QImage img = f.view->overviewBitmap();
@@ -1023,12 +1033,14 @@ TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
     CZnView &v = *f.view;
     int asked = 0;
     bool armed = true;
-    CZnView::setPageTurnRequestHook([&] {
+    SFakeAppHost host;
+    host.pageTurnRequest = [&] {
         ++asked;
         const bool a = armed;
         armed = false;
         return a;
-    });
+    };
+    CZnView::setAppHost(&host);
     // A page down that extends the selection does not turn the page.
     EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN_EXTEND));
     EXPECT_EQ(asked, 0);
@@ -1039,7 +1051,7 @@ TEST(ZnViewPaint, PageTurnRunsOnceAfterAPageDown)
     // The request is spent: the next page down scrolls without a turn.
     EXPECT_TRUE(v.runCommand(ID_PAGE_DOWN));
     EXPECT_FALSE(v.pageTurnRunning());
-    CZnView::setPageTurnRequestHook(nullptr);
+    CZnView::setAppHost(nullptr);
 
     // Frames: at 5 degrees the page is nearly flat on the bottom edge, at 85
     // nearly upright; the rows above it show the workspace.

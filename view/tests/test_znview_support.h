@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace znviewtest {
@@ -83,6 +84,30 @@ struct SViewFixture {
 
     QString text() const { return engine->text(); }
     CViewCore &core() { return view->viewCore(); }
+};
+
+// The program around the views, as far as a test fills it in: each call
+// goes to the function the test set (unset: the interface's default).
+struct SFakeAppHost : IZnViewAppHost {
+    std::function<void(const QString &)> status;
+    std::function<bool(CZnView &)> pendingExCommand;
+    std::function<bool()> pageTurnRequest;
+    void showStatus(const QString &text) override
+    {
+        if (status)
+            status(text);
+    }
+    bool runPendingExCommand(CZnView &view) override { return pendingExCommand && pendingExCommand(view); }
+    bool takePageTurnRequest() override { return pageTurnRequest && pageTurnRequest(); }
+};
+
+struct SFakeFrameHost : IZnViewFrameHost {
+    std::function<bool(int)> command;
+    std::function<qintptr(EViewMsg, qintptr, qintptr)> message;
+    int overviewWidth = 0;
+    bool runViewCommand(int id) override { return command && command(id); }
+    qintptr viewMessage(EViewMsg m, qintptr w, qintptr l) override { return message ? message(m, w, l) : 0; }
+    int overviewColumnWidth() const override { return overviewWidth; }
 };
 
 }  // namespace znviewtest

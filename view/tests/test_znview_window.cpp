@@ -164,7 +164,9 @@ TEST(ZnViewWindow, WheelScrollsFiveLinesAndCtrlWheelChangesTheFontSize)
     EXPECT_EQ(f.core().topLine(), 5);
 
     QString status;
-    CZnView::setStatusHook([&](const QString &t) { status = t; });
+    SFakeAppHost host;
+    host.status = [&](const QString &t) { status = t; };
+    CZnView::setAppHost(&host);
     const int size = f.ts->ints[TI::fontSize];
     const int height = f.view->lineHeight();
     wheel(120, Qt::ControlModifier);
@@ -179,7 +181,7 @@ TEST(ZnViewWindow, WheelScrollsFiveLinesAndCtrlWheelChangesTheFontSize)
     f.ts->ints[TI::fontSize] = 1;
     wheel(-120, Qt::ControlModifier);
     EXPECT_EQ(f.ts->ints[TI::fontSize], 1);  // never below 1
-    CZnView::setStatusHook(nullptr);
+    CZnView::setAppHost(nullptr);
 }
 
 TEST(ZnViewWindow, ClickIntoAnUnfocusedViewMovesTheCursorOnlyInTheSameSplitter)

@@ -478,8 +478,8 @@ void CZnView::changeFontSize(int step)
 
 void CZnView::showStatus(const QString &text)
 {
-    if (s_statusHook)
-        s_statusHook(text);
+    if (s_appHost)
+        s_appHost->showStatus(text);
 }
 
 bool CZnView::clickOnlyActivates() const
@@ -635,7 +635,7 @@ void CZnView::wordTipTick()
 
 void CZnView::updateWordPrediction()
 {
-    m_wordTipShown = s_wordPrediction && s_wordPrediction(*this);
+    m_wordTipShown = s_appHost && s_appHost->offerWordTip(*this);
     paintState.wordPrediction = m_wordTipShown;
     viewport()->update();
 }
@@ -825,8 +825,8 @@ bool CZnView::processChar(char16_t ch, int count)
         if (s.line != e.line) {
             const int last = e.offset == 0 ? e.line - 1 : e.line;
             if (last >= s.line) {
-                if (s_recordHook)
-                    s_recordHook(0x20000000u + (m_shiftHeld ? 33367u : 33365u));
+                if (s_appHost)
+                    s_appHost->recordCommand(0x20000000u + (m_shiftHeld ? 33367u : 33365u));
                 shiftLineBlock(s.line, last, m_shiftHeld, true);
                 return true;
             }
@@ -963,7 +963,7 @@ bool CZnView::commitText(const QString &input)
 
 bool CZnView::runCommand(int commandId)
 {
-    if (m_commandHandler && m_commandHandler(commandId))
+    if (m_frameHost && m_frameHost->runViewCommand(commandId))
         return true;
     if (!lineMgr())
         return false;
@@ -979,7 +979,7 @@ bool CZnView::runCommand(int commandId)
     case ID_PAGE_DOWN_EXTEND: {
         const int top = core->topLine();
         core->pageDown(true, commandId == ID_PAGE_DOWN_EXTEND);
-        if (commandId == ID_PAGE_DOWN && core->topLine() != top && s_pageTurnRequest && s_pageTurnRequest())
+        if (commandId == ID_PAGE_DOWN && core->topLine() != top && s_appHost && s_appHost->takePageTurnRequest())
             startPageTurn();
         break;
     }

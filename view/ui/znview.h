@@ -14,7 +14,8 @@
 #include "view/viewcore.h"
 #include "view/viewdocument.h"
 #include "view/viewedits.h"
-#include "view/viewmessages.h"
+#include "frame/viewmessages.h"
+#include "view/ui/znviewhost.h"
 #include "view/viewinputsink.h"
 #include "search/enginesearch.h"
 
@@ -114,11 +115,10 @@ public:
     // it in "olimgMhltColor". Rebuilt by buildOverviewBitmap only
     // after invalidateOverviewImage (and at first); released while the
     // type's "outlineImage" is off. The overview column's width minus 12
-    // pixels is its width: the frame tells it (overviewColumnWidth).
+    // pixels is its width: the frame host tells it (overviewColumnWidth).
     void invalidateOverviewImage() { m_overviewDirty = true; }
     void buildOverviewBitmap();
     const QImage &overviewBitmap() const { return m_overviewBitmap; }
-    std::function<int()> overviewColumnWidth;
     // The range of layout lines the last paint marked with its block-range
     // line (the fold or bracket pair at the caret, the fold under the mouse):
     // false with 0, 0 when none. overviewMarkChanged tells when a paint
@@ -134,13 +134,19 @@ public:
     // of that type takes the new font, the type is saved and the status bar
     // shows the size.
     void changeFontSize(int step);
-    // Status-bar text of the view (the application sets the hook).
-    static void setStatusHook(std::function<void(const QString &)> hook) { s_statusHook = std::move(hook); }
+    // What the program around all views does for them (znviewhost.h; not
+    // owned, null: nothing). The application's command history records the
+    // Tab-key block indent and Shift+Tab unindent of a selection as commands
+    // 33365 and 33367 (0x20000000 plus the id).
+    static void setAppHost(IZnViewAppHost *host) { s_appHost = host; }
+    static IZnViewAppHost *appHost() { return s_appHost; }
+    static void setPointerHost(IZnViewPointerHost *host) { s_pointerHost = host; }
+    static IZnViewPointerHost *pointerHost() { return s_pointerHost; }
+    // This view's place in its frame (not owned; null: nothing).
+    void setFrameHost(IZnViewFrameHost *host) { m_frameHost = host; }
+    IZnViewFrameHost *frameHost() const { return m_frameHost; }
+    // Status-bar text of the view (through the application host).
     void showStatus(const QString &text);
-    // The application's command history: the Tab-key block indent and
-    // Shift+Tab unindent of a selection are recorded as commands 33365 and
-    // 33367 (0x20000000 plus the id).
-    static void setCommandRecordHook(std::function<void(quint32 code)> hook) { s_recordHook = std::move(hook); }
 
     // ---- mode and input ----
     // The vi engine's mode (ViewMode), whether it waits for the character
@@ -151,18 +157,10 @@ public:
     EViMode viMode() const { return m_viMode; }
     int viVisualMode() const override { return m_viVisual; }
     void caretMovedByUser() override;
-    // Runs a command id; false when it is not handled there (the view then
-    // runs its own cursor and selection commands).
-    void setCommandHandler(std::function<bool(int commandId)> handler) { m_commandHandler = std::move(handler); }
-    // Whether the application's box-selection mode is on: selections made by
-    // extending from the caret are then boxes. Without a query it is off.
-    void setBoxSelectionQuery(std::function<bool()> query) { m_boxSelectionQuery = std::move(query); }
     // ---- the view's private messages (viewmessages.h, znview_msg.cpp) ----
     // The view answers the questions about its lines, caret and selection
-    // and moves its caret itself; the layer above answers the rest (edits,
+    // and moves its caret itself; the frame host answers the rest (edits,
     // conversions, the clipboard, the vi engine, the document and frame).
-    using ViewMessageHandler = std::function<qintptr(EViewMsg message, qintptr wParam, qintptr lParam)>;
-    void setViewMessageHandler(ViewMessageHandler handler) { m_messageHandler = std::move(handler); }
     // The number that addresses this view from another thread; never reused
     // while the program runs.
     int viewId() const { return m_viewId; }
@@ -240,9 +238,6 @@ public:
     IViewDocument *document() const { return m_document; }
     // Asks the user a yes/no question; the default shows a message box.
     void setQuestionAsker(std::function<bool(const QString &question)> asker) { m_ask = std::move(asker); }
-    // What a double click does after placing the cursor (the shell's tag
-    // jump); true when it acted.
-    std::function<bool()> doubleClickAction;
     // When the document's file changed on disk: reloads it, asking first
     // when the document is modified or "confirmReload" is on. True when the
     // text was read again. Runs whenever the window gets the focus.
@@ -391,8 +386,6 @@ public:
     // The lines laid out again for wrapping on or off (the width by the
     // type's "layout"), folds kept, the caret on its text.
     void relayoutLines(bool wrap);
-    // Ends the comparison the view takes part in (the comparison code sets it).
-    std::function<void()> endComparison;
     // The table blocks of the cell view mode, measured again when the text
     // changed; null while the type's "ViewCSVMode" is off.
     const CViewCsvBlocks *csvBlocks();
@@ -406,10 +399,9 @@ public:
     void invalidateLineNumberArea();
     void invalidateRuler();
     void invalidateBracketBox(const SLayoutPos &box);
-    // Shows the caret now: the blink restarts in its visible phase.
+    // Shows the caret now: the blink restarts in its visible phase (and the
+    // main frame's blink counter through the application host).
     void resetCursorBlink();
-    // The main frame's blink counter reset (the frame sets it).
-    static void setBlinkResetHook(std::function<void()> hook) { s_blinkReset = std::move(hook); }
 
     // The fold range under the mouse (the margin shows its open box and its
     // range line); 0 clears it.
@@ -438,10 +430,9 @@ public:
     // off; while it is off no view shows the match band.
     static void setMatchHighlightOn(bool on) { s_matchHighlightOn = on; }
     static bool matchHighlightOn() { return s_matchHighlightOn; }
-    // The application's pending start-up ex command ("-cmd="): the hook takes
-    // and runs it on the view and answers true; the first paint that finds
-    // one paints nothing and asks for another paint.
-    static void setPendingExCommandHook(std::function<bool(CZnView &)> hook) { s_pendingExCommand = std::move(hook); }
+    // The application's pending start-up ex command ("-cmd="): the first
+    // paint for which the application host runs one paints nothing and asks
+    // for another paint.
     // Paints the whole client area (the viewport's size) on the painter.
     void paintView(QPainter &p);
     // The client area painted into an image of the viewport's size.
@@ -462,10 +453,9 @@ public:
     // painted client area leans back from the bottom edge like a page
     // being turned, over the workspace colour.
     void blitPageTurn(QPainter &p, const QImage &image, int degrees);
-    // The application's one-shot page-turn request: the hook answers true
-    // once. A page down that scrolls the view then animates the next
-    // paint as a page turn (one frame every 30 ms, 5 to 85 degrees).
-    static void setPageTurnRequestHook(std::function<bool()> hook) { s_pageTurnRequest = std::move(hook); }
+    // The application's one-shot page-turn request (the application host
+    // answers true once): a page down that scrolls the view then animates
+    // the next paint as a page turn (one frame every 30 ms, 5 to 85 degrees).
     bool pageTurnRunning() const { return m_pageTurnAngle > 0; }
     const SViewPaintStats &lastPaintStats() const { return m_stats; }
     // The part of a stream selection on layout line n as display columns
@@ -523,28 +513,6 @@ public:
     quint8 dragMode() const { return core->dragMode; }
     bool csvCellBox() const { return m_csvCellBox; }
 
-    // What the program around the view does for the mouse; unset hooks do nothing.
-    struct SMouseHooks {
-        // A press: close the completion popups, the view goes to the front
-        // of the recently active views.
-        std::function<void(CZnView *)> pressed;
-        // The context menu at a screen point; false when no menu came up.
-        std::function<bool(CZnView *, const QPoint &globalPos, bool hasSelection)> contextMenu;
-        // The link at a position: 0 none, 1 wiki link (text: file, tag),
-        // 2 URL, 3 shell link.
-        std::function<int(CZnView *, const SLayoutPos &, QString &text, QString &tag)> linkAt;
-        // Opens a URL (2) or a shell link (3).
-        std::function<void(CZnView *, int kind, const QString &text)> openLink;
-        // Opens (or finds, or with create makes) the document of a path;
-        // its first text view, or null.
-        std::function<CZnView *(CZnView *, const QString &path)> openDocument;
-        // The view shows an output or grep-result document.
-        std::function<bool(const CZnView *)> isOutputDocument;
-        // The view and its cursor go onto the jump-back stack.
-        std::function<void(CZnView *)> pushJumpBack;
-    };
-    static SMouseHooks &mouseHooks();
-
     // ---- drag and drop (znview_drop.cpp) ----
     // The edits of drops (not owned; null: the window takes no drops of text).
     void setEditOps(IViewEditOps *ops) { m_editOps = ops; }
@@ -561,20 +529,10 @@ public:
     // inside one document is done here entirely).
     bool OnDrop(const QMimeData *data, Qt::DropAction action, const QPoint &point, bool *sourceDeletes = nullptr);
     bool droppedHere() const { return m_droppedHere; }
-    // What the rest of the program does with drops that are not text.
-    struct SDropHooks {
-        // Files come over a view: whether the right button drives the drag.
-        std::function<void(bool rightButton)> filesEntering;
-        // Files dropped on a view go to the main frame's file drop.
-        std::function<bool(CZnView *, const QMimeData *)> dropFiles;
-        // A dragged tab over and onto a view goes to the main frame.
-        std::function<Qt::DropAction(CZnView *, const QMimeData *, const QPoint &)> tabDragOver;
-        std::function<bool(CZnView *, const QMimeData *, const QPoint &)> dropTab;
-        // Runs the drag of data out of a view (tests replace it; the
-        // default is QDrag) and answers the effect the target chose.
-        std::function<Qt::DropAction(CZnView *, QMimeData *, Qt::DropActions)> execDrag;
-    };
-    static SDropHooks &dropHooks();
+    // Runs the drag of data out of a view and answers the effect the
+    // target chose: QDrag, unless a test replaces it (null: QDrag again).
+    using DragRunner = std::function<Qt::DropAction(CZnView *, QMimeData *, Qt::DropActions)>;
+    static void setDragRunner(DragRunner runner);
 
     // ---- the line jump dialog (command 32788) ----
     void runJumpDialog();
@@ -589,7 +547,6 @@ public:
     // "lexEditTipShowDuration" seconds (0: never checked).
     void updateWordPrediction();
     bool wordTipShown() const { return m_wordTipShown; }
-    static void setWordPredictionHook(std::function<bool(CZnView &view)> hook) { s_wordPrediction = std::move(hook); }
     // The tick's work for the word-edit tip (onBlinkTimer runs it).
     void wordTipTick();
 
@@ -602,7 +559,7 @@ public:
     IScrollBarSink *scrollBarSink(bool vertical) override;
     int verticalScrollBarWidth() const override { return 0; }
     bool isInComparison() const override { return m_comparing; }
-    bool boxSelectionMode() const override { return m_boxSelectionQuery && m_boxSelectionQuery(); }
+    bool boxSelectionMode() const override { return m_frameHost && m_frameHost->boxSelectionMode(); }
     int longestLineLength() const override { return m_longestLine; }
     void setLongestLineLength(int n) { m_longestLine = n; }
 
@@ -734,9 +691,8 @@ private:
     EViMode m_viMode = EViMode::Insert;
     bool m_awaitingChar = false;
     int m_viVisual = 0;
-    static inline std::function<void(const QString &)> s_statusHook;
-    static inline std::function<void(quint32)> s_recordHook;
-    static inline std::function<bool(CZnView &)> s_wordPrediction;
+    static inline IZnViewAppHost *s_appHost = nullptr;
+    static inline IZnViewPointerHost *s_pointerHost = nullptr;
     bool m_wordTipChecked = false;
     bool m_wordTipShown = false;
     quint32 m_wordTipStamp = 0;
@@ -750,9 +706,6 @@ private:
     bool m_markAll = false;
     static inline bool s_grepRunning = false;
     static inline bool s_matchHighlightOn = true;
-    static inline std::function<bool(CZnView &)> s_pendingExCommand;
-    static inline std::function<void()> s_blinkReset;
-    static inline std::function<bool()> s_pageTurnRequest;
     // The page turn under way: its angle (0 when none), the picture it
     // turns and the frame timer.
     int m_pageTurnAngle = 0;
@@ -766,12 +719,10 @@ private:
     bool m_forceActive = false;
     int m_longestLine = -1;
     QString m_preedit;
-    std::function<bool(int)> m_commandHandler;
-    ViewMessageHandler m_messageHandler;
+    IZnViewFrameHost *m_frameHost = nullptr;
     int m_viewId = 0;
     void registerView();
     void unregisterView();
-    std::function<bool()> m_boxSelectionQuery;
     const CKeyMapSet *m_keyMaps = nullptr;
     std::vector<IViewInputSink *> m_sinks;
     IViewDocument *m_document = nullptr;

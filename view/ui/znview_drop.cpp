@@ -60,10 +60,17 @@ Qt::DropAction copyOrMove(Qt::KeyboardModifiers modifiers)
 
 }  // namespace
 
-CZnView::SDropHooks &CZnView::dropHooks()
+namespace {
+CZnView::DragRunner &dragRunner()
 {
-    static SDropHooks hooks;
-    return hooks;
+    static CZnView::DragRunner runner;
+    return runner;
+}
+}  // namespace
+
+void CZnView::setDragRunner(DragRunner runner)
+{
+    dragRunner() = std::move(runner);
 }
 
 // ---------------------------------------------------------------------------
@@ -71,7 +78,7 @@ CZnView::SDropHooks &CZnView::dropHooks()
 
 static Qt::DropAction runDrag(CZnView *view, QMimeData *data, Qt::DropActions actions)
 {
-    if (const auto &exec = CZnView::dropHooks().execDrag)
+    if (const auto &exec = dragRunner())
         return exec(view, data, actions);
     auto *d = new QDrag(view);
     d->setMimeData(data);
@@ -197,8 +204,8 @@ Qt::DropAction CZnView::OnDragEnter(const QMimeData *data, Qt::KeyboardModifiers
         return Qt::IgnoreAction;
     const bool editable = m_editOps && m_editOps->isEditable();
     if (data->hasUrls()) {
-        if (const auto &entering = dropHooks().filesEntering)
-            entering(buttons & Qt::RightButton);
+        if (IZnViewPointerHost *host = pointerHost())
+            host->filesEntering(buttons & Qt::RightButton);
     }
     if (hasPlainText(data)) {
         if (!editable)
@@ -267,8 +274,8 @@ Qt::DropAction CZnView::OnDragOver(const QMimeData *data, Qt::KeyboardModifiers 
         return Qt::CopyAction;
     }
     if (hasTab(data)) {
-        const auto &over = dropHooks().tabDragOver;
-        return over ? over(this, data, point) : Qt::MoveAction;
+        IZnViewPointerHost *host = pointerHost();
+        return host ? host->tabDragOver(this, data, point) : Qt::MoveAction;
     }
     return Qt::IgnoreAction;
 }
@@ -392,12 +399,12 @@ bool CZnView::OnDrop(const QMimeData *data, Qt::DropAction action, const QPoint 
         return finish(true);
     }
     if (data->hasUrls()) {
-        const auto &files = dropHooks().dropFiles;
-        return finish(files && files(this, data));
+        IZnViewPointerHost *host = pointerHost();
+        return finish(host && host->dropFiles(this, data));
     }
     if (hasTab(data)) {
-        const auto &tab = dropHooks().dropTab;
-        return finish(tab && tab(this, data, point));
+        IZnViewPointerHost *host = pointerHost();
+        return finish(host && host->dropTab(this, data, point));
     }
     return finish(false);
 }

@@ -194,8 +194,8 @@ void CZnView::foldRegions(int level, bool byIndent)
     CViewLineMgr *m = lineMgr();
     if (!m)
         return;
-    if (m_comparing && endComparison)
-        endComparison();
+    if (m_comparing && m_frameHost)
+        m_frameHost->endComparison();
     if (level >= 1) {
         foldWalk(
             [&](int l) {
@@ -238,8 +238,8 @@ void CZnView::foldToTopLevel()
     CViewLineMgr *m = lineMgr();
     if (!m)
         return;
-    if (m_comparing && endComparison)
-        endComparison();
+    if (m_comparing && m_frameHost)
+        m_frameHost->endComparison();
     foldWalk(
         [m](int l) {
             const QChar *text = nullptr;
@@ -475,8 +475,8 @@ void CZnView::relayoutLines(bool wrap)
     CViewLineMgr *m = lineMgr();
     if (!m || !m->getEngine())
         return;
-    if (m_comparing && endComparison)
-        endComparison();
+    if (m_comparing && m_frameHost)
+        m_frameHost->endComparison();
     const STextPos caret = m->toLogical(core->getCursorPos());
     const CTypeSettings *ts = getTypeSettings();
     int width = core->visibleColumns;

@@ -31,12 +31,6 @@ const char16_t *cu(const QChar *p)
 }
 }  // namespace
 
-CZnView::SMouseHooks &CZnView::mouseHooks()
-{
-    static SMouseHooks hooks;
-    return hooks;
-}
-
 // ---------------------------------------------------------------------------
 // Points and positions
 
@@ -197,8 +191,8 @@ void CZnView::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint &point
     closeHintWindows();
     // Decided before the press hook, which may activate this view's window.
     const bool onlyActivate = clickOnlyActivates();
-    if (const auto &pressed = mouseHooks().pressed)
-        pressed(this);
+    if (IZnViewPointerHost *host = pointerHost())
+        host->pressed(this);
     m_pendingDrag = 0;
     m_droppedHere = false;
     m_boxDragSource = false;
@@ -541,29 +535,27 @@ void CZnView::OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint &poi
     invalidateCursor(true);
     if (!lineMgr() || !core->cursor)
         return;
-    const SMouseHooks &hooks = mouseHooks();
+    IZnViewPointerHost *host = pointerHost();
     SLayoutPos pos;
     bool left = false, edge = false, beyond = false;
     hitTest(point, pos, left, edge, beyond);
-    if (point.y() >= (core->options().ruler ? m_lineHeight : 0) && hooks.linkAt && !left) {
+    if (point.y() >= (core->options().ruler ? m_lineHeight : 0) && host && !left) {
         QString text, tag;
-        const int kind = hooks.linkAt(this, pos, text, tag);
+        const int kind = host->linkAt(this, pos, text, tag);
         if (kind == 1) {
             openTagTarget(text, tag);
-            if (hooks.pushJumpBack)
-                hooks.pushJumpBack(this);
+            host->pushJumpBack(this);
             return;
         }
         if (kind == 2 || kind == 3) {
-            if (hooks.openLink)
-                hooks.openLink(this, kind, text);
+            host->openLink(this, kind, text);
             return;
         }
     }
     const bool alt = modifiers & Qt::AltModifier, ctrl = modifiers & Qt::ControlModifier;
-    if ((alt && !ctrl) || (hooks.isOutputDocument && hooks.isOutputDocument(this))) {
-        if (doubleClickAction)
-            doubleClickAction();
+    if ((alt && !ctrl) || (host && host->isOutputDocument(this))) {
+        if (m_frameHost)
+            m_frameHost->doubleClickAction();
         return;
     }
     if (m_csvCellBox && m_engine) {
@@ -611,24 +603,22 @@ int CZnView::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) co
 
 bool CZnView::OnTagJump()
 {
-    const SMouseHooks &hooks = mouseHooks();
-    if (hooks.linkAt && lineMgr() && core->cursor) {
+    IZnViewPointerHost *host = pointerHost();
+    if (host && lineMgr() && core->cursor) {
         QString text, tag;
-        const int kind = hooks.linkAt(this, core->getCursorPos(), text, tag);
+        const int kind = host->linkAt(this, core->getCursorPos(), text, tag);
         if (kind == 1) {
             openTagTarget(text, tag);
-            if (hooks.pushJumpBack)
-                hooks.pushJumpBack(this);
+            host->pushJumpBack(this);
             return true;
         }
         if (kind == 3) {
-            if (hooks.openLink)
-                hooks.openLink(this, 3, text);
+            host->openLink(this, 3, text);
             return true;
         }
     }
     // A URL too: F9 never opens the browser.
-    return doubleClickAction && doubleClickAction();
+    return m_frameHost && m_frameHost->doubleClickAction();
 }
 
 bool CZnView::findTagLine(const QString &tag)
@@ -655,7 +645,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
 {
     if (file.isEmpty())
         return !tag.isEmpty() && findTagLine(tag);
-    const auto &open = mouseHooks().openDocument;
+    IZnViewPointerHost *host = pointerHost();
     QString name = file;
     if (!QFileInfo(name).isDir() && !QFileInfo(name).fileName().contains(u'.')) {
         const CGlobalSettings *g = globals();
@@ -669,7 +659,7 @@ bool CZnView::openTagTarget(const QString &file, const QString &tag)
     const QString full = QFileInfo(name).isDir() && QDir::isAbsolutePath(name)
                              ? name
                              : QDir::cleanPath(QDir(base).absoluteFilePath(name));
-    CZnView *target = open ? open(this, full) : nullptr;
+    CZnView *target = host ? host->openDocument(this, full) : nullptr;
     if (target && !tag.isEmpty())
         target->findTagLine(tag);
     return target != nullptr;
@@ -708,8 +698,8 @@ void CZnView::OnContextMenu(const QPoint &globalPosIn)
         noteCursorMove();
         viewport()->update();
     }
-    if (const auto &menu = mouseHooks().contextMenu)
-        menu(this, globalPos, core->selectionKind != SelectionNone);
+    if (IZnViewPointerHost *host = pointerHost())
+        host->contextMenu(this, globalPos, core->selectionKind != SelectionNone);
     viewport()->update();
 }
 

@@ -91,7 +91,7 @@ void CZnView::postViewMessage(int viewId, EViewMsg message, qintptr wParam, qint
 qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lParam)
 {
     CViewLineMgr *m = lineMgr();
-    auto passOn = [&]() -> qintptr { return m_messageHandler ? m_messageHandler(message, wParam, lParam) : 0; };
+    auto passOn = [&]() -> qintptr { return m_frameHost ? m_frameHost->viewMessage(message, wParam, lParam) : 0; };
     if (!m || !core->cursor)
         return passOn();
     auto cursorKeys = [&](int commandId) -> qintptr {
@@ -102,7 +102,7 @@ qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lPa
     auto lineOk = [&](qintptr line) { return line >= 1 && line <= m->lastLine(); };
     switch (message) {
     case EViewMsg::InsertText:
-        if (m_messageHandler)
+        if (m_frameHost)
             return passOn();
         if (m_editOps && wParam && m_editOps->isEditable()) {
             m_editOps->insertText(QString::fromUtf16(reinterpret_cast<const char16_t *>(wParam)));

@@ -46,7 +46,7 @@ void CZnView::buildOverviewBitmap()
     const bool scaled = n > kOverviewMaxRows;
     const int rows = scaled ? kOverviewMaxRows : n;
     const int step = scaled ? n / kOverviewMaxRows : 1;
-    const int width = overviewColumnWidth ? overviewColumnWidth() - 12 : 0;
+    const int width = m_frameHost ? m_frameHost->overviewColumnWidth() - 12 : 0;
     if (width < 1)
         return;
     SWaitCursor wait;

@@ -203,7 +203,7 @@ void CZnView::paintView(QPainter &p)
     } rangeCheck{*this, rangeA, rangeB};
     // The start-up ex command runs at the first paint of a text view, which
     // then paints again.
-    if (s_pendingExCommand && s_pendingExCommand(*this)) {
+    if (s_appHost && s_appHost->runPendingExCommand(*this)) {
         viewport()->update();
         return;
     }
@@ -1380,8 +1380,8 @@ void CZnView::invalidateBracketBox(const SLayoutPos &box)
 
 void CZnView::resetCursorBlink()
 {
-    if (s_blinkReset)
-        s_blinkReset();
+    if (s_appHost)
+        s_appHost->caretBlinkReset();
     m_caretShown = true;
     core->cursorShown = true;
     invalidateCursor(true);

@@ -2,7 +2,7 @@
 // paging, following the hovered link with Enter, history and the keys that
 // go to the vi command line.
 
-#include "online/tests/cataloguehost.h"
+#include "tools/znfakehost/cataloguehost.h"
 #include "settings/cmdids.h"
 #include "views/htmldoc.h"
 #include "views/ui/htmlview.h"
@@ -301,7 +301,9 @@ TEST_F(HtmlViewTest, RefusedRedirectShowsTheFailurePageWithTheReason)
         SCOPED_TRACE(c.path);
         QString error;
         bool done = false;
-        startWebFetch(QUrl(redirecting.base() + QLatin1String(c.path)), 5000, view,
+        startWebFetch(QUrl(redirecting.base() + QLatin1String(c.path)),
+                      5000,
+                      view,
                       [&](const QByteArray &body, const QString &why) {
                           EXPECT_TRUE(body.isEmpty());
                           error = why;

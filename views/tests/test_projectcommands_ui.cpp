@@ -46,6 +46,69 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// The application around a project view, as far as a test fills it in:
+// each call goes to the function set (unset: the interface's default).
+struct SFakeEnv : IProjectViewEnv {
+    std::function<bool(QString &)> onAskBackupTag;
+    std::function<bool(QDate &, QDate &)> onAskHistoryRange;
+    std::function<bool(bool &, QString &)> onAskRestorePoint;
+    std::function<bool(const QString &, bool, const QString &)> onRestoreGeneration;
+    std::function<bool(const QString &)> onConfirm;
+    std::function<int(const QString &)> onAskYesNoCancel;
+    std::function<void(const QString &)> onOpenAsText;
+    std::function<int()> onViMode;
+    std::function<void(QChar, bool)> onPassToVi;
+    std::function<void(QChar, bool)> onJumpToMark;
+    std::function<void(QChar)> onOpenMarkedItem;
+    std::function<void()> onCompleteCommandLine;
+    std::function<void()> onFocusOutlineBar;
+
+    bool askBackupTag(QString &tag) override { return onAskBackupTag && onAskBackupTag(tag); }
+    bool askHistoryRange(QDate &from, QDate &to) override { return onAskHistoryRange && onAskHistoryRange(from, to); }
+    bool askRestorePoint(QWidget *parent, bool &byDate, QString &point) override
+    {
+        return onAskRestorePoint ? onAskRestorePoint(byDate, point)
+                                 : IProjectViewEnv::askRestorePoint(parent, byDate, point);
+    }
+    bool restoreGeneration(const QString &path, bool byDate, const QString &point) override
+    {
+        return onRestoreGeneration && onRestoreGeneration(path, byDate, point);
+    }
+    bool confirm(const QString &text) override { return onConfirm && onConfirm(text); }
+    int askYesNoCancel(const QString &text) override { return onAskYesNoCancel ? onAskYesNoCancel(text) : 0; }
+    void openAsText(const QString &path) override
+    {
+        if (onOpenAsText)
+            onOpenAsText(path);
+    }
+    int viMode() const override { return onViMode ? onViMode() : 0; }
+    void passToVi(QChar c, bool reset) override
+    {
+        if (onPassToVi)
+            onPassToVi(c, reset);
+    }
+    void jumpToMark(QChar letter, bool lineOnly) override
+    {
+        if (onJumpToMark)
+            onJumpToMark(letter, lineOnly);
+    }
+    void openMarkedItem(QChar letter) override
+    {
+        if (onOpenMarkedItem)
+            onOpenMarkedItem(letter);
+    }
+    void completeCommandLine() override
+    {
+        if (onCompleteCommandLine)
+            onCompleteCommandLine();
+    }
+    void focusOutlineBar() override
+    {
+        if (onFocusOutlineBar)
+            onFocusOutlineBar();
+    }
+};
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -58,6 +121,7 @@ struct SProjectFixture {
     QTemporaryDir dir;
     CProjectDoc doc;
     std::unique_ptr<CProjectView> view;
+    SFakeEnv *env = nullptr;
     QString output;
     SProjectFixture()
     {
@@ -75,6 +139,9 @@ struct SProjectFixture {
         doc.appendOutput = [this](const QString &text) { output += text; };
         QDir().mkpath(path(QStringLiteral("logs")));
         view = std::make_unique<CProjectView>(&doc);
+        auto fake = std::make_unique<SFakeEnv>();
+        env = fake.get();
+        view->env = std::move(fake);
     }
     QString path(const QString &name) const { return dir.filePath(name); }
     bool run(int id) { return view->commandMap().dispatch(id); }
@@ -102,11 +169,11 @@ TEST(ProjectCommands, BackupsOfEveryMember)
     EXPECT_EQ(f.output, QStringLiteral("updated 0 backup file(s).\r\n"));
 
     f.output.clear();
-    f.view->askBackupTag = [](QString &) { return false; };
+    f.env->onAskBackupTag = [](QString &) { return false; };
     f.run(ID_PROJECT_BACKUP_TAG);
     EXPECT_TRUE(f.output.isEmpty());
 
-    f.view->askBackupTag = [](QString &tag) {
+    f.env->onAskBackupTag = [](QString &tag) {
         tag = QStringLiteral("release-1");
         return true;
     };
@@ -126,7 +193,7 @@ TEST(ProjectCommands, BackupHistoryOverTheChosenDays)
     f.doc.backupMembers();
     f.output.clear();
     const QDate today = QDate::currentDate();
-    f.view->askHistoryRange = [&](QDate &from, QDate &to) {
+    f.env->onAskHistoryRange = [&](QDate &from, QDate &to) {
         EXPECT_EQ(to, today);
         EXPECT_LT(from, to);
         return true;
@@ -140,14 +207,14 @@ TEST(ProjectCommands, BackupHistoryOverTheChosenDays)
     EXPECT_LE(rows[0].mid(8), rows[1].mid(8));
 
     f.output.clear();
-    f.view->askHistoryRange = [&](QDate &from, QDate &to) {
+    f.env->onAskHistoryRange = [&](QDate &from, QDate &to) {
         from = to = today.addDays(-30);
         return true;
     };
     f.run(ID_BACKUP_HISTORY);
     EXPECT_EQ(f.output, QStringLiteral("\r\ndiffloghistory\n\n"));
     f.output.clear();
-    f.view->askHistoryRange = [](QDate &, QDate &) { return false; };
+    f.env->onAskHistoryRange = [](QDate &, QDate &) { return false; };
     f.run(ID_BACKUP_HISTORY);
     EXPECT_TRUE(f.output.isEmpty());
 }
@@ -172,12 +239,12 @@ TEST(ProjectCommands, RestoreEveryMemberFile)
     for (const SCase &c : cases) {
         SProjectFixture f;
         QStringList calls;
-        f.view->askRestorePoint = [&](bool &byDate, QString &point) {
+        f.env->onAskRestorePoint = [&](bool &byDate, QString &point) {
             byDate = c.byDate;
             point = QString::fromLatin1(c.point);
             return true;
         };
-        f.view->restoreGeneration = [&](const QString &path, bool byDate, const QString &point) {
+        f.env->onRestoreGeneration = [&](const QString &path, bool byDate, const QString &point) {
             calls << QFileInfo(path).fileName() + (byDate ? QStringLiteral(" date ") : QStringLiteral(" tag ")) + point;
             return c.restores;
         };
@@ -198,13 +265,13 @@ TEST(ProjectCommands, RestoreEveryMemberFile)
     f.doc.addMember(outside);
     QString question;
     int restored = 0;
-    f.view->askRestorePoint = [](bool &byDate, QString &point) {
+    f.env->onAskRestorePoint = [](bool &byDate, QString &point) {
         byDate = true;
         point = QStringLiteral("2026/03/01 00:00:00");
         return true;
     };
-    f.view->restoreGeneration = [&](const QString &, bool, const QString &) { return ++restored > 0; };
-    f.view->confirm = [&](const QString &text) {
+    f.env->onRestoreGeneration = [&](const QString &, bool, const QString &) { return ++restored > 0; };
+    f.env->onConfirm = [&](const QString &text) {
         question = text;
         return false;
     };
@@ -212,7 +279,7 @@ TEST(ProjectCommands, RestoreEveryMemberFile)
     EXPECT_TRUE(question.contains(outside)) << question.toStdString();
     EXPECT_EQ(restored, 0);
     EXPECT_TRUE(f.output.isEmpty());
-    f.view->confirm = [](const QString &) { return true; };
+    f.env->onConfirm = [](const QString &) { return true; };
     f.run(ID_PROJECT_RESTORE_MEMBER);
     EXPECT_EQ(restored, 3);
     QFile::remove(outside);
@@ -231,8 +298,8 @@ TEST(ProjectCommands, ReopenAsText)
         SProjectFixture f;
         f.doc.setModified(true);
         QString reopened;
-        f.view->askYesNoCancel = [&](const QString &) { return c.answer; };
-        f.view->openAsText = [&](const QString &path) { reopened = path; };
+        f.env->onAskYesNoCancel = [&](const QString &) { return c.answer; };
+        f.env->onOpenAsText = [&](const QString &path) { reopened = path; };
         f.run(ID_REOPEN_AS_TEXT);
         EXPECT_EQ(!reopened.isEmpty(), c.reopened) << c.answer;
         if (c.reopened) {
@@ -473,6 +540,7 @@ struct SKeysFixture {
     QTemporaryDir dir;
     CProjectDoc doc;
     std::unique_ptr<CProjectView> view;
+    SFakeEnv *env = nullptr;
     QStringList calls;
     int mode = 0;
     QString pattern;
@@ -487,19 +555,22 @@ struct SKeysFixture {
         view = std::make_unique<CProjectView>(&doc);
         view->onUpdate();
         view->setCurrentTab(0);
-        view->viMode = [this] { return mode; };
-        view->passToVi = [this](QChar c, bool reset) {
+        auto fake = std::make_unique<SFakeEnv>();
+        env = fake.get();
+        view->env = std::move(fake);
+        env->onViMode = [this] { return mode; };
+        env->onPassToVi = [this](QChar c, bool reset) {
             calls << (reset ? QStringLiteral("reset ") : QString()) + QStringLiteral("vi ") + c;
         };
         // The program's search pattern and direction, as the application gives them.
         listViHooks().programPattern = [this] { return pattern; };
         listViHooks().searchForward = [this] { return forward; };
-        view->jumpToMark = [this](QChar c, bool lineOnly) {
+        env->onJumpToMark = [this](QChar c, bool lineOnly) {
             calls << (lineOnly ? QStringLiteral("line ") : QStringLiteral("pos ")) + c;
         };
-        view->openMarkedItem = [this](QChar c) { calls << QStringLiteral("item ") + c; };
-        view->completeCommandLine = [this] { calls << QStringLiteral("complete"); };
-        view->focusOutlineBar = [this] { calls << QStringLiteral("outline"); };
+        env->onOpenMarkedItem = [this](QChar c) { calls << QStringLiteral("item ") + c; };
+        env->onCompleteCommandLine = [this] { calls << QStringLiteral("complete"); };
+        env->onFocusOutlineBar = [this] { calls << QStringLiteral("outline"); };
     }
     ~SKeysFixture() { listViHooks() = keepHooks; }
     QTreeWidget *members() const { return view->memberList(); }

@@ -4,7 +4,7 @@
 // CBinView. The caption is the title (or the path) with the code's suffix
 // and the window number.
 
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 // boxes) comes through the IBinViewEnv that makeEnv builds (the application
 // installs its own; the default keeps the state locally).
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "views/binviewcore.h"
 
 #include <QAbstractScrollArea>

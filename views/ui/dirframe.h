@@ -2,7 +2,7 @@
 // CDirFrame: the window of a directory view in the MDI area: two CDirView
 // panes side by side, in equal halves after every resize.
 
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QPointer>
 

@@ -1,6 +1,7 @@
 #include "views/ui/dirview.h"
 
 #include "edit/cmdhistory.h"
+#include "edit/ui/vibridge.h"
 #include "engine/pathutil.h"
 #include "engine/effectgate.h"
 #include "outline/ui/completiondlg.h"
@@ -822,20 +823,7 @@ bool CDirView::listKey(QKeyEvent *e)
     const int key = e->key();
     if (env->viMode() == 3) {
         // The vi command line is open: its keys.
-        char16_t ch = 0;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ch = u'\n';
-        else if (key == Qt::Key_Escape)
-            ch = 27;
-        else if (key == Qt::Key_Backspace)
-            ch = 8;
-        else if (key == Qt::Key_Tab)
-            ch = 9;
-        else if (!e->text().isEmpty() && e->text()[0].unicode() >= 0x20)
-            ch = e->text()[0].unicode();
-        else if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
-            ch = char16_t(key - Qt::Key_A + 1);
-        if (ch)
+        if (const char16_t ch = viCommandLineChar(e))
             env->passToViEngine(ch);
         return true;
     }

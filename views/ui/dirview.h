@@ -7,7 +7,7 @@
 // What needs the rest of the application (opening files, the vi engine,
 // the status bar, the outline bar) goes through IDirViewEnv.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "views/dirpane.h"
 #include "views/fileoperation.h"
 

@@ -1,5 +1,6 @@
 #include "views/ui/htmlview.h"
 
+#include "edit/ui/vibridge.h"
 #include "engine/effectgate.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
@@ -311,19 +312,7 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
     }
     if (env->viMode() == 3) {
         // The command line is open: its keys, then the key table.
-        char16_t ch = 0;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ch = u'\n';
-        else if (key == Qt::Key_Escape)
-            ch = 27;
-        else if (key == Qt::Key_Backspace)
-            ch = 8;
-        else if (key == Qt::Key_Tab)
-            ch = 9;
-        else if (!e->text().isEmpty() && e->text()[0].unicode() >= 0x20)
-            ch = e->text()[0].unicode();
-        else if ((mods & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-            ch = char16_t(key - Qt::Key_A + 1);
+        const char16_t ch = viCommandLineChar(e);
         if (ch)
             env->passToViEngine(ch);
         else

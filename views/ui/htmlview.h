@@ -20,7 +20,7 @@
 // and paste go to the widget with the focus; the split command is disabled.
 
 #include "views/htmldoc.h"
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <QHash>
 #include <QPointer>

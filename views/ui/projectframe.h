@@ -3,7 +3,7 @@
 // project view. Closing asks the application whether the project may go
 // (its save question); "プロジェクトを閉じる" closes the frame.
 
-#include "views/ui/zmdichildwnd.h"
+#include "frame/ui/zmdichildwnd.h"
 
 #include <functional>
 

@@ -86,7 +86,19 @@ QStringList collectFilesByExtension(const QString &folder, const QStringList &ex
     return out;
 }
 
-CProjectView::CProjectView(CProjectDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
+bool IProjectViewEnv::askRestorePoint(QWidget *parent, bool &byDate, QString &point)
+{
+    CRestoreDlg dlg(parent);
+    dlg.setFields(CRestoreDlg::ModeDate, QDate::currentDate(), QTime(0, 0), QString());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    byDate = dlg.mode() == CRestoreDlg::ModeDate;
+    point = dlg.restorePoint();
+    return true;
+}
+
+CProjectView::CProjectView(CProjectDoc *doc, QWidget *parent)
+    : QWidget(parent), env(std::make_unique<IProjectViewEnv>()), m_doc(doc)
 {
     setObjectName(QStringLiteral("projectView"));
     setAcceptDrops(true);
@@ -167,10 +179,7 @@ CProjectView::CProjectView(CProjectDoc *doc, QWidget *parent) : QWidget(parent),
     });
     connect(m_members, &QTreeWidget::itemDoubleClicked, this, [this] { openSelectedMembers(); });
     connect(m_todos, &QTreeWidget::itemDoubleClicked, this, [this] { openTodoEntry(); });
-    m_graph->openNode = [this](const SVizNode &n) {
-        if (openPath)
-            openPath(n.path, 0);
-    };
+    m_graph->openNode = [this](const SVizNode &n) { env->openPath(n.path, 0); };
     for (QWidget *w :
          {static_cast<QWidget *>(m_members), static_cast<QWidget *>(m_todos), static_cast<QWidget *>(m_graph)})
         w->installEventFilter(this);
@@ -217,11 +226,11 @@ void CProjectView::initialUpdate()
     m_moduleCheck->setChecked(m_doc->viewModule);
     onUpdate();
     // The members that were open when the project was saved open again.
-    if (m_doc->autoOpen && openPath) {
+    if (m_doc->autoOpen) {
         const bool modified = m_doc->isModified();
         for (const SProjectMember &m : std::vector<SProjectMember>(m_doc->members))
             if (m.open && !m.isDirectory && fileExists(m.fullPath))
-                openPath(m.fullPath, 0);
+                env->openPath(m.fullPath, 0);
         m_doc->setModified(modified);
     }
 }
@@ -442,8 +451,7 @@ QStringList CProjectView::selectedMemberPaths() const
 void CProjectView::openSelectedMembers()
 {
     for (const QString &path : selectedMemberPaths()) {
-        if (openPath)
-            openPath(path, 0);
+        env->openPath(path, 0);
         const int n = m_doc->findMember(path);
         if (n >= 0 && !m_doc->members[size_t(n)].isDirectory)
             m_doc->setMemberOpenAt(n, true);
@@ -459,9 +467,9 @@ void CProjectView::openTodoEntry()
     if (items.isEmpty())
         return;
     const int n = m_doc->findMemberByName(items.front()->text(ColFile));
-    if (n < 0 || !openPath)
+    if (n < 0)
         return;
-    openPath(m_doc->members[size_t(n)].fullPath, items.front()->data(0, kRoleLine).toInt());
+    env->openPath(m_doc->members[size_t(n)].fullPath, items.front()->data(0, kRoleLine).toInt());
 }
 
 void CProjectView::removeSelectedMembers()
@@ -492,8 +500,7 @@ void CProjectView::addMemberFiles(const QStringList &paths)
 {
     for (const QString &p : paths) {
         if (!m_doc->pathName.isEmpty() && isSamePath(p, m_doc->pathName)) {
-            if (message)
-                message(QStringLiteral("自分自身をメンバに加えることはできません。"));
+            env->message(QStringLiteral("自分自身をメンバに加えることはできません。"));
             continue;
         }
         m_doc->addMember(p);
@@ -558,7 +565,7 @@ bool CProjectView::generateTags(QString *messageOut)
 void CProjectView::backupMembers(bool withTag)
 {
     QString tag;
-    if (withTag && (!askBackupTag || !askBackupTag(tag) || tag.isEmpty()))
+    if (withTag && (!env->askBackupTag(tag) || tag.isEmpty()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_doc->backupMembers(tag);
@@ -569,7 +576,7 @@ void CProjectView::showBackupHistory()
 {
     QDate to = QDate::currentDate();
     QDate from = to.addDays(-7);
-    if (!askHistoryRange || !askHistoryRange(from, to))
+    if (!env->askHistoryRange(from, to))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString text = m_doc->backupHistoryText(from.toString(QStringLiteral("yyyy/MM/dd")),
@@ -583,30 +590,19 @@ void CProjectView::restoreMembers()
 {
     bool byDate = true;
     QString point;
-    if (askRestorePoint) {
-        if (!askRestorePoint(byDate, point))
-            return;
-    } else {
-        CRestoreDlg dlg(this);
-        dlg.setFields(CRestoreDlg::ModeDate, QDate::currentDate(), QTime(0, 0), QString());
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        byDate = dlg.mode() == CRestoreDlg::ModeDate;
-        point = dlg.restorePoint();
-    }
+    if (!env->askRestorePoint(this, byDate, point))
+        return;
     if (point.isEmpty())
         return;
     // Members outside the project folder are named before anything is
     // written over them.
     const QStringList outside = m_doc->membersOutsideProject();
     if (!outside.isEmpty()
-        && !(confirm
-             && confirm(QStringLiteral("次のメンバはプロジェクトのフォルダの外にあります。\r\n%1\r\n復元しますか？")
-                            .arg(outside.join(QStringLiteral("\r\n"))))))
+        && !(env->confirm(QStringLiteral("次のメンバはプロジェクトのフォルダの外にあります。\r\n%1\r\n復元しますか？")
+                              .arg(outside.join(QStringLiteral("\r\n"))))))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_doc->restoreMembers(
-        [&](const QString &path) { return restoreGeneration && restoreGeneration(path, byDate, point); });
+    m_doc->restoreMembers([&](const QString &path) { return env->restoreGeneration(path, byDate, point); });
     QApplication::restoreOverrideCursor();
 }
 
@@ -614,18 +610,16 @@ void CProjectView::reopenAsText()
 {
     if (m_doc->isModified()) {
         const int answer =
-            askYesNoCancel ? askYesNoCancel(QStringLiteral("プロジェクト内容が修正されています。\r\n保存しますか？"))
-                           : 0;
+            env->askYesNoCancel(QStringLiteral("プロジェクト内容が修正されています。\r\n保存しますか？"));
         if (answer < 0)
             return;
         if (answer > 0 && !m_doc->saveToFile(m_doc->pathName)) {
-            if (message)
-                message(m_doc->errorMessage);
+            env->message(m_doc->errorMessage);
             return;
         }
     }
-    if (openAsText && !m_doc->pathName.isEmpty())
-        openAsText(m_doc->pathName);
+    if (!m_doc->pathName.isEmpty())
+        env->openAsText(m_doc->pathName);
 }
 
 // ---- commands and keys ----
@@ -637,12 +631,9 @@ void CProjectView::buildCommands()
     m.onUpdate(ID_PROJECT_OPEN_FILE, [this](SCmdUIState &s) { s.enable(!m_members->selectedItems().isEmpty()); });
     m.on(ID_PROJECT_REMOVE_MEMBER, [this] { removeSelectedMembers(); });
     m.onUpdate(ID_PROJECT_REMOVE_MEMBER, [this](SCmdUIState &s) { s.enable(!m_members->selectedItems().isEmpty()); });
-    m.on(ID_PROJECT_ADD_MEMBER_FILE, [this] {
-        if (chooseFiles)
-            addMemberFiles(chooseFiles());
-    });
+    m.on(ID_PROJECT_ADD_MEMBER_FILE, [this] { addMemberFiles(env->chooseFiles()); });
     m.on(ID_PROJECT_ADD_MEMBER_DIRECTORY, [this] {
-        const QString dir = chooseFolder ? chooseFolder() : QString();
+        const QString dir = env->chooseFolder();
         if (!dir.isEmpty())
             addMemberFiles({dir});
     });
@@ -669,8 +660,8 @@ void CProjectView::buildCommands()
     m.on(ID_PROJECT_SCAN_ALL_MEMBERS, scanAll);
     m.on(ID_TAGS_GENERATE, [this] {
         QString msg;
-        if (!generateTags(&msg) && !msg.isEmpty() && message)
-            message(msg);
+        if (!generateTags(&msg) && !msg.isEmpty())
+            env->message(msg);
     });
     m.on(ID_BACKUP_MEMBER_FILES, [this] { backupMembers(false); });
     m.onUpdate(ID_BACKUP_MEMBER_FILES, [](SCmdUIState &s) { s.enable(true); });
@@ -679,14 +670,8 @@ void CProjectView::buildCommands()
     m.on(ID_PROJECT_RESTORE_MEMBER, [this] { restoreMembers(); });
     m.on(ID_REOPEN_AS_TEXT, [this] { reopenAsText(); });
     m.on(ID_DEFINE_DIALOG, [this] { showDefineDialog(m_doc->symbolTable.get(), m_doc, this); });
-    m.on(ID_PROJECT_PROPERTIES, [this] {
-        if (showProperties)
-            showProperties();
-    });
-    m.on(ID_DOCUMENT_INFO, [this] {
-        if (showProperties)
-            showProperties();
-    });
+    m.on(ID_PROJECT_PROPERTIES, [this] { env->showProperties(); });
+    m.on(ID_DOCUMENT_INFO, [this] { env->showProperties(); });
     m.on(ID_SELECT_ALL, [this] { m_members->selectAll(); });
     auto graphSelection = [this](SCmdUIState &s) {
         s.enable(currentTab() == 2 && !m_graph->graph().selection.empty());
@@ -699,19 +684,17 @@ void CProjectView::buildCommands()
     m.onUpdate(ID_PROJECT_CLEAR_SELECTION, graphSelection);
     // The key table's Enter, Esc and Backspace: the vi command line's while
     // it is open.
-    auto commandLineOpen = [this] { return viMode && viMode() == 3; };
+    auto commandLineOpen = [this] { return env->viMode() == 3; };
     m.on(ID_ESCAPE, [this, commandLineOpen] {
         if (commandLineOpen()) {
-            if (passToVi)
-                passToVi(QChar(27), false);
+            env->passToVi(QChar(27), false);
         } else if (currentTab() == 2) {
             m_graph->clearSelection();
         }
     });
     m.on(ID_NEWLINE, [this, commandLineOpen] {
         if (commandLineOpen()) {
-            if (passToVi)
-                passToVi(QChar(u'\n'), false);
+            env->passToVi(QChar(u'\n'), false);
         } else {
             handleKeyChar(u'\r');
         }
@@ -719,28 +702,25 @@ void CProjectView::buildCommands()
     // Ctrl+L reaches the view as the key table's completion command.
     m.on(ID_COMPLETE_BACKWARD, [this] { showCommandList(); });
     m.on(ID_BACKSPACE, [this, commandLineOpen] {
-        if (commandLineOpen() && passToVi)
-            passToVi(QChar(8), false);
+        if (commandLineOpen())
+            env->passToVi(QChar(8), false);
     });
 }
 
 bool CProjectView::handleKeyChar(QChar c)
 {
     // The vi command line takes every key while it is open.
-    if (viMode && viMode() == 3) {
-        if (passToVi)
-            passToVi(c, false);
+    if (env->viMode() == 3) {
+        env->passToVi(c, false);
         return true;
     }
     if (!m_markPrefix.isNull()) {
         const bool lineOnly = m_markPrefix == u'\'';
         m_markPrefix = QChar();
         if (c >= u'A' && c <= u'Z') {
-            if (jumpToMark)
-                jumpToMark(c, lineOnly);
+            env->jumpToMark(c, lineOnly);
         } else if (c >= u'a' && c <= u'z') {
-            if (openMarkedItem)
-                openMarkedItem(c);
+            env->openMarkedItem(c);
         }
         return true;
     }
@@ -774,8 +754,7 @@ bool CProjectView::handleKeyChar(QChar c)
         beginSearch(true, c == u'/');
         [[fallthrough]];
     case u':':
-        if (passToVi)
-            passToVi(c, true);
+        env->passToVi(c, true);
         return true;
     case u'n':
     case u'N': {
@@ -800,8 +779,7 @@ bool CProjectView::handleKeyChar(QChar c)
             listCtrlSelectPrevious(list);
         return true;
     case u'q':
-        if (focusOutlineBar)
-            focusOutlineBar();
+        env->focusOutlineBar();
         return true;
     case u'x':
         if (tab == 0)
@@ -862,9 +840,8 @@ std::function<bool(CCompletionDlg &)> CProjectView::commandListHook;
 
 void CProjectView::showCommandList()
 {
-    if (viMode && viMode() == 3) {
-        if (completeCommandLine)
-            completeCommandLine();
+    if (env->viMode() == 3) {
+        env->completeCommandLine();
         return;
     }
     static const struct {
@@ -891,7 +868,7 @@ void CProjectView::showCommandList()
 
 void CProjectView::showContextMenu(const QPoint &globalPos)
 {
-    if (trackUserPopup && trackUserPopup(globalPos))
+    if (env->trackUserPopup(globalPos))
         return;
     QMenu menu(this);
     struct SItem {
@@ -935,10 +912,10 @@ void CProjectView::keyPressEvent(QKeyEvent *e)
 
 bool CProjectView::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::FocusIn && activated)
-        activated();
+    if (e->type() == QEvent::FocusIn)
+        env->activated();
     // The vi command line's keys come before any shortcut.
-    if (e->type() == QEvent::ShortcutOverride && watched != m_graph && viMode && viMode() == 3) {
+    if (e->type() == QEvent::ShortcutOverride && watched != m_graph && env->viMode() == 3) {
         e->accept();
         return true;
     }
@@ -947,7 +924,7 @@ bool CProjectView::eventFilter(QObject *watched, QEvent *e)
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         // While the vi command line is open it takes the keys, Ctrl+L
         // completing it.
-        if (viMode && viMode() == 3) {
+        if (env->viMode() == 3) {
             if (k->key() == Qt::Key_L && k->modifiers() == Qt::ControlModifier) {
                 showCommandList();
                 return true;

@@ -6,9 +6,9 @@
 // project's commands (adding and removing members, scans, the tags file).
 //
 // What opens files, asks questions and shows messages is the application's:
-// it fills the hooks below.
+// it implements IProjectViewEnv.
 
-#include "shell/commandtarget.h"
+#include "frame/commandtarget.h"
 #include "views/projectdoc.h"
 
 #include <QDate>
@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CCompletionDlg;
 class CVisualize;
@@ -25,6 +26,89 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+
+// The application and the vi engine as a project view sees them.
+class IProjectViewEnv {
+public:
+    virtual ~IProjectViewEnv() = default;
+
+    // Opens a member (line 0: the cursor stays where it is).
+    virtual void openPath(const QString &path, int line)
+    {
+        (void)path;
+        (void)line;
+    }
+    // Files and a folder to add as members (empty: cancelled).
+    virtual QStringList chooseFiles() { return {}; }
+    virtual QString chooseFolder() { return {}; }
+    virtual void message(const QString &text) { (void)text; }
+    virtual void showProperties() {}
+    // Yes/No question (true: Yes) and Yes/No/Cancel (1 Yes, 0 No, -1 Cancel).
+    virtual bool confirm(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
+    virtual int askYesNoCancel(const QString &text)
+    {
+        (void)text;
+        return 0;
+    }
+    // The tag of a backup; false when the dialog was cancelled.
+    virtual bool askBackupTag(QString &tag)
+    {
+        (void)tag;
+        return false;
+    }
+    // The days of a backup history, preset to a range ending today.
+    virtual bool askHistoryRange(QDate &from, QDate &to)
+    {
+        (void)from;
+        (void)to;
+        return false;
+    }
+    // The generation to restore to; the default is the restore dialog.
+    virtual bool askRestorePoint(QWidget *parent, bool &byDate, QString &point);
+    // Restores one file to a generation (by date or by tag).
+    virtual bool restoreGeneration(const QString &path, bool byDate, const QString &point)
+    {
+        (void)path;
+        (void)byDate;
+        (void)point;
+        return false;
+    }
+    // Closes the project and opens its file as a text document.
+    virtual void openAsText(const QString &path) { (void)path; }
+    // The user menu's popup for the view; false when it has none.
+    virtual bool trackUserPopup(const QPoint &globalPos)
+    {
+        (void)globalPos;
+        return false;
+    }
+
+    // ---- the vi engine ----
+    // Its mode: 3 while its command line is open.
+    virtual int viMode() const { return 0; }
+    // A key for the engine (after a reset when asked: ":", "/" and "?").
+    virtual void passToVi(QChar c, bool reset)
+    {
+        (void)c;
+        (void)reset;
+    }
+    virtual void completeCommandLine() {}
+    // A capital mark: the engine's jump (to the line only after ').
+    virtual void jumpToMark(QChar letter, bool lineOnly)
+    {
+        (void)letter;
+        (void)lineOnly;
+    }
+    // A small mark: the outline bar's item that carries it (opened or its
+    // frame activated).
+    virtual void openMarkedItem(QChar letter) { (void)letter; }
+    virtual void focusOutlineBar() {}
+    // The view gained the focus.
+    virtual void activated() {}
+};
 
 class CProjectView : public QWidget, public CCommandMapTarget {
     Q_OBJECT
@@ -87,43 +171,9 @@ public:
     // Saves the project when asked and opens its file as text.
     void reopenAsText();
 
-    // ---- hooks (the application fills them) ----
-    std::function<void(const QString &path, int line)> openPath;  // line 0: keep
-    std::function<QStringList()> chooseFiles;
-    std::function<QString()> chooseFolder;
-    std::function<void(const QString &text)> message;
-    std::function<void(const QString &text)> statusText;
-    std::function<void()> showProperties;
-    // Yes/No question (true: Yes) and Yes/No/Cancel (1 Yes, 0 No, -1 Cancel).
-    std::function<bool(const QString &text)> confirm;
-    std::function<int(const QString &text)> askYesNoCancel;
-    // The tag of a backup; false when the dialog was cancelled.
-    std::function<bool(QString &tag)> askBackupTag;
-    // The days of a backup history, preset to a range ending today.
-    std::function<bool(QDate &from, QDate &to)> askHistoryRange;
-    // The generation to restore to (the restore dialog when not set).
-    std::function<bool(bool &byDate, QString &point)> askRestorePoint;
-    // Restores one file to a generation (by date or by tag).
-    std::function<bool(const QString &path, bool byDate, const QString &point)> restoreGeneration;
-    // Closes the project and opens its file as a text document.
-    std::function<void(const QString &path)> openAsText;
-
-    // ---- the vi engine (the application fills them) ----
-    // Its mode: 3 while its command line is open.
-    std::function<int()> viMode;
-    // A key for the engine (after a reset when asked: ":", "/" and "?").
-    std::function<void(QChar c, bool reset)> passToVi;
-    std::function<void()> completeCommandLine;
-    // A capital mark: the engine's jump (to the line only after ').
-    std::function<void(QChar letter, bool lineOnly)> jumpToMark;
-    // A small mark: the outline bar's item that carries it (opened or its
-    // frame activated).
-    std::function<void(QChar letter)> openMarkedItem;
-    std::function<void()> focusOutlineBar;
-    // The user menu's popup for this view; false when it has none.
-    std::function<bool(const QPoint &globalPos)> trackUserPopup;
-    // The view gained the focus.
-    std::function<void()> activated;
+    // What the application does for the view (never null; the defaults
+    // do nothing or answer "no").
+    std::unique_ptr<IProjectViewEnv> env;
     // Runs the command list instead of its dialog (tests); true when a row
     // was taken (its text in the dialog's resultText).
     static std::function<bool(CCompletionDlg &)> commandListHook;

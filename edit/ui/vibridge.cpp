@@ -1,0 +1,106 @@
+#include "edit/ui/vibridge.h"
+
+#include "edit/viengine.h"
+
+#include <QKeyEvent>
+
+CViBridge::CViBridge(CViEngine *vi, IViBridgeFrame *frame) : m_vi(vi), m_frame(frame) {}
+
+CViBridge::~CViBridge()
+{
+    if (m_vi && m_vi->activeView == this)
+        m_vi->setActiveView(nullptr);
+}
+
+void CViBridge::activate()
+{
+    if (m_vi)
+        m_vi->setActiveView(this);
+}
+
+bool CViBridge::isEngineActiveView() const
+{
+    return m_vi && m_vi->activeView == this;
+}
+
+int CViBridge::engineMode(int fallback) const
+{
+    return m_vi ? int(m_vi->mode) : fallback;
+}
+
+void CViBridge::passToEngine(char16_t ch, int count)
+{
+    if (!m_vi)
+        return;
+    activate();
+    if (count > 0) {
+        m_vi->count1 = count;
+        m_vi->flags |= CViEngine::FlagCount1;
+    }
+    m_vi->processKey(ch, 1);
+    modeChanged(m_vi->mode);
+}
+
+void CViBridge::sendKeysToEngine(const QString &keys)
+{
+    if (!m_vi)
+        return;
+    activate();
+    m_vi->reset();
+    for (QChar c : keys)
+        m_vi->processKey(c.unicode(), 1);
+    modeChanged(m_vi->mode);
+}
+
+void CViBridge::jumpToEngineMark(char16_t letter, bool lineOnly)
+{
+    if (!m_vi)
+        return;
+    if (lineOnly)
+        m_vi->jumpToMarkLine(letter);
+    else
+        m_vi->jumpToMark(letter);
+}
+
+void CViBridge::showStatus(const QString &text)
+{
+    if (m_frame)
+        m_frame->showStatus(text);
+}
+
+void CViBridge::showCommandLine(const QString &text)
+{
+    if (m_frame && !text.isEmpty())
+        m_frame->showCommandLine(text);
+}
+
+void CViBridge::modeChanged(EViMode)
+{
+    if (m_frame)
+        m_frame->modeChanged();
+    afterModeChange();
+}
+
+void CViBridge::runCommand(int id)
+{
+    if (m_frame)
+        m_frame->runCommand(id);
+}
+
+char16_t viCommandLineChar(const QKeyEvent *e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return u'\n';
+    if (key == Qt::Key_Escape)
+        return 27;
+    if (key == Qt::Key_Backspace)
+        return 8;
+    if (key == Qt::Key_Tab)
+        return 9;
+    if (!e->text().isEmpty() && e->text()[0].unicode() >= 0x20)
+        return e->text()[0].unicode();
+    if ((e->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return char16_t(key - Qt::Key_A + 1);
+    return 0;
+}
