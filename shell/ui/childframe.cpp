@@ -304,9 +304,9 @@ bool CViewPane::boxSelectionMode() const
     return m_viHost && app && app->boxSelectMode;
 }
 
-qintptr CViewPane::viewMessage(EViewMsg message, qintptr wParam, qintptr lParam)
+qint64 CViewPane::viewMessage(EViewMsg message, const SViewParams &params)
 {
-    return m_viHost ? answerViewMessage(m_viHost.get(), message, wParam, lParam) : 0;
+    return m_viHost ? answerViewMessage(m_viHost.get(), message, params) : 0;
 }
 
 int CViewPane::overviewColumnWidth() const

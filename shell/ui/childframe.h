@@ -54,7 +54,7 @@ public:
     // the double click's tag jump come with the vi engine's host.
     bool runViewCommand(int commandId) override;
     bool boxSelectionMode() const override;
-    qintptr viewMessage(EViewMsg message, qintptr wParam, qintptr lParam) override;
+    qint64 viewMessage(EViewMsg message, const SViewParams &params) override;
     int overviewColumnWidth() const override;
     bool doubleClickAction() override;
 

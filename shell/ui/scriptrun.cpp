@@ -343,7 +343,7 @@ public:
         QString r;
         onUi([&] {
             if (CZnView *v = scriptViewOf(view))
-                v->sendViewMessage(EViewMsg::LineText, line, qintptr(&r));
+                v->sendViewMessage(EViewMsg::LineText, SViewParams::intoText(&r, line));
         });
         return r;
     }
@@ -392,7 +392,7 @@ public:
     {
         onUi([&] {
             if (CZnView *v = scriptViewOf(view))
-                v->sendViewMessage(EViewMsg::ConvertSelection, qintptr(kind));
+                v->sendViewMessage(EViewMsg::ConvertSelection, qint64(kind));
         });
     }
     int viewRequest(int view, EScriptViewRequest request, int a, int b) override
@@ -455,7 +455,7 @@ public:
                 int rec[4] = {0, 0, 0, 0};
                 if (!v->sendViewMessage(EViewMsg::IsSelected) && !v->sendViewMessage(EViewMsg::IsBoxSelected))
                     return;
-                r = int(v->sendViewMessage(EViewMsg::SelectedRange, qintptr(rec)));
+                r = int(v->sendViewMessage(EViewMsg::SelectedRange, SViewParams::intoRange(rec)));
                 std::copy(rec, rec + 4, record);
             }
         });

@@ -197,9 +197,8 @@ void setAppBoxSelectMode(bool on)
         f->updateModePanes();
 }
 
-qintptr answerViewMessage(CViewViHost *host, EViewMsg message, qintptr wParam, qintptr lParam)
+qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams &params)
 {
-    (void)lParam;
     CViewCore *c = host->viewCore();
     CZnView *view = host->view();
     if (!c || !view)
@@ -208,11 +207,11 @@ qintptr answerViewMessage(CViewViHost *host, EViewMsg message, qintptr wParam, q
     auto *doc = view->document() ? dynamic_cast<CZnDoc *>(view->document()) : nullptr;
     switch (message) {
     case EViewMsg::ConvertSelection:
-        convertSelection(host, c, unsigned(wParam));
+        convertSelection(host, c, unsigned(params.w));
         break;
     case EViewMsg::InsertText:
-        if (wParam)
-            host->insertText(QString::fromUtf16(reinterpret_cast<const char16_t *>(wParam)));
+        if (!params.text.isNull())
+            host->insertText(params.text);
         break;
     case EViewMsg::ViKeys: {
         const QString keys = CZnView::scriptKeyQueue().takeAll();

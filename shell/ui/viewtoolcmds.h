@@ -13,7 +13,7 @@ class CViewViHost;
 // The view messages that the layers above the view answer (edits through
 // the edit layer, conversions, the clipboard, the vi engine's key queue,
 // closing the document, activating the frame).
-qintptr answerViewMessage(CViewViHost *host, EViewMsg message, qintptr wParam, qintptr lParam);
+qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams &params);
 
 void bindViewToolCommands(CCommandMap &map, CViewViHost *host);
 // Turns the application's ruled-line mode on or off: the key tables of the

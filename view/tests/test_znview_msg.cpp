@@ -78,8 +78,8 @@ TEST(ZnViewMessages, AnswersFromAWorkerThread)
         a.logical = CZnView::sendViewMessage(id, EViewMsg::LayoutToLogical, 2);
         a.layout = CZnView::sendViewMessage(id, EViewMsg::LogicalToLayout, 3);
         a.beyond = CZnView::sendViewMessage(id, EViewMsg::LayoutToLogical, 99);
-        CZnView::sendViewMessage(id, EViewMsg::LineText, 2, qintptr(&a.line2));
-        a.textOfLine0 = CZnView::sendViewMessage(id, EViewMsg::LineText, 0, qintptr(&a.line0));
+        CZnView::sendViewMessage(id, EViewMsg::LineText, SViewParams::intoText(&a.line2, 2));
+        a.textOfLine0 = CZnView::sendViewMessage(id, EViewMsg::LineText, SViewParams::intoText(&a.line0, 0));
         a.column = CZnView::sendViewMessage(id, EViewMsg::OffsetToColumn, 2, 4);
         a.offset = CZnView::sendViewMessage(id, EViewMsg::ColumnToOffset, 2, 5);
         // Past the end: the last line; past the line's end: its end.
@@ -91,11 +91,11 @@ TEST(ZnViewMessages, AnswersFromAWorkerThread)
         a.offsetAfterBigSet = CZnView::sendViewMessage(id, EViewMsg::CursorOffset);
         // Without a selection the stored ends come back with result 1.
         a.selected = CZnView::sendViewMessage(id, EViewMsg::IsSelected);
-        a.rangeKind = CZnView::sendViewMessage(id, EViewMsg::SelectedRange, qintptr(a.range));
+        a.rangeKind = CZnView::sendViewMessage(id, EViewMsg::SelectedRange, SViewParams::intoRange(a.range));
         a.layouted = CZnView::sendViewMessage(id, EViewMsg::IsLayouted);
         a.box = CZnView::sendViewMessage(id, EViewMsg::IsBoxSelected);
         std::unique_ptr<CTypeSettings> copy;
-        a.typeCopied = CZnView::sendViewMessage(id, EViewMsg::TypeSettings, qintptr(&copy));
+        a.typeCopied = CZnView::sendViewMessage(id, EViewMsg::TypeSettings, SViewParams::intoSettings(&copy));
         if (copy) {
             a.typeName = copy->name;
             a.typeIsCopy = copy.get() != live;
@@ -139,12 +139,12 @@ TEST(ZnViewMessages, EditsAndSelectionFromAWorkerThread)
         CZnView::sendViewMessage(id, EViewMsg::SetCursor, 1, 3);
         CZnView::sendViewMessage(id, EViewMsg::BeginUndo);
         const char16_t text[] = u"a\nb";
-        CZnView::sendViewMessage(id, EViewMsg::InsertText, qintptr(text));
+        CZnView::sendViewMessage(id, EViewMsg::InsertText, SViewParams::withText(QString::fromUtf16(text)));
         CZnView::sendViewMessage(id, EViewMsg::EndUndo);
         undoDepth = edits.groups;
         CZnView::sendViewMessage(id, EViewMsg::SelectAll);
         isSelected = CZnView::sendViewMessage(id, EViewMsg::IsSelected);
-        CZnView::sendViewMessage(id, EViewMsg::SelectedText, qintptr(&selected));
+        CZnView::sendViewMessage(id, EViewMsg::SelectedText, SViewParams::intoText(&selected));
         CZnView::sendViewMessage(id, EViewMsg::CancelSelection);
         CZnView::sendViewMessage(id, EViewMsg::SetCursor, 1, 0);
         CZnView::sendViewMessage(id, EViewMsg::CursorDown, 2);
@@ -168,7 +168,7 @@ TEST(ZnViewMessages, AClosedViewAnswersZero)
     QString untouched = QStringLiteral("kept");
     fromWorker([&] {
         answer = CZnView::sendViewMessage(id, EViewMsg::LineCount);
-        CZnView::sendViewMessage(id, EViewMsg::LineText, 1, qintptr(&untouched));
+        CZnView::sendViewMessage(id, EViewMsg::LineText, SViewParams::intoText(&untouched, 1));
     });
     EXPECT_EQ(answer.load(), 0);
     EXPECT_EQ(untouched.toStdString(), "kept");
@@ -183,8 +183,8 @@ TEST(ZnViewMessages, OtherMessagesGoToTheLayerAbove)
     SViewFixture f(QStringLiteral("a\n"), QStringLiteral("TEXT"), QSize(400, 300));
     std::vector<std::pair<EViewMsg, qintptr>> seen;
     SFakeFrameHost host;
-    host.message = [&](EViewMsg m, qintptr w, qintptr) -> qintptr {
-        seen.emplace_back(m, w);
+    host.message = [&](EViewMsg m, const SViewParams &p) -> qint64 {
+        seen.emplace_back(m, p.w);
         return 7;
     };
     f.view->setFrameHost(&host);

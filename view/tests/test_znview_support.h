@@ -103,10 +103,10 @@ struct SFakeAppHost : IZnViewAppHost {
 
 struct SFakeFrameHost : IZnViewFrameHost {
     std::function<bool(int)> command;
-    std::function<qintptr(EViewMsg, qintptr, qintptr)> message;
+    std::function<qint64(EViewMsg, const SViewParams &)> message;
     int overviewWidth = 0;
     bool runViewCommand(int id) override { return command && command(id); }
-    qintptr viewMessage(EViewMsg m, qintptr w, qintptr l) override { return message ? message(m, w, l) : 0; }
+    qint64 viewMessage(EViewMsg m, const SViewParams &p) override { return message ? message(m, p) : 0; }
     int overviewColumnWidth() const override { return overviewWidth; }
 };
 

@@ -166,28 +166,40 @@ public:
     int viewId() const { return m_viewId; }
     // Handled on the user-interface thread: from another thread the call
     // waits for the result (directly when already there). A view that no
-    // longer exists answers 0.
-    static qintptr sendViewMessage(int viewId, EViewMsg message, qintptr wParam = 0, qintptr lParam = 0);
-    qintptr sendViewMessage(EViewMsg message, qintptr wParam = 0, qintptr lParam = 0)
+    // longer exists answers 0. The numbers alone, or all parameters.
+    static qint64 sendViewMessage(int viewId, EViewMsg message, const SViewParams &params = {});
+    static qint64 sendViewMessage(int viewId, EViewMsg message, qint64 w, qint64 l = 0)
     {
-        return sendViewMessage(m_viewId, message, wParam, lParam);
+        return sendViewMessage(viewId, message, SViewParams::numbers(w, l));
+    }
+    qint64 sendViewMessage(EViewMsg message, const SViewParams &params = {})
+    {
+        return sendViewMessage(m_viewId, message, params);
+    }
+    qint64 sendViewMessage(EViewMsg message, qint64 w, qint64 l = 0)
+    {
+        return sendViewMessage(m_viewId, message, SViewParams::numbers(w, l));
     }
     // Queued: handled when the event loop comes round (nothing when the
     // view is gone by then).
-    static void postViewMessage(int viewId, EViewMsg message, qintptr wParam = 0, qintptr lParam = 0);
-    void postViewMessage(EViewMsg message, qintptr wParam = 0, qintptr lParam = 0)
+    static void postViewMessage(int viewId, EViewMsg message, const SViewParams &params = {});
+    void postViewMessage(EViewMsg message, const SViewParams &params = {})
     {
-        postViewMessage(m_viewId, message, wParam, lParam);
+        postViewMessage(m_viewId, message, params);
+    }
+    void postViewMessage(EViewMsg message, qint64 w, qint64 l = 0)
+    {
+        postViewMessage(m_viewId, message, SViewParams::numbers(w, l));
     }
     // The script key queue that the vi-keys message feeds to the vi engine.
     static CLockedString &scriptKeyQueue();
     // The view with the number on the user-interface thread; null when gone.
     static CZnView *viewById(int viewId);
     // Carries out a message here (the user-interface thread).
-    qintptr handleViewMessage(EViewMsg message, qintptr wParam, qintptr lParam);
+    qint64 handleViewMessage(EViewMsg message, const SViewParams &params);
     // The conversion of a kind over the stream selection (or the whole
     // document), one undo step and one redraw.
-    void convertSelection(unsigned kind) { sendViewMessage(EViewMsg::ConvertSelection, qintptr(kind)); }
+    void convertSelection(unsigned kind) { sendViewMessage(EViewMsg::ConvertSelection, qint64(kind)); }
     // The key maps whose current mode's table turns keys into commands.
     void setKeyMaps(const CKeyMapSet *maps) { m_keyMaps = maps; }
     void setRuledLineMode(bool on) { m_ruledLineMode = on; }

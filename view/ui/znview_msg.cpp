@@ -63,12 +63,12 @@ CZnView *CZnView::viewById(int viewId)
     return it == views.end() ? nullptr : it->second;
 }
 
-qintptr CZnView::sendViewMessage(int viewId, EViewMsg message, qintptr wParam, qintptr lParam)
+qint64 CZnView::sendViewMessage(int viewId, EViewMsg message, const SViewParams &params)
 {
-    qintptr result = 0;
-    const auto deliver = [viewId, message, wParam, lParam, &result] {
+    qint64 result = 0;
+    const auto deliver = [viewId, message, &params, &result] {
         if (CZnView *v = viewById(viewId))
-            result = v->handleViewMessage(message, wParam, lParam);
+            result = v->handleViewMessage(message, params);
     };
     if (onUiThread())
         deliver();
@@ -77,35 +77,36 @@ qintptr CZnView::sendViewMessage(int viewId, EViewMsg message, qintptr wParam, q
     return result;
 }
 
-void CZnView::postViewMessage(int viewId, EViewMsg message, qintptr wParam, qintptr lParam)
+void CZnView::postViewMessage(int viewId, EViewMsg message, const SViewParams &params)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    postTo(app, [viewId, message, wParam, lParam] {
+    postTo(app, [viewId, message, params] {
         if (CZnView *v = viewById(viewId))
-            v->handleViewMessage(message, wParam, lParam);
+            v->handleViewMessage(message, params);
     });
 }
 
-qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lParam)
+qint64 CZnView::handleViewMessage(EViewMsg message, const SViewParams &params)
 {
+    const qint64 wParam = params.w, lParam = params.l;
     CViewLineMgr *m = lineMgr();
-    auto passOn = [&]() -> qintptr { return m_frameHost ? m_frameHost->viewMessage(message, wParam, lParam) : 0; };
+    auto passOn = [&]() -> qint64 { return m_frameHost ? m_frameHost->viewMessage(message, params) : 0; };
     if (!m || !core->cursor)
         return passOn();
-    auto cursorKeys = [&](int commandId) -> qintptr {
-        for (qintptr i = 0, n = std::max<qintptr>(1, wParam); i < n; ++i)
+    auto cursorKeys = [&](int commandId) -> qint64 {
+        for (qint64 i = 0, n = std::max<qint64>(1, wParam); i < n; ++i)
             runCommand(commandId);
         return 0;
     };
-    auto lineOk = [&](qintptr line) { return line >= 1 && line <= m->lastLine(); };
+    auto lineOk = [&](qint64 line) { return line >= 1 && line <= m->lastLine(); };
     switch (message) {
     case EViewMsg::InsertText:
         if (m_frameHost)
             return passOn();
-        if (m_editOps && wParam && m_editOps->isEditable()) {
-            m_editOps->insertText(QString::fromUtf16(reinterpret_cast<const char16_t *>(wParam)));
+        if (m_editOps && !params.text.isNull() && m_editOps->isEditable()) {
+            m_editOps->insertText(params.text);
             redraw();
         }
         return 0;
@@ -150,7 +151,7 @@ qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lPa
     case EViewMsg::CursorOffset:
         return core->getCursorPos().offset;
     case EViewMsg::LineText: {
-        auto *out = reinterpret_cast<QString *>(lParam);
+        QString *out = params.outText;
         const QChar *text = nullptr;
         int len = 0;
         if (out && lineOk(wParam) && m->getLine(int(wParam), text, len)) {
@@ -170,7 +171,7 @@ qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lPa
     case EViewMsg::IsSelected:
         return core->selectionKind == SelectionStream ? 1 : 0;
     case EViewMsg::SelectedRange: {
-        int *out = reinterpret_cast<int *>(wParam);
+        int *out = params.outRange;
         if (!out)
             return 0;
         if (core->selectionKind == SelectionBox) {
@@ -194,7 +195,7 @@ qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lPa
         return core->selectionKind == SelectionBox ? 1 : 0;
     case EViewMsg::TypeSettings: {
         // A copy made here: the sender's thread never reads the live settings.
-        auto *out = reinterpret_cast<std::unique_ptr<CTypeSettings> *>(wParam);
+        std::unique_ptr<CTypeSettings> *out = params.outSettings;
         const CTypeSettings *ts = m->getEngine() ? m->getEngine()->typeSettings : nullptr;
         if (!out || !ts)
             return 0;
@@ -214,13 +215,13 @@ qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lPa
             m->endUndoGroup();
         return 0;
     case EViewMsg::SetCursor: {
-        const int line = int(std::clamp<qintptr>(wParam, 1, std::max(1, m->lastLine())));
+        const int line = int(std::clamp<qint64>(wParam, 1, std::max(1, m->lastLine())));
         const QChar *text = nullptr;
         int len = 0;
         int content = 0;
         if (m->getLine(line, text, len) && text)
             content = lengthWithoutLineEnd(text, len);
-        const int offset = int(std::clamp<qintptr>(lParam, 0, content));
+        const int offset = int(std::clamp<qint64>(lParam, 0, content));
         core->invalidateCell(core->getCursorPos());
         core->cursor->moveToPos(SLayoutPos(line, offset));
         core->cursor->updateColumn();
@@ -230,7 +231,7 @@ qintptr CZnView::handleViewMessage(EViewMsg message, qintptr wParam, qintptr lPa
         return 0;
     }
     case EViewMsg::SelectedText: {
-        auto *out = reinterpret_cast<QString *>(wParam);
+        QString *out = params.outText;
         if (!out)
             return 0;
         return getSelectedText(*out) ? 1 : 0;

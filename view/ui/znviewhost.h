@@ -144,11 +144,10 @@ public:
     virtual bool boxSelectionMode() const { return false; }
     // The view's private messages the view does not answer itself (edits,
     // conversions, the clipboard, the vi engine, the document and frame).
-    virtual qintptr viewMessage(EViewMsg message, qintptr wParam, qintptr lParam)
+    virtual qint64 viewMessage(EViewMsg message, const SViewParams &params)
     {
         (void)message;
-        (void)wParam;
-        (void)lParam;
+        (void)params;
         return 0;
     }
     // The width of the frame's overview column (0: none).
