@@ -547,10 +547,7 @@ TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
 {
     writeFile(path("noend.txt"), "first\nlast needle");
     writeFile(path("cr.txt"), "one needle\rtwo\rthree needle");
-    writeFile(path("bin.dat"),
-              QByteArray("\x7F"
-                         "ELF\x02\x01\x01\x00\x00\x00 needle \x00\x00\x01\x02\x03\n",
-                         24));
+    writeFile(path("bin.dat"), QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00 needle \x00\x00\x01\x02\x03\n", 24));
     writeFile(path("le.txt"), utf16le(QStringLiteral("needle here\nnone\n"), false));
     writeFile(path("secret.txt"), "a needle\n");
     writeFile(path("locked/inner.txt"), "a needle\n");
@@ -581,13 +578,12 @@ TEST_F(GrepFixture, EveryResultEndsALineAndUnreadablePlacesAreNamed)
     ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
 
     const QString results = out.takeAll().replace(root + QLatin1Char('/'), QString());
-    EXPECT_EQ(results,
-              QStringLiteral("Binary file bin.dat matches\n"
-                             "cr.txt(1):one needle\r\n"
-                             "cr.txt(3):three needle\n"
-                             "le.txt(1):needle here\n"
-                             "noend.txt(2):last needle\n"
-                             "\r\n*** can't open 'secret.txt'\r\n"));
+    EXPECT_EQ(results, QStringLiteral("Binary file bin.dat matches\n"
+                                      "cr.txt(1):one needle\r\n"
+                                      "cr.txt(3):three needle\n"
+                                      "le.txt(1):needle here\n"
+                                      "noend.txt(2):last needle\n"
+                                      "\r\n*** can't open 'secret.txt'\r\n"));
     EXPECT_EQ(job.matchCount, 5);
     const QString summary = grepSummaryText(job, 0).replace(root + QLatin1Char('/'), QString());
     EXPECT_TRUE(summary.contains(QStringLiteral("  検索したファイル拡張子：dat, txt\r\n"
@@ -611,12 +607,7 @@ TEST(Grep, BinaryFilesAreToldFromUtf16Text)
         {QByteArray("a\0b\n", 4), CharCodeSjis, 0, true},
         {QByteArray("a\0b\0\n\0", 6), CharCodeUtf16Le, 0, false},
         {QByteArray("\0a\0b\0\n", 6), CharCodeUtf16Be, 0, false},
-        {QByteArray("\x7F"
-                    "ELF\x02\x01\x01\x00\x00\x00\x00\x00",
-                    12),
-         CharCodeUtf16Le,
-         0,
-         true},
+        {QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12), CharCodeUtf16Le, 0, true},
         {QByteArray("\xFF\xFE\x00\x00\x01\x00", 6), CharCodeUtf16Le, 2, false},
     };
     for (const Row &r : rows)
