@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -641,13 +642,22 @@ QString grepRequiredLiteral(const QString &p)
 {
     // Kept to a dialect whose items never match a line end: literal
     // characters, groups of alternatives ("(?:" too), bracket sets of
-    // letters, digits, "_" and ranges of them, and the repeats. The longest
-    // run of literal characters outside groups, each present once in every
-    // match, is what every match holds.
+    // letters, digits, "_" and ranges of them, and the repeats. Every run of
+    // literal characters outside groups, each present once in every match,
+    // is held by every match; the one with the rarest character (the
+    // longest of those) lets the fewest lines through.
     QString best, run;
+    int bestRarity = INT_MAX;
     auto closeRun = [&] {
-        if (run.size() > best.size())
+        if (run.isEmpty())
+            return;
+        int rarity = INT_MAX;
+        for (QChar u : run)
+            rarity = std::min(rarity, zn_search::unitCommonness(u.unicode()));
+        if (rarity < bestRarity || (rarity == bestRarity && run.size() > best.size())) {
             best = run;
+            bestRarity = rarity;
+        }
         run.clear();
     };
     const int n = int(p.size());

@@ -631,9 +631,9 @@ TEST_F(GrepFixture, AsciiHeadDoesNotDecideTheCode)
     }
 }
 
-// The literal a regular expression is looked for by in a file's bytes: the
-// longest run of characters every match holds, outside groups and repeats
-// that may leave them out; nothing where an item could match a line end or
+// The literal a regular expression is looked for by in a file's bytes: of
+// the runs of characters every match holds (outside groups and repeats that
+// may leave them out), the one with the rarest character; nothing where an item could match a line end or
 // the dialect is not plain enough to tell.
 TEST(Grep, RequiredLiteralOfARegularExpression)
 {
@@ -641,13 +641,12 @@ TEST(Grep, RequiredLiteralOfARegularExpression)
         const char16_t *pattern;
         const char16_t *literal;
     } cases[] = {
-        {u"u?int(8|16|32|64)_t [a-z_]+;", u"int"},
+        {u"u?int(8|16|32|64)_t [a-z_]+;", u"_t "},
         {u"abc", u"abc"},
-        {u"ab+cde", u"cde"},
-        {u"ab+c", u"ab"},
+        {u"ez+ab", u"ez"},
         {u"ab?cd", u"cd"},
         {u"a+?bc", u"bc"},
-        {u"xy{2}z", u"xy"},
+        {u"zy{2}a", u"zy"},
         {u"x{0,2}yz", u"yz"},
         {u"x{,2}yz", u"yz"},
         {u"(foo|bar)baz", u"baz"},
