@@ -16,6 +16,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#define ZN_GREP_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 #include <cstring>
 #include <dirent.h>
@@ -24,6 +28,14 @@
 #include <unistd.h>
 
 namespace {
+
+#ifdef ZN_GREP_AVX2
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
 
 // Folders nested deeper than this are not entered (the walk follows no links,
 // so only a pathological tree gets there).
@@ -85,10 +97,34 @@ bool isLineEndByte(char c)
     return c == '\n' || c == '\r';
 }
 
+#ifdef ZN_GREP_AVX2
+// countByte's rounds of 32 bytes; p moves past them.
+__attribute__((target("avx2"))) long countByte256(const char *&p, const char *e, char c)
+{
+    long n = 0;
+    const __m256i v = _mm256_set1_epi8(c), zero = _mm256_setzero_si256();
+    while (e - p >= 32) {
+        // at most 255 rounds per lane before the sums are taken
+        __m256i acc = zero;
+        const long rounds = std::min<long>((e - p) / 32, 255);
+        for (long r = 0; r < rounds; ++r, p += 32)
+            acc = _mm256_sub_epi8(acc, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), v));
+        const __m256i sums = _mm256_sad_epu8(acc, zero);
+        n += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2)
+             + _mm256_extract_epi64(sums, 3);
+    }
+    return n;
+}
+#endif
+
 // How many bytes of [p, e) equal c.
 long countByte(const char *p, const char *e, char c)
 {
     long n = 0;
+#ifdef ZN_GREP_AVX2
+    if (e - p >= 256 && haveAvx2())
+        n += countByte256(p, e, c);
+#endif
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi8(c), zero = _mm_setzero_si128();
     while (e - p >= 16) {
@@ -149,6 +185,12 @@ public:
             return nullptr;
         const char *w = m_word.constData();
         const char *last = e - n;
+#ifdef ZN_GREP_AVX2
+        if (last - p >= 64 && haveAvx2()) {
+            if (const char *q = find256(p, last))
+                return q;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128i v1 = _mm_set1_epi8(w[m_rare1]), v2 = _mm_set1_epi8(w[m_rare2]);
         while (last - p >= 15) {
@@ -175,6 +217,30 @@ public:
     }
 
 private:
+#ifdef ZN_GREP_AVX2
+    // Thirty-two candidate starts a step while they end before last + 1;
+    // the first whole occurrence, or null with p where the steps stopped.
+    __attribute__((target("avx2"))) const char *find256(const char *&p, const char *last) const
+    {
+        const int n = int(m_word.size());
+        const char *w = m_word.constData();
+        const __m256i v1 = _mm256_set1_epi8(w[m_rare1]), v2 = _mm256_set1_epi8(w[m_rare2]);
+        while (last - p >= 31) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare1));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare2));
+            unsigned m =
+                unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
+            while (m) {
+                const char *q = p + __builtin_ctz(m);
+                if (std::memcmp(q, w, size_t(n)) == 0)
+                    return q;
+                m &= m - 1;
+            }
+            p += 32;
+        }
+        return nullptr;
+    }
+#endif
     QByteArray m_word;
     int m_rare1 = 0;
     int m_rare2 = 0;
@@ -337,9 +403,30 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd)
 namespace {
 
 // The index of the first byte of [p, p + n) at or above 0x80 or an escape, or n.
+#ifdef ZN_GREP_AVX2
+// firstHighOrEscape's rounds of 32 bytes: the index found, or n with i past the rounds.
+__attribute__((target("avx2"))) ssize_t firstHighOrEscape256(const char *p, ssize_t n, ssize_t &i)
+{
+    const __m256i esc = _mm256_set1_epi8(0x1B);
+    for (; i + 32 <= n; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        if (const unsigned m = unsigned(_mm256_movemask_epi8(_mm256_or_si256(x, _mm256_cmpeq_epi8(x, esc)))))
+            return i + __builtin_ctz(m);
+    }
+    return n;
+}
+#endif
+
 ssize_t firstHighOrEscape(const char *p, ssize_t n)
 {
     ssize_t i = 0;
+#ifdef ZN_GREP_AVX2
+    if (n >= 64 && haveAvx2()) {
+        const ssize_t at = firstHighOrEscape256(p, n, i);
+        if (at < n)
+            return at;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i esc = _mm_set1_epi8(0x1B);
     for (; i + 16 <= n; i += 16) {

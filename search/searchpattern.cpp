@@ -101,8 +101,8 @@ bool CSearchPattern::setPattern(const char16_t *text, int len, uint32_t fl)
 {
     if (m_keyValid && matchRoutine && words.empty() && len > 0 && text && fl == m_keyFlags
         && program.fastScans == m_keyFastScans && int(m_keyText.size()) == len
-        && std::char_traits<char16_t>::compare(
-               reinterpret_cast<const char16_t *>(m_keyText.constData()), text, size_t(len))
+        && std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(m_keyText.constData()), text,
+                                               size_t(len))
                == 0) {
         matchBegin = matchEnd = nullptr;
         program.matchBegin = program.matchEnd = nullptr;
