@@ -1,7 +1,10 @@
 // Codec throughput against glibc iconv(3) on the same bytes in the same run:
 // decoding to UTF-16 and encoding from UTF-16 of a generated 50 MB Japanese
 // text in Shift_JIS (CP932), EUC-JP and UTF-8, and detection of a 64 KB
-// sample. Prints MB/s of both and their ratio at the end.
+// sample. Both sides run in two pairings, each like with like: "reuse" (the
+// output buffer of the previous round is written again, its memory already
+// mapped) and "fresh" (every round writes into newly allocated memory).
+// Prints MB/s of both and their ratio per pairing at the end.
 
 #include "engine/charcode.h"
 #include "engine/codec.h"
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,29 +115,61 @@ size_t iconvRun(iconv_t cd, const char *in, size_t inLen, char *out, size_t outL
     return size_t(op - out);
 }
 
-void BM_DecodeOurs(benchmark::State &state, int code)
+// How a round gets its output memory; both engines of a row do the same.
+enum class Pairing { Reuse, Fresh };
+const char *pairingName(Pairing p)
+{
+    return p == Pairing::Reuse ? "reuse" : "fresh";
+}
+
+void BM_DecodeOurs(benchmark::State &state, int code, Pairing pairing)
 {
     const SSample &s = sample(code);
-    QString out;
+    QString kept;
+    if (pairing == Pairing::Reuse)  // the first round maps the memory the others reuse
+        decodeAppend(s.bytes.constData(), s.bytes.constData() + s.bytes.size(), code, kept);
     for (auto _ : state) {
-        out.clear();
-        decodeAppend(s.bytes.constData(), s.bytes.constData() + s.bytes.size(), code, out);
-        benchmark::DoNotOptimize(out.constData());
+        if (pairing == Pairing::Reuse) {
+            kept.resize(0);  // keeps the capacity of the last round
+            decodeAppend(s.bytes.constData(), s.bytes.constData() + s.bytes.size(), code, kept);
+            benchmark::DoNotOptimize(kept.constData());
+        } else {
+            QString out;
+            decodeAppend(s.bytes.constData(), s.bytes.constData() + s.bytes.size(), code, out);
+            benchmark::DoNotOptimize(out.constData());
+            state.PauseTiming();
+            out = QString();  // freed outside the clock, as iconv's buffer is
+            state.ResumeTiming();
+        }
     }
-    if (out != s.text)
+    if (pairing == Pairing::Fresh)
+        decodeAppend(s.bytes.constData(), s.bytes.constData() + s.bytes.size(), code, kept);
+    if (kept != s.text)
         state.SkipWithError("decoded text differs");
     state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
 }
 
-void BM_DecodeIconv(benchmark::State &state, int code, const char *iconvName)
+void BM_DecodeIconv(benchmark::State &state, int code, const char *iconvName, Pairing pairing)
 {
     const SSample &s = sample(code);
     iconv_t cd = iconv_open("UTF-16LE", iconvName);
-    std::vector<char> out(size_t(s.bytes.size()) * 2 + 16);
+    const size_t capacity = size_t(s.bytes.size()) * 2 + 16;
+    std::unique_ptr<char[]> kept(new char[capacity]);
     size_t n = 0;
+    if (pairing == Pairing::Reuse)
+        iconvRun(cd, s.bytes.constData(), size_t(s.bytes.size()), kept.get(), capacity);
     for (auto _ : state) {
-        n = iconvRun(cd, s.bytes.constData(), size_t(s.bytes.size()), out.data(), out.size());
-        benchmark::DoNotOptimize(out.data());
+        if (pairing == Pairing::Reuse) {
+            n = iconvRun(cd, s.bytes.constData(), size_t(s.bytes.size()), kept.get(), capacity);
+            benchmark::DoNotOptimize(kept.get());
+        } else {
+            std::unique_ptr<char[]> out(new char[capacity]);
+            n = iconvRun(cd, s.bytes.constData(), size_t(s.bytes.size()), out.get(), capacity);
+            benchmark::DoNotOptimize(out.get());
+            state.PauseTiming();
+            out.reset();
+            state.ResumeTiming();
+        }
     }
     iconv_close(cd);
     if (n != size_t(s.text.size()) * 2)
@@ -141,33 +177,63 @@ void BM_DecodeIconv(benchmark::State &state, int code, const char *iconvName)
     state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
 }
 
-void BM_EncodeOurs(benchmark::State &state, int code)
+void BM_EncodeOurs(benchmark::State &state, int code, Pairing pairing)
 {
     const SSample &s = sample(code);
-    QByteArray out;
+    QByteArray kept;
+    if (pairing == Pairing::Reuse)
+        encodeAppend(s.text, code, kept);
     for (auto _ : state) {
-        out.clear();
-        encodeAppend(s.text, code, out);
-        benchmark::DoNotOptimize(out.constData());
+        if (pairing == Pairing::Reuse) {
+            kept.resize(0);  // keeps the capacity of the last round
+            encodeAppend(s.text, code, kept);
+            benchmark::DoNotOptimize(kept.constData());
+        } else {
+            QByteArray out;
+            encodeAppend(s.text, code, out);
+            benchmark::DoNotOptimize(out.constData());
+            state.PauseTiming();
+            out = QByteArray();
+            state.ResumeTiming();
+        }
     }
-    if (out != s.bytes)
+    if (pairing == Pairing::Fresh)
+        encodeAppend(s.text, code, kept);
+    if (kept != s.bytes)
         state.SkipWithError("encoded bytes differ");
     state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
 }
 
-void BM_EncodeIconv(benchmark::State &state, int code, const char *iconvName)
+void BM_EncodeIconv(benchmark::State &state, int code, const char *iconvName, Pairing pairing)
 {
     const SSample &s = sample(code);
     iconv_t cd = iconv_open(iconvName, "UTF-16LE");
-    std::vector<char> out(size_t(s.text.size()) * 4 + 16);
+    const size_t capacity = size_t(s.text.size()) * 4 + 16;
+    std::unique_ptr<char[]> kept(new char[capacity]);
     size_t n = 0;
+    bool same = true;
+    if (pairing == Pairing::Reuse)
+        iconvRun(cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, kept.get(), capacity);
     for (auto _ : state) {
-        n = iconvRun(
-            cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, out.data(), out.size());
-        benchmark::DoNotOptimize(out.data());
+        if (pairing == Pairing::Reuse) {
+            n = iconvRun(
+                cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, kept.get(), capacity);
+            benchmark::DoNotOptimize(kept.get());
+        } else {
+            std::unique_ptr<char[]> out(new char[capacity]);
+            n = iconvRun(
+                cd, reinterpret_cast<const char *>(s.text.utf16()), size_t(s.text.size()) * 2, out.get(), capacity);
+            benchmark::DoNotOptimize(out.get());
+            state.PauseTiming();
+            same = n == size_t(s.bytes.size()) && std::memcmp(out.get(), s.bytes.constData(), n) == 0;
+            out.reset();
+            state.ResumeTiming();
+        }
     }
     iconv_close(cd);
-    if (n != size_t(s.bytes.size()) || std::memcmp(out.data(), s.bytes.constData(), n) != 0)
+    if (pairing == Pairing::Reuse)
+        same = n == size_t(s.bytes.size()) && std::memcmp(kept.get(), s.bytes.constData(), n) == 0;
+    if (!same)
         state.SkipWithError("iconv bytes differ");
     state.SetBytesProcessed(int64_t(state.iterations()) * s.bytes.size());
 }
@@ -207,16 +273,20 @@ public:
 
 int main(int argc, char **argv)
 {
-    for (const SCodeInfo &c : kCodes) {
-        const std::string n = c.name;
-        benchmark::RegisterBenchmark(("Decode/" + n + "/ours").c_str(), BM_DecodeOurs, c.code)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Decode/" + n + "/iconv").c_str(), BM_DecodeIconv, c.code, c.iconvName)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Encode/" + n + "/ours").c_str(), BM_EncodeOurs, c.code)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Encode/" + n + "/iconv").c_str(), BM_EncodeIconv, c.code, c.iconvName)
-            ->Unit(benchmark::kMillisecond);
+    for (Pairing pairing : {Pairing::Reuse, Pairing::Fresh}) {
+        for (const SCodeInfo &c : kCodes) {
+            const std::string n = std::string(c.name) + "/" + pairingName(pairing);
+            benchmark::RegisterBenchmark(("Decode/" + n + "/ours").c_str(), BM_DecodeOurs, c.code, pairing)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("Decode/" + n + "/iconv").c_str(), BM_DecodeIconv, c.code, c.iconvName, pairing)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Encode/" + n + "/ours").c_str(), BM_EncodeOurs, c.code, pairing)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("Encode/" + n + "/iconv").c_str(), BM_EncodeIconv, c.code, c.iconvName, pairing)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     for (const SCodeInfo &c : kCodes)
         benchmark::RegisterBenchmark(("Detect64K/" + std::string(c.name)).c_str(), BM_Detect64K, c.code)
@@ -227,20 +297,23 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double mb = 1024.0 * 1024.0;
-    std::printf("\n%-8s %-10s %12s %12s %8s\n", "", "code", "ours MB/s", "iconv MB/s", "ratio");
+    std::printf("\n%-8s %-10s %-8s %12s %12s %8s\n", "", "code", "memory", "ours MB/s", "iconv MB/s", "ours/iconv");
     for (const char *dir : {"Decode", "Encode"}) {
         for (const SCodeInfo &c : kCodes) {
-            const std::string base = std::string(dir) + "/" + c.name + "/";
-            auto ours = reporter.rates.find(base + "ours");
-            auto peer = reporter.rates.find(base + "iconv");
-            if (ours == reporter.rates.end() || peer == reporter.rates.end())
-                continue;
-            std::printf("%-8s %-10s %12.1f %12.1f %8.2f\n",
-                        dir,
-                        c.name,
-                        ours->second / mb,
-                        peer->second / mb,
-                        ours->second / peer->second);
+            for (Pairing pairing : {Pairing::Reuse, Pairing::Fresh}) {
+                const std::string base = std::string(dir) + "/" + c.name + "/" + pairingName(pairing) + "/";
+                auto ours = reporter.rates.find(base + "ours");
+                auto peer = reporter.rates.find(base + "iconv");
+                if (ours == reporter.rates.end() || peer == reporter.rates.end())
+                    continue;
+                std::printf("%-8s %-10s %-8s %12.1f %12.1f %8.2f\n",
+                            dir,
+                            c.name,
+                            pairingName(pairing),
+                            ours->second / mb,
+                            peer->second / mb,
+                            ours->second / peer->second);
+            }
         }
     }
     for (const SCodeInfo &c : kCodes) {

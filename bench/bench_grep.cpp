@@ -1,8 +1,11 @@
-// Our grep worker against GNU grep ("grep -rn") and ripgrep ("rg -n -uuu",
-// one thread and the default threads) over the same tree in one run: the
-// folder named by ZN_BENCH_GREP_DIR (default /usr/include) for an ASCII
-// pattern, and a generated folder of Japanese files in CP932, EUC-JP, UTF-16
-// and UTF-8 for a Japanese one. The tools read Japanese text only in UTF-8:
+// Our grep worker against GNU grep ("grep -rn", "-E" for a regular
+// expression) and ripgrep ("rg -n -uuu", one thread and the default threads)
+// over the same tree in one run: the folder named by ZN_BENCH_GREP_DIR
+// (default /usr/include) for a rare literal, a common one and a regular
+// expression; a folder with one generated 200 MB file (the tree's ASCII text
+// files one after another) for a rare literal and one on 1.8 M lines; and a
+// generated folder of Japanese files in CP932, EUC-JP, UTF-16 and UTF-8 for a
+// Japanese pattern. The tools read Japanese text only in UTF-8:
 // they search a twin folder with the same names, each file the same text in
 // UTF-8, so every engine reads the same files and reports the same lines (we
 // decode, they do not). LC_ALL=C.UTF-8, a warm cache (one untimed run
@@ -20,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -38,18 +42,25 @@ namespace {
 
 using SHits = std::set<std::pair<QString, int>>;
 
+enum class Source { Tree, BigFile, Japanese };
+
 struct SCase {
     const char *name;
     QString pattern;
-    bool japanese;
+    Source source;
+    bool regex = false;
 };
 
 const std::vector<SCase> &cases()
 {
     static const std::vector<SCase> c = {
-        {"literal over the tree", QStringLiteral("PTHREAD_MUTEX_INITIALIZER"), false},
-        {"common word over the tree", QStringLiteral("return"), false},
-        {"Japanese files", QStringLiteral("文字列"), true},
+        {"literal over the tree", QStringLiteral("PTHREAD_MUTEX_INITIALIZER"), Source::Tree},
+        {"common word over the tree", QStringLiteral("return"), Source::Tree},
+        {"\"const\" over the tree", QStringLiteral("const"), Source::Tree},
+        {"regex over the tree", QStringLiteral("u?int(8|16|32|64)_t [a-z_]+;"), Source::Tree, true},
+        {"200 MB file, rare literal", QStringLiteral("PTHREAD_MUTEX_INITIALIZER"), Source::BigFile},
+        {"200 MB file, \"_\"", QStringLiteral("_"), Source::BigFile},
+        {"Japanese files", QStringLiteral("文字列"), Source::Japanese},
     };
     return c;
 }
@@ -58,6 +69,62 @@ QString treeDir()
 {
     const char *env = std::getenv("ZN_BENCH_GREP_DIR");
     return QString::fromLocal8Bit(env ? env : "/usr/include");
+}
+
+// A folder with one file of 200 MB: the tree's files that are plain ASCII
+// (no NUL, no escape), in name order, one after another, again from the
+// start until the size is reached.
+struct SBigFileDir {
+    QTemporaryDir dir;
+    SBigFileDir()
+    {
+        QStringList files;
+        std::vector<QString> pending{treeDir()};
+        while (!pending.empty()) {
+            const QString d = pending.back();
+            pending.pop_back();
+            const QFileInfoList entries = QDir(d).entryInfoList(
+                QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+            for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+                if (it->isDir())
+                    pending.push_back(it->filePath());
+            for (const QFileInfo &e : entries)
+                if (e.isFile())
+                    files << e.filePath();
+        }
+        QFile out(dir.filePath(QStringLiteral("big.txt")));
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        constexpr qint64 kSize = 200LL * 1000 * 1000;
+        qint64 total = 0;
+        bool any = true;
+        while (total < kSize && any) {
+            any = false;
+            for (const QString &path : files) {
+                QFile in(path);
+                if (!in.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray bytes = in.readAll();
+                const bool plain = std::all_of(bytes.cbegin(), bytes.cend(), [](char ch) {
+                    const auto b = static_cast<unsigned char>(ch);
+                    return b != 0 && b != 0x1B && b < 0x80;
+                });
+                if (!plain || bytes.isEmpty())
+                    continue;
+                out.write(bytes);
+                total += bytes.size();
+                any = true;
+                if (total >= kSize)
+                    break;
+            }
+        }
+    }
+};
+
+SBigFileDir &bigFileDir()
+{
+    static SBigFileDir dir;
+    return dir;
 }
 
 // The Japanese folders: each text in four codes (ours), and the same names
@@ -100,8 +167,14 @@ SJapaneseDirs &japaneseDirs()
 
 QString folderOf(const SCase &c, bool ours)
 {
-    if (!c.japanese)
+    switch (c.source) {
+    case Source::Tree:
         return treeDir();
+    case Source::BigFile:
+        return bigFileDir().dir.path();
+    case Source::Japanese:
+        break;
+    }
     return ours ? japaneseDirs().ours.path() : japaneseDirs().twins.path();
 }
 
@@ -145,6 +218,7 @@ QString runOurs(const SCase &c)
     start.pattern = c.pattern;
     start.folder = folderOf(c, true);
     start.fileTypes = QStringLiteral("*");
+    start.flags = c.regex ? 0x1 : 0;
     QString error;
     prepareGrepRun(job, start, error);
     job.options.subfolders = true;
@@ -216,15 +290,16 @@ QString runEngine(int e, const SCase &c)
     case Ours:
         return runOurs(c);
     case Grep:
-        return runTool(c, QStringLiteral("grep"), {QStringLiteral("-rn")});
+        return runTool(c, QStringLiteral("grep"), {c.regex ? QStringLiteral("-rnE") : QStringLiteral("-rn")});
     case Rg1:
-        return runTool(
-            c,
-            QStringLiteral("rg"),
-            {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("-j1"), QStringLiteral("--no-heading")});
-    default:
-        return runTool(
-            c, QStringLiteral("rg"), {QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("--no-heading")});
+    default: {
+        QStringList args{QStringLiteral("-n"), QStringLiteral("-uuu"), QStringLiteral("--no-heading")};
+        if (e == Rg1)
+            args << QStringLiteral("-j1");
+        if (!c.regex)
+            args << QStringLiteral("-F");
+        return runTool(c, QStringLiteral("rg"), args);
+    }
     }
 }
 
@@ -311,7 +386,14 @@ int printSummary()
                     s[Grep] > 0 ? s[Ours] / s[Grep] : 0.0,
                     s[Rg1] > 0 ? s[Ours] / s[Rg1] : 0.0);
     }
-    std::printf("tree: %s; goal: ours/grep <= 1.0, ours/rg-j1 <= 2.0\n", qPrintable(treeDir()));
+    double load[3] = {};
+    if (getloadavg(load, 3) < 0)
+        load[0] = load[1] = load[2] = -1;
+    std::printf("tree: %s; goal: ours/grep <= 1.0, ours/rg-j1 <= 1.5; load average %.2f %.2f %.2f\n",
+                qPrintable(treeDir()),
+                load[0],
+                load[1],
+                load[2]);
     return failures;
 }
 

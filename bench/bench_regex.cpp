@@ -3,9 +3,11 @@
 // searches an editor runs most (the last match of each line from the bottom
 // up, the first match of each line, plain literals found and not found, an
 // ignore-case literal), heavier patterns (classes, an alternation of 20
-// words, a regex that finds nothing), and a{1000} over 100,000 units. Every
-// case counts its matches; the summary prints the median MB/s of each
-// engine over three runs, the ratios and the counts.
+// words, a regex that finds nothing), a{1000} over 100,000 units, and an
+// unbounded look-behind (?<=x.*)a over one line of 100,000 units (ours only:
+// PCRE2 takes look-behinds of bounded length only). Every case counts its
+// matches; the summary prints the median MB/s of each engine over three runs,
+// the ratios and the counts, and the look-behind's seconds.
 
 #include "search/searchpattern.h"
 
@@ -94,6 +96,7 @@ struct SCase {
     std::u16string pcre;
     uint32_t pcreOptions;
     bool repeatText = false;  // runs over the a{1000} text instead
+    bool behindText = false;  // runs over the look-behind's line instead (ours only)
 };
 
 constexpr uint32_t kCaseless = 0x00000008u;  // PCRE2_CASELESS
@@ -114,6 +117,7 @@ const std::vector<SCase> &cases()
         {"20-word alternation", Mode::All, alternation(), 0x1, alternation(), 0},
         {"regex no match", Mode::All, u"qz[0-9]+x", 0x1, u"qz[0-9]+x", 0},
         {"a{1000} 100k units", Mode::All, u"a{1000}", 0x1, u"a{1000}", 0, true},
+        {"(?<=x.*)a 100k units", Mode::All, u"(?<=x.*)a", 0x1, u"(?<=x.*)a", 0, false, true},
     };
     return c;
 }
@@ -135,9 +139,25 @@ const SText &repeatText()
     return t;
 }
 
+// One line of 100,000 units of "a", "b", " " and "c" with one "x" near its
+// end: every "a" before the x is a candidate whose look-behind fails.
+const SText &behindText()
+{
+    static SText t = [] {
+        SText s;
+        std::mt19937 rng(3);
+        for (int i = 0; i < 100000; ++i)
+            s.text += u"ab c"[rng() % 4];
+        s.text[99000] = u'x';
+        s.lines.emplace_back(0, s.text.size());
+        return s;
+    }();
+    return t;
+}
+
 const SText &textOf(const SCase &c)
 {
-    return c.repeatText ? repeatText() : benchText();
+    return c.behindText ? behindText() : c.repeatText ? repeatText() : benchText();
 }
 
 double caseMegabytes(const SCase &c)
@@ -185,6 +205,8 @@ long runOurs(const SCase &c)
 #ifdef ZN_HAVE_PCRE2
 long runPcre(const SCase &c, bool jit)
 {
+    if (c.behindText)
+        return -1;
     const SText &t = textOf(c);
     int err = 0;
     PCRE2_SIZE off = 0;
@@ -318,7 +340,9 @@ void printSummary()
             const double s = medianOf(seconds()[std::string(engine) + "/" + name]);
             return s > 0 ? caseMegabytes(c) / s : 0.0;
         };
-        const double o = rate("ours"), p = rate("pcre2"), j = rate("pcre2-jit");
+        // PCRE2 refuses the unbounded look-behind: no figures of its own
+        const double o = rate("ours"), p = c.behindText ? 0.0 : rate("pcre2"),
+                     j = c.behindText ? 0.0 : rate("pcre2-jit");
         const long no = matchCounts()["ours/" + name], np = matchCounts()["pcre2/" + name],
                    nj = matchCounts()["pcre2-jit/" + name];
         std::printf("%-26s %10.1f %10.1f %10.1f %10.2f %9.2f   %ld / %ld / %ld%s\n",
@@ -331,7 +355,12 @@ void printSummary()
                     no,
                     np,
                     nj,
-                    (no == np && np == nj) ? "" : "   COUNTS DIFFER");
+                    (no == np && np == nj) || c.behindText ? "" : "   COUNTS DIFFER");
+        if (c.behindText)
+            std::printf("%-26s %.4f s over one line of %zu units (goal: <= 0.1 s)\n",
+                        "",
+                        medianOf(seconds()["ours/" + name]),
+                        textOf(c).text.size());
     }
     std::printf("text: %.1f MB of UTF-16\n", textMegabytes());
 }

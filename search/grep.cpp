@@ -12,9 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#define ZN_GREP_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 #include <cstring>
 #include <dirent.h>
@@ -23,6 +28,14 @@
 #include <unistd.h>
 
 namespace {
+
+#ifdef ZN_GREP_AVX2
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
 
 // Folders nested deeper than this are not entered (the walk follows no links,
 // so only a pathological tree gets there).
@@ -84,10 +97,34 @@ bool isLineEndByte(char c)
     return c == '\n' || c == '\r';
 }
 
+#ifdef ZN_GREP_AVX2
+// countByte's rounds of 32 bytes; p moves past them.
+__attribute__((target("avx2"))) long countByte256(const char *&p, const char *e, char c)
+{
+    long n = 0;
+    const __m256i v = _mm256_set1_epi8(c), zero = _mm256_setzero_si256();
+    while (e - p >= 32) {
+        // at most 255 rounds per lane before the sums are taken
+        __m256i acc = zero;
+        const long rounds = std::min<long>((e - p) / 32, 255);
+        for (long r = 0; r < rounds; ++r, p += 32)
+            acc = _mm256_sub_epi8(acc, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), v));
+        const __m256i sums = _mm256_sad_epu8(acc, zero);
+        n += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2)
+             + _mm256_extract_epi64(sums, 3);
+    }
+    return n;
+}
+#endif
+
 // How many bytes of [p, e) equal c.
 long countByte(const char *p, const char *e, char c)
 {
     long n = 0;
+#ifdef ZN_GREP_AVX2
+    if (e - p >= 256 && haveAvx2())
+        n += countByte256(p, e, c);
+#endif
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi8(c), zero = _mm_setzero_si128();
     while (e - p >= 16) {
@@ -148,6 +185,12 @@ public:
             return nullptr;
         const char *w = m_word.constData();
         const char *last = e - n;
+#ifdef ZN_GREP_AVX2
+        if (last - p >= 64 && haveAvx2()) {
+            if (const char *q = find256(p, last))
+                return q;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128i v1 = _mm_set1_epi8(w[m_rare1]), v2 = _mm_set1_epi8(w[m_rare2]);
         while (last - p >= 15) {
@@ -174,6 +217,30 @@ public:
     }
 
 private:
+#ifdef ZN_GREP_AVX2
+    // Thirty-two candidate starts a step while they end before last + 1;
+    // the first whole occurrence, or null with p where the steps stopped.
+    __attribute__((target("avx2"))) const char *find256(const char *&p, const char *last) const
+    {
+        const int n = int(m_word.size());
+        const char *w = m_word.constData();
+        const __m256i v1 = _mm256_set1_epi8(w[m_rare1]), v2 = _mm256_set1_epi8(w[m_rare2]);
+        while (last - p >= 31) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare1));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare2));
+            unsigned m =
+                unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
+            while (m) {
+                const char *q = p + __builtin_ctz(m);
+                if (std::memcmp(q, w, size_t(n)) == 0)
+                    return q;
+                m &= m - 1;
+            }
+            p += 32;
+        }
+        return nullptr;
+    }
+#endif
     QByteArray m_word;
     int m_rare1 = 0;
     int m_rare2 = 0;
@@ -335,6 +402,57 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd)
 
 namespace {
 
+// The index of the first byte of [p, p + n) at or above 0x80 or an escape, or n.
+#ifdef ZN_GREP_AVX2
+// firstHighOrEscape's rounds of 32 bytes: the index found, or n with i past the rounds.
+__attribute__((target("avx2"))) ssize_t firstHighOrEscape256(const char *p, ssize_t n, ssize_t &i)
+{
+    const __m256i esc = _mm256_set1_epi8(0x1B);
+    for (; i + 32 <= n; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        if (const unsigned m = unsigned(_mm256_movemask_epi8(_mm256_or_si256(x, _mm256_cmpeq_epi8(x, esc)))))
+            return i + __builtin_ctz(m);
+    }
+    return n;
+}
+#endif
+
+ssize_t firstHighOrEscape(const char *p, ssize_t n)
+{
+    ssize_t i = 0;
+#ifdef ZN_GREP_AVX2
+    if (n >= 64 && haveAvx2()) {
+        const ssize_t at = firstHighOrEscape256(p, n, i);
+        if (at < n)
+            return at;
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128i esc = _mm_set1_epi8(0x1B);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // the high bit of a byte: one at or above 0x80, or an escape found
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(x, _mm_cmpeq_epi8(x, esc))))
+            return i + __builtin_ctz(unsigned(m));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b >= 0x80 || b == 0x1B)
+            return i;
+    }
+    return n;
+}
+
+// Just after the last CR or LF of [p, p + n), or -1 when there is none.
+ssize_t afterLastLineEnd(const char *p, ssize_t n)
+{
+    for (ssize_t i = n; i > 0; --i)
+        if (isLineEndByte(p[i - 1]))
+            return i;
+    return -1;
+}
+
 // The offset of the start of the line that holds the first byte at or after
 // `from` that is not plain ASCII (above 0x7F, or an escape), or -1.
 qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size)
@@ -345,13 +463,12 @@ qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size)
         const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), off_t(at));
         if (got <= 0)
             return -1;
-        for (ssize_t i = 0; i < got; ++i) {
-            const auto b = static_cast<unsigned char>(chunk[size_t(i)]);
-            if (b >= 0x80 || b == 0x1B)
-                return lineStart;
-            if (b == '\n' || b == '\r')
-                lineStart = at + i + 1;
-        }
+        const ssize_t bad = firstHighOrEscape(chunk.data(), got);
+        const ssize_t after = afterLastLineEnd(chunk.data(), bad);
+        if (after >= 0)
+            lineStart = at + after;
+        if (bad < got)
+            return lineStart;
         at += got;
     }
     return -1;
@@ -379,7 +496,12 @@ bool looksBinary(const char *head, int length, int code, int bomLength)
 
 // ---- output ----
 
-void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *text, int length)
+namespace {
+
+// Writes what goes before a result's text (opening the file first when the
+// settings ask for it); false when the result shows no text: only the file's
+// name, or the one line that a binary file matches.
+bool beginGrepMatch(CGrepJob &job, const QString &name, int line)
 {
     if (job.options.openMatchedFiles && job.host)
         job.host->grepOpenDocument(name);
@@ -388,7 +510,7 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
             job.lastFile = name;
             job.queue(QLatin1Char('"') + name + QStringLiteral("\"\n"));
         }
-        return;
+        return false;
     }
     QString &out = job.pending;
     if (job.binaryFile) {
@@ -397,7 +519,7 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
             job.binaryReported = true;
             out += QStringLiteral("Binary file %1 matches\n").arg(name);
         }
-        return;
+        return false;
     }
     if (job.options.fileNameTogether) {
         if (name != job.lastFile) {
@@ -415,13 +537,40 @@ void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *
         out.append(reinterpret_cast<const QChar *>(digits + 16 - n), n);
         out += QLatin1String("):");
     }
-    out.append(text, length);
-    // Every result ends a line of the output: also a file's last line without
-    // a line end, and a line ended by a lone CR.
-    if (length == 0 || text[length - 1] != QLatin1Char('\n'))
-        out += QLatin1Char('\n');
-    if (out.size() >= 32768)
+    return true;
+}
+
+// Ends a result's text. Every result ends a line of the output: also a
+// file's last line without a line end, and a line ended by a lone CR.
+void endGrepMatch(CGrepJob &job, bool endsWithLf)
+{
+    if (!endsWithLf)
+        job.pending += QLatin1Char('\n');
+    if (job.pending.size() >= 32768)
         job.flushOutput();
+}
+
+// A result whose line is plain ASCII bytes: its units are the bytes, in
+// every code that grep searches in bytes.
+void outputGrepMatchAscii(CGrepJob &job, const QString &name, int line, const char *text, int length)
+{
+    if (!beginGrepMatch(job, name, line))
+        return;
+    QString &out = job.pending;
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    widenAscii(text, length, reinterpret_cast<char16_t *>(out.data()) + at);
+    endGrepMatch(job, length > 0 && text[length - 1] == '\n');
+}
+
+}  // namespace
+
+void outputGrepMatch(CGrepJob &job, const QString &name, int line, const QChar *text, int length)
+{
+    if (!beginGrepMatch(job, name, line))
+        return;
+    job.pending.append(text, length);
+    endGrepMatch(job, length > 0 && text[length - 1] == QLatin1Char('\n'));
 }
 
 // ---- searching text ----
@@ -479,6 +628,9 @@ bool scanBlockBytes(CGrepJob &job, const QString &name, const char *b, const cha
                     char counted, bool lastBlock, int &line, int &count, QString &text)
 {
     CSearchPattern &pat = job.searchPattern;
+    // Without word conditions a plain pattern matches a line of ASCII bytes
+    // exactly where its bytes stand.
+    const bool plainLines = !pat.isRegex() && !(pat.flagsWord() & (zn_search::FlagWordStart | zn_search::FlagWordEnd));
     const char *from = b;   // where the needle is looked for next (a line start)
     const char *begin = b;  // the start of scanBlock's range: after the last reported line
     const char *countedTo = b;
@@ -499,6 +651,18 @@ bool scanBlockBytes(CGrepJob &job, const QString &name, const char *b, const cha
             ++next;
         if (next < e)
             next += (*next == '\r' && next + 1 < e && next[1] == '\n') ? 2 : 1;
+        if (plainLines && isPlainAscii(ls, int(next - ls))) {
+            // The line's units are its bytes, so the pattern stands where its
+            // bytes do: nothing to decode or search again.
+            countTo(ls);
+            outputGrepMatchAscii(job, name, line, ls, int(next - ls));
+            ++count;
+            if (job.options.onlyFileName || job.firstMatchOnly || job.binaryFile)
+                return false;
+            countTo(next);
+            from = begin = next;
+            continue;
+        }
         const char *decodeFrom = ls > begin ? ls - 1 : ls;
         text.resize(0);
         decodeAppend(decodeFrom, next, code, text);
@@ -522,6 +686,139 @@ bool scanBlockBytes(CGrepJob &job, const QString &name, const char *b, const cha
     return true;
 }
 
+// The repeats written after the atom that ends before i: i moves past them;
+// false when they let the atom be absent, or cannot be read here.
+bool readRepeats(const QString &p, int &i, bool &required)
+{
+    required = true;
+    const int n = int(p.size());
+    while (i < n) {
+        const char16_t c = p[i].unicode();
+        if (c == u'+') {
+            ++i;
+        } else if (c == u'?' || c == u'*') {
+            required = false;
+            ++i;
+        } else if (c == u'{') {
+            int j = i + 1, least = 0;
+            bool digits = false;
+            while (j < n && p[j].unicode() >= u'0' && p[j].unicode() <= u'9') {
+                least = std::min(least * 10 + (p[j].unicode() - u'0'), 1000);
+                digits = true;
+                ++j;
+            }
+            if (j < n && p[j] == QLatin1Char(','))
+                ++j;
+            while (j < n && p[j].unicode() >= u'0' && p[j].unicode() <= u'9')
+                ++j;
+            if (j >= n || p[j] != QLatin1Char('}'))
+                return false;
+            if (!digits || least == 0)
+                required = false;
+            i = j + 1;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString grepRequiredLiteral(const QString &p)
+{
+    // Kept to a dialect whose items never match a line end: literal
+    // characters, groups of alternatives ("(?:" too), bracket sets of
+    // letters, digits, "_" and ranges of them, and the repeats. Every run of
+    // literal characters outside groups, each present once in every match,
+    // is held by every match; the one with the rarest character (the
+    // longest of those) lets the fewest lines through.
+    QString best, run;
+    int bestRarity = INT_MAX;
+    auto closeRun = [&] {
+        if (run.isEmpty())
+            return;
+        int rarity = INT_MAX;
+        for (QChar u : run)
+            rarity = std::min(rarity, zn_search::unitCommonness(u.unicode()));
+        if (rarity < bestRarity || (rarity == bestRarity && run.size() > best.size())) {
+            best = run;
+            bestRarity = rarity;
+        }
+        run.clear();
+    };
+    const int n = int(p.size());
+    int depth = 0;
+    for (int i = 0; i < n;) {
+        const char16_t c = p[i].unicode();
+        bool required = true;
+        if (c == u'(') {
+            if (i + 1 < n && p[i + 1] == QLatin1Char('?')) {
+                if (i + 2 >= n || p[i + 2] != QLatin1Char(':'))
+                    return {};
+                ++i;
+                ++i;
+            }
+            closeRun();
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            if (depth == 0)
+                return {};
+            --depth;
+            ++i;
+            if (!readRepeats(p, i, required))
+                return {};
+            continue;
+        }
+        if (c == u'|') {
+            if (depth == 0)
+                return {};
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            int j = i + 1;
+            if (j < n && (p[j] == QLatin1Char('^') || p[j] == QLatin1Char(']')))
+                return {};
+            for (; j < n && p[j] != QLatin1Char(']'); ++j) {
+                const char16_t u = p[j].unicode();
+                const bool dash = u == u'-' && j > i + 1 && j + 1 < n && p[j + 1] != QLatin1Char(']');
+                if (!(zn_search::isAsciiAlnum(u) || u == u'_' || dash))
+                    return {};
+            }
+            if (j >= n)
+                return {};
+            closeRun();
+            i = j + 1;
+            if (!readRepeats(p, i, required))
+                return {};
+            continue;
+        }
+        if (c < 0x20 || c == u'.' || c == u'\\' || c == u'^' || c == u'$' || c == u']' || c == u'}' || c == u'{'
+            || c == u'?' || c == u'*' || c == u'+' || QChar::isSurrogate(c))
+            return {};
+        const int atomEnd = ++i;
+        if (!readRepeats(p, i, required))
+            return {};
+        if (depth > 0)
+            continue;
+        const bool repeated = i != atomEnd;
+        if (required)
+            run += QChar(c);
+        if (!required || repeated)
+            closeRun();
+    }
+    if (depth != 0)
+        return {};
+    closeRun();
+    return best;
+}
+
+namespace {
+
 // The needle of a plain pattern in the given code, or null when the file's
 // blocks must be decoded before they are searched.
 const CByteScan *byteNeedleFor(CGrepJob &job, int code, CByteScan &scan)
@@ -539,8 +836,15 @@ const CByteScan *byteNeedleFor(CGrepJob &job, int code, CByteScan &scan)
         const bool plain = pat.hasPattern() && !pat.isRegex() && !(n.flags & zn_search::FlagFoldingMask)
                            && pat.words.empty() && !n.pattern.contains(QLatin1Char('\n'))
                            && !n.pattern.contains(QLatin1Char('\r'));
+        // A regular expression is looked for through a literal every match
+        // holds; each line that holds it is then searched by the expression.
+        const QString needle =
+            plain ? n.pattern
+            : pat.hasPattern() && pat.isRegex() && !(n.flags & (zn_search::FlagFoldingMask | zn_search::FlagViParen))
+                ? grepRequiredLiteral(n.pattern)
+                : QString();
         for (int c : {int(CharCodeSjis), int(CharCodeEucJp), int(CharCodeUtf8)}) {
-            n.usable[c] = plain && uniqueByteForm(n.pattern, c, n.bytes[c]) && !n.bytes[c].isEmpty();
+            n.usable[c] = !needle.isEmpty() && uniqueByteForm(needle, c, n.bytes[c]) && !n.bytes[c].isEmpty();
             if (n.usable[c])
                 CByteScan::pickRare(n.bytes[c], n.rare1[c], n.rare2[c]);
         }

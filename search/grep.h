@@ -176,6 +176,13 @@ int lastLineBoundary(const char *data, int length, int code, bool atEnd);
 // control units other than the usual ones.
 bool looksBinary(const char *head, int length, int code, int bomLength);
 
+// A literal that every match of a regular expression holds (of several, the
+// one with the rarest character), each match inside one line, so that a file's bytes can be searched for it before
+// anything is decoded; empty when the expression has none or is not plain
+// enough to tell (anything but literal characters, groups of alternatives,
+// bracket sets of letters, digits and "_", and repeats).
+QString grepRequiredLiteral(const QString &pattern);
+
 // What a run starts from (the user-interface thread fills it in).
 struct SGrepStart {
     QString pattern;

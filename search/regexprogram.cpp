@@ -691,6 +691,8 @@ void CRegexProgram::clear()
     mainCheck.reset();
     lookBehind.reset();
     lookAhead.reset();
+    m_behindByRun = false;
+    m_behind = SBehindMemo();
     captureGroups.clear();
     captureParents.clear();
     mainGroupCount = 0;
@@ -776,6 +778,12 @@ bool CRegexProgram::compile(const char16_t *text, int length, uint32_t fl, int &
     if (res.lookBehind) {
         lookBehind = builder.buildGroup(*res.lookBehind, true);
         lookBehindPositive = res.lookBehindPositive;
+        // A body of a few units costs little per position backward; a longer
+        // one is run forward once per search.
+        constexpr int kShortBehind = 32;
+        m_behindByRun = lookBehind && fastScans && !(fl & FlagIgnoreWidth) && lookBehind->maxSteps() > kShortBehind;
+        if (m_behindByRun)
+            m_behind.run = lookBehind->clone();
     }
     if (res.lookAhead) {
         lookAhead = builder.buildGroup(*res.lookAhead, true);
@@ -863,10 +871,39 @@ bool CRegexProgram::lookAheadMatches(const ZUnit *p, const ZUnit *s, const ZUnit
     return false;
 }
 
+bool CRegexProgram::lookBehindByRun(const ZUnit *p, const ZUnit *s, const ZUnit *e)
+{
+    SBehindMemo &m = m_behind;
+    if (m.start != s || m.end != e) {
+        m.start = s;
+        m.end = e;
+        m.done = 0;
+        m.bits.clear();
+        m.run->resetForward(s, s);
+    }
+    const qsizetype want = p - s;
+    if (want >= m.done) {
+        m.bits.resize(size_t(want / 64 + 1), 0);
+        CNFA &a = *m.run;
+        for (qsizetype i = m.done; i <= want; ++i) {
+            const ZUnit *q = s + i;
+            // the body may start here as at every earlier position
+            if (a.propagateForward(true, q, e))
+                m.bits[size_t(i / 64)] |= uint64_t(1) << (i % 64);
+            if (q < e)
+                a.stepForward(*q);
+        }
+        m.done = want + 1;
+    }
+    return (m.bits[size_t(want / 64)] >> (want % 64)) & 1;
+}
+
 bool CRegexProgram::lookBehindMatches(const ZUnit *p, const ZUnit *s, const ZUnit *e)
 {
     if (!lookBehind)
         return true;
+    if (m_behindByRun && p >= s && p <= e)
+        return lookBehindByRun(p, s, e);
     CNFA &a = *lookBehind;
     a.resetBackward(p, e);
     if (a.propagateBackward(true, s, p))
@@ -1057,6 +1094,7 @@ const ZUnit *CRegexProgram::confirm(const ZUnit *q, const ZUnit *s, const ZUnit 
 
 const ZUnit *CRegexProgram::matchFrom(const ZUnit *s, const ZUnit *e, const ZUnit *start)
 {
+    forgetLookBehind();
     const ZUnit *end = confirm(start, s, e, anchorEnd);
     if (!end)
         return nullptr;
@@ -1197,6 +1235,7 @@ bool CRegexProgram::resolveCandidate(const ZUnit *c, const ZUnit *s, const ZUnit
 
 const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZUnit *from)
 {
+    forgetLookBehind();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     if (!main) {
@@ -1348,6 +1387,7 @@ const ZUnit *CRegexProgram::scanForward(const ZUnit *s, const ZUnit *e, const ZU
 const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *last, const ZUnit *limit,
                                             const ZUnit *minStart)
 {
+    forgetLookBehind();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     if (limit <= first || limit <= minStart)
@@ -1393,6 +1433,7 @@ const ZUnit *CRegexProgram::lastMatchBefore(const ZUnit *first, const ZUnit *las
 
 const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, const ZUnit *e)
 {
+    forgetLookBehind();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     auto found = [&](const ZUnit *b, const ZUnit *t) {
@@ -1458,6 +1499,7 @@ const ZUnit *CRegexProgram::scanLineEnds(const ZUnit *from, const ZUnit *s, cons
 
 const ZUnit *CRegexProgram::scanLineStarts(const ZUnit *s, const ZUnit *e, const ZUnit *from)
 {
+    forgetLookBehind();
     matchBegin = matchEnd = nullptr;
     clearCaptureIntervals();
     if (from != s)
@@ -1513,6 +1555,7 @@ const ZUnit *CRegexProgram::scanLineStarts(const ZUnit *s, const ZUnit *e, const
 
 const ZUnit *CRegexProgram::scanItems(const ZUnit *s, const ZUnit *e, const ZUnit *from)
 {
+    forgetLookBehind();
     matchBegin = matchEnd = nullptr;
     if (!main)
         return nullptr;

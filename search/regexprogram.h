@@ -48,7 +48,14 @@ public:
     const ZUnit *lastMatchBefore(const ZUnit *first, const ZUnit *last, const ZUnit *limit, const ZUnit *minStart);
 
     bool lookAheadMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+    // Whether the look-behind's body ends at p (backward from p to lineStart).
+    // A body without a short bound is answered from one forward run over the
+    // range per search instead (see m_behind), so a search stays linear in the
+    // line's length.
     bool lookBehindMatches(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
+    // Drops the look-behind answers of the last search (the scans below do it
+    // themselves; a caller asking the conditions directly does it first).
+    void forgetLookBehind() { m_behind.start = nullptr; }
     bool startCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     bool endCondition(const ZUnit *p, const ZUnit *lineStart, const ZUnit *end);
     void extractCaptures(const ZUnit *lineStart, const ZUnit *end, const ZUnit *matchStart, bool backward);
@@ -138,4 +145,19 @@ private:
     const ZUnit *confirm(const ZUnit *q, const ZUnit *begin, const ZUnit *end, bool requireEnd);
     const ZUnit *lineTextEnd(const ZUnit *p, const ZUnit *end) const;
     bool hasStartCondition() const { return lookBehind || wordStart; }
+    // The look-behind's answers for the positions of one range [start, end),
+    // made by one forward run of its body that starts at every position:
+    // bit i tells whether the body ends at start + i. Valid for one search
+    // (each public scan forgets them: the caller's text may change between
+    // searches); used only when the body is long or unbounded and without
+    // width folding (a voiced half-width kana takes two units).
+    struct SBehindMemo {
+        std::unique_ptr<CNFA> run;
+        const ZUnit *start = nullptr;
+        const ZUnit *end = nullptr;
+        qsizetype done = 0;  // positions answered
+        std::vector<uint64_t> bits;
+    } m_behind;
+    bool m_behindByRun = false;
+    bool lookBehindByRun(const ZUnit *p, const ZUnit *s, const ZUnit *e);
 };

@@ -436,6 +436,7 @@ bool CSearchPattern::matchesAt(const char16_t *lineStart, const char16_t *lineEn
     }
     if (program.anchorStart && !atLineStartPos(pos, lineStart, lineEnd))
         return false;
+    program.forgetLookBehind();
     if (!program.startCondition(pos, lineStart, lineEnd))
         return false;
     const char16_t *e = program.anchorEnd ? lineTextEndOf(pos, lineEnd) : lineEnd;

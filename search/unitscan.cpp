@@ -263,6 +263,39 @@ const char16_t *runRounds(const char16_t *p, const char16_t *e, const SRoundSets
     return table[pair][use.a->ranged || use.b->ranged][k - 1](p, e, use, hit);
 }
 
+#ifdef ZN_UNITSCAN_AVX2
+// Thirty-two candidate starts a step: both rare units compared in two
+// 256-bit halves. Returns the first whole occurrence starting before last -
+// 31 (as many steps as fit), or null with *p left where the steps stopped.
+__attribute__((target("avx2"))) const char16_t *literalSteps256(const char16_t *&p, const char16_t *last,
+                                                                const char16_t *w, int n, int rare1, int rare2)
+{
+    const __m256i v1 = _mm256_set1_epi16(short(w[rare1]));
+    const __m256i v2 = _mm256_set1_epi16(short(w[rare2]));
+    while (last - p >= 31) {
+        const __m256i lo =
+            _mm256_and_si256(_mm256_cmpeq_epi16(load256(p + rare1), v1), _mm256_cmpeq_epi16(load256(p + rare2), v2));
+        const __m256i hi = _mm256_and_si256(_mm256_cmpeq_epi16(load256(p + 16 + rare1), v1),
+                                            _mm256_cmpeq_epi16(load256(p + 16 + rare2), v2));
+        const __m256i any = _mm256_or_si256(lo, hi);
+        if (!_mm256_testz_si256(any, any)) {
+            // bit 2k of the mask: the unit pair at lane k agrees
+            uint64_t m =
+                (uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | (uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32))
+                & 0x5555555555555555ull;
+            while (m) {
+                const char16_t *q = p + (__builtin_ctzll(m) >> 1);
+                if (std::memcmp(q, w, sizeof(char16_t) * size_t(n)) == 0)
+                    return q;
+                m &= m - 1;
+            }
+        }
+        p += 32;
+    }
+    return nullptr;
+}
+#endif
+
 }  // namespace
 #endif
 
@@ -446,6 +479,12 @@ const char16_t *SLiteralScan::find(const char16_t *from, const char16_t *e) cons
     const char16_t *last = e - n;  // the last possible start
     const char16_t *p = from;
     auto matches = [&](const char16_t *q) { return std::memcmp(q, w, sizeof(char16_t) * size_t(n)) == 0; };
+#ifdef ZN_UNITSCAN_AVX2
+    if (last - p >= 64 && haveAvx2()) {
+        if (const char16_t *q = literalSteps256(p, last, w, n, rare1, rare2))
+            return q;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i v1 = _mm_set1_epi16(short(w[rare1]));
     const __m128i v2 = _mm_set1_epi16(short(w[rare2]));

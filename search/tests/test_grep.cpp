@@ -630,3 +630,105 @@ TEST_F(GrepFixture, AsciiHeadDoesNotDecideTheCode)
         EXPECT_EQ(r.output, QStringLiteral("late.txt(%1):日本語の行\n").arg(asciiLines + 1)) << block;
     }
 }
+
+// The literal a regular expression is looked for by in a file's bytes: of
+// the runs of characters every match holds (outside groups and repeats that
+// may leave them out), the one with the rarest character; nothing where an item could match a line end or
+// the dialect is not plain enough to tell.
+TEST(Grep, RequiredLiteralOfARegularExpression)
+{
+    const struct {
+        const char16_t *pattern;
+        const char16_t *literal;
+    } cases[] = {
+        {u"u?int(8|16|32|64)_t [a-z_]+;", u"_t "},
+        {u"abc", u"abc"},
+        {u"ez+ab", u"ez"},
+        {u"ab?cd", u"cd"},
+        {u"a+?bc", u"bc"},
+        {u"zy{2}a", u"zy"},
+        {u"x{0,2}yz", u"yz"},
+        {u"x{,2}yz", u"yz"},
+        {u"(foo|bar)baz", u"baz"},
+        {u"(?:foo)?qu", u"qu"},
+        {u"[a-z_]+;", u";"},
+        {u"日本語[0-9]", u"日本語"},
+        {u"a.bc", u""},
+        {u"[^a]bc", u""},
+        {u"\\dabc", u""},
+        {u"(?=x)abc", u""},
+        {u"(?<=x)abc", u""},
+        {u"^abc", u""},
+        {u"abc$", u""},
+        {u"abc|def", u""},
+        {u"((a)bc", u""},
+        {u"a{2bc", u""},
+        {u"[a-c\\n]xyz", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(grepRequiredLiteral(QString::fromUtf16(c.pattern)), QString::fromUtf16(c.literal))
+            << QString::fromUtf16(c.pattern).toStdString();
+}
+
+// Regular expressions looked for through their literal in the bytes, and
+// plain patterns on lines of ASCII bytes (no decoding), report what decoding
+// every block reports: also where the literal's bytes stand across
+// characters (Shift_JIS trail bytes are ASCII letters), next to full-width
+// letters, and at every block size.
+TEST_F(GrepFixture, RegexLiteralAndAsciiLinesFindWhatDecodingFinds)
+{
+    const std::vector<QString> words = {QStringLiteral("int"),
+                                        QStringLiteral("uint32_t count;"),
+                                        QStringLiteral("int8_t x_y;"),
+                                        QStringLiteral("int64_t "),
+                                        QStringLiteral("_t"),
+                                        QStringLiteral("ア"),
+                                        QStringLiteral("ｲ"),
+                                        QStringLiteral("ｉｎｔ"),
+                                        QStringLiteral("表"),
+                                        QStringLiteral(" "),
+                                        QStringLiteral("\n"),
+                                        QStringLiteral("\r\n"),
+                                        QStringLiteral("A"),
+                                        QStringLiteral("ab"),
+                                        QStringLiteral(";")};
+    quint32 seed = 5;
+    auto next = [&](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += words[next(quint32(words.size()))];
+    const struct {
+        const char *name;
+        int code;
+    } files[] = {{"sjis.txt", 1}, {"euc.txt", 2}, {"utf8.txt", 6}};
+    for (const auto &f : files)
+        writeFile(path(f.name), encodeText(text, f.code).bytes);
+    const struct {
+        const char16_t *pattern;
+        uint32_t flags;
+    } patterns[] = {
+        {u"u?int(8|16|32|64)_t [a-z_]+;", 0x1},
+        {u"int[0-9]+_t", 0x1},
+        {u"A(ab)+", 0x1},
+        {u"t;", 0x1 | 0x40000},
+        {u"(ア|ｲ)A", 0x1},
+        {u"int", 0},
+        {u"_t ", 0},
+        {u"A", 0},
+    };
+    int found = 0;
+    for (const auto &f : files)
+        for (const auto &p : patterns)
+            for (int block : {1 << 16, 16}) {
+                const SGrepCase g{"bytes", QString::fromUtf16(p.pattern), p.flags, QString::fromLatin1(f.name)};
+                const SRun bytes = runGrep(root, g, block, false, f.code);
+                const SRun decoded = runGrep(root, g, block, false, f.code, false);
+                EXPECT_EQ(bytes.output, decoded.output) << f.name << " " << g.pattern.toStdString() << " " << block;
+                EXPECT_EQ(bytes.count, decoded.count) << f.name << " " << g.pattern.toStdString();
+                found += bytes.count;
+            }
+    EXPECT_GT(found, 1000);
+}

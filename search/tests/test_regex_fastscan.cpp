@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -269,6 +270,63 @@ TEST(RegexFastScan, AlternativesOfTheBenchmark)
     EXPECT_FALSE(dfa);
     compareScans(QStringLiteral("(the|ｶ)"), 0x7, kana, &dfa);
     EXPECT_FALSE(dfa);
+}
+
+// A look-behind with a long or unbounded body is answered from one forward
+// run per search; the backward run from every position gives the same
+// matches, positive and negative, anchored and across line breaks.
+TEST(RegexFastScan, LongLookBehindsAgreeWithTheBackwardRun)
+{
+    CFastScanGen gen(5150);
+    static const char *const bodies[] = {".*", "[^a]*", "[a-c]+", "(ab|c)*", "(?:カ|ｶﾞ)+", ".{40,}", " .*"};
+    for (int round = 0; round < 300; ++round) {
+        QString body = gen.piece(gen.word(2)) + QString::fromUtf8(bodies[gen.pick(7)]);
+        if (gen.pick(3) == 0)
+            body += gen.piece(gen.word(2));
+        if (gen.pick(6) == 0)
+            body.prepend(u'^');
+        const QString pattern = (gen.pick(3) ? QStringLiteral("(?<=") : QStringLiteral("(?<!")) + body + u')'
+                                + gen.piece(gen.word(1 + gen.pick(2)));
+        static const uint32_t flags[] = {0x1, 0x3, 0x5, 0x10001};
+        const uint32_t f = flags[gen.pick(4)];
+        const std::u16string text = gen.text(60 + gen.pick(200));
+        EXPECT_TRUE(compareScans(pattern, f, text)) << pattern.toStdString();
+        // matching at a given place asks the condition directly
+        CSearchPattern fast, general;
+        general.program.fastScans = false;
+        ASSERT_TRUE(fast.setPattern(pattern, f) && general.setPattern(pattern, f));
+        const char16_t *b = text.data(), *e = b + text.size();
+        for (const char16_t *at = b; at <= e; ++at)
+            ASSERT_EQ(fast.matchesAt(b, e, at), general.matchesAt(b, e, at))
+                << pattern.toStdString() << " at " << (at - b);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The forward run keeps a search linear in the line's length: backward from
+// every candidate it took minutes on a line of 100,000 units.
+TEST(RegexFastScan, UnboundedLookBehindOnALongLineIsLinear)
+{
+    std::u16string line;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 100000; ++i)
+        line += u"ab c"[rng() % 4];
+    line[99000] = u'x';
+    CSearchPattern p;
+    ASSERT_TRUE(p.setPattern(QStringLiteral("(?<=x.*)a"), 0x1));
+    const char16_t *b = line.data(), *e = b + line.size();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(p.find(b, e, b));
+    EXPECT_EQ(p.matchBegin - b, long(line.find(u'a', 99000)));
+    ASSERT_TRUE(p.findLastInLine(b, e, e));
+    EXPECT_EQ(p.matchBegin - b, long(line.rfind(u'a')));
+    CSearchPattern none;
+    ASSERT_TRUE(none.setPattern(QStringLiteral("(?<=y.*)a"), 0x1));
+    EXPECT_FALSE(none.find(b, e, b));
+    EXPECT_FALSE(none.findLastInLine(b, e, e));
+    // generous for a loaded machine; the quadratic search took minutes
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
 }
 
 }  // namespace
