@@ -2,6 +2,10 @@
 
 #include "view/viewlinemgr.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct SRuledBits {
@@ -153,13 +157,40 @@ bool ruledCellHasSide(const CViewLineMgr &m, int line, int column, int sideMask)
     return (ruledCharBits(text[off].unicode()) & sideMask) != 0;
 }
 
+namespace {
+
+// The first unit at or after i in U+2190..U+254B (the arrows and the ruled
+// characters lie there), or end; eight units a step where the CPU has it.
+int nextRuledCandidate(const QChar *text, int i, int end)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text);
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(short(0x218F)), last = _mm_set1_epi16(short(0x254B));
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // In range: above 0x218F and not above 0x254B (unsigned, saturating).
+        const __m128i inside = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero),
+                                                _mm_cmpeq_epi16(_mm_subs_epu16(v, last), zero));
+        if (_mm_movemask_epi8(inside) != 0)
+            break;
+    }
+#endif
+    while (i < end && !(p[i] >= 0x2190 && p[i] <= 0x254B))
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &stop)
 {
     const QChar *text = nullptr;
     int content = 0;
     if (!lineContent(m, from.line, text, content))
         return false;
-    for (int i = std::max(0, from.offset); i < content; ++i) {
+    for (int i = nextRuledCandidate(text, std::max(0, from.offset), content); i < content;
+         i = nextRuledCandidate(text, i + 1, content)) {
         const char16_t u = text[i].unicode();
         bool found = isRuledChar(u);
         if (!found && u == 0x2190)  // a left arrow before a ruled character

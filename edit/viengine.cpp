@@ -145,7 +145,7 @@ void CViEngine::setMode(EViMode m)
 void CViEngine::resetCommandState(bool fromCommandLine, bool clearFlags)
 {
     EViMode next = ModeInsert;
-    if (gbool(GB::vi)) {
+    if (gbool(GB::vi) || viCommandFeeds > 0) {
         next = ModeCommand;
         if (fromCommandLine || incSearchCommand)
             next = prevMode == ModeInsert ? ModeInsert : ModeCommand;
@@ -1086,7 +1086,9 @@ void CViEngine::sendKeysAsViCommand(const QString &keys)
 {
     const EViMode saved = mode;
     mode = ModeCommand;
+    ++viCommandFeeds;
     sendKeys(keys, false);
+    --viCommandFeeds;
     if (mode == ModeCommand)
         mode = saved;
     flags &= ~FlagEdited;

@@ -188,6 +188,10 @@ public:
     bool dispatchViKey(char16_t ch, int count, bool &handledAsMotion);
     void applyOperator();
     bool sendKeys(const QString &keys, bool literal = false);
+    // Every key of the string is a command-mode key, also when the vi layer
+    // is off (a finished command returns to command mode, not to insert
+    // mode, until the string ends); the previous mode comes back afterwards
+    // unless a key left insert or another mode open.
     void sendKeysAsViCommand(const QString &keys);
     void executeRegister(char16_t ch);
     void dotRepeat();
@@ -443,6 +447,7 @@ public:
     bool abbrevGuard = false;
     bool lineMotion = false;
     quint8 atDepth = 0;
+    int viCommandFeeds = 0;  // sendKeysAsViCommand calls running
     quint8 dotCountFlags = 0;
     int dotCount = 0;
     quint8 dotRegister = 0;

@@ -39,14 +39,22 @@ CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int co
 {
     const SNewlineScanner scan{data, end, code};
     chunkBytes = std::max<qint64>(2, chunkBytes);
+    const int unit = scan.unitSize();
     qint64 pos = start;
+    // Where the last look for a line end started: a chunk without one grows
+    // to the next aim, and only its new part is read again (a file that is
+    // one long line costs one pass, not one per aim).
+    qint64 scannedFrom = start;
     for (qint64 k = 1; pos < end; ++k) {
         const qint64 aim = start + k * chunkBytes;
         qint64 boundary = end;
         if (aim < end && (steps <= 0 || k < steps)) {
-            boundary = scan.boundaryBefore(pos, aim);
-            if (boundary < 0)
+            const qint64 from = pos + std::max<qint64>(0, scannedFrom - pos) / unit * unit;
+            boundary = scan.boundaryBefore(from, aim);
+            if (boundary < 0) {
+                scannedFrom = aim;
                 continue;
+            }
         }
         SDecodedChunk c;
         c.step = int(std::min<qint64>(k, INT_MAX));

@@ -1101,12 +1101,16 @@ bool CEditEngine::deleteNaive(const STextPos &fromIn, const STextPos &toIn, QStr
             return false;
         if (removed)
             *removed = QString(first + from.offset, end.offset - from.offset);
-        const QString rest = QString(first, from.offset) + QString(first + end.offset, firstLen - end.offset);
-        if (rest.isEmpty()) {
+        if (end.offset - from.offset == firstLen) {
             QString dummy;
             return removeLine(from.line, dummy);
         }
-        return setLineInternal(from.line, rest);
+        if (!lineMgr->removeUnits(from.line, from.offset, end.offset - from.offset))
+            return false;
+        lineLevelChanged();
+        noteLineReplaced(from.line);
+        recordLineChange(from.line, 1, 1);
+        return true;
     }
 
     QString removedText;

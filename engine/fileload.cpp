@@ -193,7 +193,20 @@ qint64 SNewlineScanner::lineEnd(qint64 pos) const
         }
         return size;
     }
-    for (qint64 i = pos; i + u <= last; i += u) {
+    qint64 i = pos;
+#ifdef __SSE2__
+    // Eight units a step up to the block that holds a CR or LF.
+    const bool little = code == CharCodeUtf16Le;
+    const __m128i lf = _mm_set1_epi16(short(little ? 0x000A : 0x0A00));
+    const __m128i cr = _mm_set1_epi16(short(little ? 0x000D : 0x0D00));
+    while (last - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr))) != 0)
+            break;
+        i += 16;
+    }
+#endif
+    for (; i + u <= last; i += u) {
         const unsigned c = unitAt(i);
         if (c == '\n')
             return i + u;
@@ -418,7 +431,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             engine.invalidByteCount += decoder->invalidCount();
             if (keepFileInfo)
                 engine.codecForms.append(decoder->forms());
-            if (const QString hint = loadHintMessage(bytesLookBinary(first + start, last, code), decoder->invalidCount(), code);
+            if (const QString hint =
+                    loadHintMessage(bytesLookBinary(first + start, last, code), decoder->invalidCount(), code);
                 !hint.isEmpty())
                 app.setStatusText(hint);
             if (engine.newlineCode == NewlineUnknown)
@@ -504,7 +518,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = kDefaultNewlineCode;
-    if (const QString hint = loadHintMessage(bytesLookBinary(first + start, last, code), invalid, code); !hint.isEmpty())
+    if (const QString hint = loadHintMessage(bytesLookBinary(first + start, last, code), invalid, code);
+        !hint.isEmpty())
         app.setStatusText(hint);
     return true;
 }
@@ -647,7 +662,8 @@ bool CEditEngine::loadFile(IDelayedReadNotify *notify, int line, const QString &
             bytes.append(chunk, n);
         }
         if (!bytes.isEmpty())
-            return finish(loadFromMemory(notify, line, bytes.constData(), bytes.size(), code, keepFileInfo, &lastWrite));
+            return finish(
+                loadFromMemory(notify, line, bytes.constData(), bytes.size(), code, keepFileInfo, &lastWrite));
         if (keepFileInfo) {
             hasFileTime = true;
             fileTime = lastWrite;

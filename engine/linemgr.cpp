@@ -375,6 +375,37 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
     return true;
 }
 
+bool CLineMgrImpl::removeUnits(int line, int offset, int count)
+{
+    if (line < 1 || line > nLines || offset < 0 || count <= 0)
+        return false;
+    SLineRecord &r = records[indexOfLine(line)];
+    const int len = r.textLength();
+    if (count >= len || offset > len - count)
+        return false;
+    const QChar last = offset + count == len ? r.text[offset - 1] : r.text[len - 1];
+    const bool nl = isNewlineChar(last);
+    if (line != nLines && !nl)
+        return false;
+    if (line == nLines)
+        endsWithNewline = nl;
+    if (r.length == 0 && r.shared) {
+        // The record's reference is the only one for a string it made
+        // itself: remove() then moves the tail within it.
+        QString s = std::move(*r.shared);
+        s.remove(offset, count);
+        *r.shared = std::move(s);
+        r.text = r.shared->constData();
+    } else {
+        QString s = r.toString();
+        s.remove(offset, count);
+        r.setShared(s);
+    }
+    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
+    r.flags |= LineFlags::ChangeMarks;
+    return true;
+}
+
 bool CLineMgrImpl::exchangeText(int line, SLineRecord &other)
 {
     if (line < 1 || line > nLines || other.textLength() == 0)

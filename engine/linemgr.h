@@ -125,6 +125,11 @@ public:
     bool setLineText(int line, const QString &text, QString &old);
     // The same without copying the old text out (old may be null).
     bool setLineText(int line, const QString &text, QString *old);
+    // Removes count units at offset from a line, as setLineText with the
+    // rest would: the line keeps at least one unit and, unless it is the
+    // last, its line end. A line's own string is edited where it lies (no
+    // copy of a long line per key); borrowed characters are copied once.
+    bool removeUnits(int line, int offset, int count);
     bool appendAll(CLineMgrImpl &other);
     // Exchanges the text of a line with the text held by `other` (its flags
     // stay as they are): the line gets other's text, other the line's old

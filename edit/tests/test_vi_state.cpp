@@ -179,6 +179,30 @@ TEST(ViState, LinesYankedWholeReplayAsLinesEndedByEnter)
     });
 }
 
+// A script's vi command keys with the vi layer off: each key of the string
+// is a command key, not only the first; the modeless insert mode comes back
+// afterwards, unless the keys themselves left insert mode open.
+TEST(ViState, KeysSentAsViCommandAreCommandKeysWhenViIsOff)
+{
+    const struct {
+        const char *text, *keys, *expect;
+        EViMode mode;
+    } rows[] = {
+        {"|one\ntwo\nthree", "jdd", "one\n|three", CViEngine::ModeInsert},
+        // A line yanked into a register and replayed runs as an ex line.
+        {"|:3d\ntwo\nthree", "\"ayy@a", ":3d\n|two", CViEngine::ModeInsert},
+        {"|ab", "lix", "ax|b", CViEngine::ModeInsert},
+    };
+    for (const auto &r : rows) {
+        CViHarness h(QString::fromUtf8(r.text));
+        h.settings().bools[GB::vi] = 0;
+        h.vi().reset();
+        h.vi().sendKeysAsViCommand(viKeys(r.keys));
+        EXPECT_EQ(h.textWithCaret(), QString::fromUtf8(r.expect)) << r.keys;
+        EXPECT_EQ(h.vi().mode, r.mode) << r.keys;
+    }
+}
+
 TEST(ViState, CommandModeIgnoresOtherKeys)
 {
     runViCases({

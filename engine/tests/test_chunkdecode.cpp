@@ -5,6 +5,7 @@
 #include "engine/chunkdecode.h"
 #include "engine/codec.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
@@ -206,4 +207,29 @@ TEST(ChunkDecoder, LineLengthsAtEveryPosition)
     std::vector<qint32> none;
     splitLineLengths(QString(), none);
     EXPECT_TRUE(none.empty());
+}
+
+// A long run without a line end: each aim that finds none grows the chunk,
+// and only the new part is read for a line end, so a file that is one huge
+// line is read once (not once per aim). The one line end, in 16-bit units
+// an odd number of bytes past an aim, still cuts where it lies.
+TEST(ChunkDecoder, ALongLineIsScannedOnceForItsEnd)
+{
+    const int codes[] = {CharCodeUtf8, CharCodeUtf16Le, CharCodeUtf16Be};
+    for (int code : codes) {
+        SCOPED_TRACE(testing::Message() << "code " << code);
+        const QString tail(1 << 16, QChar(u'z'));
+        const QString text = QString(4 << 20, QChar(u'a')) + QStringLiteral("\n") + tail;
+        const QByteArray bytes = encodeText(text, code).bytes;
+        const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+        QElapsedTimer clock;
+        clock.start();
+        // 8 KB aims and an odd size: thousands of aims in the line.
+        CChunkDecoder chunks(data, 0, bytes.size(), code, 8193, 0, -1, nullptr, nullptr, false);
+        ASSERT_EQ(chunks.chunkCount(), 2);
+        const int unit = code == CharCodeUtf8 ? 1 : 2;
+        EXPECT_EQ(chunks.wait(0).to, qint64(4 << 20) * unit + unit);
+        EXPECT_EQ(chunks.wait(1).text, tail);
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
 }

@@ -122,6 +122,48 @@ TEST(LineMgr, InsertRemoveAndSetFailures)
     EXPECT_TRUE(lm.endsWithNewline);
 }
 
+// Units removed from a line: the rules of setLineText with the rest (a
+// middle line keeps its line end, no line is left empty), for lines of the
+// table's own strings and lines borrowed from a buffer; a copy of the line
+// taken before keeps its text, and the buffer a line borrows is untouched.
+TEST(LineMgr, RemoveUnitsKeepsCopiesAndBorrowedBuffers)
+{
+    const QString buffer = QStringLiteral("borrowed\nlast");
+    const struct {
+        int line, offset, count;
+        bool ok;
+        const char *text;  // the line afterwards
+    } rows[] = {
+        {1, 1, 2, true, "oed\n"},
+        {1, 0, 4, true, "d\n"},
+        {1, 5, 1, false, "owned\n"},
+        {1, 0, 6, false, "owned\n"},
+        {1, 5, 2, false, "owned\n"},
+        {2, 2, 3, true, "bowed\n"},
+        {2, 8, 1, false, "borrowed\n"},
+        {3, 2, 2, true, "la"},
+        {3, 0, 4, false, "last"},
+        {1, -1, 1, false, "owned\n"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.line << "," << r.offset << "," << r.count);
+        CLineMgrImpl lm(341);
+        lm.appendText(QStringLiteral("owned\n"));
+        lm.appendChars(buffer.constData(), 9);
+        lm.appendChars(buffer.constData() + 9, 4);
+        const QString before = lm.lineString(r.line);
+        EXPECT_EQ(lm.removeUnits(r.line, r.offset, r.count), r.ok);
+        EXPECT_EQ(lineOf(lm, r.line), QString::fromUtf8(r.text));
+        EXPECT_EQ(lm.lineString(r.line), QString::fromUtf8(r.text));
+        EXPECT_EQ(before,
+                  r.line == 1   ? QStringLiteral("owned\n")
+                  : r.line == 2 ? QStringLiteral("borrowed\n")
+                                : QStringLiteral("last"));
+        EXPECT_EQ(buffer, QStringLiteral("borrowed\nlast"));
+        EXPECT_EQ(lm.endsWithNewline, false);
+    }
+}
+
 TEST(LineMgr, ChangeMarksOfInsertedSetAndAppendedLines)
 {
     CLineMgrImpl lm(341);

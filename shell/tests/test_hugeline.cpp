@@ -2,13 +2,17 @@
 // end, delete a character and enter insert mode each answer at once, and
 // their cost does not grow with the line.
 //
-// Disabled while x still reads the whole line after the edit: the fold mark
-// of the caret's line (CZnView::getFoldRangeEnd) scans it for a bracket and
-// the ruled-line positions (nextRuledPos) walk it. The column of the line's
-// end no longer does (CColumnIndex).
+// Disabled while $ and x still read the whole line once: the first edit of a
+// line that still lies in the load buffer copies it into a string of its own
+// (later edits move the tail within that string), and after $ the cursor's
+// column index and the paint's long-line index each walk the line once per
+// change. The fold mark, the ruled-line stop and the overview no longer do.
 
 #include "apptestutil.h"
 #include "engine/editengine.h"
+#include "engine/fileload.h"
+#include "shell/ui/mainframe.h"
+#include "shell/ui/zstatusbar.h"
 #include "shell/zndoc.h"
 
 #include <QElapsedTimer>
@@ -81,4 +85,36 @@ TEST(HugeLine, DISABLED_DollarXAndIAnswerAtOnceWhateverTheLineLength)
         // Four hundred times the line, not four hundred times the cost.
         EXPECT_LT(r.big, 10 * r.small + 50) << r.key << ": " << r.small << " ms -> " << r.big << " ms";
     }
+}
+
+// A file of NUL bytes (one line that never ends) opens without the window
+// stopping for long: the load, the first paint and the next turn of the
+// event loop stay within a few seconds for 64 MB, and the status bar tells
+// that the file looks binary.
+TEST(HugeLine, NulFileOpensSoonWithTheBinaryHint)
+{
+    CZnApp *a = testApp("shell_test_hugeline", 900, 600);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zeros.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray chunk(1 << 20, '\0');
+        for (int k = 0; k < 64; ++k)
+            f.write(chunk);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    CZnDoc *doc = CDocManager::instance()->openPath(path);
+    ASSERT_TRUE(doc);
+    CDocManager::instance()->activate(doc);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const qint64 opened = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->engine()->lineCount() >= 1; }, 60000));
+    EXPECT_LT(opened, 3000) << "64 MB of NUL bytes: " << opened << " ms";
+    EXPECT_TRUE(a->mainFrame()->zStatusBar()->paneText(ZnPane::Message).contains(binaryLookingMessage()));
+    doc->setModifiedFlag(false);
+    CDocManager::instance()->closeDocument(doc, false);
+    QApplication::processEvents();
 }

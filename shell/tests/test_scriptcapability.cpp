@@ -1,7 +1,7 @@
 // The script capability gate judged by what runs: a script reaches a
 // program, a new file and the network by routes whose keys never show it
-// (a map the user made, ex commands that write, documents opened by address
-// or by name). Under each policy the file
+// (a map the user made, a register replayed as keys, ex commands that write,
+// documents opened by address or by name). Under each policy the file
 // system, a loopback server and a watch on the child processes tell what
 // really happened.
 
@@ -235,4 +235,70 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
     }
     for (const QString &s : settings)
         QSettings().remove(s);
+}
+
+// A script writes a shell command into the text, yanks the line into a
+// register and replays it: the keys it passes never show the "!", yet the
+// program is judged as if typed.
+TEST(ScriptCapability, RegisterReplayedAsKeys)
+{
+    const struct {
+        const char *policy;
+        bool answer;
+        bool runs;
+        int questions;
+    } cases[] = {
+        {"deny", false, false, 0},
+        {"ask", false, false, 1},
+        {"ask", true, true, 1},
+        {"allow", false, true, 0},
+    };
+    QString out;
+    scriptApp(&out);
+    for (const auto &c : cases) {
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
+        QSettings().setValue(QStringLiteral("Settings/scriptAllowProgram"), QLatin1String(c.policy));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        QFile t(target);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("text\n");
+        t.close();
+        const QString marker = dir.filePath(QStringLiteral("ran-register"));
+        const QString script = dir.filePath(QStringLiteral("register.zns"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("var v = thisView;\n"
+                               "v.insertText(':!touch %1\\n');\n"
+                               "v.viCommand('k\"ayy');\n"
+                               "v.viCommand('@a');\n"
+                               "writeln('done');\n")
+                    .arg(marker)
+                    .toUtf8());
+        f.close();
+        CZnDoc *doc = CDocManager::instance()->openPath(target);
+        ASSERT_TRUE(doc);
+        CDocManager::instance()->activate(doc);
+        QApplication::processEvents();
+
+        out.clear();
+        CChildWatch children;
+        CQuestionAnswerer answerer(c.answer);
+        runScriptFile(script, false);
+        ASSERT_TRUE(waitIdle()) << label.toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        if (c.runs) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 5000)) << label.toStdString();
+        } else {
+            QTest::qWait(300);  // a program started late would show by now
+            EXPECT_FALSE(QFileInfo::exists(marker)) << label.toStdString();
+            EXPECT_EQ(children.seen(), 0) << label.toStdString();
+        }
+        EXPECT_EQ(answerer.questions.size(), c.questions)
+            << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
+        doc->setModifiedFlag(false);
+        CDocManager::instance()->closeDocument(doc, false);
+        QApplication::processEvents();
+    }
+    QSettings().remove(QStringLiteral("Settings/scriptAllowProgram"));
 }

@@ -13,6 +13,10 @@
 
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 }  // namespace
@@ -149,6 +153,28 @@ bool CZnView::isFoldStart(int n) const
     return kind == DirectiveIf || kind == DirectiveElse || kind == DirectiveElif;
 }
 
+namespace {
+
+// The first '{' or '}' at or after i, or end; eight units a step where the
+// CPU has it, so that a very long line is read at memory speed.
+int nextBrace(const QChar *text, int i, int end)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text);
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi16(u'{'), close = _mm_set1_epi16(u'}');
+    for (; end - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close))) != 0)
+            break;
+    }
+#endif
+    while (i < end && p[i] != u'{' && p[i] != u'}')
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 bool CZnView::getFoldRangeEnd(int n, int &end)
 {
     CViewLineMgr *m = lineMgr();
@@ -203,29 +229,30 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
     if (!m->getLine(n, text, len) || !text)
         return false;
     const int content = lengthWithoutLineEnd(text, len);
-    bool tagPossible = true;
+    // A tag counts only as the line's first non-blank character.
+    int i = 0;
+    while (i < content && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    if (i < content && text[i] == QLatin1Char('<')) {
+        CViewCursor c(m);
+        c.moveTo(n, i);
+        if (c.jumpToPair(0, true) && std::abs(c.line - n) > 1 && farApart(n, c.line))
+            return scanned(c.line);
+        ++i;
+    }
+    // Then the first opening bracket, or else the first closing one.
     int closing = -1;
-    for (int i = 0; i < content; ++i) {
-        const QChar ch = text[i];
-        if (ch == QLatin1Char('}')) {
+    for (i = nextBrace(text, i, content); i < content; i = nextBrace(text, i + 1, content)) {
+        if (text[i] == QLatin1Char('}')) {
             if (closing < 0)
                 closing = i;
-            tagPossible = false;
-        } else if (ch == QLatin1Char('{')) {
-            CViewCursor c(m);
-            c.moveTo(n, i);
-            if (c.jumpToPair(0, true) && c.line > n + 1 && farApart(n, c.line))
-                return scanned(c.line);
-            return false;
-        } else if (ch == QLatin1Char('<') && tagPossible) {
-            CViewCursor c(m);
-            c.moveTo(n, i);
-            if (c.jumpToPair(0, true) && std::abs(c.line - n) > 1 && farApart(n, c.line))
-                return scanned(c.line);
-            tagPossible = false;
-        } else if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t')) {
-            tagPossible = false;
+            continue;
         }
+        CViewCursor c(m);
+        c.moveTo(n, i);
+        if (c.jumpToPair(0, true) && c.line > n + 1 && farApart(n, c.line))
+            return scanned(c.line);
+        return false;
     }
     if (closing >= 0) {
         CViewCursor c(m);

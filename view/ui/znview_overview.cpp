@@ -76,11 +76,28 @@ void CZnView::buildOverviewBitmap()
         if (!m->getLine(line, text, len) || !text)
             continue;
         const int end = lengthWithoutLineEnd(text, len);
+        // Columns never fall further along a line: past the unit whose
+        // column lies beyond the bitmap's width the rest of a long line is
+        // not measured (only where units without width keep it short).
+        const int reach = 4 * (width + 1) + 1;
+        auto pixelOf = [&](int offset) {
+            if (offset > reach) {
+                const int x = (m->offsetToColumn(line, reach) - 1) / 4;
+                if (x >= width)
+                    return width;
+            }
+            return (m->offsetToColumn(line, offset) - 1) / 4;
+        };
         int first = 0;
-        while (first < end && isSpaceOrTab(text[first]))
+        while (first < end && first <= reach && isSpaceOrTab(text[first]))
             ++first;
-        const int x0 = (m->offsetToColumn(line, first) - 1) / 4;
-        const int x1 = std::min(width, (m->offsetToColumn(line, end) - 1) / 4);
+        int x0 = first > reach ? pixelOf(first) : -1;
+        if (x0 < width) {  // the blanks may go on: measure where they end
+            while (first < end && isSpaceOrTab(text[first]))
+                ++first;
+            x0 = pixelOf(first);
+        }
+        const int x1 = std::min(width, pixelOf(end));
         QRgb c = textColour;
         if (m->isSegmentStart(line)) {
             const int logical = m->logicalLineOf(line);
