@@ -6,9 +6,11 @@
 // their times and the ratios are printed at the end.
 //
 // Files in Shift_JIS and UTF-8 are generated in /tmp (kept between runs):
-// 335 MB of 1,000,000 program-like lines, and 500 MB of short lines for the
-// peak memory. --sizes=10,100 adds files of those sizes (short lines);
-// --quick runs the 335 MB files only.
+// 335 MB of 1,000,000 program-like lines, 500 MB of short lines and
+// 1,000,000 very short lines (about 17 MB) for the peak memory, which is
+// printed beside vim's. --sizes=10,100 adds files of those sizes (short
+// lines); --quick leaves out the 500 MB files, --no-short the
+// 1,000,000 very short lines.
 
 #include "engine/appservices.h"
 #include "engine/codec.h"
@@ -25,6 +27,12 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -73,10 +81,13 @@ struct SFileSpec {
     const char *iconvName;
     int megabytes;
     bool longLines = false;  // about 335 bytes a line
+    int lines = 0;           // set: this many very short lines (about 17 bytes) instead of a size
 };
 
 QString filePath(const SFileSpec &s)
 {
+    if (s.lines > 0)
+        return QStringLiteral("/tmp/zn_bench_load_%1_%2lines.txt").arg(QString::fromLatin1(s.name)).arg(s.lines);
     return QStringLiteral("/tmp/zn_bench_load_%1_%2mb%3.txt")
         .arg(QString::fromLatin1(s.name))
         .arg(s.megabytes)
@@ -85,11 +96,11 @@ QString filePath(const SFileSpec &s)
 
 // About 1 MB of Japanese program-like text with CR LF line ends; long lines
 // have about 335 bytes in Shift_JIS.
-QString makeBlock(bool longLines)
+QString makeBlock(bool longLines, bool veryShort = false)
 {
     QRandomGenerator rng(4242);
-    const int minWords = longLines ? 50 : 3;
-    const int maxWords = longLines ? 75 : 14;
+    const int minWords = longLines ? 50 : veryShort ? 2 : 3;
+    const int maxWords = longLines ? 75 : veryShort ? 5 : 14;
     static const char16_t *words[] = {u"int",
                                       u"return",
                                       u"値",
@@ -118,8 +129,31 @@ QString makeBlock(bool longLines)
     return block;
 }
 
+// A file of exactly s.lines very short lines.
+bool ensureLinesFile(const SFileSpec &s)
+{
+    const QString path = filePath(s);
+    if (QFileInfo::exists(path))
+        return true;
+    const QString block = makeBlock(false, true);
+    QString text;
+    int lines = 0;
+    while (lines < s.lines) {
+        for (qsizetype at = 0; at < block.size() && lines < s.lines; ++lines) {
+            const qsizetype end = block.indexOf(QLatin1Char('\n'), at) + 1;
+            text += QStringView(block).mid(at, end - at);
+            at = end;
+        }
+    }
+    const QByteArray bytes = encodeText(text, s.code).bytes;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 bool ensureFile(const SFileSpec &s)
 {
+    if (s.lines > 0)
+        return ensureLinesFile(s);
     const QString path = filePath(s);
     const qint64 want = qint64(s.megabytes) << 20;
     if (QFileInfo(path).size() >= want)
@@ -165,20 +199,41 @@ struct SResult {
     double syncPeakMb = 0;  // load read at once
     double iconvMs = 0;     // iconv | wc -l
     double vimMs = 0;       // vim -es
+    double vimPeakMb = 0;   // its peak resident size
     double wcMs = 0;
     qint64 lines = 0;
+    double fileMb = 0;
 };
 std::map<std::string, SResult> g_results;
 
-double timeProgram(const QString &program, const QStringList &args)
+// Runs a program with its output thrown away: its time, and its peak
+// resident size in KB when asked for.
+double timeProgram(const QString &program, const QStringList &args, qint64 *peakKb = nullptr)
 {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &a : args)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     QElapsedTimer t;
     t.start();
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit)
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return -1;
+    if (peakKb)
+        *peakKb = usage.ru_maxrss;
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -228,6 +283,7 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
         {QStringLiteral("-c"),
          QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l").arg(QString::fromLatin1(spec.iconvName), path)});
     // vim reads the file in its code (as it would detect it) and quits.
+    qint64 vimPeakKb = 0;
     r.vimMs = timeProgram(QStringLiteral("vim"),
                           {QStringLiteral("-es"),
                            QStringLiteral("-u"),
@@ -238,7 +294,9 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
                            QStringLiteral("+set fencs=%1")
                                .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932") : QStringLiteral("utf-8")),
                            QStringLiteral("+e! %1").arg(path),
-                           QStringLiteral("+q!")});
+                           QStringLiteral("+q!")},
+                          &vimPeakKb);
+    r.vimPeakMb = double(vimPeakKb) / 1024.0;
     r.wcMs = timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path});
     state.counters["first100_ms"] = r.first100Ms;
     state.counters["full_ms"] = r.fullMs;
@@ -247,8 +305,10 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     state.counters["iconv_wc_ms"] = r.iconvMs;
     state.counters["vim_ms"] = r.vimMs;
     state.counters["wc_ms"] = r.wcMs;
-    g_results[std::string(spec.name) + " " + std::to_string(spec.megabytes) + " MB" + (spec.longLines ? " long" : "")] =
-        r;
+    const std::string size = spec.lines > 0 ? std::to_string(spec.lines / 1000) + "k lines"
+                                            : std::to_string(spec.megabytes) + " MB" + (spec.longLines ? " long" : "");
+    r.fileMb = fileMb;
+    g_results[std::string(spec.name) + " " + size] = r;
 }
 
 }  // namespace
@@ -260,6 +320,7 @@ int main(int argc, char **argv)
     setAppServices(&services);
 
     std::vector<std::pair<int, bool>> sizes{{335, true}, {500, false}};
+    bool shortLines = true;
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
@@ -267,6 +328,8 @@ int main(int argc, char **argv)
                 sizes.push_back({n.toInt(), false});
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             sizes = {{335, true}};
+        } else if (std::strcmp(argv[i], "--no-short") == 0) {
+            shortLines = false;
         } else {
             rest.push_back(argv[i]);
         }
@@ -284,39 +347,54 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    if (shortLines) {
+        for (const SFileSpec &s : {SFileSpec{CharCodeSjis, "ShiftJIS", "CP932", 0, false, 1000000},
+                                   SFileSpec{CharCodeUtf8, "UTF-8", "UTF-8", 0, false, 1000000}}) {
+            benchmark::RegisterBenchmark((std::string("Load/") + s.name + "/1000000lines").c_str(), BM_Load, s)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-21s %10s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n",
+    std::printf("\n%-22s %10s %9s %9s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n",
                 "file",
                 "first100",
                 "full",
                 "at-once",
+                "full/at1",
                 "peak/MB",
                 "peak/at1",
+                "vim peak",
                 "iconv|wc",
                 "vim -es",
                 "wc -l",
                 "full/iconv",
                 "full/vim");
     for (const auto &[name, r] : g_results) {
-        const double mb = double(std::stoi(name.substr(name.find(' ') + 1)));
-        std::printf("%-21s %8.1fms %7.0fms %7.0fms %8.2fx %8.2fx %9.0fms %7.0fms %5.0fms %9.2fx %8.2fx\n",
+        const double mb = r.fileMb;
+        std::printf("%-22s %8.1fms %7.0fms %7.0fms %8.2fx %8.2fx %8.2fx %8.2fx %9.0fms %7.0fms %5.0fms %9.2fx %8.2fx\n",
                     name.c_str(),
                     r.first100Ms,
                     r.fullMs,
                     r.syncMs,
+                    r.syncMs > 0 ? r.fullMs / r.syncMs : 0.0,
                     r.peakMb / mb,
                     r.syncPeakMb / mb,
+                    r.vimPeakMb / mb,
                     r.iconvMs,
                     r.vimMs,
                     r.wcMs,
                     r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0,
                     r.vimMs > 0 ? r.fullMs / r.vimMs : 0.0);
     }
-    std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, first100 < 50 ms, peak <= 2.2x the file\n");
-    std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included)\n");
+    std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, full <= 1.1x at-once, first100 < 50 ms, "
+                "peak <= 2.2x the file\n");
+    std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included); "
+                "vim peak: vim's whole peak resident size per MB of file\n");
     setAppServices(nullptr);
     return 0;
 }

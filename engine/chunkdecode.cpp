@@ -1,6 +1,7 @@
 #include "engine/chunkdecode.h"
 
 #include "engine/delayedread.h"
+#include "engine/editengine.h"
 #include "engine/fileload.h"
 
 #include <unistd.h>
@@ -145,6 +146,15 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
     if (c.text.capacity() > c.text.size() + c.text.size() / 4 + 16)
         c.text.squeeze();
     splitLineLengths(c.text, c.lineLengths);
+    // The directive index is made here too, while the text is fresh.
+    const QChar *t = c.text.constData();
+    for (size_t i = 0; i < c.lineLengths.size(); ++i) {
+        const qint32 len = c.lineLengths[i];
+        if (*t == QLatin1Char('#') || *t == QLatin1Char(' ') || *t == QLatin1Char('\t'))
+            if (isConditionalDirective(t, int(len)))
+                c.directives.push_back(qint32(i));
+        t += len;
+    }
     if (m_releasePages)
         releaseMappedPages(m_data, c.from, c.to);
     return true;
@@ -175,4 +185,36 @@ SDecodedChunk &CChunkDecoder::wait(int i)
     std::unique_lock<std::mutex> guard(m_mutex);
     m_done.wait(guard, [&] { return m_ready[size_t(i)] != 0; });
     return m_chunks[size_t(i)];
+}
+
+void CChunkDecoder::fillRecords(int count, SLineRecord *out, quint32 flags)
+{
+    count = std::clamp(count, 0, chunkCount());
+    std::vector<qint64> firsts(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i)
+        firsts[size_t(i) + 1] = firsts[size_t(i)] + qint64(m_chunks[size_t(i)].lineLengths.size());
+    std::atomic<int> next{0};
+    const auto fill = [&] {
+        for (int i = next++; i < count; i = next++) {
+            SDecodedChunk &c = m_chunks[size_t(i)];
+            SLineRecord *r = out + firsts[size_t(i)];
+            const QChar *t = c.text.constData();
+            for (const qint32 len : c.lineLengths) {
+                r->text = t;
+                r->length = len;
+                r->flags = flags;
+                ++r;
+                t += len;
+            }
+            std::vector<qint32>().swap(c.lineLengths);
+        }
+    };
+    constexpr qint64 kLinesPerThread = 1 << 16;
+    const int threads = int(std::min<qint64>(threadCountFor(count, CharCodeUtf8), firsts.back() / kLinesPerThread));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(fill);
+    fill();
+    for (std::thread &t : pool)
+        t.join();
 }

@@ -17,6 +17,7 @@
 // not decoded either. The abort flag stops the workers the same way.
 
 #include "engine/codec.h"
+#include "engine/linemgr.h"
 
 #include <QString>
 
@@ -32,6 +33,7 @@ struct SDecodedChunk {
     qint64 to = 0;
     QString text;                     // its decoded text (trimmed to size)
     std::vector<qint32> lineLengths;  // its lines, newlines included
+    std::vector<qint32> directives;   // its lines (0-based) that are conditional directives
     qsizetype invalid = 0;            // bytes kept as U+DC00 + byte (own decoder only)
     CCodecForms forms;                // forms read (own decoder only)
     bool decoded = false;             // false: stopped before this chunk
@@ -61,6 +63,11 @@ public:
     SDecodedChunk &wait(int i);
     // Waits for every worker to finish.
     void join();
+    // After join(): writes the records of the lines of chunks [0, count)
+    // one after another from `out` on, each borrowing its chunk's text, with
+    // the given flags, and drops the chunks' line lengths. A large number of
+    // lines is shared out to several threads by chunk.
+    void fillRecords(int count, SLineRecord *out, quint32 flags);
 
     // Bytes a worker reads from the file at a time (one block of its own,
     // used again for every read).

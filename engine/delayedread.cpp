@@ -41,11 +41,21 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
     for (QString &b : p.buffers)
         engine.chunkBuffers.push_back(std::move(b));
     p.buffers.clear();
-    if (p.store && p.store->lineCount() > 0)
-        engine.appendAllLines(*p.store);
+    // The lines read in the background come without change marks; those
+    // of the lines before them are cleared.
+    const int before = engine.lineCount();
     {
         QMutexLocker guard(&engine.lock);
-        engine.lineMgr->clearChangeMarks();
+        for (int line = 1; line <= before; ++line)
+            engine.lineMgr->setChangeMarks(line, false, false);
+    }
+    if (p.store && p.store->lineCount() > 0)
+        engine.appendAllLines(*p.store, &p.directives);
+    {
+        // A first line joined to the last one before it was set anew.
+        QMutexLocker guard(&engine.lock);
+        if (before > 0)
+            engine.lineMgr->setChangeMarks(before, false, false);
     }
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = effectiveNewlineCode(p.newlineCode);
@@ -134,24 +144,34 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         }
         chunks.join();
         // Room for the lines already in the engine too: the merge puts
-        // them in front and keeps this table.
+        // them in front and keeps this table. The records are written in one
+        // run by several threads, without change marks (the merge clears
+        // those of the lines before them), and the directive index comes
+        // along from the workers.
         const qint64 capacity = lines + p.headroomLines;
         p.store = std::make_unique<CLineMgrImpl>(int(std::clamp<qint64>(capacity, 1, INT_MAX / 2)));
         p.buffers.reserve(size_t(usable));
+        qint32 first = 0;
         for (int i = 0; i < usable; ++i) {
             SDecodedChunk &c = chunks.wait(i);
             if (p.newlineCode == NewlineUnknown)
                 p.newlineCode = newlineCodeOfFirstLine(c.text);
-            const QChar *t = c.text.constData();
-            for (qint32 len : c.lineLengths) {
-                growLineTable(*p.store);
-                p.store->appendChars(t, int(len));
-                t += len;
-            }
+            for (const qint32 d : c.directives)
+                p.directives.push_back(first + d);
+            first += qint32(c.lineLengths.size());
             chunkInvalid += c.invalid;
             if (p.keepForms && !c.forms.isEmpty())
                 p.decoder->forms().append(c.forms);
-            std::vector<qint32>().swap(c.lineLengths);
+        }
+        if (lines > 0 && lines < INT_MAX / 2) {
+            SLineRecord *records = p.store->appendRecords(int(lines));
+            chunks.fillRecords(usable, records, LineFlags::Default);
+            const SLineRecord &last = records[lines - 1];
+            const QChar end = last.text[last.length - 1];
+            p.store->endsWithNewline = end == QLatin1Char('\n') || end == QLatin1Char('\r');
+        }
+        for (int i = 0; i < usable; ++i) {
+            SDecodedChunk &c = chunks.wait(i);
             if (!c.text.isEmpty())
                 p.buffers.push_back(std::move(c.text));
         }

@@ -35,10 +35,11 @@ struct SDelayedReadParam {
     std::unique_ptr<QFile> file;  // owner of the mapping, closed by the thread
     QByteArray ownedBytes;        // copy of the bytes of a load from memory
     std::unique_ptr<CTextDecoder> decoder;
-    std::vector<QString> buffers;  // converted chunks the lines borrow from
-    quint8 newlineCode = 255;      // decided by the thread when still unknown
-    qint64 invalid = 0;            // bytes kept as U+DC00 + byte
-    bool keepForms = false;        // the decoder's forms go to the engine
+    std::vector<QString> buffers;    // converted chunks the lines borrow from
+    std::vector<qint32> directives;  // lines of the store (0-based) that are conditional directives
+    quint8 newlineCode = 255;        // decided by the thread when still unknown
+    qint64 invalid = 0;              // bytes kept as U+DC00 + byte
+    bool keepForms = false;          // the decoder's forms go to the engine
 
     std::atomic<bool> abort{false};
     bool converted = false;  // the whole rest was converted

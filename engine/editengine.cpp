@@ -701,7 +701,24 @@ bool CEditEngine::removeLine(int line, QString &removed)
     return true;
 }
 
-bool CEditEngine::appendAllLines(CLineMgrImpl &other)
+bool CEditEngine::appendFilledLines(int count, const std::function<void(SLineRecord *)> &fill,
+                                    const std::vector<qint32> &directives)
+{
+    const int before = lineCount();
+    SLineRecord *slots = lineMgr->appendRecords(count);
+    if (!slots)
+        return false;
+    fill(slots);
+    const SLineRecord &last = slots[count - 1];
+    const int lastLength = last.textLength();
+    lineMgr->endsWithNewline = lastLength > 0 && isNl(last.text[lastLength - 1]);
+    for (const qint32 d : directives)
+        directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
+    recordLineChange(before + 1, 0, count);
+    return true;
+}
+
+bool CEditEngine::appendAllLines(CLineMgrImpl &other, const std::vector<qint32> *directives)
 {
     if (other.nLines == 0)
         return false;
@@ -729,6 +746,11 @@ bool CEditEngine::appendAllLines(CLineMgrImpl &other)
         recordLineChange(before + 1, 0, lineCount() - before);
     if (before > 0)
         noteLineReplaced(before);
+    if (directives && !joined) {
+        for (const qint32 d : *directives)
+            directiveLines.push_back(SDirectiveEntry{before + 1 + d, 0});
+        return true;
+    }
     for (int l = before + 1; l <= lineCount(); ++l) {
         int len = 0;
         const QChar *t = getLineText(l, len);

@@ -251,6 +251,14 @@ public:
     // line end but perhaps the last) appended as appendChars() of each in
     // turn would; the lines borrow the characters.
     void appendBorrowedLines(const QChar *chars, const std::vector<qint32> &lengths);
+    // Appends `count` lines whose records `fill` writes at once (borrowed
+    // text, every line but the last ending with a line end) after a last
+    // line that ends with one, with the change and the directive index that
+    // appendBorrowedLines() would give; `directives` holds the new lines
+    // (0-based among them) that are conditional directives, ascending.
+    // False (nothing done) for a count below 1 or a last line without line end.
+    bool appendFilledLines(int count, const std::function<void(SLineRecord *)> &fill,
+                           const std::vector<qint32> &directives);
     // Appends length units at the end of the text, cut into lines after each
     // LF, as one edit of the change event; an empty run changes nothing.
     bool appendText(const QChar *text, int length);
@@ -261,7 +269,10 @@ public:
     bool removeLine(int line, QString &removed);
     // Moves every line of another table to the end under the engine's lock
     // (the merge of a background reader); the other table is reset.
-    bool appendAllLines(CLineMgrImpl &other);
+    // `directives`, when given, holds the other table's lines (0-based)
+    // that are conditional directives, ascending, so that they need not be
+    // looked for again.
+    bool appendAllLines(CLineMgrImpl &other, const std::vector<qint32> *directives = nullptr);
     // Reorders lines [first, end) (1-based permutation), keeping the engine's
     // indexes current; used by line-order undo items and line sorting.
     void permuteLines(int first, int end, const std::vector<int> &permutation, bool inverse);

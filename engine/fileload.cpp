@@ -495,8 +495,6 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             lines += qint64(c.lineLengths.size());
         }
         chunks.join();
-        if (lines > engine.lineMgr->gapSize && lines < (qint64(1) << 28))
-            engine.lineMgr->grow(int(lines - engine.lineMgr->gapSize));
         // A text read at once whose first 64 KB hold no line end has the default newline.
         if (engine.newlineCode == NewlineUnknown)
             engine.newlineCode = kDefaultNewlineCode;
@@ -505,11 +503,42 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             chunkInvalid += c.invalid;
             if (keepFileInfo && !c.forms.isEmpty())
                 decoder->forms().append(c.forms);
-            if (c.text.isEmpty())
-                continue;
-            engine.chunkBuffers.push_back(std::move(c.text));
-            insertLines(engine, engine.chunkBuffers.back(), c.lineLengths, at);
-            std::vector<qint32>().swap(c.lineLengths);
+        }
+        if (at == engine.lineCount() && engine.lineMgr->endsWithNewline && lines > 0 && lines < (qint64(1) << 28)) {
+            // After the last line: the records are written in one run, by
+            // several threads for a large text, and the texts they borrow
+            // go to the engine as they are.
+            std::vector<qint32> directives;
+            qint32 first = 0;
+            for (int i = 0; i < usable; ++i) {
+                const SDecodedChunk &c = chunks.wait(i);
+                for (const qint32 d : c.directives)
+                    directives.push_back(first + d);
+                first += qint32(c.lineLengths.size());
+            }
+            engine.appendFilledLines(
+                int(lines),
+                [&](SLineRecord *records) {
+                    chunks.fillRecords(usable, records, LineFlags::Default | LineFlags::ChangeMarks);
+                },
+                directives);
+            for (int i = 0; i < usable; ++i) {
+                SDecodedChunk &c = chunks.wait(i);
+                if (!c.text.isEmpty())
+                    engine.chunkBuffers.push_back(std::move(c.text));
+            }
+            at = engine.lineCount();
+        } else {
+            if (lines > engine.lineMgr->gapSize && lines < (qint64(1) << 28))
+                engine.lineMgr->grow(int(lines - engine.lineMgr->gapSize));
+            for (int i = 0; i < usable; ++i) {
+                SDecodedChunk &c = chunks.wait(i);
+                if (c.text.isEmpty())
+                    continue;
+                engine.chunkBuffers.push_back(std::move(c.text));
+                insertLines(engine, engine.chunkBuffers.back(), c.lineLengths, at);
+                std::vector<qint32>().swap(c.lineLengths);
+            }
         }
     }
     const qsizetype invalid = decoder->invalidCount() + chunkInvalid;

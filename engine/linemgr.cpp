@@ -3,6 +3,7 @@
 #include "engine/delayedread.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -10,9 +11,13 @@
 #include <new>
 
 // Records are moved across the gap as plain bytes (a record owns its shared
-// string through a pointer, which nothing points back at), and an all-zero
-// record is a valid empty one.
-static_assert(sizeof(SLineRecord) == 24, "a line record is a pointer, a length, flags and a pointer");
+// text through its text pointer, which nothing points back at), and an
+// all-zero record is a valid empty one. The records of the gap are raw
+// memory: a gap move shifts the lines over it and writes nothing else, a
+// record is made where a line goes into the gap, and only the lines' records
+// are destroyed.
+static_assert(sizeof(SLineRecord) == 16, "a line record is a pointer, a length and flags");
+static_assert(alignof(QChar) <= 8, "the characters of a shared text follow its head");
 
 namespace {
 
@@ -56,50 +61,47 @@ template <typename Apply> void forEachRecordFrom(CLineMgrImpl &mgr, int line, si
 
 // ---- SLineRecord ----
 
-SLineRecord::SLineRecord(const SLineRecord &other)
-    : text(other.text), length(other.length), flags(other.flags),
-      shared(other.length == 0 && other.shared ? new QString(*other.shared) : nullptr)
+void SLineRecord::releaseHead(const SSharedHead *head)
 {
-    if (length == 0)
-        text = shared ? shared->constData() : nullptr;
+    auto *h = const_cast<SSharedHead *>(head);
+    if (h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        h->~SSharedHead();
+        ::operator delete(static_cast<void *>(h));
+    }
+}
+
+SLineRecord::SLineRecord(const SLineRecord &other) : text(other.text), length(other.length), flags(other.flags)
+{
+    if (isShared())
+        const_cast<SSharedHead *>(headOf(text))->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 SLineRecord &SLineRecord::operator=(const SLineRecord &other)
 {
     if (this != &other) {
-        if (other.length == 0 && other.shared) {
-            if (shared)
-                *shared = *other.shared;
-            else
-                shared = new QString(*other.shared);
-        } else {
-            delete shared;
-            shared = nullptr;
-        }
+        if (other.isShared())
+            const_cast<SSharedHead *>(headOf(other.text))->refs.fetch_add(1, std::memory_order_relaxed);
+        releaseShared();
+        text = other.text;
         length = other.length;
         flags = other.flags;
-        text = length != 0 ? other.text : (shared ? shared->constData() : nullptr);
     }
     return *this;
 }
 
-SLineRecord::SLineRecord(SLineRecord &&other) noexcept
-    : text(other.text), length(other.length), flags(other.flags), shared(other.shared)
+SLineRecord::SLineRecord(SLineRecord &&other) noexcept : text(other.text), length(other.length), flags(other.flags)
 {
     other.text = nullptr;
     other.length = 0;
-    other.shared = nullptr;
 }
 
 SLineRecord &SLineRecord::operator=(SLineRecord &&other) noexcept
 {
     if (this != &other) {
-        delete shared;
-        shared = other.shared;
+        releaseShared();
         text = other.text;
         length = other.length;
         flags = other.flags;
-        other.shared = nullptr;
         other.text = nullptr;
         other.length = 0;
     }
@@ -108,29 +110,51 @@ SLineRecord &SLineRecord::operator=(SLineRecord &&other) noexcept
 
 QString SLineRecord::toString() const
 {
-    if (length != 0)
-        return QString(text, length);
-    return shared ? *shared : QString();
+    return text ? QString(text, textLength()) : QString();
 }
 
 void SLineRecord::setShared(const QString &s)
 {
-    if (s.isEmpty()) {
+    setShared(s.constData(), int(s.size()));
+}
+
+void SLineRecord::setShared(const QChar *chars, int len)
+{
+    if (len <= 0 || !chars) {
         clearText();
         return;
     }
-    if (shared)
-        *shared = s;
-    else
-        shared = new QString(s);
+    // The new block is made before the old one goes: the characters may be
+    // the old text's own.
+    void *raw = ::operator new(sizeof(SSharedHead) + sizeof(QChar) * size_t(len));
+    auto *head = new (raw) SSharedHead;
+    head->refs.store(1, std::memory_order_relaxed);
+    head->length = len;
+    QChar *dst = reinterpret_cast<QChar *>(head + 1);
+    std::memcpy(static_cast<void *>(dst), chars, sizeof(QChar) * size_t(len));
+    releaseShared();
+    text = dst;
     length = 0;
-    text = shared->constData();
+}
+
+void SLineRecord::removeUnits(int offset, int count)
+{
+    const int len = textLength();
+    if (isShared() && headOf(text)->refs.load(std::memory_order_acquire) == 1) {
+        // The only reference: the tail moves down within the block.
+        QChar *t = const_cast<QChar *>(text);
+        std::memmove(static_cast<void *>(t + offset), t + offset + count, sizeof(QChar) * size_t(len - offset - count));
+        const_cast<SSharedHead *>(headOf(text))->length = len - count;
+        return;
+    }
+    QString s = toString();
+    s.remove(offset, count);
+    setShared(s);
 }
 
 void SLineRecord::setBorrowed(const QChar *chars, int len)
 {
-    delete shared;
-    shared = nullptr;
+    releaseShared();
     if (len <= 0 || !chars) {
         text = nullptr;
         length = 0;
@@ -142,8 +166,7 @@ void SLineRecord::setBorrowed(const QChar *chars, int len)
 
 void SLineRecord::clearText()
 {
-    delete shared;
-    shared = nullptr;
+    releaseShared();
     text = nullptr;
     length = 0;
 }
@@ -163,8 +186,7 @@ CLineMgrImpl::CLineMgrImpl(int capacity)
 CLineMgrImpl::~CLineMgrImpl()
 {
     if (records) {
-        for (int i = 0; i < allocSize; ++i)
-            records[i].~SLineRecord();
+        forEachRecord([](SLineRecord &r) { r.~SLineRecord(); });
         ::operator delete(static_cast<void *>(records));
     }
 }
@@ -173,9 +195,10 @@ void CLineMgrImpl::allocate(int capacity)
 {
     if (capacity < 1)
         capacity = GrowStep;
+    // The whole array is gap: raw memory, touched only as lines go in.
     void *raw = ::operator new(sizeof(SLineRecord) * size_t(capacity));
+    adviseHugePages(raw, qint64(sizeof(SLineRecord)) * capacity);
     records = static_cast<SLineRecord *>(raw);
-    zeroRecords(records, capacity);
     allocSize = capacity;
 }
 
@@ -187,8 +210,7 @@ void CLineMgrImpl::reset(int capacity)
         // Keep the array; the gap already covers it and holds no text.
     } else {
         if (records) {
-            for (int i = 0; i < allocSize; ++i)
-                records[i].~SLineRecord();
+            forEachRecord([](SLineRecord &r) { r.~SLineRecord(); });
             ::operator delete(static_cast<void *>(records));
             records = nullptr;
         }
@@ -208,12 +230,10 @@ void CLineMgrImpl::moveGapTo(int index)
         // Records index … gapBegin-1 go behind the gap.
         const int count = gapBegin - index;
         moveRecords(records + index + gapSize, records + index, count);
-        zeroRecords(records + index, std::min(count, gapSize));
     } else {
         // Records after the gap, up to the new position, come down.
         const int count = index - gapBegin;
         moveRecords(records + gapBegin, records + gapBegin + gapSize, count);
-        zeroRecords(records + gapBegin + std::max(count, gapSize), std::min(count, gapSize));
     }
     gapBegin = index;
 }
@@ -231,7 +251,6 @@ void CLineMgrImpl::grow(int extra)
     adviseHugePages(raw, qint64(sizeof(SLineRecord)) * newSize);
     records = static_cast<SLineRecord *>(raw);
     moveRecords(records, old, nLines);
-    zeroRecords(records + nLines, newSize - nLines);
     ::operator delete(static_cast<void *>(old));
     allocSize = newSize;
     gapSize += extra;
@@ -246,7 +265,7 @@ bool CLineMgrImpl::appendText(const QString &text, bool unmarked)
     else
         grow(0);
     if (endsWithNewline) {
-        SLineRecord &r = records[gapBegin];
+        SLineRecord &r = *new (records + gapBegin) SLineRecord;
         r.setShared(text);
         r.flags = LineFlags::Default;
         if (!unmarked)
@@ -273,7 +292,7 @@ bool CLineMgrImpl::appendChars(const QChar *chars, int length)
     else
         grow(0);
     if (endsWithNewline) {
-        SLineRecord &r = records[gapBegin];
+        SLineRecord &r = *new (records + gapBegin) SLineRecord;
         r.setBorrowed(chars, length);
         r.flags = LineFlags::Default | LineFlags::ChangeMarks;
         ++gapBegin;
@@ -298,7 +317,7 @@ bool CLineMgrImpl::insertLine(int index, const QString &text)
     if (gapSize == 0)
         grow(0);
     moveGapTo(index);
-    SLineRecord &r = records[gapBegin];
+    SLineRecord &r = *new (records + gapBegin) SLineRecord;
     r.setShared(text);
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
     ++gapBegin;
@@ -316,7 +335,7 @@ bool CLineMgrImpl::insertChars(int index, const QChar *chars, int length)
     if (gapSize == 0)
         grow(0);
     moveGapTo(index);
-    SLineRecord &r = records[gapBegin];
+    SLineRecord &r = *new (records + gapBegin) SLineRecord;
     r.setBorrowed(chars, length);
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
     ++gapBegin;
@@ -344,7 +363,6 @@ bool CLineMgrImpl::removeLine(int line, QString &removed)
         rec = &records[gapBegin + gapSize];
     }
     rec->~SLineRecord();
-    zeroRecords(rec, 1);
     ++gapSize;
     --nLines;
     if (wasLast)
@@ -389,18 +407,7 @@ bool CLineMgrImpl::removeUnits(int line, int offset, int count)
         return false;
     if (line == nLines)
         endsWithNewline = nl;
-    if (r.length == 0 && r.shared) {
-        // The record's reference is the only one for a string it made
-        // itself: remove() then moves the tail within it.
-        QString s = std::move(*r.shared);
-        s.remove(offset, count);
-        *r.shared = std::move(s);
-        r.text = r.shared->constData();
-    } else {
-        QString s = r.toString();
-        s.remove(offset, count);
-        r.setShared(s);
-    }
+    r.removeUnits(offset, count);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
@@ -418,7 +425,6 @@ bool CLineMgrImpl::exchangeText(int line, SLineRecord &other)
     SLineRecord &r = records[indexOfLine(line)];
     std::swap(r.text, other.text);
     std::swap(r.length, other.length);
-    std::swap(r.shared, other.shared);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;
@@ -526,6 +532,22 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
     other.gapSize = other.allocSize;
     other.endsWithNewline = true;
     return true;
+}
+
+SLineRecord *CLineMgrImpl::appendRecords(int count)
+{
+    if (count < 1 || !endsWithNewline || count > INT_MAX / 2 - nLines)
+        return nullptr;
+    if (gapSize < count)
+        grow(count - gapSize);
+    else
+        moveGapTo(nLines);
+    SLineRecord *first = records + gapBegin;
+    zeroRecords(first, count);
+    gapBegin += count;
+    gapSize -= count;
+    nLines += count;
+    return first;
 }
 
 void CLineMgrImpl::bringRangeBeforeGap(int end)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <vector>
 
 class CTypeSettings;
@@ -34,31 +35,38 @@ constexpr int HeadingLevelUnknown = 31;
 constexpr int HeadingLevelNone = 30;
 }  // namespace LineFlags
 
-// One line: its UTF-16 text (newline included) and the flag word.
-// The text is either a shared string (text points into `*shared`, length 0)
-// or characters borrowed from a buffer the engine owns (length > 0), which
-// the table never frees. A record with null text holds nothing. Most lines
-// of a loaded file are borrowed, so the string of a shared text lives apart
-// and the record stays at 24 bytes; an all-zero record is a valid empty one.
+// One line: its UTF-16 text (newline included) and the flag word, 16 bytes.
+// The text is either a shared string (length 0) or characters borrowed from
+// a buffer the engine owns (length > 0), which the table never frees. A
+// shared string is a block of the table's own: a reference count and the
+// length stand just before the characters `text` points at, so a record
+// needs no string object beside it and copying a record adds a reference.
+// A record with null text holds nothing; an all-zero record is a valid
+// empty one, and records move as plain bytes (nothing points back at one).
 struct SLineRecord {
     const QChar *text = nullptr;
     qint32 length = 0;
     quint32 flags = LineFlags::Default;
-    QString *shared = nullptr;  // holds the reference of a shared text
 
     SLineRecord() = default;
     SLineRecord(const SLineRecord &other);
     SLineRecord &operator=(const SLineRecord &other);
     SLineRecord(SLineRecord &&other) noexcept;
     SLineRecord &operator=(SLineRecord &&other) noexcept;
-    ~SLineRecord() { delete shared; }
+    ~SLineRecord() { releaseShared(); }
 
+    bool isShared() const { return length == 0 && text != nullptr; }
     // Length of the text in UTF-16 units.
-    int textLength() const { return length != 0 ? length : (shared ? int(shared->size()) : 0); }
-    // The text as a string: borrowed characters are copied, a shared text is shared.
+    int textLength() const { return length != 0 ? length : (text ? sharedLength(text) : 0); }
+    // The text as a string (a copy of the characters).
     QString toString() const;
-    // Take a shared string (an empty one leaves the record without text).
+    // Take a copy of a string as shared text (an empty one leaves the record without text).
     void setShared(const QString &s);
+    void setShared(const QChar *chars, int len);
+    // Removes count units at offset (count below the length): a shared text
+    // held by this record alone is edited where it lies, any other text is
+    // copied once into a shared text of its own.
+    void removeUnits(int offset, int count);
     // Take borrowed characters (length 0 leaves the record without text).
     void setBorrowed(const QChar *chars, int len);
     void clearText();
@@ -92,6 +100,21 @@ struct SLineRecord {
     void setFlag(quint32 bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
     bool changedSinceLoad() const { return flag(LineFlags::ChangedSinceLoad); }
     bool changedSinceSave() const { return flag(LineFlags::ChangedSinceSave); }
+
+private:
+    // What stands before the characters of a shared text.
+    struct SSharedHead {
+        std::atomic<int> refs;
+        qint32 length;
+    };
+    static const SSharedHead *headOf(const QChar *chars) { return reinterpret_cast<const SSharedHead *>(chars) - 1; }
+    static int sharedLength(const QChar *chars) { return headOf(chars)->length; }
+    void releaseShared()
+    {
+        if (isShared())
+            releaseHead(headOf(text));
+    }
+    static void releaseHead(const SSharedHead *head);
 };
 
 class CLineMgrImpl {
@@ -131,6 +154,14 @@ public:
     // copy of a long line per key); borrowed characters are copied once.
     bool removeUnits(int line, int offset, int count);
     bool appendAll(CLineMgrImpl &other);
+    // Room for `count` lines after the last one, for a loader that fills
+    // many records at once (several threads may fill disjoint parts): the
+    // table grows to hold them (the gap goes to the end) and the records,
+    // empty, are counted as lines. Each must be given text ending with a
+    // newline, but the very last, before the table is used again; the caller
+    // then sets endsWithNewline. Null (nothing done) for a count below 1 or
+    // when the last line has no newline.
+    SLineRecord *appendRecords(int count);
     // Exchanges the text of a line with the text held by `other` (its flags
     // stay as they are): the line gets other's text, other the line's old
     // one. The line's heading level is forgotten and its change marks set,

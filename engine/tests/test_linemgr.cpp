@@ -408,6 +408,99 @@ TEST(LineMgr, AppendAllWithOrWithoutTakingTheOtherArray)
     }
 }
 
+// A shared text lives as long as any record holds it: copies, assignments
+// and moves keep or hand on the reference, a record set from its own text
+// keeps the characters it copies, and borrowed characters are never freed.
+// (Run under the address sanitizer, a reference too few shows as a use
+// after free, one too many as a leak.)
+TEST(LineMgr, SharedTextOutlivesEveryRecordButTheLast)
+{
+    const QString borrowed = QStringLiteral("borrowed\n");
+    enum Op { Copy, Assign, Move, MoveAssign, SetFromOwnText, AssignOverShared, BorrowOverShared };
+    for (const Op op : {Copy, Assign, Move, MoveAssign, SetFromOwnText, AssignOverShared, BorrowOverShared}) {
+        SCOPED_TRACE(int(op));
+        SLineRecord kept;
+        {
+            SLineRecord a;
+            a.setShared(QStringLiteral("shared text\n"));
+            ASSERT_TRUE(a.isShared());
+            ASSERT_EQ(a.length, 0);
+            ASSERT_EQ(a.textLength(), 12);
+            SLineRecord b;
+            b.setShared(QStringLiteral("other\n"));
+            switch (op) {
+            case Copy: {
+                SLineRecord c(a);
+                kept = c;
+                break;
+            }
+            case Assign:
+                kept = a;
+                {
+                    const SLineRecord &same = a;
+                    a = same;  // assigning a record to itself keeps it
+                }
+                break;
+            case Move:
+                kept = SLineRecord(std::move(a));
+                EXPECT_EQ(a.textLength(), 0);
+                break;
+            case MoveAssign:
+                b = std::move(a);
+                kept = b;
+                break;
+            case SetFromOwnText:
+                a.setShared(a.text, a.textLength());
+                kept = a;
+                break;
+            case AssignOverShared:
+                b = a;
+                kept = b;
+                b.setShared(QStringLiteral("new\n"));
+                break;
+            case BorrowOverShared:
+                kept = a;
+                a.setBorrowed(borrowed.constData(), int(borrowed.size()));
+                EXPECT_FALSE(a.isShared());
+                EXPECT_EQ(a.toString(), borrowed);
+                break;
+            }
+        }
+        EXPECT_EQ(kept.toString(), QStringLiteral("shared text\n"));
+        EXPECT_EQ(kept.textLength(), 12);
+    }
+    EXPECT_EQ(borrowed, QStringLiteral("borrowed\n"));
+}
+
+// A loader's run of records: counted as lines at once after the last line,
+// filled afterwards; refused after a last line without line end.
+TEST(LineMgr, AppendRecordsMakesRoomForARunAfterTheLastLine)
+{
+    const std::vector<QString> texts = {QStringLiteral("r1\n"), QStringLiteral("r2\n"), QStringLiteral("r3")};
+    for (const int before : {0, 2, 400}) {
+        SCOPED_TRACE(before);
+        CLineMgrImpl lm(341);
+        std::vector<QString> want;
+        for (int i = 0; i < before; ++i) {
+            lm.insertLine(i / 2, QStringLiteral("a%1\n").arg(i));  // the gap left in the middle
+            want.insert(want.begin() + i / 2, QStringLiteral("a%1\n").arg(i));
+        }
+        SLineRecord *run = lm.appendRecords(3);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(lm.lineCount(), before + 3);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            run[i].setBorrowed(texts[i].constData(), int(texts[i].size()));
+            want.push_back(texts[i]);
+        }
+        lm.endsWithNewline = false;
+        EXPECT_EQ(linesOf(lm), want);
+        EXPECT_EQ(lm.allocSize - lm.gapSize, lm.nLines);
+        EXPECT_EQ(lm.appendRecords(1), nullptr);
+        EXPECT_EQ(lm.appendRecords(0), nullptr);
+        EXPECT_EQ(lm.lineCount(), before + 3);
+    }
+}
+
 TEST(LineMgr, RandomEditsMatchAVectorModel)
 {
     std::mt19937 rng(12345);

@@ -118,6 +118,80 @@ TEST_F(DelayedRead, SameLinesAsAReadAtOnce)
     }
 }
 
+// The lines that are conditional directives, by a scan of the text as it is.
+std::vector<int> scannedDirectives(const CEditEngine &e)
+{
+    std::vector<int> lines;
+    for (int l = 1; l <= e.lineCount(); ++l) {
+        int len = 0;
+        const QChar *t = e.getLineText(l, len);
+        if (isConditionalDirective(t, len))
+            lines.push_back(l);
+    }
+    return lines;
+}
+
+std::vector<int> indexedDirectives(const CEditEngine &e)
+{
+    std::vector<int> lines;
+    for (const SDirectiveEntry &d : e.directiveLines)
+        lines.push_back(d.line);
+    return lines;
+}
+
+// Both reads put the lines in at once, in runs written by several threads:
+// the directive index is the one a scan gives, a last line without line end
+// stays so, and after the background read no line is marked changed (the
+// first lines read before it included).
+TEST_F(DelayedRead, LinesWrittenInRunsKeepTheDirectiveIndexAndMarks)
+{
+    struct Case {
+        int lines;
+        qint64 bufferUnit;
+        bool finalNewline;
+    };
+    // 150000 lines are enough for several threads to share the records.
+    const Case cases[] = {{3000, 1000, true}, {3000, 1000, false}, {150000, 64 << 10, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, final newline " << c.finalNewline);
+        services.bufferUnit = c.bufferUnit;
+        QString text;
+        for (int i = 1; i <= c.lines; ++i) {
+            // Directives at the first line, inside the first 100, at chunk
+            // edges and at the last line; near misses in between.
+            if (i == 1 || i == 50 || i % 997 == 0 || i == c.lines)
+                text += i % 2 ? QStringLiteral("  #  ifdef X") : QStringLiteral("#endif");
+            else if (i % 331 == 0)
+                text += QStringLiteral("#define Y 1");
+            else
+                text += QStringLiteral("%1 行目 ｶﾅ").arg(i);
+            if (i < c.lines || c.finalNewline)
+                text += QStringLiteral("\n");
+        }
+        writeText(QStringLiteral("d.txt"), text, CharCodeSjis);
+
+        CEditEngine now;
+        ASSERT_TRUE(now.resetAndLoad(nullptr, path(QStringLiteral("d.txt")), CharCodeSjis));
+        CEditEngine later;
+        ASSERT_TRUE(later.resetAndLoad(&notify, path(QStringLiteral("d.txt")), CharCodeSjis));
+        ASSERT_TRUE(later.isDelayedReadRunning());
+        ASSERT_TRUE(notify.waitForMerge());
+        notify.runMerges();
+
+        const std::vector<QString> want = referenceLines(text);
+        for (CEditEngine *e : {&now, &later}) {
+            EXPECT_EQ(engineLines(*e), want);
+            EXPECT_EQ(e->endsWithNewline(), c.finalNewline);
+            EXPECT_EQ(indexedDirectives(*e), scannedDirectives(*e));
+        }
+        EXPECT_GE(indexedDirectives(later).size(), 4u);
+        for (int l = 1; l <= later.lineCount(); ++l)
+            ASSERT_FALSE(later.isLineChanged(l)) << l;
+        ASSERT_TRUE(later.saveWholeFile(path(QStringLiteral("e.txt")), true));
+        EXPECT_EQ(readBytes(path(QStringLiteral("e.txt"))), readBytes(path(QStringLiteral("d.txt"))));
+    }
+}
+
 // Where the background read starts: at the threshold, never below it, never
 // with the setting off or without a notify target (and then never again).
 TEST_F(DelayedRead, Threshold)
