@@ -24,15 +24,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -206,35 +201,35 @@ struct SResult {
 };
 std::map<std::string, SResult> g_results;
 
-// Runs a program with its output thrown away: its time, and its peak
-// resident size in KB when asked for.
+// Runs a program with its output thrown away and returns its time. With
+// peakKb, the program runs under /usr/bin/time, which gives its peak
+// resident size in KB (a child's own figure: one spawned from this large
+// process would count this process's peak as its own).
 double timeProgram(const QString &program, const QStringList &args, qint64 *peakKb = nullptr)
 {
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString &a : args)
-        words.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QTemporaryFile peakFile;
+    QString run = program;
+    QStringList runArgs = args;
+    if (peakKb) {
+        *peakKb = 0;
+        if (!peakFile.open())
+            return -1;
+        run = QStringLiteral("/usr/bin/time");
+        runArgs =
+            QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peakFile.fileName(), program}
+            + args;
+    }
     QElapsedTimer t;
     t.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    p.start(run, runArgs);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
-        return -1;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (peakKb)
-        *peakKb = usage.ru_maxrss;
-    return double(t.nsecsElapsed()) / 1e6;
+        *peakKb = peakFile.readAll().trimmed().split('\n').last().toLongLong();
+    return ms;
 }
 
 void BM_Load(benchmark::State &state, SFileSpec spec)
@@ -282,21 +277,27 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
         QStringLiteral("sh"),
         {QStringLiteral("-c"),
          QStringLiteral("iconv -f %1 -t UTF-16LE '%2' | wc -l").arg(QString::fromLatin1(spec.iconvName), path)});
-    // vim reads the file in its code (as it would detect it) and quits.
-    qint64 vimPeakKb = 0;
-    r.vimMs = timeProgram(QStringLiteral("vim"),
-                          {QStringLiteral("-es"),
-                           QStringLiteral("-u"),
-                           QStringLiteral("NONE"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("NONE"),
-                           QStringLiteral("-N"),
-                           QStringLiteral("+set fencs=%1")
-                               .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932") : QStringLiteral("utf-8")),
-                           QStringLiteral("+e! %1").arg(path),
-                           QStringLiteral("+q!")},
-                          &vimPeakKb);
-    r.vimPeakMb = double(vimPeakKb) / 1024.0;
+    // vim reads the file in its code (as it would detect it) and quits; its
+    // peak is taken over its peak on an empty file, as ours is over the
+    // resident size before the load.
+    const auto runVim = [&](const QString &file, qint64 *peakKb) {
+        return timeProgram(QStringLiteral("vim"),
+                           {QStringLiteral("-es"),
+                            QStringLiteral("-u"),
+                            QStringLiteral("NONE"),
+                            QStringLiteral("-i"),
+                            QStringLiteral("NONE"),
+                            QStringLiteral("-N"),
+                            QStringLiteral("+set fencs=%1")
+                                .arg(spec.code == CharCodeSjis ? QStringLiteral("cp932") : QStringLiteral("utf-8")),
+                            QStringLiteral("+e! %1").arg(file),
+                            QStringLiteral("+q!")},
+                           peakKb);
+    };
+    qint64 vimPeakKb = 0, vimEmptyKb = 0;
+    r.vimMs = runVim(path, &vimPeakKb);
+    runVim(QStringLiteral("/dev/null"), &vimEmptyKb);
+    r.vimPeakMb = double(vimPeakKb - vimEmptyKb) / 1024.0;
     r.wcMs = timeProgram(QStringLiteral("wc"), {QStringLiteral("-l"), path});
     state.counters["first100_ms"] = r.first100Ms;
     state.counters["full_ms"] = r.fullMs;
@@ -394,7 +395,7 @@ int main(int argc, char **argv)
     std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, full <= 1.1x at-once, first100 < 50 ms, "
                 "peak <= 2.2x the file\n");
     std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included); "
-                "vim peak: vim's whole peak resident size per MB of file\n");
+                "vim peak: growth of vim's peak resident size over its peak on an empty file, per MB of file\n");
     setAppServices(nullptr);
     return 0;
 }
