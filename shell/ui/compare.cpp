@@ -9,7 +9,7 @@
 #include "engine/appservices.h"
 #include "search/linediff.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/diffdlg.h"
+#include "search/ui/diffdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"

@@ -21,7 +21,7 @@
 #include "shell/ui/execdlg.h"
 #include "shell/ui/outputbar.h"
 #include "shell/scriptconsole.h"
-#include "shell/ui/regscriptdlg.h"
+#include "script/ui/regscriptdlg.h"
 #include "settings/keymap.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
