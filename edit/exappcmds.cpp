@@ -5,6 +5,7 @@
 
 #include "edit/exapp.h"
 #include "edit/exargs.h"
+#include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
@@ -188,45 +189,114 @@ void CViEngine::printAllTypeMappings()
     printToOutput(out);
 }
 
-bool CViEngine::runApplicationCommand(SExCommandArgs &a)
+// :testbu: a large file saved, edited at random and reloaded, passes times.
+static void runTestBackup(CViEngine &vi, IExApplication &app, int passes)
 {
-    if (runFileCommand(a))
-        return true;
-    IExApplication &app = *exApp;
-    IViHost *v = a.view;
-    const EExViewKind kind = app.viewKind(v);
-    const bool text = kind == EExViewKind::Text;
-    const QString raw = a.argument();
-    QString arg = raw.trimmed();
-    CGlobalSettings *gs = settings;
+    const QString path = QDir(app.currentDirectory()).absoluteFilePath(QStringLiteral("testbu.out"));
+    if (QFileInfo::exists(path) && !isTestBackupFile(path)) {
+        vi.message = QStringLiteral("'%1' は既に存在しています。").arg(path);
+        return;
+    }
+    vi.printToOutput(QStringLiteral("世代バックアップテストを開始します。\n"));
+    CTypeSettingsMgr *mgr = app.typeSettingsMgr();
+    CEditEngine engine(mgr ? mgr->typeSettings(QStringLiteral("OUT")) : nullptr);
+    auto now = []() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); };
+    QString body;
+    const QString time = now();
+    for (int i = 1; i <= 6000; ++i)
+        body += QStringLiteral("org %1 %2 %3\n").arg(i, 6, 10, QChar(u'0')).arg(time, kPadding);
+    body += QStringLiteral("org 999999 %1 === EOF ===\n").arg(time);
+    STextPos at(1, 0);
+    engine.insertRaw(at, body);
+    if (!engine.saveWholeFile(path, false)) {
+        vi.message = saveFailedMessage(engine.lastSaveError);
+        return;
+    }
+    auto *rng = QRandomGenerator::global();
+    for (int pass = 1; pass <= passes; ++pass) {
+        vi.printToOutput(QStringLiteral("#%1\n").arg(pass));
+        const QString stamp = now();
+        for (int k = 0; k < 60; ++k) {
+            const int count = engine.lineCount();
+            if (count < 3)
+                break;
+            const int n = int(rng->bounded(quint32(count - 1))) + 1;
+            switch (rng->bounded(3)) {
+            case 0:
+                engine.deleteText(STextPos(n, 0), STextPos(n + 1, 0));
+                break;
+            case 1: {
+                STextPos p(n + 1, 0);
+                engine.insertText(p, QStringLiteral("ins #%1 %2 %3 \n").arg(pass, 5).arg(stamp, kPadding));
+                break;
+            }
+            default: {
+                STextPos end;
+                engine.replaceText(STextPos(n, 0),
+                                   STextPos(n + 1, 0),
+                                   QStringLiteral("rep #%1 %2 %3 \n").arg(pass, 5).arg(stamp, kPadding),
+                                   end);
+                break;
+            }
+            }
+        }
+        if (!engine.saveWholeFile(path, false) || !engine.resetAndLoad(nullptr, path, 0)) {
+            vi.message = saveFailedMessage(engine.lastSaveError);
+            return;
+        }
+    }
+    vi.printToOutput(QStringLiteral("finished testbu.\n"));
+}
 
-    switch (a.command) {
+void registerApplicationExCommands(CExCommandRegistry &r)
+{
     // ---- windows, output and the application ----
-    case EExCommand::PrevWindow:
+    r.add(EExCommand::PrevWindow, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.activateNextWindow(true);
         return true;
-    case EExCommand::NextTab:
-    case EExCommand::PrevTab:
+    });
+    constexpr ExHandler otherTab = [](SExCall &x) {
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
         app.activateNextTab(a.command == EExCommand::PrevTab);
         return true;
-    case EExCommand::Marks:
+    };
+    r.add(EExCommand::NextTab, ExServesAny, EExStage::Application, otherTab);
+    r.add(EExCommand::PrevTab, ExServesAny, EExStage::Application, otherTab);
+    r.add(EExCommand::Marks, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
         app.jumpToMarkDialog(text ? v : nullptr);
         return true;
-    case EExCommand::ClearRecentFiles:
+    });
+    r.add(EExCommand::ClearRecentFiles, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         if (app.askYesNoCancel(QStringLiteral("最近のファイル履歴を全消去します。\r\n後悔しませんか？")) == ExAnswerYes)
             app.clearRecentFilesButFirst();
         return true;
-    case EExCommand::RemoveFavoriteDirectories:
+    });
+    r.add(EExCommand::RemoveFavoriteDirectories, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
         if (!app.removeFavoriteDirectories() && v)
             v->messageBox(QStringLiteral("m_pFavoriteDirList == NULL"));
         return true;
-    case EExCommand::ClearOutput:
+    });
+    r.add(EExCommand::ClearOutput, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.clearOutput();
         return true;
-    case EExCommand::OutputToNew:
+    });
+    r.add(EExCommand::OutputToNew, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.copyOutputToNewDocument();
         return true;
-    case EExCommand::RunCommandId: {
+    });
+    r.add(EExCommand::RunCommandId, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         qsizetype n = 0;
         while (n < arg.size() && arg[n].isDigit() && arg[n].unicode() < 128)
             ++n;
@@ -234,52 +304,74 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         if (id != 0)
             app.sendCommand(id);
         return true;
-    }
-    case EExCommand::CommandHistory:
-        printToOutput(QStringLiteral("\n") + app.commandHistoryDump(30));
+    });
+    r.add(EExCommand::CommandHistory, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        vi.printToOutput(QStringLiteral("\n") + app.commandHistoryDump(30));
         return true;
-    case EExCommand::PrintKeyMacro:
-        printToOutput(QStringLiteral("\n") + app.keyMacroDump());
+    });
+    r.add(EExCommand::PrintKeyMacro, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        vi.printToOutput(QStringLiteral("\n") + app.keyMacroDump());
         return true;
-    case EExCommand::PrintRegisters:
+    });
+    r.add(EExCommand::PrintRegisters, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
         if (!text) {
-            message = kNotTextView;
+            vi.message = kNotTextView;
             return true;
         }
-        mode = EViMode::Command;
+        vi.mode = EViMode::Command;
         app.yankBufferDialog(v);
         return true;
-    case EExCommand::PrintOutlineTree: {
+    });
+    r.add(EExCommand::PrintOutlineTree, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
         const QString tree = app.outlineTreeDump();
         if (!tree.isNull())
-            printToOutput(tree + QStringLiteral("\n"));
+            vi.printToOutput(tree + QStringLiteral("\n"));
         return true;
-    }
-    case EExCommand::Telop:
+    });
+    r.add(EExCommand::Telop, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.showTypedKeysWindow();
         return true;
-    case EExCommand::Crash:
+    });
+    r.add(EExCommand::Crash, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         if (app.askYesNoCancel(QStringLiteral("ほんとにクラッシュさせる？")) == ExAnswerYes)
             app.crash();
         return true;
-    case EExCommand::CrashDialog:
+    });
+    r.add(EExCommand::CrashDialog, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.checkCrashLog();
         return true;
-
+    });
     // ---- abbreviations, maps and aliases ----
-    case EExCommand::Abbreviate: {
+    r.add(EExCommand::Abbreviate, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        const bool text = x.text;
+        const QString &raw = x.raw;
+        CGlobalSettings *gs = vi.globalSettings();
         if (!gs)
             return true;
         if (raw.isEmpty()) {
             QString out = QStringLiteral("global ab:\r\n");
             for (const auto &[k, x] : gs->abbreviations())
                 out += k + QChar(u' ') + x + QStringLiteral("\r\n");
-            if (CTypeSettings *ts = text ? typeSettings() : nullptr) {
+            if (CTypeSettings *ts = text ? vi.typeSettings() : nullptr) {
                 out += QStringLiteral("type ") + ts->name + QStringLiteral(" ab:\r\n");
                 for (const auto &[k, x] : ts->abbrevMap)
                     out += k + QChar(u' ') + x + QStringLiteral("\r\n");
             }
-            printToOutput(out);
+            vi.printToOutput(out);
             return true;
         }
         QString key, expansion;
@@ -288,29 +380,36 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         else
             gs->setAbbreviation(key, expansion);
         return true;
-    }
-    case EExCommand::Map: {
+    });
+    r.add(EExCommand::Map, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        const QString &raw = x.raw;
         if (raw.isEmpty()) {
             QString out;
-            listMappings(out);
-            printToOutput(out);
+            vi.listMappings(out);
+            vi.printToOutput(out);
             return true;
         }
         QString keys, rhs;
-        if (exSplitFirstWord(raw, keys, rhs) && !addMapping(keys, rhs))
-            message = QStringLiteral("ambiguous mapping です。");
+        if (exSplitFirstWord(raw, keys, rhs) && !vi.addMapping(keys, rhs))
+            vi.message = QStringLiteral("ambiguous mapping です。");
         return true;
-    }
-    case EExCommand::Unmap:
-        if (!removeMapping(arg))
-            message = QStringLiteral("そのマッピングはありません。");
+    });
+    r.add(EExCommand::Unmap, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        QString &arg = x.arg;
+        if (!vi.removeMapping(arg))
+            vi.message = QStringLiteral("そのマッピングはありません。");
         return true;
-    case EExCommand::ExMap: {
+    });
+    r.add(EExCommand::ExMap, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        const QString &raw = x.raw;
         if (raw.isEmpty()) {
             QString out;
-            for (const auto &[name, value] : exAliases)
+            for (const auto &[name, value] : vi.exAliases)
                 out += QString::asprintf("%-8s", name.toUtf8().constData()) + value + QStringLiteral("\r\n");
-            printToOutput(out);
+            vi.printToOutput(out);
             return true;
         }
         QString name, value;
@@ -318,22 +417,27 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
             return true;
         while (!value.isEmpty() && value.back().isSpace())
             value.chop(1);
-        exAliases[name] = value;
+        vi.exAliases[name] = value;
         return true;
-    }
-    case EExCommand::UnExMap:
-        exAliases.erase(arg);
+    });
+    r.add(EExCommand::UnExMap, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        QString &arg = x.arg;
+        vi.exAliases.erase(arg);
         return true;
-
+    });
     // ---- the type map and settings files ----
-    case EExCommand::TypeMap: {
+    r.add(EExCommand::TypeMap, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
-            printAllTypeMappings();
+            vi.printAllTypeMappings();
             return true;
         }
         const qsizetype eq = arg.indexOf(QChar(u'='));
         if (eq < 0) {
-            message = QStringLiteral("E1110:構文エラー typemap <ext>[,<ext>...]=<type>");
+            vi.message = QStringLiteral("E1110:構文エラー typemap <ext>[,<ext>...]=<type>");
             return true;
         }
         CTypeSettingsMgr *mgr = app.typeSettingsMgr();
@@ -342,39 +446,45 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         mgr->mapExtensions(arg.left(eq), arg.mid(eq + 1).trimmed());
         app.typeMapChanged();
         return true;
-    }
-    case EExCommand::PrintTypeMap: {
+    });
+    r.add(EExCommand::PrintTypeMap, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         CTypeSettingsMgr *mgr = app.typeSettingsMgr();
         if (!mgr)
             return true;
         std::map<QString, QString> map;
         mgr->typeMapText(map, arg);
         if (map.empty()) {
-            printToOutput(QStringLiteral("No type map.\n"));
+            vi.printToOutput(QStringLiteral("No type map.\n"));
             return true;
         }
         QString out = QStringLiteral("\r\ntype\text\r\n-------\t-------\r\n");
         for (const auto &[type, exts] : map)
             out += type + QChar(u'\t') + exts + QStringLiteral("\r\n");
-        printToOutput(out);
+        vi.printToOutput(out);
         return true;
-    }
-    case EExCommand::ReadSettings:
-    case EExCommand::WriteSettings:
-    case EExCommand::WriteAllSettings: {
+    });
+    constexpr ExHandler settingsFile = [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        QString &arg = x.arg;
         CTypeSettingsMgr *mgr = app.typeSettingsMgr();
         if (arg.isEmpty() || !mgr)
             return true;
-        if (!exExpandFileArgument(*this, v, arg))
+        if (!exExpandFileArgument(vi, v, arg))
             return true;
         const QString path = exAbsolutePath(app, arg);
         if (a.command == EExCommand::ReadSettings) {
             if (!QFileInfo(path).isFile()) {
-                message = QStringLiteral("%1 は存在しません。").arg(path);
+                vi.message = QStringLiteral("%1 は存在しません。").arg(path);
                 return true;
             }
             if (!mgr->importStg(path))
-                message = QStringLiteral("'%1' が読み込めませんでした。").arg(path);
+                vi.message = QStringLiteral("'%1' が読み込めませんでした。").arg(path);
             app.reapplySettingsToDocuments();
             return true;
         }
@@ -383,14 +493,18 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         if (a.command == EExCommand::WriteAllSettings)
             mgr->loadAllTypes();
         if (!mgr->exportStg(path, true, 2, nullptr, true))
-            message = QStringLiteral("ファイル保存できませんでした。");
+            vi.message = QStringLiteral("ファイル保存できませんでした。");
         return true;
-    }
-
+    };
+    r.add(EExCommand::ReadSettings, ExServesAny, EExStage::Application, settingsFile);
+    r.add(EExCommand::WriteSettings, ExServesAny, EExStage::Application, settingsFile);
+    r.add(EExCommand::WriteAllSettings, ExServesAny, EExStage::Application, settingsFile);
     // ---- #define symbols ----
-    case EExCommand::Define:
-    case EExCommand::Undefine:
-    case EExCommand::RemoveDefine: {
+    constexpr ExHandler define = [](SExCall &x) {
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const QString &raw = x.raw;
         CSimpleDefineMap *map = app.defineMap(v);
         qsizetype p = 0;
         while (p < raw.size() && isBlank(raw[p]))
@@ -438,35 +552,50 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         app.markProjectModified(v);
         app.reapplySettingsToDocuments();
         return true;
-    }
-
+    };
+    r.add(EExCommand::Define, ExServesAny, EExStage::Application, define);
+    r.add(EExCommand::Undefine, ExServesAny, EExStage::Application, define);
+    r.add(EExCommand::RemoveDefine, ExServesAny, EExStage::Application, define);
     // ---- script expressions ----
-    case EExCommand::Evaluate: {
+    r.add(EExCommand::Evaluate, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        const QString &raw = x.raw;
         QString result;
         if (app.evaluateExpression(raw, true, result)) {
-            message = result;
+            vi.message = result;
             app.setClipboardText(result);
         } else {
-            message = kEvalFailed;
+            vi.message = kEvalFailed;
         }
         return true;
-    }
-    case EExCommand::EvaluateInsert: {
+    });
+    r.add(EExCommand::EvaluateInsert, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        const QString &raw = x.raw;
         if (!text)
             return true;
         QString result;
         if (app.evaluateExpression(raw, false, result))
             app.insertAtCaret(v, result);
         else
-            message = kEvalFailed;
+            vi.message = kEvalFailed;
         return true;
-    }
-    case EExCommand::Variables:
-        printToOutput(app.scriptVariables());
+    });
+    r.add(EExCommand::Variables, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        vi.printToOutput(app.scriptVariables());
         return true;
-
+    });
     // ---- tests ----
-    case EExCommand::UnitTest: {
+    r.add(EExCommand::UnitTest, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         testTotals = STestTotals{};
         if (arg == QLatin1String("-")) {
             testLogPath = QDir(app.currentDirectory()).absoluteFilePath(QStringLiteral("zuno_test.log"));
@@ -475,29 +604,37 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
                 f.write(QDateTime::currentDateTime().toString(QStringLiteral("\n■ yyyy/MM/dd HH:mm:ss\n")).toUtf8());
             setTestOutput(testOutputToLog);
         } else {
-            testEngine = this;
+            testEngine = &vi;
             setTestOutput(testOutputToApp);
         }
         const int failed = runUnitTests(arg);
-        const QString sound = chooseSound(gstring(failed ? GS::utFailureSound : GS::utSuccessSound));
+        const QString sound = chooseSound(vi.gstring(failed ? GS::utFailureSound : GS::utSuccessSound));
         if (!sound.isEmpty())
             app.playSound(sound);
         return true;
-    }
-    case EExCommand::PerformanceTest:
+    });
+    r.add(EExCommand::PerformanceTest, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.performanceTest();
         return true;
-    case EExCommand::TestBackup: {
+    });
+    r.add(EExCommand::TestBackup, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         int passes = arg.toInt();
         if (passes <= 0)
             passes = 100;
-        runTestBackup(app, passes);
+        runTestBackup(vi, app, passes);
         return true;
-    }
-    case EExCommand::Test: {
+    });
+    r.add(EExCommand::Test, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IViHost *v = x.view;
+        const bool text = x.text;
         CViewCore *c = text ? v->viewCore() : nullptr;
         if (!c) {
-            message = kNotTextView;
+            vi.message = kNotTextView;
             return true;
         }
         QFile f(c->getEngine()->filePath);
@@ -506,28 +643,34 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         for (int i = c->getEngine()->lineCount(); i > 0 && !f.atEnd(); --i)
             f.readLine(1024 * 2);
         return true;
-    }
-
+    });
     // ---- folders ----
-    case EExCommand::ChangeDirectory: {
+    r.add(EExCommand::ChangeDirectory, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const EExViewKind kind = x.kind;
+        const QString &raw = x.raw;
+        QString &arg = x.arg;
         if (!raw.trimmed().isEmpty()) {
-            directoryHistory.add(arg);
+            vi.directoryHistory.add(arg);
             app.saveDirectoryHistory();
         }
         const QString current = app.currentDirectory();
         QString dir = arg == QLatin1String(".") ? current : arg;
-        if (!exExpandFileArgument(*this, v, dir))
+        if (!exExpandFileArgument(vi, v, dir))
             return true;
         if (dir.isEmpty()) {
-            dir = gstring(GS::homeDir);
+            dir = vi.gstring(GS::homeDir);
             if (dir.isEmpty()) {
-                message = QStringLiteral("ホームディレクトリが指定されていません。");
+                vi.message = QStringLiteral("ホームディレクトリが指定されていません。");
                 return true;
             }
         }
         const QString full = QDir::cleanPath(QDir(current).absoluteFilePath(dir));
         if (!QFileInfo(full).isDir()) {
-            message = QStringLiteral("%1 は存在していないか、不正なディレクトリです。").arg(dir);
+            vi.message = QStringLiteral("%1 は存在していないか、不正なディレクトリです。").arg(dir);
             return true;
         }
         app.setCurrentDirectory(full);
@@ -536,43 +679,57 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         else if (kind == EExViewKind::Directory)
             app.directoryViewShow(v, full);
         return true;
-    }
-    case EExCommand::PrintDirectory:
-        message = app.currentDirectory();
+    });
+    r.add(EExCommand::PrintDirectory, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        vi.message = app.currentDirectory();
         return true;
-    case EExCommand::MakeDirectory: {
+    });
+    r.add(EExCommand::MakeDirectory, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const EExViewKind kind = x.kind;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
-            message = QStringLiteral("新規ディレクトリ名が指定されていません。");
+            vi.message = QStringLiteral("新規ディレクトリ名が指定されていません。");
             return true;
         }
-        if (!exExpandFileArgument(*this, v, arg))
+        if (!exExpandFileArgument(vi, v, arg))
             return true;
         const QString full = exAbsolutePath(app, arg);
         if (QFileInfo::exists(full)) {
-            message = QStringLiteral("'%1' は既に存在しています。").arg(full);
+            vi.message = QStringLiteral("'%1' は既に存在しています。").arg(full);
             return true;
         }
         if (!effectAllowed(EEffect::File, full))
             return true;
         if (!QDir().mkdir(full)) {
-            message = QStringLiteral("'%1' が作成できませんでした。").arg(full);
+            vi.message = QStringLiteral("'%1' が作成できませんでした。").arg(full);
             return true;
         }
         if (kind == EExViewKind::Directory)
             app.directoryViewRefresh(v, full);
         return true;
-    }
-    case EExCommand::Rename:
-        if (kind != EExViewKind::Directory) {
-            message = QStringLiteral(":rename は ディレクトリビューでのみ有効なコマンドです。");
-            return true;
-        }
-        return false;  // the directory view renames its selected entry
-    case EExCommand::CompareDirectories:
-        return kind == EExViewKind::Directory ? false : true;
-
+    });
+    // A directory view renames its selected entry and compares its panes
+    // itself; elsewhere the commands do nothing.
+    constexpr quint32 notDirectory = ExServesAny & ~ExServesDirectory;
+    r.add(EExCommand::Rename, notDirectory, EExStage::Application, [](SExCall &x) {
+        x.vi.message = QStringLiteral(":rename は ディレクトリビューでのみ有効なコマンドです。");
+        return true;
+    });
+    r.add(EExCommand::CompareDirectories, notDirectory, EExStage::Application, [](SExCall &) { return true; });
     // ---- grep, tags and addresses ----
-    case EExCommand::Grep: {
+    r.add(EExCommand::Grep, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        const QString &raw = x.raw;
+        QString &arg = x.arg;
+        CGlobalSettings *gs = vi.globalSettings();
         if (arg.isEmpty()) {
             QString selected;
             if (CViewCore *c = text ? v->viewCore() : nullptr)
@@ -590,21 +747,24 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         if (g.directory.isEmpty() || g.directory == QLatin1String(".") || app.setCurrentDirectory(g.directory))
             g.directory = app.currentDirectory();
         if (g.extensions.isEmpty()) {
-            const QString list = gstring(GS::grepExtList);
+            const QString list = vi.gstring(GS::grepExtList);
             g.extensions = list.section(QChar(u','), 0, 0);
             const QString own = app.documentPath(v);
-            if (gbool(GB::grepCrntExt) && !own.isEmpty()) {
+            if (vi.gbool(GB::grepCrntExt) && !own.isEmpty()) {
                 QString group;
                 if (grepExtGroupFor(group, own, list))
                     g.extensions = group;
             }
         }
-        app.startGrep(g.pattern, g.directory, g.extensions, gstring(GS::noGrepExt));
+        app.startGrep(g.pattern, g.directory, g.extensions, vi.gstring(GS::noGrepExt));
         return true;
-    }
-    case EExCommand::TagsJump: {
+    });
+    r.add(EExCommand::TagsJump, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
-            message = QStringLiteral(":ta[gsJump] [<scope>::]<symbol>[*]");
+            vi.message = QStringLiteral(":ta[gsJump] [<scope>::]<symbol>[*]");
             return true;
         }
         const qsizetype sep = arg.indexOf(QStringLiteral("::"));
@@ -613,14 +773,23 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         else
             app.jumpToTag(arg.left(sep), arg.mid(sep + 2));
         return true;
-    }
-    case EExCommand::TagList:
+    });
+    r.add(EExCommand::TagList, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         if (arg.isEmpty())
-            message = QStringLiteral(":tagl[ist] <symbol>");
+            vi.message = QStringLiteral(":tagl[ist] <symbol>");
         else
             app.printTagMatches(arg);
         return true;
-    case EExCommand::OpenUrl: {
+    });
+    r.add(EExCommand::OpenUrl, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        QString &arg = x.arg;
         QString url = arg;
         if (url.isEmpty() && text) {
             CViewCore *c = v->viewCore();
@@ -635,7 +804,7 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         url = url.trimmed();
         if (url.isEmpty())
             return true;
-        if (gbool(GB::openWebByZuno)) {
+        if (vi.gbool(GB::openWebByZuno)) {
             if (url.size() > 256) {
                 if (v)
                     v->messageBox(QStringLiteral("URL が長すぎます。"));
@@ -652,66 +821,5 @@ bool CViEngine::runApplicationCommand(SExCommandArgs &a)
         if (!app.openUrlExternally(url) && v)
             v->messageBox(QStringLiteral("ブラウザの起動に失敗してしまいました。"));
         return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void CViEngine::runTestBackup(IExApplication &app, int passes)
-{
-    const QString path = QDir(app.currentDirectory()).absoluteFilePath(QStringLiteral("testbu.out"));
-    if (QFileInfo::exists(path) && !isTestBackupFile(path)) {
-        message = QStringLiteral("'%1' は既に存在しています。").arg(path);
-        return;
-    }
-    printToOutput(QStringLiteral("世代バックアップテストを開始します。\n"));
-    CTypeSettingsMgr *mgr = app.typeSettingsMgr();
-    CEditEngine engine(mgr ? mgr->typeSettings(QStringLiteral("OUT")) : nullptr);
-    auto now = []() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); };
-    QString body;
-    const QString time = now();
-    for (int i = 1; i <= 6000; ++i)
-        body += QStringLiteral("org %1 %2 %3\n").arg(i, 6, 10, QChar(u'0')).arg(time, kPadding);
-    body += QStringLiteral("org 999999 %1 === EOF ===\n").arg(time);
-    STextPos at(1, 0);
-    engine.insertRaw(at, body);
-    if (!engine.saveWholeFile(path, false)) {
-        message = saveFailedMessage(engine.lastSaveError);
-        return;
-    }
-    auto *rng = QRandomGenerator::global();
-    for (int pass = 1; pass <= passes; ++pass) {
-        printToOutput(QStringLiteral("#%1\n").arg(pass));
-        const QString stamp = now();
-        for (int k = 0; k < 60; ++k) {
-            const int count = engine.lineCount();
-            if (count < 3)
-                break;
-            const int n = int(rng->bounded(quint32(count - 1))) + 1;
-            switch (rng->bounded(3)) {
-            case 0:
-                engine.deleteText(STextPos(n, 0), STextPos(n + 1, 0));
-                break;
-            case 1: {
-                STextPos p(n + 1, 0);
-                engine.insertText(p, QStringLiteral("ins #%1 %2 %3 \n").arg(pass, 5).arg(stamp, kPadding));
-                break;
-            }
-            default: {
-                STextPos end;
-                engine.replaceText(STextPos(n, 0),
-                                   STextPos(n + 1, 0),
-                                   QStringLiteral("rep #%1 %2 %3 \n").arg(pass, 5).arg(stamp, kPadding),
-                                   end);
-                break;
-            }
-            }
-        }
-        if (!engine.saveWholeFile(path, false) || !engine.resetAndLoad(nullptr, path, 0)) {
-            message = saveFailedMessage(engine.lastSaveError);
-            return;
-        }
-    }
-    printToOutput(QStringLiteral("finished testbu.\n"));
+    });
 }

@@ -3,7 +3,8 @@
 // command ids of the ex table's rows, the bits of a row's flags and what a
 // command receives once the engine has parsed its line. The engine finds the
 // row, reads the range and the command word once; a row with a handler runs
-// in the engine, any other row goes to the host, which switches on the id.
+// in the engine, any other row goes to the handlers that the features
+// registered for its id (edit/exregistry.h).
 
 #include <QString>
 #include <QtGlobal>

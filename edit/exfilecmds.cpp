@@ -4,6 +4,7 @@
 
 #include "edit/exapp.h"
 #include "edit/exargs.h"
+#include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
@@ -83,6 +84,32 @@ QString exAbsolutePath(IExApplication &app, const QString &path)
     return QDir::cleanPath(QDir(app.currentDirectory()).absoluteFilePath(path));
 }
 
+// A folder opens its directory view; a folder part that does not exist is
+// reported; otherwise the full path is the file to open.
+static bool fileToOpen(CViEngine &vi, IExApplication &app, const QString &typed, QString &full)
+{
+    full = exAbsolutePath(app, typed);
+    if (QFileInfo(full).isDir()) {
+        app.openDirectoryView(full);
+        return false;
+    }
+    QString dirPart;
+    if (!directoryPartExists(full, dirPart)) {
+        vi.message = QStringLiteral("%1 は存在しません。").arg(dirPart);
+        return false;
+    }
+    return true;
+}
+
+// A closed view is no longer the explicit (nor, when asked, the default) view.
+static void forgetClosedView(CViEngine &vi, IViHost *v, bool defaultToo)
+{
+    if (vi.explicitView == v)
+        vi.explicitView = nullptr;
+    if (defaultToo && vi.defaultView == v)
+        vi.defaultView = nullptr;
+}
+
 // Opens the files a path names: every match of a pattern with '*' or '?'
 // that is not a directory, or the one path. A missing file is offered for
 // creation (edit) or made at once (new); a refusal ends the loop.
@@ -113,45 +140,21 @@ static void openLoop(IExApplication &app, const QString &path, bool makeNew)
     }
 }
 
-bool CViEngine::runFileCommand(SExCommandArgs &a)
+void registerFileExCommands(CExCommandRegistry &r)
 {
-    IExApplication &app = *exApp;
-    IViHost *v = a.view;
-    const EExViewKind kind = app.viewKind(v);
-    const bool text = kind == EExViewKind::Text;
-    QString arg = a.argument().trimmed();
-    // A folder opens its directory view; a folder part that does not exist
-    // is reported; otherwise the full path is the file to open.
-    auto fileToOpen = [&](IExApplication &app, const QString &typed, QString &full) {
-        full = exAbsolutePath(app, typed);
-        if (QFileInfo(full).isDir()) {
-            app.openDirectoryView(full);
-            return false;
-        }
-        QString dirPart;
-        if (!directoryPartExists(full, dirPart)) {
-            message = QStringLiteral("%1 は存在しません。").arg(dirPart);
-            return false;
-        }
-        return true;
-    };
-    const bool exitAtQ = gbool(GB::exitAtQCmd);
-    const bool ignoreDirs = gbool(GB::exitQcmdIgnDirView);
-    auto clearViews = [&](bool defaultToo) {
-        if (explicitView == v)
-            explicitView = nullptr;
-        if (defaultToo && defaultView == v)
-            defaultView = nullptr;
-    };
-
-    switch (a.command) {
-    case EExCommand::Edit: {
+    r.add(EExCommand::Edit, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        QString &arg = x.arg;
         if (a.bang) {
             if (!text)
                 return true;
             v->endCompare();
             if (app.documentPath(v).isEmpty()) {
-                message = QStringLiteral("E1010:このドキュメントはファイル名を持っていません。");
+                vi.message = QStringLiteral("E1010:このドキュメントはファイル名を持っていません。");
                 return true;
             }
             static const QString letters = QStringLiteral("sejlbu");
@@ -165,46 +168,53 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
             app.showOpenDialog();
             return true;
         }
-        if (!exExpandFileArgument(*this, v, arg))
+        if (!exExpandFileArgument(vi, v, arg))
             return true;
         if (isAddress(arg)) {
             app.openDocument(arg);
             return true;
         }
         QString full;
-        if (fileToOpen(app, arg, full))
+        if (fileToOpen(vi, app, arg, full))
             openLoop(app, full, false);
         return true;
-    }
-    case EExCommand::EditAsBinary:
-    case EExCommand::EditAsText: {
+    });
+    constexpr ExHandler editAs = [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
-            message = kNoFileName;
+            vi.message = kNoFileName;
             return true;
         }
-        if (!exExpandFileArgument(*this, v, arg) || isAddress(arg))
+        if (!exExpandFileArgument(vi, v, arg) || isAddress(arg))
             return true;
         QString full;
-        if (!fileToOpen(app, arg, full))
+        if (!fileToOpen(vi, app, arg, full))
             return true;
         const bool binary = a.command == EExCommand::EditAsBinary;
         app.setOpenSwitches(binary, binary);
         openLoop(app, full, false);
         app.setOpenSwitches(true, false);
         return true;
-    }
-    case EExCommand::NextWindow:
-        if (arg.isEmpty()) {
-            app.activateNextWindow(false);
-            return true;
-        }
-        [[fallthrough]];
-    case EExCommand::New: {
+    };
+    r.add(EExCommand::EditAsBinary, ExServesAny, EExStage::Application, editAs);
+    r.add(EExCommand::EditAsText, ExServesAny, EExStage::Application, editAs);
+    // :new, and :n with a name.
+    constexpr ExHandler newDocument = [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const EExViewKind kind = x.kind;
+        const bool text = x.text;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
             app.newUntitledDocument();
             return true;
         }
-        if (text && !exExpandFileArgument(*this, v, arg))
+        if (text && !exExpandFileArgument(vi, v, arg))
             return true;
         const QString full = exAbsolutePath(app, arg);
         if (app.findDocumentByPath(full)) {
@@ -217,41 +227,64 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
         }
         openLoop(app, full, true);
         return true;
-    }
-    case EExCommand::SaveAs: {
+    };
+    r.add(EExCommand::New, ExServesAny, EExStage::Application, newDocument);
+    r.add(EExCommand::NextWindow, ExServesAny, EExStage::Application, [](SExCall &x) {
+        if (!x.arg.isEmpty())
+            return newDocument(x);
+        x.app.activateNextWindow(false);
+        return true;
+    });
+    r.add(EExCommand::SaveAs, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        QString &arg = x.arg;
         if (!v)
             return true;
         if (arg.isEmpty()) {
-            message = kNoFileName;
+            vi.message = kNoFileName;
             return true;
         }
-        if (!exExpandFileArgument(*this, v, arg))
+        if (!exExpandFileArgument(vi, v, arg))
             return true;
         const QString full = exAbsolutePath(app, arg);
         if (QFileInfo::exists(full) && !a.bang) {
-            message = QStringLiteral("E1003:ファイルが既に存在しています。saveAs! を使ってください。");
+            vi.message = QStringLiteral("E1003:ファイルが既に存在しています。saveAs! を使ってください。");
             return true;
         }
-        if (!app.saveDocumentAs(v, full) && message.isEmpty())
-            message = QStringLiteral("ファイル保存できませんでした。");
+        if (!app.saveDocumentAs(v, full) && vi.message.isEmpty())
+            vi.message = QStringLiteral("ファイル保存できませんでした。");
         return true;
-    }
-    case EExCommand::Exit: {
+    });
+    r.add(EExCommand::Exit, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool exitAtQ = vi.gbool(GB::exitAtQCmd);
+        const bool ignoreDirs = vi.gbool(GB::exitQcmdIgnDirView);
         if (!v || !app.saveDocument(v))
             return true;
         const QString closed = app.documentPath(v);
         if (exitAtQ && app.openDocumentCount(ignoreDirs) <= 1)
             app.setClosingForExit(true);
         app.closeDocument(v, true);
-        clearViews(false);
+        forgetClosedView(vi, v, false);
         if (exitAtQ && app.openDocumentCount(ignoreDirs) == 0) {
             app.saveOpenedDocuments(closed);
             app.sendCommand(ExCmdAppExit);
         }
         app.setClosingForExit(false);
         return true;
-    }
-    case EExCommand::Quit: {
+    });
+    r.add(EExCommand::Quit, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool exitAtQ = vi.gbool(GB::exitAtQCmd);
+        const bool ignoreDirs = vi.gbool(GB::exitQcmdIgnDirView);
         if (!v)
             return true;
         if (exitAtQ && app.openDocumentCount(ignoreDirs) <= 1)
@@ -259,15 +292,17 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
         const QString closed = app.documentPath(v);
         const bool done = app.closeDocument(v, a.bang);
         if (done)
-            clearViews(true);
+            forgetClosedView(vi, v, true);
         if (done && exitAtQ && app.openDocumentCount(ignoreDirs) == 0) {
             app.saveOpenedDocuments(closed);
             app.sendCommand(ExCmdAppExit);
         }
         app.setClosingForExit(false);
         return true;
-    }
-    case EExCommand::QuitAll:
+    });
+    r.add(EExCommand::QuitAll, ExServesAny, EExStage::Application, [](SExCall &x) {
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
         app.saveOpenedDocuments(QString());
         app.setClosingForExit(true);
         if (app.closeAllDocuments(a.bang))
@@ -275,22 +310,35 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
         else
             app.setClosingForExit(false);
         return true;
-    case EExCommand::CloseAll:
+    });
+    r.add(EExCommand::CloseAll, ExServesAny, EExStage::Application, [](SExCall &x) {
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
         app.saveOpenedDocuments(QString());
         app.closeAllDocuments(a.bang);
         return true;
-    case EExCommand::ExitAll:
+    });
+    r.add(EExCommand::ExitAll, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.postCommand(ExCmdSaveAllExit);
         return true;
-    case EExCommand::WriteAll:
+    });
+    r.add(EExCommand::WriteAll, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
         app.autoSaveDocuments();
         return true;
-    case EExCommand::Diff: {
+    });
+    r.add(EExCommand::Diff, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        QString &arg = x.arg;
         if (!text) {
-            message = QStringLiteral("文書ビュー以外の diff は実行できません。");
+            vi.message = QStringLiteral("文書ビュー以外の diff は実行できません。");
             return true;
         }
-        bool list = gbool(GB::diffOutput);
+        bool list = vi.gbool(GB::diffOutput);
         if (const qsizetype gt = arg.indexOf(QChar(u'>')); gt >= 0) {
             list = true;
             arg = arg.left(gt).trimmed();
@@ -302,7 +350,7 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
                 start = QFileInfo(app.documentPath(v)).absolutePath();
             app.showDiffDialog(v, start, error);
         } else {
-            if (!exExpandFileArgument(*this, v, arg))
+            if (!exExpandFileArgument(vi, v, arg))
                 return true;
             while (arg.size() > 1 && (arg.endsWith(QChar(u'/')) || arg.endsWith(QChar(u'\\'))))
                 arg.chop(1);
@@ -313,11 +361,11 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
             } else if (app.findDocumentByPath(arg)) {
                 app.compareWithDocument(v, arg, list, error);
             } else if (!info.exists()) {
-                message = QStringLiteral("存在しないファイル／ディレクトリです。");
+                vi.message = QStringLiteral("存在しないファイル／ディレクトリです。");
             } else if (info.isDir()) {
                 const QString own = app.documentPath(v);
                 if (own.isEmpty())
-                    message = QStringLiteral("このドキュメントはファイル名を持っていません。");
+                    vi.message = QStringLiteral("このドキュメントはファイル名を持っていません。");
                 else
                     app.compareWithPath(v, QDir(full).absoluteFilePath(QFileInfo(own).fileName()), list, error);
             } else {
@@ -325,47 +373,71 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
             }
         }
         if (!error.isEmpty())
-            message = error;
+            vi.message = error;
         return true;
-    }
-    case EExCommand::DiffLog:
+    });
+    r.add(EExCommand::DiffLog, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
         if (text)
             app.manageGenerationBackups(v);
         return true;
-    case EExCommand::DiffLogGet:
+    });
+    r.add(EExCommand::DiffLogGet, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        QString &arg = x.arg;
         if (text)
             app.restoreRevision(v, arg);
         return true;
-    case EExCommand::DiffLogComment:
+    });
+    r.add(EExCommand::DiffLogComment, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
+        QString &arg = x.arg;
         if (text && !arg.isEmpty() && !app.documentPath(v).isEmpty())
             app.saveWithComment(v, arg);
         return true;
-    case EExCommand::DiffLogHistory: {
+    });
+    r.add(EExCommand::DiffLogHistory, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        QString &arg = x.arg;
         int days = arg.toInt();
         app.printDiffLogHistory(days > 0 ? days : 2);
         return true;
-    }
-    case EExCommand::LongestCommonSequence: {
+    });
+    r.add(EExCommand::LongestCommonSequence, ExServesAny, EExStage::Application, [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
         if (!text)
             return true;
         QString out = QStringLiteral("\n");
         for (const SExCommonRun &r : app.commonRuns(v))
             out += QStringLiteral("line1 = %1, line2 = %2, count = %3\n").arg(r.line1).arg(r.line2).arg(r.count);
-        printToOutput(out);
+        vi.printToOutput(out);
         return true;
-    }
-    case EExCommand::SaveSession:
-    case EExCommand::SaveOpenFilesList: {
+    });
+    constexpr ExHandler saveSession = [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        SExCommandArgs &a = x.args;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
-            message = QStringLiteral("オープンファイルリストを保存するファイル名を指定してください。");
+            vi.message = QStringLiteral("オープンファイルリストを保存するファイル名を指定してください。");
             return true;
         }
-        if (!exExpandFileArgument(*this, v, arg))
+        if (!exExpandFileArgument(vi, v, arg))
             return true;
         const QString full = exAbsolutePath(app, arg);
         if (QFileInfo::exists(full) && !a.bang) {
-            message = QStringLiteral("'%1' は既に存在しています。上書きする場合は :saveSession! を使ってください。")
-                          .arg(full);
+            vi.message = QStringLiteral("'%1' は既に存在しています。上書きする場合は :saveSession! を使ってください。")
+                             .arg(full);
             return true;
         }
         if (!effectAllowed(EEffect::File, full))
@@ -373,24 +445,33 @@ bool CViEngine::runFileCommand(SExCommandArgs &a)
         QString result;
         app.saveSessionFile(full, result);
         if (!result.isEmpty())
-            message = result;
+            vi.message = result;
         return true;
-    }
-    case EExCommand::LoadSession:
-    case EExCommand::LoadOpenFilesList:
+    };
+    r.add(EExCommand::SaveSession, ExServesAny, EExStage::Application, saveSession);
+    r.add(EExCommand::SaveOpenFilesList, ExServesAny, EExStage::Application, saveSession);
+    constexpr ExHandler loadSession = [](SExCall &x) {
+        CViEngine &vi = x.vi;
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        QString &arg = x.arg;
         if (arg.isEmpty()) {
-            message = QStringLiteral("オープンファイルリストのファイル名を指定してください。");
+            vi.message = QStringLiteral("オープンファイルリストのファイル名を指定してください。");
             return true;
         }
-        if (!exExpandFileArgument(*this, v, arg))
+        if (!exExpandFileArgument(vi, v, arg))
             return true;
         app.loadOpenFilesList(exAbsolutePath(app, arg));
         return true;
-    case EExCommand::DocumentProperties:
+    };
+    r.add(EExCommand::LoadSession, ExServesAny, EExStage::Application, loadSession);
+    r.add(EExCommand::LoadOpenFilesList, ExServesAny, EExStage::Application, loadSession);
+    r.add(EExCommand::DocumentProperties, ExServesAny, EExStage::Application, [](SExCall &x) {
+        IExApplication &app = x.app;
+        IViHost *v = x.view;
+        const bool text = x.text;
         if (text)
             app.showDocumentProperties(v);
         return true;
-    default:
-        return false;
-    }
+    });
 }

@@ -419,6 +419,10 @@ public:
     // tests and folders (edit/exapp.h); without one those rows go to the
     // view's host.
     IExApplication *exApp = nullptr;
+    // Carries out a command that is no row of the engine's own table: the
+    // registered handlers (edit/exregistry.h) of the application stage
+    // (unless viewOnly), then those of the view stage, then the view's host.
+    void runRegisteredExCommand(SExCommandArgs &args, bool viewOnly = false);
     CGlobalSettings *globalSettings() const { return settings; }
     // The extension-to-type map listed in the output (all types).
     void printAllTypeMappings();
@@ -695,12 +699,6 @@ private:
     static void exYank(CViEngine *vi, SExCommandArgs *a);
     static void exJoin(CViEngine *vi, SExCommandArgs *a);
     static void exVicmd(CViEngine *vi, SExCommandArgs *a);
-    // The rows carried out through the application interface (exfilecmds.cpp,
-    // exappcmds.cpp); false when the row is none of them.
-    bool runApplicationCommand(SExCommandArgs &a);
-    bool runFileCommand(SExCommandArgs &a);
-    // :testbu: a large file saved, edited at random and reloaded, passes times.
-    void runTestBackup(IExApplication &app, int passes);
     static void exCopy(CViEngine *vi, SExCommandArgs *a);
     static void exMove(CViEngine *vi, SExCommandArgs *a);
     static void exPrint(CViEngine *vi, SExCommandArgs *a);

@@ -677,7 +677,7 @@ void CViEngine::executeExCommand(const QString &text)
         args.argBegin = p + (twice ? 2 : 1);
         args.argEnd = end;
         if (v)
-            v->runExCommand(args);
+            runRegisteredExCommand(args, true);
         commandLine.clear();
         flags &= ~quint32(FlagEdited);
         return;
@@ -697,7 +697,7 @@ void CViEngine::executeExCommand(const QString &text)
             args.command = EExCommand::Shell;
             args.argBegin = shellLine.constData();
             args.argEnd = args.argBegin + shellLine.size();
-            v->runExCommand(args);
+            runRegisteredExCommand(args, true);
         } else {
             message = kBadCommand;
         }
@@ -734,10 +734,8 @@ void CViEngine::executeExCommand(const QString &text)
     }
     if (row->handler)
         row->handler(this, &args);
-    else if (exApp && runApplicationCommand(args))
-        ;
-    else if (v)
-        v->runExCommand(args);
+    else
+        runRegisteredExCommand(args);
     if (std::u16string_view(row->name) != u"substitute")
         lastExCommand = text;
     if (c && v == targetView())
@@ -809,7 +807,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
     CEditEngine *e = m ? m->getEngine() : nullptr;
     if (!e) {
         if (v)
-            v->runExCommand(*a);
+            vi->runRegisteredExCommand(*a, true);
         return;
     }
     if (e->readOnly) {
@@ -862,7 +860,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         if (vi->exApp)
             vi->exApp->saveDocument(v);
         else
-            v->runExCommand(*a);
+            vi->runRegisteredExCommand(*a, true);
         return;
     }
     const QFileInfo info(own);
@@ -872,7 +870,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
     }
     if (whole) {
         if (!vi->exApp)
-            v->runExCommand(*a);
+            vi->runRegisteredExCommand(*a, true);
         else if (vi->exApp->saveDocument(v))
             vi->message = QStringLiteral("%1 行保存しました。").arg(n);
         else if (vi->message.isEmpty())

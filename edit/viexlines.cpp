@@ -442,7 +442,7 @@ void CViEngine::exRead(CViEngine *vi, SExCommandArgs *a)
         if (m->endPos() < at)
             at = m->endPos();
         c->setCursorPos(at);
-        a->view->runExCommand(*a);
+        vi->runRegisteredExCommand(*a, true);
         return;
     }
     const QString path = a->argument().trimmed();
@@ -475,7 +475,7 @@ void CViEngine::exBinaryValue(CViEngine *vi, SExCommandArgs *a)
         return;
     }
     if (a->view)
-        a->view->runExCommand(*a);
+        vi->runRegisteredExCommand(*a, true);
 }
 
 void CViEngine::exResize(CViEngine *vi, SExCommandArgs *a)
@@ -484,5 +484,5 @@ void CViEngine::exResize(CViEngine *vi, SExCommandArgs *a)
         vi->message = QStringLiteral(":resize はバイナリビューでのみ有効なコマンドです。");
         return;
     }
-    a->view->runExCommand(*a);
+    vi->runRegisteredExCommand(*a, true);
 }

@@ -238,8 +238,9 @@ public:
         (void)path;
         (void)adoptPath;
     }
-    // Carries out an ex command that the engine leaves to the application
-    // (a row without a handler; args.command tells which); false when it failed.
+    // An ex command that no registered handler (edit/exregistry.h) carried
+    // out reaches the host last (args.command tells which); false when it
+    // failed. Hosts of tests record here what reached them.
     virtual bool runExCommand(const SExCommandArgs &args)
     {
         (void)args;

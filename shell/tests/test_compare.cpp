@@ -14,7 +14,7 @@
 #include "shell/handover.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
-#include "shell/ui/diffdlg.h"
+#include "search/ui/diffdlg.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"

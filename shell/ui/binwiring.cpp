@@ -5,7 +5,7 @@
 #include "shell/ui/binwiring.h"
 #include "engine/pathutil.h"
 
-#include "edit/excommand.h"
+#include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
@@ -58,7 +58,10 @@ qint64 exNumber(const QString &text)
 
 // ---------------------------------------------------------------- pane environment
 
-CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
+CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view)
+{
+    CExCommandRegistry::instance().installOnce("binary view", registerExCommands);
+}
 
 int CBinShellEnv::viMode() const
 {
@@ -306,57 +309,85 @@ bool CBinShellEnv::findHexString(const QString &text, bool forward)
     return true;
 }
 
-bool CBinShellEnv::runExCommand(const SExCommandArgs &args)
+CBinShellEnv *CBinShellEnv::of(const SExCall &x)
 {
-    if (!m_view || !viEngine())
-        return false;
-    CBinViewCore &c = m_view->core();
-    const QString arg = args.argument().trimmed();
-    CMainFrame *f = getMainFrame();
-    switch (args.command) {
-    case EExCommand::SetBinaryValue: {
+    auto *env = dynamic_cast<CBinShellEnv *>(x.view);
+    return env && env->m_view && env->viEngine() ? env : nullptr;
+}
+
+void CBinShellEnv::registerExCommands(CExCommandRegistry &r)
+{
+    constexpr quint32 serves = ExServesBinary;
+    constexpr EExStage stage = EExStage::View;
+    r.add(EExCommand::SetBinaryValue, serves, stage, [](SExCall &x) {
+        CBinShellEnv *env = of(x);
+        if (!env)
+            return false;
         // The range fill: <first>[,<last>]=<value>, addresses as numbers.
         static const QRegularExpression fill(QStringLiteral("^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-"
                                                             "fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
-        const QRegularExpressionMatch fm = fill.match(args.line);
+        const QRegularExpressionMatch fm = fill.match(x.args.line);
         const qint64 first = fm.hasMatch() ? exNumber(fm.captured(1)) : -1;
         const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
         const qint64 value = fm.hasMatch() ? exNumber(fm.captured(3)) : -1;
         if (first < 0 || last < first || value < 0 || value > 255) {
-            viEngine()->message = QStringLiteral("アドレスまたは値の指定が不正です。");
+            env->viEngine()->message = QStringLiteral("アドレスまたは値の指定が不正です。");
             return false;
         }
-        c.fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
-                    quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
-                    quint8(value));
+        env->m_view->core().fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
+                                      quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
+                                      quint8(value));
         return true;
-    }
-    case EExCommand::Resize: {
-        const qint64 n = exNumber(arg);
+    });
+    r.add(EExCommand::Resize, serves, stage, [](SExCall &x) {
+        CBinShellEnv *env = of(x);
+        if (!env)
+            return false;
+        const qint64 n = exNumber(x.arg);
         if (n < 0) {
-            viEngine()->message = QStringLiteral("サイズの指定が不正です。");
+            env->viEngine()->message = QStringLiteral("サイズの指定が不正です。");
             return false;
         }
-        return c.setDataSize(n);
-    }
-    case EExCommand::Write:
-        return f && arg.isEmpty() && f->runCommand(ID_FILE_SAVE);
-    case EExCommand::Quit:
-        if (args.bang && m_view->document())
-            m_view->document()->setModifiedFlag(false);
+        return env->m_view->core().setDataSize(n);
+    });
+    r.add(EExCommand::Write, serves, stage, [](SExCall &x) {
+        CMainFrame *f = getMainFrame();
+        return of(x) && f && x.arg.isEmpty() && f->runCommand(ID_FILE_SAVE);
+    });
+    r.add(EExCommand::Quit, serves, stage, [](SExCall &x) {
+        CBinShellEnv *env = of(x);
+        if (!env)
+            return false;
+        if (x.args.bang && env->m_view->document())
+            env->m_view->document()->setModifiedFlag(false);
+        CMainFrame *f = getMainFrame();
         return f && f->runCommand(ID_FILE_CLOSE);
-    case EExCommand::Exit:
-        return f && f->runCommand(ID_FILE_SAVE) && f->runCommand(ID_FILE_CLOSE);
-    case EExCommand::WriteAll:
-        return f && f->runCommand(ID_FILE_SAVE_ALL);
-    case EExCommand::EditAsBinary:
-        return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
-    case EExCommand::Edit:
-    case EExCommand::New:
-        return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
-    default:
-        return false;
-    }
+    });
+    r.add(EExCommand::Exit, serves, stage, [](SExCall &x) {
+        CMainFrame *f = getMainFrame();
+        return of(x) && f && f->runCommand(ID_FILE_SAVE) && f->runCommand(ID_FILE_CLOSE);
+    });
+    r.add(EExCommand::WriteAll, serves, stage, [](SExCall &x) {
+        CMainFrame *f = getMainFrame();
+        return of(x) && f && f->runCommand(ID_FILE_SAVE_ALL);
+    });
+    r.add(EExCommand::EditAsBinary, serves, stage, [](SExCall &x) {
+        return of(x) && !x.arg.isEmpty() && CDocManager::instance()
+               && CDocManager::instance()->openBinaryDocument(x.arg) != nullptr;
+    });
+    constexpr ExHandler openPath = [](SExCall &x) {
+        return of(x) && !x.arg.isEmpty() && CDocManager::instance()
+               && CDocManager::instance()->openPath(x.arg) != nullptr;
+    };
+    r.add(EExCommand::Edit, serves, stage, openPath);
+    r.add(EExCommand::New, serves, stage, openPath);
+}
+
+void installBinaryViewEnv(CZnApp *app)
+{
+    CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
+        return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);
+    };
 }
 
 // ---------------------------------------------------------------- documents

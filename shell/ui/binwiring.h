@@ -10,7 +10,10 @@
 #include <QPointer>
 
 class CBinView;
+class CExCommandRegistry;
+struct SExCall;
 class CViEngine;
+class CZnApp;
 
 class CBinShellEnv : public IBinViewEnv, public CViBridge {
 public:
@@ -52,13 +55,21 @@ public:
     QString documentTitle() const override;
     void redraw() override;
     void messageBox(const QString &text) override;
-    bool runExCommand(const SExCommandArgs &args) override;
     bool findHexString(const QString &text, bool forward) override;
+
+    // The ex commands of a binary pane: the range fill, :resize, the file
+    // and window commands.
+    static void registerExCommands(CExCommandRegistry &registry);
 
 protected:
     // The pane redraws its caret in the new mode.
     void afterModeChange() override;
 
 private:
+    // The pane an ex command was typed for; null when it is none.
+    static CBinShellEnv *of(const SExCall &call);
     QPointer<CBinView> m_view;
 };
+
+// Installs the environment maker of the binary panes.
+void installBinaryViewEnv(CZnApp *app);

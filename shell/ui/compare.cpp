@@ -1,5 +1,7 @@
 #include "shell/ui/compare.h"
 
+#include "edit/exregistry.h"
+#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
@@ -7,10 +9,11 @@
 #include "engine/appservices.h"
 #include "search/linediff.h"
 #include "shell/ui/childframe.h"
-#include "shell/ui/diffdlg.h"
+#include "search/ui/diffdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outputbar.h"
+#include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
@@ -775,8 +778,50 @@ bool compareClipboardChars(CViewPane *pane, const QString &clipboard)
     return listChars(clipboard, selected);
 }
 
+namespace {
+
+// :diff [path][>]: the comparison dialog, or the comparison with a path.
+void registerCompareExCommands(CExCommandRegistry &r)
+{
+    r.add(EExCommand::Diff, ExServesText | ExServesOther, EExStage::View, [](SExCall &x) {
+        CViewViHost *host = exTextHost(x);
+        if (!host)
+            return false;
+        CViewPane *pane = host->pane();
+        if (!pane) {
+            x.vi.message = QStringLiteral("文書ビュー以外の diff は実行できません。");
+            return false;
+        }
+        // A '>' asks for the listing in the output; the path ends before it.
+        QString arg = x.arg;
+        const CGlobalSettings *gs = globalSettingsInstance();
+        bool output = gs && gs->bools[GB::diffOutput];
+        if (const qsizetype gt = arg.indexOf(u'>'); gt >= 0) {
+            output = true;
+            arg = arg.left(gt).trimmed();
+        }
+        QString message;
+        bool ok = false;
+        if (arg.isEmpty()) {
+            CZnApp *app = znApp();
+            QString target = app ? app->activeDocumentHistory.getAt(1) : QString();
+            if (target.isEmpty() && pane->document() && !pane->document()->pathName().isEmpty())
+                target = QFileInfo(pane->document()->pathName()).absolutePath();
+            ok = showDiffDialog(pane, target, &message);
+        } else {
+            ok = compareWithPath(pane, arg, output, &message);
+        }
+        if (!message.isEmpty())
+            x.vi.message = message;
+        return ok;
+    });
+}
+
+}  // namespace
+
 void installCompareCommands(CViewPane *pane)
 {
+    CExCommandRegistry::instance().installOnce("comparison", registerCompareExCommands);
     CCommandMap &map = pane->commandMap();
     map.on(ID_COMPARE_CLEAR, [pane] {
         endCompare(pane);

@@ -1,5 +1,7 @@
 #include "shell/ui/difflogcmds.h"
 
+#include "edit/exregistry.h"
+#include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "search/difflog.h"
 #include "search/linediff.h"
@@ -9,6 +11,7 @@
 #include "shell/ui/compare.h"
 #include "shell/ui/difflogdlg.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "view/ui/znview.h"
@@ -131,8 +134,56 @@ bool restoreRevision(CViewPane *pane, const QString &revision, QString *message)
     return replaceDocumentText(pane, text);
 }
 
+namespace {
+
+// The generation backups of the view's document, and the history of the
+// logs changed in the last days.
+void registerDiffLogExCommands(CExCommandRegistry &r)
+{
+    constexpr quint32 serves = ExServesText | ExServesOther;
+    constexpr EExStage stage = EExStage::View;
+    // Any folder will do; the history reads the current one.
+    r.add(EExCommand::DiffLogHistory, serves, stage, [](SExCall &x) {
+        CZnApp *app = znApp();
+        if (!exTextHost(x) || !app)
+            return false;
+        app->printDiffLogHistory(x.arg.toInt());
+        return true;
+    });
+    r.add(EExCommand::DiffLog, serves, stage, [](SExCall &x) {
+        CViewViHost *host = exTextHost(x);
+        CViewPane *pane = host ? host->pane() : nullptr;
+        if (!pane)
+            return false;
+        QString message;
+        manageGenerationBackups(pane, &message);
+        if (!message.isEmpty())
+            x.vi.message = message;
+        return message.isEmpty();
+    });
+    r.add(EExCommand::DiffLogGet, serves, stage, [](SExCall &x) {
+        CViewViHost *host = exTextHost(x);
+        CViewPane *pane = host ? host->pane() : nullptr;
+        if (!pane)
+            return false;
+        QString message;
+        const bool ok = restoreRevision(pane, x.arg, &message);
+        if (!message.isEmpty())
+            x.vi.message = message;
+        return ok;
+    });
+    r.add(EExCommand::DiffLogComment, serves, stage, [](SExCall &x) {
+        CViewViHost *host = exTextHost(x);
+        CViewPane *pane = host ? host->pane() : nullptr;
+        return pane && pane->document() && pane->document()->saveWithBackupComment(x.arg);
+    });
+}
+
+}  // namespace
+
 void installDiffLogViewCommands(CViewPane *pane)
 {
+    CExCommandRegistry::instance().installOnce("generation backups", registerDiffLogExCommands);
     CCommandMap &map = pane->commandMap();
     map.on(ID_BACKUP_MANAGE, [pane] {
         QString message;

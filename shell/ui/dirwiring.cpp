@@ -3,7 +3,7 @@
 
 #include "shell/ui/dirwiring.h"
 
-#include "edit/excommand.h"
+#include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "engine/effectgate.h"
 #include "engine/pathutil.h"
@@ -25,7 +25,10 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
-CDirShellEnv::CDirShellEnv(CDirView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
+CDirShellEnv::CDirShellEnv(CDirView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view)
+{
+    CExCommandRegistry::instance().installOnce("directory view", registerExCommands);
+}
 
 void CDirShellEnv::setStatusText(const QString &text)
 {
@@ -216,69 +219,94 @@ bool CDirShellEnv::findHexString(const QString &text, bool forward)
     return m_view->pane().searchByCommandLine((forward ? u'/' : u'?') + text);
 }
 
-bool CDirShellEnv::runExCommand(const SExCommandArgs &args)
+CDirShellEnv *CDirShellEnv::of(const SExCall &x)
 {
-    if (!m_view || !viEngine())
-        return false;
-    CDirPane &pane = m_view->pane();
-    const QString arg = args.argument().trimmed();
-    const QString base = pane.isDriveList() ? QDir::homePath() : pane.dir();
-    switch (args.command) {
-    case EExCommand::ChangeDirectory: {
-        const QString path = arg.isEmpty() ? QDir::homePath() : makeFullPath(arg, base);
-        if (args.bang)
-            return openDirectoryView(path);
+    auto *env = dynamic_cast<CDirShellEnv *>(x.view);
+    return env && env->m_view && env->viEngine() ? env : nullptr;
+}
+
+QString CDirShellEnv::exFullPath(const QString &typed) const
+{
+    const CDirPane &pane = m_view->pane();
+    return makeFullPath(typed, pane.isDriveList() ? QDir::homePath() : pane.dir());
+}
+
+void CDirShellEnv::registerExCommands(CExCommandRegistry &r)
+{
+    constexpr quint32 serves = ExServesDirectory;
+    constexpr EExStage stage = EExStage::View;
+    r.add(EExCommand::ChangeDirectory, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        if (!env)
+            return false;
+        const QString path = x.arg.isEmpty() ? QDir::homePath() : env->exFullPath(x.arg);
+        if (x.args.bang)
+            return env->openDirectoryView(path);
         if (!isDirectory(path)) {
-            viEngine()->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
+            env->viEngine()->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
             return false;
         }
-        return pane.setDirectory(path, false, true);
-    }
-    case EExCommand::CompareDirectories:
-        pane.compareWithOtherPane(false);
-        return true;
-    case EExCommand::Rename: {
-        QString message;
-        const bool ok = m_view->renameEntry(arg, message);
-        if (!message.isEmpty())
-            viEngine()->message = message;
-        return ok;
-    }
-    case EExCommand::MakeDirectory: {
-        if (arg.isEmpty())
+        return env->m_view->pane().setDirectory(path, false, true);
+    });
+    r.add(EExCommand::CompareDirectories, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        if (!env)
             return false;
-        const QString path = makeFullPath(arg, base);
+        env->m_view->pane().compareWithOtherPane(false);
+        return true;
+    });
+    r.add(EExCommand::Rename, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        if (!env)
+            return false;
+        QString message;
+        const bool ok = env->m_view->renameEntry(x.arg, message);
+        if (!message.isEmpty())
+            env->viEngine()->message = message;
+        return ok;
+    });
+    r.add(EExCommand::MakeDirectory, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        if (!env || x.arg.isEmpty())
+            return false;
+        const QString path = env->exFullPath(x.arg);
         if (!effectAllowed(EEffect::File, path))
             return false;
         if (!QDir().mkpath(path)) {
-            viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+            env->viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;
         }
-        m_view->refreshAndSelect(path);
+        env->m_view->refreshAndSelect(path);
         return true;
-    }
-    case EExCommand::New: {
-        if (arg.isEmpty())
+    });
+    r.add(EExCommand::New, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        if (!env || x.arg.isEmpty())
             return false;
-        const QString path = makeFullPath(arg, base);
-        if (!m_view->insertFileEntry(path)) {
-            viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
+        const QString path = env->exFullPath(x.arg);
+        if (!env->m_view->insertFileEntry(path)) {
+            env->viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
             return false;
         }
         return true;
-    }
-    case EExCommand::Edit:
-    case EExCommand::EditAsText:
-        return !arg.isEmpty() && openFile(makeFullPath(arg, base), args.command == EExCommand::Edit ? 0 : 2);
-    case EExCommand::EditAsBinary:
-        return !arg.isEmpty() && openFile(makeFullPath(arg, base), 1);
-    case EExCommand::Quit:
-        if (CMainFrame *f = getMainFrame())
-            return f->runCommand(ID_FILE_CLOSE);
-        return false;
-    default:
-        return false;
-    }
+    });
+    // How a file opens: 0 by its contents, 1 as binary, 2 as text.
+    r.add(EExCommand::Edit, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        return env && !x.arg.isEmpty() && env->openFile(env->exFullPath(x.arg), 0);
+    });
+    r.add(EExCommand::EditAsText, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        return env && !x.arg.isEmpty() && env->openFile(env->exFullPath(x.arg), 2);
+    });
+    r.add(EExCommand::EditAsBinary, serves, stage, [](SExCall &x) {
+        CDirShellEnv *env = of(x);
+        return env && !x.arg.isEmpty() && env->openFile(env->exFullPath(x.arg), 1);
+    });
+    r.add(EExCommand::Quit, serves, stage, [](SExCall &x) {
+        CMainFrame *f = getMainFrame();
+        return of(x) && f && f->runCommand(ID_FILE_CLOSE);
+    });
 }
 
 void installDirectoryViewEnv(CZnApp *app)

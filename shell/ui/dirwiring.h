@@ -9,7 +9,9 @@
 
 #include <QPointer>
 
+class CExCommandRegistry;
 class CViEngine;
+struct SExCall;
 class CZnApp;
 
 class CDirShellEnv : public IDirViewEnv, public CViBridge {
@@ -47,12 +49,18 @@ public:
     bool passKey(char16_t ch, int count) override;
     QString documentTitle() const override;
     void messageBox(const QString &text) override;
-    bool runExCommand(const SExCommandArgs &args) override;
     bool findHexString(const QString &text, bool forward) override;
     QString currentDirectory() const override;
     void recordCommandCode(quint32 code) override;
 
+    // The ex commands that act on the active pane.
+    static void registerExCommands(CExCommandRegistry &registry);
+
 private:
+    // The pane an ex command was typed for; null when it is none.
+    static CDirShellEnv *of(const SExCall &call);
+    // A path typed in an ex command, relative to the pane's folder.
+    QString exFullPath(const QString &typed) const;
     QPointer<CDirView> m_view;
 };
 

@@ -1469,9 +1469,7 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     };
     installDirectoryViewEnv(app);
     installHtmlViewEnv(app);
-    CBinView::makeEnv = [app = QPointer<CZnApp>(app)](CBinView *view) -> std::unique_ptr<IBinViewEnv> {
-        return std::make_unique<CBinShellEnv>(view, app ? app->viEngine() : nullptr);
-    };
+    installBinaryViewEnv(app);
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
     env.reopenAsBinary = [mgr](const QString &path) {
         mgr->openAsBinary = true;

@@ -1,6 +1,7 @@
 #include "shell/ui/scriptrun.h"
 
 #include "edit/editops.h"
+#include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
 #include "engine/lockedstring.h"
@@ -20,7 +21,7 @@
 #include "shell/ui/execdlg.h"
 #include "shell/ui/outputbar.h"
 #include "shell/scriptconsole.h"
-#include "shell/ui/regscriptdlg.h"
+#include "script/ui/regscriptdlg.h"
 #include "settings/keymap.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/opendoc.h"
@@ -1203,37 +1204,48 @@ void updateRegisteredItem(SCmdUIState &st, int n, const QString &title, const QS
 // ---------------------------------------------------------------------------
 // Ex commands of scripts
 
-bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
+// The script commands typed in a text window.
+void registerScriptExCommands(CExCommandRegistry &r)
 {
-    const QString arg = args.argument().trimmed();
-    CViEngine *vi = g_app ? g_app->viEngine() : nullptr;
-    switch (args.command) {
-    case EExCommand::Run:
-        if (arg.isEmpty()) {
+    constexpr quint32 serves = ExServesText | ExServesOther;
+    constexpr EExStage stage = EExStage::View;
+    r.add(EExCommand::Run, serves, stage, [](SExCall &x) {
+        auto *host = dynamic_cast<CViewViHost *>(x.view);
+        if (!host)
+            return false;
+        if (x.arg.isEmpty()) {
             if (!continueOrStopCurrent())
                 runDocumentAsScript(false);
         } else {
             if (g_app) {
-                g_app->scriptFileHist.add(arg);
+                g_app->scriptFileHist.add(x.arg);
                 g_app->scriptFileHist.saveToProfile();
             }
-            runScriptFileFor(view, arg, false, args.firstLine, args.lastLine);
+            runScriptFileFor(host->view(), x.arg, false, x.args.firstLine, x.args.lastLine);
         }
         return true;
-    case EExCommand::Step:
-        if (arg.isEmpty()) {
-            if (CScriptRunner *r = findPausedScript()) {
-                r->runToLine = 0;
-                r->request = SR_STEP_OVER;
-                r->continueRun();
+    });
+    r.add(EExCommand::Step, serves, stage, [](SExCall &x) {
+        auto *host = dynamic_cast<CViewViHost *>(x.view);
+        if (!host)
+            return false;
+        if (x.arg.isEmpty()) {
+            if (CScriptRunner *paused = findPausedScript()) {
+                paused->runToLine = 0;
+                paused->request = SR_STEP_OVER;
+                paused->continueRun();
             } else if (!currentScriptRun()) {
                 runDocumentAsScript(true);
             }
         } else {
-            runScriptFileFor(view, arg, true, args.firstLine, args.lastLine);
+            runScriptFileFor(host->view(), x.arg, true, x.args.firstLine, x.args.lastLine);
         }
         return true;
-    case EExCommand::ScriptExtensions:
+    });
+    r.add(EExCommand::ScriptExtensions, serves, stage, [](SExCall &x) {
+        if (!dynamic_cast<CViewViHost *>(x.view))
+            return false;
+        CViEngine *vi = g_app ? g_app->viEngine() : nullptr;
         if (currentScriptRun()) {
             if (vi)
                 vi->printToOutput(QStringLiteral("スクリプトの実行中は再ロードできません。\r\n"));
@@ -1241,13 +1253,20 @@ bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
             loadExtensions(true);
         }
         return true;
-    case EExCommand::Where:
-        if (vi)
+    });
+    r.add(EExCommand::Where, serves, stage, [](SExCall &x) {
+        if (!dynamic_cast<CViewViHost *>(x.view))
+            return false;
+        if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr)
             vi->printToOutput(QCoreApplication::applicationFilePath() + QStringLiteral("\r\n"));
         return true;
-    case EExCommand::Watch: {
+    });
+    r.add(EExCommand::Watch, serves, stage, [](SExCall &x) {
+        if (!dynamic_cast<CViewViHost *>(x.view))
+            return false;
+        CViEngine *vi = g_app ? g_app->viEngine() : nullptr;
         QStringList &list = scriptWatchList();
-        if (arg.isEmpty()) {
+        if (x.arg.isEmpty()) {
             QString text;
             if (list.isEmpty()) {
                 text = QStringLiteral("no watch variables.\r\n");
@@ -1260,28 +1279,27 @@ bool scriptExCommand(const SExCommandArgs &args, CZnView *view)
                 vi->printToOutput(text);
             return true;
         }
-        for (const QString &part : arg.split(u',')) {
+        for (const QString &part : x.arg.split(u',')) {
             const QString name = part.trimmed();
             if (!name.isEmpty() && !list.contains(name))
                 list.append(name);
         }
         return true;
-    }
-    case EExCommand::RemoveWatch: {
+    });
+    r.add(EExCommand::RemoveWatch, serves, stage, [](SExCall &x) {
+        if (!dynamic_cast<CViewViHost *>(x.view))
+            return false;
         QStringList &list = scriptWatchList();
-        if (arg.isEmpty()) {
+        if (x.arg.isEmpty()) {
             list.clear();
-            if (vi)
+            if (CViEngine *vi = g_app ? g_app->viEngine() : nullptr)
                 vi->printToOutput(QStringLiteral("removed all watch variables.\r\n"));
             return true;
         }
-        for (const QString &part : arg.split(u','))
+        for (const QString &part : x.arg.split(u','))
             list.removeAll(part.trimmed());
         return true;
-    }
-    default:
-        return false;
-    }
+    });
 }
 
 }  // namespace
@@ -1497,7 +1515,7 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     app->installEventFilter(new CConsoleKeyFilter(app));
     CEditOps::consolePasteHook = [](const QString &text) { return feedConsoleText(text); };
     app->scriptConsoleOf = [](CScriptRun *) -> IScriptConsole * { return &runConsole(); };
-    CViewViHost::scriptExCommand = scriptExCommand;
+    CExCommandRegistry::instance().installOnce("scripts", registerScriptExCommands);
     // A substitution's e replacement is a script expression over the match.
     CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {
         CSearchPattern &p = const_cast<CSearchPattern &>(pattern);

@@ -1,6 +1,6 @@
 #include "shell/ui/tagjumpwiring.h"
 
-#include "edit/excommand.h"
+#include "edit/exregistry.h"
 #include "settings/cmdids.h"
 #include "outline/ui/outlinebar.h"
 #include "outline/ui/popupwnd.h"
@@ -186,25 +186,32 @@ void wireOutputBarTagJump(COutputBar *bar)
     };
 }
 
-bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result)
+void registerTagsExCommands(CExCommandRegistry &r)
 {
-    CZnApp *app = znApp();
-    if (!app || (args.command != EExCommand::TagsJump && args.command != EExCommand::TagList))
-        return false;
-    const QString arg = args.argument().trimmed();
-    if (args.command == EExCommand::TagList) {
-        app->printTagMatches(arg);
-        result = true;
+    // A text window's jump (the application's handlers come first when there
+    // is an application).
+    constexpr quint32 serves = ExServesText | ExServesOther;
+    r.add(EExCommand::TagList, serves, EExStage::View, [](SExCall &x) {
+        CZnApp *app = znApp();
+        if (!app || !dynamic_cast<CViewViHost *>(x.view))
+            return false;
+        app->printTagMatches(x.arg);
         return true;
-    }
-    QString scope, name = arg;
-    const qsizetype sep = arg.lastIndexOf(QStringLiteral("::"));
-    if (sep >= 0) {
-        scope = arg.left(sep);
-        name = arg.mid(sep + 2);
-    }
-    result = app->jumpToTag(name, scope, nullptr, view, false);
-    return true;
+    });
+    r.add(EExCommand::TagsJump, serves, EExStage::View, [](SExCall &x) {
+        CZnApp *app = znApp();
+        auto *host = dynamic_cast<CViewViHost *>(x.view);
+        if (!app || !host)
+            return false;
+        QString scope, name = x.arg;
+        const qsizetype sep = x.arg.lastIndexOf(QStringLiteral("::"));
+        if (sep >= 0) {
+            scope = x.arg.left(sep);
+            name = x.arg.mid(sep + 2);
+        }
+        app->jumpToTag(name, scope, nullptr, host->view(), false);
+        return true;
+    });
 }
 
 void wireOutlineHeadings(COutlineBar *bar)

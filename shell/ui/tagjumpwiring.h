@@ -13,7 +13,7 @@ class COutlineBar;
 class COutputBar;
 class CViewViHost;
 class CZnView;
-struct SExCommandArgs;
+class CExCommandRegistry;
 
 void bindTagJumpCommands(CCommandMap &map, CViewViHost *host);
 // The tag jump from the cursor of a text view; the view's position is
@@ -25,8 +25,8 @@ bool tagJumpFromView(CZnView *view);
 // declarations visible at the caret's line (allTypes skips that analysis).
 bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes);
 void wireOutputBarTagJump(COutputBar *bar);
-// "tagsjump [scope::]name[*]" and "taglist name"; false for other commands.
-bool runTagsExCommand(const SExCommandArgs &args, CZnView *view, bool &result);
+// "tagsjump [scope::]name[*]" and "taglist name" in a text window.
+void registerTagsExCommands(CExCommandRegistry &registry);
 // The outline bar reads the headings of a frame's document from its engine.
 void wireOutlineHeadings(COutlineBar *bar);
 // The symbol candidates of the ":tagsjump" completion in the main frame's

@@ -1,6 +1,7 @@
 // The vi engine over a text window.
 #include "shell/ui/viewvihost.h"
 #include "edit/ui/vibridge.h"
+#include "edit/exregistry.h"
 #include "shell/ui/viewdispcmds.h"
 
 #include "shell/ui/compare.h"
@@ -148,6 +149,9 @@ void installViewAppHost(CZnApp *app, CMainFrame *frame)
 CViewViHost::CViewViHost(CZnView *view, CViEngine *vi)
     : m_view(view), m_vi(vi), m_completion(std::make_unique<CViewCompletion>(this))
 {
+    CExCommandRegistry &ex = CExCommandRegistry::instance();
+    ex.installOnce("text view", registerTextViewExCommands);
+    ex.installOnce("tags", registerTagsExCommands);
     installViewAppHost();
     if (view) {
         view->addInputSink(this);
@@ -864,162 +868,152 @@ bool CViewViHost::runShellLine(const SExCommandArgs &args)
     return done(app->runShellCommandIn(this, command, capture, false, false, at, at, &why));
 }
 
-bool CViewViHost::diffExCommand(const SExCommandArgs &args)
+CViewPane *CViewViHost::pane() const
 {
-    CViewPane *pane = nullptr;
-    for (QWidget *w = m_view.data(); w && !pane; w = w->parentWidget())
-        pane = qobject_cast<CViewPane *>(w);
-    CZnApp *app = znApp();
-    QString arg = args.argument().trimmed();
-    QString message;
-    bool ok = false;
-    if (args.command == EExCommand::DiffLogHistory) {
-        // Any folder will do; the history reads the current one.
-        if (!app)
-            return false;
-        app->printDiffLogHistory(arg.toInt());
-        return true;
-    }
-    if (!pane) {
-        if (m_vi && args.command == EExCommand::Diff)
-            m_vi->message = QStringLiteral("文書ビュー以外の diff は実行できません。");
-        return false;
-    }
-    switch (args.command) {
-    case EExCommand::Diff: {
-        // A '>' asks for the listing in the output; the path ends before it.
-        const CGlobalSettings *gs = globalSettingsInstance();
-        bool output = gs && gs->bools[GB::diffOutput];
-        if (const qsizetype gt = arg.indexOf(u'>'); gt >= 0) {
-            output = true;
-            arg = arg.left(gt).trimmed();
-        }
-        if (arg.isEmpty()) {
-            QString target = app ? app->activeDocumentHistory.getAt(1) : QString();
-            if (target.isEmpty() && pane->document() && !pane->document()->pathName().isEmpty())
-                target = QFileInfo(pane->document()->pathName()).absolutePath();
-            ok = showDiffDialog(pane, target, &message);
-        } else {
-            ok = compareWithPath(pane, arg, output, &message);
-        }
-        break;
-    }
-    case EExCommand::DiffLog:
-        manageGenerationBackups(pane, &message);
-        ok = message.isEmpty();
-        break;
-    case EExCommand::DiffLogGet:
-        ok = restoreRevision(pane, arg, &message);
-        break;
-    case EExCommand::DiffLogComment:
-        ok = pane->document() && pane->document()->saveWithBackupComment(arg);
-        break;
-    default:
-        break;
-    }
-    if (m_vi && !message.isEmpty())
-        m_vi->message = message;
-    return ok;
+    for (QWidget *w = m_view.data(); w; w = w->parentWidget())
+        if (auto *p = qobject_cast<CViewPane *>(w))
+            return p;
+    return nullptr;
 }
 
 void CViewViHost::endCompare()
 {
     // An edit while "editAtDiff" is clear ends the comparison of the pane.
-    for (QWidget *w = m_view.data(); w; w = w->parentWidget())
-        if (auto *pane = qobject_cast<CViewPane *>(w)) {
-            ::endCompare(pane);
-            return;
-        }
+    if (CViewPane *p = pane())
+        ::endCompare(p);
 }
 
-bool CViewViHost::runExCommand(const SExCommandArgs &args)
+namespace {
+
+// The text host an ex command was typed for and the main frame it needs;
+// false when the command is not for a text window or there is no frame.
+struct SExTextTarget {
+    CViewViHost *host = nullptr;
+    CMainFrame *frame = nullptr;
+    explicit operator bool() const { return host && frame; }
+};
+
+SExTextTarget exTextTarget(const SExCall &x)
 {
-    if (scriptExCommand && scriptExCommand(args, m_view.data()))
-        return true;
-    if (bool result = false; runTagsExCommand(args, m_view.data(), result))
-        return result;
-    const QString arg = args.argument().trimmed();
-    CMainFrame *f = getMainFrame();
-    if (!f)
-        return false;
-    switch (args.command) {
-    case EExCommand::Shell:
-    case EExCommand::ShellNoCapture:
-    case EExCommand::Read:
-        return runShellLine(args);
-    case EExCommand::Write:
-        if (!arg.isEmpty())
-            return false;  // writing to another name comes with the file commands
-        return f->runCommand(ID_FILE_SAVE);
-    case EExCommand::Quit:
-        if (args.bang)
-            if (m_view && m_view->document())
-                if (auto *doc = dynamic_cast<CZnDoc *>(m_view->document()))
+    CViewViHost *host = exTextHost(x);
+    return SExTextTarget{host, host ? getMainFrame() : nullptr};
+}
+
+}  // namespace
+
+CViewViHost *exTextHost(const SExCall &call)
+{
+    auto *host = dynamic_cast<CViewViHost *>(call.view);
+    return host && getMainFrame() ? host : nullptr;
+}
+
+void registerTextViewExCommands(CExCommandRegistry &r)
+{
+    constexpr quint32 serves = ExServesText | ExServesOther;
+    constexpr EExStage stage = EExStage::View;
+    constexpr ExHandler shellLine = [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        return t && t.host->runShellLine(x.args);
+    };
+    for (EExCommand c : {EExCommand::Shell, EExCommand::ShellNoCapture, EExCommand::Read})
+        r.add(c, serves, stage, shellLine);
+    // Writing to another name comes with the file commands.
+    r.add(EExCommand::Write, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        return t && x.arg.isEmpty() && t.frame->runCommand(ID_FILE_SAVE);
+    });
+    r.add(EExCommand::Quit, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t)
+            return false;
+        if (x.args.bang)
+            if (t.host->view() && t.host->view()->document())
+                if (auto *doc = dynamic_cast<CZnDoc *>(t.host->view()->document()))
                     doc->setModifiedFlag(false);
-        return f->runCommand(ID_FILE_CLOSE);
-    case EExCommand::Exit:
-        if (!f->runCommand(ID_FILE_SAVE))
+        return t.frame->runCommand(ID_FILE_CLOSE);
+    });
+    r.add(EExCommand::Exit, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        return t && t.frame->runCommand(ID_FILE_SAVE) && t.frame->runCommand(ID_FILE_CLOSE);
+    });
+    r.add(EExCommand::WriteAll, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        return t && t.frame->runCommand(ID_FILE_SAVE_ALL);
+    });
+    r.add(EExCommand::ExitAll, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t)
             return false;
-        return f->runCommand(ID_FILE_CLOSE);
-    case EExCommand::WriteAll:
-        return f->runCommand(ID_FILE_SAVE_ALL);
-    case EExCommand::ExitAll:
-        runCommand(ID_FILE_SAVE_ALL_EXIT);
+        t.host->runCommand(ID_FILE_SAVE_ALL_EXIT);
         return true;
-    case EExCommand::Edit:
-        if (arg.isEmpty() || args.bang)
+    });
+    r.add(EExCommand::Edit, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t || x.arg.isEmpty() || x.args.bang)
             return false;
-        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
-    case EExCommand::New:
-        if (arg.isEmpty())
+        return CDocManager::instance() && CDocManager::instance()->openPath(x.arg) != nullptr;
+    });
+    r.add(EExCommand::New, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t || x.arg.isEmpty())
             return false;
-        return CDocManager::instance() && CDocManager::instance()->openPath(arg) != nullptr;
-    case EExCommand::Diff:
-    case EExCommand::DiffLog:
-    case EExCommand::DiffLogComment:
-    case EExCommand::DiffLogGet:
-    case EExCommand::DiffLogHistory:
-        return diffExCommand(args);
-    case EExCommand::PerformanceTest: {
+        return CDocManager::instance() && CDocManager::instance()->openPath(x.arg) != nullptr;
+    });
+    r.add(EExCommand::PerformanceTest, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
         CZnApp *app = znApp();
-        if (!app)
+        if (!t || !app)
             return false;
         COutputStream out([app](const QString &text) { app->appendOutput(text, false, false); });
         return performanceTest(out);
-    }
-    case EExCommand::PrintRegisters:
-        runYankBufferDialog(this);
+    });
+    r.add(EExCommand::PrintRegisters, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t)
+            return false;
+        runYankBufferDialog(t.host);
         return true;
-    case EExCommand::Marks:
-        jumpToMarkDialog(false, this);
+    });
+    r.add(EExCommand::Marks, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t)
+            return false;
+        jumpToMarkDialog(false, t.host);
         return true;
-    case EExCommand::DocumentProperties:
-        showDocumentProperties(m_view.data(), [this](const QString &text) { messageBox(text); });
+    });
+    r.add(EExCommand::DocumentProperties, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        if (!t)
+            return false;
+        showDocumentProperties(t.host->view(), [host = t.host](const QString &text) { host->messageBox(text); });
         return true;
-    case EExCommand::SaveSession: {
+    });
+    r.add(EExCommand::SaveSession, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
         CZnApp *app = znApp();
         QString message;
-        if (!app || arg.isEmpty())
+        if (!t || !app || x.arg.isEmpty())
             return false;
-        const bool ok = app->saveSessionFile(QFileInfo(arg).absoluteFilePath(), message);
+        const bool ok = app->saveSessionFile(QFileInfo(x.arg).absoluteFilePath(), message);
         if (ok)
-            f->setStatusText(message);
+            t.frame->setStatusText(message);
         return ok;
-    }
-    case EExCommand::LoadSession: {
+    });
+    r.add(EExCommand::LoadSession, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
         QString message;
-        if (arg.isEmpty() || !CDocManager::instance())
+        if (!t || x.arg.isEmpty() || !CDocManager::instance())
             return false;
-        const bool ok = CDocManager::instance()->openSessionFile(QFileInfo(arg).absoluteFilePath(), &message);
+        const bool ok = CDocManager::instance()->openSessionFile(QFileInfo(x.arg).absoluteFilePath(), &message);
         if (!ok)
-            messageBox(message);
+            t.host->messageBox(message);
         return ok;
-    }
-    case EExCommand::EditAsBinary:
-        return !arg.isEmpty() && CDocManager::instance() && CDocManager::instance()->openBinaryDocument(arg) != nullptr;
-    default:
-        return false;
-    }
+    });
+    r.add(EExCommand::EditAsBinary, serves, stage, [](SExCall &x) {
+        const SExTextTarget t = exTextTarget(x);
+        return t && !x.arg.isEmpty() && CDocManager::instance()
+               && CDocManager::instance()->openBinaryDocument(x.arg) != nullptr;
+    });
 }
 
 void CViewViHost::bindCommands(CCommandMap &map)

@@ -24,6 +24,19 @@ class CViewCompletion;
 class CViewCursor;
 class CViewLineMgr;
 
+class CExCommandRegistry;
+class CViewPane;
+class CViewViHost;
+struct SExCall;
+
+// The ex commands a text window carries out itself: the shell lines, the
+// file and window commands (write, quit, exit, edit, new, the save-all
+// forms), sessions and dialogs.
+void registerTextViewExCommands(CExCommandRegistry &registry);
+// The text host an ex command was typed for, while the application has its
+// main frame; null otherwise.
+CViewViHost *exTextHost(const SExCall &call);
+
 // Shows the outline bar and gives it the focus (vi's 'q').
 void focusOutlineBar();
 
@@ -46,6 +59,8 @@ public:
     CViewViHost(CZnView *view, CViEngine *vi);
     ~CViewViHost() override;
     CZnView *view() const { return m_view.data(); }
+    // The pane that shows the view (null when it is in none).
+    CViewPane *pane() const;
     CViEngine *vi() const { return m_vi; }
     // Makes this the engine's active view.
     void activate();
@@ -130,15 +145,8 @@ public:
     bool foldLevelKey(int level) override;
     bool getClipboardText(QString &text, int &format) override;
     bool setClipboardText(const QString &text, int format) override;
-    // The ex commands of the application: files and windows (write, quit,
-    // exit, edit, new, the save-all forms); false for the others.
-    bool runExCommand(const SExCommandArgs &args) override;
     // "!cmd", "!!cmd", a filter over a range and "r !cmd".
     bool runShellLine(const SExCommandArgs &args);
-    // diff, difflog, difflogget, difflogcmnt and diffloghistory.
-    bool diffExCommand(const SExCommandArgs &args);
-    // The script layer's ex commands (run, step, where, watch, rmwatch).
-    static inline std::function<bool(const SExCommandArgs &, CZnView *)> scriptExCommand;
 
     // IViewEditOps (the view's drops)
     void beginUndoGroup() override;

@@ -1,4 +1,4 @@
-#include "shell/ui/diffdlg.h"
+#include "search/ui/diffdlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "shell/ui/regscriptdlg.h"
+#include "script/ui/regscriptdlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,0 +1,89 @@
+// The ex command registry and the engine's way into it.
+
+#include "edit/exregistry.h"
+
+#include "edit/viengine.h"
+#include "edit/vihost.h"
+
+CExCommandRegistry &CExCommandRegistry::instance()
+{
+    static CExCommandRegistry registry = [] {
+        CExCommandRegistry r;
+        r.installOnce("edit files", registerFileExCommands);
+        r.installOnce("edit application", registerApplicationExCommands);
+        return r;
+    }();
+    return registry;
+}
+
+void CExCommandRegistry::add(EExCommand command, quint32 serves, EExStage stage, ExHandler run)
+{
+    const auto index = size_t(command);
+    if (m_handlers.size() <= index)
+        m_handlers.resize(index + 1);
+    m_handlers[index].push_back(SExHandler{command, serves, stage, run});
+}
+
+bool CExCommandRegistry::installOnce(const char *feature, void (*registration)(CExCommandRegistry &registry))
+{
+    if (!m_installed.insert(feature).second)
+        return false;
+    registration(*this);
+    return true;
+}
+
+std::vector<SExHandler> CExCommandRegistry::handlersOf(EExCommand command) const
+{
+    const auto index = size_t(command);
+    if (index >= m_handlers.size())
+        return {};
+    std::vector<SExHandler> ordered;
+    for (EExStage stage : {EExStage::Application, EExStage::View})
+        for (const SExHandler &h : m_handlers[index])
+            if (h.stage == stage)
+                ordered.push_back(h);
+    return ordered;
+}
+
+bool CExCommandRegistry::run(EExStage stage, SExCall &call) const
+{
+    const auto index = size_t(call.args.command);
+    if (index >= m_handlers.size())
+        return false;
+    const quint32 bit = servesBit(call.kind);
+    // A handler may register more while it runs: walk by index.
+    for (size_t i = 0; i < m_handlers[index].size(); ++i) {
+        const SExHandler h = m_handlers[index][i];
+        if (h.stage == stage && (h.serves & bit) && h.run(call))
+            return true;
+    }
+    return false;
+}
+
+EExViewKind CExCommandRegistry::defaultViewKind(IViHost *view)
+{
+    if (!view)
+        return EExViewKind::None;
+    return view->viewCore() ? EExViewKind::Text : EExViewKind::Other;
+}
+
+void CViEngine::runRegisteredExCommand(SExCommandArgs &args, bool viewOnly)
+{
+    const CExCommandRegistry &registry = CExCommandRegistry::instance();
+    IViHost *v = args.view;
+    const QString raw = args.argument();
+    if (!viewOnly && exApp) {
+        const EExViewKind kind = exApp->viewKind(v);
+        SExCall call{*this, args, *exApp, v, kind, kind == EExViewKind::Text, raw, raw.trimmed()};
+        if (registry.run(EExStage::Application, call))
+            return;
+    }
+    if (!v)
+        return;
+    static IExApplication none;
+    IExApplication &app = exApp ? *exApp : none;
+    const EExViewKind kind = exApp ? exApp->viewKind(v) : CExCommandRegistry::defaultViewKind(v);
+    SExCall call{*this, args, app, v, kind, kind == EExViewKind::Text, raw, raw.trimmed()};
+    if (!registry.run(EExStage::View, call))
+        v->runExCommand(args);
+}
