@@ -87,7 +87,7 @@ void CViBridge::runCommand(int id)
         m_frame->runCommand(id);
 }
 
-char16_t viCommandLineChar(const QKeyEvent *e)
+char16_t viCommandLineChar(const QKeyEvent *e, bool controlLetters)
 {
     const int key = e->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -100,7 +100,7 @@ char16_t viCommandLineChar(const QKeyEvent *e)
         return 9;
     if (!e->text().isEmpty() && e->text()[0].unicode() >= 0x20)
         return e->text()[0].unicode();
-    if ((e->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+    if (controlLetters && (e->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
         return char16_t(key - Qt::Key_A + 1);
     return 0;
 }

@@ -70,6 +70,6 @@ private:
 };
 
 // The vi command line's character for a key while the command line is open:
-// Enter, Esc, Backspace, Tab, a printable character or Ctrl with a letter;
-// 0 for any other key.
-char16_t viCommandLineChar(const QKeyEvent *e);
+// Enter, Esc, Backspace, Tab, a printable character or (with controlLetters)
+// Ctrl with a letter; 0 for any other key.
+char16_t viCommandLineChar(const QKeyEvent *e, bool controlLetters = true);

@@ -1,5 +1,6 @@
 #include "shell/ui/startpage.h"
 
+#include "edit/ui/vibridge.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"
@@ -67,17 +68,7 @@ void StartPageView::keyPressEvent(QKeyEvent *e)
     const bool commandLine = vi->mode == EViMode::CommandLine;
     char16_t ch = 0;
     if (commandLine) {
-        const int key = e->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ch = u'\n';
-        else if (key == Qt::Key_Escape)
-            ch = 27;
-        else if (key == Qt::Key_Backspace)
-            ch = 8;
-        else if (key == Qt::Key_Tab)
-            ch = 9;
-        else if (!e->text().isEmpty() && e->text()[0].unicode() >= 0x20)
-            ch = e->text()[0].unicode();
+        ch = viCommandLineChar(e, false);
     } else if (e->text() == QLatin1String(":")) {
         ch = u':';
     }

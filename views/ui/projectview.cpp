@@ -1,5 +1,6 @@
 #include "views/ui/projectview.h"
 
+#include "edit/ui/vibridge.h"
 #include "engine/pathutil.h"
 #include "search/tagsupdate.h"
 #include "settings/cmdids.h"
@@ -929,18 +930,7 @@ bool CProjectView::eventFilter(QObject *watched, QEvent *e)
                 showCommandList();
                 return true;
             }
-            char16_t ch = 0;
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-                ch = u'\n';
-            else if (k->key() == Qt::Key_Escape)
-                ch = 27;
-            else if (k->key() == Qt::Key_Backspace)
-                ch = 8;
-            else if (k->key() == Qt::Key_Tab)
-                ch = 9;
-            else if (!k->text().isEmpty() && k->text()[0].unicode() >= 0x20)
-                ch = k->text()[0].unicode();
-            if (ch)
+            if (const char16_t ch = viCommandLineChar(k, false))
                 handleKeyChar(QChar(ch));
             return true;
         }
