@@ -768,6 +768,18 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     keepUndoGroup = true;
     IViHost *const savedDefault = defaultView;
     defaultView = view;
+    // A run of substitutions or deletions is one batch of line edits: no
+    // single-line signal per line. In a view without layout it is told to
+    // the text's listeners as one change when it ends, not line by line:
+    // the view's lines are the text's and need no repair meanwhile. Neither
+    // command closes the view (an expression, which might, is left out).
+    std::optional<CEditEngine::CBatchScope> batch;
+    std::optional<CEditEngine::CChangeScope> gather;
+    if (editsLinesOnly(rowName, commandText, end)) {
+        batch.emplace(*e);
+        if (!m->isLayoutMode())
+            gather.emplace(*e, ETextChangeReason::Edit);
+    }
     if (rowName == u"delete" && !isNotBareCommandWord(commandText, end) && !m->isLayoutMode() && isTargetEditable(view)
         && !view->escapePending())
         deleteMarkedLinesButLast(view, first, last);
@@ -791,6 +803,16 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     }
     if (rowName == u"delete" || (globalLineCount > 0 && message.isEmpty()))
         message = QStringLiteral("%1 行削除しました。").arg(globalLineCount);
+    if (gather) {
+        // The listeners' repair of the caret would take the run's last line
+        // for one before it: the caret stays where the run left it.
+        const SLayoutPos at = c->getCursorPos();
+        gather.reset();
+        c->setCursorPos(at);
+        if (CViewCursor *vc = view->viCursor())
+            vc->moveToPos(c->getCursorPos());
+    }
+    batch.reset();
     keepUndoGroup = false;
     defaultView = savedDefault;
     const bool alive = targetView() == view;
@@ -805,6 +827,19 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         view->ensureCursorVisible();
         view->redraw();
     }
+}
+
+bool CViEngine::editsLinesOnly(std::u16string_view rowName, const QChar *command, const QChar *end)
+{
+    if (rowName == u"delete")
+        return true;
+    if (rowName != u"substitute")
+        return false;
+    // The flag letters end the command: no 'e' among them.
+    for (const QChar *q = end; q > command && q[-1].isLetterOrNumber(); --q)
+        if (q[-1] == QChar(u'e'))
+            return false;
+    return true;
 }
 
 void CViEngine::announceSearchPattern(IViHost *view, const QString &pattern)
