@@ -341,6 +341,42 @@ TEST(ExTable, Substitution)
     runExCasesWrapped(cases);
 }
 
+// A substitution over many lines lets the window paint while it reads the
+// lines; an edit made meanwhile (by a timer) is kept, and the lines are
+// substituted on the text as it then is.
+TEST(ExTable, SubstitutionLetsTheWindowPaintMeanwhile)
+{
+    class CPaintingHarness : public CViHarness {
+    public:
+        using CViHarness::CViHarness;
+        int calls = 0;
+        bool editOnce = false;
+        void keepPainting() override
+        {
+            if (++calls == 1 && editOnce) {
+                STextPos p(1, 0);
+                engine().insertText(p, QStringLiteral("a"));
+            }
+        }
+    };
+    constexpr int kLines = 10000;
+    QString text;
+    for (int i = 0; i < kLines; ++i)
+        text += QStringLiteral("a%1 a\n").arg(i);
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "an edit meanwhile" : "no edit meanwhile");
+        CPaintingHarness h(QStringLiteral("|") + text);
+        h.editOnce = edit;
+        h.keys(viKeys(":%s/a/b/<CR>"));
+        // An edit ends the batch's scan: the lines go one by one from there.
+        EXPECT_EQ(h.calls, edit ? 1 : kLines / 4096);
+        QString expected = edit ? QStringLiteral("ba0 a\n") : QStringLiteral("b0 a\n");
+        for (int i = 1; i < kLines; ++i)
+            expected += QStringLiteral("b%1 a\n").arg(i);
+        EXPECT_EQ(h.text(), expected);
+    }
+}
+
 TEST(ExTable, SubstitutionErrorsAndRepeats)
 {
     struct Row {
