@@ -10,10 +10,10 @@
 #include "engine/charcode.h"
 #include "engine/editengine.h"
 #include "view/viewlinemgr.h"
+#include "vimrun.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -56,39 +56,13 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// CPU seconds (user and system) of this process or of its waited-for children.
-double cpuSeconds(int who)
+// CPU seconds (user and system) of this process.
+double cpuSeconds()
 {
     rusage u{};
-    getrusage(who, &u);
+    getrusage(RUSAGE_SELF, &u);
     const auto sec = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-// Seconds vim needs to run one ex command on the file and write it (-1: no
-// vim); cpu: the CPU seconds it used.
-double vimSeconds(const QString &file, const QString &command, double &cpu)
-{
-    QProcess p;
-    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
-    const auto t0 = std::chrono::steady_clock::now();
-    p.start(QStringLiteral("vim"),
-            {QStringLiteral("-es"),
-             QStringLiteral("-u"),
-             QStringLiteral("NONE"),
-             QStringLiteral("-i"),
-             QStringLiteral("NONE"),
-             QStringLiteral("-c"),
-             command,
-             QStringLiteral("-c"),
-             QStringLiteral("wq"),
-             file});
-    if (!p.waitForStarted(10000))
-        return -1;
-    p.waitForFinished(-1);
-    const double wall = seconds(t0, std::chrono::steady_clock::now());
-    cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-    return wall;
 }
 
 // Our phases in seconds: load (with the view's layout), command, save.
@@ -102,7 +76,7 @@ struct SPhases {
 // (-1: a step failed).
 double ourSeconds(const QString &file, const QString &command, SPhases &phases)
 {
-    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     CViHarness h;
     CEditEngine &e = h.engine();
@@ -116,7 +90,7 @@ double ourSeconds(const QString &file, const QString &command, SPhases &phases)
     if (!e.saveWholeFile(file, true))
         return -1;
     const auto t3 = std::chrono::steady_clock::now();
-    phases.cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+    phases.cpu = cpuSeconds() - cpu0;
     phases.load = seconds(t0, t1);
     phases.command = seconds(t1, t2);
     phases.save = seconds(t2, t3);
@@ -134,7 +108,9 @@ void compare(benchmark::State &state, const char *command)
         writeFile(ours, text);
         writeFile(theirs, text);
         our = ourSeconds(ours, QString::fromUtf8(command), phases);
-        vim = vimSeconds(theirs, QString::fromUtf8(command), vimCpu);
+        const SVimRun run = runVimEx(theirs, {QString::fromUtf8(command)}, QStringLiteral("wq"));
+        vim = run.seconds;
+        vimCpu = run.cpu;
         state.SetIterationTime(our);
     }
     const bool same = readFile(ours) == readFile(theirs);

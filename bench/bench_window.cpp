@@ -11,9 +11,10 @@
 // threads: the machine may be busy, the count is not), vim's time, the ratio
 // (vim / ours: above 1 means faster) and the longest time the window went
 // without handling a 10 ms timer during the step (it paints in the same
-// turns). At the end: our peak RSS beside vim's (vim runs under
-// /usr/bin/time for it), and whether the file saved after the substitution
-// holds vim's bytes.
+// turns). At the end: our peak RSS beside vim's (bench/vimrun.h: vim's
+// own peak from /usr/bin/time) after the load, :%s/a/b/g and :w, and over
+// every step; and whether the file saved after the substitution holds vim's
+// bytes.
 //
 // Usage: bench_window [lines ...]   (default 100000 1000000)
 
@@ -28,12 +29,12 @@
 #include "engine/editengine.h"
 #include "engine/profile.h"
 #include "view/ui/znview.h"
+#include "vimrun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -153,13 +154,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-long peakRssKb(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return u.ru_maxrss;
-}
-
 // Answers the document's questions without a window: saves go ahead.
 class CQuietUi : public IDocUi {
 public:
@@ -172,30 +166,39 @@ public:
     SSaveDialogResult saveDialog(const SSaveDialogRequest &) override { return {}; }
 };
 
-// The largest resident size of the vim runs, from /usr/bin/time (the
-// children's rusage would count the forked copy of this process).
-long g_vimPeakKb = 0;
+// Starts the peak resident size of this process afresh (Linux: writing 5
+// to clear_refs); false where the kernel does not allow it.
+bool resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
 
-// One vim run on a copy of the file: its wall seconds (the best of two).
-double vimRun(const QString &file, const QString &copy, const QStringList &commands)
+// The peak resident size since the last reset, in KB.
+long peakRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').front().toLong();
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// One vim run on a copy of the file, the best of two; peakKb: the larger
+// peak resident size of the two.
+double vimRun(const QString &file, const QString &copy, const QStringList &commands, long *peakKb = nullptr)
 {
     double best = 1e9;
     for (int i = 0; i < 2; ++i) {
         QFile::remove(copy);
         QFile::copy(file, copy);
-        QStringList args{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("vim"), QStringLiteral("-es"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
-                         QStringLiteral("NONE"), QStringLiteral("-N")};
-        for (const QString &c : commands)
-            args << QStringLiteral("-c") << c;
-        args << QStringLiteral("-c") << QStringLiteral("qa!") << copy;
-        QProcess p;
-        const auto t0 = Clock::now();
-        p.start(QStringLiteral("/usr/bin/time"), args);
-        p.waitForFinished(-1);
-        best = std::min(best, secondsSince(t0));
-        const QList<QByteArray> err = p.readAllStandardError().trimmed().split('\n');
-        if (!err.isEmpty())
-            g_vimPeakKb = std::max(g_vimPeakKb, err.last().trimmed().toLong());
+        const SVimRun r = runVimEx(copy, commands);
+        best = std::min(best, r.seconds);
+        if (peakKb)
+            *peakKb = std::max(*peakKb, r.peakKb);
     }
     return best;
 }
@@ -215,8 +218,13 @@ public:
 
     void run()
     {
+        // Our :w writes our file: vim starts from copies of the text as generated.
+        const QByteArray text = makeText(m_lines);
         m_file = m_dir + QStringLiteral("/w%1.txt").arg(m_lines);
-        writeFile(m_file, makeText(m_lines));
+        m_source = m_dir + QStringLiteral("/source%1.txt").arg(m_lines);
+        m_size = text.size();
+        writeFile(m_file, text);
+        writeFile(m_source, text);
         runOurs();
         runVim();
         print();
@@ -258,6 +266,7 @@ private:
     {
         CDocManager *mgr = CDocManager::instance();
         CZnDoc *doc = nullptr;
+        m_rssReset = resetPeakRss();
         step("load (first screen)", 1, [&] {
             doc = mgr->openPath(m_file);
             if (!doc)
@@ -285,6 +294,7 @@ private:
         });
         step(":%s/a/b/g", 1, [&] { type(QStringLiteral(":%s/a/b/g\r")); });
         step(":w", 1, [&] { type(QStringLiteral(":w\r")); });
+        m_rssSubstWrite = peakRssKb();
         m_saved = readFile(m_file);
         step("u", 1, [&] { type(QStringLiteral("u")); });
         step(":g/alpha/s/text/TEXT/", 1, [&] { type(QStringLiteral(":g/alpha/s/text/TEXT/\r")); });
@@ -297,7 +307,7 @@ private:
             type(chars);
             type(QStringLiteral("\x1b"));
         });
-        m_rssAfter = peakRssKb(RUSAGE_SELF);
+        m_rssAll = peakRssKb();
         doc->setModifiedFlag(false);
         mgr->closeAll(false);
         QApplication::processEvents();
@@ -307,10 +317,12 @@ private:
     void runVim()
     {
         const QString copy = m_dir + QStringLiteral("/vim%1.txt").arg(m_lines);
-        auto vim = [&](const QStringList &c) { return vimRun(m_file, copy, c); };
+        auto vim = [&](const QStringList &c) { return vimRun(m_source, copy, c, &m_vimRssAll); };
         const double load = vim({});
         const double subst = vim({QStringLiteral("%s/a/b/g")});
-        const double substWrite = vim({QStringLiteral("%s/a/b/g"), QStringLiteral("w")});
+        const double substWrite =
+            vimRun(m_source, copy, {QStringLiteral("%s/a/b/g"), QStringLiteral("w")}, &m_vimRssSubstWrite);
+        m_vimRssAll = std::max(m_vimRssAll, m_vimRssSubstWrite);
         m_vimSaved = readFile(copy);
         auto set = [&](const std::string &name, double t) {
             for (SStep &s : m_steps)
@@ -327,12 +339,11 @@ private:
         set(":g/alpha/s/text/TEXT/", vim({QStringLiteral("g/alpha/s/text/TEXT/")}) - load);
         set(":g/beta/d", vim({QStringLiteral("g/beta/d")}) - load);
         set("i + 1000 chars (per key)", vim({QStringLiteral("exe \"normal i\" . repeat('x', 1000)")}) - load);
-        m_vimRss = g_vimPeakKb;
     }
 
     void print()
     {
-        std::printf("\n%d lines (%.1f MB)\n", m_lines, double(QFileInfo(m_file).size()) / 1e6);
+        std::printf("\n%d lines (%.1f MB)\n", m_lines, double(m_size) / 1e6);
         std::printf("%-26s %12s %16s %12s %8s %10s\n", "step", "ours", "our instr.", "vim", "vim/ours", "gap ms");
         for (const SStep &s : m_steps) {
             const double per = s.keys > 1 ? 1e6 / s.keys : 1.0;
@@ -351,15 +362,16 @@ private:
                 std::snprintf(instructions, sizeof instructions, "%lld", s.instructions / std::max(1, s.keys));
             else
                 std::snprintf(instructions, sizeof instructions, "-");
-            std::printf("%-26s %12s %16s %12s %8s %10.0f\n",
-                        s.name.c_str(),
-                        ours,
-                        instructions,
-                        vim,
-                        ratio,
-                        s.gapMs);
+            std::printf("%-26s %12s %16s %12s %8s %10.0f\n", s.name.c_str(), ours, instructions, vim, ratio, s.gapMs);
         }
-        std::printf("peak RSS: ours %ld MB, vim %ld MB\n", m_rssAfter / 1024, m_vimRss / 1024);
+        // vim's figures are those of its runs: load, :%s/a/b/g and :w in
+        // one; the largest of all its runs.
+        std::printf("peak RSS after load, :%%s/a/b/g and :w: ours %ld MB, vim %ld MB (ratio %.2f)%s\n",
+                    m_rssSubstWrite / 1024,
+                    m_vimRssSubstWrite / 1024,
+                    m_vimRssSubstWrite > 0 ? double(m_rssSubstWrite) / double(m_vimRssSubstWrite) : 0.0,
+                    m_rssReset ? "" : " (ours since the start of the bench)");
+        std::printf("peak RSS over every step: ours %ld MB, vim %ld MB\n", m_rssAll / 1024, m_vimRssAll / 1024);
         std::printf("saved after :%%s/a/b/g: %s\n",
                     m_saved == m_vimSaved && !m_saved.isEmpty() ? "the same bytes as vim" : "DIFFERS from vim");
     }
@@ -367,13 +379,15 @@ private:
     CZnApp &m_app;
     QString m_dir;
     int m_lines;
-    QString m_file;
+    QString m_file, m_source;
+    qsizetype m_size = 0;
     CZnView *m_view = nullptr;
     CGapMeter m_gaps;
     std::vector<SStep> m_steps;
     QByteArray m_saved, m_vimSaved;
-    long m_rssAfter = 0;
-    long m_vimRss = 0;
+    bool m_rssReset = false;
+    long m_rssSubstWrite = 0, m_rssAll = 0;
+    long m_vimRssSubstWrite = 0, m_vimRssAll = 0;
 };
 
 }  // namespace

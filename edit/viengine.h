@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <vector>
 
 class CGlobalSettings;
@@ -395,6 +396,9 @@ public:
     bool substituteRange(SExCommandArgs &a, quint32 substFlags);
     bool parseSubstituteArgs(const QChar *begin, const QChar *end, QString &pattern, QString &replacement,
                              quint32 &substFlags, int &occurrence);
+    // Whether a :g run of the command (its row name, its text) changes
+    // lines only: deletions, and substitutions without an expression.
+    static bool editsLinesOnly(std::u16string_view rowName, const QChar *command, const QChar *end);
     // Tells the window the pattern a substitution used (once per :g run).
     void announceSearchPattern(IViHost *view, const QString &pattern);
     bool substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,

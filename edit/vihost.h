@@ -272,6 +272,11 @@ public:
     // An Esc key press is waiting (taken from the queue): long ex loops poll
     // it and stop.
     virtual bool escapePending() { return false; }
+    // A long command that runs to its end lets the window paint and answer
+    // meanwhile; typed input stays queued for afterwards and nothing that
+    // stands for the user (no key, click or request of another process)
+    // runs. Called often: the host decides how seldom it does anything.
+    virtual void keepPainting() {}
     // Settings changed by :set or :typeset (type: the file type whose
     // settings changed, null for the global ones): the application saves
     // them and applies them to the open documents; relayout when the view's

@@ -286,9 +286,19 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
     int count = 0, cursorLine = 0;
     bool failed = false;
     {
-        CEditEngine::CChangeScope scope(*e, ETextChangeReason::Edit);
-        if (!keepUndoGroup)
-            e->beginUndoGroup();
+        // The change and its undo group begin when the text is first
+        // changed: the scan of a batch only reads it.
+        std::optional<CEditEngine::CChangeScope> scope;
+        bool grouped = false;
+        auto beginChange = [&] {
+            if (scope)
+                return;
+            scope.emplace(*e, ETextChangeReason::Edit);
+            if (!keepUndoGroup) {
+                e->beginUndoGroup();
+                grouped = true;
+            }
+        };
         const int first = a.firstLine;
         int last = std::min(a.lastLine, e->lineCount());
         // Most substitutions change text inside lines only: those lines are
@@ -316,7 +326,19 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             }
             bool fits = true;
             int batchCount = 0, batchCursor = 0;
+            // The scan only reads the text: the window may paint meanwhile.
+            // Should something change the text then, the lines are done one
+            // by one below instead, on the text as it is.
+            const quint64 serial = e->changeSerial;
+            const int lineCount = e->lineCount();
             for (int line = first; line <= last && fits; ++line) {
+                if ((line & 4095) == 0) {
+                    a.view->keepPainting();
+                    if (e->changeSerial != serial || e->lineCount() != lineCount) {
+                        fits = false;
+                        break;
+                    }
+                }
                 int L = 0;
                 const QChar *t = e->getLineText(line, L);
                 if (!t)
@@ -355,12 +377,17 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             if (fits) {
                 lines.resize(used);
                 lines.squeeze();
+                beginChange();
                 if (e->rewriteWholeLines(rewrites, lines)) {
                     batched = true;
                     count = batchCount;
                     cursorLine = batchCursor;
                 }
             }
+        }
+        if (!batched) {
+            beginChange();
+            last = std::min(a.lastLine, e->lineCount());
         }
         int line = first;
         while (!batched && line <= last && !failed) {
@@ -396,14 +423,16 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             cursorLine = newEnd.line;
             line = newEnd.line + 1 - removed;
         }
-        if (!keepUndoGroup)
+        if (grouped)
             e->endUndoGroup();
     }
     if (count == 0)
         return false;
     caretToLine(a.view, c, cursorLine, !keepUndoGroup);
     message = QString::asprintf("%d箇所を置換しました (%5.2f sec.)。", count, secondsSince(started));
-    if (!replacement.isEmpty())
+    // Each line of a :g run adds the same text again: already the newest
+    // entry, it stays as it is without a search of the list.
+    if (!replacement.isEmpty() && replaceHistory.getAt(0) != replacement)
         replaceHistory.add(replacement);
     announceSearchPattern(a.view, pattern);
     return true;
@@ -768,6 +797,18 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     keepUndoGroup = true;
     IViHost *const savedDefault = defaultView;
     defaultView = view;
+    // A run of substitutions or deletions is one batch of line edits: no
+    // single-line signal per line. In a view without layout it is told to
+    // the text's listeners as one change when it ends, not line by line:
+    // the view's lines are the text's and need no repair meanwhile. Neither
+    // command closes the view (an expression, which might, is left out).
+    std::optional<CEditEngine::CBatchScope> batch;
+    std::optional<CEditEngine::CChangeScope> gather;
+    if (editsLinesOnly(rowName, commandText, end)) {
+        batch.emplace(*e);
+        if (!m->isLayoutMode())
+            gather.emplace(*e, ETextChangeReason::Edit);
+    }
     if (rowName == u"delete" && !isNotBareCommandWord(commandText, end) && !m->isLayoutMode() && isTargetEditable(view)
         && !view->escapePending())
         deleteMarkedLinesButLast(view, first, last);
@@ -791,6 +832,16 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     }
     if (rowName == u"delete" || (globalLineCount > 0 && message.isEmpty()))
         message = QStringLiteral("%1 行削除しました。").arg(globalLineCount);
+    if (gather) {
+        // The listeners' repair of the caret would take the run's last line
+        // for one before it: the caret stays where the run left it.
+        const SLayoutPos at = c->getCursorPos();
+        gather.reset();
+        c->setCursorPos(at);
+        if (CViewCursor *vc = view->viCursor())
+            vc->moveToPos(c->getCursorPos());
+    }
+    batch.reset();
     keepUndoGroup = false;
     defaultView = savedDefault;
     const bool alive = targetView() == view;
@@ -805,6 +856,19 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
         view->ensureCursorVisible();
         view->redraw();
     }
+}
+
+bool CViEngine::editsLinesOnly(std::u16string_view rowName, const QChar *command, const QChar *end)
+{
+    if (rowName == u"delete")
+        return true;
+    if (rowName != u"substitute")
+        return false;
+    // The flag letters end the command: no 'e' among them.
+    for (const QChar *q = end; q > command && q[-1].isLetterOrNumber(); --q)
+        if (q[-1] == QChar(u'e'))
+            return false;
+    return true;
 }
 
 void CViEngine::announceSearchPattern(IViHost *view, const QString &pattern)

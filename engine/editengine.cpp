@@ -486,6 +486,24 @@ void CEditEngine::recordLineChange(int first, int removed, int inserted)
         flushChange();
 }
 
+CEditEngine::CBatchScope::CBatchScope(CEditEngine &engine) : m_engine(engine)
+{
+    ++m_engine.m_batchDepth;
+}
+
+CEditEngine::CBatchScope::~CBatchScope()
+{
+    --m_engine.m_batchDepth;
+}
+
+void CEditEngine::tellLineChange(const STextPos &start, int removed, int inserted)
+{
+    if (m_batchDepth > 0)
+        m_pending.batch = true;
+    else
+        textChangedSignal(start, removed, inserted);
+}
+
 void CEditEngine::noteChangedRange(const STextPos &from, const STextPos &to)
 {
     if (m_pending.ranges++ == 0) {
@@ -505,6 +523,7 @@ void CEditEngine::flushChange()
     c.linesRemoved = p.oldEnd - p.first;
     c.linesInserted = p.newEnd - p.first;
     c.reason = p.reason;
+    c.batch = p.batch;
     if (p.ranges == 1) {
         c.from = p.from;
         c.to = p.to;
@@ -1335,7 +1354,7 @@ bool CEditEngine::insertText(STextPos &pos, const QString &text, int kind, bool 
     }
     noteChangedRange(startAfter, pos);
     if (pos.line == start.line && startAfter == start)
-        textChangedSignal(start, 0, pos.offset - start.offset);
+        tellLineChange(start, 0, pos.offset - start.offset);
     adjustMarks(start, pos, nullptr, false);
     auto *item = new CUndoItemInsertText(start, pos, b23, b24, kind);
     item->fromAfter = startAfter;
@@ -1364,7 +1383,7 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
         return false;
     noteChangedRange(fromAfter, fromAfter);
     if (from.line == to.line && fromAfter == from)
-        textChangedSignal(from, to.offset - from.offset, 0);
+        tellLineChange(from, to.offset - from.offset, 0);
     auto *item = new CUndoItemDeleteText(from, to, removed, std::move(v23), std::move(v24), keepCursor);
     item->fromAfter = fromAfter;
     adjustMarks(from, to, &item->removedMarks, true, false, &fromAfter);
@@ -1407,7 +1426,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
         return false;
     noteChangedRange(startAfter, newEnd);
     if (from.line == to.line && to.line == newEnd.line && startAfter == from)
-        textChangedSignal(from, to.offset - from.offset, newEnd.offset - from.offset);
+        tellLineChange(from, to.offset - from.offset, newEnd.offset - from.offset);
     if (removed)
         *removed = removedText;
     auto *item =
@@ -1500,8 +1519,11 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
     const bool wasModified = modified;
     const std::vector<int> markLines = linesWithMarks();
     const bool images = imagesShown();
-    // Nothing connected: no call per line.
-    const bool signal = !textChangedSignal.empty();
+    // A batch over many lines is one change: its listeners hear it once, by
+    // the change event, not once per line through the single-line signal.
+    const bool signal = entries.size() == 1 && m_batchDepth == 0 && !textChangedSignal.empty();
+    if (entries.size() > 1)
+        m_pending.batch = true;
     for (CUndoItemRewriteLines::SEntry &e : entries) {
         exchangeRewrite(e, false, markLines, images);
         const STextPos from(e.line, e.from);

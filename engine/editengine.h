@@ -99,6 +99,9 @@ struct STextChange {
     STextPos from;
     STextPos to;
     ETextChangeReason reason = ETextChangeReason::Edit;
+    // Edits of single lines made as one batch (a substitution over a range,
+    // the lines of a :g run): the single-line signal did not tell them.
+    bool batch = false;
     int lineDelta() const { return linesInserted - linesRemoved; }
 };
 
@@ -324,12 +327,13 @@ public:
                      QString *removed = nullptr, int kind = 0);
     // Rewrites inside many lines as one edit with one undo item; the text
     // is as after a replaceText() of each rewrite in turn, as are marks,
-    // change marks, signals and the modified flag. The rewrites are in
-    // ascending line order, one per line, each inside the line's content
-    // with a text of no line end, and none leaves a line empty; a rewrite
-    // that neither removes nor inserts anything is passed over. The new
-    // lines borrow from one buffer the engine keeps. False, with nothing
-    // changed, when a rewrite breaks these rules.
+    // change marks and the modified flag. The change event tells the batch
+    // once; the single-line signal is told only for a batch of one line.
+    // The rewrites are in ascending line order, one per line, each inside
+    // the line's content with a text of no line end, and none leaves a line
+    // empty; a rewrite that neither removes nor inserts anything is passed
+    // over. The new lines borrow from one buffer the engine keeps. False,
+    // with nothing changed, when a rewrite breaks these rules.
     bool rewriteLines(const std::vector<SLineRewrite> &rewrites, const QString &texts);
     // The same with the new lines built by the caller, which saves a copy:
     // a rewrite's textBegin and textLength give the whole new line in
@@ -511,7 +515,8 @@ public:
     STextPos lastEditPos;
     std::array<STextPos, LocalMarkCount> marks{};
     // A change that stays within one line, made through the change API
-    // (position, units removed, units inserted), as it happens.
+    // (position, units removed, units inserted), as it happens; quiet while
+    // a CBatchScope is open.
     TextChangedSignal textChangedSignal;
     // Every change of the text, whatever made it, once per operation.
     ChangeSignal changeSignal;
@@ -529,6 +534,20 @@ public:
         ~CChangeScope();
         CChangeScope(const CChangeScope &) = delete;
         CChangeScope &operator=(const CChangeScope &) = delete;
+
+    private:
+        CEditEngine &m_engine;
+    };
+    // Keeps the single-line signal quiet while it lives: the edits made
+    // meanwhile are one batch (the lines of a :g run), and the change events
+    // that tell them say so (STextChange::batch). With a CChangeScope around
+    // it the listeners hear the whole batch once.
+    class CBatchScope {
+    public:
+        explicit CBatchScope(CEditEngine &engine);
+        ~CBatchScope();
+        CBatchScope(const CBatchScope &) = delete;
+        CBatchScope &operator=(const CBatchScope &) = delete;
 
     private:
         CEditEngine &m_engine;
@@ -582,7 +601,7 @@ public:
     // runs, bytes inside runs) are not all notes of the codec, so a save of
     // the same text writes these bytes back.
     QByteArray jisReadBytes;
-    QString lastSaveError;                    // why the last save failed (empty after a success)
+    QString lastSaveError;  // why the last save failed (empty after a success)
     std::shared_ptr<SDelayedReadParam> delayedRead;
 
 private:
@@ -599,9 +618,13 @@ private:
         int ranges = 0;  // noteChangedRange calls
         STextPos from, to;
         ETextChangeReason reason = ETextChangeReason::Edit;
+        bool batch = false;
     };
     SPendingChange m_pending;
     int m_changeDepth = 0;
+    int m_batchDepth = 0;
+    // The single-line signal, unless a batch keeps it quiet.
+    void tellLineChange(const STextPos &start, int removed, int inserted);
 
     void initCommon();
     void lineLevelChanged()

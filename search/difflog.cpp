@@ -332,16 +332,40 @@ std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
 // The hunks turning `second` into `first`, listed with no options and with
 // no key able to stop them. Line ends count: a revision that only changed
 // them must rebuild to its own bytes.
-QString hunks(const CEditEngine &first, const CEditEngine &second)
+// Appended to `out`, which is then not copied again; false when there were none.
+bool appendHunks(QString &out, const CEditEngine &first, const CEditEngine &second)
 {
     const auto peeker = setKeyDownPeeker(nullptr);
     bool tooMany = false;
     SDiffMatch *list = diffDocuments(DiffCompareLineEnds, first, second, tooMany);
-    QString out;
+    const qsizetype before = out.size();
     writeDocumentDiffListing(list, first, second, [&](QStringView s) { out += s; });
     freeDiffMatchList(list);
     setKeyDownPeeker(peeker);
+    return out.size() > before;
+}
+
+QString hunks(const CEditEngine &first, const CEditEngine &second)
+{
+    QString out;
+    appendHunks(out, first, second);
     return out;
+}
+
+// The latest revision: the whole new text after its marker line, appended
+// line by line (no copy of the whole text on the way).
+void appendLatest(QString &out, const CEditEngine &text)
+{
+    qsizetype size = out.size() + 10;
+    for (int l = 1; l <= text.lineCount(); ++l)
+        size += text.lineLength(l);
+    out.reserve(size);
+    out += QStringLiteral("# latest\r\n");
+    for (int l = 1; l <= text.lineCount(); ++l) {
+        int len = 0;
+        if (const QChar *t = text.getLineText(l, len))
+            out.append(t, len);
+    }
 }
 
 QString freeBackupName(const QString &logPath)
@@ -376,13 +400,25 @@ bool writeDiffLogText(const QString &path, const QString &text)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
+    // UTF-16LE: the text's own units where the machine is little-endian,
+    // else swapped a block at a time; never a second copy of the whole text.
+    bool ok = true;
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 size = text.size() * qint64(sizeof(QChar));
+        ok = f.write(reinterpret_cast<const char *>(text.constData()), size) == size;
+    } else {
+        constexpr qsizetype kBlock = 32768;
+        QByteArray bytes;
+        for (qsizetype at = 0; ok && at < text.size(); at += kBlock) {
+            bytes.resize(0);
+            for (QChar c : QStringView(text).mid(at, kBlock)) {
+                bytes.append(char(c.unicode() & 0xFF));
+                bytes.append(char(c.unicode() >> 8));
+            }
+            ok = f.write(bytes) == bytes.size();
+        }
     }
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
+    ok = ok && f.flush();
     f.close();
     if (!ok)
         QFile::remove(path);
@@ -483,17 +519,18 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         // differs from the text being saved.
         CEditEngine disk;
         if (QFileInfo(docPath).isFile() && disk.loadFile(nullptr, 0, docPath, 0, false)) {
-            const QString h = hunks(disk, *next);
-            if (!h.isEmpty()) {
-                const QString date = time.toString(kDateFormat);
-                out += QStringLiteral("# %1 1.0\r\n## before saved by Zuno\r\n").arg(date) + h;
+            const qsizetype head = out.size();
+            const QString date = time.toString(kDateFormat);
+            out += QStringLiteral("# %1 1.0\r\n## before saved by Zuno\r\n").arg(date);
+            if (appendHunks(out, disk, *next)) {
                 lastDate = date;
                 lastNumber = QStringLiteral("1.0");
+            } else {
+                out.truncate(head);
             }
         }
     } else {
-        const QString h = hunks(*previous, *next);
-        if (h.isEmpty()) {
+        if (!appendHunks(out, *previous, *next)) {
             if (!comment.isEmpty() && remembered >= 0) {
                 out.truncate(remembered);
                 out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
@@ -503,10 +540,9 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
             } else {
                 return false;
             }
-            out += QStringLiteral("# latest\r\n") + rangeText(*next, 1, next->lineCount() + 1);
+            appendLatest(out, *next);
             return finishPrepare(out);
         }
-        out += h;
     }
     out += QStringLiteral("\r\n# ") + nextRevisionDate(time, lastDate) + u' ' + nextRevisionNumber(lastNumber)
            + QStringLiteral("\r\n");
@@ -514,7 +550,7 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
     if (!tag.isEmpty())
         out += QStringLiteral("# Tag=\"") + tag + QStringLiteral("\"\r\n");
-    out += QStringLiteral("# latest\r\n") + rangeText(*next, 1, next->lineCount() + 1);
+    appendLatest(out, *next);
     return finishPrepare(out);
 }
 

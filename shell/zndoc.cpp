@@ -165,6 +165,12 @@ void CZnDoc::onTextChange(const STextChange &c)
 {
     if (c.reason == ETextChangeReason::Undo || c.reason == ETextChangeReason::Redo)
         m_modified = false;
+    // A batch of line edits told no line on its own: the words around its
+    // last edit are what the next edit is measured against, as after the
+    // last of those lines (the earlier ones lay on other lines and could
+    // not have made a word edit of the next).
+    if (c.batch && recordWordEdits)
+        getWordsAround(*m_engine, m_engine->lastEditPos, m_wordBefore, m_wordAfter, m_wordAfterEnd);
     invalidateOverviewImages();
     if (quietModified)
         return;

@@ -341,6 +341,42 @@ TEST(ExTable, Substitution)
     runExCasesWrapped(cases);
 }
 
+// A substitution over many lines lets the window paint while it reads the
+// lines; an edit made meanwhile (by a timer) is kept, and the lines are
+// substituted on the text as it then is.
+TEST(ExTable, SubstitutionLetsTheWindowPaintMeanwhile)
+{
+    class CPaintingHarness : public CViHarness {
+    public:
+        using CViHarness::CViHarness;
+        int calls = 0;
+        bool editOnce = false;
+        void keepPainting() override
+        {
+            if (++calls == 1 && editOnce) {
+                STextPos p(1, 0);
+                engine().insertText(p, QStringLiteral("a"));
+            }
+        }
+    };
+    constexpr int kLines = 10000;
+    QString text;
+    for (int i = 0; i < kLines; ++i)
+        text += QStringLiteral("a%1 a\n").arg(i);
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "an edit meanwhile" : "no edit meanwhile");
+        CPaintingHarness h(QStringLiteral("|") + text);
+        h.editOnce = edit;
+        h.keys(viKeys(":%s/a/b/<CR>"));
+        // An edit ends the batch's scan: the lines go one by one from there.
+        EXPECT_EQ(h.calls, edit ? 1 : kLines / 4096);
+        QString expected = edit ? QStringLiteral("ba0 a\n") : QStringLiteral("b0 a\n");
+        for (int i = 1; i < kLines; ++i)
+            expected += QStringLiteral("b%1 a\n").arg(i);
+        EXPECT_EQ(h.text(), expected);
+    }
+}
+
 TEST(ExTable, SubstitutionErrorsAndRepeats)
 {
     struct Row {
@@ -474,6 +510,47 @@ TEST(ExTable, GlobalDeleteFillsRegistersAndMovesMarks)
     n.keys(viKeys(":g/x/d b<CR>"));
     EXPECT_EQ(n.text(), QStringLiteral("k\n"));
     EXPECT_EQ(n.vi().registerAt(11).text, QStringLiteral("x3\n"));
+}
+
+// A :g run of substitutions or deletions is one change for the text's
+// listeners, told when the run ends, with no single-line signal per line;
+// other commands (and any run in a wrapped view, whose layout follows each
+// line) are told line by line. The text and caret are those of the tables above.
+TEST(ExTable, GlobalRunIsOneChangeForListeners)
+{
+    struct Row {
+        const char *before;
+        const char *keys;
+        const char *after;
+        bool wrapped;
+        int changes;
+    };
+    const std::vector<Row> rows = {
+        {"|x1\nb\nx2\nx3\nc", ":g/x/s/x/y/<CR>", "y1\nb\ny2\n|y3\nc", false, 1},
+        {"|x1\nb\nx2\nx3\nc", ":g/x/d<CR>", "b\n|c", false, 1},
+        {"|x1\nb\nx2\nx3\nc", ":g/x/s/x/y/<CR>", "y1\nb\ny2\n|y3\nc", true, 3},
+        {"|a\nb", ":g/a/t.<CR>", "a\n|a\nb", false, 1},
+        {"|a\nb\na", ":g/a/t.<CR>", "a\na\nb\na\n|a", false, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.keys << (row.wrapped ? " wrapped" : ""));
+        CViHarness h(QString::fromUtf8(row.before));
+        if (row.wrapped)
+            h.view().wrap(6);
+        int changes = 0, lineSignals = 0;
+        boost::signals2::scoped_connection a = h.engine().changeSignal.connect([&](const STextChange &) { ++changes; });
+        boost::signals2::scoped_connection b =
+            h.engine().textChangedSignal.connect([&](const STextPos &, int, int) { ++lineSignals; });
+        h.keys(viKeys(row.keys));
+        if (row.wrapped)
+            EXPECT_EQ(h.text(), withoutBar(row.after));
+        else
+            EXPECT_EQ(h.textWithCaret().toStdString(), row.after);
+        EXPECT_EQ(changes, row.changes);
+        EXPECT_EQ(lineSignals, 0);
+        EXPECT_EQ(h.undoAll(), 1);
+        EXPECT_EQ(h.text(), withoutBar(row.before));
+    }
 }
 
 TEST(ExTable, GlobalMessagesAndEdges)

@@ -446,3 +446,38 @@ TEST(BatchRewrite, UndoAfterALoadIntoTheEmptiedEngine)
     undoStep(e);
     EXPECT_TRUE(e.text().startsWith(QStringLiteral("alpha\nbeta\ngamma\n"))) << e.text().toStdString();
 }
+
+// A batch is one change for its listeners: one change event over the lines
+// from the first rewrite to the last, and the single-line signal only for
+// a batch of one line (as its replaceText would tell it).
+TEST(BatchRewrite, ListenersHearTheBatchOnce)
+{
+    struct Row {
+        const char *name;
+        std::vector<SLineRewrite> rewrites;
+        QString texts;
+        int firstLine, lines, lineSignals;
+    };
+    const std::vector<Row> rows = {
+        {"three lines", {{1, 0, 1, 0, 1}, {2, 0, 1, 1, 2}, {4, 1, 2, 3, 0}}, QStringLiteral("XYZ"), 1, 4, 0},
+        {"one line", {{3, 0, 1, 0, 2}}, QStringLiteral("QQ"), 3, 1, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CEditEngine e;
+        STextPos start(1, 0);
+        ASSERT_TRUE(e.insertText(start, QStringLiteral("aa\nbb\ncc\ndd\nee\n")));
+        std::vector<STextChange> changes;
+        int lineSignals = 0;
+        boost::signals2::scoped_connection a =
+            e.changeSignal.connect([&](const STextChange &c) { changes.push_back(c); });
+        boost::signals2::scoped_connection b =
+            e.textChangedSignal.connect([&](const STextPos &, int, int) { ++lineSignals; });
+        ASSERT_TRUE(e.rewriteLines(row.rewrites, row.texts));
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].firstLine, row.firstLine);
+        EXPECT_EQ(changes[0].linesRemoved, row.lines);
+        EXPECT_EQ(changes[0].linesInserted, row.lines);
+        EXPECT_EQ(lineSignals, row.lineSignals);
+    }
+}

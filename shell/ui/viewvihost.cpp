@@ -547,6 +547,18 @@ bool CViewViHost::escapePending()
     return trap.lastKey == Qt::Key_Escape || terminationPending();
 }
 
+void CViewViHost::keepPainting()
+{
+    // Every 100 ms: paint and timers, no user input and no socket (another
+    // process's request waits until the command has ended).
+    static auto last = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(100))
+        return;
+    last = now;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers, 5);
+}
+
 bool CViewViHost::viewCommandLineKey(int vk, int modifiers)
 {
     if (!m_vi || m_vi->mode != EViMode::CommandLine)

@@ -107,6 +107,7 @@ public:
     CTypeSettings *typeSettingsByName(const QString &type) override;
     CTypeSettings *typeSettingsForPath(const QString &path) override;
     bool escapePending() override;
+    void keepPainting() override;
     // Whether a long operation is taking the queued input meanwhile (see
     // escapePending): a close must wait until it has stopped.
     static bool inputTrapped();

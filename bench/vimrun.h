@@ -1,0 +1,83 @@
+// One run of vim in ex mode for the benchmarks that compare with it:
+// `vim -es -u NONE -i NONE -N`, each command given with -c, on one file.
+// Where /usr/bin/time is installed vim runs under it and the run's CPU
+// seconds and peak resident size are vim's own (the rusage of this
+// process's children would count whatever else it has forked); without it
+// the CPU seconds come from the children's rusage and the peak is unknown.
+//
+// vim's peak resident size is that of the whole run: the buffer lives in
+// its memory file, all in memory while 'maxmem' (half of the machine's
+// memory by default) allows it, and the undo information of a command
+// comes on top.
+#pragma once
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+struct SVimRun {
+    double seconds = -1;  // wall-clock time; -1: vim did not run
+    double cpu = 0;       // user and system seconds
+    long peakKb = -1;     // peak resident size; -1: not known
+    bool ok() const { return seconds >= 0; }
+};
+
+namespace vimrun {
+
+inline double childrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto sec = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+}  // namespace vimrun
+
+// Runs the commands on the file, then `last` (qa! leaves the file as it is).
+inline SVimRun runVimEx(const QString &file, const QStringList &commands, const QString &last = QStringLiteral("qa!"))
+{
+    static const bool timed = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
+    QStringList args{QStringLiteral("-es"),
+                     QStringLiteral("-u"),
+                     QStringLiteral("NONE"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("NONE"),
+                     QStringLiteral("-N")};
+    for (const QString &c : commands)
+        args << QStringLiteral("-c") << c;
+    args << QStringLiteral("-c") << last << file;
+    QString program = QStringLiteral("vim");
+    if (timed) {
+        args = QStringList{QStringLiteral("-f"), QStringLiteral("%U %S %M"), program} + args;
+        program = QStringLiteral("/usr/bin/time");
+    }
+    SVimRun r;
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    const double cpu0 = vimrun::childrenCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return r;
+    p.waitForFinished(-1);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpu = vimrun::childrenCpuSeconds() - cpu0;
+    if (timed) {
+        // time's line is the last of the standard error.
+        const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
+        const QList<QByteArray> f = lines.isEmpty() ? QList<QByteArray>() : lines.last().simplified().split(' ');
+        if (f.size() == 3) {
+            r.cpu = f[0].toDouble() + f[1].toDouble();
+            r.peakKb = f[2].toLong();
+        }
+    }
+    return r;
+}
