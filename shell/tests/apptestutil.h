@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,10 @@ inline CZnApp *testApp(const char *name, int width, int height)
         static QByteArray arg0 = QByteArray(name);
         static char *argv[] = {arg0.data(), nullptr};
         testAppDir() = new QTemporaryDir;
+        // The application's own settings live in the test's folder: tests
+        // that run at once never read each other's values (nor the user's).
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, testAppDir()->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testAppDir()->path());
         CProfileStore::instance().useFiles(testAppDir()->filePath("profile.ini"),
                                            testAppDir()->filePath("registry.ini"));
         a = new CZnApp(argc, argv);
