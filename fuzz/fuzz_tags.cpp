@@ -35,12 +35,12 @@ void write(const QString &path, const char *data, qsizetype size)
 QStringList namesOf(const CTagsFileIndex &index)
 {
     QStringList names;
-    for (int row = 0; row < index.rowCount() && names.size() < 8; ++row) {
-        const QStringView text = index.rowText(row);
+    index.forEachRow([&names](QStringView text) {
         const qsizetype tab = text.indexOf(u'\t');
         if (tab > 0)
             names << text.left(tab).toString();
-    }
+        return names.size() < 8;
+    });
     names << QStringLiteral("main") << QStringLiteral("*");
     return names;
 }
@@ -62,19 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     CTagsFileIndex index(tagsPath);
     if (index.load()) {
-        if (index.firstTagRow() < 0 || index.firstTagRow() > index.rowCount())
-            fail("first tag row outside the rows");
         for (const QString &name : namesOf(index)) {
             const QStringList rows = index.rowsOfName(name);
             // A row is its name up to the first TAB (a row without one is all name).
             for (const QString &r : rows)
                 if (r != name && !r.startsWith(name + u'\t'))
                     fail("a row of the name holds another name");
-            const int found = index.findTag(name);
-            if (found >= 0 && (found < index.firstTagRow() || found >= index.rowCount()))
-                fail("search found a row outside the tags");
-            if (!rows.isEmpty() && index.sortOrder() != TagsUnsorted && found < 0)
-                fail("search missed a row the walk found");
+            // A lookup never gives more rows than the file holds of the name
+            // (it skips rows without a usable address).
+            std::vector<STagMatch> exact;
+            QString exactError;
+            if (!name.endsWith(u'*') && index.collectMatches(exact, {}, name, false, &exactError)
+                && index.sortOrder() == TagsUnsorted && exact.size() > size_t(rows.size()))
+                fail("a lookup found more rows than the name has");
             for (const bool classes : {false, true}) {
                 for (const QString &scope : {QString(), QStringLiteral("A")}) {
                     std::vector<STagMatch> matches;
