@@ -12,12 +12,6 @@
 
 namespace {
 
-// The length of a line without its one line end (CR LF, LF or CR).
-int contentOf(const QChar *t, int len)
-{
-    return int(lineContentEnd(u16(t), len) - u16(t));
-}
-
 // Whether a pattern is searched without regard to case under the global
 // settings: with "iclower" a pattern with lower-case and no upper-case
 // letters ignores case; otherwise "ignorecase" decides.
@@ -77,7 +71,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         const QChar *t = engine.getLineText(line, len);
         const bool lastOfRange = line == endLine;
         const int searched = lastOfRange ? std::min(endOffset, len) : len;
-        const int limit = lastOfRange ? std::min(endOffset, contentOf(t, len)) : contentOf(t, len);
+        const int limit = lastOfRange ? std::min(endOffset, lengthWithoutLineEnd(t, len)) : lengthWithoutLineEnd(t, len);
         start = std::min(start, searched);
         const QChar *end = t + searched;
         if (!t || !pattern->find(t, end, t + start) || pattern->matchBeginChar() > t + limit) {
@@ -214,7 +208,7 @@ bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text,
     for (int line = first; line <= last; ++line) {
         int len = 0;
         const QChar *t = engine.getLineText(line, len);
-        const bool found = t && p->find(t, t + contentOf(t, len), t);
+        const bool found = t && p->find(t, t + lengthWithoutLineEnd(t, len), t);
         engine.setLineGlobalCmdMarked(line, found == wanted);
     }
     return true;
@@ -230,7 +224,7 @@ int findFirstMatchingLine(const CEditEngine &engine, const QString &text, bool i
     for (int line = 1; line <= engine.lineCount(); ++line) {
         int len = 0;
         const QChar *t = engine.getLineText(line, len);
-        if (t && p.find(t, t + contentOf(t, len), t))
+        if (t && p.find(t, t + lengthWithoutLineEnd(t, len), t))
             return line;
     }
     return 0;

@@ -183,7 +183,7 @@ public:
         return f && f->trackUserPopup(MenuProjectViewContext, pos);
     }
 
-    int viMode() const override { return m_vi ? int(m_vi->mode) : 0; }
+    EViMode viMode() const override { return m_vi ? m_vi->mode : EViMode::Insert; }
     void passToVi(QChar c, bool reset) override
     {
         if (!m_vi)
