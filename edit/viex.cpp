@@ -882,7 +882,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         vi->message = saveFailedMessage(e->lastSaveError);
         return;
     }
-    e->modified = false;
+    e->markUnmodified();
     vi->message = QStringLiteral("%1 行保存しました。").arg(n);
     v->redrawDocumentViews(own);
 }

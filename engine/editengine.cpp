@@ -1386,8 +1386,19 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     return true;
 }
 
-bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, const QString &text, STextPos &newEnd,
+bool CEditEngine::replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                               QString *removed, int kind)
+{
+    return replaceTextTold(from, to, text, newEnd, removed, kind, true);
+}
+
+bool CEditEngine::replaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
+{
+    return replaceTextTold(from, to, text, newEnd, nullptr, 0, false);
+}
+
+bool CEditEngine::replaceTextTold(const STextPos &fromIn, const STextPos &toIn, const QString &text, STextPos &newEnd,
+                                  QString *removed, int kind, bool lineSignal)
 {
     if (fromIn > toIn || fromIn.line < 1 || fromIn.offset < 0)
         return false;
@@ -1418,7 +1429,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
         return false;
     noteChangedRange(startAfter, newEnd);
-    if (from.line == to.line && to.line == newEnd.line && startAfter == from)
+    if (lineSignal && from.line == to.line && to.line == newEnd.line && startAfter == from)
         tellLineChange(from, to.offset - from.offset, newEnd.offset - from.offset);
     if (removed)
         *removed = removedText;
@@ -1678,6 +1689,12 @@ void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineR
 }
 
 // ---- undo ----
+
+void CEditEngine::markUnmodified()
+{
+    modified = false;
+    undoMgr->markSavePoint();
+}
 
 bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to)
 {

@@ -283,22 +283,7 @@ void CEditEngine::assignText(const CEditEngine &source)
 namespace {
 bool insertNewlineAt(CEditEngine &e, STextPos pos)
 {
-    CEditEngine::CChangeScope scope(e, ETextChangeReason::Edit);
-    const bool wasModified = e.modified;
-    bool b23 = false, b24 = false;
-    e.lineMgr->getChangeMarks(pos.line, b23, b24);
-    const STextPos start = pos;
-    STextPos startAfter;
-    if (!e.insertAndUpdate(pos, e.newlineString(), false, &startAfter))
-        return false;
-    e.noteChangedRange(startAfter, pos);
-    e.adjustMarks(start, pos, nullptr, false);
-    auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
-    item->fromAfter = startAfter;
-    e.undoManager()->addItem(item, wasModified);
-    e.modified = true;
-    e.lastEditPos = pos;
-    return true;
+    return e.insertText(pos, e.newlineString());
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "outline/ui/outlinebar.h"
+#include "outline/outlinebuild.h"
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinetreectrl.h"
 
@@ -115,7 +116,7 @@ void COutlineBar::selectionChanged(QTreeWidgetItem *item)
         Q_EMIT frameSelected(frame);
     if (isHeadingItem(item)) {
         const CEditEngine *engine = engineOfFrame ? engineOfFrame(frame) : nullptr;
-        const bool single = engine && engine->outlineItems.size() <= 1;
+        const bool single = engine && engineOutline(*engine).items.size() <= 1;
         Q_EMIT headingLineChosen(frame, single ? 1 : std::max(1, headingLine(item)), false);
     }
     m_lastFrame = frame;
@@ -854,32 +855,32 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
     if (!engine)
         return;
     // An unchanged text keeps its outline.
-    if (!force && engine->outlineSerial == engine->changeSerial
-        && (item->childCount() > 0 || engine->outlineItems.empty()))
+    if (!force && engineOutline(*engine).serial == engine->changeSerial
+        && (item->childCount() > 0 || engineOutline(*engine).items.empty()))
         return;
-    engine->outlineSerial = engine->changeSerial;
+    engineOutline(*engine).serial = engine->changeSerial;
     SOutlineItemList fresh;
-    engine->buildOutline(fresh, engine->typeSettings);
-    if (!force && item->childCount() > 0 && sameOutlineShape(engine->outlineItems, fresh)) {
+    buildOutline(*engine, fresh, engine->typeSettings);
+    if (!force && item->childCount() > 0 && sameOutlineShape(engineOutline(*engine).items, fresh)) {
         // Only the lines moved: the tree stays as it is.
-        takeOverOutlineLines(engine->outlineItems, fresh);
+        takeOverOutlineLines(engineOutline(*engine).items, fresh);
         std::function<void(QTreeWidgetItem *)> update = [&](QTreeWidgetItem *node) {
             for (int i = 0; i < node->childCount(); ++i) {
                 QTreeWidgetItem *c = node->child(i);
                 const int index = c->data(0, kHeadingIndexRole).toInt();
-                if (!c->data(0, kScopeRole).toBool() && index >= 0 && index < int(engine->outlineItems.size()))
-                    c->setData(0, kHeadingLineRole, engine->outlineItems[size_t(index)].line);
+                if (!c->data(0, kScopeRole).toBool() && index >= 0 && index < int(engineOutline(*engine).items.size()))
+                    c->setData(0, kHeadingLineRole, engineOutline(*engine).items[size_t(index)].line);
                 update(c);
             }
         };
         update(item);
         return;
     }
-    engine->outlineItems = std::move(fresh);
+    engineOutline(*engine).items = std::move(fresh);
     const CTypeSettings *ts = engine->typeSettings;
     const bool sortItems = ts && ts->bools[TB::outlineSortItems];
     const bool noCase = ts && ts->bools[TB::outlineSortNoCase];
-    const std::vector<SHeadingNode> nodes = buildHeadingNodes(engine->outlineItems, sortItems, noCase);
+    const std::vector<SHeadingNode> nodes = buildHeadingNodes(engineOutline(*engine).items, sortItems, noCase);
     for (QTreeWidgetItem *child : item->takeChildren())
         delete child;
     std::vector<QTreeWidgetItem *> made;
@@ -891,8 +892,8 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
         child->setData(0, kScopeRole, n.scope);
         child->setData(0, kHeadingIndexRole, n.data);
         setItemImage(child, n.image);
-        const int firstLine = engine->outlineItems.empty() ? 0 : engine->outlineItems.front().line;
-        child->setData(0, kHeadingLineRole, n.scope ? firstLine : engine->outlineItems[size_t(n.data)].line);
+        const int firstLine = engineOutline(*engine).items.empty() ? 0 : engineOutline(*engine).items.front().line;
+        child->setData(0, kHeadingLineRole, n.scope ? firstLine : engineOutline(*engine).items[size_t(n.data)].line);
         made.push_back(child);
     }
     item->setExpanded(true);
@@ -908,9 +909,9 @@ void COutlineBar::clearHeadings()
     if (!engine)
         return;
     selectItemQuietly(item);
-    engine->outlineSerial = engine->changeSerial - 1;
-    engine->outlineItems.clear();
-    engine->outlineBuilt = false;
+    engineOutline(*engine).serial = engine->changeSerial - 1;
+    engineOutline(*engine).items.clear();
+    engineOutline(*engine).built = false;
     for (QTreeWidgetItem *child : item->takeChildren())
         delete child;
 }
@@ -1438,7 +1439,7 @@ bool COutlineBar::getHeadingRange(QTreeWidgetItem *item, int &startLine, int &en
     }
     // Scope nodes stand for the first item.
     const int index = item->data(0, kScopeRole).toBool() ? 0 : item->data(0, kHeadingIndexRole).toInt();
-    headingLineRange(engine->outlineItems, index, engine->lineCount(), startLine, endLine);
+    headingLineRange(engineOutline(*engine).items, index, engine->lineCount(), startLine, endLine);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/filechooser.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
+#include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
@@ -53,7 +54,7 @@ void bindDefineTable(CZnDoc *doc, const CProjectDoc *leaving = nullptr)
     CMapStringToDefInfo *table = project && project != leaving && project->symbolTable
                                      ? static_cast<CMapStringToDefInfo *>(project->symbolTable.get())
                                      : static_cast<CMapStringToDefInfo *>(&editorDefineTable());
-    doc->engine()->ifdefContext = table;
+    setIfdefDefines(*doc->engine(), table);
 }
 
 // The project view as the vi engine sees it: no text, keys handed back to
