@@ -18,10 +18,6 @@
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == QChar(u' ') || c == QChar(u'\t');
-}
 bool isIdentStart(QChar c)
 {
     return c.unicode() < 128 && (c.isLetter() || c == QChar(u'_'));
@@ -48,7 +44,7 @@ std::vector<SToken> codeTokens(const QString &t, int end)
     int i = 0;
     while (i < end) {
         const QChar c = t[i];
-        if (isBlank(c)) {
+        if (isSpaceOrTab(c)) {
             ++i;
             continue;
         }
@@ -141,7 +137,7 @@ QString indentOf(const QString &t)
 int firstNonBlank(const QString &t)
 {
     int i = 0;
-    while (i < t.size() && isBlank(t[i]))
+    while (i < t.size() && isSpaceOrTab(t[i]))
         ++i;
     return i;
 }
@@ -181,7 +177,7 @@ bool isIndentWordLine(const QString &t, const CTypeSettings *ts)
     const qsizetype semi = t.indexOf(QChar(u';'));
     if (semi >= 0) {
         int i = int(semi) + 1;
-        while (i < t.size() && isBlank(t[i]))
+        while (i < t.size() && isSpaceOrTab(t[i]))
             ++i;
         const QStringView rest = QStringView(t).mid(i);
         if (rest.isEmpty() || rest.startsWith(QLatin1String("//")) || rest.startsWith(QLatin1String("/*")))
@@ -190,7 +186,7 @@ bool isIndentWordLine(const QString &t, const CTypeSettings *ts)
     int i = firstNonBlank(t);
     if (i < t.size() && t[i] == QChar(u'}')) {
         ++i;
-        while (i < t.size() && isBlank(t[i]))
+        while (i < t.size() && isSpaceOrTab(t[i]))
             ++i;
     }
     const int start = i;

@@ -228,7 +228,7 @@ bool runDynamicMacroOn(CCmdHistory &history, IMacroHost &host)
         replayCodes(run, true, kind, history, host);
         return true;
     }
-    if (host.viMode() == 1)
+    if (host.viMode() == EViMode::Command)
         host.resetVi();
     for (int i = 0; i < found.count; ++i)
         replayCodes(run, true, kind, history, host);
@@ -241,8 +241,8 @@ bool canToggleMacroRecording(bool recording, IMacroHost &host)
 {
     if (recording)
         return true;
-    const int mode = host.viMode();
-    return host.activeTextView() && (mode == 0 || mode == 1);
+    const EViMode mode = host.viMode();
+    return host.activeTextView() && (mode == EViMode::Insert || mode == EViMode::Command);
 }
 
 bool toggleMacroRecording(bool &recording, CKeyboardMacro &macro, IMacroHost &host)
@@ -251,7 +251,7 @@ bool toggleMacroRecording(bool &recording, CKeyboardMacro &macro, IMacroHost &ho
     if (recording) {
         recording = false;
     } else if (canToggleMacroRecording(false, host)) {
-        macro.startsInCommandMode = host.viMode() == 1;
+        macro.startsInCommandMode = host.viMode() == EViMode::Command;
         macro.view = host.activeTextView();
         macro.codes.clear();
         recording = true;

@@ -19,6 +19,8 @@
 // while another one runs: a macro that plays itself, or a dynamic macro run
 // from a replay, is skipped with a message instead of recursing.
 
+#include "settings/vimode.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -76,7 +78,7 @@ public:
     // The active view when it is a text view, else null.
     virtual QObject *activeTextView() = 0;
     // The vi engine's mode: 0 insert, 1 vi command, 2 overwrite, 3 command line.
-    virtual int viMode() const = 0;
+    virtual EViMode viMode() const = 0;
     // One character to the vi engine's key entry with a count of 1.
     virtual void processKey(char16_t ch) = 0;
     // A command through the main frame's dispatcher, synchronously.

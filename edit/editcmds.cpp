@@ -18,18 +18,10 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QChar(u' ') || c == QChar(u'\t');
-}
-
-}  // namespace
 
 void CEditOps::skipSpaces(const QChar *&p, const QChar *end)
 {
-    while (p < end && isBlank(*p))
+    while (p < end && isSpaceOrTab(*p))
         ++p;
 }
 
@@ -350,12 +342,12 @@ bool CEditOps::resolveIfBlockAtCaret()
     // Only on an #if, #ifdef or #ifndef line.
     const QString t = logicalLineText(line);
     int i = 0;
-    while (i < t.size() && isBlank(t[i]))
+    while (i < t.size() && isSpaceOrTab(t[i]))
         ++i;
     bool ifLine = i < t.size() && t[i] == QChar(u'#');
     if (ifLine) {
         ++i;
-        while (i < t.size() && isBlank(t[i]))
+        while (i < t.size() && isSpaceOrTab(t[i]))
             ++i;
         ifLine = QStringView(t).mid(i).startsWith(QLatin1String("if"));
     }

@@ -753,14 +753,14 @@ CEditOps::CUndoStep::CUndoStep(CEditOps &ops) : m_engine(ops.lineMgr() ? ops.lin
 {
     if (m_engine) {
         m_engine->beginUndoGroup();
-        m_engine->undoMgr->holdGroup();
+        m_engine->undoManager()->holdGroup();
     }
 }
 
 CEditOps::CUndoStep::~CUndoStep()
 {
     if (m_engine) {
-        m_engine->undoMgr->releaseGroup();
+        m_engine->undoManager()->releaseGroup();
         m_engine->endUndoGroup();
     }
 }

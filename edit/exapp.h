@@ -7,6 +7,8 @@
 // Every operation has a harmless default so that a fake overrides only
 // what it records.
 
+#include "settings/cmdids.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -37,8 +39,8 @@ enum : int { ExAnswerCancel = 2, ExAnswerYes = 6, ExAnswerNo = 7 };
 
 // Main-frame commands the ex commands send.
 enum : int {
-    ExCmdAppExit = 57665,      // end the program
-    ExCmdSaveAllExit = 32829,  // save every document and end the program
+    ExCmdAppExit = ID_APP_EXIT,                // end the program
+    ExCmdSaveAllExit = ID_FILE_SAVE_ALL_EXIT,  // save every document and end the program
 };
 
 class IExApplication {

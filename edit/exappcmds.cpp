@@ -4,6 +4,7 @@
 // (IExApplication) does the work.
 
 #include "edit/exapp.h"
+#include "engine/strutil.h"
 #include "edit/exargs.h"
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
@@ -30,11 +31,6 @@ namespace {
 
 const QString kNotTextView = QStringLiteral("通常ビューがアクティブではありません。");
 const QString kEvalFailed = QStringLiteral("(?\?\?)");
-
-bool isBlank(QChar c)
-{
-    return c == QChar(u' ') || c == QChar(u'\t');
-}
 
 bool isIdentStart(QChar c)
 {
@@ -507,11 +503,11 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         const QString &raw = x.raw;
         CSimpleDefineMap *map = app.defineMap(v);
         qsizetype p = 0;
-        while (p < raw.size() && isBlank(raw[p]))
+        while (p < raw.size() && isSpaceOrTab(raw[p]))
             ++p;
         if (a.command == EExCommand::RemoveDefine) {
             QString name = raw.mid(p);
-            while (!name.isEmpty() && isBlank(name.back()))
+            while (!name.isEmpty() && isSpaceOrTab(name.back()))
                 name.chop(1);
             if (name.isEmpty() || !map)
                 return true;
@@ -537,7 +533,7 @@ void registerApplicationExCommands(CExCommandRegistry &r)
         }
         if (!map)
             return true;
-        while (p < raw.size() && isBlank(raw[p]))
+        while (p < raw.size() && isSpaceOrTab(raw[p]))
             ++p;
         if (p >= raw.size()) {
             map->define(name);

@@ -34,7 +34,7 @@ public:
 
     // IMacroHost
     QObject *activeTextView() override { return hasView ? &viewObject : nullptr; }
-    int viMode() const override { return int(const_cast<CMacroHarness *>(this)->vi().mode); }
+    EViMode viMode() const override { return const_cast<CMacroHarness *>(this)->vi().mode; }
     void processKey(char16_t ch) override { vi().processKey(ch, 1); }
     void sendCommand(int id) override
     {

@@ -14,6 +14,8 @@
 // silently: a character that the target code cannot hold is counted in the
 // report, and the caller refuses the conversion.
 
+#include "settings/cmdids.h"
+
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -58,10 +60,12 @@ enum ETransKind : unsigned {
     TransKindCount = 36,
 };
 
-// The command of a kind: 32999 + kind below 26, 33671 + kind from 26.
+// The command of a kind: the kinds below TransSjisToUtf16 follow the tab
+// conversion's id, the others the SJIS to UTF-16 conversion's.
 constexpr int commandOfTransKind(unsigned kind)
 {
-    return kind < 26 ? int(32999 + kind) : int(33671 + kind);
+    return kind < TransSjisToUtf16 ? int(ID_CONVERT_TAB_TO_SPACE + kind)
+                                   : int(ID_CONVERT_SJIS_TO_UTF16LE + (kind - TransSjisToUtf16));
 }
 
 bool katakanaToHiragana(const QChar *first, const QChar *last, QString &out);

@@ -6,6 +6,7 @@
 
 #include "edit/viengine.h"
 
+#include "engine/strutil.h"
 #include "edit/exapp.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
@@ -28,10 +29,6 @@ namespace {
 bool isSpace(QChar c)
 {
     return c == QChar(u' ');
-}
-bool isBlank(QChar c)
-{
-    return c == QChar(u' ') || c == QChar(u'\t');
 }
 bool isAsciiLetter(QChar c)
 {
@@ -470,7 +467,7 @@ int CViEngine::parseRangePrefix(const QString &text)
             return -1;
         }
     }
-    while (p < e && isBlank(*p))
+    while (p < e && isSpaceOrTab(*p))
         ++p;
     return int(p - text.constData());
 }
@@ -885,7 +882,7 @@ void CViEngine::exWrite(CViEngine *vi, SExCommandArgs *a)
         vi->message = saveFailedMessage(e->lastSaveError);
         return;
     }
-    e->modified = false;
+    e->markUnmodified();
     vi->message = QStringLiteral("%1 行保存しました。").arg(n);
     v->redrawDocumentViews(own);
 }

@@ -3,6 +3,7 @@
 // two commands that only a view of bytes carries out.
 
 #include "edit/editops.h"
+#include "engine/strutil.h"
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
@@ -18,11 +19,6 @@
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == QChar(u' ') || c == QChar(u'\t');
-}
-
 // The text view of a command's record; null for any other view.
 CViewCore *textCore(const SExCommandArgs *a)
 {
@@ -33,7 +29,7 @@ CViewCore *textCore(const SExCommandArgs *a)
 int argumentNumber(const SExCommandArgs *a, bool *given = nullptr)
 {
     const QChar *p = a->argBegin;
-    while (p && p < a->argEnd && isBlank(*p))
+    while (p && p < a->argEnd && isSpaceOrTab(*p))
         ++p;
     qint64 n = 0;
     bool any = false;
@@ -88,7 +84,7 @@ void CViEngine::copyOrMoveLines(SExCommandArgs &a, bool move)
     // The destination: one address; an empty argument is the current line.
     const STextPos cur = m->toLogical(c->getCursorPos());
     const QChar *p = a.argBegin, *end = a.argEnd;
-    while (p < end && isBlank(*p))
+    while (p < end && isSpaceOrTab(*p))
         ++p;
     qint64 d = cur.line;
     int status = 0;
@@ -297,7 +293,7 @@ bool swapOperands(const QString &line, const QString &key, int nth, bool parens,
         return false;
     // Left operand.
     int leftEnd = keyPos;
-    while (leftEnd > 0 && isBlank(line[leftEnd - 1]))
+    while (leftEnd > 0 && isSpaceOrTab(line[leftEnd - 1]))
         --leftEnd;
     int leftStart = 0;
     {
@@ -325,11 +321,11 @@ bool swapOperands(const QString &line, const QString &key, int nth, bool parens,
             }
         }
     }
-    while (leftStart < leftEnd && isBlank(line[leftStart]))
+    while (leftStart < leftEnd && isSpaceOrTab(line[leftStart]))
         ++leftStart;
     // Right operand.
     int rightStart = keyPos + int(key.size());
-    if (rightStart < len && isBlank(line[rightStart]))
+    if (rightStart < len && isSpaceOrTab(line[rightStart]))
         ++rightStart;
     int rightEnd = rightStart;
     {
@@ -361,7 +357,7 @@ bool swapOperands(const QString &line, const QString &key, int nth, bool parens,
             }
         }
     }
-    while (rightEnd > rightStart && isBlank(line[rightEnd - 1]))
+    while (rightEnd > rightStart && isSpaceOrTab(line[rightEnd - 1]))
         --rightEnd;
     out = line.left(leftStart) + line.mid(rightStart, rightEnd - rightStart) + line.mid(leftEnd, rightStart - leftEnd)
           + line.mid(leftStart, leftEnd - leftStart) + line.mid(rightEnd);

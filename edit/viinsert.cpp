@@ -17,11 +17,6 @@
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == QChar(u' ') || c == QChar(u'\t');
-}
-
 bool isIdentifier(const QString &s)
 {
     if (s.isEmpty())
@@ -264,7 +259,7 @@ bool CViEngine::isCaseLabelLine(const QString &text, int end, int *caret, const 
         *caret = end;
     if (t == QLatin1String("default"))
         return true;
-    if (!t.startsWith(QLatin1String("case")) || t.size() < 5 || !isBlank(t[4]))
+    if (!t.startsWith(QLatin1String("case")) || t.size() < 5 || !isSpaceOrTab(t[4]))
         return false;
     t = t.mid(4).trimmed();
     if (t.startsWith(QChar(u'-')))
@@ -286,10 +281,10 @@ bool CViEngine::computeBraceIndent(IViHost *v, QString &out)
         const QString trimmed = t.trimmed();
         if (l != p.line
             && (trimmed.startsWith(QChar(u'#'))
-                || (trimmed.startsWith(QLatin1String("case")) && trimmed.size() > 4 && isBlank(trimmed[4]))))
+                || (trimmed.startsWith(QLatin1String("case")) && trimmed.size() > 4 && isSpaceOrTab(trimmed[4]))))
             continue;
         int i = int(t.size()) - 1;
-        while (i >= 0 && isBlank(t[i]))
+        while (i >= 0 && isSpaceOrTab(t[i]))
             --i;
         if (i < 0)
             continue;
@@ -331,14 +326,14 @@ void CViEngine::enterKey(QString &text, int count)
     int off = caretOff;
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off; ++i)
-        if (!isBlank(line[i]))
+        if (!isSpaceOrTab(line[i]))
             onlyBlanksBefore = false;
     if (onlyBlanksBefore)
-        while (off < line.size() && isBlank(line[off]))
+        while (off < line.size() && isSpaceOrTab(line[off]))
             ++off;
     // The first non-blank at or after the caret.
     int next = caretOff;
-    while (next < line.size() && isBlank(line[next]))
+    while (next < line.size() && isSpaceOrTab(line[next]))
         ++next;
     QString indent;
     bool have = false;
@@ -386,7 +381,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
     for (int i = 0; i < off; ++i)
-        if (!isBlank(line[i]))
+        if (!isSpaceOrTab(line[i]))
             onlyBlanksBefore = false;
     const bool atEnd = off >= line.size();
     auto replaceLead = [&](int upTo, const QString &with) {
@@ -455,7 +450,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
         const bool found = ops().findUnclosedTag(at, name, indent);
         bool blanksBeforeLt = true;
         for (int i = 0; i < off - 1; ++i)
-            if (!isBlank(line[i]))
+            if (!isSpaceOrTab(line[i]))
                 blanksBeforeLt = false;
         if (found && tbool(TB::endTagAutoIndent) && blanksBeforeLt) {
             const QString tail = tbool(TB::autoEndTag) ? name + QStringLiteral(">") : QString();

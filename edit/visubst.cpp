@@ -41,11 +41,6 @@ int charUnits(const QChar *t, int at, int length)
     return charUnitsAt(u16(t), at, length);
 }
 
-int contentLength(const QChar *t, int len)
-{
-    return int(lineContentEnd(t, len) - t);
-}
-
 QString newlineOf(const CEditEngine *e)
 {
     switch (e ? e->newlineCode : 1) {
@@ -343,7 +338,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 const QChar *t = e->getLineText(line, L);
                 if (!t)
                     break;
-                const int C = contentLength(t, L);
+                const int C = lengthWithoutLineEnd(t, L);
                 scanLine(t, L, C);
                 if (!scan.any)
                     continue;
@@ -395,7 +390,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
             const QChar *t = e->getLineText(line, L);
             if (!t)
                 break;
-            const int C = contentLength(t, L);
+            const int C = lengthWithoutLineEnd(t, L);
             scanLine(t, L, C);
             count += scan.matches;
             if (scan.failed) {
@@ -471,7 +466,7 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
             const QChar *t = e->getLineText(line, L);
             if (!t || !pat.find(t, t + L, t + col))
                 break;
-            const int C = contentLength(t, L);
+            const int C = lengthWithoutLineEnd(t, L);
             const int mb = std::min(int(pat.matchBeginChar() - t), C);
             const int me = std::max(mb, int(pat.matchEndChar() - t));
             const bool empty = me == mb;
@@ -532,7 +527,7 @@ bool CViEngine::substituteEachMatch(SExCommandArgs &a, const QString &pattern, c
             }
             int L2 = 0;
             const QChar *t2 = e->getLineText(line, L2);
-            const int C2 = t2 ? contentLength(t2, L2) : 0;
+            const int C2 = t2 ? lengthWithoutLineEnd(t2, L2) : 0;
             if (!joined && ((remaining < 1 && !global) || col >= C2 || anchored))
                 break;
             if (joined && col > C2)

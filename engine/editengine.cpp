@@ -1,6 +1,7 @@
 #include "engine/editengine.h"
 
 #include "engine/appservices.h"
+#include "engine/strutil.h"
 #include "engine/delayedread.h"
 
 #include <QThread>
@@ -13,14 +14,6 @@ namespace {
 inline bool isNl(QChar c)
 {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
-
-// Length of a line's text without its newline characters.
-inline int contentLength(const QChar *text, int len)
-{
-    while (len > 0 && isNl(text[len - 1]))
-        --len;
-    return len;
 }
 
 int columnIndexViaServices(const CTypeSettings *ts, const QChar *first, const QChar *last, int column)
@@ -209,7 +202,7 @@ bool CEditEngine::isLineEmpty(int line) const
 {
     int len = 0;
     const QChar *t = getLineText(line, len);
-    return t && contentLength(t, len) == 0;
+    return t && lengthWithoutLineEnd(t, len) == 0;
 }
 
 bool CEditEngine::getText(const STextPos &from, const STextPos &to, QString &out, bool crlf, int *lineCountOut) const
@@ -229,7 +222,7 @@ bool CEditEngine::getText(const STextPos &from, const STextPos &to, QString &out
         const int stop = std::min(end.offset, firstLen);
         if (stop <= from.offset)
             return false;
-        const int content = contentLength(first, firstLen);
+        const int content = lengthWithoutLineEnd(first, firstLen);
         if (crlf && stop > content) {
             if (from.offset < content)
                 out.append(first + from.offset, content - from.offset);
@@ -257,7 +250,7 @@ bool CEditEngine::getText(const STextPos &from, const STextPos &to, QString &out
             out.append(t + startOffset, len - startOffset);
             return;
         }
-        const int content = contentLength(t, len);
+        const int content = lengthWithoutLineEnd(t, len);
         if (startOffset < content)
             out.append(t + startOffset, content - startOffset);
         if (content < len)
@@ -275,7 +268,7 @@ bool CEditEngine::getText(const STextPos &from, const STextPos &to, QString &out
         int len = 0;
         const QChar *t = getLineText(end.line, len);
         const int stop = std::min(end.offset, len);
-        const int content = contentLength(t, len);
+        const int content = lengthWithoutLineEnd(t, len);
         if (crlf && stop > content) {
             out.append(t, content);
             out.append(crlfText);
@@ -346,7 +339,7 @@ int CEditEngine::countCharacters(int &nonBlank, int &all) const
         int len = 0;
         const QChar *t = getLineText(l, len);
         total += len;
-        const int content = contentLength(t, len);
+        const int content = lengthWithoutLineEnd(t, len);
         all += content;
         for (int i = 0; i < content; ++i) {
             const ushort u = t[i].unicode();
@@ -905,7 +898,7 @@ bool CEditEngine::lineBreaksSplit(int line) const
     const QChar *t = getLineText(line, len);
     if (!t)
         return false;
-    const int content = contentLength(t, len);
+    const int content = lengthWithoutLineEnd(t, len);
     for (int i = 0; i < content; ++i)
         if (isNl(t[i]))
             return true;
@@ -1267,7 +1260,7 @@ bool CEditEngine::replaceWithinLine(const STextPos &from, const STextPos &to, co
         return false;
     int len = 0;
     const QChar *t = getLineText(from.line, len);
-    if (!t || to.offset > contentLength(t, len))
+    if (!t || to.offset > lengthWithoutLineEnd(t, len))
         return false;
     const QChar *p = text.constData(), *e = p + text.size();
     for (; p < e; ++p)
@@ -1393,8 +1386,19 @@ bool CEditEngine::deleteText(const STextPos &fromIn, const STextPos &toIn, bool 
     return true;
 }
 
-bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, const QString &text, STextPos &newEnd,
+bool CEditEngine::replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                               QString *removed, int kind)
+{
+    return replaceTextTold(from, to, text, newEnd, removed, kind, true);
+}
+
+bool CEditEngine::replaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd)
+{
+    return replaceTextTold(from, to, text, newEnd, nullptr, 0, false);
+}
+
+bool CEditEngine::replaceTextTold(const STextPos &fromIn, const STextPos &toIn, const QString &text, STextPos &newEnd,
+                                  QString *removed, int kind, bool lineSignal)
 {
     if (fromIn > toIn || fromIn.line < 1 || fromIn.offset < 0)
         return false;
@@ -1425,7 +1429,7 @@ bool CEditEngine::replaceText(const STextPos &fromIn, const STextPos &toIn, cons
     if (!replaceRawWithWidths(from, to, text, newEnd, &removedText, &savedMarks, &startAfter))
         return false;
     noteChangedRange(startAfter, newEnd);
-    if (from.line == to.line && to.line == newEnd.line && startAfter == from)
+    if (lineSignal && from.line == to.line && to.line == newEnd.line && startAfter == from)
         tellLineChange(from, to.offset - from.offset, newEnd.offset - from.offset);
     if (removed)
         *removed = removedText;
@@ -1479,7 +1483,7 @@ bool CEditEngine::rewriteWholeLines(const std::vector<SLineRewrite> &rewrites, Q
         const QChar *t = getLineText(r.line, len);
         const int tail = len - r.to;
         const int newTo = r.textLength - tail;
-        if (!t || r.to > contentLength(t, len) || newTo < r.from)
+        if (!t || r.to > lengthWithoutLineEnd(t, len) || newTo < r.from)
             return false;
         const QChar *p = lines.constData() + r.textBegin;
         if (std::memcmp(p, t, sizeof(QChar) * size_t(r.from)) != 0
@@ -1685,6 +1689,12 @@ void CEditEngine::putLinesBack(const std::vector<int> &lines, std::vector<SLineR
 }
 
 // ---- undo ----
+
+void CEditEngine::markUnmodified()
+{
+    modified = false;
+    undoMgr->markSavePoint();
+}
 
 bool CEditEngine::undo(STextPos &cursor, STextPos &from, STextPos &to)
 {

@@ -35,6 +35,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,14 @@ struct CLineIterator {
     const SLineRecord *record() const;
 };
 
+// Something a higher layer keeps with one engine (the colouring states'
+// upkeep, a project's preprocessor symbols): owned by the engine, destroyed
+// with it before its signals, found by its type.
+class IEngineAttachment {
+public:
+    virtual ~IEngineAttachment() = default;
+};
+
 class CEditEngine {
 public:
     using TextChangedSignal = boost::signals2::signal<void(const STextPos &, int, int)>;
@@ -187,6 +196,9 @@ public:
     int countCharacters(int &nonBlank, int &all) const;
     bool isEditable() const;
     bool isModified() const { return modified; }
+    // The text counts as saved as it stands: not modified, and undo or redo
+    // that comes back here finds it unmodified again.
+    void markUnmodified();
     CUndoMgr *undoManager() { return undoMgr.get(); }
     const QDateTime *getFileTime() const { return hasFileTime ? &fileTime : nullptr; }
     void setFileTime(const QDateTime &t)
@@ -325,6 +337,10 @@ public:
     // takes the typing that follows into its undo step.
     bool replaceText(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
                      QString *removed = nullptr, int kind = 0);
+    // replaceText() as one of many replacements of one operation (a replace
+    // over a range): the same undo item, marks and modified flag, but no
+    // single-line signal; the operation's change event tells them all.
+    bool replaceTextInBatch(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd);
     // Rewrites inside many lines as one edit with one undo item; the text
     // is as after a replaceText() of each rewrite in turn, as are marks,
     // change marks and the modified flag. The change event tells the batch
@@ -465,19 +481,6 @@ public:
     // The blocks describe the text (false after a change they did not follow).
     bool csvBlocksValid = false;
 
-    // ---- outline ----
-    // Appends the items of the document: the parser's (the type's parser
-    // library when one is bound, else the built-in parser of the type's
-    // name), then one item per line that a heading rule of the type
-    // recognises; sets outlineBuilt. Defined with the outline code
-    // (outline/outlinebuild.cpp), which needs the type settings.
-    void buildOutline(SOutlineItemList &items, CTypeSettings *ts);
-    // Index in outlineItems (kept in line order) of the last item whose line
-    // is at or before the line: -1 for an empty list or a line before the
-    // first item, the last index for a line after every item.
-    int findOutlineItemIndex(int line) const;
-    SOutlineItemList outlineItems;
-
     // ---- directive index upkeep ----
     void noteLineInserted(int line);
     void noteLineReplaced(int line);
@@ -506,12 +509,8 @@ public:
     bool backupAllowed = true;
     bool typeSettingsOwned = false;
     bool typeForced = false;
-    bool outlineBuilt = false;
-    // changeSerial when the outline bar last refreshed the outline.
-    quint64 outlineSerial = ~quint64(0);
     bool csvWidthsFrozen = false;
     CTypeSettings *typeSettings = nullptr;
-    void *ifdefContext = nullptr;
     STextPos lastEditPos;
     std::array<STextPos, LocalMarkCount> marks{};
     // A change that stays within one line, made through the change API
@@ -522,9 +521,26 @@ public:
     ChangeSignal changeSignal;
     // Grows with every change event.
     quint64 changeSerial = 0;
-    // The upkeep of the colouring states (settings/colorstate.h), connected
-    // once per engine by whoever shows or colours the text.
-    boost::signals2::scoped_connection colorStateKeeper;
+
+    // ---- what higher layers keep with the engine ----
+    // The attachment of type T, made on first use.
+    template <class T> T &attachment()
+    {
+        if (T *found = findAttachment<T>())
+            return *found;
+        m_attachments.push_back(std::make_unique<T>());
+        return static_cast<T &>(*m_attachments.back());
+    }
+    // The attachment of type T; null when none was made.
+    template <class T> T *findAttachment() const
+    {
+        for (const auto &a : m_attachments) {
+            const IEngineAttachment &each = *a;
+            if (typeid(each) == typeid(T))
+                return static_cast<T *>(a.get());
+        }
+        return nullptr;
+    }
 
     // Gathers the line changes made while it lives into one change event
     // with the given reason (an enclosing scope's reason wins).
@@ -556,7 +572,6 @@ public:
     // knows it better than by whole lines.
     void noteChangedRange(const STextPos &from, const STextPos &to);
     bool hasBom = false;
-    bool modified = false;
     bool hasFileTime = false;
     QDateTime fileTime;
     std::atomic<bool> delayedReadAbort{false};
@@ -564,7 +579,6 @@ public:
     std::unique_ptr<QFile> fileHandle;
     QString firstBuffer;                // decoded text the first lines borrow from
     std::vector<QString> chunkBuffers;  // decoded chunks later lines borrow from
-    std::unique_ptr<CUndoMgr> undoMgr;
 
     // ---- loading and saving (fileload.cpp, delayedread.cpp, filesave.cpp) ----
     // Reads a local file or an http(s) address into the engine after `line`
@@ -605,6 +619,14 @@ public:
     std::shared_ptr<SDelayedReadParam> delayedRead;
 
 private:
+    friend class CUndoMgr;  // records a change: the text is modified
+    bool modified = false;
+    std::unique_ptr<CUndoMgr> undoMgr;
+    // Declared last: destroyed first, while the engine is still whole.
+    std::vector<std::unique_ptr<IEngineAttachment>> m_attachments;
+    // replaceText(), with or without the single-line signal.
+    bool replaceTextTold(const STextPos &from, const STextPos &to, const QString &text, STextPos &newEnd,
+                         QString *removed, int kind, bool lineSignal);
     // Lines [first, first + removed) became [first, first + inserted).
     void recordLineChange(int first, int removed, int inserted);
     void afterAppend(int before);

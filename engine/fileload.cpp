@@ -403,7 +403,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.invalidByteCount = 0;
         // Nothing borrows from the buffers of an earlier load any more (the
         // undo history may hold lines that do).
-        if (engine.undoMgr->itemCount() == 0) {
+        if (engine.undoManager()->itemCount() == 0) {
             engine.firstBuffer = QString();
             engine.chunkBuffers.clear();
         }

@@ -698,8 +698,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     }
     backup.saved = true;
     if (markSaved) {
-        modified = false;
-        undoMgr->markSavePoint();
+        markUnmodified();
         const QFileInfo info(path);
         if (info.exists()) {
             hasFileTime = true;

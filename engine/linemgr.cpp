@@ -1,5 +1,6 @@
 #include "engine/linemgr.h"
 
+#include "engine/strutil.h"
 #include "engine/delayedread.h"
 
 #include <algorithm>
@@ -38,11 +39,6 @@ inline void moveRecords(SLineRecord *dst, SLineRecord *src, int count)
 {
     if (count > 0)
         std::memmove(static_cast<void *>(dst), static_cast<const void *>(src), sizeof(SLineRecord) * size_t(count));
-}
-
-inline bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
 // Calls apply(record, i) for the records of lines line … line + count - 1,
@@ -813,7 +809,7 @@ bool CLineMgrImpl::trimTrailingBlanks()
         while (contentEnd > 0 && isNewlineChar(r.text[contentEnd - 1]))
             --contentEnd;
         int blankStart = contentEnd;
-        while (blankStart > 0 && isBlank(r.text[blankStart - 1]))
+        while (blankStart > 0 && isSpaceOrTab(r.text[blankStart - 1]))
             --blankStart;
         if (blankStart == contentEnd)
             continue;

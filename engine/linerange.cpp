@@ -13,17 +13,6 @@
 
 namespace {
 
-// Length of a line's text without its newline.
-int contentOf(const QChar *t, int len)
-{
-    int n = len;
-    if (n > 0 && t[n - 1] == QLatin1Char('\n'))
-        --n;
-    if (n > 0 && t[n - 1] == QLatin1Char('\r'))
-        --n;
-    return n;
-}
-
 enum class EDirective { None, If, Else, Elif, Endif };
 
 // The conditional directive a line holds; for an if directive, whether its
@@ -54,7 +43,7 @@ EDirective directiveOf(const QChar *t, int len, bool *inactive = nullptr)
     if (rest.startsWith(u"if")) {
         if (inactive && !rest.startsWith(u"ifdef") && !rest.startsWith(u"ifndef")) {
             QStringView cond = rest.mid(2);
-            const int c = contentOf(cond.data(), int(cond.size()));
+            const int c = lengthWithoutLineEnd(cond.data(), int(cond.size()));
             cond = cond.left(c).trimmed();
             while (cond.startsWith(u'(') && cond.endsWith(u')'))
                 cond = cond.mid(1, cond.size() - 2).trimmed();
@@ -118,13 +107,13 @@ bool CEditEngine::sortLines(bool ascending, int first, int end, int keyColumn)
         int len = 0;
         const QChar *t = getLineText(last, len);
         if (t && len > 0 && endsWithNewline()) {
-            const int content = contentOf(t, len);
+            const int content = lengthWithoutLineEnd(t, len);
             const QString lineEnd(t + content, len - content);
             deleteText(STextPos(last, content), endPosition());
             int elen = 0;
             const QChar *et = endedLine >= 1 && endedLine < last ? getLineText(endedLine, elen) : nullptr;
-            if (et && QStringView(et, elen).sliced(contentOf(et, elen)) != lineEnd) {
-                const STextPos from(endedLine, contentOf(et, elen));
+            if (et && QStringView(et, elen).sliced(lengthWithoutLineEnd(et, elen)) != lineEnd) {
+                const STextPos from(endedLine, lengthWithoutLineEnd(et, elen));
                 deleteText(from, STextPos(endedLine + 1, 0));
                 STextPos at = from;
                 insertText(at, lineEnd, 0);
@@ -185,7 +174,7 @@ bool CEditEngine::shiftLines(int first, int last, bool unindent)
         const QChar *t = getLineText(line, len);
         if (!t)
             continue;
-        const int content = contentOf(t, len);
+        const int content = lengthWithoutLineEnd(t, len);
         QString &prefix = prefixes[size_t(line - first)];
         if (!unindent) {
             if (content == 0)
@@ -233,7 +222,7 @@ void CEditEngine::unifyNewlines()
         const QChar *t = getLineText(line, len);
         if (!t)
             continue;
-        const int content = contentOf(t, len);
+        const int content = lengthWithoutLineEnd(t, len);
         if (content == len || QStringView(t + content, len - content) == nl)
             continue;
         const STextPos from(line, content);
@@ -294,22 +283,7 @@ void CEditEngine::assignText(const CEditEngine &source)
 namespace {
 bool insertNewlineAt(CEditEngine &e, STextPos pos)
 {
-    CEditEngine::CChangeScope scope(e, ETextChangeReason::Edit);
-    const bool wasModified = e.modified;
-    bool b23 = false, b24 = false;
-    e.lineMgr->getChangeMarks(pos.line, b23, b24);
-    const STextPos start = pos;
-    STextPos startAfter;
-    if (!e.insertAndUpdate(pos, e.newlineString(), false, &startAfter))
-        return false;
-    e.noteChangedRange(startAfter, pos);
-    e.adjustMarks(start, pos, nullptr, false);
-    auto *item = new CUndoItemInsertText(start, pos, b23, b24, 0);
-    item->fromAfter = startAfter;
-    e.undoManager()->addItem(item, wasModified);
-    e.modified = true;
-    e.lastEditPos = pos;
-    return true;
+    return e.insertText(pos, e.newlineString());
 }
 }  // namespace
 

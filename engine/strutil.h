@@ -116,6 +116,11 @@ constexpr bool isSpaceOrTab(char16_t c)
 {
     return c == u' ' || c == u'\t';
 }
+// A space, a tab, a CR or an LF.
+constexpr bool isBlankOrLineEnd(char16_t c)
+{
+    return isSpaceOrTab(c) || c == u'\r' || c == u'\n';
+}
 bool isBlankString(QStringView s);
 // Position of the line's single trailing line end: at the CR of a final
 // CR LF, else at a final CR or LF, else line + length.
@@ -233,6 +238,10 @@ private:
 inline bool isSpaceOrTab(QChar c)
 {
     return isSpaceOrTab(c.unicode());
+}
+inline bool isBlankOrLineEnd(QChar c)
+{
+    return isBlankOrLineEnd(c.unicode());
 }
 inline const QChar *qch(const char16_t *p)
 {

@@ -521,6 +521,9 @@ void CUndoMgr::addItem(CUndoItem *raw, bool wasModified)
     std::unique_ptr<CUndoItem> item(raw);
     if (!item)
         return;
+    // A recorded change leaves the text modified; only undo and redo that
+    // come back to the save point, and the save itself, clear that.
+    engine->modified = true;
     if (!wasModified)
         item->flags |= UndoFlags::UndoToSaved;
     discardFrom(doneCount);

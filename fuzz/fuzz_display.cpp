@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString text = lines.join(u'\n') + u'\n';
     CEditEngine engine(text.constData(), int(text.size()), ts.get());
-    engine.ifdefContext = &defines;
+    setIfdefDefines(engine, &defines);
     resetColorStates(engine);
     for (int l = 1; l <= engine.lineCount() && l <= lines.size(); ++l) {
         const QString &line = lines[l - 1];

@@ -1,6 +1,7 @@
 // The abbreviation command.
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "outline/completion.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
@@ -36,9 +37,7 @@ bool expandAbbreviation(ICompletionView &view)
         engine->getText(from, to, key);
     } else {
         to = view.caret();
-        QString line = engine->lineString(to.line);
-        while (!line.isEmpty() && (line.back() == u'\n' || line.back() == u'\r'))
-            line.chop(1);
+        const QString line = withoutLineEnd(engine->lineString(to.line));
         const int caret = std::min<int>(to.offset, int(line.size()));
         if (caret == 0)
             return false;

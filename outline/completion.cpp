@@ -4,6 +4,7 @@
 
 #include "outline/completion.h"
 
+#include "engine/strutil.h"
 #include "engine/cell_iterator.h"
 #include "engine/editengine.h"
 #include "settings/colorrules.h"
@@ -35,26 +36,19 @@ inline bool isAsciiDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-inline bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 // The line's text without its line end.
 QString lineOf(const CEditEngine &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
-    QString s = engine.lineString(line);
-    while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
-        s.chop(1);
+    QString s = withoutLineEnd(engine.lineString(line));
     return s;
 }
 
 int firstNonBlank(const QString &s)
 {
     int i = 0;
-    while (i < s.size() && isBlank(s[i]))
+    while (i < s.size() && isSpaceOrTab(s[i]))
         ++i;
     return i;
 }
@@ -71,7 +65,7 @@ QString trimRight(QString s)
 int wordBackOnLine(const QString &s, int pos)
 {
     int i = pos;
-    while (i > 0 && isBlank(s[i - 1]))
+    while (i > 0 && isSpaceOrTab(s[i - 1]))
         --i;
     if (i > 0 && s[i - 1] == u')') {
         int depth = 0;
@@ -113,10 +107,10 @@ int wordForwardOnLine(const QString &s, int pos)
     } else if (i < s.size() && isIdent(s[i])) {
         while (i < s.size() && isIdent(s[i]))
             ++i;
-    } else if (i < s.size() && !isBlank(s[i])) {
+    } else if (i < s.size() && !isSpaceOrTab(s[i])) {
         ++i;
     }
-    while (i < s.size() && isBlank(s[i]))
+    while (i < s.size() && isSpaceOrTab(s[i]))
         ++i;
     return i;
 }
@@ -130,9 +124,9 @@ bool includeLineName(const QString &line, QString &name)
     if (!QStringView(line).mid(i).startsWith(kInclude))
         return false;
     i += int(kInclude.size());
-    if (i >= line.size() || !isBlank(line[i]))
+    if (i >= line.size() || !isSpaceOrTab(line[i]))
         return false;
-    while (i < line.size() && isBlank(line[i]))
+    while (i < line.size() && isSpaceOrTab(line[i]))
         ++i;
     if (i >= line.size() || (line[i] != u'"' && line[i] != u'<'))
         return false;
@@ -157,7 +151,7 @@ QStringList codeTokens(const QString &text, bool quotesPlain, QList<int> *starts
     int i = 0;
     const int n = int(text.size());
     while (true) {
-        while (i < n && isBlank(text[i]))
+        while (i < n && isSpaceOrTab(text[i]))
             ++i;
         if (i >= n)
             break;
@@ -459,7 +453,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
             if (!typeBool(TB::scopeOprCC))
                 return false;
             int e = off - 2;
-            while (e > 0 && isBlank(line[e - 1]))
+            while (e > 0 && isSpaceOrTab(line[e - 1]))
                 --e;
             int s = e;
             while (s > 0 && isIdent(line[s - 1]))
@@ -472,7 +466,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
             return scopeCandidates(line.mid(s, e - s), QString()) && !m_candidates.empty();
         } else {
             int b = off;
-            while (b > 0 && isBlank(line[b - 1]))
+            while (b > 0 && isSpaceOrTab(line[b - 1]))
                 --b;
             const QChar c = b > 0 ? line[b - 1] : QChar();
             if (c == u':' && constructorInitialisers(caret))
@@ -495,7 +489,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
     if (!isStatic) {
         if (!m_prefix.isEmpty() && (isAsciiLetter(m_prefix[0]) || m_prefix[0] == u'_')) {
             int b = startOffset;
-            while (b > 0 && isBlank(line[b - 1]))
+            while (b > 0 && isSpaceOrTab(line[b - 1]))
                 --b;
             const bool dot = b > 0 && line[b - 1] == u'.';
             const bool arrow = b > 1 && line[b - 1] == u'>' && line[b - 2] == u'-';
@@ -507,7 +501,7 @@ bool CCompletion::collectCandidates(bool isStatic, bool noTypeReference)
             }
             if (b > 1 && line[b - 1] == u':' && line[b - 2] == u':' && typeBool(TB::scopeOprCC)) {
                 int e = b - 2;
-                while (e > 0 && isBlank(line[e - 1]))
+                while (e > 0 && isSpaceOrTab(line[e - 1]))
                     --e;
                 int s = e;
                 while (s > 0 && isIdent(line[s - 1]))
@@ -617,8 +611,7 @@ void CCompletion::scanWordsForCompletion(CEditEngine &engine, const QString &key
         const QChar *text = engine.getLineText(l, len);
         if (!text)
             continue;
-        while (len > 0 && (text[len - 1] == u'\n' || text[len - 1] == u'\r'))
-            --len;
+        len = lengthWithoutLineEnd(text, len);
         const QStringView s(text, len);
         if (followIncludes && len > 8 && s.contains(u'#'))
             scanIncludes(s.toString(), key);
@@ -776,7 +769,8 @@ bool CCompletion::collectColumnValues(int column, const STextPos &caret)
         if (it.line() < caret.line)
             lastAbove = v;
     }
-    if (!lastAbove.isEmpty() && std::all_of(lastAbove.begin(), lastAbove.end(), isAsciiDigit)) {
+    if (!lastAbove.isEmpty()
+        && std::all_of(lastAbove.begin(), lastAbove.end(), [](QChar c) { return isAsciiDigit(c); })) {
         const qlonglong v = lastAbove.toLongLong();
         const bool padded = lastAbove.startsWith(u'0');
         auto fmt = [&](qlonglong n) {
@@ -979,7 +973,7 @@ void CCompletion::braceCompletion()
         const QString s = lineText(endLine);
         const int f = firstNonBlank(s);
         int e = f;
-        while (e < s.size() && !isBlank(s[e]))
+        while (e < s.size() && !isSpaceOrTab(s[e]))
             ++e;
         if (s.mid(f, e - f) == u"else") {
             m_view->replaceRange(STextPos(endLine, f), STextPos(endLine, f), QStringLiteral("} "));
@@ -1106,7 +1100,7 @@ void CCompletion::completionPopupInput(char16_t ch)
     if (m_namedIteratorSnippets && row >= 0 && row < 4) {
         const QString s = lineText(start.line);
         int b = start.offset;
-        while (b > 0 && isBlank(s[b - 1]))
+        while (b > 0 && isSpaceOrTab(s[b - 1]))
             --b;
         while (b > 0 && isIdent(s[b - 1]))
             --b;

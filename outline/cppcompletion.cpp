@@ -2,6 +2,7 @@
 
 #include "outline/cppcompletion.h"
 
+#include "engine/strutil.h"
 #include "engine/editengine.h"
 #include "outline/completion.h"
 #include "outline/cppdecl.h"
@@ -29,18 +30,11 @@ inline bool isIdentStart(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
 }
 
-inline bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 QString lineOf(const CEditEngine &engine, int line)
 {
     if (line < 1 || line > engine.lineCount())
         return QString();
-    QString s = engine.lineString(line);
-    while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
-        s.chop(1);
+    QString s = withoutLineEnd(engine.lineString(line));
     return s;
 }
 
@@ -249,7 +243,7 @@ bool resolveExpressionType(CEditEngine &engine, const STextPos &pos, const QStri
                                        QStringLiteral("dynamic_cast")};
     while (true) {
         SChainElement e;
-        while (cur > 0 && isBlank(s[cur - 1]))
+        while (cur > 0 && isSpaceOrTab(s[cur - 1]))
             --cur;
         if (cur > 0 && s[cur - 1] == u')') {
             e.isCall = true;
@@ -290,7 +284,7 @@ bool resolveExpressionType(CEditEngine &engine, const STextPos &pos, const QStri
                 break;
             }
             cur = open;
-            while (cur > 0 && isBlank(s[cur - 1]))
+            while (cur > 0 && isSpaceOrTab(s[cur - 1]))
                 --cur;
         }
         int w = cur;
@@ -302,7 +296,7 @@ bool resolveExpressionType(CEditEngine &engine, const STextPos &pos, const QStri
         chain.push_front(e);
         cur = w;
         int b = cur;
-        while (b > 0 && isBlank(s[b - 1]))
+        while (b > 0 && isSpaceOrTab(s[b - 1]))
             --b;
         if (b > 0 && s[b - 1] == u'.')
             cur = b - 1;
@@ -459,12 +453,12 @@ bool CCompletion::constructorInitialisers(const STextPos &caret)
 {
     const QString s = lineText(caret.line);
     int i = caret.offset;
-    while (i > 0 && isBlank(s[i - 1]))
+    while (i > 0 && isSpaceOrTab(s[i - 1]))
         --i;
     if (i == 0 || s[i - 1] != u':')
         return false;
     --i;
-    while (i > 0 && isBlank(s[i - 1]))
+    while (i > 0 && isSpaceOrTab(s[i - 1]))
         --i;
     if (i == 0 || s[i - 1] != u')')
         return false;
@@ -473,7 +467,7 @@ bool CCompletion::constructorInitialisers(const STextPos &caret)
         return false;
     auto wordBefore = [&s](int at, int &start) {
         int e = at;
-        while (e > 0 && isBlank(s[e - 1]))
+        while (e > 0 && isSpaceOrTab(s[e - 1]))
             --e;
         start = e;
         if (e >= 2 && s[e - 1] == u':' && s[e - 2] == u':') {
@@ -523,7 +517,7 @@ bool CCompletion::accessSpecifiers(const STextPos &caret)
     for (int l = caret.line - 1; l >= 1;) {
         const QString s = lineOf(*engine, l);
         int f = 0;
-        while (f < s.size() && isBlank(s[f]))
+        while (f < s.size() && isSpaceOrTab(s[f]))
             ++f;
         const QStringView rest = QStringView(s).mid(f);
         if (rest.startsWith(u'#') || rest.startsWith(QStringLiteral("//")) || rest.startsWith(u'{')) {
@@ -560,7 +554,7 @@ bool CCompletion::accessSpecifiers(const STextPos &caret)
             found = true;
             break;
         }
-        if (!s.isEmpty() && !isBlank(s[0]))
+        if (!s.isEmpty() && !isSpaceOrTab(s[0]))
             return false;
         --l;
     }
@@ -595,12 +589,12 @@ void CCompletion::iteratorSnippets(const STextPos &caret)
     // "for (" directly before the container name being typed.
     auto forBefore = [&s](int at) {
         int b = at;
-        while (b > 0 && isBlank(s[b - 1]))
+        while (b > 0 && isSpaceOrTab(s[b - 1]))
             --b;
         if (b == 0 || s[b - 1] != u'(')
             return false;
         --b;
-        while (b > 0 && isBlank(s[b - 1]))
+        while (b > 0 && isSpaceOrTab(s[b - 1]))
             --b;
         return b >= 3 && s.mid(b - 3, 3) == u"for" && (b == 3 || !isIdent(s[b - 4]));
     };
@@ -622,7 +616,7 @@ void CCompletion::iteratorSnippets(const STextPos &caret)
         return;
     }
     int e = prefixStart;
-    while (e > 0 && isBlank(s[e - 1]))
+    while (e > 0 && isSpaceOrTab(s[e - 1]))
         --e;
     int b = e;
     while (b > 0 && isIdent(s[b - 1]))

@@ -3,6 +3,7 @@
 #include "outline/htmlcompletion.h"
 
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "outline/completion.h"
 #include "settings/typesettings.h"
 
@@ -42,9 +43,7 @@ int tagAt(const QString &line, int offset, std::initializer_list<const char *> n
 bool htmlNextItemTags(const CEditEngine &engine, int line, QString &startTag, QString &endTag)
 {
     for (int l = line - 1; l >= 1; --l) {
-        QString s = engine.lineString(l);
-        while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
-            s.chop(1);
+        QString s = withoutLineEnd(engine.lineString(l));
         const QStringList tokens = codeTokens(s, true);
         if (tokens.isEmpty())
             return false;

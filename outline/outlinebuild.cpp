@@ -153,18 +153,38 @@ void appendHeadingItems(SOutlineItemList &items, const CEditEngine &engine, cons
     }
 }
 
-void CEditEngine::buildOutline(SOutlineItemList &items, CTypeSettings *ts)
+int SEngineOutline::findItemIndex(int line) const
+{
+    // The first item past the line; the one before it is the answer.
+    const auto after = std::upper_bound(
+        items.begin(), items.end(), line, [](int l, const SOutlineItem &item) { return l < item.line; });
+    return int(after - items.begin()) - 1;
+}
+
+SEngineOutline &engineOutline(CEditEngine &engine)
+{
+    return engine.attachment<SEngineOutline>();
+}
+
+const SEngineOutline &engineOutline(const CEditEngine &engine)
+{
+    static const SEngineOutline none;
+    const SEngineOutline *outline = engine.findAttachment<SEngineOutline>();
+    return outline ? *outline : none;
+}
+
+void buildOutline(CEditEngine &engine, SOutlineItemList &items, CTypeSettings *ts)
 {
     if (ts) {
         if (void *doParse = ts->bindOutlineParser()) {
-            runOutlineParserLibrary(doParse, items, *this);
+            runOutlineParserLibrary(doParse, items, engine);
         } else {
             CSourceReader *reader = nullptr;
-            CSourceReader::openOnEngine(reader, this, true);
+            CSourceReader::openOnEngine(reader, &engine, true);
             runBuiltinOutlineParser(ts->typeName(), items, *reader);
             CSourceReader::close(reader);
         }
-        appendHeadingItems(items, *this, *ts);
+        appendHeadingItems(items, engine, *ts);
     }
-    outlineBuilt = true;
+    engineOutline(engine).built = true;
 }

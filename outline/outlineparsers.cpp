@@ -3,6 +3,7 @@
 #include "outline/outlineparsers.h"
 
 #include "outline/sourcereader.h"
+#include "settings/builtintypes.h"
 
 namespace {
 
@@ -791,14 +792,18 @@ void parseJavaOutline(SOutlineItemList &items, CSourceReader &r)
 
 bool runBuiltinOutlineParser(const QString &typeName, SOutlineItemList &items, CSourceReader &r)
 {
-    if (typeName.compare(QLatin1String("CPP"), Qt::CaseInsensitive) == 0) {
+    switch (builtinTypeOrDefault(typeName).outlineParser) {
+    case EBuiltinOutlineParser::Cpp:
         parseCppOutline(items, r);
-    } else if (typeName.compare(QLatin1String("ZNS"), Qt::CaseInsensitive) == 0) {
+        return true;
+    case EBuiltinOutlineParser::Script:
         parseScriptOutline(items, r);
-    } else if (typeName.compare(QLatin1String("JAVA"), Qt::CaseInsensitive) == 0) {
+        return true;
+    case EBuiltinOutlineParser::Java:
         parseJavaOutline(items, r);
-    } else {
-        return false;
+        return true;
+    case EBuiltinOutlineParser::None:
+        break;
     }
-    return true;
+    return false;
 }

@@ -73,6 +73,6 @@ void parseJavaClass(SOutlineItemList &items, CSourceReader &r, const QString &ou
 // The Java pass: parseJavaClass at every "class" token of the text.
 void parseJavaOutline(SOutlineItemList &items, CSourceReader &r);
 
-// The built-in parser for a type name ("CPP", "ZNS", "JAVA"; case
-// ignored), run over a reader; false when the type has none.
+// The built-in parser of a type (the row of settings/builtintypes.h; the
+// name's case ignored), run over a reader; false when the type has none.
 bool runBuiltinOutlineParser(const QString &typeName, SOutlineItemList &items, CSourceReader &r);

@@ -1,16 +1,11 @@
 #include "outline/sourcereader.h"
 
+#include "engine/strutil.h"
 #include "engine/editengine.h"
 #include "settings/colorstate.h"
 #include "settings/ppeval.h"
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n';
-}
 
 bool isWordUnit(QChar c)
 {
@@ -39,7 +34,7 @@ const QChar *findCommentEnd(const QChar *p, const QChar *end)
 
 const QChar *skipBlanks(const QChar *p, const QChar *end)
 {
-    while (p < end && isBlank(*p))
+    while (p < end && isBlankOrLineEnd(*p))
         ++p;
     return p;
 }
@@ -86,8 +81,7 @@ bool CSourceReader::lineText(int line, const QChar *&text, const QChar *&end) co
     }
     if (!text)
         length = 0;
-    while (length > 0 && (text[length - 1] == u'\n' || text[length - 1] == u'\r'))
-        --length;
+    length = lengthWithoutLineEnd(text, length);
     end = text + length;
     return true;
 }
@@ -176,7 +170,7 @@ bool CSourceReader::skipToToken()
             m_inBlockComment = !close;
             continue;
         }
-        if (isBlank(*m_pos)) {
+        if (isBlankOrLineEnd(*m_pos)) {
             ++m_pos;
             continue;
         }

@@ -12,12 +12,6 @@
 
 namespace {
 
-// The length of a line without its one line end (CR LF, LF or CR).
-int contentOf(const QChar *t, int len)
-{
-    return int(lineContentEnd(u16(t), len) - u16(t));
-}
-
 // Whether a pattern is searched without regard to case under the global
 // settings: with "iclower" a pattern with lower-case and no upper-case
 // letters ignores case; otherwise "ignorecase" decides.
@@ -49,9 +43,7 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
     if (!pattern || !pattern->hasPattern() || from.line < 1 || to < from)
         return false;
     CEditEngine::CChangeScope scope(engine, ETextChangeReason::Edit);
-    const bool wasModified = engine.modified;
     engine.beginUndoGroup();
-    bool replaced = false;
     int delta = 0;
     int endLine = to.line;
     int endOffset = std::max(0, to.offset);
@@ -77,7 +69,8 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         const QChar *t = engine.getLineText(line, len);
         const bool lastOfRange = line == endLine;
         const int searched = lastOfRange ? std::min(endOffset, len) : len;
-        const int limit = lastOfRange ? std::min(endOffset, contentOf(t, len)) : contentOf(t, len);
+        const int limit =
+            lastOfRange ? std::min(endOffset, lengthWithoutLineEnd(t, len)) : lengthWithoutLineEnd(t, len);
         start = std::min(start, searched);
         const QChar *end = t + searched;
         if (!t || !pattern->find(t, end, t + start) || pattern->matchBeginChar() > t + limit) {
@@ -119,25 +112,13 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         const STextPos rFrom(line, start);
         STextPos rTo = lastOfRange ? STextPos(line, searched)
                                    : (line < engine.lineCount() ? STextPos(line + 1, 0) : engine.endPosition());
-        CLineBits v23, v24;
-        engine.saveChangeMarksOf(rFrom.line, rTo.line, v23, v24);
-        QString removed;
-        SavedMarkList savedMarks;
-        STextPos newEnd, startAfter;
-        if (!engine.replaceRaw(rFrom, rTo, out, newEnd, &removed, &savedMarks, &startAfter)) {
+        STextPos newEnd;
+        if (!engine.replaceTextInBatch(rFrom, rTo, out, newEnd)) {
             engine.endUndoGroup();
-            if (replaced)
-                engine.modified = true;
             if (lineDelta)
                 *lineDelta = delta;
             return false;
         }
-        auto *item = new CUndoItemReplaceText(
-            rFrom, rTo, newEnd, removed, std::move(v23), std::move(v24), std::move(savedMarks));
-        item->fromAfter = startAfter;
-        engine.undoMgr->addItem(item, replaced ? true : wasModified);
-        replaced = true;
-        engine.modified = true;
         const int grown = (newEnd.line - rFrom.line) - (rTo.line - rFrom.line);
         // The range's last line now starts at the end of the replacement
         // when the replacement ran up to it (a line join moves its offsets).
@@ -146,7 +127,6 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
         endLine += grown;
         delta += grown;
         last = newEnd;
-        engine.lastEditPos = newEnd;
         if (lastOfRange)
             break;
         // Go on after the replacement: normally the start of the next line,
@@ -157,8 +137,6 @@ bool replaceAllInRange(CEditEngine &engine, const STextPos &from, const STextPos
             break;
     }
     engine.endUndoGroup();
-    if (replaced)
-        engine.modified = true;
     if (lineDelta)
         *lineDelta = delta;
     return true;
@@ -214,7 +192,7 @@ bool markLinesMatchingRegex(CEditEngine &engine, bool wanted, const QChar *text,
     for (int line = first; line <= last; ++line) {
         int len = 0;
         const QChar *t = engine.getLineText(line, len);
-        const bool found = t && p->find(t, t + contentOf(t, len), t);
+        const bool found = t && p->find(t, t + lengthWithoutLineEnd(t, len), t);
         engine.setLineGlobalCmdMarked(line, found == wanted);
     }
     return true;
@@ -230,7 +208,7 @@ int findFirstMatchingLine(const CEditEngine &engine, const QString &text, bool i
     for (int line = 1; line <= engine.lineCount(); ++line) {
         int len = 0;
         const QChar *t = engine.getLineText(line, len);
-        if (t && p.find(t, t + contentOf(t, len), t))
+        if (t && p.find(t, t + lengthWithoutLineEnd(t, len), t))
             return line;
     }
     return 0;

@@ -17,6 +17,12 @@ namespace {
 
 constexpr int kNotComputed = LineFlags::ColorStateUnknown;
 
+// What the colouring keeps with an engine.
+struct SColorStateAttachment : IEngineAttachment {
+    boost::signals2::scoped_connection keeper;  // keepColorStatesCurrent()
+    const CMapStringToDefInfo *defines = nullptr;
+};
+
 // The line's content without its newline.
 bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, const char16_t *&last)
 {
@@ -33,7 +39,8 @@ bool lineContent(const CEditEngine &engine, int line, const char16_t *&first, co
 
 const CMapStringToDefInfo *defineMapOf(const CEditEngine &engine)
 {
-    return static_cast<const CMapStringToDefInfo *>(engine.ifdefContext);
+    const SColorStateAttachment *a = engine.findAttachment<SColorStateAttachment>();
+    return a ? a->defines : nullptr;
 }
 
 // Tokenizes one line and returns the state for the next.
@@ -101,7 +108,7 @@ quint64 directiveSignature(const CEditEngine &engine)
     if (!ts || !ts->bools[TB::ifCmntoutColor])
         return 0;
     quint64 h = 1469598103934665603ull ^ quint64(engine.directiveLines.size());
-    h ^= quint64(reinterpret_cast<quintptr>(engine.ifdefContext)) * 31u + (ts->bools[TB::evalIfdef] ? 7u : 3u);
+    h ^= quint64(reinterpret_cast<quintptr>(defineMapOf(engine))) * 31u + (ts->bools[TB::evalIfdef] ? 7u : 3u);
     // A directive line's text can differ from what it was when loaded only
     // when the line carries a change mark: only those texts are read.
     quint64 index = 0;
@@ -137,12 +144,24 @@ void resetColorStates(CEditEngine &engine)
     directiveMemo()[&engine] = SDirectiveMemo{directiveSignature(engine), 0};
 }
 
+void setIfdefDefines(CEditEngine &engine, const CMapStringToDefInfo *defines)
+{
+    if (defines || engine.findAttachment<SColorStateAttachment>())
+        engine.attachment<SColorStateAttachment>().defines = defines;
+}
+
+const CMapStringToDefInfo *ifdefDefines(const CEditEngine &engine)
+{
+    return defineMapOf(engine);
+}
+
 void keepColorStatesCurrent(CEditEngine &engine)
 {
-    if (engine.colorStateKeeper.connected())
+    SColorStateAttachment &kept = engine.attachment<SColorStateAttachment>();
+    if (kept.keeper.connected())
         return;
     CEditEngine *e = &engine;
-    engine.colorStateKeeper = engine.changeSignal.connect(boost::signals2::at_front, [e](const STextChange &c) {
+    kept.keeper = engine.changeSignal.connect(boost::signals2::at_front, [e](const STextChange &c) {
         if (!e->typeSettings)
             return;
         if (c.reason == ETextChangeReason::Load || c.reason == ETextChangeReason::Reload)

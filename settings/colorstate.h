@@ -10,7 +10,8 @@
 // by the engine's change event once keepColorStatesCurrent() is connected;
 // the painter asks computeColorStatesUpTo(first visible line) before drawing.
 //
-// The engine's `ifdefContext`, when set, must point to a CMapStringToDefInfo.
+// Inactive #if regions are evaluated with the preprocessor symbols set by
+// setIfdefDefines() (none by default).
 
 #include "settings/ppeval.h"
 
@@ -43,6 +44,11 @@ bool updateColorStatesFrom(CEditEngine &engine, int line);
 // load resets them, every other change repairs them from its first line.
 // Connected once per engine; later calls do nothing.
 void keepColorStatesCurrent(CEditEngine &engine);
+
+// The preprocessor symbols the engine's inactive regions are evaluated with
+// (a project's map, not owned; null: none), kept with the engine.
+void setIfdefDefines(CEditEngine &engine, const CMapStringToDefInfo *defines);
+const CMapStringToDefInfo *ifdefDefines(const CEditEngine &engine);
 
 // Drops what the colouring pass remembers of an engine (its directive
 // lines); the document calls it before the engine is destroyed.

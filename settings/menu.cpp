@@ -1,5 +1,6 @@
 #include "settings/menu.h"
 
+#include "engine/strutil.h"
 #include "settings/cmdcatalog.h"
 #include "settings/commands_env.h"
 
@@ -248,7 +249,7 @@ public:
             if (m_line >= m_lines.size())
                 return Tok::End;
             const QString &l = m_lines[m_line];
-            while (m_col < l.size() && isBlank(l[m_col]))
+            while (m_col < l.size() && isBlankOrLineEnd(l[m_col]))
                 ++m_col;
             if (m_col >= l.size() || QStringView(l).mid(m_col).startsWith(u"//")) {
                 ++m_line;
@@ -325,7 +326,6 @@ public:
     quint32 value() const { return m_value; }
 
 private:
-    static bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
     static bool isHex(QChar c)
     {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -333,7 +333,7 @@ private:
     static bool restIsBlank(const QString &l, qsizetype from)
     {
         for (qsizetype i = from; i < l.size(); ++i)
-            if (!isBlank(l[i]))
+            if (!isBlankOrLineEnd(l[i]))
                 return false;
         return true;
     }
@@ -345,7 +345,7 @@ private:
         if (m_col >= l.size() || (l[m_col] != u' ' && l[m_col] != u'\t'))
             return;
         qsizetype i = m_col;
-        while (i < l.size() && isBlank(l[i]))
+        while (i < l.size() && isBlankOrLineEnd(l[i]))
             ++i;
         m_spaceFollows = i < l.size() && !QStringView(l).mid(i).startsWith(u"//");
     }

@@ -18,10 +18,6 @@ bool CSimpleDefineMap::Lookup(QStringView name, SDefInfo &out) const
 
 namespace {
 
-inline bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
 inline bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -192,7 +188,7 @@ private:
 
     void advance()
     {
-        while (m_pos < m_end && isBlank(*m_pos))
+        while (m_pos < m_end && isSpaceOrTab(*m_pos))
             ++m_pos;
         if (m_pos >= m_end || *m_pos == u'\r' || *m_pos == u'\n') {
             m_tok = ETok::End;
@@ -303,7 +299,7 @@ bool wordIs(const char16_t *p, const char16_t *e, const char16_t *word)
 // After #else or #endif: only blanks, "//" or "/*" may follow.
 bool cleanTail(const char16_t *p, const char16_t *end)
 {
-    while (p < end && (isBlank(*p) || *p == u'\r' || *p == u'\n'))
+    while (p < end && (isSpaceOrTab(*p) || *p == u'\r' || *p == u'\n'))
         ++p;
     if (p >= end)
         return true;
@@ -331,12 +327,12 @@ bool classifyDirectiveLine(const char16_t *lineStart, const char16_t *lineEnd, c
     if (!lineStart || lineStart >= lineEnd)
         return false;
     const char16_t *p = lineStart;
-    while (p < lineEnd && isBlank(*p))
+    while (p < lineEnd && isSpaceOrTab(*p))
         ++p;
     if (p >= lineEnd || *p != u'#')
         return false;
     ++p;
-    while (p < lineEnd && isBlank(*p))
+    while (p < lineEnd && isSpaceOrTab(*p))
         ++p;
     const char16_t *w = p;
     while (p < lineEnd && isIdentChar(*p))
@@ -344,7 +340,7 @@ bool classifyDirectiveLine(const char16_t *lineStart, const char16_t *lineEnd, c
     const char16_t *we = p;
     if (wordIs(w, we, u"ifdef") || wordIs(w, we, u"ifndef")) {
         const bool negate = we - w == 6;
-        while (p < lineEnd && isBlank(*p))
+        while (p < lineEnd && isSpaceOrTab(*p))
             ++p;
         const char16_t *n = p;
         while (p < lineEnd && isIdentChar(*p))
@@ -359,7 +355,7 @@ bool classifyDirectiveLine(const char16_t *lineStart, const char16_t *lineEnd, c
         return true;
     }
     if (wordIs(w, we, u"if") || wordIs(w, we, u"elif")) {
-        if (p >= lineEnd || !isBlank(*p))
+        if (p >= lineEnd || !isSpaceOrTab(*p))
             return false;
         kind = we - w == 2 ? kDirectiveIf : kDirectiveElif;
         value = evaluateCondition(p, lineEnd, defineMap);

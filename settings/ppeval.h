@@ -19,7 +19,7 @@ struct SDefInfo {
 };
 
 // The map of #define symbols a document's conditions are evaluated with
-// (a project's map; the engine keeps a pointer to one in `ifdefContext`).
+// (a project's map; the engine keeps a pointer to one, see setIfdefDefines()).
 class CMapStringToDefInfo {
 public:
     virtual ~CMapStringToDefInfo() = default;

@@ -3,6 +3,8 @@
 
 #include "settings/typesettings.h"
 
+#include "settings/builtintypes.h"
+
 #include <QHash>
 
 #include "engine/appservices.h"
@@ -15,32 +17,16 @@
 #include <QLibrary>
 #include <QSettings>
 
-const char *const builtinTypeNames[] = {
-    "CPP", "JAVA", "HTML", "JS", "CSS", "XML", "RUBY", "ZNS", "TXT", "CSV", "TSV", "DSV", "OUTPUT", "Default", nullptr};
 const QString currentDocTypeName = QStringLiteral("現文書");
 
 namespace {
 
 const char *const kListNames[3] = {"highlight", "lineComment", "blockComment"};
 
-bool sameType(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-bool isOneOf(const QString &name, std::initializer_list<const char *> types)
-{
-    for (const char *t : types) {
-        if (sameType(name, t))
-            return true;
-    }
-    return false;
-}
-
 // Types whose stored values do not fall back to those of "Default".
 bool hasOwnBuiltinStore(const QString &name)
 {
-    return isOneOf(name, {"CPP", "JAVA", "ZNS", "RUBY", "XML", "HTML", "CSV", "TSV", "DSV", "TXT", "OUTPUT"});
+    return builtinTypeOrDefault(name).ownStore;
 }
 
 PrivilegedConfirm &confirmProc()
@@ -51,31 +37,6 @@ PrivilegedConfirm &confirmProc()
 
 // Default font of the display: a monospace face with Japanese glyphs.
 const QString kDefaultFontFace = QStringLiteral("Noto Sans Mono CJK JP");
-
-struct SHeadingDef {
-    int level;
-    int kind;
-    const char16_t *pattern;
-    const char16_t *tmpl;
-    const char *type;  // null: every type
-};
-
-const SHeadingDef kHeadingTable[] = {
-    {1, 1, u"■", u"", nullptr},
-    {1, 2, u"*1+", u"", nullptr},
-    {1, 2, u"*1.", u"", nullptr},
-    {1, 3, u"^<h1>(.+)</h1>", u"\\1", "HTML"},
-    {2, 1, u"●", u"", nullptr},
-    {2, 2, u"*1.1*", u"", nullptr},
-    {2, 3, u"^<h2>(.+)</h2>", u"\\1", "HTML"},
-    {2, 3, u"^(class\\s.+)", u"\\1", "RUBY"},
-    {3, 1, u"○", u"", nullptr},
-    {3, 2, u"*1.1.1*", u"", nullptr},
-    {3, 3, u"^<h3>(.+)</h3>", u"\\1", "HTML"},
-    {3, 3, u"^\\s*(def\\s.+)", u"\\1", "RUBY"},
-    {4, 2, u"*1.1.1.1*", u"", nullptr},
-    {5, 1, u"・", u"", nullptr},
-};
 
 }  // namespace
 
@@ -357,40 +318,12 @@ int CTypeSettings::stringIndex(const QString &n)
 
 void CTypeSettings::setBuiltinDefaults()
 {
-    const QString &t = name;
-    auto is = [&](std::initializer_list<const char *> types) { return isOneOf(t, types); };
+    const SBuiltinType &type = builtinTypeOrDefault(name);
 
     for (int i = 0; i < TB::COUNT; ++i)
         bools[i] = typeBoolTable[i].def;
-    if (is({"CPP", "JAVA"}))
-        bools[TB::useOutlineParser] = bools[TB::outlineAnalizeAtOpen] = 1;
-    if (is({"CPP", "JAVA", "ZNS"})) {
-        for (int b : {TB::autoIndentCase,
-                      TB::outlineSortItems,
-                      TB::swapParenEffective,
-                      TB::swapSmclnEffective,
-                      TB::outlineSortNoCase})
-            bools[b] = 1;
-    }
-    if (is({"CPP"}))
-        bools[TB::autoIndentLabel] = bools[TB::autoIndentSharp] = bools[TB::ifCmntoutColor] = 1;
-    if (is({"HTML", "XML"})) {
-        for (int b : {TB::htmlTag, TB::openBrowser, TB::embededTag, TB::dollarPrefixWord, TB::HTMZenCoding})
-            bools[b] = 1;
-    }
-    if (is({"XML"})) {
-        for (int b : {TB::startTagAutoIndent,
-                      TB::endTagAutoIndent,
-                      TB::followEncoding,
-                      TB::autoEndTag,
-                      TB::highlightBalancedTag,
-                      TB::dabbrevFileNameInDQ})
-            bools[b] = 1;
-    }
-    if (is({"TXT"}))
-        bools[TB::kinsoku] = 1;
-    if (is({"OUTPUT"}))
-        bools[TB::number] = 0;
+    for (const SBuiltinSwitch &b : type.switches)
+        bools[b.index] = b.on ? 1 : 0;
 
     for (int i = 0; i < TI::COUNT; ++i)
         ints[i] = typeIntTable[i].def;
@@ -401,87 +334,33 @@ void CTypeSettings::setBuiltinDefaults()
     strings[TS::printHeader] = QStringLiteral("&f &rpage &p (&d &t)");
     strings[TS::printJFontFace] = kDefaultFontFace;
     strings[TS::printEFontFace] = QStringLiteral("Courier New");
-    if (is({"CPP"})) {
-        strings[TS::indentWords] = QStringLiteral("do,else,for,if,switch,while");
-        strings[TS::shortTextSel1 + 8] = QStringLiteral("#if 0\r,#endif\r");
-        strings[TS::shortTextSel10] = QStringLiteral("/*,*/");
-        strings[TS::outlineDLL] = QStringLiteral("parseCpp.dll");
-        strings[TS::funcArgsFile] = QStringLiteral("arg/C.txt");
-        strings[TS::fnameCmpExt] = QStringLiteral("h");
-    } else if (is({"JAVA"})) {
-        strings[TS::indentWords] = QStringLiteral("do,else,for,if,switch,while");
-        strings[TS::outlineDLL] = QStringLiteral("parseJava.dll");
-    } else if (is({"RUBY"})) {
-        strings[TS::indentWords] = QStringLiteral("case,def,else,elseif,for,if,loop,switch,unless,until,while");
-        strings[TS::shortTextSel10] = QStringLiteral("=begin\r,=end");
-        strings[TS::outlineDLL] = QStringLiteral("parseRuby.dll");
-    } else if (is({"TXT"})) {
-        strings[TS::keywordList] = QStringLiteral("日曜;月曜;火曜;水曜;木曜;金曜;土曜");
-        strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
-    } else if (is({"HTML"})) {
-        strings[TS::ignoreTagList] = QStringLiteral("br,hr");
-        strings[TS::outlineDLL] = QStringLiteral("parsePHP.dll");
-        strings[TS::funcArgsFile] = QStringLiteral("arg/PHP.txt,arg/JavaScript.txt");
-        strings[TS::tagHelpFile] = QStringLiteral("arg/HTML.txt");
-        strings[TS::cssHelpFile] = QStringLiteral("arg/CSS.txt");
-    } else if (is({"CSS"})) {
-        strings[TS::ignoreTagList] = QStringLiteral("br,hr");
-        strings[TS::outlineDLL] = QStringLiteral("parsePHP.dll");
-        strings[TS::cssHelpFile] = QStringLiteral("arg/CSS.txt");
-    } else if (is({"JS"})) {
-        strings[TS::ignoreTagList] = QStringLiteral("br,hr");
-        strings[TS::outlineDLL] = QStringLiteral("parsePHP.dll");
-        strings[TS::funcArgsFile] = QStringLiteral("arg/PHP.txt,arg/JavaScript.txt");
-    } else if (is({"XML"})) {
-        strings[TS::outlineDLL] = QStringLiteral("parseXML.dll");
-    } else if (is({"ZNS"})) {
-        strings[TS::outlineDLL] = QStringLiteral("parseZNS.dll");
-        strings[TS::funcArgsFile] = QStringLiteral("arg/ZunoScript.txt");
-    } else {
-        strings[TS::CSVHeaderStartChar] = QStringLiteral("#");
-    }
+    for (const SBuiltinText &t : type.texts)
+        strings[t.index] = QString::fromUtf16(t.value);
 
     for (int i = 0; i < TE::COUNT; ++i)
         enums[i] = uint8_t(typeEnumTable[i].def);
-    if (is({"TSV"}))
-        enums[TE::XSV] = 1;
-    else if (is({"DSV"}))
-        enums[TE::XSV] = 2;
+    if (type.cellSeparator >= 0)
+        enums[TE::XSV] = uint8_t(type.cellSeparator);
 
-    QStringList lists[3];
-    if (is({"CPP"})) {
-        lists[0] << QStringLiteral("#0000ff,f,keyword/cpp.txt");
-        lists[1] << QStringLiteral("#008000,,//");
-        lists[2] << QStringLiteral("#008000,/*,*/");
-    } else if (is({"JAVA"})) {
-        lists[0] << QStringLiteral("#0000ff,f,keyword/java.txt");
-        lists[1] << QStringLiteral("#008000,,//");
-        lists[2] << QStringLiteral("#008000,/*,*/");
-    } else if (is({"RUBY"})) {
-        lists[0] << QStringLiteral("#0000ff,f,keyword/ruby.txt");
-        lists[1] << QStringLiteral("#008000,0,#");
-        lists[2] << QStringLiteral("#008000,?, =begin,=end");
-    } else if (is({"HTML"})) {
-        lists[0] << QStringLiteral("#0000ff,fi?,keyword/php.txt");
-        lists[1] << QStringLiteral("#008000,?,//");
-        lists[2] << QStringLiteral("#008000,?, /*,*/") << QStringLiteral("#008000,n, <!--,-->");
-    } else if (is({"TXT"})) {
-        lists[1] << QStringLiteral("#008000,1,#");
-    } else if (is({"XML"})) {
-        lists[2] << QStringLiteral("#008000,n, <!--,-->");
-    }
-    for (int k = 0; k < 3; ++k) {
-        ruleLists[k].clear();
-        for (const QString &r : std::as_const(lists[k]))
-            ruleLists[k].push_back(makeStgItem(k, r));
-    }
+    for (auto &list : ruleLists)
+        list.clear();
+    for (const SBuiltinRule &r : type.rules)
+        ruleLists[r.list].push_back(makeStgItem(r.list, QString::fromUtf16(r.rule)));
 
+    // Everyone's headings with the type's own after those of their level.
     outlineHeadings.clear();
-    for (const SHeadingDef &h : kHeadingTable) {
-        if (h.type && !sameType(t, h.type))
-            continue;
+    const std::span<const SBuiltinHeading> common = commonHeadings();
+    auto own = type.headings.begin();
+    auto add = [this](const SBuiltinHeading &h) {
         outlineHeadings.emplace_back(h.level, h.kind, QString::fromUtf16(h.pattern), QString::fromUtf16(h.tmpl), 1);
+    };
+    for (auto c = common.begin(); c != common.end(); ++c) {
+        for (; own != type.headings.end() && own->level < c->level; ++own)
+            add(*own);
+        add(*c);
     }
+    for (; own != type.headings.end(); ++own)
+        add(*own);
 
     compileOutlineHeadings();
     parseIndentWords();

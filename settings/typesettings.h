@@ -84,8 +84,6 @@ extern const SNamedInt typeIntTable[TI::COUNT];
 extern const char *const typeStringNames[TS::COUNT];
 extern const SNamedEnum typeEnumTable[TE::COUNT];
 
-// Built-in type names.
-extern const char *const builtinTypeNames[];  // null-terminated list
 // Name of the pseudo type of the settings dialog, never saved.
 extern const QString currentDocTypeName;  // "現文書"
 

@@ -2,6 +2,7 @@
 
 #include "settings/typesettings.h"
 
+#include "engine/strutil.h"
 #include "engine/charclass.h"
 #include "settings/colorrules.h"
 #include "settings/displaymetrics.h"
@@ -148,11 +149,6 @@ void CTypeSettings::compileOutlineHeadings()
 
 namespace {
 
-inline bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 const char16_t *matchListEntry(const char16_t *p, const char16_t *end, const QStringList &entries)
 {
     for (const QString &e : entries) {
@@ -206,9 +202,9 @@ const char16_t *matchSeqPattern(const QString &pattern, const char16_t *p, const
             continue;
         }
         if (c == u' ') {
-            if (p >= end || !isBlank(*p))
+            if (p >= end || !isSpaceOrTab(*p))
                 return nullptr;
-            while (p < end && isBlank(*p))
+            while (p < end && isSpaceOrTab(*p))
                 ++p;
             continue;
         }
@@ -228,7 +224,7 @@ const SOutlineHeading *CTypeSettings::matchOutlineHeading(const char16_t *line, 
     if (!line || line > end)
         return nullptr;
     const char16_t *text = line;
-    while (text < end && isBlank(*text))
+    while (text < end && isSpaceOrTab(*text))
         ++text;
     static const QStringList none;
     const QStringList &prefixes = global ? global->seqNumPrefixList : none;
@@ -264,7 +260,7 @@ const SOutlineHeading *CTypeSettings::matchOutlineHeading(const char16_t *line, 
     if (!result.rule)
         return nullptr;
     const char16_t *a = result.matchEnd;
-    while (a < end && isBlank(*a))
+    while (a < end && isSpaceOrTab(*a))
         ++a;
     result.afterBlanks = a;
     return result.rule;

@@ -2,15 +2,12 @@
 
 #include "settings/typesettingsmgr.h"
 
+#include "settings/builtintypes.h"
 #include "settings/colorrules.h"
 #include "settings/globalsettings_store.h"
 #include "settings/stgfile.h"
 
 #include <set>
-
-const char16_t builtinTypeMapText[] =
-    u"cpp,cc,c,h,hpp=CPP;java=JAVA;html,htm,php=HTML;js=JS;css=CSS;xml=XML;rb=RUBY;zns=ZNS;txt=TXT;"
-    u"csv=CSV;tsv=TSV;dsv=DSV;prj=PRJ;output=OUTPUT";
 
 namespace {
 
@@ -167,8 +164,7 @@ QString CTypeSettingsMgr::typeMapProfileText() const
 void CTypeSettingsMgr::loadTypeMap()
 {
     m_global->loadFromRegistry();
-    const QString text =
-        getProfileString(QStringLiteral("Settings"), QStringLiteral("typeMap"), QString::fromUtf16(builtinTypeMapText));
+    const QString text = getProfileString(QStringLiteral("Settings"), QStringLiteral("typeMap"), builtinTypeMapText());
     for (const QString &entry : text.split(u';')) {
         if (entry.isEmpty())
             continue;

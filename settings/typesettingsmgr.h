@@ -15,9 +15,6 @@
 #include <map>
 #include <memory>
 
-// Built-in type map text, used when the profile holds none.
-extern const char16_t builtinTypeMapText[];
-
 class CTypeSettingsMgr {
 public:
     CTypeSettingsMgr();

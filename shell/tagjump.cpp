@@ -2,17 +2,11 @@
 
 #include "engine/pathutil.h"
 #include "search/searchpattern.h"
+#include "engine/strutil.h"
 #include "settings/linkmatch.h"
 #include "shell/texthelpers.h"
 
 namespace {
-
-QString withoutLineEnd(QString text)
-{
-    while (!text.isEmpty() && (text.endsWith(u'\n') || text.endsWith(u'\r')))
-        text.chop(1);
-    return text;
-}
 
 // makeFullPath with the arguments taken as values, never as its output.
 QString resolved(const QString &name, const QString &base)

@@ -260,7 +260,7 @@ void CZnDoc::setModifiedFlag(bool modified)
 {
     invalidateOverviewImages();
     if (!modified)
-        m_engine->modified = false;
+        m_engine->markUnmodified();
     // Told when what is shown changes too: a save clears the engine's flag
     // while the document's own may already be clear.
     const bool changed = m_modified != modified || m_shownModified != modified;
@@ -678,8 +678,7 @@ bool CZnDoc::saveEngineTo(const QString &path)
         return false;
     }
     m_engine->lastSaveError.clear();
-    m_engine->modified = false;
-    m_engine->undoManager()->markSavePoint();
+    m_engine->markUnmodified();
     if (const QDateTime *t = copy.getFileTime())
         m_engine->setFileTime(*t);
     return true;

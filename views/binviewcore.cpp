@@ -212,7 +212,7 @@ bool CBinViewCore::caretCell(int &x, int &y) const
     y = int((qint64(caret.caret / bpr) - topRow() + 1) * kRowHeight);
     if (y < kRowHeight || y >= m_height)
         return false;
-    const int n = m_env->viMode() == 1 ? 0 : nibble;
+    const int n = m_env->viMode() == EViMode::Command ? 0 : nibble;
     x = (columnsPerByte() * int(caret.caret % bpr) + n + 11) * kCellWidth;
     return true;
 }
@@ -237,10 +237,10 @@ void CBinViewCore::prelude(bool extend)
 void CBinViewCore::moveRight(int n, bool extend)
 {
     prelude(extend);
-    const int mode = m_env->viMode();
+    const EViMode mode = m_env->viMode();
     quint32 c = caret.caret;
     for (int i = 0; i < n; ++i) {
-        if (mode == 1 || mode == 3) {
+        if (mode == EViMode::Command || mode == EViMode::CommandLine) {
             if (c >= size())
                 break;
             ++c;
@@ -264,10 +264,10 @@ void CBinViewCore::moveRight(int n, bool extend)
 void CBinViewCore::moveLeft(int n, bool extend)
 {
     prelude(extend);
-    const int mode = m_env->viMode();
+    const EViMode mode = m_env->viMode();
     quint32 c = caret.caret;
     for (int i = 0; i < n; ++i) {
-        if (mode == 1 || mode == 3) {
+        if (mode == EViMode::Command || mode == EViMode::CommandLine) {
             if (c == 0)
                 break;
             --c;
@@ -420,7 +420,7 @@ void CBinViewCore::moveCaretTo(quint32 offset, int nib)
     }
     caret.jumpBack = caret.caret;
     caret.caret = caret.anchor = offset;
-    nibble = m_env->viMode() == 1 ? 0 : nib;
+    nibble = m_env->viMode() == EViMode::Command ? 0 : nib;
     ensureCaretVisible();
     redraw();
 }
@@ -620,15 +620,15 @@ void CBinViewCore::deleteBackward(int n, bool viForm)
         eraseRange(first, last);
         return;
     }
-    const int mode = m_env->viMode();
-    if (mode == 0) {
+    const EViMode mode = m_env->viMode();
+    if (mode == EViMode::Insert) {
         if (nibble == 1) {
             nibble = 0;
             eraseRange(caret.caret, caret.caret + 1);
         } else if (caret.caret > 0) {
             eraseRange(caret.caret - 1, caret.caret);
         }
-    } else if (mode == 1 && viForm) {
+    } else if (mode == EViMode::Command && viForm) {
         if (caret.caret > 0)
             eraseRange(quint32(std::max<qint64>(0, qint64(caret.caret) - n)), caret.caret);
     } else {
@@ -877,7 +877,7 @@ void CBinViewCore::setVisualMode(bool on)
 
 // ---- keys ----
 
-void CBinViewCore::enterMode(int mode)
+void CBinViewCore::enterMode(EViMode mode)
 {
     m_env->setViMode(mode);
     m_env->modeChanged();
@@ -888,19 +888,17 @@ void CBinViewCore::enterMode(int mode)
 void CBinViewCore::onChar(char16_t ch)
 {
     switch (m_env->viMode()) {
-    case 1:
+    case EViMode::Command:
         onViKey(ch);
         break;
-    case 3:
+    case EViMode::CommandLine:
         m_env->passToViEngine(ch);
         break;
-    case 0:
+    case EViMode::Insert:
         typeHexDigit(ch, true);
         break;
-    case 2:
+    case EViMode::Overwrite:
         typeHexDigit(ch, false);
-        break;
-    default:
         break;
     }
 }
@@ -926,7 +924,7 @@ void CBinViewCore::onViKey(char16_t ch)
         break;
     case 27:
         dropSelection();
-        m_env->setViMode(1);
+        m_env->setViMode(EViMode::Command);
         m_env->setVisualChar(0);
         m_env->modeChanged();
         nibble = 0;
@@ -997,14 +995,14 @@ void CBinViewCore::onViKey(char16_t ch)
         keeps = true;
         break;
     case u'i':
-        enterMode(0);
+        enterMode(EViMode::Insert);
         break;
     case u'a':
         moveRight(1, false);
-        enterMode(0);
+        enterMode(EViMode::Insert);
         break;
     case u'R':
-        enterMode(2);
+        enterMode(EViMode::Overwrite);
         break;
     case u'x':
         deleteForward(n, true);

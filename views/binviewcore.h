@@ -8,6 +8,7 @@
 // clipboard, questions, the status bar) goes through IBinViewEnv, whose
 // defaults keep that state locally so that tests need no application.
 
+#include "settings/vimode.h"
 #include "view/scrollpos.h"
 #include "views/bindoc.h"
 
@@ -23,9 +24,9 @@ class CBinViewCore;
 class IBinViewEnv {
 public:
     virtual ~IBinViewEnv() = default;
-    // vi engine: 0 insert, 1 vi command, 2 overwrite, 3 command line.
-    virtual int viMode() const { return m_mode; }
-    virtual void setViMode(int mode) { m_mode = mode; }
+    // The vi engine's mode.
+    virtual EViMode viMode() const { return m_mode; }
+    virtual void setViMode(EViMode mode) { m_mode = mode; }
     // 'v', 'V' or 0.
     virtual char16_t visualChar() const { return m_visual; }
     virtual void setVisualChar(char16_t c) { m_visual = c; }
@@ -78,7 +79,7 @@ public:
         return false;
     }
 
-    int m_mode = 1;
+    EViMode m_mode = EViMode::Command;
     char16_t m_visual = 0;
     QString m_register;
     bool m_searchForward = true;
@@ -245,7 +246,7 @@ public:
     void onViKey(char16_t ch);
     // A character by the vi engine's mode.
     void onChar(char16_t ch);
-    void enterMode(int mode);
+    void enterMode(EViMode mode);
 
     // The document's bytes changed (another view edited).
     void contentChanged();

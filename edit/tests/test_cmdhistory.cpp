@@ -48,7 +48,7 @@ struct SFakeHost : IMacroHost {
     std::function<void(int)> onCommand;
     explicit SFakeHost(CCmdHistory &h) : history(h) {}
     QObject *activeTextView() override { return hasView ? &view : nullptr; }
-    int viMode() const override { return mode; }
+    EViMode viMode() const override { return EViMode(mode); }
     void processKey(char16_t ch) override
     {
         history.record(key(mode, ch));

@@ -23,9 +23,9 @@ bool CViBridge::isEngineActiveView() const
     return m_vi && m_vi->activeView == this;
 }
 
-int CViBridge::engineMode(int fallback) const
+EViMode CViBridge::engineMode(EViMode fallback) const
 {
-    return m_vi ? int(m_vi->mode) : fallback;
+    return m_vi ? m_vi->mode : fallback;
 }
 
 void CViBridge::passToEngine(char16_t ch, int count)

@@ -42,7 +42,7 @@ public:
     void activate();
     bool isEngineActiveView() const;
     // The engine's mode; fallback without an engine.
-    int engineMode(int fallback) const;
+    EViMode engineMode(EViMode fallback) const;
     // A key for the engine; a count above 0 goes with it ("3/ab" finds the
     // third match). The mode is shown again afterwards.
     void passToEngine(char16_t ch, int count = 0);

@@ -252,8 +252,7 @@ TEST(BatchRewrite, ChangeMarksAcrossASave)
     applyBoth(*batch, *single, {{1, 0, 1, "O"}, {3, 1, 3, "HR"}});
     for (CEditEngine *e : {batch.get(), single.get()}) {
         e->markAllLinesSaved();
-        e->undoManager()->markSavePoint();
-        e->modified = false;
+        e->markUnmodified();
     }
     expectSameStep(undoStep(*batch), undoStep(*single));
     expectSame(*batch, *single, "undone after the save");

@@ -82,7 +82,7 @@ TEST(EditEngineRead, NewEngineIsEmpty)
     EXPECT_TRUE(out.isEmpty());
     EXPECT_EQ(e.newlineCode, NewlineUnknown);
     EXPECT_EQ(e.newlineString(), QStringLiteral("\n"));
-    EXPECT_FALSE(e.modified);
+    EXPECT_FALSE(e.isModified());
     EXPECT_EQ(e.lastEditPos, STextPos(0, 0));
     for (const STextPos &m : e.marks)
         EXPECT_EQ(m.line, 0);
@@ -308,7 +308,7 @@ TEST(EditEngineRead, ClearTextKeepsUndoAndCountsAChange)
     const int before = e->changeCount;
     EXPECT_TRUE(e->clearText());
     EXPECT_EQ(e->lineCount(), 0);
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     EXPECT_EQ(e->changeCount, before + 1);
     EXPECT_TRUE(e->canUndo());
     EXPECT_EQ(e->lineMgr->allocSize, 341);
@@ -357,9 +357,9 @@ TEST(EditEngineEdit, InsertCases)
         if (c.ok) {
             EXPECT_EQ(pos, c.end);
             EXPECT_EQ(e->lastEditPos, c.end);
-            EXPECT_TRUE(e->modified);
+            EXPECT_TRUE(e->isModified());
         } else {
-            EXPECT_FALSE(e->modified);
+            EXPECT_FALSE(e->isModified());
             EXPECT_FALSE(e->canUndo());
         }
         EXPECT_EQ(int(log.entries.size()), c.signals);
@@ -435,7 +435,7 @@ TEST(EditEngineEdit, DeleteCases)
         EXPECT_EQ(int(log.entries.size()), c.signals);
         if (!c.ok)
             continue;
-        EXPECT_TRUE(e->modified);
+        EXPECT_TRUE(e->isModified());
         EXPECT_EQ(e->lastEditPos, c.from.offset == 3 && c.before.contains(u'\r') ? STextPos(1, 2) : c.from);
         const auto *item = dynamic_cast<const CUndoItemDeleteText *>(e->undoManager()->itemAt(0));
         ASSERT_NE(item, nullptr);
@@ -443,7 +443,7 @@ TEST(EditEngineEdit, DeleteCases)
         STextPos cur, f, t;
         ASSERT_TRUE(e->undo(cur, f, t));
         EXPECT_EQ(e->text(), before);
-        EXPECT_FALSE(e->modified);
+        EXPECT_FALSE(e->isModified());
     }
 }
 

@@ -183,13 +183,16 @@ TEST(LineRange, InsertFromEngineAndAssign)
     EXPECT_FALSE(e->canUndo());
 
     auto target = engineOf(QStringLiteral("old\ntext\nhere"));
-    target->modified = true;
+    STextPos typed(1, 0);
+    ASSERT_TRUE(target->insertText(typed, QStringLiteral("x")));
+    ASSERT_TRUE(target->isModified());
+    const int undoItems = target->undoManager()->itemCount();
     auto src = engineOf(QStringLiteral("x\ny"));
     target->assignText(*src);
     EXPECT_EQ(target->lineCount(), 2);
     EXPECT_EQ(target->text(), QStringLiteral("x\ny"));
     EXPECT_FALSE(target->isModified());
-    EXPECT_FALSE(target->canUndo());
+    EXPECT_EQ(target->undoManager()->itemCount(), undoItems);  // no undo item of its own
 }
 
 TEST(LineRange, OpenLines)

@@ -38,7 +38,7 @@ struct Snapshot {
 
 Snapshot snap(const CEditEngine &e)
 {
-    return Snapshot{e.text(), changeMarks(e), e.marks, e.modified};
+    return Snapshot{e.text(), changeMarks(e), e.marks, e.isModified()};
 }
 
 QString randomText(std::mt19937 &rng)
@@ -89,13 +89,13 @@ void randomUndoRedo(unsigned seed, int steps)
         ASSERT_EQ(e->text(), history[size_t(k)].text) << "undo to " << k;
         ASSERT_EQ(changeMarks(*e), history[size_t(k)].marks) << "undo to " << k;
     }
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     EXPECT_FALSE(e->canUndo());
     for (size_t k = 1; k < history.size(); ++k) {
         ASSERT_TRUE(redoOnce(*e)) << k;
         ASSERT_EQ(e->text(), history[k].text) << "redo to " << k;
     }
-    EXPECT_TRUE(e->modified);
+    EXPECT_TRUE(e->isModified());
     EXPECT_FALSE(e->canRedo());
 }
 
@@ -166,7 +166,7 @@ TEST(UndoMerge, TypingMergesByKind)
         for (int i = 0; i < c.items; ++i)
             ASSERT_TRUE(undoOnce(*e));
         EXPECT_EQ(e->text(), QStringLiteral("xy\n"));
-        EXPECT_FALSE(e->modified);
+        EXPECT_FALSE(e->isModified());
         for (int i = 0; i < c.items; ++i)
             ASSERT_TRUE(redoOnce(*e));
         EXPECT_EQ(e->text(), QStringLiteral("x") + c.typed + QStringLiteral("y\n"));
@@ -207,7 +207,7 @@ TEST(UndoGroup, GroupUndoesAsOneStep)
     ASSERT_TRUE(e->undo(c, f, t));
     EXPECT_EQ(e->text(), QStringLiteral("abc\n"));
     EXPECT_FALSE(e->canUndo());
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     ASSERT_TRUE(e->redo(c, f, t));
     EXPECT_EQ(e->text(), QStringLiteral("1bc\n2\n"));
     EXPECT_FALSE(e->canRedo());
@@ -253,7 +253,7 @@ TEST(UndoGroup, TypingDoesNotMergeAcrossAGroupEdge)
     EXPECT_EQ(e->text(), QStringLiteral("ab\n"));
     ASSERT_TRUE(undoOnce(*e));
     EXPECT_EQ(e->text(), QStringLiteral("\n"));
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
 }
 
 TEST(UndoGroup, UndoClosesAnOpenGroup)
@@ -297,22 +297,21 @@ TEST(UndoHistory, SavePointDecidesTheModifiedResult)
     e->insertText(p, QStringLiteral("1"));
     e->insertText(p, QStringLiteral("2"));
     // Saved here.
-    e->undoManager()->markSavePoint();
-    e->modified = false;
+    e->markUnmodified();
     e->markAllLinesSaved();
     ASSERT_TRUE(undoOnce(*e));
-    EXPECT_TRUE(e->modified);
+    EXPECT_TRUE(e->isModified());
     EXPECT_TRUE(e->lineRecord(1)->changedSinceSave());  // differs from the saved file
     ASSERT_TRUE(redoOnce(*e));
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     EXPECT_FALSE(e->lineRecord(1)->changedSinceSave());  // the redo brings the saved state back
     STextPos q(1, 4);
     e->insertText(q, QStringLiteral("x"));
-    EXPECT_TRUE(e->modified);
+    EXPECT_TRUE(e->isModified());
     ASSERT_TRUE(undoOnce(*e));
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     ASSERT_TRUE(undoOnce(*e));
-    EXPECT_TRUE(e->modified);
+    EXPECT_TRUE(e->isModified());
 }
 
 TEST(UndoHistory, ChangeMarksAcrossASave)
@@ -335,16 +334,15 @@ TEST(UndoHistory, ChangeMarksAcrossASave)
             ASSERT_TRUE(e->replaceText(STextPos(1, 1), STextPos(1, 2), QStringLiteral("YZ"), ne));
         EXPECT_EQ(changeMarks(*e), QStringLiteral("11 00 "));
         // Saved.
-        e->undoManager()->markSavePoint();
+        e->markUnmodified();
         e->markAllLinesSaved();
-        e->modified = false;
         EXPECT_EQ(changeMarks(*e), QStringLiteral("10 00 "));
         ASSERT_TRUE(undoOnce(*e));
         EXPECT_EQ(e->text(), QStringLiteral("abc\ndef\n"));
-        EXPECT_TRUE(e->modified);
+        EXPECT_TRUE(e->isModified());
         EXPECT_EQ(changeMarks(*e).left(2), QStringLiteral("11"));
         ASSERT_TRUE(redoOnce(*e));
-        EXPECT_FALSE(e->modified);
+        EXPECT_FALSE(e->isModified());
         EXPECT_EQ(changeMarks(*e), QStringLiteral("10 00 "));
     }
 }
@@ -401,14 +399,13 @@ TEST(UndoItems, SortUndoRestoresOrderAndChangeMarks)
     std::vector<int> perm;
     CLineBits v23, v24;
     e->lineMgr->sortLines(perm, nullptr, true, 1, 4, v23, v24, 0);
-    e->undoManager()->addItem(new CUndoItemLineorder(1, 4, perm, v23, v24), e->modified);
-    e->modified = true;
+    e->undoManager()->addItem(new CUndoItemLineorder(1, 4, perm, v23, v24), e->isModified());
     EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
     EXPECT_EQ(changeMarks(*e), QStringLiteral("11 11 11 "));
     ASSERT_TRUE(undoOnce(*e));
     EXPECT_EQ(e->text(), QStringLiteral("b\na\nc\n"));
     EXPECT_EQ(changeMarks(*e), marksBefore);
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     ASSERT_TRUE(redoOnce(*e));
     EXPECT_EQ(e->text(), QStringLiteral("a\nb\nc\n"));
 }
@@ -451,14 +448,13 @@ TEST(UndoItems, BlockUndoesItsItemsNewestFirst)
     ASSERT_TRUE(e->insertRaw(q, QStringLiteral("Z")));
     block->items.push_back(std::make_unique<CUndoItemInsertText>(STextPos(2, 2), q, false, false, 0));
     e->undoManager()->addItem(block.release(), false);
-    e->modified = true;
     EXPECT_EQ(e->text(), QStringLiteral("abc\nxyZ\n"));
     ASSERT_TRUE(e->getUndoRange(f, t));
     EXPECT_EQ(f, STextPos(1, 3));
     EXPECT_EQ(t, STextPos(2, 3));
     ASSERT_TRUE(undoOnce(*e));
     EXPECT_EQ(e->text(), QStringLiteral("abc\n"));
-    EXPECT_FALSE(e->modified);
+    EXPECT_FALSE(e->isModified());
     ASSERT_TRUE(redoOnce(*e));
     EXPECT_EQ(e->text(), QStringLiteral("abc\nxyZ\n"));
 }

@@ -28,12 +28,12 @@ std::unique_ptr<CEditEngine> engineOf(const QString &text, CTypeSettings *ts = n
 TEST(OutlineBuild, FindOutlineItemIndex)
 {
     CEditEngine e(nullptr);
-    EXPECT_EQ(e.findOutlineItemIndex(5), -1);
+    EXPECT_EQ(engineOutline(e).findItemIndex(5), -1);
     for (int line : {3, 7, 7, 12})
-        e.outlineItems.emplace_back(SOutlineItem::KindHeading, 1, QString(), line, 0, 0, 1);
+        engineOutline(e).items.emplace_back(SOutlineItem::KindHeading, 1, QString(), line, 0, 0, 1);
     const std::pair<int, int> cases[] = {{1, -1}, {2, -1}, {3, 0}, {6, 0}, {7, 2}, {11, 2}, {12, 3}, {500, 3}};
     for (const auto &[line, index] : cases)
-        EXPECT_EQ(e.findOutlineItemIndex(line), index) << line;
+        EXPECT_EQ(engineOutline(e).findItemIndex(line), index) << line;
 }
 
 TEST(OutlineBuild, HeadingItems)
@@ -45,12 +45,12 @@ TEST(OutlineBuild, HeadingItems)
     ts->compileOutlineHeadings();
     auto e = engineOf(QStringLiteral("■ First  \ntext\n  □ Sub\n□\n"), ts.get());
     SOutlineItemList items;
-    e->buildOutline(items, ts.get());
+    buildOutline(*e, items, ts.get());
     const SOutlineItemList expected = {{1, 1, QStringLiteral("First"), 1, 0, 0, 4},
                                        {1, 2, QStringLiteral("Sub"), 3, 0, 0, 5},
                                        {1, 2, QString(), 4, 0, 0, 5}};
     EXPECT_EQ(items, expected);
-    EXPECT_TRUE(e->outlineBuilt);
+    EXPECT_TRUE(engineOutline(*e).built);
 }
 
 TEST(OutlineBuild, ParserLibraryThroughTheCallTable)
@@ -80,7 +80,7 @@ TEST(OutlineBuild, ParserLibraryThroughTheCallTable)
                                         "#endif\n");                      // 17
     auto e = engineOf(text, ts.get());
     SOutlineItemList items;
-    e->buildOutline(items, ts.get());
+    buildOutline(*e, items, ts.get());
     ASSERT_NE(ts->bindOutlineParser(), nullptr);
     const SOutlineItemList expected = {{2, 20, QStringLiteral("Shape"), 3, 1, 0, 1},
                                        {3, 20, QStringLiteral("Shape::area()"), 4, 0, 4, 1},

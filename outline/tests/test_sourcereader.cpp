@@ -3,6 +3,7 @@
 
 #include "engine/editengine.h"
 #include "outline/sourcereader.h"
+#include "settings/colorstate.h"
 #include "settings/ppeval.h"
 #include "settings/tests/test_displaytoken_support.h"
 
@@ -164,7 +165,7 @@ TEST(SourceReader, EvaluatedBranchesOfTheEngine)
     };
     for (const Case &c : cases) {
         auto e = engineOf(QString::fromUtf8(c.text), ts.get());
-        e->ifdefContext = &defines;
+        setIfdefDefines(*e, &defines);
         EXPECT_EQ(wordsOf(*e), QString::fromUtf8(c.words)) << c.text;
     }
 }

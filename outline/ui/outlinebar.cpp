@@ -1,4 +1,5 @@
 #include "outline/ui/outlinebar.h"
+#include "outline/outlinebuild.h"
 #include "outline/ui/completiondlg.h"
 #include "outline/ui/outlinetreectrl.h"
 
@@ -8,6 +9,7 @@
 #include "outline/headingtree.h"
 #include "settings/typesettings.h"
 
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 
 #include <QDir>
@@ -114,7 +116,7 @@ void COutlineBar::selectionChanged(QTreeWidgetItem *item)
         Q_EMIT frameSelected(frame);
     if (isHeadingItem(item)) {
         const CEditEngine *engine = engineOfFrame ? engineOfFrame(frame) : nullptr;
-        const bool single = engine && engine->outlineItems.size() <= 1;
+        const bool single = engine && engineOutline(*engine).items.size() <= 1;
         Q_EMIT headingLineChosen(frame, single ? 1 : std::max(1, headingLine(item)), false);
     }
     m_lastFrame = frame;
@@ -853,32 +855,32 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
     if (!engine)
         return;
     // An unchanged text keeps its outline.
-    if (!force && engine->outlineSerial == engine->changeSerial
-        && (item->childCount() > 0 || engine->outlineItems.empty()))
+    if (!force && engineOutline(*engine).serial == engine->changeSerial
+        && (item->childCount() > 0 || engineOutline(*engine).items.empty()))
         return;
-    engine->outlineSerial = engine->changeSerial;
+    engineOutline(*engine).serial = engine->changeSerial;
     SOutlineItemList fresh;
-    engine->buildOutline(fresh, engine->typeSettings);
-    if (!force && item->childCount() > 0 && sameOutlineShape(engine->outlineItems, fresh)) {
+    buildOutline(*engine, fresh, engine->typeSettings);
+    if (!force && item->childCount() > 0 && sameOutlineShape(engineOutline(*engine).items, fresh)) {
         // Only the lines moved: the tree stays as it is.
-        takeOverOutlineLines(engine->outlineItems, fresh);
+        takeOverOutlineLines(engineOutline(*engine).items, fresh);
         std::function<void(QTreeWidgetItem *)> update = [&](QTreeWidgetItem *node) {
             for (int i = 0; i < node->childCount(); ++i) {
                 QTreeWidgetItem *c = node->child(i);
                 const int index = c->data(0, kHeadingIndexRole).toInt();
-                if (!c->data(0, kScopeRole).toBool() && index >= 0 && index < int(engine->outlineItems.size()))
-                    c->setData(0, kHeadingLineRole, engine->outlineItems[size_t(index)].line);
+                if (!c->data(0, kScopeRole).toBool() && index >= 0 && index < int(engineOutline(*engine).items.size()))
+                    c->setData(0, kHeadingLineRole, engineOutline(*engine).items[size_t(index)].line);
                 update(c);
             }
         };
         update(item);
         return;
     }
-    engine->outlineItems = std::move(fresh);
+    engineOutline(*engine).items = std::move(fresh);
     const CTypeSettings *ts = engine->typeSettings;
     const bool sortItems = ts && ts->bools[TB::outlineSortItems];
     const bool noCase = ts && ts->bools[TB::outlineSortNoCase];
-    const std::vector<SHeadingNode> nodes = buildHeadingNodes(engine->outlineItems, sortItems, noCase);
+    const std::vector<SHeadingNode> nodes = buildHeadingNodes(engineOutline(*engine).items, sortItems, noCase);
     for (QTreeWidgetItem *child : item->takeChildren())
         delete child;
     std::vector<QTreeWidgetItem *> made;
@@ -890,8 +892,8 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
         child->setData(0, kScopeRole, n.scope);
         child->setData(0, kHeadingIndexRole, n.data);
         setItemImage(child, n.image);
-        const int firstLine = engine->outlineItems.empty() ? 0 : engine->outlineItems.front().line;
-        child->setData(0, kHeadingLineRole, n.scope ? firstLine : engine->outlineItems[size_t(n.data)].line);
+        const int firstLine = engineOutline(*engine).items.empty() ? 0 : engineOutline(*engine).items.front().line;
+        child->setData(0, kHeadingLineRole, n.scope ? firstLine : engineOutline(*engine).items[size_t(n.data)].line);
         made.push_back(child);
     }
     item->setExpanded(true);
@@ -907,9 +909,9 @@ void COutlineBar::clearHeadings()
     if (!engine)
         return;
     selectItemQuietly(item);
-    engine->outlineSerial = engine->changeSerial - 1;
-    engine->outlineItems.clear();
-    engine->outlineBuilt = false;
+    engineOutline(*engine).serial = engine->changeSerial - 1;
+    engineOutline(*engine).items.clear();
+    engineOutline(*engine).built = false;
     for (QTreeWidgetItem *child : item->takeChildren())
         delete child;
 }
@@ -1379,7 +1381,7 @@ void COutlineBar::handleKeyChar(char16_t ch)
         break;
     case u'R':
         if (runCommand)
-            runCommand(33027);
+            runCommand(ID_OUTLINE_REFRESH);
         break;
     case u'M':
         if (cur) {
@@ -1437,7 +1439,7 @@ bool COutlineBar::getHeadingRange(QTreeWidgetItem *item, int &startLine, int &en
     }
     // Scope nodes stand for the first item.
     const int index = item->data(0, kScopeRole).toBool() ? 0 : item->data(0, kHeadingIndexRole).toInt();
-    headingLineRange(engine->outlineItems, index, engine->lineCount(), startLine, endLine);
+    headingLineRange(engineOutline(*engine).items, index, engine->lineCount(), startLine, endLine);
     return true;
 }
 
@@ -1519,28 +1521,28 @@ void COutlineBar::showContextMenu(const QPoint &globalPos)
     struct SItem {
         int id;
         const char16_t *text;
-    } const items[] = {{33678, u"ﾄﾞｷｭﾒﾝﾄﾌﾟﾛﾊﾟﾃｨ(&P)"},
-                       {32860, u"gr&ep"},
-                       {33250, u"exp&lorer"},
-                       {33060, u"ｱｳﾄﾗｲﾝ解析(&A)"},
-                       {33184, u"ｱｳﾄﾗｲﾝ解析解除(&U)"},
-                       {33061, u"解析結果をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&C)"},
-                       {33237, u"ﾉｰﾄﾞ全展開(&N)"},
-                       {33238, u"ﾉｰﾄ折り畳み(&C)"},
-                       {33402, u"ファイル未満のﾉｰﾄﾞ折り畳み(&U)"},
+    } const items[] = {{ID_DOCUMENT_INFO, u"ﾄﾞｷｭﾒﾝﾄﾌﾟﾛﾊﾟﾃｨ(&P)"},
+                       {ID_GREP, u"gr&ep"},
+                       {ID_OUTLINE_EXPLORER, u"exp&lorer"},
+                       {ID_OUTLINE_ANALYSE, u"ｱｳﾄﾗｲﾝ解析(&A)"},
+                       {ID_OUTLINE_CLEAR, u"ｱｳﾄﾗｲﾝ解析解除(&U)"},
+                       {ID_OUTLINE_COPY, u"解析結果をｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&C)"},
+                       {ID_OUTLINE_EXPAND_ALL, u"ﾉｰﾄﾞ全展開(&N)"},
+                       {ID_OUTLINE_FOLD_NODE, u"ﾉｰﾄ折り畳み(&C)"},
+                       {ID_OUTLINE_FOLD_BELOW_FILES, u"ファイル未満のﾉｰﾄﾞ折り畳み(&U)"},
                        {0, nullptr},
-                       {33125, u"ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&F)"},
-                       {33126, u"ﾀｲﾄﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&T)"},
-                       {33353, u"現文書を別の&Zunoで開く"},
+                       {ID_COPY_FULL_PATH, u"ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&F)"},
+                       {ID_COPY_TITLE, u"ﾀｲﾄﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&T)"},
+                       {ID_OUTLINE_OPEN_IN_NEW_INSTANCE, u"現文書を別の&Zunoで開く"},
                        {0, nullptr},
-                       {33027, u"ﾘﾌﾚｯｼｭ(&R)"},
-                       {33256, u"子ｱｲﾃﾑをﾌﾟﾛｼﾞｪｸﾄに追加(&K)"},
-                       {33102, u"ﾌﾟﾛｼﾞｪｸﾄに追加(&S)"},
-                       {33105, u"ﾌﾟﾛｼﾞｪｸﾄから削除(&D)"},
-                       {33403, u"T&oDoスキャン"},
+                       {ID_OUTLINE_REFRESH, u"ﾘﾌﾚｯｼｭ(&R)"},
+                       {ID_PROJECT_ADD_CHILDREN, u"子ｱｲﾃﾑをﾌﾟﾛｼﾞｪｸﾄに追加(&K)"},
+                       {ID_PROJECT_ADD_ITEM, u"ﾌﾟﾛｼﾞｪｸﾄに追加(&S)"},
+                       {ID_PROJECT_REMOVE, u"ﾌﾟﾛｼﾞｪｸﾄから削除(&D)"},
+                       {ID_PROJECT_TODO_SCAN_ITEM, u"T&oDoスキャン"},
                        {0, nullptr},
-                       {33226, u"ﾃﾞｨﾚｸﾄﾘ・ﾌｧｲﾙを閉じる(&Z)"},
-                       {33073, u"閉じる(&X)"}};
+                       {ID_OUTLINE_CLOSE_NODE, u"ﾃﾞｨﾚｸﾄﾘ・ﾌｧｲﾙを閉じる(&Z)"},
+                       {ID_OUTLINE_CLOSE, u"閉じる(&X)"}};
     QMenu menu(this);
     for (const SItem &item : items) {
         if (!item.text) {
@@ -1562,28 +1564,28 @@ bool COutlineBar::isCommandEnabled(int id) const
     const int kind = getItemKind(cur);
     const bool dir = kind == ItemOpenDirectory || kind == ItemClosedDirectory;
     switch (id) {
-    case 33678:
+    case ID_DOCUMENT_INFO:
         return kind == ItemProject || kind == ItemOpenFile;
-    case 33250:
-    case 33226:
+    case ID_OUTLINE_EXPLORER:
+    case ID_OUTLINE_CLOSE_NODE:
         return dir && !getItemPath(cur).isEmpty();
-    case 33061:
+    case ID_OUTLINE_COPY:
         return kind == ItemOpenFile && cur->childCount() > 0;
-    case 33353:
+    case ID_OUTLINE_OPEN_IN_NEW_INSTANCE:
         return kind == ItemOpenFile && !getItemPath(cur).isEmpty();
-    case 33027:
+    case ID_OUTLINE_REFRESH:
         return cur && (kind == ItemProject || projectItemOf(cur));
-    case 33256:
+    case ID_PROJECT_ADD_CHILDREN:
         return dir;
-    case 33102: {
+    case ID_PROJECT_ADD_ITEM: {
         if (!cur || directoryOf(cur).startsWith(u'*'))
             return false;
         if (!getItemFrame(cur))
             return kind == ItemProject || dir || kind == ItemOpenFile || kind == ItemClosed;
         return kind == ItemOpenDirectory || !getItemPath(cur).isEmpty();
     }
-    case 33105:
-    case 33403:
+    case ID_PROJECT_REMOVE:
+    case ID_PROJECT_TODO_SCAN_ITEM:
         // The item's parent lies in a project.
         return cur && projectItemOf(cur) && !isHeadingItem(cur);
     default:

@@ -228,7 +228,7 @@ TEST(ColorStates, PreprocessorStatesFollowTheDirectives)
                                         "#endif\n"     // 12
                                         "e\n");        // 13
     auto e = engineWith(text, ts.get());
-    e->ifdefContext = &defines;
+    setIfdefDefines(*e, &defines);
     ts->bools[TB::evalIfdef] = 1;
     struct Case {
         int line;

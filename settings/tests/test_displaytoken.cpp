@@ -80,7 +80,7 @@ QString goldenDump(SFixture &fx)
         ts->setBoolByName(b.first, b.second);
     const QString text = fx.lines.join(u'\n') + u'\n';
     CEditEngine engine(text.constData(), int(text.size()), ts.get());
-    engine.ifdefContext = &fx.defines;
+    setIfdefDefines(engine, &fx.defines);
     resetColorStates(engine);
     QString out;
     for (int l = 1; l <= engine.lineCount() && l <= fx.lines.size(); ++l) {

@@ -121,8 +121,8 @@ struct KeyDialog : ::testing::Test {
     void SetUp() override
     {
         app();
-        setSettingsMessageHandler([this](QWidget *, const QString &t) { messages.append(t); });
-        setSettingsQuestionHandler([this](QWidget *, const QString &t) {
+        setSettingsDialogMessageHandler([this](QWidget *, const QString &t) { messages.append(t); });
+        setSettingsDialogQuestionHandler([this](QWidget *, const QString &t) {
             questions.append(t);
             return answer;
         });
@@ -133,8 +133,8 @@ struct KeyDialog : ::testing::Test {
     void TearDown() override
     {
         dlg.reset();
-        setSettingsMessageHandler(nullptr);
-        setSettingsQuestionHandler(nullptr);
+        setSettingsDialogMessageHandler(nullptr);
+        setSettingsDialogQuestionHandler(nullptr);
     }
 };
 

@@ -244,19 +244,19 @@ struct MenuDialog : ::testing::Test {
     {
         store = std::make_unique<StoreFixture>();
         app();
-        setSettingsQuestionHandler([this](QWidget *, const QString &t) {
+        setSettingsDialogQuestionHandler([this](QWidget *, const QString &t) {
             questions.append(t);
             return answer;
         });
-        setSettingsMessageHandler([this](QWidget *, const QString &t) { shown.append(t); });
+        setSettingsDialogMessageHandler([this](QWidget *, const QString &t) { shown.append(t); });
         menu.loadOrDefault();
         dlg = std::make_unique<CMenuCustomizeDlg>(menu, true);
     }
     void TearDown() override
     {
         dlg.reset();
-        setSettingsQuestionHandler(nullptr);
-        setSettingsMessageHandler(nullptr);
+        setSettingsDialogQuestionHandler(nullptr);
+        setSettingsDialogMessageHandler(nullptr);
         store.reset();
     }
     CMenuItem *filePopup() const { return menu.items()->at(0)->children()->at(0); }

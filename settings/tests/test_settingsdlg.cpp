@@ -46,7 +46,7 @@ struct DialogFixture : ::testing::Test {
         type = std::make_unique<CTypeSettings>(QStringLiteral("CPP"), &global);
         type->setBuiltinDefaults();
         type->ints[TI::tabWidth] = 4;
-        setSettingsMessageHandler([this](QWidget *, const QString &t) { messages.append(t); });
+        setSettingsDialogMessageHandler([this](QWidget *, const QString &t) { messages.append(t); });
         settingsDlgMemory() = SSettingsDlgMemory();
         dlg = std::make_unique<CSettingsDlg>();
         dlg->global = &global;
@@ -56,7 +56,7 @@ struct DialogFixture : ::testing::Test {
     void TearDown() override
     {
         dlg.reset();
-        setSettingsMessageHandler(nullptr);
+        setSettingsDialogMessageHandler(nullptr);
         setColorNamePicker(nullptr);
     }
     CPropListCtrl *list() { return dlg->list(); }

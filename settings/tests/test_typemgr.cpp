@@ -46,8 +46,8 @@ struct TypeManager : ::testing::Test {
         mgr.setExtType(QStringLiteral("h"), QStringLiteral("CPP"));
         mgr.setExtType(QStringLiteral("hpp"), QStringLiteral("TEXT"));
         mgr.setExtType(QStringLiteral("txt"), QStringLiteral("TEXT"));
-        setSettingsMessageHandler([this](QWidget *, const QString &t) { messages.append(t); });
-        setSettingsQuestionHandler([this](QWidget *, const QString &t) {
+        setSettingsDialogMessageHandler([this](QWidget *, const QString &t) { messages.append(t); });
+        setSettingsDialogQuestionHandler([this](QWidget *, const QString &t) {
             questions.append(t);
             if (duringQuestion)
                 duringQuestion();
@@ -59,8 +59,8 @@ struct TypeManager : ::testing::Test {
     void TearDown() override
     {
         dlg.reset();
-        setSettingsMessageHandler(nullptr);
-        setSettingsQuestionHandler(nullptr);
+        setSettingsDialogMessageHandler(nullptr);
+        setSettingsDialogQuestionHandler(nullptr);
     }
     void typeExtension(const QString &ext)
     {

@@ -6,21 +6,21 @@
 
 namespace {
 
-SettingsMessageFn &messageHandler()
+SettingsDialogMessageFn &messageHandler()
 {
-    static SettingsMessageFn fn;
+    static SettingsDialogMessageFn fn;
     return fn;
 }
 
-SettingsQuestionFn &questionHandler()
+SettingsDialogQuestionFn &questionHandler()
 {
-    static SettingsQuestionFn fn;
+    static SettingsDialogQuestionFn fn;
     return fn;
 }
 
 }  // namespace
 
-void setSettingsMessageHandler(SettingsMessageFn fn)
+void setSettingsDialogMessageHandler(SettingsDialogMessageFn fn)
 {
     messageHandler() = std::move(fn);
 }
@@ -33,7 +33,7 @@ void settingsMessage(QWidget *parent, const QString &text)
         QMessageBox::warning(parent, QStringLiteral("Zuno"), text);
 }
 
-void setSettingsQuestionHandler(SettingsQuestionFn fn)
+void setSettingsDialogQuestionHandler(SettingsDialogQuestionFn fn)
 {
     questionHandler() = std::move(fn);
 }

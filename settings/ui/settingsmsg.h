@@ -8,11 +8,13 @@
 
 class QWidget;
 
-using SettingsMessageFn = std::function<void(QWidget *parent, const QString &text)>;
-void setSettingsMessageHandler(SettingsMessageFn fn);
+// Their handlers are the dialogs' own, apart from the program-wide ones of
+// settings/commands_env.h, which have no parent window.
+using SettingsDialogMessageFn = std::function<void(QWidget *parent, const QString &text)>;
+void setSettingsDialogMessageHandler(SettingsDialogMessageFn fn);
 void settingsMessage(QWidget *parent, const QString &text);
 
 // A question with Yes, No and Cancel; the answer as a QMessageBox button.
-using SettingsQuestionFn = std::function<int(QWidget *parent, const QString &text)>;
-void setSettingsQuestionHandler(SettingsQuestionFn fn);
+using SettingsDialogQuestionFn = std::function<int(QWidget *parent, const QString &text)>;
+void setSettingsDialogQuestionHandler(SettingsDialogQuestionFn fn);
 int settingsQuestion(QWidget *parent, const QString &text);

@@ -179,7 +179,7 @@ TEST_F(BinaryAppTest, CountBeforeSearch)
     CGlobalSettings *gs = globalSettingsInstance();
     const int keepVi = gs->bools[GB::vi];
     gs->bools[GB::vi] = 1;
-    view->env()->setViMode(1);
+    view->env()->setViMode(EViMode::Command);
     QTest::keyClicks(QApplication::focusWidget(), "3/ab");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();

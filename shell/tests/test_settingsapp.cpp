@@ -146,7 +146,7 @@ TEST(SettingsApp, TypeDialogStoresTheTypeOrTheDocumentCopy)
                                  EXPECT_EQ(d.windowTitle(), QStringLiteral("設定 (タイプ名：%1)").arg(ts->name));
                                  // Out of range: the dialog stays.
                                  std::vector<QString> shown;
-                                 setSettingsMessageHandler(
+                                 setSettingsDialogMessageHandler(
                                      [&shown](QWidget *, const QString &t) { shown.push_back(t); });
                                  const int row = selectRecord(d, SrcType, "tabWidth");
                                  typeInto(d, row, QStringLiteral("101"));
@@ -154,7 +154,7 @@ TEST(SettingsApp, TypeDialogStoresTheTypeOrTheDocumentCopy)
                                  d.list()->editor()->selectAll();
                                  QTest::keyClicks(d.list()->editor(), QString::number(width));
                                  QTest::keyClick(d.list()->editor(), Qt::Key_Return);
-                                 setSettingsMessageHandler(nullptr);
+                                 setSettingsDialogMessageHandler(nullptr);
                                  d.accept();
                              });
     EXPECT_EQ(ts->ints[TI::tabWidth], width);
@@ -286,7 +286,7 @@ TEST(SettingsApp, MenuCustomizationAppliesAndStoresTheMenu)
 {
     CZnApp *a = app();
     CMainFrame *f = a->mainFrame();
-    setSettingsQuestionHandler([](QWidget *, const QString &) { return int(QMessageBox::Yes); });
+    setSettingsDialogQuestionHandler([](QWidget *, const QString &) { return int(QMessageBox::Yes); });
     CUserMenu::deleteMenuRegistryValue();
     const auto lastOfFile = [](const CUserMenu &m) {
         const CMenuItemList *items = m.items()->at(MenuMainFrame)->children()->at(0)->children();
@@ -338,7 +338,7 @@ TEST(SettingsApp, MenuCustomizationAppliesAndStoresTheMenu)
         m.assign();
         return m;
     }());
-    setSettingsQuestionHandler(nullptr);
+    setSettingsDialogQuestionHandler(nullptr);
 }
 
 TEST(SettingsApp, EmphasisStringIsKeptWithItsHistory)

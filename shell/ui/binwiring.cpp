@@ -63,15 +63,15 @@ CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CViBridge(vi, &mainF
     CExCommandRegistry::instance().installOnce("binary view", registerExCommands);
 }
 
-int CBinShellEnv::viMode() const
+EViMode CBinShellEnv::viMode() const
 {
     return engineMode(IBinViewEnv::viMode());
 }
 
-void CBinShellEnv::setViMode(int mode)
+void CBinShellEnv::setViMode(EViMode mode)
 {
     if (viEngine())
-        viEngine()->mode = EViMode(mode);
+        viEngine()->mode = mode;
     else
         IBinViewEnv::setViMode(mode);
 }
@@ -177,7 +177,7 @@ void CBinShellEnv::message(const QString &t)
 
 void CBinShellEnv::modeChanged()
 {
-    CViBridge::modeChanged(EViMode(engineMode(0)));
+    CViBridge::modeChanged(engineMode(EViMode::Insert));
 }
 
 void CBinShellEnv::afterModeChange()

@@ -21,8 +21,8 @@ public:
     CBinShellEnv(CBinView *view, CViEngine *vi);
 
     // IBinViewEnv
-    int viMode() const override;
-    void setViMode(int mode) override;
+    EViMode viMode() const override;
+    void setViMode(EViMode mode) override;
     char16_t visualChar() const override;
     void setVisualChar(char16_t c) override;
     QString registerText() override;

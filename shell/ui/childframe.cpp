@@ -1,6 +1,7 @@
 // The window of a text document.
 #include "shell/ui/childframe.h"
 
+#include "outline/outlinebuild.h"
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
@@ -198,15 +199,15 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
     connect(m_view, &CZnView::cursorMoved, this, [this, lastOutlineIndex] {
         COutlineBar *bar = getOutlineBar();
         CEditEngine *e = m_view->getEditEngine();
-        if (!bar || !e || !m_view->lineMgr() || e->outlineItems.empty() || !e->typeSettings
+        if (!bar || !e || !m_view->lineMgr() || engineOutline(*e).items.empty() || !e->typeSettings
             || !e->typeSettings->bools[TB::selOlItemAtCursor])
             return;
         const int line = m_view->lineMgr()->toLogical(m_view->viewCore().getCursorPos()).line;
         // The item starting nearest above the line (headings follow the
         // parser's items in the list, so the list is not in line order).
         int best = -1;
-        for (int i = 0, bestLine = 0; i < int(e->outlineItems.size()); ++i) {
-            const int l = e->outlineItems[size_t(i)].line;
+        for (int i = 0, bestLine = 0; i < int(engineOutline(*e).items.size()); ++i) {
+            const int l = engineOutline(*e).items[size_t(i)].line;
             if (l <= line && l >= bestLine) {
                 best = i;
                 bestLine = l;

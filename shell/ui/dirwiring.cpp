@@ -57,9 +57,9 @@ bool CDirShellEnv::openDirectoryView(const QString &path)
     return mgr && mgr->openDirectoryView(path) != nullptr;
 }
 
-int CDirShellEnv::viMode() const
+EViMode CDirShellEnv::viMode() const
 {
-    return engineMode(0);
+    return engineMode(EViMode::Insert);
 }
 
 void CDirShellEnv::passToViEngine(char16_t ch)

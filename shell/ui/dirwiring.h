@@ -23,7 +23,7 @@ public:
     void setStatusText(const QString &text) override;
     bool openFile(const QString &path, int how) override;
     bool openDirectoryView(const QString &path) override;
-    int viMode() const override;
+    EViMode viMode() const override;
     void passToViEngine(char16_t ch) override;
     void sendViKeys(const QString &keys) override;
     void focusGained(CDirView *view) override;

@@ -17,9 +17,9 @@
 
 CHtmlShellEnv::CHtmlShellEnv(CZHtmlView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
 
-int CHtmlShellEnv::viMode() const
+EViMode CHtmlShellEnv::viMode() const
 {
-    return engineMode(1);
+    return engineMode(EViMode::Command);
 }
 
 void CHtmlShellEnv::passToViEngine(char16_t ch)

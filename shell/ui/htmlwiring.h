@@ -16,7 +16,7 @@ public:
     CHtmlShellEnv(CZHtmlView *view, CViEngine *vi);
 
     // IHtmlViewEnv
-    int viMode() const override;
+    EViMode viMode() const override;
     void passToViEngine(char16_t ch) override;
     void sendViKeys(const QString &keys) override;
     bool runKeyTable(QKeyEvent *e) override;

@@ -2,6 +2,7 @@
 
 #include "engine/dragformats.h"
 #include "engine/pathutil.h"
+#include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "shell/ui/mainframe.h"
 #include "frame/ui/zmdichildwnd.h"
@@ -102,29 +103,29 @@ struct STabMenuRow {
     const char16_t *text;
 };
 const STabMenuRow kTabMenu[] = {
-    {33287, u"文書を閉じる(&C)"},
-    {33378, u"同じﾃﾞｨﾚｸﾄﾘのﾌｧｲﾙを全て閉じる"},
-    {33379, u"ﾃﾞｨﾚｸﾄﾘ以下のﾌｧｲﾙを全て閉じる"},
-    {33285, u"最初に移動(&B)"},
-    {33286, u"最後に移動(&E)"},
+    {ID_TAB_CLOSE, u"文書を閉じる(&C)"},
+    {ID_TAB_CLOSE_SAME_DIRECTORY, u"同じﾃﾞｨﾚｸﾄﾘのﾌｧｲﾙを全て閉じる"},
+    {ID_TAB_CLOSE_UNDER_DIRECTORY, u"ﾃﾞｨﾚｸﾄﾘ以下のﾌｧｲﾙを全て閉じる"},
+    {ID_TAB_MOVE_FIRST, u"最初に移動(&B)"},
+    {ID_TAB_MOVE_LAST, u"最後に移動(&E)"},
     {0, nullptr},
-    {33291, u"ﾌﾙﾊﾟｽで昇順ｿｰﾄ(&A)"},
-    {33288, u"ﾀｲﾄﾙで昇順ｿｰﾄ(&S)"},
+    {ID_TABS_SORT_BY_PATH, u"ﾌﾙﾊﾟｽで昇順ｿｰﾄ(&A)"},
+    {ID_TABS_SORT_BY_TITLE, u"ﾀｲﾄﾙで昇順ｿｰﾄ(&S)"},
     {0, nullptr},
-    {33294, u"ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&F)"},
-    {33293, u"ﾀｲﾄﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&T)"},
-    {33352, u"現文書を別の&Zunoで開く"},
+    {ID_TAB_COPY_FULL_PATH, u"ﾌﾙﾊﾟｽをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&F)"},
+    {ID_TAB_COPY_TITLE, u"ﾀｲﾄﾙをｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ(&T)"},
+    {ID_TAB_OPEN_IN_NEW_INSTANCE, u"現文書を別の&Zunoで開く"},
     {0, nullptr},
     {-1, u"MDI Tabs 位置(&P)"},
-    {33295, u"上(&top)"},
-    {33296, u"下(&bottom)"},
+    {ID_TABS_TOP, u"上(&top)"},
+    {ID_TABS_BOTTOM, u"下(&bottom)"},
     {-2, nullptr},
-    {33284, u"MDI Tabs 非表示(&H)"},
-    {33313, u"設定(&Y)"},
-    {33352, u"タブ文書を他のZunoで開く"},
-    {33420, u"他のタブを全て閉じる"},
-    {33424, u"タブを全て閉じる"},
-    {33634, u"Grep結果ビューをすべて閉じる"},
+    {ID_TABS_HIDE, u"MDI Tabs 非表示(&H)"},
+    {ID_TAB_SETTINGS, u"設定(&Y)"},
+    {ID_TAB_OPEN_IN_NEW_INSTANCE, u"タブ文書を他のZunoで開く"},
+    {ID_TAB_CLOSE_OTHERS, u"他のタブを全て閉じる"},
+    {ID_TAB_CLOSE_ALL, u"タブを全て閉じる"},
+    {ID_TAB_CLOSE_GREP_VIEWS, u"Grep結果ビューをすべて閉じる"},
 };
 
 }  // namespace

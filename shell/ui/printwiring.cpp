@@ -8,6 +8,7 @@
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
+#include "settings/colorstate.h"
 #include "settings/typesettings.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/mainframe.h"
@@ -44,7 +45,7 @@ std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
     print->doc.fileTime = t.isValid() ? t.toSecsSinceEpoch() : 0;
     // Conditions are evaluated with the project's symbols, or else with the
     // table the document uses on screen.
-    print->symbolTable = static_cast<const CMapStringToDefInfo *>(doc->engine()->ifdefContext);
+    print->symbolTable = ifdefDefines(*doc->engine());
     if (CProjectDoc *project = getDocumentProject(doc); project && project->symbolTable)
         print->symbolTable = project->symbolTable.get();
     print->matchPattern = pane->textView()->shownMatchPattern();

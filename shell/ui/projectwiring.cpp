@@ -7,6 +7,7 @@
 #include "engine/ui/filechooser.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
+#include "settings/colorstate.h"
 #include "settings/globalsettings.h"
 #include "settings/menu.h"
 #include "settings/typesettingsmgr.h"
@@ -53,7 +54,7 @@ void bindDefineTable(CZnDoc *doc, const CProjectDoc *leaving = nullptr)
     CMapStringToDefInfo *table = project && project != leaving && project->symbolTable
                                      ? static_cast<CMapStringToDefInfo *>(project->symbolTable.get())
                                      : static_cast<CMapStringToDefInfo *>(&editorDefineTable());
-    doc->engine()->ifdefContext = table;
+    setIfdefDefines(*doc->engine(), table);
 }
 
 // The project view as the vi engine sees it: no text, keys handed back to
@@ -183,7 +184,7 @@ public:
         return f && f->trackUserPopup(MenuProjectViewContext, pos);
     }
 
-    int viMode() const override { return m_vi ? int(m_vi->mode) : 0; }
+    EViMode viMode() const override { return m_vi ? m_vi->mode : EViMode::Insert; }
     void passToVi(QChar c, bool reset) override
     {
         if (!m_vi)

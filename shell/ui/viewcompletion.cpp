@@ -5,6 +5,7 @@
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "engine/strutil.h"
 #include "outline/ui/abbrevfiledlg.h"
 #include "outline/ui/popupwnd.h"
 #include "script/scriptrunner.h"
@@ -335,9 +336,7 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
     const CTypeSettings *ts = typeSettings();
     if (!v || !e || !ts || pos.line < 1 || pos.line > e->lineCount())
         return;
-    QString s = e->lineString(pos.line);
-    while (!s.isEmpty() && (s.back() == u'\n' || s.back() == u'\r'))
-        s.chop(1);
+    QString s = withoutLineEnd(e->lineString(pos.line));
     const int p = std::min<int>(pos.offset, int(s.size()));
     auto show = [&](int at, const QString &help, char16_t close) {
         s_closeChar = close;

@@ -5,6 +5,7 @@
 
 #include "shell/ui/viewdispcmds.h"
 
+#include "outline/outlinebuild.h"
 #include "edit/editops.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
@@ -226,9 +227,9 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
                 frame = frame->parentWidget();
             if (QTreeWidgetItem *item = frame ? bar->findFrameItem(frame) : nullptr)
                 bar->refreshHeadings(item);
-            const int index = e->findOutlineItemIndex(line);
-            if (index >= 0 && index < int(e->outlineItems.size()))
-                text += u' ' + e->outlineItems[size_t(index)].text;
+            const int index = engineOutline(*e).findItemIndex(line);
+            if (index >= 0 && index < int(engineOutline(*e).items.size()))
+                text += u' ' + engineOutline(*e).items[size_t(index)].text;
         }
         v->showStatus(text);
     });

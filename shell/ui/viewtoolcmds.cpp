@@ -265,7 +265,7 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
         if (CZnApp *app = znApp())
             app->runExternalCommand(host->view());
     });
-    // Conversions: 32999 + kind below 26, 33671 + kind from 26.
+    // Conversions: one command per kind (commandOfTransKind).
     const auto convert = [host](unsigned kind) {
         if (CZnView *v = host->view())
             v->convertSelection(kind);

@@ -47,10 +47,10 @@ public:
     explicit CAppMacroHost(CZnApp *app) : m_app(app) {}
     CZnView *view() const { return activeTextViewOf(m_app->getActiveView()); }
     QObject *activeTextView() override { return view(); }
-    int viMode() const override
+    EViMode viMode() const override
     {
         const CViEngine *vi = m_app->viEngine();
-        return vi ? int(vi->mode) : 0;
+        return vi ? vi->mode : EViMode::Insert;
     }
     void processKey(char16_t ch) override
     {

@@ -18,14 +18,6 @@
 #include <climits>
 #include <cstdlib>
 
-namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-}  // namespace
 
 bool CZnView::isLineFolded(int n) const
 {
@@ -247,7 +239,7 @@ void CZnView::foldToTopLevel()
             if (!m->getLine(l, text, len) || !text || len == 0)
                 return false;
             const QChar c = text[0];
-            return !isBlank(c) && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('/')
+            return !isSpaceOrTab(c) && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('/')
                    && c != QLatin1Char('#');
         },
         true);

@@ -595,9 +595,7 @@ int CZnView::getLinkAtPos(const SLayoutPos &pos, QString &text, QString &tag) co
     const STextPos at = lineMgr()->toLogical(pos);
     if (at.line < 1 || at.line > m_engine->lineCount())
         return 0;
-    QString line = m_engine->lineString(at.line);
-    while (!line.isEmpty() && (line.back() == u'\n' || line.back() == u'\r'))
-        line.chop(1);
+    QString line = withoutLineEnd(m_engine->lineString(at.line));
     return findLinkAt(line, at.offset, text, tag);
 }
 

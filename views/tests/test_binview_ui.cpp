@@ -88,9 +88,9 @@ TEST(BinViewWindow, TypingEditsBytesAndEscLeavesInsertMode)
     QTest::keyClicks(v, QStringLiteral("3l"));
     EXPECT_EQ(v->core().caret.caret, 3u);
     QTest::keyClicks(v, QStringLiteral("iab"));
-    EXPECT_EQ(v->env()->viMode(), 0);
+    EXPECT_EQ(int(v->env()->viMode()), 0);
     QTest::keyClick(v, Qt::Key_Escape);
-    EXPECT_EQ(v->env()->viMode(), 1);
+    EXPECT_EQ(int(v->env()->viMode()), 1);
     std::vector<quint8> expect = seq(40);
     expect.insert(expect.begin() + 3, 0xab);
     EXPECT_EQ(f.bytes(), expect);

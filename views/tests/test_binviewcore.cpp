@@ -126,7 +126,7 @@ TEST(BinViewCore, CaretMovesPerMode)
     };
     for (const SCase &c : cases) {
         SFixture f(seq(100));
-        f.env.m_mode = c.mode;
+        f.env.m_mode = EViMode(c.mode);
         f.v.caret.caret = f.v.caret.anchor = c.caret;
         f.v.nibble = c.nibble;
         const QChar k = c.keys[0];
@@ -197,7 +197,7 @@ TEST(BinViewCore, EditingInModes)
     {
         SFixture f({0x00, 0x11, 0x22});
         f.v.caret.caret = f.v.caret.anchor = 2;
-        f.env.m_mode = 0;
+        f.env.m_mode = EViMode::Insert;
         f.keys(QStringLiteral("agb"));
         EXPECT_EQ(f.bytes(), (std::vector<quint8>{0x00, 0x11, 0xab, 0x22}));
         EXPECT_EQ(f.v.caret.caret, 3u);
@@ -211,14 +211,14 @@ TEST(BinViewCore, EditingInModes)
     {
         SFixture f({0x00, 0x11});
         f.v.caret.caret = f.v.caret.anchor = 2;
-        f.env.m_mode = 2;
+        f.env.m_mode = EViMode::Overwrite;
         f.keys(QStringLiteral("f"));
         EXPECT_EQ(f.bytes(), (std::vector<quint8>{0x00, 0x11, 0xf0}));
         EXPECT_EQ(f.doc.buffer.undoMgr.items.size(), 2u);
     }
     {
         SFixture f({0x00, 0x11});
-        f.env.m_mode = 0;
+        f.env.m_mode = EViMode::Insert;
         f.keys(QStringLiteral("a"));
         f.v.deleteBackward(1, false);
         EXPECT_EQ(f.bytes(), (std::vector<quint8>{0x00, 0x11}));

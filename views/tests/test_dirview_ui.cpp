@@ -68,7 +68,7 @@ struct SFakeEnv : IDirViewEnv {
     SEnvLog *log;
     explicit SFakeEnv(SEnvLog *l) : log(l) {}
     void recordKey(char16_t ch) override { log->recorded += QChar(ch); }
-    int viMode() const override { return log->viMode; }
+    EViMode viMode() const override { return EViMode(log->viMode); }
     void setStatusText(const QString &text) override { log->status << text; }
     void showOutput() override { ++log->outputs; }
     bool trackUserPopup(int index, const QPoint &pos) override

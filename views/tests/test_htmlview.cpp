@@ -36,7 +36,7 @@ struct SRecordingEnv : IHtmlViewEnv {
     QString viKeys;    // characters given to the command line
     QString sentKeys;  // sendViKeys
     int navigations = 0;
-    int viMode() const override { return mode; }
+    EViMode viMode() const override { return EViMode(mode); }
     void passToViEngine(char16_t ch) override { viKeys += QChar(ch); }
     void sendViKeys(const QString &keys) override { sentKeys += keys; }
     void navigated(CZHtmlView *) override { ++navigations; }

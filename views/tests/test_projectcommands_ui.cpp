@@ -56,7 +56,7 @@ struct SFakeEnv : IProjectViewEnv {
     std::function<bool(const QString &)> onConfirm;
     std::function<int(const QString &)> onAskYesNoCancel;
     std::function<void(const QString &)> onOpenAsText;
-    std::function<int()> onViMode;
+    std::function<EViMode()> onViMode;
     std::function<void(QChar, bool)> onPassToVi;
     std::function<void(QChar, bool)> onJumpToMark;
     std::function<void(QChar)> onOpenMarkedItem;
@@ -81,7 +81,7 @@ struct SFakeEnv : IProjectViewEnv {
         if (onOpenAsText)
             onOpenAsText(path);
     }
-    int viMode() const override { return onViMode ? onViMode() : 0; }
+    EViMode viMode() const override { return onViMode ? onViMode() : EViMode::Insert; }
     void passToVi(QChar c, bool reset) override
     {
         if (onPassToVi)
@@ -542,7 +542,7 @@ struct SKeysFixture {
     std::unique_ptr<CProjectView> view;
     SFakeEnv *env = nullptr;
     QStringList calls;
-    int mode = 0;
+    EViMode mode = EViMode::Insert;
     QString pattern;
     bool forward = true;
     const SListViHooks keepHooks = listViHooks();
@@ -627,7 +627,7 @@ TEST(ProjectViewKeys, CommandLineTakesTheKeys)
 {
     SKeysFixture f;
     f.members()->topLevelItem(0)->setSelected(true);
-    f.mode = 3;
+    f.mode = EViMode::CommandLine;
     f.keys(QStringLiteral("x'A"));
     EXPECT_EQ(f.calls, (QStringList{"vi x", "vi '", "vi A"}));
     EXPECT_EQ(f.doc.members.size(), 4u);

@@ -179,16 +179,16 @@ void CBinView::drawCaret(QPainter &p)
         return;
     const QColor red(255, 0, 0);
     switch (m_env->viMode()) {
-    case 0:
+    case EViMode::Insert:
         p.fillRect(x, y, 2, 18, red);
         break;
-    case 2:
+    case EViMode::Overwrite:
         p.fillRect(x, y, 9, 18, red);
         break;
-    case 1:
+    case EViMode::Command:
         p.fillRect(x, y + 9, 9, 9, red);
         break;
-    default:
+    case EViMode::CommandLine:
         break;
     }
 }
@@ -292,14 +292,14 @@ bool CBinView::event(QEvent *e)
 void CBinView::keyPressEvent(QKeyEvent *e)
 {
     CBinViewCore &c = *m_core;
-    const int mode = m_env->viMode();
+    const EViMode mode = m_env->viMode();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
-    if (ctrl && mode != 3 && e->key() == Qt::Key_L) {
+    if (ctrl && mode != EViMode::CommandLine && e->key() == Qt::Key_L) {
         openCommandList();
         return;
     }
-    if (ctrl && mode != 3 && e->key() == Qt::Key_G) {
+    if (ctrl && mode != EViMode::CommandLine && e->key() == Qt::Key_G) {
         openJumpDialog();
         return;
     }
@@ -622,23 +622,23 @@ void CBinView::buildCommands()
     m.on(ID_HALF_PAGE_DOWN, [c] { c->halfPageDown(); });
     m.on(ID_SELECT_ALL, [c] { c->selectAll(); });
     m.on(ID_NEWLINE, [c, env] {
-        if (env->viMode() == 1)
+        if (env->viMode() == EViMode::Command)
             c->onViKey(u'\r');
-        else if (env->viMode() == 3)
+        else if (env->viMode() == EViMode::CommandLine)
             env->passToViEngine(u'\n');
     });
     m.on(ID_ESCAPE, [c, env] {
-        if (env->viMode() == 3)
+        if (env->viMode() == EViMode::CommandLine)
             env->passToViEngine(27);
         else
             c->onViKey(27);
     });
     m.on(ID_TOGGLE_OVERWRITE, [c, env] {
-        const int mode = env->viMode();
-        if (mode == 0)
-            c->enterMode(2);
-        else if (mode == 1 || mode == 2)
-            c->enterMode(0);
+        const EViMode mode = env->viMode();
+        if (mode == EViMode::Insert)
+            c->enterMode(EViMode::Overwrite);
+        else if (mode == EViMode::Command || mode == EViMode::Overwrite)
+            c->enterMode(EViMode::Insert);
     });
     m.on(ID_BINARY_SHOW_HEX, [c] {
         c->displayMode = 0;

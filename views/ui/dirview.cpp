@@ -395,7 +395,7 @@ void CDirView::gainedFocus()
         m_pane.refresh();
     if (!m_pane.isDriveList())
         QDir::setCurrent(m_pane.dir());
-    if (env->viMode() != 3)
+    if (env->viMode() != EViMode::CommandLine)
         setStatus(QStringLiteral("[%1] (Ctrl + L でコマンド一覧）").arg(m_pane.dir()));
     env->focusGained(this);
     Q_EMIT focused(this);
@@ -439,7 +439,7 @@ void CDirView::setFirstVisibleRow(int row)
 void CDirView::setStatus(const QString &text)
 {
     // While the vi command line is open the status bar shows it.
-    if (env->viMode() == 3)
+    if (env->viMode() == EViMode::CommandLine)
         return;
     env->setStatusText(text);
 }
@@ -692,7 +692,7 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
             env->showOutput();
             return true;
         }
-        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier) && env->viMode() != 3) {
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier) && env->viMode() != EViMode::CommandLine) {
             command(EDirCmd::ActivatePane, m_pane.column() == 0 ? 1 : 0);
             return true;
         }
@@ -821,7 +821,7 @@ bool CDirView::listKey(QKeyEvent *e)
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const int key = e->key();
-    if (env->viMode() == 3) {
+    if (env->viMode() == EViMode::CommandLine) {
         // The vi command line is open: its keys.
         if (const char16_t ch = viCommandLineChar(e))
             env->passToViEngine(ch);
@@ -1339,7 +1339,7 @@ void CDirView::chooseDirectory()
 
 void CDirView::showCommandList()
 {
-    if (env->viMode() == 3)
+    if (env->viMode() == EViMode::CommandLine)
         return;
     const std::vector<SDirCommandRow> &rows = dirCommandList();
     CCompletionDlg dlg(window());

@@ -8,6 +8,7 @@
 // the status bar, the outline bar) goes through IDirViewEnv.
 
 #include "frame/commandtarget.h"
+#include "settings/vimode.h"
 #include "views/dirpane.h"
 #include "views/fileoperation.h"
 
@@ -47,7 +48,7 @@ public:
         return false;
     }
     // The vi engine's mode (3 while its command line is open).
-    virtual int viMode() const { return 0; }
+    virtual EViMode viMode() const { return EViMode::Insert; }
     // A character for the vi engine (the command line).
     virtual void passToViEngine(char16_t ch) { (void)ch; }
     // Resets the vi engine and gives it the keys (":", "/", ":rename x").

@@ -294,7 +294,7 @@ void CZHtmlView::sendKeyToFocus(int key)
 bool CZHtmlView::event(QEvent *e)
 {
     // Tab and Backtab reach the key handling too while the command line is open.
-    if (e->type() == QEvent::KeyPress && env->viMode() == 3) {
+    if (e->type() == QEvent::KeyPress && env->viMode() == EViMode::CommandLine) {
         keyPressEvent(static_cast<QKeyEvent *>(e));
         return true;
     }
@@ -305,12 +305,12 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
-    if (key == Qt::Key_Escape && isFetching() && env->viMode() != 3) {
+    if (key == Qt::Key_Escape && isFetching() && env->viMode() != EViMode::CommandLine) {
         cancelFetch();
         e->accept();
         return;
     }
-    if (env->viMode() == 3) {
+    if (env->viMode() == EViMode::CommandLine) {
         // The command line is open: its keys, then the key table.
         const char16_t ch = viCommandLineChar(e);
         if (ch)

@@ -19,6 +19,7 @@
 // Commands: 33214 back and 33215 forward in the history; Backspace, Delete
 // and paste go to the widget with the focus; the split command is disabled.
 
+#include "settings/vimode.h"
 #include "views/htmldoc.h"
 #include "frame/ui/zmdichildwnd.h"
 
@@ -36,7 +37,7 @@ class IHtmlViewEnv {
 public:
     virtual ~IHtmlViewEnv() = default;
     // The vi engine's mode (3 while its command line is open).
-    virtual int viMode() const { return 1; }
+    virtual EViMode viMode() const { return EViMode::Command; }
     virtual void passToViEngine(char16_t ch) { (void)ch; }
     // Resets the vi engine and gives it the keys (":").
     virtual void sendViKeys(const QString &keys) { (void)keys; }

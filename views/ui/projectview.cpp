@@ -685,7 +685,7 @@ void CProjectView::buildCommands()
     m.onUpdate(ID_PROJECT_CLEAR_SELECTION, graphSelection);
     // The key table's Enter, Esc and Backspace: the vi command line's while
     // it is open.
-    auto commandLineOpen = [this] { return env->viMode() == 3; };
+    auto commandLineOpen = [this] { return env->viMode() == EViMode::CommandLine; };
     m.on(ID_ESCAPE, [this, commandLineOpen] {
         if (commandLineOpen()) {
             env->passToVi(QChar(27), false);
@@ -711,7 +711,7 @@ void CProjectView::buildCommands()
 bool CProjectView::handleKeyChar(QChar c)
 {
     // The vi command line takes every key while it is open.
-    if (env->viMode() == 3) {
+    if (env->viMode() == EViMode::CommandLine) {
         env->passToVi(c, false);
         return true;
     }
@@ -841,7 +841,7 @@ std::function<bool(CCompletionDlg &)> CProjectView::commandListHook;
 
 void CProjectView::showCommandList()
 {
-    if (env->viMode() == 3) {
+    if (env->viMode() == EViMode::CommandLine) {
         env->completeCommandLine();
         return;
     }
@@ -916,7 +916,7 @@ bool CProjectView::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::FocusIn)
         env->activated();
     // The vi command line's keys come before any shortcut.
-    if (e->type() == QEvent::ShortcutOverride && watched != m_graph && env->viMode() == 3) {
+    if (e->type() == QEvent::ShortcutOverride && watched != m_graph && env->viMode() == EViMode::CommandLine) {
         e->accept();
         return true;
     }
@@ -925,7 +925,7 @@ bool CProjectView::eventFilter(QObject *watched, QEvent *e)
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         // While the vi command line is open it takes the keys, Ctrl+L
         // completing it.
-        if (env->viMode() == 3) {
+        if (env->viMode() == EViMode::CommandLine) {
             if (k->key() == Qt::Key_L && k->modifiers() == Qt::ControlModifier) {
                 showCommandList();
                 return true;

@@ -9,6 +9,7 @@
 // it implements IProjectViewEnv.
 
 #include "frame/commandtarget.h"
+#include "settings/vimode.h"
 #include "views/projectdoc.h"
 
 #include <QDate>
@@ -87,8 +88,8 @@ public:
     }
 
     // ---- the vi engine ----
-    // Its mode: 3 while its command line is open.
-    virtual int viMode() const { return 0; }
+    // Its mode: CommandLine while its command line is open.
+    virtual EViMode viMode() const { return EViMode::Insert; }
     // A key for the engine (after a reset when asked: ":", "/" and "?").
     virtual void passToVi(QChar c, bool reset)
     {
