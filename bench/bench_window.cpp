@@ -142,18 +142,6 @@ QByteArray makeText(int lines)
     return t;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Answers the document's questions without a window: saves go ahead.
 class CQuietUi : public IDocUi {
 public:

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
@@ -21,6 +22,19 @@
 #include <sys/resource.h>
 
 #include <chrono>
+
+// The files a comparison writes for vim and reads back from it (and from us).
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 struct SVimRun {
     double seconds = -1;  // wall-clock time; -1: vim did not run
