@@ -35,10 +35,11 @@ bool isAsciiLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-// The units of the character at an offset (a surrogate pair is two).
+// The units of the character at an offset (a surrogate pair is two); one
+// past the line's end, where an empty match may stand, is one step.
 int charUnits(const QChar *t, int at, int length)
 {
-    return charUnitsAt(u16(t), at, length);
+    return at < length ? charUnitsAt(u16(t), at, length) : 1;
 }
 
 QString newlineOf(const CEditEngine *e)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSoundEffect>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <deque>
@@ -264,7 +265,10 @@ TEST_F(ExFileApp, UnitTestSoundDoesNotStopTheRun)
         writeBytes(path(QStringLiteral("broken.wav")), "RIFF");
         gs->strings[GS::utSuccessSound] = sound;
         ex(QStringLiteral("ut success"));
+        // Neither file reaches the media library, whose loader would still
+        // be waiting on the cut-off one when the program ends.
         QTest::qWait(50);
+        EXPECT_EQ(app()->findChild<QSoundEffect *>(), nullptr) << sound.toStdString();
     }
     gs->strings[GS::utSuccessSound].clear();
     app()->outputSink = previous;

@@ -405,18 +405,38 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
     }
     gs->bools[GB::vi] = viWas;
     vi->setMode(CViEngine::ModeInsert);
-    // playSound hands the file to the application's player; a file that
-    // does not exist (or no sound device) is no error for the script.
-    const QString sound = dir.filePath(QStringLiteral("missing.wav"));
-    QFile g(script);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(QStringLiteral("playSound('%1');\nwriteln('played');\n").arg(sound).toUtf8());
-    g.close();
-    out.clear();
-    runScriptFile(script, false);
-    EXPECT_TRUE(waitIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("played")), 5000);
-    EXPECT_FALSE(out.contains(QStringLiteral("ZunoScript:"))) << out.toStdString();
+    // playSound hands a wave file to the application's player; a file that
+    // does not exist or is no wave file (or no sound device) is no error
+    // for the script and never reaches the player.
+    const QString sound = dir.filePath(QStringLiteral("tick.wav"));
+    {
+        // 8 kHz, 8-bit mono PCM, eight samples.
+        QByteArray wav("RIFF");
+        auto le32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF)); };
+        auto le16 = [&](quint16 v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+        le32(36 + 8);
+        wav.append("WAVEfmt ");
+        le32(16), le16(1), le16(1), le32(8000), le32(8000), le16(1), le16(8);
+        wav.append("data");
+        le32(8);
+        wav.append(8, char(0x80));
+        QFile w(sound);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(wav);
+    }
+    for (const QString &file : {dir.filePath(QStringLiteral("missing.wav")), script, sound}) {
+        QFile g(script);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(QStringLiteral("playSound('%1');\nwriteln('played');\n").arg(file).toUtf8());
+        g.close();
+        out.clear();
+        runScriptFile(script, false);
+        EXPECT_TRUE(waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("played")), 5000);
+        EXPECT_FALSE(out.contains(QStringLiteral("ZunoScript:"))) << out.toStdString();
+        if (file != sound)
+            EXPECT_EQ(a->soundPlayer(), nullptr) << file.toStdString();
+    }
     ASSERT_NE(a->soundPlayer(), nullptr);
     EXPECT_EQ(a->soundPlayer()->source(), QUrl::fromLocalFile(sound));
 }

@@ -189,6 +189,16 @@ void CZnApp::runRcFile()
 
 void CZnApp::playSound(const QString &file)
 {
+    // The media library plays only RIFF wave files, and its loader thread
+    // waits without end on one cut short before its format block: a file
+    // that cannot be one is a quiet failure here.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 44)
+        return;
+    const QByteArray head = f.read(12);
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return;
+    f.close();
     if (!m_sound)
         m_sound = new QSoundEffect(this);
     m_sound->stop();

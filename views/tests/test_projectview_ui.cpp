@@ -16,13 +16,22 @@
 
 namespace {
 
+// The application ends with the tests, before the program's static data
+// goes: the font engines it caches are released through that data.
+struct SAppEnvironment : ::testing::Environment {
+    void TearDown() override { delete qApp; }
+};
+
 QApplication &app()
 {
     static int argc = 1;
     static char name[] = "test";
     static char *argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    if (!qApp) {
+        new QApplication(argc, argv);
+        ::testing::AddGlobalTestEnvironment(new SAppEnvironment);
+    }
+    return *qobject_cast<QApplication *>(qApp);
 }
 
 void touch(const QString &path)
