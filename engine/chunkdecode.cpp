@@ -53,6 +53,11 @@ CChunkDecoder::CChunkDecoder(const uchar *data, qint64 start, qint64 end, int co
             const qint64 from = pos + std::max<qint64>(0, scannedFrom - pos) / unit * unit;
             boundary = scan.boundaryBefore(from, aim);
             if (boundary < 0) {
+                // The pages just looked through are not needed again until
+                // the chunk is decoded (a file that is one run without line
+                // ends would otherwise be held in memory whole before that).
+                if (releasePages)
+                    releaseMappedPages(data, from, aim);
                 scannedFrom = aim;
                 continue;
             }
@@ -113,6 +118,10 @@ bool CChunkDecoder::decodeChunk(SDecodedChunk &c, bool last, std::vector<char> &
         if (block.empty())
             block.resize(kReadBlockBytes);
         for (qint64 pos = c.from; pos < c.to;) {
+            // A chunk can be the whole of a long run without line ends: a stop
+            // is heard between blocks, not only between chunks.
+            if (m_abort && m_abort->load())
+                return false;
             const qint64 want = std::min<qint64>(c.to - pos, qint64(block.size()));
             qint64 got = 0;
             while (got < want) {

@@ -71,8 +71,8 @@ void mergeInto(CEditEngine &engine, SDelayedReadParam &p, bool report)
         if (p.notify) {
             p.notify->delayedReadDone(&engine);
             p.notify->postStatusText(secondsText("遅延リード終了しました。(%6.2g sec)", p.clock));
-            if (engine.invalidByteCount > 0)
-                p.notify->postStatusText(invalidBytesMessage(engine.invalidByteCount, p.code));
+            if (const QString hint = loadHintMessage(p.looksBinary, engine.invalidByteCount, p.code); !hint.isEmpty())
+                p.notify->postStatusText(hint);
         }
     } else {
         // The file was not read to its end: saving this text over the file

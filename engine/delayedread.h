@@ -40,6 +40,7 @@ struct SDelayedReadParam {
     quint8 newlineCode = 255;        // decided by the thread when still unknown
     qint64 invalid = 0;              // bytes kept as U+DC00 + byte
     bool keepForms = false;          // the decoder's forms go to the engine
+    bool looksBinary = false;        // the hint towards the binary view follows the read
 
     std::atomic<bool> abort{false};
     bool converted = false;  // the whole rest was converted

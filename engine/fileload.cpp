@@ -248,7 +248,22 @@ qint64 SNewlineScanner::boundaryBefore(qint64 from, qint64 aim) const
     aim = from + (aim - from) / u * u;
     if (aim > size)
         aim = size - (size - from) % u;
-    for (qint64 i = aim - u; i >= from; i -= u) {
+    qint64 end = aim;
+#ifdef __SSE2__
+    // Sixteen bytes a step back to the block that holds a CR or LF: a long
+    // run without line ends (a file of NUL bytes) is passed over quickly.
+    const __m128i lf = u == 1 ? _mm_set1_epi8('\n') : _mm_set1_epi16(short(code == CharCodeUtf16Le ? 0x000A : 0x0A00));
+    const __m128i cr = u == 1 ? _mm_set1_epi8('\r') : _mm_set1_epi16(short(code == CharCodeUtf16Le ? 0x000D : 0x0D00));
+    while (end - from >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + end - 16));
+        const __m128i hit = u == 1 ? _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))
+                                   : _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr));
+        if (_mm_movemask_epi8(hit) != 0)
+            break;
+        end -= 16;
+    }
+#endif
+    for (qint64 i = end - u; i >= from; i -= u) {
         const unsigned c = unitAt(i);
         if (c == '\n')
             return i + u;
@@ -359,6 +374,25 @@ void decodeInto(CTextDecoder &decoder, const uchar *first, const uchar *last, QS
         buffer.squeeze();
 }
 
+// Where the part of a background load that is read at once ends: after the
+// first 100 lines. In a file that looks binary those lines may run on
+// without end (a file of NUL bytes has no line end at all): there the part
+// stops at the last line end within `bound` bytes, or holds nothing, and
+// the rest is read in the background like any other.
+qint64 firstPieceEnd(const SNewlineScanner &scan, qint64 start, bool looksBinary, qint64 bound)
+{
+    if (!looksBinary || scan.size - start <= bound)
+        return scan.afterLines(start, 100);
+    const SNewlineScanner head{scan.data, start + bound, scan.code};
+    int found = 0;
+    const qint64 end = head.afterLines(start, 100, &found);
+    // A CR at the very end of the head may have its LF after it.
+    if (found == 100 && end < head.size)
+        return end;
+    const qint64 cut = scan.boundaryBefore(start, start + bound);
+    return cut < 0 ? start : cut;
+}
+
 // The load of a byte buffer; `mapped`, when set, owns the bytes (a mapped
 // file) and moves to the background read when one starts.
 bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const uchar *data, qint64 size, int code,
@@ -414,13 +448,16 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     int at = line;
     auto decoder = std::make_unique<CTextDecoder>(code);
 
+    // Only the first 64 KB decide, whatever the file's size.
+    const bool looksBinary = bytesLookBinary(first + start, last, code);
     const qint64 threshold = app.delayedReadThreshold();
     if (!engine.noDelayedRead && app.hasSettingsManager() && threshold > 0 && size >= threshold
         && line == engine.lineCount() && !engine.delayedRead) {
         auto param = std::make_shared<SDelayedReadParam>();
         param->clock.start();
         param->code = code;
-        const qint64 pieceEnd = scan.afterLines(start, 100);
+        param->looksBinary = looksBinary;
+        const qint64 pieceEnd = firstPieceEnd(scan, start, looksBinary, std::max<qint64>(2, app.bufferUnitBytes()));
         const bool restEmpty = pieceEnd >= size;
         QString piece;
         decodeInto(*decoder, data + start, data + pieceEnd, piece, restEmpty);
@@ -431,9 +468,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             engine.invalidByteCount += decoder->invalidCount();
             if (keepFileInfo)
                 engine.codecForms.append(decoder->forms());
-            if (const QString hint =
-                    loadHintMessage(bytesLookBinary(first + start, last, code), decoder->invalidCount(), code);
-                !hint.isEmpty())
+            if (const QString hint = loadHintMessage(looksBinary, decoder->invalidCount(), code); !hint.isEmpty())
                 app.setStatusText(hint);
             if (engine.newlineCode == NewlineUnknown)
                 engine.newlineCode = kDefaultNewlineCode;
@@ -547,8 +582,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         engine.codecForms.append(decoder->forms());
     if (engine.newlineCode == NewlineUnknown)
         engine.newlineCode = kDefaultNewlineCode;
-    if (const QString hint = loadHintMessage(bytesLookBinary(first + start, last, code), invalid, code);
-        !hint.isEmpty())
+    if (const QString hint = loadHintMessage(looksBinary, invalid, code); !hint.isEmpty())
         app.setStatusText(hint);
     return true;
 }

@@ -185,6 +185,9 @@ bool bytesLookBinary(const char *first, const char *last, int code);
 QString invalidBytesMessage(qint64 count, int code);
 // A file that looks binary: the hint and the way to the binary view.
 QString binaryLookingMessage();
+// What a load tells in the status bar: the count of invalid bytes, then the
+// hint that the file looks binary; empty when there is neither.
+QString loadHintMessage(bool looksBinary, qint64 invalid, int code);
 QString unmappableMessage(qint64 count, int code);
 // Characters the file held in two byte forms: the save writes one of them.
 QString ambiguousFormsMessage(qint64 count, int code);
