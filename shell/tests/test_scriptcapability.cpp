@@ -8,7 +8,9 @@
 #include "scriptapptestutil.h"
 #include "edit/viengine.h"
 #include "engine/editengine.h"
+#include "settings/cmdids.h"
 #include "shell/ui/scriptrun.h"
+#include "shell/ui/zfiledialog.h"
 #include "shell/zndoc.h"
 #include "views/htmldoc.h"
 #include "views/ui/htmlview.h"
@@ -301,4 +303,78 @@ TEST(ScriptCapability, RegisterReplayedAsKeys)
         QApplication::processEvents();
     }
     QSettings().remove(QStringLiteral("Settings/scriptAllowProgram"));
+}
+
+// The save commands run by id: Save As writes where its dialog points, and
+// that new file is judged like any other write the script causes.
+TEST(ScriptCapability, SaveAsRunByCommandId)
+{
+    const struct {
+        const char *policy;
+        bool answer;
+        bool written;
+        int questions;
+    } cases[] = {
+        {"deny", false, false, 0},
+        {"ask", false, false, 1},
+        {"ask", true, true, 1},
+        {"allow", false, true, 0},
+    };
+    QString out;
+    scriptApp(&out);
+    for (const auto &c : cases) {
+        const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
+        QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QLatin1String(c.policy));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        QFile t(target);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("text\n");
+        t.close();
+        const QString chosen = dir.filePath(QStringLiteral("chosen.txt"));
+        const QString script = dir.filePath(QStringLiteral("saveas.zns"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("var v = thisView;\n"
+                               "v.doCommand(%1);\n"
+                               "writeln('done');\n")
+                    .arg(int(ID_FILE_SAVE_AS))
+                    .toUtf8());
+        f.close();
+        CZnDoc *doc = CDocManager::instance()->openPath(target);
+        ASSERT_TRUE(doc);
+        CDocManager::instance()->activate(doc);
+        QApplication::processEvents();
+
+        // The user points the dialog at a new file.
+        int dialogs = 0;
+        QTimer filler;
+        QObject::connect(&filler, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<CZFileDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            ++dialogs;
+            d->selectFile(chosen);
+            static_cast<QDialog *>(d)->accept();
+        });
+        filler.start(10);
+        out.clear();
+        CQuestionAnswerer answerer(c.answer);
+        runScriptFile(script, false);
+        ASSERT_TRUE(waitIdle()) << label.toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
+        filler.stop();
+        EXPECT_EQ(dialogs, 1) << label.toStdString();
+        EXPECT_EQ(QFileInfo::exists(chosen), c.written) << label.toStdString();
+        EXPECT_EQ(answerer.questions.size(), c.questions)
+            << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
+        EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), !c.written)
+            << label.toStdString() << " " << out.toStdString();
+        for (CZnDoc *d : CDocManager::instance()->documents()) {
+            d->setModifiedFlag(false);
+            CDocManager::instance()->closeDocument(d, false);
+        }
+        QApplication::processEvents();
+    }
+    QSettings().remove(QStringLiteral("Settings/scriptAllowFile"));
 }
