@@ -50,10 +50,13 @@ bool startsWithNoCase(const uchar *p, const uchar *end, const char *s)
 // The code named by an encoding="..." declaration on the first line, or 0.
 int declaredCode(const uchar *p, const uchar *end)
 {
+    // The first line end within the bytes the detector reads at all: a file
+    // without one (a run of NUL bytes) is not walked to its end.
+    const uchar *limit = end - p > kScanLimit ? p + kScanLimit : end;
     const uchar *eol = p;
-    while (eol < end && *eol != '\r' && *eol != '\n')
+    while (eol < limit && *eol != '\r' && *eol != '\n')
         ++eol;
-    if (eol == end)
+    if (eol == limit)
         return 0;  // no line end: not looked at
     static const char kWord[] = "encoding=";
     const std::size_t n = sizeof kWord - 1;

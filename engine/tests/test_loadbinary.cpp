@@ -160,8 +160,12 @@ TEST_F(LoadBinary, HugeNulFileLoadsInTheBackgroundWithinItsTextsSize)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(size));  // reads as NUL bytes, written nowhere
     }
+    // A document's type looks for an encoding declaration on the first line
+    // by default; a file without a line end has no first line to look in.
+    services.typeBools[QStringLiteral("followEncoding")] = true;
     const qint64 before = peakResidentBytes();
     CEditEngine e;
+    e.typeSettings = fakeTypeSettings();
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(e.resetAndLoad(&notify, file, CharCodeAuto));
