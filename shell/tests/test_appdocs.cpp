@@ -10,6 +10,7 @@
 #include "settings/typesettingsmgr.h"
 #include "shell/commandline.h"
 #include "shell/handover.h"
+#include "shell/openrequest.h"
 #include "shell/recentlist.h"
 #include "shell/zndoc.h"
 #include "shell/ui/handoverlink.h"
@@ -22,14 +23,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -308,3 +314,36 @@ int main(int argc, char **argv)
     const int rc = RUN_ALL_TESTS();
     return rc;
 }
+
+namespace {
+
+// A symbolic link that cannot be followed (a loop) is no missing file: the
+// open says why it cannot be resolved, offers no new file, and the links
+// stay as they are.
+TEST_F(AppDocsTest, LinkLoopIsNamedNotOfferedAsANewFile)
+{
+    const QString loop = testAppDir()->filePath(QStringLiteral("loop-a"));
+    const QString other = testAppDir()->filePath(QStringLiteral("loop-b"));
+    ASSERT_TRUE(QFile::link(other, loop));
+    ASSERT_TRUE(QFile::link(loop, other));
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown << box->text();
+        box->reject();
+    });
+    answer.start(10);
+    EXPECT_EQ(mgr().openPath(loop), nullptr);
+    answer.stop();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown[0], brokenLinkMessage(loop, ELOOP));
+    for (CZnDoc *d : mgr().documents())
+        EXPECT_NE(d->filePath(), loop);
+    EXPECT_TRUE(QFileInfo(loop).isSymLink());
+    EXPECT_TRUE(QFileInfo(other).isSymLink());
+}
+
+}  // namespace
