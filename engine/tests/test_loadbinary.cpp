@@ -170,7 +170,7 @@ TEST_F(LoadBinary, HugeNulFileLoadsInTheBackgroundWithinItsTextsSize)
     clock.start();
     ASSERT_TRUE(e.resetAndLoad(&notify, file, CharCodeAuto));
     const qint64 returned = clock.elapsed();
-    EXPECT_LT(returned, 200);
+    EXPECT_LT(returned, kSanitized ? 1000 : 200);
     EXPECT_EQ(e.lineCount(), 0);
     ASSERT_TRUE(e.isDelayedReadRunning());
     ASSERT_TRUE(notify.waitForMerge());
