@@ -434,8 +434,9 @@ TEST(ScriptApp, IsMatchedFollowsTheViSearchAndPlaySoundUsesThePlayer)
         EXPECT_TRUE(waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("played")), 5000);
         EXPECT_FALSE(out.contains(QStringLiteral("ZunoScript:"))) << out.toStdString();
-        if (file != sound)
+        if (file != sound) {
             EXPECT_EQ(a->soundPlayer(), nullptr) << file.toStdString();
+        }
     }
     ASSERT_NE(a->soundPlayer(), nullptr);
     EXPECT_EQ(a->soundPlayer()->source(), QUrl::fromLocalFile(sound));
