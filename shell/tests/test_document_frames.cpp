@@ -1,6 +1,7 @@
 // The open core and the child frames in an MDI area: command-line files,
 // the open rules through the manager, frame titles, split panes and the
 // two-pane comparison layout.
+#include "dochooksspy.h"
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
@@ -766,10 +767,12 @@ TEST_F(FramesTest, RecentAndFavouriteFolders)
     ASSERT_EQ(mgr.directoryDocuments().size(), 2u);
     EXPECT_EQ(mgr.directoryDocuments().back()->getPaneDir(0), path("d1"));
     // Opening a file puts its folder on the recent-folder list (hook of the layer).
-    QStringList folders;
-    docEnv().addRecentFolder = [&](const QString &f) { folders << f; };
+    struct SFolders final : CDocAppHooksSpy {
+        QStringList folders;
+        void addRecentFolder(const QString &f) override { folders << f; }
+    } spy;
     ASSERT_TRUE(mgr.openPath(path("a.txt")));
-    EXPECT_EQ(folders, QStringList{dir.path() + "/"});
+    EXPECT_EQ(spy.folders, QStringList{dir.path() + "/"});
 }
 
 TEST(RecentList, SlotsOrderAndWholeRewrite)

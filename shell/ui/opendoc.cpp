@@ -306,6 +306,34 @@ public:
 };
 
 CReadNotify g_readNotify;
+
+// The application and the document manager as documents see them.
+class CDocAppHooks final : public IDocAppHooks {
+public:
+    CDocAppHooks(CZnApp *app, CDocManager *mgr) : m_app(app), m_mgr(mgr) {}
+    std::optional<int> executedCommands() override { return m_app->executedCommands; }
+    CZnDoc *findOpenDocument(const QString &path, CZnDoc *self) override { return m_mgr->findOpenDocument(path, self); }
+    void reopenAsBinary(const QString &path) override
+    {
+        m_mgr->openAsBinary = true;
+        m_mgr->openPath(path);
+        m_mgr->openAsBinary = false;
+    }
+    void addRecentFile(const QString &path) override { m_app->AddToRecentFileList(path); }
+    void addRecentFolder(const QString &folder) override
+    {
+        recentDirectoryList().add(folder);
+        recentDirectoryList().writeList();
+    }
+    void activateDocument(CZnDoc *doc) override { m_mgr->activate(doc); }
+    void appendOutput(const QString &text) override { m_app->appendOutput(text, true, false); }
+
+private:
+    CZnApp *m_app;
+    CDocManager *m_mgr;
+};
+std::unique_ptr<CDocAppHooks> g_appHooks;
+
 CDocWidgetsUi g_widgetsUi;
 CAppTypeProvider *g_typeProvider = nullptr;
 
@@ -706,8 +734,7 @@ CZnDoc *CDocManager::openExisting(const SOpenDecision &d)
         return nullptr;
     }
     adopt(doc);
-    if (docEnv().addRecentFile)
-        docEnv().addRecentFile(doc->pathName());
+    docApp().addRecentFile(doc->pathName());
     createFrame(doc);
     placeFirstCursor(doc, keepPos);
     keepPositionForFirstView = false;
@@ -1455,27 +1482,12 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     SDocEnvironment &env = docEnv();
     env.programDir = app->programDir();
     env.readNotify = &g_readNotify;
-    env.executedCommands = [app] { return app->executedCommands; };
-    env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
-    env.appendOutput = [app](const QString &text) { app->appendOutput(text, true, false); };
-    env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
-    env.projectUpdateTags = [](CZnDoc *doc, const QString &path, QString *message) {
-        CProjectDoc *project = getDocumentProject(doc);
-        if (!project)
-            return false;
-        // A saved member's to-do items and definitions are read again.
-        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings);
-        return project->updateMemberTags(path, message);
-    };
+    g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
+    env.app = g_appHooks.get();
     installDirectoryViewEnv(app);
     installHtmlViewEnv(app);
     installBinaryViewEnv(app);
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
-    env.reopenAsBinary = [mgr](const QString &path) {
-        mgr->openAsBinary = true;
-        mgr->openPath(path);
-        mgr->openAsBinary = false;
-    };
     app->openDocumentFile = [mgr](const QString &path) -> QObject * {
         CZnDoc *d = mgr->openDocumentFile(path);
         const std::vector<CChildFrame *> frames = d ? mgr->framesOf(d) : std::vector<CChildFrame *>();
@@ -1497,11 +1509,6 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     installViewMouseHooks(app, frame);
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
-    env.addRecentFile = [app](const QString &path) { app->AddToRecentFileList(path); };
-    env.addRecentFolder = [](const QString &folder) {
-        recentDirectoryList().add(folder);
-        recentDirectoryList().writeList();
-    };
     CCommandMap &m = app->commandMap();
     installDiffLogAppCommands(app);
     // Recent and favourite folders.

@@ -525,6 +525,36 @@ bool CDocManager::addFilesToProject(const QStringList &paths, QWidget *owner)
     return true;
 }
 
+namespace {
+
+// The open projects as their members' documents see them.
+class CProjectDocHooks final : public IDocProjectHooks {
+public:
+    CDocManager *mgr = nullptr;
+    bool updateTags(CZnDoc *doc, const QString &path, QString *message) override
+    {
+        CProjectDoc *project = getDocumentProject(doc);
+        if (!project)
+            return false;
+        // A saved member's to-do items and definitions are read again.
+        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings);
+        return project->updateMemberTags(path, message);
+    }
+    // A member document closing clears its open mark in the project (not
+    // while the editor closes everything).
+    void memberClosed(const QString &path) override
+    {
+        CZnApp *app = znApp();
+        if (app && (app->closingFlag || app->closingAllDocuments))
+            return;
+        for (CProjectDoc *p : mgr->projectDocuments())
+            if (p->hasMember(path))
+                p->onMemberClosed(path);
+    }
+};
+
+}  // namespace
+
 void installProjectCommands(CCommandMap &m, CDocManager *mgr)
 {
     m.on(ID_PROJECT_NEW, [mgr] { mgr->newProject(); });
@@ -576,16 +606,9 @@ void installProjectCommands(CCommandMap &m, CDocManager *mgr)
         CZnDoc *doc = mgr->activeDocument();
         s.enable(doc && getDocumentProject(doc));
     });
-    // A member document closing clears its open mark in the project (not
-    // while the editor closes everything).
-    docEnv().projectMemberClosed = [mgr](const QString &path) {
-        CZnApp *app = znApp();
-        if (app && (app->closingFlag || app->closingAllDocuments))
-            return;
-        for (CProjectDoc *p : mgr->projectDocuments())
-            if (p->hasMember(path))
-                p->onMemberClosed(path);
-    };
+    static CProjectDocHooks memberHooks;
+    memberHooks.mgr = mgr;
+    docEnv().projects = &memberHooks;
     // A text document belongs to the open project that lists its file.
     setDocumentProjectLookup([mgr](const CZnDoc *doc) -> CProjectDoc * {
         const QString path = doc ? doc->pathName() : QString();
