@@ -260,7 +260,7 @@ TEST_F(ProjectOutline, RefreshScanAndMark)
     QDir().mkpath(dir.filePath(QStringLiteral("sub")));
     project->addMember(dir.filePath(QStringLiteral("sub")));
     writeFile(dir.filePath(QStringLiteral("sub/new.txt")), "x\n");
-    project->updateAllViews();
+    project->windows().updateAllViews();
     keys(itemOf(file(QStringLiteral("a.c"))), QStringLiteral("R"));
     save();
     EXPECT_EQ(membersOnDisk(projectPath), (QStringList{"a.c", "b.c", "c.c", "new.txt", "sub"}));

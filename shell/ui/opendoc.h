@@ -262,6 +262,9 @@ public:
     // Runs an ex command (the ex interpreter); null until it exists.
     std::function<void(const QString &command)> runExCommand;
 
+    // A question through the question hook, else the document layer's dialog.
+    EDocAnswer ask(const QString &text);
+
 Q_SIGNALS:
     void documentOpened(CZnDoc *doc);
     void documentClosed(quint64 id);
@@ -279,7 +282,6 @@ private:
     // manager's own without an application).
     int &pendingLine();
     void rememberPosition(const CZnDoc *doc);
-    EDocAnswer ask(const QString &text);
     void say(const QString &text);
     void adopt(CZnDoc *doc);
     void forget(CZnDoc *doc);

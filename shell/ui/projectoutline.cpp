@@ -61,8 +61,8 @@ void setDocumentProject(CZnDoc *doc, CProjectDoc *project)
 // The member's project views refill their lists and the bar refiles.
 void updateProjectViews(CProjectDoc *project)
 {
-    if (project && project->updateAllViews)
-        project->updateAllViews();
+    if (project)
+        project->windows().updateAllViews();
 }
 
 // What 33102 adds for an item: a project's or open file's document path, a
