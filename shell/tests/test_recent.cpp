@@ -3,6 +3,7 @@
 // profile form of the lists and of the word-edit history, and the
 // application's commands over them.
 #include "apptestutil.h"
+#include "dochooksspy.h"
 
 #include "engine/profile.h"
 #include "settings/cmdids.h"
@@ -225,14 +226,16 @@ protected:
         }
         app()->addToRecentFiles = true;
         // A file that is gone: not made anew.
-        CDocManager::instance()->question = [](const QString &) { return EDocAnswer::No; };
+        mgrEnv.emplace(*CDocManager::instance());
+        mgrEnv->onQuestion = [](const QString &) { return EDocAnswer::No; };
     }
     void TearDown() override
     {
         CDocManager::instance()->closeAll(false);
         app()->deleteDialog = nullptr;
-        CDocManager::instance()->question = nullptr;
+        mgrEnv.reset();
     }
+    std::optional<CDocManagerTestEnv> mgrEnv;
 };
 
 TEST_F(RecentAppTest, OpenedFilesAndProjectsAreRecorded)

@@ -78,6 +78,9 @@
 
 namespace {
 
+// How long a request handed to another process waits for its answer.
+constexpr int kHandoverWait = 5000;
+
 CDocManager *g_manager = nullptr;
 
 QString gString(int index)
@@ -334,6 +337,24 @@ private:
 };
 std::unique_ptr<CDocAppHooks> g_appHooks;
 
+// The document manager's environment in the editor: its boxes, the ex
+// interpreter and the question about a file another process holds.
+class CAppDocManagerEnv final : public IDocManagerEnv {
+public:
+    CZnApp *app = nullptr;
+    void runExCommand(const QString &command) override
+    {
+        if (CViEngine *vi = app ? app->viEngine() : nullptr)
+            vi->executeExCommand(command);
+    }
+    // The dialog's close button sends "c=" to the holder.
+    bool askSwitchToHolder(const QString &server, const QString &path) override
+    {
+        CDupOpenDlg dlg(
+            path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); }, getMainFrame());
+        return dlg.exec() == QDialog::Accepted;
+    }
+};
 CDocWidgetsUi g_widgetsUi;
 CAppTypeProvider *g_typeProvider = nullptr;
 
@@ -365,17 +386,61 @@ CDocManager *CDocManager::instance()
     return g_manager;
 }
 
+// ---------------------------------------------------------------- environment
+
+EDocAnswer IDocManagerEnv::question(const QString &text)
+{
+    return docUi().ask(text);
+}
+
+void IDocManagerEnv::statusText(const QString &text)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->setStatusText(text);
+}
+
+void IDocManagerEnv::message(const QString &text)
+{
+    docUi().message(text);
+}
+
+void IDocManagerEnv::outputText(const QString &text)
+{
+    if (CZnApp *app = znApp())
+        app->appendOutput(text, true, false);
+}
+
+QStringList IDocManagerEnv::openDialog(const QString &initialName, bool readOnly, bool &binary)
+{
+    (void)readOnly;
+    return runOpenFileDialog(initialName, binary);
+}
+
+QString IDocManagerEnv::folderDialog()
+{
+    return QFileDialog::getExistingDirectory(
+        getMainFrame(), QStringLiteral("ディレクトリを選択してください"), QDir::currentPath());
+}
+
+qint64 IDocManagerEnv::sendTokens(const QString &server, const QStringList &tokens, int waitMs)
+{
+    return sendHandoverTokens(server, tokens, waitMs);
+}
+
+IDocManagerEnv &CDocManager::environment() const
+{
+    static IDocManagerEnv none;
+    return m_env ? *m_env : none;
+}
+
 EDocAnswer CDocManager::ask(const QString &text)
 {
-    return question ? question(text) : docUi().ask(text);
+    return environment().question(text);
 }
 
 void CDocManager::say(const QString &text)
 {
-    if (statusText)
-        statusText(text);
-    else if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
+    environment().statusText(text);
 }
 
 std::vector<CZnDoc *> CDocManager::documents() const
@@ -788,10 +853,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
         return doc;
     }
     case EOpenKind::BrokenLink:
-        if (message)
-            message(brokenLinkMessage(d.path, d.error));
-        else
-            docUi().message(brokenLinkMessage(d.path, d.error));
+        environment().message(brokenLinkMessage(d.path, d.error));
         return nullptr;
     case EOpenKind::Missing:
     case EOpenKind::Binary:
@@ -813,10 +875,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     }
     case EOpenKind::Binary:
         if (comparing) {
-            if (message)
-                message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
-            else
-                docUi().message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
+            environment().message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
             return nullptr;
         }
         openBinaryDocument(d.path);
@@ -884,19 +943,13 @@ bool CDocManager::restoreGeneration(const QString &path, bool byDate, const QStr
     if (!doc || !doc->takeRevisionText(revision))
         return false;
     const QString line = revisionDate + u' ' + full + QStringLiteral("\r\n");
-    if (outputText)
-        outputText(line);
-    else if (app)
-        app->appendOutput(line, true, false);
+    environment().outputText(line);
     return true;
 }
 
 void CDocManager::chooseDirectoryView()
 {
-    const QString folder =
-        folderDialog ? folderDialog()
-                     : QFileDialog::getExistingDirectory(
-                         getMainFrame(), QStringLiteral("ディレクトリを選択してください"), QDir::currentPath());
+    const QString folder = environment().folderDialog();
     if (!folder.isEmpty())
         openDirectoryView(folder);
 }
@@ -906,11 +959,11 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
     CZnApp *app = znApp();
     if ((app && app->startingUp) || receivingHandover)
         return false;
-    const QString server = findHolder ? findHolder(path) : heldElsewhere(path);
+    const std::optional<QString> held = environment().findHolder(path);
+    const QString server = held ? *held : heldElsewhere(path);
     if (server.isEmpty())
         return false;
-    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking
-                          || (askSwitchToHolder ? askSwitchToHolder(server, path) : false);
+    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking || environment().askSwitchToHolder(server, path);
     if (!switchTo)
         return false;
     SJumpBackOrigin origin;
@@ -930,10 +983,7 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
             }
         }
     const QStringList tokens = openHandoverTokens(path, request.line, request.tagsAddress, origin);
-    if (sendTokens)
-        sendTokens(server, tokens);
-    else
-        sendHandoverTokens(server, tokens);
+    environment().sendTokens(server, tokens, kHandoverWait);
     return true;
 }
 
@@ -943,7 +993,7 @@ QString CDocManager::heldElsewhere(const QString &path, const QString &skip) con
     for (const QString &server : otherProcessServers(QCoreApplication::applicationPid())) {
         if (!skip.isEmpty() && server == skip)
             continue;
-        const qint64 answer = sendTokens ? sendTokens(server, query) : sendHandoverTokens(server, query, 1500);
+        const qint64 answer = environment().sendTokens(server, query, 1500);
         if (answer > 0)
             return server;
     }
@@ -1135,8 +1185,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
             env.requestedTypeName = t.value;
             break;
         case u'x':
-            if (runExCommand)
-                runExCommand(t.value);
+            environment().runExCommand(t.value);
             break;
         case u'r':
             // A jump back into the sending process.
@@ -1225,14 +1274,11 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
             if (!QFileInfo(full).isFile())
                 return false;
-            const QString server = findHolder ? findHolder(full) : heldElsewhere(full);
-            if (server.isEmpty() || !askSwitchToHolder || !askSwitchToHolder(server, full))
+            const std::optional<QString> held = environment().findHolder(full);
+            const QString server = held ? *held : heldElsewhere(full);
+            if (server.isEmpty() || !environment().askSwitchToHolder(server, full))
                 return false;
-            const QStringList tokens{QStringLiteral("f=") + full};
-            if (sendTokens)
-                sendTokens(server, tokens);
-            else
-                sendHandoverTokens(server, tokens);
+            environment().sendTokens(server, {QStringLiteral("f=") + full}, kHandoverWait);
             return true;
         });
     SDocEnvironment &de = docEnv();
@@ -1296,7 +1342,7 @@ CZnDoc *CDocManager::openFileDialog(const QString &initialName, bool readOnly)
         // Automatic saving waits while the dialog is open.
         const bool keepPrompt = docEnv().modalPrompt;
         docEnv().modalPrompt = true;
-        names = openDialog ? openDialog(initialName, readOnly, binary) : runOpenFileDialog(initialName, binary);
+        names = environment().openDialog(initialName, readOnly, binary);
         docEnv().modalPrompt = keepPrompt;
     }
     if (names.isEmpty())
@@ -1380,19 +1426,17 @@ bool CDocManager::associateFile(const QString &path)
 {
     if (path.isEmpty() || !effectAllowed(EEffect::File, path))
         return false;
-    SAssociationPlaces places = associationPlaces ? associationPlaces() : currentAssociationPlaces();
+    const std::optional<SAssociationPlaces> given = environment().associationPlaces();
+    SAssociationPlaces places = given ? *given : currentAssociationPlaces();
     if (places.programPath.isEmpty())
         places.programPath = QCoreApplication::applicationFilePath();
     const QString ext = QFileInfo(path).suffix();
     const SAssociationResult r = registerFileAssociation(ext, associationVerbFor(ext), QString(), places);
     // A type of our own reaches the desktop through its MIME database.
-    if (r.newMimeType && !associationPlaces)
+    if (r.newMimeType && !given)
         QProcess::startDetached(QStringLiteral("update-mime-database"),
                                 {QDir(places.dataHome).filePath(QStringLiteral("mime"))});
-    if (message)
-        message(r.message);
-    else
-        docUi().message(r.message);
+    environment().message(r.message);
     return r.ok;
 }
 
@@ -1499,10 +1543,6 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
             e.currentDir = QDir::currentPath();
         return mgr->openCommandLineFiles(info, e);
     };
-    mgr->runExCommand = [app](const QString &command) {
-        if (CViEngine *vi = app->viEngine())
-            vi->executeExCommand(command);
-    };
     // "-cmd=": the first paint of a text view takes the command and runs it;
     // a view that shows its caret at once restarts the frame's blink.
     installViewAppHost(app, frame);
@@ -1570,11 +1610,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         CZnDoc *d = mgr->activeDocument();
         s.enable(d && !d->isConsole);
     });
-    mgr->askSwitchToHolder = [](const QString &server, const QString &path) {
-        CDupOpenDlg dlg(
-            path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); }, getMainFrame());
-        return dlg.exec() == QDialog::Accepted;
-    };
+    static CAppDocManagerEnv managerEnv;
+    managerEnv.app = app;
+    mgr->setEnvironment(&managerEnv);
     if (frame) {
         frame->createEmptyDocument = [mgr] {
             CZnDoc *doc = mgr->newDocument();

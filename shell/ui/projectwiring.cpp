@@ -237,7 +237,7 @@ public:
 
 private:
     // The manager's question (its own answerer, else the user's).
-    EDocAnswer ask(const QString &text) { return m_mgr->question ? m_mgr->question(text) : docUi().ask(text); }
+    EDocAnswer ask(const QString &text) { return m_mgr->ask(text); }
 
     CDocManager *m_mgr;
     CProjectFrame *m_frame;
