@@ -457,7 +457,6 @@ void CMainFrame::buildDockBars()
     m_outlineBar = tree;
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     tree->applyColorSettings();
-    wireOutlineHeadings(tree);
     wireOutlineBar(tree, this);
     m_outlineCommands = std::make_unique<COutlineCommands>(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {

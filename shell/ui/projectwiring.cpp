@@ -18,6 +18,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/outlinewiring.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "views/prjdoctemplate.h"
@@ -262,18 +263,7 @@ void CDocManager::fileProjectMembers(CProjectDoc *doc)
     COutlineBar *bar = getOutlineBar();
     if (!bar)
         return;
-    bar->projectFrameOfMember = [this](const QString &path) -> QWidget * {
-        for (CProjectDoc *p : projectDocuments())
-            if (p->hasMember(path))
-                for (CProjectFrame *f : projectFramesOf(p))
-                    if (getOutlineBar() && getOutlineBar()->findFrameItem(f))
-                        return f;
-        return nullptr;
-    };
-    bar->projectShowsAll = [](const QWidget *frame) {
-        auto *f = qobject_cast<const CProjectFrame *>(frame);
-        return f && f->document() && f->document()->dispTreeAllFiles;
-    };
+    listProjectMembersInOutline(bar, this);
     for (CProjectFrame *f : projectFramesOf(doc))
         if (bar->findFrameItem(f)) {
             bar->fileProjectMembers(f, memberFiles(doc), doc->dispTreeAllFiles);
