@@ -232,7 +232,7 @@ protected:
     void TearDown() override
     {
         CDocManager::instance()->closeAll(false);
-        app()->deleteDialog = nullptr;
+        app()->setDialogs(nullptr);
         mgrEnv.reset();
     }
     std::optional<CDocManagerTestEnv> mgrEnv;
@@ -293,20 +293,30 @@ TEST_F(RecentAppTest, DeleteDialogOverAList)
     fav.writeList();
     // Nothing deleted and OK: the list is not written.
     writeProfileString("FavorateFiles", "file1", "/changed");
-    app()->deleteDialog = [](const QStringList &e) { return std::optional<QStringList>(e); };
+    // The delete dialog answers what the test says: the entries kept.
+    struct SDelete final : IAppDialogs {
+        std::function<std::optional<QStringList>(const QStringList &)> answer;
+        std::optional<QStringList> deleteDialog(const QStringList &entries, QWidget *) override
+        {
+            return answer(entries);
+        }
+    } boxes;
+    app()->setDialogs(&boxes);
+    boxes.answer = [](const QStringList &e) { return std::optional<QStringList>(e); };
     app()->editListDialog(fav);
     EXPECT_EQ(getProfileString("FavorateFiles", "file1"), "/changed");
     // Cancel: unchanged.
-    app()->deleteDialog = [](const QStringList &) { return std::optional<QStringList>(); };
+    boxes.answer = [](const QStringList &) { return std::optional<QStringList>(); };
     app()->editListDialog(fav);
     EXPECT_EQ(fav.entries(), (QStringList{"/a", "/b", "/c"}));
     // One deleted: the rest keep their order and the list is written.
-    app()->deleteDialog = [](const QStringList &) { return std::optional<QStringList>(QStringList{"/a", "/c"}); };
+    boxes.answer = [](const QStringList &) { return std::optional<QStringList>(QStringList{"/a", "/c"}); };
     app()->editListDialog(fav);
     EXPECT_EQ(fav.entries(), (QStringList{"/a", "/c"}));
     EXPECT_EQ(getProfileString("FavorateFiles", "file1"), "/a");
     EXPECT_EQ(getProfileString("FavorateFiles", "file2"), "/c");
     EXPECT_EQ(getProfileString("FavorateFiles", "file3"), "");
+    app()->setDialogs(nullptr);
 }
 
 TEST(DeleteDlg, DeletesTheSelectedEntry)

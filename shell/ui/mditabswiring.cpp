@@ -81,11 +81,11 @@ public:
     bool openHere(const QString &path) override
     {
         CDocManager *mgr = CDocManager::instance();
-        if (!mgr || !app->openDocumentFile)
+        if (!mgr || !app->installedDocumentLayer())
             return false;
         const bool before = mgr->receivingHandover;
         mgr->receivingHandover = true;
-        const bool opened = app->openDocumentFile(path) != nullptr;
+        const bool opened = app->documentLayer().openDocumentFile(path) != nullptr;
         mgr->receivingHandover = before;
         return opened;
     }
@@ -156,6 +156,21 @@ public:
     }
 };
 
+// Other instances' requests about tabs dragged between them.
+class CTabTransfer final : public IAppTabTransfer {
+public:
+    void setDropSource(qint64 pid) override
+    {
+        if (CMDITabs *t = getMDITabs())
+            t->setDropSource(pid);
+    }
+    void closeDraggedTab(int frameId) override
+    {
+        if (CMDITabs *t = getMDITabs())
+            t->closeDraggedTab(quint64(quint32(frameId)));
+    }
+};
+
 }  // namespace
 
 void installMdiTabs(CZnApp *app, CMainFrame *frame)
@@ -168,14 +183,8 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
     host.app = app;
     host.frame = frame;
     CMDITabs::setHost(&host);
-    app->setDropSource = [](qint64 pid) {
-        if (CMDITabs *t = getMDITabs())
-            t->setDropSource(pid);
-    };
-    app->closeDraggedTab = [](int frameId) {
-        if (CMDITabs *t = getMDITabs())
-            t->closeDraggedTab(quint64(quint32(frameId)));
-    };
+    static CTabTransfer transfer;
+    app->setTabTransfer(&transfer);
 
     // The bar grows by rows of 26 pixels.
     QObject::connect(tabs, &CMDITabs::rowsChanged, frame, [f](int rows) {

@@ -337,6 +337,29 @@ private:
 };
 std::unique_ptr<CDocAppHooks> g_appHooks;
 
+// The document manager as the application sees it.
+class CAppDocumentLayer final : public IAppDocumentLayer {
+public:
+    explicit CAppDocumentLayer(CDocManager *mgr) : m_mgr(mgr) {}
+    bool openCommandLineDocuments(const CZCommandLineInfo &info, const SCommandLineEnv &env) override
+    {
+        SCommandLineEnv e = env;
+        if (e.currentDir.isEmpty())
+            e.currentDir = QDir::currentPath();
+        return m_mgr->openCommandLineFiles(info, e);
+    }
+    QObject *openDocumentFile(const QString &path) override
+    {
+        CZnDoc *d = m_mgr->openDocumentFile(path);
+        const std::vector<CChildFrame *> frames = d ? m_mgr->framesOf(d) : std::vector<CChildFrame *>();
+        return frames.empty() ? nullptr : frames.front();
+    }
+
+private:
+    CDocManager *m_mgr;
+};
+std::unique_ptr<CAppDocumentLayer> g_documentLayer;
+
 // The document manager's environment in the editor: its boxes, the ex
 // interpreter and the question about a file another process holds.
 class CAppDocManagerEnv final : public IDocManagerEnv {
@@ -1532,17 +1555,8 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     installHtmlViewEnv(app);
     installBinaryViewEnv(app);
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
-    app->openDocumentFile = [mgr](const QString &path) -> QObject * {
-        CZnDoc *d = mgr->openDocumentFile(path);
-        const std::vector<CChildFrame *> frames = d ? mgr->framesOf(d) : std::vector<CChildFrame *>();
-        return frames.empty() ? nullptr : frames.front();
-    };
-    app->openCommandLineDocuments = [mgr](const CZCommandLineInfo &info, const SCommandLineEnv &cmdEnv) {
-        SCommandLineEnv e = cmdEnv;
-        if (e.currentDir.isEmpty())
-            e.currentDir = QDir::currentPath();
-        return mgr->openCommandLineFiles(info, e);
-    };
+    g_documentLayer = std::make_unique<CAppDocumentLayer>(mgr);
+    app->setDocumentLayer(g_documentLayer.get());
     // "-cmd=": the first paint of a text view takes the command and runs it;
     // a view that shows its caret at once restarts the frame's blink.
     installViewAppHost(app, frame);
