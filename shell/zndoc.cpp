@@ -108,6 +108,18 @@ SDocEnvironment &docEnv()
     return env;
 }
 
+IDocAppHooks &docApp()
+{
+    static IDocAppHooks none;
+    return docEnv().app ? *docEnv().app : none;
+}
+
+IDocProjectHooks &docProjects()
+{
+    static IDocProjectHooks none;
+    return docEnv().projects ? *docEnv().projects : none;
+}
+
 CZnDoc::CZnDoc(QObject *parent) : QObject(parent), m_engine(std::make_unique<CEditEngine>())
 {
     connectEngine();
@@ -123,8 +135,8 @@ CZnDoc::~CZnDoc()
     CDocRegistry::instance().remove(m_id);
     if (m_engine)
         unbindEngineMarks(m_engine.get());
-    if (docEnv().projectMemberClosed && !pathName().isEmpty())
-        docEnv().projectMemberClosed(pathName());
+    if (!pathName().isEmpty())
+        docProjects().memberClosed(pathName());
     if (docEnv().documentDestroyed)
         docEnv().documentDestroyed(this);
 }
@@ -325,8 +337,8 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         const qsizetype scheme = pathIn.indexOf(QLatin1String("://"));
         m_title = pathIn.mid(scheme + 3);
         Q_EMIT titleChanged();
-        if (addToRecent && docEnv().addRecentFile)
-            docEnv().addRecentFile(pathIn);
+        if (addToRecent)
+            docApp().addRecentFile(pathIn);
         // The address type is made ready; the document keeps the type its
         // extension gave it at load.
         if (!m_engine->typeForced)
@@ -336,8 +348,8 @@ void CZnDoc::setPathName(const QString &pathIn, bool addToRecent)
         QString path = pathIn;
         fixFileNameCase(path);
         m_path = path;
-        if (addToRecent && docEnv().addRecentFile)
-            docEnv().addRecentFile(path);
+        if (addToRecent)
+            docApp().addRecentFile(path);
         setTitle(QFileInfo(path).fileName());
         if (!m_engine->typeForced) {
             IDocTypeProvider *types = docTypeProvider();
@@ -404,8 +416,8 @@ bool CZnDoc::onOpenDocument(const QString &path)
 
 void CZnDoc::countCommandsInProfile()
 {
-    if (docEnv().executedCommands)
-        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), docEnv().executedCommands());
+    if (const std::optional<int> count = docApp().executedCommands())
+        writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), *count);
 }
 
 void CZnDoc::chooseTypeFor(CEditEngine &engine, const QString &path)
@@ -444,8 +456,7 @@ void CZnDoc::afterLoad(const QString &path)
     if (!isWebAddress(path)) {
         const QString folder = QFileInfo(path).absolutePath();
         QDir::setCurrent(folder);
-        if (docEnv().addRecentFolder)
-            docEnv().addRecentFolder(folder.endsWith(u'/') ? folder : folder + u'/');
+        docApp().addRecentFolder(folder.endsWith(u'/') ? folder : folder + u'/');
         invalidateOverviewImages();
         bindGlobalMarksToEngine(path, m_engine.get());
         if (isWriteProtectedFile(QFileInfo(path))) {
@@ -477,8 +488,7 @@ bool CZnDoc::reloadWithEncoding(int code)
         endComparison();
         const QString path = m_path;
         Q_EMIT closeRequested();
-        if (docEnv().reopenAsBinary)
-            docEnv().reopenAsBinary(path);
+        docApp().reopenAsBinary(path);
         return true;
     }
     return reloadInto(code);
@@ -724,7 +734,7 @@ void CZnDoc::updateTagsFile()
     QString message;
     bool ok = true;
     docUi().waitCursor(true);
-    if (docEnv().projectUpdateTags && docEnv().projectUpdateTags(this, path, &message)) {
+    if (docProjects().updateTags(this, path, &message)) {
         ok = message.isEmpty();
     } else if (ts && ts->bools[TB::autoUpdateTags]) {
         ok = generateTagsForFile(path, gString(GS::tagsexe), &message);
@@ -859,7 +869,7 @@ void CZnDoc::onFileSaveAs()
             if (docUi().ask(QStringLiteral("%1 は既に存在します。\r\n上書きしますか？").arg(target)) != EDocAnswer::Yes)
                 return;
         }
-        if (!own && docEnv().findOpenDocument && docEnv().findOpenDocument(target, this)) {
+        if (!own && docApp().findOpenDocument(target, this)) {
             EDocAnswer a;
             {
                 SModalPrompt modal;
@@ -910,8 +920,7 @@ bool CZnDoc::saveModified()
         return true;
     if (m_path.isEmpty() && isEmpty())
         return true;
-    if (docEnv().activateDocument)
-        docEnv().activateDocument(this);
+    docApp().activateDocument(this);
     return askSaveChanges(getTitleWithoutModifiedMark(), [this] { return doFileSave(); });
 }
 
@@ -1180,8 +1189,8 @@ void listDifferenceLine(const QString *line)
         if (++b.lines < 10)
             return;
     }
-    if (!b.text.isEmpty() && docEnv().appendOutput)
-        docEnv().appendOutput(b.text);
+    if (!b.text.isEmpty())
+        docApp().appendOutput(b.text);
     b.text.clear();
     b.lines = 0;
 }
@@ -1202,10 +1211,7 @@ void CZnDoc::compareWith(CZnDoc *other, bool print, QString *result)
     if (!other || !engine() || !other->engine())
         return;
     auto nameOf = [](const CZnDoc *d) { return d->pathName().isEmpty() ? d->title() : d->pathName(); };
-    auto out = [](const QString &text) {
-        if (docEnv().appendOutput)
-            docEnv().appendOutput(text);
-    };
+    auto out = [](const QString &text) { docApp().appendOutput(text); };
     if (print)
         out(QStringLiteral("diff \"%1\" \"%2\"\n\n").arg(nameOf(this), nameOf(other)));
     engine()->resetDiffMarks();

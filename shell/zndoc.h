@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CEditEngine;
@@ -93,6 +94,50 @@ void setDocTypeProvider(IDocTypeProvider *provider);
 
 // ---- application state documents read, and hooks of later parts ----
 
+// What a document asks of the application and its document manager. Every
+// call has a do-nothing default (no application: nothing is recorded, no
+// other document is open).
+class IDocAppHooks {
+public:
+    virtual ~IDocAppHooks() = default;
+    // The count of commands run so far, saved with the settings (none: not saved).
+    virtual std::optional<int> executedCommands() { return std::nullopt; }
+    // The open document with that path other than `self`, or null.
+    virtual CZnDoc *findOpenDocument(const QString &path, CZnDoc *self)
+    {
+        (void)path;
+        (void)self;
+        return nullptr;
+    }
+    // Reopens the path in the binary editor after the document closed.
+    virtual void reopenAsBinary(const QString &path) { (void)path; }
+    virtual void addRecentFile(const QString &path) { (void)path; }
+    virtual void addRecentFolder(const QString &folder) { (void)folder; }
+    // Brings the document's first frame forward (before the save question).
+    virtual void activateDocument(CZnDoc *doc) { (void)doc; }
+    // Appends text to the output (comparison listings).
+    virtual void appendOutput(const QString &text) { (void)text; }
+};
+
+// What a document asks of the projects that may list its file.
+class IDocProjectHooks {
+public:
+    virtual ~IDocProjectHooks() = default;
+    // After a save: the document's project regenerates the file's tags into
+    // its own tags file. True when a project took it on (*message set when
+    // that failed).
+    virtual bool updateTags(CZnDoc *doc, const QString &path, QString *message)
+    {
+        (void)doc;
+        (void)path;
+        (void)message;
+        return false;
+    }
+    // A document with a path closes: the project that lists the file clears
+    // its open mark.
+    virtual void memberClosed(const QString &path) { (void)path; }
+};
+
 struct SDocEnvironment {
     QString requestedTypeName;  // "type=" option, "t=" token
     QString newDocumentExt;     // extension of new untitled documents
@@ -103,28 +148,16 @@ struct SDocEnvironment {
     QString programDir;         // with trailing '/'
     QString userName, userMail;
     IDelayedReadNotify *readNotify = nullptr;
-    std::function<int()> executedCommands;
+    // Not owned; null: the defaults of the interfaces.
+    IDocAppHooks *app = nullptr;
+    IDocProjectHooks *projects = nullptr;
     // Runs a script file for the document (the script layer).
     std::function<void(const QString &script, CZnDoc *doc)> runScriptFile;
-    // The open document with that path other than `self`, or null.
-    std::function<CZnDoc *(const QString &path, CZnDoc *self)> findOpenDocument;
-    // Reopens the path in the binary editor after the document closed.
-    std::function<void(const QString &path)> reopenAsBinary;
-    std::function<void(const QString &path)> addRecentFile;
-    std::function<void(const QString &folder)> addRecentFolder;
     std::function<void(CZnDoc *doc)> documentDestroyed;
-    // Brings the document's first frame forward (before the save question).
-    std::function<void(CZnDoc *doc)> activateDocument;
-    // Appends text to the output (comparison listings).
-    std::function<void(const QString &text)> appendOutput;
-    // After a save: the document's project regenerates the file's tags into
-    // its own tags file. True when a project took it on (*message set when
-    // that failed).
-    std::function<bool(CZnDoc *doc, const QString &path, QString *message)> projectUpdateTags;
-    // A document with a path closes: the project that lists the file clears
-    // its open mark.
-    std::function<void(const QString &path)> projectMemberClosed;
 };
+// The hooks in use: the installed ones, or ones that do nothing.
+IDocAppHooks &docApp();
+IDocProjectHooks &docProjects();
 SDocEnvironment &docEnv();
 
 // What a document asks of the text views that show it (the panes of the

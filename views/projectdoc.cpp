@@ -562,8 +562,7 @@ qint64 CProjectDoc::now() const
 
 void CProjectDoc::notifyViews()
 {
-    if (updateAllViews)
-        updateAllViews();
+    windows().updateAllViews();
 }
 
 void CProjectDoc::setPathName(const QString &path)
@@ -573,8 +572,7 @@ void CProjectDoc::setPathName(const QString &path)
     normalizePath(projectDirectory, true);
     m_title = QFileInfo(pathName).fileName() + (m_modified ? QStringLiteral(" *") : QString());
     rebuildIdentityIndex();
-    if (titleChanged)
-        titleChanged();
+    windows().titleChanged();
 }
 
 QString CProjectDoc::titleWithoutModifiedMark() const
@@ -592,8 +590,8 @@ void CProjectDoc::setModified(bool modified)
     } else if (m_title.size() >= 3 && m_title.endsWith(QLatin1String(" *"))) {
         m_title.chop(2);
     }
-    if (m_title != before && titleChanged)
-        titleChanged();
+    if (m_title != before)
+        windows().titleChanged();
 }
 
 // ---- members ----
@@ -712,8 +710,7 @@ bool CProjectDoc::addMember(const QString &pathIn)
     if (!projectDirectory.isEmpty() && p.startsWith(projectDirectory) && p.size() > projectDirectory.size())
         name = p.mid(projectDirectory.size());
     appendMember(SProjectMember(name, p, isDirectory(p)));
-    if (memberAdded)
-        memberAdded(int(members.size()) - 1);
+    windows().memberAdded(int(members.size()) - 1);
     setModified(true);
     return true;
 }
@@ -1011,9 +1008,9 @@ bool CProjectDoc::OnOpenDocument(const QString &path)
     const QDateTime fileTime = QFileInfo(path).lastModified();
     if (!readProject(bytes, path))
         return false;
-    if (confirmOutsideMembers) {
+    if (m_env) {
         const QStringList outside = membersOutsideProject();
-        if (!outside.isEmpty() && !confirmOutsideMembers(outside)) {
+        if (!outside.isEmpty() && !m_env->confirmOutsideMembers(outside)) {
             members.clear();
             m_identity.clear();
             errorMessage.clear();
@@ -1341,8 +1338,7 @@ bool CProjectDoc::rescanMemberDefines(const QString &path, const CEditEngine &en
         return false;
     members[size_t(n)].todos = std::move(list);
     setModified(true);
-    if (refreshTodoViews)
-        refreshTodoViews();
+    windows().refreshTodoViews();
     return true;
 }
 
@@ -1364,12 +1360,12 @@ bool CProjectDoc::rescanMemberAt(int n)
     if (n < 0 || n >= int(members.size()) || members[size_t(n)].isDirectory)
         return false;
     const QString full = members[size_t(n)].fullPath;
-    CTypeSettings *ts = typeSettingsForPath ? typeSettingsForPath(full) : nullptr;
+    CTypeSettings *ts = env().typeSettingsForPath(full);
     const QStringList keywords = splitTodoKeywords(todoKeyWord);
     std::vector<STodoEntry> list;
     // An open member is read as its document holds it; any other from its
     // bytes, without the cost of a text engine.
-    if (const CEditEngine *open = openMemberEngine ? openMemberEngine(full) : nullptr) {
+    if (const CEditEngine *open = windows().openMemberEngine(full)) {
         scanMemberText(list, *open, ts, keywords, !todoKeyWord.isEmpty(), autoUpdateDefineList);
     } else {
         QFile f(full);
@@ -1388,8 +1384,7 @@ bool CProjectDoc::rescanMemberAt(int n)
 void CProjectDoc::onScanAllMembers()
 {
     rescanAllMembers();
-    if (refreshTodoViews)
-        refreshTodoViews();
+    windows().refreshTodoViews();
     notifyViews();
 }
 
@@ -1419,11 +1414,9 @@ bool CProjectDoc::scanDirectoryForMembers(const QStringList &extensions, const Q
         const QString full = QDir::cleanPath(folder + u'/' + name);
         if (findMember(full) >= 0 || (!pathName.isEmpty() && isSamePath(full, pathName)))
             continue;
-        if (appendOutput)
-            appendOutput(QStringLiteral("added ") + full + u'\n');
+        env().appendOutput(QStringLiteral("added ") + full + u'\n');
         appendMember(SProjectMember(prefix + name, full, fi.isDir()));
-        if (memberAdded)
-            memberAdded(int(members.size()) - 1);
+        windows().memberAdded(int(members.size()) - 1);
         setModified(true);
         changed = true;
     }
@@ -1493,21 +1486,36 @@ QString defaultDiffLogPath(const QString &path)
 
 }  // namespace
 
+QString IProjectDocEnv::diffLogPathFor(const QString &path)
+{
+    return defaultDiffLogPath(path);
+}
+
+IProjectDocEnv &CProjectDoc::env() const
+{
+    static IProjectDocEnv none;
+    return m_env ? *m_env : none;
+}
+
+IProjectDocWindows &CProjectDoc::windows() const
+{
+    static IProjectDocWindows none;
+    return m_windows ? *m_windows : none;
+}
+
 int CProjectDoc::backupMembers(const QString &tag)
 {
     int count = 0;
     for (const SProjectMember &m : std::vector<SProjectMember>(members)) {
         if (m.isDirectory)
             continue;
-        const QString log = diffLogPathFor ? diffLogPathFor(m.fullPath) : defaultDiffLogPath(m.fullPath);
+        const QString log = env().diffLogPathFor(m.fullPath);
         if (log.isEmpty() || !backupFileRevision(m.fullPath, log, tag))
             continue;
         ++count;
-        if (appendOutput)
-            appendOutput(QStringLiteral("updated ") + log + QStringLiteral("\r\n"));
+        env().appendOutput(QStringLiteral("updated ") + log + QStringLiteral("\r\n"));
     }
-    if (appendOutput)
-        appendOutput(QStringLiteral("updated %1 backup file(s).\r\n").arg(count));
+    env().appendOutput(QStringLiteral("updated %1 backup file(s).\r\n").arg(count));
     return count;
 }
 
@@ -1517,7 +1525,7 @@ QString CProjectDoc::backupHistoryText(const QString &from, const QString &to) c
     for (const SProjectMember &m : members) {
         if (m.isDirectory)
             continue;
-        const QString log = diffLogPathFor ? diffLogPathFor(m.fullPath) : defaultDiffLogPath(m.fullPath);
+        const QString log = env().diffLogPathFor(m.fullPath);
         if (!log.isEmpty() && QFileInfo::exists(log))
             listRevisionsInRange(rows, from, to, log, m.name);
     }
@@ -1546,9 +1554,8 @@ int CProjectDoc::restoreMembers(const std::function<bool(const QString &fullPath
     for (const SProjectMember &m : std::vector<SProjectMember>(members))
         if (!m.isDirectory && restoreOne && restoreOne(m.fullPath))
             ++count;
-    if (appendOutput)
-        appendOutput(count ? QStringLiteral("%1 files restored.\r\n").arg(count)
-                           : QStringLiteral("no files restored.\r\n"));
+    env().appendOutput(count ? QStringLiteral("%1 files restored.\r\n").arg(count)
+                             : QStringLiteral("no files restored.\r\n"));
     return count;
 }
 

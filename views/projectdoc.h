@@ -115,6 +115,50 @@ qint64 localMidnight(qint64 t);
 // Splits a comma list of to-do keywords; empty entries are dropped.
 QStringList splitTodoKeywords(const QString &list);
 
+// What a project asks of the application while it reads its file and scans
+// its members. The defaults stand for no application: members outside the
+// folder are opened, backup logs lie where the global setting puts them,
+// no type settings are known and no output is written.
+class IProjectDocEnv {
+public:
+    virtual ~IProjectDocEnv() = default;
+    // Asked once when a project file being opened names members outside its
+    // folder (their full paths), before any of them is read; false leaves
+    // the project unopened.
+    virtual bool confirmOutsideMembers(const QStringList &outside)
+    {
+        (void)outside;
+        return true;
+    }
+    // The backup log of a file.
+    virtual QString diffLogPathFor(const QString &path);
+    // Type settings for a member file (by its path); null scans no comments.
+    virtual CTypeSettings *typeSettingsForPath(const QString &path)
+    {
+        (void)path;
+        return nullptr;
+    }
+    // Text for the output window (backups, restores, members found).
+    virtual void appendOutput(const QString &text) { (void)text; }
+};
+
+// What a project tells the windows that show it, and asks of the editor's
+// open documents once it is shown. The defaults do nothing.
+class IProjectDocWindows {
+public:
+    virtual ~IProjectDocWindows() = default;
+    virtual void titleChanged() {}
+    virtual void updateAllViews() {}
+    virtual void refreshTodoViews() {}
+    virtual void memberAdded(int member) { (void)member; }
+    // The text engine of a member's open document; null when it is not open.
+    virtual const CEditEngine *openMemberEngine(const QString &fullPath)
+    {
+        (void)fullPath;
+        return nullptr;
+    }
+};
+
 class CProjectDoc {
 public:
     CProjectDoc();
@@ -260,29 +304,20 @@ public:
     // files restored." to the output. Returns the count.
     int restoreMembers(const std::function<bool(const QString &fullPath)> &restoreOne);
 
-    // ---- hooks ----
-    // Asked once when a project file being opened names members outside its
-    // folder (their full paths), before any of them is read; false leaves
-    // the project unopened. Not set: they are opened.
-    std::function<bool(const QStringList &outside)> confirmOutsideMembers;
-    // The backup log of a file (the global setting's place when not set).
-    std::function<QString(const QString &path)> diffLogPathFor;
+    // ---- what the project asks of the layers above ----
+    void setEnv(std::unique_ptr<IProjectDocEnv> env) { m_env = std::move(env); }
+    void setWindows(std::unique_ptr<IProjectDocWindows> windows) { m_windows = std::move(windows); }
+    bool hasWindows() const { return m_windows != nullptr; }
+    // The ones set, or the defaults.
+    IProjectDocEnv &env() const;
+    IProjectDocWindows &windows() const;
     // The clock (tests inject one).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // The text engine of a member's open document; null when it is not open.
-    std::function<const CEditEngine *(const QString &fullPath)> openMemberEngine;
-    // Type settings for a member file (by its path); null scans no comments.
-    std::function<CTypeSettings *(const QString &path)> typeSettingsForPath;
     // Include-graph position of a member's node in the first view.
     std::function<bool(const QString &fullPath, double &x, double &y)> graphPosition;
     // Width of the member list's first column in the first view; < 0 without
     // a view (the key is then not written).
     std::function<int()> memberColumnWidth;
-    std::function<void()> updateAllViews;
-    std::function<void()> refreshTodoViews;
-    std::function<void(const QString &text)> appendOutput;
-    std::function<void(int member)> memberAdded;
-    std::function<void()> titleChanged;
 
 private:
     QString identityKey(const QString &path) const;
@@ -295,6 +330,8 @@ private:
     bool m_modified = false;
     QHash<QString, int> m_identity;      // identity key of a member's path → index
     QHash<QString, QChar> m_looseMarks;  // marks of paths that are no member
+    std::unique_ptr<IProjectDocEnv> m_env;
+    std::unique_ptr<IProjectDocWindows> m_windows;
 };
 
 // The built-in "CProjectDoc" suite: the path index, the log-line parser and

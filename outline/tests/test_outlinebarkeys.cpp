@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,10 +32,53 @@ QApplication *app()
     return a;
 }
 
+// The application around the bar as far as a test fills it in: each call
+// goes to the function set (unset: the interface's default).
+struct SFakeHost final : IOutlineBarHost {
+    std::function<CEditEngine *(const QWidget *)> onEngineOfFrame;
+    std::function<void(QWidget *frame, int op, int startLine, int endLine)> onHeadingRangeOp;
+    std::function<void(char16_t)> onOpenCommandLine;
+    std::function<bool()> onCommandLineBusy;
+    std::function<void(char16_t)> onPassToCommandLine;
+    std::function<void(const QString &)> onWriteOutput;
+    std::function<QStringList()> onDocumentHistory;
+
+    CEditEngine *engineOfFrame(const QWidget *frame) override
+    {
+        return onEngineOfFrame ? onEngineOfFrame(frame) : IOutlineBarHost::engineOfFrame(frame);
+    }
+    void headingRangeOp(QWidget *frame, int op, int startLine, int endLine) override
+    {
+        if (onHeadingRangeOp)
+            onHeadingRangeOp(frame, op, startLine, endLine);
+    }
+    void openCommandLine(char16_t key) override
+    {
+        if (onOpenCommandLine)
+            onOpenCommandLine(key);
+    }
+    bool commandLineBusy() override { return onCommandLineBusy && onCommandLineBusy(); }
+    void passToCommandLine(char16_t ch) override
+    {
+        if (onPassToCommandLine)
+            onPassToCommandLine(ch);
+    }
+    void writeOutput(const QString &text) override
+    {
+        if (onWriteOutput)
+            onWriteOutput(text);
+    }
+    QStringList documentHistory() override
+    {
+        return onDocumentHistory ? onDocumentHistory() : IOutlineBarHost::documentHistory();
+    }
+};
+
 struct SBarFixture {
     QApplication *application = app();
     CGlobalSettings globals;
     QTemporaryDir dir;
+    SFakeHost host;
     COutlineBar bar;
     std::vector<std::unique_ptr<QWidget>> frames;
     std::vector<QWidget *> closed;
@@ -49,6 +93,7 @@ struct SBarFixture {
     }
     SBarFixture()
     {
+        bar.setHost(&host);
         bar.closeFrame = [this](QWidget *frame) {
             closed.push_back(frame);
             for (auto &f : frames) {
@@ -192,7 +237,7 @@ TEST(OutlineBarKeys, CppOutlineNestsByScope)
     CTypeSettings ts(QStringLiteral("CPP"), &f.globals);
     const QString text = QStringLiteral("class A {\n  void f() {}\n};\nvoid A::g() {}\nint main() { return 0; }\n");
     CEditEngine engine(text.constData(), int(text.size()), &ts);
-    f.bar.engineOfFrame = [&](const QWidget *) { return &engine; };
+    f.host.onEngineOfFrame = [&](const QWidget *) { return &engine; };
     QWidget *frame = f.open(QStringLiteral("a.cpp"));
     QTreeWidgetItem *item = f.bar.findFrameItem(frame);
     f.bar.setCurrentItem(item);
@@ -222,7 +267,7 @@ TEST(OutlineBarKeys, TreeDumpNamesEveryItemsImage)
     CTypeSettings ts(QStringLiteral("CPP"), &f.globals);
     const QString text = QStringLiteral("namespace n {}\nvoid A::B::f() {}\nvoid A::h() {}\n");
     CEditEngine engine(text.constData(), int(text.size()), &ts);
-    f.bar.engineOfFrame = [&](const QWidget *) { return &engine; };
+    f.host.onEngineOfFrame = [&](const QWidget *) { return &engine; };
     QWidget *frame = f.open(QStringLiteral("a.cpp"));
     f.open(QStringLiteral("b.txt *"));
     f.open(QStringLiteral("sub"), COutlineBar::KindDirectory);
@@ -317,13 +362,13 @@ struct SHeadingFixture : SBarFixture {
     bool busy = false;
     SHeadingFixture()
     {
-        bar.engineOfFrame = [this](const QWidget *) { return &engine; };
-        bar.headingRangeOp = [this](QWidget *, int op, int start, int end) { ops.push_back({op, start, end}); };
-        bar.openCommandLine = [this](char16_t key) { opened += QChar(key); };
-        bar.commandLineBusy = [this] { return busy; };
-        bar.passToCommandLine = [this](char16_t key) { passed += QChar(key); };
-        bar.writeOutput = [this](const QString &t) { output += t; };
-        bar.documentHistory = [] { return QStringList{QStringLiteral("old.txt"), QStringLiteral("new.txt")}; };
+        host.onEngineOfFrame = [this](const QWidget *) { return &engine; };
+        host.onHeadingRangeOp = [this](QWidget *, int op, int start, int end) { ops.push_back({op, start, end}); };
+        host.onOpenCommandLine = [this](char16_t key) { opened += QChar(key); };
+        host.onCommandLineBusy = [this] { return busy; };
+        host.onPassToCommandLine = [this](char16_t key) { passed += QChar(key); };
+        host.onWriteOutput = [this](const QString &t) { output += t; };
+        host.onDocumentHistory = [] { return QStringList{QStringLiteral("old.txt"), QStringLiteral("new.txt")}; };
         frame = open(QStringLiteral("a.cpp"));
         docItem = bar.findFrameItem(frame);
         bar.refreshHeadings(docItem);
@@ -369,7 +414,7 @@ TEST(OutlineBarHeadings, RangeKeysWorkOnTheHeadingsLines)
     EXPECT_EQ(end, 10);
 
     // "x" on a heading deletes its range and refreshes the outline.
-    f.bar.headingRangeOp = [&](QWidget *, int op, int s, int e) {
+    f.host.onHeadingRangeOp = [&](QWidget *, int op, int s, int e) {
         f.ops.push_back({op, s, e});
         f.engine.deleteText(STextPos(s, 0), STextPos(e, 0));
     };

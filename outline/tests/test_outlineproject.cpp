@@ -32,9 +32,22 @@ QApplication *app()
 }
 
 struct SProjectBar {
+    // The open project of the test: it lists the members set and shows all
+    // of them while showAll holds.
+    struct SProjects final : IOutlineProjects {
+        SProjectBar &f;
+        explicit SProjects(SProjectBar &fixture) : f(fixture) {}
+        QWidget *projectFrameOfMember(const QString &p) override
+        {
+            return f.project && f.members.contains(p) ? f.project.get() : nullptr;
+        }
+        bool projectShowsAll(const QWidget *) override { return f.showAll; }
+    };
+
     QApplication *application = app();
     CGlobalSettings globals;
     QTemporaryDir dir;
+    SProjects projects{*this};
     COutlineBar bar;
     std::unique_ptr<QWidget> project = std::make_unique<QWidget>();
     QStringList members;
@@ -44,10 +57,7 @@ struct SProjectBar {
     SProjectBar()
     {
         bar.updateFrameItem(COutlineBar::KindProject, project.get(), nullptr, QStringLiteral("p.prj"), path("p.prj"));
-        bar.projectFrameOfMember = [this](const QString &p) -> QWidget * {
-            return project && members.contains(p) ? project.get() : nullptr;
-        };
-        bar.projectShowsAll = [this](const QWidget *) { return showAll; };
+        bar.setProjects(&projects);
     }
     QString path(const char *name) const { return QDir::cleanPath(dir.filePath(QString::fromUtf8(name))); }
     void setMembers(std::initializer_list<const char *> names)

@@ -83,6 +83,18 @@ void setDocumentProjectLookup(std::function<CProjectDoc *(const CZnDoc *)> looku
     documentProjectLookup() = std::move(lookup);
 }
 
+IOutlineProjects &COutlineBar::projects() const
+{
+    static IOutlineProjects none;
+    return m_projects ? *m_projects : none;
+}
+
+IOutlineBarHost &COutlineBar::host() const
+{
+    static IOutlineBarHost none;
+    return m_host ? *m_host : none;
+}
+
 COutlineBar::COutlineBar(QWidget *parent) : QDockWidget(QStringLiteral("アウトラインバー"), parent)
 {
     m_tree = new COutlineTreeCtrl(this);
@@ -115,7 +127,7 @@ void COutlineBar::selectionChanged(QTreeWidgetItem *item)
     if (frame != m_lastFrame)
         Q_EMIT frameSelected(frame);
     if (isHeadingItem(item)) {
-        const CEditEngine *engine = engineOfFrame ? engineOfFrame(frame) : nullptr;
+        const CEditEngine *engine = host().engineOfFrame(frame);
         const bool single = engine && engineOutline(*engine).items.size() <= 1;
         Q_EMIT headingLineChosen(frame, single ? 1 : std::max(1, headingLine(item)), false);
     }
@@ -215,12 +227,10 @@ QChar COutlineBar::itemMark(const QTreeWidgetItem *item) const
     case ItemOpenFile:
     case ItemHtml:
         return frameMark(getItemFrame(item));
-    case ItemClosed:
-        if (closedMemberMark) {
-            QTreeWidgetItem *project = projectItemOf(item);
-            return closedMemberMark(getItemPath(item), project ? getItemFrame(project) : nullptr);
-        }
-        return QChar();
+    case ItemClosed: {
+        QTreeWidgetItem *project = projectItemOf(item);
+        return projects().closedMemberMark(getItemPath(item), project ? getItemFrame(project) : nullptr);
+    }
     default:
         return QChar();
     }
@@ -395,7 +405,7 @@ void COutlineBar::releaseItem(QWidget *frame)
     // A member file of a project that shows all its members stays as a
     // closed item.
     QTreeWidgetItem *project = projectItemOf(item);
-    if (project && projectShowsAll && projectShowsAll(getItemFrame(project)) && !item->toolTip(0).isEmpty()) {
+    if (project && projects().projectShowsAll(getItemFrame(project)) && !item->toolTip(0).isEmpty()) {
         qDeleteAll(item->takeChildren());
         setItemImage(item, OutlineImage::FileClosed);
         return;
@@ -514,7 +524,7 @@ QTreeWidgetItem *COutlineBar::findProjectItem(const QString &path, QWidget *proj
 {
     if (projectFrame)
         return findFrameItem(projectFrame);
-    QWidget *lister = projectFrameOfMember && !path.isEmpty() ? projectFrameOfMember(path) : nullptr;
+    QWidget *lister = !path.isEmpty() ? projects().projectFrameOfMember(path) : nullptr;
     for (int i = 0; lister && i < topLevelItemCount(); ++i)
         if (getItemKind(topLevelItem(i)) == ItemProject && getItemFrame(topLevelItem(i)) == lister)
             return topLevelItem(i);
@@ -667,7 +677,7 @@ QTreeWidgetItem *COutlineBar::updateFrameItem(int kind, QWidget *frame, QObject 
     if (!path.isEmpty()) {
         const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
         // A member of an open project files under the project's item.
-        QWidget *projectFrame = kind != KindProject && projectFrameOfMember ? projectFrameOfMember(path) : nullptr;
+        QWidget *projectFrame = kind != KindProject ? projects().projectFrameOfMember(path) : nullptr;
         QTreeWidgetItem *projectItem = projectFrame && projectFrame != frame ? findFrameItem(projectFrame) : nullptr;
         parent = projectItem ? findProjectFolderItem(projectItem, folder, true) : folderItem(folder);
         if (!item && projectItem)
@@ -851,7 +861,7 @@ void COutlineBar::refreshHeadings(QTreeWidgetItem *item, bool force)
 {
     item = documentItemOf(item ? item : currentItem());
     const QWidget *frame = getItemFrame(item);
-    CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
+    CEditEngine *engine = frame ? host().engineOfFrame(frame) : nullptr;
     if (!engine)
         return;
     // An unchanged text keeps its outline.
@@ -905,7 +915,7 @@ void COutlineBar::clearHeadings()
 {
     QTreeWidgetItem *item = documentItemOf(currentItem());
     const QWidget *frame = getItemFrame(item);
-    CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
+    CEditEngine *engine = frame ? host().engineOfFrame(frame) : nullptr;
     if (!engine)
         return;
     selectItemQuietly(item);
@@ -999,24 +1009,24 @@ void COutlineBar::openClosedItem(QTreeWidgetItem *item)
         openDirectoryItem(item, false);
         return;
     }
-    if (kind != ItemClosed || !openClosedFile)
+    if (kind != ItemClosed)
         return;
     const QString path = getItemPath(item);
     QTreeWidgetItem *project = projectItemOf(item);
     if (!path.isEmpty())
-        openClosedFile(path, project ? getItemFrame(project) : nullptr);
+        projects().openClosedFile(path, project ? getItemFrame(project) : nullptr);
 }
 
 void COutlineBar::openDirectoryItem(QTreeWidgetItem *item, bool background)
 {
     const QString dir = directoryOf(item);
-    if (dir.isEmpty() || getItemFrame(item) || !openDirectoryView || m_openingDirView)
+    if (dir.isEmpty() || getItemFrame(item) || m_openingDirView)
         return;
     // The view that opens takes this item as its own.
     QTreeWidgetItem *project = projectItemOf(item);
     m_pendingDirItem = item;
     m_openingDirView = true;
-    openDirectoryView(dir, project ? getItemFrame(project) : nullptr, background);
+    projects().openDirectoryView(dir, project ? getItemFrame(project) : nullptr, background);
     m_openingDirView = false;
     m_pendingDirItem = nullptr;
 }
@@ -1062,11 +1072,10 @@ void COutlineBar::setItemMark(QTreeWidgetItem *item, QChar mark)
 {
     if (QWidget *frame = getItemFrame(item)) {
         setFrameMark(frame, mark);
-        if (markFrameMember)
-            markFrameMember(frame, mark);
-    } else if (getItemKind(item) == ItemClosed && markClosedMember) {
+        projects().markFrameMember(frame, mark);
+    } else if (getItemKind(item) == ItemClosed) {
         QTreeWidgetItem *project = projectItemOf(item);
-        markClosedMember(getItemPath(item), project ? getItemFrame(project) : nullptr, mark);
+        projects().markClosedMember(getItemPath(item), project ? getItemFrame(project) : nullptr, mark);
         m_tree->viewport()->update();
     }
 }
@@ -1209,13 +1218,11 @@ bool COutlineBar::searchTree(bool forward, const QString &pattern, bool wrapSile
 void COutlineBar::handleKeyChar(char16_t ch)
 {
     // A line being typed on the vi command line takes the key.
-    if (commandLineBusy && commandLineBusy()) {
-        if (passToCommandLine)
-            passToCommandLine(ch);
+    if (host().commandLineBusy()) {
+        host().passToCommandLine(ch);
         return;
     }
-    if (recordKey)
-        recordKey((quint32(0xfe) << 16) | (ch & 0xff));
+    host().recordKey((quint32(0xfe) << 16) | (ch & 0xff));
     QTreeWidgetItem *cur = currentItem();
     if (m_prefix) {
         const char16_t prefix = m_prefix;
@@ -1350,8 +1357,7 @@ void COutlineBar::handleKeyChar(char16_t ch)
     case u':':
         if (ch != u':')
             m_searchStart = cur;
-        if (openCommandLine)
-            openCommandLine(ch);
+        host().openCommandLine(ch);
         break;
     case u'P':
     case u'p':
@@ -1380,8 +1386,7 @@ void COutlineBar::handleKeyChar(char16_t ch)
         resizeBy(ch == u'w', count);
         break;
     case u'R':
-        if (runCommand)
-            runCommand(ID_OUTLINE_REFRESH);
+        host().runCommand(ID_OUTLINE_REFRESH);
         break;
     case u'M':
         if (cur) {
@@ -1389,18 +1394,18 @@ void COutlineBar::handleKeyChar(char16_t ch)
             showContextMenu(m_tree->viewport()->mapToGlobal(r.bottomLeft()));
         }
         break;
-    case u'i':
-        if (writeOutput) {
-            QString text = QStringLiteral("\r\n");
-            for (const QString &entry : documentHistory ? documentHistory() : QStringList())
-                text += entry + QStringLiteral("\r\n");
-            writeOutput(text);
-        }
+    case u'i': {
+        QString text = QStringLiteral("\r\n");
+        for (const QString &entry : host().documentHistory())
+            text += entry + QStringLiteral("\r\n");
+        host().writeOutput(text);
         break;
+    }
     case u'!': {
         const int kind = getItemKind(cur);
-        if (writeOutput && (kind == ItemOpenDirectory || kind == ItemClosedDirectory))
-            writeOutput(kind == ItemOpenDirectory ? QStringLiteral("DIR opend\n") : QStringLiteral("DIR closed\n"));
+        if (kind == ItemOpenDirectory || kind == ItemClosedDirectory)
+            host().writeOutput(kind == ItemOpenDirectory ? QStringLiteral("DIR opend\n")
+                                                         : QStringLiteral("DIR closed\n"));
         break;
     }
     case u'n':
@@ -1429,7 +1434,7 @@ bool COutlineBar::getHeadingRange(QTreeWidgetItem *item, int &startLine, int &en
 {
     QTreeWidgetItem *docItem = documentItemOf(item);
     const QWidget *frame = getItemFrame(docItem);
-    const CEditEngine *engine = frame && engineOfFrame ? engineOfFrame(frame) : nullptr;
+    const CEditEngine *engine = frame ? host().engineOfFrame(frame) : nullptr;
     if (!engine)
         return false;
     if (!isHeadingItem(item)) {
@@ -1446,10 +1451,10 @@ bool COutlineBar::getHeadingRange(QTreeWidgetItem *item, int &startLine, int &en
 void COutlineBar::headingOperation(QTreeWidgetItem *item, int op)
 {
     int startLine = 0, endLine = 0;
-    if (!item || !getHeadingRange(item, startLine, endLine) || !headingRangeOp)
+    if (!item || !getHeadingRange(item, startLine, endLine))
         return;
     QWidget *frame = getItemFrame(documentItemOf(item));
-    headingRangeOp(frame, op, startLine, endLine);
+    host().headingRangeOp(frame, op, startLine, endLine);
     if (op == HeadingDelete)
         if (QTreeWidgetItem *docItem = findFrameItem(frame))
             refreshHeadings(docItem);
@@ -1468,8 +1473,7 @@ bool COutlineBar::searchByCommandLine(const QString &line, bool addToHistory, bo
     lastSearchForward = forward;
     if (addToHistory) {
         lastSearchPattern = pattern;
-        if (searchPatternChosen)
-            searchPatternChosen(pattern, forward);
+        host().searchPatternChosen(pattern, forward);
     }
     // The search starts from the item selected when the line opened.
     for (QTreeWidgetItemIterator it(m_tree); *it && m_searchStart; ++it) {
@@ -1508,14 +1512,15 @@ QString COutlineBar::getItemPath(const QTreeWidgetItem *item) const
         return dir.startsWith(u'*') ? QString() : dir;
     QTreeWidgetItem *docItem = documentItemOf(const_cast<QTreeWidgetItem *>(item));
     QWidget *frame = getItemFrame(docItem);
-    if (frame && pathOfFrame)
-        return pathOfFrame(frame);
+    if (frame)
+        if (const std::optional<QString> path = host().pathOfFrame(frame))
+            return *path;
     return docItem ? docItem->toolTip(0) : QString();
 }
 
 void COutlineBar::showContextMenu(const QPoint &globalPos)
 {
-    if (trackUserPopup && trackUserPopup(11, globalPos))
+    if (host().trackUserPopup(11, globalPos))
         return;
     // The bar's own list when the user menu has no outline popup.
     struct SItem {
@@ -1554,8 +1559,8 @@ void COutlineBar::showContextMenu(const QPoint &globalPos)
         a->setEnabled(isCommandEnabled(item.id));
     }
     QAction *chosen = menu.exec(globalPos);
-    if (chosen && runCommand)
-        runCommand(chosen->data().toInt());
+    if (chosen)
+        host().runCommand(chosen->data().toInt());
 }
 
 bool COutlineBar::isCommandEnabled(int id) const

@@ -18,14 +18,126 @@
 
 #include <QDockWidget>
 #include <QIcon>
+#include <QPoint>
+#include <QStringList>
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <vector>
 
 class CEditEngine;
 class COutlineTreeCtrl;
+
+// The open projects as the outline bar sees them. The defaults stand for
+// no projects: no frame lists a path, nothing opens, no marks are kept.
+class IOutlineProjects {
+public:
+    virtual ~IOutlineProjects() = default;
+    // The open project frame that lists a path (null: none), and whether
+    // that project shows all its members.
+    virtual QWidget *projectFrameOfMember(const QString &path)
+    {
+        (void)path;
+        return nullptr;
+    }
+    virtual bool projectShowsAll(const QWidget *projectFrame)
+    {
+        (void)projectFrame;
+        return false;
+    }
+    // A closed file opens (the project frame it lies under, or null).
+    virtual void openClosedFile(const QString &path, QWidget *projectFrame)
+    {
+        (void)path;
+        (void)projectFrame;
+    }
+    // A directory view on a folder; in the background the active child
+    // frame stays active.
+    virtual void openDirectoryView(const QString &dir, QWidget *projectFrame, bool background)
+    {
+        (void)dir;
+        (void)projectFrame;
+        (void)background;
+    }
+    // Marks given with "m" also go to the project member: of a frame's
+    // document, or of a closed file (its path, its project's frame).
+    virtual void markFrameMember(QWidget *frame, QChar mark)
+    {
+        (void)frame;
+        (void)mark;
+    }
+    virtual void markClosedMember(const QString &path, QWidget *projectFrame, QChar mark)
+    {
+        (void)path;
+        (void)projectFrame;
+        (void)mark;
+    }
+    // The member mark of a closed file (null: none).
+    virtual QChar closedMemberMark(const QString &path, QWidget *projectFrame)
+    {
+        (void)path;
+        (void)projectFrame;
+        return QChar();
+    }
+};
+
+// What the application provides the outline bar (tests fake it). The
+// defaults stand for a bar on its own: no engine, no vi command line, no
+// output, no menus.
+class IOutlineBarHost {
+public:
+    virtual ~IOutlineBarHost() = default;
+    // The text engine of the document a frame shows (null: none).
+    virtual CEditEngine *engineOfFrame(const QWidget *frame)
+    {
+        (void)frame;
+        return nullptr;
+    }
+    // The vi engine's command line opens with the key ("/", "?" or ":") on
+    // behalf of the tree.
+    virtual void openCommandLine(char16_t key) { (void)key; }
+    // The vi engine's command line holds a line that begins with ":", "/" or
+    // "?": keys go there.
+    virtual bool commandLineBusy() { return false; }
+    virtual void passToCommandLine(char16_t ch) { (void)ch; }
+    // Records a key in the command history.
+    virtual void recordKey(quint32 code) { (void)code; }
+    // A heading range operation on a frame's text, lines [startLine, endLine).
+    virtual void headingRangeOp(QWidget *frame, int op, int startLine, int endLine)
+    {
+        (void)frame;
+        (void)op;
+        (void)startLine;
+        (void)endLine;
+    }
+    // Runs a command of the main frame (the context menu, "R").
+    virtual void runCommand(int id) { (void)id; }
+    // Shows the user menu's popup; false when it has no items.
+    virtual bool trackUserPopup(int popupIndex, const QPoint &globalPos)
+    {
+        (void)popupIndex;
+        (void)globalPos;
+        return false;
+    }
+    // Writes to the output ("i", "!").
+    virtual void writeOutput(const QString &text) { (void)text; }
+    // The active-document history, oldest first ("i").
+    virtual QStringList documentHistory() { return {}; }
+    // The search pattern last chosen here goes to the application's history.
+    virtual void searchPatternChosen(const QString &pattern, bool forward)
+    {
+        (void)pattern;
+        (void)forward;
+    }
+    // A frame's document path (none: the item's own).
+    virtual std::optional<QString> pathOfFrame(const QWidget *frame)
+    {
+        (void)frame;
+        return std::nullopt;
+    }
+};
 
 class COutlineBar : public QDockWidget, public IChildFrameList {
     Q_OBJECT
@@ -120,11 +232,11 @@ public:
     // ---- projects ----
     // A project's members lie under its item, in folder items of their own
     // below it: the items of open member files, and with "show all" a closed
-    // item for every member file that is not open. The application says
-    // which open project frame lists a path (null: none) and whether that
-    // project shows all its members.
-    std::function<QWidget *(const QString &path)> projectFrameOfMember;
-    std::function<bool(const QWidget *projectFrame)> projectShowsAll;
+    // item for every member file that is not open. The open projects say
+    // which project frame lists a path and whether that project shows all
+    // its members (not owned; null: no projects).
+    void setProjects(IOutlineProjects *projects) { m_projects = projects; }
+    IOutlineProjects &projects() const;
     // The folder item below a project's item (created when asked).
     QTreeWidgetItem *findProjectFolderItem(QTreeWidgetItem *projectItem, const QString &folder, bool create);
     // Brings the items under a project's item in line with its member
@@ -159,20 +271,10 @@ public:
     // closed directory opens a directory view on its folder. Enter, "o",
     // Space, "l" and a double click come here.
     void openClosedItem(QTreeWidgetItem *item);
-    std::function<void(const QString &path, QWidget *projectFrame)> openClosedFile;
-    // A directory view on a folder; in the background the active child
-    // frame stays active.
-    std::function<void(const QString &dir, QWidget *projectFrame, bool background)> openDirectoryView;
-    // Marks given with "m" also go to the project member: of a frame's
-    // document, or of a closed file (its path, its project's frame).
-    std::function<void(QWidget *frame, QChar mark)> markFrameMember;
-    std::function<void(const QString &path, QWidget *projectFrame, QChar mark)> markClosedMember;
-    // The member mark of a closed file (null: none).
-    std::function<QChar(const QString &path, QWidget *projectFrame)> closedMemberMark;
 
     // Rebuilds the outline below the document item of the item (null: the
     // selected one) from the outline pass of the document its frame shows
-    // (engineOfFrame gives the engine): items nested by level, scope nodes
+    // (the host's engineOfFrame gives the engine): items nested by level, scope nodes
     // for the names in front of "::". When kinds, levels and texts are
     // unchanged only the lines are taken over. Nothing for other items.
     // Nothing happens while the text is unchanged since the last refresh,
@@ -180,7 +282,6 @@ public:
     void refreshHeadings(QTreeWidgetItem *item, bool force = false);
     // Removes the outline of the selected item's document.
     void clearHeadings();
-    std::function<CEditEngine *(const QWidget *frame)> engineOfFrame;
     // The line of a heading or scope node; 0 for other items.
     static int headingLine(const QTreeWidgetItem *item);
     static bool isHeadingItem(const QTreeWidgetItem *item);
@@ -277,30 +378,9 @@ public:
     // project the file becomes its member; anything else does nothing.
     void dropItem(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
 
-    // ---- What the application provides (tests fake it) ----
-    // The vi engine's command line opens with the key ("/", "?" or ":") on
-    // behalf of the tree.
-    std::function<void(char16_t key)> openCommandLine;
-    // The vi engine's command line holds a line that begins with ":", "/" or
-    // "?": keys go there.
-    std::function<bool()> commandLineBusy;
-    std::function<void(char16_t ch)> passToCommandLine;
-    // Records a key in the command history.
-    std::function<void(quint32 code)> recordKey;
-    // A heading range operation on a frame's text, lines [startLine, endLine).
-    std::function<void(QWidget *frame, int op, int startLine, int endLine)> headingRangeOp;
-    // Runs a command of the main frame (the context menu, "R").
-    std::function<void(int id)> runCommand;
-    // Shows the user menu's popup; false when it has no items.
-    std::function<bool(int popupIndex, const QPoint &globalPos)> trackUserPopup;
-    // Writes to the output ("i", "!").
-    std::function<void(const QString &text)> writeOutput;
-    // The active-document history, oldest first ("i").
-    std::function<QStringList()> documentHistory;
-    // The search pattern last chosen here goes to the application's history.
-    std::function<void(const QString &pattern, bool forward)> searchPatternChosen;
-    // A frame's document path (empty: none).
-    std::function<QString(const QWidget *frame)> pathOfFrame;
+    // ---- What the application provides (not owned; null: the defaults) ----
+    void setHost(IOutlineBarHost *host) { m_host = host; }
+    IOutlineBarHost &host() const;
 
 Q_SIGNALS:
     // The user chose a frame's item (Enter or a double click).
@@ -326,6 +406,8 @@ Q_SIGNALS:
     void treeFocusChanged(bool in);
 
 private:
+    IOutlineProjects *m_projects = nullptr;
+    IOutlineBarHost *m_host = nullptr;
     friend class COutlineTreeCtrl;
     COutlineTreeCtrl *m_tree = nullptr;
     void insertTopLevelItem(int index, QTreeWidgetItem *item);

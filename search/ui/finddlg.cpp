@@ -126,13 +126,13 @@ CFindDlg::CFindDlg(QWidget *parent) : QDialog(parent)
 
     connect(m_words, &QCheckBox::clicked, this, [this] {
         readControls();
-        if (wordSearchChanged)
-            wordSearchChanged();
+        if (m_actions)
+            m_actions->wordSearchChanged();
     });
     connect(m_wrap, &QButtonGroup::idClicked, this, [this](int) {
         readControls();
-        if (wrapModeChanged)
-            wrapModeChanged();
+        if (m_actions)
+            m_actions->wrapModeChanged();
     });
     connect(m_pattern, &QComboBox::activated, this, [this](int i) { pattern = m_pattern->itemText(i); });
 }
@@ -197,13 +197,13 @@ void CFindDlg::press(int id)
     if (pattern.isEmpty())
         return;
     if (id == 1005) {
-        if (highlight)
-            highlight();
+        if (m_actions)
+            m_actions->highlight();
         accept();
         return;
     }
-    if (findNext)
-        findNext();
+    if (m_actions)
+        m_actions->findNext();
     if (id == 1004)
         accept();
 }
@@ -330,28 +330,30 @@ void CReplaceDlg::press(int id)
         QDialog::reject();
         return;
     case 3:
-        if (nextDocument)
-            nextDocument();
+        if (m_actions)
+            m_actions->nextDocument();
         return;
     case 1015:
-        if (undo)
-            undo();
+        if (m_actions)
+            m_actions->undo();
         return;
     case 1016:
-        if (redo)
-            redo();
+        if (m_actions)
+            m_actions->redo();
         return;
     default:
         break;
     }
     if (pattern.isEmpty())
         return;
-    if ((id == 1004 || id == 1014) && search)
-        search(id == 1004);
-    else if (id == 1005 && replaceAndFind)
-        replaceAndFind();
-    else if (id == 1006 && replaceAll)
-        replaceAll();
+    if (!m_actions)
+        return;
+    if (id == 1004 || id == 1014)
+        m_actions->search(id == 1004);
+    else if (id == 1005)
+        m_actions->replaceAndFind();
+    else if (id == 1006)
+        m_actions->replaceAll();
 }
 
 void CReplaceDlg::reject()

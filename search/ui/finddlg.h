@@ -1,13 +1,13 @@
 #pragma once
 // The find and replace dialogs of the text view. They collect the search
 // text and options and know nothing of views or the application: the caller
-// fills the members before exec(), gives the buttons their actions, and reads
+// fills the members before exec(), gives the buttons their actions (one
+// object per dialog, see IFindDlgActions and IReplaceDlgActions), and reads
 // the members after. Every button first reads the controls into the members;
 // with an empty pattern a button does nothing.
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -18,6 +18,30 @@ class QRadioButton;
 // The flags word of the search pattern for the dialogs' options: ignoreCase
 // as the global case rule gives it for the text; keepGroups when replacing.
 uint32_t findDialogFlags(bool ignoreCase, bool regex, bool wholeWords, bool widthAlike, bool keepGroups);
+
+// What the find dialog's buttons and options do; each is called after the
+// dialog has read its controls into its members. Unimplemented: nothing.
+class IFindDlgActions {
+public:
+    virtual ~IFindDlgActions() = default;
+    virtual void findNext() {}           // "次を検索" (and "検索・閉じる" before closing)
+    virtual void highlight() {}          // "ﾏｯﾁ強調" before closing
+    virtual void wordSearchChanged() {}  // the whole-words box was clicked
+    virtual void wrapModeChanged() {}    // a wrap choice was clicked
+};
+
+// What the replace dialog's buttons do. The search and replace actions are
+// called only with a non-empty pattern. Unimplemented: nothing.
+class IReplaceDlgActions {
+public:
+    virtual ~IReplaceDlgActions() = default;
+    virtual void search(bool down) { (void)down; }
+    virtual void replaceAndFind() {}
+    virtual void replaceAll() {}
+    virtual void nextDocument() {}
+    virtual void undo() {}
+    virtual void redo() {}
+};
 
 class CFindDlg : public QDialog {
     Q_OBJECT
@@ -32,11 +56,8 @@ public:
     int wrapMode = 0;           // 0 loop, 1 confirm, 2 stop (wrapScan2)
     QStringList searchHistory;  // newest first
 
-    // ---- actions the caller gives ----
-    std::function<void()> findNext;   // "次を検索" (and "検索・閉じる" before closing)
-    std::function<void()> highlight;  // "ﾏｯﾁ強調" before closing
-    std::function<void()> wordSearchChanged;
-    std::function<void()> wrapModeChanged;
+    // The buttons' actions (not owned; may be null).
+    void setActions(IFindDlgActions *actions) { m_actions = actions; }
 
     // Copies the members into the controls (exec() does it first).
     void loadControls();
@@ -55,6 +76,7 @@ private:
     QCheckBox *m_regex, *m_words, *m_width, *m_centre;
     QButtonGroup *m_direction, *m_wrap;
     QPushButton *m_next, *m_findClose, *m_highlight, *m_cancel;
+    IFindDlgActions *m_actions = nullptr;
 };
 
 class CReplaceDlg : public QDialog {
@@ -72,13 +94,8 @@ public:
     QStringList searchHistory;   // newest first
     QStringList replaceHistory;  // newest first
 
-    // ---- actions the caller gives (called with a non-empty pattern) ----
-    std::function<void(bool down)> search;
-    std::function<void()> replaceAndFind;
-    std::function<void()> replaceAll;
-    std::function<void()> nextDocument;
-    std::function<void()> undo;
-    std::function<void()> redo;
+    // The buttons' actions (not owned; may be null).
+    void setActions(IReplaceDlgActions *actions) { m_actions = actions; }
 
     void loadControls();
     void readControls();
@@ -96,4 +113,5 @@ private:
     QCheckBox *m_regex, *m_words, *m_width;
     QButtonGroup *m_range;
     QList<QPushButton *> m_buttons;
+    IReplaceDlgActions *m_actions = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "shell/ui/opendoc.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
+#include "dochooksspy.h"
 #include "view/ui/znview.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ inline CZnApp *testAppAlone(const char *name, int width, int height)
     CZnApp *a = testApp(name, width, height);
     if (first) {
         first = false;
-        CDocManager::instance()->findHolder = [](const QString &) { return QString(); };
+        // Kept for the whole program; later environments stack on it.
+        static CDocManagerTestEnv *alone = new CDocManagerTestEnv(*CDocManager::instance());
+        alone->onFindHolder = [](const QString &) { return QString(); };
     }
     return a;
 }

@@ -180,7 +180,8 @@ TEST_F(AppDocsTest, OpenCoreRestoresTheRememberedPositionAndWaitsWhileBusy)
 TEST_F(AppDocsTest, StartUpPrintOpensTheFileAndAsksItsViewToPrint)
 {
     QStringList status;
-    mgr().statusText = [&](const QString &t) { status << t; };
+    CDocManagerTestEnv mgrEnv(mgr());
+    mgrEnv.onStatusText = [&](const QString &t) { status << t; };
     CZCommandLineInfo info;
     info.shellCommand = EShellCommand::FilePrint;
     info.files = {"print-me.txt"};
@@ -190,7 +191,7 @@ TEST_F(AppDocsTest, StartUpPrintOpensTheFileAndAsksItsViewToPrint)
     EXPECT_TRUE(mgr().openCommandLineFiles(info, env));
     ASSERT_TRUE(mgr().findOpenDocument(testAppDir()->filePath("print-me.txt")));
     QCoreApplication::processEvents();
-    mgr().statusText = nullptr;
+    mgrEnv.onStatusText = nullptr;
     if (QPrinterInfo::defaultPrinter().isNull()) {
         EXPECT_TRUE(status.contains(QStringLiteral("既定のプリンタがありません。"))) << status.join('|').toStdString();
     }
@@ -247,8 +248,9 @@ TEST_F(AppDocsTest, AssociationCommandUsesTheFirstDroppedFile)
     QTemporaryDir places;
     ASSERT_TRUE(places.isValid());
     QStringList messages;
-    mgr().message = [&](const QString &t) { messages << t; };
-    mgr().associationPlaces = [&] {
+    CDocManagerTestEnv mgrEnv(mgr());
+    mgrEnv.onMessage = [&](const QString &t) { messages << t; };
+    mgrEnv.onAssociationPlaces = [&] {
         SAssociationPlaces pl;
         pl.programPath = "/opt/zuno/zuno";
         pl.dataHome = places.filePath("data");
@@ -261,8 +263,8 @@ TEST_F(AppDocsTest, AssociationCommandUsesTheFirstDroppedFile)
     EXPECT_TRUE(messages.isEmpty());  // nothing was dropped
     frame->lastDroppedFiles = QStringList{"/somewhere/run.BAT", "/somewhere/x.txt"};
     frame->dispatcher().dispatch(ID_ASSOCIATE_FILE);
-    mgr().message = nullptr;
-    mgr().associationPlaces = nullptr;
+    mgrEnv.onMessage = nullptr;
+    mgrEnv.onAssociationPlaces = nullptr;
     EXPECT_EQ(messages, QStringList{QStringLiteral("verb = 'edit' で関連付けを行いました。")});
     EXPECT_TRUE(QFile::exists(places.filePath("data/applications/zuno-bat-edit.desktop")));
 }

@@ -473,27 +473,28 @@ TEST_F(AppServicesTest, RegistryTreesGoDeepestFirst)
 TEST_F(AppServicesTest, PopupsAndPreviewsWithoutAndWithTheirOwners)
 {
     // Without the completion layer there is nothing to prepare or close.
-    app()->completionPopupPrepare = nullptr;
-    app()->completionPopupClose = nullptr;
-    app()->argListClose = nullptr;
+    app()->setCompletionPopups(nullptr);
     EXPECT_FALSE(app()->prepareCompletionPopup(nullptr));
     EXPECT_FALSE(app()->closeCompletionPopup());
     EXPECT_FALSE(app()->closeArgListWnd());
-    QWidget *owner = nullptr;
-    app()->completionPopupPrepare = [&](QWidget *w) {
-        owner = w;
-        return true;
-    };
-    app()->completionPopupClose = [] { return true; };
-    app()->argListClose = [] { return false; };
+    struct SPopups final : IAppCompletionPopups {
+        QWidget *owner = nullptr;
+        bool prepareCompletionPopup(QWidget *w) override
+        {
+            owner = w;
+            return true;
+        }
+        bool closeCompletionPopup() override { return true; }
+        bool closeArgListWnd() override { return false; }
+    } popups;
+    QWidget *const &owner = popups.owner;
+    app()->setCompletionPopups(&popups);
     QWidget someOwner;
     EXPECT_TRUE(app()->prepareCompletionPopup(&someOwner));
     EXPECT_EQ(owner, &someOwner);
     EXPECT_TRUE(app()->closeCompletionPopup());
     EXPECT_FALSE(app()->closeArgListWnd());
-    app()->completionPopupPrepare = nullptr;
-    app()->completionPopupClose = nullptr;
-    app()->argListClose = nullptr;
+    app()->setCompletionPopups(nullptr);
 
     // No preview open: none to report, none to close.
     EXPECT_FALSE(app()->closePrintPreviews(false));

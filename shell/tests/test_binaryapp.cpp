@@ -14,6 +14,7 @@
 #include "views/ui/binview.h"
 
 #include "apptestutil.h"
+#include "dochooksspy.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +140,12 @@ TEST_F(BinaryAppTest, FocusTellsTheApplication)
     a->setModifiedFlag(true);
     EXPECT_EQ(ia->text(0), "a.bin");
 
-    QStringList recent;
-    docEnv().addRecentFile = [&recent](const QString &p) { recent << p; };
+    struct SRecent final : CDocAppHooksSpy {
+        QStringList files;
+        void addRecentFile(const QString &p) override { files << p; }
+    };
+    auto spy = std::make_unique<SRecent>();
+    const QStringList &recent = spy->files;
     app()->mainFrame()->activateChildFrame(fb);
     fb->activeView()->setFocus();
     QApplication::processEvents();
@@ -160,7 +165,7 @@ TEST_F(BinaryAppTest, FocusTellsTheApplication)
     EXPECT_EQ(recent, QStringList{pb});
     EXPECT_EQ(bar->currentItem(), ib);
     EXPECT_FALSE(app()->activatedFromOutlineBar);
-    docEnv().addRecentFile = nullptr;
+    spy.reset();
 
     mgr().closeBinaryDocument(b, false);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

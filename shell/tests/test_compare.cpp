@@ -22,6 +22,7 @@
 #include "view/viewlinemgr.h"
 
 #include "apptestutil.h"
+#include "dochooksspy.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,7 @@ protected:
         app();
         previousUi = &docUi();
         setDocUi(&ui);
-        previousOutput = docEnv().appendOutput;
-        docEnv().appendOutput = [this](const QString &t) { output += t; };
+        outputSpy.emplace(output);
         gs()->enums[GE::editAtDiff] = 1;
         gs()->enums[GE::diffViewPosition] = 2;
         gs()->enums[GE::diffBlockAutoDiff] = 2;
@@ -88,7 +88,7 @@ protected:
     {
         setKeyDownPeeker(nullptr);
         CDocManager::instance()->closeAll(false);
-        docEnv().appendOutput = previousOutput;
+        outputSpy.reset();
         setDocUi(previousUi);
     }
     CDocManager &mgr() { return *CDocManager::instance(); }
@@ -147,7 +147,13 @@ protected:
 
     CQuietUi ui;
     IDocUi *previousUi = nullptr;
-    std::function<void(const QString &)> previousOutput;
+    // The output window as the documents write to it.
+    struct SOutputSpy final : CDocAppHooksSpy {
+        QString &output;
+        explicit SOutputSpy(QString &out) : output(out) {}
+        void appendOutput(const QString &t) override { output += t; }
+    };
+    std::optional<SOutputSpy> outputSpy;
     QString output;
 };
 

@@ -254,6 +254,19 @@ public:
 
 class CrashApp : public ::testing::Test {
 protected:
+    // The crash dialog as the test answers it (unset: the real one), and its
+    // messages kept.
+    struct SDialogs final : IAppDialogs {
+        CrashApp &t;
+        explicit SDialogs(CrashApp &test) : t(test) {}
+        std::function<bool(SCrashDialogValues &)> onCrashDialog;
+        bool crashDialog(SCrashDialogValues &values, QWidget *parent) override
+        {
+            return onCrashDialog ? onCrashDialog(values) : IAppDialogs::crashDialog(values, parent);
+        }
+        void crashMessage(const QString &text) override { t.messages << text; }
+    };
+    SDialogs dialogBoxes{*this};
     void SetUp() override
     {
         a = testApp("shell_test_crash", 800, 600);
@@ -262,14 +275,14 @@ protected:
         a->crashHandled = false;
         a->crashEndsEventLoop = false;
         a->exceptionGuard = true;
-        a->crashMessageHook = [this](const QString &t) { messages << t; };
+        a->setDialogs(&dialogBoxes);
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("nExecCmd"), 9);
         a->executedCommands = 9;
     }
     void TearDown() override
     {
-        a->crashDialogHook = nullptr;
-        a->crashMessageHook = nullptr;
+        a->setDialogs(nullptr);
+        dialogBoxes.onCrashDialog = nullptr;
         a->crashHandled = false;
         a->getGlobalSettings()->strings[GS::homeDir].clear();
         writeProfileString(QStringLiteral("Settings"), QStringLiteral("webServiceHost"), QString());
@@ -297,7 +310,7 @@ TEST_F(CrashApp, ExceptionWritesDocumentsAndCancelSendsNothing)
 
     SCrashDialogValues seen;
     int dialogs = 0;
-    a->crashDialogHook = [&](SCrashDialogValues &v) {
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &v) {
         ++dialogs;
         seen = v;
         return false;  // ｷｬﾝｾﾙ
@@ -319,7 +332,7 @@ TEST_F(CrashApp, ExceptionWritesDocumentsAndCancelSendsNothing)
     EXPECT_EQ(a->executedCommands, 0);
 
     // A second failure while the first ended the loop changes nothing.
-    a->crashDialogHook = [&](SCrashDialogValues &) { return ++dialogs > 0; };
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &) { return ++dialogs > 0; };
     throwFromAnEventHandler();
     EXPECT_EQ(dialogs, 1);
     a->crashHandled = false;
@@ -333,7 +346,7 @@ TEST_F(CrashApp, SendPostsTheFormInOrder)
     writeProfileString(QStringLiteral("Settings"), QStringLiteral("webServiceHost"), host.base());
     writeProfileString(QStringLiteral("Settings"), QStringLiteral("userName"), QStringLiteral("山田"));
     writeProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"), QStringLiteral("y@example.org"));
-    a->crashDialogHook = [&](SCrashDialogValues &v) {
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &v) {
         v.description = QStringLiteral("開いて & 保存");
         return true;  // 送信
     };
@@ -363,7 +376,7 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
 {
     CFakeWebHost host;  // no route: 404
     writeProfileString(QStringLiteral("Settings"), QStringLiteral("webServiceHost"), host.base());
-    a->crashDialogHook = [](SCrashDialogValues &v) {
+    dialogBoxes.onCrashDialog = [](SCrashDialogValues &v) {
         v.sendNameMail = false;
         return true;
     };
@@ -382,7 +395,7 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
     QFile::remove(QDir(home->path()).filePath(crashFileName()));
     ASSERT_TRUE(QDir(home->path()).mkdir(crashFileName()));  // a folder in its place
     int dialogs = 0;
-    a->crashDialogHook = [&](SCrashDialogValues &) { return ++dialogs < 0; };
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &) { return ++dialogs < 0; };
     throwFromAnEventHandler();
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(
@@ -393,7 +406,7 @@ TEST_F(CrashApp, FailedReportAndUnwritableFolder)
 TEST_F(CrashApp, CrashCommandGoesThroughTheGuardWithItsMarker)
 {
     SCrashDialogValues seen;
-    a->crashDialogHook = [&](SCrashDialogValues &v) {
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &v) {
         seen = v;
         return false;
     };
@@ -408,7 +421,7 @@ TEST_F(CrashApp, WithoutTheGuardTheExceptionIsNotCaught)
 {
     a->exceptionGuard = false;
     int dialogs = 0;
-    a->crashDialogHook = [&](SCrashDialogValues &) { return ++dialogs < 0; };
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &) { return ++dialogs < 0; };
     CThrower t;
     QEvent e(QEvent::User);
     EXPECT_THROW(QCoreApplication::sendEvent(&t, &e), std::runtime_error);
@@ -425,7 +438,7 @@ TEST_F(CrashApp, RecordOfAFatalSignalIsOfferedOnce)
     f.close();
     SCrashDialogValues seen;
     int dialogs = 0;
-    a->crashDialogHook = [&](SCrashDialogValues &v) {
+    dialogBoxes.onCrashDialog = [&](SCrashDialogValues &v) {
         ++dialogs;
         seen = v;
         return false;

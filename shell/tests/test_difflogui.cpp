@@ -14,6 +14,7 @@
 #include "view/ui/znview.h"
 
 #include "apptestutil.h"
+#include "dochooksspy.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,7 @@ protected:
         app();
         previousUi = &docUi();
         setDocUi(&ui);
-        previousOutput = docEnv().appendOutput;
-        docEnv().appendOutput = [this](const QString &t) { output += t; };
+        outputSpy.emplace(output);
         globalSettingsInstance()->enums[GE::diffLogDir] = 0;
         globalSettingsInstance()->strings[GS::diffLogExt] = QStringLiteral("difflog");
         QDir(testAppDir()->path()).mkpath(QStringLiteral("logs"));
@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         CDocManager::instance()->closeAll(false);
-        docEnv().appendOutput = previousOutput;
+        outputSpy.reset();
         setDocUi(previousUi);
     }
     // Revisions 1.1 "a", 1.2 "a b" (with a comment), 1.3 "a b c"; the file
@@ -120,7 +120,13 @@ protected:
 
     CAnsweringUi ui;
     IDocUi *previousUi = nullptr;
-    std::function<void(const QString &)> previousOutput;
+    // The output window as the documents write to it.
+    struct SOutputSpy final : CDocAppHooksSpy {
+        QString &output;
+        explicit SOutputSpy(QString &out) : output(out) {}
+        void appendOutput(const QString &t) override { output += t; }
+    };
+    std::optional<SOutputSpy> outputSpy;
     QString output, doc, log;
 };
 

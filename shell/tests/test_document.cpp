@@ -1,5 +1,6 @@
 // Text documents against real files: open, save, Save As in another code
 // and newline, reload in another code, write-protected files, templates.
+#include "dochooksspy.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
 #include "engine/profile.h"
@@ -233,9 +234,14 @@ TEST_F(DocumentTest, SaveAsOntoAnOpenDocumentsFile)
     writeBytes(path("v.txt"), "v\n");
     auto doc = open("u.txt");
     auto other = open("v.txt");
-    docEnv().findOpenDocument = [&](const QString &p, CZnDoc *self) -> CZnDoc * {
-        return p == other->pathName() && self != other.get() ? other.get() : nullptr;
-    };
+    struct SOpen final : CDocAppHooksSpy {
+        CZnDoc *other = nullptr;
+        CZnDoc *findOpenDocument(const QString &p, CZnDoc *self) override
+        {
+            return p == other->pathName() && self != other ? other : nullptr;
+        }
+    } hooks;
+    hooks.other = other.get();
     // Overwrite: Yes; open elsewhere: No shows the dialog again, then Cancel there.
     ui.dialogs.push_back(dialog("v.txt", 6, 1, false));
     ui.answers = {EDocAnswer::Yes, EDocAnswer::No};

@@ -1,6 +1,7 @@
 // The open core and the child frames in an MDI area: command-line files,
 // the open rules through the manager, frame titles, split panes and the
 // two-pane comparison layout.
+#include "dochooksspy.h"
 #include "engine/appservices.h"
 #include "engine/editengine.h"
 #include "engine/fileload.h"
@@ -71,7 +72,8 @@ protected:
         area.resize(900, 600);
         area.show();
         mgr.setMdiArea(&area);
-        mgr.question = [this](const QString &t) {
+        mgrEnv.emplace(mgr);
+        mgrEnv->onQuestion = [this](const QString &t) {
             asked << t;
             if (answers.empty())
                 return EDocAnswer::Cancel;
@@ -79,9 +81,9 @@ protected:
             answers.pop_front();
             return a;
         };
-        mgr.statusText = [this](const QString &t) { status << t; };
+        mgrEnv->onStatusText = [this](const QString &t) { status << t; };
         // No other process holds the test's files.
-        mgr.findHolder = [](const QString &) { return QString(); };
+        mgrEnv->onFindHolder = [](const QString &) { return QString(); };
         writeBytes(path("a.txt"), "alpha \xe6\x97\xa5\nbeta\n");
         writeBytes(path("b.sjis.txt"), "\x93\xfa\x96\x7b\r\nx\r\n");
         QDir::setCurrent(dir.path());
@@ -97,6 +99,7 @@ protected:
     QTemporaryDir dir;
     QMdiArea area;
     CDocManager mgr;
+    std::optional<CDocManagerTestEnv> mgrEnv;
     std::deque<EDocAnswer> answers;
     QStringList asked, status;
 };
@@ -157,7 +160,7 @@ TEST_F(FramesTest, FoldersAndUnreadableFilesOnTheCommandLineSayWhy)
     SCommandLineEnv env;
     env.currentDir = dir.path();
     QStringList told;
-    mgr.message = [&](const QString &t) { told << t; };
+    mgrEnv->onMessage = [&](const QString &t) { told << t; };
     mgr.openCommandLineFiles(info, env);
     EXPECT_TRUE(mgr.documents().empty());
     // A folder opens its directory view, both panes on it.
@@ -165,7 +168,7 @@ TEST_F(FramesTest, FoldersAndUnreadableFilesOnTheCommandLineSayWhy)
     EXPECT_EQ(mgr.directoryDocuments().front()->getPaneDir(0), dir.path());
     EXPECT_EQ(mgr.directoryDocuments().front()->getPaneDir(1), dir.path());
     EXPECT_TRUE(told.isEmpty());
-    mgr.message = nullptr;
+    mgrEnv->onMessage = nullptr;
 }
 
 TEST_F(FramesTest, CommandLineWildcardsReadOnlyAndMissingFiles)
@@ -655,15 +658,15 @@ TEST_F(FramesTest, FileHeldByAnotherProcess)
     QStringList queried, questions;
     std::vector<std::pair<QString, QStringList>> sent;
     bool switchAnswer = true;
-    mgr.findHolder = [&](const QString &p) {
+    mgrEnv->onFindHolder = [&](const QString &p) {
         queried << p;
         return p == path("a.txt") ? QString("other-server") : QString();
     };
-    mgr.askSwitchToHolder = [&](const QString &server, const QString &p) {
+    mgrEnv->onAskSwitchToHolder = [&](const QString &server, const QString &p) {
         questions << server + " " + p;
         return switchAnswer;
     };
-    mgr.sendTokens = [&](const QString &server, const QStringList &t) {
+    mgrEnv->onSendTokens = [&](const QString &server, const QStringList &t) {
         sent.push_back({server, t});
         return qint64(0);
     };
@@ -739,7 +742,7 @@ TEST_F(FramesTest, RecentAndFavouriteFolders)
     fav.add(path("d2"));
     ASSERT_EQ(fav.entries(), (QStringList{path("d2"), path("gone"), path("d1")}));
     QStringList dialogs;
-    mgr.openDialog = [&](const QString &, bool, bool &) {
+    mgrEnv->onOpenDialog = [&](const QString &, bool, bool &) {
         dialogs << QDir::currentPath();
         return QStringList();
     };
@@ -761,15 +764,17 @@ TEST_F(FramesTest, RecentAndFavouriteFolders)
     ASSERT_EQ(mgr.directoryDocuments().size(), 1u);
     EXPECT_EQ(mgr.directoryDocuments().back()->getPaneDir(0), path("d2"));
     // The folder chooser opens one too.
-    mgr.folderDialog = [&] { return path("d1"); };
+    mgrEnv->onFolderDialog = [&] { return path("d1"); };
     mgr.chooseDirectoryView();
     ASSERT_EQ(mgr.directoryDocuments().size(), 2u);
     EXPECT_EQ(mgr.directoryDocuments().back()->getPaneDir(0), path("d1"));
     // Opening a file puts its folder on the recent-folder list (hook of the layer).
-    QStringList folders;
-    docEnv().addRecentFolder = [&](const QString &f) { folders << f; };
+    struct SFolders final : CDocAppHooksSpy {
+        QStringList folders;
+        void addRecentFolder(const QString &f) override { folders << f; }
+    } spy;
     ASSERT_TRUE(mgr.openPath(path("a.txt")));
-    EXPECT_EQ(folders, QStringList{dir.path() + "/"});
+    EXPECT_EQ(spy.folders, QStringList{dir.path() + "/"});
 }
 
 TEST(RecentList, SlotsOrderAndWholeRewrite)
@@ -796,7 +801,7 @@ TEST(RecentList, SlotsOrderAndWholeRewrite)
 TEST_F(FramesTest, OpenDialogBinaryCheckBox)
 {
     QStringList messages;
-    mgr.message = [&](const QString &t) { messages << t; };
+    mgrEnv->onMessage = [&](const QString &t) { messages << t; };
     auto runDialog = [&](bool tick) {
         QTimer::singleShot(0, [&, tick] {
             auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());

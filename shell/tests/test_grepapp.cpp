@@ -60,7 +60,14 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
     };
     QStringList opened;
     bool closeRefused = false, secondIgnored = false;
-    a->openDocumentFile = [&](const QString &path) -> QObject * {
+    // The documents the grep opens, as the document layer sees them.
+    struct SOpen final : IAppDocumentLayer {
+        std::function<QObject *(const QString &)> open;
+        QObject *openDocumentFile(const QString &path) override { return open(path); }
+    } documents;
+    IAppDocumentLayer *const keepDocuments = a->installedDocumentLayer();
+    a->setDocumentLayer(&documents);
+    documents.open = [&](const QString &path) -> QObject * {
         opened << QFileInfo(path).fileName();
         if (opened.size() == 1) {
             EXPECT_TRUE(a->grepBusy());
@@ -99,7 +106,7 @@ TEST(GrepApp, RunOnTheWorkerWithStopSecondStartAndRefusedClose)
     EXPECT_TRUE(out.contains(QStringLiteral("  3 行がマッチしました。(")));
     EXPECT_EQ(a->findHistory.getAt(0), QStringLiteral("needle"));
     a->outputSink = nullptr;
-    a->openDocumentFile = nullptr;
+    a->setDocumentLayer(keepDocuments);
 }
 
 }  // namespace

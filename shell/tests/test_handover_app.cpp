@@ -26,11 +26,17 @@ protected:
     void SetUp() override
     {
         app();
-        mgr().findHolder = [](const QString &) { return QString(); };
+        mgrEnv.emplace(mgr());
+        mgrEnv->onFindHolder = [](const QString &) { return QString(); };
         QDir::setCurrent(testAppDir()->path());
     }
-    void TearDown() override { mgr().closeAll(false); }
+    void TearDown() override
+    {
+        mgr().closeAll(false);
+        mgrEnv.reset();
+    }
     CDocManager &mgr() { return *CDocManager::instance(); }
+    std::optional<CDocManagerTestEnv> mgrEnv;
     // The frame as the server takes it, then the receiver.
     void deliver(const QByteArray &input)
     {

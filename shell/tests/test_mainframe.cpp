@@ -513,8 +513,13 @@ TEST_F(MainFrameTest, ScriptMessages)
     EXPECT_TRUE(keyCommandQueue.isEmpty());
 
     // A finished run leaves the running-script stack and the pane is refreshed.
-    int refreshed = 0;
-    app()->updateScriptStatusPane = [&] { ++refreshed; };
+    struct SPane final : IAppScriptLayer {
+        int refreshed = 0;
+        void updateScriptStatusPane() override { ++refreshed; }
+    } pane;
+    const int &refreshed = pane.refreshed;
+    IAppScriptLayer *const scripts = app()->installedScriptLayer();
+    app()->setScriptLayer(&pane);
     auto *run = reinterpret_cast<CScriptRun *>(quintptr(0x1000));
     app()->registerScriptRun(run);
     SFrameMessage done{EFrameMsg::ScriptFinished};
@@ -522,7 +527,7 @@ TEST_F(MainFrameTest, ScriptMessages)
     frame()->sendMessage(done);
     EXPECT_TRUE(app()->runningScripts.empty());
     EXPECT_EQ(refreshed, 1);
-    app()->updateScriptStatusPane = nullptr;
+    app()->setScriptLayer(scripts);
 }
 
 TEST_F(MainFrameTest, AutoSaveCountsDownOnlyWhileSomethingIsModified)

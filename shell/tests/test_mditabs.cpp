@@ -35,6 +35,77 @@
 
 namespace {
 
+// The program around the bar as far as a test fills it in: each call goes to
+// the function set, else to the host it replaced (or, for a bar on its own,
+// to the defaults). The replaced host comes back with the end of the scope.
+class CTabsTestHost final : public IMDITabsHost {
+public:
+    explicit CTabsTestHost(bool overInstalled = true)
+        : m_keep(CMDITabs::installedHost()), m_inner(overInstalled ? m_keep : nullptr)
+    {
+        CMDITabs::setHost(this);
+    }
+    ~CTabsTestHost() override { CMDITabs::setHost(m_keep); }
+    CTabsTestHost(const CTabsTestHost &) = delete;
+    CTabsTestHost &operator=(const CTabsTestHost &) = delete;
+
+    std::function<bool(CZMDIChildWnd *)> onCloseFrame;
+    std::function<void(CZMDIChildWnd *target, CZMDIChildWnd *dragged)> onCompareFrames;
+    std::function<bool(CZMDIChildWnd *)> onIsTextFrame;
+    std::function<bool(const QString &path)> onOpenInNewInstance;
+    std::function<bool(const QString &path)> onOpenHere;
+    std::function<bool(qint64 processId, quint64 frameId)> onAskToClose;
+    std::function<bool(qint64 processId)> onTellDropSource;
+    std::function<bool(CZMDIChildWnd *, qint64 processId)> onHandOverText;
+    std::function<std::vector<qint64>()> onKnownInstances;
+
+    bool closeFrame(CZMDIChildWnd *w) override { return onCloseFrame ? onCloseFrame(w) : inner().closeFrame(w); }
+    void compareFrames(CZMDIChildWnd *t, CZMDIChildWnd *d) override
+    {
+        onCompareFrames ? onCompareFrames(t, d) : inner().compareFrames(t, d);
+    }
+    bool isTextFrame(CZMDIChildWnd *w) override { return onIsTextFrame ? onIsTextFrame(w) : inner().isTextFrame(w); }
+    bool isModified(CZMDIChildWnd *w) override { return inner().isModified(w); }
+    bool saveFrame(CZMDIChildWnd *w) override { return inner().saveFrame(w); }
+    bool openInNewInstance(const QString &p) override
+    {
+        return onOpenInNewInstance ? onOpenInNewInstance(p) : inner().openInNewInstance(p);
+    }
+    bool openHere(const QString &p) override { return onOpenHere ? onOpenHere(p) : inner().openHere(p); }
+    bool askToClose(qint64 pid, quint64 id) override
+    {
+        return onAskToClose ? onAskToClose(pid, id) : inner().askToClose(pid, id);
+    }
+    bool tellDropSource(qint64 pid) override
+    {
+        return onTellDropSource ? onTellDropSource(pid) : inner().tellDropSource(pid);
+    }
+    bool handOverText(CZMDIChildWnd *w, qint64 pid) override
+    {
+        return onHandOverText ? onHandOverText(w, pid) : inner().handOverText(w, pid);
+    }
+    std::vector<qint64> knownInstances() override
+    {
+        return onKnownInstances ? onKnownInstances() : inner().knownInstances();
+    }
+    bool projectHolds(CZMDIChildWnd *w, const QString &p) override { return inner().projectHolds(w, p); }
+    void closeAll() override { inner().closeAll(); }
+    void closeFolder(const QString &folder, bool subtree) override { inner().closeFolder(folder, subtree); }
+    std::optional<QString> documentTitle(CZMDIChildWnd *w) override { return inner().documentTitle(w); }
+    bool userMenu(const QPoint &at) override { return inner().userMenu(at); }
+    void runCommand(int id) override { inner().runCommand(id); }
+    int ask(const QString &question) override { return inner().ask(question); }
+
+private:
+    IMDITabsHost &inner()
+    {
+        static IMDITabsHost none;
+        return m_inner ? *m_inner : none;
+    }
+    IMDITabsHost *m_keep;
+    IMDITabsHost *m_inner;
+};
+
 CZnApp *app()
 {
     return testApp("shell_test_mditabs", 900, 600);
@@ -446,9 +517,8 @@ TEST(MdiTabsBar, ClosingAndMovingTabs)
 {
     STabsFixture f;
     std::vector<CZMDIChildWnd *> closed;
-    CMDITabs::SHooks keep = CMDITabs::hooks();
-    CMDITabs::hooks() = CMDITabs::SHooks();
-    CMDITabs::hooks().closeFrame = [&f, &closed](CZMDIChildWnd *w) {
+    CTabsTestHost host(false);
+    host.onCloseFrame = [&f, &closed](CZMDIChildWnd *w) {
         closed.push_back(w);
         f.tabs.removeTab(w);
         return true;
@@ -473,7 +543,6 @@ TEST(MdiTabsBar, ClosingAndMovingTabs)
     EXPECT_EQ(f.titles().join(u','), "b");
     f.tabs.closeTab(7);  // out of range: nothing
     EXPECT_EQ(f.tabs.count(), 1);
-    CMDITabs::hooks() = keep;
 }
 
 TEST(MdiTabsBar, DragToReorderAndCompare)
@@ -483,10 +552,10 @@ TEST(MdiTabsBar, DragToReorderAndCompare)
     f.add("one.txt");
     f.add("two.txt");
     f.add("three.txt");
-    CMDITabs::SHooks keep = CMDITabs::hooks();
+    CTabsTestHost host;
     std::pair<CZMDIChildWnd *, CZMDIChildWnd *> compared{nullptr, nullptr};
-    CMDITabs::hooks().isTextFrame = [](CZMDIChildWnd *) { return true; };
-    CMDITabs::hooks().compareFrames = [&compared](CZMDIChildWnd *t, CZMDIChildWnd *d) { compared = {t, d}; };
+    host.onIsTextFrame = [](CZMDIChildWnd *) { return true; };
+    host.onCompareFrames = [&compared](CZMDIChildWnd *t, CZMDIChildWnd *d) { compared = {t, d}; };
     const auto dropAt = [&f](QPoint p) {
         f.tabs.dragExec = [&f, p](QMimeData *data) {
             EXPECT_TRUE(f.tabs.dragOverTabs(data, p));
@@ -507,7 +576,6 @@ TEST(MdiTabsBar, DragToReorderAndCompare)
     EXPECT_EQ(compared.second, f.tabs.getTabFrame(2));
     EXPECT_EQ(f.titles().join(u','), "three.txt,one.txt,two.txt");
     f.tabs.dragExec = nullptr;
-    CMDITabs::hooks() = keep;
 }
 
 TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
@@ -522,15 +590,15 @@ TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
     EXPECT_EQ(d.path, "/p/a.txt");
     EXPECT_NE(d.frameId, 0u);
 
-    CMDITabs::SHooks keep = CMDITabs::hooks();
+    CTabsTestHost host;
     QStringList opened;
     std::vector<std::pair<qint64, quint64>> asked;
-    CMDITabs::hooks().knownInstances = [] { return std::vector<qint64>{4242}; };
-    CMDITabs::hooks().openHere = [&opened](const QString &p) {
+    host.onKnownInstances = [] { return std::vector<qint64>{4242}; };
+    host.onOpenHere = [&opened](const QString &p) {
         opened << p;
         return true;
     };
-    CMDITabs::hooks().askToClose = [&asked](qint64 pid, quint64 id) {
+    host.onAskToClose = [&asked](qint64 pid, quint64 id) {
         asked.emplace_back(pid, id);
         return true;
     };
@@ -551,7 +619,7 @@ TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
     EXPECT_FALSE(f.tabs.receiveForeignTab(&broken));
     // While it is dragged and another instance took it, it closes after the drag.
     std::vector<CZMDIChildWnd *> closed;
-    CMDITabs::hooks().closeFrame = [&f, &closed](CZMDIChildWnd *w) {
+    host.onCloseFrame = [&f, &closed](CZMDIChildWnd *w) {
         closed.push_back(w);
         f.tabs.removeTab(w);
         return true;
@@ -563,7 +631,6 @@ TEST(MdiTabsBar, TabsFromOtherInstancesOnlyFromKnownOnes)
     f.tabs.dragTab(0);
     EXPECT_EQ(closed, std::vector<CZMDIChildWnd *>{a});
     f.tabs.dragExec = nullptr;
-    CMDITabs::hooks() = keep;
 }
 
 // The window system ends our drag before the taker's requests arrive: they
@@ -580,16 +647,16 @@ TEST(MdiTabsBar, RequestsOfTheTakerThatArriveAfterTheDrag)
         return d.frameId;
     };
     const quint64 idA = frameIdOf(1), idOutput = frameIdOf(0);
-    CMDITabs::SHooks keep = CMDITabs::hooks();
+    CTabsTestHost host;
     std::vector<CZMDIChildWnd *> closed;
     std::vector<std::pair<CZMDIChildWnd *, qint64>> handed;
-    CMDITabs::hooks().knownInstances = [] { return std::vector<qint64>{4242}; };
-    CMDITabs::hooks().closeFrame = [&f, &closed](CZMDIChildWnd *w) {
+    host.onKnownInstances = [] { return std::vector<qint64>{4242}; };
+    host.onCloseFrame = [&f, &closed](CZMDIChildWnd *w) {
         closed.push_back(w);
         f.tabs.removeTab(w);
         return true;
     };
-    CMDITabs::hooks().handOverText = [&handed](CZMDIChildWnd *w, qint64 pid) {
+    host.onHandOverText = [&handed](CZMDIChildWnd *w, qint64 pid) {
         handed.emplace_back(w, pid);
         return true;
     };
@@ -620,7 +687,6 @@ TEST(MdiTabsBar, RequestsOfTheTakerThatArriveAfterTheDrag)
     EXPECT_EQ(handed[0], (std::pair<CZMDIChildWnd *, qint64>{output, 4242}));
     EXPECT_FALSE(f.tabs.setDropSource(4242));
     f.tabs.dragExec = nullptr;
-    CMDITabs::hooks() = keep;
 }
 
 TEST(MdiTabsBar, UntitledTabsHandTheirTextToTheInstanceThatTookThem)
@@ -628,24 +694,24 @@ TEST(MdiTabsBar, UntitledTabsHandTheirTextToTheInstanceThatTookThem)
     STabsFixture f;
     CZMDIChildWnd *output = f.add("Output1", "");
     f.add("a.txt", "/p/a.txt");
-    CMDITabs::SHooks keep = CMDITabs::hooks();
+    CTabsTestHost host;
     std::vector<std::pair<CZMDIChildWnd *, qint64>> handed;
     std::vector<qint64> told;
     QStringList newInstance;
-    CMDITabs::hooks().knownInstances = [] { return std::vector<qint64>{4242}; };
-    CMDITabs::hooks().handOverText = [&handed](CZMDIChildWnd *w, qint64 pid) {
+    host.onKnownInstances = [] { return std::vector<qint64>{4242}; };
+    host.onHandOverText = [&handed](CZMDIChildWnd *w, qint64 pid) {
         handed.emplace_back(w, pid);
         return true;
     };
-    CMDITabs::hooks().tellDropSource = [&told](qint64 pid) {
+    host.onTellDropSource = [&told](qint64 pid) {
         told.push_back(pid);
         return true;
     };
-    CMDITabs::hooks().openInNewInstance = [&newInstance](const QString &p) {
+    host.onOpenInNewInstance = [&newInstance](const QString &p) {
         newInstance << p;
         return true;
     };
-    CMDITabs::hooks().closeFrame = [&f](CZMDIChildWnd *w) {
+    host.onCloseFrame = [&f](CZMDIChildWnd *w) {
         f.tabs.removeTab(w);
         return true;
     };
@@ -699,7 +765,6 @@ TEST(MdiTabsBar, UntitledTabsHandTheirTextToTheInstanceThatTookThem)
     f.tabs.openTabInNewInstance(1);
     EXPECT_EQ(newInstance, QStringList{"/p/a.txt"});
     EXPECT_EQ(handed.size(), 1u);
-    CMDITabs::hooks() = keep;
 }
 
 TEST(MdiTabsBar, GoldenImagesOfTheThreeStyles)

@@ -3,6 +3,7 @@
 // project file on disk read back after each step; and the projects of the
 // documents open at exit ("openedDocuments").
 #include "apptestutil.h"
+#include "dochooksspy.h"
 
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
@@ -260,7 +261,7 @@ TEST_F(ProjectOutline, RefreshScanAndMark)
     QDir().mkpath(dir.filePath(QStringLiteral("sub")));
     project->addMember(dir.filePath(QStringLiteral("sub")));
     writeFile(dir.filePath(QStringLiteral("sub/new.txt")), "x\n");
-    project->updateAllViews();
+    project->windows().updateAllViews();
     keys(itemOf(file(QStringLiteral("a.c"))), QStringLiteral("R"));
     save();
     EXPECT_EQ(membersOnDisk(projectPath), (QStringList{"a.c", "b.c", "c.c", "new.txt", "sub"}));
@@ -363,7 +364,8 @@ TEST(NewProject, ExtensionAndOverwrite)
     };
     for (const auto &c : cases) {
         QString asked;
-        mgr->question = [&](const QString &text) {
+        auto mgrEnv = std::make_unique<CDocManagerTestEnv>(*mgr);
+        mgrEnv->onQuestion = [&](const QString &text) {
             asked = text;
             return c.answer;
         };
@@ -373,7 +375,7 @@ TEST(NewProject, ExtensionAndOverwrite)
                                 d.findChild<QLineEdit *>(QStringLiteral("projectLocation"))->setText(dir.path());
                                 d.accept();
                             });
-        mgr->question = nullptr;
+        mgrEnv.reset();
         EXPECT_EQ(asked.contains(QStringLiteral("上書きしますか")), c.asked) << c.name.toStdString();
         QFile f(dir.filePath(c.file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file.toStdString();

@@ -3,6 +3,7 @@
 // profile form of the lists and of the word-edit history, and the
 // application's commands over them.
 #include "apptestutil.h"
+#include "dochooksspy.h"
 
 #include "engine/profile.h"
 #include "settings/cmdids.h"
@@ -225,14 +226,16 @@ protected:
         }
         app()->addToRecentFiles = true;
         // A file that is gone: not made anew.
-        CDocManager::instance()->question = [](const QString &) { return EDocAnswer::No; };
+        mgrEnv.emplace(*CDocManager::instance());
+        mgrEnv->onQuestion = [](const QString &) { return EDocAnswer::No; };
     }
     void TearDown() override
     {
         CDocManager::instance()->closeAll(false);
-        app()->deleteDialog = nullptr;
-        CDocManager::instance()->question = nullptr;
+        app()->setDialogs(nullptr);
+        mgrEnv.reset();
     }
+    std::optional<CDocManagerTestEnv> mgrEnv;
 };
 
 TEST_F(RecentAppTest, OpenedFilesAndProjectsAreRecorded)
@@ -290,20 +293,30 @@ TEST_F(RecentAppTest, DeleteDialogOverAList)
     fav.writeList();
     // Nothing deleted and OK: the list is not written.
     writeProfileString("FavorateFiles", "file1", "/changed");
-    app()->deleteDialog = [](const QStringList &e) { return std::optional<QStringList>(e); };
+    // The delete dialog answers what the test says: the entries kept.
+    struct SDelete final : IAppDialogs {
+        std::function<std::optional<QStringList>(const QStringList &)> answer;
+        std::optional<QStringList> deleteDialog(const QStringList &entries, QWidget *) override
+        {
+            return answer(entries);
+        }
+    } boxes;
+    app()->setDialogs(&boxes);
+    boxes.answer = [](const QStringList &e) { return std::optional<QStringList>(e); };
     app()->editListDialog(fav);
     EXPECT_EQ(getProfileString("FavorateFiles", "file1"), "/changed");
     // Cancel: unchanged.
-    app()->deleteDialog = [](const QStringList &) { return std::optional<QStringList>(); };
+    boxes.answer = [](const QStringList &) { return std::optional<QStringList>(); };
     app()->editListDialog(fav);
     EXPECT_EQ(fav.entries(), (QStringList{"/a", "/b", "/c"}));
     // One deleted: the rest keep their order and the list is written.
-    app()->deleteDialog = [](const QStringList &) { return std::optional<QStringList>(QStringList{"/a", "/c"}); };
+    boxes.answer = [](const QStringList &) { return std::optional<QStringList>(QStringList{"/a", "/c"}); };
     app()->editListDialog(fav);
     EXPECT_EQ(fav.entries(), (QStringList{"/a", "/c"}));
     EXPECT_EQ(getProfileString("FavorateFiles", "file1"), "/a");
     EXPECT_EQ(getProfileString("FavorateFiles", "file2"), "/c");
     EXPECT_EQ(getProfileString("FavorateFiles", "file3"), "");
+    app()->setDialogs(nullptr);
 }
 
 TEST(DeleteDlg, DeletesTheSelectedEntry)

@@ -1,4 +1,5 @@
 // Restoring a file to an older revision from its generation backups.
+#include "dochooksspy.h"
 #include "engine/editengine.h"
 #include "engine/profile.h"
 #include "settings/globalsettings.h"
@@ -44,10 +45,11 @@ protected:
         docEnv() = SDocEnvironment();
         area.resize(600, 400);
         mgr.setMdiArea(&area);
-        mgr.statusText = [](const QString &) {};
-        mgr.outputText = [this](const QString &t) { output << t; };
-        mgr.question = [](const QString &) { return EDocAnswer::Cancel; };
-        mgr.findHolder = [](const QString &) { return QString(); };
+        mgrEnv.emplace(mgr);
+        mgrEnv->onStatusText = [](const QString &) {};
+        mgrEnv->onOutputText = [this](const QString &t) { output << t; };
+        mgrEnv->onQuestion = [](const QString &) { return EDocAnswer::Cancel; };
+        mgrEnv->onFindHolder = [](const QString &) { return QString(); };
         QDir::setCurrent(dir.path());
 
         file = dir.filePath("notes.txt");
@@ -68,6 +70,7 @@ protected:
     QTemporaryDir dir;
     QMdiArea area;
     CDocManager mgr;
+    std::optional<CDocManagerTestEnv> mgrEnv;
     QStringList output;
     QString file;
 };

@@ -179,13 +179,17 @@ TEST_F(SessionAppTest, SessionFileRoundTrip)
     ASSERT_TRUE(back);
     EXPECT_EQ(caret(back).line, 4);
     // A session file that cannot be written: the message, the list unchanged.
-    QString shown;
-    app()->sessionMessage = [&shown](const QString &t) { shown = t; };
+    struct SShown final : IAppDialogs {
+        QString text;
+        void sessionMessage(const QString &t, QWidget *) override { text = t; }
+    } boxes;
+    const QString &shown = boxes.text;
+    app()->setDialogs(&boxes);
     const QString bad = testAppDir()->filePath("no/such/dir/x.ses");
     EXPECT_FALSE(app()->saveSessionFile(bad, message));
     EXPECT_EQ(shown, QStringLiteral("'%1' をオープンできませんでした。").arg(bad));
     EXPECT_EQ(recentSessionList().getAt(0), session);
-    app()->sessionMessage = nullptr;
+    app()->setDialogs(nullptr);
 }
 
 TEST_F(SessionAppTest, Cp932SessionFileOpens)

@@ -254,8 +254,8 @@ void CBinShellEnv::focusGained()
         return;
     if (app->activatedFromOutlineBar) {
         app->activatedFromOutlineBar = false;
-        if (!path.isEmpty() && docEnv().addRecentFile)
-            docEnv().addRecentFile(path);
+        if (!path.isEmpty())
+            docApp().addRecentFile(path);
     }
     app->updateAlternateFile(doc->plainTitle(), path, frame);
 }

@@ -583,8 +583,7 @@ int charListingWidth()
 
 void toOutput(const QString &text)
 {
-    if (docEnv().appendOutput)
-        docEnv().appendOutput(text);
+    docApp().appendOutput(text);
 }
 
 // The result line of a character comparison.

@@ -338,8 +338,8 @@ CDirDoc *CDocManager::openDirectoryView(const QString &pathIn)
     normalizePath(path, false);
     auto *doc = new CDirDoc(this);
     doc->recentHook = [](const QString &p) {
-        if (docEnv().addRecentFolder && !p.startsWith(u'*'))
-            docEnv().addRecentFolder(p);
+        if (!p.startsWith(u'*'))
+            docApp().addRecentFolder(p);
     };
     doc->setPaneDir(0, path);
     doc->setPaneDir(1, path);

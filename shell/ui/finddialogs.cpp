@@ -352,34 +352,47 @@ void runFindDialog(CZnView *view)
     dlg.wrapMode = g->getEnum(GE::wrapScan2);
     dlg.searchHistory = app->findHistory.entries();
 
-    auto compile = [&dlg] {
-        storeCaseMode(dlg.caseMode);
-        const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
-        znApp()->setSearchPatternCompiled(dlg.pattern, flags);
-        return flags;
-    };
-    dlg.findNext = [&, view] {
-        const uint32_t flags = compile();
-        app->highlightAllMatches = false;
-        view->setMatchHighlight(&programSearchPattern(), false);
-        view->findText(dlg.pattern, flags, dlg.direction);
-    };
-    dlg.highlight = [&, view] {
-        compile();
-        app->highlightAllMatches = true;
-        view->setMatchHighlight(&programSearchPattern(), true);
-        view->redraw();
-    };
-    dlg.wordSearchChanged = [&dlg, g, view] {
-        g->bools[GB::wordSearch] = dlg.wholeWords;
-        CSearchPattern &pat = programSearchPattern();
-        if (pat.hasPattern()) {
-            const uint32_t flags = dlg.wholeWords ? (pat.flagsWord() | 0x60000) : (pat.flagsWord() & ~0x60000u);
-            pat.setPattern(pat.patternText(), flags);
+    // The buttons act on the view the dialog was opened for.
+    struct SActions final : IFindDlgActions {
+        CFindDlg &dlg;
+        CZnApp *app;
+        CGlobalSettings *g;
+        CZnView *view;
+        SActions(CFindDlg &d, CZnApp *a, CGlobalSettings *s, CZnView *v) : dlg(d), app(a), g(s), view(v) {}
+        uint32_t compile()
+        {
+            storeCaseMode(dlg.caseMode);
+            const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
+            znApp()->setSearchPatternCompiled(dlg.pattern, flags);
+            return flags;
         }
-        view->redraw();
-    };
-    dlg.wrapModeChanged = [&dlg, g] { g->setEnum(GE::wrapScan2, dlg.wrapMode); };
+        void findNext() override
+        {
+            const uint32_t flags = compile();
+            app->highlightAllMatches = false;
+            view->setMatchHighlight(&programSearchPattern(), false);
+            view->findText(dlg.pattern, flags, dlg.direction);
+        }
+        void highlight() override
+        {
+            compile();
+            app->highlightAllMatches = true;
+            view->setMatchHighlight(&programSearchPattern(), true);
+            view->redraw();
+        }
+        void wordSearchChanged() override
+        {
+            g->bools[GB::wordSearch] = dlg.wholeWords;
+            CSearchPattern &pat = programSearchPattern();
+            if (pat.hasPattern()) {
+                const uint32_t flags = dlg.wholeWords ? (pat.flagsWord() | 0x60000) : (pat.flagsWord() & ~0x60000u);
+                pat.setPattern(pat.patternText(), flags);
+            }
+            view->redraw();
+        }
+        void wrapModeChanged() override { g->setEnum(GE::wrapScan2, dlg.wrapMode); }
+    } actions(dlg, app, g, view);
+    dlg.setActions(&actions);
 
     app->findDialogOpen = true;
     app->findDialogTarget = view;
@@ -430,63 +443,77 @@ void runReplaceDialog(CZnView *view)
     if (CViEngine *vi = app->viEngine())
         dlg.replaceHistory = vi->replaceHistory.entries();
 
-    QPointer<CZnView> target = view;
-    dlg.search = [&](bool down) {
-        if (!target)
-            return;
-        app->findHistory.add(dlg.pattern);
-        storeCaseMode(dlg.caseMode);
-        app->lastSearchIsRegex = dlg.regex;
-        const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
-        if (target->findText(dlg.pattern, flags, down ? 1 : 0))
-            app->setSearchPattern(dlg.pattern, dlg.regex);
-    };
-    dlg.replaceAndFind = [&] {
-        if (!target)
-            return;
-        rememberReplaceInput(dlg);
-        if (dlg.replaceMode == 2 && !expressionsAvailable()) {
-            showStatus(kNoExpressions);
-            return;
+    // The buttons act on the target view, which "次のファイル" and a replacement
+    // through all open files move on.
+    struct SActions final : IReplaceDlgActions {
+        CReplaceDlg &dlg;
+        CZnApp *app;
+        QPointer<CZnView> target;
+        SActions(CReplaceDlg &d, CZnApp *a, CZnView *v) : dlg(d), app(a), target(v) {}
+        void search(bool down) override
+        {
+            if (!target)
+                return;
+            app->findHistory.add(dlg.pattern);
+            storeCaseMode(dlg.caseMode);
+            app->lastSearchIsRegex = dlg.regex;
+            const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, false);
+            if (target->findText(dlg.pattern, flags, down ? 1 : 0))
+                app->setSearchPattern(dlg.pattern, dlg.regex);
         }
-        const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, true);
-        CSearchPattern &pat = programSearchPattern();
-        if (!pat.setPattern(dlg.pattern, flags)) {
-            showStatus(pat.errorText);
-            return;
+        void replaceAndFind() override
+        {
+            if (!target)
+                return;
+            rememberReplaceInput(dlg);
+            if (dlg.replaceMode == 2 && !expressionsAvailable()) {
+                showStatus(kNoExpressions);
+                return;
+            }
+            const uint32_t flags = flagsFor(dlg.pattern, dlg.regex, dlg.wholeWords, dlg.widthAlike, true);
+            CSearchPattern &pat = programSearchPattern();
+            if (!pat.setPattern(dlg.pattern, flags)) {
+                showStatus(pat.errorText);
+                return;
+            }
+            if (!target->selectionMatches(dlg.pattern, flags, &pat) && !target->findAndSelect(pat, true, false))
+                return;
+            STextPos a, b;
+            if (!target->selectionRange(a, b))
+                return;
+            QString matched, out;
+            CEditEngine *e = target->lineMgr()->getEngine();
+            e->getText(a, b, matched);
+            CDocTemplateInfo info(docOf(target));
+            buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info}, e);
+            if (target->replaceSelection(out))
+                target->findAndSelect(pat, true, false);
         }
-        if (!target->selectionMatches(dlg.pattern, flags, &pat) && !target->findAndSelect(pat, true, false))
-            return;
-        STextPos a, b;
-        if (!target->selectionRange(a, b))
-            return;
-        QString matched, out;
-        CEditEngine *e = target->lineMgr()->getEngine();
-        e->getText(a, b, matched);
-        CDocTemplateInfo info(docOf(target));
-        buildReplacement(pat, out, dlg.replacement, matched, SReplacement{dlg.replaceMode, &info}, e);
-        if (target->replaceSelection(out))
-            target->findAndSelect(pat, true, false);
-    };
-    dlg.replaceAll = [&] {
-        CZnView *v = target;
-        replaceAllFromDialog(dlg, v);
-        target = v;
-    };
-    dlg.nextDocument = [&] {
-        if (CZnView *v = nextTextView(target)) {
+        void replaceAll() override
+        {
+            CZnView *v = target;
+            replaceAllFromDialog(dlg, v);
             target = v;
-            activateView(v);
         }
-    };
-    dlg.undo = [&] {
-        if (target && target->viewCore().undo())
-            target->redraw();
-    };
-    dlg.redo = [&] {
-        if (target && target->viewCore().redo())
-            target->redraw();
-    };
+        void nextDocument() override
+        {
+            if (CZnView *v = nextTextView(target)) {
+                target = v;
+                activateView(v);
+            }
+        }
+        void undo() override
+        {
+            if (target && target->viewCore().undo())
+                target->redraw();
+        }
+        void redo() override
+        {
+            if (target && target->viewCore().redo())
+                target->redraw();
+        }
+    } actions(dlg, app, view);
+    dlg.setActions(&actions);
 
     app->findDialogOpen = true;
     app->findDialogTarget = view;
@@ -503,8 +530,8 @@ void runReplaceDialog(CZnView *view)
     app->findHistory.saveToProfile();
     if (CViEngine *vi = app->viEngine())
         vi->replaceHistory.saveToProfile();
-    if (target)
-        target->redraw();
+    if (actions.target)
+        actions.target->redraw();
 }
 
 bool findNextFromView(CZnView *view, bool forward)

@@ -457,7 +457,6 @@ void CMainFrame::buildDockBars()
     m_outlineBar = tree;
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     tree->applyColorSettings();
-    wireOutlineHeadings(tree);
     wireOutlineBar(tree, this);
     m_outlineCommands = std::make_unique<COutlineCommands>(tree);
     connect(tree, &COutlineBar::frameChosen, this, [this](QWidget *frame) {
@@ -1232,10 +1231,10 @@ bool CMainFrame::dropFiles(const QMimeData *data, QWidget *textView)
         return true;
     }
     for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile() || !m_app || !m_app->openDocumentFile)
+        if (!url.isLocalFile() || !m_app)
             continue;
         const QString path = url.toLocalFile();
-        if (QObject *doc = m_app->openDocumentFile(path)) {
+        if (QObject *doc = m_app->documentLayer().openDocumentFile(path)) {
             m_app->updateAlternateFile(QFileInfo(path).fileName(), path, doc);
             lastFrame = doc;
         }
@@ -1486,8 +1485,8 @@ qint64 CMainFrame::handleMessage(const SFrameMessage &m)
             m_app->unregisterScriptRun(static_cast<CScriptRun *>(m.object));
         [[fallthrough]];
     case EFrameMsg::ScriptState:
-        if (m_app && m_app->updateScriptStatusPane)
-            m_app->updateScriptStatusPane();
+        if (m_app)
+            m_app->scriptLayer().updateScriptStatusPane();
         return 0;
     case EFrameMsg::ViCommandKeys:
     case EFrameMsg::SendKeys: {

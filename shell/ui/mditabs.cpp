@@ -162,10 +162,29 @@ bool decodeTabDrag(const QByteArray &bytes, STabDragData &d)
 // ---------------------------------------------------------------------------
 // The tabs
 
-CMDITabs::SHooks &CMDITabs::hooks()
+bool IMDITabsHost::closeFrame(CZMDIChildWnd *frame)
 {
-    static SHooks h;
-    return h;
+    return frame->close();
+}
+
+namespace {
+IMDITabsHost *g_tabsHost = nullptr;
+}
+
+void CMDITabs::setHost(IMDITabsHost *host)
+{
+    g_tabsHost = host;
+}
+
+IMDITabsHost *CMDITabs::installedHost()
+{
+    return g_tabsHost;
+}
+
+IMDITabsHost &CMDITabs::host()
+{
+    static IMDITabsHost none;
+    return g_tabsHost ? *g_tabsHost : none;
 }
 
 CMDITabs::CMDITabs(QWidget *parent) : QWidget(parent)
@@ -416,15 +435,12 @@ void CMDITabs::closeTab(int index, const QString &keepPath)
     CZMDIChildWnd *frame = getTabFrame(index);
     if (!frame)
         return;
-    const SHooks &h = hooks();
-    if (!keepPath.isEmpty() && h.projectHolds && h.projectHolds(frame, keepPath))
+    IMDITabsHost &h = host();
+    if (!keepPath.isEmpty() && h.projectHolds(frame, keepPath))
         return;
     const bool wasCurrent = index == m_current;
     const int before = count();
-    if (h.closeFrame)
-        h.closeFrame(frame);
-    else
-        frame->close();
+    h.closeFrame(frame);
     // Closing moves to the right-hand neighbour, not to the frame active before.
     if (wasCurrent && indexOf(frame) < 0 && count() < before && count() >= 2)
         activate(std::min(index, count() - 1));
@@ -433,8 +449,7 @@ void CMDITabs::closeTab(int index, const QString &keepPath)
 void CMDITabs::closeOtherTabs(int index)
 {
     if (index < 0) {
-        if (hooks().closeAll)
-            hooks().closeAll();
+        host().closeAll();
         return;
     }
     CZMDIChildWnd *keep = getTabFrame(index);
@@ -506,12 +521,12 @@ void CMDITabs::closeTabSubtree(int index)
 void CMDITabs::closeFolderOf(int index, bool subtree)
 {
     // The folder of the tab's document, without its trailing separator.
-    if (getTabPath(index).isEmpty() || !hooks().closeFolder)
+    if (getTabPath(index).isEmpty())
         return;
     QString folder = folderOf(m_items[size_t(index)]);
     if (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
-    hooks().closeFolder(folder, subtree);
+    host().closeFolder(folder, subtree);
 }
 
 void CMDITabs::copyTabTitle(int index)
@@ -519,7 +534,7 @@ void CMDITabs::copyTabTitle(int index)
     CZMDIChildWnd *frame = getTabFrame(index);
     if (!frame)
         return;
-    QString title = hooks().documentTitle ? hooks().documentTitle(frame) : tabText(index);
+    QString title = host().documentTitle(frame).value_or(tabText(index));
     if (title.endsWith(QLatin1String(" *")))
         title.chop(2);
     QApplication::clipboard()->setText(title);
@@ -539,24 +554,22 @@ void CMDITabs::openTabInNewInstance(int index)
 {
     CZMDIChildWnd *frame = getTabFrame(index);
     const QString path = getTabPath(index);
-    const SHooks &h = hooks();
+    IMDITabsHost &h = host();
     if (frame && path.isEmpty()) {
         // An output or grep document's text goes to the new instance; any
         // other untitled document stays here.
-        if (h.handOverText)
-            h.handOverText(frame, 0);
+        h.handOverText(frame, 0);
         return;
     }
-    if (!frame || !h.openInNewInstance)
+    // Without the program around the bar there is no other instance to open in.
+    if (!frame || !installedHost())
         return;
-    if (h.isModified && h.isModified(frame)) {
-        const int answer =
-            h.ask ? h.ask(QStringLiteral("文書が編集されています。\n保存し、別フレームでオープンしますか？"))
-                  : int(0x00004000);  // Yes
-        if (answer != 0x00004000 || (h.saveFrame && !h.saveFrame(frame)))
+    if (h.isModified(frame)) {
+        const int answer = h.ask(QStringLiteral("文書が編集されています。\n保存し、別フレームでオープンしますか？"));
+        if (answer != 0x00004000 || !h.saveFrame(frame))  // Yes
             return;
     }
-    if (h.closeFrame && !h.closeFrame(frame))
+    if (!h.closeFrame(frame))
         return;
     h.openInNewInstance(path);
 }
@@ -1032,8 +1045,8 @@ void CMDITabs::contextMenuEvent(QContextMenuEvent *event)
     if (event->reason() == QContextMenuEvent::Keyboard)
         global = mapToGlobal(QPoint(5, 5));
     m_contextIndex = hitTest(mapFromGlobal(global));
-    const SHooks &h = hooks();
-    if (h.userMenu && h.userMenu(global))
+    IMDITabsHost &h = host();
+    if (h.userMenu(global))
         return;
     QMenu menu(this);
     QMenu *current = &menu;
@@ -1048,7 +1061,7 @@ void CMDITabs::contextMenuEvent(QContextMenuEvent *event)
             current->addAction(QString::fromUtf16(row.text))->setData(row.id);
     }
     QAction *chosen = menu.exec(global);
-    if (chosen && chosen->data().toInt() > 0 && h.runCommand)
+    if (chosen && chosen->data().toInt() > 0)
         h.runCommand(chosen->data().toInt());
 }
 
@@ -1097,8 +1110,7 @@ void CMDITabs::startDrag(int index)
         if (dragged >= 0)
             closeTab(dragged);
     } else if (dragged >= 0 && getTabPath(dragged).isEmpty() && m_dropSourceProcess > 0) {
-        if (hooks().handOverText)
-            hooks().handOverText(getTabFrame(dragged), m_dropSourceProcess);
+        host().handOverText(getTabFrame(dragged), m_dropSourceProcess);
     } else if (result != Qt::IgnoreAction && droppedOutside) {
         if (const int i = indexOfId(m_draggedFrameId); i >= 0)
             openTabInNewInstance(i);
@@ -1146,8 +1158,8 @@ bool CMDITabs::setDropSource(qint64 processId)
 {
     if (processId <= 0 || processId == QCoreApplication::applicationPid())
         return false;
-    const SHooks &h = hooks();
-    const std::vector<qint64> known = h.knownInstances ? h.knownInstances() : std::vector<qint64>();
+    IMDITabsHost &h = host();
+    const std::vector<qint64> known = h.knownInstances();
     if (std::find(known.begin(), known.end(), processId) == known.end())
         return false;
     // After the drag: an untitled tab hands its text over now (a file tab
@@ -1156,8 +1168,8 @@ bool CMDITabs::setDropSource(qint64 processId)
     const int late = m_draggedFrameId == 0 ? indexOfId(frameId) : -1;
     if (late >= 0 && getTabPath(late).isEmpty() && takeLateDragTab(frameId)) {
         QTimer::singleShot(0, this, [this, frameId, processId] {
-            if (const int i = indexOfId(frameId); i >= 0 && hooks().handOverText)
-                hooks().handOverText(getTabFrame(i), processId);
+            if (const int i = indexOfId(frameId); i >= 0)
+                host().handOverText(getTabFrame(i), processId);
         });
         return true;
     }
@@ -1174,19 +1186,18 @@ bool CMDITabs::receiveForeignTab(const QMimeData *data)
         return false;
     if (d.processId == QCoreApplication::applicationPid())
         return false;
-    const SHooks &h = hooks();
+    IMDITabsHost &h = host();
     // Only one of this user's running editors.
-    const std::vector<qint64> known = h.knownInstances ? h.knownInstances() : std::vector<qint64>();
+    const std::vector<qint64> known = h.knownInstances();
     if (std::find(known.begin(), known.end(), d.processId) == known.end())
         return false;
     // An untitled tab: its instance sends an output document's text (m=)
     // once it knows who took it.
     if (d.path.isEmpty())
-        return h.tellDropSource && h.tellDropSource(d.processId);
-    if (!h.openHere || !h.openHere(d.path))
+        return h.tellDropSource(d.processId);
+    if (!h.openHere(d.path))
         return false;
-    if (h.askToClose)
-        h.askToClose(d.processId, d.frameId);
+    h.askToClose(d.processId, d.frameId);
     return true;
 }
 
@@ -1220,9 +1231,9 @@ bool CMDITabs::dragOverTabs(const QMimeData *data, const QPoint &point)
     bool middle = false;
     const int target = hitTest(point, &middle);
     const int source = indexOfId(d.frameId);
-    const SHooks &h = hooks();
-    const bool compare = target >= 0 && source >= 0 && target != source && middle && h.isTextFrame
-                         && h.isTextFrame(getTabFrame(source)) && h.isTextFrame(getTabFrame(target));
+    IMDITabsHost &h = host();
+    const bool compare = target >= 0 && source >= 0 && target != source && middle && h.isTextFrame(getTabFrame(source))
+                         && h.isTextFrame(getTabFrame(target));
     if (target != m_dropTarget || compare != m_dropCompare || m_dragSource != source) {
         m_dragSource = source;
         m_dropTarget = target;
@@ -1262,9 +1273,9 @@ Qt::DropAction CMDITabs::dropOnTabs(const QMimeData *data, const QPoint &point)
     bool middle = false;
     const int target = hitTest(point, &middle);
     const int source = indexOfId(d.frameId);
-    const SHooks &h = hooks();
-    if (target >= 0 && source >= 0 && target != source && middle && h.isTextFrame && h.compareFrames
-        && h.isTextFrame(getTabFrame(source)) && h.isTextFrame(getTabFrame(target))) {
+    IMDITabsHost &h = host();
+    if (target >= 0 && source >= 0 && target != source && middle && h.isTextFrame(getTabFrame(source))
+        && h.isTextFrame(getTabFrame(target))) {
         CZMDIChildWnd *targetFrame = getTabFrame(target);
         activate(target);
         h.compareFrames(targetFrame, getTabFrame(source));

@@ -23,12 +23,14 @@
 #include "view/ui/scrollbarlink.h"
 
 #include <QFont>
+#include <QPoint>
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CZMDIChildWnd;
@@ -54,6 +56,114 @@ struct STabDragData {
 };
 QByteArray encodeTabDrag(const STabDragData &d);
 bool decodeTabDrag(const QByteArray &bytes, STabDragData &d);
+
+// What the rest of the program does for the tab bar. The defaults stand for
+// a bar on its own: frames close themselves, nothing is a text frame, no
+// other instance is known and nothing is asked or opened.
+class IMDITabsHost {
+public:
+    virtual ~IMDITabsHost() = default;
+    // Closes a frame (as its close box does); false when it stayed.
+    virtual bool closeFrame(CZMDIChildWnd *frame);
+    // Compares the documents of two frames (the dragged one into the
+    // target's); asked only when both are text frames.
+    virtual void compareFrames(CZMDIChildWnd *target, CZMDIChildWnd *dragged)
+    {
+        (void)target;
+        (void)dragged;
+    }
+    // The frame shows a text document.
+    virtual bool isTextFrame(CZMDIChildWnd *frame)
+    {
+        (void)frame;
+        return false;
+    }
+    // The frame's document is modified; saving it (false: not saved).
+    virtual bool isModified(CZMDIChildWnd *frame)
+    {
+        (void)frame;
+        return false;
+    }
+    virtual bool saveFrame(CZMDIChildWnd *frame)
+    {
+        (void)frame;
+        return true;
+    }
+    // Opens a path in a new instance; false when none could be started.
+    virtual bool openInNewInstance(const QString &path)
+    {
+        (void)path;
+        return false;
+    }
+    // Opens a path here.
+    virtual bool openHere(const QString &path)
+    {
+        (void)path;
+        return false;
+    }
+    // Asks another instance (its process id) to close its dragged frame.
+    virtual bool askToClose(qint64 processId, quint64 frameId)
+    {
+        (void)processId;
+        (void)frameId;
+        return false;
+    }
+    // Tells another instance (its process id) that this one took the
+    // untitled tab it drags.
+    virtual bool tellDropSource(qint64 processId)
+    {
+        (void)processId;
+        return false;
+    }
+    // The text of a frame that shows an untitled output or grep document
+    // goes to another instance (its process id; 0: a new one started for
+    // it) and the document closes once it was taken. False when the frame
+    // shows no such document with text, or nothing could be sent.
+    virtual bool handOverText(CZMDIChildWnd *frame, qint64 processId)
+    {
+        (void)frame;
+        (void)processId;
+        return false;
+    }
+    // The running editors of this user (process ids), not this one.
+    virtual std::vector<qint64> knownInstances() { return {}; }
+    // The frame shows a project that holds the path.
+    virtual bool projectHolds(CZMDIChildWnd *frame, const QString &path)
+    {
+        (void)frame;
+        (void)path;
+        return false;
+    }
+    // Closes every document, or those in (under) a folder.
+    virtual void closeAll() {}
+    virtual void closeFolder(const QString &folder, bool subtree)
+    {
+        (void)folder;
+        (void)subtree;
+    }
+    // The title of the frame's active document without the modified mark
+    // (none: the tab's text).
+    virtual std::optional<QString> documentTitle(CZMDIChildWnd *frame)
+    {
+        (void)frame;
+        return std::nullopt;
+    }
+    // Runs the context menu at a screen point; false when the user menu
+    // has no popup for it (the built-in menu then shows).
+    virtual bool userMenu(const QPoint &globalPos)
+    {
+        (void)globalPos;
+        return false;
+    }
+    virtual void runCommand(int commandId) { (void)commandId; }
+    // Asks Yes, No or Cancel; the answer as QMessageBox::StandardButton
+    // (none asked: Yes).
+    virtual int ask(const QString &question)
+    {
+        (void)question;
+        return 0x00004000;
+    }
+};
 
 class CMDITabs : public QWidget {
     Q_OBJECT
@@ -160,48 +270,11 @@ public:
     // Starts the drag of a tab as a press and a move would.
     void dragTab(int index) { startDrag(index); }
 
-    // What the rest of the program does; unset hooks do nothing.
-    struct SHooks {
-        // Closes a frame (as its close box does); false when it stayed.
-        std::function<bool(CZMDIChildWnd *)> closeFrame;
-        // Compares the documents of two frames (the dragged one into the target's).
-        std::function<void(CZMDIChildWnd *target, CZMDIChildWnd *dragged)> compareFrames;
-        // The frame shows a text document.
-        std::function<bool(CZMDIChildWnd *)> isTextFrame;
-        // The frame's document is modified; saving it (false: not saved).
-        std::function<bool(CZMDIChildWnd *)> isModified;
-        std::function<bool(CZMDIChildWnd *)> saveFrame;
-        // Opens a path in a new instance.
-        std::function<bool(const QString &path)> openInNewInstance;
-        // Opens a path here.
-        std::function<bool(const QString &path)> openHere;
-        // Asks another instance (its process id) to close its dragged frame.
-        std::function<bool(qint64 processId, quint64 frameId)> askToClose;
-        // Tells another instance (its process id) that this one took the
-        // untitled tab it drags.
-        std::function<bool(qint64 processId)> tellDropSource;
-        // The text of a frame that shows an untitled output or grep document
-        // goes to another instance (its process id; 0: a new one started for
-        // it) and the document closes once it was taken. False when the frame
-        // shows no such document with text, or nothing could be sent.
-        std::function<bool(CZMDIChildWnd *, qint64 processId)> handOverText;
-        // The running editors of this user (process ids), not this one.
-        std::function<std::vector<qint64>()> knownInstances;
-        // The frame shows a project that holds the path.
-        std::function<bool(CZMDIChildWnd *, const QString &path)> projectHolds;
-        // Closes every document, or those in (under) a folder.
-        std::function<void()> closeAll;
-        std::function<void(const QString &folder, bool subtree)> closeFolder;
-        // The title of the frame's active document without the modified mark.
-        std::function<QString(CZMDIChildWnd *)> documentTitle;
-        // Runs the context menu at a screen point; false when the user menu
-        // has no popup for it (the built-in menu then shows).
-        std::function<bool(const QPoint &globalPos)> userMenu;
-        std::function<void(int commandId)> runCommand;
-        // Asks Yes, No or Cancel; the answer as QMessageBox::StandardButton.
-        std::function<int(const QString &question)> ask;
-    };
-    static SHooks &hooks();
+    // What the rest of the program does for the bar (not owned; null: the
+    // interface's defaults).
+    static void setHost(IMDITabsHost *host);
+    static IMDITabsHost *installedHost();
+    static IMDITabsHost &host();
 
 Q_SIGNALS:
     // The user chose the frame's tab.

@@ -41,6 +41,136 @@ bool closeFrame(CZMDIChildWnd *frame)
     return closed;
 }
 
+// The program around the tab bar: frames, documents, the other instances
+// of this user and the main frame's menus.
+class CTabsHost final : public IMDITabsHost {
+public:
+    CZnApp *app = nullptr;
+    QPointer<CMainFrame> frame;
+
+    bool closeFrame(CZMDIChildWnd *w) override { return ::closeFrame(w); }
+    bool isTextFrame(CZMDIChildWnd *w) override { return textFrame(w) != nullptr; }
+    bool isModified(CZMDIChildWnd *w) override
+    {
+        CChildFrame *t = textFrame(w);
+        return t && t->document() && t->document()->isModified();
+    }
+    bool saveFrame(CZMDIChildWnd *w) override
+    {
+        CChildFrame *t = textFrame(w);
+        return t && t->document() && t->document()->onSaveDocument(t->document()->pathName());
+    }
+    void compareFrames(CZMDIChildWnd *target, CZMDIChildWnd *dragged) override
+    {
+        CChildFrame *t = textFrame(target), *d = textFrame(dragged);
+        if (!t || !d || !t->activeView() || !d->document())
+            return;
+        app->suppressStatusText = true;
+        compareWithDocument(t->activeView(), d->document(), globalSettingsInstance()->bools[GB::diffOutput] != 0);
+        if (frame)
+            frame->discardPendingMessageStrings();
+        app->suppressStatusText = false;
+    }
+    bool openInNewInstance(const QString &path) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        return mgr && mgr->openInNewInstance(path, 0);
+    }
+    // The instance the tab came from closes it once its drag is over: the
+    // file opens here without asking whether to switch to that instance.
+    bool openHere(const QString &path) override
+    {
+        CDocManager *mgr = CDocManager::instance();
+        if (!mgr || !app->installedDocumentLayer())
+            return false;
+        const bool before = mgr->receivingHandover;
+        mgr->receivingHandover = true;
+        const bool opened = app->documentLayer().openDocumentFile(path) != nullptr;
+        mgr->receivingHandover = before;
+        return opened;
+    }
+    std::vector<qint64> knownInstances() override
+    {
+        std::vector<qint64> out;
+        for (const QString &name : otherProcessServers(QCoreApplication::applicationPid()))
+            if (const qint64 pid = pidOfProcessServer(QFileInfo(name).fileName()); pid > 0)
+                out.push_back(pid);
+        return out;
+    }
+    // The instance that took a tab tells the one it came from, which closes it.
+    bool askToClose(qint64 pid, quint64 frameId) override
+    {
+        const QString server = processServerName(pid);
+        QByteArray own(4, '\0'), id(4, '\0');
+        qToLittleEndian<quint32>(quint32(QCoreApplication::applicationPid()), own.data());
+        qToLittleEndian<quint32>(quint32(frameId), id.data());
+        sendHandover(server, EHandoverKind::SetDropSource, own, 3000);
+        return sendHandover(server, EHandoverKind::CloseDraggedTab, id, 3000) >= 0;
+    }
+    bool tellDropSource(qint64 pid) override
+    {
+        QByteArray own(4, '\0');
+        qToLittleEndian<quint32>(quint32(QCoreApplication::applicationPid()), own.data());
+        return sendHandover(processServerName(pid), EHandoverKind::SetDropSource, own, 3000) >= 0;
+    }
+    // An untitled output or grep document with text goes to another instance.
+    bool handOverText(CZMDIChildWnd *w, qint64 pid) override
+    {
+        CChildFrame *t = textFrame(w);
+        CZnDoc *doc = t ? t->document() : nullptr;
+        if (!doc || !doc->pathName().isEmpty() || !doc->isConsole || doc->isEmpty())
+            return false;
+        return app->handOverOutputText(doc, pid > 0 ? processServerName(pid) : QString());
+    }
+    void closeAll() override
+    {
+        if (CDocManager *mgr = CDocManager::instance())
+            mgr->closeAll(true);
+    }
+    void closeFolder(const QString &folder, bool subtree) override
+    {
+        if (CZnApp *a = znApp()) {
+            if (subtree)
+                a->closeDocumentsUnderFolder(folder);
+            else
+                a->closeDocumentsInFolder(folder);
+        }
+    }
+    std::optional<QString> documentTitle(CZMDIChildWnd *w) override
+    {
+        CChildFrame *t = textFrame(w);
+        return t && t->document() ? t->document()->getTitleWithoutModifiedMark() : w->listTitle();
+    }
+    bool userMenu(const QPoint &globalPos) override { return frame && frame->trackUserPopup(12, globalPos); }
+    void runCommand(int id) override
+    {
+        if (frame)
+            frame->runCommand(id);
+    }
+    int ask(const QString &question) override
+    {
+        return int(QMessageBox::question(frame,
+                                         QCoreApplication::applicationName(),
+                                         question,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    }
+};
+
+// Other instances' requests about tabs dragged between them.
+class CTabTransfer final : public IAppTabTransfer {
+public:
+    void setDropSource(qint64 pid) override
+    {
+        if (CMDITabs *t = getMDITabs())
+            t->setDropSource(pid);
+    }
+    void closeDraggedTab(int frameId) override
+    {
+        if (CMDITabs *t = getMDITabs())
+            t->closeDraggedTab(quint64(quint32(frameId)));
+    }
+};
+
 }  // namespace
 
 void installMdiTabs(CZnApp *app, CMainFrame *frame)
@@ -49,107 +179,12 @@ void installMdiTabs(CZnApp *app, CMainFrame *frame)
     if (!app || !tabs)
         return;
     const QPointer<CMainFrame> f(frame);
-    CMDITabs::SHooks &h = CMDITabs::hooks();
-    h.closeFrame = closeFrame;
-    h.isTextFrame = [](CZMDIChildWnd *w) { return textFrame(w) != nullptr; };
-    h.isModified = [](CZMDIChildWnd *w) {
-        CChildFrame *t = textFrame(w);
-        return t && t->document() && t->document()->isModified();
-    };
-    h.saveFrame = [](CZMDIChildWnd *w) {
-        CChildFrame *t = textFrame(w);
-        return t && t->document() && t->document()->onSaveDocument(t->document()->pathName());
-    };
-    h.compareFrames = [app, f](CZMDIChildWnd *target, CZMDIChildWnd *dragged) {
-        CChildFrame *t = textFrame(target), *d = textFrame(dragged);
-        if (!t || !d || !t->activeView() || !d->document())
-            return;
-        app->suppressStatusText = true;
-        compareWithDocument(t->activeView(), d->document(), globalSettingsInstance()->bools[GB::diffOutput] != 0);
-        if (f)
-            f->discardPendingMessageStrings();
-        app->suppressStatusText = false;
-    };
-    h.openInNewInstance = [](const QString &path) {
-        CDocManager *mgr = CDocManager::instance();
-        return mgr && mgr->openInNewInstance(path, 0);
-    };
-    // The instance the tab came from closes it once its drag is over: the
-    // file opens here without asking whether to switch to that instance.
-    h.openHere = [app](const QString &path) {
-        CDocManager *mgr = CDocManager::instance();
-        if (!mgr || !app->openDocumentFile)
-            return false;
-        const bool before = mgr->receivingHandover;
-        mgr->receivingHandover = true;
-        const bool opened = app->openDocumentFile(path) != nullptr;
-        mgr->receivingHandover = before;
-        return opened;
-    };
-    h.knownInstances = [] {
-        std::vector<qint64> out;
-        for (const QString &name : otherProcessServers(QCoreApplication::applicationPid()))
-            if (const qint64 pid = pidOfProcessServer(QFileInfo(name).fileName()); pid > 0)
-                out.push_back(pid);
-        return out;
-    };
-    // The instance that took a tab tells the one it came from, which closes it.
-    h.askToClose = [](qint64 pid, quint64 frameId) {
-        const QString server = processServerName(pid);
-        QByteArray own(4, '\0'), id(4, '\0');
-        qToLittleEndian<quint32>(quint32(QCoreApplication::applicationPid()), own.data());
-        qToLittleEndian<quint32>(quint32(frameId), id.data());
-        sendHandover(server, EHandoverKind::SetDropSource, own, 3000);
-        return sendHandover(server, EHandoverKind::CloseDraggedTab, id, 3000) >= 0;
-    };
-    h.tellDropSource = [](qint64 pid) {
-        QByteArray own(4, '\0');
-        qToLittleEndian<quint32>(quint32(QCoreApplication::applicationPid()), own.data());
-        return sendHandover(processServerName(pid), EHandoverKind::SetDropSource, own, 3000) >= 0;
-    };
-    app->setDropSource = [](qint64 pid) {
-        if (CMDITabs *t = getMDITabs())
-            t->setDropSource(pid);
-    };
-    // An untitled output or grep document with text goes to another instance.
-    h.handOverText = [app](CZMDIChildWnd *w, qint64 pid) {
-        CChildFrame *t = textFrame(w);
-        CZnDoc *doc = t ? t->document() : nullptr;
-        if (!doc || !doc->pathName().isEmpty() || !doc->isConsole || doc->isEmpty())
-            return false;
-        return app->handOverOutputText(doc, pid > 0 ? processServerName(pid) : QString());
-    };
-    app->closeDraggedTab = [](int frameId) {
-        if (CMDITabs *t = getMDITabs())
-            t->closeDraggedTab(quint64(quint32(frameId)));
-    };
-    h.closeAll = [] {
-        if (CDocManager *mgr = CDocManager::instance())
-            mgr->closeAll(true);
-    };
-    h.closeFolder = [](const QString &folder, bool subtree) {
-        if (CZnApp *app = znApp()) {
-            if (subtree)
-                app->closeDocumentsUnderFolder(folder);
-            else
-                app->closeDocumentsInFolder(folder);
-        }
-    };
-    h.documentTitle = [](CZMDIChildWnd *w) {
-        CChildFrame *t = textFrame(w);
-        return t && t->document() ? t->document()->getTitleWithoutModifiedMark() : w->listTitle();
-    };
-    h.userMenu = [f](const QPoint &globalPos) { return f && f->trackUserPopup(12, globalPos); };
-    h.runCommand = [f](int id) {
-        if (f)
-            f->runCommand(id);
-    };
-    h.ask = [f](const QString &question) {
-        return int(QMessageBox::question(f,
-                                         QCoreApplication::applicationName(),
-                                         question,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
-    };
+    static CTabsHost host;
+    host.app = app;
+    host.frame = frame;
+    CMDITabs::setHost(&host);
+    static CTabTransfer transfer;
+    app->setTabTransfer(&transfer);
 
     // The bar grows by rows of 26 pixels.
     QObject::connect(tabs, &CMDITabs::rowsChanged, frame, [f](int rows) {

@@ -78,6 +78,9 @@
 
 namespace {
 
+// How long a request handed to another process waits for its answer.
+constexpr int kHandoverWait = 5000;
+
 CDocManager *g_manager = nullptr;
 
 QString gString(int index)
@@ -306,6 +309,75 @@ public:
 };
 
 CReadNotify g_readNotify;
+
+// The application and the document manager as documents see them.
+class CDocAppHooks final : public IDocAppHooks {
+public:
+    CDocAppHooks(CZnApp *app, CDocManager *mgr) : m_app(app), m_mgr(mgr) {}
+    std::optional<int> executedCommands() override { return m_app->executedCommands; }
+    CZnDoc *findOpenDocument(const QString &path, CZnDoc *self) override { return m_mgr->findOpenDocument(path, self); }
+    void reopenAsBinary(const QString &path) override
+    {
+        m_mgr->openAsBinary = true;
+        m_mgr->openPath(path);
+        m_mgr->openAsBinary = false;
+    }
+    void addRecentFile(const QString &path) override { m_app->AddToRecentFileList(path); }
+    void addRecentFolder(const QString &folder) override
+    {
+        recentDirectoryList().add(folder);
+        recentDirectoryList().writeList();
+    }
+    void activateDocument(CZnDoc *doc) override { m_mgr->activate(doc); }
+    void appendOutput(const QString &text) override { m_app->appendOutput(text, true, false); }
+
+private:
+    CZnApp *m_app;
+    CDocManager *m_mgr;
+};
+std::unique_ptr<CDocAppHooks> g_appHooks;
+
+// The document manager as the application sees it.
+class CAppDocumentLayer final : public IAppDocumentLayer {
+public:
+    explicit CAppDocumentLayer(CDocManager *mgr) : m_mgr(mgr) {}
+    bool openCommandLineDocuments(const CZCommandLineInfo &info, const SCommandLineEnv &env) override
+    {
+        SCommandLineEnv e = env;
+        if (e.currentDir.isEmpty())
+            e.currentDir = QDir::currentPath();
+        return m_mgr->openCommandLineFiles(info, e);
+    }
+    QObject *openDocumentFile(const QString &path) override
+    {
+        CZnDoc *d = m_mgr->openDocumentFile(path);
+        const std::vector<CChildFrame *> frames = d ? m_mgr->framesOf(d) : std::vector<CChildFrame *>();
+        return frames.empty() ? nullptr : frames.front();
+    }
+
+private:
+    CDocManager *m_mgr;
+};
+std::unique_ptr<CAppDocumentLayer> g_documentLayer;
+
+// The document manager's environment in the editor: its boxes, the ex
+// interpreter and the question about a file another process holds.
+class CAppDocManagerEnv final : public IDocManagerEnv {
+public:
+    CZnApp *app = nullptr;
+    void runExCommand(const QString &command) override
+    {
+        if (CViEngine *vi = app ? app->viEngine() : nullptr)
+            vi->executeExCommand(command);
+    }
+    // The dialog's close button sends "c=" to the holder.
+    bool askSwitchToHolder(const QString &server, const QString &path) override
+    {
+        CDupOpenDlg dlg(
+            path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); }, getMainFrame());
+        return dlg.exec() == QDialog::Accepted;
+    }
+};
 CDocWidgetsUi g_widgetsUi;
 CAppTypeProvider *g_typeProvider = nullptr;
 
@@ -337,17 +409,61 @@ CDocManager *CDocManager::instance()
     return g_manager;
 }
 
+// ---------------------------------------------------------------- environment
+
+EDocAnswer IDocManagerEnv::question(const QString &text)
+{
+    return docUi().ask(text);
+}
+
+void IDocManagerEnv::statusText(const QString &text)
+{
+    if (CMainFrame *f = getMainFrame())
+        f->setStatusText(text);
+}
+
+void IDocManagerEnv::message(const QString &text)
+{
+    docUi().message(text);
+}
+
+void IDocManagerEnv::outputText(const QString &text)
+{
+    if (CZnApp *app = znApp())
+        app->appendOutput(text, true, false);
+}
+
+QStringList IDocManagerEnv::openDialog(const QString &initialName, bool readOnly, bool &binary)
+{
+    (void)readOnly;
+    return runOpenFileDialog(initialName, binary);
+}
+
+QString IDocManagerEnv::folderDialog()
+{
+    return QFileDialog::getExistingDirectory(
+        getMainFrame(), QStringLiteral("ディレクトリを選択してください"), QDir::currentPath());
+}
+
+qint64 IDocManagerEnv::sendTokens(const QString &server, const QStringList &tokens, int waitMs)
+{
+    return sendHandoverTokens(server, tokens, waitMs);
+}
+
+IDocManagerEnv &CDocManager::environment() const
+{
+    static IDocManagerEnv none;
+    return m_env ? *m_env : none;
+}
+
 EDocAnswer CDocManager::ask(const QString &text)
 {
-    return question ? question(text) : docUi().ask(text);
+    return environment().question(text);
 }
 
 void CDocManager::say(const QString &text)
 {
-    if (statusText)
-        statusText(text);
-    else if (CMainFrame *f = getMainFrame())
-        f->setStatusText(text);
+    environment().statusText(text);
 }
 
 std::vector<CZnDoc *> CDocManager::documents() const
@@ -706,8 +822,7 @@ CZnDoc *CDocManager::openExisting(const SOpenDecision &d)
         return nullptr;
     }
     adopt(doc);
-    if (docEnv().addRecentFile)
-        docEnv().addRecentFile(doc->pathName());
+    docApp().addRecentFile(doc->pathName());
     createFrame(doc);
     placeFirstCursor(doc, keepPos);
     keepPositionForFirstView = false;
@@ -761,10 +876,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
         return doc;
     }
     case EOpenKind::BrokenLink:
-        if (message)
-            message(brokenLinkMessage(d.path, d.error));
-        else
-            docUi().message(brokenLinkMessage(d.path, d.error));
+        environment().message(brokenLinkMessage(d.path, d.error));
         return nullptr;
     case EOpenKind::Missing:
     case EOpenKind::Binary:
@@ -786,10 +898,7 @@ CZnDoc *CDocManager::openPath(const SOpenRequest &request)
     }
     case EOpenKind::Binary:
         if (comparing) {
-            if (message)
-                message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
-            else
-                docUi().message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
+            environment().message(QStringLiteral("通常ビュー以外との文書比較は出来ません。"));
             return nullptr;
         }
         openBinaryDocument(d.path);
@@ -857,19 +966,13 @@ bool CDocManager::restoreGeneration(const QString &path, bool byDate, const QStr
     if (!doc || !doc->takeRevisionText(revision))
         return false;
     const QString line = revisionDate + u' ' + full + QStringLiteral("\r\n");
-    if (outputText)
-        outputText(line);
-    else if (app)
-        app->appendOutput(line, true, false);
+    environment().outputText(line);
     return true;
 }
 
 void CDocManager::chooseDirectoryView()
 {
-    const QString folder =
-        folderDialog ? folderDialog()
-                     : QFileDialog::getExistingDirectory(
-                         getMainFrame(), QStringLiteral("ディレクトリを選択してください"), QDir::currentPath());
+    const QString folder = environment().folderDialog();
     if (!folder.isEmpty())
         openDirectoryView(folder);
 }
@@ -879,11 +982,11 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
     CZnApp *app = znApp();
     if ((app && app->startingUp) || receivingHandover)
         return false;
-    const QString server = findHolder ? findHolder(path) : heldElsewhere(path);
+    const std::optional<QString> held = environment().findHolder(path);
+    const QString server = held ? *held : heldElsewhere(path);
     if (server.isEmpty())
         return false;
-    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking
-                          || (askSwitchToHolder ? askSwitchToHolder(server, path) : false);
+    const bool switchTo = request.switchWithoutAsking || switchWithoutAsking || environment().askSwitchToHolder(server, path);
     if (!switchTo)
         return false;
     SJumpBackOrigin origin;
@@ -903,10 +1006,7 @@ bool CDocManager::handToHolder(const SOpenRequest &request, const QString &path)
             }
         }
     const QStringList tokens = openHandoverTokens(path, request.line, request.tagsAddress, origin);
-    if (sendTokens)
-        sendTokens(server, tokens);
-    else
-        sendHandoverTokens(server, tokens);
+    environment().sendTokens(server, tokens, kHandoverWait);
     return true;
 }
 
@@ -916,7 +1016,7 @@ QString CDocManager::heldElsewhere(const QString &path, const QString &skip) con
     for (const QString &server : otherProcessServers(QCoreApplication::applicationPid())) {
         if (!skip.isEmpty() && server == skip)
             continue;
-        const qint64 answer = sendTokens ? sendTokens(server, query) : sendHandoverTokens(server, query, 1500);
+        const qint64 answer = environment().sendTokens(server, query, 1500);
         if (answer > 0)
             return server;
     }
@@ -1108,8 +1208,7 @@ qint64 CDocManager::receiveHandover(const std::vector<SHandoverToken> &tokens)
             env.requestedTypeName = t.value;
             break;
         case u'x':
-            if (runExCommand)
-                runExCommand(t.value);
+            environment().runExCommand(t.value);
             break;
         case u'r':
             // A jump back into the sending process.
@@ -1198,14 +1297,11 @@ bool CDocManager::openCommandLineFiles(const CZCommandLineInfo &info, const SCom
                 QDir(env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir).absoluteFilePath(f));
             if (!QFileInfo(full).isFile())
                 return false;
-            const QString server = findHolder ? findHolder(full) : heldElsewhere(full);
-            if (server.isEmpty() || !askSwitchToHolder || !askSwitchToHolder(server, full))
+            const std::optional<QString> held = environment().findHolder(full);
+            const QString server = held ? *held : heldElsewhere(full);
+            if (server.isEmpty() || !environment().askSwitchToHolder(server, full))
                 return false;
-            const QStringList tokens{QStringLiteral("f=") + full};
-            if (sendTokens)
-                sendTokens(server, tokens);
-            else
-                sendHandoverTokens(server, tokens);
+            environment().sendTokens(server, {QStringLiteral("f=") + full}, kHandoverWait);
             return true;
         });
     SDocEnvironment &de = docEnv();
@@ -1269,7 +1365,7 @@ CZnDoc *CDocManager::openFileDialog(const QString &initialName, bool readOnly)
         // Automatic saving waits while the dialog is open.
         const bool keepPrompt = docEnv().modalPrompt;
         docEnv().modalPrompt = true;
-        names = openDialog ? openDialog(initialName, readOnly, binary) : runOpenFileDialog(initialName, binary);
+        names = environment().openDialog(initialName, readOnly, binary);
         docEnv().modalPrompt = keepPrompt;
     }
     if (names.isEmpty())
@@ -1353,19 +1449,17 @@ bool CDocManager::associateFile(const QString &path)
 {
     if (path.isEmpty() || !effectAllowed(EEffect::File, path))
         return false;
-    SAssociationPlaces places = associationPlaces ? associationPlaces() : currentAssociationPlaces();
+    const std::optional<SAssociationPlaces> given = environment().associationPlaces();
+    SAssociationPlaces places = given ? *given : currentAssociationPlaces();
     if (places.programPath.isEmpty())
         places.programPath = QCoreApplication::applicationFilePath();
     const QString ext = QFileInfo(path).suffix();
     const SAssociationResult r = registerFileAssociation(ext, associationVerbFor(ext), QString(), places);
     // A type of our own reaches the desktop through its MIME database.
-    if (r.newMimeType && !associationPlaces)
+    if (r.newMimeType && !given)
         QProcess::startDetached(QStringLiteral("update-mime-database"),
                                 {QDir(places.dataHome).filePath(QStringLiteral("mime"))});
-    if (message)
-        message(r.message);
-    else
-        docUi().message(r.message);
+    environment().message(r.message);
     return r.ok;
 }
 
@@ -1455,53 +1549,20 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     SDocEnvironment &env = docEnv();
     env.programDir = app->programDir();
     env.readNotify = &g_readNotify;
-    env.executedCommands = [app] { return app->executedCommands; };
-    env.activateDocument = [mgr](CZnDoc *doc) { mgr->activate(doc); };
-    env.appendOutput = [app](const QString &text) { app->appendOutput(text, true, false); };
-    env.findOpenDocument = [mgr](const QString &path, CZnDoc *self) { return mgr->findOpenDocument(path, self); };
-    env.projectUpdateTags = [](CZnDoc *doc, const QString &path, QString *message) {
-        CProjectDoc *project = getDocumentProject(doc);
-        if (!project)
-            return false;
-        // A saved member's to-do items and definitions are read again.
-        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings);
-        return project->updateMemberTags(path, message);
-    };
+    g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
+    env.app = g_appHooks.get();
     installDirectoryViewEnv(app);
     installHtmlViewEnv(app);
     installBinaryViewEnv(app);
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
-    env.reopenAsBinary = [mgr](const QString &path) {
-        mgr->openAsBinary = true;
-        mgr->openPath(path);
-        mgr->openAsBinary = false;
-    };
-    app->openDocumentFile = [mgr](const QString &path) -> QObject * {
-        CZnDoc *d = mgr->openDocumentFile(path);
-        const std::vector<CChildFrame *> frames = d ? mgr->framesOf(d) : std::vector<CChildFrame *>();
-        return frames.empty() ? nullptr : frames.front();
-    };
-    app->openCommandLineDocuments = [mgr](const CZCommandLineInfo &info, const SCommandLineEnv &cmdEnv) {
-        SCommandLineEnv e = cmdEnv;
-        if (e.currentDir.isEmpty())
-            e.currentDir = QDir::currentPath();
-        return mgr->openCommandLineFiles(info, e);
-    };
-    mgr->runExCommand = [app](const QString &command) {
-        if (CViEngine *vi = app->viEngine())
-            vi->executeExCommand(command);
-    };
+    g_documentLayer = std::make_unique<CAppDocumentLayer>(mgr);
+    app->setDocumentLayer(g_documentLayer.get());
     // "-cmd=": the first paint of a text view takes the command and runs it;
     // a view that shows its caret at once restarts the frame's blink.
     installViewAppHost(app, frame);
     installViewMouseHooks(app, frame);
     installMdiTabs(app, frame);
     installWindowListCommand(app, frame);
-    env.addRecentFile = [app](const QString &path) { app->AddToRecentFileList(path); };
-    env.addRecentFolder = [](const QString &folder) {
-        recentDirectoryList().add(folder);
-        recentDirectoryList().writeList();
-    };
     CCommandMap &m = app->commandMap();
     installDiffLogAppCommands(app);
     // Recent and favourite folders.
@@ -1563,11 +1624,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
         CZnDoc *d = mgr->activeDocument();
         s.enable(d && !d->isConsole);
     });
-    mgr->askSwitchToHolder = [](const QString &server, const QString &path) {
-        CDupOpenDlg dlg(
-            path, [server, path] { sendHandoverTokens(server, {QStringLiteral("c=") + path}, 30000); }, getMainFrame());
-        return dlg.exec() == QDialog::Accepted;
-    };
+    static CAppDocManagerEnv managerEnv;
+    managerEnv.app = app;
+    mgr->setEnvironment(&managerEnv);
     if (frame) {
         frame->createEmptyDocument = [mgr] {
             CZnDoc *doc = mgr->newDocument();

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBinChildFrame;
@@ -51,6 +52,47 @@ struct SOpenRequest {
     QString tagsAddress;        // for a hand-over to another process
     bool switchWithoutAsking = false;
     bool sendJumpBack = false;
+};
+
+// What the document manager asks of the user, the desktop, the ex
+// interpreter and the other processes. The defaults are the editor's own
+// boxes, dialogs, status bar and output; the few that return "none" leave
+// the manager to its own way.
+class IDocManagerEnv {
+public:
+    virtual ~IDocManagerEnv() = default;
+    virtual EDocAnswer question(const QString &text);
+    virtual void statusText(const QString &text);
+    virtual void message(const QString &text);
+    // Text for the output (the application's output sink).
+    virtual void outputText(const QString &text);
+    // The file-open dialog: the chosen names (empty when cancelled) and the
+    // binary choice.
+    virtual QStringList openDialog(const QString &initialName, bool readOnly, bool &binary);
+    // The folder chooser (empty when cancelled).
+    virtual QString folderDialog();
+    // The server of the process that holds a file, empty when none (none
+    // given: the manager asks every other process's server).
+    virtual std::optional<QString> findHolder(const QString &path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
+    // The question about a held file: true to switch to the holder.
+    virtual bool askSwitchToHolder(const QString &server, const QString &path)
+    {
+        (void)server;
+        (void)path;
+        return false;
+    }
+    // Sends tokens to a server, waiting up to waitMs; the answer, -1 when
+    // none came.
+    virtual qint64 sendTokens(const QString &server, const QStringList &tokens, int waitMs);
+    // Where associations are written (none: the user's desktop places, whose
+    // MIME database is then brought up to date).
+    virtual std::optional<SAssociationPlaces> associationPlaces() { return std::nullopt; }
+    // Runs an ex command (the ex interpreter; none: nothing runs).
+    virtual void runExCommand(const QString &command) { (void)command; }
 };
 
 class CDocManager : public QObject {
@@ -239,28 +281,15 @@ public:
     bool switchWithoutAsking = false;  // the application's flag for held files
     QPointer<CZnDoc> compareFirst, compareLast;
 
-    // ---- seams (the application installs boxes; tests answer) ----
-    std::function<EDocAnswer(const QString &)> question;
-    std::function<void(const QString &)> statusText;
-    std::function<void(const QString &)> message;
-    // Text for the output (default: the application's output sink).
-    std::function<void(const QString &)> outputText;
-    // The file-open dialog: the chosen names (empty when cancelled) and the
-    // binary choice.
-    std::function<QStringList(const QString &initialName, bool readOnly, bool &binary)> openDialog;
-    // The folder chooser (empty when cancelled).
-    std::function<QString()> folderDialog;
-    // The held-file query (default: every other process's server).
-    std::function<QString(const QString &path)> findHolder;
-    // The question about a held file: true to switch to the holder. The
-    // default shows the dialog, whose close button sends "c=" there.
-    std::function<bool(const QString &server, const QString &path)> askSwitchToHolder;
-    // Sends tokens to a server; the answer, -1 when none came.
-    std::function<qint64(const QString &server, const QStringList &tokens)> sendTokens;
-    // Where associations are written (default: the user's desktop places).
-    std::function<SAssociationPlaces()> associationPlaces;
-    // Runs an ex command (the ex interpreter); null until it exists.
-    std::function<void(const QString &command)> runExCommand;
+    // What the manager asks of the user, the desktop and other processes
+    // (not owned; null: the interface's defaults). The application sets it
+    // once; tests answer through their own.
+    void setEnvironment(IDocManagerEnv *env) { m_env = env; }
+    IDocManagerEnv *installedEnvironment() const { return m_env; }
+    IDocManagerEnv &environment() const;
+
+    // A question through the environment (by default the document layer's box).
+    EDocAnswer ask(const QString &text);
 
 Q_SIGNALS:
     void documentOpened(CZnDoc *doc);
@@ -279,11 +308,11 @@ private:
     // manager's own without an application).
     int &pendingLine();
     void rememberPosition(const CZnDoc *doc);
-    EDocAnswer ask(const QString &text);
     void say(const QString &text);
     void adopt(CZnDoc *doc);
     void forget(CZnDoc *doc);
 
+    IDocManagerEnv *m_env = nullptr;
     QPointer<QMdiArea> m_mdi;
     // The active child window and whether it was maximised.
     QPointer<QMdiSubWindow> m_lastActiveSub;

@@ -83,6 +83,79 @@ void headingRangeOp(QWidget *frame, int op, int startLine, int endLine)
     view->redraw();
 }
 
+// The application as the outline bar sees it: the vi engine's command line,
+// the documents' engines, the output, the main frame's commands and menus.
+class COutlineHost final : public IOutlineBarHost {
+public:
+    explicit COutlineHost(CMainFrame *frame) : m_frame(frame) {}
+    CEditEngine *engineOfFrame(const QWidget *frame) override
+    {
+        const auto *child = qobject_cast<const CChildFrame *>(frame);
+        CZnDoc *doc = child ? child->document() : nullptr;
+        return doc ? doc->engine() : nullptr;
+    }
+    void openCommandLine(char16_t key) override
+    {
+        CZnApp *app = znApp();
+        CViEngine *vi = app ? app->viEngine() : nullptr;
+        if (!vi)
+            return;
+        vi->reset();
+        vi->outlineCommandLine = true;
+        vi->processKey(key, 1);
+    }
+    bool commandLineBusy() override
+    {
+        CZnApp *app = znApp();
+        const CViEngine *vi = app ? app->viEngine() : nullptr;
+        if (!vi || vi->mode != EViMode::CommandLine || vi->commandLine.isEmpty())
+            return false;
+        const QChar first = vi->commandLine[0];
+        return first == u':' || first == u'/' || first == u'?';
+    }
+    void passToCommandLine(char16_t ch) override
+    {
+        if (CZnApp *app = znApp(); app && app->viEngine())
+            app->viEngine()->processKey(ch, 1);
+    }
+    void recordKey(quint32 code) override
+    {
+        if (CZnApp *app = znApp())
+            app->recordHistory(code);
+    }
+    void headingRangeOp(QWidget *frame, int op, int startLine, int endLine) override
+    {
+        ::headingRangeOp(frame, op, startLine, endLine);
+    }
+    void runCommand(int id) override { m_frame->runCommand(id); }
+    bool trackUserPopup(int index, const QPoint &pos) override { return m_frame->trackUserPopup(index, pos); }
+    void writeOutput(const QString &text) override
+    {
+        if (CZnApp *app = znApp())
+            app->appendOutput(text, true, false);
+    }
+    QStringList documentHistory() override
+    {
+        QStringList list;
+        if (CZnApp *app = znApp())
+            list = app->activeDocumentHistory.entries();
+        std::reverse(list.begin(), list.end());
+        return list;
+    }
+    void searchPatternChosen(const QString &pattern, bool forward) override
+    {
+        CZnApp *app = znApp();
+        if (!app)
+            return;
+        app->setSearchPattern(pattern, true);
+        if (CViEngine *vi = app->viEngine())
+            vi->searchForward = forward;
+    }
+
+private:
+    CMainFrame *m_frame;
+};
+
 }  // namespace
 
 bool outlineBarSearchLine(const QString &line)
@@ -98,45 +171,9 @@ bool outlineBarSearchLine(const QString &line)
 
 void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
 {
-    bar->openCommandLine = [](char16_t key) {
-        CZnApp *app = znApp();
-        CViEngine *vi = app ? app->viEngine() : nullptr;
-        if (!vi)
-            return;
-        vi->reset();
-        vi->outlineCommandLine = true;
-        vi->processKey(key, 1);
-    };
-    bar->commandLineBusy = [] {
-        CZnApp *app = znApp();
-        const CViEngine *vi = app ? app->viEngine() : nullptr;
-        if (!vi || vi->mode != EViMode::CommandLine || vi->commandLine.isEmpty())
-            return false;
-        const QChar first = vi->commandLine[0];
-        return first == u':' || first == u'/' || first == u'?';
-    };
-    bar->passToCommandLine = [](char16_t ch) {
-        if (CZnApp *app = znApp(); app && app->viEngine())
-            app->viEngine()->processKey(ch, 1);
-    };
-    bar->recordKey = [](quint32 code) {
-        if (CZnApp *app = znApp())
-            app->recordHistory(code);
-    };
-    bar->headingRangeOp = headingRangeOp;
-    bar->runCommand = [frame](int id) { frame->runCommand(id); };
-    bar->trackUserPopup = [frame](int index, const QPoint &pos) { return frame->trackUserPopup(index, pos); };
-    bar->writeOutput = [](const QString &text) {
-        if (CZnApp *app = znApp())
-            app->appendOutput(text, true, false);
-    };
-    bar->documentHistory = [] {
-        QStringList list;
-        if (CZnApp *app = znApp())
-            list = app->activeDocumentHistory.entries();
-        std::reverse(list.begin(), list.end());
-        return list;
-    };
+    auto *host = new COutlineHost(frame);
+    bar->setHost(host);
+    QObject::connect(bar, &QObject::destroyed, [host] { delete host; });
     QObject::connect(bar, &COutlineBar::compareRequested, frame, [frame](QWidget *target, QWidget *dragged) {
         CViewPane *targetPane = paneOfFrame(target);
         CViewPane *draggedPane = paneOfFrame(dragged);
@@ -150,14 +187,6 @@ void wireOutlineBar(COutlineBar *bar, CMainFrame *frame)
             frame->setStatusText(message);
     });
     wireProjectOutline(bar);
-    bar->searchPatternChosen = [](const QString &pattern, bool forward) {
-        CZnApp *app = znApp();
-        if (!app)
-            return;
-        app->setSearchPattern(pattern, true);
-        if (CViEngine *vi = app->viEngine())
-            vi->searchForward = forward;
-    };
 }
 
 COutlineCommands::COutlineCommands(COutlineBar *bar) : m_bar(bar)

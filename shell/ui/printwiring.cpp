@@ -56,11 +56,11 @@ std::unique_ptr<CZnViewPrint> makePrint(CViewPane *pane)
 }
 
 // A message of a print without a dialog goes to the status bar (through
-// the document manager's status hook when one is set).
+// the document manager's environment when there is a manager).
 void report(const QString &text)
 {
-    if (CDocManager *m = CDocManager::instance(); m && m->statusText)
-        m->statusText(text);
+    if (CDocManager *m = CDocManager::instance())
+        m->environment().statusText(text);
     else if (CMainFrame *f = getMainFrame())
         f->setStatusText(text);
 }

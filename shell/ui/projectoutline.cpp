@@ -61,8 +61,8 @@ void setDocumentProject(CZnDoc *doc, CProjectDoc *project)
 // The member's project views refill their lists and the bar refiles.
 void updateProjectViews(CProjectDoc *project)
 {
-    if (project && project->updateAllViews)
-        project->updateAllViews();
+    if (project)
+        project->windows().updateAllViews();
 }
 
 // What 33102 adds for an item: a project's or open file's document path, a
@@ -83,11 +83,34 @@ QString pathToAdd(COutlineBar *bar, QTreeWidgetItem *item)
     }
 }
 
-}  // namespace
+// The open projects as the outline bar sees them. Which project lists a
+// path is told once a document manager has filed project members into the
+// bar; until then no frame lists any.
+class CProjectOutline final : public IOutlineProjects {
+public:
+    explicit CProjectOutline(COutlineBar *bar) : m_bar(bar) {}
+    CDocManager *lister = nullptr;
 
-void wireProjectOutline(COutlineBar *bar)
-{
-    bar->openClosedFile = [bar](const QString &path, QWidget *projectFrame) {
+    QWidget *projectFrameOfMember(const QString &path) override
+    {
+        if (!lister)
+            return nullptr;
+        for (CProjectDoc *p : lister->projectDocuments())
+            if (p->hasMember(path))
+                for (CProjectFrame *f : lister->projectFramesOf(p))
+                    if (getOutlineBar() && getOutlineBar()->findFrameItem(f))
+                        return f;
+        return nullptr;
+    }
+    bool projectShowsAll(const QWidget *frame) override
+    {
+        if (!lister)
+            return false;
+        auto *f = qobject_cast<const CProjectFrame *>(frame);
+        return f && f->document() && f->document()->dispTreeAllFiles;
+    }
+    void openClosedFile(const QString &path, QWidget *projectFrame) override
+    {
         CDocManager *mgr = CDocManager::instance();
         CZnApp *app = znApp();
         if (!mgr || !app)
@@ -106,10 +129,11 @@ void wireProjectOutline(COutlineBar *bar)
         setDocumentProject(doc, project ? project : getDocumentProject(doc));
         const std::vector<CChildFrame *> frames = mgr->framesOf(doc);
         if (!frames.empty())
-            if (QTreeWidgetItem *item = bar->findFrameItem(frames.front()))
-                bar->selectItemQuietly(item);
-    };
-    bar->openDirectoryView = [](const QString &dir, QWidget *, bool background) {
+            if (QTreeWidgetItem *item = m_bar->findFrameItem(frames.front()))
+                m_bar->selectItemQuietly(item);
+    }
+    void openDirectoryView(const QString &dir, QWidget *, bool background) override
+    {
         CDocManager *mgr = CDocManager::instance();
         if (!mgr)
             return;
@@ -122,19 +146,40 @@ void wireProjectOutline(COutlineBar *bar)
             if (focus)
                 focus->setFocus();
         }
-    };
-    bar->markFrameMember = [](QWidget *frame, QChar mark) {
+    }
+    void markFrameMember(QWidget *frame, QChar mark) override
+    {
         if (CZnApp *app = znApp())
             app->markProjectMember(frame, mark);
-    };
-    bar->markClosedMember = [](const QString &path, QWidget *projectFrame, QChar mark) {
+    }
+    void markClosedMember(const QString &path, QWidget *projectFrame, QChar mark) override
+    {
         if (CProjectDoc *project = projectOfFrame(projectFrame))
             project->setMemberMark(path, mark);
-    };
-    bar->closedMemberMark = [](const QString &path, QWidget *projectFrame) {
+    }
+    QChar closedMemberMark(const QString &path, QWidget *projectFrame) override
+    {
         CProjectDoc *project = projectOfFrame(projectFrame);
         return project ? project->memberMark(path) : QChar();
-    };
+    }
+
+private:
+    COutlineBar *m_bar;
+};
+
+}  // namespace
+
+void listProjectMembersInOutline(COutlineBar *bar, CDocManager *mgr)
+{
+    if (auto *projects = dynamic_cast<CProjectOutline *>(&bar->projects()))
+        projects->lister = mgr;
+}
+
+void wireProjectOutline(COutlineBar *bar)
+{
+    auto *projects = new CProjectOutline(bar);
+    bar->setProjects(projects);
+    QObject::connect(bar, &QObject::destroyed, [projects] { delete projects; });
     // An open file dropped onto a project item becomes its member.
     QObject::connect(bar, &COutlineBar::addToProjectRequested, bar, [bar](QWidget *projectFrame, QWidget *dragged) {
         CProjectDoc *project = projectOfFrame(projectFrame);

@@ -18,6 +18,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/outlinewiring.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
 #include "views/prjdoctemplate.h"
@@ -237,7 +238,7 @@ public:
 
 private:
     // The manager's question (its own answerer, else the user's).
-    EDocAnswer ask(const QString &text) { return m_mgr->question ? m_mgr->question(text) : docUi().ask(text); }
+    EDocAnswer ask(const QString &text) { return m_mgr->ask(text); }
 
     CDocManager *m_mgr;
     CProjectFrame *m_frame;
@@ -262,18 +263,7 @@ void CDocManager::fileProjectMembers(CProjectDoc *doc)
     COutlineBar *bar = getOutlineBar();
     if (!bar)
         return;
-    bar->projectFrameOfMember = [this](const QString &path) -> QWidget * {
-        for (CProjectDoc *p : projectDocuments())
-            if (p->hasMember(path))
-                for (CProjectFrame *f : projectFramesOf(p))
-                    if (getOutlineBar() && getOutlineBar()->findFrameItem(f))
-                        return f;
-        return nullptr;
-    };
-    bar->projectShowsAll = [](const QWidget *frame) {
-        auto *f = qobject_cast<const CProjectFrame *>(frame);
-        return f && f->document() && f->document()->dispTreeAllFiles;
-    };
+    listProjectMembersInOutline(bar, this);
     for (CProjectFrame *f : projectFramesOf(doc))
         if (bar->findFrameItem(f)) {
             bar->fileProjectMembers(f, memberFiles(doc), doc->dispTreeAllFiles);
@@ -319,6 +309,70 @@ void CDocManager::listProjectFrames(std::vector<CProjectFrame *> &frames, QStrin
         }
 }
 
+namespace {
+
+// The application as a project reading its file sees it.
+class CProjectAppEnv final : public IProjectDocEnv {
+public:
+    explicit CProjectAppEnv(CDocManager *mgr) : m_mgr(mgr) {}
+    bool confirmOutsideMembers(const QStringList &outside) override
+    {
+        return m_mgr->ask(outsideMembersQuestion(outside)) == EDocAnswer::Yes;
+    }
+    CTypeSettings *typeSettingsForPath(const QString &path) override
+    {
+        CZnApp *app = znApp();
+        CTypeSettingsMgr *types = app ? app->getTypeSettingsMgr() : nullptr;
+        QString ext;
+        getExtension(path, ext);
+        return types ? types->typeSettingsForExt(ext) : nullptr;
+    }
+    void appendOutput(const QString &text) override
+    {
+        if (CZnApp *app = znApp())
+            app->appendOutput(text, true, false);
+    }
+
+private:
+    CDocManager *m_mgr;
+};
+
+// The frames that show a project, and the editor's open documents.
+class CProjectWindows final : public IProjectDocWindows {
+public:
+    CProjectWindows(CDocManager *mgr, CProjectDoc *doc) : m_mgr(mgr), m_doc(doc) {}
+    void titleChanged() override
+    {
+        for (CProjectFrame *f : m_mgr->projectFramesOf(m_doc))
+            f->updateFrameTitle();
+    }
+    void updateAllViews() override
+    {
+        m_mgr->bindDefineTables();
+        m_mgr->fileProjectMembers(m_doc);
+        for (CProjectFrame *f : m_mgr->projectFramesOf(m_doc))
+            f->view()->onUpdate();
+    }
+    void refreshTodoViews() override
+    {
+        for (CProjectFrame *f : m_mgr->projectFramesOf(m_doc)) {
+            f->view()->fillTodoList();
+            f->view()->sortTodoList();
+        }
+    }
+    const CEditEngine *openMemberEngine(const QString &path) override
+    {
+        CZnDoc *d = m_mgr->findOpenDocument(path);
+        return d ? d->engine() : nullptr;
+    }
+
+private:
+    CDocManager *m_mgr;
+    CProjectDoc *m_doc;
+};
+
+}  // namespace
+
 void CDocManager::wireProjectFrame(CProjectFrame *frame)
 {
     CProjectDoc *doc = frame->document();
@@ -347,37 +401,8 @@ void CDocManager::wireProjectFrame(CProjectFrame *frame)
         }
     };
     view->env = std::make_unique<CProjectShellEnv>(this, frame);
-    doc->titleChanged = [this, doc] {
-        for (CProjectFrame *f : projectFramesOf(doc))
-            f->updateFrameTitle();
-    };
-    doc->updateAllViews = [this, doc] {
-        bindDefineTables();
-        fileProjectMembers(doc);
-        for (CProjectFrame *f : projectFramesOf(doc))
-            f->view()->onUpdate();
-    };
-    doc->refreshTodoViews = [this, doc] {
-        for (CProjectFrame *f : projectFramesOf(doc)) {
-            f->view()->fillTodoList();
-            f->view()->sortTodoList();
-        }
-    };
-    doc->appendOutput = [](const QString &text) {
-        if (CZnApp *app = znApp())
-            app->appendOutput(text, true, false);
-    };
-    doc->openMemberEngine = [this](const QString &path) -> const CEditEngine * {
-        CZnDoc *d = findOpenDocument(path);
-        return d ? d->engine() : nullptr;
-    };
-    doc->typeSettingsForPath = [](const QString &path) -> CTypeSettings * {
-        CZnApp *app = znApp();
-        CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
-        QString ext;
-        getExtension(path, ext);
-        return mgr ? mgr->typeSettingsForExt(ext) : nullptr;
-    };
+    doc->setWindows(std::make_unique<CProjectWindows>(this, doc));
+    doc->setEnv(std::make_unique<CProjectAppEnv>(this));
     frame->commandMap().on(ID_FILE_SAVE, [this, doc] {
         if (!doc->saveToFile(doc->pathName))
             docUi().message(doc->errorMessage);
@@ -397,16 +422,7 @@ CProjectDoc *CDocManager::openProject(const QString &pathIn)
         return open;
     }
     auto doc = std::make_unique<CProjectDoc>();
-    CZnApp *app = znApp();
-    doc->typeSettingsForPath = [app](const QString &p) -> CTypeSettings * {
-        CTypeSettingsMgr *mgr = app ? app->getTypeSettingsMgr() : nullptr;
-        QString ext;
-        getExtension(p, ext);
-        return mgr ? mgr->typeSettingsForExt(ext) : nullptr;
-    };
-    doc->confirmOutsideMembers = [this](const QStringList &outside) {
-        return ask(outsideMembersQuestion(outside)) == EDocAnswer::Yes;
-    };
+    doc->setEnv(std::make_unique<CProjectAppEnv>(this));
     if (!doc->OnOpenDocument(path)) {
         if (!doc->errorMessage.isEmpty())
             docUi().message(doc->errorMessage);
@@ -520,10 +536,39 @@ bool CDocManager::addFilesToProject(const QStringList &paths, QWidget *owner)
         }
         project->addMember(p);
     }
-    if (project->updateAllViews)
-        project->updateAllViews();
+    project->windows().updateAllViews();
     return true;
 }
+
+namespace {
+
+// The open projects as their members' documents see them.
+class CProjectDocHooks final : public IDocProjectHooks {
+public:
+    CDocManager *mgr = nullptr;
+    bool updateTags(CZnDoc *doc, const QString &path, QString *message) override
+    {
+        CProjectDoc *project = getDocumentProject(doc);
+        if (!project)
+            return false;
+        // A saved member's to-do items and definitions are read again.
+        project->rescanMemberDefines(path, *doc->engine(), doc->engine()->typeSettings);
+        return project->updateMemberTags(path, message);
+    }
+    // A member document closing clears its open mark in the project (not
+    // while the editor closes everything).
+    void memberClosed(const QString &path) override
+    {
+        CZnApp *app = znApp();
+        if (app && (app->closingFlag || app->closingAllDocuments))
+            return;
+        for (CProjectDoc *p : mgr->projectDocuments())
+            if (p->hasMember(path))
+                p->onMemberClosed(path);
+    }
+};
+
+}  // namespace
 
 void installProjectCommands(CCommandMap &m, CDocManager *mgr)
 {
@@ -576,16 +621,9 @@ void installProjectCommands(CCommandMap &m, CDocManager *mgr)
         CZnDoc *doc = mgr->activeDocument();
         s.enable(doc && getDocumentProject(doc));
     });
-    // A member document closing clears its open mark in the project (not
-    // while the editor closes everything).
-    docEnv().projectMemberClosed = [mgr](const QString &path) {
-        CZnApp *app = znApp();
-        if (app && (app->closingFlag || app->closingAllDocuments))
-            return;
-        for (CProjectDoc *p : mgr->projectDocuments())
-            if (p->hasMember(path))
-                p->onMemberClosed(path);
-    };
+    static CProjectDocHooks memberHooks;
+    memberHooks.mgr = mgr;
+    docEnv().projects = &memberHooks;
     // A text document belongs to the open project that lists its file.
     setDocumentProjectLookup([mgr](const CZnDoc *doc) -> CProjectDoc * {
         const QString path = doc ? doc->pathName() : QString();

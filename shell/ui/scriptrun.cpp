@@ -1504,6 +1504,17 @@ void stopAllScriptsForExit()
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// The script pane and the console as the application sees them.
+class CAppScriptLayer final : public IAppScriptLayer {
+public:
+    void updateScriptStatusPane() override { CEditorScriptHost::updatePane(); }
+    IScriptConsole *scriptConsoleOf(CScriptRun *) override { return &runConsole(); }
+};
+
+}  // namespace
+
 void installScriptLayer(CZnApp *app, CMainFrame *frame)
 {
     g_app = app;
@@ -1511,10 +1522,10 @@ void installScriptLayer(CZnApp *app, CMainFrame *frame)
     g_alive = true;
     installScriptBuiltins();
     setScriptHostContext(&editorHost(), &scriptOutputQueue, QString());
-    app->updateScriptStatusPane = [] { CEditorScriptHost::updatePane(); };
+    static CAppScriptLayer layer;
+    app->setScriptLayer(&layer);
     app->installEventFilter(new CConsoleKeyFilter(app));
     CEditOps::consolePasteHook = [](const QString &text) { return feedConsoleText(text); };
-    app->scriptConsoleOf = [](CScriptRun *) -> IScriptConsole * { return &runConsole(); };
     CExCommandRegistry::instance().installOnce("scripts", registerScriptExCommands);
     // A substitution's e replacement is a script expression over the match.
     CViEngine::expressionEvaluator = [](const CSearchPattern &pattern, QString &out, const QString &expression) {

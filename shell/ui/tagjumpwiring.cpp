@@ -214,15 +214,6 @@ void registerTagsExCommands(CExCommandRegistry &r)
     });
 }
 
-void wireOutlineHeadings(COutlineBar *bar)
-{
-    bar->engineOfFrame = [](const QWidget *frame) -> CEditEngine * {
-        const auto *child = qobject_cast<const CChildFrame *>(frame);
-        CZnDoc *doc = child ? child->document() : nullptr;
-        return doc ? doc->engine() : nullptr;
-    };
-}
-
 void showSymbolCandidatesInFrame(const std::vector<std::array<QString, 3>> &rows)
 {
     if (CMainFrame *f = getMainFrame())

@@ -9,7 +9,6 @@
 #include <vector>
 
 class CCommandMap;
-class COutlineBar;
 class COutputBar;
 class CViewViHost;
 class CZnView;
@@ -27,8 +26,6 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes);
 void wireOutputBarTagJump(COutputBar *bar);
 // "tagsjump [scope::]name[*]" and "taglist name" in a text window.
 void registerTagsExCommands(CExCommandRegistry &registry);
-// The outline bar reads the headings of a frame's document from its engine.
-void wireOutlineHeadings(COutlineBar *bar);
 // The symbol candidates of the ":tagsjump" completion in the main frame's
 // popup; closing them (true when they were shown); the jump to a chosen
 // tags line ("name TAB file TAB address") from a view, whose position is

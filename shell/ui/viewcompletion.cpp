@@ -558,8 +558,8 @@ void CViewCompletion::editAbbreviationFile()
     const QString name = ts->strings[TS::abFile].trimmed();
     if (name.isEmpty())
         return;
-    if (CZnApp *app = znApp(); app && app->openDocumentFile)
-        app->openDocumentFile(programRelativePath(splitFieldList(name).value(0).trimmed()));
+    if (CZnApp *app = znApp())
+        app->documentLayer().openDocumentFile(programRelativePath(splitFieldList(name).value(0).trimmed()));
 }
 
 bool CViewCompletion::streamSelection(STextPos &from, STextPos &to)

@@ -102,8 +102,8 @@ void openLink(CZnView *view, int kind, const QString &text)
             if (text.size() > 256)
                 QMessageBox::information(
                     view, QCoreApplication::applicationName(), QStringLiteral("URL が長すぎます。"));
-            else if (app && app->openDocumentFile)
-                app->openDocumentFile(text);
+            else if (app)
+                app->documentLayer().openDocumentFile(text);
             return;
         }
         if (!QDesktopServices::openUrl(QUrl(text)))
@@ -129,8 +129,8 @@ void openLink(CZnView *view, int kind, const QString &text)
         return;
     const QFileInfo info(path);
     if (info.isFile() && info.isExecutable()) {
-        if (app && app->openDocumentFile)
-            app->openDocumentFile(path);
+        if (app)
+            app->documentLayer().openDocumentFile(path);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -223,11 +223,11 @@ public:
     }
     CZnView *openDocument(CZnView *, const QString &path) override
     {
-        if (!a || !a->openDocumentFile)
+        if (!a || !a->installedDocumentLayer())
             return nullptr;
         if (!QFileInfo::exists(path))
             return createTagTarget(path);
-        QObject *opened = a->openDocumentFile(path);
+        QObject *opened = a->documentLayer().openDocumentFile(path);
         auto *child = qobject_cast<CChildFrame *>(opened);
         CViewPane *pane = child ? child->activeView() : nullptr;
         return pane ? pane->textView() : nullptr;

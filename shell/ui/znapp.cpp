@@ -225,6 +225,36 @@ CZnApp::~CZnApp()
         g_app = nullptr;
 }
 
+IAppDocumentLayer &CZnApp::documentLayer() const
+{
+    static IAppDocumentLayer none;
+    return m_documentLayer ? *m_documentLayer : none;
+}
+
+IAppScriptLayer &CZnApp::scriptLayer() const
+{
+    static IAppScriptLayer none;
+    return m_scriptLayer ? *m_scriptLayer : none;
+}
+
+IAppTabTransfer &CZnApp::tabTransfer() const
+{
+    static IAppTabTransfer none;
+    return m_tabTransfer ? *m_tabTransfer : none;
+}
+
+IAppCompletionPopups &CZnApp::completionPopups() const
+{
+    static IAppCompletionPopups none;
+    return m_completionPopups ? *m_completionPopups : none;
+}
+
+IAppDialogs &CZnApp::dialogs() const
+{
+    static IAppDialogs none;
+    return m_dialogs ? *m_dialogs : none;
+}
+
 void CZnApp::buildCommandMap()
 {
     CCommandMap &m = commandMap();
@@ -486,12 +516,12 @@ qint64 CZnApp::receiveHandover(int kind, const QByteArray &payload)
         reloadRecentFiles();
         return 0;
     case EHandoverKind::SetDropSource:
-        if (payload.size() == 4 && setDropSource)
-            setDropSource(qint64(value));
+        if (payload.size() == 4)
+            tabTransfer().setDropSource(qint64(value));
         return 0;
     case EHandoverKind::CloseDraggedTab:
-        if (payload.size() == 4 && closeDraggedTab)
-            closeDraggedTab(int(value));
+        if (payload.size() == 4)
+            tabTransfer().closeDraggedTab(int(value));
         return 0;
     case EHandoverKind::FetchBlock:
         return 0;  // answered by the server itself
@@ -668,7 +698,7 @@ bool CZnApp::initInstance()
 
     // The documents of the command line (files, read-only request, type,
     // line, diff) are opened by the document layer; a failure ends start-up.
-    if (openCommandLineDocuments && !openCommandLineDocuments(m_cmdInfo, m_cmdEnv))
+    if (!documentLayer().openCommandLineDocuments(m_cmdInfo, m_cmdEnv))
         return false;
 
     if (m_cmdInfo.hasOption(ZnOpt::Tray) && m_frame->trayIcon()) {

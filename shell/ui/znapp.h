@@ -64,6 +64,84 @@ struct SSessionEntry;
 // as the custom MIME types of engine/ui/clipboard.h).
 const QStringList &clipboardFormatNames();
 
+// What the document layer offers the application. Without it no document
+// opens and start-up goes on.
+class IAppDocumentLayer {
+public:
+    virtual ~IAppDocumentLayer() = default;
+    // Opens the documents the command line names; false ends start-up.
+    virtual bool openCommandLineDocuments(const CZCommandLineInfo &info, const SCommandLineEnv &env)
+    {
+        (void)info;
+        (void)env;
+        return true;
+    }
+    // Opens a document by path (dropped files); null when nothing was opened.
+    virtual QObject *openDocumentFile(const QString &path)
+    {
+        (void)path;
+        return nullptr;
+    }
+};
+
+// What the script layer offers the application. Without it there is no
+// script pane and no console.
+class IAppScriptLayer {
+public:
+    virtual ~IAppScriptLayer() = default;
+    // Shows the top script's state in the script pane.
+    virtual void updateScriptStatusPane() {}
+    // The console of a running script (null: none).
+    virtual IScriptConsole *scriptConsoleOf(CScriptRun *run)
+    {
+        (void)run;
+        return nullptr;
+    }
+};
+
+// Messages from other instances' main frames to the tab bar. Without a tab
+// bar they are dropped.
+class IAppTabTransfer {
+public:
+    virtual ~IAppTabTransfer() = default;
+    // The instance (its process number) that took a tab dragged from here.
+    virtual void setDropSource(qint64 process) { (void)process; }
+    // A tab of this instance was opened by another one: close it.
+    virtual void closeDraggedTab(int tab) { (void)tab; }
+};
+
+// The completion popup and the argument list as the completion layer
+// offers them; without it there is no popup to prepare or close, and the
+// argument list closes itself.
+class IAppCompletionPopups {
+public:
+    virtual ~IAppCompletionPopups() = default;
+    virtual bool prepareCompletionPopup(QWidget *owner)
+    {
+        (void)owner;
+        return false;
+    }
+    virtual bool closeCompletionPopup() { return false; }
+    // True when an argument list was open and closed.
+    virtual bool closeArgListWnd();
+};
+
+// The application's own dialogs and message boxes; the defaults show them,
+// tests answer instead.
+class IAppDialogs {
+public:
+    virtual ~IAppDialogs() = default;
+    // The delete dialog over a list's entries: the remaining entries, or none
+    // for Cancel.
+    virtual std::optional<QStringList> deleteDialog(const QStringList &entries, QWidget *parent);
+    // A session file's failure.
+    virtual void sessionMessage(const QString &text, QWidget *parent);
+    // The crash dialog: true when the report is to be sent (values as the
+    // user left them).
+    virtual bool crashDialog(SCrashDialogValues &values, QWidget *parent);
+    virtual void crashMessage(const QString &text);
+};
+
 class CZnApp : public QApplication, public CCommandMapTarget {
     Q_OBJECT
 public:
@@ -286,20 +364,23 @@ public:
     void registerScriptRun(CScriptRun *run);
     // Removes a finished run under the lock; false when it was not registered.
     bool unregisterScriptRun(CScriptRun *run);
-    // Shows the top script's state in the script pane (the script layer fills it in).
-    std::function<void()> updateScriptStatusPane;
 
-    // ---- messages from other instances' main frames (the tab bar's) ----
-    // The instance (its process number) that took a tab dragged from here.
-    std::function<void(qint64 process)> setDropSource;
-    // A tab of this instance was opened by another one: close it.
-    std::function<void(int tab)> closeDraggedTab;
+    // ---- the layers that fill the application in (not owned; null: the
+    // interfaces' defaults) ----
+    void setDocumentLayer(IAppDocumentLayer *layer) { m_documentLayer = layer; }
+    IAppDocumentLayer *installedDocumentLayer() const { return m_documentLayer; }
+    IAppDocumentLayer &documentLayer() const;
+    void setScriptLayer(IAppScriptLayer *layer) { m_scriptLayer = layer; }
+    IAppScriptLayer *installedScriptLayer() const { return m_scriptLayer; }
+    IAppScriptLayer &scriptLayer() const;
+    void setTabTransfer(IAppTabTransfer *transfer) { m_tabTransfer = transfer; }
+    IAppTabTransfer &tabTransfer() const;
+    void setCompletionPopups(IAppCompletionPopups *popups) { m_completionPopups = popups; }
+    IAppCompletionPopups &completionPopups() const;
+    void setDialogs(IAppDialogs *dialogs) { m_dialogs = dialogs; }
+    IAppDialogs &dialogs() const;
 
     // ---- hooks of later parts ----
-    // Opens the documents the command line names; false ends start-up.
-    std::function<bool(const CZCommandLineInfo &info, const SCommandLineEnv &env)> openCommandLineDocuments;
-    // Opens a document by path (dropped files); null when nothing was opened.
-    std::function<QObject *(const QString &path)> openDocumentFile;
     // Toggles the edit protection of the active text view.
     std::function<void()> toggleEditProtect;
     // Full path of the entry a dynamic menu item stands for (recent files,
@@ -409,9 +490,8 @@ public:
     // Bar mode: "outputViewOrBar" on, or forceOutputBar raised.
     bool outputToBar() const;
     // The script that owns the console: the first running script, through
-    // the script layer's hook.
+    // the script layer.
     IScriptConsole *firstScriptConsole();
-    std::function<IScriptConsole *(CScriptRun *run)> scriptConsoleOf;
 
     // Runs the rc file of ex commands (".zunorc", else ".exrc", in homeDir,
     // by default the user's home) when it is a private regular file.
@@ -426,10 +506,8 @@ public:
     // Another instance changed the recent files: read them again.
     void reloadRecentFiles();
     // The delete dialog over a list; the list is written only when entries
-    // went. deleteDialog replaces the dialog (tests): the remaining entries,
-    // or none for Cancel.
+    // went.
     void editListDialog(CZRecentFileList &list);
-    std::function<std::optional<QStringList>(const QStringList &entries)> deleteDialog;
     void clearRecentFilesButFirst();
     QString previousDocumentPath() const;
     void OnPreviousFile();  // 32831
@@ -449,8 +527,6 @@ public:
     void OnSaveSession();  // 33405
     void OnOpenSession();  // 33406
     bool closingToTray = false;
-    // Shows a session file's failure (tests replace the message box).
-    std::function<void(const QString &text)> sessionMessage;
 
     // ---- documents ----
     // Every document's destructor: after the last one, the home folder and
@@ -570,14 +646,10 @@ public:
     void releaseKeyTicker();
     // ":telop": the caption ticker window, made once.
     void showTelopWindow();
-    // The completion popup and the argument list: hooks that the completion
-    // layer fills; without them there is no popup to prepare or close.
+    // The completion popup and the argument list (the completion layer's).
     bool prepareCompletionPopup(QWidget *owner);
     bool closeCompletionPopup();
     bool closeArgListWnd();
-    std::function<bool(QWidget *owner)> completionPopupPrepare;
-    std::function<bool()> completionPopupClose;
-    std::function<bool()> argListClose;
     QPointer<QWidget> keyTicker;
 
     // ---- stored settings ----
@@ -647,9 +719,6 @@ public:
     // history and an exception goes through the event guard.
     void crashByCommand();
     QString crashFolderPath() const;
-    // Tests answer the dialog and take its messages; null: the real ones.
-    std::function<bool(SCrashDialogValues &values)> crashDialogHook;
-    std::function<void(const QString &text)> crashMessageHook;
     // Set once a crash was handled; the exit code the loop ends with. Tests
     // keep the loop (an ended loop stops every later nested loop).
     std::atomic<bool> crashHandled{false};
@@ -660,6 +729,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    IAppDocumentLayer *m_documentLayer = nullptr;
+    IAppScriptLayer *m_scriptLayer = nullptr;
+    IAppTabTransfer *m_tabTransfer = nullptr;
+    IAppCompletionPopups *m_completionPopups = nullptr;
+    IAppDialogs *m_dialogs = nullptr;
     bool m_shellRunning = false;
     bool m_handlingCrash = false;
     void crashMessage(const QString &text);

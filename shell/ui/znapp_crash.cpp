@@ -78,12 +78,22 @@ QString CZnApp::crashFolderPath() const
     return crashFolder(home, m_programDir);
 }
 
+bool IAppDialogs::crashDialog(SCrashDialogValues &values, QWidget *parent)
+{
+    CCrashDlg dlg(values, parent);
+    const bool send = dlg.exec() == QDialog::Accepted;
+    values = dlg.values();
+    return send;
+}
+
+void IAppDialogs::crashMessage(const QString &text)
+{
+    QMessageBox::warning(nullptr, QStringLiteral("Zuno"), text);
+}
+
 void CZnApp::crashMessage(const QString &text)
 {
-    if (crashMessageHook)
-        crashMessageHook(text);
-    else
-        QMessageBox::warning(nullptr, QStringLiteral("Zuno"), text);
+    dialogs().crashMessage(text);
 }
 
 void CZnApp::handleCrash(SCrashDetails details)
@@ -187,15 +197,7 @@ void CZnApp::runCrashDialog(const SCrashDetails &details, QWidget *parent)
     values.sendNameMail = getProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), 1) != 0;
     values.userName = getProfileString(QStringLiteral("Settings"), QStringLiteral("userName"));
     values.userMail = getProfileString(QStringLiteral("Settings"), QStringLiteral("userMail"));
-    bool send = false;
-    if (crashDialogHook) {
-        send = crashDialogHook(values);
-    } else {
-        CCrashDlg dlg(values, parent);
-        send = dlg.exec() == QDialog::Accepted;
-        values = dlg.values();
-    }
-    if (send) {
+    if (dialogs().crashDialog(values, parent)) {
         writeProfileInt(QStringLiteral("Settings"), QStringLiteral("sendNameMail"), values.sendNameMail ? 1 : 0);
         sendCrashReport(values);
     }

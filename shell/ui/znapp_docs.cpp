@@ -737,18 +737,21 @@ void CZnApp::releaseKeyTicker()
 
 bool CZnApp::prepareCompletionPopup(QWidget *owner)
 {
-    return completionPopupPrepare ? completionPopupPrepare(owner) : false;
+    return completionPopups().prepareCompletionPopup(owner);
 }
 
 bool CZnApp::closeCompletionPopup()
 {
-    return completionPopupClose ? completionPopupClose() : false;
+    return completionPopups().closeCompletionPopup();
 }
 
 bool CZnApp::closeArgListWnd()
 {
-    if (argListClose)
-        return argListClose();
+    return completionPopups().closeArgListWnd();
+}
+
+bool IAppCompletionPopups::closeArgListWnd()
+{
     CArgListWnd *w = CArgListWnd::existing();
     if (!w || !w->isVisible())
         return false;

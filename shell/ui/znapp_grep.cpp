@@ -69,8 +69,7 @@ public:
         auto opened = std::make_shared<std::promise<void>>();
         std::future<void> done = opened->get_future();
         post([app = m_app, path, opened] {
-            if (app->openDocumentFile)
-                app->openDocumentFile(path);
+            app->documentLayer().openDocumentFile(path);
             opened->set_value();
         });
         done.wait();

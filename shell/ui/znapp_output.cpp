@@ -95,9 +95,9 @@ bool CZnApp::outputToBar() const
 IScriptConsole *CZnApp::firstScriptConsole()
 {
     QMutexLocker lock(&criticalSection);
-    if (runningScripts.empty() || !scriptConsoleOf)
+    if (runningScripts.empty())
         return nullptr;
-    return scriptConsoleOf(runningScripts.front());
+    return scriptLayer().scriptConsoleOf(runningScripts.front());
 }
 
 void CZnApp::appendOutput(const QString &text, bool flush, bool grep)

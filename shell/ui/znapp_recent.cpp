@@ -107,23 +107,23 @@ void CZnApp::reloadRecentFiles()
     recentFileList().readList();
 }
 
+std::optional<QStringList> IAppDialogs::deleteDialog(const QStringList &entries, QWidget *parent)
+{
+    CDeleteDlg dlg(parent);
+    dlg.list = entries;
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.list;
+}
+
 void CZnApp::editListDialog(CZRecentFileList &list)
 {
     if (list.isEmpty())
         return;
-    QStringList remaining;
-    if (deleteDialog) {
-        std::optional<QStringList> r = deleteDialog(list.entries());
-        if (!r)
-            return;
-        remaining = *r;
-    } else {
-        CDeleteDlg dlg(m_frame);
-        dlg.list = list.entries();
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-        remaining = dlg.list;
-    }
+    const std::optional<QStringList> kept = dialogs().deleteDialog(list.entries(), m_frame);
+    if (!kept)
+        return;
+    const QStringList &remaining = *kept;
     if (remaining.size() == list.count())
         return;
     list.clear();

@@ -99,6 +99,11 @@ void CZnApp::OnReopenLastSession()
     mgr->reopeningSession = keep;
 }
 
+void IAppDialogs::sessionMessage(const QString &text, QWidget *parent)
+{
+    QMessageBox::warning(parent, QStringLiteral("Zuno"), text);
+}
+
 bool CZnApp::saveSessionFile(const QString &path, QString &message)
 {
     std::vector<SSessionEntry> entries;
@@ -108,10 +113,7 @@ bool CZnApp::saveSessionFile(const QString &path, QString &message)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         message = QStringLiteral("'%1' をオープンできませんでした。").arg(path);
-        if (sessionMessage)
-            sessionMessage(message);
-        else
-            QMessageBox::warning(m_frame, QStringLiteral("Zuno"), message);
+        dialogs().sessionMessage(message, m_frame);
         return false;
     }
     message = QStringLiteral("%1個のファイル名を保存しました。").arg(entries.size() - skipped.size());

@@ -152,8 +152,7 @@ void CZnApp::openUrl(const QString &url)
             QMessageBox::information(mainFrame(), kTitle, QStringLiteral("URL が長すぎます。"));
             return;
         }
-        if (openDocumentFile)
-            openDocumentFile(url);
+        documentLayer().openDocumentFile(url);
         return;
     }
     const QUrl u(url);

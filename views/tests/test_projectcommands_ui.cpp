@@ -123,6 +123,16 @@ struct SProjectFixture {
     std::unique_ptr<CProjectView> view;
     SFakeEnv *env = nullptr;
     QString output;
+    // Backup logs in "logs/", the output into `output`.
+    struct SLogsAndOutput final : IProjectDocEnv {
+        SProjectFixture &f;
+        explicit SLogsAndOutput(SProjectFixture &fixture) : f(fixture) {}
+        QString diffLogPathFor(const QString &p) override
+        {
+            return f.path(QStringLiteral("logs/") + QFileInfo(p).fileName() + QStringLiteral(".difflog"));
+        }
+        void appendOutput(const QString &text) override { f.output += text; }
+    };
     SProjectFixture()
     {
         app();
@@ -133,10 +143,7 @@ struct SProjectFixture {
         for (const char *name : {"a.c", "src/b.h", "folder"})
             doc.addMember(path(QString::fromLatin1(name)));
         doc.setModified(false);
-        doc.diffLogPathFor = [this](const QString &p) {
-            return path(QStringLiteral("logs/") + QFileInfo(p).fileName() + QStringLiteral(".difflog"));
-        };
-        doc.appendOutput = [this](const QString &text) { output += text; };
+        doc.setEnv(std::make_unique<SLogsAndOutput>(*this));
         QDir().mkpath(path(QStringLiteral("logs")));
         view = std::make_unique<CProjectView>(&doc);
         auto fake = std::make_unique<SFakeEnv>();
@@ -327,8 +334,13 @@ TEST(ProjectCommands, MemberClosed)
         f.doc.members[0].open = true;
         f.doc.setModified(false);
         f.doc.closing = c.closing;
+        struct SCounting final : IProjectDocWindows {
+            int &updates;
+            explicit SCounting(int &n) : updates(n) {}
+            void updateAllViews() override { ++updates; }
+        };
         int updates = 0;
-        f.doc.updateAllViews = [&] { ++updates; };
+        f.doc.setWindows(std::make_unique<SCounting>(updates));
         f.doc.onMemberClosed(f.path(QStringLiteral("a.c")));
         EXPECT_EQ(f.doc.members[0].open, c.open) << c.autoOpen << c.closing;
         EXPECT_EQ(f.doc.isModified(), c.modified) << c.autoOpen << c.closing;

@@ -16,7 +16,44 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <type_traits>
+
 namespace {
+
+// The application around a project, as far as a test fills it in: it keeps
+// what the project asks and tells and answers with what the test sets.
+struct SProjectEnv final : IProjectDocEnv {
+    bool confirmAnswer = true;
+    QList<QStringList> asked;
+    CTypeSettings *types = nullptr;
+    QStringList output;
+    bool confirmOutsideMembers(const QStringList &outside) override
+    {
+        asked << outside;
+        return confirmAnswer;
+    }
+    CTypeSettings *typeSettingsForPath(const QString &) override { return types; }
+    void appendOutput(const QString &text) override { output << text; }
+};
+
+struct SProjectWindows final : IProjectDocWindows {
+    int refreshed = 0;
+    const CEditEngine *openEngine = nullptr;
+    void refreshTodoViews() override { ++refreshed; }
+    const CEditEngine *openMemberEngine(const QString &) override { return openEngine; }
+};
+
+template <class T> T &installFake(CProjectDoc &doc)
+{
+    auto fake = std::make_unique<T>();
+    T &raw = *fake;
+    if constexpr (std::is_base_of_v<IProjectDocEnv, T>)
+        doc.setEnv(std::move(fake));
+    else
+        doc.setWindows(std::move(fake));
+    return raw;
+}
 
 QString goldenDir()
 {
@@ -320,11 +357,9 @@ TEST(ProjectFile, MembersOutsideTheFolderAreAskedAboutOnce)
         writeFile(path, QByteArray("[files]\n") + r.files);
         for (const bool yes : {false, true}) {
             CProjectDoc doc;
-            QList<QStringList> asked;
-            doc.confirmOutsideMembers = [&](const QStringList &outside) {
-                asked << outside;
-                return yes;
-            };
+            SProjectEnv &env = installFake<SProjectEnv>(doc);
+            env.confirmAnswer = yes;
+            const QList<QStringList> &asked = env.asked;
             const bool opened = doc.OnOpenDocument(path);
             if (r.outside < 0) {
                 EXPECT_TRUE(opened);
@@ -494,8 +529,7 @@ TEST(ProjectDoc, RefreshAddsListedExtensions)
         writeFile(dir.filePath(QString::fromLatin1(name)), "x");
     CProjectDoc doc;
     doc.setPathName(dir.filePath(QStringLiteral("x.prj")));
-    QStringList output;
-    doc.appendOutput = [&](const QString &t) { output << t; };
+    const QStringList &output = installFake<SProjectEnv>(doc).output;
     doc.extList = QStringLiteral("txt, CPP");
     EXPECT_TRUE(doc.refreshDirectoryMembers());
     QStringList names;
@@ -601,8 +635,7 @@ TEST(MemberScan, RescanKeepsDatesUntilSomethingChanges)
     doc.todoKeyWord = QStringLiteral("todo");
     const QString path = dir.filePath(QStringLiteral("a.c"));
     doc.addMember(path);
-    int refreshed = 0;
-    doc.refreshTodoViews = [&] { ++refreshed; };
+    const int &refreshed = installFake<SProjectWindows>(doc).refreshed;
     CEditEngine engine(&cpp.ts);
     engine.appendMultiline(QStringLiteral("// todo one\n"));
     EXPECT_TRUE(doc.rescanMemberDefines(path, engine, &cpp.ts));
@@ -656,7 +689,7 @@ TEST(MemberScan, FileBytesReadAsTheTextEngineLoadsThem)
         doc.setPathName(dir.filePath(QStringLiteral("x.prj")));
         doc.todoKeyWord = QStringLiteral("todo");
         doc.autoUpdateDefineList = true;
-        doc.typeSettingsForPath = [&](const QString &) { return &cpp.ts; };
+        installFake<SProjectEnv>(doc).types = &cpp.ts;
         doc.addMember(path);
         doc.rescanMemberFile(path);
         CEditEngine engine(&cpp.ts);
@@ -680,7 +713,7 @@ TEST(MemberScan, FileBytesReadAsTheTextEngineLoadsThem)
     CProjectDoc doc;
     doc.setPathName(dir.filePath(QStringLiteral("x.prj")));
     doc.todoKeyWord = QStringLiteral("todo");
-    doc.typeSettingsForPath = [&](const QString &) { return &cpp.ts; };
+    installFake<SProjectEnv>(doc).types = &cpp.ts;
     doc.addMember(dir.filePath(QStringLiteral("m.c")));
     ASSERT_TRUE(doc.rescanMemberFile(dir.filePath(QStringLiteral("m.c"))));
     ASSERT_EQ(doc.members[0].todos.size(), 3u);
@@ -692,7 +725,7 @@ TEST(MemberScan, FileBytesReadAsTheTextEngineLoadsThem)
     // Open: the document's text counts, not the file's.
     CEditEngine open(&cpp.ts);
     open.appendMultiline(QStringLiteral("\n\n// todo unsaved\n"));
-    doc.openMemberEngine = [&](const QString &) { return &open; };
+    installFake<SProjectWindows>(doc).openEngine = &open;
     ASSERT_TRUE(doc.rescanMemberFile(dir.filePath(QStringLiteral("m.c"))));
     ASSERT_EQ(doc.members[0].todos.size(), 1u);
     EXPECT_EQ(doc.members[0].todos[0].line, 3);
@@ -797,7 +830,7 @@ struct SHistory {
     SHistory()
     {
         doc.clock = [this] { return now; };
-        doc.typeSettingsForPath = [this](const QString &) { return &cpp.ts; };
+        installFake<SProjectEnv>(doc).types = &cpp.ts;
     }
     QString path(const QString &name) const { return dir.filePath(name); }
     QString prj() const { return path(QStringLiteral("demo.prj")); }

@@ -512,8 +512,8 @@ void CProjectView::addMemberFiles(const QStringList &paths)
 void CProjectView::refreshAllViews()
 {
     // Every view of the project and the outline bar follow the members.
-    if (m_doc->updateAllViews)
-        m_doc->updateAllViews();
+    if (m_doc->hasWindows())
+        m_doc->windows().updateAllViews();
     else
         onUpdate();
 }
@@ -583,8 +583,7 @@ void CProjectView::showBackupHistory()
     const QString text = m_doc->backupHistoryText(from.toString(QStringLiteral("yyyy/MM/dd")),
                                                   to.toString(QStringLiteral("yyyy/MM/dd")));
     QApplication::restoreOverrideCursor();
-    if (m_doc->appendOutput)
-        m_doc->appendOutput(text);
+    m_doc->env().appendOutput(text);
 }
 
 void CProjectView::restoreMembers()
