@@ -478,6 +478,16 @@ struct SEncodeState {
     bool jisEscPending = false;  // a kept ESC byte was the last byte written
 
     // The form to write for u instead of `e` (its default).
+    // Whether the text was read with u in form e. A character read in two
+    // forms goes out in the default one and is counted as ambiguous (the
+    // save asks), even where only the text's own rows hold that form.
+    bool readIn(char16_t u, std::uint32_t e) const
+    {
+        if (!forms)
+            return false;
+        const std::uint32_t f = forms->formOf(u);
+        return f == e || f == CCodecForms::kMixed;
+    }
     std::uint32_t formFor(char16_t u, std::uint32_t e)
     {
         const std::uint32_t f = forms->formOf(u);
@@ -539,7 +549,7 @@ void encodeMbcs(const SMbcsTables &t, const char16_t *s, const char16_t *end, uc
         std::uint32_t e = enc[u];
         if (st.forms && (e == 0 || t.isDup(u) || t.isExtensionOnly(u)))
             e = st.formFor(u, e);
-        if (t.isExtensionOnly(u) && !(st.forms && st.forms->formOf(u) == e))
+        if (t.isExtensionOnly(u) && !st.readIn(u, e))
             e = 0;  // only an extension row holds it, and it was not read so
         switch (e >> 24) {
         case 1:
@@ -798,7 +808,7 @@ void encodeJis(const char16_t *s, const char16_t *end, uchar *&o, SEncodeState &
                 continue;
             }
             const unsigned jis = sjisPairToJis(code >> 8, code & 0xFF);
-            if (isJisExtensionRow(jis >> 8) && !(st.forms && st.forms->formOf(u) == e)) {
+            if (isJisExtensionRow(jis >> 8) && !st.readIn(u, e)) {
                 // The NEC row 13 and the IBM rows are no JIS X 0208: only a
                 // text read with them gets them back.
                 unmappable();

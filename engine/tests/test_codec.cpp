@@ -780,4 +780,24 @@ TEST(CodecExtensionRows, TypedCharactersOnlyTheExtensionRowsHoldAreCounted)
         // The same text typed, not read: counted.
         EXPECT_GT(encodeText(d.text, r.code).unmappableCount, 0) << r.code;
     }
+
+    // 鐱 read once in the IBM row and once as JIS X 0212: two forms, so the
+    // save writes the default one and asks; nothing is lost.
+    struct {
+        int code;
+        QByteArray bytes;
+    } mixed[] = {
+        {CharCodeJis, QByteArray("\x1B$B|K\x1B$(Deb\x1B(B\n")},
+        {CharCodeEucJp, QByteArray("\xFC\xCB\x8F\xE5\xE2\n")},
+    };
+    for (const auto &r : mixed) {
+        CCodecForms forms;
+        const SDecodeResult d = decodeText(r.bytes, r.code, &forms);
+        ASSERT_EQ(d.text, QStringLiteral("鐱鐱\n")) << r.code;
+        EXPECT_EQ(forms.formOf(u'鐱'), CCodecForms::kMixed) << r.code;
+        const SEncodeResult e = encodeText(d.text, r.code, false, r.code, &forms);
+        EXPECT_EQ(e.unmappableCount, 0) << r.code << " " << hex(e.bytes);
+        EXPECT_EQ(e.ambiguousCount, 2) << r.code;
+        EXPECT_EQ(decodeText(e.bytes, r.code).text, d.text) << r.code;
+    }
 }
