@@ -9,9 +9,11 @@
 //
 // For each step it prints our time, our instructions (user space, all our
 // threads: the machine may be busy, the count is not), vim's time, the ratio
-// (vim / ours: above 1 means faster) and the longest time the window went
-// without handling a 10 ms timer during the step (it paints in the same
-// turns). At the end: our peak RSS beside vim's (bench/vimrun.h: vim's
+// (vim / ours: above 1 means faster), the longest time the window went
+// without handling a 10 ms timer during the step, and the longest time it
+// went without handling an update request (posted every 10 ms from a thread
+// of the bench): the time it could not have painted. A save paints while it
+// waits for its threads but runs no timer, so the two differ there. At the end: our peak RSS beside vim's (bench/vimrun.h: vim's
 // own peak from /usr/bin/time) after the load, :%s/a/b/g and :w, and over
 // every step; and whether the file saved after the substitution holds vim's
 // bytes.
@@ -46,12 +48,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +133,62 @@ private:
     double m_longest = 0;
 };
 
+// The longest stretch in which the window could not have painted: a thread
+// posts an update request (the event a widget's repaint waits for) every
+// 10 ms, the probe notes when each is handled.
+class CPaintProbe : public QObject {
+public:
+    CPaintProbe()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  if (!m_pending.exchange(true))
+                      QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~CPaintProbe() override
+    {
+        m_stop = true;
+        m_thread.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    void reset()
+    {
+        m_last = Clock::now();
+        m_longest = 0;
+    }
+    double longestMs()
+    {
+        tick();
+        return m_longest * 1000;
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::UpdateRequest)
+            return QObject::event(e);
+        tick();
+        m_pending = false;
+        return true;
+    }
+
+private:
+    void tick()
+    {
+        const auto now = Clock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_pending{false};
+    Clock::time_point m_last = Clock::now();
+    double m_longest = 0;
+    std::thread m_thread;
+};
+
 QByteArray makeText(int lines)
 {
     QByteArray t;
@@ -197,6 +257,7 @@ struct SStep {
     double ours = 0;
     long long instructions = -1;
     double gapMs = 0;
+    double paintGapMs = 0;
     double vim = -1;
 };
 
@@ -238,6 +299,7 @@ private:
         s.keys = keys;
         QApplication::processEvents();
         m_gaps.reset();
+        m_paints.reset();
         const long long i0 = g_counter->read();
         const auto t0 = Clock::now();
         work();
@@ -246,6 +308,7 @@ private:
         const long long i1 = g_counter->read();
         s.instructions = (i0 >= 0 && i1 >= 0) ? i1 - i0 : -1;
         s.gapMs = m_gaps.longestMs();
+        s.paintGapMs = m_paints.longestMs();
         m_steps.push_back(s);
         std::fprintf(stderr, "  %-22s %9.3f s\n", name.c_str(), s.ours);
     }
@@ -332,7 +395,14 @@ private:
     void print()
     {
         std::printf("\n%d lines (%.1f MB)\n", m_lines, double(m_size) / 1e6);
-        std::printf("%-26s %12s %16s %12s %8s %10s\n", "step", "ours", "our instr.", "vim", "vim/ours", "gap ms");
+        std::printf("%-26s %12s %16s %12s %8s %10s %10s\n",
+                    "step",
+                    "ours",
+                    "our instr.",
+                    "vim",
+                    "vim/ours",
+                    "timer gap",
+                    "paint gap");
         for (const SStep &s : m_steps) {
             const double per = s.keys > 1 ? 1e6 / s.keys : 1.0;
             const char *unit = s.keys > 1 ? "us" : "s";
@@ -350,7 +420,14 @@ private:
                 std::snprintf(instructions, sizeof instructions, "%lld", s.instructions / std::max(1, s.keys));
             else
                 std::snprintf(instructions, sizeof instructions, "-");
-            std::printf("%-26s %12s %16s %12s %8s %10.0f\n", s.name.c_str(), ours, instructions, vim, ratio, s.gapMs);
+            std::printf("%-26s %12s %16s %12s %8s %10.0f %10.0f\n",
+                        s.name.c_str(),
+                        ours,
+                        instructions,
+                        vim,
+                        ratio,
+                        s.gapMs,
+                        s.paintGapMs);
         }
         // vim's figures are those of its runs: load, :%s/a/b/g and :w in
         // one; the largest of all its runs.
@@ -371,6 +448,7 @@ private:
     qsizetype m_size = 0;
     CZnView *m_view = nullptr;
     CGapMeter m_gaps;
+    CPaintProbe m_paints;
     std::vector<SStep> m_steps;
     QByteArray m_saved, m_vimSaved;
     bool m_rssReset = false;

@@ -140,11 +140,25 @@ void setSaveFileChecks(SSaveFileChecks checks);
 // is over, called with true when the file was written (the backup is then
 // put in place) and false when the save failed (it is dropped). Null:
 // nothing was prepared. None installed: no backup.
+// The preparation runs on a thread of its own while the save encodes and
+// writes the file: it only reads the engine (nothing changes it meanwhile,
+// see setSaveWaitPump) and the file still holding the old text, and leaves
+// anything it has to tell the user to the finishing step, which runs on the
+// thread that called the save.
 using GenerationBackupFinish = std::function<void(bool saved)>;
 using GenerationBackupWriter =
     std::function<GenerationBackupFinish(CEditEngine &engine, const QString &logPath, int first, int last,
                                          const QString &path, const QDateTime &time, const QString &comment)>;
 void setGenerationBackupWriter(GenerationBackupWriter writer);
+
+// A save encodes and writes the text, prepares its generation backup and
+// waits for the disk on threads of its own; the calling (user-interface)
+// thread waits for them and meanwhile calls the installed pump every few
+// milliseconds. The pump lets the window paint and runs nothing else: no
+// input, timer, queued call or request of another process, which all wait
+// until the save is over. The text therefore cannot change (nor be saved
+// again) while the threads read it. None installed: the caller only waits.
+void setSaveWaitPump(std::function<void()> pump);
 
 // ---- line splitting ----
 // A line ends after LF, after CR LF, or after a CR not followed by LF,

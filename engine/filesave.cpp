@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -411,6 +412,37 @@ private:
 
 std::function<std::unique_ptr<ISaveFileWriter>()> g_writerFactory;
 GenerationBackupWriter g_backupWriter;
+std::function<void()> g_savePump;
+
+// Runs each job on a thread of its own and returns when all have ended; the
+// calling thread meanwhile turns the save pump (the window paints).
+void runBesideWindow(const std::vector<std::function<void()>> &jobs)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    size_t left = jobs.size();
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
+    for (const std::function<void()> &job : jobs)
+        threads.emplace_back([&, job] {
+            job();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--left == 0)
+                ended.notify_all();
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return left == 0; })) {
+            if (!g_savePump)
+                continue;
+            lock.unlock();
+            g_savePump();
+            lock.lock();
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+}
 
 bool isBlankUnit(QChar c)
 {
@@ -501,6 +533,11 @@ void setGenerationBackupWriter(GenerationBackupWriter writer)
     g_backupWriter = std::move(writer);
 }
 
+void setSaveWaitPump(std::function<void()> pump)
+{
+    g_savePump = std::move(pump);
+}
+
 // ---- saving ----
 
 bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSaved, const QString &comment,
@@ -557,6 +594,7 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
                 finish(saved);
         }
     } backup;
+    std::function<void()> prepareBackup;
     if (app.hasSettingsManager()) {
         CTypeSettings *ts = app.typeSettingsForPath(path);
         const bool trim = ts && app.typeBool(ts, QStringLiteral("delTailSpaces"));
@@ -578,8 +616,16 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
             && (update == 1 || (update == 2 && !comment.isEmpty()))) {
             const QString logPath = app.diffLogPathOf(path);
             if (!logPath.isEmpty() && g_backupWriter)
-                backup.finish =
-                    g_backupWriter(*this, logPath, first, end - 1, path, QDateTime::currentDateTime(), comment);
+                prepareBackup = [this,
+                                 &backup,
+                                 logPath,
+                                 first,
+                                 last = end - 1,
+                                 path,
+                                 comment,
+                                 time = QDateTime::currentDateTime()] {
+                    backup.finish = g_backupWriter(*this, logPath, first, last, path, time, comment);
+                };
         }
     }
 
@@ -599,13 +645,13 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     // A JIS text saved whole as it was read goes back in the bytes it was
     // read from, escapes and all.
     const bool asRead = code == CharCodeJis && sourceCharCode == CharCodeJis && !hasBom && !jisReadBytes.isEmpty()
-                        && first == 1 && end >= lineCount() + 1
-                        && decodeText(jisReadBytes, CharCodeJis).text == text();
+                        && first == 1 && end >= lineCount() + 1 && decodeText(jisReadBytes, CharCodeJis).text == text();
     if (asRead) {
         out = jisReadBytes;
         end = first;  // nothing left to encode
     }
-    // The bytes go out in blocks of about 256 KB through one buffer.
+    // The bytes go out in blocks of about 256 KB through one buffer, from a
+    // thread of their own; the backup is prepared beside them.
     const qsizetype flushAt = qsizetype(256) << 10;
     out.reserve(2 * flushAt + 64);
     // Lines that follow one another in memory (those of a load that were
@@ -627,40 +673,46 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     };
     const int last = lineCount() > 0 ? end - 1 : 0;
     const QString newline = convertNewlinesAtSave ? newlineString() : QString();
-    for (int line = first; ok && line <= last; ++line) {
-        int len = 0;
-        const QChar *t = getLineText(line, len);
-        if (!t || len == 0)
-            break;
-        if (!newline.isEmpty()) {
-            const int content = lengthWithoutLineEnd(t, len);
-            if (content < len && QStringView(t + content, len - content) != newline) {
-                // This line's own line end gives way to the document's.
-                encodeRun();
-                run = t;
-                runLength = content;
-                encodeRun();
-                run = newline.constData();
-                runLength = newline.size();
-                encodeRun();
-                run = nullptr;
+    auto encodeAll = [&] {
+        for (int line = first; ok && line <= last; ++line) {
+            int len = 0;
+            const QChar *t = getLineText(line, len);
+            if (!t || len == 0)
+                break;
+            if (!newline.isEmpty()) {
+                const int content = lengthWithoutLineEnd(t, len);
+                if (content < len && QStringView(t + content, len - content) != newline) {
+                    // This line's own line end gives way to the document's.
+                    encodeRun();
+                    run = t;
+                    runLength = content;
+                    encodeRun();
+                    run = newline.constData();
+                    runLength = newline.size();
+                    encodeRun();
+                    run = nullptr;
+                    continue;
+                }
+            }
+            if (runLength > 0 && t == run + runLength && runLength < runLimit) {
+                runLength += len;
                 continue;
             }
+            encodeRun();
+            run = t;
+            runLength = len;
         }
-        if (runLength > 0 && t == run + runLength && runLength < runLimit) {
-            runLength += len;
-            continue;
-        }
-        encodeRun();
-        run = t;
-        runLength = len;
-    }
-    if (ok)
-        encodeRun();
-    if (ok && !asRead)
-        encoder.finish(out);
-    if (ok && !out.isEmpty())
-        ok = writer->write(out.constData(), out.size());
+        if (ok)
+            encodeRun();
+        if (ok && !asRead)
+            encoder.finish(out);
+        if (ok && !out.isEmpty())
+            ok = writer->write(out.constData(), out.size());
+    };
+    std::vector<std::function<void()>> jobs{encodeAll};
+    if (prepareBackup)
+        jobs.push_back(prepareBackup);
+    runBesideWindow(jobs);
     if (!ok) {
         lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
                             .arg(path, localizeSystemReasons(writer->errorString()));
@@ -690,7 +742,10 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
             return false;
         }
     }
-    if (!writer->commit()) {
+    // The wait for the disk (the file and its folder reaching it) too.
+    bool committed = false;
+    runBesideWindow({[&] { committed = writer->commit(); }});
+    if (!committed) {
         lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
                             .arg(path, localizeSystemReasons(writer->errorString()));
         reopenHandle();

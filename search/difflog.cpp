@@ -335,13 +335,12 @@ std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
 // Appended to `out`, which is then not copied again; false when there were none.
 bool appendHunks(QString &out, const CEditEngine &first, const CEditEngine &second)
 {
-    const auto peeker = setKeyDownPeeker(nullptr);
+    const CNoKeyPeekScope noKeys;
     bool tooMany = false;
     SDiffMatch *list = diffDocuments(DiffCompareLineEnds, first, second, tooMany);
     const qsizetype before = out.size();
     writeDocumentDiffListing(list, first, second, [&](QStringView s) { out += s; });
     freeDiffMatchList(list);
-    setKeyDownPeeker(peeker);
     return out.size() > before;
 }
 
@@ -782,11 +781,13 @@ void installDiffLogBackupWriter()
                                  const QString &path,
                                  const QDateTime &time,
                                  const QString &comment) -> GenerationBackupFinish {
+        // Prepared beside the save's own writing: what goes wrong is told
+        // when the save is over.
         auto write = std::make_shared<CDiffLogWrite>();
         if (!write->prepare(engine, logPath, first, last, path, time, comment, QString())) {
-            if (!write->error().isEmpty())
-                appServices().setStatusText(write->error());
-            return nullptr;
+            if (write->error().isEmpty())
+                return nullptr;
+            return [error = write->error()](bool) { appServices().setStatusText(error); };
         }
         return [write](bool saved) {
             if (!saved)

@@ -192,6 +192,13 @@ CZnApp::CZnApp(int &argc, char **argv) : QApplication(argc, argv)
     setAppServices(m_services.get());
     // Saves keep generation backups; long listings stop on Escape.
     installDiffLogBackupWriter();
+    // While a save's threads run the window repaints what asks for it, and
+    // nothing else runs: keys, timers, queued calls and requests of other
+    // processes wait for the save to end.
+    setSaveWaitPump([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    });
     installKeyDownPeeker();
     trackActiveViews();
     // The completion popup casts a shadow where the desktop composites.
@@ -210,6 +217,7 @@ CZnApp::~CZnApp()
     stopGrepAndWait();
     removeEventFilter(this);
     setGenerationBackupWriter(nullptr);
+    setSaveWaitPump(nullptr);
     setKeyDownPeeker(nullptr);
     setAppServices(nullptr);
     if (m_startedUp)
