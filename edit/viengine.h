@@ -392,8 +392,16 @@ public:
     void setOptions(SExCommandArgs &a, CTypeSettings *given);
 
     // ---- substitution and :g / :v ----
-    // The core of :s, sg, sc, sgc (flags 0: parse the argument).
-    bool substituteRange(SExCommandArgs &a, quint32 substFlags);
+    // A substitution over the lines a :g run marked, in one batch; declined
+    // (nothing changed, nothing told) where it cannot be done so: asking
+    // (c), an expression (e), a text that takes or puts in a line end. The
+    // run then goes line by line.
+    struct SMarkedSubst {
+        bool declined = false;
+    };
+    // The core of :s, sg, sc, sgc (flags 0: parse the argument); with
+    // `marked`, over the marked lines of the range only.
+    bool substituteRange(SExCommandArgs &a, quint32 substFlags, SMarkedSubst *marked = nullptr);
     bool parseSubstituteArgs(const QChar *begin, const QChar *end, QString &pattern, QString &replacement,
                              quint32 &substFlags, int &occurrence);
     // Whether a :g run of the command (its row name, its text) changes
@@ -402,7 +410,7 @@ public:
     // Tells the window the pattern a substitution used (once per :g run).
     void announceSearchPattern(IViHost *view, const QString &pattern);
     bool substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
-                         quint32 substFlags);
+                         quint32 substFlags, SMarkedSubst *marked = nullptr);
     bool substituteEachMatch(SExCommandArgs &a, const QString &pattern, const QString &replacement, quint32 searchFlags,
                              quint32 substFlags);
     void globalCommand(SExCommandArgs &a, bool wanted);

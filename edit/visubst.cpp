@@ -137,7 +137,7 @@ bool CViEngine::parseSubstituteArgs(const QChar *begin, const QChar *end, QStrin
 // ---------------------------------------------------------------------------
 // The core
 
-bool CViEngine::substituteRange(SExCommandArgs &a, quint32 substFlags)
+bool CViEngine::substituteRange(SExCommandArgs &a, quint32 substFlags, SMarkedSubst *marked)
 {
     CViewCore *c = a.view ? a.view->viewCore() : nullptr;
     if (!c || a.lastViewLine < a.firstViewLine)
@@ -149,7 +149,12 @@ bool CViEngine::substituteRange(SExCommandArgs &a, quint32 substFlags)
             message = kSubstSyntax;
             return false;
         }
-        if (!pattern.isEmpty())
+        if (marked && (substFlags & (SubstC | SubstE))) {
+            marked->declined = true;
+            return false;
+        }
+        // A :g run's substitution tells it once, when it ends.
+        if (!pattern.isEmpty() && !marked)
             announceSearchPattern(a.view, pattern);
     } else {
         pattern = lastSubstPattern;
@@ -167,7 +172,7 @@ bool CViEngine::substituteRange(SExCommandArgs &a, quint32 substFlags)
     const quint32 searchFlags = exSearchFlags(pattern);
     if (substFlags & SubstC)
         return substituteEachMatch(a, pattern, replacement, searchFlags, substFlags);
-    return substituteLines(a, pattern, replacement, searchFlags, substFlags);
+    return substituteLines(a, pattern, replacement, searchFlags, substFlags, marked);
 }
 
 namespace {
@@ -208,7 +213,7 @@ void caretToLine(IViHost *view, CViewCore *c, int docLine, bool show)
 }  // namespace
 
 bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const QString &replacement,
-                                quint32 searchFlags, quint32 substFlags)
+                                quint32 searchFlags, quint32 substFlags, SMarkedSubst *marked)
 {
     CViewCore *c = a.view->viewCore();
     CEditEngine *e = c->getEngine();
@@ -303,7 +308,7 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         // line (each line of a :g run), where the batch's buffer costs more
         // than it saves.
         bool batched = false;
-        if (!(substFlags & SubstE) && last > first) {
+        if (!(substFlags & SubstE) && (last > first || marked)) {
             std::vector<SLineRewrite> rewrites;
             // Room for a rewrite of every line: pages never written cost
             // nothing, and those written come in large pages.
@@ -335,6 +340,8 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                         break;
                     }
                 }
+                if (marked && !e->isLineGlobalCmdMarked(line))
+                    continue;
                 int L = 0;
                 const QChar *t = e->getLineText(line, L);
                 if (!t)
@@ -381,6 +388,13 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
                 }
             }
         }
+        if (!batched && marked) {
+            // Nothing was changed: the :g run goes line by line.
+            if (grouped)
+                e->endUndoGroup();
+            marked->declined = true;
+            return false;
+        }
         if (!batched) {
             beginChange();
             last = std::min(a.lastLine, e->lineCount());
@@ -422,8 +436,12 @@ bool CViEngine::substituteLines(SExCommandArgs &a, const QString &pattern, const
         if (grouped)
             e->endUndoGroup();
     }
-    if (count == 0)
+    if (count == 0) {
+        // Nothing matched: the :g run says so line by line as ever.
+        if (marked)
+            marked->declined = true;
         return false;
+    }
     caretToLine(a.view, c, cursorLine, !keepUndoGroup);
     message = QString::asprintf("%d箇所を置換しました (%5.2f sec.)。", count, secondsSince(started));
     // Each line of a :g run adds the same text again: already the newest
@@ -757,6 +775,24 @@ void CViEngine::globalCommand(SExCommandArgs &a, bool wanted)
     }
     // Shortcuts.
     const std::u16string_view rowName(row->name);
+    // A substitution over the marked lines (the command word right after
+    // the pattern: no range of its own) is one batch, as :%s is, where it
+    // changes text inside lines only; a view that lays its lines out follows
+    // each line of the run instead.
+    if (rowName == u"substitute" && commandText < end && isAsciiLetter(*commandText) && !m->isLayoutMode()) {
+        SExCommandArgs s = a;
+        s.argBegin = cp;
+        s.argEnd = ce;
+        s.firstLine = first;
+        s.lastLine = last;
+        SMarkedSubst marked;
+        substituteRange(s, 0, &marked);
+        if (!marked.declined) {
+            for (int l = first; l <= std::min(last, e->lineCount()); ++l)
+                e->setLineGlobalCmdMarked(l, false);
+            return;
+        }
+    }
     if (!wordFile) {
         if (rowName == u"substitute" && wanted && ce - cp >= 2 && cp[0] == cp[1]) {
             SExCommandArgs s = a;
