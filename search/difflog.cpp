@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <QFile>
 
@@ -329,43 +330,105 @@ std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
     return engineOfText(lines.join(QString()));
 }
 
+}  // namespace
+
 // The hunks turning `second` into `first`, listed with no options and with
 // no key able to stop them. Line ends count: a revision that only changed
-// them must rebuild to its own bytes.
-// Appended to `out`, which is then not copied again; false when there were none.
-bool appendHunks(QString &out, const CEditEngine &first, const CEditEngine &second)
-{
-    const CNoKeyPeekScope noKeys;
-    bool tooMany = false;
-    SDiffMatch *list = diffDocuments(DiffCompareLineEnds, first, second, tooMany);
-    const qsizetype before = out.size();
-    writeDocumentDiffListing(list, first, second, [&](QStringView s) { out += s; });
-    freeDiffMatchList(list);
-    return out.size() > before;
-}
+// them must rebuild to its own bytes. Found once, counted, then listed
+// straight to where they go.
+class CDiffLogHunks {
+public:
+    CDiffLogHunks(const CEditEngine &first, const CEditEngine &second) : m_first(first), m_second(second)
+    {
+        const CNoKeyPeekScope noKeys;
+        bool tooMany = false;
+        m_list = diffDocuments(DiffCompareLineEnds, first, second, tooMany);
+        m_count = writeDocumentDiffListing(m_list, first, second, DiffTextSink());
+    }
+    ~CDiffLogHunks() { freeDiffMatchList(m_list); }
+    CDiffLogHunks(const CDiffLogHunks &) = delete;
+    CDiffLogHunks &operator=(const CDiffLogHunks &) = delete;
+
+    int count() const { return m_count; }
+    void list(const DiffTextSink &sink) const
+    {
+        const CNoKeyPeekScope noKeys;
+        writeDocumentDiffListing(m_list, m_first, m_second, sink);
+    }
+
+private:
+    const CEditEngine &m_first;
+    const CEditEngine &m_second;
+    SDiffMatch *m_list = nullptr;
+    int m_count = 0;
+};
+
+namespace {
 
 QString hunks(const CEditEngine &first, const CEditEngine &second)
 {
     QString out;
-    appendHunks(out, first, second);
+    CDiffLogHunks(first, second).list([&](QStringView s) { out += s; });
     return out;
 }
 
-// The latest revision: the whole new text after its marker line, appended
-// line by line (no copy of the whole text on the way).
-void appendLatest(QString &out, const CEditEngine &text)
-{
-    qsizetype size = out.size() + 10;
-    for (int l = 1; l <= text.lineCount(); ++l)
-        size += text.lineLength(l);
-    out.reserve(size);
-    out += QStringLiteral("# latest\r\n");
-    for (int l = 1; l <= text.lineCount(); ++l) {
-        int len = 0;
-        if (const QChar *t = text.getLineText(l, len))
-            out.append(t, len);
+// Writes UTF-16LE text to a new file through a buffer of about 1 MB: the
+// text of a log is never held whole.
+class CLogFileStream {
+public:
+    explicit CLogFileStream(const QString &path) : m_file(path)
+    {
+        m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        m_buffer.reserve(kFlushAt + 4096);
     }
-}
+    void write(QStringView s)
+    {
+        if (!m_ok)
+            return;
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            m_buffer.append(reinterpret_cast<const char *>(s.data()), s.size() * qsizetype(sizeof(QChar)));
+        } else {
+            for (QChar c : s) {
+                m_buffer.append(char(c.unicode() & 0xFF));
+                m_buffer.append(char(c.unicode() >> 8));
+            }
+        }
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+    // The newest text after its marker line.
+    void writeLatest(const CEditEngine &text)
+    {
+        write(u"# latest\r\n");
+        for (int l = 1; l <= text.lineCount(); ++l) {
+            int len = 0;
+            if (const QChar *t = text.getLineText(l, len))
+                write(QStringView(t, len));
+        }
+    }
+    // False (the file removed) when anything failed.
+    bool finish()
+    {
+        flush();
+        m_ok = m_ok && m_file.flush();
+        m_file.close();
+        if (!m_ok)
+            m_file.remove();
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype kFlushAt = qsizetype(1) << 20;
+    void flush()
+    {
+        if (m_ok && !m_buffer.isEmpty())
+            m_ok = m_file.write(m_buffer) == m_buffer.size();
+        m_buffer.resize(0);
+    }
+    QFile m_file;
+    QByteArray m_buffer;
+    bool m_ok = false;
+};
 
 QString freeBackupName(const QString &logPath)
 {
@@ -513,49 +576,58 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         out = kLogHead;
     }
 
+    // The hunks of the block the new revision closes: against the previous
+    // revision, or for a new log against the file as it is on disk, which
+    // becomes revision 1.0 when it differs from the text being saved.
+    std::unique_ptr<CEditEngine> disk;
     if (!previous) {
-        // A new log: the file as it is on disk becomes revision 1.0 when it
-        // differs from the text being saved.
-        CEditEngine disk;
-        if (QFileInfo(docPath).isFile() && disk.loadFile(nullptr, 0, docPath, 0, false)) {
-            const qsizetype head = out.size();
+        disk = std::make_unique<CEditEngine>();
+        if (!QFileInfo(docPath).isFile() || !disk->loadFile(nullptr, 0, docPath, 0, false))
+            disk.reset();
+    }
+    const CEditEngine *older = previous ? previous.get() : disk.get();
+    std::optional<CDiffLogHunks> hunks;
+    if (older)
+        hunks.emplace(*older, *next);
+    const bool changed = hunks && hunks->count() > 0;
+    if (!previous) {
+        if (changed) {
             const QString date = time.toString(kDateFormat);
             out += QStringLiteral("# %1 1.0\r\n## before saved by Zuno\r\n").arg(date);
-            if (appendHunks(out, disk, *next)) {
-                lastDate = date;
-                lastNumber = QStringLiteral("1.0");
-            } else {
-                out.truncate(head);
-            }
+            lastDate = date;
+            lastNumber = QStringLiteral("1.0");
         }
-    } else {
-        if (!appendHunks(out, *previous, *next)) {
-            if (!comment.isEmpty() && remembered >= 0) {
-                out.truncate(remembered);
-                out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
-            } else if (!tag.isEmpty() && remembered >= 0) {
-                out.truncate(remembered);
-                out += QStringLiteral("# Tag=") + tag + QStringLiteral("\r\n");
-            } else {
-                return false;
-            }
-            appendLatest(out, *next);
-            return finishPrepare(out);
+    } else if (!changed) {
+        if (!comment.isEmpty() && remembered >= 0) {
+            out.truncate(remembered);
+            out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
+        } else if (!tag.isEmpty() && remembered >= 0) {
+            out.truncate(remembered);
+            out += QStringLiteral("# Tag=") + tag + QStringLiteral("\r\n");
+        } else {
+            return false;
         }
+        return finishPrepare(out, nullptr, QString(), *next);
     }
-    out += QStringLiteral("\r\n# ") + nextRevisionDate(time, lastDate) + u' ' + nextRevisionNumber(lastNumber)
-           + QStringLiteral("\r\n");
+    QString header = QStringLiteral("\r\n# ") + nextRevisionDate(time, lastDate) + u' ' + nextRevisionNumber(lastNumber)
+                     + QStringLiteral("\r\n");
     if (!comment.isEmpty())
-        out += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
+        header += QStringLiteral("## ") + comment + QStringLiteral("\r\n");
     if (!tag.isEmpty())
-        out += QStringLiteral("# Tag=\"") + tag + QStringLiteral("\"\r\n");
-    appendLatest(out, *next);
-    return finishPrepare(out);
+        header += QStringLiteral("# Tag=\"") + tag + QStringLiteral("\"\r\n");
+    return finishPrepare(out, changed ? &*hunks : nullptr, header, *next);
 }
 
-bool CDiffLogWrite::finishPrepare(const QString &text)
+bool CDiffLogWrite::finishPrepare(const QString &head, const CDiffLogHunks *hunks, const QString &header,
+                                  const CEditEngine &latest)
 {
-    if (!writeDiffLogText(m_tmpPath, text)) {
+    CLogFileStream stream(m_tmpPath);
+    stream.write(head);
+    if (hunks)
+        hunks->list([&](QStringView s) { stream.write(s); });
+    stream.write(header);
+    stream.writeLatest(latest);
+    if (!stream.finish()) {
         m_error = QStringLiteral("バックアップファイルを作成できません: %1").arg(m_tmpPath);
         return false;
     }

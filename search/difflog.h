@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <vector>
 
+class CDiffLogHunks;
 class CEditEngine;
 
 // One revision header of a log.
@@ -116,7 +117,10 @@ public:
     const QString &error() const { return m_error; }
 
 private:
-    bool finishPrepare(const QString &text);
+    // Writes the new log: the head (the older revisions), the hunks that
+    // close the last of them, the new revision's header and the newest text.
+    bool finishPrepare(const QString &head, const CDiffLogHunks *hunks, const QString &header,
+                       const CEditEngine &latest);
 
     QString m_logPath;
     QString m_tmpPath;
