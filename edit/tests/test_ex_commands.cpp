@@ -477,6 +477,16 @@ TEST(ExTable, GlobalCommands)
         {"|a\nx\nb\nx\nc\nx\nd", ":2,5g/x/d<CR>", "a\nb\n|c\nx\nd"},
         {"|x\r\na\r\nx\r\nb\r\n", ":g/x/d<CR>", "a\r\n|b\r\n"},
         {"|a\nx\nx\nx", ":g/x/d<CR>", "|a"},
+        // Substitutions over the marked lines: lines :g did not mark keep
+        // their matches (one batch in a plain view, line by line in a
+        // wrapped one, and line by line where the new text holds a line end
+        // or nothing matches).
+        {"|ax\nbx\nax x\nb", ":g/a/s/x/y/<CR>", "ay\nbx\n|ay x\nb"},
+        {"|ax\nbx\nax x\nb", ":g/a/s/x/y/g<CR>", "ay\nbx\n|ay y\nb"},
+        {"|ax\nbx\nax x\nb", ":v/a/s/x/y/<CR>", "ax\n|by\nax x\nb"},
+        {"|ax\nbx\nax x\nb", ":2,3g/x/s/x/y/<CR>", "ax\nby\n|ay x\nb"},
+        {"|ax\nbx\nax x", ":g/a/s/x/\\r/<CR>", "a\r\nbx\na\r |x"},
+        {"|ax\nbx", ":g/a/s/q/y/<CR>", "|ax\nbx"},
     };
     runExCases(cases);
     runExCasesWrapped(cases);

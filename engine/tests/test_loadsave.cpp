@@ -5,6 +5,11 @@
 #include "test_loadsave_support.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <sys/file.h>
 #include <fcntl.h>
@@ -164,9 +169,9 @@ TEST_F(LoadSave, InvalidBytesSurviveARoundTrip)
             // The count of invalid bytes is told (a hint that the file looks
             // binary may follow it).
             const QString told = QString::number(invalid) + QStringLiteral(" バイト");
-            EXPECT_TRUE(std::any_of(services.statusTexts.begin(), services.statusTexts.end(),
-                                    [&](const QString &t) { return t.startsWith(told); }))
-                << services.statusTexts.back().toStdString();
+            EXPECT_TRUE(std::any_of(services.statusTexts.begin(), services.statusTexts.end(), [&](const QString &t) {
+                return t.startsWith(told);
+            })) << services.statusTexts.back().toStdString();
             ASSERT_TRUE(e.saveWholeFile(path(QStringLiteral("i2.txt")), true)) << e.lastSaveError.toStdString();
             EXPECT_EQ(readBytes(path(QStringLiteral("i2.txt"))), c.bytes);
         }
@@ -447,6 +452,72 @@ TEST_F(LoadSave, WriteFailureLosesNothing)
         ASSERT_TRUE(e.saveWholeFile(target, true));
         EXPECT_EQ(readBytes(target).size(), big.size() + 1);
         EXPECT_FALSE(e.isModified());
+    }
+}
+
+// The save writes and prepares its backup on threads of its own while the
+// calling thread turns the pump; the backup still sees the file's old bytes,
+// its finishing step runs on the calling thread, and the file holds exactly
+// the text (loaded and edited lines alike). A failed write reports as
+// before and drops the backup.
+TEST_F(LoadSave, SaveRunsBesideThePumpAndWritesTheSameBytes)
+{
+    const QString target = path(QStringLiteral("big.txt"));
+    services.diffLogPath = path(QStringLiteral("big.dlg"));
+    QString text;
+    for (int i = 0; i < 60000; ++i)
+        text += QStringLiteral("行 %1 alpha\n").arg(i);
+    const QByteArray old("old bytes\n");
+    const Qt::HANDLE caller = QThread::currentThreadId();
+    for (bool failWrite : {false, true}) {
+        SCOPED_TRACE(failWrite ? "failing write" : "write");
+        ASSERT_TRUE(writeBytes(target, old));
+        CEditEngine e(text.constData(), int(text.size()));
+        e.charCode = CharCodeUtf8;
+        e.hasBom = false;
+        for (int line : {1, 30000, 60000}) {
+            STextPos p(line, 0);
+            ASSERT_TRUE(e.insertText(p, QStringLiteral("編集")));
+        }
+        QByteArray expected;
+        for (int l = 1; l <= e.lineCount(); ++l)
+            expected += e.lineString(l).toUtf8();
+        std::atomic<int> pumps{0};
+        std::atomic<bool> pumpOffThread{false};
+        setSaveWaitPump([&] {
+            ++pumps;
+            if (QThread::currentThreadId() != caller)
+                pumpOffThread = true;
+        });
+        Qt::HANDLE backupThread = caller, finishThread = nullptr;
+        QByteArray seenByBackup;
+        int finishedWith = -1;
+        setGenerationBackupWriter(
+            [&](CEditEngine &, const QString &, int, int, const QString &docPath, const QDateTime &, const QString &) {
+                backupThread = QThread::currentThreadId();
+                // Long enough for the pump to turn.
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                seenByBackup = readBytes(docPath);
+                return GenerationBackupFinish([&](bool saved) {
+                    finishThread = QThread::currentThreadId();
+                    finishedWith = saved ? 1 : 0;
+                });
+            });
+        if (failWrite)
+            setSaveFileWriterFactory([] { return std::make_unique<CFailingWriter>(1000, false); });
+        EXPECT_EQ(e.saveWholeFile(target, true), !failWrite);
+        setSaveFileWriterFactory(nullptr);
+        setGenerationBackupWriter(nullptr);
+        setSaveWaitPump(nullptr);
+        EXPECT_GT(pumps.load(), 0);
+        EXPECT_FALSE(pumpOffThread.load());
+        EXPECT_NE(backupThread, caller);
+        EXPECT_EQ(finishThread, caller);
+        EXPECT_EQ(seenByBackup, old);
+        EXPECT_EQ(finishedWith, failWrite ? 0 : 1);
+        EXPECT_EQ(readBytes(target), failWrite ? old : expected);
+        EXPECT_EQ(e.lastSaveError.isEmpty(), !failWrite);
+        EXPECT_EQ(e.isModified(), failWrite);
     }
 }
 
