@@ -118,6 +118,10 @@ public:
     // disk; on by default. Off, the file is written and closed as any copy
     // tool does and the system writes it back in its own time.
     virtual void setSyncOnCommit(bool sync) { (void)sync; }
+    // Sends what was written to the disk now, ahead of commit (which then
+    // has little left to wait for) where commit would wait for it; false,
+    // with the reason in errorString, when that fails. Nothing by default.
+    virtual bool syncWritten() { return true; }
 };
 std::unique_ptr<ISaveFileWriter> makeSaveFileWriter();
 // Replaces the writer factory (tests inject write errors); null restores it.

@@ -274,6 +274,16 @@ public:
 
     void setSyncOnCommit(bool sync) override { m_sync = sync; }
 
+    bool syncWritten() override
+    {
+        // The staging file of an in-place write is copied at commit: its
+        // own bytes need not reach the disk.
+        if (!m_sync || m_inPlace || m_fd < 0 || m_failed)
+            return true;
+        m_writeback.reset();
+        return ::fsync(m_fd) == 0 || fail(errno);
+    }
+
     bool copyFrom(int fd, qint64 off, qint64 n) override
     {
         if (m_fd < 0)
@@ -708,6 +718,9 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
             encoder.finish(out);
         if (ok && !out.isEmpty())
             ok = writer->write(out.constData(), out.size());
+        // The wait for the disk, while the backup may still be busy.
+        if (ok)
+            ok = writer->syncWritten();
     };
     std::vector<std::function<void()>> jobs{encodeAll};
     if (prepareBackup)
