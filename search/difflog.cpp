@@ -333,7 +333,7 @@ std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
 // no key able to stop them. Line ends count: a revision that only changed
 // them must rebuild to its own bytes.
 // Appended to `out`, which is then not copied again; false when there were none.
-bool appendHunks(QString &out, const CEditEngine &first, const CEditEngine &second)
+template <typename Out> bool appendHunks(Out &out, const CEditEngine &first, const CEditEngine &second)
 {
     const auto peeker = setKeyDownPeeker(nullptr);
     bool tooMany = false;
@@ -354,12 +354,8 @@ QString hunks(const CEditEngine &first, const CEditEngine &second)
 
 // The latest revision: the whole new text after its marker line, appended
 // line by line (no copy of the whole text on the way).
-void appendLatest(QString &out, const CEditEngine &text)
+template <typename Out> void appendLatest(Out &out, const CEditEngine &text)
 {
-    qsizetype size = out.size() + 10;
-    for (int l = 1; l <= text.lineCount(); ++l)
-        size += text.lineLength(l);
-    out.reserve(size);
     out += QStringLiteral("# latest\r\n");
     for (int l = 1; l <= text.lineCount(); ++l) {
         int len = 0;
@@ -395,29 +391,112 @@ bool readDiffLogText(const QString &logPath, QString &text)
     return true;
 }
 
+namespace {
+
+// UTF-16LE: the text's own units where the machine is little-endian, else
+// swapped a block at a time; never a second copy of the whole text.
+bool writeLogUnits(QFile &f, QStringView text)
+{
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        const qint64 size = text.size() * qint64(sizeof(QChar));
+        return f.write(reinterpret_cast<const char *>(text.data()), size) == size;
+    }
+    constexpr qsizetype kBlock = 32768;
+    QByteArray bytes;
+    for (qsizetype at = 0; at < text.size(); at += kBlock) {
+        bytes.resize(0);
+        for (QChar c : text.mid(at, kBlock)) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        if (f.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// The new log as it is made: its text goes to the file a block at a time, so
+// that a log as large as the document (the hunks of a change to every line,
+// then the whole latest text) is never held whole. What was appended can be
+// taken back (truncate), written or not: a unit is two bytes in the file.
+class CLogWriter {
+public:
+    explicit CLogWriter(const QString &path) : m_file(path)
+    {
+        m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    ~CLogWriter() { discard(); }
+    CLogWriter(const CLogWriter &) = delete;
+    CLogWriter &operator=(const CLogWriter &) = delete;
+
+    qsizetype size() const { return m_written + m_buffer.size(); }
+    CLogWriter &operator+=(QStringView s)
+    {
+        m_buffer += s;
+        if (m_buffer.size() >= kBlock)
+            flush();
+        return *this;
+    }
+    CLogWriter &operator+=(const QString &s) { return *this += QStringView(s); }
+    void append(const QChar *t, qsizetype n) { *this += QStringView(t, n); }
+    void truncate(qsizetype at)
+    {
+        if (at >= m_written) {
+            m_buffer.truncate(at - m_written);
+            return;
+        }
+        m_buffer.clear();
+        m_written = at;
+        const qint64 bytes = at * qint64(sizeof(QChar));
+        m_ok = m_ok && m_file.resize(bytes) && m_file.seek(bytes);
+    }
+    // The whole log is in the file; false (and no file) when a write failed.
+    bool finish()
+    {
+        flush();
+        m_ok = m_ok && m_file.flush();
+        m_file.close();
+        if (!m_ok)
+            QFile::remove(m_file.fileName());
+        m_done = true;
+        return m_ok;
+    }
+    // Nothing is kept of an unfinished log.
+    void discard()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_file.close();
+        QFile::remove(m_file.fileName());
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 18;
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        m_ok = m_ok && writeLogUnits(m_file, m_buffer);
+        m_written += m_buffer.size();
+        m_buffer.resize(0);
+    }
+
+    QFile m_file;
+    QString m_buffer;
+    qsizetype m_written = 0;
+    bool m_ok = false;
+    bool m_done = false;
+};
+
+}  // namespace
+
 bool writeDiffLogText(const QString &path, const QString &text)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    // UTF-16LE: the text's own units where the machine is little-endian,
-    // else swapped a block at a time; never a second copy of the whole text.
-    bool ok = true;
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        const qint64 size = text.size() * qint64(sizeof(QChar));
-        ok = f.write(reinterpret_cast<const char *>(text.constData()), size) == size;
-    } else {
-        constexpr qsizetype kBlock = 32768;
-        QByteArray bytes;
-        for (qsizetype at = 0; ok && at < text.size(); at += kBlock) {
-            bytes.resize(0);
-            for (QChar c : QStringView(text).mid(at, kBlock)) {
-                bytes.append(char(c.unicode() & 0xFF));
-                bytes.append(char(c.unicode() >> 8));
-            }
-            ok = f.write(bytes) == bytes.size();
-        }
-    }
+    bool ok = writeLogUnits(f, text);
     ok = ok && f.flush();
     f.close();
     if (!ok)
@@ -465,7 +544,6 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         next = part.get();
     }
 
-    QString out;
     QString lastDate, lastNumber;
     qsizetype remembered = -1;
     std::unique_ptr<CEditEngine> previous;
@@ -475,10 +553,11 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         m_error = QStringLiteral("バックアップファイルを読めません: %1").arg(logPath);
         return false;
     }
+    CLogWriter out(m_tmpPath);
     if (exists && old.startsWith(QLatin1String("# diffLog ver "))) {
         const bool v02 = old.mid(14, 3) == QLatin1String("0.2");
         const QStringList lines = splitKeepingLineEnds(old);
-        out = kLogHead;
+        out += kLogHead;
         int running = 0;
         int i = 1;
         for (; i < lines.size(); ++i) {
@@ -511,7 +590,7 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
         previous = engineOfLines(lines.mid(i + 1));
     } else {
         m_notALog = exists;
-        out = kLogHead;
+        out += kLogHead;
     }
 
     if (!previous) {
@@ -541,7 +620,7 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
                 return false;
             }
             appendLatest(out, *next);
-            return finishPrepare(out);
+            return finishPrepare(out.finish());
         }
     }
     out += QStringLiteral("\r\n# ") + nextRevisionDate(time, lastDate) + u' ' + nextRevisionNumber(lastNumber)
@@ -551,12 +630,12 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
     if (!tag.isEmpty())
         out += QStringLiteral("# Tag=\"") + tag + QStringLiteral("\"\r\n");
     appendLatest(out, *next);
-    return finishPrepare(out);
+    return finishPrepare(out.finish());
 }
 
-bool CDiffLogWrite::finishPrepare(const QString &text)
+bool CDiffLogWrite::finishPrepare(bool written)
 {
-    if (!writeDiffLogText(m_tmpPath, text)) {
+    if (!written) {
         m_error = QStringLiteral("バックアップファイルを作成できません: %1").arg(m_tmpPath);
         return false;
     }

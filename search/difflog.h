@@ -116,7 +116,7 @@ public:
     const QString &error() const { return m_error; }
 
 private:
-    bool finishPrepare(const QString &text);
+    bool finishPrepare(bool written);
 
     QString m_logPath;
     QString m_tmpPath;
