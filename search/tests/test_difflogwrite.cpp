@@ -119,7 +119,8 @@ TEST_F(DiffLogWrite, LogsLargerThanOneWriteBlock)
     ASSERT_TRUE(save(b, kTime.addSecs(120), QStringLiteral("why")));
     EXPECT_FALSE(QFile::exists(log + QStringLiteral(".tmp")));
     const QString text = logText(log);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n\r\n# 2024/05/06 07:08:09 1.1\r\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n\r\n# 2024/05/06 07:08:09 1.1\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n# 2024/05/06 07:09:09 1.2\r\n## why\r\n# latest\r\n") + b));
     EXPECT_EQ(revisionText(log, QStringLiteral("1.1")), a);
     EXPECT_EQ(revisionText(log, QStringLiteral("1.2")), b);
