@@ -268,12 +268,16 @@ public:
     void run()
     {
         // Our :w writes our file: vim starts from copies of the text as generated.
-        const QByteArray text = makeText(m_lines);
         m_file = m_dir + QStringLiteral("/w%1.txt").arg(m_lines);
         m_source = m_dir + QStringLiteral("/source%1.txt").arg(m_lines);
-        m_size = text.size();
-        writeFile(m_file, text);
-        writeFile(m_source, text);
+        {
+            // Gone before our steps: the bench's copy of the text is not the
+            // editor's memory.
+            const QByteArray text = makeText(m_lines);
+            m_size = text.size();
+            writeFile(m_file, text);
+            writeFile(m_source, text);
+        }
         runOurs();
         runVim();
         print();

@@ -501,25 +501,32 @@ namespace {
 // The lines of both ranges numbered by equivalence under the comparator:
 // two lines get the same number exactly when the comparator finds them
 // equal, so that the passes compare numbers instead of texts. Each line is
-// read and hashed once; lines of one hash are told apart by the comparator.
+// hashed once; lines of one hash are told apart by the comparator, their
+// texts read again from the documents (a line's text is a look-up), so that
+// nothing per line is held beyond its hash and its number.
 struct SLineClasses {
     std::vector<int> b, a;  // B's and A's lines, 0-based within the ranges
 
     SLineClasses(const SLineRanges &r, const CLineComparator &cmp)
     {
         const size_t total = size_t(r.N) + size_t(r.M);
-        // Every line read and hashed first (in order), then numbered.
-        std::vector<SLineText> texts(total);
+        auto lineAt = [&r](size_t i, bool &inB) {
+            inB = i < size_t(r.N);
+            return inB ? r.bFirst + int(i) : r.aFirst + int(i - size_t(r.N));
+        };
+        auto textAt = [&](size_t i, bool &end) {
+            bool inB = false;
+            const int line = lineAt(i, inB);
+            end = line == (inB ? cmp.endX() : cmp.endY());
+            return cmp.text(inB ? *r.bDoc : *r.aDoc, line);
+        };
+        // Every line hashed first (in order), then numbered; 0 stands for an
+        // unreadable line (a readable one never hashes to 0 here).
         std::vector<std::uint64_t> hashes(total);
-        std::vector<std::uint8_t> ends(total);
         for (size_t i = 0; i < total; ++i) {
-            const bool inB = i < size_t(r.N);
-            const int line = inB ? r.bFirst + int(i) : r.aFirst + int(i - size_t(r.N));
-            const SLineText t = cmp.text(inB ? *r.bDoc : *r.aDoc, line);
-            const bool end = line == (inB ? cmp.endX() : cmp.endY());
-            texts[i] = t;
-            ends[i] = end;
-            hashes[i] = t.p ? cmp.hash(t) ^ (end ? 0x9e3779b97f4a7c15ull : 0) : 0;
+            bool end = false;
+            const SLineText t = textAt(i, end);
+            hashes[i] = t.p ? (cmp.hash(t) ^ (end ? 0x9e3779b97f4a7c15ull : 0)) | 1 : 0;
         }
         // Open addressing, at most half full: a slot holds the upper half of
         // the hash and the number of the line that began the class plus one
@@ -529,32 +536,38 @@ struct SLineClasses {
             size *= 2;
         std::vector<std::uint64_t> slots(size, 0);
         auto home = [size](std::uint64_t h) { return size_t(h ^ (h >> 29)) & (size - 1); };
-        std::vector<int> number(total);
+        b.resize(size_t(r.N));
+        a.resize(size_t(r.M));
+        auto number = [&](size_t i) -> int & { return i < size_t(r.N) ? b[i] : a[i - size_t(r.N)]; };
         constexpr size_t kAhead = 16;
         for (size_t i = 0; i < total; ++i) {
             if (i + kAhead < total)
                 __builtin_prefetch(&slots[home(hashes[i + kAhead])]);
-            if (!texts[i].p) {
-                number[i] = -1 - int(i);  // unreadable: never equal to anything
+            const std::uint64_t h = hashes[i], tag = h >> 32;
+            if (h == 0) {
+                number(i) = -1 - int(i);  // unreadable: never equal to anything
                 continue;
             }
-            const std::uint64_t h = hashes[i], tag = h >> 32;
+            bool end = false;
+            const SLineText t = textAt(i, end);
             for (size_t k = home(h);; k = (k + 1) & (size - 1)) {
                 const std::uint64_t slot = slots[k];
                 if (slot == 0) {
                     slots[k] = (tag << 32) | (i + 1);
-                    number[i] = int(i);
+                    number(i) = int(i);
                     break;
                 }
                 const size_t c = size_t(slot & 0xffffffffu) - 1;
-                if ((slot >> 32) == tag && hashes[c] == h && ends[c] == ends[i] && cmp.equalTexts(texts[c], texts[i])) {
-                    number[i] = int(c);
+                if ((slot >> 32) != tag || hashes[c] != h)
+                    continue;
+                bool endC = false;
+                const SLineText tc = textAt(c, endC);
+                if (endC == end && cmp.equalTexts(tc, t)) {
+                    number(i) = int(c);
                     break;
                 }
             }
         }
-        b.assign(number.begin(), number.begin() + r.N);
-        a.assign(number.begin() + r.N, number.end());
     }
 };
 

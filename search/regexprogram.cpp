@@ -488,9 +488,12 @@ void CRegexProgram::prepareRun()
     for (int i = 0; i < run->n && i < 16; ++i) {
         std::fill(bits.begin(), bits.end(), 0);
         run->masks->addUnitsWithBit(i, bits);
+        // Only whether there are one to four units matters: the count stops
+        // past that.
         int count = 0;
         for (uint64_t w : bits)
-            count += __builtin_popcountll(w);
+            if (w && (count += __builtin_popcountll(w)) > 4)
+                break;
         SPick pick;
         pick.offset = i;
         if (count >= 1 && count <= 4 && unitRangesFromBitmap(bits, pick.set)) {

@@ -99,6 +99,33 @@ TEST_F(DiffLogWrite, UnchangedTextTakesOnlyACommentOrTag)
     EXPECT_EQ(date, QStringLiteral("2024/05/06 07:08:09"));
 }
 
+// Logs far larger than the block the writer writes them in: a change to
+// every line, a save with nothing new, then one with only a comment. Every
+// revision rebuilds, and a save that writes nothing leaves no file behind.
+TEST_F(DiffLogWrite, LogsLargerThanOneWriteBlock)
+{
+    auto textOf = [](const char *word, int lines) {
+        QString t;
+        for (int i = 0; i < lines; ++i)
+            t += QStringLiteral("%1 line %2 漢字\n").arg(QLatin1String(word)).arg(i);
+        return t;
+    };
+    const QString a = textOf("alpha", 40000), b = textOf("beta", 40000);
+    ASSERT_GT(a.size(), 1 << 19);
+    ASSERT_TRUE(save(a, kTime));
+    ASSERT_TRUE(save(b, kTime.addSecs(60)));
+    EXPECT_FALSE(save(b, kTime.addSecs(90)));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral(".tmp")));
+    ASSERT_TRUE(save(b, kTime.addSecs(120), QStringLiteral("why")));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral(".tmp")));
+    const QString text = logText(log);
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n\r\n# 2024/05/06 07:08:09 1.1\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n# 2024/05/06 07:09:09 1.2\r\n## why\r\n# latest\r\n") + b));
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.1")), a);
+    EXPECT_EQ(revisionText(log, QStringLiteral("1.2")), b);
+}
+
 // Revisions that differ only in their line ends are revisions of their own
 // and rebuild with them.
 TEST_F(DiffLogWrite, LineEndChangesAreKept)
