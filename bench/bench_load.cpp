@@ -198,6 +198,12 @@ struct SResult {
     double wcMs = 0;
     qint64 lines = 0;
     double fileMb = 0;
+    // Where the bytes of the background load go, in MB, once it is done.
+    double residentMb = 0;  // growth of the resident size
+    double recordsMb = 0;   // the line table's records, allocated
+    double textMb = 0;      // decoded buffers the lines borrow from, allocated
+    double sharedMb = 0;    // lines with text of their own (characters and head)
+    qint64 sharedLines = 0;
 };
 std::map<std::string, SResult> g_results;
 
@@ -259,6 +265,22 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             r.fullMs = double(t.nsecsElapsed()) / 1e6;
             r.lines = e.lineCount();
             r.peakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
+            r.residentMb = double(readStatusKb("VmRSS:") - baseKb) / 1024.0;
+            constexpr double mb = 1 << 20;
+            r.recordsMb = double(e.lineMgr->allocSize) * double(sizeof(SLineRecord)) / mb;
+            double text = 0;
+            for (const QString &b : e.chunkBuffers)
+                text += double(b.capacity()) * double(sizeof(QChar));
+            r.textMb = text / mb;
+            double shared = 0;
+            r.sharedLines = 0;
+            e.lineMgr->forEachRecord([&](SLineRecord &rec) {
+                if (rec.isShared()) {
+                    ++r.sharedLines;
+                    shared += 8 + double(rec.textLength()) * double(sizeof(QChar));
+                }
+            });
+            r.sharedMb = shared / mb;
             state.SetIterationTime(r.fullMs / 1000.0);
         }
         {
@@ -392,10 +414,36 @@ int main(int argc, char **argv)
                     r.iconvMs > 0 ? r.fullMs / r.iconvMs : 0.0,
                     r.vimMs > 0 ? r.fullMs / r.vimMs : 0.0);
     }
+    std::printf("\n%-22s %9s %9s %9s %9s %9s %12s %9s\n",
+                "where the bytes go",
+                "lines",
+                "resident",
+                "records",
+                "text",
+                "own text",
+                "(own lines)",
+                "other");
+    for (const auto &[name, r] : g_results) {
+        const double mb = r.fileMb;
+        const double other = r.residentMb - r.recordsMb - r.textMb - r.sharedMb;
+        std::printf("%-22s %9lld %8.2fx %8.2fx %8.2fx %8.2fx %12lld %8.2fx\n",
+                    name.c_str(),
+                    static_cast<long long>(r.lines),
+                    r.residentMb / mb,
+                    r.recordsMb / mb,
+                    r.textMb / mb,
+                    r.sharedMb / mb,
+                    static_cast<long long>(r.sharedLines),
+                    other / mb);
+    }
     std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, full <= 1.1x at-once, first100 < 50 ms, "
                 "peak <= 2.2x the file\n");
     std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included); "
                 "vim peak: growth of vim's peak resident size over its peak on an empty file, per MB of file\n");
+    std::printf("where the bytes go (background load, once done, per MB of file): resident growth; the line "
+                "table's records and the decoded buffers as allocated; lines with text of their own (characters "
+                "and an 8-byte head, without the allocator's share); other: the rest of the resident growth "
+                "(allocator overhead, untouched or unreturned memory, mapped file pages)\n");
     setAppServices(nullptr);
     return 0;
 }

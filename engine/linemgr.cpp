@@ -11,12 +11,11 @@
 #include <cstring>
 #include <new>
 
-// Records are moved across the gap as plain bytes (a record owns its shared
-// text through its text pointer, which nothing points back at), and an
-// all-zero record is a valid empty one. The records of the gap are raw
-// memory: a gap move shifts the lines over it and writes nothing else, a
-// record is made where a line goes into the gap, and only the lines' records
-// are destroyed.
+// Records are moved within and between pages as plain bytes (a record owns
+// its shared text through its text pointer, which nothing points back at),
+// and an all-zero record is a valid empty one. The free records of a page
+// are raw memory: a record is made where a line goes in, and only the lines'
+// records are destroyed.
 static_assert(sizeof(SLineRecord) == 16, "a line record is a pointer, a length and flags");
 static_assert(alignof(QChar) <= 8, "the characters of a shared text follow its head");
 
@@ -169,6 +168,14 @@ void SLineRecord::clearText()
 
 // ---- CLineMgrImpl ----
 
+// What stands before the records of a block: how many pages use it. Pages
+// cut from one run share its block, which goes when the last of them does.
+struct CLineMgrImpl::SBlock {
+    int users;
+    int capacity;
+    qint64 unused;  // the records that follow stay 16-byte aligned
+};
+
 void CLineMgrImpl::setColumnIndexProc(ColumnIndexProc proc)
 {
     g_columnIndexProc = proc;
@@ -181,96 +188,369 @@ CLineMgrImpl::CLineMgrImpl(int capacity)
 
 CLineMgrImpl::~CLineMgrImpl()
 {
-    if (records) {
-        forEachRecord([](SLineRecord &r) { r.~SLineRecord(); });
-        ::operator delete(static_cast<void *>(records));
+    freeAll();
+}
+
+CLineMgrImpl::SPage CLineMgrImpl::newPage(int room)
+{
+    static_assert(sizeof(SBlock) % alignof(SLineRecord) == 0 && sizeof(SBlock) == 16, "records follow the head");
+    room = std::max(room, 1);
+    const size_t bytes = sizeof(SBlock) + sizeof(SLineRecord) * size_t(room);
+    // The records are raw memory, touched only as lines go in.
+    void *raw = ::operator new(bytes);
+    adviseHugePages(raw, qint64(bytes));
+    auto *block = new (raw) SBlock{1, room, 0};
+    allocSize += room;
+    return SPage{reinterpret_cast<SLineRecord *>(block + 1), 0, room, block};
+}
+
+void CLineMgrImpl::releaseBlock(SBlock *block)
+{
+    if (--block->users == 0) {
+        block->~SBlock();
+        ::operator delete(static_cast<void *>(block));
     }
 }
 
-void CLineMgrImpl::allocate(int capacity)
+void CLineMgrImpl::freeAll()
 {
-    if (capacity < 1)
-        capacity = GrowStep;
-    // The whole array is gap: raw memory, touched only as lines go in.
-    void *raw = ::operator new(sizeof(SLineRecord) * size_t(capacity));
-    adviseHugePages(raw, qint64(sizeof(SLineRecord)) * capacity);
-    records = static_cast<SLineRecord *>(raw);
-    allocSize = capacity;
+    for (SPage &p : m_pages) {
+        for (int i = 0; i < p.count; ++i)
+            p.recs[i].~SLineRecord();
+        releaseBlock(p.block);
+    }
+    m_pages.clear();
+    m_first.clear();
+    m_hint.store(0, std::memory_order_relaxed);
+    allocSize = 0;
+    nLines = 0;
+    syncCounts();
+}
+
+void CLineMgrImpl::renumberFrom(int p)
+{
+    p = std::max(p, 0);
+    const int n = int(m_pages.size());
+    int first = p == 0 ? 0 : m_first[size_t(p - 1)] + m_pages[size_t(p - 1)].count;
+    for (int q = p; q < n; ++q) {
+        m_first[size_t(q)] = first;
+        first += m_pages[size_t(q)].count;
+    }
+}
+
+int CLineMgrImpl::locate(int index, int &offset) const
+{
+    // The page found last, or the next one: a walk from line to line finds
+    // its pages without searching.
+    const int n = int(m_pages.size());
+    int p = m_hint.load(std::memory_order_relaxed);
+    if (p < n && index >= m_first[size_t(p)]) {
+        if (index < m_first[size_t(p)] + m_pages[size_t(p)].count) {
+            offset = index - m_first[size_t(p)];
+            return p;
+        }
+        if (p + 1 < n && index >= m_first[size_t(p + 1)]
+            && index < m_first[size_t(p + 1)] + m_pages[size_t(p + 1)].count) {
+            ++p;
+            m_hint.store(p, std::memory_order_relaxed);
+            offset = index - m_first[size_t(p)];
+            return p;
+        }
+    }
+    // The last page starting at or before the index: an empty page shares
+    // its first line with the page after it, so it is never the one found.
+    p = int(std::upper_bound(m_first.begin(), m_first.end(), index) - m_first.begin()) - 1;
+    m_hint.store(p, std::memory_order_relaxed);
+    offset = index - m_first[size_t(p)];
+    return p;
+}
+
+void CLineMgrImpl::dropPage(int p)
+{
+    allocSize -= m_pages[size_t(p)].room;
+    releaseBlock(m_pages[size_t(p)].block);
+    m_pages.erase(m_pages.begin() + p);
+    m_first.erase(m_first.begin() + p);
+}
+
+void CLineMgrImpl::cutPage(int p)
+{
+    // Pages of PageLines records over the same block, the last with the
+    // rest of the room: no record moves.
+    const SPage big = m_pages[size_t(p)];
+    const int pieces = (big.count + PageLines - 1) / PageLines;
+    std::vector<SPage> cut(static_cast<size_t>(pieces));
+    for (int i = 0; i < pieces; ++i) {
+        const int start = i * PageLines;
+        cut[size_t(i)] = SPage{big.recs + start, std::min(PageLines, big.count - start), PageLines, big.block};
+    }
+    cut.back().room = big.room - (pieces - 1) * PageLines;
+    big.block->users += pieces - 1;
+    m_pages[size_t(p)] = cut.front();
+    m_pages.insert(m_pages.begin() + p + 1, cut.begin() + 1, cut.end());
+    m_first.insert(m_first.begin() + p + 1, size_t(pieces - 1), 0);
+    renumberFrom(p);
+}
+
+void CLineMgrImpl::splitPage(int p)
+{
+    SPage right = newPage(PageLines);
+    SPage &left = m_pages[size_t(p)];
+    const int half = left.count / 2;
+    right.count = left.count - half;
+    moveRecords(right.recs, left.recs + half, right.count);
+    left.count = half;
+    const int first = m_first[size_t(p)] + half;
+    m_pages.insert(m_pages.begin() + p + 1, right);
+    m_first.insert(m_first.begin() + p + 1, first);
+}
+
+void CLineMgrImpl::relocatePage(int p, int room)
+{
+    SPage fresh = newPage(room);
+    SPage &page = m_pages[size_t(p)];
+    moveRecords(fresh.recs, page.recs, page.count);
+    fresh.count = page.count;
+    allocSize -= page.room;
+    releaseBlock(page.block);
+    page = fresh;
+}
+
+void CLineMgrImpl::mergeSmallPage(int p)
+{
+    // A page left with few lines joins a neighbour, so that many deletions
+    // do not leave a long list of small pages.
+    const int n = int(m_pages.size());
+    if (p < 0 || p >= n || m_pages[size_t(p)].count >= PageLines / 8)
+        return;
+    const int count = m_pages[size_t(p)].count;
+    if (p > 0 && m_pages[size_t(p - 1)].count + count <= PageLines) {
+        if (m_pages[size_t(p - 1)].room - m_pages[size_t(p - 1)].count < count)
+            relocatePage(p - 1, PageLines);
+        SPage &prev = m_pages[size_t(p - 1)];
+        SPage &page = m_pages[size_t(p)];
+        moveRecords(prev.recs + prev.count, page.recs, count);
+        prev.count += count;
+        page.count = 0;
+        dropPage(p);
+        renumberFrom(p);
+    } else if (p + 1 < n && m_pages[size_t(p + 1)].count + count <= PageLines) {
+        if (m_pages[size_t(p + 1)].room - m_pages[size_t(p + 1)].count < count)
+            relocatePage(p + 1, PageLines);
+        SPage &next = m_pages[size_t(p + 1)];
+        SPage &page = m_pages[size_t(p)];
+        moveRecords(next.recs + count, next.recs, next.count);
+        moveRecords(next.recs, page.recs, count);
+        next.count += count;
+        page.count = 0;
+        dropPage(p);
+        renumberFrom(p);
+    }
+}
+
+SLineRecord *CLineMgrImpl::openRun(int index, int count)
+{
+    if (index >= nLines) {
+        // After the last line: in the last page's room, or a new page.
+        if (m_pages.empty() || m_pages.back().room - m_pages.back().count < count) {
+            if (!m_pages.empty() && m_pages.back().count == 0)
+                dropPage(int(m_pages.size()) - 1);
+            const int step = std::clamp(allocSize / 2, int(GrowStep), int(PageLines));
+            m_pages.push_back(newPage(std::max(count, step)));
+            m_first.push_back(nLines);
+        }
+        SPage &last = m_pages.back();
+        SLineRecord *slot = last.recs + last.count;
+        last.count += count;
+        nLines += count;
+        syncCounts();
+        return slot;
+    }
+    for (;;) {
+        int offset = 0;
+        int p = locate(index, offset);
+        if (offset == 0 && p > 0 && m_pages[size_t(p - 1)].room - m_pages[size_t(p - 1)].count >= count) {
+            // At the start of a page: the end of the one before has room.
+            --p;
+            offset = m_pages[size_t(p)].count;
+        }
+        SPage &page = m_pages[size_t(p)];
+        if (page.count > PageLines) {
+            cutPage(p);
+            continue;
+        }
+        if (page.room - page.count >= count) {
+            SLineRecord *at = page.recs + offset;
+            moveRecords(at + count, at, page.count - offset);
+            page.count += count;
+            nLines += count;
+            renumberFrom(p + 1);
+            syncCounts();
+            return at;
+        }
+        if (page.count + count <= PageLines) {
+            relocatePage(p, PageLines);
+            continue;
+        }
+        if (count <= PageLines / 2) {
+            splitPage(p);
+            continue;
+        }
+        // A long run gets a page of its own, the page cut at the offset.
+        int at = p;
+        if (offset > 0) {
+            const SPage tail{page.recs + offset, page.count - offset, page.room - offset, page.block};
+            ++page.block->users;
+            page.count = offset;
+            page.room = offset;
+            m_pages.insert(m_pages.begin() + p + 1, tail);
+            m_first.insert(m_first.begin() + p + 1, 0);
+            at = p + 1;
+        }
+        SPage run = newPage(count);
+        run.count = count;
+        m_pages.insert(m_pages.begin() + at, run);
+        m_first.insert(m_first.begin() + at, 0);
+        nLines += count;
+        renumberFrom(at);
+        syncCounts();
+        return run.recs;
+    }
+}
+
+void CLineMgrImpl::closeRun(int index, int count, SLineRecord *out)
+{
+    if (count <= 0)
+        return;
+    int offset = 0;
+    // A large page with lines after the run is cut first, so that only the
+    // lines of one page of PageLines move down.
+    const int lastPage = locate(index + count - 1, offset);
+    if (m_pages[size_t(lastPage)].count > PageLines && offset + 1 < m_pages[size_t(lastPage)].count)
+        cutPage(lastPage);
+    const int first = locate(index, offset);
+    int p = first;
+    for (int left = count; left > 0; ++p, offset = 0) {
+        SPage &page = m_pages[size_t(p)];
+        const int take = std::min(left, page.count - offset);
+        SLineRecord *at = page.recs + offset;
+        if (out) {
+            moveRecords(out, at, take);
+            out += take;
+        } else {
+            for (int i = 0; i < take; ++i)
+                at[i].~SLineRecord();
+        }
+        moveRecords(at, at + take, page.count - offset - take);
+        page.count -= take;
+        left -= take;
+    }
+    nLines -= count;
+    // Pages left empty go; an empty table keeps one page.
+    int nonEmpty = 0;
+    for (int q = first; q < p; ++q)
+        nonEmpty += m_pages[size_t(q)].count > 0 ? 1 : 0;
+    const bool keepOne = int(m_pages.size()) - (p - first) + nonEmpty == 0;
+    int kept = first;
+    for (int q = first; q < p; ++q) {
+        if (m_pages[size_t(q)].count == 0 && !(keepOne && q == first)) {
+            allocSize -= m_pages[size_t(q)].room;
+            releaseBlock(m_pages[size_t(q)].block);
+        } else {
+            m_pages[size_t(kept++)] = m_pages[size_t(q)];
+        }
+    }
+    if (kept < p) {
+        m_pages.erase(m_pages.begin() + kept, m_pages.begin() + p);
+        m_first.erase(m_first.begin() + kept, m_first.begin() + p);
+    }
+    renumberFrom(first);
+    mergeSmallPage(std::min(first, int(m_pages.size()) - 1));
+    syncCounts();
+}
+
+template <typename F> void CLineMgrImpl::forRange(int first, int end, F f)
+{
+    if (end <= first)
+        return;
+    int offset = 0;
+    int p = locate(first - 1, offset);
+    for (int i = 0; i < end - first; ++p, offset = 0) {
+        SPage &page = m_pages[size_t(p)];
+        for (; offset < page.count && i < end - first; ++offset, ++i)
+            f(page.recs[offset], i);
+    }
+}
+
+void CLineMgrImpl::copyRange(int first, int end, SLineRecord *out, bool back)
+{
+    forRange(first, end, [&](SLineRecord &r, int i) {
+        if (back)
+            moveRecords(&r, out + i, 1);
+        else
+            moveRecords(out + i, &r, 1);
+    });
+}
+
+bool CLineMgrImpl::isConsistent() const
+{
+    qint64 lines = 0, room = 0;
+    for (size_t p = 0; p < m_pages.size(); ++p) {
+        const SPage &page = m_pages[p];
+        if (m_first[p] != lines || page.count < 0 || page.count > page.room || page.block->users < 1)
+            return false;
+        if (page.count == 0 && m_pages.size() > 1 && p + 1 < m_pages.size())
+            return false;
+        lines += page.count;
+        room += page.room;
+    }
+    return m_first.size() == m_pages.size() && lines == nLines && room == allocSize && gapSize == allocSize - nLines
+           && gapBegin == nLines;
 }
 
 void CLineMgrImpl::reset(int capacity)
 {
     if (capacity < 1)
         capacity = GrowStep;
-    if (records && nLines == 0 && allocSize >= capacity) {
-        // Keep the array; the gap already covers it and holds no text.
+    if (nLines == 0 && m_pages.size() == 1 && m_pages[0].room >= capacity && m_pages[0].block->users == 1) {
+        // Keep the page; it holds no line.
     } else {
-        if (records) {
-            forEachRecord([](SLineRecord &r) { r.~SLineRecord(); });
-            ::operator delete(static_cast<void *>(records));
-            records = nullptr;
-        }
-        allocate(capacity);
+        freeAll();
+        m_pages.push_back(newPage(capacity));
+        m_first.push_back(0);
     }
     endsWithNewline = true;
     nLines = 0;
-    gapBegin = 0;
-    gapSize = allocSize;
-}
-
-void CLineMgrImpl::moveGapTo(int index)
-{
-    if (index == gapBegin)
-        return;
-    if (index < gapBegin) {
-        // Records index … gapBegin-1 go behind the gap.
-        const int count = gapBegin - index;
-        moveRecords(records + index + gapSize, records + index, count);
-    } else {
-        // Records after the gap, up to the new position, come down.
-        const int count = index - gapBegin;
-        moveRecords(records + gapBegin, records + gapBegin + gapSize, count);
-    }
-    gapBegin = index;
+    syncCounts();
 }
 
 void CLineMgrImpl::grow(int extra)
 {
-    // Grow by at least the fixed step, and by half the table once it is
-    // large, so that appending line after line stays linear overall.
     if (extra <= 0)
         extra = std::max(int(GrowStep), allocSize / 2);
-    moveGapTo(nLines);
-    const int newSize = allocSize + extra;
-    SLineRecord *old = records;
-    void *raw = ::operator new(sizeof(SLineRecord) * size_t(newSize));
-    adviseHugePages(raw, qint64(sizeof(SLineRecord)) * newSize);
-    records = static_cast<SLineRecord *>(raw);
-    moveRecords(records, old, nLines);
-    ::operator delete(static_cast<void *>(old));
-    allocSize = newSize;
-    gapSize += extra;
+    int room = extra;
+    if (!m_pages.empty() && m_pages.back().count == 0) {
+        // An empty last page is replaced by a larger one.
+        room += m_pages.back().room;
+        dropPage(int(m_pages.size()) - 1);
+    }
+    m_pages.push_back(newPage(room));
+    m_first.push_back(nLines);
+    syncCounts();
 }
 
 bool CLineMgrImpl::appendText(const QString &text, bool unmarked)
 {
     if (text.isEmpty())
         return false;
-    if (gapSize > 0)
-        moveGapTo(nLines);
-    else
-        grow(0);
-    if (endsWithNewline) {
-        SLineRecord &r = *new (records + gapBegin) SLineRecord;
+    if (endsWithNewline || nLines == 0) {
+        SLineRecord &r = *new (openRun(nLines, 1)) SLineRecord;
         r.setShared(text);
         r.flags = LineFlags::Default;
         if (!unmarked)
             r.flags |= LineFlags::ChangeMarks;
-        ++gapBegin;
-        --gapSize;
-        ++nLines;
     } else {
-        SLineRecord &r = records[indexOfLine(nLines)];
+        SLineRecord &r = *recordAt(nLines - 1);
         r.setShared(r.toString() + text);
         if (!unmarked)
             r.flags |= LineFlags::ChangeMarks;
@@ -283,19 +563,12 @@ bool CLineMgrImpl::appendChars(const QChar *chars, int length)
 {
     if (!chars || length <= 0)
         return false;
-    if (gapSize > 0)
-        moveGapTo(nLines);
-    else
-        grow(0);
-    if (endsWithNewline) {
-        SLineRecord &r = *new (records + gapBegin) SLineRecord;
+    if (endsWithNewline || nLines == 0) {
+        SLineRecord &r = *new (openRun(nLines, 1)) SLineRecord;
         r.setBorrowed(chars, length);
         r.flags = LineFlags::Default | LineFlags::ChangeMarks;
-        ++gapBegin;
-        --gapSize;
-        ++nLines;
     } else {
-        SLineRecord &r = records[indexOfLine(nLines)];
+        SLineRecord &r = *recordAt(nLines - 1);
         r.setShared(r.toString() + QString(chars, length));
         r.resetFlags();
         r.flags |= LineFlags::ChangeMarks;
@@ -310,15 +583,9 @@ bool CLineMgrImpl::insertLine(int index, const QString &text)
         return false;
     if (index >= nLines)
         return appendText(text, false);
-    if (gapSize == 0)
-        grow(0);
-    moveGapTo(index);
-    SLineRecord &r = *new (records + gapBegin) SLineRecord;
+    SLineRecord &r = *new (openRun(index, 1)) SLineRecord;
     r.setShared(text);
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
-    ++gapBegin;
-    ++nLines;
-    --gapSize;
     return true;
 }
 
@@ -328,15 +595,9 @@ bool CLineMgrImpl::insertChars(int index, const QChar *chars, int length)
         return false;
     if (index >= nLines)
         return appendChars(chars, length);
-    if (gapSize == 0)
-        grow(0);
-    moveGapTo(index);
-    SLineRecord &r = *new (records + gapBegin) SLineRecord;
+    SLineRecord &r = *new (openRun(index, 1)) SLineRecord;
     r.setBorrowed(chars, length);
     r.flags = LineFlags::Default | LineFlags::ChangeMarks;
-    ++gapBegin;
-    ++nLines;
-    --gapSize;
     return true;
 }
 
@@ -345,22 +606,8 @@ bool CLineMgrImpl::removeLine(int line, QString &removed)
     if (line < 1 || line > nLines)
         return false;
     const bool wasLast = line == nLines;
-    const int idx = line - 1;
-    removed = records[indexOfLine(line)].toString();
-    SLineRecord *rec;
-    if (idx < gapBegin) {
-        // Before the gap: the gap moves to just after it and extends backwards.
-        moveGapTo(idx + 1);
-        --gapBegin;
-        rec = &records[gapBegin];
-    } else {
-        // After the gap: the gap moves up to it and extends forwards.
-        moveGapTo(idx);
-        rec = &records[gapBegin + gapSize];
-    }
-    rec->~SLineRecord();
-    ++gapSize;
-    --nLines;
+    removed = recordAt(line - 1)->toString();
+    closeRun(line - 1, 1, nullptr);
     if (wasLast)
         endsWithNewline = true;
     return true;
@@ -380,7 +627,7 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
         endsWithNewline = nl;
     else if (!nl)
         return false;
-    SLineRecord &r = records[indexOfLine(line)];
+    SLineRecord &r = *recordAt(line - 1);
     if (old)
         *old = r.toString();
     r.setShared(text);
@@ -393,7 +640,7 @@ bool CLineMgrImpl::removeUnits(int line, int offset, int count)
 {
     if (line < 1 || line > nLines || offset < 0 || count <= 0)
         return false;
-    SLineRecord &r = records[indexOfLine(line)];
+    SLineRecord &r = *recordAt(line - 1);
     const int len = r.textLength();
     if (count >= len || offset > len - count)
         return false;
@@ -418,7 +665,7 @@ bool CLineMgrImpl::exchangeText(int line, SLineRecord &other)
         endsWithNewline = isNewlineChar(last);
     else if (!isNewlineChar(last))
         return false;
-    SLineRecord &r = records[indexOfLine(line)];
+    SLineRecord &r = *recordAt(line - 1);
     std::swap(r.text, other.text);
     std::swap(r.length, other.length);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
@@ -433,27 +680,25 @@ bool CLineMgrImpl::takeLines(const std::vector<int> &lines, std::vector<SLineRec
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] < 1 || lines[i] > nLines || (i > 0 && lines[i] <= lines[i - 1]))
             return false;
-    // With the gap just before the first line, the span of lines up to the
-    // last one is walked once: kept records come down over the gap, taken
-    // ones go out, and the gap grows by what was taken.
-    moveGapTo(lines.front() - 1);
-    int dst = gapBegin, src = gapBegin + gapSize;
+    // The span from the first line to the last comes out whole; the taken
+    // records go to `taken`, the kept ones back in one run.
+    const int first = lines.front(), span = lines.back() - first + 1;
+    std::vector<char> raw(sizeof(SLineRecord) * size_t(span));
+    SLineRecord *buf = reinterpret_cast<SLineRecord *>(raw.data());
+    closeRun(first - 1, span, buf);
+    taken.reserve(taken.size() + lines.size());
     size_t next = 0;
-    for (int line = lines.front(); line <= lines.back(); ++line, ++src) {
-        if (next < lines.size() && lines[next] == line) {
-            taken.push_back(std::move(records[src]));
+    int kept = 0;
+    for (int i = 0; i < span; ++i) {
+        if (next < lines.size() && lines[next] == first + i) {
+            taken.push_back(std::move(buf[i]));
             ++next;
         } else {
-            if (dst != src)
-                moveRecords(records + dst, records + src, 1);
-            ++dst;
+            moveRecords(buf + kept++, buf + i, 1);
         }
     }
-    zeroRecords(records + dst, src - dst);
-    const int count = int(lines.size());
-    gapBegin = dst;
-    gapSize += count;
-    nLines -= count;
+    if (kept > 0)
+        moveRecords(openRun(first - 1, kept), buf, kept);
     return true;
 }
 
@@ -467,26 +712,21 @@ bool CLineMgrImpl::putLines(const std::vector<int> &lines, std::vector<SLineReco
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] < 1 || lines[i] > nLines + count || (i > 0 && lines[i] <= lines[i - 1]))
             return false;
-    if (gapSize < count)
-        grow(std::max(count - gapSize, std::max(int(GrowStep), allocSize / 2)));
-    // The reverse walk: with the gap before the first line, records come
-    // down from after the gap and the put ones go in between.
-    moveGapTo(lines.front() - 1);
-    int dst = gapBegin, src = gapBegin + gapSize;
+    // The lines now in the span the put ones will cover come out, and the
+    // span goes back in one run with the put records between them.
+    const int first = lines.front(), span = lines.back() - first + 1, present = span - count;
+    std::vector<char> raw(sizeof(SLineRecord) * size_t(present));
+    SLineRecord *buf = reinterpret_cast<SLineRecord *>(raw.data());
+    closeRun(first - 1, present, buf);
+    SLineRecord *dst = openRun(first - 1, span);
     size_t next = 0;
-    for (int line = lines.front(); line <= lines.back(); ++line, ++dst) {
-        if (next < lines.size() && lines[next] == line) {
-            new (&records[dst]) SLineRecord(std::move(in[next]));
-            ++next;
-        } else {
-            moveRecords(records + dst, records + src, 1);
-            ++src;
-        }
+    int from = 0;
+    for (int i = 0; i < span; ++i) {
+        if (next < lines.size() && lines[next] == first + i)
+            new (dst + i) SLineRecord(std::move(in[next++]));
+        else
+            moveRecords(dst + i, buf + from++, 1);
     }
-    zeroRecords(records + dst, src - dst);
-    gapBegin = dst;
-    gapSize -= count;
-    nLines += count;
     return true;
 }
 
@@ -494,38 +734,31 @@ bool CLineMgrImpl::appendAll(CLineMgrImpl &other)
 {
     if (other.nLines == 0)
         return false;
-    const int count = other.nLines;
-    if (nLines <= count && other.allocSize - count >= nLines) {
-        // A small table before a large one (the first lines of a file before
-        // the rest read in the background): this table's lines go in front
-        // of the other's and the other's array becomes this one's (the other
-        // keeps this one's old array), so that two large tables are never
-        // alive at once.
-        other.moveGapTo(count);
-        moveRecords(other.records + nLines, other.records, count);
-        moveGapTo(nLines);
-        moveRecords(other.records, records, nLines);
-        zeroRecords(records, nLines);
-        std::swap(records, other.records);
-        std::swap(allocSize, other.allocSize);
-        gapSize = allocSize - nLines;
-    } else {
-        grow(count);
-        // grow() put the gap at the end; the other table's lines go in order.
-        for (int line = 1; line <= count; ++line) {
-            SLineRecord &src = other.records[other.indexOfLine(line)];
-            moveRecords(records + gapBegin + line - 1, &src, 1);
-            zeroRecords(&src, 1);
+    // The other table's pages join this one's after its last page (an
+    // empty last page goes): no record is copied.
+    while (!m_pages.empty() && m_pages.back().count == 0)
+        dropPage(int(m_pages.size()) - 1);
+    const int from = int(m_pages.size());
+    for (const SPage &page : other.m_pages) {
+        if (page.count == 0) {
+            releaseBlock(page.block);
+            continue;
         }
+        m_pages.push_back(page);
+        m_first.push_back(0);
+        allocSize += page.room;
     }
-    nLines += count;
-    gapBegin = nLines;
-    gapSize -= count;
+    renumberFrom(from);
+    nLines += other.nLines;
     endsWithNewline = other.endsWithNewline;
-    // The other table keeps only empty records now.
+    syncCounts();
+    // The other table is left without pages, empty and usable.
+    other.m_pages.clear();
+    other.m_first.clear();
+    other.m_hint.store(0, std::memory_order_relaxed);
+    other.allocSize = 0;
     other.nLines = 0;
-    other.gapBegin = 0;
-    other.gapSize = other.allocSize;
+    other.syncCounts();
     other.endsWithNewline = true;
     return true;
 }
@@ -534,24 +767,9 @@ SLineRecord *CLineMgrImpl::appendRecords(int count)
 {
     if (count < 1 || !endsWithNewline || count > INT_MAX / 2 - nLines)
         return nullptr;
-    if (gapSize < count)
-        grow(count - gapSize);
-    else
-        moveGapTo(nLines);
-    SLineRecord *first = records + gapBegin;
+    SLineRecord *first = openRun(nLines, count);
     zeroRecords(first, count);
-    gapBegin += count;
-    gapSize -= count;
-    nLines += count;
     return first;
-}
-
-void CLineMgrImpl::bringRangeBeforeGap(int end)
-{
-    // Lines [first, end) are 1-based; they lie before the gap when the gap
-    // begins at record index end-1 or later.
-    if (gapBegin < end - 1)
-        moveGapTo(std::min(end - 1, nLines));
 }
 
 bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, bool inverse)
@@ -568,17 +786,19 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
             return false;
         seen[size_t(target - first)] = true;
     }
-    bringRangeBeforeGap(end);
+    // Which old line each place gets.
+    std::vector<int> source(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int target = p[size_t(i)] - first;
+        if (!inverse)
+            source[size_t(i)] = target;
+        else
+            source[size_t(target)] = i;
+    }
     std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
     SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
-    moveRecords(aside, records + first - 1, n);
-    for (int i = 0; i < n; ++i) {
-        const int target = p[size_t(i)];
-        if (!inverse)
-            moveRecords(records + first - 1 + i, aside + (target - first), 1);
-        else
-            moveRecords(records + target - 1, aside + i, 1);
-    }
+    copyRange(first, end, aside, false);
+    forRange(first, end, [&](SLineRecord &r, int i) { moveRecords(&r, aside + source[size_t(i)], 1); });
     return true;
 }
 
@@ -742,11 +962,9 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
     if (first < 1 || end > nLines + 1 || end - first < 1)
         return;
     const int n = end - first;
-    bringRangeBeforeGap(end);
     std::vector<SSortKey> keys;
     keys.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        SLineRecord &r = records[first - 1 + i];
+    forRange(first, end, [&](SLineRecord &r, int i) {
         v23.push_back(r.changedSinceLoad());
         v24.push_back(r.changedSinceSave());
         r.flags |= LineFlags::ChangeMarks;
@@ -760,17 +978,17 @@ void CLineMgrImpl::sortLines(std::vector<int> &permutation, const CTypeSettings 
             skip = std::clamp(skip, 0, len);
         }
         keys.push_back(SSortKey{{0, 0}, r.text ? r.text + skip : nullptr, len - skip, first - 1 + i});
-    }
+    });
     sortKeys(keys);
     std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
     SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
-    moveRecords(aside, records + first - 1, n);
+    copyRange(first, end, aside, false);
     permutation.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
+    forRange(first, end, [&](SLineRecord &r, int i) {
         const SSortKey &k = ascending ? keys[size_t(i)] : keys[size_t(n - 1 - i)];
         permutation[size_t(i)] = k.index + 1;
-        moveRecords(records + first - 1 + i, aside + (k.index - (first - 1)), 1);
-    }
+        moveRecords(&r, aside + (k.index - (first - 1)), 1);
+    });
 }
 
 void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int end, CLineBits &v23, CLineBits &v24)
@@ -779,19 +997,15 @@ void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int en
     if (first < 1 || end > nLines + 1 || end - first < 1)
         return;
     const int n = end - first;
-    bringRangeBeforeGap(end);
-    for (int i = 0; i < n; ++i) {
-        SLineRecord &r = records[first - 1 + i];
+    forRange(first, end, [&](SLineRecord &r, int) {
         v23.push_back(r.changedSinceLoad());
         v24.push_back(r.changedSinceSave());
         r.flags |= LineFlags::ChangeMarks;
-    }
-    for (int a = first - 1, b = end - 2; a < b; ++a, --b) {
-        char tmp[sizeof(SLineRecord)];
-        std::memcpy(tmp, static_cast<void *>(records + a), sizeof(SLineRecord));
-        moveRecords(records + a, records + b, 1);
-        std::memcpy(static_cast<void *>(records + b), tmp, sizeof(SLineRecord));
-    }
+    });
+    std::vector<char> saved(sizeof(SLineRecord) * size_t(n));
+    SLineRecord *aside = reinterpret_cast<SLineRecord *>(saved.data());
+    copyRange(first, end, aside, false);
+    forRange(first, end, [&](SLineRecord &r, int i) { moveRecords(&r, aside + (n - 1 - i), 1); });
     permutation.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         permutation[size_t(i)] = end - 1 - i;
@@ -800,11 +1014,10 @@ void CLineMgrImpl::reverseLines(std::vector<int> &permutation, int first, int en
 bool CLineMgrImpl::trimTrailingBlanks()
 {
     bool changed = false;
-    for (int line = 1; line <= nLines; ++line) {
-        SLineRecord &r = records[indexOfLine(line)];
+    forEachRecord([&](SLineRecord &r) {
         const int len = r.textLength();
         if (len == 0)
-            continue;
+            return;
         int contentEnd = len;
         while (contentEnd > 0 && isNewlineChar(r.text[contentEnd - 1]))
             --contentEnd;
@@ -812,7 +1025,7 @@ bool CLineMgrImpl::trimTrailingBlanks()
         while (blankStart > 0 && isSpaceOrTab(r.text[blankStart - 1]))
             --blankStart;
         if (blankStart == contentEnd)
-            continue;
+            return;
         changed = true;
         // The trimmed text becomes a string of its own, so neither a shared
         // string used elsewhere nor a decoded buffer is written to.
@@ -822,8 +1035,8 @@ bool CLineMgrImpl::trimTrailingBlanks()
             r.clearText();
         else
             r.setShared(s);
-    }
-    if (nLines > 0 && records[indexOfLine(nLines)].textLength() == 0) {
+    });
+    if (nLines > 0 && recordAt(nLines - 1)->textLength() == 0) {
         QString dummy;
         removeLine(nLines, dummy);
         // The new last line still ends with its newline.
@@ -835,14 +1048,14 @@ SLineRecord *CLineMgrImpl::lineRecord(int line)
 {
     if (line < 1 || line > nLines)
         return nullptr;
-    return &records[indexOfLine(line)];
+    return recordAt(line - 1);
 }
 
 const SLineRecord *CLineMgrImpl::lineRecord(int line) const
 {
     if (line < 1 || line > nLines)
         return nullptr;
-    return &records[indexOfLine(line)];
+    return recordAt(line - 1);
 }
 
 bool CLineMgrImpl::findRecord(int line, SLineRecord *&record)

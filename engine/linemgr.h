@@ -1,7 +1,17 @@
 #pragma once
-// The line table of a text engine: a gap array of line records addressed by
-// 1-based line numbers. It knows nothing of undo, marks or notification; the
-// engine wraps every operation and adds those.
+// The line table of a text engine: line records addressed by 1-based line
+// numbers. It knows nothing of undo, marks or notification; the engine wraps
+// every operation and adds those.
+//
+// The records lie in pages: runs of records in blocks of memory, with the
+// number of lines before each page kept beside them. Finding a line is a
+// binary search over the pages (or none, when it is in the page found last
+// or the next one, as for a walk from line to line); inserting or removing a
+// line moves only the records after it within its page and renumbers the
+// pages after it, so an edit anywhere costs about the same in a long text as
+// in a short one. A page holds up to PageLines records; a page made larger
+// at once (a loader's run, a reserved table) is cut into pages of that size,
+// without copying, when it is first edited inside.
 
 #include "engine/linebits.h"
 #include "engine/textpos.h"
@@ -120,6 +130,8 @@ private:
 class CLineMgrImpl {
 public:
     static constexpr int GrowStep = 341;
+    // The most records an edited page holds.
+    static constexpr int PageLines = 2048;
 
     explicit CLineMgrImpl(int capacity = GrowStep);
     virtual ~CLineMgrImpl();
@@ -129,9 +141,11 @@ public:
     // ---- state ----
     bool endsWithNewline = true;  // the last line ends with a newline; true when empty
     int nLines = 0;
+    // Records allocated for lines over all pages (allocSize - gapSize =
+    // nLines). The free ones are described as one gap after the last line.
     int allocSize = 0;
-    int gapBegin = 0;
-    int gapSize = 0;
+    int gapBegin = 0;  // = nLines
+    int gapSize = 0;   // free records
 
     int lineCount() const { return nLines; }
     // Lines that end with a newline.
@@ -139,6 +153,8 @@ public:
 
     // ---- building ----
     void reset(int capacity = GrowStep);
+    // Room for `extra` more lines after the last one (0: the growth an
+    // append would make).
     void grow(int extra = 0);
     bool appendText(const QString &text, bool unmarked = false);
     bool appendChars(const QChar *chars, int length);
@@ -156,7 +172,7 @@ public:
     bool appendAll(CLineMgrImpl &other);
     // Room for `count` lines after the last one, for a loader that fills
     // many records at once (several threads may fill disjoint parts): the
-    // table grows to hold them (the gap goes to the end) and the records,
+    // table grows to hold them (one contiguous run of records) and the records,
     // empty, are counted as lines. Each must be given text ending with a
     // newline, but the very last, before the table is used again; the caller
     // then sets endsWithNewline. Null (nothing done) for a count below 1 or
@@ -190,8 +206,8 @@ public:
     // ---- access ----
     SLineRecord *lineRecord(int line);
     const SLineRecord *lineRecord(int line) const;
-    SLineRecord &lineRecordUnchecked(int line) { return records[indexOfLine(line)]; }
-    const SLineRecord &lineRecordUnchecked(int line) const { return records[indexOfLine(line)]; }
+    SLineRecord &lineRecordUnchecked(int line) { return *recordAt(line - 1); }
+    const SLineRecord &lineRecordUnchecked(int line) const { return *recordAt(line - 1); }
     bool findRecord(int line, SLineRecord *&record);
     bool copyRecord(int line, SLineRecord &record) const;
     const QChar *getLineText(int line, int &length) const;
@@ -211,14 +227,17 @@ public:
     void clearChangeMarks();
     void markAllLinesSaved();
 
-    bool isConsistent() const { return true; }
+    // The pages agree with the line count and their numbering.
+    bool isConsistent() const;
+    int pageCount() const { return int(m_pages.size()); }
     void describe(QString &out) const;
 
     // Whole-table walk for helpers that need every record (flags resets).
     template <typename F> void forEachRecord(F f)
     {
-        for (int line = 1; line <= nLines; ++line)
-            f(records[indexOfLine(line)]);
+        for (SPage &p : m_pages)
+            for (int i = 0; i < p.count; ++i)
+                f(p.recs[i]);
     }
 
     // Column measurer used by sortLines for key columns above 1; installed by
@@ -226,12 +245,54 @@ public:
     static void setColumnIndexProc(ColumnIndexProc proc);
 
 private:
-    int indexOfLine(int line) const { return line - 1 < gapBegin ? line - 1 : line - 1 + gapSize; }
-    void moveGapTo(int index);
-    void bringRangeBeforeGap(int end);
-    void allocate(int capacity);
+    struct SBlock;
+    // A run of records: `count` lines at `recs`, room for `room` there, in a
+    // block that other pages cut from the same run may share.
+    struct SPage {
+        SLineRecord *recs = nullptr;
+        int count = 0;
+        int room = 0;
+        SBlock *block = nullptr;
+    };
 
-    SLineRecord *records = nullptr;
+    // The page holding 0-based line index `index` (below nLines) and the
+    // index's offset in it.
+    int locate(int index, int &offset) const;
+    SLineRecord *recordAt(int index) const
+    {
+        int offset = 0;
+        const int p = locate(index, offset);
+        return m_pages[size_t(p)].recs + offset;
+    }
+    // `count` raw records made lines at 0-based index `index` (at most
+    // nLines), contiguous; the caller constructs or moves records into them.
+    SLineRecord *openRun(int index, int count);
+    // Removes `count` lines from 0-based index `index`: their records are
+    // moved as bytes to `out` (raw memory), or destroyed when out is null.
+    void closeRun(int index, int count, SLineRecord *out);
+    // Moves the records of lines [first, end) (1-based) as bytes to `out`
+    // (`back` false) or from `out` back (`back` true).
+    void copyRange(int first, int end, SLineRecord *out, bool back);
+    SPage newPage(int room);
+    void dropPage(int p);
+    void cutPage(int p);
+    void splitPage(int p);
+    void relocatePage(int p, int room);
+    void mergeSmallPage(int p);
+    void renumberFrom(int p);
+    void freeAll();
+    static void releaseBlock(SBlock *block);
+    // Calls f(record, i) for the records of lines [first, end) (1-based) in order.
+    template <typename F> void forRange(int first, int end, F f);
+    void syncCounts()
+    {
+        gapBegin = nLines;
+        gapSize = allocSize - nLines;
+    }
+
+    std::vector<SPage> m_pages;
+    std::vector<int> m_first;  // lines before each page
+    mutable std::atomic<int> m_hint{0};
 };
 
 // Fills `out` with "line-1\n" … "line-n\n" after emptying it.

@@ -544,4 +544,177 @@ TEST(LineMgr, RandomEditsMatchAVectorModel)
     EXPECT_EQ(linesOf(lm), model);
 }
 
+// Tables of several pages, built the ways the editor builds them: line by
+// line, into a reserved table, as one loader's run, and joined from a
+// second table. Random line inserts and removals, runs taken out and put
+// back, a long run inserted and lines replaced must keep the same lines as a
+// vector, with the pages' numbering consistent, on every shape.
+TEST(LineMgr, PagedTableMatchesAVectorModel)
+{
+    enum Shape { Appended, Reserved, LoaderRun, Joined };
+    const int start = 3 * CLineMgrImpl::PageLines + 17;
+    for (const Shape shape : {Appended, Reserved, LoaderRun, Joined}) {
+        SCOPED_TRACE(int(shape));
+        std::vector<QString> model;
+        for (int i = 0; i < start; ++i)
+            model.push_back(QStringLiteral("l%1\n").arg(i));
+        CLineMgrImpl lm(341);
+        CLineMgrImpl other(341);
+        switch (shape) {
+        case Appended:
+            for (const QString &s : model)
+                lm.appendText(s);
+            break;
+        case Reserved:
+            lm.grow(start + 5);
+            for (const QString &s : model)
+                lm.appendText(s);
+            break;
+        case LoaderRun: {
+            SLineRecord *run = lm.appendRecords(start);
+            ASSERT_NE(run, nullptr);
+            for (int i = 0; i < start; ++i)
+                run[i].setBorrowed(model[size_t(i)].constData(), int(model[size_t(i)].size()));
+            break;
+        }
+        case Joined:
+            lm.appendText(model[0]);
+            for (size_t i = 1; i < model.size(); ++i)
+                other.appendText(model[i]);
+            ASSERT_TRUE(lm.appendAll(other));
+            break;
+        }
+        ASSERT_TRUE(lm.isConsistent());
+        ASSERT_EQ(linesOf(lm), model);
+
+        std::mt19937 rng(unsigned(77 + shape));
+        for (int step = 0; step < 6000; ++step) {
+            const int n = int(model.size());
+            const int op = int(rng() % 16);
+            const QString text = QStringLiteral("s%1\n").arg(step);
+            if (op < 6 || n < 2) {
+                const int idx = int(rng() % unsigned(n + 1));
+                ASSERT_TRUE(lm.insertLine(idx, text));
+                model.insert(model.begin() + std::min(idx, n), text);
+            } else if (op < 12) {
+                const int line = 1 + int(rng() % unsigned(n));
+                QString removed;
+                ASSERT_TRUE(lm.removeLine(line, removed));
+                ASSERT_EQ(removed, model[size_t(line - 1)]);
+                model.erase(model.begin() + line - 1);
+            } else if (op < 14) {
+                const int line = 1 + int(rng() % unsigned(n));
+                QString old;
+                ASSERT_TRUE(lm.setLineText(line, text, &old));
+                model[size_t(line - 1)] = text;
+            } else if (op == 14) {
+                // Every third line of a span that may cross pages, out and back.
+                const int first = 1 + int(rng() % unsigned(n));
+                const int last = std::min(n, first + int(rng() % 5000));
+                std::vector<int> lines;
+                for (int l = first; l <= last; l += 3)
+                    lines.push_back(l);
+                std::vector<SLineRecord> taken;
+                ASSERT_TRUE(lm.takeLines(lines, taken));
+                ASSERT_EQ(lm.lineCount(), n - int(lines.size()));
+                ASSERT_TRUE(lm.isConsistent());
+                ASSERT_TRUE(lm.putLines(lines, taken));
+            } else {
+                // A long run in the middle of a page, then removed again but its first line.
+                const int at = 1 + int(rng() % unsigned(n));
+                std::vector<int> lines;
+                std::vector<SLineRecord> put(CLineMgrImpl::PageLines + 3);
+                for (size_t i = 0; i < put.size(); ++i) {
+                    lines.push_back(at + int(i));
+                    put[i].setShared(QStringLiteral("run%1-%2\n").arg(step).arg(i));
+                }
+                ASSERT_TRUE(lm.putLines(lines, put));
+                lines.erase(lines.begin());
+                std::vector<SLineRecord> taken;
+                ASSERT_TRUE(lm.takeLines(lines, taken));
+                model.insert(model.begin() + at - 1, QStringLiteral("run%1-0\n").arg(step));
+            }
+            ASSERT_EQ(lm.lineCount(), int(model.size()));
+            if (step % 211 == 0) {
+                ASSERT_TRUE(lm.isConsistent()) << "step " << step;
+                ASSERT_EQ(linesOf(lm), model) << "step " << step;
+            }
+        }
+        EXPECT_TRUE(lm.isConsistent());
+        EXPECT_EQ(linesOf(lm), model);
+    }
+}
+
+// Sorting, reversing and permuting ranges that cross pages move the right
+// records, and an inverse permutation puts them back.
+TEST(LineMgr, ReorderingAcrossPages)
+{
+    const int n = 2 * CLineMgrImpl::PageLines + 100;
+    CLineMgrImpl lm(341);
+    std::vector<QString> model;
+    std::mt19937 rng(5);
+    for (int i = 0; i < n; ++i) {
+        model.push_back(QStringLiteral("%1\n").arg(rng() % 100000, 6, 10, QLatin1Char('0')));
+        lm.appendText(model.back());
+    }
+    // A page split in the middle of the range, and a few lines removed.
+    for (int i = 0; i < 300; ++i) {
+        lm.insertLine(CLineMgrImpl::PageLines - 5, QStringLiteral("999999\n"));
+        model.insert(model.begin() + CLineMgrImpl::PageLines - 5, QStringLiteral("999999\n"));
+    }
+    const int first = 10, end = int(model.size()) - 10;
+    std::vector<int> perm;
+    CLineBits v23, v24;
+    lm.sortLines(perm, nullptr, true, first, end, v23, v24, 0);
+    std::vector<QString> sorted = model;
+    std::stable_sort(sorted.begin() + first - 1, sorted.begin() + end - 1);
+    EXPECT_EQ(linesOf(lm), sorted);
+    EXPECT_EQ(int(v23.size()), end - first);
+    ASSERT_TRUE(lm.permuteLines(first, end, perm, true));
+    EXPECT_EQ(linesOf(lm), model);
+    ASSERT_TRUE(lm.permuteLines(first, end, perm, false));
+    EXPECT_EQ(linesOf(lm), sorted);
+
+    lm.reverseLines(perm, first, end, v23, v24);
+    std::reverse(sorted.begin() + first - 1, sorted.begin() + end - 1);
+    EXPECT_EQ(linesOf(lm), sorted);
+    EXPECT_TRUE(lm.isConsistent());
+}
+
+// Deleting most lines one at a time joins the pages left small, so that the
+// number of pages follows the number of lines; emptied, the table takes
+// lines again. The pages come from a reserved table cut up by edits and
+// from pages split by random inserts.
+TEST(LineMgr, PagesShrinkWithTheText)
+{
+    const int n = 40 * CLineMgrImpl::PageLines;
+    for (const bool reserved : {true, false}) {
+        SCOPED_TRACE(reserved);
+        CLineMgrImpl lm(341);
+        std::mt19937 rng(9);
+        if (reserved)
+            lm.grow(n);
+        for (int i = 0; i < n; ++i) {
+            if (reserved)
+                lm.appendText(QStringLiteral("x\n"));
+            else
+                lm.insertLine(int(rng() % unsigned(lm.lineCount() + 1)), QStringLiteral("x\n"));
+        }
+        if (!reserved) {
+            EXPECT_GE(lm.pageCount(), 40);  // pages split as lines went in
+        }
+        QString removed;
+        while (lm.lineCount() > CLineMgrImpl::PageLines / 2)
+            ASSERT_TRUE(lm.removeLine(1 + int(rng() % unsigned(lm.lineCount())), removed));
+        EXPECT_TRUE(lm.isConsistent());
+        // Two neighbouring pages never hold fewer than PageLines / 8 lines together.
+        EXPECT_LE(lm.pageCount(), 2 * lm.lineCount() / (CLineMgrImpl::PageLines / 8) + 1);
+        while (lm.lineCount() > 0)
+            ASSERT_TRUE(lm.removeLine(1 + int(rng() % unsigned(lm.lineCount())), removed));
+        EXPECT_EQ(lm.pageCount(), 1);
+        EXPECT_TRUE(lm.isConsistent());
+        EXPECT_TRUE(lm.insertLine(0, QStringLiteral("again\n")));
+        EXPECT_EQ(lm.lineString(1), QStringLiteral("again\n"));
+    }
+}
 }  // namespace
