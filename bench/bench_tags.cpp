@@ -4,11 +4,14 @@
 // default). 200 names taken at random places of the file; for each, a fresh
 // tags database (nothing held from the last name) answers the name as a jump
 // does (loadTagMatches), and readtags answers it in a process of its own.
-// Both answers must be the same rows (cut before ;"). Printed: the medians
-// and the slowest of both, our resident memory's peak growth over the 200
-// look-ups beside readtags' peak resident size, and the load average. A warm
-// cache: the file is read once before.
-// Goal: our first look-up <= 50 ms, our extra memory <= 20 MB.
+// Both answers must be the same rows (cut before ;"). Printed: the process's
+// first look-up, the medians and the slowest of the others, our resident
+// memory's peak growth after the first look-up and after all 200 beside
+// readtags' peak resident size, and the load average. A warm cache: the file
+// is read once before.
+// Goal: our first look-up <= 50 ms, our extra memory <= 20 MB. A name with
+// thousands of rows ("type" has about 16,000 in /usr/include) costs by its
+// answer: the slowest row and the growth after all 200 show those.
 
 #include "search/tags.h"
 
@@ -165,7 +168,7 @@ int main()
     const std::vector<QString> names = randomNames(tagsFile);
 
     std::vector<double> ours, theirs;
-    long theirRssKb = 0;
+    long theirRssKb = 0, firstGrowthKb = 0;
     int differ = 0, found = 0;
     const long rssBefore = statusKb("VmRSS");
     resetPeak();
@@ -176,6 +179,8 @@ int main()
         const double t0 = now();
         loadTagMatches(matches, {}, name, tagsFile, false, &error);
         ours.push_back(now() - t0);
+        if (ours.size() == 1)
+            firstGrowthKb = statusKb("VmHWM") - rssBefore;
         found += !matches.empty();
         const QStringList ourRows = cutRows(tagsRowsOfName(tagsFile, name));
         const SChildRun r = runChild({"readtags", "-t", tagsFile.toStdString(), "-", name.toStdString()});
@@ -203,16 +208,26 @@ int main()
                 names.size(),
                 found,
                 differ);
-    std::printf("%-34s %10s %10s %8s\n", "first look-up (ms)", "ours", "readtags", "ratio");
-    const double mo = median(ours) * 1e3, mt = median(theirs) * 1e3;
-    const double xo = *std::max_element(ours.begin(), ours.end()) * 1e3;
-    const double xt = *std::max_element(theirs.begin(), theirs.end()) * 1e3;
-    std::printf("%-34s %10.2f %10.2f %8.2f\n", "median", mo, mt, mt > 0 ? mo / mt : 0.0);
-    std::printf("%-34s %10.2f %10.2f %8.2f\n", "slowest", xo, xt, xt > 0 ? xo / xt : 0.0);
-    std::printf("%-34s %10.2f %10.2f\n",
-                "memory (MB): our peak growth, readtags' peak",
-                double(peakGrowthKb) / 1024,
+    std::printf("%-44s %10s %10s %8s\n", "first look-up of a name (ms)", "ours", "readtags", "ratio");
+    // The process's very first look-up also makes the text code tables once.
+    std::printf("%-44s %10.2f %10.2f %8.2f\n",
+                "the process's first",
+                ours[0] * 1e3,
+                theirs[0] * 1e3,
+                theirs[0] > 0 ? ours[0] / theirs[0] : 0.0);
+    const std::vector<double> oursLater(ours.begin() + 1, ours.end()), theirsLater(theirs.begin() + 1, theirs.end());
+    const double mo = median(oursLater) * 1e3, mt = median(theirsLater) * 1e3;
+    const double xo = *std::max_element(oursLater.begin(), oursLater.end()) * 1e3;
+    const double xt = *std::max_element(theirsLater.begin(), theirsLater.end()) * 1e3;
+    std::printf(
+        "%-44s %10.2f %10.2f %8.2f\n", "each later name, fresh database: median", mo, mt, mt > 0 ? mo / mt : 0.0);
+    std::printf(
+        "%-44s %10.2f %10.2f %8.2f\n", "each later name, fresh database: slowest", xo, xt, xt > 0 ? xo / xt : 0.0);
+    std::printf("%-44s %10.2f %10.2f\n",
+                "memory (MB): our peak growth after the first",
+                double(firstGrowthKb) / 1024,
                 double(theirRssKb) / 1024);
+    std::printf("%-44s %10.2f %10s\n", "memory (MB): our peak growth after all", double(peakGrowthKb) / 1024, "");
     std::printf("readtags' time is a whole process (start included). goal: ours <= 50 ms, growth <= 20 MB; "
                 "load average %.2f %.2f %.2f\n",
                 load[0],

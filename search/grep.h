@@ -100,7 +100,7 @@ public:
     std::vector<SGrepDocument> documents;
     IGrepHost *host = nullptr;
     CLockedString *output = nullptr;  // null: grepOutputQueue
-    int blockSize = 1 << 16;          // the reader's first capacity in bytes
+    int blockSize = 1 << 18;          // the reader's first capacity in bytes (a large file: fewer reads)
     // Plain patterns are looked for in the bytes of Shift_JIS, EUC-JP and
     // UTF-8 files before any decoding, where that finds the same lines; off,
     // every block is decoded first (tests compare the two).
