@@ -225,6 +225,19 @@ private:
         const int n = int(m_word.size());
         const char *w = m_word.constData();
         const __m256i v1 = _mm256_set1_epi8(w[m_rare1]), v2 = _mm256_set1_epi8(w[m_rare2]);
+        // 64 candidates a step while none has both bytes (one test for two rounds)
+        while (last - p >= 63) {
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare1));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare2));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 + m_rare1));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 + m_rare2));
+            const __m256i both =
+                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2)),
+                                _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2)));
+            if (_mm256_movemask_epi8(both))
+                break;  // the rounds of 32 below look at them
+            p += 64;
+        }
         while (last - p >= 31) {
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare1));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare2));
@@ -419,6 +432,17 @@ namespace {
 __attribute__((target("avx2"))) ssize_t firstHighOrEscape256(const char *p, ssize_t n, ssize_t &i)
 {
     const __m256i esc = _mm256_set1_epi8(0x1B);
+    // 128 bytes a step while none is found (one test for four rounds)
+    for (; i + 128 <= n; i += 128) {
+        const auto *q = reinterpret_cast<const __m256i *>(p + i);
+        const __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1), c = _mm256_loadu_si256(q + 2),
+                      d = _mm256_loadu_si256(q + 3);
+        const __m256i escapes = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, esc), _mm256_cmpeq_epi8(b, esc)),
+                                                _mm256_or_si256(_mm256_cmpeq_epi8(c, esc), _mm256_cmpeq_epi8(d, esc)));
+        const __m256i highs = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_movemask_epi8(_mm256_or_si256(escapes, highs)))
+            break;  // the rounds of 32 below find it
+    }
     for (; i + 32 <= n; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
         if (const unsigned m = unsigned(_mm256_movemask_epi8(_mm256_or_si256(x, _mm256_cmpeq_epi8(x, esc)))))

@@ -785,3 +785,22 @@ TEST_F(GrepFixture, LateCodeGivesTheResultsOfThatCodeFromTheStart)
         }
     }
 }
+
+// The scans that step over many bytes at a time (the first byte that is not
+// ASCII, the needle) find them at every place of a step.
+TEST_F(GrepFixture, ScansFindTheirByteAtEveryPlaceOfAStep)
+{
+    const QByteArray japanese = encodeText(QStringLiteral("needle 日本語\n"), CharCodeEucJp).bytes;
+    for (int off : {0, 1, 31, 32, 33, 63, 64, 65, 95, 96, 127, 128, 129, 191, 255}) {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 20000; ++i)
+            bytes += QByteArray(99, char('a' + i % 26)) + '\n';
+        bytes += QByteArray(off, 'z') + '\n';
+        const int line = int(bytes.count('\n')) + 1;
+        writeFile(path("at.txt"), bytes + japanese + QByteArray(300, 'b') + '\n');
+        for (int block : {1 << 16, 16}) {
+            const SRun r = runGrep(root, SGrepCase{"at", QStringLiteral("needle")}, block);
+            EXPECT_EQ(r.output, QStringLiteral("at.txt(%1):needle 日本語\n").arg(line)) << off << " " << block;
+        }
+    }
+}
