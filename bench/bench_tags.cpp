@@ -6,12 +6,12 @@
 // does (loadTagMatches), and readtags answers it in a process of its own.
 // Both answers must be the same rows (cut before ;"). Printed: the process's
 // first look-up, the medians and the slowest of the others, our resident
-// memory's peak growth after the first look-up and after all 200 beside
-// readtags' peak resident size, and the load average. A warm cache: the file
+// memory's peak growth during the first look-up and the largest during one
+// look-up, beside readtags' peak resident size, and the load average. A warm cache: the file
 // is read once before.
 // Goal: our first look-up <= 50 ms, our extra memory <= 20 MB. A name with
 // thousands of rows ("type" has about 16,000 in /usr/include) costs by its
-// answer: the slowest row and the growth after all 200 show those.
+// answer: the slowest row and the largest growth show those.
 
 #include "search/tags.h"
 
@@ -170,17 +170,20 @@ int main()
     std::vector<double> ours, theirs;
     long theirRssKb = 0, firstGrowthKb = 0;
     int differ = 0, found = 0;
-    const long rssBefore = statusKb("VmRSS");
-    resetPeak();
+    long peakGrowthKb = 0;
     for (const QString &name : names) {
         CTagsDatabase::instance().clear();
         std::vector<STagMatch> matches;
         QString error;
+        const long rssBefore = statusKb("VmRSS");
+        resetPeak();
         const double t0 = now();
         loadTagMatches(matches, {}, name, tagsFile, false, &error);
         ours.push_back(now() - t0);
+        const long growthKb = statusKb("VmHWM") - rssBefore;
         if (ours.size() == 1)
-            firstGrowthKb = statusKb("VmHWM") - rssBefore;
+            firstGrowthKb = growthKb;
+        peakGrowthKb = std::max(peakGrowthKb, growthKb);
         found += !matches.empty();
         const QStringList ourRows = cutRows(tagsRowsOfName(tagsFile, name));
         const SChildRun r = runChild({"readtags", "-t", tagsFile.toStdString(), "-", name.toStdString()});
@@ -196,7 +199,6 @@ int main()
                             qlonglong(theirRows.size()));
         }
     }
-    const long peakGrowthKb = statusKb("VmHWM") - rssBefore;
     CTagsDatabase::instance().clear();
 
     double load[3] = {};
@@ -224,10 +226,10 @@ int main()
     std::printf(
         "%-44s %10.2f %10.2f %8.2f\n", "each later name, fresh database: slowest", xo, xt, xt > 0 ? xo / xt : 0.0);
     std::printf("%-44s %10.2f %10.2f\n",
-                "memory (MB): our peak growth after the first",
+                "memory (MB): our peak growth in the first",
                 double(firstGrowthKb) / 1024,
                 double(theirRssKb) / 1024);
-    std::printf("%-44s %10.2f %10s\n", "memory (MB): our peak growth after all", double(peakGrowthKb) / 1024, "");
+    std::printf("%-44s %10.2f %10s\n", "memory (MB): the largest in one look-up", double(peakGrowthKb) / 1024, "");
     std::printf("readtags' time is a whole process (start included). goal: ours <= 50 ms, growth <= 20 MB; "
                 "load average %.2f %.2f %.2f\n",
                 load[0],
