@@ -225,6 +225,19 @@ private:
         const int n = int(m_word.size());
         const char *w = m_word.constData();
         const __m256i v1 = _mm256_set1_epi8(w[m_rare1]), v2 = _mm256_set1_epi8(w[m_rare2]);
+        // 64 candidates a step while none has both bytes (one test for two rounds)
+        while (last - p >= 63) {
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare1));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare2));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 + m_rare1));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 + m_rare2));
+            const __m256i both =
+                _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a0, v1), _mm256_cmpeq_epi8(b0, v2)),
+                                _mm256_and_si256(_mm256_cmpeq_epi8(a1, v1), _mm256_cmpeq_epi8(b1, v2)));
+            if (_mm256_movemask_epi8(both))
+                break;  // the rounds of 32 below look at them
+            p += 64;
+        }
         while (last - p >= 31) {
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare1));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + m_rare2));
@@ -373,6 +386,17 @@ void CGrepFileReader::consume(int n)
     buffer.eraseFront(n);
 }
 
+bool CGrepFileReader::rewind()
+{
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    buffer.clear();
+    atEnd = false;
+    endMarkDropped = false;
+    offset = 0;
+    return true;
+}
+
 int lastLineBoundary(const char *data, int length, int code, bool atEnd)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(data);
@@ -408,6 +432,17 @@ namespace {
 __attribute__((target("avx2"))) ssize_t firstHighOrEscape256(const char *p, ssize_t n, ssize_t &i)
 {
     const __m256i esc = _mm256_set1_epi8(0x1B);
+    // 128 bytes a step while none is found (one test for four rounds)
+    for (; i + 128 <= n; i += 128) {
+        const auto *q = reinterpret_cast<const __m256i *>(p + i);
+        const __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1), c = _mm256_loadu_si256(q + 2),
+                      d = _mm256_loadu_si256(q + 3);
+        const __m256i escapes = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, esc), _mm256_cmpeq_epi8(b, esc)),
+                                                _mm256_or_si256(_mm256_cmpeq_epi8(c, esc), _mm256_cmpeq_epi8(d, esc)));
+        const __m256i highs = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_movemask_epi8(_mm256_or_si256(escapes, highs)))
+            break;  // the rounds of 32 below find it
+    }
     for (; i + 32 <= n; i += 32) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
         if (const unsigned m = unsigned(_mm256_movemask_epi8(_mm256_or_si256(x, _mm256_cmpeq_epi8(x, esc)))))
@@ -454,11 +489,12 @@ ssize_t afterLastLineEnd(const char *p, ssize_t n)
 }
 
 // The offset of the start of the line that holds the first byte at or after
-// `from` that is not plain ASCII (above 0x7F, or an escape), or -1.
-qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size)
+// `from` that is not plain ASCII (above 0x7F, or an escape), or -1; not
+// before lineStart (where the line that goes on at `from` began, if later).
+qint64 firstNonAsciiLine(int fd, qint64 from, qint64 size, qint64 lineStart)
 {
     std::vector<char> chunk(1 << 16);
-    qint64 at = from, lineStart = from;
+    qint64 at = from;
     while (at < size) {
         const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), off_t(at));
         if (got <= 0)
@@ -497,6 +533,9 @@ bool looksBinary(const char *head, int length, int code, int bomLength)
 // ---- output ----
 
 namespace {
+
+// Results reach the output in runs of about this many units.
+constexpr qsizetype kFlushSize = 32768;
 
 // Writes what goes before a result's text (opening the file first when the
 // settings ask for it); false when the result shows no text: only the file's
@@ -546,7 +585,7 @@ void endGrepMatch(CGrepJob &job, bool endsWithLf)
 {
     if (!endsWithLf)
         job.pending += QLatin1Char('\n');
-    if (job.pending.size() >= 32768)
+    if (job.pending.size() >= kFlushSize && !job.holdOutput)
         job.flushOutput();
 }
 
@@ -855,6 +894,43 @@ const CByteScan *byteNeedleFor(CGrepJob &job, int code, CByteScan &scan)
     return &scan;
 }
 
+// Every byte code reads plain ASCII alike: the detector's answer for such
+// text, found once.
+int asciiCode()
+{
+    static const int code = [] {
+        int b = 0;
+        return int(detectCharCode(0, "a\n", "a\n" + 2, b));
+    }();
+    return code;
+}
+
+// The code the detector reads in the file's bytes from offset at (as many as
+// it looks at), or 0.
+int codeOfWindow(const CGrepFileReader &reader, qint64 at, const SCharCodeDetectSettings &detect)
+{
+    std::vector<char> window(reader.head.size());
+    const ssize_t got = ::pread(reader.fd, window.data(), window.size(), off_t(at));
+    int ignoredBom = 0;
+    return got > 0 ? detectCharCode(0, window.data(), window.data() + got, ignoredBom, &detect) : 0;
+}
+
+// A file whose first bytes (those the detector looks at) are plain ASCII
+// decides nothing by them: its code is told by the line of its first byte
+// above 0x7F or escape. That byte is looked for in the blocks as they are
+// read, so the file is read once; the blocks before it are searched at once
+// in the ASCII code, which every byte code agrees with. Only UTF-16 reads
+// them otherwise: their results are held back until the code is known, and
+// when the held results grow large or the search of the file ends early, the
+// rest of the file is looked through for that byte first.
+struct SAsciiLead {
+    bool open = false;       // the code is not known yet
+    qint64 checkedTo = 0;    // the bytes before it are plain
+    qint64 lineStart = 0;    // where the detection window starts if the byte is on the line going on there
+    qsizetype heldFrom = 0;  // the file's results start here in pending
+    QString lastFile;        // the job's, when the file's results began
+};
+
 // Inverted mode over one decoded block: lines are numbered here.
 void scanBlockInverted(CGrepJob &job, const QString &name, const QString &text, int &lineNo, int &count)
 {
@@ -905,6 +981,7 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     // detector looks at), whatever the block size.
     int bom = 0;
     bool haveBlock = false;
+    SAsciiLead lazy;
     if (code == 0) {
         const char *head = reader.head.data();
         ssize_t n;
@@ -922,24 +999,20 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         } else {
             n = ::pread(reader.fd, reader.head.data(), reader.head.size(), 0);
         }
-        qint64 further = -1;
-        if (n > 0 && isPlainAscii(head, int(n)) && reader.fileSize > n)
-            further = firstNonAsciiLine(reader.fd, n, reader.fileSize);
-        if (further >= 0) {
-            // Plain ASCII decides nothing: the detector reads the file from
-            // the line of its first byte that is not ASCII.
-            std::vector<char> window(reader.head.size());
-            const ssize_t got = ::pread(reader.fd, window.data(), window.size(), off_t(further));
-            int ignoredBom = 0;
-            code = got > 0 ? detectCharCode(0, window.data(), window.data() + got, ignoredBom, &detect) : 0;
-        } else if (n > 0 && isPlainAscii(head, int(n))) {
-            // every byte code reads plain ASCII alike: the detector's answer
-            // for such text, found once
-            static const int asciiCode = [] {
-                int b = 0;
-                return int(detectCharCode(0, "a\n", "a\n" + 2, b));
-            }();
-            code = asciiCode;
+        const bool asciiHead = n > 0 && isPlainAscii(head, int(n));
+        if (asciiHead && reader.fileSize > n && !job.options.onlyFileName && !job.options.openMatchedFiles) {
+            // Told as the blocks are read (see below), not by reading ahead.
+            lazy.open = true;
+            lazy.checkedTo = lazy.lineStart = n;
+            lazy.heldFrom = job.pending.size();
+            lazy.lastFile = job.lastFile;
+            job.holdOutput = true;
+            code = asciiCode();
+        } else if (asciiHead && reader.fileSize > n) {
+            const qint64 further = firstNonAsciiLine(reader.fd, n, reader.fileSize, n);
+            code = further >= 0 ? codeOfWindow(reader, further, detect) : asciiCode();
+        } else if (asciiHead) {
+            code = asciiCode();
         } else if (n > 0) {
             code = detectCharCode(0, head, head + n, bom, &detect);
         }
@@ -959,6 +1032,38 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
     }
     CByteScan scan;
     const CByteScan *needle = byteNeedleFor(job, code, scan);
+    // Settles the code of a file with a plain ASCII head at the detection
+    // window at windowAt (-1: the file is ASCII to its end). Every byte code
+    // reads the blocks searched so far as they were read; UTF-16 does not,
+    // and then the file is searched again from its start (false when it
+    // cannot be read again).
+    enum class Settled { Go, Again, Failed };
+    auto settle = [&](qint64 windowAt) {
+        int c = windowAt >= 0 ? codeOfWindow(reader, windowAt, detect) : asciiCode();
+        if (!isConcreteCharCode(c))
+            c = CharCodeSjis;
+        lazy.open = false;
+        job.holdOutput = false;
+        code = c;
+        needle = byteNeedleFor(job, code, scan);
+        if (code != CharCodeUtf16Le && code != CharCodeUtf16Be)
+            return Settled::Go;
+        job.pending.truncate(lazy.heldFrom);
+        job.lastFile = lazy.lastFile;
+        line = invertedLine = 1;
+        count = 0;
+        counted = 0;
+        first = true;
+        haveBlock = false;
+        if (reader.rewind())
+            return Settled::Again;
+        job.unreadable.append(path);
+        return Settled::Failed;
+    };
+    // The same after the bytes read so far, from the rest of the file.
+    auto settleAhead = [&] {
+        return settle(firstNonAsciiLine(reader.fd, lazy.checkedTo, reader.fileSize, lazy.lineStart));
+    };
     QString text;
     while (!reader.atEnd || reader.size() > 0) {
         if (job.abortRequested)
@@ -972,6 +1077,28 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
             break;
         const char *data = reader.data();
         int length = reader.size();
+        if (lazy.open) {
+            // The bytes not looked at yet, up to the first one above 0x7F or
+            // an escape: the code is told from its line.
+            const qint64 at = reader.bufferOffset();
+            const qint64 from = std::max(lazy.checkedTo, at);
+            if (from < at + length) {
+                const char *p = data + (from - at);
+                const ssize_t rest = ssize_t(at + length - from);
+                const ssize_t bad = firstHighOrEscape(p, rest);
+                const ssize_t after = afterLastLineEnd(p, bad);
+                if (after >= 0)
+                    lazy.lineStart = from + after;
+                lazy.checkedTo = from + bad;
+                if (bad < rest) {
+                    const Settled s = settle(lazy.lineStart);
+                    if (s == Settled::Failed)
+                        break;
+                    if (s == Settled::Again)
+                        continue;
+                }
+            }
+        }
         if (first) {
             first = false;
             int skip = bom;
@@ -1007,6 +1134,14 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
             const bool more = scanBlockBytes(
                 job, path, data, data + boundary, code, *needle, char(counted), reader.atEnd, line, count, text);
             reader.consume(boundary);
+            if (lazy.open && (!more || job.pending.size() - lazy.heldFrom >= kFlushSize)) {
+                const Settled s = settleAhead();
+                if (s == Settled::Failed)
+                    break;
+                if (s == Settled::Again)
+                    continue;
+                job.flushOutput();
+            }
             if (!more)
                 break;
             continue;
@@ -1041,9 +1176,18 @@ int grepFile(CGrepJob &job, const QString &path, CGrepFileReader &reader, int fo
         else
             more = scanBlock(job, path, text, counted, reader.atEnd, line, count);
         reader.consume(boundary);
+        if (lazy.open && (!more || job.pending.size() - lazy.heldFrom >= kFlushSize)) {
+            const Settled s = settleAhead();
+            if (s == Settled::Failed)
+                break;
+            if (s == Settled::Again)
+                continue;
+            job.flushOutput();
+        }
         if (!more)
             break;
     }
+    job.holdOutput = false;
     reader.close();
     reader.buffer.clear();
     job.binaryFile = false;

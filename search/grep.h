@@ -100,7 +100,7 @@ public:
     std::vector<SGrepDocument> documents;
     IGrepHost *host = nullptr;
     CLockedString *output = nullptr;  // null: grepOutputQueue
-    int blockSize = 1 << 16;          // the reader's first capacity in bytes
+    int blockSize = 1 << 18;          // the reader's first capacity in bytes (a large file: fewer reads)
     // Plain patterns are looked for in the bytes of Shift_JIS, EUC-JP and
     // UTF-8 files before any decoding, where that finds the same lines; off,
     // every block is decoded first (tests compare the two).
@@ -111,6 +111,9 @@ public:
     void queue(const QString &text) const;
     // Results are gathered here and reach the output a file at a time.
     mutable QString pending;
+    // While set, results stay in pending however many there are (the file's
+    // character code is not known yet: they may be taken back).
+    bool holdOutput = false;
     void flushOutput() const;
 };
 
@@ -152,6 +155,10 @@ public:
     void grow() { capacity *= 2; }
     // Drops the first n bytes (the searched part).
     void consume(int n);
+    // Reads the open file again from its first byte; false when it cannot.
+    bool rewind();
+    // The offset in the file of the buffer's first byte.
+    qint64 bufferOffset() const { return offset - buffer.size() - (endMarkDropped ? 1 : 0); }
 
     int fd = -1;
     bool atEnd = false;

@@ -9,10 +9,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 namespace {
 
@@ -650,14 +650,21 @@ bool loadTagMatches(std::vector<STagMatch> &out, QStringView scope, QStringView 
     std::vector<STagMatch> found;
     if (!index->collectMatches(found, scope, name, classesOnly, error))
         return false;
-    QSet<QString> seen;
-    auto key = [](const STagMatch &m) { return m.name + u'\t' + m.file + u'\t' + m.address; };
-    for (const STagMatch &m : out)
-        seen.insert(key(m));
+    // Equal matches are kept once: each kept one by the hash of its fields
+    // (no key strings: a name may have thousands of rows).
+    std::unordered_multimap<size_t, size_t> seen;
+    seen.reserve(out.size() + found.size());
+    auto hashOf = [](const STagMatch &m) { return size_t(qHashMulti(0, m.name, m.file, m.address)); };
+    auto known = [&](const STagMatch &m, size_t h) {
+        const auto [from, to] = seen.equal_range(h);
+        return std::any_of(from, to, [&](const auto &e) { return out[e.second] == m; });
+    };
+    for (size_t i = 0; i < out.size(); ++i)
+        seen.emplace(hashOf(out[i]), i);
     for (STagMatch &m : found) {
-        const QString k = key(m);
-        if (!seen.contains(k)) {
-            seen.insert(k);
+        const size_t h = hashOf(m);
+        if (!known(m, h)) {
+            seen.emplace(h, out.size());
             out.push_back(std::move(m));
         }
     }

@@ -732,3 +732,75 @@ TEST_F(GrepFixture, RegexLiteralAndAsciiLinesFindWhatDecodingFinds)
             }
     EXPECT_GT(found, 1000);
 }
+
+// A file whose first 16 KB are plain ASCII is searched as it is read, and its
+// code is told only at its first byte that is not ASCII. Whatever code that
+// line tells, the results are those of the same search with that code set
+// from the start: also when it is UTF-16 (which reads the ASCII bytes read
+// so far otherwise), when the ASCII part gave many results before that
+// line, when one result ends the file, and in inverted mode.
+TEST_F(GrepFixture, LateCodeGivesTheResultsOfThatCodeFromTheStart)
+{
+    QByteArray ascii;
+    for (int i = 0; ascii.size() < 40000; ++i)
+        ascii += "needle ascii line " + QByteArray::number(i) + "\n";
+    if (ascii.size() % 2)
+        ascii += "\n";
+    // UTF-16LE text from a unit with a byte above 0x7F: the ASCII before it
+    // reads as other characters then.
+    const QByteArray wideTail = utf16le(QStringLiteral("é\nwide needle 日本語\nrest\n"), false);
+    const QByteArray eucTail = encodeText(QStringLiteral("needle 日本語\nend\n"), CharCodeEucJp).bytes;
+    const QByteArray sjisTail = encodeText(QStringLiteral("表示 needle\n表\n"), CharCodeSjis).bytes;
+    int ignored = 0;
+    ASSERT_EQ(detectCharCode(0, wideTail.constData(), wideTail.constData() + wideTail.size(), ignored),
+              CharCodeUtf16Le);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int code;
+    } files[] = {
+        {"wide.txt", ascii + wideTail, CharCodeUtf16Le},
+        {"few_wide.txt", "x needle\n" + QByteArray(20000, 'y') + "\n" + wideTail, CharCodeUtf16Le},
+        {"euc.txt", ascii + eucTail, CharCodeEucJp},
+        {"sjis.txt", ascii + sjisTail + ascii, CharCodeSjis},
+    };
+    for (const auto &f : files)
+        writeFile(path(f.name), f.bytes);
+    for (const auto &f : files) {
+        const QString name = QString::fromLatin1(f.name);
+        const SGrepCase cases[] = {
+            {"all", QStringLiteral("needle"), 0, name},
+            {"first only", QStringLiteral("needle"), 0, name, false, false, true},
+            {"inverted", QStringLiteral("needle"), 0, name, true},
+            {"regex", QStringLiteral("n[e]+dle"), 0x1, name},
+        };
+        for (const SGrepCase &c : cases) {
+            const SRun expected = runGrep(root, c, 1 << 16, false, f.code);
+            EXPECT_FALSE(expected.output.isEmpty()) << f.name << " " << c.name;
+            for (int block : {1 << 16, 16}) {
+                const SRun told = runGrep(root, c, block, false, 0);
+                EXPECT_EQ(told.output, expected.output) << f.name << " " << c.name << " " << block;
+                EXPECT_EQ(told.count, expected.count) << f.name << " " << c.name << " " << block;
+            }
+        }
+    }
+}
+
+// The scans that step over many bytes at a time (the first byte that is not
+// ASCII, the needle) find them at every place of a step.
+TEST_F(GrepFixture, ScansFindTheirByteAtEveryPlaceOfAStep)
+{
+    const QByteArray japanese = encodeText(QStringLiteral("needle 日本語\n"), CharCodeEucJp).bytes;
+    for (int off : {0, 1, 31, 32, 33, 63, 64, 65, 95, 96, 127, 128, 129, 191, 255}) {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 20000; ++i)
+            bytes += QByteArray(99, char('a' + i % 26)) + '\n';
+        bytes += QByteArray(off, 'z') + '\n';
+        const int line = int(bytes.count('\n')) + 1;
+        writeFile(path("at.txt"), bytes + japanese + QByteArray(300, 'b') + '\n');
+        for (int block : {1 << 16, 16}) {
+            const SRun r = runGrep(root, SGrepCase{"at", QStringLiteral("needle")}, block);
+            EXPECT_EQ(r.output, QStringLiteral("at.txt(%1):needle 日本語\n").arg(line)) << off << " " << block;
+        }
+    }
+}

@@ -379,6 +379,13 @@ TEST(Tags, FilesListsAndMalformedRows)
     // The same file listed twice adds nothing twice.
     ASSERT_TRUE(findTagInTagsFiles(m, error, {}, u"alpha", root + "/tags", false));
     EXPECT_EQ(m.size(), 2u);
+    // Equal rows of one file are kept once; rows that differ in any field are not.
+    writeFile(root + "/dup/tags",
+              "beta\tb.c\t/^beta$/;\"\tf\nbeta\tb.c\t/^beta$/;\"\tf\n"
+              "beta\tb.c\t/^beta()$/;\"\tf\nbeta\tc.c\t/^beta$/;\"\tf\n");
+    m.clear();
+    ASSERT_TRUE(findTagInTagsFiles(m, error, {}, u"beta", root + "/dup/tags", false));
+    EXPECT_EQ(m.size(), 3u);
 
     // A rewritten file is read again; a matching row without a second TAB
     // stops the lookup.
