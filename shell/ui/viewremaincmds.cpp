@@ -1,4 +1,8 @@
-#include "shell/ui/viewremaincmds.h"
+// The text view's remaining commands that only bind an operation: half
+// pages, exposing lines, word steps, line shifts, the matching bracket, the
+// font size, the drawing benchmark and the command without an action.
+
+#include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
@@ -54,7 +58,7 @@ void shiftLines(CViewViHost *host, bool unindent)
 
 }  // namespace
 
-void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
+static void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
 {
     const auto view = [host]() -> CZnView * {
         CZnView *v = host->view();
@@ -141,3 +145,6 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
         });
     map.on(ID_NO_ACTION, [] {});
 }
+
+const CCommandRegistration kRemainingViewCommands(ECmdScope::TextViewHost, 70, "view remaining",
+                                                  &bindRemainingViewCommands);

@@ -37,7 +37,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewremaincmds.h"
+#include "frame/cmdregistry.h"
 #include "shell/ui/viewwordpredict.h"
 #include "shell/wordedit.h"
 #include "shell/ui/znapp.h"
@@ -1030,13 +1030,9 @@ void registerTextViewExCommands(CExCommandRegistry &r)
 
 void CViewViHost::bindCommands(CCommandMap &map)
 {
-    bindViewToolCommands(map, this);
-    bindViewEditCommands(map, this);
-    bindTagJumpCommands(map, this);
-    bindViewDisplayCommands(map, this);
-    bindViewSearchCommands(map, this);
-    bindWordPredictionCommands(map, this);
-    bindRemainingViewCommands(map, this);
+    // The features' handlers first (tools, editing, tags, display, search,
+    // word prediction and the rest); the host's own follow.
+    CCommandRegistry::instance().bind(ECmdScope::TextViewHost, map, this);
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {
         CViewCore *c = viewCore();
