@@ -35,6 +35,7 @@ enum class ECmdScope {
     MainFrame,     // context: the main window (CMainFrame)
     ViewPane,      // context: a child frame's pane, whatever view it holds (CViewPane)
     TextViewHost,  // context: the text view's vi host (CViewViHost), routed through its pane
+    TextView,      // context: the text view widget (CZnView), bound after TextViewHost
 };
 
 class CCommandRegistry {

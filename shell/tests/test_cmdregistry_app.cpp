@@ -63,7 +63,7 @@ TEST(CommandRegistryApp, EveryFeatureReachesItsTarget)
         {ECmdScope::TextViewHost, "view display", pane, ID_VIEW_LINE_NUMBERS, true},
         {ECmdScope::TextViewHost, "view search", pane, ID_FIND_WORD, false},
         {ECmdScope::TextViewHost, "word prediction", pane, ID_WORD_EDIT_PREDICTION, false},
-        {ECmdScope::TextViewHost, "view remaining", pane, ID_EXPOSE_LINES_AT_TOP, false},
+        {ECmdScope::TextView, "view remaining", pane, ID_EXPOSE_LINES_AT_TOP, false},
     };
     for (const auto &r : rows) {
         EXPECT_TRUE(registered(r.scope, r.feature)) << r.feature;
