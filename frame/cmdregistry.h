@@ -8,12 +8,13 @@
 //
 //   // in the feature's own file, at namespace scope:
 //   const CCommandRegistration kTags(ECmdScope::TextViewHost, 30, "tags", &bindTagJumpCommands);
-//   const CCommandRegistration kZoom(ECmdScope::TextViewHost, 90, "zoom", ID_ZOOM, &zoom, &updateZoom);
+//   const CCommandRegistration kLarger(ECmdScope::TextView, 90, "font", ID_FONT_LARGER, &larger, &canGrow);
 //
-// A scope names the one type its context has (CViewViHost for the text view,
+// A scope names the one type its context has (CZnView for the text view,
 // CZnApp for the application ...): the first registration of a scope fixes
 // it and a registration of another type is refused, so that a binder never
-// runs with the wrong object. The programs and the tests link every library
+// runs with the wrong object. A feature below the application floor reaches
+// the scopes whose context type it can include (the text view widget). The programs and the tests link every library
 // whole, so a registration object in a feature's file is always kept.
 //
 // Binders of a scope run in ascending order, ties by feature name, so the
