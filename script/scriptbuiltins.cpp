@@ -3,6 +3,7 @@
 #include "edit/textconv.h"
 #include "engine/lockedstring.h"
 #include "script/scriptgate.h"
+#include "script/scriptregistry.h"
 #include "script/scriptrunner.h"
 #include "search/searchpattern.h"
 #include "settings/cmdids.h"
@@ -1705,431 +1706,281 @@ void bHttpPost(CScriptRunner *r, CScriptValue &result, CScriptValueVector &args)
 }
 
 // ---------------------------------------------------------------------------
-// The tables
+// The families: each registers its rows of the method table, of the global
+// functions and of the host objects.
 
-#define ZN_BUILTIN(name)                                                                                               \
-    const CScriptValue v_##name = [] {                                                                                 \
-        CScriptValue v;                                                                                                \
-        v.setBuiltin(name);                                                                                            \
-        return v;                                                                                                      \
-    }()
-#define ZN_BUILTIN_AS(id, function)                                                                                    \
-    const CScriptValue v_##id = [] {                                                                                   \
-        CScriptValue v;                                                                                                \
-        v.setBuiltin(function);                                                                                        \
-        return v;                                                                                                      \
-    }()
-ZN_BUILTIN(bWrite);
-ZN_BUILTIN(bWriteln);
-ZN_BUILTIN(bFlush);
-ZN_BUILTIN(bOpen);
-ZN_BUILTIN(bConsoleClose);
-ZN_BUILTIN(bClear);
-ZN_BUILTIN(bOutputLineCount);
-ZN_BUILTIN(bOutputLineText);
-ZN_BUILTIN(bSetCursor);
-ZN_BUILTIN(bSetPos);
-ZN_BUILTIN(bInput);
-ZN_BUILTIN(bGetch);
-ZN_BUILTIN(bGetchar);
-ZN_BUILTIN(bPrintf);
-ZN_BUILTIN(bMessageBox);
-ZN_BUILTIN(bStatusWrite);
-ZN_BUILTIN(bExit);
-// strings
-ZN_BUILTIN(bLength);
-ZN_BUILTIN(bCharAt);
-ZN_BUILTIN(bCharCode);
-ZN_BUILTIN(bCharType);
-ZN_BUILTIN(bIsAlpha);
-ZN_BUILTIN(bIsDigit);
-ZN_BUILTIN(bIsCsym);
-ZN_BUILTIN(bIsCsymf);
-ZN_BUILTIN(bCompare);
-ZN_BUILTIN(bFind);
-ZN_BUILTIN(bFindOneOf);
-ZN_BUILTIN(bRegexpFind);
-ZN_BUILTIN(bLeft);
-ZN_BUILTIN(bRight);
-ZN_BUILTIN(bMid);
-ZN_BUILTIN(bSubstring);
-ZN_BUILTIN(bRepeat);
-ZN_BUILTIN(bConcat);
-ZN_BUILTIN(bToUpper);
-ZN_BUILTIN(bToLower);
-ZN_BUILTIN(bTrim);
-ZN_BUILTIN(bTrimLeft);
-ZN_BUILTIN(bTrimRight);
-ZN_BUILTIN(bReplace);
-ZN_BUILTIN(bSplit);
-ZN_BUILTIN(bToString);
-ZN_BUILTIN(bToInteger);
-ZN_BUILTIN(bToDouble);
-ZN_BUILTIN(bTranslate);
-ZN_BUILTIN(bInt);
-ZN_BUILTIN(bDouble);
-ZN_BUILTIN(bString);
-ZN_BUILTIN(bFormat);
-// views
-ZN_BUILTIN(bCut);
-ZN_BUILTIN(bCopy);
-ZN_BUILTIN(bPaste);
-ZN_BUILTIN(bClearSelected);
-ZN_BUILTIN(bSetSelect);
-ZN_BUILTIN(bLayoutRetToLogicalRet);
-ZN_BUILTIN(bCurDown);
-ZN_BUILTIN(bCurLeft);
-ZN_BUILTIN(bCurRight);
-ZN_BUILTIN(bCurUp);
-ZN_BUILTIN(bDoCommand);
-ZN_BUILTIN(bViCommand);
-ZN_BUILTIN(bInsertText);
-ZN_BUILTIN(bGetCursorPos);
-ZN_BUILTIN(bSetCursorPos);
-ZN_BUILTIN(bGetSelectedRange);
-ZN_BUILTIN(bGetSelectedText);
-ZN_BUILTIN(bIsSelected);
-ZN_BUILTIN(bIsBoxSelected);
-ZN_BUILTIN(bIsLayoutedMode);
-ZN_BUILTIN(bIsMatched);
-ZN_BUILTIN(bLayoutedToLogical);
-ZN_BUILTIN(bLogicalToLayouted);
-ZN_BUILTIN(bColumnToOffset);
-ZN_BUILTIN(bOffsetToColumn);
-ZN_BUILTIN(bOpenUndoBlock);
-ZN_BUILTIN(bCloseUndoBlock);
-ZN_BUILTIN(bRedrawWindow);
-ZN_BUILTIN(bSetFocus);
-ZN_BUILTIN(bGetTypeSettings);
-ZN_BUILTIN(bGetSettings);
-ZN_BUILTIN(bNothing);
-ZN_BUILTIN(bZero);
-ZN_BUILTIN(bOutlineZero);
-ZN_BUILTIN(bGetItemText);
-// documents and the application
-ZN_BUILTIN(bGetLineCount);
-ZN_BUILTIN(bGetLineText);
-ZN_BUILTIN(bGetPathName);
-ZN_BUILTIN(bGetTitle);
-ZN_BUILTIN(bGetView);
-ZN_BUILTIN(bClose);
-ZN_BUILTIN(bOpenDocument);
-ZN_BUILTIN(bNewDocument);
-ZN_BUILTIN(bGetOpenDocs);
-ZN_BUILTIN(bGetOpenDocPath);
-ZN_BUILTIN(bIsBoxSelectMode);
-ZN_BUILTIN(bLastGrepTitle);
-ZN_BUILTIN(bUpdateAllViews);
-ZN_BUILTIN(bSetRedoCommand);
-ZN_BUILTIN(bVicmd);
-ZN_BUILTIN(bSendKeys);
-ZN_BUILTIN(bGetOutlineBarTree);
-// settings
-ZN_BUILTIN_AS(bGlobalGet0, bGlobalGet<0>);
-ZN_BUILTIN_AS(bGlobalSet0, bGlobalSet<0>);
-ZN_BUILTIN_AS(bGlobalGet1, bGlobalGet<1>);
-ZN_BUILTIN_AS(bGlobalSet1, bGlobalSet<1>);
-ZN_BUILTIN_AS(bGlobalGet2, bGlobalGet<2>);
-ZN_BUILTIN_AS(bGlobalSet2, bGlobalSet<2>);
-ZN_BUILTIN_AS(bGlobalGet3, bGlobalGet<3>);
-ZN_BUILTIN_AS(bGlobalSet3, bGlobalSet<3>);
-ZN_BUILTIN_AS(bTypeGet0, bTypeGet<0>);
-ZN_BUILTIN_AS(bTypeSet0, bTypeSet<0>);
-ZN_BUILTIN_AS(bTypeGet1, bTypeGet<1>);
-ZN_BUILTIN_AS(bTypeSet1, bTypeSet<1>);
-ZN_BUILTIN_AS(bTypeGet2, bTypeGet<2>);
-ZN_BUILTIN_AS(bTypeSet2, bTypeSet<2>);
-ZN_BUILTIN_AS(bTypeGet3, bTypeGet<3>);
-ZN_BUILTIN_AS(bTypeSet3, bTypeSet<3>);
-ZN_BUILTIN(bGetTypeName);
-ZN_BUILTIN_AS(bTypeRules0, bTypeRules<0>);
-ZN_BUILTIN_AS(bTypeRules1, bTypeRules<1>);
-ZN_BUILTIN_AS(bTypeRules2, bTypeRules<2>);
-ZN_BUILTIN_AS(bTypeRules3, bTypeRules<3>);
-// files, dates, Math, values
-ZN_BUILTIN(bStdioFile);
-ZN_BUILTIN(bFileOpen);
-ZN_BUILTIN(bReadString);
-ZN_BUILTIN(bWriteString);
-ZN_BUILTIN(bIsEof);
-ZN_BUILTIN(bGetPosition);
-ZN_BUILTIN(bSeek);
-ZN_BUILTIN(bGetLength);
-ZN_BUILTIN(bGetStatus);
-ZN_BUILTIN(bCurrentTime);
-ZN_BUILTIN(bDateTime);
-ZN_BUILTIN(bClock);
-ZN_BUILTIN(bGetYear);
-ZN_BUILTIN(bGetMonth);
-ZN_BUILTIN(bGetDay);
-ZN_BUILTIN(bGetHour);
-ZN_BUILTIN(bGetMinute);
-ZN_BUILTIN(bGetSecond);
-ZN_BUILTIN(bGetDayOfWeek);
-ZN_BUILTIN(bStrftime);
-ZN_BUILTIN(bAbs);
-ZN_BUILTIN(bMax);
-ZN_BUILTIN(bMin);
-ZN_BUILTIN(bSin);
-ZN_BUILTIN(bCos);
-ZN_BUILTIN(bTan);
-ZN_BUILTIN(bSqrt);
-ZN_BUILTIN(bFloor);
-ZN_BUILTIN(bCeil);
-ZN_BUILTIN(bRound);
-ZN_BUILTIN(bPushBack);
-ZN_BUILTIN(bGetCount);
-ZN_BUILTIN(bIsMember);
-ZN_BUILTIN(bIsKindOf);
-// system and network
-ZN_BUILTIN(bBuildNumber);
-ZN_BUILTIN(bGetEnv);
-ZN_BUILTIN(bSetEnv);
-ZN_BUILTIN(bGetOsVersion);
-ZN_BUILTIN(bBeep);
-ZN_BUILTIN(bPlaySound);
-ZN_BUILTIN(bSleep);
-ZN_BUILTIN(bRand);
-ZN_BUILTIN(bSrand);
-ZN_BUILTIN(bSplitPath);
-ZN_BUILTIN(bMakePath);
-ZN_BUILTIN(bSystem);
-ZN_BUILTIN(bWinExec);
-ZN_BUILTIN(bShellExecute);
-ZN_BUILTIN(bHttpGet);
-ZN_BUILTIN(bHttpPost);
-#undef ZN_BUILTIN
-#undef ZN_BUILTIN_AS
+// The host objects.
+const SScriptBuiltinRow kConsoleObjectRows[] = {
+    {u"clear", bClear},
+    {u"close", bConsoleClose},
+    {u"input", bInput},
+    {u"flush", bFlush},
+    {u"getch", bGetch},
+    {u"getchar", bGetchar},
+    {u"getLineCount", bOutputLineCount},
+    {u"getLineString", bOutputLineText},
+    {u"getLineText", bOutputLineText},
+    {u"open", bOpen},
+    {u"setCursor", bSetCursor},
+    {u"setpos", bSetPos},
+    {u"write", bWrite},
+    {u"writeln", bWriteln},
+};
+const CScriptBuiltinRegistration kConsoleObject(EScriptTable::Object, "console object", kConsoleObjectRows, u"console");
 
-const SBuiltinEntry kConsole[] = {
-    {u"clear", &v_bClear},
-    {u"close", &v_bConsoleClose},
-    {u"input", &v_bInput},
-    {u"flush", &v_bFlush},
-    {u"getch", &v_bGetch},
-    {u"getchar", &v_bGetchar},
-    {u"getLineCount", &v_bOutputLineCount},
-    {u"getLineString", &v_bOutputLineText},
-    {u"getLineText", &v_bOutputLineText},
-    {u"open", &v_bOpen},
-    {u"setCursor", &v_bSetCursor},
-    {u"setpos", &v_bSetPos},
-    {u"write", &v_bWrite},
-    {u"writeln", &v_bWriteln},
-    {nullptr, nullptr},
+const SScriptBuiltinRow kCoutObjectRows[] = {
+    {u"clear", bClear},
+    {u"close", bConsoleClose},
+    {u"flush", bFlush},
+    {u"getLineCount", bOutputLineCount},
+    {u"getLineString", bOutputLineText},
+    {u"getLineText", bOutputLineText},
+    {u"open", bOpen},
+    {u"setCursor", bSetCursor},
+    {u"setpos", bSetPos},
+    {u"write", bWrite},
+    {u"writeln", bWriteln},
 };
-const SBuiltinEntry kCout[] = {
-    {u"clear", &v_bClear},
-    {u"close", &v_bConsoleClose},
-    {u"flush", &v_bFlush},
-    {u"getLineCount", &v_bOutputLineCount},
-    {u"getLineString", &v_bOutputLineText},
-    {u"getLineText", &v_bOutputLineText},
-    {u"open", &v_bOpen},
-    {u"setCursor", &v_bSetCursor},
-    {u"setpos", &v_bSetPos},
-    {u"write", &v_bWrite},
-    {u"writeln", &v_bWriteln},
-    {nullptr, nullptr},
-};
-const SBuiltinEntry kGlobalSettings[] = {
-    {u"getBoolValue", &v_bGlobalGet0},
-    {u"setBoolValue", &v_bGlobalSet0},
-    {u"getEnumValue", &v_bGlobalGet3},
-    {u"setEnumValue", &v_bGlobalSet3},
-    {u"getIntValue", &v_bGlobalGet1},
-    {u"setIntValue", &v_bGlobalSet1},
-    {u"getTextValue", &v_bGlobalGet2},
-    {u"setTextValue", &v_bGlobalSet2},
-    {nullptr, nullptr},
-};
-const SBuiltinEntry kStatusBar[] = {{u"write", &v_bStatusWrite}, {nullptr, nullptr}};
-const SBuiltinEntry kTheApp[] = {{u"exit", &v_bExit}, {nullptr, nullptr}};
-const SBuiltinObjectEntry kObjects[] = {
-    {u"console", kConsole},
-    {u"cout", kCout},
-    {u"globalSettings", kGlobalSettings},
-    {u"statusBar", kStatusBar},
-    {u"theApp", kTheApp},
-    {nullptr, nullptr},
-};
+const CScriptBuiltinRegistration kCoutObject(EScriptTable::Object, "cout object", kCoutObjectRows, u"cout");
 
-const SBuiltinEntry kMethods[] = {
-    {u"charAt", &v_bCharAt},
-    {u"charType", &v_bCharType},
-    {u"charCode", &v_bCharCode},
-    {u"clearSelected", &v_bClearSelected},
-    {u"close", &v_bClose},
-    {u"compare", &v_bCompare},
-    {u"columnToOffset", &v_bColumnToOffset},
-    {u"copy", &v_bCopy},
-    {u"curDown", &v_bCurDown},
-    {u"curLeft", &v_bCurLeft},
-    {u"curRight", &v_bCurRight},
-    {u"curUp", &v_bCurUp},
-    {u"cut", &v_bCut},
-    {u"execCommand", &v_bOutlineZero},
-    {u"doCommand", &v_bDoCommand},
-    {u"viCommand", &v_bViCommand},
-    {u"find", &v_bFind},
-    {u"regexpFind", &v_bRegexpFind},
-    {u"findOneOf", &v_bFindOneOf},
-    {u"getBoolValue", &v_bTypeGet0},
-    {u"setBoolValue", &v_bTypeSet0},
-    {u"getEnumValue", &v_bTypeGet3},
-    {u"setEnumValue", &v_bTypeSet3},
-    {u"getIntValue", &v_bTypeGet1},
-    {u"setIntValue", &v_bTypeSet1},
-    {u"getTextValue", &v_bTypeGet2},
-    {u"setTextValue", &v_bTypeSet2},
-    {u"getOutlineHeadings", &v_bTypeRules3},
-    {u"getSyntaxHighlight", &v_bTypeRules0},
-    {u"getLineComment", &v_bTypeRules1},
-    {u"getBlockComment", &v_bTypeRules2},
-    {u"pushBack", &v_bPushBack},
-    {u"getCount", &v_bGetCount},
-    {u"getCursorPos", &v_bGetCursorPos},
-    {u"setCursorPos", &v_bSetCursorPos},
-    {u"getDay", &v_bGetDay},
-    {u"getDayOfWeek", &v_bGetDayOfWeek},
-    {u"getHour", &v_bGetHour},
-    {u"getItemText", &v_bGetItemText},
-    {u"getOutlineItem", &v_bZero},
-    {u"getItemType", &v_bOutlineZero},
-    {u"getChildItem", &v_bOutlineZero},
-    {u"getParentItem", &v_bOutlineZero},
-    {u"getNextSiblingItem", &v_bOutlineZero},
-    {u"getPrevSiblingItem", &v_bOutlineZero},
-    {u"getLineCount", &v_bGetLineCount},
-    {u"getLineString", &v_bGetLineText},
-    {u"getLineText", &v_bGetLineText},
-    {u"getMinute", &v_bGetMinute},
-    {u"getMonth", &v_bGetMonth},
-    {u"getPathName", &v_bGetPathName},
-    {u"getPosition", &v_bGetPosition},
-    {u"getRootItem", &v_bOutlineZero},
-    {u"getSelectedRange", &v_bGetSelectedRange},
-    {u"getSelectedText", &v_bGetSelectedText},
-    {u"getSettings", &v_bGetSettings},
-    {u"getTitle", &v_bGetTitle},
-    {u"getTypeName", &v_bGetTypeName},
-    {u"getTypeSettings", &v_bGetTypeSettings},
-    {u"getView", &v_bGetView},
-    {u"getYear", &v_bGetYear},
-    {u"insertText", &v_bInsertText},
-    {u"isalpha", &v_bIsAlpha},
-    {u"iscsym", &v_bIsCsym},
-    {u"iscsymf", &v_bIsCsymf},
-    {u"UTF16_isdigit", &v_bIsDigit},
-    {u"isKindOf", &v_bIsKindOf},
-    {u"isLayoutedMode", &v_bIsLayoutedMode},
-    {u"isBoxSelected", &v_bIsBoxSelected},
-    {u"isMatched", &v_bIsMatched},
-    {u"isMember", &v_bIsMember},
-    {u"getSecond", &v_bGetSecond},
-    {u"isSelected", &v_bIsSelected},
-    {u"layoutRetToLogicalRet", &v_bLayoutRetToLogicalRet},
-    {u"layoutedToLogical", &v_bLayoutedToLogical},
-    {u"logicalToLayouted", &v_bLogicalToLayouted},
-    {u"left", &v_bLeft},
-    {u"length", &v_bLength},
-    {u"getCharCount", &v_bLength},
-    {u"mid", &v_bMid},
-    {u"offsetToColumn", &v_bOffsetToColumn},
-    {u"paste", &v_bPaste},
-    {u"repeat", &v_bRepeat},
-    {u"right", &v_bRight},
-    {u"setSelect", &v_bSetSelect},
-    {u"setSetting", &v_bNothing},
-    {u"startDraw", &v_bZero},
-    {u"stopDraw", &v_bZero},
-    {u"strftime", &v_bStrftime},
-    {u"substr", &v_bMid},
-    {u"substring", &v_bSubstring},
-    {u"toDouble", &v_bToDouble},
-    {u"toInteger", &v_bToInteger},
-    {u"toString", &v_bToString},
-    {u"toLower", &v_bToLower},
-    {u"toUpper", &v_bToUpper},
-    {u"translate", &v_bTranslate},
-    {u"trim", &v_bTrim},
-    {u"trimLeft", &v_bTrimLeft},
-    {u"trimRight", &v_bTrimRight},
-    {u"replace", &v_bReplace},
-    {u"split", &v_bSplit},
-    {u"concat", &v_bConcat},
-    {u"open", &v_bFileOpen},
-    {u"close", &v_bClose},
-    {u"isEOF", &v_bIsEof},
-    {u"isEof", &v_bIsEof},
-    {u"readString", &v_bReadString},
-    {u"seek", &v_bSeek},
-    {u"getLength", &v_bGetLength},
-    {u"getStatus", &v_bGetStatus},
-    {u"writeString", &v_bWriteString},
-    {u"redrawWindow", &v_bRedrawWindow},
-    {u"setFocus", &v_bSetFocus},
-    {u"openUndoBlock", &v_bOpenUndoBlock},
-    {u"closeUndoBlock", &v_bCloseUndoBlock},
-    {u"abs", &v_bAbs},
-    {u"max", &v_bMax},
-    {u"min", &v_bMin},
-    {u"sin", &v_bSin},
-    {u"cos", &v_bCos},
-    {u"tan", &v_bTan},
-    {u"sqrt", &v_bSqrt},
-    {u"floor", &v_bFloor},
-    {u"ceil", &v_bCeil},
-    {u"round", &v_bRound},
-    {nullptr, nullptr},
+const SScriptBuiltinRow kGlobalSettingsObjectRows[] = {
+    {u"getBoolValue", bGlobalGet<0>},
+    {u"setBoolValue", bGlobalSet<0>},
+    {u"getEnumValue", bGlobalGet<3>},
+    {u"setEnumValue", bGlobalSet<3>},
+    {u"getIntValue", bGlobalGet<1>},
+    {u"setIntValue", bGlobalSet<1>},
+    {u"getTextValue", bGlobalGet<2>},
+    {u"setTextValue", bGlobalSet<2>},
 };
+const CScriptBuiltinRegistration kGlobalSettingsObject(EScriptTable::Object, "globalSettings object",
+                                                       kGlobalSettingsObjectRows, u"globalSettings");
 
-const SBuiltinEntry kGlobals[] = {
-    {u"beep", &v_bBeep},
-    {u"buildNumber", &v_bBuildNumber},
-    {u"clock", &v_bClock},
-    {u"currentTime", &v_bCurrentTime},
-    {u"dateTime", &v_bDateTime},
-    {u"double", &v_bDouble},
-    {u"format", &v_bFormat},
-    {u"getEnvironmentVariable", &v_bGetEnv},
-    {u"setEnvironmentVariable", &v_bSetEnv},
-    {u"getOsVersion", &v_bGetOsVersion},
-    {u"getOpenDocPath", &v_bGetOpenDocPath},
-    {u"getOpenDocs", &v_bGetOpenDocs},
-    {u"newDocument", &v_bNewDocument},
-    {u"getch", &v_bGetch},
-    {u"getchar", &v_bGetchar},
-    {u"httpGet", &v_bHttpGet},
-    {u"httpPost", &v_bHttpPost},
-    {u"input", &v_bInput},
-    {u"int", &v_bInt},
-    {u"isBoxSelectMode", &v_bIsBoxSelectMode},
-    {u"lastGrepTitle", &v_bLastGrepTitle},
-    {u"makePath", &v_bMakePath},
-    {u"messageBox", &v_bMessageBox},
-    {u"openDocument", &v_bOpenDocument},
-    {u"shellExecute", &v_bShellExecute},
-    {u"playSound", &v_bPlaySound},
-    {u"printf", &v_bPrintf},
-    {u"rand", &v_bRand},
-    {u"sleep", &v_bSleep},
-    {u"splitPath", &v_bSplitPath},
-    {u"srand", &v_bSrand},
-    {u"stdioFile", &v_bStdioFile},
-    {u"string", &v_bString},
-    {u"vicmd", &v_bVicmd},
-    {u"sendKeys", &v_bSendKeys},
-    {u"system", &v_bSystem},
-    {u"winExec", &v_bWinExec},
-    {u"flush", &v_bFlush},
-    {u"updateAllViews", &v_bUpdateAllViews},
-    {u"write", &v_bWrite},
-    {u"writeln", &v_bWriteln},
-    {u"setRedoCommand", &v_bSetRedoCommand},
-    {u"getOutlineBarTree", &v_bGetOutlineBarTree},
-    {nullptr, nullptr},
+const SScriptBuiltinRow kStatusBarObjectRows[] = {
+    {u"write", bStatusWrite},
 };
+const CScriptBuiltinRegistration kStatusBarObject(EScriptTable::Object, "statusBar object", kStatusBarObjectRows,
+                                                  u"statusBar");
+
+const SScriptBuiltinRow kTheAppObjectRows[] = {
+    {u"exit", bExit},
+};
+const CScriptBuiltinRegistration kTheAppObject(EScriptTable::Object, "theApp object", kTheAppObjectRows, u"theApp");
+
+// Console and output
+const SScriptBuiltinRow kConsoleGlobalRows[] = {
+    {u"getch", bGetch},
+    {u"getchar", bGetchar},
+    {u"input", bInput},
+    {u"messageBox", bMessageBox},
+    {u"printf", bPrintf},
+    {u"flush", bFlush},
+    {u"write", bWrite},
+    {u"writeln", bWriteln},
+};
+const CScriptBuiltinRegistration kConsoleGlobals(EScriptTable::Globals, "console and output", kConsoleGlobalRows);
+
+// Strings
+const SScriptBuiltinRow kStringMethodRows[] = {
+    {u"charAt", bCharAt},
+    {u"charType", bCharType},
+    {u"charCode", bCharCode},
+    {u"compare", bCompare},
+    {u"find", bFind},
+    {u"regexpFind", bRegexpFind},
+    {u"findOneOf", bFindOneOf},
+    {u"isalpha", bIsAlpha},
+    {u"iscsym", bIsCsym},
+    {u"iscsymf", bIsCsymf},
+    {u"UTF16_isdigit", bIsDigit},
+    {u"left", bLeft},
+    {u"length", bLength},
+    {u"getCharCount", bLength},
+    {u"mid", bMid},
+    {u"repeat", bRepeat},
+    {u"right", bRight},
+    {u"substr", bMid},
+    {u"substring", bSubstring},
+    {u"toDouble", bToDouble},
+    {u"toInteger", bToInteger},
+    {u"toString", bToString},
+    {u"toLower", bToLower},
+    {u"toUpper", bToUpper},
+    {u"translate", bTranslate},
+    {u"trim", bTrim},
+    {u"trimLeft", bTrimLeft},
+    {u"trimRight", bTrimRight},
+    {u"replace", bReplace},
+    {u"split", bSplit},
+    {u"concat", bConcat},
+};
+const CScriptBuiltinRegistration kStringMethods(EScriptTable::Methods, "strings", kStringMethodRows);
+const SScriptBuiltinRow kStringGlobalRows[] = {
+    {u"double", bDouble},
+    {u"format", bFormat},
+    {u"int", bInt},
+    {u"string", bString},
+};
+const CScriptBuiltinRegistration kStringGlobals(EScriptTable::Globals, "strings", kStringGlobalRows);
+
+// Views
+const SScriptBuiltinRow kViewMethodRows[] = {
+    {u"clearSelected", bClearSelected},
+    {u"columnToOffset", bColumnToOffset},
+    {u"copy", bCopy},
+    {u"curDown", bCurDown},
+    {u"curLeft", bCurLeft},
+    {u"curRight", bCurRight},
+    {u"curUp", bCurUp},
+    {u"cut", bCut},
+    {u"execCommand", bOutlineZero},
+    {u"doCommand", bDoCommand},
+    {u"viCommand", bViCommand},
+    {u"getCursorPos", bGetCursorPos},
+    {u"setCursorPos", bSetCursorPos},
+    {u"getItemText", bGetItemText},
+    {u"getOutlineItem", bZero},
+    {u"getItemType", bOutlineZero},
+    {u"getChildItem", bOutlineZero},
+    {u"getParentItem", bOutlineZero},
+    {u"getNextSiblingItem", bOutlineZero},
+    {u"getPrevSiblingItem", bOutlineZero},
+    {u"getRootItem", bOutlineZero},
+    {u"getSelectedRange", bGetSelectedRange},
+    {u"getSelectedText", bGetSelectedText},
+    {u"getSettings", bGetSettings},
+    {u"getTypeSettings", bGetTypeSettings},
+    {u"insertText", bInsertText},
+    {u"isLayoutedMode", bIsLayoutedMode},
+    {u"isBoxSelected", bIsBoxSelected},
+    {u"isMatched", bIsMatched},
+    {u"isSelected", bIsSelected},
+    {u"layoutRetToLogicalRet", bLayoutRetToLogicalRet},
+    {u"layoutedToLogical", bLayoutedToLogical},
+    {u"logicalToLayouted", bLogicalToLayouted},
+    {u"offsetToColumn", bOffsetToColumn},
+    {u"paste", bPaste},
+    {u"setSelect", bSetSelect},
+    {u"setSetting", bNothing},
+    {u"startDraw", bZero},
+    {u"stopDraw", bZero},
+    {u"redrawWindow", bRedrawWindow},
+    {u"setFocus", bSetFocus},
+    {u"openUndoBlock", bOpenUndoBlock},
+    {u"closeUndoBlock", bCloseUndoBlock},
+};
+const CScriptBuiltinRegistration kViewMethods(EScriptTable::Methods, "views", kViewMethodRows);
+
+// Documents and the application
+const SScriptBuiltinRow kDocumentMethodRows[] = {
+    {u"close", bClose},
+    {u"getLineCount", bGetLineCount},
+    {u"getLineString", bGetLineText},
+    {u"getLineText", bGetLineText},
+    {u"getPathName", bGetPathName},
+    {u"getTitle", bGetTitle},
+    {u"getView", bGetView},
+    {u"close", bClose},
+};
+const CScriptBuiltinRegistration kDocumentMethods(EScriptTable::Methods, "documents and the application",
+                                                  kDocumentMethodRows);
+const SScriptBuiltinRow kDocumentGlobalRows[] = {
+    {u"getOpenDocPath", bGetOpenDocPath},
+    {u"getOpenDocs", bGetOpenDocs},
+    {u"newDocument", bNewDocument},
+    {u"isBoxSelectMode", bIsBoxSelectMode},
+    {u"lastGrepTitle", bLastGrepTitle},
+    {u"openDocument", bOpenDocument},
+    {u"vicmd", bVicmd},
+    {u"sendKeys", bSendKeys},
+    {u"updateAllViews", bUpdateAllViews},
+    {u"setRedoCommand", bSetRedoCommand},
+    {u"getOutlineBarTree", bGetOutlineBarTree},
+};
+const CScriptBuiltinRegistration kDocumentGlobals(EScriptTable::Globals, "documents and the application",
+                                                  kDocumentGlobalRows);
+
+// Settings
+const SScriptBuiltinRow kSettingsMethodRows[] = {
+    {u"getBoolValue", bTypeGet<0>},
+    {u"setBoolValue", bTypeSet<0>},
+    {u"getEnumValue", bTypeGet<3>},
+    {u"setEnumValue", bTypeSet<3>},
+    {u"getIntValue", bTypeGet<1>},
+    {u"setIntValue", bTypeSet<1>},
+    {u"getTextValue", bTypeGet<2>},
+    {u"setTextValue", bTypeSet<2>},
+    {u"getOutlineHeadings", bTypeRules<3>},
+    {u"getSyntaxHighlight", bTypeRules<0>},
+    {u"getLineComment", bTypeRules<1>},
+    {u"getBlockComment", bTypeRules<2>},
+    {u"getTypeName", bGetTypeName},
+};
+const CScriptBuiltinRegistration kSettingsMethods(EScriptTable::Methods, "settings", kSettingsMethodRows);
+
+// Files, dates, Math, values
+const SScriptBuiltinRow kValueMethodRows[] = {
+    {u"pushBack", bPushBack},
+    {u"getCount", bGetCount},
+    {u"getDay", bGetDay},
+    {u"getDayOfWeek", bGetDayOfWeek},
+    {u"getHour", bGetHour},
+    {u"getMinute", bGetMinute},
+    {u"getMonth", bGetMonth},
+    {u"getPosition", bGetPosition},
+    {u"getYear", bGetYear},
+    {u"isKindOf", bIsKindOf},
+    {u"isMember", bIsMember},
+    {u"getSecond", bGetSecond},
+    {u"strftime", bStrftime},
+    {u"open", bFileOpen},
+    {u"isEOF", bIsEof},
+    {u"isEof", bIsEof},
+    {u"readString", bReadString},
+    {u"seek", bSeek},
+    {u"getLength", bGetLength},
+    {u"getStatus", bGetStatus},
+    {u"writeString", bWriteString},
+    {u"abs", bAbs},
+    {u"max", bMax},
+    {u"min", bMin},
+    {u"sin", bSin},
+    {u"cos", bCos},
+    {u"tan", bTan},
+    {u"sqrt", bSqrt},
+    {u"floor", bFloor},
+    {u"ceil", bCeil},
+    {u"round", bRound},
+};
+const CScriptBuiltinRegistration kValueMethods(EScriptTable::Methods, "files, dates, Math, values", kValueMethodRows);
+const SScriptBuiltinRow kValueGlobalRows[] = {
+    {u"clock", bClock},
+    {u"currentTime", bCurrentTime},
+    {u"dateTime", bDateTime},
+    {u"stdioFile", bStdioFile},
+};
+const CScriptBuiltinRegistration kValueGlobals(EScriptTable::Globals, "files, dates, Math, values", kValueGlobalRows);
+
+// System and network
+const SScriptBuiltinRow kSystemGlobalRows[] = {
+    {u"beep", bBeep},
+    {u"buildNumber", bBuildNumber},
+    {u"getEnvironmentVariable", bGetEnv},
+    {u"setEnvironmentVariable", bSetEnv},
+    {u"getOsVersion", bGetOsVersion},
+    {u"httpGet", bHttpGet},
+    {u"httpPost", bHttpPost},
+    {u"makePath", bMakePath},
+    {u"shellExecute", bShellExecute},
+    {u"playSound", bPlaySound},
+    {u"rand", bRand},
+    {u"sleep", bSleep},
+    {u"splitPath", bSplitPath},
+    {u"srand", bSrand},
+    {u"system", bSystem},
+    {u"winExec", bWinExec},
+};
+const CScriptBuiltinRegistration kSystemGlobals(EScriptTable::Globals, "system and network", kSystemGlobalRows);
 
 }  // namespace
 
@@ -2137,11 +1988,7 @@ const SBuiltinEntry kGlobals[] = {
 
 int builtinTableRows(int which)
 {
-    const SBuiltinEntry *table = which == 0 ? kMethods : kGlobals;
-    int n = 0;
-    while (table[n].name)
-        ++n;
-    return n;
+    return CScriptBuiltinRegistry::instance().rowCount(which == 0 ? EScriptTable::Methods : EScriptTable::Globals);
 }
 
 bool checkViewReceiver(CScriptRunner *r)
@@ -2174,26 +2021,12 @@ std::once_flag g_globalsOnce, g_methodsOnce;
 
 void registerBuiltinGlobals()
 {
-    std::call_once(g_globalsOnce, [] {
-        CScriptObject &symbols = scriptBuiltinSymbols();
-        for (const SBuiltinObjectEntry *o = kObjects; o->name; ++o) {
-            CScriptValue object;
-            for (const SBuiltinEntry *m = o->members; m->name; ++m)
-                object.setMember(QString::fromUtf16(m->name), *m->value);
-            symbols.setMember(QString::fromUtf16(o->name), object);
-        }
-        for (const SBuiltinEntry *g = kGlobals; g->name; ++g)
-            symbols.setMember(QString::fromUtf16(g->name), *g->value);
-    });
+    std::call_once(g_globalsOnce, [] { CScriptBuiltinRegistry::instance().fillGlobals(scriptBuiltinSymbols()); });
 }
 
 void registerBuiltinMethods()
 {
-    std::call_once(g_methodsOnce, [] {
-        CScriptObject &methods = scriptMethodTable();
-        for (const SBuiltinEntry *m = kMethods; m->name; ++m)
-            methods.setMember(QString::fromUtf16(m->name), *m->value);
-    });
+    std::call_once(g_methodsOnce, [] { CScriptBuiltinRegistry::instance().fillMethods(scriptMethodTable()); });
 }
 
 void installScriptBuiltins()

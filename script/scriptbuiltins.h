@@ -1,25 +1,18 @@
 #pragma once
-// The built-in function registry: the host objects (console, cout,
-// globalSettings, statusBar, theApp), the method table that any value can
-// be called with and the global functions. The tables are filled once
-// (call_once) before the first compile; the editor reaches through
-// IScriptHost, so every family runs the same over a fake host in tests.
+// The script layer's own built-ins: the host objects (console, cout,
+// globalSettings, statusBar, theApp), the methods that any value can be
+// called with and the global functions, registered family by family
+// (script/scriptregistry.h) beside those of other features. The tables are
+// filled once (call_once) before the first compile; the editor reaches
+// through IScriptHost, so every family runs the same over a fake host in
+// tests.
 
 #include "script/scriptvalue.h"
 
 #include <QString>
 
-struct SBuiltinEntry {
-    const char16_t *name;
-    const CScriptValue *value;
-};
-
-struct SBuiltinObjectEntry {
-    const char16_t *name;
-    const SBuiltinEntry *members;
-};
-
-// Fill the tables (installed as the runner's registrar by installScriptBuiltins).
+// Fill the tables from the registry (installed as the runner's registrar by
+// installScriptBuiltins).
 void registerBuiltinGlobals();
 void registerBuiltinMethods();
 void installScriptBuiltins();

@@ -1,4 +1,5 @@
 #include "shell/ui/appcmds.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/viengine.h"
 #include "settings/cmdids.h"
@@ -49,9 +50,8 @@ void switchHeaderSource(CZnApp *app)
         f->setStatusText(QStringLiteral("ファイルが存在しません。"));
 }
 
-void installApplicationModeCommands(CZnApp *app)
+static void bindApplicationModeCommands(CCommandMap &m, CZnApp *app)
 {
-    CCommandMap &m = app->commandMap();
     m.on(ID_VI_ENABLE, [app] {
         CGlobalSettings *g = globals(app);
         if (!g)
@@ -91,3 +91,6 @@ void installApplicationModeCommands(CZnApp *app)
     }
     m.on(ID_FILE_SWITCH_HEADER_SOURCE, [app] { switchHeaderSource(app); });
 }
+
+const CCommandRegistration kApplicationModeCommands(ECmdScope::Application, 10, "application modes",
+                                                    &bindApplicationModeCommands);

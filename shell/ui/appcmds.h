@@ -5,7 +5,6 @@
 
 class CZnApp;
 
-void installApplicationModeCommands(CZnApp *app);
 // The counterpart of the active document (x.h and x.cpp, x.c or x.cxx)
 // opened; "ファイルが存在しません。" in the status bar when none exists.
 void switchHeaderSource(CZnApp *app);

@@ -1,5 +1,6 @@
 // The window of a text document.
 #include "shell/ui/childframe.h"
+#include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
 #include "engine/editengine.h"
@@ -223,9 +224,8 @@ CViewPane::CViewPane(CZnDoc *doc, QWidget *parent) : QWidget(parent), m_doc(doc)
             }
         }
     });
-    installPrintCommands(this);
-    installCompareCommands(this);
-    installDiffLogViewCommands(this);
+    // Every view kind's pane: printing, comparison, generation backups.
+    CCommandRegistry::instance().bind(ECmdScope::ViewPane, commandMap(), this);
     CZnApp *app = znApp();
     if (app)
         m_view->setKeyMaps(&app->keyMaps());

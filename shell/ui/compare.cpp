@@ -1,4 +1,5 @@
 #include "shell/ui/compare.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
@@ -818,10 +819,9 @@ void registerCompareExCommands(CExCommandRegistry &r)
 
 }  // namespace
 
-void installCompareCommands(CViewPane *pane)
+static void bindCompareCommands(CCommandMap &map, CViewPane *pane)
 {
     CExCommandRegistry::instance().installOnce("comparison", registerCompareExCommands);
-    CCommandMap &map = pane->commandMap();
     map.on(ID_COMPARE_CLEAR, [pane] {
         endCompare(pane);
         pane->setFocus();
@@ -904,3 +904,5 @@ void installCompareCommands(CViewPane *pane)
         other->setFocus();
     });
 }
+
+const CCommandRegistration kCompareCommands(ECmdScope::ViewPane, 20, "comparison", &bindCompareCommands);

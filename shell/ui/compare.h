@@ -21,8 +21,6 @@ void endCompare(CViewPane *pane);
 CViewPane *partnerPane(CViewPane *pane);
 // Lines up the pane's layout lines with its partner's again.
 void alignComparedPanes(CViewPane *pane);
-// The comparison commands in the pane's command map.
-void installCompareCommands(CViewPane *pane);
 // Compares the first view of a with b (the "-diff" start-up option and
 // "?=D" of another process). With leftOrTop (a or b), a placement beside or
 // above each other puts that document's frame on the left or on top,

@@ -1,4 +1,5 @@
 #include "shell/ui/difflogcmds.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
 #include "edit/viengine.h"
@@ -181,10 +182,9 @@ void registerDiffLogExCommands(CExCommandRegistry &r)
 
 }  // namespace
 
-void installDiffLogViewCommands(CViewPane *pane)
+static void bindDiffLogViewCommands(CCommandMap &map, CViewPane *pane)
 {
     CExCommandRegistry::instance().installOnce("generation backups", registerDiffLogExCommands);
-    CCommandMap &map = pane->commandMap();
     map.on(ID_BACKUP_MANAGE, [pane] {
         QString message;
         manageGenerationBackups(pane, &message);
@@ -194,6 +194,9 @@ void installDiffLogViewCommands(CViewPane *pane)
     map.onUpdate(ID_BACKUP_MANAGE,
                  [pane](SCmdUIState &st) { st.enable(pane->document() && !pane->document()->pathName().isEmpty()); });
 }
+
+const CCommandRegistration kDiffLogViewCommands(ECmdScope::ViewPane, 30, "generation backups",
+                                                &bindDiffLogViewCommands);
 
 void CZnApp::printDiffLogHistory(int days)
 {

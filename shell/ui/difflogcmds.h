@@ -15,7 +15,5 @@ void manageGenerationBackups(CViewPane *pane, QString *message = nullptr);
 // ("1.3") or date ("yyyy/MM/dd hh:mm:ss"); a modified document asks to be
 // saved first. False when nothing was restored.
 bool restoreRevision(CViewPane *pane, const QString &revision, QString *message = nullptr);
-// "世代バックアップ管理" of a view pane.
-void installDiffLogViewCommands(CViewPane *pane);
 // "世代バックアップ履歴" of the application.
 void installDiffLogAppCommands(CZnApp *app);

@@ -1,5 +1,6 @@
 // The main frame window.
 #include "shell/ui/mainframe.h"
+#include "frame/cmdregistry.h"
 
 #include "shell/ui/startpage.h"
 #include "views/ui/htmlview.h"
@@ -199,7 +200,8 @@ CMainFrame::~CMainFrame()
 void CMainFrame::buildCommandMap()
 {
     CCommandMap &m = commandMap();
-    bindSettingsCommands(this, m);
+    // The features' rows first (the settings commands); the window's own follow.
+    CCommandRegistry::instance().bind(ECmdScope::MainFrame, m, this);
     buildWindowCommands();
     m.on(ID_VIEW_TOOLBAR, [this] { m_toolBar->setHidden(!m_toolBar->isHidden()); });
     m.on(ID_HELP, [this] { showHelpTopic(QString(), false); });

@@ -4,6 +4,7 @@
 // (32893); and the application's print setup (57606).
 
 #include "shell/ui/printwiring.h"
+#include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
 #include "outline/ui/outlinebar.h"
@@ -193,9 +194,10 @@ void printDirect(CViewPane *pane)
 
 }  // namespace
 
-void installPrintCommands(CViewPane *pane)
+// Print, direct print, print preview and print settings on the pane's
+// command map.
+static void bindPrintCommands(CCommandMap &m, CViewPane *pane)
 {
-    CCommandMap &m = pane->commandMap();
     m.on(ID_FILE_PRINT, [pane] { printWithDialog(pane); });
     m.on(ID_FILE_PRINT_DIRECT, [pane] { printDirect(pane); });
     m.on(ID_FILE_PRINT_PREVIEW, [pane] { openPreview(pane); });
@@ -204,6 +206,8 @@ void installPrintCommands(CViewPane *pane)
         printSettings(pane, orientationChanged);
     });
 }
+
+const CCommandRegistration kPrintCommands(ECmdScope::ViewPane, 10, "printing", &bindPrintCommands);
 
 void runPrintSetup(CViewPane *pane)
 {

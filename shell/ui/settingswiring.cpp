@@ -3,6 +3,7 @@
 // settings, the display-font size, and settings export and import.
 
 #include "shell/ui/settingswiring.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/viengine.h"
 #include "engine/editengine.h"
@@ -459,7 +460,9 @@ bool askPrivilegedValues(QWidget *parent, const QString &typeName, const QString
            == QMessageBox::Yes;
 }
 
-void bindSettingsCommands(CMainFrame *f, CCommandMap &m)
+// The settings dialog, output settings, export and import commands; installs
+// the confirmation of privileged values.
+static void bindSettingsCommands(CCommandMap &m, CMainFrame *f)
 {
     m.on(ID_SETTINGS_DIALOG, [f] { f->openGlobalSettingsDialog(0); });
     m.on(ID_OUTPUT_SETTINGS, [f] { f->showTypeSettingsForOutput(); });
@@ -481,3 +484,5 @@ void bindSettingsCommands(CMainFrame *f, CCommandMap &m)
     setPrivilegedConfirm(
         [f](const QString &typeName, const QStringList &entries) { return askPrivilegedValues(f, typeName, entries); });
 }
+
+const CCommandRegistration kSettingsCommands(ECmdScope::MainFrame, 10, "settings", &bindSettingsCommands);

@@ -10,8 +10,5 @@ class CCommandMap;
 class CMainFrame;
 class QWidget;
 
-// Registers the settings dialog, output settings, export and import
-// commands and installs the confirmation of privileged values.
-void bindSettingsCommands(CMainFrame *frame, CCommandMap &map);
 // Lists each "name = value" and asks whether to take them (default No).
 bool askPrivilegedValues(QWidget *parent, const QString &typeName, const QStringList &entries);

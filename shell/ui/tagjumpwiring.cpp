@@ -1,4 +1,5 @@
 #include "shell/ui/tagjumpwiring.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/exregistry.h"
 #include "settings/cmdids.h"
@@ -156,7 +157,7 @@ bool tagsJumpAtCaret(CZnView *view, bool declOnly, bool allTypes)
     return app->jumpToTag(call->name, call->scope, locals.empty() ? nullptr : &locals, view, call->declOnly);
 }
 
-void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
+static void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
 {
     // The tags jumps of the selection or the word at the caret.
     map.on(ID_TAGS_JUMP_DEFINITION, [host] { tagsJumpAtCaret(host->view(), false, false); });
@@ -168,6 +169,8 @@ void bindTagJumpCommands(CCommandMap &map, CViewViHost *host)
             app->jumpBack();
     });
 }
+
+const CCommandRegistration kTagJumpCommands(ECmdScope::TextViewHost, 30, "tags", &bindTagJumpCommands);
 
 void wireOutputBarTagJump(COutputBar *bar)
 {

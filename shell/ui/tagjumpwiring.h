@@ -14,7 +14,6 @@ class CViewViHost;
 class CZnView;
 class CExCommandRegistry;
 
-void bindTagJumpCommands(CCommandMap &map, CViewViHost *host);
 // The tag jump from the cursor of a text view; the view's position is
 // recorded for the way back when something was opened.
 bool tagJumpFromView(CZnView *view);

@@ -1,4 +1,5 @@
 #include "shell/ui/viewdispcmds.h"
+#include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
@@ -92,7 +93,7 @@ void CZnApp::reapplySettingsToDocuments(CZnView *hint)
     reapplySettingsToViews(hint);
 }
 
-void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
 {
     const auto view = [host] { return host->view(); };
     const auto hasType = [host](SCmdUIState &st) { st.enabled = typeOf(host) != nullptr; };
@@ -292,3 +293,5 @@ void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host)
             v->sectionMove(true);
     });
 }
+
+const CCommandRegistration kViewDisplayCommands(ECmdScope::TextViewHost, 40, "view display", &bindViewDisplayCommands);

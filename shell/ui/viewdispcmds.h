@@ -8,11 +8,6 @@ class CCommandMap;
 class CViewViHost;
 class CZnView;
 
-void bindViewDisplayCommands(CCommandMap &map, CViewViHost *host);
-// Word search at the caret, the word highlight, jumps over edited lines, the
-// key commands that insert text, the caret information and the document
-// commands of the view.
-void bindViewSearchCommands(CCommandMap &map, CViewViHost *host);
 // Ctrl+F3 and its kin: the selected text (in one line), else the word
 // around the caret, searched with plain flags; a word not found stays
 // selected. selectionOnly: nothing without a selection.

@@ -1,4 +1,5 @@
 #include "shell/ui/vieweditcmds.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
 #include "edit/ui/editdialogs.h"
@@ -213,7 +214,7 @@ void runYankBufferDialog(CViewViHost *host)
     afterCommand(host);
 }
 
-void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
 {
     if (!CEditOps::userInfo)
         CEditOps::userInfo = [](QString &name, QString &mail) {
@@ -459,6 +460,8 @@ void bindViewEditCommands(CCommandMap &map, CViewViHost *host)
         afterCommand(host);
     });
 }
+
+const CCommandRegistration kViewEditCommands(ECmdScope::TextViewHost, 20, "view editing", &bindViewEditCommands);
 
 void showFileDropMenu(CMainFrame *frame, const QPoint &global)
 {

@@ -7,7 +7,6 @@ class CMainFrame;
 class QPoint;
 class CViewViHost;
 
-void bindViewEditCommands(CCommandMap &map, CViewViHost *host);
 // The jump-to-mark dialog for a text view (or none): the chosen document
 // mark, program-wide mark or position-history entry is jumped to (its
 // line's start with lineStart).

@@ -4,6 +4,7 @@
 // favourite list, and the key commands that insert text.
 
 #include "shell/ui/viewdispcmds.h"
+#include "frame/cmdregistry.h"
 
 #include "outline/outlinebuild.h"
 #include "edit/editops.h"
@@ -92,7 +93,7 @@ void searchWordAtCaret(CViewViHost *host, bool forward, bool selectionOnly)
     v->redraw();
 }
 
-void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
 {
     const auto view = [host] { return host->view(); };
     auto ops = [host]() { return CEditOps(host, host->viewCore(), host->vi()); };
@@ -279,3 +280,5 @@ void bindViewSearchCommands(CCommandMap &map, CViewViHost *host)
             vi->executeExCommand(QStringLiteral("printtype"));
     });
 }
+
+const CCommandRegistration kViewSearchCommands(ECmdScope::TextViewHost, 50, "view search", &bindViewSearchCommands);

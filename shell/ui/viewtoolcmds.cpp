@@ -1,4 +1,5 @@
 #include "shell/ui/viewtoolcmds.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/addrecord.h"
 #include "edit/editops.h"
@@ -259,7 +260,7 @@ qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams 
     return 0;
 }
 
-void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
+static void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
 {
     map.on(ID_RUN_EXTERNAL_COMMAND, [host] {
         if (CZnApp *app = znApp())
@@ -389,3 +390,5 @@ void bindViewToolCommands(CCommandMap &map, CViewViHost *host)
     map.on(ID_ENCRYPT, [host] { onEncrypt(host); });
     map.on(ID_DECRYPT, [host] { onDecrypt(host); });
 }
+
+const CCommandRegistration kViewToolCommands(ECmdScope::TextViewHost, 10, "view tools", &bindViewToolCommands);

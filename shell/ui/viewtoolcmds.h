@@ -15,7 +15,6 @@ class CViewViHost;
 // closing the document, activating the frame).
 qint64 answerViewMessage(CViewViHost *host, EViewMsg message, const SViewParams &params);
 
-void bindViewToolCommands(CCommandMap &map, CViewViHost *host);
 // Turns the application's ruled-line mode on or off: the key tables of the
 // mode and the mode pane follow; turning it on ends the BOX mode when the
 // global "exclusiveBoxKeisen" is on.

@@ -37,7 +37,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
-#include "shell/ui/viewremaincmds.h"
+#include "frame/cmdregistry.h"
 #include "shell/ui/viewwordpredict.h"
 #include "shell/wordedit.h"
 #include "shell/ui/znapp.h"
@@ -94,6 +94,11 @@ public:
     }
     // The first page down of the day that scrolls a view turns the page.
     bool takePageTurnRequest() override { return app && std::exchange(app->onceAYear, false); }
+    bool outputPaneFocused() override
+    {
+        CZnApp *a = znApp();
+        return a && a->outputPaneFocused;
+    }
 };
 
 CViewAppHost &viewAppHost()
@@ -1030,13 +1035,12 @@ void registerTextViewExCommands(CExCommandRegistry &r)
 
 void CViewViHost::bindCommands(CCommandMap &map)
 {
-    bindViewToolCommands(map, this);
-    bindViewEditCommands(map, this);
-    bindTagJumpCommands(map, this);
-    bindViewDisplayCommands(map, this);
-    bindViewSearchCommands(map, this);
-    bindWordPredictionCommands(map, this);
-    bindRemainingViewCommands(map, this);
+    // The features' handlers first (tools, editing, tags, display, search
+    // and word prediction); the host's own follow.
+    CCommandRegistry::instance().bind(ECmdScope::TextViewHost, map, this);
+    // Then those that need the view widget only (the remaining commands).
+    if (m_view)
+        CCommandRegistry::instance().bind(ECmdScope::TextView, map, m_view.data());
     auto ops = [this]() { return CEditOps(this, viewCore(), m_vi); };
     auto canEdit = [this](bool redo) {
         CViewCore *c = viewCore();

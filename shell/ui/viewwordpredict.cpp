@@ -1,4 +1,5 @@
 #include "shell/ui/viewwordpredict.h"
+#include "frame/cmdregistry.h"
 
 #include "edit/editops.h"
 #include "engine/editengine.h"
@@ -168,10 +169,13 @@ void applyWordEditPrediction(CViewViHost *host, char16_t ch)
     hidePopup(v);
 }
 
-void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host)
+static void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host)
 {
     map.on(ID_WORD_EDIT_PREDICTION, [host] { showWordEditPrediction(host); });
 }
+
+const CCommandRegistration kWordPredictionCommands(ECmdScope::TextViewHost, 60, "word prediction",
+                                                   &bindWordPredictionCommands);
 
 bool offerWordTip(CZnView &view)
 {

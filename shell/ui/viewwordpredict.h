@@ -13,7 +13,6 @@ class CCommandMap;
 class CZnView;
 class CViewViHost;
 
-void bindWordPredictionCommands(CCommandMap &map, CViewViHost *host);
 // Builds the candidates and shows the popup; false when there is none.
 bool showWordEditPrediction(CViewViHost *host);
 // A typed character while the popup may be showing (0: a pick without a

@@ -1,5 +1,6 @@
 // The application object and its start-up.
 #include "shell/ui/znapp.h"
+#include "frame/cmdregistry.h"
 #include "shell/ui/appcmds.h"
 #include "shell/ui/popupshadow.h"
 #include "shell/ui/exappwiring.h"
@@ -266,7 +267,8 @@ IAppDialogs &CZnApp::dialogs() const
 void CZnApp::buildCommandMap()
 {
     CCommandMap &m = commandMap();
-    installApplicationModeCommands(this);
+    // The features' rows first (the mode switches); the application's own follow.
+    CCommandRegistry::instance().bind(ECmdScope::Application, m, this);
     m.on(ID_HIGHLIGHT_STRINGS_SETTINGS, [this] { OnEmphasisStringSettings(); });
     m.on(ID_APP_ABOUT, [this] {
         CAboutDlg dlg(m_frame);

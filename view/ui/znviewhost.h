@@ -4,8 +4,8 @@
 // them):
 //   IZnViewAppHost     program-wide: the status bar, the command history,
 //                      the word-edit tip, the start-up ex command, the caret
-//                      blink, the page turn (one for all windows:
-//                      CZnView::setAppHost),
+//                      blink, the page turn, the output bar's focus (one for
+//                      all windows: CZnView::setAppHost),
 //   IZnViewPointerHost program-wide: what clicks, links and drops that are
 //                      not text lead to (CZnView::setPointerHost),
 //   IZnViewFrameHost   one window's place: its commands, messages, overview
@@ -50,6 +50,9 @@ public:
     // The one-shot page-turn request: true once, when a page down that
     // scrolls a view is to turn the page.
     virtual bool takePageTurnRequest() { return false; }
+    // The output bar's edit control has the focus (the half-page commands
+    // leave the view alone then).
+    virtual bool outputPaneFocused() { return false; }
 
 protected:
     ~IZnViewAppHost() = default;

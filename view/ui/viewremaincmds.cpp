@@ -1,16 +1,21 @@
-#include "shell/ui/viewremaincmds.h"
+// The text view's remaining commands that only bind an operation: half
+// pages, exposing lines, word steps, line shifts, the matching bracket, the
+// font size, the drawing benchmark and the command without an action.
+
+#include "frame/cmdregistry.h"
 
 #include "engine/editengine.h"
 #include "settings/cmdids.h"
 #include "settings/globalsettings.h"
 #include "settings/typesettings.h"
 #include "frame/commandtarget.h"
-#include "shell/ui/viewvihost.h"
-#include "shell/ui/znapp.h"
 #include "view/ui/znview.h"
+#include "view/ui/znviewhost.h"
 #include "view/viewcore.h"
 #include "view/viewcursor.h"
 #include "view/viewlinemgr.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -42,30 +47,36 @@ bool selectedLines(CZnView *v, int &first, int &last, bool &selected)
     return first >= 1 && last >= first;
 }
 
-void shiftLines(CViewViHost *host, bool unindent)
+// The view takes edits and so does its document.
+bool editable(CZnView *v)
 {
-    CZnView *v = host->view();
+    CEditEngine *e = v->viewCore().getEngine();
+    return v->isEditable() && e && e->isEditable();
+}
+
+void shiftLines(CZnView *v, bool unindent)
+{
     int first = 0, last = 0;
     bool selected = false;
-    if (!v || !v->lineMgr() || !host->isEditable() || !selectedLines(v, first, last, selected))
+    if (!v || !v->lineMgr() || !editable(v) || !selectedLines(v, first, last, selected))
         return;
     v->shiftLineBlock(first, last, unindent, selected);
 }
 
 }  // namespace
 
-void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
+static void bindRemainingViewCommands(CCommandMap &map, CZnView *window)
 {
-    const auto view = [host]() -> CZnView * {
-        CZnView *v = host->view();
+    const auto view = [guard = QPointer<CZnView>(window)]() -> CZnView * {
+        CZnView *v = guard.data();
         return v && v->lineMgr() ? v : nullptr;
     };
     // Half pages: not while the output bar's edit control has the focus.
     for (int id : {ID_HALF_PAGE_DOWN, ID_HALF_PAGE_UP})
         map.on(id, [view, id] {
             CZnView *v = view();
-            CZnApp *app = znApp();
-            if (!v || (app && app->outputPaneFocused))
+            IZnViewAppHost *app = CZnView::appHost();
+            if (!v || (app && app->outputPaneFocused()))
                 return;
             if (id == ID_HALF_PAGE_DOWN)
                 v->viewCore().pageDown(false, false);
@@ -115,10 +126,10 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
                 v->viewCore().pageUp(true, true);
             afterMove(v);
         });
-    map.on(ID_SHIFT_LEFT, [host] { shiftLines(host, true); });
-    map.on(ID_SHIFT_RIGHT, [host] { shiftLines(host, false); });
-    map.on(ID_INDENT_SELECTION, [host] { shiftLines(host, false); });
-    map.on(ID_UNINDENT_SELECTION, [host] { shiftLines(host, true); });
+    map.on(ID_SHIFT_LEFT, [view] { shiftLines(view(), true); });
+    map.on(ID_SHIFT_RIGHT, [view] { shiftLines(view(), false); });
+    map.on(ID_INDENT_SELECTION, [view] { shiftLines(view(), false); });
+    map.on(ID_UNINDENT_SELECTION, [view] { shiftLines(view(), true); });
     map.on(ID_MATCHING_BRACKET, [view] {
         CZnView *v = view();
         if (!v || !v->viewCore().cursor)
@@ -141,3 +152,6 @@ void bindRemainingViewCommands(CCommandMap &map, CViewViHost *host)
         });
     map.on(ID_NO_ACTION, [] {});
 }
+
+const CCommandRegistration kRemainingViewCommands(ECmdScope::TextView, 10, "view remaining",
+                                                  &bindRemainingViewCommands);
