@@ -892,14 +892,14 @@ void CEditEngine::normalizeEnd(STextPos &pos) const
 // Whether a line breaks the canonical split of the text into lines: a line
 // end inside it, a newline run other than CR LF, LF or CR, or a lone CR at
 // its end with the next line starting with LF (one CR LF on two lines).
-bool CEditEngine::lineBreaksSplit(int line) const
+bool CEditEngine::lineBreaksSplit(int line, bool scanContent) const
 {
     int len = 0;
     const QChar *t = getLineText(line, len);
     if (!t)
         return false;
     const int content = lengthWithoutLineEnd(t, len);
-    for (int i = 0; i < content; ++i)
+    for (int i = 0; scanContent && i < content; ++i)
         if (isNl(t[i]))
             return true;
     const int nl = len - content;
@@ -919,7 +919,8 @@ bool CEditEngine::lineBreaksSplit(int line) const
 // structure is a function of the text alone and undo, which replays text,
 // rebuilds exactly the lines it had. The positions, given in the lines as
 // they were, are mapped onto the new lines. True when a line changed.
-bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions)
+bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions,
+                                    bool contentKnown)
 {
     const int n = lineCount();
     if (n == 0)
@@ -930,7 +931,7 @@ bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<S
         return false;
     bool any = false;
     for (int l = a; l <= b && !any; ++l)
-        any = lineBreaksSplit(l);
+        any = lineBreaksSplit(l, !contentKnown);
     if (!any)
         return false;
     while (b < n && lineBreaksSplit(b))
@@ -1004,10 +1005,18 @@ bool CEditEngine::insertRaw(STextPos &pos, const QString &text, bool unmarked, S
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
     const STextPos start = pos;
+    // Text without a line end put into a line's content before its line end
+    // leaves every line's content free of line ends.
+    bool within = false;
+    if (nextLineEnd(text, 0) < 0) {
+        int len = 0;
+        const QChar *t = getLineText(pos.line, len);
+        within = t && pos.offset <= lengthWithoutLineEnd(t, len);
+    }
     if (!insertNaive(pos, text, unmarked))
         return false;
     STextPos s = start;
-    canonicalizeLines(start.line, pos.line, {&s, &pos});
+    canonicalizeLines(start.line, pos.line, {&s, &pos}, within && pos.line == start.line);
     // A position after a newline is the start of the next line.
     normalizeEnd(s);
     normalizeEnd(pos);
@@ -1040,16 +1049,19 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
     if (!(pos.offset < len || (lastWithoutNewline && pos.offset == len)))
         return false;
 
-    const QString head(t, pos.offset);
-    const QString tail(t + pos.offset, len - pos.offset);
     const int firstEnd = nextLineEnd(text, 0);
-
     if (firstEnd < 0) {
-        if (!setLineInternal(pos.line, head + text + tail))
+        // Within the line: the line's own text takes the units where they go.
+        if (!lineMgr->insertUnits(pos.line, pos.offset, text.constData(), int(text.size())))
             return false;
+        lineLevelChanged();
+        noteLineReplaced(pos.line);
+        recordLineChange(pos.line, 1, 1);
         pos.offset += int(text.size());
         return true;
     }
+    const QString head(t, pos.offset);
+    const QString tail(t + pos.offset, len - pos.offset);
 
     std::vector<QString> pieces = splitAfterLineEnds(text);
     reserveLines(int(pieces.size()) + 1);
@@ -1104,10 +1116,15 @@ bool CEditEngine::insertNaive(STextPos &pos, const QString &text, bool unmarked)
 bool CEditEngine::deleteRaw(const STextPos &fromIn, const STextPos &toIn, QString *removed, STextPos *fromAfter)
 {
     CChangeScope scope(*this, ETextChangeReason::Edit);
+    // Units taken from one line leave its content free of line ends: what
+    // remains of its line end stays at its end.
+    STextPos end = toIn;
+    normalizeEnd(end);
+    const bool withinLine = end.line == fromIn.line;
     if (!deleteNaive(fromIn, toIn, removed))
         return false;
     STextPos f = fromIn;
-    canonicalizeLines(fromIn.line, fromIn.line, {&f});
+    canonicalizeLines(fromIn.line, fromIn.line, {&f}, withinLine);
     normalizeEnd(f);
     if (fromAfter)
         *fromAfter = f;

@@ -692,6 +692,12 @@ private:
     void reserveLines(int count);
     bool insertNaive(STextPos &pos, const QString &text, bool unmarked);
     bool deleteNaive(const STextPos &from, const STextPos &to, QString *removed);
-    bool lineBreaksSplit(int line) const;
-    bool canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions);
+    // scanContent false: the line's content is known to hold no line end
+    // (only its end and the next line's start are read).
+    bool lineBreaksSplit(int line, bool scanContent = true) const;
+    // contentKnown: the content of every line concerned is known to hold no
+    // line end (an edit within one line that added none), so that only the
+    // line ends are read and a long line costs no more than a short one.
+    bool canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions,
+                           bool contentKnown = false);
 };

@@ -337,6 +337,23 @@ namespace {
 
 // Puts lines of a converted buffer into the engine after line `at`
 // (advanced). The first line decides an unknown newline code.
+// A line of at least this many units that fills a decoded buffer on its own
+// gets a text of its own at once and the buffer goes: the copy that its
+// first edit would make is paid during the load, and the memory stays that
+// of one copy.
+constexpr int kOwnLineUnits = 1 << 20;
+
+// `line` borrows all of `buffer`: gives it its own text and frees the buffer.
+void ownWholeBufferLine(CEditEngine &engine, int line, QString &buffer)
+{
+    if (buffer.size() < kOwnLineUnits)
+        return;
+    SLineRecord *r = engine.lineMgr->lineRecord(line);
+    if (r && !r->isShared() && r->text == buffer.constData() && r->textLength() == buffer.size()
+        && r->ownIfLong(kOwnLineUnits))
+        buffer = QString();
+}
+
 void insertLines(CEditEngine &engine, const QString &buffer, const std::vector<qint32> &lengths, int &at)
 {
     if (engine.newlineCode == NewlineUnknown)
@@ -463,7 +480,10 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         decodeInto(*decoder, data + start, data + pieceEnd, piece, restEmpty);
         QString &target = engine.firstBuffer.isNull() ? engine.firstBuffer : engine.chunkBuffers.emplace_back();
         target = std::move(piece);
+        const int before = engine.lineCount();
         insertLines(engine, target, at);
+        if (engine.lineCount() == before + 1)
+            ownWholeBufferLine(engine, at, target);
         if (restEmpty) {
             engine.invalidByteCount += decoder->invalidCount();
             if (keepFileInfo)
@@ -544,11 +564,14 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
             // several threads for a large text, and the texts they borrow
             // go to the engine as they are.
             std::vector<qint32> directives;
+            std::vector<int> singleLines;  // the line of each chunk that holds one line, else 0
+            const int base = engine.lineCount();
             qint32 first = 0;
             for (int i = 0; i < usable; ++i) {
                 const SDecodedChunk &c = chunks.wait(i);
                 for (const qint32 d : c.directives)
                     directives.push_back(first + d);
+                singleLines.push_back(c.lineLengths.size() == 1 ? base + first + 1 : 0);
                 first += qint32(c.lineLengths.size());
             }
             engine.appendFilledLines(
@@ -559,6 +582,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
                 directives);
             for (int i = 0; i < usable; ++i) {
                 SDecodedChunk &c = chunks.wait(i);
+                if (singleLines[size_t(i)] > 0)
+                    ownWholeBufferLine(engine, singleLines[size_t(i)], c.text);
                 if (!c.text.isEmpty())
                     engine.chunkBuffers.push_back(std::move(c.text));
             }

@@ -60,9 +60,41 @@ void SLineRecord::releaseHead(const SSharedHead *head)
 {
     auto *h = const_cast<SSharedHead *>(head);
     if (h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        char *start = reinterpret_cast<char *>(h) - sizeof(QChar) * size_t(h->lead);
         h->~SSharedHead();
-        ::operator delete(static_cast<void *>(h));
+        ::operator delete(static_cast<void *>(start));
     }
+}
+
+QChar *SLineRecord::makeBlock(int len, int before, int after)
+{
+    constexpr size_t align = alignof(SSharedHead);
+    const size_t headAt = (sizeof(QChar) * size_t(before) + align - 1) & ~(align - 1);
+    char *raw = static_cast<char *>(::operator new(headAt + sizeof(SSharedHead) + sizeof(QChar) * (size_t(len) + size_t(after))));
+    auto *head = new (raw + headAt) SSharedHead;
+    head->refs.store(1, std::memory_order_relaxed);
+    head->length = len;
+    head->room = len + after;
+    head->lead = int(headAt / sizeof(QChar));
+    return reinterpret_cast<QChar *>(head + 1);
+}
+
+const char *SLineRecord::blockStart() const
+{
+    const SSharedHead *head = headOf(text);
+    return reinterpret_cast<const char *>(head) - sizeof(QChar) * size_t(head->lead);
+}
+
+void SLineRecord::placeHead(QChar *chars, int len, int room, const char *start)
+{
+    // The old head may lie where the new one goes (or the characters may
+    // have moved over it): nothing else holds it.
+    auto *head = new (const_cast<SSharedHead *>(headOf(chars))) SSharedHead;
+    head->refs.store(1, std::memory_order_relaxed);
+    head->length = len;
+    head->room = room;
+    head->lead = int((reinterpret_cast<const char *>(head) - start) / qsizetype(sizeof(QChar)));
+    text = chars;
 }
 
 SLineRecord::SLineRecord(const SLineRecord &other) : text(other.text), length(other.length), flags(other.flags)
@@ -121,30 +153,110 @@ void SLineRecord::setShared(const QChar *chars, int len)
     }
     // The new block is made before the old one goes: the characters may be
     // the old text's own.
-    void *raw = ::operator new(sizeof(SSharedHead) + sizeof(QChar) * size_t(len));
-    auto *head = new (raw) SSharedHead;
-    head->refs.store(1, std::memory_order_relaxed);
-    head->length = len;
-    QChar *dst = reinterpret_cast<QChar *>(head + 1);
+    QChar *dst = makeBlock(len, 0, 0);
     std::memcpy(static_cast<void *>(dst), chars, sizeof(QChar) * size_t(len));
     releaseShared();
     text = dst;
     length = 0;
 }
 
+namespace {
+
+// Room kept on each side of a long line's text that is edited in place: a
+// little for a short line (none below a few thousand units), up to a
+// megabyte for a very long one, so that typing reallocates a long line
+// seldom and the room costs at most a few percent of the text.
+int roomFor(int len)
+{
+    return len < 4096 ? 0 : std::min(len / 32, 1 << 19);
+}
+
+}  // namespace
+
 void SLineRecord::removeUnits(int offset, int count)
 {
     const int len = textLength();
+    const int tail = len - offset - count;
     if (isShared() && headOf(text)->refs.load(std::memory_order_acquire) == 1) {
-        // The only reference: the tail moves down within the block.
+        // The only reference: the shorter side moves within the block.
         QChar *t = const_cast<QChar *>(text);
-        std::memmove(static_cast<void *>(t + offset), t + offset + count, sizeof(QChar) * size_t(len - offset - count));
-        const_cast<SSharedHead *>(headOf(text))->length = len - count;
+        const int room = headOf(text)->room;
+        if (offset < tail) {
+            const char *start = blockStart();
+            std::memmove(static_cast<void *>(t + count), t, sizeof(QChar) * size_t(offset));
+            placeHead(t + count, len - count, room - count, start);
+        } else {
+            std::memmove(static_cast<void *>(t + offset), t + offset + count, sizeof(QChar) * size_t(tail));
+            const_cast<SSharedHead *>(headOf(text))->length = len - count;
+        }
         return;
     }
-    QString s = toString();
-    s.remove(offset, count);
-    setShared(s);
+    // A copy of its own, with room for the next edits when the line is long.
+    const int room = roomFor(len - count);
+    QChar *dst = makeBlock(len - count, room, room);
+    if (offset > 0)
+        std::memcpy(static_cast<void *>(dst), text, sizeof(QChar) * size_t(offset));
+    if (tail > 0)
+        std::memcpy(static_cast<void *>(dst + offset), text + offset + count, sizeof(QChar) * size_t(tail));
+    releaseShared();
+    text = dst;
+    length = 0;
+}
+
+void SLineRecord::insertUnits(int offset, const QChar *chars, int count)
+{
+    const int len = textLength();
+    const int tail = len - offset;
+    if (isShared() && headOf(text)->refs.load(std::memory_order_acquire) == 1) {
+        QChar *t = const_cast<QChar *>(text);
+        const SSharedHead *head = headOf(text);
+        const int room = head->room;
+        const char *start = blockStart();
+        const quintptr from = reinterpret_cast<quintptr>(chars);
+        if (from + sizeof(QChar) * size_t(count) > reinterpret_cast<quintptr>(start)
+            && from < reinterpret_cast<quintptr>(t + room)) {
+            // Characters of this very block would move under the copy.
+            const QString copy(chars, count);
+            insertUnits(offset, copy.constData(), count);
+            return;
+        }
+        const bool roomBefore = reinterpret_cast<const char *>(headOf(t - count)) >= start;
+        const bool roomAfter = room - len >= count;
+        if (roomBefore && (offset < tail || !roomAfter)) {
+            std::memmove(static_cast<void *>(t - count), t, sizeof(QChar) * size_t(offset));
+            std::memcpy(static_cast<void *>(t - count + offset), chars, sizeof(QChar) * size_t(count));
+            placeHead(t - count, len + count, room + count, start);
+            return;
+        }
+        if (roomAfter) {
+            std::memmove(static_cast<void *>(t + offset + count), t + offset, sizeof(QChar) * size_t(tail));
+            std::memcpy(static_cast<void *>(t + offset), chars, sizeof(QChar) * size_t(count));
+            const_cast<SSharedHead *>(head)->length = len + count;
+            return;
+        }
+    }
+    const int room = roomFor(len + count);
+    QChar *dst = makeBlock(len + count, room, room);
+    if (offset > 0)
+        std::memcpy(static_cast<void *>(dst), text, sizeof(QChar) * size_t(offset));
+    std::memcpy(static_cast<void *>(dst + offset), chars, sizeof(QChar) * size_t(count));
+    if (tail > 0)
+        std::memcpy(static_cast<void *>(dst + offset + count), text + offset, sizeof(QChar) * size_t(tail));
+    releaseShared();
+    text = dst;
+    length = 0;
+}
+
+bool SLineRecord::ownIfLong(int least)
+{
+    if (isShared() || !text || length < least)
+        return false;
+    const int room = roomFor(length);
+    QChar *dst = makeBlock(length, room, room);
+    std::memcpy(static_cast<void *>(dst), text, sizeof(QChar) * size_t(length));
+    text = dst;
+    length = 0;
+    return true;
 }
 
 void SLineRecord::setBorrowed(const QChar *chars, int len)
@@ -631,6 +743,26 @@ bool CLineMgrImpl::setLineText(int line, const QString &text, QString *old)
     if (old)
         *old = r.toString();
     r.setShared(text);
+    r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
+    r.flags |= LineFlags::ChangeMarks;
+    return true;
+}
+
+bool CLineMgrImpl::insertUnits(int line, int offset, const QChar *chars, int count)
+{
+    if (line < 1 || line > nLines || offset < 0 || count <= 0 || !chars)
+        return false;
+    SLineRecord &r = *recordAt(line - 1);
+    const int len = r.textLength();
+    if (offset > len || count > INT_MAX - len)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (isNewlineChar(chars[i]))
+            return false;
+    // Within a line its line end stays last; only the last line without one may grow at its end.
+    if (offset == len && len > 0 && isNewlineChar(r.text[len - 1]))
+        return false;
+    r.insertUnits(offset, chars, count);
     r.setHeadingLevel(LineFlags::HeadingLevelUnknown);
     r.flags |= LineFlags::ChangeMarks;
     return true;

@@ -53,6 +53,13 @@ constexpr int HeadingLevelNone = 30;
 // needs no string object beside it and copying a record adds a reference.
 // A record with null text holds nothing; an all-zero record is a valid
 // empty one, and records move as plain bytes (nothing points back at one).
+//
+// A long shared text may have room on both sides of its characters, so that
+// an edit held by the record alone moves the shorter side of the line (the
+// part before the edit or the part after it) instead of copying the line:
+// an edit near either end of a line of millions of units costs as much as
+// on a short line. The head then moves with the characters; it stands at
+// the last suitably aligned address before them.
 struct SLineRecord {
     const QChar *text = nullptr;
     qint32 length = 0;
@@ -77,6 +84,13 @@ struct SLineRecord {
     // held by this record alone is edited where it lies, any other text is
     // copied once into a shared text of its own.
     void removeUnits(int offset, int count);
+    // Inserts count units at offset (0 … length) the same way: where the
+    // block has room on the shorter side, nothing else moves.
+    void insertUnits(int offset, const QChar *chars, int count);
+    // Gives borrowed text of at least `least` units a shared text of its own
+    // with room on both sides (a line that will be edited pays its copy now
+    // instead of on its first edit). False when nothing was done.
+    bool ownIfLong(int least);
     // Take borrowed characters (length 0 leaves the record without text).
     void setBorrowed(const QChar *chars, int len);
     void clearText();
@@ -116,8 +130,22 @@ private:
     struct SSharedHead {
         std::atomic<int> refs;
         qint32 length;
+        qint32 room;  // units from the first character to the end of the block
+        qint32 lead;  // units from the start of the block to the head
     };
-    static const SSharedHead *headOf(const QChar *chars) { return reinterpret_cast<const SSharedHead *>(chars) - 1; }
+    static const SSharedHead *headOf(const QChar *chars)
+    {
+        const quintptr at = (reinterpret_cast<quintptr>(chars) - sizeof(SSharedHead)) & ~quintptr(alignof(SSharedHead) - 1);
+        return reinterpret_cast<const SSharedHead *>(at);
+    }
+    // A new block for len units with `before` and `after` units of room;
+    // the characters are not written.
+    static QChar *makeBlock(int len, int before, int after);
+    // The start of the block of this record's shared text.
+    const char *blockStart() const;
+    // Writes the head of this record's sole block (which starts at `start`)
+    // before `chars`, its new first character.
+    void placeHead(QChar *chars, int len, int room, const char *start);
     static int sharedLength(const QChar *chars) { return headOf(chars)->length; }
     void releaseShared()
     {
@@ -169,6 +197,9 @@ public:
     // last, its line end. A line's own string is edited where it lies (no
     // copy of a long line per key); borrowed characters are copied once.
     bool removeUnits(int line, int offset, int count);
+    // Inserts count units without a line end at offset, within the line's
+    // content or at the end of a last line without a line end, the same way.
+    bool insertUnits(int line, int offset, const QChar *chars, int count);
     bool appendAll(CLineMgrImpl &other);
     // Room for `count` lines after the last one, for a loader that fills
     // many records at once (several threads may fill disjoint parts): the

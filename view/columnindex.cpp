@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline int uniformTabStop(int c, int tw)
@@ -9,29 +13,94 @@ inline int uniformTabStop(int c, int tw)
     return c + tw - ((c - 1) % tw);
 }
 
+// Whether every printable ASCII unit is one column wide in the width table,
+// so that runs of them can be counted instead of looked up.
+bool printableAsciiNarrow()
+{
+    static const bool narrow = [] {
+        for (char16_t u = 0x20; u < 0x7F; ++u)
+            if (unitWidth(u) != 1)
+                return false;
+        return true;
+    }();
+    return narrow;
+}
+
+// The length of the run of printable ASCII units at the start of [p, p + n).
+int printableAsciiRun(const char16_t *p, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi16(0x20 - 1), high = _mm_set1_epi16(0x7F);
+    for (; n - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // Signed: units from 0x8000 on compare below 0x20.
+        const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
+        if (_mm_movemask_epi8(inside) != 0xFFFF)
+            break;
+    }
+#endif
+    while (i < n && p[i] >= 0x20 && p[i] < 0x7F)
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 void CColumnIndex::clear()
 {
-    m_text = nullptr;
+    m_line = 0;
+    m_from = 0;
     m_serial = 0;
     m_blocks.clear();
+    m_units = 0;
 }
 
-bool CColumnIndex::matches(const SLayoutParams &p, const QChar *text, quint64 serial) const
+int CColumnIndex::summarisedUnits() const
 {
-    return text == m_text && serial == m_serial && p.tabWidth == m_tabWidth && p.tabStops == m_tabStops;
+    return m_units;
+}
+
+bool CColumnIndex::matches(const SLayoutParams &p, const SColumnKey &key) const
+{
+    return key.line == m_line && key.from == m_from && key.lineLength == m_length && key.serial == m_serial
+           && p.tabWidth == m_tabWidth && p.tabStops == m_tabStops;
+}
+
+void CColumnIndex::prepare(const SLayoutParams &p, const SColumnKey &key)
+{
+    if (matches(p, key))
+        return;
+    clear();
+    m_line = key.line;
+    m_from = key.from;
+    m_length = key.lineLength;
+    m_serial = key.serial;
+    m_tabWidth = p.tabWidth;
+    m_tabStops = p.tabStops;
 }
 
 CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int tabWidth) const
 {
     SBlock b;
+    b.units = units;
+    m_read += units;
+    const char16_t *p = reinterpret_cast<const char16_t *>(block);
+    const bool fast = printableAsciiNarrow();
     int i = 0;
-    for (; i < units; ++i) {
-        const char16_t u = block[i].unicode();
+    while (i < units) {
+        if (fast) {
+            const int run = printableAsciiRun(p + i, units - i);
+            b.widthBeforeTab += run;
+            i += run;
+            if (i == units)
+                break;
+        }
+        const char16_t u = p[i];
         if (u == u'\t')
             break;
         b.widthBeforeTab += unitWidth(u);
+        ++i;
     }
     if (i == units)
         return b;
@@ -39,43 +108,147 @@ CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int 
     // From column 1 (a uniform tab stop) after the first tab.
     int col = 1;
     for (++i; i < units; ++i) {
-        const char16_t u = block[i].unicode();
+        const char16_t u = p[i];
         col = u == u'\t' ? uniformTabStop(col, tabWidth) : col + unitWidth(u);
     }
     b.endAfterTab = col;
     return b;
 }
 
-int CColumnIndex::columnAfter(const SLayoutParams &p, const QChar *text, int length, int count, int startColumn,
-                              quint64 serial)
+void CColumnIndex::extend(const QChar *text, int length, int count, int tabWidth)
 {
-    if (!text || count < kDirect || count > length)
-        return columnAfterText(p, text, count, startColumn);
-    if (!matches(p, text, serial)) {
-        m_text = text;
-        m_serial = serial;
-        m_tabWidth = p.tabWidth;
-        m_tabStops = p.tabStops;
-        m_blocks.clear();
+    count = std::min(count, length);
+    while (count - m_units >= kBlock) {
+        m_blocks.push_back(summarise(text + m_units, kBlock, tabWidth));
+        m_units += kBlock;
     }
+}
+
+int CColumnIndex::columnAfterBlock(const SLayoutParams &p, const QChar *block, const SBlock &b, int col,
+                                   int lastStop) const
+{
+    if (b.firstTab < 0)
+        return col + b.widthBeforeTab;
+    const int tw = p.tabWidth > 0 ? p.tabWidth : 1;
+    const int t = p.nextTabStop(col + b.widthBeforeTab);
+    if (t > lastStop && (t - 1) % tw == 0)
+        return t + b.endAfterTab - 1;
+    // A tab ending on an explicit stop: the block as it stands.
+    return columnAfterText(p, block, b.units, col - 1);
+}
+
+int CColumnIndex::columnAfter(const SLayoutParams &p, const QChar *text, int length, int count, int startColumn,
+                              const SColumnKey &key)
+{
+    if (!text || count < kDirect || count > length || key.line <= 0)
+        return columnAfterText(p, text, count, startColumn);
+    prepare(p, key);
+    const int tw = p.tabWidth > 0 ? p.tabWidth : 1;
+    extend(text, length, count, tw);
+    const int lastStop = p.tabStops.empty() ? 0 : *std::max_element(p.tabStops.begin(), p.tabStops.end());
+    int col = startColumn + 1;
+    int off = 0;
+    for (const SBlock &b : m_blocks) {
+        if (off + b.units > count)
+            break;
+        col = columnAfterBlock(p, text + off, b, col, lastStop);
+        off += b.units;
+    }
+    return columnAfterText(p, text + off, count - off, col - 1);
+}
+
+int CColumnIndex::indexAtColumn(const SLayoutParams &p, const QChar *text, int length, int &column, int startColumn,
+                                const SColumnKey &key)
+{
+    if (!text || length < kDirect || key.line <= 0)
+        return indexAtColumnText(p, text, text ? text + length : text, column, startColumn);
+    prepare(p, key);
     const int tw = p.tabWidth > 0 ? p.tabWidth : 1;
     const int lastStop = p.tabStops.empty() ? 0 : *std::max_element(p.tabStops.begin(), p.tabStops.end());
-    const int whole = count / kBlock;
-    for (int k = int(m_blocks.size()); k < whole; ++k)
-        m_blocks.push_back(summarise(text + qsizetype(k) * kBlock, kBlock, tw));
     int col = startColumn + 1;
-    for (int k = 0; k < whole; ++k) {
-        const SBlock &b = m_blocks[size_t(k)];
-        if (b.firstTab < 0) {
-            col += b.widthBeforeTab;
-            continue;
+    int off = 0;
+    for (size_t k = 0;; ++k) {
+        if (k == m_blocks.size()) {
+            if (length - m_units < kBlock)
+                break;
+            extend(text, length, m_units + kBlock, tw);
         }
-        const int t = p.nextTabStop(col + b.widthBeforeTab);
-        if (t > lastStop && (t - 1) % tw == 0)
-            col = t + b.endAfterTab - 1;
-        else  // a tab ending on an explicit stop: the block as it stands
-            col = columnAfterText(p, text + qsizetype(k) * kBlock, kBlock, col - 1);
+        const SBlock &b = m_blocks[k];
+        if (off + b.units > length)
+            break;
+        const int next = columnAfterBlock(p, text + off, b, col, lastStop);
+        if (next > column)
+            break;
+        col = next;
+        off += b.units;
     }
-    const int rest = count - whole * kBlock;
-    return columnAfterText(p, text + qsizetype(whole) * kBlock, rest, col - 1);
+    // Never from the middle of a surrogate pair.
+    if (off > 0 && off < length && isLowSurrogateUnit(text[off].unicode())
+        && isHighSurrogateUnit(text[off - 1].unicode())) {
+        --off;
+        col -= unitWidth(text[off].unicode());
+    }
+    int c = column;
+    const int i = indexAtColumnText(p, text + off, text + length, c, col - 1);
+    column = c;
+    return off + i;
+}
+
+void CColumnIndex::followEdit(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
+                              int insertedUnits, const QChar *text, int lineLength)
+{
+    if (m_line == 0)
+        return;
+    if (first > m_line) {
+        m_serial = serial;
+        return;
+    }
+    if (first + removed <= m_line) {
+        m_line += inserted - removed;
+        m_serial = serial;
+        return;
+    }
+    if (first != m_line || removed != 1 || inserted != 1 || m_from != 0 || offset < 0 || removedUnits < 0
+        || insertedUnits < 0 || !text) {
+        clear();
+        return;
+    }
+    m_serial = serial;
+    m_length = lineLength;
+    if (offset >= m_units)
+        return;  // after the summarised blocks: nothing to mend
+    // The blocks [k, j] that hold the removed units (or the insertion point).
+    size_t k = 0;
+    int start = 0;
+    while (k + 1 < m_blocks.size() && start + m_blocks[k].units <= offset) {
+        start += m_blocks[k].units;
+        ++k;
+    }
+    size_t j = k;
+    int end = start + m_blocks[k].units;
+    while (end < offset + removedUnits && j + 1 < m_blocks.size()) {
+        ++j;
+        end += m_blocks[j].units;
+    }
+    if (end < offset + removedUnits) {
+        // The removal reaches past the summaries: they stop before block k.
+        m_blocks.resize(k);
+        m_units = start;
+        return;
+    }
+    const int units = end - start - removedUnits + insertedUnits;
+    if (units < 0 || start + units > lineLength) {
+        clear();
+        return;
+    }
+    // The mended stretch is summarised again in blocks of at most kBlock units.
+    std::vector<SBlock> mended;
+    for (int done = 0; done < units;) {
+        const int n = std::min(kBlock, units - done);
+        mended.push_back(summarise(text + start + done, n, m_tabWidth > 0 ? m_tabWidth : 1));
+        done += n;
+    }
+    m_blocks.erase(m_blocks.begin() + qsizetype(k), m_blocks.begin() + qsizetype(j) + 1);
+    m_blocks.insert(m_blocks.begin() + qsizetype(k), mended.begin(), mended.end());
+    m_units += insertedUnits - removedUnits;
 }

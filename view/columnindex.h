@@ -1,22 +1,24 @@
 // Display columns of long lines without measuring every unit each time.
 //
 // columnAfterText() walks a line from its start; on a line of millions of
-// units every $, l or x would walk it again. CColumnIndex keeps, for the last
-// long text it was asked about, a summary of each block of kBlock units that
-// does not depend on the column the block starts at:
+// units every $, l or x would walk it again, and every paint of a line
+// scrolled far to the right would walk it to the first visible unit.
+// CColumnIndex keeps, for one long line, a summary of each block of units
+// (kBlock units when made, fewer or more after edits) that does not depend
+// on the column the block starts at:
 //   - the width before the block's first tab (the whole width without one),
 //   - the column after the block when its first tab ends on a tab stop
 //     t with (t - 1) % tabWidth == 0, counted from column 1.
 // A later column of the same text is the block summaries up to the offset
-// plus a walk of at most kBlock units. The result equals columnAfterText()
-// exactly: where a tab ends on one of the settings' explicit tab stops the
-// block is walked instead of summarised.
+// plus a walk of at most one block. The results equal columnAfterText() and
+// indexAtColumnText() exactly: where a tab ends on one of the settings'
+// explicit tab stops the block is walked instead of summarised.
 //
-// The summaries are built lazily, only as far as an answer needs them, and
-// are dropped when the text (its first unit's address, the edit serial) or
-// the tab settings differ from the ones they were built for. Callers may
-// pass different ends of the same text: a block is summarised only when all
-// of it lies before the asked offset.
+// The summaries are built lazily, only as far as an answer needs them. The
+// index belongs to one logical line (and the offset within it that the asked
+// text starts at) as of one edit serial: an edit of that line alone
+// (followEdit) resummarises only the block it falls in, an edit of other
+// lines keeps it (moved with its line), anything else drops it.
 
 #pragma once
 
@@ -26,31 +28,70 @@
 
 #include <vector>
 
+// What text an index is asked about: logical line `line` (0: none) from unit
+// `from` on, the line being lineLength units long as of edit serial `serial`.
+struct SColumnKey {
+    int line = 0;
+    int from = 0;
+    int lineLength = 0;
+    quint64 serial = 0;
+};
+
 class CColumnIndex {
 public:
     static constexpr int kBlock = 4096;
     // Below this many units the plain walk answers directly.
     static constexpr int kDirect = 4 * kBlock;
 
-    // The column after `count` units of text (text has `length` units) that
-    // start at column startColumn + 1: columnAfterText(p, text, count,
-    // startColumn). serial: anything that changes when the text changes.
-    int columnAfter(const SLayoutParams &p, const QChar *text, int length, int count, int startColumn, quint64 serial);
+    // The column after `count` units of text (text has `length` units and is
+    // what `key` says) that start at column startColumn + 1:
+    // columnAfterText(p, text, count, startColumn).
+    int columnAfter(const SLayoutParams &p, const QChar *text, int length, int count, int startColumn,
+                    const SColumnKey &key);
+    // The offset of the first unit of text that ends after `column`, as
+    // indexAtColumnText(p, text, text + length, column, startColumn) counts;
+    // column becomes the column where that unit starts.
+    int indexAtColumn(const SLayoutParams &p, const QChar *text, int length, int &column, int startColumn,
+                      const SColumnKey &key);
+
+    // The text changed to edit serial `serial`: logical lines [first, first
+    // + removed) became [first, first + inserted). When that is one line, the
+    // index's own, units [offset, offset + removedUnits) of it became
+    // insertedUnits others, and its text now starts at `text` (lineLength
+    // units in all).
+    void followEdit(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
+                    int insertedUnits, const QChar *text, int lineLength);
 
     void clear();
+    // The length of the index's line, -1 without one.
+    int lineLength() const { return m_line ? m_length : -1; }
+    // Units the summaries cover now, and units read to summarise since the
+    // index was made (for tests and paint statistics).
+    int summarisedUnits() const;
+    qint64 unitsRead() const { return m_read; }
 
 private:
     struct SBlock {
+        int units = 0;
         int widthBeforeTab = 0;  // the whole block's width when it has no tab
         int endAfterTab = 0;     // the column after the block, the first tab ending at column 1; 0: no tab
         int firstTab = -1;       // offset of the first tab in the block
     };
-    bool matches(const SLayoutParams &p, const QChar *text, quint64 serial) const;
+    bool matches(const SLayoutParams &p, const SColumnKey &key) const;
+    void prepare(const SLayoutParams &p, const SColumnKey &key);
     SBlock summarise(const QChar *block, int units, int tabWidth) const;
+    // Summaries up to at least `count` units of text (length units).
+    void extend(const QChar *text, int length, int count, int tabWidth);
+    // The column after block k that starts at column col (1-based).
+    int columnAfterBlock(const SLayoutParams &p, const QChar *block, const SBlock &b, int col, int lastStop) const;
 
-    const QChar *m_text = nullptr;
+    int m_line = 0;
+    int m_from = 0;
+    int m_length = 0;
     quint64 m_serial = 0;
     int m_tabWidth = 0;
     std::vector<int> m_tabStops;
     std::vector<SBlock> m_blocks;
+    int m_units = 0;  // units the blocks cover
+    mutable qint64 m_read = 0;
 };

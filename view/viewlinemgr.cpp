@@ -1024,7 +1024,8 @@ int CViewLineMgr::textOffsetToColumn(int n, const QChar *text, const QChar *end,
         }
     }
     const int length = end ? int(end - text) : count;
-    const int col = m_columns.columnAfter(m_params, text, length, count, startColumn, editSerial());
+    const SColumnKey key = count >= CColumnIndex::kDirect ? originOf(n, text) : SColumnKey();
+    const int col = m_columns.columnAfter(m_params, text, length, count, startColumn, key);
     if (columnOut)
         *columnOut = col;
     return col;
@@ -1047,6 +1048,34 @@ int CViewLineMgr::offsetToColumn(int n, int offset, bool countQuotes, int *colum
     return textOffsetToColumn(n, text, text + len, offset, countQuotes, indent, columnOut);
 }
 
+SColumnKey CViewLineMgr::originOf(int n, const QChar *text) const
+{
+    SColumnKey key;
+    const int logical = logicalLineOf(n);
+    int len = 0;
+    const QChar *start = engine && logical >= 1 && logical <= engineLineCount() ? engine->getLineText(logical, len)
+                                                                                 : nullptr;
+    if (!start || text < start || text > start + len)
+        return key;
+    key.line = logical;
+    key.from = int(text - start);
+    key.lineLength = len;
+    key.serial = editSerial();
+    return key;
+}
+
+int CViewLineMgr::indexAtLongColumn(CColumnIndex &index, int n, const QChar *text, int length, int &column,
+                                    int startColumn) const
+{
+    const SColumnKey key = length >= CColumnIndex::kDirect ? originOf(n, text) : SColumnKey();
+    return index.indexAtColumn(m_params, text, length, column, startColumn, key);
+}
+
+int CViewLineMgr::paintIndexAtColumn(int n, const QChar *text, int length, int &column, int startColumn) const
+{
+    return indexAtLongColumn(m_paintColumns, n, text, length, column, startColumn);
+}
+
 int CViewLineMgr::textColumnToOffset(int n, const QChar *text, const QChar *end, int &column, int startColumn) const
 {
     if (!text || !end || end <= text) {
@@ -1057,7 +1086,7 @@ int CViewLineMgr::textColumnToOffset(int n, const QChar *text, const QChar *end,
     const int content = int(lineContentEnd(cu(text), int(end - text)) - cu(text));
     const char16_t sep = m_params.cellSeparator;
     if (!csvInfoOf(n, info) || cellStartOffsets(text, content, sep).size() < 2)
-        return indexAtColumnText(m_params, text, end, column, startColumn);
+        return indexAtLongColumn(m_columns, n, text, int(end - text), column, startColumn);
     auto widthOf = [&](const const_cell_iterator &c) {
         const std::size_t j = std::size_t(c.index());
         return j < info.widths.size() ? info.widths[j] : c.rawWidth();

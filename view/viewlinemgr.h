@@ -170,6 +170,13 @@ public:
     int offsetToColumn(int n, int offset, bool countQuotes = false, int *columnOut = nullptr) const;
     int textColumnToOffset(int n, const QChar *text, const QChar *end, int &column, int startColumn) const;
     int columnToOffset(int n, int &column) const;
+    // For a paint: the offset in text (layout line n, length units, starting
+    // at column startColumn + 1) of the first unit that ends after `column`,
+    // which becomes that unit's column (as indexAtColumnText counts); a long
+    // line is not walked from its start each time.
+    int paintIndexAtColumn(int n, const QChar *text, int length, int &column, int startColumn) const;
+    // Units read so far to index the columns of long lines for paints.
+    qint64 paintIndexUnitsRead() const { return m_paintColumns.unitsRead(); }
     // The text of a box selection: for each layout line first..last the part
     // from column left to column right (both included), each followed by CR LF.
     bool getBoxText(QString &out, int first, int last, int left, int right) const;
@@ -324,9 +331,19 @@ private:
     SLayoutPos clampToText(SLayoutPos pos) const;
     bool reorderRange(int first, int end, bool reverse, bool ascending, int keyColumn);
 
+    // The logical line that text (of layout line n) lies in, its offset
+    // there and the line's length; line 0 when it lies in none.
+    SColumnKey originOf(int n, const QChar *text) const;
+    int indexAtLongColumn(CColumnIndex &index, int n, const QChar *text, int length, int &column,
+                          int startColumn) const;
+    // Keeps the column indexes with an edit of the text.
+    void followColumnIndexes(const STextChange &c);
+
     SLayoutParams m_params;
-    // Columns of the last long line asked about.
+    // Columns of the last long line the cursor asked about, and of the last
+    // one a paint did (the two may differ).
     mutable CColumnIndex m_columns;
+    mutable CColumnIndex m_paintColumns;
     bool m_paramsFixed = false;
     int m_ownEdits = 0;
     SOwnEditHint m_ownHint;

@@ -28,10 +28,32 @@ bool compareAgainOnEdit()
 // ---------------------------------------------------------------------------
 // Relayout after a change of the text
 
+void CViewLineMgr::followColumnIndexes(const STextChange &c)
+{
+    // One range within one line: the units [from, to) are new there; the
+    // line's change of length tells how many went.
+    int offset = -1, insertedUnits = 0, length = 0;
+    const QChar *text = nullptr;
+    if (c.linesRemoved == 1 && c.linesInserted == 1 && c.from.line == c.firstLine && c.to.line == c.firstLine
+        && c.firstLine <= engineLineCount()) {
+        text = engine->getLineText(c.firstLine, length);
+        offset = c.from.offset;
+        insertedUnits = c.to.offset - c.from.offset;
+    }
+    for (CColumnIndex *index : {&m_columns, &m_paintColumns}) {
+        int removed = insertedUnits;
+        if (offset >= 0 && index->lineLength() >= 0)
+            removed += index->lineLength() - length;
+        index->followEdit(engine->changeSerial, c.firstLine, c.linesRemoved, c.linesInserted, offset, removed,
+                          insertedUnits, text, length);
+    }
+}
+
 void CViewLineMgr::onTextChange(const STextChange &c)
 {
     if (!engine)
         return;
+    followColumnIndexes(c);
     const bool own = m_ownEdits > 0;
     const int first = std::max(1, c.firstLine);
     int removed = c.linesRemoved, inserted = c.linesInserted;

@@ -164,6 +164,93 @@ TEST(LineMgr, RemoveUnitsKeepsCopiesAndBorrowedBuffers)
     }
 }
 
+// A long line edited where it lies, on whichever side is shorter, one
+// reallocation when its room runs out, against a plain string: the text,
+// its length and a copy taken before the edits (which must not change) stay
+// right whatever side moved.
+TEST(LineMgr, LongLineEditsInPlaceMatchAPlainString)
+{
+    const int n = 20000;
+    QString body;
+    for (int i = 0; i < n; ++i)
+        body.append(QChar(u'a' + i % 26));
+    const QString buffer = body + QStringLiteral("\n");
+    const struct {
+        bool insert;
+        int offset;  // negative: from the line's end (before its line end)
+        int count;
+    } rows[] = {
+        {false, 3, 1},      // head side
+        {false, -3, 2},     // tail side
+        {true, 2, 5},       // head side, into the room before
+        {true, -1, 7},      // tail side, into the room after
+        {false, 10000, 9},  // the middle
+        {true, 0, 1},       // at the very start
+        {true, 1, 700},     // more than the room before holds: the other side or a new block
+        {false, 0, 700},
+        {true, -1, 700},
+        {true, 5000, 1300},  // beyond both rooms: a new block
+    };
+    for (const bool borrowed : {true, false}) {
+        SCOPED_TRACE(borrowed ? "borrowed" : "own");
+        CLineMgrImpl lm(341);
+        lm.appendText(QStringLiteral("first\n"));
+        if (borrowed)
+            lm.appendChars(buffer.constData(), int(buffer.size()));
+        else
+            lm.appendText(buffer);
+        SLineRecord copyBefore;
+        QString model = buffer;
+        for (const auto &r : rows) {
+            const int content = int(model.size()) - 1;
+            const int at = r.offset < 0 ? content + r.offset + 1 : r.offset;
+            SCOPED_TRACE(testing::Message() << (r.insert ? "insert " : "remove ") << r.count << " at " << at);
+            if (r.insert) {
+                const QString units(r.count, QChar(u'#' + r.count % 7));
+                ASSERT_TRUE(lm.insertUnits(2, at, units.constData(), r.count));
+                model.insert(at, units);
+            } else {
+                ASSERT_TRUE(lm.removeUnits(2, at, r.count));
+                model.remove(at, r.count);
+            }
+            if (!copyBefore.text) {
+                ASSERT_TRUE(lm.copyRecord(2, copyBefore));
+            }
+            EXPECT_EQ(lm.lineLength(2), model.size());
+            ASSERT_EQ(lineOf(lm, 2), model);
+        }
+        EXPECT_EQ(lineOf(lm, 1), QStringLiteral("first\n"));
+        EXPECT_EQ(buffer.size(), n + 1);
+        // The copy taken after the first edit shares no block with the line edited since.
+        EXPECT_EQ(copyBefore.textLength(), n);
+        EXPECT_EQ(copyBefore.toString(), body.left(3) + body.mid(4) + QStringLiteral("\n"));
+    }
+}
+
+// A line end never goes into a line's content, nor after its line end.
+TEST(LineMgr, InsertUnitsRefusesLineEnds)
+{
+    CLineMgrImpl lm(341);
+    lm.appendText(QStringLiteral("one\n"));
+    lm.appendText(QStringLiteral("two"));
+    const QString nl = QStringLiteral("x\ny");
+    const QString plain = QStringLiteral("zz");
+    const struct {
+        int line, offset;
+        const QString *units;
+        bool ok;
+        const char *after;
+    } rows[] = {
+        {1, 1, &nl, false, "one\n"},  {1, 4, &plain, false, "one\n"}, {1, 3, &plain, true, "onezz\n"},
+        {2, 3, &plain, true, "twozz"}, {2, 6, &plain, false, "twozz"}, {3, 0, &plain, false, ""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.line << "," << r.offset);
+        EXPECT_EQ(lm.insertUnits(r.line, r.offset, r.units->constData(), int(r.units->size())), r.ok);
+        EXPECT_EQ(lineOf(lm, r.line), QString::fromUtf8(r.after));
+    }
+}
+
 TEST(LineMgr, ChangeMarksOfInsertedSetAndAppendedLines)
 {
     CLineMgrImpl lm(341);

@@ -36,6 +36,11 @@ QString mixedLine(int units, int tabEvery, unsigned seed)
     return s;
 }
 
+SColumnKey keyOf(const QString &line, quint64 serial)
+{
+    return SColumnKey{1, 0, int(line.size()), serial};
+}
+
 SLayoutParams paramsOf(int tabWidth, std::vector<int> stops)
 {
     SLayoutParams p;
@@ -80,7 +85,7 @@ TEST(ColumnIndex, EveryColumnEqualsTheWalkFromTheLineStart)
                               17,
                               units / 2};
         for (int count : counts)
-            EXPECT_EQ(index.columnAfter(r.params, line.constData(), units, count, r.startColumn, 1),
+            EXPECT_EQ(index.columnAfter(r.params, line.constData(), units, count, r.startColumn, keyOf(line, 1)),
                       columnAfterText(r.params, line.constData(), count, r.startColumn))
                 << r.name << ", " << count << " units";
     }
@@ -92,14 +97,104 @@ TEST(ColumnIndex, AnEditOrNewTabSettingsAreNotAnsweredFromOldSummaries)
     QString line = mixedLine(8 * CColumnIndex::kBlock, 40, 3);
     CColumnIndex index;
     const int n = int(line.size());
-    index.columnAfter(p, line.constData(), n, n, 0, 1);
+    index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 1));
     // The same buffer changed in place: wide characters become letters.
     for (int i = 0; i < n; ++i)
         if (line[i] == QChar(u'あ'))
             line[i] = QChar(u'b');
-    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, 2), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)), columnAfterText(p, line.constData(), n, 0));
     p.tabWidth = 8;
-    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, 2), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)), columnAfterText(p, line.constData(), n, 0));
     p.tabStops = {3, 77};
-    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, 2), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)), columnAfterText(p, line.constData(), n, 0));
+}
+
+// The unit at a column (for a paint of a line scrolled far to the right)
+// from the summaries equals the walk, on both sides of tabs, wide
+// characters and surrogate pairs.
+TEST(ColumnIndex, TheUnitAtEveryColumnEqualsTheWalk)
+{
+    const struct {
+        const char *name;
+        SLayoutParams params;
+        int tabEvery;
+    } rows[] = {
+        {"no tabs", paramsOf(4, {}), 0},
+        {"tabs", paramsOf(8, {}), 9},
+        {"explicit stops", paramsOf(4, {9000, 20003}), 700},
+    };
+    const int units = 12 * CColumnIndex::kBlock + 77;
+    for (const auto &r : rows) {
+        const QString line = mixedLine(units, r.tabEvery, 11);
+        const int last = columnAfterText(r.params, line.constData(), units, 0);
+        CColumnIndex index;
+        for (int column : {last + 5, last - 1, 1, 2, last / 3, last / 2 + 1, 5 * CColumnIndex::kBlock, last - 4000}) {
+            int walked = column, indexed = column;
+            const int w = indexAtColumnText(r.params, line.constData(), line.constData() + units, walked, 0);
+            const int i = index.indexAtColumn(r.params, line.constData(), units, indexed, 0, keyOf(line, 1));
+            EXPECT_EQ(i, w) << r.name << ", column " << column;
+            EXPECT_EQ(indexed, walked) << r.name << ", column " << column;
+        }
+    }
+}
+
+// An index that follows the edits of its line (units taken out and put in
+// anywhere, tabs and wide characters among them, lines added above it) keeps
+// answering as the walk does, while mending only the blocks an edit falls in;
+// an edit it cannot follow drops it.
+TEST(ColumnIndex, FollowsEditsOfItsLineBlockByBlock)
+{
+    const SLayoutParams p = paramsOf(4, {});
+    QString line = mixedLine(30 * CColumnIndex::kBlock, 60, 5);
+    CColumnIndex index;
+    quint64 serial = 1;
+    int lineNo = 1;
+    auto key = [&] { return SColumnKey{lineNo, 0, int(line.size()), serial}; };
+    const int n0 = int(line.size());
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n0, n0, 0, key()), columnAfterText(p, line.constData(), n0, 0));
+    EXPECT_EQ(index.summarisedUnits(), 30 * CColumnIndex::kBlock);
+    const struct {
+        int offset, removed;
+        const char16_t *put;
+        int times;  // the units put, repeated
+    } edits[] = {
+        {3, 1, u"", 1},
+        {0, 0, u"\t\tあ", 1},
+        {CColumnIndex::kBlock - 1, 2, u"xyz", 1},
+        {10 * CColumnIndex::kBlock, 3 * CColumnIndex::kBlock, u"\t", 1},
+        {5, 0, u"a", 3 * CColumnIndex::kBlock},
+        {-1, 1, u"", 1},  // the last unit
+        {-2, 0, u"\tあ\t", 1},
+    };
+    for (const auto &e : edits) {
+        const int offset = e.offset < 0 ? int(line.size()) + e.offset : e.offset;
+        const QString put = QString::fromUtf16(e.put).repeated(e.times);
+        SCOPED_TRACE(testing::Message() << "at " << offset << " -" << e.removed << " +" << put.size());
+        line.remove(offset, e.removed);
+        line.insert(offset, put);
+        ++serial;
+        index.followEdit(serial, lineNo, 1, 1, offset, e.removed, int(put.size()), line.constData(), int(line.size()));
+        const int n = int(line.size());
+        // The whole line stays summarised: nothing is walked again.
+        EXPECT_EQ(index.summarisedUnits(), n);
+        for (int count : {n, n - 1, n / 2, CColumnIndex::kDirect + 3})
+            EXPECT_EQ(index.columnAfter(p, line.constData(), n, count, 0, key()),
+                      columnAfterText(p, line.constData(), count, 0))
+                << count << " units";
+        int walked = 5000, indexed = 5000;
+        EXPECT_EQ(index.indexAtColumn(p, line.constData(), n, indexed, 0, key()),
+                  indexAtColumnText(p, line.constData(), line.constData() + n, walked, 0));
+        EXPECT_EQ(indexed, walked);
+    }
+    // Lines put in above it move it along; an edit of other lines elsewhere keeps it.
+    const int before = index.summarisedUnits();
+    index.followEdit(++serial, 1, 0, 2, -1, 0, 0, nullptr, 0);
+    lineNo += 2;
+    index.followEdit(++serial, 7, 1, 1, -1, 0, 0, nullptr, 0);
+    const int n = int(line.size());
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, key()), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.summarisedUnits(), before);
+    // Its line split in two: dropped, and built again on the next question.
+    index.followEdit(++serial, lineNo, 1, 2, -1, 0, 0, nullptr, 0);
+    EXPECT_EQ(index.lineLength(), -1);
 }

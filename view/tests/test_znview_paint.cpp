@@ -328,6 +328,7 @@ TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
     const qint64 visible = big.core().visibleColumns + 400 / big.view->charWidth() + 20;
 
     const int positions[] = {0, 2 * 1024 * 1024, int(longLine.size()) - 10};
+    qint64 indexed = 0;
     for (int left : positions) {
         big.core().hScroll.setRange(int(longLine.size()) + 100, big.core().visibleColumns);
         big.view->setLeftColumn(left);
@@ -338,14 +339,33 @@ TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
         EXPECT_LE(st.unitsDrawn, visible) << left;
         EXPECT_LE(st.glyphRuns, 4 * visible) << left;
         EXPECT_LE(st.unitsTokenized, 4096 + shortLine.unitsTokenized + visible) << left;
-        // The line's columns are indexed once, at the first paint scrolled into it.
-        EXPECT_EQ(st.unitsIndexed, left == 2 * 1024 * 1024 ? longLine.size() : 0) << left;
+        // The line's columns are indexed once, as far as a paint scrolls into it.
+        indexed += st.unitsIndexed;
+        EXPECT_LE(indexed, left + 4096) << left;
+        EXPECT_GE(indexed, left - 2 * 4096) << left;
     }
     // Painting again at the far end reads nothing more of the line.
     big.view->renderImage();
     EXPECT_EQ(big.view->lastPaintStats().unitsIndexed, 0);
     // Something is drawn at the far end too.
     EXPECT_GT(big.view->lastPaintStats().unitsDrawn, 0);
+    // A character typed at the far end, or one taken out near the start,
+    // indexes again only the stretch it falls in.
+    for (int at : {int(longLine.size()) - 30, 5}) {
+        big.core().setCursorPos(SLayoutPos(1, at));
+        if (at > 5) {
+            big.view->processChar(u'Z');
+        }
+        else {
+            SLayoutPos from(1, at);
+            ASSERT_TRUE(big.core().lineMgr->deleteText(from, SLayoutPos(1, at + 1)));
+        }
+        big.core().hScroll.setRange(int(longLine.size()) + 100, big.core().visibleColumns);
+        big.view->setLeftColumn(int(longLine.size()) - 10);
+        big.view->renderImage();
+        EXPECT_LE(big.view->lastPaintStats().unitsIndexed, 2 * 4096) << at;
+        EXPECT_GT(big.view->lastPaintStats().unitsDrawn, 0) << at;
+    }
 }
 
 TEST(ZnViewPaint, ColourReferences)

@@ -37,7 +37,6 @@ class CKeyMapSet;
 class QPainter;
 class CSearchPattern;
 struct SZnViewEngineLink;
-struct SZnLongLineIndex;
 class CViewCsvBlocks;
 class CLockedString;
 class QMimeData;
@@ -611,7 +610,6 @@ protected:
 private:
     friend class CZnViewPainter;
     std::unique_ptr<SZnViewEngineLink> m_engineLink;
-    std::unique_ptr<SZnLongLineIndex> m_longLineIndex;
     quint64 m_textGeneration = 0;
     // A scroll code from the user on the vertical or horizontal bar.
     void onVScroll(int code, int thumb);

@@ -418,15 +418,10 @@ void CZnViewPainter::drawRow(int n, int y)
     const char16_t *start = seg;
     int startCol = indent + 1;  // display column of `start`
     if (left > indent && contentLen > kTokenizeFromStartLimit) {
-        auto &index = v.m_longLineIndex;
-        if (!index)
-            index = std::make_unique<SZnLongLineIndex>();
-        if (!index->matches(text, contentLen, indent, params.tabWidth, v.m_textGeneration)) {
-            index->build(params, text, contentLen, indent, v.m_textGeneration);
-            stats.unitsIndexed += contentLen;
-        }
-        int col = 0;
-        start = seg + index->find(params, left, col);
+        int col = left;
+        const qint64 read = mgr.paintIndexUnitsRead();
+        start = seg + mgr.paintIndexAtColumn(n, text, contentLen, col, indent);
+        stats.unitsIndexed += mgr.paintIndexUnitsRead() - read;
         startCol = col;
     }
     tk->beginPart(segBase + (startCol - 1 - indent));
