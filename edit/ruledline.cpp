@@ -189,8 +189,17 @@ bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &sto
     int content = 0;
     if (!lineContent(m, from.line, text, content))
         return false;
-    for (int i = nextRuledCandidate(text, std::max(0, from.offset), content); i < content;
-         i = nextRuledCandidate(text, i + 1, content)) {
+    // Past its first stretch a long line is searched through the blocks of
+    // its column summaries that hold such units (kept across edits).
+    auto next = [&](int at) {
+        const int near = std::min(content, at + 4096);
+        const int found = nextRuledCandidate(text, at, near);
+        if (found < near || near == content)
+            return found;
+        return m.nextMarkedUnit(from.line, text, content, near, CColumnIndex::MarkRuled,
+                                [](char16_t u) { return u >= 0x2190 && u <= 0x254B; });
+    };
+    for (int i = next(std::max(0, from.offset)); i < content; i = next(i + 1)) {
         const char16_t u = text[i].unicode();
         bool found = isRuledChar(u);
         if (!found && u == 0x2190)  // a left arrow before a ruled character

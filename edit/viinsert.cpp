@@ -372,6 +372,10 @@ void CViEngine::enterKey(QString &text, int count)
 
 bool CViEngine::typingRules(QString &text, char16_t ch)
 {
+    // Only these keys have rules; any other reads nothing of the line.
+    if (text != QLatin1String("#") && text != QLatin1String(":") && text != QLatin1String("/")
+        && text != QLatin1String("{") && text != QLatin1String("}"))
+        return false;
     CViewCore *c = core();
     CEditEngine *e = c->getEngine();
     CViewLineMgr *m = c->lineMgr.get();
@@ -380,7 +384,7 @@ bool CViEngine::typingRules(QString &text, char16_t ch)
     const QString line = withoutLineEnd(e->lineString(p.line));
     const int off = std::min<int>(p.offset, int(line.size()));
     bool onlyBlanksBefore = true;
-    for (int i = 0; i < off; ++i)
+    for (int i = 0; i < off && onlyBlanksBefore; ++i)
         if (!isSpaceOrTab(line[i]))
             onlyBlanksBefore = false;
     const bool atEnd = off >= line.size();

@@ -26,26 +26,62 @@ bool printableAsciiNarrow()
     return narrow;
 }
 
-// The length of the run of printable ASCII units at the start of [p, p + n).
+// The length of the run of printable ASCII units other than braces at the
+// start of [p, p + n).
 int printableAsciiRun(const char16_t *p, int n)
 {
     int i = 0;
 #ifdef __SSE2__
     const __m128i low = _mm_set1_epi16(0x20 - 1), high = _mm_set1_epi16(0x7F);
+    const __m128i open = _mm_set1_epi16(u'{'), close = _mm_set1_epi16(u'}');
     for (; n - i >= 8; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         // Signed: units from 0x8000 on compare below 0x20.
         const __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
-        if (_mm_movemask_epi8(inside) != 0xFFFF)
+        const __m128i brace = _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close));
+        if (_mm_movemask_epi8(_mm_andnot_si128(brace, inside)) != 0xFFFF)
             break;
     }
 #endif
-    while (i < n && p[i] >= 0x20 && p[i] < 0x7F)
+    while (i < n && p[i] >= 0x20 && p[i] < 0x7F && p[i] != u'{' && p[i] != u'}')
         ++i;
     return i;
 }
 
+inline quint8 markOf(char16_t u)
+{
+    if (u == u'{' || u == u'}')
+        return CColumnIndex::MarkBrace;
+    return u >= 0x2190 && u <= 0x254B ? CColumnIndex::MarkRuled : 0;
+}
+
 }  // namespace
+
+int CColumnIndex::nextMarked(const QChar *text, int length, int from, quint8 mark, bool (*is)(char16_t),
+                             int tabWidth, const SColumnKey &key, const SLayoutParams &p)
+{
+    const char16_t *u = reinterpret_cast<const char16_t *>(text);
+    auto scan = [&](int i, int end) {
+        while (i < end && !is(u[i]))
+            ++i;
+        return i;
+    };
+    if (!text || length < kDirect || key.line <= 0 || key.lineLength < length)
+        return scan(std::max(0, from), length);
+    prepare(p, key);
+    extend(text, length, length, tabWidth > 0 ? tabWidth : 1);
+    int off = 0;
+    for (const SBlock &b : m_blocks) {
+        const int end = off + b.units;
+        if (end > from && (b.marks & mark)) {
+            const int i = scan(std::max(from, off), end);
+            if (i < end)
+                return i;
+        }
+        off = end;
+    }
+    return scan(std::max(from, off), length);
+}
 
 void CColumnIndex::clear()
 {
@@ -99,6 +135,7 @@ CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int 
         const char16_t u = p[i];
         if (u == u'\t')
             break;
+        b.marks |= markOf(u);
         b.widthBeforeTab += unitWidth(u);
         ++i;
     }
@@ -109,6 +146,7 @@ CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int 
     int col = 1;
     for (++i; i < units; ++i) {
         const char16_t u = p[i];
+        b.marks |= markOf(u);
         col = u == u'\t' ? uniformTabStop(col, tabWidth) : col + unitWidth(u);
     }
     b.endAfterTab = col;

@@ -62,6 +62,15 @@ public:
     void followEdit(quint64 serial, int first, int removed, int inserted, int offset, int removedUnits,
                     int insertedUnits, const QChar *text, int lineLength);
 
+    // Kinds of units a block records that it holds, so that a search for
+    // them reads only the blocks that do.
+    enum EMark : quint8 { MarkBrace = 1, MarkRuled = 2 };
+    // The first unit at or after `from` for which is(unit) holds, or length;
+    // is() must hold only for units of the given mark (a brace: '{', '}';
+    // ruled: U+2190 … U+254B).
+    int nextMarked(const QChar *text, int length, int from, quint8 mark, bool (*is)(char16_t), int tabWidth,
+                   const SColumnKey &key, const SLayoutParams &p);
+
     void clear();
     // The length of the index's line, -1 without one.
     int lineLength() const { return m_line ? m_length : -1; }
@@ -76,6 +85,7 @@ private:
         int widthBeforeTab = 0;  // the whole block's width when it has no tab
         int endAfterTab = 0;     // the column after the block, the first tab ending at column 1; 0: no tab
         int firstTab = -1;       // offset of the first tab in the block
+        quint8 marks = 0;        // EMark bits of the units it holds
     };
     bool matches(const SLayoutParams &p, const SColumnKey &key) const;
     void prepare(const SLayoutParams &p, const SColumnKey &key);

@@ -1071,6 +1071,14 @@ int CViewLineMgr::indexAtLongColumn(CColumnIndex &index, int n, const QChar *tex
     return index.indexAtColumn(m_params, text, length, column, startColumn, key);
 }
 
+int CViewLineMgr::nextMarkedUnit(int n, const QChar *text, int length, int from, quint8 mark, bool (*is)(char16_t),
+                                 bool forPaint) const
+{
+    const SColumnKey key = length >= CColumnIndex::kDirect ? originOf(n, text) : SColumnKey();
+    CColumnIndex &index = forPaint ? m_paintColumns : m_columns;
+    return index.nextMarked(text, length, from, mark, is, m_params.tabWidth, key, m_params);
+}
+
 int CViewLineMgr::paintIndexAtColumn(int n, const QChar *text, int length, int &column, int startColumn) const
 {
     return indexAtLongColumn(m_paintColumns, n, text, length, column, startColumn);

@@ -175,6 +175,12 @@ public:
     // which becomes that unit's column (as indexAtColumnText counts); a long
     // line is not walked from its start each time.
     int paintIndexAtColumn(int n, const QChar *text, int length, int &column, int startColumn) const;
+    // The first unit at or after `from` of text (layout line n, length
+    // units) for which is() holds (a unit of the given CColumnIndex mark), or
+    // length; on a long line only the blocks holding such units are read.
+    // forPaint: the paint's index, not the cursor's.
+    int nextMarkedUnit(int n, const QChar *text, int length, int from, quint8 mark, bool (*is)(char16_t),
+                       bool forPaint = false) const;
     // Units read so far to index the columns of long lines for paints.
     qint64 paintIndexUnitsRead() const { return m_paintColumns.unitsRead(); }
     // The text of a box selection: for each layout line first..last the part

@@ -1,12 +1,10 @@
 // A file that is one huge line: once it is loaded, the keys that move to its
-// end, delete a character and enter insert mode each answer at once, and
-// their cost does not grow with the line.
-//
-// Disabled while $ and x still read the whole line once: the first edit of a
-// line that still lies in the load buffer copies it into a string of its own
-// (later edits move the tail within that string), and after $ the cursor's
-// column index and the paint's long-line index each walk the line once per
-// change. The fold mark, the ruled-line stop and the overview no longer do.
+// end, delete a character, enter insert mode, type a character and leave
+// insert mode each answer at once, and their cost does not grow with the
+// line: its text is edited where it lies (the side of the line before the
+// edit or after it, whichever is shorter, moves), its columns come from
+// block summaries mended block by block, a paint reads only what it shows,
+// and no listener of the change reads the line.
 
 #include "apptestutil.h"
 #include "engine/editengine.h"
@@ -21,11 +19,12 @@
 namespace {
 
 struct SKeyTimes {
-    qint64 dollar = 0, x = 0, i = 0;
+    qint64 dollar = 0, x = 0, i = 0, typed = 0, esc = 0;
 };
 
 // Opens a file of one line of `units` letters (word-like, so the words
-// around the caret are one huge word) and times $, x and i.
+// around the caret are one huge word) and times $, x, i, a typed letter and
+// Esc, each with the paint that follows it.
 SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
 {
     SKeyTimes t;
@@ -60,8 +59,21 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
         timed(QStringLiteral("l"));
     t.x = timed(QStringLiteral("x"));
     t.i = timed(QStringLiteral("i"));
-    a->runViCommandKeys(QStringLiteral("\x1b"));
-    EXPECT_EQ(doc->engine()->lineLength(1), units - 1);
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+        QApplication::processEvents();
+        t.typed = clock.elapsed();
+        clock.restart();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        t.esc = clock.elapsed();
+    }
+    EXPECT_EQ(doc->engine()->lineLength(1), units);
+    int len = 0;
+    const QChar *text = doc->engine()->getLineText(1, len);
+    EXPECT_TRUE(text && QString(text, 6) == QStringLiteral("aaaqaa"));
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
@@ -70,20 +82,25 @@ SKeyTimes timeKeys(CZnApp *a, QTemporaryDir &dir, int units)
 
 }  // namespace
 
-TEST(HugeLine, DISABLED_DollarXAndIAnswerAtOnceWhateverTheLineLength)
+TEST(HugeLine, DollarXAndIAnswerAtOnceWhateverTheLineLength)
 {
     CZnApp *a = testApp("shell_test_hugeline", 900, 600);
     QTemporaryDir dir;
     const SKeyTimes small = timeKeys(a, dir, 1 << 16);
-    const SKeyTimes big = timeKeys(a, dir, 24 << 20);
+    const SKeyTimes big = timeKeys(a, dir, 64 << 20);
     const struct {
         const char *key;
         qint64 small, big;
-    } rows[] = {{"$", small.dollar, big.dollar}, {"x", small.x, big.x}, {"i", small.i, big.i}};
+    } rows[] = {{"$", small.dollar, big.dollar},
+                {"x", small.x, big.x},
+                {"i", small.i, big.i},
+                {"q typed", small.typed, big.typed},
+                {"Esc", small.esc, big.esc}};
     for (const auto &r : rows) {
-        EXPECT_LT(r.big, 100) << r.key << " on 24 M units: " << r.big << " ms";
-        // Four hundred times the line, not four hundred times the cost.
+        EXPECT_LT(r.big, 100) << r.key << " on 64 M units: " << r.big << " ms";
+        // A thousand times the line, not a thousand times the cost.
         EXPECT_LT(r.big, 10 * r.small + 50) << r.key << ": " << r.small << " ms -> " << r.big << " ms";
+        std::fprintf(stderr, "%s: %lld ms on 64 K units, %lld ms on 64 M units\n", r.key, r.small, r.big);
     }
 }
 

@@ -336,11 +336,24 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
     const CTypeSettings *ts = typeSettings();
     if (!v || !e || !ts || pos.line < 1 || pos.line > e->lineCount())
         return;
-    QString s = withoutLineEnd(e->lineString(pos.line));
-    const int p = std::min<int>(pos.offset, int(s.size()));
+    if (ch != u'(' && ch != u':' && ch != u'-' && ch != u' ' && ch != u'.' && ch != u'>') {
+        if (typed && s_closeChar && ch == s_closeChar)
+            v->closeHintWindows();
+        return;
+    }
+    // The help looks at the words just before the caret: the line is read
+    // only that far around it, whatever its length.
+    constexpr int kAround = 512;
+    int len = 0;
+    const QChar *t = e->getLineText(pos.line, len);
+    const int content = t ? lengthWithoutLineEnd(t, len) : 0;
+    const int caretAt = std::min<int>(pos.offset, content);
+    const int base = std::max(0, caretAt - kAround);
+    QString s = t ? QString(t + base, std::min(content, caretAt + kAround) - base) : QString();
+    const int p = caretAt - base;
     auto show = [&](int at, const QString &help, char16_t close) {
         s_closeChar = close;
-        v->showArgListWindow(toLayout(STextPos(pos.line, at)), help);
+        v->showArgListWindow(toLayout(STextPos(pos.line, base + at)), help);
     };
     if (ch == u'(' && (!typed || ts->bools[TB::funcArgHelp])) {
         const int b = wordBack(s, p);
@@ -382,11 +395,11 @@ void CViewCompletion::inputHelp(char16_t ch, const STextPos &pos, bool typed)
     const CGlobalSettings *g = globals();
     if (ts->name == QStringLiteral("CPP") && g && g->enums[GE::warnMemAcOp] != 0) {
         if (ch == u'.') {
-            startMemberLookup(STextPos(pos.line, p), false);
+            startMemberLookup(STextPos(pos.line, base + p), false);
             return;
         }
         if (ch == u'>' && p > 0 && s[p - 1] == u'-') {
-            startMemberLookup(STextPos(pos.line, p - 1), true);
+            startMemberLookup(STextPos(pos.line, base + p - 1), true);
             return;
         }
     }

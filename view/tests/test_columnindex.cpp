@@ -165,6 +165,9 @@ TEST(ColumnIndex, FollowsEditsOfItsLineBlockByBlock)
         {5, 0, u"a", 3 * CColumnIndex::kBlock},
         {-1, 1, u"", 1},  // the last unit
         {-2, 0, u"\tあ\t", 1},
+        {20 * CColumnIndex::kBlock, 0, u"x}x", 1},
+        {4 * CColumnIndex::kBlock + 9, 0, u"┌─{", 1},
+        {20 * CColumnIndex::kBlock, 3, u"", 1},
     };
     for (const auto &e : edits) {
         const int offset = e.offset < 0 ? int(line.size()) + e.offset : e.offset;
@@ -181,6 +184,19 @@ TEST(ColumnIndex, FollowsEditsOfItsLineBlockByBlock)
             EXPECT_EQ(index.columnAfter(p, line.constData(), n, count, 0, key()),
                       columnAfterText(p, line.constData(), count, 0))
                 << count << " units";
+        // Searches for braces and ruled characters read the marked blocks only, and find what a scan finds.
+        const auto brace = [](char16_t u) { return u == u'{' || u == u'}'; };
+        const auto ruled = [](char16_t u) { return u >= 0x2190 && u <= 0x254B; };
+        for (int from : {0, 7, n / 3, n - 2}) {
+            for (const auto &[mark, is] : {std::pair<quint8, bool (*)(char16_t)>{CColumnIndex::MarkBrace, brace},
+                                           std::pair<quint8, bool (*)(char16_t)>{CColumnIndex::MarkRuled, ruled}}) {
+                int scan = from;
+                while (scan < n && !is(line[scan].unicode()))
+                    ++scan;
+                EXPECT_EQ(index.nextMarked(line.constData(), n, from, mark, is, p.tabWidth, key(), p), scan)
+                    << "from " << from << ", mark " << int(mark);
+            }
+        }
         int walked = 5000, indexed = 5000;
         EXPECT_EQ(index.indexAtColumn(p, line.constData(), n, indexed, 0, key()),
                   indexAtColumnText(p, line.constData(), line.constData() + n, walked, 0));

@@ -240,9 +240,19 @@ bool CZnView::getFoldRangeEnd(int n, int &end)
             return scanned(c.line);
         ++i;
     }
-    // Then the first opening bracket, or else the first closing one.
+    // Then the first opening bracket, or else the first closing one. Past
+    // its first stretch a long line is searched through the blocks of its
+    // column summaries that hold a bracket (kept across edits).
+    auto next = [&](int at) {
+        const int near = std::min(content, at + 4096);
+        const int found = nextBrace(text, at, near);
+        if (found < near || near == content)
+            return found;
+        return m->nextMarkedUnit(
+            n, text, content, near, CColumnIndex::MarkBrace, [](char16_t u) { return u == u'{' || u == u'}'; }, true);
+    };
     int closing = -1;
-    for (i = nextBrace(text, i, content); i < content; i = nextBrace(text, i + 1, content)) {
+    for (i = next(i); i < content; i = next(i + 1)) {
         if (text[i] == QLatin1Char('}')) {
             if (closing < 0)
                 closing = i;
