@@ -339,11 +339,12 @@ TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
         EXPECT_LE(st.unitsDrawn, visible) << left;
         EXPECT_LE(st.glyphRuns, 4 * visible) << left;
         EXPECT_LE(st.unitsTokenized, 4096 + shortLine.unitsTokenized + visible) << left;
-        // The line's columns are indexed once, as far as a paint scrolls into it.
+        // The line is summarised once (the margin's fold search reads its
+        // blocks for brackets at the first paint), never again.
         indexed += st.unitsIndexed;
-        EXPECT_LE(indexed, left + 4096) << left;
-        EXPECT_GE(indexed, left - 2 * 4096) << left;
+        EXPECT_LE(indexed, longLine.size()) << left;
     }
+    EXPECT_GE(indexed, longLine.size() - 4096);
     // Painting again at the far end reads nothing more of the line.
     big.view->renderImage();
     EXPECT_EQ(big.view->lastPaintStats().unitsIndexed, 0);

@@ -54,7 +54,7 @@ struct SViewPaintStats {
     qint64 unitsTokenized = 0;  // units handed to the tokenizer
     qint64 unitsDrawn = 0;      // units of token text drawn
     qint64 glyphRuns = 0;       // text draw calls
-    qint64 unitsIndexed = 0;    // units of a long line read to index its columns (once per change)
+    qint64 unitsIndexed = 0;    // units of long lines read to summarise their blocks (once per line, then per edit)
 };
 
 class CZnView : public QAbstractScrollArea, public IViewCoreHost {

@@ -215,9 +215,12 @@ void CZnView::paintView(QPainter &p)
     m_painting = true;
     if (bracketHighlightStale())
         updateBracketHighlight();
+    const qint64 indexedBefore = lineMgr()->paintIndexUnitsRead();
     CZnViewPainter painter(*this, p);
     painter.paint();
     m_stats = painter.stats;
+    // Long lines' column summaries read by the rows and by the margin's fold search.
+    m_stats.unitsIndexed = lineMgr()->paintIndexUnitsRead() - indexedBefore;
     m_painting = false;
 }
 
@@ -419,9 +422,7 @@ void CZnViewPainter::drawRow(int n, int y)
     int startCol = indent + 1;  // display column of `start`
     if (left > indent && contentLen > kTokenizeFromStartLimit) {
         int col = left;
-        const qint64 read = mgr.paintIndexUnitsRead();
         start = seg + mgr.paintIndexAtColumn(n, text, contentLen, col, indent);
-        stats.unitsIndexed += mgr.paintIndexUnitsRead() - read;
         startCol = col;
     }
     tk->beginPart(segBase + (startCol - 1 - indent));
