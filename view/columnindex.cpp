@@ -1,6 +1,7 @@
 #include "view/columnindex.h"
 
 #include <algorithm>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -120,7 +121,6 @@ CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int 
 {
     SBlock b;
     b.units = units;
-    m_read += units;
     const char16_t *p = reinterpret_cast<const char16_t *>(block);
     const bool fast = printableAsciiNarrow();
     int i = 0;
@@ -156,10 +156,30 @@ CColumnIndex::SBlock CColumnIndex::summarise(const QChar *block, int units, int 
 void CColumnIndex::extend(const QChar *text, int length, int count, int tabWidth)
 {
     count = std::min(count, length);
-    while (count - m_units >= kBlock) {
-        m_blocks.push_back(summarise(text + m_units, kBlock, tabWidth));
-        m_units += kBlock;
-    }
+    const int whole = (count - m_units) / kBlock;
+    if (whole <= 0)
+        return;
+    const size_t first = m_blocks.size();
+    const int base = m_units;
+    m_blocks.resize(first + size_t(whole));
+    const auto work = [&](int a, int b) {
+        for (int k = a; k < b; ++k)
+            m_blocks[first + size_t(k)] = summarise(text + base + qsizetype(k) * kBlock, kBlock, tabWidth);
+    };
+    // A long stretch (the first look at a line of many megabytes) is shared
+    // among a few threads; each writes its own blocks.
+    constexpr int kBlocksPerThread = 1024;
+    const int threads =
+        std::clamp(std::min(int(std::thread::hardware_concurrency()), 4), 1, std::max(1, whole / kBlocksPerThread));
+    std::vector<std::thread> pool;
+    const int step = (whole + threads - 1) / threads;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work, t * step, std::min(whole, (t + 1) * step));
+    work(0, std::min(whole, step));
+    for (std::thread &t : pool)
+        t.join();
+    m_units += whole * kBlock;
+    m_read += qint64(whole) * kBlock;
 }
 
 int CColumnIndex::columnAfterBlock(const SLayoutParams &p, const QChar *block, const SBlock &b, int col,
@@ -284,6 +304,7 @@ void CColumnIndex::followEdit(quint64 serial, int first, int removed, int insert
     for (int done = 0; done < units;) {
         const int n = std::min(kBlock, units - done);
         mended.push_back(summarise(text + start + done, n, m_tabWidth > 0 ? m_tabWidth : 1));
+        m_read += n;
         done += n;
     }
     m_blocks.erase(m_blocks.begin() + qsizetype(k), m_blocks.begin() + qsizetype(j) + 1);
