@@ -196,8 +196,9 @@ bool nextRuledPos(const CViewLineMgr &m, const SLayoutPos &from, SLayoutPos &sto
         const int found = nextRuledCandidate(text, at, near);
         if (found < near || near == content)
             return found;
-        return m.nextMarkedUnit(from.line, text, content, near, CColumnIndex::MarkRuled,
-                                [](char16_t u) { return u >= 0x2190 && u <= 0x254B; });
+        return m.nextMarkedUnit(from.line, text, content, near, CColumnIndex::MarkRuled, [](char16_t u) {
+            return u >= 0x2190 && u <= 0x254B;
+        });
     };
     for (int i = next(std::max(0, from.offset)); i < content; i = next(i + 1)) {
         const char16_t u = text[i].unicode();

@@ -919,8 +919,7 @@ bool CEditEngine::lineBreaksSplit(int line, bool scanContent) const
 // structure is a function of the text alone and undo, which replays text,
 // rebuilds exactly the lines it had. The positions, given in the lines as
 // they were, are mapped onto the new lines. True when a line changed.
-bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions,
-                                    bool contentKnown)
+bool CEditEngine::canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions, bool contentKnown)
 {
     const int n = lineCount();
     if (n == 0)

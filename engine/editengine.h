@@ -698,6 +698,5 @@ private:
     // contentKnown: the content of every line concerned is known to hold no
     // line end (an edit within one line that added none), so that only the
     // line ends are read and a long line costs no more than a short one.
-    bool canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions,
-                           bool contentKnown = false);
+    bool canonicalizeLines(int first, int last, std::initializer_list<STextPos *> positions, bool contentKnown = false);
 };

@@ -70,7 +70,8 @@ QChar *SLineRecord::makeBlock(int len, int before, int after)
 {
     constexpr size_t align = alignof(SSharedHead);
     const size_t headAt = (sizeof(QChar) * size_t(before) + align - 1) & ~(align - 1);
-    char *raw = static_cast<char *>(::operator new(headAt + sizeof(SSharedHead) + sizeof(QChar) * (size_t(len) + size_t(after))));
+    char *raw = static_cast<char *>(
+        ::operator new(headAt + sizeof(SSharedHead) + sizeof(QChar) * (size_t(len) + size_t(after))));
     auto *head = new (raw + headAt) SSharedHead;
     head->refs.store(1, std::memory_order_relaxed);
     head->length = len;

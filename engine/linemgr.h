@@ -135,7 +135,8 @@ private:
     };
     static const SSharedHead *headOf(const QChar *chars)
     {
-        const quintptr at = (reinterpret_cast<quintptr>(chars) - sizeof(SSharedHead)) & ~quintptr(alignof(SSharedHead) - 1);
+        const quintptr at =
+            (reinterpret_cast<quintptr>(chars) - sizeof(SSharedHead)) & ~quintptr(alignof(SSharedHead) - 1);
         return reinterpret_cast<const SSharedHead *>(at);
     }
     // A new block for len units with `before` and `after` units of room;

@@ -58,8 +58,8 @@ inline quint8 markOf(char16_t u)
 
 }  // namespace
 
-int CColumnIndex::nextMarked(const QChar *text, int length, int from, quint8 mark, bool (*is)(char16_t),
-                             int tabWidth, const SColumnKey &key, const SLayoutParams &p)
+int CColumnIndex::nextMarked(const QChar *text, int length, int from, quint8 mark, bool (*is)(char16_t), int tabWidth,
+                             const SColumnKey &key, const SLayoutParams &p)
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(text);
     auto scan = [&](int i, int end) {

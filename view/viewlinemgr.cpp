@@ -1053,8 +1053,8 @@ SColumnKey CViewLineMgr::originOf(int n, const QChar *text) const
     SColumnKey key;
     const int logical = logicalLineOf(n);
     int len = 0;
-    const QChar *start = engine && logical >= 1 && logical <= engineLineCount() ? engine->getLineText(logical, len)
-                                                                                 : nullptr;
+    const QChar *start =
+        engine && logical >= 1 && logical <= engineLineCount() ? engine->getLineText(logical, len) : nullptr;
     if (!start || text < start || text > start + len)
         return key;
     key.line = logical;

@@ -241,8 +241,12 @@ TEST(LineMgr, InsertUnitsRefusesLineEnds)
         bool ok;
         const char *after;
     } rows[] = {
-        {1, 1, &nl, false, "one\n"},  {1, 4, &plain, false, "one\n"}, {1, 3, &plain, true, "onezz\n"},
-        {2, 3, &plain, true, "twozz"}, {2, 6, &plain, false, "twozz"}, {3, 0, &plain, false, ""},
+        {1, 1, &nl, false, "one\n"},
+        {1, 4, &plain, false, "one\n"},
+        {1, 3, &plain, true, "onezz\n"},
+        {2, 3, &plain, true, "twozz"},
+        {2, 6, &plain, false, "twozz"},
+        {3, 0, &plain, false, ""},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(testing::Message() << r.line << "," << r.offset);

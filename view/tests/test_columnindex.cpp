@@ -102,11 +102,14 @@ TEST(ColumnIndex, AnEditOrNewTabSettingsAreNotAnsweredFromOldSummaries)
     for (int i = 0; i < n; ++i)
         if (line[i] == QChar(u'あ'))
             line[i] = QChar(u'b');
-    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)),
+              columnAfterText(p, line.constData(), n, 0));
     p.tabWidth = 8;
-    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)),
+              columnAfterText(p, line.constData(), n, 0));
     p.tabStops = {3, 77};
-    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)), columnAfterText(p, line.constData(), n, 0));
+    EXPECT_EQ(index.columnAfter(p, line.constData(), n, n, 0, keyOf(line, 2)),
+              columnAfterText(p, line.constData(), n, 0));
 }
 
 // The unit at a column (for a paint of a line scrolled far to the right)

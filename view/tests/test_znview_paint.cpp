@@ -356,8 +356,7 @@ TEST(ZnViewPaint, LongLineCostsNoMoreThanWhatIsVisible)
         big.core().setCursorPos(SLayoutPos(1, at));
         if (at > 5) {
             big.view->processChar(u'Z');
-        }
-        else {
+        } else {
             SLayoutPos from(1, at);
             ASSERT_TRUE(big.core().lineMgr->deleteText(from, SLayoutPos(1, at + 1)));
         }
