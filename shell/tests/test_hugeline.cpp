@@ -130,7 +130,10 @@ TEST(HugeLine, NulFileOpensSoonWithTheBinaryHint)
     const qint64 opened = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return doc->engine()->lineCount() >= 1; }, 60000));
     EXPECT_LT(opened, 3000) << "64 MB of NUL bytes: " << opened << " ms";
-    EXPECT_TRUE(a->mainFrame()->zStatusBar()->paneText(ZnPane::Message).contains(binaryLookingMessage()));
+    // The text is read in the background; the hint follows the read.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return a->mainFrame()->zStatusBar()->paneText(ZnPane::Message).contains(binaryLookingMessage()); },
+        60000));
     doc->setModifiedFlag(false);
     CDocManager::instance()->closeDocument(doc, false);
     QApplication::processEvents();
