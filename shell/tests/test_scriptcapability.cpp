@@ -239,49 +239,71 @@ TEST(ScriptCapability, EveryRouteUnderEveryPolicy)
         QSettings().remove(s);
 }
 
+namespace {
+
+// One row per answer a policy can give: deny, ask and no, ask and yes,
+// allow; whether the effect happens and how many questions came.
+struct SPolicyCase {
+    const char *policy;
+    bool answer;
+    bool happens;
+    int questions;
+};
+const SPolicyCase kPolicyCases[] = {
+    {"deny", false, false, 0},
+    {"ask", false, false, 1},
+    {"ask", true, true, 1},
+    {"allow", false, true, 0},
+};
+
+// Writes target.txt and the script into dir and opens the target as the
+// active document, for the script to act on through thisView.
+CZnDoc *openTargetForScript(const QTemporaryDir &dir, const QString &scriptText, QString &script)
+{
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    QFile t(target);
+    if (!t.open(QIODevice::WriteOnly))
+        return nullptr;
+    t.write("text\n");
+    t.close();
+    script = dir.filePath(QStringLiteral("script.zns"));
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    f.write(scriptText.toUtf8());
+    f.close();
+    CZnDoc *doc = CDocManager::instance()->openPath(target);
+    if (doc)
+        CDocManager::instance()->activate(doc);
+    QApplication::processEvents();
+    return doc;
+}
+
+}  // namespace
+
 // A script writes a shell command into the text, yanks the line into a
 // register and replays it: the keys it passes never show the "!", yet the
 // program is judged as if typed.
 TEST(ScriptCapability, RegisterReplayedAsKeys)
 {
-    const struct {
-        const char *policy;
-        bool answer;
-        bool runs;
-        int questions;
-    } cases[] = {
-        {"deny", false, false, 0},
-        {"ask", false, false, 1},
-        {"ask", true, true, 1},
-        {"allow", false, true, 0},
-    };
+
     QString out;
     scriptApp(&out);
-    for (const auto &c : cases) {
+    for (const auto &c : kPolicyCases) {
         const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
         QSettings().setValue(QStringLiteral("Settings/scriptAllowProgram"), QLatin1String(c.policy));
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("target.txt"));
-        QFile t(target);
-        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write("text\n");
-        t.close();
         const QString marker = dir.filePath(QStringLiteral("ran-register"));
-        const QString script = dir.filePath(QStringLiteral("register.zns"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("var v = thisView;\n"
-                               "v.insertText(':!touch %1\\n');\n"
-                               "v.viCommand('k\"ayy');\n"
-                               "v.viCommand('@a');\n"
-                               "writeln('done');\n")
-                    .arg(marker)
-                    .toUtf8());
-        f.close();
-        CZnDoc *doc = CDocManager::instance()->openPath(target);
+        QString script;
+        CZnDoc *doc = openTargetForScript(dir,
+                                          QStringLiteral("var v = thisView;\n"
+                                                         "v.insertText(':!touch %1\\n');\n"
+                                                         "v.viCommand('k\"ayy');\n"
+                                                         "v.viCommand('@a');\n"
+                                                         "writeln('done');\n")
+                                              .arg(marker),
+                                          script);
         ASSERT_TRUE(doc);
-        CDocManager::instance()->activate(doc);
-        QApplication::processEvents();
 
         out.clear();
         CChildWatch children;
@@ -289,7 +311,7 @@ TEST(ScriptCapability, RegisterReplayedAsKeys)
         runScriptFile(script, false);
         ASSERT_TRUE(waitIdle()) << label.toStdString();
         QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
-        if (c.runs) {
+        if (c.happens) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 5000)) << label.toStdString();
         } else {
             QTest::qWait(300);  // a program started late would show by now
@@ -309,42 +331,20 @@ TEST(ScriptCapability, RegisterReplayedAsKeys)
 // that new file is judged like any other write the script causes.
 TEST(ScriptCapability, SaveAsRunByCommandId)
 {
-    const struct {
-        const char *policy;
-        bool answer;
-        bool written;
-        int questions;
-    } cases[] = {
-        {"deny", false, false, 0},
-        {"ask", false, false, 1},
-        {"ask", true, true, 1},
-        {"allow", false, true, 0},
-    };
+
     QString out;
     scriptApp(&out);
-    for (const auto &c : cases) {
+    for (const auto &c : kPolicyCases) {
         const QString label = QStringLiteral("%1/%2").arg(QLatin1String(c.policy)).arg(c.answer);
         QSettings().setValue(QStringLiteral("Settings/scriptAllowFile"), QLatin1String(c.policy));
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("target.txt"));
-        QFile t(target);
-        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write("text\n");
-        t.close();
         const QString chosen = dir.filePath(QStringLiteral("chosen.txt"));
-        const QString script = dir.filePath(QStringLiteral("saveas.zns"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("var v = thisView;\n"
-                               "v.doCommand(%1);\n"
-                               "writeln('done');\n")
-                    .arg(int(ID_FILE_SAVE_AS))
-                    .toUtf8());
-        f.close();
-        CZnDoc *doc = CDocManager::instance()->openPath(target);
+        QString script;
+        CZnDoc *doc = openTargetForScript(
+            dir,
+            QStringLiteral("var v = thisView;\nv.doCommand(%1);\nwriteln('done');\n").arg(int(ID_FILE_SAVE_AS)),
+            script);
         ASSERT_TRUE(doc);
-        CDocManager::instance()->activate(doc);
-        QApplication::processEvents();
 
         // The user points the dialog at a new file.
         int dialogs = 0;
@@ -365,10 +365,10 @@ TEST(ScriptCapability, SaveAsRunByCommandId)
         QTRY_VERIFY_WITH_TIMEOUT(out.contains(QStringLiteral("done")), 5000);
         filler.stop();
         EXPECT_EQ(dialogs, 1) << label.toStdString();
-        EXPECT_EQ(QFileInfo::exists(chosen), c.written) << label.toStdString();
+        EXPECT_EQ(QFileInfo::exists(chosen), c.happens) << label.toStdString();
         EXPECT_EQ(answerer.questions.size(), c.questions)
             << label.toStdString() << " " << answerer.questions.join(u'|').toStdString();
-        EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), !c.written)
+        EXPECT_EQ(out.contains(QStringLiteral("は許可されていません。")), !c.happens)
             << label.toStdString() << " " << out.toStdString();
         for (CZnDoc *d : CDocManager::instance()->documents()) {
             d->setModifiedFlag(false);
