@@ -101,15 +101,9 @@ private:
 
 CInstructionCounter *g_counter = nullptr;
 
-// The longest stretch without a turn of the event loop, from a 10 ms timer.
-class CGapMeter {
+// The longest time between two ticks since the last reset.
+class CLongestGap {
 public:
-    CGapMeter()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-    }
     void reset()
     {
         m_last = Clock::now();
@@ -120,23 +114,36 @@ public:
         tick();
         return m_longest * 1000;
     }
-
-private:
     void tick()
     {
         const auto now = Clock::now();
         m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
         m_last = now;
     }
-    QTimer m_timer;
+
+private:
     Clock::time_point m_last = Clock::now();
     double m_longest = 0;
+};
+
+// The longest stretch without a turn of the event loop, from a 10 ms timer.
+class CGapMeter : public CLongestGap {
+public:
+    CGapMeter()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
 };
 
 // The longest stretch in which the window could not have painted: a thread
 // posts an update request (the event a widget's repaint waits for) every
 // 10 ms, the probe notes when each is handled.
-class CPaintProbe : public QObject {
+class CPaintProbe : public QObject, public CLongestGap {
 public:
     CPaintProbe()
         : m_thread([this] {
@@ -154,16 +161,6 @@ public:
         m_thread.join();
         QCoreApplication::removePostedEvents(this);
     }
-    void reset()
-    {
-        m_last = Clock::now();
-        m_longest = 0;
-    }
-    double longestMs()
-    {
-        tick();
-        return m_longest * 1000;
-    }
 
 protected:
     bool event(QEvent *e) override
@@ -176,16 +173,8 @@ protected:
     }
 
 private:
-    void tick()
-    {
-        const auto now = Clock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double>(now - m_last).count());
-        m_last = now;
-    }
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pending{false};
-    Clock::time_point m_last = Clock::now();
-    double m_longest = 0;
     std::thread m_thread;
 };
 
