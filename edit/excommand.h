@@ -116,6 +116,7 @@ enum class EExCommand : int {
     Where,
     WriteAllSettings,
     Yank,
+    BuiltinEnd,  // not a command: the commands features add take ids from here on
 };
 
 // Bits of an ex table row's flags.

@@ -5,6 +5,8 @@
 #include "edit/viengine.h"
 #include "edit/vihost.h"
 
+#include <string_view>
+
 CExCommandRegistry &CExCommandRegistry::instance()
 {
     static CExCommandRegistry registry = [] {
@@ -22,6 +24,34 @@ void CExCommandRegistry::add(EExCommand command, quint32 serves, EExStage stage,
     if (m_handlers.size() <= index)
         m_handlers.resize(index + 1);
     m_handlers[index].push_back(SExHandler{command, serves, stage, run});
+}
+
+EExCommand CExCommandRegistry::addCommand(std::initializer_list<SExCommandRow> rows, quint32 serves, EExStage stage,
+                                          ExHandler run)
+{
+    if (rows.size() == 0 || !run)
+        return EExCommand::None;
+    auto taken = [this](std::u16string_view name) {
+        for (const CViEngine::SExCommandEntry *e = CViEngine::builtinExCommandTable(); e->name; ++e)
+            if (name == e->name)
+                return true;
+        for (const SExAddedRow &r : m_rows)
+            if (name == r.row.name)
+                return true;
+        return false;
+    };
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (!it->name || !*it->name || taken(it->name))
+            return EExCommand::None;
+        for (auto other = rows.begin(); other != it; ++other)
+            if (std::u16string_view(other->name) == it->name)
+                return EExCommand::None;
+    }
+    const auto command = EExCommand(m_nextCommand++);
+    for (const SExCommandRow &row : rows)
+        m_rows.push_back(SExAddedRow{row, command});
+    add(command, serves, stage, run);
+    return command;
 }
 
 bool CExCommandRegistry::installOnce(const char *feature, void (*registration)(CExCommandRegistry &registry))

@@ -19,12 +19,22 @@
 // A feature's registration runs once however often its layer is installed
 // (installOnce). Handlers are plain functions: what they need they find
 // through the call (SExCall) or through the application's own accessors.
+//
+// A feature may also bring a command of its own, name and all, without a row
+// in the engine's table or an id in EExCommand: addCommand gives it an id
+// after the built-in ones, and its spellings join the engine's table after
+// the built-in rows (a typed prefix finds the first row that starts with it,
+// so a built-in command keeps its abbreviations). From the feature's file:
+//
+//   const CExCommandRegistration kHexDump({{u"hexdump", ExRangeNone, u"hexdump", u"16進ダンプ"}},
+//                                         ExServesBinary, EExStage::View, &hexDump);
 
 #include "edit/exapp.h"
 #include "edit/excommand.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +73,21 @@ struct SExCall {
 // True when the command was carried out; false hands it to the next handler.
 using ExHandler = bool (*)(SExCall &call);
 
+// One spelling of a command a feature adds: the name typed, the bits of the
+// engine's rows (ExRange…, ExFileArgument, ExEdits) and the texts of the
+// command list; a row without a syntax text is not listed.
+struct SExCommandRow {
+    const char16_t *name = nullptr;
+    quint32 flags = 0;
+    const char16_t *syntax = nullptr;
+    const char16_t *description = nullptr;
+};
+
+struct SExAddedRow {
+    SExCommandRow row;
+    EExCommand command = EExCommand::None;
+};
+
 struct SExHandler {
     EExCommand command = EExCommand::None;
     quint32 serves = 0;
@@ -77,6 +102,13 @@ public:
     static CExCommandRegistry &instance();
 
     void add(EExCommand command, quint32 serves, EExStage stage, ExHandler run);
+    // A command of the feature's own: a new id for its spellings, and its
+    // handler as add() registers one. None (and nothing added) when it has
+    // no spelling, no handler, or a name that a built-in or an added row
+    // spells already.
+    EExCommand addCommand(std::initializer_list<SExCommandRow> rows, quint32 serves, EExStage stage, ExHandler run);
+    // The spellings added so far, in the order they were added.
+    const std::vector<SExAddedRow> &addedRows() const { return m_rows; }
     // Runs a feature's registration unless a registration of that name ran
     // before; true when it ran now.
     bool installOnce(const char *feature, void (*registration)(CExCommandRegistry &registry));
@@ -93,6 +125,23 @@ public:
 private:
     std::vector<std::vector<SExHandler>> m_handlers;  // by command id
     std::set<std::string> m_installed;
+    std::vector<SExAddedRow> m_rows;
+    int m_nextCommand = int(EExCommand::BuiltinEnd);
+};
+
+// A feature's own command, added when the program starts (an object at
+// namespace scope in the feature's file; the programs link every library
+// whole, so the object is kept).
+class CExCommandRegistration {
+public:
+    CExCommandRegistration(std::initializer_list<SExCommandRow> rows, quint32 serves, EExStage stage, ExHandler run)
+        : m_command(CExCommandRegistry::instance().addCommand(rows, serves, stage, run))
+    {
+    }
+    EExCommand command() const { return m_command; }
+
+private:
+    EExCommand m_command;
 };
 
 // The edit layer's handlers: the commands that open, save, close and

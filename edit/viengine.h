@@ -315,7 +315,10 @@ public:
     bool searchLineEntered(const QString &line);
 
     // ---- ex commands ----
+    // The rows the line is matched against, up to a row without a name: the
+    // built-in rows, then those the features added (CExCommandRegistry).
     static const SExCommandEntry *exCommandTable();
+    static const SExCommandEntry *builtinExCommandTable();
     void executeExCommand(const QString &text);
     // Opens the folds of a layout-mode view over document lines first …
     // last: each fold head from the view line of the first line (or of the

@@ -8,6 +8,7 @@
 
 #include "engine/strutil.h"
 #include "edit/exapp.h"
+#include "edit/exregistry.h"
 #include "edit/vihost.h"
 #include "engine/editengine.h"
 #include "engine/marks.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -42,7 +44,7 @@ const QString kReadOnly = QStringLiteral("編集禁止です。");
 
 }  // namespace
 
-const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
+const CViEngine::SExCommandEntry *CViEngine::builtinExCommandTable()
 {
     // clang-format off
     static const SExCommandEntry table[] = {
@@ -182,6 +184,29 @@ const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
     };
     // clang-format on
     return table;
+}
+
+const CViEngine::SExCommandEntry *CViEngine::exCommandTable()
+{
+    const std::vector<SExAddedRow> &added = CExCommandRegistry::instance().addedRows();
+    if (added.empty())
+        return builtinExCommandTable();
+    // Built again when features added rows since; the tables built before
+    // stay, for a row found in one may still be in use.
+    static std::vector<std::unique_ptr<std::vector<SExCommandEntry>>> tables;
+    static size_t builtFor = 0;
+    if (tables.empty() || builtFor != added.size()) {
+        auto table = std::make_unique<std::vector<SExCommandEntry>>();
+        for (const SExCommandEntry *e = builtinExCommandTable(); e->name; ++e)
+            table->push_back(*e);
+        for (const SExAddedRow &r : added)
+            table->push_back(
+                SExCommandEntry{r.row.name, r.row.flags, nullptr, r.command, r.row.syntax, r.row.description});
+        table->push_back(SExCommandEntry{nullptr, 0, nullptr, EExCommand::None, nullptr, nullptr});
+        tables.push_back(std::move(table));
+        builtFor = added.size();
+    }
+    return tables.back()->data();
 }
 
 // ---------------------------------------------------------------------------

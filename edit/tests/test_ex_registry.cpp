@@ -32,6 +32,18 @@ void registerProjectHandlers(CExCommandRegistry &r)
     });
 }
 
+// A command the test brings whole, as a feature's file does: two spellings,
+// one of them beginning like a built-in command.
+QStringList g_ownCalls;
+bool runOwnCommand(SExCall &x)
+{
+    g_ownCalls << QStringLiteral("own(%1 %2-%3)").arg(x.arg).arg(x.args.firstLine).arg(x.args.lastLine);
+    return true;
+}
+const CExCommandRegistration kOwnCommand({{u"zzowncmd", ExRangeCurrentLine, u"zzowncmd <arg>", u"テスト用"},
+                                          {u"yankzz", ExRangeCurrentLine, nullptr, nullptr}},
+                                         ExServesBinary | ExServesText, EExStage::View, &runOwnCommand);
+
 struct SKindRow {
     EExViewKind kind;
     const char *line;
@@ -109,4 +121,70 @@ TEST(ExRegistry, AFeatureRegistersOnce)
     EXPECT_TRUE(r.installOnce("registry test once", registration));
     EXPECT_FALSE(r.installOnce("registry test once", registration));
     EXPECT_EQ(runs, 1);
+}
+
+TEST(ExRegistry, AFeatureBringsACommandWithItsNames)
+{
+    const EExCommand own = kOwnCommand.command();
+    ASSERT_GE(int(own), int(EExCommand::BuiltinEnd));
+    struct SRow {
+        EExViewKind kind;
+        const char *line;
+        const char *calls;
+        std::vector<EExCommand> host;
+        const char *message = "";
+    } rows[] = {
+        // Its name and a prefix of it; the range reaches the handler.
+        {EExViewKind::Text, "zzowncmd a", "own(a 2-2)", {}},
+        {EExViewKind::Binary, "1,2zzo b", "own(b 1-2)", {}},
+        // A built-in command keeps its spellings: "yank" is still :yank,
+        // only a longer prefix reaches the added name.
+        {EExViewKind::Text, "yank", "", {}, "1 行ヤンクしました。"},
+        {EExViewKind::Text, "yankz", "own( 2-2)", {}},
+        // A kind of view it does not serve: nobody takes it but the host.
+        {EExViewKind::Directory, "zzowncmd", "", {own}},
+    };
+    for (const SRow &r : rows) {
+        SCOPED_TRACE(r.line);
+        g_ownCalls.clear();
+        CExFakeApp app;
+        app.kind = r.kind;
+        CViHarness h(QStringLiteral("l1\n|l2\nl3\n"));
+        h.vi().exApp = &app;
+        h.vi().executeExCommand(QString::fromUtf8(r.line));
+        EXPECT_EQ(h.vi().message.toStdString(), std::string(r.message));
+        EXPECT_EQ(g_ownCalls.join(u' ').toStdString(), std::string(r.calls));
+        EXPECT_EQ(h.exCommandIds, r.host);
+    }
+
+    // It is listed with the built-in commands, once, after them.
+    int listed = 0;
+    bool afterBuiltins = true;
+    bool seenOwn = false;
+    for (const CViEngine::SExCommandEntry *e = CViEngine::exCommandTable(); e->name; ++e) {
+        if (e->id == own) {
+            seenOwn = true;
+            listed += e->syntax ? 1 : 0;
+        } else if (seenOwn) {
+            afterBuiltins = false;
+        }
+    }
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(afterBuiltins);
+
+    // Names already spelled, no spelling or no handler: nothing is added.
+    CExCommandRegistry &r = CExCommandRegistry::instance();
+    const size_t before = r.addedRows().size();
+    EXPECT_EQ(r.addCommand({{u"write", 0, nullptr, nullptr}}, ExServesAny, EExStage::View, &runOwnCommand),
+              EExCommand::None);
+    EXPECT_EQ(r.addCommand({{u"zzowncmd", 0, nullptr, nullptr}}, ExServesAny, EExStage::View, &runOwnCommand),
+              EExCommand::None);
+    EXPECT_EQ(r.addCommand({{u"zzx", 0, nullptr, nullptr}, {u"zzx", 0, nullptr, nullptr}},
+                           ExServesAny,
+                           EExStage::View,
+                           &runOwnCommand),
+              EExCommand::None);
+    EXPECT_EQ(r.addCommand({}, ExServesAny, EExStage::View, &runOwnCommand), EExCommand::None);
+    EXPECT_EQ(r.addCommand({{u"zzy", 0, nullptr, nullptr}}, ExServesAny, EExStage::View, nullptr), EExCommand::None);
+    EXPECT_EQ(r.addedRows().size(), before);
 }
