@@ -1,23 +1,22 @@
 #pragma once
 // The binary editor's panes inside the application: the environment a pane
-// works in (the vi engine's mode, registers and command line, the status
-// bar, boxes) and the vi engine's host for the pane (keys it passes on, ex
-// commands, the '/' and '?' searches).
+// works in (the vi engine's mode, registers and searches, the status bar,
+// boxes, the main frame's commands) and the open core's binary documents
+// and frames. The panes reach the vi engine through their link
+// (shell/ui/viewbridgewiring.h) and register their ex commands themselves
+// (views/ui/binviewex.cpp).
 
-#include "edit/ui/vibridge.h"
 #include "views/binviewcore.h"
 
 #include <QPointer>
 
 class CBinView;
-class CExCommandRegistry;
-struct SExCall;
 class CViEngine;
 class CZnApp;
+class IViewViLink;
 
-class CBinShellEnv : public IBinViewEnv, public CViBridge {
+class CBinShellEnv : public IBinViewEnv {
 public:
-    bool outlineBarSearch(const QString &line) override;
     CBinShellEnv(CBinView *view, CViEngine *vi);
 
     // IBinViewEnv
@@ -38,7 +37,6 @@ public:
     void setStatusText(const QString &t) override;
     void message(const QString &t) override;
     void modeChanged() override;
-    using CViBridge::modeChanged;
     void showOutlineBar() override;
     bool scrollBeyondEOF() const override;
     int wheelScrollLines() const override;
@@ -49,26 +47,14 @@ public:
     bool trackUserPopup(int popupIndex, int x, int y) override;
     void focusGained() override;
     void edited() override;
-
-    // IViHost (the rest comes with the bridge)
-    bool passKey(char16_t ch, int count) override;
-    QString documentTitle() const override;
-    void redraw() override;
-    void messageBox(const QString &text) override;
-    bool findHexString(const QString &text, bool forward) override;
-
-    // The ex commands of a binary pane: the range fill, :resize, the file
-    // and window commands.
-    static void registerExCommands(CExCommandRegistry &registry);
-
-protected:
-    // The pane redraws its caret in the new mode.
-    void afterModeChange() override;
+    bool runAppCommand(int id) override;
+    bool openFile(const QString &path, int how) override;
 
 private:
-    // The pane an ex command was typed for; null when it is none.
-    static CBinShellEnv *of(const SExCall &call);
+    // The pane's link to the vi engine (null while the pane is built).
+    IViewViLink *link() const;
     QPointer<CBinView> m_view;
+    CViEngine *m_vi;
 };
 
 // Installs the environment maker of the binary panes.
