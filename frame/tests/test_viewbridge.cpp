@@ -111,3 +111,28 @@ TEST(ViewBridge, ViewsGetTheInstalledMakersLinkElseOneThatDoesNothing)
     setViewViLinkMaker(nullptr);
     EXPECT_FALSE(makeViewViLink(&view)->commandLineOpen());
 }
+
+TEST(ViewBridge, TheExCommandsFindTheirViewOnlyBehindALink)
+{
+    struct SHost {
+        virtual ~SHost() = default;
+    };
+    struct SLinkHost : SHost, IViewViLink {
+        ISecondaryView *shown = nullptr;
+        ISecondaryView *view() const override { return shown; }
+    };
+    struct SOtherView : ISecondaryView {
+        ESecondaryViewKind secondaryKind() const override { return ESecondaryViewKind::Directory; }
+        QWidget *secondaryWidget() override { return nullptr; }
+        QString viewTitle() const override { return QString(); }
+    };
+    SView page;
+    SLinkHost link;
+    link.shown = &page;
+    SHost plain;
+    EXPECT_EQ(secondaryViewOf<SView>(static_cast<SHost *>(&link)), &page);
+    EXPECT_EQ(secondaryViewOf<SOtherView>(static_cast<SHost *>(&link)), nullptr);
+    EXPECT_EQ(secondaryViewOf<SView>(&plain), nullptr);
+    link.shown = nullptr;
+    EXPECT_EQ(secondaryViewOf<SView>(static_cast<SHost *>(&link)), nullptr);
+}

@@ -91,6 +91,14 @@ public:
     }
 };
 
+// The view of the given type behind an engine host that is a view's link
+// (the ex commands' view); null for any other host.
+template <class View, class Host> View *secondaryViewOf(Host *host)
+{
+    auto *link = dynamic_cast<IViewViLink *>(host);
+    return link ? dynamic_cast<View *>(link->view()) : nullptr;
+}
+
 using ViewViLinkMaker = std::function<std::unique_ptr<IViewViLink>(ISecondaryView *view)>;
 // The application installs the maker of the links (null: none).
 void setViewViLinkMaker(ViewViLinkMaker maker);

@@ -68,8 +68,7 @@ CZnDoc *docOf(IViHost *v)
 
 CDirView *dirViewOf(IViHost *v)
 {
-    auto *link = dynamic_cast<CViewViLink *>(v);
-    return link ? dynamic_cast<CDirView *>(link->view()) : nullptr;
+    return secondaryViewOf<CDirView>(v);
 }
 
 void insertIntoView(CViewViHost *host, const QString &text)

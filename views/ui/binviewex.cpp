@@ -16,8 +16,7 @@ namespace {
 // The pane an ex command was typed for; null when it is none.
 CBinView *paneOf(const SExCall &x)
 {
-    auto *link = dynamic_cast<IViewViLink *>(x.view);
-    return link ? dynamic_cast<CBinView *>(link->view()) : nullptr;
+    return secondaryViewOf<CBinView>(x.view);
 }
 
 // A number of an ex argument: 0x hexadecimal or decimal; -1 when malformed.

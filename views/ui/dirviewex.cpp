@@ -16,8 +16,7 @@ namespace {
 // The pane an ex command was typed for; null when it is none.
 CDirView *paneOf(const SExCall &x)
 {
-    auto *link = dynamic_cast<IViewViLink *>(x.view);
-    return link ? dynamic_cast<CDirView *>(link->view()) : nullptr;
+    return secondaryViewOf<CDirView>(x.view);
 }
 
 // A path typed in an ex command, relative to the pane's folder.
