@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 
 namespace {
 
@@ -38,139 +37,16 @@ bool gBoolOf(int index)
 // The settings dialog's page of the binary view.
 constexpr int kBinarySettingsPage = 16;
 
-bool headless()
-{
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- pane environment
 
-CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : m_view(view), m_vi(vi) {}
-
-IViewViLink *CBinShellEnv::link() const
-{
-    return m_view ? m_view->viLink() : nullptr;
-}
-
-EViMode CBinShellEnv::viMode() const
-{
-    return m_vi ? m_vi->mode : IBinViewEnv::viMode();
-}
-
-void CBinShellEnv::setViMode(EViMode mode)
-{
-    if (m_vi)
-        m_vi->mode = mode;
-    else
-        IBinViewEnv::setViMode(mode);
-}
-
-char16_t CBinShellEnv::visualChar() const
-{
-    return m_vi ? char16_t(m_vi->visualMode) : IBinViewEnv::visualChar();
-}
-
-void CBinShellEnv::setVisualChar(char16_t c)
-{
-    if (m_vi)
-        m_vi->visualMode = qint16(c);
-    else
-        IBinViewEnv::setVisualChar(c);
-}
-
-QString CBinShellEnv::registerText()
-{
-    return m_vi ? m_vi->currentRegister() : IBinViewEnv::registerText();
-}
-
-void CBinShellEnv::setRegisterText(const QString &text)
-{
-    if (!m_vi) {
-        IBinViewEnv::setRegisterText(text);
-        return;
-    }
-    m_vi->currentRegister() = text;
-    m_vi->setCurrentRegisterKind(0);
-    m_vi->registerName = 0;
-}
-
-void CBinShellEnv::passToViEngine(char16_t ch, int count)
-{
-    if (!m_vi)
-        return;
-    activated();
-    if (IViewViLink *l = link())
-        l->type(ch, count);
-}
-
-bool CBinShellEnv::viSearchForward() const
-{
-    return m_vi ? m_vi->searchForward : true;
-}
-
-void CBinShellEnv::setViSearchForward(bool f)
-{
-    if (m_vi)
-        m_vi->searchForward = f;
-}
-
-QString CBinShellEnv::lastSearchText() const
-{
-    return m_vi ? m_vi->lastSearchText : IBinViewEnv::lastSearchText();
-}
-
-void CBinShellEnv::setLastSearchText(const QString &t)
-{
-    if (m_vi)
-        m_vi->lastSearchText = t;
-    else
-        IBinViewEnv::setLastSearchText(t);
-}
-
-void CBinShellEnv::setSearchPattern(const QString &t)
-{
-    setLastSearchText(t);
-    addSearchHistory(t);
-}
-
-int CBinShellEnv::wrapScan() const
-{
-    const CGlobalSettings *gs = globalSettingsInstance();
-    return gs ? gs->getEnum(GE::wrapScan2) : 0;
-}
-
-bool CBinShellEnv::askWrap()
-{
-    if (headless())
-        return true;
-    return QMessageBox::question(m_view ? m_view->window() : nullptr,
-                                 QStringLiteral("Zuno"),
-                                 QStringLiteral("先頭または末尾から検索しますか？"),
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-           == QMessageBox::Yes;
-}
+CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CBinViewViEnv(view, vi) {}
 
 void CBinShellEnv::setStatusText(const QString &t)
 {
     if (CMainFrame *f = getMainFrame())
         f->setStatusText(t);
-}
-
-void CBinShellEnv::message(const QString &t)
-{
-    if (headless()) {
-        setStatusText(t);
-        return;
-    }
-    QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), t);
-}
-
-void CBinShellEnv::modeChanged()
-{
-    if (IViewViLink *l = link())
-        l->showMode();
 }
 
 void CBinShellEnv::showOutlineBar()
@@ -181,28 +57,6 @@ void CBinShellEnv::showOutlineBar()
 bool CBinShellEnv::scrollBeyondEOF() const
 {
     return gBoolOf(GB::scrollBeyondEOF);
-}
-
-int CBinShellEnv::wheelScrollLines() const
-{
-    return QApplication::wheelScrollLines();
-}
-
-void CBinShellEnv::activated()
-{
-    if (!m_vi)
-        return;
-    if (IViewViLink *l = link())
-        l->activate();
-    // The binary view knows no modeless editing: insert without vi becomes
-    // command mode only when the vi layer is on.
-    modeChanged();
-}
-
-bool CBinShellEnv::isActiveView() const
-{
-    IViewViLink *l = link();
-    return l && l->isActive();
 }
 
 QStringList CBinShellEnv::searchHistory() const
@@ -225,14 +79,15 @@ bool CBinShellEnv::trackUserPopup(int popupIndex, int x, int y)
 
 void CBinShellEnv::focusGained()
 {
-    CBinDoc *doc = m_view ? m_view->document() : nullptr;
+    CBinView *pane = view();
+    CBinDoc *doc = pane ? pane->document() : nullptr;
     if (!doc)
         return;
     CZnApp *app = znApp();
     if (app)
-        app->moveViewToFront(m_view);
+        app->moveViewToFront(pane);
     CBinChildFrame *frame = nullptr;
-    for (QWidget *w = m_view->parentWidget(); w && !frame; w = w->parentWidget())
+    for (QWidget *w = pane->parentWidget(); w && !frame; w = w->parentWidget())
         frame = qobject_cast<CBinChildFrame *>(w);
     if (COutlineBar *bar = getOutlineBar(); bar && frame)
         bar->selectFrameItem(frame);
@@ -251,8 +106,8 @@ void CBinShellEnv::focusGained()
 
 void CBinShellEnv::edited()
 {
-    if (CZnApp *app = znApp(); app && m_view)
-        app->moveViewToFront(m_view);
+    if (CZnApp *app = znApp(); app && view())
+        app->moveViewToFront(view());
 }
 
 bool CBinShellEnv::runAppCommand(int id)
