@@ -71,6 +71,18 @@ public:
     virtual void addSearchHistory(const QString &text) { (void)text; }
     virtual void openFindDialog() {}
     virtual void openCommandList() {}
+    // A main-frame command (save, close); false when nothing ran it.
+    virtual bool runAppCommand(int id)
+    {
+        (void)id;
+        return false;
+    }
+    // Opens a file: how 0 by its contents, 1 in the binary editor.
+    virtual bool openFile(const QString &path, int how)
+    {
+        (void)path, (void)how;
+        return false;
+    }
     // Tracks top-level popup popupIndex of the user menu at a screen point;
     // false when the menu definition cannot supply it.
     virtual bool trackUserPopup(int popupIndex, int x, int y)

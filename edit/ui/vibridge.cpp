@@ -2,8 +2,6 @@
 
 #include "edit/viengine.h"
 
-#include <QKeyEvent>
-
 CViBridge::CViBridge(CViEngine *vi, IViBridgeFrame *frame) : m_vi(vi), m_frame(frame) {}
 
 CViBridge::~CViBridge()
@@ -85,22 +83,4 @@ void CViBridge::runCommand(int id)
 {
     if (m_frame)
         m_frame->runCommand(id);
-}
-
-char16_t viCommandLineChar(const QKeyEvent *e, bool controlLetters)
-{
-    const int key = e->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return u'\n';
-    if (key == Qt::Key_Escape)
-        return 27;
-    if (key == Qt::Key_Backspace)
-        return 8;
-    if (key == Qt::Key_Tab)
-        return 9;
-    if (!e->text().isEmpty() && e->text()[0].unicode() >= 0x20)
-        return e->text()[0].unicode();
-    if (controlLetters && (e->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-        return char16_t(key - Qt::Key_A + 1);
-    return 0;
 }

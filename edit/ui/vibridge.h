@@ -1,20 +1,18 @@
 #pragma once
-// The one bridge between a secondary view (binary, directory, HTML and
-// project views) and the vi engine: the engine's host for a view without
-// text of its own. It makes the view the engine's active view, hands the
+// The vi engine's side of a view without text of its own (the binary,
+// directory, HTML and project views): the engine's host for such a view. It makes the view the engine's active view, hands the
 // view's keys to the engine (with a count, or after a reset for ":", "/"
 // and "?"), and shows what the engine reports (status text, the command
 // line, a new mode) through the main frame's side, IViBridgeFrame, which
-// the application implements. Each view's environment derives from it and
-// adds what only that view does; viCommandLineChar turns a view's key into
-// the command line's character while the command line is open.
+// the application implements. The secondary views' one link to the engine
+// (frame/ui/viewbridge.h) and the project view's host derive from it and
+// add what the view answers.
 
 #include "edit/vihost.h"
 
 #include <QString>
 
 class CViEngine;
-class QKeyEvent;
 
 // What the main frame does for a secondary view's vi engine.
 class IViBridgeFrame {
@@ -68,8 +66,3 @@ private:
     CViEngine *m_vi;
     IViBridgeFrame *m_frame;
 };
-
-// The vi command line's character for a key while the command line is open:
-// Enter, Esc, Backspace, Tab, a printable character or (with controlLetters)
-// Ctrl with a letter; 0 for any other key.
-char16_t viCommandLineChar(const QKeyEvent *e, bool controlLetters = true);

@@ -5,7 +5,6 @@
 #include "shell/ui/binwiring.h"
 #include "engine/pathutil.h"
 
-#include "edit/exregistry.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
@@ -13,6 +12,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/viewbridgewiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "views/ui/binframe.h"
@@ -25,8 +25,6 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QRegularExpression>
 
 namespace {
 
@@ -39,126 +37,11 @@ bool gBoolOf(int index)
 // The settings dialog's page of the binary view.
 constexpr int kBinarySettingsPage = 16;
 
-bool headless()
-{
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
-// A number of an ex argument: 0x hexadecimal or decimal; -1 when malformed.
-qint64 exNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    qint64 v =
-        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? t.mid(2).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
-    return ok && v >= 0 ? v : -1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- pane environment
 
-CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view)
-{
-    CExCommandRegistry::instance().installOnce("binary view", registerExCommands);
-}
-
-EViMode CBinShellEnv::viMode() const
-{
-    return engineMode(IBinViewEnv::viMode());
-}
-
-void CBinShellEnv::setViMode(EViMode mode)
-{
-    if (viEngine())
-        viEngine()->mode = mode;
-    else
-        IBinViewEnv::setViMode(mode);
-}
-
-char16_t CBinShellEnv::visualChar() const
-{
-    return viEngine() ? char16_t(viEngine()->visualMode) : IBinViewEnv::visualChar();
-}
-
-void CBinShellEnv::setVisualChar(char16_t c)
-{
-    if (viEngine())
-        viEngine()->visualMode = qint16(c);
-    else
-        IBinViewEnv::setVisualChar(c);
-}
-
-QString CBinShellEnv::registerText()
-{
-    return viEngine() ? viEngine()->currentRegister() : IBinViewEnv::registerText();
-}
-
-void CBinShellEnv::setRegisterText(const QString &text)
-{
-    if (!viEngine()) {
-        IBinViewEnv::setRegisterText(text);
-        return;
-    }
-    viEngine()->currentRegister() = text;
-    viEngine()->setCurrentRegisterKind(0);
-    viEngine()->registerName = 0;
-}
-
-void CBinShellEnv::passToViEngine(char16_t ch, int count)
-{
-    if (!viEngine())
-        return;
-    activated();
-    passToEngine(ch, count);
-}
-
-bool CBinShellEnv::viSearchForward() const
-{
-    return viEngine() ? viEngine()->searchForward : true;
-}
-
-void CBinShellEnv::setViSearchForward(bool f)
-{
-    if (viEngine())
-        viEngine()->searchForward = f;
-}
-
-QString CBinShellEnv::lastSearchText() const
-{
-    return viEngine() ? viEngine()->lastSearchText : IBinViewEnv::lastSearchText();
-}
-
-void CBinShellEnv::setLastSearchText(const QString &t)
-{
-    if (viEngine())
-        viEngine()->lastSearchText = t;
-    else
-        IBinViewEnv::setLastSearchText(t);
-}
-
-void CBinShellEnv::setSearchPattern(const QString &t)
-{
-    setLastSearchText(t);
-    addSearchHistory(t);
-}
-
-int CBinShellEnv::wrapScan() const
-{
-    const CGlobalSettings *gs = globalSettingsInstance();
-    return gs ? gs->getEnum(GE::wrapScan2) : 0;
-}
-
-bool CBinShellEnv::askWrap()
-{
-    if (headless())
-        return true;
-    return QMessageBox::question(m_view ? m_view->window() : nullptr,
-                                 QStringLiteral("Zuno"),
-                                 QStringLiteral("先頭または末尾から検索しますか？"),
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-           == QMessageBox::Yes;
-}
+CBinShellEnv::CBinShellEnv(CBinView *view, CViEngine *vi) : CBinViewViEnv(view, vi) {}
 
 void CBinShellEnv::setStatusText(const QString &t)
 {
@@ -166,54 +49,14 @@ void CBinShellEnv::setStatusText(const QString &t)
         f->setStatusText(t);
 }
 
-void CBinShellEnv::message(const QString &t)
-{
-    if (headless()) {
-        setStatusText(t);
-        return;
-    }
-    QMessageBox::information(m_view ? m_view->window() : nullptr, QStringLiteral("Zuno"), t);
-}
-
-void CBinShellEnv::modeChanged()
-{
-    CViBridge::modeChanged(engineMode(EViMode::Insert));
-}
-
-void CBinShellEnv::afterModeChange()
-{
-    if (m_view)
-        m_view->redraw();
-}
-
 void CBinShellEnv::showOutlineBar()
 {
-    focusOutlineBar();
+    ::focusOutlineBar();
 }
 
 bool CBinShellEnv::scrollBeyondEOF() const
 {
     return gBoolOf(GB::scrollBeyondEOF);
-}
-
-int CBinShellEnv::wheelScrollLines() const
-{
-    return QApplication::wheelScrollLines();
-}
-
-void CBinShellEnv::activated()
-{
-    if (!viEngine())
-        return;
-    activate();
-    // The binary view knows no modeless editing: insert without vi becomes
-    // command mode only when the vi layer is on.
-    modeChanged();
-}
-
-bool CBinShellEnv::isActiveView() const
-{
-    return isEngineActiveView();
 }
 
 QStringList CBinShellEnv::searchHistory() const
@@ -236,14 +79,15 @@ bool CBinShellEnv::trackUserPopup(int popupIndex, int x, int y)
 
 void CBinShellEnv::focusGained()
 {
-    CBinDoc *doc = m_view ? m_view->document() : nullptr;
+    CBinView *pane = view();
+    CBinDoc *doc = pane ? pane->document() : nullptr;
     if (!doc)
         return;
     CZnApp *app = znApp();
     if (app)
-        app->moveViewToFront(m_view);
+        app->moveViewToFront(pane);
     CBinChildFrame *frame = nullptr;
-    for (QWidget *w = m_view->parentWidget(); w && !frame; w = w->parentWidget())
+    for (QWidget *w = pane->parentWidget(); w && !frame; w = w->parentWidget())
         frame = qobject_cast<CBinChildFrame *>(w);
     if (COutlineBar *bar = getOutlineBar(); bar && frame)
         bar->selectFrameItem(frame);
@@ -262,125 +106,19 @@ void CBinShellEnv::focusGained()
 
 void CBinShellEnv::edited()
 {
-    if (CZnApp *app = znApp(); app && m_view)
-        app->moveViewToFront(m_view);
+    if (CZnApp *app = znApp(); app && view())
+        app->moveViewToFront(view());
 }
 
-// IViHost
-
-bool CBinShellEnv::passKey(char16_t ch, int count)
+bool CBinShellEnv::runAppCommand(int id)
 {
-    if (!m_view)
-        return false;
-    CBinViewCore &c = m_view->core();
-    if (count > 1)
-        c.count = count;
-    c.onChar(ch);
-    return true;
+    CMainFrame *f = getMainFrame();
+    return f && f->runCommand(id);
 }
 
-void CBinShellEnv::messageBox(const QString &text)
+bool CBinShellEnv::openFile(const QString &path, int how)
 {
-    message(text);
-}
-
-QString CBinShellEnv::documentTitle() const
-{
-    return m_view && m_view->document() ? m_view->document()->plainTitle() : QString();
-}
-
-void CBinShellEnv::redraw()
-{
-    if (m_view)
-        m_view->redraw();
-}
-
-bool CBinShellEnv::findHexString(const QString &text, bool forward)
-{
-    if (!m_view)
-        return false;
-    CBinViewCore &c = m_view->core();
-    if (visualChar() != u'V')
-        c.setVisualMode(false);
-    if (!c.findHexString(text, forward, wrapScan()))
-        return false;
-    setViSearchForward(forward);
-    setSearchPattern(text);
-    return true;
-}
-
-CBinShellEnv *CBinShellEnv::of(const SExCall &x)
-{
-    auto *env = dynamic_cast<CBinShellEnv *>(x.view);
-    return env && env->m_view && env->viEngine() ? env : nullptr;
-}
-
-void CBinShellEnv::registerExCommands(CExCommandRegistry &r)
-{
-    constexpr quint32 serves = ExServesBinary;
-    constexpr EExStage stage = EExStage::View;
-    r.add(EExCommand::SetBinaryValue, serves, stage, [](SExCall &x) {
-        CBinShellEnv *env = of(x);
-        if (!env)
-            return false;
-        // The range fill: <first>[,<last>]=<value>, addresses as numbers.
-        static const QRegularExpression fill(QStringLiteral("^\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*(?:,\\s*((?:0[xX])?[0-9a-"
-                                                            "fA-F]+))?\\s*=\\s*((?:0[xX])?[0-9a-fA-F]+)\\s*$"));
-        const QRegularExpressionMatch fm = fill.match(x.args.line);
-        const qint64 first = fm.hasMatch() ? exNumber(fm.captured(1)) : -1;
-        const qint64 last = fm.hasMatch() && !fm.captured(2).isEmpty() ? exNumber(fm.captured(2)) : first;
-        const qint64 value = fm.hasMatch() ? exNumber(fm.captured(3)) : -1;
-        if (first < 0 || last < first || value < 0 || value > 255) {
-            env->viEngine()->message = QStringLiteral("アドレスまたは値の指定が不正です。");
-            return false;
-        }
-        env->m_view->core().fillBytes(quint32(std::min<qint64>(first, 0xFFFFFFFFLL)),
-                                      quint32(std::min<qint64>(last + 1, 0xFFFFFFFFLL)),
-                                      quint8(value));
-        return true;
-    });
-    r.add(EExCommand::Resize, serves, stage, [](SExCall &x) {
-        CBinShellEnv *env = of(x);
-        if (!env)
-            return false;
-        const qint64 n = exNumber(x.arg);
-        if (n < 0) {
-            env->viEngine()->message = QStringLiteral("サイズの指定が不正です。");
-            return false;
-        }
-        return env->m_view->core().setDataSize(n);
-    });
-    r.add(EExCommand::Write, serves, stage, [](SExCall &x) {
-        CMainFrame *f = getMainFrame();
-        return of(x) && f && x.arg.isEmpty() && f->runCommand(ID_FILE_SAVE);
-    });
-    r.add(EExCommand::Quit, serves, stage, [](SExCall &x) {
-        CBinShellEnv *env = of(x);
-        if (!env)
-            return false;
-        if (x.args.bang && env->m_view->document())
-            env->m_view->document()->setModifiedFlag(false);
-        CMainFrame *f = getMainFrame();
-        return f && f->runCommand(ID_FILE_CLOSE);
-    });
-    r.add(EExCommand::Exit, serves, stage, [](SExCall &x) {
-        CMainFrame *f = getMainFrame();
-        return of(x) && f && f->runCommand(ID_FILE_SAVE) && f->runCommand(ID_FILE_CLOSE);
-    });
-    r.add(EExCommand::WriteAll, serves, stage, [](SExCall &x) {
-        CMainFrame *f = getMainFrame();
-        return of(x) && f && f->runCommand(ID_FILE_SAVE_ALL);
-    });
-    r.add(EExCommand::EditAsBinary, serves, stage, [](SExCall &x) {
-        return of(x) && !x.arg.isEmpty() && CDocManager::instance()
-               && CDocManager::instance()->openBinaryDocument(x.arg) != nullptr;
-    });
-    constexpr ExHandler openPath = [](SExCall &x) {
-        return of(x) && !x.arg.isEmpty() && CDocManager::instance()
-               && CDocManager::instance()->openPath(x.arg) != nullptr;
-    };
-    r.add(EExCommand::Edit, serves, stage, openPath);
-    r.add(EExCommand::New, serves, stage, openPath);
+    return openFileForView(path, how);
 }
 
 void installBinaryViewEnv(CZnApp *app)
@@ -615,9 +353,4 @@ void CDocManager::reloadBinary(CBinDoc *doc, int code)
     forceText = keepForce;
     if (text && code != 0)
         text->reloadWithEncoding(code);
-}
-
-bool CBinShellEnv::outlineBarSearch(const QString &line)
-{
-    return outlineBarSearchLine(line);
 }

@@ -3,9 +3,6 @@
 
 #include "shell/ui/dirwiring.h"
 
-#include "edit/exregistry.h"
-#include "edit/viengine.h"
-#include "engine/effectgate.h"
 #include "engine/pathutil.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
@@ -14,6 +11,7 @@
 #include "shell/ui/mainframe.h"
 #include "shell/ui/outlinewiring.h"
 #include "shell/ui/opendoc.h"
+#include "shell/ui/viewbridgewiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "views/dirdoc.h"
@@ -25,10 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
-CDirShellEnv::CDirShellEnv(CDirView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view)
-{
-    CExCommandRegistry::instance().installOnce("directory view", registerExCommands);
-}
+CDirShellEnv::CDirShellEnv(CDirView *view) : m_view(view) {}
 
 void CDirShellEnv::setStatusText(const QString &text)
 {
@@ -38,17 +33,7 @@ void CDirShellEnv::setStatusText(const QString &text)
 
 bool CDirShellEnv::openFile(const QString &path, int how)
 {
-    CDocManager *mgr = CDocManager::instance();
-    if (!mgr)
-        return false;
-    if (how == 1)
-        return mgr->openBinaryDocument(path) != nullptr;
-    const bool keep = mgr->forceText;
-    if (how == 2)
-        mgr->forceText = true;
-    CZnDoc *doc = mgr->openPath(path);
-    mgr->forceText = keep;
-    return doc != nullptr;
+    return openFileForView(path, how);
 }
 
 bool CDirShellEnv::openDirectoryView(const QString &path)
@@ -57,24 +42,8 @@ bool CDirShellEnv::openDirectoryView(const QString &path)
     return mgr && mgr->openDirectoryView(path) != nullptr;
 }
 
-EViMode CDirShellEnv::viMode() const
-{
-    return engineMode(EViMode::Insert);
-}
-
-void CDirShellEnv::passToViEngine(char16_t ch)
-{
-    passToEngine(ch);
-}
-
-void CDirShellEnv::sendViKeys(const QString &keys)
-{
-    sendKeysToEngine(keys);
-}
-
 void CDirShellEnv::focusGained(CDirView *view)
 {
-    activate();
     CZnApp *app = znApp();
     CDirFrame *frame = nullptr;
     for (QWidget *w = view ? view->parentWidget() : nullptr; w && !frame; w = w->parentWidget())
@@ -90,11 +59,6 @@ void CDirShellEnv::focusGained(CDirView *view)
 void CDirShellEnv::focusOutlineBar()
 {
     ::focusOutlineBar();
-}
-
-void CDirShellEnv::jumpToMark(char16_t letter, bool lineOnly)
-{
-    jumpToEngineMark(letter, lineOnly);
 }
 
 void CDirShellEnv::toFront(CDirView *view)
@@ -125,23 +89,10 @@ void CDirShellEnv::addRecentDirectory(const QString &path)
     recentDirectoryList().writeList();
 }
 
-bool CDirShellEnv::runKeyTable(QKeyEvent *e)
-{
-    CMainFrame *f = getMainFrame();
-    const int cmd = f ? f->commandForKeyEvent(e) : 0;
-    return cmd && f->runCommand(cmd, true);
-}
-
 void CDirShellEnv::recordKey(char16_t ch)
 {
     if (CZnApp *app = znApp())
         app->cmdHistory.record(CCmdHistory::keyCode(CCmdHistory::kDirectoryViewMode, char16_t(ch & 0xFF)));
-}
-
-void CDirShellEnv::recordCommandCode(quint32 code)
-{
-    if (CZnApp *app = znApp())
-        app->cmdHistory.record(code);
 }
 
 void CDirShellEnv::showOutput()
@@ -168,6 +119,12 @@ void CDirShellEnv::runAppCommand(int id)
         f->runCommand(id);
 }
 
+bool CDirShellEnv::closeFrame()
+{
+    CMainFrame *f = getMainFrame();
+    return f && f->runCommand(ID_FILE_CLOSE);
+}
+
 void CDirShellEnv::activateFrame(QWidget *frame)
 {
     CMainFrame *f = getMainFrame();
@@ -187,132 +144,10 @@ bool CDirShellEnv::compareDocuments(const QString &a, const QString &b)
     return ::compareDocuments(mgr->findOpenDocument(a), mgr->findOpenDocument(b));
 }
 
-bool CDirShellEnv::passKey(char16_t ch, int count)
+void installDirectoryViewEnv()
 {
-    if (!m_view)
-        return false;
-    for (int i = 0; i < std::max(1, count); ++i)
-        m_view->pane().handleKeyChar(ch);
-    return true;
-}
-
-QString CDirShellEnv::documentTitle() const
-{
-    return m_view && m_view->document() ? m_view->document()->title() : QString();
-}
-
-void CDirShellEnv::messageBox(const QString &text)
-{
-    if (m_view)
-        m_view->messageBox(text);
-}
-
-QString CDirShellEnv::currentDirectory() const
-{
-    return m_view && !m_view->pane().isDriveList() ? m_view->pane().dir() : QDir::currentPath();
-}
-
-bool CDirShellEnv::findHexString(const QString &text, bool forward)
-{
-    if (!m_view)
-        return false;
-    return m_view->pane().searchByCommandLine((forward ? u'/' : u'?') + text);
-}
-
-CDirShellEnv *CDirShellEnv::of(const SExCall &x)
-{
-    auto *env = dynamic_cast<CDirShellEnv *>(x.view);
-    return env && env->m_view && env->viEngine() ? env : nullptr;
-}
-
-QString CDirShellEnv::exFullPath(const QString &typed) const
-{
-    const CDirPane &pane = m_view->pane();
-    return makeFullPath(typed, pane.isDriveList() ? QDir::homePath() : pane.dir());
-}
-
-void CDirShellEnv::registerExCommands(CExCommandRegistry &r)
-{
-    constexpr quint32 serves = ExServesDirectory;
-    constexpr EExStage stage = EExStage::View;
-    r.add(EExCommand::ChangeDirectory, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        if (!env)
-            return false;
-        const QString path = x.arg.isEmpty() ? QDir::homePath() : env->exFullPath(x.arg);
-        if (x.args.bang)
-            return env->openDirectoryView(path);
-        if (!isDirectory(path)) {
-            env->viEngine()->message = QStringLiteral("%1 はディレクトリではありません。").arg(path);
-            return false;
-        }
-        return env->m_view->pane().setDirectory(path, false, true);
-    });
-    r.add(EExCommand::CompareDirectories, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        if (!env)
-            return false;
-        env->m_view->pane().compareWithOtherPane(false);
-        return true;
-    });
-    r.add(EExCommand::Rename, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        if (!env)
-            return false;
-        QString message;
-        const bool ok = env->m_view->renameEntry(x.arg, message);
-        if (!message.isEmpty())
-            env->viEngine()->message = message;
-        return ok;
-    });
-    r.add(EExCommand::MakeDirectory, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        if (!env || x.arg.isEmpty())
-            return false;
-        const QString path = env->exFullPath(x.arg);
-        if (!effectAllowed(EEffect::File, path))
-            return false;
-        if (!QDir().mkpath(path)) {
-            env->viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
-            return false;
-        }
-        env->m_view->refreshAndSelect(path);
-        return true;
-    });
-    r.add(EExCommand::New, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        if (!env || x.arg.isEmpty())
-            return false;
-        const QString path = env->exFullPath(x.arg);
-        if (!env->m_view->insertFileEntry(path)) {
-            env->viEngine()->message = QStringLiteral("%1 を作成できませんでした。").arg(path);
-            return false;
-        }
-        return true;
-    });
-    // How a file opens: 0 by its contents, 1 as binary, 2 as text.
-    r.add(EExCommand::Edit, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        return env && !x.arg.isEmpty() && env->openFile(env->exFullPath(x.arg), 0);
-    });
-    r.add(EExCommand::EditAsText, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        return env && !x.arg.isEmpty() && env->openFile(env->exFullPath(x.arg), 2);
-    });
-    r.add(EExCommand::EditAsBinary, serves, stage, [](SExCall &x) {
-        CDirShellEnv *env = of(x);
-        return env && !x.arg.isEmpty() && env->openFile(env->exFullPath(x.arg), 1);
-    });
-    r.add(EExCommand::Quit, serves, stage, [](SExCall &x) {
-        CMainFrame *f = getMainFrame();
-        return of(x) && f && f->runCommand(ID_FILE_CLOSE);
-    });
-}
-
-void installDirectoryViewEnv(CZnApp *app)
-{
-    CDirView::makeEnv = [app = QPointer<CZnApp>(app)](CDirView *view) -> std::unique_ptr<IDirViewEnv> {
-        return std::make_unique<CDirShellEnv>(view, app ? app->viEngine() : nullptr);
+    CDirView::makeEnv = [](CDirView *view) -> std::unique_ptr<IDirViewEnv> {
+        return std::make_unique<CDirShellEnv>(view);
     };
 }
 
@@ -381,9 +216,4 @@ bool CDirShellEnv::addFilesToProject(const QStringList &paths)
 {
     CDocManager *m = CDocManager::instance();
     return m && m->addFilesToProject(paths, m_view.data());
-}
-
-bool CDirShellEnv::outlineBarSearch(const QString &line)
-{
-    return outlineBarSearchLine(line);
 }

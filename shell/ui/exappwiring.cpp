@@ -15,17 +15,16 @@
 #include "shell/outputsink.h"
 #include "shell/perftest.h"
 #include "shell/recentlist.h"
-#include "shell/ui/binwiring.h"
 #include "shell/ui/childframe.h"
 #include "shell/ui/compare.h"
 #include "shell/ui/difflogcmds.h"
-#include "shell/ui/dirwiring.h"
 #include "shell/ui/docpropdlg.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/scriptrun.h"
 #include "shell/ui/vieweditcmds.h"
+#include "shell/ui/viewbridgewiring.h"
 #include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 #include "shell/zndoc.h"
@@ -69,8 +68,7 @@ CZnDoc *docOf(IViHost *v)
 
 CDirView *dirViewOf(IViHost *v)
 {
-    auto *d = dynamic_cast<CDirShellEnv *>(v);
-    return d ? d->dirView() : nullptr;
+    return secondaryViewOf<CDirView>(v);
 }
 
 void insertIntoView(CViewViHost *host, const QString &text)
@@ -96,10 +94,8 @@ public:
             return EExViewKind::None;
         if (dynamic_cast<CViewViHost *>(view))
             return view->viewCore() ? EExViewKind::Text : EExViewKind::Other;
-        if (dynamic_cast<CDirShellEnv *>(view))
-            return EExViewKind::Directory;
-        if (dynamic_cast<CBinShellEnv *>(view))
-            return EExViewKind::Binary;
+        if (auto *link = dynamic_cast<CViewViLink *>(view))
+            return link->exViewKind();
         return EExViewKind::Other;
     }
     QString documentPath(IViHost *view) override

@@ -3,41 +3,17 @@
 
 #include "shell/ui/htmlwiring.h"
 
-#include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/openrequest.h"
 #include "shell/ui/mainframe.h"
 #include "shell/ui/mditabs.h"
 #include "shell/ui/opendoc.h"
 #include "shell/ui/outlinewiring.h"
-#include "shell/ui/viewvihost.h"
 #include "shell/ui/znapp.h"
 
 #include <QDir>
 
-CHtmlShellEnv::CHtmlShellEnv(CZHtmlView *view, CViEngine *vi) : CViBridge(vi, &mainFrameViSide()), m_view(view) {}
-
-EViMode CHtmlShellEnv::viMode() const
-{
-    return engineMode(EViMode::Command);
-}
-
-void CHtmlShellEnv::passToViEngine(char16_t ch)
-{
-    passToEngine(ch);
-}
-
-void CHtmlShellEnv::sendViKeys(const QString &keys)
-{
-    sendKeysToEngine(keys);
-}
-
-bool CHtmlShellEnv::runKeyTable(QKeyEvent *e)
-{
-    CMainFrame *f = getMainFrame();
-    const int cmd = f ? f->commandForKeyEvent(e) : 0;
-    return cmd && f->runCommand(cmd, true);
-}
+CHtmlShellEnv::CHtmlShellEnv(CZHtmlView *view) : m_view(view) {}
 
 void CHtmlShellEnv::setStatusText(const QString &text)
 {
@@ -48,7 +24,6 @@ void CHtmlShellEnv::setStatusText(const QString &text)
 
 void CHtmlShellEnv::focusGained(CZHtmlView *view)
 {
-    activate();
     CZHtmlFrame *frame = nullptr;
     for (QWidget *w = view ? view->parentWidget() : nullptr; w && !frame; w = w->parentWidget())
         frame = qobject_cast<CZHtmlFrame *>(w);
@@ -106,20 +81,10 @@ void CHtmlShellEnv::viewGone(CZHtmlView *view)
         app->removeViewFromList(view);
 }
 
-QString CHtmlShellEnv::documentTitle() const
+void installHtmlViewEnv()
 {
-    return m_view && m_view->document() ? m_view->document()->title() : QString();
-}
-
-QString CHtmlShellEnv::currentDirectory() const
-{
-    return QDir::currentPath();
-}
-
-void installHtmlViewEnv(CZnApp *app)
-{
-    CZHtmlView::makeEnv = [app = QPointer<CZnApp>(app)](CZHtmlView *view) -> std::unique_ptr<IHtmlViewEnv> {
-        return std::make_unique<CHtmlShellEnv>(view, app ? app->viEngine() : nullptr);
+    CZHtmlView::makeEnv = [](CZHtmlView *view) -> std::unique_ptr<IHtmlViewEnv> {
+        return std::make_unique<CHtmlShellEnv>(view);
     };
 }
 

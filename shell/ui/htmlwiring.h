@@ -1,25 +1,18 @@
 #pragma once
-// The HTML view inside the application: its environment (the vi engine's
-// command line, the status bar, the recently active views, tabs and the
-// outline bar) and the open core's HTML documents and frames.
+// The HTML view inside the application: its environment (the status bar,
+// the recently active views, tabs and the outline bar) and the open core's
+// HTML documents and frames. The view reaches the vi engine through its
+// link (shell/ui/viewbridgewiring.h).
 
-#include "edit/ui/vibridge.h"
 #include "views/ui/htmlview.h"
 
 #include <QPointer>
 
-class CViEngine;
-class CZnApp;
-
-class CHtmlShellEnv : public IHtmlViewEnv, public CViBridge {
+class CHtmlShellEnv : public IHtmlViewEnv {
 public:
-    CHtmlShellEnv(CZHtmlView *view, CViEngine *vi);
+    explicit CHtmlShellEnv(CZHtmlView *view);
 
     // IHtmlViewEnv
-    EViMode viMode() const override;
-    void passToViEngine(char16_t ch) override;
-    void sendViKeys(const QString &keys) override;
-    bool runKeyTable(QKeyEvent *e) override;
     void setStatusText(const QString &text) override;
     void focusGained(CZHtmlView *view) override;
     void navigated(CZHtmlView *view) override;
@@ -27,14 +20,9 @@ public:
     void activateNewerView() override;
     void viewGone(CZHtmlView *view) override;
 
-    // IViHost (the rest comes with the bridge)
-    bool isEditable() const override { return false; }
-    QString documentTitle() const override;
-    QString currentDirectory() const override;
-
 private:
     void activateRecent(bool older);
     QPointer<CZHtmlView> m_view;
 };
 
-void installHtmlViewEnv(CZnApp *app);
+void installHtmlViewEnv();

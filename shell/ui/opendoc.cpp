@@ -6,6 +6,7 @@
 #include "shell/ui/binwiring.h"
 #include "shell/ui/dirwiring.h"
 #include "shell/ui/htmlwiring.h"
+#include "shell/ui/viewbridgewiring.h"
 #include "views/bindoc.h"
 #include "views/projectdoc.h"
 #include "views/ui/projectframe.h"
@@ -1551,8 +1552,9 @@ void installDocumentLayer(CZnApp *app, CMainFrame *frame)
     env.readNotify = &g_readNotify;
     g_appHooks = std::make_unique<CDocAppHooks>(app, mgr);
     env.app = g_appHooks.get();
-    installDirectoryViewEnv(app);
-    installHtmlViewEnv(app);
+    installViewViLinks(app);
+    installDirectoryViewEnv();
+    installHtmlViewEnv();
     installBinaryViewEnv(app);
     CBinDoc::messageProc = [](const QString &text) { docUi().message(text); };
     g_documentLayer = std::make_unique<CAppDocumentLayer>(mgr);

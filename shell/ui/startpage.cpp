@@ -1,6 +1,6 @@
 #include "shell/ui/startpage.h"
 
-#include "edit/ui/vibridge.h"
+#include "frame/ui/viewbridge.h"
 #include "edit/viengine.h"
 #include "outline/ui/outlinebar.h"
 #include "shell/ui/mainframe.h"

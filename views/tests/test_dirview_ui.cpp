@@ -5,6 +5,7 @@
 #include "views/dirdoc.h"
 #include "views/ui/diraliasdlg.h"
 #include "views/ui/dirframe.h"
+#include "settings/vimode.h"
 #include "views/ui/dirview.h"
 
 #include "outline/ui/completiondlg.h"
@@ -68,7 +69,6 @@ struct SFakeEnv : IDirViewEnv {
     SEnvLog *log;
     explicit SFakeEnv(SEnvLog *l) : log(l) {}
     void recordKey(char16_t ch) override { log->recorded += QChar(ch); }
-    EViMode viMode() const override { return EViMode(log->viMode); }
     void setStatusText(const QString &text) override { log->status << text; }
     void showOutput() override { ++log->outputs; }
     bool trackUserPopup(int index, const QPoint &pos) override
@@ -78,7 +78,6 @@ struct SFakeEnv : IDirViewEnv {
     }
     void openSettings(int page) override { log->settingsPages.push_back(page); }
     void runAppCommand(int id) override { log->appCommands.push_back(id); }
-    void sendViKeys(const QString &keys) override { log->viKeys << keys; }
     bool openFile(const QString &path, int) override
     {
         log->opened << path;
@@ -97,14 +96,27 @@ struct SFakeEnv : IDirViewEnv {
     }
 };
 
+// The vi engine's side of the fake.
+struct SFakeLink : IViewViLink {
+    SEnvLog *log;
+    explicit SFakeLink(SEnvLog *l) : log(l) {}
+    bool commandLineOpen() const override { return EViMode(log->viMode) == EViMode::CommandLine; }
+    void start(const QString &keys) override { log->viKeys << keys; }
+};
+
 // Panes whose application is the fake above.
 struct SFakeEnvScope {
     SEnvLog log;
     SFakeEnvScope()
     {
         CDirView::makeEnv = [this](CDirView *) { return std::make_unique<SFakeEnv>(&log); };
+        setViewViLinkMaker([this](ISecondaryView *) { return std::make_unique<SFakeLink>(&log); });
     }
-    ~SFakeEnvScope() { CDirView::makeEnv = nullptr; }
+    ~SFakeEnvScope()
+    {
+        CDirView::makeEnv = nullptr;
+        setViewViLinkMaker(nullptr);
+    }
 };
 
 struct SFixture {

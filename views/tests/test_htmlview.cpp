@@ -5,6 +5,7 @@
 #include "tools/znfakehost/cataloguehost.h"
 #include "settings/cmdids.h"
 #include "views/htmldoc.h"
+#include "settings/vimode.h"
 #include "views/ui/htmlview.h"
 
 #include <QApplication>
@@ -34,12 +35,18 @@ QApplication *app()
 struct SRecordingEnv : IHtmlViewEnv {
     int mode = 1;
     QString viKeys;    // characters given to the command line
-    QString sentKeys;  // sendViKeys
+    QString sentKeys;  // keys that start the command line
     int navigations = 0;
-    EViMode viMode() const override { return EViMode(mode); }
-    void passToViEngine(char16_t ch) override { viKeys += QChar(ch); }
-    void sendViKeys(const QString &keys) override { sentKeys += keys; }
     void navigated(CZHtmlView *) override { ++navigations; }
+};
+
+// The vi engine's side of the recording environment.
+struct SRecordingLink : IViewViLink {
+    SRecordingEnv *env;
+    explicit SRecordingLink(SRecordingEnv *e) : env(e) {}
+    bool commandLineOpen() const override { return EViMode(env->mode) == EViMode::CommandLine; }
+    void type(char16_t ch, int) override { env->viKeys += QChar(ch); }
+    void start(const QString &keys) override { env->sentKeys += keys; }
 };
 
 TEST(HtmlDoc, PathAndTitleRules)
@@ -85,12 +92,17 @@ protected:
             env = e.get();
             return e;
         };
+        setViewViLinkMaker([this](ISecondaryView *) { return std::make_unique<SRecordingLink>(env); });
         frame = std::make_unique<CZHtmlFrame>(&doc);
         frame->resize(640, 480);
         frame->show();
         view = frame->view();
     }
-    void TearDown() override { CZHtmlView::makeEnv = nullptr; }
+    void TearDown() override
+    {
+        CZHtmlView::makeEnv = nullptr;
+        setViewViLinkMaker(nullptr);
+    }
     QString url(const char *path) const { return host.base() + QLatin1String(path); }
     // Pages come in the background: waits until the view's fetch ended.
     void settle()

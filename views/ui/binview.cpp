@@ -1,5 +1,6 @@
 #include "views/ui/binview.h"
 
+#include "edit/exregistry.h"
 #include "engine/codec.h"
 #include "engine/ui/clipboard.h"
 #include "settings/cmdids.h"
@@ -68,6 +69,8 @@ CBinView::CBinView(CBinDoc *doc, QWidget *parent) : QAbstractScrollArea(parent),
         m_env = makeEnv(this);
     if (!m_env)
         m_env = std::make_unique<IBinViewEnv>();
+    m_viLink = makeViewViLink(this);
+    CExCommandRegistry::instance().installOnce("binary view", registerBinaryViewExCommands);
     m_core = std::make_unique<CBinViewCore>(doc, m_env.get());
     m_core->takeDocumentCode();
     m_core->redrawProc = [this] { redraw(); };
@@ -106,6 +109,30 @@ CBinView::~CBinView()
     m_core->setScrollBar(nullptr);
     if (m_doc)
         m_doc->detachView(this);
+}
+
+QString CBinView::viewTitle() const
+{
+    return m_doc ? m_doc->plainTitle() : QString();
+}
+
+bool CBinView::viewKey(char16_t ch, int count)
+{
+    if (count > 1)
+        m_core->count = count;
+    m_core->onChar(ch);
+    return true;
+}
+
+bool CBinView::viewSearch(const QString &text, bool forward)
+{
+    if (m_env->visualChar() != u'V')
+        m_core->setVisualMode(false);
+    if (!m_core->findHexString(text, forward, m_env->wrapScan()))
+        return false;
+    m_env->setViSearchForward(forward);
+    m_env->setSearchPattern(text);
+    return true;
 }
 
 void CBinView::redraw()

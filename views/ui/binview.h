@@ -8,6 +8,7 @@
 // installs its own; the default keeps the state locally).
 
 #include "frame/commandtarget.h"
+#include "frame/ui/viewbridge.h"
 #include "views/binviewcore.h"
 
 #include <QAbstractScrollArea>
@@ -20,7 +21,7 @@
 
 class CScrollBarLink;
 
-class CBinView : public QAbstractScrollArea, public CCommandMapTarget {
+class CBinView : public QAbstractScrollArea, public CCommandMapTarget, public ISecondaryView {
     Q_OBJECT
 public:
     explicit CBinView(CBinDoc *doc, QWidget *parent = nullptr);
@@ -29,6 +30,8 @@ public:
     CBinDoc *document() const { return m_doc; }
     CBinViewCore &core() { return *m_core; }
     IBinViewEnv *env() const { return m_env.get(); }
+    // The vi engine as the pane reaches it.
+    IViewViLink *viLink() const { return m_viLink.get(); }
 
     // Builds the environment of a new view (the application's vi engine and
     // status bar); null gives the local default.
@@ -59,6 +62,16 @@ public:
     // Blink phase from the caret timer.
     void onCaretTimer(bool show);
 
+    // ISecondaryView: the keys the engine hands back are the core's, its
+    // searches the byte search.
+    ESecondaryViewKind secondaryKind() const override { return ESecondaryViewKind::Binary; }
+    QWidget *secondaryWidget() override { return this; }
+    QString viewTitle() const override;
+    bool viewKey(char16_t ch, int count) override;
+    bool viewSearch(const QString &text, bool forward) override;
+    void viewMessage(const QString &text) override { m_env->message(text); }
+    void viewRedraw() override { redraw(); }
+
 protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -80,6 +93,7 @@ private:
 
     QPointer<CBinDoc> m_doc;
     std::unique_ptr<IBinViewEnv> m_env;
+    std::unique_ptr<IViewViLink> m_viLink;
     std::unique_ptr<CBinViewCore> m_core;
     QFont m_font;
     QTimer m_caretTimer;
@@ -88,3 +102,9 @@ private:
     std::unique_ptr<CScrollBarLink> m_vBarLink;
     QPoint m_lastMouse;
 };
+
+class CExCommandRegistry;
+// The ex commands of the binary view (the range fill, ":resize", the file
+// and window commands), acting on the pane they were typed for; the first
+// pane registers them (binviewex.cpp).
+void registerBinaryViewExCommands(CExCommandRegistry &registry);

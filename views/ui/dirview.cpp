@@ -1,7 +1,7 @@
 #include "views/ui/dirview.h"
 
 #include "edit/cmdhistory.h"
-#include "edit/ui/vibridge.h"
+#include "edit/exregistry.h"
 #include "engine/pathutil.h"
 #include "engine/effectgate.h"
 #include "outline/ui/completiondlg.h"
@@ -284,6 +284,8 @@ CDirView::CDirView(CDirDoc *doc, int pane, QWidget *parent) : QWidget(parent), m
         env = makeEnv(this);
     if (!env)
         env = std::make_unique<IDirViewEnv>();
+    viLink = makeViewViLink(this);
+    CExCommandRegistry::instance().installOnce("directory view", registerDirectoryViewExCommands);
     QFont font(QStringLiteral("monospace"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(12);
@@ -352,6 +354,28 @@ CDirView::CDirView(CDirDoc *doc, int pane, QWidget *parent) : QWidget(parent), m
 
 CDirView::~CDirView() = default;
 
+QString CDirView::viewTitle() const
+{
+    return m_doc ? m_doc->title() : QString();
+}
+
+QString CDirView::viewDirectory() const
+{
+    return m_pane.isDriveList() ? QDir::currentPath() : m_pane.dir();
+}
+
+bool CDirView::viewKey(char16_t ch, int count)
+{
+    for (int i = 0; i < std::max(1, count); ++i)
+        m_pane.handleKeyChar(ch);
+    return true;
+}
+
+bool CDirView::viewSearch(const QString &text, bool forward)
+{
+    return m_pane.searchByCommandLine((forward ? u'/' : u'?') + text);
+}
+
 void CDirView::setOtherView(CDirView *other)
 {
     m_other = other;
@@ -395,8 +419,9 @@ void CDirView::gainedFocus()
         m_pane.refresh();
     if (!m_pane.isDriveList())
         QDir::setCurrent(m_pane.dir());
-    if (env->viMode() != EViMode::CommandLine)
+    if (!viLink->commandLineOpen())
         setStatus(QStringLiteral("[%1] (Ctrl + L でコマンド一覧）").arg(m_pane.dir()));
+    viLink->activate();
     env->focusGained(this);
     Q_EMIT focused(this);
 }
@@ -439,7 +464,7 @@ void CDirView::setFirstVisibleRow(int row)
 void CDirView::setStatus(const QString &text)
 {
     // While the vi command line is open the status bar shows it.
-    if (env->viMode() == EViMode::CommandLine)
+    if (viLink->commandLineOpen())
         return;
     env->setStatusText(text);
 }
@@ -605,10 +630,10 @@ void CDirView::command(EDirCmd cmd, int arg)
         setStatus(QStringLiteral("ファイル検索はこのシステムでは使えません。"));
         break;
     case EDirCmd::StartSearch:
-        env->sendViKeys(QString(QChar(char16_t(arg))));
+        viLink->start(QString(QChar(char16_t(arg))));
         break;
     case EDirCmd::ExCommand:
-        env->sendViKeys(QStringLiteral(":"));
+        viLink->start(QStringLiteral(":"));
         break;
     case EDirCmd::FocusOutline:
         env->focusOutlineBar();
@@ -633,10 +658,10 @@ void CDirView::command(EDirCmd cmd, int arg)
         break;
     case EDirCmd::MarkLine:
     case EDirCmd::Mark:
-        env->jumpToMark(char16_t(arg), cmd == EDirCmd::MarkLine);
+        viLink->jumpToMark(char16_t(arg), cmd == EDirCmd::MarkLine);
         break;
     case EDirCmd::Escape:
-        env->sendViKeys(QString());
+        viLink->start(QString());
         m_list->setFocus();
         break;
     case EDirCmd::CommandList:
@@ -692,7 +717,7 @@ bool CDirView::eventFilter(QObject *watched, QEvent *event)
             env->showOutput();
             return true;
         }
-        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier) && env->viMode() != EViMode::CommandLine) {
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier) && !viLink->commandLineOpen()) {
             command(EDirCmd::ActivatePane, m_pane.column() == 0 ? 1 : 0);
             return true;
         }
@@ -821,12 +846,8 @@ bool CDirView::listKey(QKeyEvent *e)
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const int key = e->key();
-    if (env->viMode() == EViMode::CommandLine) {
-        // The vi command line is open: its keys.
-        if (const char16_t ch = viCommandLineChar(e))
-            env->passToViEngine(ch);
+    if (commandLineKey(*viLink, e))
         return true;
-    }
     if (key == Qt::Key_Escape && !shift) {
         m_pane.onEscape();
         return true;
@@ -863,7 +884,7 @@ bool CDirView::listKey(QKeyEvent *e)
         typeChar(t[0].unicode(), shift);
         return true;
     }
-    env->runKeyTable(e);
+    viLink->runKeyTable(e);
     return true;
 }
 
@@ -899,7 +920,7 @@ bool CDirView::boxKey(QObject *box, QKeyEvent *e)
                          && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X
                              || key == Qt::Key_Z || key == Qt::Key_Left || key == Qt::Key_Right);
     if (command && !editing)
-        return env->runKeyTable(e);
+        return viLink->runKeyTable(e);
     if (box == m_filter && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
         // The list follows the filter after the box has its edit.
         QTimer::singleShot(0, this, [this] {
@@ -1229,7 +1250,7 @@ void CDirView::startRename()
     QString keys = QStringLiteral(":rename ");
     if (m_pane.getSelectedEntryPath(name, false))
         keys += name;
-    env->sendViKeys(keys);
+    viLink->start(keys);
 }
 
 bool CDirView::renameEntry(const QString &text, QString &message)
@@ -1339,7 +1360,7 @@ void CDirView::chooseDirectory()
 
 void CDirView::showCommandList()
 {
-    if (env->viMode() == EViMode::CommandLine)
+    if (viLink->commandLineOpen())
         return;
     const std::vector<SDirCommandRow> &rows = dirCommandList();
     CCompletionDlg dlg(window());
@@ -1362,7 +1383,7 @@ void CDirView::showCommandList()
     if (keys == QLatin1String("\x08") || keys == QLatin1String("\t"))
         return;
     if (keys.startsWith(u':')) {
-        env->sendViKeys(keys);
+        viLink->start(keys);
         return;
     }
     for (QChar c : keys)

@@ -4,11 +4,12 @@
 // (an event filter on the list and the boxes), the file operations run
 // here through CFileOperation, and the clipboard and drag and drop speak
 // text/uri-list plus x-special/gnome-copied-files to file managers.
-// What needs the rest of the application (opening files, the vi engine,
-// the status bar, the outline bar) goes through IDirViewEnv.
+// What needs the rest of the application (opening files, the status bar,
+// the outline bar) goes through IDirViewEnv; the vi engine (its command
+// line, ":" and "/", marks, the key table) through the view's IViewViLink.
 
 #include "frame/commandtarget.h"
-#include "settings/vimode.h"
+#include "frame/ui/viewbridge.h"
 #include "views/dirpane.h"
 #include "views/fileoperation.h"
 
@@ -47,15 +48,8 @@ public:
         (void)path;
         return false;
     }
-    // The vi engine's mode (3 while its command line is open).
-    virtual EViMode viMode() const { return EViMode::Insert; }
-    // A character for the vi engine (the command line).
-    virtual void passToViEngine(char16_t ch) { (void)ch; }
-    // Resets the vi engine and gives it the keys (":", "/", ":rename x").
-    virtual void sendViKeys(const QString &keys) { (void)keys; }
     virtual void focusGained(CDirView *view) { (void)view; }
     virtual void focusOutlineBar() {}
-    virtual void jumpToMark(char16_t letter, bool lineOnly) { (void)letter, (void)lineOnly; }
     virtual void toFront(CDirView *view) { (void)view; }
     // Expands the macros of an external-tool command line with path as the
     // current file; false when the expansion fails.
@@ -87,6 +81,9 @@ public:
     virtual void openSettings(int page) { (void)page; }
     // An application command (one no view handles).
     virtual void runAppCommand(int id) { (void)id; }
+    // The file close command for the pane's frame (":q"); false when nothing
+    // ran it.
+    virtual bool closeFrame() { return false; }
     // Brings another child frame to the front with the focus in its pane.
     virtual void activateFrame(QWidget *frame) { (void)frame; }
     // Both files are open: the first text view of a's document compares
@@ -96,14 +93,13 @@ public:
         (void)a, (void)b;
         return false;
     }
-    // A key the pane leaves goes to the main frame's key table; true when
-    // that ran a command.
-    virtual bool runKeyTable(QKeyEvent *e)
-    {
-        (void)e;
-        return false;
-    }
 };
+
+class CExCommandRegistry;
+// The ex commands of the directory view ("cd", "dircomp", "rename", "mkdir",
+// "new", the edit commands and "q"), acting on the pane they were typed
+// for; the first pane registers them (dirviewex.cpp).
+void registerDirectoryViewExCommands(CExCommandRegistry &registry);
 
 // Starts or opens a file as the desktop does: an executable file runs (in
 // its folder, without a shell), anything else goes to its associated
@@ -134,7 +130,11 @@ private:
     mutable QHash<QString, QIcon> m_icons;
 };
 
-class CDirView : public QWidget, public IDirPaneHost, public CCommandMapTarget, private IFileOperationUi {
+class CDirView : public QWidget,
+                 public IDirPaneHost,
+                 public CCommandMapTarget,
+                 public ISecondaryView,
+                 private IFileOperationUi {
     Q_OBJECT
 public:
     CDirView(CDirDoc *doc, int pane, QWidget *parent = nullptr);
@@ -183,6 +183,8 @@ public:
 
     std::unique_ptr<IDirViewEnv> env;
     static std::function<std::unique_ptr<IDirViewEnv>(CDirView *)> makeEnv;
+    // The vi engine as the pane reaches it.
+    std::unique_ptr<IViewViLink> viLink;
     // Answers for questions without a person (tests): conflict, yes/no/cancel.
     static std::function<EConflictAnswer(const QString &target)> conflictHook;
     static std::function<int(const QString &question)> questionHook;
@@ -203,6 +205,16 @@ public:
     void columnWidthsChanged() override;
     bool openOwnView(const QString &path) override;
     EOutlineMove outlineMove(const QString &path, bool several) override;
+
+    // ISecondaryView: the keys the engine hands back are the pane's
+    // one-key commands, its searches the list's.
+    ESecondaryViewKind secondaryKind() const override { return ESecondaryViewKind::Directory; }
+    QWidget *secondaryWidget() override { return this; }
+    QString viewTitle() const override;
+    QString viewDirectory() const override;
+    bool viewKey(char16_t ch, int count) override;
+    bool viewSearch(const QString &text, bool forward) override;
+    void viewMessage(const QString &text) override { messageBox(text); }
 
 Q_SIGNALS:
     void focused(CDirView *view);

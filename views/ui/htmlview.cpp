@@ -1,6 +1,5 @@
 #include "views/ui/htmlview.h"
 
-#include "edit/ui/vibridge.h"
 #include "engine/effectgate.h"
 #include "outline/ui/outlinebar.h"
 #include "settings/cmdids.h"
@@ -145,6 +144,7 @@ void cancelWebFetch(QObject *fetch)
 CZHtmlView::CZHtmlView(CZHtmlDoc *doc, QWidget *parent) : QTextBrowser(parent), m_doc(doc)
 {
     env = makeEnv ? makeEnv(this) : std::make_unique<IHtmlViewEnv>();
+    viLink = makeViewViLink(this);
     setOpenLinks(true);
     setOpenExternalLinks(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -294,7 +294,7 @@ void CZHtmlView::sendKeyToFocus(int key)
 bool CZHtmlView::event(QEvent *e)
 {
     // Tab and Backtab reach the key handling too while the command line is open.
-    if (e->type() == QEvent::KeyPress && env->viMode() == EViMode::CommandLine) {
+    if (e->type() == QEvent::KeyPress && viLink->commandLineOpen()) {
         keyPressEvent(static_cast<QKeyEvent *>(e));
         return true;
     }
@@ -305,25 +305,20 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const int key = e->key();
-    if (key == Qt::Key_Escape && isFetching() && env->viMode() != EViMode::CommandLine) {
+    if (key == Qt::Key_Escape && isFetching() && !viLink->commandLineOpen()) {
         cancelFetch();
         e->accept();
         return;
     }
-    if (env->viMode() == EViMode::CommandLine) {
-        // The command line is open: its keys, then the key table.
-        const char16_t ch = viCommandLineChar(e);
-        if (ch)
-            env->passToViEngine(ch);
-        else
-            env->runKeyTable(e);
+    // The command line is open: its keys, then the key table.
+    if (commandLineKey(*viLink, e, ELineOtherKeys::KeyTable)) {
         e->accept();
         return;
     }
     if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         switch (key) {
         case Qt::Key_Colon:
-            env->sendViKeys(QStringLiteral(":"));
+            viLink->start(QStringLiteral(":"));
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
@@ -349,7 +344,7 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
     }
     // ':' typed with Shift on keyboards that need it.
     if (e->text() == QLatin1String(":") && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        env->sendViKeys(QStringLiteral(":"));
+        viLink->start(QStringLiteral(":"));
         return;
     }
     if (mods == Qt::AltModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
@@ -359,7 +354,7 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
             env->activateNewerView();
         return;
     }
-    if (env->runKeyTable(e))
+    if (viLink->runKeyTable(e))
         return;
     QTextBrowser::keyPressEvent(e);
 }
@@ -367,6 +362,7 @@ void CZHtmlView::keyPressEvent(QKeyEvent *e)
 void CZHtmlView::focusInEvent(QFocusEvent *e)
 {
     QTextBrowser::focusInEvent(e);
+    viLink->activate();
     env->focusGained(this);
 }
 

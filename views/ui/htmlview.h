@@ -19,9 +19,9 @@
 // Commands: 33214 back and 33215 forward in the history; Backspace, Delete
 // and paste go to the widget with the focus; the split command is disabled.
 
-#include "settings/vimode.h"
-#include "views/htmldoc.h"
+#include "frame/ui/viewbridge.h"
 #include "frame/ui/zmdichildwnd.h"
+#include "views/htmldoc.h"
 
 #include <QHash>
 #include <QPointer>
@@ -36,17 +36,6 @@ class QNetworkReply;
 class IHtmlViewEnv {
 public:
     virtual ~IHtmlViewEnv() = default;
-    // The vi engine's mode (3 while its command line is open).
-    virtual EViMode viMode() const { return EViMode::Command; }
-    virtual void passToViEngine(char16_t ch) { (void)ch; }
-    // Resets the vi engine and gives it the keys (":").
-    virtual void sendViKeys(const QString &keys) { (void)keys; }
-    // The main frame's key table; true when it ran a command.
-    virtual bool runKeyTable(QKeyEvent *e)
-    {
-        (void)e;
-        return false;
-    }
     // Pane 0 of the status bar (where the hovered link's address shows).
     virtual QString statusText() const { return m_status; }
     virtual void setStatusText(const QString &text) { m_status = text; }
@@ -65,7 +54,7 @@ protected:
 constexpr qint64 kHtmlResourceLimit = 16 * 1024 * 1024;
 constexpr int kHtmlResourceTimeoutMs = 20000;
 
-class CZHtmlView : public QTextBrowser, public CCommandMapTarget {
+class CZHtmlView : public QTextBrowser, public CCommandMapTarget, public ISecondaryView {
     Q_OBJECT
 public:
     explicit CZHtmlView(CZHtmlDoc *doc, QWidget *parent = nullptr);
@@ -84,6 +73,13 @@ public:
 
     std::unique_ptr<IHtmlViewEnv> env;
     static std::function<std::unique_ptr<IHtmlViewEnv>(CZHtmlView *)> makeEnv;
+    // The vi engine as the view reaches it.
+    std::unique_ptr<IViewViLink> viLink;
+
+    // ISecondaryView: a page has no one-key commands or searches of its own.
+    ESecondaryViewKind secondaryKind() const override { return ESecondaryViewKind::Html; }
+    QWidget *secondaryWidget() override { return this; }
+    QString viewTitle() const override { return m_doc ? m_doc->title() : QString(); }
     // Fetches a page or image at once (tests may set it; empty on failure
     // with the reason in error). Unset, the network fetches in the background.
     static std::function<QByteArray(const QUrl &url, QString &error)> fetch;

@@ -1,6 +1,6 @@
 #include "views/ui/projectview.h"
 
-#include "edit/ui/vibridge.h"
+#include "frame/ui/viewbridge.h"
 #include "engine/pathutil.h"
 #include "search/tagsupdate.h"
 #include "settings/cmdids.h"
