@@ -5,7 +5,6 @@
 #include "engine/codec.h"
 #include "engine/delayedread.h"
 #include "engine/editengine.h"
-#include "engine/linereader.h"
 #include "engine/syserror.h"
 
 #include <QFileInfo>
@@ -985,11 +984,20 @@ bool CFileTextReader::nextLine(QStringView &line)
         if (!readPiece())
             return false;
     const QChar *begin = m_text.constData() + m_at;
-    const QChar *end = m_text.constData() + m_text.size();
-    const QChar *next = nextLineStart(begin, end);
-    if (!next)
-        next = end;
-    line = QStringView(begin, next - begin);
-    m_at = next - m_text.constData();
+    const qsizetype length = lineLengthAt(begin, m_text.constData() + m_text.size());
+    line = QStringView(begin, length);
+    m_at += length;
+    return true;
+}
+
+bool CFileTextReader::nextLines(std::vector<QStringView> &lines)
+{
+    lines.clear();
+    while (m_at >= m_text.size())
+        if (!readPiece())
+            return false;
+    QStringView line;
+    while (m_at < m_text.size() && nextLine(line))
+        lines.push_back(line);
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CEditEngine;
 class CTextDecoder;
@@ -199,6 +200,9 @@ public:
     // the first pass shows the load's hint (invalid bytes, a binary-looking
     // file) as a load does.
     bool nextLine(QStringView &line);
+    // The lines of the next piece (at least one), as nextLine gives them;
+    // false after the last line. Valid until the next call.
+    bool nextLines(std::vector<QStringView> &lines);
     int code() const { return m_code; }
 
     // The bytes read from the file at a time (a longer line is read whole).

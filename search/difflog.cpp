@@ -386,7 +386,7 @@ class CDiskLines : public IDiffLineSource {
 public:
     CFileTextReader reader;
     bool rewind() override { return reader.rewind(); }
-    bool nextLine(QStringView &line) override { return reader.nextLine(line); }
+    bool nextLines(std::vector<QStringView> &lines) override { return reader.nextLines(lines); }
 };
 
 QString hunks(const CEditEngine &first, const CEditEngine &second)

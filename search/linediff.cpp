@@ -667,16 +667,30 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
     std::vector<int> ids1;
     std::vector<std::uint8_t> shape1;  // per source line: bit 0 empty, bit 1 starts with '}'
     {
-        size_t size = 16;
-        while (size < 2 * size_t(n2))
-            size *= 2;
+        // At most three quarters full; a hash picks its first slot by
+        // multiplying its low half by the size.
+        const size_t size = std::max<size_t>(16, size_t(n2) + size_t(n2) / 3 + 1);
         std::vector<std::uint64_t> slots(size, 0);
-        auto home = [size](std::uint64_t h) { return size_t(h ^ (h >> 29)) & (size - 1); };
-        // The class of a text (`end`: a last line without line end), or -1;
-        // `insert` adds a new class for line `index` of second.
-        auto lookup = [&](SLineText t, bool end, bool insert, int index) {
-            const std::uint64_t h = (cmp.hash(t) ^ (end ? kEndMark : 0)) | 1, tag = h >> 32;
-            for (size_t k = home(h);; k = (k + 1) & (size - 1)) {
+        auto home = [size](std::uint64_t h) { return size_t(((h & 0xffffffffu) * std::uint64_t(size)) >> 32); };
+        // A line to look up: its text as compared, its hash.
+        struct SPending {
+            SLineText t;
+            std::uint64_t h = 0;
+            bool end = false;
+        };
+        constexpr int kBatch = 32;
+        SPending batch[kBatch];
+        auto hashed = [&](SPending &p, SLineText t, bool end) {
+            p.t = t;
+            p.end = end;
+            p.h = t.p ? (cmp.hash(t) ^ (end ? kEndMark : 0)) | 1 : 0;
+            __builtin_prefetch(&slots[home(p.h)]);
+        };
+        // The class of a pending line, or -1; `insert` adds a new class for
+        // line `index` of second.
+        auto lookup = [&](const SPending &p, bool insert, int index) {
+            const std::uint64_t tag = p.h >> 32;
+            for (size_t k = home(p.h);; k = k + 1 < size ? k + 1 : 0) {
                 const std::uint64_t slot = slots[k];
                 if (slot == 0) {
                     if (insert)
@@ -686,39 +700,57 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
                 if ((slot >> 32) != tag)
                     continue;
                 const int c = int(slot & 0xffffffffu) - 1;
-                if ((c + 1 == end2) == end && cmp.equalTexts(cmp.text(second, c + 1), t))
+                if ((c + 1 == end2) == p.end && cmp.equalTexts(cmp.text(second, c + 1), p.t))
                     return c;
             }
         };
+        // A batch is hashed ahead of its look-ups, so that the slots they
+        // read are on their way meanwhile.
         int unreadable = 0;
-        for (int i = 0; i < n2; ++i) {
-            const SLineText t = cmp.text(second, i + 1);
-            if (!t.p) {
-                ids2[size_t(i)] = INT_MIN + unreadable++;
-                continue;
+        for (int i0 = 0; i0 < n2; i0 += kBatch) {
+            const int count = std::min(kBatch, n2 - i0);
+            for (int j = 0; j < count; ++j)
+                hashed(batch[j], cmp.text(second, i0 + j + 1), i0 + j + 1 == end2);
+            for (int j = 0; j < count; ++j) {
+                const int i = i0 + j;
+                if (!batch[j].t.p) {
+                    ids2[size_t(i)] = INT_MIN + unreadable++;
+                    continue;
+                }
+                const int c = lookup(batch[j], true, i);
+                ids2[size_t(i)] = c >= 0 ? c : i;
             }
-            const int c = lookup(t, i + 1 == end2, true, i);
-            ids2[size_t(i)] = c >= 0 ? c : i;
         }
         if (!first.rewind()) {
             failed = true;
             return nullptr;
         }
-        QStringView line;
-        while (first.nextLine(line)) {
-            if (ids1.size() >= size_t(INT_MAX / 2)) {
+        // The file mostly has about as many lines as the text saved over it.
+        ids1.reserve(size_t(n2) + size_t(n2) / 8);
+        shape1.reserve(ids1.capacity());
+        std::vector<QStringView> lines;
+        while (first.nextLines(lines)) {
+            if (ids1.size() + lines.size() >= size_t(INT_MAX / 2)) {
                 failed = true;
                 return nullptr;
             }
-            SLineText t{reinterpret_cast<const char16_t *>(line.data()), int(line.size())};
-            const bool end = line.isEmpty() || (line.back() != u'\n' && line.back() != u'\r');
-            SLineText content = t;
-            content.n = lengthWithoutLineEnd(t.p, t.n);
-            if (!withEnds)
-                t = content;
-            const int c = lookup(t, end, false, 0);
-            ids1.push_back(c >= 0 ? c : -1 - int(ids1.size()));
-            shape1.push_back(std::uint8_t((textIsEmpty(content) ? 1 : 0) | (textStartsWithBrace(content) ? 2 : 0)));
+            for (size_t j0 = 0; j0 < lines.size(); j0 += kBatch) {
+                const int count = int(std::min(size_t(kBatch), lines.size() - j0));
+                for (int j = 0; j < count; ++j) {
+                    const QStringView line = lines[j0 + size_t(j)];
+                    const SLineText t{reinterpret_cast<const char16_t *>(line.data()), int(line.size())};
+                    const bool end = line.isEmpty() || (line.back() != u'\n' && line.back() != u'\r');
+                    SLineText content = t;
+                    content.n = lengthWithoutLineEnd(t.p, t.n);
+                    shape1.push_back(
+                        std::uint8_t((textIsEmpty(content) ? 1 : 0) | (textStartsWithBrace(content) ? 2 : 0)));
+                    hashed(batch[j], withEnds ? t : content, end);
+                }
+                for (int j = 0; j < count; ++j) {
+                    const int c = lookup(batch[j], false, 0);
+                    ids1.push_back(c >= 0 ? c : -1 - int(ids1.size()));
+                }
+            }
         }
     }
     const int n1 = int(ids1.size());
@@ -926,17 +958,24 @@ int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int f
 {
     // The source's lines are read once, in order: the blocks ascend.
     const bool readable = sink && first.rewind();
-    int next = 1;  // the source line nextLine gives next
-    auto lines1 = [&](int from, int end, QStringView prefix) {
-        QStringView text;
-        for (; next < from; ++next)
-            if (!readable || !first.nextLine(text))
-                text = QStringView();
-        for (int l = from; l < end; ++l, ++next) {
-            if (!readable || !first.nextLine(text))
-                text = QStringView();
-            listLine(sink, text, l == end - 1, prefix);
+    std::vector<QStringView> piece;
+    size_t at = 0;
+    auto nextText = [&] {
+        while (readable && at >= piece.size()) {
+            at = 0;
+            if (!first.nextLines(piece)) {
+                piece.clear();
+                break;
+            }
         }
+        return at < piece.size() ? piece[at++] : QStringView();
+    };
+    int next = 1;  // the source line nextText gives next
+    auto lines1 = [&](int from, int end, QStringView prefix) {
+        for (; next < from; ++next)
+            nextText();
+        for (int l = from; l < end; ++l, ++next)
+            listLine(sink, nextText(), l == end - 1, prefix);
     };
     return writeListing(list, 1, firstLines + 1, 1, second.lineCount() + 1, lines1, SDocumentLines{second, sink}, sink);
 }

@@ -71,9 +71,10 @@ public:
     virtual ~IDiffLineSource() = default;
     // Starts a pass at the first line; false when the text cannot be read.
     virtual bool rewind() = 0;
-    // The next line with its line end (only the last line may have none);
-    // false after the last line. Valid until the next call.
-    virtual bool nextLine(QStringView &line) = 0;
+    // The next lines (at least one), each with its line end but the very
+    // last line of the text, which may have none; false after the last line.
+    // Valid until the next call.
+    virtual bool nextLines(std::vector<QStringView> &lines) = 0;
 };
 
 // A line comparison whose first side is read from a source: the runs that

@@ -93,14 +93,26 @@ TEST(FileTextReader, LinesHintsAndMessagesAreThoseOfALoad)
         SServicesGuard guard(&read);
         CFileTextReader reader;
         ASSERT_TRUE(reader.open(path));
+        // A pass line by line, then one piece by piece.
         for (int pass = 0; pass < 2; ++pass) {
             ASSERT_TRUE(reader.rewind());
             int line = 0;
-            QStringView text;
-            while (reader.nextLine(text)) {
+            auto check = [&](QStringView text) {
                 ++line;
                 ASSERT_LE(line, engine.lineCount());
                 ASSERT_EQ(text.toString(), engine.lineString(line)) << "line " << line << " pass " << pass;
+            };
+            QStringView text;
+            std::vector<QStringView> lines;
+            if (pass == 0) {
+                while (reader.nextLine(text))
+                    check(text);
+            } else {
+                while (reader.nextLines(lines)) {
+                    ASSERT_FALSE(lines.empty());
+                    for (QStringView l : lines)
+                        check(l);
+                }
             }
             EXPECT_EQ(line, engine.lineCount()) << "pass " << pass;
         }

@@ -492,15 +492,16 @@ public:
         ++passes;
         return true;
     }
-    bool nextLine(QStringView &line) override
+    // A few lines at a time, as a file is read a piece at a time.
+    bool nextLines(std::vector<QStringView> &lines) override
     {
-        int len = 0;
-        const QChar *t = m_next <= m_e.lineCount() ? m_e.getLineText(m_next, len) : nullptr;
-        if (!t)
-            return false;
-        ++m_next;
-        line = QStringView(t, len);
-        return true;
+        lines.clear();
+        for (int k = 0; k < 7 && m_next <= m_e.lineCount(); ++k, ++m_next) {
+            int len = 0;
+            const QChar *t = m_e.getLineText(m_next, len);
+            lines.emplace_back(t, len);
+        }
+        return !lines.empty();
     }
     int passes = 0;
 
