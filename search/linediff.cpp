@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -647,6 +650,42 @@ SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngin
     return diffLineRanges(options, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, tooMany);
 }
 
+namespace {
+
+// Storage for the large per-line tables of a comparison run on a thread of
+// its own (a save's backup): whole pages from the system, given back as the
+// table goes, where the allocator would keep the freed memory of that
+// thread's heap for it. Small tables come from the allocator.
+template <class T> struct SPageAllocator {
+    using value_type = T;
+    static constexpr size_t kFromPages = size_t(1) << 16;  // bytes
+
+    SPageAllocator() = default;
+    template <class U> SPageAllocator(const SPageAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kFromPages)
+            return static_cast<T *>(::operator new(bytes));
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kFromPages)
+            ::operator delete(p);
+        else
+            ::munmap(p, bytes);
+    }
+    template <class U> bool operator==(const SPageAllocator<U> &) const { return true; }
+};
+template <class T> using PageVector = std::vector<T, SPageAllocator<T>>;
+
+}  // namespace
+
 SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEditEngine &second, int &firstLines,
                                    bool &tooMany, bool &failed)
 {
@@ -663,14 +702,14 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
     // -firstLines-1 that no line of the source gets.
     const int n2 = second.lineCount();
     const int end2 = diffEndLine(second);
-    std::vector<int> ids2(static_cast<size_t>(n2));
-    std::vector<int> ids1;
-    std::vector<std::uint8_t> shape1;  // per source line: bit 0 empty, bit 1 starts with '}'
+    PageVector<int> ids2(static_cast<size_t>(n2));
+    PageVector<int> ids1;
+    PageVector<std::uint8_t> shape1;  // per source line: bit 0 empty, bit 1 starts with '}'
     {
         // At most three quarters full; a hash picks its first slot by
         // multiplying its low half by the size.
         const size_t size = std::max<size_t>(16, size_t(n2) + size_t(n2) / 3 + 1);
-        std::vector<std::uint64_t> slots(size, 0);
+        PageVector<std::uint64_t> slots(size, 0);
         auto home = [size](std::uint64_t h) { return size_t(((h & 0xffffffffu) * std::uint64_t(size)) >> 32); };
         // A line to look up: its text as compared, its hash.
         struct SPending {
@@ -757,8 +796,8 @@ SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CE
     firstLines = n1;
     // B is the longer side, the first when both are as long (orderRanges).
     const bool swapped = n2 > n1;
-    const std::vector<int> &bIds = swapped ? ids2 : ids1;
-    const std::vector<int> &aIds = swapped ? ids1 : ids2;
+    const PageVector<int> &bIds = swapped ? ids2 : ids1;
+    const PageVector<int> &aIds = swapped ? ids1 : ids2;
     const int N = swapped ? n2 : n1, M = swapped ? n1 : n2;
     if (M == 0)
         return nullptr;
