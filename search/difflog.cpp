@@ -563,16 +563,24 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
     }
     if (exists && old.startsWith(QLatin1String("# diffLog ver "))) {
         const bool v02 = old.mid(14, 3) == QLatin1String("0.2");
-        const QStringList lines = splitKeepingLineEnds(old);
+        // The lines are looked at where they lie in the log's text: a log
+        // of a long file holds millions of them.
+        const QChar *const text = old.constData();
+        const QChar *const textEnd = text + old.size();
+        auto lineAt = [&](qsizetype at) { return QStringView(text + at, lineLengthAt(text + at, textEnd)); };
         out = kLogHead;
         int running = 0;
-        int i = 1;
-        for (; i < lines.size(); ++i) {
-            const QString &line = lines[i];
-            if (isLatestLine(line))
+        qsizetype at = lineAt(0).size();  // after the first line
+        for (; at < old.size();) {
+            const QStringView line = lineAt(at);
+            at += line.size();
+            const QStringView bareView = line.left(lengthWithoutLineEnd(line.data(), int(line.size())));
+            if (bareView == QLatin1String("# latest"))
                 break;
-            const QString bare = withoutLineEnd(line);
-            if (bare.size() >= 21 && isHeaderLine(line)) {
+            const bool header =
+                line.size() >= 3 && line[0] == u'#' && line[1] == u' ' && line[2] >= u'0' && line[2] <= u'9';
+            if (bareView.size() >= 21 && header) {
+                const QString bare = bareView.toString();
                 lastDate = bare.mid(2, 19);
                 if (v02) {
                     lastNumber = QStringLiteral("1.%1").arg(++running);
@@ -594,7 +602,10 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
                     remembered = out.size();
             }
         }
-        previous = engineOfLines(lines.mid(i + 1));
+        // The newest text after "# latest" (none when the log has no such
+        // line); the log's text is not needed any more.
+        previous = engineOfText(old.mid(at));
+        old = QString();
     } else {
         m_notALog = exists;
         out = kLogHead;
