@@ -410,6 +410,28 @@ qint64 firstPieceEnd(const SNewlineScanner &scan, qint64 start, bool looksBinary
     return cut < 0 ? start : cut;
 }
 
+}  // namespace
+
+int loadCharCode(int code, const char *first, const char *last, bool followDecl, int &bomLength)
+{
+    IAppServices &app = appServices();
+    bomLength = 0;
+    if (code == CharCodeAuto || code == CharCodeUnknown) {
+        SCharCodeDetectSettings settings;
+        const bool manager = app.hasSettingsManager();
+        if (manager) {
+            settings.asciiLfSjis = app.globalBool(QStringLiteral("ASCII_LF_SJIS"), false);
+            settings.ansiKanaSjis = app.globalBool(QStringLiteral("ANSIKanaSJIS"), false);
+        }
+        code = detectCharCode(CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl);
+    } else {
+        getBomLength(code, first, last, &bomLength);
+    }
+    return isConcreteCharCode(code) ? code : CharCodeUtf16Le;
+}
+
+namespace {
+
 // The load of a byte buffer; `mapped`, when set, owns the bytes (a mapped
 // file) and moves to the background read when one starts.
 bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const uchar *data, qint64 size, int code,
@@ -423,21 +445,8 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
     const char *first = reinterpret_cast<const char *>(data);
     const char *last = first + size;
     int bomLength = 0;
-    if (code == CharCodeAuto || code == CharCodeUnknown) {
-        SCharCodeDetectSettings settings;
-        const bool manager = app.hasSettingsManager();
-        if (manager) {
-            settings.asciiLfSjis = app.globalBool(QStringLiteral("ASCII_LF_SJIS"), false);
-            settings.ansiKanaSjis = app.globalBool(QStringLiteral("ANSIKanaSJIS"), false);
-        }
-        const bool followDecl =
-            engine.typeSettings && app.typeBool(engine.typeSettings, QStringLiteral("followEncoding"));
-        code = detectCharCode(CharCodeAuto, first, last, bomLength, manager ? &settings : nullptr, followDecl);
-    } else {
-        getBomLength(code, first, last, &bomLength);
-    }
-    if (!isConcreteCharCode(code))
-        code = CharCodeUtf16Le;
+    const bool followDecl = engine.typeSettings && app.typeBool(engine.typeSettings, QStringLiteral("followEncoding"));
+    code = loadCharCode(code, first, last, followDecl, bomLength);
     if (keepFileInfo) {
         engine.hasFileTime = lastWrite != nullptr;
         if (lastWrite)
@@ -812,4 +821,183 @@ void CEditEngine::confirmPartialText()
         return;
     partialText = false;
     readOnly = readOnlyForced || readOnlyAttribute;
+}
+
+// ---- reading a file's text without holding it ----
+
+CFileTextReader::CFileTextReader() = default;
+
+CFileTextReader::~CFileTextReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CFileTextReader::open(const QString &path)
+{
+    IAppServices &app = appServices();
+    // The checks and messages of loadFile, in its order.
+    const QByteArray native = QFile::encodeName(path);
+    const int probe = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe >= 0) {
+        struct stat st {};
+        const bool regular = ::fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(probe);
+        if (!regular) {
+            app.showMessage(notRegularFileMessage(path));
+            return false;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        app.showMessage(unreadableFileMessage(path, localizeSystemReasons(file.errorString())));
+        return false;
+    }
+    if (::flock(file.handle(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        app.showMessage(QStringLiteral("ファイルはロックされています。"));
+        return false;
+    }
+    m_size = file.size();
+    if (m_size == 0) {
+        char chunk[65536];
+        for (;;) {
+            const qint64 n = file.read(chunk, sizeof chunk);
+            if (n < 0) {
+                app.showMessage(unreadableFileMessage(path, localizeSystemReasons(file.errorString())));
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (m_unsized.size() + n > kUnsizedFileMaxBytes) {
+                app.showMessage(unreadableFileMessage(path, systemErrorText(EFBIG)));
+                return false;
+            }
+            m_unsized.append(chunk, n);
+        }
+        m_fromMemory = true;
+        m_size = m_unsized.size();
+        const char *first = m_unsized.constData();
+        m_code = loadCharCode(CharCodeAuto, first, first + m_size, false, m_bomLength);
+        m_looksBinary = bytesLookBinary(first + m_bomLength, first + m_size, m_code);
+        return true;
+    }
+    // The code is chosen from the mapped file as a load chooses it; the text
+    // itself is read a piece at a time.
+    uchar *view = file.map(0, m_size);
+    if (!view) {
+        app.showMessage(QStringLiteral("CreateFileMapping() に失敗したためにファイルロードできませんでした。"));
+        return false;
+    }
+    const char *first = reinterpret_cast<const char *>(view);
+    m_code = loadCharCode(CharCodeAuto, first, first + m_size, false, m_bomLength);
+    m_looksBinary = bytesLookBinary(first + m_bomLength, first + m_size, m_code);
+    file.unmap(view);
+    // The descriptor stays open (and the shared lock held) for the passes.
+    m_fd = ::dup(file.handle());
+    if (m_fd < 0) {
+        app.showMessage(unreadableFileMessage(path, systemErrorText(errno)));
+        return false;
+    }
+    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+bool CFileTextReader::rewind()
+{
+    if (m_fd < 0 && !m_fromMemory)
+        return false;
+    m_decoder = std::make_unique<CTextDecoder>(m_code);
+    m_pos = m_bomLength;
+    m_atEnd = m_pos >= m_size;
+    m_text.resize(0);
+    m_at = 0;
+    return true;
+}
+
+bool CFileTextReader::readAt(qint64 pos, qint64 n, char *out)
+{
+    if (m_fromMemory) {
+        std::memcpy(out, m_unsized.constData() + pos, size_t(n));
+        return true;
+    }
+    while (n > 0) {
+        const ssize_t r = ::pread(m_fd, out, size_t(n), off_t(pos));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        out += r;
+        pos += r;
+        n -= r;
+    }
+    return true;
+}
+
+bool CFileTextReader::readPiece()
+{
+    m_text.resize(0);
+    m_at = 0;
+    if (m_atEnd || !m_decoder)
+        return false;
+    const SNewlineScanner probe{nullptr, 0, m_code};
+    const int unit = probe.unitSize();
+    qint64 want = kPieceBytes;
+    for (;;) {
+        const qint64 n = std::min(want, m_size - m_pos);
+        m_bytes.resize(qsizetype(n));
+        if (!readAt(m_pos, n, m_bytes.data())) {
+            // The file became shorter since it was opened: the pass ends.
+            m_atEnd = true;
+            m_decoder->decode(nullptr, nullptr, m_text, true);
+            return !m_text.isEmpty();
+        }
+        const bool last = m_pos + n >= m_size;
+        qint64 cut = n;
+        if (!last) {
+            // After the last line end that is surely one: a CR in the last
+            // unit may have its LF in the next piece.
+            const SNewlineScanner scan{reinterpret_cast<const uchar *>(m_bytes.constData()), n, m_code};
+            cut = scan.boundaryBefore(0, n - unit);
+            if (cut <= 0) {
+                want *= 2;  // a line longer than the piece
+                continue;
+            }
+        }
+        m_decoder->decode(m_bytes.constData(), m_bytes.constData() + cut, m_text, last);
+        m_pos += cut;
+        m_atEnd = last;
+        break;
+    }
+    if (m_bytes.capacity() > 2 * kPieceBytes)
+        m_bytes = QByteArray();
+    if (m_atEnd && !m_hintShown) {
+        m_hintShown = true;
+        if (const QString hint = loadHintMessage(m_looksBinary, m_decoder->invalidCount(), m_code); !hint.isEmpty())
+            appServices().setStatusText(hint);
+    }
+    return true;
+}
+
+bool CFileTextReader::nextLine(QStringView &line)
+{
+    while (m_at >= m_text.size())
+        if (!readPiece())
+            return false;
+    const QChar *begin = m_text.constData() + m_at;
+    const qsizetype length = lineLengthAt(begin, m_text.constData() + m_text.size());
+    line = QStringView(begin, length);
+    m_at += length;
+    return true;
+}
+
+bool CFileTextReader::nextLines(std::vector<QStringView> &lines)
+{
+    lines.clear();
+    while (m_at >= m_text.size())
+        if (!readPiece())
+            return false;
+    QStringView line;
+    while (m_at < m_text.size() && nextLine(line))
+        lines.push_back(line);
+    return true;
 }

@@ -13,8 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CEditEngine;
+class CTextDecoder;
 class QObject;
 
 // What a load that reads in the background tells the main frame. The
@@ -163,6 +165,69 @@ void setGenerationBackupWriter(GenerationBackupWriter writer);
 // until the save is over. The text therefore cannot change (nor be saved
 // again) while the threads read it. None installed: the caller only waits.
 void setSaveWaitPump(std::function<void()> pump);
+
+// The character code a load reads bytes in: `code` itself when it is a
+// concrete one (bomLength receives the length of a mark it begins with), else
+// the code detected from the bytes as the application's settings ask
+// (followDecl: an encoding declaration on the first line decides); a text
+// that fits none is read as UTF-16LE.
+int loadCharCode(int code, const char *first, const char *last, bool followDecl, int &bomLength);
+
+// ---- reading a file's text without holding it ----
+
+// The text of a file as loadFile reads it into a document without a type
+// (the code detected, a byte-order mark left out, bytes that cannot be read
+// kept as U+DC00 + byte, lines cut after LF, CR LF and a lone CR), handed
+// out line by line from pieces of whole lines of about a megabyte: the text
+// is never held whole. Each pass reads the file again from its start. For
+// the side of a comparison that need not stay in memory (the file a save
+// replaces).
+class CFileTextReader {
+public:
+    CFileTextReader();
+    ~CFileTextReader();
+    CFileTextReader(const CFileTextReader &) = delete;
+    CFileTextReader &operator=(const CFileTextReader &) = delete;
+
+    // False where loadFile would fail, with the message it shows (a file
+    // that cannot be opened, is not a regular file or is locked by another
+    // program, a mapping that fails).
+    bool open(const QString &path);
+    // Starts a pass at the first line; false when the file is not open.
+    bool rewind();
+    // The next line with its line end (the last line may have none); false
+    // after the last line. The view is valid until the next call. The end of
+    // the first pass shows the load's hint (invalid bytes, a binary-looking
+    // file) as a load does.
+    bool nextLine(QStringView &line);
+    // The lines of the next piece (at least one), as nextLine gives them;
+    // false after the last line. Valid until the next call.
+    bool nextLines(std::vector<QStringView> &lines);
+    int code() const { return m_code; }
+
+    // The bytes read from the file at a time (a longer line is read whole).
+    static constexpr qint64 kPieceBytes = qint64(1) << 20;
+
+private:
+    bool readPiece();
+    bool readAt(qint64 pos, qint64 n, char *out);
+
+    int m_fd = -1;
+    qint64 m_size = 0;
+    QByteArray m_unsized;  // the whole text of a file that tells no size
+    bool m_fromMemory = false;
+    int m_code = 0;
+    int m_bomLength = 0;
+    bool m_looksBinary = false;
+    bool m_hintShown = false;
+    // The pass.
+    std::unique_ptr<CTextDecoder> m_decoder;
+    qint64 m_pos = 0;  // the byte after the pieces read
+    bool m_atEnd = true;
+    QByteArray m_bytes;
+    QString m_text;  // the decoded piece
+    qsizetype m_at = 0;
+};
 
 // ---- line splitting ----
 // A line ends after LF, after CR LF, or after a CR not followed by LF,

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,6 +457,17 @@ void runBesideWindow(const std::vector<std::function<void()>> &jobs)
         t.join();
 }
 
+// A backup of a text of this many lines or more gives back the memory it
+// freed.
+constexpr int kTrimAfterLines = 65536;
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
 bool isBlankUnit(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -726,6 +740,10 @@ bool CEditEngine::saveFile(int first, int end, const QString &path, bool markSav
     if (prepareBackup)
         jobs.push_back(prepareBackup);
     runBesideWindow(jobs);
+    // The backup of a long text freed tens of megabytes on its own thread,
+    // which the allocator would keep for that thread: they go back now.
+    if (prepareBackup && lineCount() >= kTrimAfterLines)
+        releaseFreedMemory();
     if (!ok) {
         lastSaveError = QStringLiteral("ファイルを書き込めませんでした: %1 (%2)")
                             .arg(path, localizeSystemReasons(writer->errorString()));

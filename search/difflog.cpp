@@ -335,35 +335,59 @@ std::unique_ptr<CEditEngine> engineOfLines(const QStringList &lines)
 // The hunks turning `second` into `first`, listed with no options and with
 // no key able to stop them. Line ends count: a revision that only changed
 // them must rebuild to its own bytes. Found once, counted, then listed
-// straight to where they go.
+// straight to where they go. The first side is an engine, or a source read
+// again for the listing (the file a save replaces, never held whole).
 class CDiffLogHunks {
 public:
-    CDiffLogHunks(const CEditEngine &first, const CEditEngine &second) : m_first(first), m_second(second)
+    CDiffLogHunks(const CEditEngine &first, const CEditEngine &second) : m_first(&first), m_second(second)
     {
         const CNoKeyPeekScope noKeys;
         bool tooMany = false;
         m_list = diffDocuments(DiffCompareLineEnds, first, second, tooMany);
         m_count = writeDocumentDiffListing(m_list, first, second, DiffTextSink());
     }
+    CDiffLogHunks(IDiffLineSource &first, const CEditEngine &second) : m_source(&first), m_second(second)
+    {
+        const CNoKeyPeekScope noKeys;
+        bool tooMany = false;
+        m_list = diffSourceWithDocument(DiffCompareLineEnds, first, second, m_sourceLines, tooMany, m_failed);
+        m_count = m_failed ? 0 : writeSourceDiffListing(m_list, first, m_sourceLines, second, DiffTextSink());
+    }
     ~CDiffLogHunks() { freeDiffMatchList(m_list); }
     CDiffLogHunks(const CDiffLogHunks &) = delete;
     CDiffLogHunks &operator=(const CDiffLogHunks &) = delete;
 
+    // False when the source could not be read.
+    bool valid() const { return !m_failed; }
     int count() const { return m_count; }
     void list(const DiffTextSink &sink) const
     {
         const CNoKeyPeekScope noKeys;
-        writeDocumentDiffListing(m_list, m_first, m_second, sink);
+        if (m_source)
+            writeSourceDiffListing(m_list, *m_source, m_sourceLines, m_second, sink);
+        else
+            writeDocumentDiffListing(m_list, *m_first, m_second, sink);
     }
 
 private:
-    const CEditEngine &m_first;
+    const CEditEngine *m_first = nullptr;
+    IDiffLineSource *m_source = nullptr;
     const CEditEngine &m_second;
     SDiffMatch *m_list = nullptr;
     int m_count = 0;
+    int m_sourceLines = 0;
+    bool m_failed = false;
 };
 
 namespace {
+
+// The file a save replaces as the first side of its hunks.
+class CDiskLines : public IDiffLineSource {
+public:
+    CFileTextReader reader;
+    bool rewind() override { return reader.rewind(); }
+    bool nextLines(std::vector<QStringView> &lines) override { return reader.nextLines(lines); }
+};
 
 QString hunks(const CEditEngine &first, const CEditEngine &second)
 {
@@ -539,16 +563,24 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
     }
     if (exists && old.startsWith(QLatin1String("# diffLog ver "))) {
         const bool v02 = old.mid(14, 3) == QLatin1String("0.2");
-        const QStringList lines = splitKeepingLineEnds(old);
+        // The lines are looked at where they lie in the log's text: a log
+        // of a long file holds millions of them.
+        const QChar *const text = old.constData();
+        const QChar *const textEnd = text + old.size();
+        auto lineAt = [&](qsizetype at) { return QStringView(text + at, lineLengthAt(text + at, textEnd)); };
         out = kLogHead;
         int running = 0;
-        int i = 1;
-        for (; i < lines.size(); ++i) {
-            const QString &line = lines[i];
-            if (isLatestLine(line))
+        qsizetype at = lineAt(0).size();  // after the first line
+        for (; at < old.size();) {
+            const QStringView line = lineAt(at);
+            at += line.size();
+            const QStringView bareView = line.left(lengthWithoutLineEnd(line.data(), int(line.size())));
+            if (bareView == QLatin1String("# latest"))
                 break;
-            const QString bare = withoutLineEnd(line);
-            if (bare.size() >= 21 && isHeaderLine(line)) {
+            const bool header =
+                line.size() >= 3 && line[0] == u'#' && line[1] == u' ' && line[2] >= u'0' && line[2] <= u'9';
+            if (bareView.size() >= 21 && header) {
+                const QString bare = bareView.toString();
                 lastDate = bare.mid(2, 19);
                 if (v02) {
                     lastNumber = QStringLiteral("1.%1").arg(++running);
@@ -570,7 +602,10 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
                     remembered = out.size();
             }
         }
-        previous = engineOfLines(lines.mid(i + 1));
+        // The newest text after "# latest" (none when the log has no such
+        // line); the log's text is not needed any more.
+        previous = engineOfText(old.mid(at));
+        old = QString();
     } else {
         m_notALog = exists;
         out = kLogHead;
@@ -579,16 +614,21 @@ bool CDiffLogWrite::prepare(const CEditEngine &engine, const QString &logPath, i
     // The hunks of the block the new revision closes: against the previous
     // revision, or for a new log against the file as it is on disk, which
     // becomes revision 1.0 when it differs from the text being saved.
-    std::unique_ptr<CEditEngine> disk;
+    // The file is read as a load reads it, a piece at a time, once for the
+    // comparison and once more for the listing.
+    std::unique_ptr<CDiskLines> disk;
     if (!previous) {
-        disk = std::make_unique<CEditEngine>();
-        if (!QFileInfo(docPath).isFile() || !disk->loadFile(nullptr, 0, docPath, 0, false))
+        disk = std::make_unique<CDiskLines>();
+        if (!QFileInfo(docPath).isFile() || !disk->reader.open(docPath))
             disk.reset();
     }
-    const CEditEngine *older = previous ? previous.get() : disk.get();
     std::optional<CDiffLogHunks> hunks;
-    if (older)
-        hunks.emplace(*older, *next);
+    if (previous)
+        hunks.emplace(*previous, *next);
+    else if (disk)
+        hunks.emplace(*disk, *next);
+    if (hunks && !hunks->valid())
+        hunks.reset();
     const bool changed = hunks && hunks->count() > 0;
     if (!previous) {
         if (changed) {

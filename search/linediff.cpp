@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -337,20 +340,29 @@ private:
 
 // ---- slide rules ----
 
-bool lineIsEmpty(const CEditEngine &doc, int line)
+// A line's text without its line end is empty, or starts with '}' after blanks.
+bool textIsEmpty(SLineText t)
 {
-    const SLineText t = lineOf(doc, line);
     return t.p && t.n == 0;
 }
 
-bool lineStartsWithBrace(const CEditEngine &doc, int line)
+bool textStartsWithBrace(SLineText t)
 {
-    const SLineText t = lineOf(doc, line);
     for (int i = 0; i < t.n; ++i) {
         if (!isSpaceOrTab(t.p[i]))
             return t.p[i] == u'}';
     }
     return false;
+}
+
+bool lineIsEmpty(const CEditEngine &doc, int line)
+{
+    return textIsEmpty(lineOf(doc, line));
+}
+
+bool lineStartsWithBrace(const CEditEngine &doc, int line)
+{
+    return textStartsWithBrace(lineOf(doc, line));
 }
 
 // Extends H by c pairs that also match after it, merging or shortening its
@@ -386,30 +398,45 @@ template <class Choose> void slideMatch(SDiffMatch *h, int c, const Choose &choo
     }
 }
 
-// Lines: line1 is in B's document, line2 in A's.
-void slideLineMatch(SDiffMatch *h, const CEditEngine &bDoc, const CEditEngine &aDoc, const CLineComparator &cmp)
+// Lines: line1 is in B, line2 in A (line numbers from 1, B's lines 1 to
+// bCount, A's 1 to aCount); equal(bl, al) compares a line of B with one of
+// A, empty(z) and brace(z) tell whether line z of B is empty or starts with
+// '}' after blanks.
+template <class Equal, class Empty, class Brace>
+void slideLines(SDiffMatch *h, int bCount, int aCount, const Equal &equal, const Empty &empty, const Brace &brace)
 {
     if (!h->next)
         return;
     const int e = h->line1 + h->count - 1;
-    if (e >= bDoc.lineCount())
+    if (e >= bCount)
         return;
     int c = 0;
     for (;;) {
         const int bl = e + 1 + c, al = h->line2 + h->count + c;
-        if (al > aDoc.lineCount() || bl > bDoc.lineCount() || !cmp.equal(bl, al))
+        if (al > aCount || bl > bCount || !equal(bl, al))
             break;
         ++c;
     }
     slideMatch(h, c, [&](int c) {
         for (int z = e + c; z >= e + 1; --z)
-            if (lineIsEmpty(bDoc, z))
+            if (empty(z))
                 return z - e;
         for (int z = e + c; z >= e + 1; --z)
-            if (lineStartsWithBrace(bDoc, z))
+            if (brace(z))
                 return z - e;
         return 0;
     });
+}
+
+void slideLineMatch(SDiffMatch *h, const CEditEngine &bDoc, const CEditEngine &aDoc, const CLineComparator &cmp)
+{
+    slideLines(
+        h,
+        bDoc.lineCount(),
+        aDoc.lineCount(),
+        [&](int bl, int al) { return cmp.equal(bl, al); },
+        [&](int z) { return lineIsEmpty(bDoc, z); },
+        [&](int z) { return lineStartsWithBrace(bDoc, z); });
 }
 
 bool isCharBoundaryPunct(char16_t c)
@@ -623,6 +650,180 @@ SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngin
     return diffLineRanges(options, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, tooMany);
 }
 
+namespace {
+
+// Storage for the large per-line tables of a comparison run on a thread of
+// its own (a save's backup): whole pages from the system, given back as the
+// table goes, where the allocator would keep the freed memory of that
+// thread's heap for it. Small tables come from the allocator.
+template <class T> struct SPageAllocator {
+    using value_type = T;
+    static constexpr size_t kFromPages = size_t(1) << 16;  // bytes
+
+    SPageAllocator() = default;
+    template <class U> SPageAllocator(const SPageAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kFromPages)
+            return static_cast<T *>(::operator new(bytes));
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kFromPages)
+            ::operator delete(p);
+        else
+            ::munmap(p, bytes);
+    }
+    template <class U> bool operator==(const SPageAllocator<U> &) const { return true; }
+};
+template <class T> using PageVector = std::vector<T, SPageAllocator<T>>;
+
+}  // namespace
+
+SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEditEngine &second, int &firstLines,
+                                   bool &tooMany, bool &failed)
+{
+    tooMany = false;
+    failed = false;
+    firstLines = 0;
+    const CLineComparator cmp(options, second, second);
+    const bool withEnds = options & DiffCompareLineEnds;
+    constexpr std::uint64_t kEndMark = 0x9e3779b97f4a7c15ull;
+    // The lines of `second` numbered by class as SLineClasses numbers them:
+    // a slot holds the upper half of a class's hash and its first line's
+    // index plus one (0: free); equal upper halves are told apart by the
+    // texts. Unreadable lines (never equal to anything) get numbers below
+    // -firstLines-1 that no line of the source gets.
+    const int n2 = second.lineCount();
+    const int end2 = diffEndLine(second);
+    PageVector<int> ids2(static_cast<size_t>(n2));
+    PageVector<int> ids1;
+    PageVector<std::uint8_t> shape1;  // per source line: bit 0 empty, bit 1 starts with '}'
+    {
+        // At most three quarters full; a hash picks its first slot by
+        // multiplying its low half by the size.
+        const size_t size = std::max<size_t>(16, size_t(n2) + size_t(n2) / 3 + 1);
+        PageVector<std::uint64_t> slots(size, 0);
+        auto home = [size](std::uint64_t h) { return size_t(((h & 0xffffffffu) * std::uint64_t(size)) >> 32); };
+        // A line to look up: its text as compared, its hash.
+        struct SPending {
+            SLineText t;
+            std::uint64_t h = 0;
+            bool end = false;
+        };
+        constexpr int kBatch = 32;
+        SPending batch[kBatch];
+        auto hashed = [&](SPending &p, SLineText t, bool end) {
+            p.t = t;
+            p.end = end;
+            p.h = t.p ? (cmp.hash(t) ^ (end ? kEndMark : 0)) | 1 : 0;
+            __builtin_prefetch(&slots[home(p.h)]);
+        };
+        // The class of a pending line, or -1; `insert` adds a new class for
+        // line `index` of second.
+        auto lookup = [&](const SPending &p, bool insert, int index) {
+            const std::uint64_t tag = p.h >> 32;
+            for (size_t k = home(p.h);; k = k + 1 < size ? k + 1 : 0) {
+                const std::uint64_t slot = slots[k];
+                if (slot == 0) {
+                    if (insert)
+                        slots[k] = (tag << 32) | std::uint64_t(index + 1);
+                    return -1;
+                }
+                if ((slot >> 32) != tag)
+                    continue;
+                const int c = int(slot & 0xffffffffu) - 1;
+                if ((c + 1 == end2) == p.end && cmp.equalTexts(cmp.text(second, c + 1), p.t))
+                    return c;
+            }
+        };
+        // A batch is hashed ahead of its look-ups, so that the slots they
+        // read are on their way meanwhile.
+        int unreadable = 0;
+        for (int i0 = 0; i0 < n2; i0 += kBatch) {
+            const int count = std::min(kBatch, n2 - i0);
+            for (int j = 0; j < count; ++j)
+                hashed(batch[j], cmp.text(second, i0 + j + 1), i0 + j + 1 == end2);
+            for (int j = 0; j < count; ++j) {
+                const int i = i0 + j;
+                if (!batch[j].t.p) {
+                    ids2[size_t(i)] = INT_MIN + unreadable++;
+                    continue;
+                }
+                const int c = lookup(batch[j], true, i);
+                ids2[size_t(i)] = c >= 0 ? c : i;
+            }
+        }
+        if (!first.rewind()) {
+            failed = true;
+            return nullptr;
+        }
+        // The file mostly has about as many lines as the text saved over it.
+        ids1.reserve(size_t(n2) + size_t(n2) / 8);
+        shape1.reserve(ids1.capacity());
+        std::vector<QStringView> lines;
+        while (first.nextLines(lines)) {
+            if (ids1.size() + lines.size() >= size_t(INT_MAX / 2)) {
+                failed = true;
+                return nullptr;
+            }
+            for (size_t j0 = 0; j0 < lines.size(); j0 += kBatch) {
+                const int count = int(std::min(size_t(kBatch), lines.size() - j0));
+                for (int j = 0; j < count; ++j) {
+                    const QStringView line = lines[j0 + size_t(j)];
+                    const SLineText t{reinterpret_cast<const char16_t *>(line.data()), int(line.size())};
+                    const bool end = line.isEmpty() || (line.back() != u'\n' && line.back() != u'\r');
+                    SLineText content = t;
+                    content.n = lengthWithoutLineEnd(t.p, t.n);
+                    shape1.push_back(
+                        std::uint8_t((textIsEmpty(content) ? 1 : 0) | (textStartsWithBrace(content) ? 2 : 0)));
+                    hashed(batch[j], withEnds ? t : content, end);
+                }
+                for (int j = 0; j < count; ++j) {
+                    const int c = lookup(batch[j], false, 0);
+                    ids1.push_back(c >= 0 ? c : -1 - int(ids1.size()));
+                }
+            }
+        }
+    }
+    const int n1 = int(ids1.size());
+    firstLines = n1;
+    // B is the longer side, the first when both are as long (orderRanges).
+    const bool swapped = n2 > n1;
+    const PageVector<int> &bIds = swapped ? ids2 : ids1;
+    const PageVector<int> &aIds = swapped ? ids1 : ids2;
+    const int N = swapped ? n2 : n1, M = swapped ? n1 : n2;
+    if (M == 0)
+        return nullptr;
+    auto eq = [&](int y, int x) { return bIds[size_t(y)] == aIds[size_t(x)]; };
+    CNpDiff<decltype(eq)> np(N, M, eq);
+    const int P = np.distance(kLineIterationLimit, -1);
+    if (P < 0 || !np.record(P)) {
+        tooMany = true;
+        return nullptr;
+    }
+    SDiffMatch *head = nullptr;
+    np.traceback([&](int y, int x, int count) {
+        head = new SDiffMatch{1 + y, 1 + x, count, head};
+        slideLines(
+            head,
+            N,
+            M,
+            [&](int bl, int al) { return bIds[size_t(bl - 1)] == aIds[size_t(al - 1)]; },
+            [&](int z) { return swapped ? lineIsEmpty(second, z) : (shape1[size_t(z - 1)] & 1) != 0; },
+            [&](int z) { return swapped ? lineStartsWithBrace(second, z) : (shape1[size_t(z - 1)] & 2) != 0; });
+    });
+    if (swapped)
+        swapDiffMatchList(head);
+    return head;
+}
+
 SDiffMatch *diffChars(const char16_t *a, int na, const char16_t *b, int nb, bool &ok)
 {
     // eq12(i, j): unit i of the first text against unit j of the second.
@@ -701,26 +902,30 @@ SDiffMatch *diffRecords(const std::vector<SDiffWord> &a, const std::vector<SDiff
     return diffSequences(int(a.size()), int(b.size()), eq12, ok, [](SDiffMatch *, bool) {});
 }
 
-int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
-                     int first2, int end2, const DiffTextSink &sink)
+namespace {
+
+// A listed line: "$ " and the text and a newline for the last line of a
+// block that has no line end, else the prefix and the text.
+void listLine(const DiffTextSink &sink, QStringView text, bool lastOfBlock, QStringView prefix)
+{
+    const bool open = text.isEmpty() || (text.back() != u'\n' && text.back() != u'\r');
+    if (lastOfBlock && open) {
+        sink(u"$ ");
+        sink(text);
+        sink(u"\n");
+    } else {
+        sink(prefix);
+        sink(text);
+    }
+}
+
+// The listing over lines [first1, end1) and [first2, end2); lines1(from,
+// end, prefix) and lines2 list lines of each side (in ascending order).
+template <class Lines1, class Lines2>
+int writeListing(const SDiffMatch *list, int first1, int end1, int first2, int end2, const Lines1 &lines1,
+                 const Lines2 &lines2, const DiffTextSink &sink)
 {
     int a = first1, b = first2, count = 0;
-    auto lines = [&](const CEditEngine &doc, int from, int end, QStringView prefix) {
-        for (int l = from; l < end; ++l) {
-            int len = 0;
-            const QChar *t = doc.getLineText(l, len);
-            const QStringView text = t ? QStringView(t, len) : QStringView();
-            const bool open = text.isEmpty() || (text.back() != u'\n' && text.back() != u'\r');
-            if (l == end - 1 && open) {
-                sink(u"$ ");
-                sink(text);
-                sink(u"\n");
-            } else {
-                sink(prefix);
-                sink(text);
-            }
-        }
-    };
     for (const SDiffMatch *r = list;; r = r->next) {
         const int g = r ? r->line1 : end1, f = r ? r->line2 : end2;
         if (a < g || b < f) {
@@ -733,21 +938,21 @@ int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1
                     sink(u"c");
                     sink(numbers(b, f - 1));
                     sink(u"\r\n");
-                    lines(doc1, a, g, u"< ");
+                    lines1(a, g, u"< ");
                     sink(u"---\r\n");
-                    lines(doc2, b, f, u"> ");
+                    lines2(b, f, u"> ");
                 } else if (a < g) {
                     sink(numbers(a, g - 1));
                     sink(u"d");
                     sink(QString::number(b - 1));
                     sink(u"\r\n");
-                    lines(doc1, a, g, u"< ");
+                    lines1(a, g, u"< ");
                 } else {
                     sink(QString::number(a - 1));
                     sink(u"a");
                     sink(numbers(b, f - 1));
                     sink(u"\r\n");
-                    lines(doc2, b, f, u"> ");
+                    lines2(b, f, u"> ");
                 }
             }
         }
@@ -759,10 +964,59 @@ int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1
     return count;
 }
 
+// Lists lines of a document.
+struct SDocumentLines {
+    const CEditEngine &doc;
+    const DiffTextSink &sink;
+    void operator()(int from, int end, QStringView prefix) const
+    {
+        for (int l = from; l < end; ++l) {
+            int len = 0;
+            const QChar *t = doc.getLineText(l, len);
+            listLine(sink, t ? QStringView(t, len) : QStringView(), l == end - 1, prefix);
+        }
+    }
+};
+
+}  // namespace
+
+int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1, int end1, const CEditEngine &doc2,
+                     int first2, int end2, const DiffTextSink &sink)
+{
+    return writeListing(list, first1, end1, first2, end2, SDocumentLines{doc1, sink}, SDocumentLines{doc2, sink}, sink);
+}
+
 int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
                              const DiffTextSink &sink)
 {
     return writeDiffListing(list, doc1, 1, doc1.lineCount() + 1, doc2, 1, doc2.lineCount() + 1, sink);
+}
+
+int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int firstLines, const CEditEngine &second,
+                           const DiffTextSink &sink)
+{
+    // The source's lines are read once, in order: the blocks ascend.
+    const bool readable = sink && first.rewind();
+    std::vector<QStringView> piece;
+    size_t at = 0;
+    auto nextText = [&] {
+        while (readable && at >= piece.size()) {
+            at = 0;
+            if (!first.nextLines(piece)) {
+                piece.clear();
+                break;
+            }
+        }
+        return at < piece.size() ? piece[at++] : QStringView();
+    };
+    int next = 1;  // the source line nextText gives next
+    auto lines1 = [&](int from, int end, QStringView prefix) {
+        for (; next < from; ++next)
+            nextText();
+        for (int l = from; l < end; ++l, ++next)
+            listLine(sink, nextText(), l == end - 1, prefix);
+    };
+    return writeListing(list, 1, firstLines + 1, 1, second.lineCount() + 1, lines1, SDocumentLines{second, sink}, sink);
 }
 
 namespace {

@@ -64,6 +64,28 @@ SDiffMatch *diffLineRanges(int options, const CEditEngine &doc1, int first1, int
 // diffLineRanges over lines 1 to lineCount of both.
 SDiffMatch *diffDocuments(int options, const CEditEngine &doc1, const CEditEngine &doc2, bool &tooMany);
 
+// The lines of a text read front to back, pass after pass: a side of a
+// comparison that is not held in memory (a file, engine/fileload.h).
+class IDiffLineSource {
+public:
+    virtual ~IDiffLineSource() = default;
+    // Starts a pass at the first line; false when the text cannot be read.
+    virtual bool rewind() = 0;
+    // The next lines (at least one), each with its line end but the very
+    // last line of the text, which may have none; false after the last line.
+    // Valid until the next call.
+    virtual bool nextLines(std::vector<QStringView> &lines) = 0;
+};
+
+// A line comparison whose first side is read from a source: the runs that
+// diffDocuments gives for an engine holding the source's text, found in one
+// pass over the source that keeps a number per line of it (the lines of
+// `second` are hashed into a table; each source line is looked up as it is
+// read). firstLines receives the source's line count. Null with tooMany set
+// as diffDocuments; null with failed set when the source cannot be read.
+SDiffMatch *diffSourceWithDocument(int options, IDiffLineSource &first, const CEditEngine &second, int &firstLines,
+                                   bool &tooMany, bool &failed);
+
 // Runs of equal units (0-based positions); null with ok false when there are
 // too many differences.
 SDiffMatch *diffChars(const char16_t *a, int na, const char16_t *b, int nb, bool &ok);
@@ -95,6 +117,10 @@ int writeDiffListing(const SDiffMatch *list, const CEditEngine &doc1, int first1
                      int first2, int end2, const DiffTextSink &sink);
 int writeDocumentDiffListing(const SDiffMatch *list, const CEditEngine &doc1, const CEditEngine &doc2,
                              const DiffTextSink &sink);
+// writeDocumentDiffListing with the first side read from a source of
+// firstLines lines (one pass, only when the sink is set).
+int writeSourceDiffListing(const SDiffMatch *list, IDiffLineSource &first, int firstLines, const CEditEngine &second,
+                           const DiffTextSink &sink);
 
 // The character listing of two texts and their unit match list (0-based
 // positions, the first text's in line1): three lines side by side, "< " and

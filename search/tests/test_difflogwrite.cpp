@@ -6,6 +6,8 @@
 
 #include "search/difflog.h"
 
+#include "search/linediff.h"
+
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 #include "engine/tests/test_loadsave_support.h"
@@ -180,6 +182,66 @@ TEST_F(DiffLogWrite, DiskTextBecomesRevisionOneZero)
                                                "\r\n# 2024/05/06 07:08:10 1.1\r\n")))
         << text.toStdString();
     EXPECT_EQ(revisionText(log, QStringLiteral("1.0")), QStringLiteral("old\n"));
+}
+
+// The disk file's revision 1.0 is read a piece at a time: its log is the
+// one made from the file loaded whole into an engine (the hunks of the
+// engine-held comparison), for each code, line end and size, a file that
+// equals the new text and one that shares most of its lines across
+// several pieces.
+TEST_F(DiffLogWrite, DiskRevisionIsTheOneOfTheWholeLoadedFile)
+{
+    QString big, bigEdited;
+    for (int i = 0; big.size() < 5 * (1 << 19); ++i) {
+        const QString line = i % 7 == 0    ? QStringLiteral("\n")
+                             : i % 11 == 0 ? QStringLiteral("}\r\n")
+                                           : QStringLiteral("行 %1\n").arg(i);
+        big += line;
+        bigEdited += i % 997 == 0 ? QStringLiteral("edited %1\n").arg(i) : i % 1499 == 0 ? QString() : line;
+    }
+    struct SCase {
+        const char *name;
+        QByteArray disk;
+        QString text;
+    } cases[] = {
+        {"line ends", QByteArray("a\r\nb\rc\n\n\rlast"), QStringLiteral("a\nb\rc\n\n\rlast\n")},
+        {"shift_jis", QByteArray("\x93\xfa\x96\x7b\r\n\x82\xa0\r\nx\r\n"), QStringLiteral("日本\r\nx\r\n")},
+        {"invalid bytes", QByteArray("ok\nbad\x80\xff\nok\n"), QStringLiteral("ok\nok\n")},
+        {"utf-16le",
+         QByteArray("\xFF\xFE"
+                    "a\0\n\0b\0\n\0",
+                    10),
+         QStringLiteral("a\nc\nb\n")},
+        {"unchanged", QByteArray("same\n"), QStringLiteral("same\n")},
+        {"empty file", QByteArray(), QStringLiteral("new\n")},
+        {"several pieces", big.toUtf8(), bigEdited},
+        {"several pieces, fewer lines", bigEdited.toUtf8(), big},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.disk);
+        f.close();
+        CEditEngine disk;
+        ASSERT_TRUE(disk.loadFile(nullptr, 0, doc, 0, false));
+        auto next = engineOf(c.text);
+        bool tooMany = false;
+        SDiffMatch *list = diffDocuments(DiffCompareLineEnds, disk, *next, tooMany);
+        QString hunks;
+        const int count = writeDocumentDiffListing(list, disk, *next, [&](QStringView s) { hunks += s; });
+        freeDiffMatchList(list);
+        QString want = QStringLiteral("# diffLog ver 0.3 charset=UTF16\r\n");
+        QString date = QStringLiteral("2024/05/06 07:08:09");
+        if (count > 0) {
+            want += QStringLiteral("# 2024/05/06 07:08:09 1.0\r\n## before saved by Zuno\r\n") + hunks;
+            date = QStringLiteral("2024/05/06 07:08:10");
+        }
+        want += QStringLiteral("\r\n# ") + date + QStringLiteral(" 1.1\r\n# latest\r\n") + c.text;
+        ASSERT_TRUE(save(c.text, kTime));
+        EXPECT_EQ(logText(log), want);
+    }
 }
 
 TEST_F(DiffLogWrite, AFileThatIsNotALogIsKept)

@@ -479,3 +479,115 @@ TEST(LineDiff, AgreesWithGnuDiffOnRandomPairs)
         EXPECT_EQ(QString::fromUtf8(out.readAll()), b) << "round " << round << "\n" << ours.toStdString();
     }
 }
+
+namespace {
+
+// A source over the lines of an engine, counting its passes.
+class CEngineLineSource : public IDiffLineSource {
+public:
+    explicit CEngineLineSource(const CEditEngine &e) : m_e(e) {}
+    bool rewind() override
+    {
+        m_next = 1;
+        ++passes;
+        return true;
+    }
+    // A few lines at a time, as a file is read a piece at a time.
+    bool nextLines(std::vector<QStringView> &lines) override
+    {
+        lines.clear();
+        for (int k = 0; k < 7 && m_next <= m_e.lineCount(); ++k, ++m_next) {
+            int len = 0;
+            const QChar *t = m_e.getLineText(m_next, len);
+            lines.emplace_back(t, len);
+        }
+        return !lines.empty();
+    }
+    int passes = 0;
+
+private:
+    const CEditEngine &m_e;
+    int m_next = 1;
+};
+
+// Lines for the slide rules and the line-end rules: empty lines, braces,
+// repeats, all three line ends and a last line without one.
+QString randomLinesWithEnds(QRandomGenerator &rng, int lines)
+{
+    static const char *const words[] = {"a", "b", "", "}", "  }", "x y", "a"};
+    static const char *const ends[] = {"\n", "\r\n", "\r", "\n"};
+    QString t;
+    for (int i = 0; i < lines; ++i) {
+        t += QString::fromLatin1(words[rng.bounded(int(std::size(words)))]);
+        if (i + 1 < lines || rng.bounded(3) != 0)
+            t += QString::fromLatin1(ends[rng.bounded(int(std::size(ends)))]);
+    }
+    return t;
+}
+
+}  // namespace
+
+// The first side read from a source gives the runs, the count and the
+// listing of the first side held in an engine, whichever side is longer,
+// under the options the logs and the compare command use; the source is read
+// once for the runs and once more for a listing.
+TEST(LineDiff, SourceSideAgreesWithDocumentSide)
+{
+    QRandomGenerator rng(20261216);
+    const int optionSets[] = {DiffCompareLineEnds, 0, DiffIgnoreHeadTailBlanks | DiffIgnoreCase, DiffIgnoreBlanks};
+    for (int round = 0; round < 400; ++round) {
+        const QString a = randomLinesWithEnds(rng, rng.bounded(30));
+        QString b = randomLinesWithEnds(rng, rng.bounded(30));
+        if (rng.bounded(3) == 0)
+            b = a.left(rng.bounded(int(a.size()) + 1)) + randomLinesWithEnds(rng, rng.bounded(5));
+        const int options = optionSets[round % std::size(optionSets)];
+        auto ea = engineOf(a), eb = engineOf(b);
+        bool tooMany = true;
+        ListGuard want{diffDocuments(options, *ea, *eb, tooMany)};
+        ASSERT_FALSE(tooMany);
+        CEngineLineSource source(*ea);
+        int lines = -1;
+        bool failed = true;
+        ListGuard got{diffSourceWithDocument(options, source, *eb, lines, tooMany, failed)};
+        ASSERT_FALSE(tooMany || failed);
+        EXPECT_EQ(lines, ea->lineCount());
+        EXPECT_EQ(source.passes, 1);
+        const auto context = [&] {
+            return "round " + std::to_string(round) + "\n" + a.toStdString() + "----\n" + b.toStdString();
+        };
+        ASSERT_EQ(runsOf(got.list), runsOf(want.list)) << context();
+        QString wantText, gotText;
+        const int wantCount = writeDocumentDiffListing(want.list, *ea, *eb, [&](QStringView s) { wantText += s; });
+        EXPECT_EQ(writeSourceDiffListing(got.list, source, lines, *eb, DiffTextSink()), wantCount);
+        EXPECT_EQ(source.passes, 1);  // counting reads nothing
+        EXPECT_EQ(writeSourceDiffListing(got.list, source, lines, *eb, [&](QStringView s) { gotText += s; }),
+                  wantCount);
+        EXPECT_EQ(gotText, wantText) << context();
+    }
+}
+
+// Too many differences give up as the engine side does, and then list
+// every line as changed.
+TEST(LineDiff, SourceSideGivesUpLikeTheDocumentSide)
+{
+    QString a, b;
+    for (int i = 0; i < 5000; ++i) {
+        a += QStringLiteral("old %1\n").arg(i);
+        b += QStringLiteral("new %1\n").arg(i);
+    }
+    auto ea = engineOf(a), eb = engineOf(b);
+    CEngineLineSource source(*ea);
+    int lines = 0;
+    bool tooMany = false, failed = true;
+    ListGuard got{diffSourceWithDocument(DiffCompareLineEnds, source, *eb, lines, tooMany, failed)};
+    EXPECT_TRUE(tooMany);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(got.list, nullptr);
+    QString text;
+    EXPECT_EQ(writeSourceDiffListing(nullptr, source, lines, *eb, [&](QStringView s) { text += s; }), 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("1,5000c1,5000\r\n< old 0\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("< old 4999\n---\r\n> new 0\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("> new 4999\n")));
+    EXPECT_EQ(text.count(QStringLiteral("< old")), 5000);
+    EXPECT_EQ(text.count(QStringLiteral("> new")), 5000);
+}
