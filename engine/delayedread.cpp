@@ -9,17 +9,13 @@
 #include <QMutexLocker>
 #include <QObject>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <climits>
 #include <thread>
 
 namespace {
-
-// Bytes one worker decodes at a time in the background read.
-constexpr qint64 kDecodeChunkBytes = 2 << 20;
 
 QString secondsText(const char *format, const QElapsedTimer &clock)
 {
@@ -106,11 +102,13 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     qsizetype chunkInvalid = 0;
     {
         const int fd = p.file ? p.file->handle() : -1;
-        // The rest in chunks cut after line ends, small enough that the
-        // mapped pages the workers hold at once stay few; the progress goes
-        // in 30 steps of the bytes.
+        // The rest in chunks cut after line ends, of the read at once's size
+        // (no larger than a thirtieth of the rest, so that a file of a few
+        // chunks still keeps every worker busy); the progress goes in 30
+        // steps of the bytes.
         const qint64 rest = p.restEnd - p.restStart;
-        const qint64 chunkBytes = std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), kDecodeChunkBytes);
+        const qint64 chunkBytes =
+            std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), std::max<qint64>(2, p.chunkBytes));
         CChunkDecoder chunks(
             p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(), p.file != nullptr);
         const int count = chunks.chunkCount();
@@ -210,10 +208,13 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
 void startDelayedRead(std::shared_ptr<SDelayedReadParam> param)
 {
     std::thread([param]() mutable {
-        // Below the user-interface thread, but not so far below that a busy
-        // machine stretches the read several times over (nice 10 did; and
-        // SCHED_IDLE would starve it while any other program runs).
-        setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 5);
+        // The decoding workers this thread starts take its policy. They run
+        // as batch work at the user-interface thread's priority: they never
+        // preempt it when they wake, and a busy machine gives them the share
+        // the workers of a read at once get. Any lower priority (nice 5 did)
+        // lets other programs stretch the read one and a half to two times.
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
         delayedReadThreadProc(std::move(param));
     }).detach();
 }
