@@ -28,7 +28,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +35,8 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -52,27 +53,34 @@ public:
     bool hasSettingsManager() override { return true; }
 };
 
-// The main frame: merges are queued and run by the loading thread.
+// The main frame: merges are queued and run by the loading thread, which
+// sleeps until one is posted, as an event loop does.
 class CBenchNotify : public IDelayedReadNotify {
 public:
     void postStatusText(const QString &) override {}
     void postMerge(std::function<void()> merge) override
     {
-        std::lock_guard<std::mutex> g(m);
-        merges.push_back(std::move(merge));
+        {
+            std::lock_guard<std::mutex> g(m);
+            merges.push_back(std::move(merge));
+        }
+        posted.notify_one();
     }
     void delayedReadDone(CEditEngine *) override {}
-    void runMerges()
+    // Waits a while for a merge to be posted and runs those there are.
+    void waitAndRunMerges()
     {
         std::deque<std::function<void()>> run;
         {
-            std::lock_guard<std::mutex> g(m);
+            std::unique_lock<std::mutex> g(m);
+            posted.wait_for(g, std::chrono::milliseconds(50), [&] { return !merges.empty(); });
             run.swap(merges);
         }
         for (auto &f : run)
             f();
     }
     std::mutex m;
+    std::condition_variable posted;
     std::deque<std::function<void()>> merges;
 };
 
@@ -294,14 +302,17 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             CEditEngine e;
             e.resetAndLoad(&notify, path, CharCodeAuto);
             first100.push_back(double(t.nsecsElapsed()) / 1e6);
-            while (e.isDelayedReadRunning()) {
-                notify.runMerges();
-                QThread::usleep(200);
-            }
+            while (e.isDelayedReadRunning())
+                notify.waitAndRunMerges();
             full.push_back(double(t.nsecsElapsed()) / 1e6);
             fullCpu.push_back(processCpuMs() - cpu0);
             r.lines = e.lineCount();
-            r.peakMb = std::max(r.peakMb, double(readStatusKb("VmHWM:") - baseKb) / 1024.0);
+            // The memory figures are those of the first round, whose
+            // background read goes first into a process that has held no
+            // text yet (later rounds reuse memory the earlier ones freed).
+            if (full.size() > 1)
+                return;
+            r.peakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
             r.residentMb = double(readStatusKb("VmRSS:") - baseKb) / 1024.0;
             constexpr double mb = 1 << 20;
             r.recordsMb = double(e.lineMgr->allocSize) * double(sizeof(SLineRecord)) / mb;
@@ -332,7 +343,8 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             e.resetAndLoad(nullptr, path, CharCodeAuto);
             sync.push_back(double(t.nsecsElapsed()) / 1e6);
             syncCpu.push_back(processCpuMs() - cpu0);
-            r.syncPeakMb = std::max(r.syncPeakMb, double(readStatusKb("VmHWM:") - baseKb) / 1024.0);
+            if (sync.size() == 1)
+                r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
         }
     };
     for (auto _ : state) {
@@ -505,7 +517,8 @@ int main(int argc, char **argv)
                     static_cast<long long>(r.sharedLines),
                     other / mb);
     }
-    std::printf("rounds: %d (first100, full, at-once and the processor times: medians; peaks: the highest); "
+    std::printf("rounds: %d (first100, full, at-once and the processor times: medians; peaks and where the bytes "
+                "go: the first round, whose background read goes first); "
                 "load average before: %s, after: %s\n",
                 g_rounds,
                 qPrintable(loadBefore),

@@ -102,13 +102,12 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     qsizetype chunkInvalid = 0;
     {
         const int fd = p.file ? p.file->handle() : -1;
-        // The rest in chunks cut after line ends, of the read at once's size
-        // (no larger than a thirtieth of the rest, so that a file of a few
-        // chunks still keeps every worker busy); the progress goes in 30
-        // steps of the bytes.
+        // The rest in chunks cut after line ends, of the read at once's size:
+        // smaller ones would cost more page faults (a chunk's text gets
+        // whole huge pages only from a few megabytes on) for no gain. The
+        // progress goes in 30 steps of the bytes, told as chunks complete.
         const qint64 rest = p.restEnd - p.restStart;
-        const qint64 chunkBytes =
-            std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), std::max<qint64>(2, p.chunkBytes));
+        const qint64 chunkBytes = std::max<qint64>(2, p.chunkBytes);
         CChunkDecoder chunks(
             p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(), p.file != nullptr);
         const int count = chunks.chunkCount();
