@@ -9,9 +9,6 @@
 #include <QMutexLocker>
 #include <QObject>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <climits>
 #include <thread>
 
@@ -206,16 +203,12 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
 
 void startDelayedRead(std::shared_ptr<SDelayedReadParam> param)
 {
-    std::thread([param]() mutable {
-        // The decoding workers this thread starts take its policy. They run
-        // as batch work at the user-interface thread's priority: they never
-        // preempt it when they wake, and a busy machine gives them the share
-        // the workers of a read at once get. Any lower priority (nice 5 did)
-        // lets other programs stretch the read one and a half to two times.
-        sched_param none{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
-        delayedReadThreadProc(std::move(param));
-    }).detach();
+    // The thread and the decoding workers it starts run at the priority of
+    // the thread that started the load, as the workers of a read at once do:
+    // the user-interface thread, which sleeps while they work, still gets
+    // its turn as soon as it wakes. A lower priority (nice 5 did) let other
+    // programs on a busy machine stretch the read one and a half to two times.
+    std::thread([param]() mutable { delayedReadThreadProc(std::move(param)); }).detach();
 }
 
 CQueuedDelayedReadNotify::CQueuedDelayedReadNotify(QObject *context, std::function<void(const QString &)> status,
