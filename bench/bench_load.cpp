@@ -1,10 +1,11 @@
 // Document loading on large files: time until the first 100 lines are
 // there, time until the whole text is in the engine (background read and
 // merge), a load read at once, and the peak memory of each against the file
-// size. Both loads run in each of several rounds (--rounds=N, default 3),
-// taking turns at going first, so that neither always meets the machine the
-// other left; times are the medians over the rounds, beside the processor
-// time of all our threads (which a busy machine changes less). In the same run `vim -es` reads the same file, `iconv | wc -l`
+// size. Both loads run once untimed (giving the memory figures), then in
+// each of several rounds (--rounds=N, default 4), taking turns at going
+// first, so that neither always meets the machine the other left; times are
+// the medians over the rounds, beside the processor time of all our threads
+// (which a busy machine changes less). In the same run `vim -es` reads the same file, `iconv | wc -l`
 // converts it to UTF-16 and counts its lines, and wc -l alone reads it;
 // their times and the ratios are printed at the end.
 //
@@ -222,7 +223,7 @@ struct SResult {
     qint64 sharedLines = 0;
 };
 std::map<std::string, SResult> g_results;
-int g_rounds = 3;
+int g_rounds = 4;
 
 // Processor time of this process (all its threads), in ms.
 double processCpuMs()
@@ -290,6 +291,7 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     const double fileMb = double(QFileInfo(path).size()) / double(1 << 20);
     SResult r;
     std::vector<double> first100, full, sync, fullCpu, syncCpu;
+    bool memory = true;  // this load gives the memory figures
     const auto background = [&] {
         {
             CBenchNotify notify;
@@ -307,10 +309,7 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             full.push_back(double(t.nsecsElapsed()) / 1e6);
             fullCpu.push_back(processCpuMs() - cpu0);
             r.lines = e.lineCount();
-            // The memory figures are those of the first round, whose
-            // background read goes first into a process that has held no
-            // text yet (later rounds reuse memory the earlier ones freed).
-            if (full.size() > 1)
+            if (!memory)
                 return;
             r.peakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
             r.residentMb = double(readStatusKb("VmRSS:") - baseKb) / 1024.0;
@@ -343,11 +342,20 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
             e.resetAndLoad(nullptr, path, CharCodeAuto);
             sync.push_back(double(t.nsecsElapsed()) / 1e6);
             syncCpu.push_back(processCpuMs() - cpu0);
-            if (sync.size() == 1)
+            if (memory)
                 r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
         }
     };
     for (auto _ : state) {
+        // A first load of each kind, not timed, gives the memory figures:
+        // the background read goes first into a process that has held no
+        // text of this file yet. Every timed load after them meets one that
+        // has, whichever goes first.
+        background();
+        atOnce();
+        memory = false;
+        for (std::vector<double> *v : {&first100, &full, &sync, &fullCpu, &syncCpu})
+            v->clear();
         for (int round = 0; round < g_rounds; ++round) {
             if (round % 2 == 0) {
                 background();
@@ -517,8 +525,8 @@ int main(int argc, char **argv)
                     static_cast<long long>(r.sharedLines),
                     other / mb);
     }
-    std::printf("rounds: %d (first100, full, at-once and the processor times: medians; peaks and where the bytes "
-                "go: the first round, whose background read goes first); "
+    std::printf("rounds: %d after one untimed load of each kind (first100, full, at-once and the processor times: "
+                "medians over the rounds; peaks and where the bytes go: the untimed loads); "
                 "load average before: %s, after: %s\n",
                 g_rounds,
                 qPrintable(loadBefore),
