@@ -1,7 +1,11 @@
 // Document loading on large files: time until the first 100 lines are
 // there, time until the whole text is in the engine (background read and
 // merge), a load read at once, and the peak memory of each against the file
-// size. In the same run `vim -es` reads the same file, `iconv | wc -l`
+// size. Both loads run once untimed (giving the memory figures), then in
+// each of several rounds (--rounds=N, default 4), taking turns at going
+// first, so that neither always meets the machine the other left; times are
+// the medians over the rounds, beside the processor time of all our threads
+// (which a busy machine changes less). In the same run `vim -es` reads the same file, `iconv | wc -l`
 // converts it to UTF-16 and counts its lines, and wc -l alone reads it;
 // their times and the ratios are printed at the end.
 //
@@ -25,11 +29,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -46,27 +54,34 @@ public:
     bool hasSettingsManager() override { return true; }
 };
 
-// The main frame: merges are queued and run by the loading thread.
+// The main frame: merges are queued and run by the loading thread, which
+// sleeps until one is posted, as an event loop does.
 class CBenchNotify : public IDelayedReadNotify {
 public:
     void postStatusText(const QString &) override {}
     void postMerge(std::function<void()> merge) override
     {
-        std::lock_guard<std::mutex> g(m);
-        merges.push_back(std::move(merge));
+        {
+            std::lock_guard<std::mutex> g(m);
+            merges.push_back(std::move(merge));
+        }
+        posted.notify_one();
     }
     void delayedReadDone(CEditEngine *) override {}
-    void runMerges()
+    // Waits a while for a merge to be posted and runs those there are.
+    void waitAndRunMerges()
     {
         std::deque<std::function<void()>> run;
         {
-            std::lock_guard<std::mutex> g(m);
+            std::unique_lock<std::mutex> g(m);
+            posted.wait_for(g, std::chrono::milliseconds(50), [&] { return !merges.empty(); });
             run.swap(merges);
         }
         for (auto &f : run)
             f();
     }
     std::mutex m;
+    std::condition_variable posted;
     std::deque<std::function<void()>> merges;
 };
 
@@ -190,6 +205,8 @@ struct SResult {
     double first100Ms = 0;
     double fullMs = 0;
     double syncMs = 0;
+    double fullCpuMs = 0;  // processor time of all our threads
+    double syncCpuMs = 0;
     double peakMb = 0;      // background load
     double syncPeakMb = 0;  // load read at once
     double iconvMs = 0;     // iconv | wc -l
@@ -206,6 +223,32 @@ struct SResult {
     qint64 sharedLines = 0;
 };
 std::map<std::string, SResult> g_results;
+int g_rounds = 4;
+
+// Processor time of this process (all its threads), in ms.
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
 
 // Runs a program with its output thrown away and returns its time. With
 // peakKb, the program runs under /usr/bin/time, which gives its peak
@@ -247,23 +290,27 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     }
     const double fileMb = double(QFileInfo(path).size()) / double(1 << 20);
     SResult r;
-    for (auto _ : state) {
-        CBenchNotify notify;
+    std::vector<double> first100, full, sync, fullCpu, syncCpu;
+    bool memory = true;  // this load gives the memory figures
+    const auto background = [&] {
         {
+            CBenchNotify notify;
             // Background read: the first lines, then the whole text.
+            const double cpu0 = processCpuMs();
             resetPeak();
             const qint64 baseKb = readStatusKb("VmRSS:");
             QElapsedTimer t;
             t.start();
             CEditEngine e;
             e.resetAndLoad(&notify, path, CharCodeAuto);
-            r.first100Ms = double(t.nsecsElapsed()) / 1e6;
-            while (e.isDelayedReadRunning()) {
-                notify.runMerges();
-                QThread::usleep(200);
-            }
-            r.fullMs = double(t.nsecsElapsed()) / 1e6;
+            first100.push_back(double(t.nsecsElapsed()) / 1e6);
+            while (e.isDelayedReadRunning())
+                notify.waitAndRunMerges();
+            full.push_back(double(t.nsecsElapsed()) / 1e6);
+            fullCpu.push_back(processCpuMs() - cpu0);
             r.lines = e.lineCount();
+            if (!memory)
+                return;
             r.peakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
             r.residentMb = double(readStatusKb("VmRSS:") - baseKb) / 1024.0;
             constexpr double mb = 1 << 20;
@@ -281,19 +328,49 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
                 }
             });
             r.sharedMb = shared / mb;
-            state.SetIterationTime(r.fullMs / 1000.0);
         }
+    };
+    const auto atOnce = [&] {
         {
             // Read at once, for comparison.
+            const double cpu0 = processCpuMs();
             resetPeak();
             const qint64 baseKb = readStatusKb("VmRSS:");
             QElapsedTimer t;
             t.start();
             CEditEngine e;
             e.resetAndLoad(nullptr, path, CharCodeAuto);
-            r.syncMs = double(t.nsecsElapsed()) / 1e6;
-            r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
+            sync.push_back(double(t.nsecsElapsed()) / 1e6);
+            syncCpu.push_back(processCpuMs() - cpu0);
+            if (memory)
+                r.syncPeakMb = double(readStatusKb("VmHWM:") - baseKb) / 1024.0;
         }
+    };
+    for (auto _ : state) {
+        // A first load of each kind, not timed, gives the memory figures:
+        // the background read goes first into a process that has held no
+        // text of this file yet. Every timed load after them meets one that
+        // has, whichever goes first.
+        background();
+        atOnce();
+        memory = false;
+        for (std::vector<double> *v : {&first100, &full, &sync, &fullCpu, &syncCpu})
+            v->clear();
+        for (int round = 0; round < g_rounds; ++round) {
+            if (round % 2 == 0) {
+                background();
+                atOnce();
+            } else {
+                atOnce();
+                background();
+            }
+        }
+        r.first100Ms = median(first100);
+        r.fullMs = median(full);
+        r.syncMs = median(sync);
+        r.fullCpuMs = median(fullCpu);
+        r.syncCpuMs = median(syncCpu);
+        state.SetIterationTime(r.fullMs / 1000.0);
     }
     r.iconvMs = timeProgram(
         QStringLiteral("sh"),
@@ -324,6 +401,8 @@ void BM_Load(benchmark::State &state, SFileSpec spec)
     state.counters["first100_ms"] = r.first100Ms;
     state.counters["full_ms"] = r.fullMs;
     state.counters["sync_ms"] = r.syncMs;
+    state.counters["full_cpu_ms"] = r.fullCpuMs;
+    state.counters["sync_cpu_ms"] = r.syncCpuMs;
     state.counters["peak_per_file"] = r.peakMb / fileMb;
     state.counters["iconv_wc_ms"] = r.iconvMs;
     state.counters["vim_ms"] = r.vimMs;
@@ -351,6 +430,8 @@ int main(int argc, char **argv)
                 sizes.push_back({n.toInt(), false});
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             sizes = {{335, true}};
+        } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            g_rounds = std::max(1, std::atoi(argv[i] + 9));
         } else if (std::strcmp(argv[i], "--no-short") == 0) {
             shortLines = false;
         } else {
@@ -379,16 +460,20 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    const QString loadBefore = loadAverage();
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-22s %10s %9s %9s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n",
+    std::printf("\n%-22s %10s %9s %9s %9s %9s %9s %9s %9s %9s %9s %11s %9s %7s %10s %9s\n",
                 "file",
                 "first100",
                 "full",
                 "at-once",
                 "full/at1",
+                "cpu full",
+                "cpu at1",
+                "cpu f/a1",
                 "peak/MB",
                 "peak/at1",
                 "vim peak",
@@ -399,12 +484,16 @@ int main(int argc, char **argv)
                 "full/vim");
     for (const auto &[name, r] : g_results) {
         const double mb = r.fileMb;
-        std::printf("%-22s %8.1fms %7.0fms %7.0fms %8.2fx %8.2fx %8.2fx %8.2fx %9.0fms %7.0fms %5.0fms %9.2fx %8.2fx\n",
+        std::printf("%-22s %8.1fms %7.0fms %7.0fms %8.2fx %7.0fms %7.0fms %8.2fx %8.2fx %8.2fx %8.2fx %9.0fms %7.0fms "
+                    "%5.0fms %9.2fx %8.2fx\n",
                     name.c_str(),
                     r.first100Ms,
                     r.fullMs,
                     r.syncMs,
                     r.syncMs > 0 ? r.fullMs / r.syncMs : 0.0,
+                    r.fullCpuMs,
+                    r.syncCpuMs,
+                    r.syncCpuMs > 0 ? r.fullCpuMs / r.syncCpuMs : 0.0,
                     r.peakMb / mb,
                     r.syncPeakMb / mb,
                     r.vimPeakMb / mb,
@@ -436,6 +525,12 @@ int main(int argc, char **argv)
                     static_cast<long long>(r.sharedLines),
                     other / mb);
     }
+    std::printf("rounds: %d after one untimed load of each kind (first100, full, at-once and the processor times: "
+                "medians over the rounds; peaks and where the bytes go: the untimed loads); "
+                "load average before: %s, after: %s\n",
+                g_rounds,
+                qPrintable(loadBefore),
+                qPrintable(loadAverage()));
     std::printf("goals: full and at-once <= 1000 ms on the 335 MB files, full <= 1.1x at-once, first100 < 50 ms, "
                 "peak <= 2.2x the file\n");
     std::printf("peak: growth of the resident size during the load, per MB of file (mapped file pages included); "

@@ -9,17 +9,10 @@
 #include <QMutexLocker>
 #include <QObject>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <climits>
 #include <thread>
 
 namespace {
-
-// Bytes one worker decodes at a time in the background read.
-constexpr qint64 kDecodeChunkBytes = 2 << 20;
 
 QString secondsText(const char *format, const QElapsedTimer &clock)
 {
@@ -106,11 +99,12 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
     qsizetype chunkInvalid = 0;
     {
         const int fd = p.file ? p.file->handle() : -1;
-        // The rest in chunks cut after line ends, small enough that the
-        // mapped pages the workers hold at once stay few; the progress goes
-        // in 30 steps of the bytes.
+        // The rest in chunks cut after line ends, of the read at once's size:
+        // smaller ones would cost more page faults (a chunk's text gets
+        // whole huge pages only from a few megabytes on) for no gain. The
+        // progress goes in 30 steps of the bytes, told as chunks complete.
         const qint64 rest = p.restEnd - p.restStart;
-        const qint64 chunkBytes = std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), kDecodeChunkBytes);
+        const qint64 chunkBytes = std::max<qint64>(2, p.chunkBytes);
         CChunkDecoder chunks(
             p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(), p.file != nullptr);
         const int count = chunks.chunkCount();
@@ -209,13 +203,12 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
 
 void startDelayedRead(std::shared_ptr<SDelayedReadParam> param)
 {
-    std::thread([param]() mutable {
-        // Below the user-interface thread, but not so far below that a busy
-        // machine stretches the read several times over (nice 10 did; and
-        // SCHED_IDLE would starve it while any other program runs).
-        setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 5);
-        delayedReadThreadProc(std::move(param));
-    }).detach();
+    // The thread and the decoding workers it starts run at the priority of
+    // the thread that started the load, as the workers of a read at once do:
+    // the user-interface thread, which sleeps while they work, still gets
+    // its turn as soon as it wakes. A lower priority (nice 5 did) let other
+    // programs on a busy machine stretch the read one and a half to two times.
+    std::thread([param]() mutable { delayedReadThreadProc(std::move(param)); }).detach();
 }
 
 CQueuedDelayedReadNotify::CQueuedDelayedReadNotify(QObject *context, std::function<void(const QString &)> status,

@@ -28,6 +28,7 @@ struct SDelayedReadParam {
     CEditEngine *engine = nullptr;        // the engine being filled (read by the merge only)
     qint64 restStart = 0;                 // first byte not yet converted
     qint64 restEnd = 0;                   // end of the bytes
+    qint64 chunkBytes = 4 << 20;          // the most bytes one worker decodes at a time
     int code = 0;
     QElapsedTimer clock;  // started with the load
 

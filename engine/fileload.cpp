@@ -509,6 +509,7 @@ bool loadBytes(CEditEngine &engine, IDelayedReadNotify *notify, int line, const 
         param->engine = &engine;
         param->restStart = pieceEnd;
         param->restEnd = size;
+        param->chunkBytes = app.bufferUnitBytes();
         param->newlineCode = engine.newlineCode;
         param->decoder = std::move(decoder);
         param->keepForms = keepFileInfo;

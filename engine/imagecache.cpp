@@ -161,9 +161,13 @@ bool CEditEngine::parseImageLine(SImageEntry &entry) const
     // A document read from a web address names no local folder: its
     // pictures are never read.
     const bool web = isWebPath(filePath);
-    const QString folder = filePath.isEmpty() || web ? QString() : QFileInfo(filePath).absolutePath();
     entry.mayLoad = !web;
-    return parseImageLineText(t, len, folder, entry);
+    // Only a line that starts with "{{" can name a picture; the folder is
+    // looked up for those alone (a whole text loaded is read line by line
+    // here, and a look-up per line cost seconds on a million lines).
+    const bool named = t && len > 4 && t[0] == QLatin1Char('{') && t[1] == QLatin1Char('{');
+    const QString folder = !named || filePath.isEmpty() || web ? QString() : QFileInfo(filePath).absolutePath();
+    return parseImageLineText(named ? t : nullptr, named ? len : 0, folder, entry);
 }
 
 void CEditEngine::rebuildImageCache()
