@@ -199,7 +199,7 @@ TEST(LineMgr, LongLineEditsInPlaceMatchAPlainString)
             lm.appendChars(buffer.constData(), int(buffer.size()));
         else
             lm.appendText(buffer);
-        SLineRecord copyBefore;
+        SLineText copyBefore;
         QString model = buffer;
         for (const auto &r : rows) {
             const int content = int(model.size()) - 1;
@@ -330,9 +330,9 @@ TEST(LineMgr, SortIsStableAndReportsPermutation)
         CLineMgrImpl lm(341);
         for (const char *s : {"b\n", "a\n", "b\n"})
             lm.appendText(QString::fromLatin1(s), true);
-        // The first "b" is told apart from the second by its record.
-        const SLineRecord *firstB = lm.lineRecord(1);
-        const QChar *firstBText = firstB->text;
+        // The first "b" is told apart from the second by its text.
+        int length = 0;
+        const QChar *firstBText = lm.getLineText(1, length);
         std::vector<int> perm;
         CLineBits v23, v24;
         lm.sortLines(perm, nullptr, c.ascending, 1, 4, v23, v24, 0);
@@ -343,7 +343,7 @@ TEST(LineMgr, SortIsStableAndReportsPermutation)
             EXPECT_TRUE(lm.isLineChanged(i));
         // Undoing the order with the inverse permutation restores the records.
         lm.permuteLines(1, 4, perm, true);
-        EXPECT_EQ(lm.lineRecord(1)->text, firstBText);
+        EXPECT_EQ(lm.getLineText(1, length), firstBText);
         EXPECT_EQ(linesOf(lm), (std::vector<QString>{"b\n", "a\n", "b\n"}));
     }
 }
@@ -510,30 +510,30 @@ TEST(LineMgr, SharedTextOutlivesEveryRecordButTheLast)
     enum Op { Copy, Assign, Move, MoveAssign, SetFromOwnText, AssignOverShared, BorrowOverShared };
     for (const Op op : {Copy, Assign, Move, MoveAssign, SetFromOwnText, AssignOverShared, BorrowOverShared}) {
         SCOPED_TRACE(int(op));
-        SLineRecord kept;
+        SLineText kept;
         {
-            SLineRecord a;
+            SLineText a;
             a.setShared(QStringLiteral("shared text\n"));
             ASSERT_TRUE(a.isShared());
             ASSERT_EQ(a.length, 0);
             ASSERT_EQ(a.textLength(), 12);
-            SLineRecord b;
+            SLineText b;
             b.setShared(QStringLiteral("other\n"));
             switch (op) {
             case Copy: {
-                SLineRecord c(a);
+                SLineText c(a);
                 kept = c;
                 break;
             }
             case Assign:
                 kept = a;
                 {
-                    const SLineRecord &same = a;
+                    const SLineText &same = a;
                     a = same;  // assigning a record to itself keeps it
                 }
                 break;
             case Move:
-                kept = SLineRecord(std::move(a));
+                kept = SLineText(std::move(a));
                 EXPECT_EQ(a.textLength(), 0);
                 break;
             case MoveAssign:
@@ -563,11 +563,13 @@ TEST(LineMgr, SharedTextOutlivesEveryRecordButTheLast)
     EXPECT_EQ(borrowed, QStringLiteral("borrowed\n"));
 }
 
-// A loader's run of records: counted as lines at once after the last line,
-// filled afterwards; refused after a last line without line end.
-TEST(LineMgr, AppendRecordsMakesRoomForARunAfterTheLastLine)
+// A loader's run of lines borrowing one buffer: appended after the last
+// line, the last one deciding the line end; refused after a last line
+// without line end, for no line and for an empty line.
+TEST(LineMgr, BorrowedRunGoesAfterTheLastLine)
 {
-    const std::vector<QString> texts = {QStringLiteral("r1\n"), QStringLiteral("r2\n"), QStringLiteral("r3")};
+    const QString buffer = QStringLiteral("r1\nr2\nr3");
+    const std::vector<qint32> lengths = {3, 3, 2};
     for (const int before : {0, 2, 400}) {
         SCOPED_TRACE(before);
         CLineMgrImpl lm(341);
@@ -576,18 +578,19 @@ TEST(LineMgr, AppendRecordsMakesRoomForARunAfterTheLastLine)
             lm.insertLine(i / 2, QStringLiteral("a%1\n").arg(i));  // the gap left in the middle
             want.insert(want.begin() + i / 2, QStringLiteral("a%1\n").arg(i));
         }
-        SLineRecord *run = lm.appendRecords(3);
-        ASSERT_NE(run, nullptr);
+        const qint32 empty[] = {3, 0};
+        EXPECT_FALSE(lm.appendBorrowedRun(buffer.constData(), empty, 2, LineFlags::Default));
+        ASSERT_TRUE(lm.appendBorrowedRun(buffer.constData(), lengths.data(), 3, LineFlags::Default));
         EXPECT_EQ(lm.lineCount(), before + 3);
-        for (size_t i = 0; i < texts.size(); ++i) {
-            run[i].setBorrowed(texts[i].constData(), int(texts[i].size()));
-            want.push_back(texts[i]);
-        }
-        lm.endsWithNewline = false;
+        for (const char *t : {"r1\n", "r2\n", "r3"})
+            want.push_back(QString::fromLatin1(t));
+        EXPECT_FALSE(lm.endsWithNewline);
         EXPECT_EQ(linesOf(lm), want);
+        EXPECT_EQ(lm.lineRecord(before + 1)->flags, LineFlags::Default);
         EXPECT_EQ(lm.allocSize - lm.gapSize, lm.nLines);
-        EXPECT_EQ(lm.appendRecords(1), nullptr);
-        EXPECT_EQ(lm.appendRecords(0), nullptr);
+        EXPECT_TRUE(lm.isConsistent());
+        EXPECT_FALSE(lm.appendBorrowedRun(buffer.constData(), lengths.data(), 1, LineFlags::Default));
+        EXPECT_FALSE(lm.appendBorrowedRun(buffer.constData(), lengths.data(), 0, LineFlags::Default));
         EXPECT_EQ(lm.lineCount(), before + 3);
     }
 }
@@ -649,6 +652,7 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
         std::vector<QString> model;
         for (int i = 0; i < start; ++i)
             model.push_back(QStringLiteral("l%1\n").arg(i));
+        QString loaded;  // the buffer a loader's run borrows
         CLineMgrImpl lm(341);
         CLineMgrImpl other(341);
         switch (shape) {
@@ -662,10 +666,12 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
                 lm.appendText(s);
             break;
         case LoaderRun: {
-            SLineRecord *run = lm.appendRecords(start);
-            ASSERT_NE(run, nullptr);
-            for (int i = 0; i < start; ++i)
-                run[i].setBorrowed(model[size_t(i)].constData(), int(model[size_t(i)].size()));
+            std::vector<qint32> lengths;
+            for (const QString &s : model) {
+                loaded += s;
+                lengths.push_back(qint32(s.size()));
+            }
+            ASSERT_TRUE(lm.appendBorrowedRun(loaded.constData(), lengths.data(), start, LineFlags::Default));
             break;
         }
         case Joined:
@@ -705,7 +711,7 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
                 std::vector<int> lines;
                 for (int l = first; l <= last; l += 3)
                     lines.push_back(l);
-                std::vector<SLineRecord> taken;
+                std::vector<SLineText> taken;
                 ASSERT_TRUE(lm.takeLines(lines, taken));
                 ASSERT_EQ(lm.lineCount(), n - int(lines.size()));
                 ASSERT_TRUE(lm.isConsistent());
@@ -714,14 +720,14 @@ TEST(LineMgr, PagedTableMatchesAVectorModel)
                 // A long run in the middle of a page, then removed again but its first line.
                 const int at = 1 + int(rng() % unsigned(n));
                 std::vector<int> lines;
-                std::vector<SLineRecord> put(CLineMgrImpl::PageLines + 3);
+                std::vector<SLineText> put(CLineMgrImpl::PageLines + 3);
                 for (size_t i = 0; i < put.size(); ++i) {
                     lines.push_back(at + int(i));
                     put[i].setShared(QStringLiteral("run%1-%2\n").arg(step).arg(i));
                 }
                 ASSERT_TRUE(lm.putLines(lines, put));
                 lines.erase(lines.begin());
-                std::vector<SLineRecord> taken;
+                std::vector<SLineText> taken;
                 ASSERT_TRUE(lm.takeLines(lines, taken));
                 model.insert(model.begin() + at - 1, QStringLiteral("run%1-0\n").arg(step));
             }
