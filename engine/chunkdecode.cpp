@@ -4,6 +4,7 @@
 #include "engine/editengine.h"
 #include "engine/fileload.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,8 +192,17 @@ void CChunkDecoder::work()
     std::vector<char> block;
     for (;;) {
         const int i = m_next.fetch_add(1);
-        if (i >= count)
+        if (i >= count) {
+            // What this worker freed (its read block, the decoder's
+            // temporaries) goes back to the system: a thread's arena keeps
+            // freed memory resident beside the text for as long as the
+            // editor runs.
+            if (count > 1) {
+                std::vector<char>().swap(block);
+                malloc_trim(0);
+            }
             return;
+        }
         SDecodedChunk &c = m_chunks[size_t(i)];
         c.decoded = decodeChunk(c, i == count - 1, block);
         if (!c.decoded)
