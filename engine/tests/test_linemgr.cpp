@@ -1,3 +1,4 @@
+#include "engine/chunkdecode.h"
 #include "engine/linemgr.h"
 #include "engine/testframework.h"
 
@@ -636,6 +637,171 @@ TEST(LineMgr, RandomEditsMatchAVectorModel)
         }
     }
     EXPECT_EQ(linesOf(lm), model);
+}
+
+// A loaded text cut into lines by the table itself: the same lines as the
+// loader's cut (CR LF one line end, a lone CR one too, a last line without
+// one), lines too long for a record's length and the lines of a text too
+// large for one page's offsets included.
+TEST(LineMgr, BorrowedTextIsCutLikeTheLoader)
+{
+    const QString longLine = QString(1500, QChar(u'x')) + QStringLiteral("\r\n");
+    const QString bigText = QString(3 << 20, QChar(u'y')).replace(1000, 1, QChar(u'\n'));
+    const struct {
+        const char *what;
+        QString text;
+    } rows[] = {
+        {"line ends", QStringLiteral("a\r\nb\rc\n\r\r\n\nd")},
+        {"one line", QStringLiteral("x")},
+        {"long lines", QStringLiteral("s\n") + longLine + longLine + QStringLiteral("t\n")},
+        {"beyond one page", QStringLiteral("p\n").repeated(700000) + bigText + QStringLiteral("\nq\n")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<qint32> lengths;
+        splitLineLengths(r.text, lengths);
+        std::vector<QString> want;
+        qsizetype at = 0;
+        for (const qint32 len : lengths) {
+            want.push_back(r.text.mid(at, len));
+            at += len;
+        }
+        CLineMgrImpl byText(341), byLengths(341);
+        ASSERT_TRUE(byText.appendBorrowedText(r.text.constData(), r.text.size(), LineFlags::Default));
+        ASSERT_TRUE(
+            byLengths.appendBorrowedRun(r.text.constData(), lengths.data(), int(lengths.size()), LineFlags::Default));
+        for (const CLineMgrImpl *lm : {&byText, &byLengths}) {
+            EXPECT_TRUE(lm->isConsistent());
+            EXPECT_EQ(linesOf(*lm), want);
+            EXPECT_EQ(lm->endsWithNewline, r.text.endsWith(QLatin1Char('\n')));
+            // Every line but the too long ones costs its record alone.
+            qint64 longLines = 0;
+            for (const QString &w : want)
+                longLines += w.size() > 1023 ? 1 : 0;
+            EXPECT_EQ(lm->use().sideLines, longLines);
+            EXPECT_EQ(lm->use().ownLines, 0);
+        }
+    }
+}
+
+// Lines borrowed from two loaded buffers (each table with lines too long for
+// a record), joined into one table, then edited every way the table offers:
+// the records move between pages whose texts count from different origins,
+// lines get texts of their own and give them back, and the table must keep
+// the lines of a vector model, a consistent side list, and leave no side
+// entry behind once every line is gone.
+TEST(LineMgr, BorrowedPagesMatchAVectorModelUnderEveryEdit)
+{
+    std::mt19937 rng(2024);
+    const auto makeText = [&rng](int lines, int longEvery) {
+        QString t;
+        for (int i = 0; i < lines; ++i) {
+            const int len = i % longEvery == 0 ? 1100 + int(rng() % 50) : int(rng() % 12);
+            t += QString(len, QChar(u'a' + int(rng() % 26))) + (i % 3 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+        }
+        return t;
+    };
+    const QString first = makeText(3 * CLineMgrImpl::PageLines, 97);
+    const QString second = makeText(2 * CLineMgrImpl::PageLines + 5, 61);
+    const QString spare = QStringLiteral("borrowed again\n");
+    CLineMgrImpl lm(341), other(341);
+    ASSERT_TRUE(lm.appendBorrowedText(first.constData(), first.size(), LineFlags::Default));
+    ASSERT_TRUE(other.appendBorrowedText(second.constData(), second.size(), LineFlags::Default));
+    std::vector<QString> model = linesOf(lm);
+    for (const QString &l : linesOf(other))
+        model.push_back(l);
+    ASSERT_GT(lm.use().sideLines, 0);
+    ASSERT_GT(other.use().sideLines, 0);
+    ASSERT_TRUE(lm.appendAll(other));
+    ASSERT_TRUE(lm.isConsistent());
+    ASSERT_EQ(linesOf(lm), model);
+
+    const QString units = QStringLiteral("+-");
+    for (int step = 0; step < 4000; ++step) {
+        const int n = int(model.size());
+        const int line = 1 + int(rng() % unsigned(n));
+        const int op = int(rng() % 9);
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " line " << line);
+        if (op == 0) {
+            const QString text = QStringLiteral("i%1\n").arg(step);
+            ASSERT_TRUE(lm.insertLine(line - 1, text));
+            model.insert(model.begin() + line - 1, text);
+        } else if (op == 1 && n > 2) {
+            QString removed;
+            ASSERT_TRUE(lm.removeLine(line, removed));
+            ASSERT_EQ(removed, model[size_t(line - 1)]);
+            model.erase(model.begin() + line - 1);
+        } else if (op == 2 && model[size_t(line - 1)].size() > 2) {
+            // Units out of the middle of the line's content, or into it.
+            ASSERT_TRUE(lm.removeUnits(line, 1, 1));
+            model[size_t(line - 1)].remove(1, 1);
+            ASSERT_TRUE(lm.insertUnits(line, 1, units.constData(), 2));
+            model[size_t(line - 1)].insert(1, units);
+        } else if (op == 3 && line < n) {
+            // A rewrite and its undo: the texts come back as they were.
+            SLineText t;
+            t.setBorrowed(spare.constData(), int(spare.size()));
+            int beforeLength = 0;
+            const QChar *before = lm.getLineText(line, beforeLength);
+            ASSERT_TRUE(lm.exchangeText(line, t));
+            ASSERT_EQ(lm.lineString(line), spare);
+            ASSERT_TRUE(lm.exchangeText(line, t));
+            int afterLength = 0;
+            ASSERT_EQ(lm.getLineText(line, afterLength), before);
+            ASSERT_EQ(afterLength, beforeLength);
+            ASSERT_EQ(t.text, spare.constData());
+        } else if (op == 4) {
+            const int last = std::min(n, line + int(rng() % 3000));
+            std::vector<int> lines;
+            for (int l = line; l <= last; l += 2)
+                lines.push_back(l);
+            std::vector<SLineText> taken;
+            ASSERT_TRUE(lm.takeLines(lines, taken));
+            ASSERT_TRUE(lm.isConsistent());
+            ASSERT_TRUE(lm.putLines(lines, taken));
+        } else if (op == 5) {
+            const int end = std::min(n + 1, line + 1 + int(rng() % 5000));
+            std::vector<int> perm;
+            CLineBits v23, v24;
+            lm.sortLines(perm, nullptr, rng() % 2 == 0, line, end, v23, v24, 0);
+            std::vector<QString> sorted(model.begin() + line - 1, model.begin() + end - 1);
+            std::vector<QString> moved = sorted;
+            for (size_t i = 0; i < perm.size(); ++i)
+                moved[i] = model[size_t(perm[i] - 1)];
+            std::copy(moved.begin(), moved.end(), model.begin() + line - 1);
+            if (rng() % 2) {
+                ASSERT_TRUE(lm.permuteLines(line, end, perm, true));
+                std::copy(sorted.begin(), sorted.end(), model.begin() + line - 1);
+            }
+        } else if (op == 6) {
+            const int end = std::min(n + 1, line + 1 + int(rng() % 4000));
+            std::vector<int> perm;
+            CLineBits v23, v24;
+            lm.reverseLines(perm, line, end, v23, v24);
+            std::reverse(model.begin() + line - 1, model.begin() + end - 1);
+        } else if (op == 7 && line < n) {
+            QString old;
+            ASSERT_TRUE(lm.setLineText(line, QStringLiteral("s%1\n").arg(step), &old));
+            ASSERT_EQ(old, model[size_t(line - 1)]);
+            model[size_t(line - 1)] = QStringLiteral("s%1\n").arg(step);
+        } else if (op == 8) {
+            SLineText copy;
+            ASSERT_TRUE(lm.copyRecord(line, copy));
+            ASSERT_EQ(copy.toString(), model[size_t(line - 1)]);
+        }
+        ASSERT_EQ(lm.lineCount(), int(model.size()));
+        if (step % 97 == 0) {
+            ASSERT_TRUE(lm.isConsistent());
+            ASSERT_EQ(linesOf(lm), model);
+        }
+    }
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(linesOf(lm), model);
+    QString removed;
+    while (lm.lineCount() > 0)
+        ASSERT_TRUE(lm.removeLine(1 + int(rng() % unsigned(lm.lineCount())), removed));
+    EXPECT_TRUE(lm.isConsistent());
+    EXPECT_EQ(lm.use().sideLines, 0);
 }
 
 // Tables of several pages, built the ways the editor builds them: line by
