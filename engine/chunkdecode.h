@@ -34,13 +34,15 @@ struct SDecodedChunk {
     qint64 from = 0;  // byte range of the chunk
     qint64 to = 0;
     QString text;                     // its decoded text (trimmed to size)
-    std::vector<qint32> lineLengths;  // its lines, newlines included (none when `lines` is made)
-    std::unique_ptr<CLineMgrImpl> lines;  // its lines as a table of their own, made by the worker when asked
+    std::vector<qint32> lineLengths;  // its lines, newlines included
     std::vector<qint32> directives;   // its lines (0-based) that are conditional directives
     qsizetype invalid = 0;            // bytes kept as U+DC00 + byte (own decoder only)
     CCodecForms forms;                // forms read (own decoder only)
     bool decoded = false;             // false: stopped before this chunk
     bool shrunk = false;              // stopped because the file became shorter
+    // Its lines as a table of their own, when the worker makes one (then
+    // lineLengths stays empty).
+    std::unique_ptr<CLineMgrImpl> lines;
 
     qint64 lineCount() const { return lines ? lines->lineCount() : qint64(lineLengths.size()); }
 };

@@ -111,9 +111,17 @@ int delayedReadThreadProc(std::shared_ptr<SDelayedReadParam> param)
         // in 30 steps of the bytes.
         const qint64 rest = p.restEnd - p.restStart;
         const qint64 chunkBytes = std::min<qint64>(std::max<qint64>(2, (rest / 30) & ~qint64(1)), kDecodeChunkBytes);
-        CChunkDecoder chunks(
-            p.data, p.restStart, p.restEnd, p.code, chunkBytes, 0, fd, &p.abort, p.decoder.get(), p.file != nullptr,
-            LineFlags::Default);
+        CChunkDecoder chunks(p.data,
+                             p.restStart,
+                             p.restEnd,
+                             p.code,
+                             chunkBytes,
+                             0,
+                             fd,
+                             &p.abort,
+                             p.decoder.get(),
+                             p.file != nullptr,
+                             LineFlags::Default);
         const int count = chunks.chunkCount();
         qint64 lines = 0;
         int usable = 0;

@@ -1639,8 +1639,7 @@ bool CEditEngine::removeLines(const std::vector<int> &lines)
     return true;
 }
 
-void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineText> &records,
-                            SavedMarkList &removedMarks)
+void CEditEngine::takeLines(const std::vector<int> &lines, std::vector<SLineText> &records, SavedMarkList &removedMarks)
 {
     if (lines.empty())
         return;

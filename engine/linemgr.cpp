@@ -1260,7 +1260,8 @@ bool CLineMgrImpl::permuteLines(int first, int end, const std::vector<int> &p, b
     }
     std::vector<SLoose> aside(static_cast<size_t>(n));
     copyRange(first, end, aside.data(), false);
-    forRange(first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(source[size_t(i)])]); });
+    forRange(
+        first, end, [&](SPage &page, SLineRecord &r, int i) { place(page, &r, aside[size_t(source[size_t(i)])]); });
     return true;
 }
 
